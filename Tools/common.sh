@@ -1,0 +1,40 @@
+# Shared by run.sh and test.sh: package installation and the build configuration.
+# Sourced, not run.
+
+VANTRO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+VANTRO_PACKAGES=(cmake ninja-build g++ pkg-config ccache git
+  qt6-base-dev qt6-webengine-dev libgl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  python3.11-dev
+  unixodbc-dev odbcinst libsqliteodbc odbc-postgresql postgresql
+  fonts-dejavu-core xvfb xauth)
+
+vantro_install() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-upgrade "${missing[@]}" >/dev/null
+}
+
+# ccache shared between checkouts in different folders (a fresh clone still hits).
+vantro_ccache_env() {
+  export CCACHE_BASEDIR=/
+  export CCACHE_NOHASHDIR=1
+  export CCACHE_COMPILERCHECK=content
+  export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
+}
+
+# vantro_configure BUILD_DIR [cmake args...]
+vantro_configure() {
+  local dir=$1; shift
+  cmake -S "$VANTRO_ROOT" -B "$dir" -G Ninja \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DPython3_EXECUTABLE=/usr/bin/python3.11 "$@" >/dev/null
+}

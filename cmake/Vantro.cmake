@@ -1,0 +1,67 @@
+# Helpers shared by every library directory.
+#
+# vantro_library(NAME [DEPS targets...])
+#   A shared library from every .cpp/.h under the calling directory.
+# vantro_tests(NAME [DEPS targets...])
+#   One test executable per library from Tests/<same path>/*.cpp, run by ctest.
+# vantro_fuzz(NAME SOURCE file [DEPS targets...] [SEEDS dir])
+#   A fuzz target: with VANTRO_FUZZ a libFuzzer binary; otherwise a replay binary
+#   (seed corpus plus deterministic mutations) registered as a test.
+
+function(vantro_library name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} SHARED ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+function(vantro_tests name)
+  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  if(NOT VANTRO_TESTS)
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/Src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(tdir ${PROJECT_SOURCE_DIR}/Tests/${rel})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${tdir}/*.cpp ${tdir}/*.h)
+  list(FILTER srcs EXCLUDE REGEX "/fuzz/")
+  if(NOT srcs)
+    return()
+  endif()
+  set(exe Test${name})
+  add_executable(${exe} ${srcs})
+  target_include_directories(${exe} PRIVATE ${tdir})
+  target_link_libraries(${exe} PRIVATE ${name} ${A_DEPS} VantroTestMain)
+  target_compile_definitions(${exe} PRIVATE VANTRO_TEST_DATA="${tdir}/data")
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+set(VANTRO_FUZZ_SECONDS 30 CACHE STRING "How long each libFuzzer target runs under ctest")
+
+function(vantro_fuzz name)
+  cmake_parse_arguments(A "" "SOURCE;SEEDS" "DEPS" ${ARGN})
+  set(exe Fuzz${name})
+  if(VANTRO_FUZZ)
+    add_executable(${exe} ${A_SOURCE})
+    target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${exe} PRIVATE ${A_DEPS})
+    if(VANTRO_TESTS)
+      set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${exe}.corpus)
+      file(MAKE_DIRECTORY ${corpus})
+      add_test(NAME fuzz.${name}
+               COMMAND ${exe} -max_total_time=${VANTRO_FUZZ_SECONDS} -rss_limit_mb=4096
+                       ${corpus} ${A_SEEDS})
+      set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 900)
+    endif()
+  else()
+    add_executable(${exe} ${A_SOURCE} ${PROJECT_SOURCE_DIR}/Tests/Common/FuzzReplayMain.cpp)
+    target_link_libraries(${exe} PRIVATE ${A_DEPS})
+    if(VANTRO_TESTS)
+      add_test(NAME fuzz.${name} COMMAND ${exe} ${A_SEEDS})
+      set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+  endif()
+endfunction()
