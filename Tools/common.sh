@@ -25,7 +25,7 @@ vantro_install() {
 
 # ccache shared between checkouts in different folders (a fresh clone still hits).
 vantro_ccache_env() {
-  export CCACHE_BASEDIR=/
+  export CCACHE_BASEDIR="$VANTRO_ROOT"
   export CCACHE_NOHASHDIR=1
   export CCACHE_COMPILERCHECK=content
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
