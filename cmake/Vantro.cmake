@@ -40,6 +40,10 @@ endfunction()
 
 set(VANTRO_FUZZ_SECONDS 30 CACHE STRING "How long each libFuzzer target runs under ctest")
 
+if(NOT TARGET fuzz_all)
+  add_custom_target(fuzz_all)
+endif()
+
 function(vantro_fuzz name)
   cmake_parse_arguments(A "" "SOURCE;SEEDS" "DEPS" ${ARGN})
   set(exe Fuzz${name})
@@ -48,6 +52,7 @@ function(vantro_fuzz name)
     target_compile_options(${exe} PRIVATE -fsanitize=fuzzer)
     target_link_options(${exe} PRIVATE -fsanitize=fuzzer)
     target_link_libraries(${exe} PRIVATE ${A_DEPS})
+    add_dependencies(fuzz_all ${exe})
     if(VANTRO_TESTS)
       set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${exe}.corpus)
       file(MAKE_DIRECTORY ${corpus})

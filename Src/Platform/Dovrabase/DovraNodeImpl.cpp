@@ -1,0 +1,584 @@
+// Nodes, item lists, the name index and the position registry.
+#include "DovraNodeImpl.h"
+
+#include "VantroMgr.h"
+
+#include <QChar>
+#include <cstdlib>
+#include <mutex>
+#include <new>
+#include <sys/mman.h>
+
+namespace Dovra_detail {
+
+void Cell::release()
+{
+    if (refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    if (!isNode) {
+        delete this;
+        return;
+    }
+    // Freeing a node releases its items, which may free them in turn: done
+    // with a work list rather than recursion, so no depth of tree can exhaust
+    // the stack.
+    static thread_local std::vector<Node*>* pending = nullptr;
+    if (pending) {
+        pending->push_back(static_cast<Node*>(this));
+        return;
+    }
+    std::vector<Node*> work{static_cast<Node*>(this)};
+    pending = &work;
+    while (!work.empty()) {
+        Node* n = work.back();
+        work.pop_back();
+        delete n;
+    }
+    pending = nullptr;
+}
+
+void Cell::setValue(const Cell& other)
+{
+    if (&other == this)
+        return;
+    type = other.type;
+    null = other.null;
+    v = other.v;
+}
+
+void Cell::clearValue()
+{
+    null = true;
+    switch (type) {
+    case DovraType_Double: v = 0.0; break;
+    case DovraType_WStr: v = QString(); break;
+    case DovraType_Blob:
+    case DovraType_Bars: v = QByteArray(); break;
+    default: v = qint64(0); break;
+    }
+}
+
+void Cell::setType(int t)
+{
+    type = quint8(t);
+    clearValue();
+    null = (t == DovraType_None);
+}
+
+Lists::~Lists()
+{
+    delete kidIndex;
+    delete attrIndex;
+}
+
+Node::~Node()
+{
+    if (pos)
+        Unregister(this);
+    if (lists) {
+        for (Node* k : lists->kids) {
+            k->parent = nullptr;
+            k->release();
+        }
+        for (Node* a : lists->attrs) {
+            a->parent = nullptr;
+            a->release();
+        }
+        delete lists;
+    }
+}
+
+void AdviseHugePages(void* p, size_t size)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr Huge = quintptr(2) << 20;
+    const quintptr from = (reinterpret_cast<quintptr>(p) + Huge - 1) & ~(Huge - 1);
+    const quintptr to = (reinterpret_cast<quintptr>(p) + size) & ~(Huge - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)size;
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// Node pool. Each thread keeps a short list of free nodes; it trades batches
+// with the shared pool under a lock. Slabs are never returned to the system,
+// only reused. Sanitizer builds use the ordinary heap so they see every node.
+#if defined(__SANITIZE_ADDRESS__)
+#define DOVRA_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOVRA_NODE_POOL 0
+#endif
+#endif
+#ifndef DOVRA_NODE_POOL
+#define DOVRA_NODE_POOL 1
+#endif
+
+namespace DovraNodeImpl_detail {
+#if DOVRA_NODE_POOL
+struct FreeNode { FreeNode* next; };
+constexpr size_t Slot = (sizeof(Node) + 15) & ~size_t(15);
+constexpr size_t SlabSize = size_t(2) << 20;
+constexpr int Batch = 128;
+
+struct SharedPool
+{
+    std::mutex mutex;
+    FreeNode* free = nullptr;
+    char* cur = nullptr;
+    char* end = nullptr;
+
+    // Takes up to n nodes into a list; the caller holds the mutex.
+    FreeNode* take(int n, int& got)
+    {
+        FreeNode* head = nullptr;
+        got = 0;
+        while (got < n && free) {
+            FreeNode* f = free;
+            free = f->next;
+            f->next = head;
+            head = f;
+            ++got;
+        }
+        while (got < n) {
+            if (size_t(end - cur) < Slot) {
+                void* slab = std::aligned_alloc(SlabSize, SlabSize);
+                if (!slab)
+                    break;
+#ifdef MADV_HUGEPAGE
+                ::madvise(slab, SlabSize, MADV_HUGEPAGE);
+#endif
+                cur = static_cast<char*>(slab);
+                end = cur + SlabSize;
+            }
+            auto* f = reinterpret_cast<FreeNode*>(cur);
+            cur += Slot;
+            f->next = head;
+            head = f;
+            ++got;
+        }
+        return head;
+    }
+};
+
+SharedPool& Shared()
+{
+    static SharedPool* pool = new SharedPool;   // never destroyed: nodes may outlive statics
+    return *pool;
+}
+
+struct LocalPool
+{
+    FreeNode* head = nullptr;
+    int count = 0;
+    ~LocalPool()
+    {
+        if (!head)
+            return;
+        FreeNode* tail = head;
+        while (tail->next)
+            tail = tail->next;
+        SharedPool& s = Shared();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        tail->next = s.free;
+        s.free = head;
+    }
+};
+
+thread_local LocalPool t_local;
+#endif
+} // namespace DovraNodeImpl_detail
+
+void* Node::operator new(size_t size)
+{
+#if DOVRA_NODE_POOL
+    using namespace DovraNodeImpl_detail;
+    if (size <= Slot) {
+        LocalPool& l = t_local;
+        if (!l.head) {
+            SharedPool& s = Shared();
+            std::lock_guard<std::mutex> lock(s.mutex);
+            l.head = s.take(Batch, l.count);
+        }
+        if (FreeNode* f = l.head) {
+            l.head = f->next;
+            --l.count;
+            return f;
+        }
+        throw std::bad_alloc();
+    }
+#endif
+    return ::operator new(size);
+}
+
+void Node::operator delete(void* p) noexcept
+{
+#if DOVRA_NODE_POOL
+    using namespace DovraNodeImpl_detail;
+    LocalPool& l = t_local;
+    auto* f = static_cast<FreeNode*>(p);
+    f->next = l.head;
+    l.head = f;
+    if (++l.count > 4 * Batch) {
+        // Hand a batch back so that other threads can reuse it.
+        FreeNode* give = l.head;
+        FreeNode* last = give;
+        for (int i = 1; i < Batch; ++i)
+            last = last->next;
+        l.head = last->next;
+        l.count -= Batch;
+        SharedPool& s = Shared();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        last->next = s.free;
+        s.free = give;
+    }
+#else
+    ::operator delete(p);
+#endif
+}
+
+Lists& Node::L()
+{
+    if (!lists)
+        lists = new Lists;
+    return *lists;
+}
+
+// ---------------------------------------------------------------------------
+// Names. One simple case folding per UTF-16 unit serves both the comparison
+// and the hash, so that names equal here always hash alike.
+namespace DovraNodeImpl_detail {
+inline char16_t Fold(char16_t c)
+{
+    if (c < 128)
+        return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c;
+    return QChar::toCaseFolded(c);
+}
+} // namespace DovraNodeImpl_detail
+
+quint32 NameHash(const QString& s)
+{
+    quint32 h = 2166136261u;
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    for (qsizetype i = 0, n = s.size(); i < n; ++i) {
+        h ^= DovraNodeImpl_detail::Fold(p[i]);
+        h *= 16777619u;
+    }
+    return h;
+}
+
+bool NameEq(const QString& a, const QString& b)
+{
+    const qsizetype n = a.size();
+    if (n != b.size())
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(a.constData());
+    const char16_t* q = reinterpret_cast<const char16_t*>(b.constData());
+    for (qsizetype i = 0; i < n; ++i)
+        if (p[i] != q[i] && DovraNodeImpl_detail::Fold(p[i]) != DovraNodeImpl_detail::Fold(q[i]))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Lists.
+namespace DovraNodeImpl_detail {
+constexpr size_t IndexThreshold = 16;
+
+NameIndex*& IndexSlot(Node* owner, bool attrs)
+{
+    Lists& l = owner->L();
+    return attrs ? l.attrIndex : l.kidIndex;
+}
+
+Node* IndexLookup(const NameIndex& idx, const QString& name, quint32 h)
+{
+    auto range = idx.equal_range(h);
+    for (auto it = range.first; it != range.second; ++it)
+        if (NameEq(it->second->name, name))
+            return it->second;
+    return nullptr;
+}
+
+void IndexAdd(NameIndex& idx, Node* n)
+{
+    const quint32 h = NameHash(n->name);
+    if (!IndexLookup(idx, n->name, h))
+        idx.emplace(h, n);
+}
+} // namespace DovraNodeImpl_detail
+
+void DropIndex(Node* owner, bool attrs)
+{
+    if (!owner->lists)
+        return;
+    NameIndex*& slot = attrs ? owner->lists->attrIndex : owner->lists->kidIndex;
+    delete slot;
+    slot = nullptr;
+}
+
+void Append(Node* owner, bool attrs, Node* child)
+{
+    Lists& l = owner->L();
+    auto& vec = attrs ? l.attrs : l.kids;
+    vec.push_back(child);
+    child->parent = owner;
+    child->isAttr = attrs;
+    if (NameIndex* idx = attrs ? l.attrIndex : l.kidIndex)
+        DovraNodeImpl_detail::IndexAdd(*idx, child);
+}
+
+Node* RemoveAt(Node* owner, bool attrs, int index)
+{
+    if (!owner->lists)
+        return nullptr;
+    auto& vec = attrs ? owner->lists->attrs : owner->lists->kids;
+    if (index < 0 || size_t(index) >= vec.size())
+        return nullptr;
+    Node* n = vec[size_t(index)];
+    vec.erase(vec.begin() + index);
+    n->parent = nullptr;
+    DropIndex(owner, attrs);
+    return n;
+}
+
+void Clear(Node* owner, bool attrs)
+{
+    if (!owner->lists)
+        return;
+    std::vector<Node*> gone;
+    gone.swap(attrs ? owner->lists->attrs : owner->lists->kids);
+    DropIndex(owner, attrs);
+    for (Node* n : gone) {
+        n->parent = nullptr;
+        n->release();
+    }
+}
+
+Node* Find(Node* owner, bool attrs, const QString& name)
+{
+    if (!owner || !owner->lists)
+        return nullptr;
+    const auto& vec = attrs ? owner->lists->attrs : owner->lists->kids;
+    if (vec.size() <= DovraNodeImpl_detail::IndexThreshold) {
+        for (Node* n : vec)
+            if (NameEq(n->name, name))
+                return n;
+        return nullptr;
+    }
+    NameIndex*& slot = DovraNodeImpl_detail::IndexSlot(owner, attrs);
+    if (!slot) {
+        slot = new NameIndex;
+        slot->reserve(vec.size());
+        for (Node* n : vec)
+            DovraNodeImpl_detail::IndexAdd(*slot, n);
+    }
+    return DovraNodeImpl_detail::IndexLookup(*slot, name, NameHash(name));
+}
+
+int IndexOf(const Node* owner, bool attrs, const Node* child)
+{
+    if (!owner || !owner->lists)
+        return -1;
+    const auto& vec = attrs ? owner->lists->attrs : owner->lists->kids;
+    for (size_t i = 0; i < vec.size(); ++i)
+        if (vec[i] == child)
+            return int(i);
+    return -1;
+}
+
+Node* CloneDeep(const Node* src)
+{
+    auto copyOne = [](const Node* from) {
+        Node* n = new Node;
+        n->setValue(*from);
+        n->name = from->name;
+        n->permKids = from->permKids;
+        n->permAttrs = from->permAttrs;
+        return n;
+    };
+    Node* top = copyOne(src);
+    // Iterative, for any depth: each pair is (source, its copy).
+    std::vector<std::pair<const Node*, Node*>> work{{src, top}};
+    while (!work.empty()) {
+        auto [from, to] = work.back();
+        work.pop_back();
+        if (!from->lists)
+            continue;
+        Lists& l = to->L();
+        l.attrs.reserve(from->lists->attrs.size());
+        l.kids.reserve(from->lists->kids.size());
+        for (const Node* a : from->lists->attrs) {
+            Node* c = copyOne(a);
+            Append(to, true, c);
+            work.emplace_back(a, c);
+        }
+        for (const Node* k : from->lists->kids) {
+            Node* c = copyOne(k);
+            Append(to, false, c);
+            work.emplace_back(k, c);
+        }
+    }
+    return top;
+}
+
+Node* RootOf(Node* n)
+{
+    if (!n)
+        return nullptr;
+    while (n->parent)
+        n = n->parent;
+    return n;
+}
+
+void Touch(Node* n)
+{
+    Node* r = RootOf(n);
+    if (r && r->lists && r->lists->mgr)
+        r->lists->mgr->SetModified(true);
+}
+
+void SetMgr(Node* root, VantroMgr* mgr)
+{
+    if (root)
+        root->L().mgr = mgr;
+}
+
+VantroMgr* MgrOf(Node* root)
+{
+    return (root && root->lists) ? root->lists->mgr : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Positions: one registry for the process, so a position names one item
+// whichever store holds it.
+namespace DovraNodeImpl_detail {
+struct Registry
+{
+    std::mutex mutex;
+    std::unordered_map<Qelpos, Node*> map;
+    Qelpos next = 1;
+};
+Registry& Reg()
+{
+    static Registry* r = new Registry;   // never destroyed: nodes may outlive statics
+    return *r;
+}
+} // namespace DovraNodeImpl_detail
+
+Qelpos PositionOf(Node* n)
+{
+    if (!n)
+        return 0;
+    auto& r = DovraNodeImpl_detail::Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (n->pos)
+        return n->pos;
+    // Skip 0, the "all" value and ids still in use after a wrap.
+    while (r.next == 0 || r.next == QelposAll || r.map.count(r.next))
+        ++r.next;
+    n->pos = r.next++;
+    r.map.emplace(n->pos, n);
+    return n->pos;
+}
+
+Node* Resolve(Qelpos pos)
+{
+    if (pos == 0 || pos == QelposAll)
+        return nullptr;
+    auto& r = DovraNodeImpl_detail::Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.map.find(pos);
+    if (it == r.map.end())
+        return nullptr;
+    Node* n = it->second;
+    // A node whose count already reached zero is being freed: not revived.
+    int c = n->refs.load(std::memory_order_acquire);
+    while (c > 0) {
+        if (n->refs.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel))
+            return n;
+    }
+    return nullptr;
+}
+
+void Unregister(Node* n)
+{
+    auto& r = DovraNodeImpl_detail::Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.map.find(n->pos);
+    if (it != r.map.end() && it->second == n)
+        r.map.erase(it);
+    n->pos = 0;
+}
+
+// ---------------------------------------------------------------------------
+namespace DovraNodeImpl_detail {
+QString CheckValue(const Cell& c)
+{
+    switch (c.type) {
+    case DovraType_None:
+        return c.null ? QString() : QStringLiteral("value without a type");
+    case DovraType_Int:
+        if (!std::holds_alternative<qint64>(c.v))
+            return QStringLiteral("int without an int payload");
+        if (std::get<qint64>(c.v) < INT32_MIN || std::get<qint64>(c.v) > INT32_MAX)
+            return QStringLiteral("int out of range");
+        return QString();
+    case DovraType_UInt:
+        if (!std::holds_alternative<qint64>(c.v))
+            return QStringLiteral("unsigned without an integer payload");
+        if (std::get<qint64>(c.v) < 0 || std::get<qint64>(c.v) > qint64(UINT32_MAX))
+            return QStringLiteral("unsigned out of range");
+        return QString();
+    case DovraType_Double:
+        return std::holds_alternative<double>(c.v) ? QString() : QStringLiteral("double without a double payload");
+    case DovraType_WStr:
+        return std::holds_alternative<QString>(c.v) ? QString() : QStringLiteral("text without a text payload");
+    case DovraType_Blob:
+    case DovraType_Bars:
+        return std::holds_alternative<QByteArray>(c.v) ? QString() : QStringLiteral("block without bytes");
+    default:
+        return QStringLiteral("unknown type code %1").arg(c.type);
+    }
+}
+} // namespace DovraNodeImpl_detail
+
+QString Check(const Node* top)
+{
+    if (!top)
+        return QStringLiteral("void item");
+    // With every parent link matching its list, a cycle can only run back
+    // through the top item itself; that is tested on the way down.
+    std::vector<const Node*> stack{top};
+    while (!stack.empty()) {
+        const Node* n = stack.back();
+        stack.pop_back();
+        const QString bad = DovraNodeImpl_detail::CheckValue(*n);
+        if (!bad.isEmpty())
+            return QStringLiteral("item \"%1\": %2").arg(n->name, bad);
+        if (n->refs.load() <= 0)
+            return QStringLiteral("item \"%1\": freed item still linked").arg(n->name);
+        if (!n->lists)
+            continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool attrs = pass == 0;
+            for (const Node* k : attrs ? n->lists->attrs : n->lists->kids) {
+                if (!k)
+                    return QStringLiteral("item \"%1\": empty slot in its list").arg(n->name);
+                if (k->parent != n)
+                    return QStringLiteral("item \"%1\": parent link does not match its list").arg(k->name);
+                if (k->isAttr != attrs)
+                    return QStringLiteral("item \"%1\": kind does not match its list").arg(k->name);
+                if (k == top)
+                    return QStringLiteral("item \"%1\": the tree runs in a cycle").arg(k->name);
+                stack.push_back(k);
+            }
+        }
+    }
+    return QString();
+}
+
+} // namespace Dovra_detail

@@ -1,0 +1,546 @@
+// Store files: open, create, atomic save, positions, triggers and paging.
+#include "VantroMgr.h"
+#include "DovraNodeImpl.h"
+#include "Qelpevent.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <limits>
+#include <sys/mman.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <vector>
+
+namespace Dovra_detail {
+void (*SaveStepHook)(int step) = nullptr;
+}
+
+namespace VantroMgr_detail {
+
+void Step(int step)
+{
+    if (Dovra_detail::SaveStepHook)
+        Dovra_detail::SaveStepHook(step);
+}
+
+Qelpevent FactoryError(const QString& path, const QString& why)
+{
+    Qelpevent ev = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
+    ev.Module_(QStringLiteral("VantroMgr::Factory"))
+        .Message(QStringLiteral("Cannot open store file \"%1\": %2").arg(path, why))
+        .SetFParam(QStringLiteral("lpszFilename"), path);
+    return ev;
+}
+
+// Reads the whole file; false with the reason. A store can be large: the
+// buffer is advised to use huge pages, which saves a page fault per 4 KiB.
+bool ReadFile(const QString& path, QByteArray& bytes, QString& why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        why = errno == ENOENT ? QStringLiteral("the file does not exist") : QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        why = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file") : QStringLiteral("not a regular file");
+        ::close(fd);
+        return false;
+    }
+    if (quint64(st.st_size) > quint64(std::numeric_limits<qsizetype>::max() / 2)) {
+        why = QStringLiteral("the file is too large");
+        ::close(fd);
+        return false;
+    }
+    bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
+    char* p = bytes.data();
+    Dovra_detail::AdviseHugePages(p, size_t(st.st_size));
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t r = ::read(fd, p + got, size_t(bytes.size() - got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            why = r < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file shrank while it was read");
+            ::close(fd);
+            bytes.clear();
+            return false;
+        }
+        got += r;
+    }
+    ::close(fd);
+    return true;
+}
+
+QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
+
+bool WriteAll(int fd, const char* p, qsizetype n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, size_t(n));
+        if (w < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += w;
+        n -= w;
+    }
+    return true;
+}
+
+// Writes a temporary file beside `target`, flushes it to disk, renames it over
+// the target and flushes the folder. On failure the target is untouched and
+// the temporary file removed; `err` holds errno.
+bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill, int& err, QString& step)
+{
+    const QByteArray finalName = QFile::encodeName(target);
+    QByteArray tmpl = finalName + ".tmp.XXXXXX";
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) {
+        err = errno;
+        step = QStringLiteral("cannot create a temporary file in the folder");
+        return false;
+    }
+    auto abandon = [&](const QString& what) {
+        err = errno;
+        step = what;
+        ::close(fd);
+        ::unlink(tmpl.constData());
+        return false;
+    };
+    // Keep the mode of the file being replaced; a new file gets 0666 less umask.
+    struct stat st;
+    mode_t mode;
+    if (::stat(finalName.constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd, mode) != 0)
+        return abandon(QStringLiteral("cannot set the file mode"));
+    if (!fill(fd))
+        return abandon(QStringLiteral("cannot write the file"));
+    Step(1);
+    if (::fsync(fd) != 0)
+        return abandon(QStringLiteral("cannot flush the file to disk"));
+    Step(2);
+    if (::close(fd) != 0) {
+        err = errno;
+        step = QStringLiteral("cannot close the file");
+        ::unlink(tmpl.constData());
+        return false;
+    }
+    if (::rename(tmpl.constData(), finalName.constData()) != 0) {
+        err = errno;
+        step = QStringLiteral("cannot replace the file");
+        ::unlink(tmpl.constData());
+        return false;
+    }
+    Step(3);
+    // The rename itself must reach the disk too.
+    const QByteArray dir = QFile::encodeName(QFileInfo(target).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Trigger registry, shared by every manager.
+struct Subscription
+{
+    VantroMgr* mgr;
+    QObject* window;
+    Qelpos position;
+    int kind;
+};
+
+struct Triggers
+{
+    std::recursive_mutex mutex;
+    std::vector<Subscription> subs;
+    std::unordered_map<QObject*, QMetaObject::Connection> watched;
+    VantroTriggerPost hook;
+};
+
+Triggers& Trig()
+{
+    static Triggers* t = new Triggers;   // never destroyed: windows may outlive statics
+    return *t;
+}
+
+// Caller holds the mutex. Stops watching a window that has no subscription left.
+void Unwatch(Triggers& t, QObject* window)
+{
+    for (const Subscription& s : t.subs)
+        if (s.window == window)
+            return;
+    auto it = t.watched.find(window);
+    if (it != t.watched.end()) {
+        QObject::disconnect(it->second);
+        t.watched.erase(it);
+    }
+}
+
+void DropWindow(QObject* window)
+{
+    Triggers& t = Trig();
+    std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    std::erase_if(t.subs, [&](const Subscription& s) { return s.window == window; });
+    t.watched.erase(window);
+}
+
+void Post(Triggers& t, QObject* window, quint32 message, Qelpos position, VantroMgr* mgr)
+{
+    if (t.hook)
+        t.hook(window, message, position, mgr);
+    else
+        QCoreApplication::postEvent(window, new DovraTriggerEvent(message, position, mgr));
+}
+
+} // namespace VantroMgr_detail
+
+QEvent::Type DovraTriggerEvent::Type()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+VantroTriggerPost VantroMgr_SetTriggerPost(VantroTriggerPost hook)
+{
+    auto& t = VantroMgr_detail::Trig();
+    std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    VantroTriggerPost previous = std::move(t.hook);
+    t.hook = std::move(hook);
+    return previous;
+}
+
+// ---------------------------------------------------------------------------
+VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
+{
+    if (path.isEmpty()) {
+        VantroMgr_detail::FactoryError(path, QStringLiteral("no file name given")).SetLast();
+        return nullptr;
+    }
+    const QFileInfo info(path);
+    switch (mode) {
+    case ModeOpen:
+    case ModeOpenConfig: {
+        QByteArray bytes;
+        QString why;
+        if (!VantroMgr_detail::ReadFile(path, bytes, why)) {
+            VantroMgr_detail::FactoryError(path, why).SetLast();
+            return nullptr;
+        }
+        DovraField root;
+        bool dataStore = false;
+        if (!Dovra_Deserialise(bytes, root, &why, &dataStore)) {
+            VantroMgr_detail::FactoryError(path, why).Advice(QStringLiteral("The file was left as it is")).SetLast();
+            return nullptr;
+        }
+        if (mode == ModeOpenConfig) {
+            const QString fault = Dovra_detail::Check(root.node());
+            if (!fault.isEmpty()) {
+                VantroMgr_detail::FactoryError(path, QStringLiteral("invalid configuration store: %1").arg(fault)).SetLast();
+                return nullptr;
+            }
+        }
+        auto* mgr = new VantroMgr;
+        mgr->m_root = root;
+        mgr->m_filename = path;
+        mgr->m_dataStore = dataStore;
+        Dovra_detail::SetMgr(root.node(), mgr);
+        return mgr;
+    }
+    case ModeCreate:
+    case ModeCreateKind: {
+        const QFileInfo dir(info.absolutePath());
+        if (!dir.isDir()) {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("VantroMgr::Factory"))
+                .Message(QStringLiteral("Cannot create store file \"%1\": the folder \"%2\" does not exist")
+                             .arg(path, info.absolutePath()))
+                .SetFParam(QStringLiteral("lpszFilename"), path)
+                .SetLast();
+            return nullptr;
+        }
+        if (info.isDir()) {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("VantroMgr::Factory"))
+                .Message(QStringLiteral("Cannot create store file \"%1\": a folder of that name exists").arg(path))
+                .SetFParam(QStringLiteral("lpszFilename"), path)
+                .SetLast();
+            return nullptr;
+        }
+        auto* mgr = new VantroMgr;
+        mgr->m_root = DovraField(info.completeBaseName());
+        mgr->m_filename = path;
+        mgr->m_dataStore = (mode == ModeCreateKind && kind == KindDataStore);
+        mgr->m_modified = true;
+        Dovra_detail::SetMgr(mgr->m_root.node(), mgr);
+        return mgr;
+    }
+    default:
+        VantroMgr_detail::FactoryError(path, QStringLiteral("unknown open mode %1").arg(mode)).SetLast();
+        return nullptr;
+    }
+}
+
+VantroMgr::~VantroMgr()
+{
+    {
+        auto& t = VantroMgr_detail::Trig();
+        std::lock_guard<std::recursive_mutex> lock(t.mutex);
+        std::vector<QObject*> windows;
+        for (const auto& s : t.subs)
+            if (s.mgr == this)
+                windows.push_back(s.window);
+        std::erase_if(t.subs, [&](const VantroMgr_detail::Subscription& s) { return s.mgr == this; });
+        for (QObject* w : windows)
+            VantroMgr_detail::Unwatch(t, w);
+    }
+    Dovra_detail::SetMgr(m_root.node(), nullptr);
+}
+
+DovraField VantroMgr::GetRoot() const { return m_root; }
+QString VantroMgr::GetRootname() const { return m_root.GetName(); }
+QString VantroMgr::GetFilename() const { return m_filename; }
+
+bool VantroMgr::Save(std::nullptr_t, bool compact) { return Save(QString(), compact); }
+
+bool VantroMgr::Save(const QString& path, bool compact)
+{
+    const QString target = path.isEmpty() ? m_filename : path;
+    // The image streams into the file; its header, known at the end, goes first.
+    auto fill = [this](int fd) {
+        struct ToFile : Dovra_detail::ImageSink
+        {
+            int fd;
+            bool put(const char* p, size_t n) override { return VantroMgr_detail::WriteAll(fd, p, qsizetype(n)); }
+        } sink;
+        sink.fd = fd;
+        char header[32] = {};
+        if (!VantroMgr_detail::WriteAll(fd, header, sizeof header))
+            return false;
+        if (!Dovra_detail::WriteImage(m_root.node(), m_dataStore, sink, header))
+            return false;
+        return ::pwrite(fd, header, sizeof header, 0) == ssize_t(sizeof header);
+    };
+    int err = 0;
+    QString step;
+    if (!VantroMgr_detail::AtomicWrite(target, fill, err, step)) {
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("VantroMgr::Save"))
+            .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(target, step))
+            .Advice(QStringLiteral("The previous file was left as it is"))
+            .SetFParam(QStringLiteral("lpszFilename"), target)
+            .HResult(err, VantroMgr_detail::ErrnoText(err))
+            .SetLast();
+    }
+    m_filename = target;
+    m_modified = false;
+    if (compact) {
+        // Give back spare list capacity, drop name indexes (rebuilt on demand)
+        // and give every block its own buffer, so that the image it was loaded
+        // from can be freed.
+        std::vector<Dovra_detail::Node*> stack{m_root.node()};
+        while (!stack.empty()) {
+            Dovra_detail::Node* n = stack.back();
+            stack.pop_back();
+            if (auto* b = std::get_if<QByteArray>(&n->v); b && !b->isEmpty())
+                *b = QByteArray(b->constData(), b->size());
+            if (!n->lists)
+                continue;
+            n->lists->kids.shrink_to_fit();
+            n->lists->attrs.shrink_to_fit();
+            Dovra_detail::DropIndex(n, false);
+            Dovra_detail::DropIndex(n, true);
+            for (auto* k : n->lists->kids)
+                stack.push_back(k);
+            for (auto* a : n->lists->attrs)
+                stack.push_back(a);
+        }
+    }
+    return true;
+}
+
+quint64 VantroMgr::Sizeof() const
+{
+    const QFileInfo info(m_filename);
+    return info.exists() ? quint64(info.size()) : 0;
+}
+
+bool VantroMgr::IsValid() const
+{
+    if (Dovra_detail::RootOf(m_root.node()) != m_root.node() || Dovra_detail::MgrOf(m_root.node()) != this) {
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("VantroMgr::AssertValid"))
+            .Message(QStringLiteral("Store \"%1\": the root is not linked to its store").arg(m_filename))
+            .SetLast();
+    }
+    return m_root.AssertValid();
+}
+
+// ---------------------------------------------------------------------------
+DovraField VantroMgr::Qelpos2Object(Qelpos position, int raise) const
+{
+    DovraField f = Qelpos_Resolve(position);
+    if (!f.IsVoid() && Dovra_detail::RootOf(f.node()) == m_root.node())
+        return f;
+    if (raise) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("VantroMgr::Qelpos2Object"))
+            .Message(QStringLiteral("Position %1 is not an item of store \"%2\"").arg(position).arg(GetRootname()))
+            .Throw();
+    }
+    return DovraField();
+}
+
+bool VantroMgr::IsField(Qelpos position) const { return !Qelpos2Object(position).IsVoid(); }
+
+// ---------------------------------------------------------------------------
+bool VantroMgr::CreateTrigger(int kind, QObject* window, Qelpos position)
+{
+    if (!window || position == 0 || position == QelposAll)
+        return false;
+    auto& t = VantroMgr_detail::Trig();
+    std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    for (const auto& s : t.subs)
+        if (s.mgr == this && s.window == window && s.position == position)
+            return true;
+    t.subs.push_back({this, window, position, kind});
+    if (!t.watched.count(window)) {
+        // Unsubscribe a window when it is destroyed, so nothing is posted to it after.
+        t.watched.emplace(window, QObject::connect(window, &QObject::destroyed, [window] {
+                              VantroMgr_detail::DropWindow(window);
+                          }));
+    }
+    return true;
+}
+
+int VantroMgr::DropTriggers(Qelpos position, QObject* window, int)
+{
+    auto& t = VantroMgr_detail::Trig();
+    std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    const size_t before = t.subs.size();
+    std::erase_if(t.subs, [&](const VantroMgr_detail::Subscription& s) {
+        return s.mgr == this && s.window == window && (position == QelposAll || s.position == position);
+    });
+    const int dropped = int(before - t.subs.size());
+    if (dropped)
+        VantroMgr_detail::Unwatch(t, window);
+    return dropped;
+}
+
+void VantroMgr::raise(quint32 message, const DovraField& item)
+{
+    if (item.IsVoid())
+        return;
+    const Qelpos itemPos = item.GetQelpos();
+    // Positions of the item and its ancestors: a subscription on any of them hears it.
+    std::vector<Qelpos> chain;
+    for (Dovra_detail::Node* n = item.node(); n; n = n->parent)
+        if (n->pos)
+            chain.push_back(n->pos);
+    auto& t = VantroMgr_detail::Trig();
+    std::lock_guard<std::recursive_mutex> lock(t.mutex);
+    const std::vector<VantroMgr_detail::Subscription> subs = t.subs;   // the hook may not change it, but be safe
+    std::vector<QObject*> told;
+    for (const auto& s : subs) {
+        if (s.mgr != this || std::find(chain.begin(), chain.end(), s.position) == chain.end())
+            continue;
+        if (std::find(told.begin(), told.end(), s.window) != told.end())
+            continue;   // one message per window, however many of its subscriptions match
+        told.push_back(s.window);
+        VantroMgr_detail::Post(t, s.window, message, itemPos, this);
+    }
+}
+
+void VantroMgr::TriggerUPDATE(const DovraField& item) { raise(WM_APP_TRIGUPDATE, item); }
+void VantroMgr::TriggerINSERT(const DovraField& item) { raise(WM_APP_TRIGINSERT, item); }
+void VantroMgr::TriggerDELETE(const DovraField& item) { raise(WM_APP_TRIGDELETE, item); }
+void VantroMgr::TriggerUPDATE(Qelpos position) { raise(WM_APP_TRIGUPDATE, Qelpos_Resolve(position)); }
+void VantroMgr::TriggerINSERT(Qelpos position) { raise(WM_APP_TRIGINSERT, Qelpos_Resolve(position)); }
+void VantroMgr::TriggerDELETE(Qelpos position) { raise(WM_APP_TRIGDELETE, Qelpos_Resolve(position)); }
+
+// ---------------------------------------------------------------------------
+void VantroMgr::RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut)
+{
+    m_pageContext = context;
+    m_pageIn = pageIn;
+    m_pageOut = pageOut;
+}
+
+bool VantroMgr::PageIn(const DovraField& item)
+{
+    if (!m_pageIn || item.IsVoid())
+        return true;
+    return m_pageIn(m_pageContext, item.GetQelpos());
+}
+
+bool VantroMgr::PageOut(const DovraField& item, bool unload)
+{
+    if (!m_pageOut || item.IsVoid())
+        return true;
+    return m_pageOut(m_pageContext, item.GetQelpos(), unload);
+}
+
+VantroMgr::PagingScope::PagingScope(VantroMgr& mgr, void* context, PageInProc pageIn, PageOutProc pageOut)
+    : m_mgr(mgr), m_context(mgr.m_pageContext), m_in(mgr.m_pageIn), m_out(mgr.m_pageOut)
+{
+    mgr.RegisterPaging(context, pageIn, pageOut);
+}
+
+VantroMgr::PagingScope::~PagingScope() { m_mgr.RegisterPaging(m_context, m_in, m_out); }
+
+unsigned VantroMgr::PageFlags(const DovraField& item, unsigned set, unsigned clear)
+{
+    Dovra_detail::Node* n = item.node();
+    if (!n)
+        return 0;
+    n->pageFlags = quint8((n->pageFlags | set) & ~clear);
+    return n->pageFlags;
+}
+
+unsigned VantroMgr::PageFlags(Qelpos position, unsigned set, unsigned clear)
+{
+    return PageFlags(Qelpos2Object(position), set, clear);
+}
+
+// ---------------------------------------------------------------------------
+bool VantroMgr_IsValid(const VantroMgr* mgr) { return mgr && mgr->IsValid(); }
+
+bool VantroMgr_IsValid(const QString& path)
+{
+    QByteArray bytes;
+    QString why;
+    if (!VantroMgr_detail::ReadFile(path, bytes, why))
+        return false;
+    DovraField root;
+    return Dovra_Deserialise(bytes, root, &why);
+}
+
+bool VantroMgr_Swap(VantroMgr* mgr, const DovraField& a, const DovraField& b)
+{
+    if (!mgr)
+        return false;
+    Dovra_detail::Node* root = mgr->GetRoot().node();
+    if (Dovra_detail::RootOf(a.node()) != root || Dovra_detail::RootOf(b.node()) != root)
+        return false;
+    return Dovra_Swap(a, b);
+}

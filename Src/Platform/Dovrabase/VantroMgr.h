@@ -1,0 +1,197 @@
+#pragma once
+// VantroMgr: a store file and its tree. Every store, workspace, configuration
+// and exchange file of the system is one of these.
+//
+// File format (ours, little-endian): a 32-byte header (magic, format version,
+// flags, content length, CRC-32C of the content) and the content: a table of
+// the distinct names, then the items in depth-first order. Every length and
+// count is checked against what is left before it is used; a file that fails
+// any check is refused whole (nothing is half-loaded) with an error event.
+// Saving writes a temporary file in the same folder, flushes it to disk,
+// renames it over the old file and flushes the folder: a crash at any moment
+// leaves either the old or the new file whole.
+//
+// Ownership: the caller owns the VantroMgr returned by Factory and deletes it.
+// The manager owns its root item; DovraField handles into the tree stay valid
+// after the manager is deleted (they then hold detached items).
+#include "DovraField.h"
+
+#include <QEvent>
+#include <QString>
+#include <functional>
+
+class QObject;
+
+// Trigger window messages: wParam the item's position, lParam the manager.
+inline constexpr quint32 WM_APP_TRIGUPDATE = 0x80A1;   // WM_APP + 161
+inline constexpr quint32 WM_APP_TRIGINSERT = 0x80A2;   // WM_APP + 162
+inline constexpr quint32 WM_APP_TRIGDELETE = 0x80A3;   // WM_APP + 163
+
+// The event posted to a subscribed window when no trigger hook is installed.
+class DovraTriggerEvent : public QEvent
+{
+public:
+    DovraTriggerEvent(quint32 message, Qelpos position, VantroMgr* mgr)
+        : QEvent(Type()), m_message(message), m_position(position), m_mgr(mgr) {}
+    static QEvent::Type Type();                     // one registered Qt event type
+    quint32 message() const { return m_message; }   // WM_APP_TRIG...
+    Qelpos position() const { return m_position; }
+    // The manager that raised it; it may have been deleted since: compare it,
+    // do not dereference it unless the receiver knows the store is still open.
+    VantroMgr* mgr() const { return m_mgr; }
+
+private:
+    quint32 m_message;
+    Qelpos m_position;
+    VantroMgr* m_mgr;
+};
+
+// The posting hook through which triggers reach their subscribers.
+// Contract:
+//   - It is called on the thread that raised the trigger (any thread), once
+//     per subscribed window, while the trigger registry is locked: it must
+//     only queue (post) and return; it must not block, raise, or call back into
+//     CreateTrigger/DropTriggers.
+//   - `window` is alive for the duration of the call (a window is unsubscribed
+//     when it is destroyed); the queued delivery must itself cope with the
+//     window going away later (Qt's posted events do).
+//   - The payload is plain values (message, position, manager pointer):
+//     nothing to own or free.
+// The default (an empty hook) posts a DovraTriggerEvent to the window with
+// QCoreApplication::postEvent, so it arrives on the window's own thread
+// through its event loop. Returns the previous hook.
+using VantroTriggerPost = std::function<void(QObject* window, quint32 message, Qelpos position, VantroMgr* mgr)>;
+VantroTriggerPost VantroMgr_SetTriggerPost(VantroTriggerPost hook);
+
+class VantroMgr
+{
+public:
+    // Factory modes.
+    enum : int {
+        ModeOpen = 0,        // open an existing file
+        ModeCreate = 1,      // create a single-file store
+        ModeCreateKind = 2,  // create; the third argument tells the kind (below)
+        ModeOpenConfig = 3   // open the configuration store after a validity check
+    };
+    // Kinds for ModeCreateKind.
+    enum : int {
+        KindSingleFile = 2024,   // workspace, single-file stores, exchange files, configuration
+        KindDataStore = 2048     // the product store's root and page files (paging on)
+    };
+    // Page flags of a node.
+    enum : unsigned { PageModified = 0x1, PagedIn = 0x2, PagedOut = 0x4 };
+
+    // Opens or creates a store. Creating does not touch the disk until the
+    // first Save (an existing file is replaced then); the new root is named
+    // after the file name without folder and extension. On failure returns
+    // null with a last error event (module "VantroMgr::Factory") naming the
+    // file and the reason.
+    static VantroMgr* Factory(const QString& path, int mode, int kind = KindSingleFile, int reserved = 0);
+
+    ~VantroMgr();
+    VantroMgr(const VantroMgr&) = delete;
+    VantroMgr& operator=(const VantroMgr&) = delete;
+
+    DovraField GetRoot() const;
+    DovraField r_Root() const { return GetRoot(); }
+    QString GetRootname() const;
+    QString GetFilename() const;
+    bool IsDataStore() const { return m_dataStore; }
+
+    // Writes the tree to its own file (null path) or to `path` (save-as: the
+    // manager then reports the new file name). `compact` also tidies memory.
+    // False with a last error event on failure; the old file is then intact.
+    bool Save(std::nullptr_t = nullptr, bool compact = false);
+    bool Save(const QString& path, bool compact = false);
+
+    // Size of the store file on disk in bytes (0 before the first save).
+    quint64 Sizeof() const;
+
+    // Modified since the last load or save. Changes made through the tree's
+    // operations set it; writing through a raw c_vBlob pointer does not
+    // (call SetModified then).
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified = true) { m_modified = modified; }
+
+    // The tree is sound (AssertValid on the root). False with a last error.
+    bool IsValid() const;
+    bool AssertValid() const { return IsValid(); }
+
+    // Positions.
+    // The item of a position in this store; void when it is not in this store.
+    // With raise != 0 an unknown position throws an error event instead.
+    DovraField Qelpos2Object(Qelpos position, int raise = 0) const;
+    bool IsField(Qelpos position) const;
+    Qelpos GetQelpos(const DovraField& item) const { return item.GetQelpos(); }
+
+    // Triggers. A window subscribes to changes at or below a position (kind 4,
+    // the only kind; other values are treated alike) and receives
+    // WM_APP_TRIGUPDATE/INSERT/DELETE until it drops its triggers or is
+    // destroyed. The tree does not raise them by itself: whoever changes the
+    // tree announces it. Announce a deletion BEFORE removing the item (its
+    // ancestry decides who hears of it); an item already removed reaches only
+    // subscriptions on its own position. Raising reads the item's chain of
+    // parents, so a thread other than the tree's own may raise a trigger only
+    // while the tree is not being changed.
+    bool CreateTrigger(int kind, QObject* window, Qelpos position);
+    // Drops the window's subscriptions on `position` (QelposAll / -1: all);
+    // returns how many were dropped.
+    int DropTriggers(Qelpos position, QObject* window, int reserved = 0);
+    void TriggerUPDATE(const DovraField& item);
+    void TriggerINSERT(const DovraField& item);
+    void TriggerDELETE(const DovraField& item);
+    void TriggerUPDATE(Qelpos position);
+    void TriggerINSERT(Qelpos position);
+    void TriggerDELETE(Qelpos position);
+
+    // Paging (data stores). The agent registers two plain functions and a
+    // context; PageIn/PageOut call them with the item's position.
+    using PageInProc = bool (*)(void* context, Qelpos position);
+    using PageOutProc = bool (*)(void* context, Qelpos position, bool unload);
+    void RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut);
+    void* GetPagingContext() const { return m_pageContext; }
+    // Calls the page-in callback; true when none is registered.
+    bool PageIn(const DovraField& item);
+    bool PageOut(const DovraField& item, bool unload);
+    // A temporary re-registration, undone when the scope ends.
+    class PagingScope
+    {
+    public:
+        PagingScope(VantroMgr& mgr, void* context, PageInProc pageIn, PageOutProc pageOut);
+        ~PagingScope();
+        PagingScope(const PagingScope&) = delete;
+        PagingScope& operator=(const PagingScope&) = delete;
+
+    private:
+        VantroMgr& m_mgr;
+        void* m_context;
+        PageInProc m_in;
+        PageOutProc m_out;
+    };
+    // Page flags of a node: set, then clear; returns the new flags. Kept in
+    // memory only (a freshly loaded tree has all flags 0).
+    unsigned PageFlags(const DovraField& item, unsigned set, unsigned clear);
+    unsigned PageFlags(Qelpos position, unsigned set, unsigned clear);
+
+private:
+    VantroMgr() = default;
+    void raise(quint32 message, const DovraField& item);
+
+    DovraField m_root;
+    QString m_filename;
+    bool m_dataStore = false;
+    bool m_modified = false;
+    void* m_pageContext = nullptr;
+    PageInProc m_pageIn = nullptr;
+    PageOutProc m_pageOut = nullptr;
+
+    friend struct VantroMgr_access;
+};
+
+// The manager's tree is sound (null: false).
+bool VantroMgr_IsValid(const VantroMgr* mgr);
+// The file at `path` is a whole, readable store file (no event is recorded).
+bool VantroMgr_IsValid(const QString& path);
+// Swaps two sibling items of the manager's tree; false when they are not
+// siblings of this tree.
+bool VantroMgr_Swap(VantroMgr* mgr, const DovraField& a, const DovraField& b);
