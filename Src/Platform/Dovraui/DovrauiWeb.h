@@ -1,0 +1,39 @@
+#pragma once
+// Web pages: the message by which any part asks the program to show a page,
+// and the one helper that hands an address to the system browser.
+//
+// Only http and https addresses are ever passed on; an address without a
+// scheme ("www.example.com") is read as http. Anything else (file:, javascript:,
+// a local path, an address without host) is refused with an error event. The
+// browser is reached through Qt (QDesktopServices), never through a shell.
+#include "DovrauiMessage.h"
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+// The thread-message number of a page request: wParam a QString* holding the
+// address (allocated by the poster, owned and freed by the receiver), lParam
+// non-zero to use the system browser. The program sets WM_APP + 271 at start-up.
+extern UINT g_uiWM_PostHtmlURL;
+
+// True when the address is an http or https address with a host; the parsed
+// form goes to url when given.
+bool Vantro_IsWebAddress(const QString& address, QUrl* url = nullptr);
+
+// Posts the page request to the application's thread-message target. A refused
+// address, an unset message number or a missing target is reported (error event,
+// module "CWndApp_PostHtmlURL") and nothing is posted; returns false then.
+bool CWndApp_PostHtmlURL(const QString& address, int external);
+
+// The receiver's side: takes ownership of the address a page request carries.
+std::unique_ptr<QString> Vantro_TakeHtmlURL(WPARAM wParam);
+
+// Opens the address in the system browser. Refusals and a failed open are
+// reported (error event with the given module); returns true when handed over.
+bool Vantro_OpenWebAddress(const QString& address, const QString& module = QStringLiteral("Vantro_OpenWebAddress"));
+
+// The function that finally opens a checked address; QDesktopServices::openUrl
+// unless replaced (tests). An empty function restores it; returns the previous.
+using VantroUrlOpener = std::function<bool(const QUrl&)>;
+VantroUrlOpener Vantro_SetUrlOpener(VantroUrlOpener opener);

@@ -1,0 +1,159 @@
+// Questions and file choosers behind the injectable prompt.
+#include "DovrauiPrompt.h"
+#include <gtest/gtest.h>
+
+TEST(WinPrompt, ButtonsAndEscapeAnswers)
+{
+    struct Case {
+        uint32_t type;
+        QList<int> buttons;
+        int escape;
+    } cases[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_OKCANCEL, {IDOK, IDCANCEL}, IDCANCEL},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}, IDABORT},
+        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {MB_YESNO, {IDYES, IDNO}, IDNO},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}, IDCANCEL},
+        {0x2023, {IDYES, IDNO, IDCANCEL}, IDCANCEL},                  // task-modal question, Yes/No/Cancel
+        {MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Vantro_MessageBoxButtons(c.type), c.buttons);
+        EXPECT_EQ(Vantro_MessageBoxEscapeAnswer(c.type), c.escape);
+    }
+    EXPECT_EQ(IDYES, 6);
+    EXPECT_EQ(IDNO, 7);
+}
+
+TEST(WinPrompt, FileFilters)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Text files (*.txt)|*.txt|Comma Separated Variable files (*.csv)|*.csv|Vantrodesk Dataset Import files (.Vdesk#Dataset)|*.Vdesk#Dataset|All files (*.*)|*.*||",
+         "Text files (*.txt);;Comma Separated Variable files (*.csv);;Vantrodesk Dataset Import files (*.Vdesk#Dataset);;All files (*.*)"},
+        {"Scripts|*.pya;*.pyw||", "Scripts (*.pya *.pyw)"},
+        {"|*.csv||", "*.csv (*.csv)"},
+        {"", ""},
+        {"Dangling description", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Vantro_FileFilterToQt(QString::fromLatin1(c.in)), QString::fromLatin1(c.out));
+    }
+}
+
+TEST(WinPrompt, DefaultExtension)
+{
+    struct Case {
+        const char* path;
+        const char* ext;
+        const char* out;
+    } cases[] = {
+        {"/data/prices", "txt", "/data/prices.txt"},
+        {"/data/prices.csv", "txt", "/data/prices.csv"},
+        {"/data/export", ".Vdesk#Dataset", "/data/export.Vdesk#Dataset"},
+        {"/data.d/export", "Vdeskws", "/data.d/export.Vdeskws"},
+        {"/data/prices", "", "/data/prices"},
+        {"", "txt", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(Vantro_ApplyDefaultExt(QString::fromLatin1(c.path), QString::fromLatin1(c.ext)), QString::fromLatin1(c.out));
+    }
+}
+
+TEST(WinPrompt, ScriptedAnswersInOrder)
+{
+    VantroScriptedPrompt prompt;
+    VantroPromptScope scope(prompt);
+    prompt.AnswerMessage(IDNO);
+    prompt.AnswerFile(QStringLiteral("/tmp/export"));
+    prompt.AnswerFolder(QStringLiteral("/tmp/store"));
+    prompt.AnswerFile(QString());   // Cancel
+
+    EXPECT_EQ(Vantro_MessageBox(QStringLiteral("Save workspace changes?"), QStringLiteral("Vantrodesk"), 0x2023), IDNO);
+    VantroFileRequest req;
+    req.open = false;
+    req.defaultExt = QStringLiteral("Vdesk#Dataset");
+    req.title = QStringLiteral("Export Dataset");
+    QString chosen;
+    EXPECT_TRUE(Vantro_FileDialog(req, chosen));
+    EXPECT_EQ(chosen, QStringLiteral("/tmp/export.Vdesk#Dataset"));
+    QString folder;
+    EXPECT_TRUE(Vantro_FolderDialog(QStringLiteral("Store folder"), QStringLiteral("/tmp"), folder));
+    EXPECT_EQ(folder, QStringLiteral("/tmp/store"));
+    chosen.clear();
+    EXPECT_FALSE(Vantro_FileDialog(req, chosen));
+    EXPECT_TRUE(chosen.isEmpty());
+
+    ASSERT_EQ(prompt.Questions().size(), 4);
+    EXPECT_EQ(prompt.Questions()[0].kind, VantroScriptedPrompt::Kind::Message);
+    EXPECT_EQ(prompt.Questions()[0].text, QStringLiteral("Save workspace changes?"));
+    EXPECT_EQ(prompt.Questions()[0].caption, QStringLiteral("Vantrodesk"));
+    EXPECT_EQ(prompt.Questions()[0].type, 0x2023u);
+    EXPECT_EQ(prompt.Questions()[1].text, QStringLiteral("Export Dataset"));
+    EXPECT_FALSE(prompt.Questions()[1].file.open);
+    EXPECT_EQ(prompt.Questions()[2].kind, VantroScriptedPrompt::Kind::Folder);
+    EXPECT_TRUE(prompt.Problems().isEmpty());
+    EXPECT_EQ(prompt.PendingAnswers(), 0);
+}
+
+TEST(WinPrompt, ScriptedPromptFlagsWhatItWasNotToldAbout)
+{
+    VantroScriptedPrompt prompt;
+    QStringList seen;
+    prompt.OnProblem = [&](const QString& p) { seen << p; };
+    VantroPromptScope scope(prompt);
+
+    // Nothing queued: answered as a cancel, flagged.
+    EXPECT_EQ(Vantro_MessageBox(QStringLiteral("Delete?"), QString(), MB_YESNO), IDNO);
+    // Wrong kind: the queued file answer is kept for later.
+    prompt.AnswerFile(QStringLiteral("/tmp/a.txt"));
+    EXPECT_EQ(Vantro_MessageBox(QStringLiteral("Overwrite?"), QString(), MB_YESNOCANCEL), IDCANCEL);
+    // An answer the box does not offer.
+    VantroFileRequest req;
+    QString chosen;
+    EXPECT_TRUE(Vantro_FileDialog(req, chosen));
+    prompt.AnswerMessage(IDYES);
+    EXPECT_EQ(Vantro_MessageBox(QStringLiteral("Done"), QString(), MB_OK), IDOK);
+    // An answer never asked for.
+    prompt.AnswerFolder(QStringLiteral("/tmp"));
+
+    const QStringList problems = prompt.Problems();
+    ASSERT_EQ(problems.size(), 4);
+    EXPECT_TRUE(problems[0].contains(QStringLiteral("Unexpected message box: Delete?")));
+    EXPECT_TRUE(problems[1].contains(QStringLiteral("Expected a file chooser")));
+    EXPECT_TRUE(problems[2].contains(QStringLiteral("not offered")));
+    EXPECT_TRUE(problems[3].contains(QStringLiteral("never asked for")));
+    EXPECT_EQ(seen.size(), 3);   // the leftover answer is found by Problems() only
+}
+
+TEST(WinPrompt, ScopeRestoresThePreviousPrompt)
+{
+    VantroScriptedPrompt outer, inner;
+    {
+        VantroPromptScope a(outer);
+        {
+            VantroPromptScope b(inner);
+            EXPECT_EQ(&Vantro_Prompt(), &inner);
+        }
+        EXPECT_EQ(&Vantro_Prompt(), &outer);
+    }
+    EXPECT_NE(dynamic_cast<VantroWidgetPrompt*>(&Vantro_Prompt()), nullptr);
+}
+
+TEST(WinPrompt, DefaultPromptNeverBlocksWithoutADisplay)
+{
+    ASSERT_TRUE(VantroWidgetPrompt::Headless());
+    VantroWidgetPrompt prompt;
+    EXPECT_EQ(prompt.MessageBox(nullptr, QStringLiteral("Really?"), QStringLiteral("Test"), 0x2023), IDCANCEL);
+    EXPECT_EQ(prompt.MessageBox(nullptr, QStringLiteral("Note"), QStringLiteral("Test"), MB_OK), IDOK);
+    QString chosen = QStringLiteral("unchanged");
+    EXPECT_FALSE(prompt.FileDialog(nullptr, VantroFileRequest(), chosen));
+    EXPECT_FALSE(prompt.FolderDialog(nullptr, QStringLiteral("Folder"), QString(), chosen));
+    EXPECT_EQ(chosen, QStringLiteral("unchanged"));
+}

@@ -1,0 +1,140 @@
+// Web page requests and the link opener: http and https only.
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "TestSupport.h"
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace WinWebTest_ns {
+
+class PageSink : public QObject
+{
+public:
+    struct Request {
+        UINT message;
+        QString url;
+        LPARAM external;
+    };
+    std::vector<Request> got;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        std::unique_ptr<QString> url = Vantro_TakeHtmlURL(m->wParam());
+        got.push_back({m->message(), url ? *url : QString(), m->lParam()});
+        return true;
+    }
+};
+
+// Installs the sink as the thread-message target for one test.
+struct TargetScope {
+    QObject* previous;
+    explicit TargetScope(QObject* t) : previous(Vantro_ThreadMessageTarget()) { Vantro_SetThreadMessageTarget(t); }
+    ~TargetScope() { Vantro_SetThreadMessageTarget(previous); }
+};
+
+struct OpenerScope {
+    VantroUrlOpener previous;
+    explicit OpenerScope(VantroUrlOpener o) : previous(Vantro_SetUrlOpener(std::move(o))) {}
+    ~OpenerScope() { Vantro_SetUrlOpener(previous); }
+};
+
+
+TEST(WinWeb, OnlyHttpAndHttpsAddresses)
+{
+    struct Case {
+        const char* address;
+        const char* url;   // null: refused
+    } cases[] = {
+        {"http://example.com/", "http://example.com/"},
+        {"https://www.asx.com.au/markets?code=BHP", "https://www.asx.com.au/markets?code=BHP"},
+        {"HTTPS://Example.COM/Path", "https://example.com/Path"},
+        {"  https://example.com/a  ", "https://example.com/a"},
+        {"www.example.com", "http://www.example.com"},
+        {"file:///etc/passwd", nullptr},
+        {"/etc/passwd", nullptr},
+        {"javascript:alert(1)", nullptr},
+        {"mailto:someone@example.com", nullptr},
+        {"ftp://example.com/file", nullptr},
+        {"data:text/html,<b>x</b>", nullptr},
+        {"http://", nullptr},
+        {"", nullptr},
+        {"   ", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        QUrl url;
+        const bool ok = Vantro_IsWebAddress(QString::fromLatin1(c.address), &url);
+        EXPECT_EQ(ok, c.url != nullptr);
+        if (ok && c.url) {
+            EXPECT_EQ(url.toString(), QString::fromLatin1(c.url));
+        }
+    }
+}
+
+TEST(WinWeb, PageRequestIsPostedToTheApplication)
+{
+    PageSink sink;
+    TargetScope scope(&sink);
+    EXPECT_EQ(g_uiWM_PostHtmlURL, WM_APP + 271);
+    EXPECT_TRUE(CWndApp_PostHtmlURL(QStringLiteral("https://example.com/a b"), 1));
+    EXPECT_TRUE(CWndApp_PostHtmlURL(QStringLiteral("http://example.org"), 0));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return sink.got.size() == 2; }));
+    EXPECT_EQ(sink.got[0].message, 0x810Fu);
+    EXPECT_EQ(sink.got[0].url, QStringLiteral("https://example.com/a%20b"));
+    EXPECT_EQ(sink.got[0].external, 1);
+    EXPECT_EQ(sink.got[1].url, QStringLiteral("http://example.org"));
+    EXPECT_EQ(sink.got[1].external, 0);
+}
+
+TEST(WinWeb, RefusedPageRequestIsReportedAndNotPosted)
+{
+    PageSink sink;
+    TargetScope scope(&sink);
+    QelpeventCapture capture;
+    EXPECT_FALSE(CWndApp_PostHtmlURL(QStringLiteral("file:///home/user/.ssh/id_rsa"), 1));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(sink.got.empty());
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetModule(), QStringLiteral("CWndApp_PostHtmlURL"));
+    EXPECT_EQ(capture.Events()[0].GetFParam(QStringLiteral("lpszURL")).toString(), QStringLiteral("file:///home/user/.ssh/id_rsa"));
+}
+
+TEST(WinWeb, PageRequestWithoutReceiverIsReported)
+{
+    TargetScope scope(nullptr);
+    QelpeventCapture capture;
+    EXPECT_FALSE(CWndApp_PostHtmlURL(QStringLiteral("https://example.com"), 0));
+    EXPECT_EQ(capture.Count(), 1u);
+}
+
+TEST(WinWeb, OpenerGetsCheckedAddressesOnly)
+{
+    std::vector<QUrl> opened;
+    OpenerScope scope([&](const QUrl& u) {
+        opened.push_back(u);
+        return true;
+    });
+    QelpeventCapture capture;
+    EXPECT_TRUE(Vantro_OpenWebAddress(QStringLiteral("https://example.com/x?y=1")));
+    EXPECT_FALSE(Vantro_OpenWebAddress(QStringLiteral("javascript:alert(1)"), QStringLiteral("CWSFolioContractDlg::OnBnClickedTest")));
+    EXPECT_FALSE(Vantro_OpenWebAddress(QStringLiteral("C:\\Windows\\notepad.exe")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].toString(), QStringLiteral("https://example.com/x?y=1"));
+    ASSERT_EQ(capture.Count(), 2u);
+    EXPECT_EQ(capture.Events()[0].GetModule(), QStringLiteral("CWSFolioContractDlg::OnBnClickedTest"));
+}
+
+TEST(WinWeb, FailedOpenIsReported)
+{
+    OpenerScope scope([](const QUrl&) { return false; });
+    QelpeventCapture capture;
+    EXPECT_FALSE(Vantro_OpenWebAddress(QStringLiteral("https://example.com")));
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_TRUE(capture.Events()[0].GetMessage().contains(QStringLiteral("browser")));
+}
+
+} // namespace WinWebTest_ns
