@@ -1,0 +1,3 @@
+#include "Qelpaddr.h"
+
+const Qelpaddr g_oQelpaddrODBCserver(QStringLiteral("ODBC"));

@@ -1,0 +1,880 @@
+#include "VantrohubCore.h"
+#include "DovrauiMessage.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include <QCoreApplication>
+#include <QObject>
+#include <cerrno>
+#include <optional>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+// Qt's event queue synchronises with futexes that the thread sanitizer does
+// not see; the hand-over of a posted event is announced to it explicitly.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* addr);
+extern "C" void __tsan_release(void* addr);
+#define VANTROHUB_TSAN_RELEASE(p) __tsan_release(p)
+#define VANTROHUB_TSAN_ACQUIRE(p) __tsan_acquire(p)
+#else
+#define VANTROHUB_TSAN_RELEASE(p) ((void)(p))
+#define VANTROHUB_TSAN_ACQUIRE(p) ((void)(p))
+#endif
+
+namespace VantrohubCore_detail {
+
+// Marks the user-interface events that carry a framework job.
+constexpr LPARAM kJobTag = 0x51480000;
+
+// The framework's own window on the user-interface thread.
+class Dispatcher : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (Vantro_HandleHubEvent(e))
+            return true;
+        return QObject::event(e);
+    }
+};
+
+thread_local unsigned t_threadId = 0;
+thread_local VantrohubCore::Pump* t_pump = nullptr;
+
+// The call being handled on this thread (for QelpeerContextSwap).
+struct Current {
+    VantrohubCore::Job* job;
+    unsigned target;
+    QelpeerMsg* msg;
+    QelpMsgHandler mh;
+    QelpSnkHandlerWL wl;
+    QelpSnkHandlerFWL fwl;
+};
+thread_local Current* t_current = nullptr;
+
+struct CurrentScope {
+    Current* prev;
+    explicit CurrentScope(Current* c) : prev(t_current) { t_current = c; }
+    ~CurrentScope() { t_current = prev; }
+};
+
+// A call into one target: marks it busy on this thread for the call's length,
+// so that its destruction on another thread waits for the call to end.
+class TargetUse
+{
+public:
+    // Lock held.
+    bool AcquireLocked(unsigned id)
+    {
+        auto& s = VantrohubCore::S();
+        auto it = s.targets.find(id);
+        if (it == s.targets.end() || it->second.obj == nullptr)
+            return false;
+        m_id = id;
+        m_tid = VantrohubCore::ThreadIdLocked();
+        m_obj = it->second.obj;
+        it->second.busyOn.push_back(m_tid);
+        return true;
+    }
+    bool Acquire(unsigned id)
+    {
+        auto lock = VantrohubCore::Lock();
+        return AcquireLocked(id);
+    }
+    ~TargetUse()
+    {
+        if (!m_obj)
+            return;
+        auto& s = VantrohubCore::S();
+        {
+            std::lock_guard<std::mutex> lock(s.mu);
+            auto it = s.targets.find(m_id);
+            if (it != s.targets.end()) {
+                auto& busy = it->second.busyOn;
+                for (auto b = busy.begin(); b != busy.end(); ++b) {
+                    if (*b == m_tid) {
+                        busy.erase(b);
+                        break;
+                    }
+                }
+            }
+        }
+        s.idleCv.notify_all();
+    }
+    QelpeerTarget* obj() const { return m_obj; }
+
+private:
+    QelpeerTarget* m_obj = nullptr;
+    unsigned m_id = 0;
+    unsigned m_tid = 0;
+};
+
+void ReportCurrent(const QString& module)
+{
+    Qelpevent_FromCurrent(module).Cancel(true);
+}
+
+int InvokeMsg(QelpeerTarget* obj, unsigned target, QelpMsgHandler h, QelpeerMsg* msg, VantrohubCore::Job& job)
+{
+    Current cur{&job, target, msg, h, nullptr, nullptr};
+    CurrentScope scope(&cur);
+    try {
+        return (obj->*h)(msg);
+    } catch (...) {
+        ReportCurrent(QStringLiteral("Vantrohub::Dispatch(%1)").arg(msg->GetName()));
+        return 1;   // the handler took the message, then failed
+    }
+}
+
+const Qelp_MSGMAP::Entry* SelectEntry(const Qelp_MSGMAP* map, const QelpeerMsg& msg)
+{
+    if (!map)
+        return nullptr;
+    switch (msg.GetCategory()) {
+    case QelpCategory::Request:
+        return map->Find(msg.GetName(), QelpCategory::Request);
+    case QelpCategory::Reflect:
+        return map->Find(msg.GetName(), QelpCategory::Reflect);
+    case QelpCategory::Exception: {
+        if (const QelpeerMsg* request = msg[1]) {
+            if (const auto* e = map->Find(request->GetName(), QelpCategory::Catch))
+                return e;
+        }
+        return map->Find(QelpeerMsg::ExceptionName(), QelpCategory::Exception);
+    }
+    case QelpCategory::Catch:
+        break;
+    }
+    return nullptr;
+}
+
+// Offers msg to one target: nothing when the target is gone or has no entry.
+std::optional<int> OfferTo(unsigned id, QelpeerMsg& msg, VantrohubCore::Job& job)
+{
+    TargetUse use;
+    if (!use.Acquire(id))
+        return std::nullopt;
+    const Qelp_MSGMAP::Entry* entry = SelectEntry(use.obj()->GetQelpeerMsgMap(), msg);
+    if (!entry || !entry->handler)
+        return std::nullopt;
+    return InvokeMsg(use.obj(), id, entry->handler, &msg, job);
+}
+
+// The tree below a hub, depth first in registration order, each target once.
+void CollectTreeLocked(unsigned root, std::vector<unsigned>& out)
+{
+    auto& s = VantrohubCore::S();
+    if (!root || !s.targets.count(root))
+        return;
+    std::vector<unsigned> stack{root};
+    std::unordered_map<unsigned, bool> seen;
+    while (!stack.empty()) {
+        const unsigned id = stack.back();
+        stack.pop_back();
+        if (seen[id])
+            continue;
+        seen[id] = true;
+        auto it = s.targets.find(id);
+        if (it == s.targets.end())
+            continue;
+        out.push_back(id);
+        const auto& kids = it->second.children;
+        for (auto k = kids.rbegin(); k != kids.rend(); ++k)
+            stack.push_back(*k);
+    }
+}
+
+void DispatchMessage(VantrohubCore::Job& job)
+{
+    QelpeerMsg* msg = job.msg.get();
+    if (!msg)
+        return;
+    if (job.single) {
+        TargetUse use;
+        if (use.Acquire(job.target) && job.msgHandler)
+            InvokeMsg(use.obj(), job.target, job.msgHandler, msg, job);
+        return;
+    }
+    const bool untilTaken = msg->IsReply();
+    const unsigned owner = msg->GetOwnerID();
+    if (untilTaken && owner) {
+        if (auto r = OfferTo(owner, *msg, job); r && *r != 0)
+            return;
+    }
+    std::vector<unsigned> tree;
+    {
+        auto lock = VantrohubCore::Lock();
+        CollectTreeLocked(job.hubTarget, tree);
+    }
+    for (unsigned id : tree) {
+        if (untilTaken && id == owner)
+            continue;
+        auto r = OfferTo(id, *msg, job);
+        if (untilTaken && r && *r != 0)
+            return;
+    }
+}
+
+void RunSinkJob(VantrohubCore::Job& job)
+{
+    auto& s = VantrohubCore::S();
+    TargetUse use;
+    {
+        auto lock = VantrohubCore::Lock();
+        auto sk = s.sinks.find(job.sink);
+        if (sk == s.sinks.end())
+            return;   // closed since the post
+        if (!job.direct) {
+            bool subscribed = false;
+            for (const auto& sub : sk->second.subs)
+                subscribed = subscribed || (sub.first == job.target && sub.second == job.code);
+            if (!subscribed)
+                return;   // cancelled since the post
+        }
+        if (!use.AcquireLocked(job.target))
+            return;
+    }
+    QelpSnkHandlerWL wl = job.snkWL;
+    QelpSnkHandlerFWL fwl = job.snkFWL;
+    if (!wl && !fwl) {
+        const Qelp_SNKMAP* map = use.obj()->GetQelpeerSnkMap();
+        const Qelp_SNKMAP::Entry* entry = map ? map->Find(job.code) : nullptr;
+        if (!entry)
+            return;
+        wl = entry->wl;
+        fwl = entry->fwl;
+    }
+    Current cur{&job, job.target, nullptr, nullptr, wl, fwl};
+    CurrentScope scope(&cur);
+    try {
+        if (fwl)
+            (use.obj()->*fwl)(job.hasField ? &job.field : nullptr, job.wParam, job.lParam);
+        else if (wl)
+            (use.obj()->*wl)(job.wParam, job.lParam);
+    } catch (...) {
+        ReportCurrent(QStringLiteral("Vantrohub::Sink(%1)").arg(job.code));
+    }
+}
+
+void PumpMain(std::shared_ptr<VantrohubCore::Pump> p)
+{
+    t_threadId = p->id;
+    t_pump = p.get();
+    if (p->worker) {
+        try {
+            p->worker();
+        } catch (...) {
+            ReportCurrent(QStringLiteral("Vantrohub::Pump(%1)").arg(p->name));
+        }
+    } else {
+        auto& s = VantrohubCore::S();
+        std::unique_lock<std::mutex> lock(s.mu);
+        for (;;) {
+            p->cv.wait(lock, [&] { return p->closing || !p->queue.empty(); });
+            if (p->closing)
+                break;
+            std::unique_ptr<VantrohubCore::Job> job = std::move(p->queue.front());
+            p->queue.pop_front();
+            ++p->running;
+            lock.unlock();
+            VantrohubCore::RunJob(*job);
+            job.reset();
+            lock.lock();
+            --p->running;
+        }
+    }
+    t_pump = nullptr;
+}
+
+void SignalPump(VantrohubCore::Pump& p)
+{
+    p.cv.notify_all();
+    if (p.efd >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] ssize_t n = ::write(p.efd, &one, sizeof one);
+    }
+}
+
+void InstallTriggerHookLocked()
+{
+    auto& s = VantrohubCore::S();
+    if (s.hookInstalled)
+        return;
+    s.hookInstalled = true;
+    // Triggers may be raised on any thread; the posted event reaches the window
+    // on its own thread (the user-interface thread for every window).
+    s.previousHook = VantroMgr_SetTriggerPost([](QObject* window, quint32 message, Qelpos position, VantroMgr* mgr) {
+        if (window)
+            QCoreApplication::postEvent(window, new DovraTriggerEvent(message, position, mgr));
+    });
+}
+
+} // namespace VantrohubCore_detail
+
+namespace VantrohubCore {
+
+Pump::~Pump()
+{
+    if (efd >= 0)
+        ::close(efd);
+}
+
+State& S()
+{
+    // Never destroyed: targets of static lifetime may unregister after main.
+    static State* state = new State;
+    return *state;
+}
+
+void EnsureStartedLocked(std::unique_lock<std::mutex>&)
+{
+    State& s = S();
+    if (s.started)
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    s.uiThread = app ? app->thread() : QThread::currentThread();
+    if (!s.uiThreadId)
+        s.uiThreadId = s.nextId++;
+    if (!s.dispatcher) {
+        auto* d = new VantrohubCore_detail::Dispatcher;
+        if (d->thread() != s.uiThread)
+            d->moveToThread(s.uiThread);
+        s.dispatcher = d;
+    }
+    VantrohubCore_detail::InstallTriggerHookLocked();
+    s.started = true;
+}
+
+std::unique_lock<std::mutex> Lock()
+{
+    std::unique_lock<std::mutex> lock(S().mu);
+    EnsureStartedLocked(lock);
+    return lock;
+}
+
+std::unique_lock<std::mutex> PlainLock()
+{
+    return std::unique_lock<std::mutex>(S().mu);
+}
+
+unsigned ThreadIdLocked()
+{
+    using VantrohubCore_detail::t_threadId;
+    if (t_threadId)
+        return t_threadId;
+    State& s = S();
+    if (s.uiThread && QThread::currentThread() == s.uiThread)
+        t_threadId = s.uiThreadId;
+    else
+        t_threadId = s.nextId++;
+    return t_threadId;
+}
+
+unsigned HomeHubLocked(unsigned target)
+{
+    State& s = S();
+    std::vector<unsigned> queue{target};
+    std::unordered_map<unsigned, bool> seen;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const unsigned id = queue[i];
+        if (seen[id])
+            continue;
+        seen[id] = true;
+        auto it = s.targets.find(id);
+        if (it == s.targets.end())
+            continue;
+        if (it->second.isHub && s.hubs.count(id))
+            return id;
+        for (unsigned p : it->second.parents)
+            queue.push_back(p);
+    }
+    return 0;
+}
+
+Route HubRouteLocked(unsigned hubTarget)
+{
+    State& s = S();
+    Route r;
+    auto it = s.hubs.find(hubTarget);
+    if (it == s.hubs.end())
+        return r;   // the dispatcher
+    if (it->second.uiPump) {
+        auto ui = s.uiPumps.find(it->second.uiPump);
+        if (ui != s.uiPumps.end()) {
+            r.window = ui->second.window;
+            r.uiPump = it->second.uiPump;
+            return r;
+        }
+    }
+    if (it->second.pump && s.pumps.count(it->second.pump))
+        r.pump = it->second.pump;
+    return r;
+}
+
+Route TargetRouteLocked(unsigned target)
+{
+    return HubRouteLocked(HomeHubLocked(target));
+}
+
+unsigned ResolveHubLocked(unsigned poster, const Qelpaddr& to)
+{
+    State& s = S();
+    if (to.IsEmpty())
+        return 0;
+    // The hubs the poster belongs to come first.
+    std::vector<unsigned> queue{poster};
+    std::unordered_map<unsigned, bool> seen;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const unsigned id = queue[i];
+        if (seen[id])
+            continue;
+        seen[id] = true;
+        auto it = s.targets.find(id);
+        if (it == s.targets.end())
+            continue;
+        if (it->second.isHub) {
+            auto h = s.hubs.find(id);
+            if (h != s.hubs.end() && h->second.name == to.GetHubName())
+                return id;
+        }
+        for (unsigned p : it->second.parents)
+            queue.push_back(p);
+    }
+    for (const auto& [id, hub] : s.hubs) {
+        if (hub.name == to.GetHubName())
+            return id;
+    }
+    return 0;
+}
+
+void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts)
+{
+    State& s = S();
+    if (route.pump) {
+        auto it = s.pumps.find(route.pump);
+        if (it == s.pumps.end() || it->second->closing)
+            return;   // the pump is gone: the job is dropped
+        it->second->queue.push_back(std::move(job));
+        VantrohubCore_detail::SignalPump(*it->second);
+        return;
+    }
+    const quint64 id = s.nextJob++;
+    job->uiPump = route.uiPump;
+    s.uiJobs[id] = std::move(job);
+    posts.push_back(UIPost{route.window ? route.window : s.dispatcher, route.message, id});
+}
+
+void FlushPosts(const std::vector<UIPost>& posts)
+{
+    for (const UIPost& p : posts) {
+        auto* ev = new VantroMessageEvent(p.message, WPARAM(p.job), VantrohubCore_detail::kJobTag);
+        VANTROHUB_TSAN_RELEASE(ev);
+        QCoreApplication::postEvent(p.window, ev);
+    }
+}
+
+void RunJob(Job& job)
+{
+    if (job.kind == Job::Kind::Sink)
+        VantrohubCore_detail::RunSinkJob(job);
+    else
+        VantrohubCore_detail::DispatchMessage(job);
+}
+
+unsigned SpawnPumpLocked(std::function<void()> worker, const QString& name, unsigned ownerTarget)
+{
+    State& s = S();
+    auto p = std::make_shared<Pump>();
+    p->efd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (p->efd < 0)
+        return 0;
+    p->id = s.nextId++;
+    p->name = name;
+    p->worker = std::move(worker);
+    p->ownerTarget = ownerTarget;
+    s.pumps[p->id] = p;
+    p->thread = std::thread(VantrohubCore_detail::PumpMain, p);
+    return p->id;
+}
+
+int ClosePumpById(unsigned pumpId)
+{
+    State& s = S();
+    std::shared_ptr<Pump> p;
+    std::deque<std::unique_ptr<Job>> dropped;
+    {
+        auto lock = PlainLock();
+        auto it = s.pumps.find(pumpId);
+        if (it == s.pumps.end())
+            return 0;
+        p = it->second;
+        s.pumps.erase(it);
+        p->closing = true;
+        VantrohubCore_detail::SignalPump(*p);
+        for (auto& [id, hub] : s.hubs) {
+            if (hub.pump == pumpId)
+                hub.pump = 0;
+        }
+    }
+    if (p->thread.joinable()) {
+        if (p->thread.get_id() == std::this_thread::get_id())
+            p->thread.detach();   // closed from its own worker: it ends when the worker returns
+        else
+            p->thread.join();
+    }
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        dropped.swap(p->queue);
+    }
+    return 1;
+}
+
+void QueueSinkCallLocked(unsigned sink, unsigned code, unsigned target, const DovraField* field,
+                         WPARAM wParam, LPARAM lParam, bool direct, std::vector<UIPost>& posts)
+{
+    auto job = std::make_unique<Job>();
+    job->kind = Job::Kind::Sink;
+    job->single = true;
+    job->target = target;
+    job->sink = sink;
+    job->code = code;
+    job->wParam = wParam;
+    job->lParam = lParam;
+    job->direct = direct;
+    if (field && !field->IsVoid()) {
+        job->hasField = true;
+        job->field = field->Clone();
+    }
+    EnqueueLocked(TargetRouteLocked(target), std::move(job), posts);
+}
+
+} // namespace VantrohubCore
+
+// --- Public functions -------------------------------------------------------------
+
+int StartupVantro(int maxHubs)
+{
+    auto lock = VantrohubCore::Lock();
+    VantrohubCore::S().maxHubs = maxHubs > 0 ? maxHubs : 64;
+    VantrohubCore::ThreadIdLocked();
+    return 1;
+}
+
+void CleanupVantro()
+{
+    using namespace VantrohubCore;
+    State& s = S();
+    std::vector<unsigned> pumpIds;
+    std::unordered_map<quint64, std::unique_ptr<Job>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(s.mu);
+        if (!s.started)
+            return;
+        for (const auto& [id, p] : s.pumps)
+            pumpIds.push_back(id);
+        dropped.swap(s.uiJobs);
+        s.uiPumps.clear();
+        for (auto& [id, hub] : s.hubs)
+            hub.uiPump = 0;
+        s.sinks.clear();
+        for (auto& [id, t] : s.targets)
+            t.sinks.clear();
+        if (s.hookInstalled) {
+            VantroMgr_SetTriggerPost(std::move(s.previousHook));
+            s.previousHook = {};
+            s.hookInstalled = false;
+        }
+        s.started = false;
+    }
+    for (unsigned id : pumpIds)
+        ClosePumpById(id);
+    dropped.clear();
+}
+
+bool VantroIsStarted()
+{
+    std::lock_guard<std::mutex> lock(VantrohubCore::S().mu);
+    return VantrohubCore::S().started;
+}
+
+unsigned VantroThreadID()
+{
+    if (VantrohubCore_detail::t_threadId)
+        return VantrohubCore_detail::t_threadId;
+    auto lock = VantrohubCore::Lock();
+    return VantrohubCore::ThreadIdLocked();
+}
+
+unsigned VantroUIThreadID()
+{
+    auto lock = VantrohubCore::Lock();
+    return VantrohubCore::S().uiThreadId;
+}
+
+int GetVantroCount(int id)
+{
+    using namespace VantrohubCore;
+    auto lock = Lock();
+    State& s = S();
+    if (id <= 0) {
+        size_t n = s.uiJobs.size() + size_t(s.uiRunning);
+        for (const auto& [pid, p] : s.pumps)
+            n += p->queue.size() + size_t(p->running);
+        return int(n);
+    }
+    const unsigned uid = unsigned(id);
+    if (auto it = s.pumps.find(uid); it != s.pumps.end())
+        return int(it->second->queue.size()) + it->second->running;
+    if (uid == s.uiThreadId)
+        return int(s.uiJobs.size()) + s.uiRunning;
+    if (s.uiPumps.count(uid)) {
+        int n = 0;
+        for (const auto& [jid, job] : s.uiJobs)
+            n += job->uiPump == uid ? 1 : 0;
+        return n;
+    }
+    return 0;
+}
+
+unsigned CreateVantroPump(unsigned /*hubId*/, QAnyStringView name, QelpeerHub* hub, QObject* window)
+{
+    using namespace VantrohubCore;
+    if (!hub)
+        return 0;
+    auto lock = Lock();
+    State& s = S();
+    auto h = s.hubs.find(hub->GetTargetID());
+    if (h == s.hubs.end())
+        return 0;
+    const unsigned id = s.nextId++;
+    s.uiPumps[id] = UIPump{hub->GetTargetID(), window, name.toString()};
+    h->second.uiPump = id;
+    return id;
+}
+
+int CloseVantroPump(unsigned pumpId)
+{
+    using namespace VantrohubCore;
+    std::vector<std::unique_ptr<Job>> dropped;
+    {
+        auto lock = Lock();
+        State& s = S();
+        auto it = s.uiPumps.find(pumpId);
+        if (it == s.uiPumps.end())
+            return 0;
+        auto h = s.hubs.find(it->second.hubTarget);
+        if (h != s.hubs.end() && h->second.uiPump == pumpId)
+            h->second.uiPump = 0;
+        s.uiPumps.erase(it);
+        for (auto j = s.uiJobs.begin(); j != s.uiJobs.end();) {
+            if (j->second->uiPump == pumpId) {
+                dropped.push_back(std::move(j->second));
+                j = s.uiJobs.erase(j);
+            } else {
+                ++j;
+            }
+        }
+    }
+    return 1;
+}
+
+int CWnd_OnQelpeerTarget(WPARAM wParam, LPARAM /*lParam*/)
+{
+    using namespace VantrohubCore;
+    std::unique_ptr<Job> job;
+    {
+        auto lock = Lock();
+        State& s = S();
+        auto it = s.uiJobs.find(quint64(wParam));
+        if (it == s.uiJobs.end())
+            return 0;
+        job = std::move(it->second);
+        s.uiJobs.erase(it);
+        ++s.uiRunning;
+    }
+    try {
+        RunJob(*job);
+    } catch (...) {
+        VantrohubCore_detail::ReportCurrent(QStringLiteral("CWnd_OnQelpeerTarget"));
+    }
+    job.reset();
+    std::lock_guard<std::mutex> lock(S().mu);
+    --S().uiRunning;
+    return 1;
+}
+
+bool Vantro_HandleHubEvent(QEvent* e)
+{
+    if (!e)
+        return false;
+    VANTROHUB_TSAN_ACQUIRE(e);
+    if (e->type() != VantroMessageEvent::Type())
+        return false;
+    auto* m = static_cast<VantroMessageEvent*>(e);
+    if (m->lParam() != VantrohubCore_detail::kJobTag)
+        return false;
+    CWnd_OnQelpeerTarget(m->wParam(), m->lParam());
+    return true;
+}
+
+QObject* VantroDispatcherWindow()
+{
+    auto lock = VantrohubCore::Lock();
+    return VantrohubCore::S().dispatcher;
+}
+
+int PumpVantro(int timeoutMs, int* status)
+{
+    using namespace VantrohubCore;
+    Pump* p = VantrohubCore_detail::t_pump;
+    if (!p) {
+        if (status)
+            *status = 1;
+        return 0;
+    }
+    State& s = S();
+    std::unique_lock<std::mutex> lock(s.mu);
+    auto ready = [&] { return p->closing || !p->queue.empty(); };
+    if (!ready() && timeoutMs != 0) {
+        if (timeoutMs < 0)
+            p->cv.wait(lock, ready);
+        else
+            p->cv.wait_for(lock, std::chrono::milliseconds(timeoutMs), ready);
+    }
+    quint64 counter = 0;
+    [[maybe_unused]] ssize_t n = ::read(p->efd, &counter, sizeof counter);
+    const size_t batch = p->queue.size();
+    size_t ran = 0;
+    while (ran < batch && !p->queue.empty() && !p->closing) {
+        std::unique_ptr<Job> job = std::move(p->queue.front());
+        p->queue.pop_front();
+        ++p->running;
+        lock.unlock();
+        RunJob(*job);
+        job.reset();
+        lock.lock();
+        --p->running;
+        ++ran;
+    }
+    if (status)
+        *status = p->closing ? 1 : 0;
+    if (ran == 0)
+        return 0;
+    return p->queue.empty() ? 1 : 2;
+}
+
+int GetVantroPumpHANDLE()
+{
+    VantrohubCore::Pump* p = VantrohubCore_detail::t_pump;
+    return p ? p->efd : -1;
+}
+
+bool VantroPumpClosing()
+{
+    VantrohubCore::Pump* p = VantrohubCore_detail::t_pump;
+    if (!p)
+        return false;
+    std::lock_guard<std::mutex> lock(VantrohubCore::S().mu);
+    return p->closing;
+}
+
+QString WSA_GetHostName()
+{
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0)
+        return QString();
+    return QString::fromLocal8Bit(name);
+}
+
+// --- Contexts (members of QelpeerTarget) -----------------------------------------
+
+bool QelpeerTarget::QelpeerContext(unsigned threadId)
+{
+    using namespace VantrohubCore;
+    auto lock = Lock();
+    State& s = S();
+    if (s.uiPumps.count(threadId))
+        threadId = s.uiThreadId;
+    return threadId != 0 && threadId == ThreadIdLocked();
+}
+
+namespace VantrohubCore_detail {
+
+// A copy of the call being handled, for another thread.
+std::unique_ptr<VantrohubCore::Job> CopyCurrent()
+{
+    Current* c = t_current;
+    if (!c || !c->job)
+        return nullptr;
+    auto job = std::make_unique<VantrohubCore::Job>();
+    job->kind = c->job->kind;
+    job->single = true;
+    job->target = c->target;
+    if (job->kind == VantrohubCore::Job::Kind::Message) {
+        if (!c->msg || !c->mh)
+            return nullptr;
+        job->msg = std::make_shared<QelpeerMsg>(*c->msg);
+        job->msgHandler = c->mh;
+    } else {
+        job->sink = c->job->sink;
+        job->code = c->job->code;
+        job->wParam = c->job->wParam;
+        job->lParam = c->job->lParam;
+        job->direct = true;
+        job->snkWL = c->wl;
+        job->snkFWL = c->fwl;
+        if (c->job->hasField) {
+            job->hasField = true;
+            job->field = c->job->field.Clone();
+        }
+    }
+    return job;
+}
+
+} // namespace VantrohubCore_detail
+
+int QelpeerTarget::QelpeerContextSwap(QObject* window, UINT message)
+{
+    using namespace VantrohubCore;
+    std::unique_ptr<Job> job = VantrohubCore_detail::CopyCurrent();
+    if (!job)
+        return 0;
+    std::vector<UIPost> posts;
+    {
+        auto lock = Lock();
+        Route route;
+        route.window = window;
+        route.message = message;
+        EnqueueLocked(route, std::move(job), posts);
+    }
+    FlushPosts(posts);
+    return 1;
+}
+
+int QelpeerTarget::QelpeerContextSwap(unsigned pumpId)
+{
+    using namespace VantrohubCore;
+    std::unique_ptr<Job> job = VantrohubCore_detail::CopyCurrent();
+    if (!job)
+        return 0;
+    std::vector<UIPost> posts;
+    {
+        auto lock = Lock();
+        State& s = S();
+        Route route;
+        if (auto ui = s.uiPumps.find(pumpId); ui != s.uiPumps.end()) {
+            route.window = ui->second.window;
+            route.uiPump = pumpId;
+        } else if (pumpId == s.uiThreadId) {
+            // the user-interface thread itself: the dispatcher
+        } else {
+            auto it = s.pumps.find(pumpId);
+            if (it == s.pumps.end() || it->second->closing)
+                return 0;
+            route.pump = pumpId;
+        }
+        EnqueueLocked(route, std::move(job), posts);
+    }
+    FlushPosts(posts);
+    return 1;
+}
