@@ -1,0 +1,369 @@
+#include "StoreExtract.h"
+#include "DovraField.h"
+#include <QStringList>
+#include <algorithm>
+
+namespace StoreExtract_detail {
+
+constexpr int32_t kOleEpochFromCivil = -25569;   // days from 30 Dec 1899 to 1 Jan 1970, negated
+
+// Days since 1 Jan 1970 of a civil date (proleptic Gregorian).
+int32_t DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+int32_t OleDay(int32_t ymd)
+{
+    return DaysFromCivil(ymd / 10000, ymd / 100 % 100, ymd % 100) - kOleEpochFromCivil;
+}
+
+int DaysInMonth(int y, int m)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (m == 2) {
+        const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+        return leap ? 29 : 28;
+    }
+    return days[m - 1];
+}
+
+// The value where it is set, else the missing mark.
+double Value(double v)
+{
+    return StoredBar_IsSet(v) ? v : kStoredBarNoValue;
+}
+
+bool HasPrice(const StoredBar& b)
+{
+    return StoredBar_IsSet(b.dOpen) || StoredBar_IsSet(b.dHigh) || StoredBar_IsSet(b.dLow) || StoredBar_IsSet(b.dClose);
+}
+
+double Shorts(const StoredBar& b)
+{
+    return b.bHasShorts && StoredBar_IsSet(b.dShorts) ? b.dShorts : 0.0;
+}
+
+OHLCvsPeriod FromStored(double date, char16_t unit, const StoredBar& b)
+{
+    OHLCvsPeriod p;
+    p.date = date;
+    p.unit = unit;
+    p.open = Value(b.dOpen);
+    p.high = Value(b.dHigh);
+    p.low = Value(b.dLow);
+    p.close = Value(b.dClose);
+    p.volume = Value(b.dVolume);
+    p.shorts = Shorts(b);
+    return p;
+}
+
+// Folds bar b (later in time) into the running aggregate a.
+void Fold(OHLCvsPeriod& a, const OHLCvsPeriod& b)
+{
+    if (a.open == kStoredBarNoValue)
+        a.open = b.open;
+    if (b.high != kStoredBarNoValue && (a.high == kStoredBarNoValue || b.high > a.high))
+        a.high = b.high;
+    if (b.low != kStoredBarNoValue && (a.low == kStoredBarNoValue || b.low < a.low))
+        a.low = b.low;
+    if (b.close != kStoredBarNoValue)
+        a.close = b.close;
+    if (b.volume != kStoredBarNoValue)
+        a.volume = a.volume == kStoredBarNoValue ? b.volume : a.volume + b.volume;
+    if (b.shorts != 0.0)
+        a.shorts = b.shorts;
+}
+
+bool PricedPeriod(const OHLCvsPeriod& p)
+{
+    return p.open != kStoredBarNoValue || p.high != kStoredBarNoValue || p.low != kStoredBarNoValue
+        || p.close != kStoredBarNoValue;
+}
+
+// A day bar with the keys of the periods it belongs to.
+struct Day {
+    int32_t ymd;
+    int32_t ole;
+    OHLCvsPeriod bar;
+};
+
+// Groups consecutive bars of equal key into one bar each, dated by dateOf(key).
+template <class Item, class KeyOf, class DateOf, class BarOf>
+void Group(const std::vector<Item>& items, char16_t unit, KeyOf keyOf, DateOf dateOf, BarOf barOf,
+           std::vector<std::pair<int32_t, OHLCvsPeriod>>& out)
+{
+    size_t i = 0;
+    while (i < items.size()) {
+        const int32_t key = keyOf(items[i]);
+        OHLCvsPeriod agg;
+        agg.unit = unit;
+        agg.date = dateOf(key);
+        for (; i < items.size() && keyOf(items[i]) == key; ++i)
+            Fold(agg, barOf(items[i]));
+        if (PricedPeriod(agg))
+            out.emplace_back(key, agg);
+    }
+}
+
+// Parses "<letter>" followed by exactly `digits` decimal digits; -1 otherwise.
+int ParseItemName(const QString& name, char16_t letter, int digits)
+{
+    if (name.size() != digits + 1)
+        return -1;
+    const char16_t first = name.at(0).unicode();
+    if (first != letter && first != letter + (u'a' - u'A'))
+        return -1;
+    int v = 0;
+    for (int i = 1; i <= digits; ++i) {
+        const char16_t c = name.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+bool ReadRecord(const DovraField& item, StoredBar& bar)
+{
+    const DovraData data = item.r_data();
+    const int type = data.c_type();
+    if (type != DovraType_Bars && type != DovraType_Blob)
+        return false;
+    const qsizetype size = data.c_size();
+    if (size < kStoredBarSize)
+        return false;
+    return StoredBar_Decode(data.c_vBlob(), int(std::min<qsizetype>(size, kStoredBarShortsSize)), bar);
+}
+
+QString UnitsText(bool years, bool months, bool days)
+{
+    QStringList names;
+    if (years)
+        names << QStringLiteral("Year");
+    if (months)
+        names << QStringLiteral("Quarter") << QStringLiteral("Month");
+    if (days)
+        names << QStringLiteral("Week") << QStringLiteral("Day");
+    if (names.size() <= 1)
+        return names.join(QString());
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
+}
+
+} // namespace StoreExtract_detail
+
+double Vantrostore_DateFromYmd(int32_t ymd)
+{
+    return double(StoreExtract_detail::OleDay(ymd));
+}
+
+bool Vantrostore_IsValidYmd(int32_t ymd)
+{
+    const int y = ymd / 10000, m = ymd / 100 % 100, d = ymd % 100;
+    return ymd > 0 && y >= 100 && y <= 9999 && m >= 1 && m <= 12 && d >= 1
+        && d <= StoreExtract_detail::DaysInMonth(y, m);
+}
+
+bool Vantrostore_ReadStoredBars(const DovraField& dataset, VantroStoredBars& out)
+{
+    using namespace StoreExtract_detail;
+    if (dataset.IsVoid())
+        return false;
+    const int nYears = dataset.GetCount();
+    // Size the lists first: growing them item by item costs more than the walk.
+    size_t nMonthItems = 0, nDayItems = 0;
+    for (int iy = 0; iy < nYears; ++iy) {
+        const DovraField yItem = dataset.Child(iy);
+        const int nMonths = yItem.GetCount();
+        nMonthItems += size_t(nMonths);
+        for (int im = 0; im < nMonths; ++im)
+            nDayItems += size_t(yItem.Child(im).GetCount());
+    }
+    out.years.reserve(out.years.size() + size_t(nYears));
+    out.months.reserve(out.months.size() + nMonthItems);
+    out.days.reserve(out.days.size() + nDayItems);
+    for (int iy = 0; iy < nYears; ++iy) {
+        const DovraField yItem = dataset.Child(iy);
+        const int y = ParseItemName(yItem.GetName(), u'Y', 4);
+        if (y < 100 || y > 9999)
+            continue;
+        StoredBar bar;
+        if (ReadRecord(yItem, bar))
+            out.years.push_back({y * 10000 + 101, bar});
+        const int nMonths = yItem.GetCount();
+        for (int im = 0; im < nMonths; ++im) {
+            const DovraField mItem = yItem.Child(im);
+            const int m = ParseItemName(mItem.GetName(), u'M', 2);
+            if (m < 1 || m > 12)
+                continue;
+            if (ReadRecord(mItem, bar))
+                out.months.push_back({y * 10000 + m * 100 + 1, bar});
+            const int nDays = mItem.GetCount();
+            const int dim = DaysInMonth(y, m);
+            for (int id = 0; id < nDays; ++id) {
+                const DovraField dItem = mItem.Child(id);
+                const int d = ParseItemName(dItem.GetName(), u'D', 2);
+                if (d < 1 || d > dim)
+                    continue;
+                if (ReadRecord(dItem, bar))
+                    out.days.push_back({y * 10000 + m * 100 + d, bar});
+            }
+        }
+    }
+    return true;
+}
+
+int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list)
+{
+    using namespace StoreExtract_detail;
+    using Keyed = std::vector<std::pair<int32_t, OHLCvsPeriod>>;
+
+    // Days: priced records only, in date order, the first record of a date kept.
+    std::vector<Day> days;
+    days.reserve(stored.days.size());
+    for (const VantroStoredPeriod& r : stored.days) {
+        if (!Vantrostore_IsValidYmd(r.ymd) || !HasPrice(r.bar))
+            continue;
+        const int32_t ole = OleDay(r.ymd);
+        days.push_back({r.ymd, ole, FromStored(double(ole), u'D', r.bar)});
+    }
+    std::stable_sort(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.ymd < b.ymd; });
+    days.erase(std::unique(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.ymd == b.ymd; }),
+               days.end());
+
+    // Months keyed by year * 12 + month - 1: from the days, else from their own record.
+    Keyed months;
+    Group(days, u'M', [](const Day& d) { return d.ymd / 10000 * 12 + d.ymd / 100 % 100 - 1; },
+          [](int32_t k) { return double(OleDay((k / 12) * 10000 + (k % 12 + 1) * 100 + 1)); },
+          [](const Day& d) -> const OHLCvsPeriod& { return d.bar; }, months);
+    {
+        Keyed own;
+        for (const VantroStoredPeriod& r : stored.months) {
+            if (!Vantrostore_IsValidYmd(r.ymd) || !HasPrice(r.bar))
+                continue;
+            const int32_t key = r.ymd / 10000 * 12 + r.ymd / 100 % 100 - 1;
+            own.emplace_back(key, FromStored(double(OleDay(r.ymd / 100 * 100 + 1)), u'M', r.bar));
+        }
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Keyed merged;
+        merged.reserve(months.size() + own.size());
+        size_t i = 0, j = 0;
+        while (i < months.size() || j < own.size()) {
+            if (j == own.size() || (i < months.size() && months[i].first <= own[j].first)) {
+                const int32_t key = months[i].first;
+                merged.push_back(months[i++]);
+                while (j < own.size() && own[j].first == key)
+                    ++j;   // the month has day bars: they win over its own record
+            } else {
+                const int32_t key = own[j].first;
+                merged.push_back(own[j]);
+                while (j < own.size() && own[j].first == key)
+                    ++j;
+            }
+        }
+        months.swap(merged);
+    }
+
+    // Quarters and years from the months; a year without months takes its own record.
+    Keyed quarters;
+    Group(months, u'Q', [](const std::pair<int32_t, OHLCvsPeriod>& m) { return m.first / 12 * 4 + (m.first % 12) / 3; },
+          [](int32_t k) { return double(OleDay((k / 4) * 10000 + ((k % 4) * 3 + 1) * 100 + 1)); },
+          [](const std::pair<int32_t, OHLCvsPeriod>& m) -> const OHLCvsPeriod& { return m.second; }, quarters);
+    Keyed years;
+    Group(months, u'Y', [](const std::pair<int32_t, OHLCvsPeriod>& m) { return m.first / 12; },
+          [](int32_t k) { return double(OleDay(k * 10000 + 101)); },
+          [](const std::pair<int32_t, OHLCvsPeriod>& m) -> const OHLCvsPeriod& { return m.second; }, years);
+    {
+        Keyed own;
+        for (const VantroStoredPeriod& r : stored.years) {
+            const int32_t y = r.ymd / 10000;
+            if (y < 100 || y > 9999 || !HasPrice(r.bar))
+                continue;
+            own.emplace_back(y, FromStored(double(OleDay(y * 10000 + 101)), u'Y', r.bar));
+        }
+        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        Keyed merged;
+        size_t i = 0, j = 0;
+        while (i < years.size() || j < own.size()) {
+            if (j == own.size() || (i < years.size() && years[i].first <= own[j].first)) {
+                const int32_t key = years[i].first;
+                merged.push_back(years[i++]);
+                while (j < own.size() && own[j].first == key)
+                    ++j;
+            } else {
+                const int32_t key = own[j].first;
+                merged.push_back(own[j]);
+                while (j < own.size() && own[j].first == key)
+                    ++j;
+            }
+        }
+        years.swap(merged);
+    }
+
+    // Weeks from the days, Sunday to Saturday. The framework's day 1 (31 Dec
+    // 1899) is a Sunday, so (day - 1) mod 7 counts the days since Sunday.
+    Keyed weeks;
+    Group(days, u'W', [](const Day& d) { return d.ole - (((d.ole - 1) % 7) + 7) % 7; },
+          [](int32_t k) { return double(k); }, [](const Day& d) -> const OHLCvsPeriod& { return d.bar; }, weeks);
+
+    const qsizetype before = list.size();
+    list.reserve(before + qsizetype(years.size() + quarters.size() + months.size() + weeks.size() + days.size()));
+    for (const auto& p : years)
+        list.append(p.second);
+    for (const auto& p : quarters)
+        list.append(p.second);
+    for (const auto& p : months)
+        list.append(p.second);
+    for (const auto& p : weeks)
+        list.append(p.second);
+    for (const Day& d : days)
+        list.append(d.bar);
+    return int(list.size() - before);
+}
+
+int DStoreExtract_OHLCvsItems(const DovraField& dataset, OHLCvsPeriodList& list)
+{
+    VantroStoredBars stored;
+    if (!Vantrostore_ReadStoredBars(dataset, stored))
+        return 0;
+    return Vantrostore_BuildPeriods(stored, list);
+}
+
+int DStoreExtract_OHLCvsLimits(const DovraField& dataset, OHLCvsLimits& limits)
+{
+    using namespace StoreExtract_detail;
+    limits = OHLCvsLimits();
+    VantroStoredBars stored;
+    if (!Vantrostore_ReadStoredBars(dataset, stored))
+        return 0;
+    int32_t first = 0, last = 0;
+    auto count = [&](const std::vector<VantroStoredPeriod>& level) {
+        bool any = false;
+        for (const VantroStoredPeriod& r : level) {
+            if (!Vantrostore_IsValidYmd(r.ymd) || !HasPrice(r.bar))
+                continue;
+            any = true;
+            ++limits.nItems;
+            if (first == 0 || r.ymd < first)
+                first = r.ymd;
+            if (r.ymd > last)
+                last = r.ymd;
+        }
+        return any;
+    };
+    const bool years = count(stored.years);
+    const bool months = count(stored.months);
+    const bool days = count(stored.days);
+    if (limits.nItems > 0) {
+        limits.dFirst = double(OleDay(first));
+        limits.dLast = double(OleDay(last));
+        limits.units = UnitsText(years || months || days, months || days, days);
+    }
+    return limits.nItems;
+}

@@ -1,0 +1,86 @@
+#pragma once
+// Extraction of a data set's price bars in every period unit.
+//
+// A price data set keeps its bars as items "Y%04d", below them "M%02d" and
+// below those "D%02d", each holding a stored bar record (StoredBar.h). An
+// import writes values only into the item of its period; the items created on
+// the way keep missing values. The extraction builds, from what is stored:
+//
+//   Day     every day item that holds a price.
+//   Week    the days of each calendar week, Sunday to Saturday (weeks run across
+//           month and year ends); dated by the week's Sunday.
+//   Month   the days of the month; a month without day bars takes its own record.
+//   Quarter the months of the quarter (as built above).
+//   Year    the months of the year; a year without any month takes its own record.
+//
+// A bar built from shorter bars takes the first open, the highest high, the
+// lowest low, the last close, the sum of the volumes and the last reported
+// short position; a missing value of one day does not hide the others. Every
+// bar is dated by the start of its period. Missing values come out as -DBL_MAX.
+#include "StoredBar.h"
+#include <QList>
+#include <QString>
+#include <cfloat>
+#include <cstdint>
+#include <vector>
+
+class DovraField;
+
+// One extracted bar.
+struct OHLCvsPeriod {
+    double date = 0.0;       // the framework's date of the period's start (days since 30 Dec 1899)
+    char16_t unit = u'D';    // 'Y', 'Q', 'M', 'W' or 'D'
+    double open = -DBL_MAX;
+    double high = -DBL_MAX;
+    double low = -DBL_MAX;
+    double close = -DBL_MAX;
+    double volume = -DBL_MAX;
+    double shorts = 0.0;     // reported short position, 0 when none
+    int32_t flags = 0;
+};
+using OHLCvsPeriodList = QList<OHLCvsPeriod>;
+
+// Bars of all five units of the data set, appended to `list` in the order year,
+// quarter, month, week, day, each unit by ascending date. Items whose names are
+// not bar names, whose date does not exist or whose record is shorter than 44
+// bytes are passed over. Returns the number of bars appended (0 for a void
+// field or a data set without bars).
+int DStoreExtract_OHLCvsItems(const DovraField& dataset, OHLCvsPeriodList& list);
+
+// What a data set holds, without building its bars.
+struct OHLCvsLimits {
+    int nItems = 0;          // stored bar records that hold a price (year, month and day items)
+    // Earliest and latest period start among them, 0 when none. Whole days, so
+    // the framework's date and its normalised form (DATE2Normalised) coincide.
+    double dFirst = 0.0;
+    double dLast = 0.0;
+    QString units;           // the units the extraction gives, e.g. "Year, Quarter, Month, Week & Day"
+};
+// Fills `limits`; returns its item count.
+int DStoreExtract_OHLCvsLimits(const DovraField& dataset, OHLCvsLimits& limits);
+
+// ---- the building blocks, usable without a data tree
+
+// One stored record with the start of its period as yyyymmdd.
+struct VantroStoredPeriod {
+    int32_t ymd = 0;
+    StoredBar bar;
+};
+// The stored records of one data set by level; dates must be valid.
+struct VantroStoredBars {
+    std::vector<VantroStoredPeriod> years;
+    std::vector<VantroStoredPeriod> months;
+    std::vector<VantroStoredPeriod> days;
+};
+// Reads the bar items of a data set (see DStoreExtract_OHLCvsItems for what is
+// passed over). Returns false for a void field.
+bool Vantrostore_ReadStoredBars(const DovraField& dataset, VantroStoredBars& out);
+// Builds the bars of all units (rules above). The records may come in any
+// order; of two records for the same period the first one counts.
+int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list);
+
+// Date arithmetic used by the extraction (proleptic Gregorian calendar).
+// The framework's date (days since 30 Dec 1899) of a yyyymmdd day.
+double Vantrostore_DateFromYmd(int32_t ymd);
+// True when yyyymmdd names an existing day in the years 100 to 9999.
+bool Vantrostore_IsValidYmd(int32_t ymd);

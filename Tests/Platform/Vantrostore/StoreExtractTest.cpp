@@ -1,0 +1,305 @@
+// Bar extraction from a data set: the expected bars below were worked out by
+// hand from the daily table (dates as days since 30 Dec 1899, checked with
+// Python's datetime).
+#include "DovraField.h"
+#include "StoreExtract.h"
+#include <gtest/gtest.h>
+#include <cfloat>
+
+namespace StoreExtractTest_ns {
+
+constexpr double NA = -DBL_MAX;
+
+struct Rec {
+    const char* name;
+    int32_t ymd;
+    double o, h, l, c, v;
+    double shorts = -1;   // < 0: a 44-byte record
+};
+
+QByteArray Record(const Rec& r)
+{
+    StoredBar b;
+    b.nDate = r.ymd;
+    b.dOpen = r.o;
+    b.dHigh = r.h;
+    b.dLow = r.l;
+    b.dClose = r.c;
+    b.dVolume = r.v;
+    if (r.shorts >= 0) {
+        b.bHasShorts = true;
+        b.dShorts = r.shorts;
+        b.nShortsShare = 1234;
+    }
+    return StoredBar_Encode(b);
+}
+
+DovraField Add(const DovraField& parent, const Rec& r)
+{
+    return parent.r_Desc().PushBack(QString::fromLatin1(r.name), DovraData(Record(r), DovraType_Bars));
+}
+
+// A placeholder item as the importer creates on the way: all values missing.
+DovraField AddEmpty(const DovraField& parent, const char* name, int32_t ymd)
+{
+    return Add(parent, {name, ymd, NA, NA, NA, NA, NA});
+}
+
+// The data set used by most tests. Items are deliberately out of order, and
+// mixed with items that are not bars or name no real day.
+DovraField MakeDataset()
+{
+    DovraField ds(QStringLiteral("ABC"));
+    ds.r_Attr().DeclareItem(QStringLiteral("$OHLCvs"), DovraData(0));
+    ds.DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Test stock")));
+
+    DovraField y2020 = AddEmpty(ds, "Y2020", 20200101);
+    DovraField jan = Add(y2020, {"M01", 20200101, 99, 99, 99, 99, 99});   // own record: days win
+    Add(jan, {"D06", 20200106, 9.5, 11, 9, 10, 600});
+    Add(jan, {"D02", 20200102, NA, 14.5, 8, 9, 400});
+    Add(jan, {"D03", 20200103, 9, 10, 7, 9.5, NA});
+    AddEmpty(jan, "D05", 20200105);                                        // no price: no bar
+    AddEmpty(y2020, "M02", 20200201);                                      // placeholder month
+    DovraField mar = AddEmpty(y2020, "M03", 20200301);
+    Add(mar, {"D30", 20200330, 20, 21, 19, 20.5, 50});
+    Add(mar, {"D31", 20200331, 21, 22, 18, 19, 70});
+    DovraField apr = AddEmpty(y2020, "M04", 20200401);
+    Add(apr, {"D01", 20200401, 30, 31, 29, 30, 10, 5000});
+
+    DovraField y2019 = AddEmpty(ds, "Y2019", 20190101);
+    DovraField dec = AddEmpty(y2019, "M12", 20191201);
+    Add(dec, {"D27", 20191227, 10, 12, 9, 11, 100});
+    Add(dec, {"D30", 20191230, 11, 13, 10, 12, 200});
+    Add(dec, {"D31", 20191231, 12, 15, 11, 14, 300, 1500});
+    dec.r_Desc().PushBack(QStringLiteral("D29"), DovraData(QByteArray(40, '\x01'), DovraType_Bars));   // too short
+    DovraField feb = AddEmpty(y2019, "M02", 20190201);
+    Add(feb, {"D30", 20190230, 1, 1, 1, 1, 1});                               // 30 February
+    Add(y2019, {"M13", 20191301, 1, 1, 1, 1, 1});                             // month 13
+    Add(ds, {"Y20x1", 20010101, 1, 1, 1, 1, 1});                              // not a year
+
+    DovraField y2018 = Add(ds, {"Y2018", 20180101, 7, 8, 3, 7.5, 2});     // own record: months win
+    Add(y2018, {"M06", 20180601, 5, 6, 4, 5.5, 1000});                    // month without days
+    Add(ds, {"Y2017", 20170101, 1, 2, 0.5, 1.5, 10000});                  // year without months
+    return ds;
+}
+
+struct Bar {
+    char16_t unit;
+    double date, o, h, l, c, v, s;
+};
+
+// Worked out by hand from MakeDataset (see the comments for the sources).
+const Bar kExpected[] = {
+    {u'Y', 42736, 1, 2, 0.5, 1.5, 10000, 0},        // 2017: its own record
+    {u'Y', 43101, 5, 6, 4, 5.5, 1000, 0},           // 2018: from June, not its own record
+    {u'Y', 43466, 10, 15, 9, 14, 600, 1500},        // 2019: December's days
+    {u'Y', 43831, 9, 31, 7, 30, 1130, 5000},        // 2020: Jan, Mar, Apr
+    {u'Q', 43191, 5, 6, 4, 5.5, 1000, 0},           // Q2 2018
+    {u'Q', 43739, 10, 15, 9, 14, 600, 1500},        // Q4 2019
+    {u'Q', 43831, 9, 22, 7, 19, 1120, 0},           // Q1 2020: Jan and Mar
+    {u'Q', 43922, 30, 31, 29, 30, 10, 5000},        // Q2 2020
+    {u'M', 43252, 5, 6, 4, 5.5, 1000, 0},           // Jun 2018: own record
+    {u'M', 43800, 10, 15, 9, 14, 600, 1500},        // Dec 2019
+    {u'M', 43831, 9, 14.5, 7, 10, 1000, 0},         // Jan 2020: first set open is 3 Jan's
+    {u'M', 43891, 20, 22, 18, 19, 120, 0},          // Mar 2020
+    {u'M', 43922, 30, 31, 29, 30, 10, 5000},        // Apr 2020
+    {u'W', 43821, 10, 12, 9, 11, 100, 0},           // week of Sun 22 Dec 2019
+    {u'W', 43828, 11, 15, 7, 9.5, 900, 1500},       // Sun 29 Dec 2019 .. Sat 4 Jan 2020
+    {u'W', 43835, 9.5, 11, 9, 10, 600, 0},          // Sun 5 Jan 2020
+    {u'W', 43919, 20, 31, 18, 30, 130, 5000},       // Sun 29 Mar 2020, across month and quarter
+    {u'D', 43826, 10, 12, 9, 11, 100, 0},
+    {u'D', 43829, 11, 13, 10, 12, 200, 0},
+    {u'D', 43830, 12, 15, 11, 14, 300, 1500},
+    {u'D', 43832, NA, 14.5, 8, 9, 400, 0},
+    {u'D', 43833, 9, 10, 7, 9.5, NA, 0},
+    {u'D', 43836, 9.5, 11, 9, 10, 600, 0},
+    {u'D', 43920, 20, 21, 19, 20.5, 50, 0},
+    {u'D', 43921, 21, 22, 18, 19, 70, 0},
+    {u'D', 43922, 30, 31, 29, 30, 10, 5000},
+};
+
+void ExpectBars(const OHLCvsPeriodList& got, const Bar* want, size_t n)
+{
+    ASSERT_EQ(size_t(got.size()), n);
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(testing::Message() << "bar " << i << " unit " << char(want[i].unit) << " date " << want[i].date);
+        const OHLCvsPeriod& g = got[qsizetype(i)];
+        EXPECT_EQ(g.unit, want[i].unit);
+        EXPECT_EQ(g.date, want[i].date);
+        EXPECT_DOUBLE_EQ(g.open, want[i].o);
+        EXPECT_DOUBLE_EQ(g.high, want[i].h);
+        EXPECT_DOUBLE_EQ(g.low, want[i].l);
+        EXPECT_DOUBLE_EQ(g.close, want[i].c);
+        EXPECT_DOUBLE_EQ(g.volume, want[i].v);
+        EXPECT_DOUBLE_EQ(g.shorts, want[i].s);
+        EXPECT_EQ(g.flags, 0);
+    }
+}
+
+
+TEST(StoreExtract, AllUnitsFromMixedDataset)
+{
+    OHLCvsPeriodList list;
+    const int n = DStoreExtract_OHLCvsItems(MakeDataset(), list);
+    EXPECT_EQ(n, int(std::size(kExpected)));
+    ExpectBars(list, kExpected, std::size(kExpected));
+}
+
+TEST(StoreExtract, AppendsToExistingList)
+{
+    OHLCvsPeriodList list;
+    OHLCvsPeriod first;
+    first.unit = u'X';
+    list.append(first);
+    DStoreExtract_OHLCvsItems(MakeDataset(), list);
+    ASSERT_EQ(list.size(), qsizetype(std::size(kExpected)) + 1);
+    EXPECT_EQ(list.front().unit, u'X');
+    EXPECT_EQ(list[1].date, 42736.0);
+}
+
+TEST(StoreExtract, VoidOrEmptyDatasetGivesNothing)
+{
+    OHLCvsPeriodList list;
+    EXPECT_EQ(DStoreExtract_OHLCvsItems(DovraField(), list), 0);
+    DovraField empty(QStringLiteral("Empty"));
+    AddEmpty(empty, "Y2020", 20200101);
+    EXPECT_EQ(DStoreExtract_OHLCvsItems(empty, list), 0);
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST(StoreExtract, FirstRecordOfADuplicateDayCounts)
+{
+    VantroStoredBars stored;
+    StoredBar a, b;
+    a.dOpen = a.dHigh = a.dLow = a.dClose = 5;
+    a.dVolume = 1;
+    b.dOpen = b.dHigh = b.dLow = b.dClose = 7;
+    b.dVolume = 2;
+    stored.days.push_back({20210105, a});
+    stored.days.push_back({20210104, b});
+    stored.days.push_back({20210105, b});   // same day again: dropped
+    OHLCvsPeriodList list;
+    ASSERT_EQ(Vantrostore_BuildPeriods(stored, list), 4 + 2);   // Y Q M W, two days
+    // Monday 4 Jan 2021 (44200), Tuesday 5 Jan (44201); their week starts Sun 3 Jan (44199).
+    EXPECT_EQ(list[3].unit, u'W');
+    EXPECT_EQ(list[3].date, 44199.0);
+    EXPECT_DOUBLE_EQ(list[3].open, 7);
+    EXPECT_DOUBLE_EQ(list[3].close, 5);
+    EXPECT_DOUBLE_EQ(list[3].volume, 3);
+    EXPECT_EQ(list[4].date, 44200.0);
+    EXPECT_EQ(list[5].date, 44201.0);
+    EXPECT_DOUBLE_EQ(list[5].close, 5);
+}
+
+TEST(StoreExtract, ValuesAtOrBelowTheUnsetMarkAreMissing)
+{
+    VantroStoredBars stored;
+    StoredBar a;
+    a.dOpen = 0.0;          // unset
+    a.dHigh = 3;
+    a.dLow = 1e-8;          // unset
+    a.dClose = 2;
+    a.dVolume = 0.0;        // unset
+    stored.days.push_back({20210104, a});
+    OHLCvsPeriodList list;
+    ASSERT_EQ(Vantrostore_BuildPeriods(stored, list), 5);
+    for (const OHLCvsPeriod& p : list) {
+        EXPECT_EQ(p.open, NA);
+        EXPECT_EQ(p.low, NA);
+        EXPECT_EQ(p.volume, NA);
+        EXPECT_DOUBLE_EQ(p.high, 3);
+        EXPECT_DOUBLE_EQ(p.close, 2);
+    }
+}
+
+TEST(StoreExtract, WeekBoundariesAcrossTheEpochAndLeapDays)
+{
+    // Days checked by hand: 31 Dec 1899 (day 1) is a Sunday; 29 Feb 2000 (36585)
+    // a Tuesday whose week starts Sun 27 Feb 2000 (36583); 1 Mar 2000 (36586)
+    // falls in the same week; Sat 4 Mar 2000 (36589) too; Sun 5 Mar (36590) not.
+    VantroStoredBars stored;
+    StoredBar b;
+    b.dOpen = b.dHigh = b.dLow = b.dClose = 1;
+    for (int32_t ymd : {18991231, 20000229, 20000301, 20000304, 20000305})
+        stored.days.push_back({ymd, b});
+    OHLCvsPeriodList list;
+    Vantrostore_BuildPeriods(stored, list);
+    QList<double> weeks;
+    for (const OHLCvsPeriod& p : list)
+        if (p.unit == u'W')
+            weeks << p.date;
+    EXPECT_EQ(weeks, (QList<double>{1, 36583, 36590}));
+}
+
+TEST(StoreExtract, DateHelpers)
+{
+    struct {
+        int32_t ymd;
+        bool valid;
+        double ole;
+    } cases[] = {
+        {18991230, true, 0}, {18991229, true, -1}, {19000301, true, 61}, {20000229, true, 36585},
+        {20190228, true, 43524}, {20190229, false, 0}, {20191301, false, 0}, {20190100, false, 0},
+        {991231, false, 0}, {1000101, true, -657434}, {99991231, true, 2958465},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ymd);
+        EXPECT_EQ(Vantrostore_IsValidYmd(c.ymd), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(Vantrostore_DateFromYmd(c.ymd), c.ole);
+        }
+    }
+}
+
+TEST(StoreExtractLimits, MixedDataset)
+{
+    OHLCvsLimits limits;
+    // Priced records: years 2017 and 2018, months Jun 2018 and Jan 2020, nine days.
+    EXPECT_EQ(DStoreExtract_OHLCvsLimits(MakeDataset(), limits), 13);
+    EXPECT_EQ(limits.nItems, 13);
+    EXPECT_EQ(limits.dFirst, 42736.0);   // 1 Jan 2017
+    EXPECT_EQ(limits.dLast, 43922.0);    // 1 Apr 2020
+    EXPECT_EQ(limits.units, QStringLiteral("Year, Quarter, Month, Week & Day"));
+}
+
+TEST(StoreExtractLimits, UnitsByStoredLevel)
+{
+    struct Case {
+        const char* what;
+        bool year, month, day;
+        int items;
+        const char* units;
+    } cases[] = {
+        {"nothing", false, false, false, 0, ""},
+        {"year only", true, false, false, 1, "Year"},
+        {"month only", false, true, false, 1, "Year, Quarter & Month"},
+        {"day only", false, false, true, 1, "Year, Quarter, Month, Week & Day"},
+        {"year and month", true, true, false, 2, "Year, Quarter & Month"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DovraField ds(QStringLiteral("DS"));
+        DovraField y = c.year ? Add(ds, {"Y2015", 20150101, 1, 2, 1, 2, 5}) : AddEmpty(ds, "Y2015", 20150101);
+        DovraField m = c.month ? Add(y, {"M07", 20150701, 1, 2, 1, 2, 5}) : AddEmpty(y, "M07", 20150701);
+        if (c.day)
+            Add(m, {"D14", 20150714, 1, 2, 1, 2, 5});
+        OHLCvsLimits limits;
+        EXPECT_EQ(DStoreExtract_OHLCvsLimits(ds, limits), c.items);
+        EXPECT_EQ(limits.units, QString::fromLatin1(c.units));
+        if (c.items == 0) {
+            EXPECT_EQ(limits.dFirst, 0.0);
+            EXPECT_EQ(limits.dLast, 0.0);
+        }
+    }
+}
+
+TEST(StoreExtractLimits, VoidField)
+{
+    OHLCvsLimits limits;
+    limits.nItems = 7;
+    EXPECT_EQ(DStoreExtract_OHLCvsLimits(DovraField(), limits), 0);
+    EXPECT_EQ(limits.nItems, 0);
+    EXPECT_TRUE(limits.units.isEmpty());
+}
+
+} // namespace StoreExtractTest_ns
