@@ -1,0 +1,282 @@
+// A select of 100,000 rows of six typed columns from PostgreSQL: through the ODBC
+// layer alone, and through the SQL hub as one message per row.
+//
+// Uses the server of test-services.sh when VANTRO_PG_PORT is set; otherwise starts a
+// throwaway one with Tools/test-services.sh (found above the program) and stops it
+// at exit.
+#include "QelpeerHubODBC.h"
+#include "VantrosqlOdbc.h"
+#include "Vantrohub.h"
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <unistd.h>
+
+namespace VantrosqlBench_detail {
+
+constexpr int kRows = 100000;
+const char* const kSelect = "SELECT d, open, high, low, close, volume FROM vantro_bench ORDER BY d";
+
+QString ExeDir()
+{
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    return n > 0 ? QFileInfo(QString::fromLocal8Bit(buf, int(n))).absolutePath() : QDir::currentPath();
+}
+
+// Where the server is; a private one is stopped when the program ends.
+struct Server
+{
+    int port = 0;
+    QString password;
+    QString dir;
+    QString script;
+    QString why;
+
+    Server()
+    {
+        port = qEnvironmentVariableIntValue("VANTRO_PG_PORT");
+        password = qEnvironmentVariable("VANTRO_PG_PASSWORD");
+        if (port > 0)
+            return;
+        QDir d(ExeDir());
+        for (int up = 0; up < 8 && script.isEmpty(); ++up) {
+            if (QFileInfo::exists(d.filePath(QStringLiteral("Tools/test-services.sh"))))
+                script = d.filePath(QStringLiteral("Tools/test-services.sh"));
+            else if (!d.cdUp())
+                break;
+        }
+        if (script.isEmpty()) {
+            why = QStringLiteral("no VANTRO_PG_PORT and Tools/test-services.sh not found");
+            return;
+        }
+        dir = QDir::tempPath() + QStringLiteral("/vantro-bench-") + QUuid::createUuid().toString(QUuid::Id128);
+        if (QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("pg-start"), dir}) != 0) {
+            why = QStringLiteral("could not start PostgreSQL with ") + script;
+            return;
+        }
+        QFile env(dir + QStringLiteral("/env"));
+        if (env.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : env.readAll().split('\n')) {
+                if (line.startsWith("export VANTRO_PG_PORT="))
+                    port = line.mid(22).toInt();
+                else if (line.startsWith("export VANTRO_PG_PASSWORD="))
+                    password = QString::fromUtf8(line.mid(26));
+                else if (line.startsWith("export ODBCSYSINI="))
+                    qputenv("ODBCSYSINI", line.mid(18));
+            }
+        }
+    }
+    ~Server()
+    {
+        if (!dir.isEmpty())
+            QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("pg-stop"), dir});
+    }
+
+    QString ConnectionString() const
+    {
+        VantrosqlServer s;
+        s.driver = QStringLiteral("PostgreSQL Unicode");
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = port;
+        s.database = QStringLiteral("postgres");
+        return Vantrosql_BuildConnectionString(s, QStringLiteral("postgres"), password);
+    }
+};
+
+Server& TheServer()
+{
+    static Server server;
+    return server;
+}
+
+void ExecDirect(SQLHDBC dbc, const QString& sql)
+{
+    SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, stmt);
+    SQLExecDirectW(stmt.Get(), reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))), SQL_NTS);
+}
+
+// Creates the table once: a date, four prices and a volume per row.
+bool Prepare(std::string* why)
+{
+    static int state = 0;   // 0 not tried, 1 ready, 2 failed
+    static std::string reason;
+    if (state == 0) {
+        Server& s = TheServer();
+        if (s.port <= 0) {
+            reason = s.why.toStdString();
+            state = 2;
+        } else {
+            try {
+                SafeSQLHANDLE env, dbc;
+                Vantrosql_Connect(env, dbc, s.ConnectionString(), QString(), QString(), QString(),
+                                  QStringLiteral("BenchSelect"), QStringLiteral("connect failed"));
+                ExecDirect(dbc.Get(), QStringLiteral("DROP TABLE IF EXISTS vantro_bench"));
+                ExecDirect(dbc.Get(), QStringLiteral(
+                    "CREATE TABLE vantro_bench AS SELECT timestamp '1900-01-01' + g * interval '1 day' AS d,"
+                    " 100 + g * 0.01::double precision AS open, 101 + g * 0.01::double precision AS high,"
+                    " 99 + g * 0.01::double precision AS low, 100.5 + g * 0.01::double precision AS close,"
+                    " (g * 1000)::bigint AS volume FROM generate_series(1, %1) AS g").arg(kRows));
+                SQLDisconnect(dbc.Get());
+                state = 1;
+            } catch (Qelpevent& e) {
+                reason = e.Text().toStdString();
+                state = 2;
+            }
+        }
+    }
+    *why = reason;
+    return state == 1;
+}
+
+void BM_OdbcLayerSelect(benchmark::State& state)
+{
+    std::string why;
+    if (!Prepare(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    SafeSQLHANDLE env, dbc;
+    Vantrosql_Connect(env, dbc, TheServer().ConnectionString(), QString(), QString(), QString(),
+                      QStringLiteral("BenchSelect"), QStringLiteral("connect failed"));
+    const QString sql = QString::fromLatin1(kSelect);
+    const QString module = QStringLiteral("BenchSelect");
+    qint64 rows = 0;
+    double checksum = 0;
+    for (auto _ : state) {
+        SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc.Get(), stmt);
+        SQLExecDirectW(stmt.Get(), reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))), SQL_NTS);
+        const auto cols = Vantrosql_DescribeColumns(stmt.Get(), module, sql);
+        std::vector<VantrosqlCell> cells(cols.size());
+        while (SQLFetch(stmt.Get()) == SQL_SUCCESS) {
+            for (size_t c = 0; c < cols.size(); ++c)
+                Vantrosql_GetCell(stmt.Get(), SQLUSMALLINT(c + 1), cols[c], cells[c], module);
+            checksum += cells[4].d;
+            ++rows;
+        }
+    }
+    benchmark::DoNotOptimize(checksum);
+    state.SetItemsProcessed(rows);
+    state.counters["rows"] = double(rows) / double(state.iterations());
+    SQLDisconnect(dbc.Get());
+}
+BENCHMARK(BM_OdbcLayerSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reader of the hub's row messages.
+class BenchClient : public QelpeerTarget
+{
+    QELP_DECLARE_MSGMAP()
+
+public:
+    BenchClient() : QelpeerTarget(nullptr, 0) {}
+    ~BenchClient() override { DetachTarget(); }
+
+    int On_Row(QelpeerMsg* msg)
+    {
+        const DovraField sql = msg->r_datn().SelectItem(QStringLiteral("SQL"));
+        if (sql) {
+            checksum += sql.SelectItem(QStringLiteral("close")).r_data().c_double();
+            rows.fetch_add(1, std::memory_order_relaxed);
+        } else {
+            Finish(1);
+        }
+        return 1;
+    }
+    int On_Connected(QelpeerMsg*) { Finish(1); return 1; }
+    int On_Error(QelpeerMsg* msg)
+    {
+        error = msg->ExtractQelpevent().Text().toStdString();
+        Finish(2);
+        return 1;
+    }
+    void Finish(int how)
+    {
+        std::lock_guard<std::mutex> lock(mu);
+        done = how;
+        cv.notify_all();
+    }
+    int Wait()
+    {
+        std::unique_lock<std::mutex> lock(mu);
+        cv.wait_for(lock, std::chrono::seconds(300), [&] { return done != 0; });
+        const int d = done;
+        done = 0;
+        return d;
+    }
+    void Send(const char* name, const QString& item, const QString& value)
+    {
+        QelpeerMsg msg(GetQelpaddrHub(), g_oQelpaddrODBCserver, name);
+        msg.r_datn().DeclareItem(item, DovraData(value));
+        if (QLatin1String(name) == QLatin1String("SQLselect"))
+            msg.r_datn().DeclareItem(QStringLiteral("MsgReply"), DovraData("BenchRows"));
+        AssignOwnership(msg);
+        PostQelpeerMsg(std::move(msg));
+    }
+
+    std::atomic<qint64> rows{0};
+    double checksum = 0;
+    std::string error;
+
+private:
+    std::mutex mu;
+    std::condition_variable cv;
+    int done = 0;
+};
+
+const Qelp_MSGMAP* BenchClient::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Request("BenchRows", &BenchClient::On_Row),
+        Qelp_MSGMAP::Reflect("SQLDriverConnect", &BenchClient::On_Connected),
+        Qelp_MSGMAP::Exception(&BenchClient::On_Error),
+    });
+    return &map;
+}
+
+void BM_HubSelectMessages(benchmark::State& state)
+{
+    std::string why;
+    if (!Prepare(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    StartupVantro(64);
+    {
+        QelpeerHub home("BenchHome");
+        home.SpawnHub();
+        QelpeerHubODBC hub(L"ODBC");
+        BenchClient client;
+        home.RegisterTarget(&client, QELP_REGID);
+        hub.RegisterTarget(&client, QELP_REGID);
+        hub.SpawnHub();
+        client.Send("SQLDriverConnect", QStringLiteral("ConnectionString"), TheServer().ConnectionString());
+        if (client.Wait() != 1) {
+            state.SkipWithError(client.error.c_str());
+        } else {
+            for (auto _ : state) {
+                client.Send("SQLselect", QStringLiteral("SQLstmt"), QString::fromLatin1(kSelect));
+                if (client.Wait() != 1) {
+                    state.SkipWithError(client.error.c_str());
+                    break;
+                }
+            }
+        }
+        state.SetItemsProcessed(client.rows.load());
+        state.counters["rows"] = double(client.rows.load()) / double(qMax<qint64>(state.iterations(), 1));
+    }
+    CleanupVantro();
+}
+BENCHMARK(BM_HubSelectMessages)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace VantrosqlBench_detail

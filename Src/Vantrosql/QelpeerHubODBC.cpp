@@ -1,0 +1,726 @@
+#include "QelpeerHubODBC.h"
+#include "VantrosqlOdbc.h"
+#include "DovraField.h"
+#include "QelpeerMsg.h"
+#include "Vantrohub.h"
+#include <QThread>
+#include <QUuid>
+#include <charconv>
+#include <cstring>
+
+namespace QelpeerHubODBC_detail {
+
+QString Text(const QelpeerMsg* msg, const char* item)
+{
+    const DovraField f = msg->r_datn().SelectItem(QString::fromLatin1(item));
+    return f ? f.r_data().c_wstr() : QString();
+}
+
+// A copy of the request safe to send back or print: passwords become "***".
+QelpeerMsg Sanitised(const QelpeerMsg* msg)
+{
+    QelpeerMsg copy(*msg);
+    DovraField p = copy.r_datn();
+    const DovraField cs = p.SelectItem(QStringLiteral("ConnectionString"));
+    if (cs) {
+        DovraData v = cs.r_data();
+        v = Vantrosql_RedactConnectionString(v.c_wstr());
+    }
+    const DovraField pw = p.SelectItem(QStringLiteral("Password"));
+    if (pw) {
+        DovraData v = pw.r_data();
+        v = QStringLiteral("***");
+    }
+    return copy;
+}
+
+// Parameters of a stored-procedure call from the children of "SPparams".
+std::vector<VantrosqlCell> Params(const QelpeerMsg* msg)
+{
+    std::vector<VantrosqlCell> out;
+    const DovraField list = msg->r_datn().SelectItem(QStringLiteral("SPparams"));
+    if (!list)
+        return out;
+    const int n = list.GetCount();
+    out.resize(size_t(qMax(n, 0)));
+    for (int k = 0; k < n; ++k) {
+        const DovraData v = list.Child(k).r_data();
+        VantrosqlCell& c = out[size_t(k)];
+        if (v.IsNull()) {
+            c.kind = VantrosqlCell::Null;
+            continue;
+        }
+        switch (v.c_type()) {
+        case DovraType_Int: c.kind = VantrosqlCell::Int32; c.i = v.c_int(); break;
+        case DovraType_UInt: c.kind = VantrosqlCell::Int64; c.i = v.c_uint(); break;
+        case DovraType_Double: c.kind = VantrosqlCell::Double; c.d = v.c_double(); break;
+        case DovraType_Blob:
+        case DovraType_Bars: c.kind = VantrosqlCell::Binary; c.bytes = v.c_blob(); break;
+        case DovraType_WStr: c.kind = VantrosqlCell::Text; c.text = v.c_wstr(); break;
+        default: c.kind = VantrosqlCell::Null; break;
+        }
+    }
+    return out;
+}
+
+inline bool Ok(SQLRETURN rc)
+{
+    return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+} // namespace QelpeerHubODBC_detail
+
+// ---------------------------------------------------------------------------
+
+const Qelp_MSGMAP* QelpeerHubODBC::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerHub::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Request("SQLconnect2server", &QelpeerHubODBC::On_SQLconnect2server),
+        Qelp_MSGMAP::Request("SQLDriverConnect", &QelpeerHubODBC::On_SQLDriverConnect),
+        Qelp_MSGMAP::Request("SQLselect", &QelpeerHubODBC::On_SQLselect),
+        Qelp_MSGMAP::Request("ExecuteSP", &QelpeerHubODBC::On_ExecuteSP),
+        Qelp_MSGMAP::Request("SQLupdate", &QelpeerHubODBC::On_SQLupdate),
+        Qelp_MSGMAP::Request("SQLdisconnectServer", &QelpeerHubODBC::On_SQLdisconnectServer),
+    });
+    return &map;
+}
+
+QelpeerHubODBC::QelpeerHubODBC(const wchar_t* hubName)
+    : QelpeerHubODBC(QString::fromWCharArray(hubName ? hubName : L"ODBC"))
+{
+}
+
+QelpeerHubODBC::QelpeerHubODBC(const QString& hubName) : QelpeerHub(hubName)
+{
+    m_server.dataSource = QStringLiteral("Vantrodesk");
+}
+
+QelpeerHubODBC::~QelpeerHubODBC()
+{
+    // Order matters: stop the pump first (a select waiting for its reader gives
+    // up), then wait for handlers still running on the hub thread, and only then
+    // free the handles nobody can use any more.
+    m_closing = true;
+    {
+        // A statement that runs long on the server is cancelled, not waited for.
+        std::lock_guard<std::mutex> lock(m_runningMutex);
+        if (m_running)
+            SQLCancel(m_running);
+    }
+    if (const unsigned pump = m_pump.exchange(0))
+        ClosePump(pump);
+    DetachTarget();
+    // A connect that was under way on the hub thread may have started the pump.
+    if (const unsigned pump = m_pump.exchange(0))
+        ClosePump(pump);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Disconnect(false);
+}
+
+void QelpeerHubODBC::SetServerSettings(const VantrosqlServer& server)
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    m_server = server;
+}
+
+VantrosqlServer QelpeerHubODBC::GetServerSettings() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    return m_server;
+}
+
+bool QelpeerHubODBC::IsConnected() const
+{
+    return m_connected.load();   // never waits for a running statement
+}
+
+bool QelpeerHubODBC::Enter(QelpeerMsg* msg, const char* module, const char* advice, int* result)
+{
+    // Only senders inside this process that registered with the framework and
+    // own their request are served (there is no other way in: no listener).
+    if (msg->GetOwnerID() == 0) {
+        Fail(msg,
+             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                 .Module_(QString::fromLatin1(module))
+                 .Message("Request without a registered sender refused"),
+             QString::fromLatin1(advice));
+        *result = 1;
+        return true;
+    }
+    const unsigned pump = m_pump.load();
+    if (pump == 0 || QelpeerContext(pump))
+        return false;
+    *result = QelpeerContextSwap(pump);
+    return *result != 0;   // not queued (pump gone): run here
+}
+
+void QelpeerHubODBC::Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice)
+{
+    ev.Advice(advice);
+    PostQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg).ExceptionFactory(ev));
+    ev.Cancel(true);
+}
+
+// --- Connect and disconnect --------------------------------------------------
+
+int QelpeerHubODBC::On_SQLconnect2server(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_SQLconnect2server", "SQLconnect2server request abandoned", &moved))
+        return moved;
+    const QString module = QStringLiteral("QelpeerHubODBC::On_SQLconnect2server");
+    try {
+        Connect(msg, false, module);
+    } catch (Qelpevent& ev) {
+        Fail(msg, ev, QStringLiteral("SQLconnect2server request abandoned"));
+        return 1;
+    } catch (...) {
+        Fail(msg, Qelpevent_FromCurrent(module), QStringLiteral("SQLconnect2server request abandoned"));
+        return 1;
+    }
+    return ReflectQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg));
+}
+
+int QelpeerHubODBC::On_SQLDriverConnect(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_SQLDriverConnect", "SQLDriverConnect request abandoned", &moved))
+        return moved;
+    const QString module = QStringLiteral("QelpeerHubODBC::On_SQLDriverConnect");
+    try {
+        Connect(msg, true, module);
+    } catch (Qelpevent& ev) {
+        Fail(msg, ev, QStringLiteral("SQLDriverConnect request abandoned"));
+        return 1;
+    } catch (...) {
+        Fail(msg, Qelpevent_FromCurrent(module), QStringLiteral("SQLDriverConnect request abandoned"));
+        return 1;
+    }
+    return ReflectQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg));
+}
+
+void QelpeerHubODBC::Connect(QelpeerMsg* msg, bool byString, const QString& module)
+{
+    using QelpeerHubODBC_detail::Text;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closing)
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+    if (m_dbc || m_env)
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Already connected to server").Throw();
+
+    QString serverName = Text(msg, "ServerName");
+    QString connection, dataSource, user, password;
+    if (byString) {
+        connection = Text(msg, "ConnectionString");
+        if (serverName.isEmpty()) {
+            QList<QPair<QString, QString>> kv;
+            if (Vantrosql_ParseConnectionString(connection, kv))
+                for (const auto& p : kv)
+                    if (p.first.compare(QLatin1String("SERVER"), Qt::CaseInsensitive) == 0)
+                        serverName = p.second;
+        }
+    } else {
+        VantrosqlServer s = GetServerSettings();
+        const DovraField p = msg->r_datn();
+        if (p.Exists(QStringLiteral("DataSource")))
+            s.dataSource = Text(msg, "DataSource");
+        if (p.Exists(QStringLiteral("Driver"))) {
+            s.driver = Text(msg, "Driver");
+            if (!p.Exists(QStringLiteral("DataSource")))
+                s.dataSource.clear();
+        }
+        if (p.Exists(QStringLiteral("ServerName")))
+            s.server = serverName;
+        if (p.Exists(QStringLiteral("Port")))
+            s.port = p.SelectItem(QStringLiteral("Port")).r_data().c_int();
+        if (p.Exists(QStringLiteral("Database")))
+            s.database = Text(msg, "Database");
+        user = Text(msg, "Username");
+        password = Text(msg, "Password");
+        if (serverName.isEmpty())
+            serverName = s.dataSource.isEmpty() ? s.server : s.dataSource;
+        if (s.dataSource.isEmpty())
+            connection = Vantrosql_BuildConnectionString(s, user, password);
+        else
+            dataSource = s.dataSource;
+    }
+
+    SafeSQLHANDLE env, dbc;
+    try {
+        Vantrosql_Connect(env, dbc, connection, dataSource, user, password, module,
+                          QStringLiteral("SQLConnect(DBC) failed1, server[%1]").arg(serverName));
+    } catch (...) {
+        Vantrosql_Wipe(connection);
+        Vantrosql_Wipe(password);
+        throw;
+    }
+    Vantrosql_Wipe(connection);
+    Vantrosql_Wipe(password);
+
+    // The pump outlives a disconnect, so a reconnect reuses it.
+    if (m_pump.load() == 0) {
+        unsigned pump = 0;
+        if (!SpawnPump(nullptr, "SQL", &pump) || pump == 0) {
+            SQLDisconnect(dbc.Get());
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Cannot start the SQL pump").Throw();
+        }
+        m_pump = pump;
+    }
+    m_dbc = dbc.Deref();
+    m_env = env.Deref();
+    m_connected = true;
+}
+
+int QelpeerHubODBC::On_SQLdisconnectServer(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_SQLdisconnectServer", "DisconnectSQL request abandoned", &moved))
+        return moved;
+    try {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        Disconnect(true);
+    } catch (Qelpevent& ev) {
+        Fail(msg, ev, QStringLiteral("DisconnectSQL request abandoned"));
+    } catch (...) {
+        Fail(msg,
+             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                 .Module_(QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer"))
+                 .Message("Last resort exception"),
+             QStringLiteral("DisconnectSQL request abandoned"));
+    }
+    return 1;
+}
+
+// Each step reports its own failure and the sequence goes on. Called with the
+// mutex held.
+void QelpeerHubODBC::Disconnect(bool report)
+{
+    const QString module = QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer");
+    if (m_dbc) {
+        if (SQLDisconnect(m_dbc) == SQL_ERROR && report) {
+            QelpeventODBC ev;
+            ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
+            ev.Module_(module);
+            ev.Message("SQLDisconnect failed");
+            ev.Cancel(true);
+        }
+        if (SQLFreeHandle(SQL_HANDLE_DBC, m_dbc) == SQL_ERROR) {
+            if (report) {
+                QelpeventODBC ev;
+                ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
+                ev.Module_(module);
+                ev.Message("SQLFreeHandle(HDBC) failed");
+                ev.Cancel(true);
+            }
+        } else {
+            m_dbc = nullptr;
+            m_connected = false;
+        }
+    }
+    if (m_env && !m_dbc) {
+        if (SQLFreeHandle(SQL_HANDLE_ENV, m_env) == SQL_ERROR) {
+            if (report) {
+                QelpeventODBC ev;
+                ev.DiagRec(SQL_HANDLE_ENV, m_env);
+                ev.Module_(module);
+                ev.Message("SQLFreeHandle(HENV) failed");
+                ev.Cancel(true);
+            }
+        } else {
+            m_env = nullptr;
+        }
+    }
+}
+
+// --- Statements ----------------------------------------------------------------
+
+int QelpeerHubODBC::On_SQLselect(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_SQLselect", "SQL SELECT request abandoned", &moved))
+        return moved;
+    return Statement(msg, Stmt::Select);
+}
+
+int QelpeerHubODBC::On_SQLupdate(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_SQLupdate", "SQL UPDATE request abandoned", &moved))
+        return moved;
+    return Statement(msg, Stmt::Update);
+}
+
+int QelpeerHubODBC::On_ExecuteSP(QelpeerMsg* msg)
+{
+    int moved = 0;
+    if (Enter(msg, "QelpeerHubODBC::On_ExecuteSP", "ExecuteSP request abandoned", &moved))
+        return moved;
+    return Statement(msg, Stmt::Procedure);
+}
+
+int QelpeerHubODBC::Statement(QelpeerMsg* msg, Stmt kind)
+{
+    using namespace QelpeerHubODBC_detail;
+    const QString module = kind == Stmt::Select   ? QStringLiteral("QelpeerHubODBC::On_SQLselect")
+                           : kind == Stmt::Update ? QStringLiteral("QelpeerHubODBC::On_SQLupdate")
+                                                  : QStringLiteral("QelpeerHubODBC::On_ExecuteSP");
+    const QString advice = kind == Stmt::Select   ? QStringLiteral("SQL SELECT request abandoned")
+                           : kind == Stmt::Update ? QStringLiteral("SQL UPDATE request abandoned")
+                                                  : QStringLiteral("ExecuteSP request abandoned");
+    try {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        // Back-pressure counts the framework's traffic less the requests queued
+        // behind this one on the pump: those cannot move before it ends, and
+        // counting them would make a burst of requests wait for itself.
+        const unsigned pump = m_pump.load();
+        auto pending = [pump] { return GetVantroCount(-1) - (pump ? GetVantroCount(int(pump)) : 0); };
+        const int limit = pending() + 100;
+        if (!m_dbc)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Not connected to data base").Throw();
+        const QString replyName = Text(msg, "MsgReply");
+        if (replyName.isEmpty())
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("The request names no \"MsgReply\"").Throw();
+
+        QString sql;
+        QString stmtModule = module;
+        std::vector<VantrosqlCell> params;
+        if (kind == Stmt::Procedure) {
+            const QString name = Text(msg, "SPname").trimmed();
+            stmtModule = QStringLiteral("QelpeerHubODBC::On_ExecuteSP(%1)").arg(name);
+            if (!Vantrosql_IsQualifiedIdentifier(name))
+                Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                    .Module_(stmtModule)
+                    .Message("Invalid stored procedure name")
+                    .SetFParam(QStringLiteral("SPname"), name)
+                    .Throw();
+            params = Params(msg);
+            QString marks;
+            for (size_t k = 0; k < params.size(); ++k)
+                marks += k ? QStringLiteral(",?") : QStringLiteral("?");
+            sql = QStringLiteral("{call ") + Vantrosql_QuoteQualifiedIdentifier(name)
+                + (params.empty() ? QString() : u'(' + marks + u')') + u'}';
+        } else {
+            sql = Text(msg, "SQLstmt");
+        }
+
+        SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
+        if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, stmt))) {
+            stmt.Deref();
+            QelpeventODBC ev;
+            ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
+            ev.Module_(stmtModule);
+            ev.Message("SQLAllocStmt failed");
+            ev.Throw();
+        }
+        SQLHSTMT h = stmt.Get();
+        // Published for the destructor's SQLCancel while the statement lives.
+        struct Running {
+            QelpeerHubODBC* hub;
+            Running(QelpeerHubODBC* o, SQLHSTMT st) : hub(o)
+            {
+                std::lock_guard<std::mutex> l(hub->m_runningMutex);
+                hub->m_running = st;
+            }
+            ~Running()
+            {
+                std::lock_guard<std::mutex> l(hub->m_runningMutex);
+                hub->m_running = nullptr;
+            }
+        } running(this, h);
+        if (m_closing)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+        if (!Ok(SQLPrepareW(h, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))),
+                            SQLINTEGER(sql.size())))) {
+            QelpeventODBC ev;
+            ev.DiagRec(SQL_HANDLE_STMT, h);
+            ev.Module_(stmtModule);
+            ev.Message("SQLPrepare failed");
+            ev.Throw();
+        }
+        std::vector<SQLLEN> indicators;
+        if (!params.empty())
+            Vantrosql_BindParameters(h, params, indicators, stmtModule);
+        const SQLRETURN rcExec = SQLExecute(h);
+        // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
+        if (!Ok(rcExec) && rcExec != SQL_NO_DATA) {
+            QelpeventODBC ev;
+            ev.DiagRec(SQL_HANDLE_STMT, h);
+            ev.Module_(stmtModule);
+            ev.Message(QStringLiteral("SQLExecute (%1) failed").arg(sql));
+            ev.Throw();
+        }
+        const std::vector<VantrosqlColumn> cols =
+            Vantrosql_DescribeColumns(h, module, QStringLiteral("SQLNumResultCols (%1) failed").arg(sql));
+        const int ncols = int(cols.size());
+        const DovraField* tag = nullptr;
+        DovraField tagField = msg->r_datn().SelectItem(QStringLiteral("MsgReplyTag"));
+        if (tagField)
+            tag = &tagField;
+
+        int rows = 0;
+        if (kind != Stmt::Update && ncols > 0) {
+            VantrosqlCell cell;
+            for (;;) {
+                if (m_closing)
+                    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+                const SQLRETURN rc = SQLFetch(h);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (!Ok(rc)) {
+                    QelpeventODBC ev;
+                    ev.DiagRec(SQL_HANDLE_STMT, h);
+                    ev.Module_(module);
+                    ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
+                    ev.SetFParam(QStringLiteral("RSet"), rows);
+                    ev.Throw();
+                }
+                QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
+                DovraNode payload(reply.r_datn());
+                payload.AddField(QStringLiteral("RSet"), DovraData(rows));
+                payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+                payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
+                if (tag)
+                    payload += *tag;
+                DovraNode values = payload.AddField(QStringLiteral("SQL"));
+                for (int c = 0; c < ncols; ++c) {
+                    Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
+                    if (cell.kind == VantrosqlCell::Null) {
+                        DovraData v;
+                        SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
+                        values.AddField(cols[size_t(c)].name, v);
+                    } else {
+                        values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
+                    }
+                }
+                PostQelpeerMsg(std::move(reply));
+                ++rows;
+                // Back-pressure: let the reader catch up before the next row.
+                if (kind == Stmt::Select) {
+                    while (pending() > limit) {
+                        if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
+                            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+                        QThread::usleep(200);
+                    }
+                }
+            }
+        }
+        QelpeerMsg last = msg->ResponseFactory(replyName, nullptr, 0);
+        DovraNode payload(last.r_datn());
+        payload.AddField(QStringLiteral("RSet"), DovraData(kind == Stmt::Update ? 0 : rows));
+        payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+        payload.AddField(QStringLiteral("sqlResult"), DovraData(100));
+        if (tag)
+            payload += *tag;
+        PostQelpeerMsg(std::move(last));
+    } catch (Qelpevent& ev) {
+        Fail(msg, ev, advice);
+    } catch (...) {
+        Fail(msg, Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Last resort exception"), advice);
+    }
+    return 1;
+}
+
+// --- Column conversion -------------------------------------------------------------
+
+int Vantrosql_DovraTypeOf(short sqlType)
+{
+    switch (sqlType) {
+    case SQL_INTEGER:
+    case SQL_SMALLINT:
+    case SQL_TINYINT:
+    case SQL_BIT:
+        return DovraType_Int;
+    case SQL_BIGINT:
+    case SQL_DECIMAL:
+    case SQL_NUMERIC:
+    case SQL_REAL:
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_DATE:
+    case SQL_TYPE_TIME:
+    case SQL_TIME:
+        return DovraType_Double;
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        return DovraType_Bars;
+    default:
+        return DovraType_WStr;
+    }
+}
+
+DovraData Vantrosql_CellToDovraData(const VantrosqlCell& c)
+{
+    switch (c.kind) {
+    case VantrosqlCell::Null: return DovraData::Null(Vantrosql_DovraTypeOf(c.sqlType));
+    case VantrosqlCell::Int16:
+    case VantrosqlCell::Int32:
+    case VantrosqlCell::Bool: return DovraData(int(c.i));
+    case VantrosqlCell::Int64:
+        if (c.i >= -(qint64(1) << 53) && c.i <= (qint64(1) << 53))
+            return DovraData(double(c.i));
+        return DovraData(QString::number(c.i));
+    case VantrosqlCell::Float:
+    case VantrosqlCell::Double: return DovraData(c.d);
+    case VantrosqlCell::Text: return DovraData(c.text);
+    case VantrosqlCell::Binary: return DovraData(c.bytes, DovraType_Bars);
+    case VantrosqlCell::Guid: return DovraData(GuidToString(c.uuid()));
+    case VantrosqlCell::Time: return DovraData(double(c.i) + double(c.nanos) / 1e9);
+    }
+    return DovraData();
+}
+
+int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long length)
+{
+    if (!buffer) {
+        value = DovraData::Null(Vantrosql_DovraTypeOf(sqlType));
+        return 1;
+    }
+    const QString module = QStringLiteral("SQLGetData_2_DovraData");
+    const char* b = static_cast<const char*>(buffer);
+    const qsizetype n = qMax<long>(length, 0);
+    VantrosqlCell cell;
+    cell.sqlType = sqlType;
+    auto badTime = [&](int y, int mo, int d, int h, int mi, int s) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message("Invalid date or time %04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s)
+            .Throw();
+    };
+    // Fixed-size values need their whole structure in the buffer.
+    qsizetype need = 0;
+    switch (sqlType) {
+    case SQL_INTEGER: need = 4; break;
+    case SQL_SMALLINT: need = 2; break;
+    case SQL_TINYINT: case SQL_BIT: need = 1; break;
+    case SQL_BIGINT: case SQL_FLOAT: case SQL_DOUBLE: need = 8; break;
+    case SQL_REAL: need = 4; break;
+    case SQL_GUID: need = qsizetype(sizeof(SQLGUID)); break;
+    case SQL_TYPE_TIMESTAMP: case SQL_TIMESTAMP: need = qsizetype(sizeof(SQL_TIMESTAMP_STRUCT)); break;
+    case SQL_TYPE_DATE: case SQL_DATE: need = qsizetype(sizeof(SQL_DATE_STRUCT)); break;
+    case SQL_TYPE_TIME: case SQL_TIME: need = qsizetype(sizeof(SQL_TIME_STRUCT)); break;
+    default: break;
+    }
+    if (n < need)
+        return 1;   // left unchanged
+    switch (sqlType) {
+    case SQL_CHAR:
+    case SQL_VARCHAR:
+    case SQL_LONGVARCHAR:
+        cell.kind = VantrosqlCell::Text;
+        cell.text = QString::fromUtf8(b, n);
+        break;
+    case SQL_WCHAR:
+    case SQL_WVARCHAR:
+    case SQL_WLONGVARCHAR:
+    case SQL_SS_VARIANT:
+        cell.kind = VantrosqlCell::Text;
+        cell.text = QString::fromUtf16(reinterpret_cast<const char16_t*>(b), n / 2);
+        break;
+    case SQL_INTEGER: {
+        qint32 v;
+        std::memcpy(&v, b, sizeof v);
+        cell.kind = VantrosqlCell::Int32, cell.i = v;
+        break;
+    }
+    case SQL_SMALLINT: {
+        qint16 v;
+        std::memcpy(&v, b, sizeof v);
+        cell.kind = VantrosqlCell::Int16, cell.i = v;
+        break;
+    }
+    case SQL_TINYINT:
+        cell.kind = VantrosqlCell::Int16, cell.i = static_cast<unsigned char>(b[0]);
+        break;
+    case SQL_BIT:
+        cell.kind = VantrosqlCell::Bool, cell.i = b[0] ? 1 : 0;
+        break;
+    case SQL_BIGINT: {
+        qint64 v;
+        std::memcpy(&v, b, sizeof v);
+        cell.kind = VantrosqlCell::Int64, cell.i = v;
+        break;
+    }
+    case SQL_REAL: {
+        float v;
+        std::memcpy(&v, b, sizeof v);
+        cell.kind = VantrosqlCell::Float, cell.d = v;
+        break;
+    }
+    case SQL_FLOAT:
+    case SQL_DOUBLE: {
+        double v;
+        std::memcpy(&v, b, sizeof v);
+        cell.kind = VantrosqlCell::Double, cell.d = v;
+        break;
+    }
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: {
+        const QByteArray a = QByteArray(b, n).trimmed();
+        const char* p = a.constData();
+        const char* e = p + a.size();
+        if (p != e && *p == '+')
+            ++p;
+        double v = 0;
+        const auto r = std::from_chars(p, e, v);
+        if (p != e && r.ec == std::errc() && r.ptr == e)
+            cell.kind = VantrosqlCell::Double, cell.d = v;
+        else
+            cell.kind = VantrosqlCell::Text, cell.text = QString::fromLatin1(a);
+        break;
+    }
+    case SQL_GUID: {
+        SQLGUID g;
+        std::memcpy(&g, b, sizeof g);
+        const QUuid u(uint(g.Data1), ushort(g.Data2), ushort(g.Data3), g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3],
+                      g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+        cell.kind = VantrosqlCell::Guid, cell.bytes = u.toRfc4122();
+        break;
+    }
+    case SQL_TYPE_TIMESTAMP:
+    case SQL_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT t;
+        std::memcpy(&t, b, sizeof t);
+        if (!Vantrosql_CivilToSeconds(t.year, t.month, t.day, t.hour, t.minute, t.second, cell.i))
+            badTime(t.year, t.month, t.day, t.hour, t.minute, t.second);
+        cell.kind = VantrosqlCell::Time, cell.nanos = qint32(t.fraction % 1000000000u);
+        break;
+    }
+    case SQL_TYPE_DATE:
+    case SQL_DATE: {
+        SQL_DATE_STRUCT t;
+        std::memcpy(&t, b, sizeof t);
+        if (!Vantrosql_CivilToSeconds(t.year, t.month, t.day, 0, 0, 0, cell.i))
+            badTime(t.year, t.month, t.day, 0, 0, 0);
+        cell.kind = VantrosqlCell::Time;
+        break;
+    }
+    case SQL_TYPE_TIME:
+    case SQL_TIME: {
+        SQL_TIME_STRUCT t;
+        std::memcpy(&t, b, sizeof t);
+        if (t.hour > 23 || t.minute > 59 || t.second > 59)
+            badTime(1970, 1, 1, t.hour, t.minute, t.second);
+        cell.kind = VantrosqlCell::Time, cell.i = qint64(t.hour) * 3600 + t.minute * 60 + t.second;
+        break;
+    }
+    case SQL_BINARY:
+    case SQL_VARBINARY:
+    case SQL_LONGVARBINARY:
+        cell.kind = VantrosqlCell::Binary, cell.bytes = QByteArray(b, n);
+        break;
+    default:
+        return 1;   // left unchanged
+    }
+    if (sqlType == SQL_CHAR || sqlType == SQL_WCHAR) {
+        qsizetype k = cell.text.size();
+        while (k > 0 && cell.text.at(k - 1) == u' ')
+            --k;
+        cell.text.truncate(k);
+    }
+    value = Vantrosql_CellToDovraData(cell);
+    return 1;
+}

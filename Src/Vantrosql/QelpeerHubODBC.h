@@ -1,0 +1,105 @@
+#pragma once
+// QelpeerHubODBC: the SQL hub. One peer-message hub that owns one ODBC
+// environment and connection and serves named requests sent to the address
+// g_oQelpaddrODBCserver; every answer travels back as a peer message.
+//
+// Requests (payload items are text unless said otherwise):
+//   "SQLDriverConnect"    "ConnectionString" (build it with Vantrosql_BuildConnectionString),
+//                         "ServerName" optional, for the failure text only (else the
+//                         string's SERVER).
+//   "SQLconnect2server"   "Username", "Password"; the server comes from the hub's settings
+//                         (SetServerSettings), which the optional items "DataSource",
+//                         "Driver", "ServerName", "Port" (int) and "Database" override.
+//   "SQLdisconnectServer" none. Frees the connection; a later connect works again.
+//   "SQLselect"           "MsgReply", "SQLstmt", "MsgReplyTag" optional.
+//   "SQLupdate"           "MsgReply", "SQLstmt", "MsgReplyTag" optional.
+//   "ExecuteSP"           "MsgReply", "SPname" (a plain or schema-qualified name, called
+//                         quoted, so its case counts), "SPparams" optional: its children,
+//                         in order, are the arguments, bound as parameters by value type.
+// A connect succeeds by reflecting the request to its sender; every failure comes
+// back as the error reply "VantroException" carrying the hub's error event. The
+// request copies that travel back never carry a password (it is replaced by "***").
+//
+// Statement requests are answered with messages named by "MsgReply": one per row
+// ("RSet" row number from 0, "Cols", "sqlResult" 0, "MsgReplyTag" when given, and
+// "SQL" with one child per column named by the column), then a final one ("RSet"
+// number of rows, "Cols", "sqlResult" 100, "MsgReplyTag"). A fetch that fails
+// ends with the error reply instead of the final reply.
+//
+// Threads: the hub runs on its own thread (SpawnHub); the first successful connect
+// spawns the pump "SQL", and from then on every request that touches the
+// connection runs there, one at a time, so no two handlers ever use the
+// connection at once. "SQLselect" waits after each row while more than 100
+// messages above its start are queued in the framework (its own queued requests
+// aside), so a slow reader holds it back. Senders must register their target
+// with the hub (RegisterTarget) and mark themselves as owner of the request
+// (AssignOwnership); a request without owner is refused.
+#include "QelpeerHub.h"
+#include "VantrosqlConnString.h"
+#include <atomic>
+#include <mutex>
+
+class DovraData;
+class QelpeerMsg;
+
+class QelpeerHubODBC : public QelpeerHub
+{
+    QELP_DECLARE_MSGMAP()
+
+public:
+    explicit QelpeerHubODBC(const wchar_t* hubName);
+    explicit QelpeerHubODBC(const QString& hubName = QStringLiteral("ODBC"));
+    // Cancels a running statement, closes the pump, waits for running handlers,
+    // disconnects and frees every handle.
+    ~QelpeerHubODBC() override;
+
+    static const char* GetThisClassName() { return "QelpeerHubODBC"; }
+
+    // Where "SQLconnect2server" connects (default: the data source "Vantrodesk").
+    void SetServerSettings(const VantrosqlServer& server);
+    VantrosqlServer GetServerSettings() const;
+
+    // State, for callers and tests.
+    unsigned GetPumpID() const { return m_pump.load(); }
+    bool IsConnected() const;
+
+    virtual int On_SQLconnect2server(QelpeerMsg* msg);
+    virtual int On_SQLDriverConnect(QelpeerMsg* msg);
+    virtual int On_SQLdisconnectServer(QelpeerMsg* msg);
+    virtual int On_SQLselect(QelpeerMsg* msg);
+    virtual int On_ExecuteSP(QelpeerMsg* msg);
+    virtual int On_SQLupdate(QelpeerMsg* msg);
+
+private:
+    enum class Stmt { Select, Update, Procedure };
+    // Refuses a request without sender, and moves the call to the pump when it
+    // runs elsewhere; true when the handler is done (it returns *result then).
+    bool Enter(QelpeerMsg* msg, const char* module, const char* advice, int* result);
+    void Connect(QelpeerMsg* msg, bool byString, const QString& module);
+    int Statement(QelpeerMsg* msg, Stmt kind);
+    void Disconnect(bool report);
+    // Posts the error reply (built on a copy of the request without its password)
+    // and reports the event.
+    void Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice);
+
+    std::atomic<unsigned> m_pump{0};
+    // ODBC handles (SQLHENV, SQLHDBC, SQLHSTMT), kept untyped so that this header
+    // does not carry the ODBC headers into its includers.
+    void* m_env = nullptr;
+    void* m_dbc = nullptr;
+    std::mutex m_mutex;              // held by every handler that uses the handles
+    mutable std::mutex m_settingsMutex;
+    std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_connected{false};
+    std::mutex m_runningMutex;       // guards m_running
+    void* m_running = nullptr;       // the statement being run, for SQLCancel
+    VantrosqlServer m_server;
+};
+
+// Converts one fetched column buffer into a data value by the column's SQL type:
+// the buffer holds what SQLGetData gives for the C type that the hub requests
+// (text as UTF-16 for the wide types and UTF-8 for CHAR and VARCHAR, the ODBC
+// date, time and timestamp structures, DECIMAL and NUMERIC as text). A null
+// buffer gives a null value of the column's type. Always returns 1; raises a
+// Qelpevent for an impossible date or time.
+int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long length);

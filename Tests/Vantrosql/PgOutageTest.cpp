@@ -1,0 +1,210 @@
+// The database server going away under the SQL hub: a private throwaway
+// PostgreSQL server is stopped on purpose in the middle of a select.
+#include "HubTestClient.h"
+#include "TestSupport.h"
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <QUuid>
+
+using VantrosqlHubTest::Columns;
+using VantrosqlHubTest::Reply;
+using VantrosqlHubTest::Value;
+
+namespace PgOutageTest_detail {
+
+// The private server, shared by the tests of this file.
+struct Server
+{
+    QString dir;
+    QString script;
+    int port = 0;
+    QString password;
+    bool started = false;
+
+    bool Run(const char* command, QString* output = nullptr) const
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QStringLiteral("bash"), {script, QString::fromLatin1(command), dir});
+        if (!p.waitForFinished(120000))
+            return false;
+        if (output)
+            *output = QString::fromLocal8Bit(p.readAll());
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    bool Start(QString* why)
+    {
+        const QString tools = SqlTestEnv::ToolsDir();
+        if (tools.isEmpty()) {
+            *why = QStringLiteral("Tools/test-services.sh not found above the test binary");
+            return false;
+        }
+        script = tools + QStringLiteral("/test-services.sh");
+        dir = QDir::tempPath() + QStringLiteral("/vantro-outage-") + QUuid::createUuid().toString(QUuid::Id128);
+        QString out;
+        if (!Run("pg-start", &out)) {
+            *why = QStringLiteral("pg-start failed: ") + out;
+            return false;
+        }
+        started = true;
+        QFile env(dir + QStringLiteral("/env"));
+        if (!env.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("no env file");
+            return false;
+        }
+        for (const QByteArray& line : env.readAll().split('\n')) {
+            if (line.startsWith("export VANTRO_PG_PORT="))
+                port = line.mid(22).toInt();
+            else if (line.startsWith("export VANTRO_PG_PASSWORD="))
+                password = QString::fromUtf8(line.mid(26));
+        }
+        return port > 0;
+    }
+
+    void Stop()
+    {
+        if (started)
+            Run("pg-stop");
+        started = false;
+    }
+};
+
+Server* g_server = nullptr;
+QString g_why;
+
+class PgOutage : public VantrosqlHubTest::HubFixture
+{
+public:
+    static void SetUpTestSuite()
+    {
+        SqlTestEnv::Pg pg;
+        if (!SqlTestEnv::PgFromEnv(pg))
+            return;   // each test skips or fails below
+        g_server = new Server;
+        if (!g_server->Start(&g_why)) {
+            g_server->Stop();
+            delete g_server;
+            g_server = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        if (g_server)
+            g_server->Stop();
+        delete g_server;
+        g_server = nullptr;
+    }
+
+protected:
+    void SetUp() override
+    {
+        HubFixture::SetUp();
+        SqlTestEnv::Pg pg;
+        VANTRO_REQUIRE_PG(pg);
+        ASSERT_NE(g_server, nullptr) << "private PostgreSQL server did not start: " << g_why.toStdString();
+    }
+
+    QString ConnectionString() const
+    {
+        VantrosqlServer s;
+        s.driver = QStringLiteral("PostgreSQL Unicode");
+        s.server = QStringLiteral("127.0.0.1");
+        s.port = g_server->port;
+        s.database = QStringLiteral("postgres");
+        // Rows come from the server in batches while the select runs.
+        s.extra = {{QStringLiteral("UseDeclareFetch"), QStringLiteral("1")}, {QStringLiteral("Fetch"), QStringLiteral("50")}};
+        return Vantrosql_BuildConnectionString(s, QStringLiteral("postgres"), g_server->password);
+    }
+
+    void Connect()
+    {
+        const auto rs = ConnectString(ConnectionString());
+        ASSERT_EQ(rs.size(), 1u);
+        ASSERT_EQ(rs[0].category, QelpCategory::Reflect) << (rs[0].event ? rs[0].event->Text().toStdString() : std::string());
+    }
+
+    // After an outage: the server back, the dead connection dropped, a new one made.
+    void RecoverAndCheck()
+    {
+        ASSERT_TRUE(g_server->Run("pg-resume"));
+        client->Clear();
+        ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 20000));
+        Connect();
+        const auto rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
+        ASSERT_EQ(rs.size(), 2u);
+        EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
+    }
+
+    static bool Ended(const std::vector<Reply>& rs)
+    {
+        for (const Reply& r : rs)
+            if (r.error || r.IsFinal())
+                return true;
+        return false;
+    }
+};
+
+} // namespace PgOutageTest_detail
+
+using PgOutageTest_detail::PgOutage;
+
+TEST_F(PgOutage, ServerStoppedWhileRowsAreFetched)
+{
+    Connect();
+    client->Clear();
+    client->gate = false;   // a slow reader keeps the select in the middle of its rows
+    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
+                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT g AS n FROM generate_series(1, 200000) AS g"));
+              }),
+              1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 20000));
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
+    client->gate = true;
+    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 60000)) << "the select neither failed nor ended";
+    const auto rs = client->Replies();
+    ASSERT_TRUE(rs.back().error);
+    EXPECT_EQ(rs.back().event->GetAdvice(), QStringList{QStringLiteral("SQL SELECT request abandoned")});
+    EXPECT_TRUE(rs.back().event->GetMessage().startsWith(QLatin1String("SQLGetDiagRec() -> ")));
+    // The rows that did arrive are the first ones, in order, and no final reply came.
+    ASSERT_LT(rs.size(), 200001u);
+    for (size_t i = 0; i + 1 < rs.size(); ++i) {
+        ASSERT_FALSE(rs[i].IsFinal());
+        ASSERT_EQ(Value(Columns(rs[i]), "n").c_int(), int(i + 1));
+    }
+    RecoverAndCheck();
+}
+
+TEST_F(PgOutage, ServerStoppedWhileTheStatementRuns)
+{
+    Connect();
+    client->Clear();
+    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
+                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT pg_sleep(60)::text AS slept"));
+              }),
+              1);
+    {
+        // Halt only once the server is running the statement.
+        SqlTestEnv::Session admin(ConnectionString());
+        ASSERT_TRUE(VantroTest::PumpUntil(
+            [&] {
+                return !admin.Query(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE state = 'active'"
+                                                   " AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()"))
+                            .empty();
+            },
+            20000));
+    }
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
+    // Well before the statement's own minute: the hub gives up when the server goes.
+    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the select hangs";
+    const auto rs = client->Replies();
+    ASSERT_EQ(rs.size(), 1u);
+    ASSERT_TRUE(rs[0].error);
+    EXPECT_TRUE(rs[0].event->GetMessage().contains(QLatin1String("SQLExecute"))) << rs[0].event->Text().toStdString();
+    RecoverAndCheck();
+}
