@@ -1,0 +1,325 @@
+#include "EoDImport.h"
+
+#include "Qelpevent.h"
+#include "ScanLineReader.h"
+
+#include <QtEndian>
+#include <cerrno>
+
+int ExpandParsedYear(int year, int currentYear)
+{
+    if (currentYear <= 0)
+        currentYear = QDate::currentDate().year();
+    if (year >= 0 && year < 100) {
+        // Files from this century must not land in the last one: the pivot follows
+        // the clock, with one year of slack for files dated ahead.
+        const int two = currentYear % 100;
+        const int century = currentYear - two;
+        return year <= two + 1 ? century + year : century - 100 + year;
+    }
+    if (year >= 100 && year < 1900)
+        return year + 1900;
+    return year;
+}
+
+EoDLineParser::EoDLineParser(const SParseStyle& style, unsigned synthChecked, int currentYear)
+    : m_style(style)
+    , m_synth(synthChecked & ~style.nReadPrices & SynthAll)
+    , m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year())
+{
+}
+
+bool EoDLineParser::ParseLine(QStringView line, SEoDRecord& record, QStringList* cells)
+{
+    m_parser.SetLine(line);
+    return Apply(record, cells);
+}
+
+bool EoDLineParser::ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QStringList* cells)
+{
+    m_parser.SetLineLatin1(line);
+    return Apply(record, cells);
+}
+
+bool EoDLineParser::Apply(SEoDRecord& record, QStringList* cells)
+{
+    record = SEoDRecord();
+    if (cells) {
+        cells->clear();
+        for (qsizetype i = 0; i < m_style.columns.size(); ++i)
+            cells->append(QString());
+    }
+    auto setCell = [&](int column, const QString& text) {
+        if (cells && column >= 0 && column < cells->size())
+            (*cells)[column] = text;
+    };
+    bool abandoned = false;
+    for (const SParseItem& item : m_style.items) {
+        if (item.nKind != ParseKind_Original && (abandoned || m_parser.AtEnd()))
+            continue;
+        int n = 1;
+        switch (item.nKind) {
+        case ParseKind_Day:
+        case ParseKind_Month:
+        case ParseKind_Year: {
+            int v = 0;
+            n = m_parser.Scanf(item.sFragment, {&v});
+            if (n >= 1) {
+                if (item.nKind == ParseKind_Day)
+                    record.nDay = v;
+                else if (item.nKind == ParseKind_Month)
+                    record.nMonth = v;
+                else
+                    record.nYear = v = ExpandParsedYear(v, m_currentYear);
+                if (cells)
+                    setCell(item.nColumn, QString::number(v));
+            }
+            break;
+        }
+        case ParseKind_Code:
+            m_code.truncate(0);
+            n = m_parser.Scanf(item.sFragment, {128, &m_code});
+            record.sCode = m_code;
+            if (n >= 1 && cells)
+                setCell(item.nColumn, m_code);
+            break;
+        case ParseKind_Open:
+        case ParseKind_High:
+        case ParseKind_Low:
+        case ParseKind_Close:
+        case ParseKind_Volume: {
+            double v = 0;
+            n = m_parser.Scanf(item.sFragment, {&v});
+            if (n >= 1) {
+                if (item.dScale != 0)
+                    v *= item.dScale;
+                double* dst = item.nKind == ParseKind_Open    ? &record.dOpen
+                              : item.nKind == ParseKind_High  ? &record.dHigh
+                              : item.nKind == ParseKind_Low   ? &record.dLow
+                              : item.nKind == ParseKind_Close ? &record.dClose
+                                                              : &record.dVolume;
+                *dst = v;
+                if (cells)
+                    setCell(item.nColumn, QString::asprintf(item.nKind == ParseKind_Volume ? "%.0f" : "%.2f", v));
+            }
+            break;
+        }
+        case ParseKind_Original:
+            if (cells)
+                setCell(item.nColumn, m_parser.Line().toString());
+            break;
+        default:
+            n = 0;
+            break;
+        }
+        if (n < 1) {
+            abandoned = true;
+            if (cells) {
+                for (QString& c : *cells)
+                    c.clear();
+            }
+        }
+    }
+    Synthesize(record);
+    if (abandoned || record.nYear <= 100)
+        return false;
+    // A date the calendar does not know (month 13, day 0) gives no record.
+    const QDate date(record.nYear, record.nMonth, record.nDay);
+    if (!date.isValid())
+        return false;
+    record.date = date;
+    m_haveRecords = true;
+    return true;
+}
+
+void EoDLineParser::Synthesize(SEoDRecord& r) const
+{
+    auto present = [](double v) { return v != kStoredBarNoValue; };
+    if ((m_synth & SynthOpen) && !present(r.dOpen) && m_haveRecords && present(r.dClose))
+        r.dOpen = r.dClose;
+    if ((m_synth & SynthHigh) && !present(r.dHigh)) {
+        if (present(r.dOpen))
+            r.dHigh = r.dOpen;
+        else if (present(r.dClose))
+            r.dHigh = r.dClose;
+        else if (present(r.dLow))
+            r.dHigh = r.dLow;
+    }
+    if ((m_synth & SynthLow) && !present(r.dLow)) {
+        if (present(r.dOpen))
+            r.dLow = r.dOpen;
+        else if (present(r.dClose))
+            r.dLow = r.dClose;
+        else if (present(r.dHigh))
+            r.dLow = r.dHigh;
+    }
+}
+
+qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
+                       const std::function<void(const SEoDRecord&)>& onRecord,
+                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine)
+{
+    ScanLineReader reader;
+    if (!reader.Open(path)) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(path)
+            .HResult(reader.ErrorCode(), reader.ErrorString())
+            .Throw(true);
+    }
+    QStringList cells;
+    SEoDRecord record;
+    QByteArrayView line;
+    qsizetype index = 0;
+    while (reader.Next(line)) {
+        const bool kept = parser.ParseLineLatin1(line, record, onLine ? &cells : nullptr);
+        if (onLine)
+            onLine(index, line, kept, cells);
+        if (kept && onRecord)
+            onRecord(record);
+        ++index;
+    }
+    if (reader.Failed()) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(path)
+            .Advice(QStringLiteral("Reading stopped after %1 lines: %2").arg(index).arg(reader.ErrorString()))
+            .Throw(true);
+    }
+    return index;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace EoDImport_detail {
+
+constexpr int kOffValues = 4;      // open, high, low, close, volume: 5 doubles
+constexpr int kOffShorts = 44;
+constexpr int kOffShare = 52;
+
+QByteArray NewBarBytes(int periodStart)
+{
+    StoredBar bar;
+    bar.nDate = periodStart;
+    return StoredBar_Encode(bar);
+}
+
+DovraField DeclareLevel(const DovraField& parent, const QString& name, int periodStart, bool create)
+{
+    DovraField item = parent.SelectItem(name);
+    if (!item) {
+        if (!create)
+            return item;
+        item = parent.r_Desc().PushBack(name, DovraData(NewBarBytes(periodStart), DovraType_Bars));
+    }
+    item.SetPermissions(DovraPerm_Items, 0);
+    return item;
+}
+
+DovraField Walk(const DovraField& dataSet, const QDate& date, BarPeriod period, bool create)
+{
+    if (!dataSet || !date.isValid())
+        return DovraField();
+    const int y = date.year();
+    DovraField target = DeclareLevel(dataSet, QString::asprintf("Y%04d", y), BarPeriodStart(date, BarPeriod::Yearly), create);
+    if (!target || period == BarPeriod::Yearly)
+        return target;
+    target = DeclareLevel(target, QString::asprintf("M%02d", date.month()), BarPeriodStart(date, BarPeriod::Monthly), create);
+    if (!target || period == BarPeriod::Monthly)
+        return target;
+    return DeclareLevel(target, QString::asprintf("D%02d", date.day()), BarPeriodStart(date, BarPeriod::Daily), create);
+}
+
+} // namespace EoDImport_detail
+
+int BarPeriodStart(const QDate& date, BarPeriod period)
+{
+    const int y = date.year();
+    switch (period) {
+    case BarPeriod::Yearly: return y * 10000 + 101;
+    case BarPeriod::Monthly: return y * 10000 + date.month() * 100 + 1;
+    case BarPeriod::Daily: break;
+    }
+    return y * 10000 + date.month() * 100 + date.day();
+}
+
+bool MergeRecordIntoBar(const SEoDRecord& r, StoredBar& bar, bool overwrite)
+{
+    bool changed = false;
+    auto merge = [&](double v, double& stored) {
+        if (!(v > kStoredBarUnset))
+            return;
+        if (overwrite || !(stored > kStoredBarUnset)) {
+            changed = changed || stored != v;
+            stored = v;
+        }
+    };
+    merge(r.dOpen, bar.dOpen);
+    merge(r.dHigh, bar.dHigh);
+    merge(r.dLow, bar.dLow);
+    merge(r.dClose, bar.dClose);
+    merge(r.dVolume, bar.dVolume);
+    return changed;
+}
+
+DovraField FindBarItem(const DovraField& dataSet, const QDate& date, BarPeriod period)
+{
+    return EoDImport_detail::Walk(dataSet, date, period, false);
+}
+
+bool WriteRecordToDataSet(const DovraField& dataSet, const SEoDRecord& record, BarPeriod period, bool overwrite)
+{
+    using namespace EoDImport_detail;
+    const DovraField target = Walk(dataSet, record.date, period, true);
+    if (!target)
+        return false;
+    DovraData data = target.r_data();
+    QByteArray bytes = data.c_blob();
+    int type = data.c_type();
+    if (bytes.size() < kStoredBarSize || (type != DovraType_Bars && type != DovraType_Blob)) {
+        bytes = NewBarBytes(BarPeriodStart(record.date, period));
+        type = DovraType_Bars;
+    }
+    StoredBar bar;
+    StoredBar_Decode(bytes, bar);
+    MergeRecordIntoBar(record, bar, overwrite);
+    // Only the five values are written back: anything after them (short
+    // positions) stays as stored.
+    char* p = bytes.data() + kOffValues;
+    for (double v : {bar.dOpen, bar.dHigh, bar.dLow, bar.dClose, bar.dVolume}) {
+        qToLittleEndian<double>(v, p);
+        p += 8;
+    }
+    data = DovraData(bytes, type);
+    return true;
+}
+
+bool WriteShortsToBarItem(const DovraField& barItem, double shorts, int share, bool overwrite)
+{
+    using namespace EoDImport_detail;
+    if (!barItem)
+        return false;
+    DovraData data = barItem.r_data();
+    QByteArray bytes = data.c_blob();
+    if (bytes.size() < kStoredBarSize)
+        return false;
+    bool changed = false;
+    int type = data.c_type();
+    if (bytes.size() < kStoredBarShortsSize) {
+        bytes.truncate(kStoredBarSize);
+        bytes.append(kStoredBarShortsSize - kStoredBarSize, '\0');
+        type = DovraType_Bars;
+        changed = true;
+    }
+    const double storedShorts = qFromLittleEndian<double>(bytes.constData() + kOffShorts);
+    const qint32 storedShare = qFromLittleEndian<qint32>(bytes.constData() + kOffShare);
+    const bool write = shorts != 0 && (overwrite || storedShorts == 0);
+    if (write && (storedShorts != shorts || storedShare != share)) {
+        qToLittleEndian<double>(shorts, bytes.data() + kOffShorts);
+        qToLittleEndian<qint32>(share, bytes.data() + kOffShare);
+        changed = true;
+    }
+    if (changed)
+        data = DovraData(bytes, type);
+    return changed;
+}

@@ -1,0 +1,108 @@
+#pragma once
+// End-of-day lines to records, and records to stored bars.
+//
+// A compiled style (ParsingStyles.h) is applied to each line of a price file: every
+// field fragment is scanned in turn; a fragment that does not match abandons the
+// line. A line gives a record when it was not abandoned and its date is a real
+// calendar date. Records become the bar blobs stored below a data set as
+// "Y%04d" / "M%02d" / "D%02d" items (StoredBar.h).
+#include <QByteArrayView>
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "CLParser.h"
+#include "DovraField.h"
+#include "ParsingStyles.h"
+#include "StoredBar.h"
+
+// One line's record; values not read hold kStoredBarNoValue.
+struct SEoDRecord {
+    int nDay = 0;
+    int nMonth = 0;
+    int nYear = 0;
+    QString sCode;
+    double dOpen = kStoredBarNoValue;
+    double dHigh = kStoredBarNoValue;
+    double dLow = kStoredBarNoValue;
+    double dClose = kStoredBarNoValue;
+    double dVolume = kStoredBarNoValue;
+    QDate date;   // valid only on a record the line gave
+};
+
+// A year as read to a full year: two-digit years up to the current two-digit year
+// plus one fall in the current century, the others in the previous one; 100 to
+// 1899 get 1900 added (100 is 2000); other years stay. currentYear 0: this year.
+int ExpandParsedYear(int year, int currentYear = 0);
+
+// Applies one compiled end-of-day style to lines.
+class EoDLineParser
+{
+public:
+    // synthChecked: the checked synthesis boxes (SynthOpen ...); a box is used only
+    // when the style does not read that price. currentYear 0: this year.
+    explicit EoDLineParser(const SParseStyle& style, unsigned synthChecked = 0, int currentYear = 0);
+
+    // Parses one line. True when it gives a record. cells, when given, receives the
+    // preview row: one text per column of the style (empty where nothing shows).
+    // A scanner error is raised as a Qelpevent and ends the caller's parse.
+    bool ParseLine(QStringView line, SEoDRecord& record, QStringList* cells = nullptr);
+    bool ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QStringList* cells = nullptr);
+
+    // Whether records were already kept: Open is synthesized from Close only then.
+    // Set on every record ParseLine gives; callers that keep records elsewhere may set it.
+    void SetHaveRecords(bool have) { m_haveRecords = have; }
+    bool HaveRecords() const { return m_haveRecords; }
+
+    const SParseStyle& Style() const { return m_style; }
+
+private:
+    bool Apply(SEoDRecord& record, QStringList* cells);
+    void Synthesize(SEoDRecord& record) const;
+
+    SParseStyle m_style;
+    unsigned m_synth;
+    int m_currentYear;
+    bool m_haveRecords = false;
+    CLParser m_parser;
+    QString m_code;
+};
+
+// Reads a whole file through a style. onLine (optional) sees every line with its
+// index, whether it gave a record and its preview cells; onRecord every record in
+// file order. Returns the number of lines read. A file that cannot be opened raises
+// a Qelpevent with the given module, the path as message and the system error code;
+// scanner errors are raised too (records already given stay with the caller).
+qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
+                       const std::function<void(const SEoDRecord&)>& onRecord,
+                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine = {});
+
+// ---------------------------------------------------------------------------
+// Stored bars.
+enum class BarPeriod : int { Yearly = 0, Monthly = 1, Daily = 2 };
+
+// yyyymmdd of the start of the period holding date (1 January, the 1st, the day).
+int BarPeriodStart(const QDate& date, BarPeriod period);
+
+// Writes each of the record's prices and volume above 1e-07 into the bar when
+// overwrite is set or the stored value is unset (1e-07 or less). True when a value changed.
+bool MergeRecordIntoBar(const SEoDRecord& record, StoredBar& bar, bool overwrite);
+
+// Writes a record into a data set: finds or creates "Y%04d", then for Monthly and
+// Daily "M%02d", then for Daily "D%02d" (new items get a bar with missing values and
+// the period's start date; every item passed gets permission 4 on its children), and
+// merges the record into the target's bar. A target shorter than 44 bytes gets a new
+// bar first; bytes past the 44 (short positions) are kept. False when the record has
+// no valid date or the data set is void.
+bool WriteRecordToDataSet(const DovraField& dataSet, const SEoDRecord& record, BarPeriod period, bool overwrite);
+
+// The bar item of a date at a period below a data set, without creating anything;
+// void when a level is missing. Every item passed gets permission 4 on its children.
+DovraField FindBarItem(const DovraField& dataSet, const QDate& date, BarPeriod period);
+
+// Short positions on a stored bar item: a record of 44 to 55 bytes is first rebuilt
+// as 56 (short position 0.0, share 0). Nothing when the record is shorter than 44 or
+// shorts is 0, or (without overwrite) when a short position is already stored.
+// share is in thousandths of a percent. Returns true when the stored bytes changed.
+bool WriteShortsToBarItem(const DovraField& barItem, double shorts, int share, bool overwrite);
