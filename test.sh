@@ -63,12 +63,16 @@ if [ "$mode" = full ]; then
   tsan=build/tsan
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVANTRO_TSAN=ON -DVANTRO_BENCH=OFF
-  tsan_targets=(TestVantrohub)
-  cmake --build "$tsan" -j "$jobs" --target "${tsan_targets[@]}"
-  for t in "${tsan_targets[@]}"; do
+  # Tests that start processes cannot run under TSan (Qt's process start shares the
+  # parent's memory and confuses the sanitizer), so the outage tests stay out.
+  tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*")
+  cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql
+  for run in "${tsan_runs[@]}"; do
+    read -r t args <<<"$run"
     bin=$(find "$tsan/Src" -type f -name "$t" -executable | head -n 1)
-    echo "== $t under ThreadSanitizer"
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$bin" --gtest_brief=1 || status=1
+    echo "== $run under ThreadSanitizer"
+    # shellcheck disable=SC2086
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$bin" --gtest_brief=1 $args || status=1
   done
   t4=$(date +%s)
 

@@ -88,8 +88,8 @@ int CloseVantroPump(unsigned pumpId);
 // thread. Returns 1 when a job ran, 0 for an unknown or dropped job. Exceptions
 // of the handler are reported by the framework, never let out.
 int CWnd_OnQelpeerTarget(WPARAM wParam, LPARAM lParam);
-// For a window's event(), called before anything else reads the event: true
-// when e was the framework's 0x9FFF event (it has then run).
+// For a window's event(): true when e was the framework's 0x9FFF event (it
+// has then run).
 bool Vantro_HandleHubEvent(QEvent* e);
 
 // The framework's own dispatcher window on the user-interface thread (lives

@@ -9,9 +9,19 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-// Qt's event queue synchronises with futexes that the thread sanitizer does
-// not see; the hand-over of a posted event is announced to it explicitly.
+// Qt's posted-event queue synchronises inside the Qt libraries, which the
+// thread sanitizer does not see (they are not instrumented); the hand-over of
+// an event this framework posts is announced to it explicitly. The poster
+// releases on the event's address once the event is built; the receiving
+// thread acquires on it before anything there reads or frees the event.
 #if defined(__SANITIZE_THREAD__)
+#define VANTROHUB_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define VANTROHUB_TSAN 1
+#endif
+#endif
+#if defined(VANTROHUB_TSAN)
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
 #define VANTROHUB_TSAN_RELEASE(p) __tsan_release(p)
@@ -26,7 +36,10 @@ namespace VantrohubCore_detail {
 // Marks the user-interface events that carry a framework job.
 constexpr LPARAM kJobTag = 0x51480000;
 
-// The framework's own window on the user-interface thread.
+// The framework's own window on the user-interface thread. In sanitizer builds
+// it also filters the application's events, so that the acquire comes before
+// any window or event filter of the user-interface thread reads one of the
+// framework's events (windows may read them themselves; see Vantrohub.h).
 class Dispatcher : public QObject
 {
 public:
@@ -36,7 +49,53 @@ public:
             return true;
         return QObject::event(e);
     }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        VANTROHUB_TSAN_ACQUIRE(e);
+        return QObject::eventFilter(watched, e);
+    }
 };
+
+// The events the framework posts. Their destructor acquires as well: an event
+// discarded unseen (its window destroyed, the application ending) is freed on
+// the receiving thread without having been delivered.
+class HubJobEvent final : public VantroMessageEvent
+{
+public:
+    HubJobEvent(UINT message, WPARAM wParam, LPARAM lParam) : VantroMessageEvent(message, wParam, lParam) {}
+    ~HubJobEvent() override { VANTROHUB_TSAN_ACQUIRE(this); }
+};
+
+class HubTriggerEvent final : public DovraTriggerEvent
+{
+public:
+    HubTriggerEvent(quint32 message, Qelpos position, VantroMgr* mgr) : DovraTriggerEvent(message, position, mgr) {}
+    ~HubTriggerEvent() override { VANTROHUB_TSAN_ACQUIRE(this); }
+};
+
+// Posts an event built on this thread to a window on another.
+void PostHandedOver(QObject* window, QEvent* e)
+{
+    VANTROHUB_TSAN_RELEASE(e);
+    QCoreApplication::postEvent(window, e);
+}
+
+// Sanitizer builds: installs the dispatcher as the application's event filter,
+// once, from the user-interface thread (the filter must live on the thread of
+// the object it watches). Lock held.
+void InstallHandoffFilterLocked()
+{
+#if defined(VANTROHUB_TSAN)
+    static bool installed = false;
+    auto& s = VantrohubCore::S();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (installed || !app || !s.dispatcher || QThread::currentThread() != app->thread()
+        || s.dispatcher->thread() != app->thread())
+        return;
+    app->installEventFilter(s.dispatcher);
+    installed = true;
+#endif
+}
 
 thread_local unsigned t_threadId = 0;
 thread_local VantrohubCore::Pump* t_pump = nullptr;
@@ -305,7 +364,7 @@ void InstallTriggerHookLocked()
     // on its own thread (the user-interface thread for every window).
     s.previousHook = VantroMgr_SetTriggerPost([](QObject* window, quint32 message, Qelpos position, VantroMgr* mgr) {
         if (window)
-            QCoreApplication::postEvent(window, new DovraTriggerEvent(message, position, mgr));
+            PostHandedOver(window, new HubTriggerEvent(message, position, mgr));
     });
 }
 
@@ -349,6 +408,7 @@ std::unique_lock<std::mutex> Lock()
 {
     std::unique_lock<std::mutex> lock(S().mu);
     EnsureStartedLocked(lock);
+    VantrohubCore_detail::InstallHandoffFilterLocked();
     return lock;
 }
 
@@ -466,11 +526,9 @@ void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIP
 
 void FlushPosts(const std::vector<UIPost>& posts)
 {
-    for (const UIPost& p : posts) {
-        auto* ev = new VantroMessageEvent(p.message, WPARAM(p.job), VantrohubCore_detail::kJobTag);
-        VANTROHUB_TSAN_RELEASE(ev);
-        QCoreApplication::postEvent(p.window, ev);
-    }
+    for (const UIPost& p : posts)
+        VantrohubCore_detail::PostHandedOver(
+            p.window, new VantrohubCore_detail::HubJobEvent(p.message, WPARAM(p.job), VantrohubCore_detail::kJobTag));
 }
 
 void RunJob(Job& job)

@@ -118,26 +118,6 @@ public:
     }
 };
 
-// Receives one event type and notes that it came.
-class Marker : public QObject
-{
-public:
-    static QEvent::Type Type()
-    {
-        static const auto type = QEvent::Type(QEvent::registerEventType());
-        return type;
-    }
-    std::atomic<bool> seen{false};
-    bool event(QEvent* e) override
-    {
-        if (e->type() == Type()) {
-            seen = true;
-            return true;
-        }
-        return QObject::event(e);
-    }
-};
-
 // Records the store triggers it receives.
 class TriggerWindow : public QObject
 {
@@ -532,11 +512,9 @@ TEST_F(HubThreads, WorkersPostWhileTheUserInterfaceThreadDelivers)
 
     constexpr int kWorkers = 4;
     constexpr int kPosts = 150;
-    std::atomic<int> started{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < kWorkers; ++t) {
         workers.emplace_back([&, t] {
-            ++started;
             for (int i = 0; i < kPosts; ++i) {
                 DovraField f("Edit", DovraData(QStringLiteral("w%1-%2").arg(t).arg(i)));
                 PostVantroSink(sink, kEdit, nullptr, &f, WPARAM(t), LPARAM(i));
@@ -602,9 +580,9 @@ TEST_F(HubThreads, TriggersRaisedWhileTheUserInterfaceThreadDelivers)
     mgr->DropTriggers(QelposAll, &window);
 }
 
-// Traffic queued for a user-interface pump whose window goes away after the
-// pump was closed: nothing of it runs, and it no longer counts.
-TEST_F(HubThreads, ClosingAUserInterfacePumpDropsWhatItsWindowStillHolds)
+// A window destroyed with the framework's events still queued for it, its pump
+// closed afterwards: nothing of that traffic runs, and it no longer counts.
+TEST_F(HubThreads, AWindowDestroyedWithQueuedEventsRunsNoneOfThem)
 {
     CallLog log;
     auto* window = new MainWindow;
@@ -615,29 +593,29 @@ TEST_F(HubThreads, ClosingAUserInterfacePumpDropsWhatItsWindowStillHolds)
     mfc.RegisterTarget(&pane);
     const unsigned sink = VantroSinkCreate("Dropped");
     pane.RegisterWithTargetSink(sink, kEdit);
-    // A worker posts, then marks the end of its posts with an event of its own;
-    // only that marker is delivered here.
-    Marker marker;
+    // A worker posts while nothing runs the event loop here. The flag is relaxed
+    // on purpose: like Qt's own queue, it orders nothing for the race detector,
+    // so the discarded events reach their end as they would in the program.
+    std::atomic<bool> posted{false};
     std::thread worker([&] {
         for (int i = 0; i < 5; ++i) {
             DovraField f("Edit", DovraData(i));
             PostVantroSink(sink, kEdit, &pane, &f, WPARAM(i), 0);
         }
-        QCoreApplication::postEvent(&marker, new QEvent(Marker::Type()));
+        posted.store(true, std::memory_order_relaxed);
     });
-    const bool marked = VantroTest::PumpUntil(
-        [&] {
-            QCoreApplication::sendPostedEvents(&marker, Marker::Type());
-            return marker.seen.load();
-        },
-        10000);
-    worker.join();
-    ASSERT_TRUE(marked);
-    EXPECT_EQ(GetVantroCount(int(uiPump)), 5);
+    for (int waited = 0; !posted.load(std::memory_order_relaxed) && waited < 10000; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!posted.load(std::memory_order_relaxed)) {
+        worker.join();
+        FAIL() << "the worker did not post";
+    }
+    delete window;   // its five events are discarded unseen
+    EXPECT_EQ(GetVantroCount(int(uiPump)), 5);   // until the pump is closed
     EXPECT_EQ(CloseVantroPump(uiPump), 1);
     EXPECT_EQ(GetVantroCount(-1), 0);
-    delete window;   // its five events are discarded unseen
     QCoreApplication::processEvents();
+    worker.join();
     EXPECT_EQ(log.Count(), 0u);
     EXPECT_EQ(GetVantroCount(-1), 0);
 }
