@@ -1,0 +1,821 @@
+#include "GraphDSeries.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiDC.h"
+#include "GDIpHelpers.h"
+#include "GraphAxis.h"
+#include "GraphForm.h"
+#include "GraphLabel.h"
+#include "Vantrohub.h"
+
+#include <QPainter>
+#include <QPaintDevice>
+#include <cmath>
+
+namespace GraphDSeries_detail {
+inline constexpr unsigned kSinkDSeriesRecalc = 2846;
+inline constexpr int kRadiusMin = 4;
+inline constexpr int kRadiusMax = 16;
+
+LOGPEN defaultBuyPen() { return MakeLOGPEN(PS_SOLID, 2, 0x008000); }
+LOGPEN defaultSellPen() { return MakeLOGPEN(PS_SOLID, 2, 0x0000AF); }
+
+// Snap and walk test the unit code of the item at an iterator.
+inline int unitAt(GraphDSeries::POSITION it) { return (*it)->unit; }
+} // namespace GraphDSeries_detail
+
+// --- free helpers ----------------------------------------------------------------------
+
+int GraphDSeries_UnitCode(char16_t letter)
+{
+    switch (letter) {
+    case u'Y': return EPUnits_Year;
+    case u'Q': return EPUnits_Quarter;
+    case u'M': return EPUnits_Month;
+    case u'W': return EPUnits_Week;
+    case u'D': return EPUnits_Day;
+    default: return 0;
+    }
+}
+
+int GraphDSeries_UnitCodeOverlay(char16_t unit)
+{
+    const int code = GraphDSeries_UnitCode(unit);
+    // The record keeps a signed char: any other value stays what it was as one.
+    return code ? code : int(static_cast<signed char>(unit));
+}
+
+bool GraphDSeries_IsValidDate(DATE date)
+{
+    return std::isfinite(date) && date >= MIN_DATE && date < MAX_DATE + 1.0;
+}
+
+bool GraphDSeries_IsWeekendOrInvalid(DATE date)
+{
+    SYSTEMTIME st;
+    if (!VariantTimeToSystemTime(date, &st))
+        return true;
+    return st.wDayOfWeek == 0 || st.wDayOfWeek == 6;
+}
+
+GraphDSeries* GraphDSeries_FromHandle(int handle)
+{
+    return dynamic_cast<GraphDSeries*>(GraphObject_FromHandle(handle));
+}
+
+// --- construction ---------------------------------------------------------------------------
+
+const Qelp_SNKMAP* GraphDSeries::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(3057, &GraphDSeries::On_VantroProperties),
+    });
+    return &map;
+}
+
+GraphDSeries::GraphDSeries(const QString& tag, int calcType, int drawStyle, int signalsEnabled)
+    : m_tag(tag), m_signalsEnabled(signalsEnabled)
+{
+    m_plotStyle = drawStyle;
+    m_calcStyle = calcType;
+    m_buySignalsOn = 0;
+    m_penBuySignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen());
+    m_sellSignalsOn = 0;
+    m_penSellSignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen());
+    m_signalRadius = 8;
+    m_readoutFontRecord = MakeLOGFONTcrx(12, FW_NORMAL, QStringLiteral("Arial"), 0);
+    m_readoutFontRecord.font.lfOutPrecision = 7;
+    m_readoutFontRecord.font.lfClipPrecision = 0;
+    m_readoutFontRecord.font.lfQuality = 0;
+    m_readoutFontRecord.font.lfPitchAndFamily = 2;
+    m_caPos = m_items.end();
+    m_guid = QUuid::createUuid();
+    SetObjectType(QStringLiteral("DSeries"));
+}
+
+GraphDSeries::~GraphDSeries()
+{
+    DeleteAllDSet();
+    Attach2Form(nullptr);
+}
+
+void GraphDSeries::DropOwnLabels()
+{
+    if (!m_form)
+        return;
+    // Labels keep a plain pointer to their series: once the series leaves the pane
+    // (or dies) they must not stay behind, or the next paint or the next series of
+    // the same kind would reach through a pointer to a destroyed object. Their
+    // settings stay in the data tree; a new label finds them again.
+    for (GraphLabel* label : OwnLabels())
+        m_form->DropLabel(label);
+}
+
+void GraphDSeries::DeleteAllDSet()
+{
+    for (GraphDSet* item : m_items)
+        delete item;
+    m_items.clear();
+    m_xMin = -DBL_MAX;
+    m_xMax = -DBL_MAX;
+    m_caState = CA_BeforeFirst;
+    m_caPos = m_items.end();
+    m_caSelected = nullptr;
+}
+
+void GraphDSeries::AppendItem(GraphDSet* item)
+{
+    if (m_items.empty()) {
+        m_xMin = item->date;
+        m_xMax = item->date;
+    } else if (item->date > m_xMax) {
+        m_xMax = item->date;
+    }
+    m_items.push_back(item);
+}
+
+// --- settings ---------------------------------------------------------------------------------
+
+LOGPEN GraphDSeries::PenOf(const DovraData& value, const LOGPEN& fallback)
+{
+    LOGPEN pen;
+    if (value.c_type() == kDovraBlobType && DovrauiRecord_Decode(value.c_blob(), pen))
+        return pen;
+    return fallback;
+}
+
+DovraField GraphDSeries::CreateGridProps(GraphObject* parent, DovraField& under)
+{
+    if (m_dseriesProps.IsVoid())
+        m_dseriesProps = under.DeclareItem(QStringLiteral("DSeries"));
+    DovraAttr attrs = m_dseriesProps.r_Attr();
+    attrs.BindItem(QStringLiteral("PlotStyle"), m_plotStyle, 0);
+    attrs.BindItem(QStringLiteral("CalcStyle"), m_calcStyle, 0);
+    if (m_signalsEnabled) {
+        m_dseriesProps.BindItem(QStringLiteral("BuySignals"), m_buySignalsOn, 0);
+        m_dseriesProps.BindItem(QStringLiteral("PenBuySignal"), m_penBuySignal, 0);
+        m_dseriesProps.BindItem(QStringLiteral("SellSignals"), m_sellSignalsOn, 0);
+        m_dseriesProps.BindItem(QStringLiteral("PenSellSignal"), m_penSellSignal, 0);
+        m_dseriesProps.BindItem(QStringLiteral("SignalRadius"), m_signalRadius, 0);
+        // A stored pen of the wrong type or size (broken or foreign file) is replaced
+        // by the default instead of being read past its end later.
+        LOGPEN probe;
+        if (!DovrauiRecord_FromData(m_penBuySignal, probe))
+            m_penBuySignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen());
+        if (!DovrauiRecord_FromData(m_penSellSignal, probe))
+            m_penSellSignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen());
+    } else {
+        for (const char* key : {"BuySignals", "PenBuySignal", "SellSignals", "PenSellSignal", "SignalRadius"})
+            m_dseriesProps.Delete(QString::fromLatin1(key));
+    }
+    return GraphObject::CreateGridProps(parent, m_dseriesProps);
+}
+
+int GraphDSeries::SignalRadius() const
+{
+    return qBound(GraphDSeries_detail::kRadiusMin, m_signalRadius.c_int(), GraphDSeries_detail::kRadiusMax);
+}
+
+int GraphDSeries::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    const QString name = edited.GetName();
+    const bool buy = name.compare(QLatin1String("PenBuySignal"), Qt::CaseInsensitive) == 0;
+    if (buy || name.compare(QLatin1String("PenSellSignal"), Qt::CaseInsensitive) == 0) {
+        LOGPEN pen;
+        if (!DovrauiRecord_FromData(edited.r_data(), pen))
+            return 0;   // refused: the stored pen stays as it was
+        (buy ? m_penBuySignal : m_penSellSignal) = DovrauiRecord_ToData(pen);
+        RecalcDSet(0, 1);
+        return 1;
+    }
+    if (name.compare(QLatin1String("SignalRadius"), Qt::CaseInsensitive) == 0) {
+        m_signalRadius = qBound(GraphDSeries_detail::kRadiusMin, edited.r_data().c_int(), GraphDSeries_detail::kRadiusMax);
+        return 1;
+    }
+    return GraphObject::UpdateGridProps(edited, flags);
+}
+
+int GraphDSeries::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    if (!edited || Qelprops_GUIDFromParams(wParam, lParam) != m_guid)
+        return 0;
+    return UpdateGridProps(*edited, 0);
+}
+
+void GraphDSeries::RenderSeriesSafe()
+{
+    m_guid = QUuid::createUuid();
+}
+
+int GraphDSeries::GetDrawStyle() const
+{
+    return m_plotStyle.c_int();
+}
+
+int GraphDSeries::GetCalcType() const
+{
+    return m_calcStyle.c_int();
+}
+
+int GraphDSeries::SetDrawStyle(int style)
+{
+    if (m_plotStyle.c_int() != style || m_plotStyle.IsNull()) {
+        m_plotStyle = style;
+        SetRecalcMask(GRM_DSet, 0);
+    }
+    return m_plotStyle.c_int();
+}
+
+int GraphDSeries::SetCalcType(int type)
+{
+    if (m_calcStyle.c_int() != type || m_calcStyle.IsNull()) {
+        m_calcStyle = type;
+        SetRecalcMask(GRM_DSet, 0);
+        if (m_axisX)
+            m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+    }
+    return m_calcStyle.c_int();
+}
+
+QString GraphDSeries::GetDrawType_s()
+{
+    return QStringLiteral("Unknown");
+}
+
+// --- pane, axes, units ----------------------------------------------------------------------------
+
+void GraphDSeries::Attach2Form(GraphForm* form)
+{
+    if (form == m_form)
+        return;
+    DropOwnLabels();
+    if (form)
+        form->AddRef();
+    GraphForm* old = m_form;
+    m_form = form;
+    if (old)
+        old->Release();
+}
+
+int GraphDSeries::SetPUnits(int unit)
+{
+    if (unit != m_unit) {
+        m_unit = unit;
+        if (m_axisX)
+            m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+        if (m_axisY)
+            m_axisY->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+    }
+    return m_unit;
+}
+
+double& GraphDSeries::ValueYmin()
+{
+    return m_yMin[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
+}
+
+double& GraphDSeries::ValueYmax()
+{
+    return m_yMax[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
+}
+
+double GraphDSeries::ValueYmin(int unit) const
+{
+    return (unit >= 0 && unit <= 5) ? m_yMin[unit] : -DBL_MAX;
+}
+
+double GraphDSeries::ValueYmax(int unit) const
+{
+    return (unit >= 0 && unit <= 5) ? m_yMax[unit] : -DBL_MAX;
+}
+
+std::vector<GraphLabel*> GraphDSeries::OwnLabels() const
+{
+    std::vector<GraphLabel*> out;
+    if (!m_form)
+        return out;
+    for (GraphLabel* label : m_form->Labels())
+        if (label && label->IsOwnedBy(this))
+            out.push_back(label);
+    return out;
+}
+
+// --- recalculation ------------------------------------------------------------------------------
+
+unsigned GraphDSeries::ChartCtrlSinkId()
+{
+    if (!m_sinkId || !VantroSinkIsValid(m_sinkId)) {
+        m_sinkId = LookupTargetSink(u"ChartCtrl_Sink");
+        if (!m_sinkId)
+            m_sinkId = VantroSinkLookup(u"ChartCtrl_Sink");
+    }
+    return m_sinkId;
+}
+
+void GraphDSeries::PostRecalcNotice()
+{
+    if (const unsigned sink = ChartCtrlSinkId())
+        PostVantroSink(sink, GraphDSeries_detail::kSinkDSeriesRecalc, nullptr, 1, 0);
+}
+
+void GraphDSeries::RecalcDSet(unsigned mask, int force)
+{
+    SetRecalcMask(mask, 0);
+    if (!((GetRecalcMask() & GRM_DSet) && force))
+        return;
+    m_buySignals.clear();
+    m_sellSignals.clear();
+    for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)
+        RecalcDSetPUnits(unit);
+    SetRecalcMask(GRM_Curves, GRM_DSet);
+    if (m_axisX)
+        m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+    if (m_axisY)
+        m_axisY->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+    PostRecalcNotice();
+}
+
+void GraphDSeries::RecalcDSetPUnits(int)
+{
+}
+
+unsigned GraphDSeries::RecalcLayout(unsigned)
+{
+    if ((GetRecalcMask() & GRM_DSet) && m_form)
+        RecalcDSet(0, 1);
+    const unsigned mask = m_recalcMask;
+    m_recalcMask = 0;
+    return mask;
+}
+
+int GraphDSeries::ObjectEoD(int on)
+{
+    GraphObject::ObjectEoD(on);
+    if (on)
+        SetRecalcMask(GRM_DSet, 0);
+    return on;
+}
+
+double GraphDSeries::Preworld2WorldX(double v) { return v; }
+double GraphDSeries::World2PreworldX(double v) { return v; }
+double GraphDSeries::Preworld2WorldY(double v) { return v; }
+double GraphDSeries::World2PreworldY(double v) { return v; }
+
+void GraphDSeries::AppendOHLCv(DATE, char16_t, double, double, double, double, double)
+{
+}
+
+void GraphDSeries::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                                double volume, double, int)
+{
+    AppendOHLCv(date, unit, open, high, low, close, volume);
+}
+
+void GraphDSeries::AppendIntoOHLCv(GraphDSeries*) {}
+void GraphDSeries::AppendIntoOHLCvs(GraphDSeries*) {}
+
+void GraphDSeries::RecalcDSet_Signals(int unit)
+{
+    auto drop = [unit](std::vector<STradeSignal>& list) {
+        std::erase_if(list, [unit](const STradeSignal& s) { return s.unit == unit || s.unit == 0; });
+    };
+    drop(m_buySignals);
+    drop(m_sellSignals);
+}
+
+int GraphDSeries::RecalcDSet_Summary() { return 0; }
+void GraphDSeries::RecalcProperties() {}
+void GraphDSeries::SummariseLimitsX(double, double, double&, double&) {}
+
+// --- signals and scripts ------------------------------------------------------------------------------
+
+int GraphDSeries::GetBuySignals() { return m_buySignalsOn.c_int(); }
+int GraphDSeries::GetSellSignals() { return m_sellSignalsOn.c_int(); }
+
+int GraphDSeries::SetBuySignals(int on)
+{
+    m_buySignalsOn = on;
+    RecalcDSet_Signals(0);
+    return m_buySignalsOn.c_int();
+}
+
+int GraphDSeries::SetSellSignals(int on)
+{
+    m_sellSignalsOn = on;
+    RecalcDSet_Signals(0);
+    return m_sellSignalsOn.c_int();
+}
+
+int GraphDSeries::SetConfig_i(const QString& name, int value)
+{
+    if (!m_signalsEnabled)
+        return INT_MIN;
+    const bool buy = name.compare(QLatin1String("SignalBUY"), Qt::CaseInsensitive) == 0;
+    if (!buy && name.compare(QLatin1String("SignalSELL"), Qt::CaseInsensitive) != 0)
+        return INT_MIN;
+    const int stored = buy ? SetBuySignals(value != 0) : SetSellSignals(value != 0);
+    if (m_form)
+        m_form->InvalidateParentWnd();
+    else
+        InvalidateParentWnd();
+    return stored;
+}
+
+int GraphDSeries::SetEALocks(int set, int clear)
+{
+    for (GraphLabel* label : OwnLabels())
+        label->GraphObject::SetEALocks(set, clear);
+    return GraphObject::SetEALocks(set, clear);
+}
+
+void GraphDSeries::ClearEALocks()
+{
+    for (GraphLabel* label : OwnLabels())
+        label->ClearEALocks();
+    GraphObject::ClearEALocks();
+}
+
+void GraphDSeries::SetReplayCursor(int on, DATE date)
+{
+    m_replayOn = on;
+    m_replayDate = date;
+}
+
+int GraphDSeries::ReplayDiscontinueCheck(POSITION, GraphDSet* item) const
+{
+    return (m_replayOn && item && item->date > m_replayDate) ? 1 : 0;
+}
+
+void GraphDSeries::SetLimitEA(double low, double high)
+{
+    if (low > -DBL_MAX)
+        m_limitEALow = low;
+    if (high > -DBL_MAX)
+        m_limitEAHigh = high;
+}
+
+double GraphDSeries::GetValue_d(const QString&, int, int) { return -DBL_MAX; }
+int GraphDSeries::GetValue_i(const QString&, int, int) { return INT_MIN; }
+double GraphDSeries::GetParam_d(const QString&) { return -DBL_MAX; }
+int GraphDSeries::GetParam_i(const QString&) { return INT_MIN; }
+int GraphDSeries::SetParam_i(const QString&, int) { return INT_MIN; }
+double GraphDSeries::SetParam_d(const QString&, double) { return -DBL_MAX; }
+QSize GraphDSeries::GetLegendSize() { return QSize(0, 0); }
+int GraphDSeries::GetCount_() { return int(m_items.size()); }
+const QString& GraphDSeries::GetDSeriesType() { return m_typeName; }
+double GraphDSeries::Date2DSetItem(int, double, QString&, int) { return 0.0; }
+double GraphDSeries::GetLastValue(const QString&) { return -DBL_MAX; }
+double GraphDSeries::MapDate2value(double, const QString&) { return -DBL_MAX; }
+int GraphDSeries::isOHLCvDataSet() { return 0; }
+int GraphDSeries::isPFigureDataSet() { return 0; }
+void GraphDSeries::OnDSeriesContextRange(unsigned) {}
+void GraphDSeries::OnUpdateDSeriesContextRange(VantroCmdUI&) {}
+QMenu* GraphDSeries::DoContextMenu(QWidget*, QPoint&) { return nullptr; }
+GraphDSet* GraphDSeries::SelectItem(const QPoint&, int) { return nullptr; }
+
+CMFCPropertyGridProperty* GraphDSeries::LatchWithQelpropsWnd(CQelpropertiesWnd*, CMFCPropertyGridProperty*)
+{
+    return nullptr;
+}
+
+CMFCPropertyGridProperty* GraphDSeries::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
+{
+    return LatchWithQelpropsWnd(wnd, group);
+}
+
+CMFCPropertyGridProperty* GraphDSeries::LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd*, CMFCPropertyGridProperty* group)
+{
+    return group;
+}
+
+double GraphDSeries::GetDSetValue(GraphDSet* item, const QString& name)
+{
+    if (name.isEmpty())
+        return item ? item->valueY : -DBL_MAX;
+    return 0.0;
+}
+
+int GraphDSeries::isValidItem(const QString& name)
+{
+    return name.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0 ? 0 : 1;
+}
+
+// --- look-ups ---------------------------------------------------------------------------------------
+
+GraphDSet* GraphDSeries::Client2DSetItem(int x)
+{
+    GraphDSet* first = nullptr;
+    GraphDSet* found = nullptr;
+    for (GraphDSet* item : m_items) {
+        if (item->unit != m_unit)
+            continue;
+        if (!first)
+            first = item;
+        if (item->clientX >= x)
+            break;
+        found = item;
+    }
+    return found ? found : first;
+}
+
+GraphDSet* GraphDSeries::Date2DSetItem(double date)
+{
+    GraphDSet* first = nullptr;
+    GraphDSet* found = nullptr;
+    for (GraphDSet* item : m_items) {
+        if (item->unit != m_unit)
+            continue;
+        if (!first)
+            first = item;
+        if (item->date > date)
+            break;
+        found = item;
+    }
+    return found ? found : first;
+}
+
+GraphDSet* GraphDSeries::GetLastDSet()
+{
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if ((*it)->unit == m_unit)
+            return *it;
+    return nullptr;
+}
+
+int GraphDSeries::World2devX(double date)
+{
+    return m_axisX ? m_axisX->Axis2devX(date, 0) : 0;
+}
+
+double GraphDSeries::Client2valueY(int y)
+{
+    return m_axisY ? m_axisY->Dev2ValueY(y) : -DBL_MAX;
+}
+
+// --- analysis cursor ----------------------------------------------------------------------------------
+
+GraphDSet* GraphDSeries::caWalk(ItemList& items, CAState& state, POSITION& pos, int unit, int n)
+{
+    using GraphDSeries_detail::unitAt;
+    if (n == 0)
+        return state == CA_OnItem ? *pos : nullptr;
+    if (n > 0) {
+        if (state == CA_PastLast || items.empty()) {
+            state = CA_PastLast;
+            pos = items.end();
+            return nullptr;
+        }
+        POSITION it = pos;
+        int count = 0;
+        if (state == CA_BeforeFirst) {
+            it = items.begin();
+            if (unitAt(it) == unit && ++count == n) {
+                state = CA_OnItem;
+                pos = it;
+                return *it;
+            }
+        }
+        for (++it; it != items.end(); ++it) {
+            if (unitAt(it) == unit && ++count == n) {
+                state = CA_OnItem;
+                pos = it;
+                return *it;
+            }
+        }
+        state = CA_PastLast;
+        pos = items.end();
+        return nullptr;
+    }
+    // Toward older items.
+    const int want = -n;
+    if (state == CA_BeforeFirst || items.empty()) {
+        state = CA_BeforeFirst;
+        pos = items.end();
+        return nullptr;
+    }
+    POSITION it = pos;
+    int count = 0;
+    if (state == CA_PastLast) {
+        it = std::prev(items.end());
+        if (unitAt(it) == unit && ++count == want) {
+            state = CA_OnItem;
+            pos = it;
+            return *it;
+        }
+    }
+    while (it != items.begin()) {
+        --it;
+        if (unitAt(it) == unit && ++count == want) {
+            state = CA_OnItem;
+            pos = it;
+            return *it;
+        }
+    }
+    state = CA_BeforeFirst;
+    pos = items.end();
+    return nullptr;
+}
+
+GraphDSet* GraphDSeries::caSnap(ItemList& items, CAState& state, POSITION& pos, int unit)
+{
+    using GraphDSeries_detail::unitAt;
+    if (state != CA_OnItem)
+        return nullptr;
+    const int code = unitAt(pos);
+    if (code == unit)
+        return *pos;
+    if (code < unit) {
+        for (POSITION it = pos; it != items.end() && unitAt(it) <= unit; ++it) {
+            if (unitAt(it) == unit) {
+                pos = it;
+                return *it;
+            }
+        }
+        return nullptr;
+    }
+    for (POSITION it = pos;; --it) {
+        if (unitAt(it) < unit)
+            return nullptr;
+        if (unitAt(it) == unit) {
+            pos = it;
+            return *it;
+        }
+        if (it == items.begin())
+            return nullptr;
+    }
+}
+
+int GraphDSeries::CA_Step(int unit, int step)
+{
+    if (unit == 0) {
+        m_caState = CA_BeforeFirst;
+        m_caPos = m_items.end();
+        m_caSelected = nullptr;
+        return 0;
+    }
+    if (m_caState == CA_OnItem && step < 0 && m_caPos == m_items.begin()) {
+        m_caState = CA_BeforeFirst;
+        m_caPos = m_items.end();
+        m_caSelected = nullptr;
+    }
+    if (m_caState == CA_BeforeFirst && step < 0)
+        return 0;
+    if (m_caState == CA_OnItem && step > 0 && std::next(m_caPos) == m_items.end()) {
+        m_caState = CA_PastLast;
+        m_caPos = m_items.end();
+        m_caSelected = nullptr;
+    }
+    if (m_caState == CA_PastLast && step > 0)
+        return 0;
+    m_caSelected = caWalk(m_items, m_caState, m_caPos, unit, step);
+    if (m_caSelected && m_caSelected->unit != unit)
+        m_caSelected = caSnap(m_items, m_caState, m_caPos, unit);
+    return m_caSelected ? 1 : 0;
+}
+
+int GraphDSeries::QzPyw_FastForward(int unit)
+{
+    m_caSelected = nullptr;
+    if (m_items.empty()) {
+        m_caState = CA_PastLast;
+        m_caPos = m_items.end();
+        return 0;
+    }
+    for (POSITION it = std::prev(m_items.end());; --it) {
+        if ((*it)->unit == unit) {
+            m_caState = CA_OnItem;
+            m_caPos = it;
+            m_caSelected = *it;
+            return 1;
+        }
+        if (it == m_items.begin())
+            break;
+    }
+    m_caState = CA_BeforeFirst;
+    m_caPos = m_items.end();
+    return 0;
+}
+
+GraphDSet* GraphDSeries::CA_SelectDSet(int unit, int offset) const
+{
+    ItemList& items = const_cast<ItemList&>(m_items);
+    if (items.empty() || m_caState == CA_PastLast)
+        return nullptr;
+    CAState state = CA_OnItem;
+    POSITION pos = m_caState == CA_BeforeFirst ? items.begin() : m_caPos;
+    if (offset == 0)
+        return caSnap(items, state, pos, unit);
+    return caWalk(items, state, pos, unit, offset);
+}
+
+// --- drawing -------------------------------------------------------------------------------------------
+
+void GraphDSeries::GDIp_SetClip(QPainter& g)
+{
+    if (!m_axisX || !m_axisY)
+        return;
+    const int left = m_axisX->GetOriginX();
+    const int top = m_axisX->GetOriginY() - m_axisY->GetLength();
+    g.setClipRect(QRect(left, top, m_axisX->GetLength(), m_axisY->GetLength()), Qt::ReplaceClip);
+}
+
+void GraphDSeries::DoDraw(QPainter& g)
+{
+    m_saveUnder = QImage();
+    m_readoutFont.reset();
+    GDIp_SetClip(g);
+}
+
+bool GraphDSeries::SignalVisible(const STradeSignal& s, double vmin, double vmax) const
+{
+    if (s.unit != m_unit)
+        return false;
+    if (vmin > -DBL_MAX && s.date < vmin)
+        return false;
+    if (vmax > -DBL_MAX && s.date > vmax)
+        return false;
+    return !(m_replayOn && s.date > m_replayDate);
+}
+
+void GraphDSeries::DoDrawSignals(QPainter& g)
+{
+    if (!m_axisX || !m_axisY)
+        return;
+    const double vmin = m_axisX->GetViewLimitMin();
+    const double vmax = m_axisX->GetViewLimitMax();
+    const int radius = SignalRadius();
+    QPen pen = GDIp_Pen(0xFF008000u, 1.0);
+    auto drawList = [&](const std::vector<STradeSignal>& list, const DovraData& penData, const LOGPEN& fallback) {
+        GDIp_SetPenFromLogPen(pen, PenOf(penData, fallback));
+        g.setPen(pen);
+        g.setBrush(Qt::NoBrush);
+        for (const STradeSignal& s : list) {
+            if (!SignalVisible(s, vmin, vmax))
+                continue;
+            const int left = m_axisX->Axis2devX(s.date, 0) + BarCenterOS() - radius;
+            const int top = m_axisY->Axis2devY(s.y, 0) - radius;
+            g.drawEllipse(QRect(left, top, 2 * radius, 2 * radius));
+        }
+    };
+    g.save();
+    if (m_buySignalsOn.c_int() && !m_buySignals.empty())
+        drawList(m_buySignals, m_penBuySignal, GraphDSeries_detail::defaultBuyPen());
+    if (m_sellSignalsOn.c_int() && !m_sellSignals.empty())
+        drawList(m_sellSignals, m_penSellSignal, GraphDSeries_detail::defaultSellPen());
+    g.restore();
+}
+
+QPoint GraphDSeries::DoDrawLegend(QPainter& g, QPoint* at, QSize*)
+{
+    if (!m_readoutFont)
+        m_readoutFont = LOGFONTW_ToQFont(m_readoutFontRecord.font);
+    g.setFont(*m_readoutFont);
+    g.setPen(COLORREF_ToQColor(m_readoutFontRecord.crText));
+    return at ? *at : QPoint();
+}
+
+QPoint GraphDSeries::AllocLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint p = at ? *at : QPoint();
+    const int cx = size ? size->width() : 0;
+    const int cy = size ? size->height() : 0;
+    const RECT& r = m_form ? m_form->GetObjectRect() : GetObjectRect();
+    int x = p.x();
+    int y = p.y();
+    x += (x > (r.left + r.right) / 2) ? -cx : cx;
+    y += (y > (r.top + r.bottom) / 2) ? -cy : cy;
+    const int hw = cx / 2;
+    const int hh = cy / 2;
+    if (x - hw <= r.left)
+        x = r.left + hw;
+    else if (x + hw > r.right)
+        x = r.right - hw;
+    if (y - hh <= r.top)
+        y = r.top + hh;
+    else if (y + hh > r.bottom)
+        y = r.bottom - hh;
+
+    // Save the screen under the box so that the next move restores it instead of
+    // repainting the chart. Only an image can be read back.
+    m_saveUnder = QImage();
+    if (auto* image = dynamic_cast<QImage*>(g.device())) {
+        const QRect area = QRect(QPoint(x - hw, y - hh), QPoint(x + cx, y + cy)).intersected(image->rect());
+        if (area.isValid()) {
+            m_saveUnder = image->copy(area);
+            m_saveUnderAt = area.topLeft();
+        }
+    }
+    return QPoint(x, y);
+}
+
+void GraphDSeries::UndoLegend(QPainter& g)
+{
+    if (m_saveUnder.isNull())
+        return;
+    g.save();
+    g.setClipping(false);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(m_saveUnderAt, m_saveUnder);
+    g.restore();
+    m_saveUnder = QImage();
+}

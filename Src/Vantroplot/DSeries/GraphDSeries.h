@@ -1,0 +1,324 @@
+#pragma once
+// GraphDSeries: base of every curve a pane draws (the price series, the indicator
+// panes and the overlays of the price chart).
+//
+// One item list holds the bars of all five period units (EPUnits) in the order
+// they were appended; every class derives its own item record from GraphDSet and
+// computes all five units in one pass (RecalcDSet), so that switching the unit
+// shown only selects stored values and the stored Y range of that unit.
+//
+// Feeding: GraphOHLCvsDSet::LoadOHLCvsDSet deletes every item (DeleteAllDSet),
+// replays each bar through AppendOHLCvs in list order and sets recalculation bits
+// 0x012; the next RecalcLayout recalculates all five units (RecalcDSet), flags the
+// axes (0x108) and posts sink code 2846 on "ChartCtrl_Sink".
+// The series holds a counted reference to its pane (Attach2Form), and the pane one
+// to the series. Members marked "pane contract" are called by GraphForm,
+// GraphOHLCvsDSet and GraphCStack.
+//
+// No value: -DBL_MAX in every double of an item and of every value answer, INT_MIN
+// for an int answer.
+//
+// Scripts step an analysis cursor over the items of one unit (CA_Step,
+// QzPyw_FastForward, CA_SelectDSet); the cursor is a list position, so a script
+// that walks bar by bar costs one node per step. User-interface thread only.
+#include "GraphObject.h"
+#include "DovrauiCommands.h"
+#include "DovrauiDate.h"
+#include "DovrauiRecords.h"
+#include "EPUnits.h"
+#include <QFont>
+#include <QImage>
+#include <QPoint>
+#include <QSize>
+#include <QUuid>
+#include <cfloat>
+#include <climits>
+#include <list>
+#include <optional>
+#include <vector>
+
+class QPainter;
+class QMenu;
+class GraphAxis;
+class GraphForm;
+class GraphLabel;
+
+// Base of every item record: one per appended bar, all units in one list.
+class GraphDSet
+{
+public:
+    GraphDSet() = default;
+    GraphDSet(DATE d, signed char u) : date(d), unit(u) {}
+    virtual ~GraphDSet() = default;
+    DATE date = 0.0;
+    int clientX = 0;            // device x in the current layout
+    double valueY = -DBL_MAX;   // main value; -DBL_MAX: none
+    signed char unit = 0;       // 1..5, 0 for an unknown letter (pane rule)
+};
+
+// One buy or sell signal, drawn as a circle.
+struct STradeSignal
+{
+    int unit = 0;
+    DATE date = 0.0;            // where the circle stands
+    double x = 0.0;             // crossing on the X axis in its transformed coordinate (kept only)
+    double y = 0.0;             // value at the crossing (the circle's centre height)
+};
+
+// Unit letter of a bar to its code, pane rule: Y 1, Q 2, M 3, W 4, D 5, anything else 0.
+int GraphDSeries_UnitCode(char16_t letter);
+// Overlay rule: the same letters map; any other value is kept as the code, so
+// that the codes 1..5 that AppendIntoOHLCv passes stay their units.
+int GraphDSeries_UnitCodeOverlay(char16_t unit);
+// True when the date falls on a Saturday or Sunday, or cannot be converted.
+bool GraphDSeries_IsWeekendOrInvalid(DATE date);
+// A usable date: finite and within the calendar range.
+bool GraphDSeries_IsValidDate(DATE date);
+
+class GraphDSeries : public GraphObject
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    using ItemList = std::list<GraphDSet*>;
+    using POSITION = ItemList::iterator;
+
+    // Where the analysis cursor stands.
+    enum CAState : int { CA_BeforeFirst = 0, CA_OnItem = 1, CA_PastLast = 2 };
+
+    GraphDSeries(const QString& tag, int calcType, int drawStyle, int signalsEnabled);
+    ~GraphDSeries() override;
+    GraphDSeries(const GraphDSeries&) = delete;
+    GraphDSeries& operator=(const GraphDSeries&) = delete;
+
+    // Sink 3057: edits of the property list opened under this series' GUID.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+
+    // --- GraphObject overrides --------------------------------------------------------
+    // Declares "DSeries" under `under` (a class declares its own item first and
+    // passes that), binds the base settings, then runs GraphObject's binding.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
+    // "PenBuySignal"/"PenSellSignal" (recalculates), "SignalRadius" (kept in 4..16):
+    // 1; anything else goes to the diagnostic trace of the base and gives 0.
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // The locks of this series' labels in the pane, then its own 0x080 and 0x200.
+    void ClearEALocks() override;
+    // pane contract: recalculates when 0x002 is pending and the series has a pane;
+    // returns the mask as it stood and clears it.
+    unsigned RecalcLayout(unsigned flags) override;
+    // Shows or hides; showing marks the series for recalculation.
+    int ObjectEoD(int on) override;
+
+    // --- Virtual operations, in slot order -------------------------------------------
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group);
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group);
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group);
+    // SetRecalcMask(mask, 0); with bit 2 pending and force non-zero: empties the
+    // signal lists, computes units 1..5, sets bit 4 and clears bit 2, flags both
+    // axes 0x108 and posts sink code 2846 (wParam 1) on "ChartCtrl_Sink".
+    virtual void RecalcDSet(unsigned mask, int force);
+    virtual void RecalcDSetPUnits(int unit);
+    virtual double Preworld2WorldX(double v);
+    virtual double World2PreworldX(double v);
+    virtual double Preworld2WorldY(double v);
+    virtual double World2PreworldY(double v);
+    virtual void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume);
+    // pane contract: one bar of the shared set. The base drops shorts and flags.
+    virtual void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                              double volume, double shorts, int flags);
+    virtual void AppendIntoOHLCv(GraphDSeries* target);
+    virtual void AppendIntoOHLCvs(GraphDSeries* target);
+    // Removes from both signal lists every signal of `unit` and of unit 0.
+    virtual void RecalcDSet_Signals(int unit);
+    virtual int RecalcDSet_Summary();
+    virtual void RecalcProperties();
+    virtual void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax);
+    // pane contract: draws the series. The base forgets the read-out's saved
+    // screen, drops the read-out font and clips to the plot rectangle.
+    virtual void DoDraw(QPainter& g);
+    virtual void DoDrawSignals(QPainter& g);
+    virtual QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size);
+    virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
+    virtual void UndoLegend(QPainter& g);
+    virtual QPoint AllocLegend(QPainter& g, QPoint* at, QSize* size);
+    virtual void GDIp_SetClip(QPainter& g);
+    virtual int SetDrawStyle(int style);
+    virtual int SetCalcType(int type);
+    virtual QString GetDrawType_s();
+    // pane contract: hit test; a non-null result means a hit.
+    virtual GraphDSet* SelectItem(const QPoint& point, int flag);
+    virtual int GetBuySignals();
+    virtual int SetBuySignals(int on);
+    virtual int GetSellSignals();
+    virtual int SetSellSignals(int on);
+    virtual double GetValue_d(const QString& name, int unit, int offset);
+    virtual int GetValue_i(const QString& name, int unit, int offset);
+    virtual double GetParam_d(const QString& name);
+    virtual int GetParam_i(const QString& name);
+    virtual int SetParam_i(const QString& name, int value);
+    virtual double SetParam_d(const QString& name, double value);
+    // "SignalBUY"/"SignalSELL" (case ignored) switch the signal circles; INT_MIN
+    // for other names and for a series without signals.
+    virtual int SetConfig_i(const QString& name, int value);
+    // (flags | set) & ~clear on this series' labels in the pane and on the series;
+    // returns the series' flags.
+    virtual int SetEALocks(int set, int clear);
+    virtual QSize GetLegendSize();
+    virtual int GetCount_();
+    virtual const QString& GetDSeriesType();
+    virtual GraphDSet* Client2DSetItem(int x);
+    virtual double Date2DSetItem(int a, double b, QString& text, int c);
+    virtual GraphDSet* Date2DSetItem(double date);
+    virtual int World2devX(double date);
+    virtual double GetLastValue(const QString& code);
+    virtual double GetDSetValue(GraphDSet* item, const QString& name);
+    virtual double MapDate2value(double date, const QString& code);
+    virtual int isOHLCvDataSet();
+    virtual int isPFigureDataSet();
+    virtual int isValidItem(const QString& name);
+    virtual void OnDSeriesContextRange(unsigned id);
+    virtual void OnUpdateDSeriesContextRange(VantroCmdUI& ui);
+
+    // --- Plain members (pane contract) ----------------------------------------------------
+    // Holds a counted reference to the pane; the previous pane's is dropped, and so
+    // are the labels of this series in it (they point at the series).
+    void Attach2Form(GraphForm* form);
+    GraphForm* GetForm() const { return m_form; }
+    // A new GUID (the property list of the old one no longer reaches the series).
+    void RenderSeriesSafe();
+    void SetMapAxisX(GraphAxis* axis) { m_axisX = axis; }
+    void SetMapAxisY(GraphAxis* axis) { m_axisY = axis; }
+    GraphAxis* GetMapAxisX() const { return m_axisX; }
+    GraphAxis* GetMapAxisY() const { return m_axisY; }
+    // Stores a changed unit and flags both axes 0x108; returns the unit.
+    int SetPUnits(int unit);
+    int GetPUnits() const { return m_unit; }
+    const QString& GetTag() const { return m_tag; }
+    ItemList& GetGraphDSet() { return m_items; }
+    const ItemList& GetGraphDSet() const { return m_items; }
+    int isEmpty() const { return m_items.empty() ? 1 : 0; }
+    // Deletes every item (the shared bars call it before replaying); the X range
+    // and the analysis cursor start again.
+    void DeleteAllDSet();
+    double& ValueXmin() { return m_xMin; }
+    double& ValueXmax() { return m_xMax; }
+    double ValueXmin() const { return m_xMin; }
+    double ValueXmax() const { return m_xMax; }
+    // The stored Y range of the current unit.
+    double& ValueYmin();
+    double& ValueYmax();
+    // The stored Y range of any unit 0..5 (-DBL_MAX for another value).
+    double ValueYmin(int unit) const;
+    double ValueYmax(int unit) const;
+    int GetDrawStyle() const;
+    int GetCalcType() const;
+    unsigned& BarSize() { return m_barSize; }
+    unsigned& BarGap() { return m_barGap; }
+    unsigned BarSize() const { return m_barSize; }
+    unsigned BarGap() const { return m_barGap; }
+    int BarCenterOS() const { return int((m_barSize + 1 + m_barGap) / 2); }
+    void SetasOverlay(int on) { m_overlay = on; }
+    int IsOverlay() const { return m_overlay; }
+    void SetReplayCursor(int on, DATE date);
+    int IsReplayOn() const { return m_replayOn; }
+    DATE GetReplayDate() const { return m_replayDate; }
+    // 1 while replay is on and the item lies after the replay date.
+    int ReplayDiscontinueCheck(POSITION pos, GraphDSet* item) const;
+    // Each limit is stored only when above -DBL_MAX.
+    void SetLimitEA(double low, double high);
+    double LimitEALow() const { return m_limitEALow; }
+    double LimitEAHigh() const { return m_limitEAHigh; }
+    int CA_Step(int unit, int step);
+    int QzPyw_FastForward(int unit);
+    GraphDSet* CA_SelectDSet(int unit, int offset) const;
+    CAState GetCAState() const { return m_caState; }
+    GraphDSet* GetCASelected() const { return m_caSelected; }
+    GraphDSet* GetLastDSet();
+    double Client2valueY(int y);
+    const QUuid& GetGUID() const { return m_guid; }
+    int SignalsEnabled() const { return m_signalsEnabled; }
+    int SignalRadius() const;
+    const std::vector<STradeSignal>& BuySignals() const { return m_buySignals; }
+    const std::vector<STradeSignal>& SellSignals() const { return m_sellSignals; }
+    // The series' own settings item ("DSeries"; void until CreateGridProps).
+    DovraField& r_DSeriesProps() { return m_dseriesProps; }
+    // The labels of the pane that belong to this series.
+    std::vector<GraphLabel*> OwnLabels() const;
+
+protected:
+    // Appends an item and widens the X range (first item sets both ends; later
+    // ones raise the upper end only: bars arrive in date order).
+    void AppendItem(GraphDSet* item);
+    // Posts sink code 2846 when the sink "ChartCtrl_Sink" is known (looked up once found).
+    void PostRecalcNotice();
+    // The id of "ChartCtrl_Sink", looked up and kept; 0 while there is none.
+    unsigned ChartCtrlSinkId();
+    // A signal date inside the X view range (both ends included; an unset end does
+    // not limit) and, while replay is on, not after the replay date.
+    bool SignalVisible(const STradeSignal& s, double vmin, double vmax) const;
+    // Validated pen of the data tree value, or the default when it is broken.
+    static LOGPEN PenOf(const DovraData& value, const LOGPEN& fallback);
+    // Removes this series' labels from its pane.
+    void DropOwnLabels();
+
+    DovraField m_dseriesProps;
+    int m_unit = 0;
+    QString m_tag;
+    QString m_typeName;
+    ItemList m_items;
+    std::vector<STradeSignal> m_buySignals;
+    std::vector<STradeSignal> m_sellSignals;
+    int m_signalsEnabled = 0;
+    GraphAxis* m_axisX = nullptr;
+    GraphAxis* m_axisY = nullptr;
+    GraphForm* m_form = nullptr;
+    double m_xMin = -DBL_MAX;
+    double m_xMax = -DBL_MAX;
+    double m_workYMin = -DBL_MAX;
+    double m_workYMax = -DBL_MAX;
+    double m_yMin[6] = {-DBL_MAX, 0, 0, 0, 0, 0};
+    double m_yMax[6] = {-DBL_MAX, 0, 0, 0, 0, 0};
+    DovraData m_plotStyle;
+    DovraData m_calcStyle;
+    DovraData m_buySignalsOn;
+    DovraData m_penBuySignal;
+    DovraData m_sellSignalsOn;
+    DovraData m_penSellSignal;
+    DovraData m_signalRadius;
+    // Read-out box: screen saved under it, its font (made on demand) and the record.
+    QImage m_saveUnder;
+    QPoint m_saveUnderAt;
+    std::optional<QFont> m_readoutFont;
+    LOGFONTcrx m_readoutFontRecord;
+    unsigned m_barSize = 6;
+    unsigned m_barGap = 1;
+    int m_replayOn = 0;
+    DATE m_replayDate = 0.0;
+    int m_overlay = 0;
+    double m_limitEALow = 0.0;
+    double m_limitEAHigh = 0.0;
+    CAState m_caState = CA_BeforeFirst;
+    POSITION m_caPos;
+    GraphDSet* m_caSelected = nullptr;
+    QUuid m_guid;
+    unsigned m_sinkId = 0;
+
+private:
+    // The cursor's walks (see CA_Step): both move `state`/`pos` and answer the item.
+    static GraphDSet* caWalk(ItemList& items, CAState& state, POSITION& pos, int unit, int n);
+    static GraphDSet* caSnap(ItemList& items, CAState& state, POSITION& pos, int unit);
+};
+
+// The live series of a script handle, or null (0, unknown, destroyed or not a series).
+GraphDSeries* GraphDSeries_FromHandle(int handle);
+
+// What the expert-advisor result series ("CTA") offers the pane and the stack.
+// That series derives from GraphDSeries and from this interface.
+class GraphEAShadeBars
+{
+public:
+    virtual ~GraphEAShadeBars() = default;
+    virtual int EA_SetShadeBar(int unit, int offset, unsigned type, int value) = 0;
+    virtual int EA_ClearShadeBar(int unit) = 0;
+    virtual unsigned CA_MaskShadeBars(int unit, unsigned mask) = 0;
+};

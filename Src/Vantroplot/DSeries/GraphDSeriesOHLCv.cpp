@@ -1,0 +1,688 @@
+#include "GraphDSeriesOHLCv.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiDC.h"
+#include "GDIpHelpers.h"
+#include "GraphAxis.h"
+#include "GraphForm.h"
+#include "GraphLabelOHLC.h"
+#include "Vantrohub.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+namespace GraphDSeriesOHLCv_detail {
+inline constexpr unsigned kSinkLastBar = 2834;
+inline constexpr int kLabelPriority = 10001;
+
+inline bool has(double v) { return v > -DBL_MAX; }
+
+// What the series reads of its label while drawing.
+LOGPEN upPen(const GraphLabelOHLC* label) { return label->UpPen(); }
+LOGPEN downPen(const GraphLabelOHLC* label) { return label->DownPen(); }
+COLORREF upColour(const GraphLabelOHLC* label) { return label->ColorUp(); }
+COLORREF downColour(const GraphLabelOHLC* label) { return label->ColorDown(); }
+void setLegendValue(GraphLabelOHLC* label, double value) { label->SetLegendValue(0, value); }
+
+// The one-pixel strokes of a candle (wicks, the body line of a candle whose open and
+// close fall on one row) as rectangles that include both end points, so that they
+// cover the same pixels whether drawn one by one or many at once.
+QRect wickRect(int x, int y1, int y2) { return QRect(x, std::min(y1, y2), 1, std::abs(y2 - y1) + 1); }
+QRect rowRect(int x1, int x2, int y) { return QRect(std::min(x1, x2), y, std::abs(x2 - x1) + 1, 1); }
+
+// Candles drawn in runs: consecutive candles of the same pen and fill paint in one
+// colour, so drawing a run's fills, strokes and outlines together gives the same
+// pixels as drawing candle by candle (DrawCandle), with fewer painter calls.
+struct CandleBatch
+{
+    int pen = -1;
+    int fill = -2;
+    std::vector<QRect> fills;
+    std::vector<QRect> strokes;
+    std::vector<QRectF> outlines;
+
+    void Add(QPainter& g, const QPen* pens, const QBrush* brushes, int penIndex, int fillIndex, int left, int right,
+             int yOpen, int yClose, int yHigh, int yLow)
+    {
+        if (penIndex != pen || fillIndex != fill) {
+            Flush(g, pens, brushes);
+            pen = penIndex;
+            fill = fillIndex;
+        }
+        const int c = (left + right) / 2;
+        strokes.push_back(wickRect(c, yHigh, yClose));
+        strokes.push_back(wickRect(c, yLow, yOpen));
+        if (yOpen == yClose) {
+            strokes.push_back(rowRect(left, right, yOpen));
+            return;
+        }
+        // As GDIp_DrawRect: corners normalised, filled when both sides exceed twice the pen width.
+        const int x0 = std::min(left, right), y0 = std::min(yOpen, yClose);
+        const int w = std::abs(right - left), h = std::abs(yClose - yOpen);
+        if (fillIndex >= 0 && w > 2 && h > 2)
+            fills.emplace_back(x0, y0, w, h);
+        outlines.emplace_back(x0, y0, w, h);
+    }
+    void Flush(QPainter& g, const QPen* pens, const QBrush* brushes)
+    {
+        if (pen < 0)
+            return;
+        if (fill >= 0)
+            for (const QRect& r : fills)
+                g.fillRect(r, brushes[fill]);
+        const QColor colour = pens[pen].color();
+        for (const QRect& r : strokes)
+            g.fillRect(r, colour);
+        g.setPen(pens[pen]);
+        g.setBrush(Qt::NoBrush);
+        if (!outlines.empty())
+            g.drawRects(outlines.data(), int(outlines.size()));
+        fills.clear();
+        strokes.clear();
+        outlines.clear();
+        pen = -1;
+    }
+};
+
+// Last-bar record slots (user-interface thread only).
+std::deque<SOHLCvLastBar>& lastBarSlots()
+{
+    static std::deque<SOHLCvLastBar> records;
+    return records;
+}
+std::vector<SOHLCvLastBar*>& freeLastBarSlots()
+{
+    static std::vector<SOHLCvLastBar*> free;
+    return free;
+}
+SOHLCvLastBar* takeLastBarSlot()
+{
+    std::vector<SOHLCvLastBar*>& free = freeLastBarSlots();
+    SOHLCvLastBar* slot = nullptr;
+    if (free.empty()) {
+        slot = &lastBarSlots().emplace_back();
+    } else {
+        slot = free.back();
+        free.pop_back();
+    }
+    *slot = SOHLCvLastBar{};
+    return slot;
+}
+void giveLastBarSlot(SOHLCvLastBar* slot)
+{
+    freeLastBarSlots().push_back(slot);
+}
+} // namespace GraphDSeriesOHLCv_detail
+
+int OHLCv_TrendCode(double previousClose, double open, double close)
+{
+    if (close >= previousClose)
+        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
+    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
+}
+
+int OHLCv_BodyCode(double open, double high, double low, double close)
+{
+    if (high != std::max(open, close) || low != std::min(open, close))
+        return 0;
+    if (open < close)
+        return 1;
+    if (open > close)
+        return 2;
+    return 0;
+}
+
+GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
+    : GraphDSeries(tag, 1, style, 0), m_lastBar(GraphDSeriesOHLCv_detail::takeLastBarSlot())
+{
+    m_typeName = QStringLiteral("OHLCv");
+}
+
+GraphDSeriesOHLCv::~GraphDSeriesOHLCv()
+{
+    GraphDSeriesOHLCv_detail::giveLastBarSlot(m_lastBar);
+}
+
+// --- settings --------------------------------------------------------------------------------------
+
+DovraField GraphDSeriesOHLCv::CreateGridProps(GraphObject* parent, DovraField& under)
+{
+    if (m_ohlcvProps.IsVoid())
+        m_ohlcvProps = under.DeclareItem(QStringLiteral("DSeriesOHLCv"));
+    DovraField result = GraphDSeries::CreateGridProps(parent, m_ohlcvProps);
+    for (const char* obsolete : {"DSeriesOHLC", "DSeriesHL", "DSeriesCandles", "DSeriesLine", "DSeriesBars", "DSeriesPercent"})
+        m_ohlcvProps.Delete(QString::fromLatin1(obsolete));
+    return result;
+}
+
+int GraphDSeriesOHLCv::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    return GraphDSeries::UpdateGridProps(edited, flags);
+}
+
+CMFCPropertyGridProperty* GraphDSeriesOHLCv::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
+{
+    if (!wnd)
+        return nullptr;
+    CMFCPropertyGridProperty* result = wnd->AddGroup_HEADING(
+        group, QStringLiteral("OHLCv Data Series"), QStringLiteral("Open, High, Low, Close & volume data series display management"));
+    CMFCPropertyGridProperty* averages = wnd->AddGroup_HEADING(
+        group, QStringLiteral("Moving Averages"), QStringLiteral("Moving average data series display management"));
+    for (int i = 0; i < m_movingAverages.GetCount(); ++i)
+        LatchWithQelpropsWnd_MAnnn(m_movingAverages.Child(i).GetName(), wnd, averages);
+    return result;
+}
+
+CMFCPropertyGridProperty* GraphDSeriesOHLCv::LatchWithQelpropsWnd_MAnnn(const QString& name, CQelpropertiesWnd* wnd,
+                                                                       CMFCPropertyGridProperty* group)
+{
+    if (!wnd || !m_movingAverages.Exists(name))
+        return nullptr;
+    return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(name),
+                                 QStringLiteral("Moving average data series display management"));
+}
+
+GraphLabelOHLC* GraphDSeriesOHLCv::SelectLabelOHLC() const
+{
+    if (!m_form)
+        return nullptr;
+    return dynamic_cast<GraphLabelOHLC*>(m_form->SelectLabel(QStringLiteral("OHLC")));
+}
+
+void GraphDSeriesOHLCv::EnableMovingAverage_(int period, int)
+{
+    if (period <= 0 && m_form)
+        m_form->EoDLabel(1, QStringLiteral("MA(*"));
+}
+
+void GraphDSeriesOHLCv::DisableMovingAverage_(int period)
+{
+    if (period <= 0 && m_form)
+        m_form->EoDLabel(0, QStringLiteral("MA(*"));
+}
+
+int GraphDSeriesOHLCv::MAnnnEoD_(GraphLabel*)
+{
+    return 0;
+}
+
+// --- feeding -----------------------------------------------------------------------------------------
+
+void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double high, double low, double close,
+                                  double volume, double shorts, int flags)
+{
+    auto* item = new SOHLCvItem;
+    item->date = date;
+    item->ownDate = date;
+    item->unit = static_cast<signed char>(unitCode);
+    item->open = open;
+    item->high = high;
+    item->low = low;
+    item->close = close;
+    item->volume = volume;
+    item->shorts = shorts;
+    item->flags = flags;
+    item->valueY = close;
+    AppendItem(item);
+}
+
+void GraphDSeriesOHLCv::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
+                                    double volume)
+{
+    if ((unit == u'D' || unit == char16_t(EPUnits_Day)) && GraphDSeries_IsWeekendOrInvalid(date))
+        return;
+    appendBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume, -DBL_MAX, 0);
+}
+
+void GraphDSeriesOHLCv::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                                     double volume, double shorts, int flags)
+{
+    if (unit == u'D' && GraphDSeries_IsWeekendOrInvalid(date))
+        return;
+    appendBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume, shorts, flags);
+}
+
+void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
+{
+    if (!target || target == this)
+        return;
+    for (GraphDSet* base : m_items) {
+        const auto* item = static_cast<const SOHLCvItem*>(base);
+        target->AppendOHLCv(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
+                            item->close, item->volume);
+    }
+    target->SetPUnits(m_unit);
+    target->SetRecalcMask(GRM_DSet, 0);
+}
+
+void GraphDSeriesOHLCv::AppendIntoOHLCvs(GraphDSeries* target)
+{
+    if (!target || target == this)
+        return;
+    for (GraphDSet* base : m_items) {
+        const auto* item = static_cast<const SOHLCvItem*>(base);
+        target->AppendOHLCvs(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
+                             item->close, item->volume, item->shorts, item->flags);
+    }
+    target->SetPUnits(m_unit);
+    target->SetRecalcMask(GRM_DSet, 0);
+}
+
+// --- calculation --------------------------------------------------------------------------------------
+
+void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
+{
+    if (m_form && !SelectLabelOHLC()) {
+        if (m_ohlcvProps.IsVoid())
+            m_ohlcvProps = DovraField(QStringLiteral("DSeriesOHLCv"));   // a series nobody bound: keep the label's settings here
+        auto* label = new GraphLabelOHLC(this);
+        label->SetLabelPriority(GraphDSeriesOHLCv_detail::kLabelPriority);
+        label->CreateGridProps(this, m_ohlcvProps);
+        m_form->AttachLabel(label);
+        label->Release();
+    }
+    ChartCtrlSinkId();
+
+    double workMin = -DBL_MAX;
+    double workMax = 0.0;
+    if (unit >= 0 && unit <= 5) {
+        m_yMin[unit] = 0.0;
+        m_yMax[unit] = 0.0;
+    }
+    const SOHLCvItem* previous = nullptr;
+    for (GraphDSet* base : m_items) {
+        if (base->unit != unit)
+            continue;
+        auto* item = static_cast<SOHLCvItem*>(base);
+        item->trend = 0;
+        if (!item->HasPrices())
+            continue;
+        if (workMin == -DBL_MAX)
+            workMin = item->low;
+        workMin = std::min(workMin, item->low);
+        workMax = std::max(workMax, item->high);
+        if (previous)
+            item->trend = OHLCv_TrendCode(previous->close, item->open, item->close);
+        item->body = OHLCv_BodyCode(item->open, item->high, item->low, item->close);
+        previous = item;
+    }
+    m_workYMin = workMin;
+    m_workYMax = workMax;
+    if (unit >= 0 && unit <= 5) {
+        m_yMin[unit] = workMin;
+        m_yMax[unit] = workMax;
+    }
+    RecalcDSetPUnits_HA(unit);
+}
+
+void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
+{
+    const SOHLCvItem* previous = nullptr;
+    for (GraphDSet* base : m_items) {
+        if (base->unit != unit)
+            continue;
+        auto* item = static_cast<SOHLCvItem*>(base);
+        item->haTrend = 0;
+        if (!item->HasPrices()) {
+            previous = nullptr;   // a gap restarts the run
+            continue;
+        }
+        if (previous) {
+            item->haClose = (item->open + item->high + item->low + item->close) * 0.25;
+            item->haOpen = (previous->open + previous->close) * 0.5;
+            item->haHigh = std::max({item->high, item->haOpen, item->haClose});
+            item->haLow = std::min({item->low, item->haOpen, item->haClose});
+            // The first computed bar of a run has nothing to trend against.
+            if (GraphDSeriesOHLCv_detail::has(previous->haClose))
+                item->haTrend = OHLCv_TrendCode(previous->haClose, item->haOpen, item->haClose);
+            item->haBody = OHLCv_BodyCode(item->haOpen, item->haHigh, item->haLow, item->haClose);
+        } else {
+            item->haOpen = item->haClose = item->haHigh = item->haLow = -DBL_MAX;
+            item->haBody = 0;
+        }
+        previous = item;
+    }
+}
+
+void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    ymin = -DBL_MAX;
+    ymax = -DBL_MAX;
+    bool first = true;
+    for (GraphDSet* base : m_items) {
+        if (base->unit != m_unit)
+            continue;
+        const auto* item = static_cast<const SOHLCvItem*>(base);
+        if (!(item->ownDate > 0.0) || !GraphDSeriesOHLCv_detail::has(item->low) || item->ownDate < xmin)
+            continue;
+        if (item->ownDate > xmax)
+            break;
+        if (first) {
+            ymin = item->low;
+            ymax = item->high;
+            first = false;
+            continue;
+        }
+        ymin = std::min(ymin, item->low);
+        ymax = std::max(ymax, item->high);
+    }
+}
+
+// --- drawing ----------------------------------------------------------------------------------------------
+
+std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
+{
+    std::vector<SOHLCvItem*> out;
+    double vmin = -DBL_MAX;
+    double vmax = -DBL_MAX;
+    if (m_axisX) {
+        vmin = m_axisX->GetViewLimitMin();
+        vmax = m_axisX->GetViewLimitMax();
+    }
+    const bool limited = GraphDSeriesOHLCv_detail::has(vmin) && GraphDSeriesOHLCv_detail::has(vmax);
+    for (GraphDSet* base : m_items) {
+        base->clientX = -1;
+        if (base->unit != m_unit)
+            continue;
+        auto* item = static_cast<SOHLCvItem*>(base);
+        if (!GraphDSeries_IsValidDate(item->ownDate))
+            continue;
+        if (limited && (item->ownDate < vmin || item->ownDate > vmax))
+            continue;
+        if (m_replayOn && item->ownDate > m_replayDate)
+            continue;
+        out.push_back(item);
+    }
+    return out;
+}
+
+SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
+{
+    const QPen up = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label));
+    const QPen down = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label));
+    const int half = int((m_barSize + 1) / 2);
+    SOHLCvItem* last = nullptr;
+    bool haveFirst = false;
+    bool segment = false;
+    QPoint previousPoint;
+    double previousClose = -DBL_MAX;
+    for (SOHLCvItem* item : drawableItems()) {
+        const int devX = m_axisX->Axis2devX(item->ownDate, 0);
+        item->clientX = devX;
+        last = item;
+        if (!GraphDSeriesOHLCv_detail::has(item->close)) {
+            segment = false;   // a missing close breaks the line
+            continue;
+        }
+        const QPoint point(devX + half, m_axisY->Axis2devY(item->close, 0));
+        const bool rising = !GraphDSeriesOHLCv_detail::has(previousClose) || item->close >= previousClose;
+        if (!haveFirst) {
+            m_lastBar->firstDate = item->ownDate;
+            haveFirst = true;
+        }
+        if (segment) {
+            g.setPen(rising ? up : down);
+            g.drawLine(previousPoint, point);
+        }
+        previousPoint = point;
+        previousClose = item->close;
+        segment = true;
+    }
+    return last;
+}
+
+SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks)
+{
+    QPen up = GDIp_Pen(0xFF000000u, 1.0);
+    QPen down = up;
+    if (ticks) {
+        GDIp_SetPenFromLogPen(up, GraphDSeriesOHLCv_detail::upPen(label));
+        GDIp_SetPenFromLogPen(down, GraphDSeriesOHLCv_detail::downPen(label));
+        up.setJoinStyle(Qt::MiterJoin);
+        down.setJoinStyle(Qt::MiterJoin);
+    } else {
+        up = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label));
+        down = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label));
+    }
+    SOHLCvItem* last = nullptr;
+    for (SOHLCvItem* item : drawableItems()) {
+        const bool hl = GraphDSeriesOHLCv_detail::has(item->high) && GraphDSeriesOHLCv_detail::has(item->low);
+        const int x = m_axisX->Axis2devX(item->ownDate, 0);
+        if (ticks && !hl)
+            continue;   // OHLC: only bars that are drawn count
+        item->clientX = x;
+        last = item;
+        if (!hl)
+            continue;
+        g.setPen(item->close >= item->open ? up : down);
+        g.drawLine(x, m_axisY->Axis2devY(item->high, 0), x, m_axisY->Axis2devY(item->low, 0));
+        if (!ticks)
+            continue;
+        if (GraphDSeriesOHLCv_detail::has(item->open)) {
+            const int y = m_axisY->Axis2devY(item->open, 0);
+            g.drawLine(x - 2, y, x, y);
+        }
+        if (GraphDSeriesOHLCv_detail::has(item->close)) {
+            const int y = m_axisY->Axis2devY(item->close, 0);
+            g.drawLine(x + 2, y, x, y);
+        }
+    }
+    return last;
+}
+
+void GraphDSeriesOHLCv::DrawCandle(QPainter& g, const QPen& pen, const QBrush* brush, int left, int right, int yOpen,
+                                   int yClose, int yHigh, int yLow)
+{
+    const int c = (left + right) / 2;
+    g.fillRect(GraphDSeriesOHLCv_detail::wickRect(c, yHigh, yClose), pen.color());
+    g.fillRect(GraphDSeriesOHLCv_detail::wickRect(c, yLow, yOpen), pen.color());
+    if (yOpen == yClose)
+        g.fillRect(GraphDSeriesOHLCv_detail::rowRect(left, right, yOpen), pen.color());
+    else
+        GDIp_DrawRect(g, pen, left, yOpen, right, yClose, brush);
+}
+
+SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi)
+{
+    using GraphDSeriesOHLCv_detail::has;
+    const QPen pens[2] = {GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::downColour(label)), 1.0),
+                          GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::upColour(label)), 1.0)};
+    const QBrush brushes[2] = {QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::downColour(label))),
+                               QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::upColour(label)))};
+    GraphDSeriesOHLCv_detail::CandleBatch batch;
+    const int size = int(m_barSize);
+    const int gap = int(m_barGap);
+    int previousEnd = INT_MIN;
+    SOHLCvItem* last = nullptr;
+    for (SOHLCvItem* item : drawableItems()) {
+        const double open = heikinAshi ? item->haOpen : item->open;
+        const double close = heikinAshi ? item->haClose : item->close;
+        const double high = heikinAshi ? item->haHigh : item->high;
+        const double low = heikinAshi ? item->haLow : item->low;
+        const int trend = heikinAshi ? item->haTrend : item->trend;
+        if (!has(open) || !has(close))
+            continue;
+        // The period axis maps a date straight to a real device x.
+        const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
+        const int left = x > previousEnd ? x : previousEnd + 1;
+        const int right = x + size;
+        previousEnd = x + gap + size;
+        const int yOpen = m_axisY->Axis2devY(open, 0);
+        const int yClose = m_axisY->Axis2devY(close, 0);
+        const int yHigh = has(high) ? m_axisY->Axis2devY(high, 0) : yOpen;
+        const int yLow = has(low) ? m_axisY->Axis2devY(low, 0) : yClose;
+        // Pen: up for trend codes with bit 0; fill: up for 5, down for 6, none otherwise.
+        const int pen = (trend & 1) ? 1 : 0;
+        const int fill = trend == OHLCvTrend_UpDown ? 1 : trend == OHLCvTrend_DownDown ? 0 : -1;
+        batch.Add(g, pens, brushes, pen, fill, left, right, yOpen, yClose, yHigh, yLow);
+        item->clientX = x;
+        last = item;
+    }
+    batch.Flush(g, pens, brushes);
+    return last;
+}
+
+SOHLCvItem* GraphDSeriesOHLCv::placeOnly()
+{
+    SOHLCvItem* last = nullptr;
+    for (SOHLCvItem* item : drawableItems()) {
+        item->clientX = m_axisX->Axis2devX(item->ownDate, 0);
+        last = item;
+    }
+    return last;
+}
+
+void GraphDSeriesOHLCv::DoDraw(QPainter& g)
+{
+    GraphDSeries::DoDraw(g);
+    GraphLabelOHLC* label = SelectLabelOHLC();
+    if (!label)
+        return;
+    label->ClearState();
+    label->LatchDrawStyle();
+
+    *m_lastBar = SOHLCvLastBar{};
+    SOHLCvItem* last = nullptr;
+    const int style = GetDrawStyle();
+    if (m_axisX && m_axisY) {
+        g.save();
+        switch (style) {
+        case DrawStyleOHLCv_Lines: last = drawLines(g, label); break;
+        case DrawStyleOHLCv_OHLC: last = drawOHLC(g, label, true); break;
+        case DrawStyleOHLCv_HL: last = drawOHLC(g, label, false); break;
+        case DrawStyleOHLCv_Candles: last = drawCandles(g, label, false); break;
+        case DrawStyleOHLCv_HeikinAshi: last = drawCandles(g, label, true); break;
+        case DrawStyleOHLCv_Percent: last = placeOnly(); break;
+        default:
+            for (GraphDSet* item : m_items)
+                item->clientX = -1;
+            break;
+        }
+        g.restore();
+    }
+    if (last) {
+        const double legend = style == DrawStyleOHLCv_HeikinAshi ? last->haClose : last->close;
+        if (GraphDSeriesOHLCv_detail::has(legend))
+            GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
+        m_lastBar->open = last->open;
+        m_lastBar->close = last->close;
+        m_lastBar->high = last->high;
+        m_lastBar->low = last->low;
+        m_lastBar->volume = last->volume;
+        m_lastBar->date = last->ownDate;
+    } else {
+        *m_lastBar = SOHLCvLastBar{};
+    }
+    // The legend window copies the record when the notice arrives.
+    if (m_sinkId && VantroSinkIsValid(m_sinkId))
+        PostVantroSink(m_sinkId, GraphDSeriesOHLCv_detail::kSinkLastBar, nullptr, WPARAM(this), LPARAM(m_lastBar));
+}
+
+QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    auto* item = static_cast<SOHLCvItem*>(Client2DSetItem(point.x()));
+    if (!item)
+        return point;
+    using GraphDSeriesOHLCv_detail::has;
+    auto value = [](const char* prefix, double v, const char* format) {
+        return has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
+    };
+    const QStringList lines = {
+        DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
+        value("H:", item->high, "H: %.2f"),
+        value("O:", item->open, "O: %.2f"),
+        value("C:", item->close, "C: %.2f"),
+        value("L:", item->low, "L: %.2f"),
+        value("V:", item->volume, "V: %.0f"),
+        QString::asprintf("Y: %.2f", Client2valueY(point.y())),
+    };
+    int width = 0;
+    int height = 0;
+    std::vector<int> heights;
+    for (const QString& line : lines) {
+        const QRect r = CDC_GetStringRect(&g, line);
+        width = std::max(width, r.width());
+        heights.push_back(r.height());
+        height += r.height();
+    }
+    QSize box(width + 4, height + 4);
+    QPoint anchor = point;
+    const QPoint centre = AllocLegend(g, &anchor, &box);
+    g.save();
+    g.setBrush(Qt::white);
+    CDC_Rect(&g, centre.x(), centre.y(), box.width(), box.height());
+    g.restore();
+    int x = centre.x() - box.width() / 2 + 2;
+    int y = centre.y() - box.height() / 2 + 2;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        CDC_TextOut(&g, x, y, lines[i]);
+        y += heights[size_t(i)];
+    }
+    return centre;
+}
+
+int GraphDSeriesOHLCv::SetDrawStyle(int style)
+{
+    GraphDSeries::SetDrawStyle(style);
+    if (GraphLabelOHLC* label = SelectLabelOHLC())
+        label->LatchDrawStyle();
+    return style;
+}
+
+// --- values for scripts -------------------------------------------------------------------------------------
+
+double GraphDSeriesOHLCv::GetValue_d(const QString& name, int unit, int offset)
+{
+    const auto* item = static_cast<const SOHLCvItem*>(CA_SelectDSet(unit, offset));
+    if (!item)
+        return -DBL_MAX;
+    auto is = [&name](const char* key) { return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0; };
+    if (is("Open"))
+        return item->open;
+    if (is("High"))
+        return item->high;
+    if (is("Low"))
+        return item->low;
+    if (is("Close"))
+        return item->close;
+    if (is("Volume"))
+        return item->volume;
+    return -DBL_MAX;
+}
+
+int GraphDSeriesOHLCv::GetParam_i(const QString&)
+{
+    return (m_form && m_form->SelectLabel(QStringLiteral("OHLCv"))) ? INT_MIN : 0;
+}
+
+double GraphDSeriesOHLCv::GetLastValue(const QString& code)
+{
+    if (m_items.empty())
+        return -DBL_MAX;
+    const auto* item = static_cast<const SOHLCvItem*>(m_items.back());
+    if (code == QLatin1String("Close"))
+        return item->close;
+    if (code == QLatin1String("Date"))
+        return item->ownDate;
+    return -DBL_MAX;
+}
+
+double GraphDSeriesOHLCv::MapDate2value(double date, const QString& code)
+{
+    const auto* item = static_cast<const SOHLCvItem*>(Date2DSetItem(date));
+    if (!item)
+        return -DBL_MAX;
+    const QChar c = code.isEmpty() ? QChar(u'C') : code.front();
+    switch (c.unicode()) {
+    case u'C': return item->close;
+    case u'D': return item->ownDate;
+    case u'H': return item->high;
+    case u'L': return item->low;
+    case u'O': return item->open;
+    case u'V': return item->volume;
+    default: return 0.0;
+    }
+}

@@ -1,0 +1,158 @@
+#pragma once
+// GraphDSeriesOHLCv: the price series. One bar per item for each of the five period
+// units, drawn as a line, OHLC bars, high-low bars, candles or Heikin-Ashi candles
+// (or only placed, for the percent view). It classifies every bar (trend against the
+// previous close, full-body bars), computes the Heikin-Ashi values, gives the price
+// pane its Y range, shows the price read-out under the cursor, answers price values
+// by name for scripts and reports the last bar drawn to the legend window (sink code
+// 2834) after each paint. The overlays of the price pane take their bars from it
+// (AppendIntoOHLCv).
+//
+// Its legend label "OHLC" (GraphLabelOHLC) is made on the first calculation and
+// holds the colours and widths per draw style; without that label nothing is drawn.
+#include "GraphDSeries.h"
+
+class GraphLabel;
+class GraphLabelOHLC;
+
+// Draw styles ("PlotStyle").
+enum DrawStyleOHLCv_e : int {
+    DrawStyleOHLCv_Lines = 1,
+    DrawStyleOHLCv_OHLC = 2,
+    DrawStyleOHLCv_Candles = 3,
+    DrawStyleOHLCv_Percent = 4,
+    DrawStyleOHLCv_HL = 5,
+    DrawStyleOHLCv_Bars = 6,
+    DrawStyleOHLCv_HeikinAshi = 7,
+};
+
+// Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above the
+// previous close; 5 and 6 = close below open.
+enum : int {
+    OHLCvTrend_First = 0,
+    OHLCvTrend_UpUp = 1,       // close >= previous close, close >= open
+    OHLCvTrend_DownUp = 2,     // close < previous close, close >= open
+    OHLCvTrend_UpDown = 5,     // close >= previous close, close < open
+    OHLCvTrend_DownDown = 6,   // close < previous close, close < open
+};
+
+// One price bar; value y = close. -DBL_MAX marks a missing price.
+struct SOHLCvItem : public GraphDSet
+{
+    DATE ownDate = 0.0;   // the date used for placement and every date test
+    double open = -DBL_MAX;
+    double close = -DBL_MAX;
+    double high = -DBL_MAX;
+    double low = -DBL_MAX;
+    double volume = -DBL_MAX;
+    double shorts = -DBL_MAX;
+    int flags = 0;
+    int trend = 0;
+    int body = 0;
+    double haOpen = -DBL_MAX;
+    double haClose = -DBL_MAX;
+    double haHigh = -DBL_MAX;
+    double haLow = -DBL_MAX;
+    int haTrend = 0;
+    int haBody = 0;
+
+    bool HasPrices() const { return open > -DBL_MAX && high > -DBL_MAX && low > -DBL_MAX && close > -DBL_MAX; }
+};
+
+// Trend code of a bar against the previous valid close (1, 2, 5 or 6).
+int OHLCv_TrendCode(double previousClose, double open, double close);
+// Body code: 1 a full up body (high = max(open, close), low = min(open, close),
+// open < close), 2 the same with open > close, else 0 (wicks, or open = close).
+int OHLCv_BodyCode(double open, double high, double low, double close);
+
+// The seven doubles posted to the legend window after each paint.
+struct SOHLCvLastBar
+{
+    double firstDate = 0.0;   // first drawn date (line style only)
+    double open = 0.0;
+    double close = 0.0;
+    double high = 0.0;
+    double low = 0.0;
+    double volume = 0.0;
+    double date = 0.0;        // date of the last bar drawn
+};
+static_assert(sizeof(SOHLCvLastBar) == 7 * sizeof(double));
+
+class GraphDSeriesOHLCv : public GraphDSeries
+{
+public:
+    GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style);
+    ~GraphDSeriesOHLCv() override;
+
+    // --- GraphObject / GraphDSeries overrides ------------------------------------------
+    // Declares "DSeriesOHLCv" under `under` (once), lets the base declare "DSeries"
+    // inside it and deletes the obsolete per-style child items.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    void RecalcDSetPUnits(int unit) override;
+    // Daily bars ('D' or code 5) on a Saturday or Sunday, or with an unusable date,
+    // are dropped.
+    void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
+    // The same filter, for the letter 'D' only; keeps shorts and flags.
+    void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                      double volume, double shorts, int flags) override;
+    void AppendIntoOHLCv(GraphDSeries* target) override;
+    void AppendIntoOHLCvs(GraphDSeries* target) override;
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    void DoDraw(QPainter& g) override;
+    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
+    int SetDrawStyle(int style) override;
+    // "Open", "High", "Low", "Close", "Volume" (case ignored) of the cursor's item.
+    double GetValue_d(const QString& name, int unit, int offset) override;
+    int GetParam_i(const QString& name) override;
+    // Of the last item of the list (any unit): "Close" or "Date" (exact case).
+    double GetLastValue(const QString& code) override;
+    // Of the item at a date: code empty or 'C' close, 'D' date, 'H', 'L', 'O', 'V';
+    // another letter 0.0; no item -DBL_MAX.
+    double MapDate2value(double date, const QString& code) override;
+    int isOHLCvDataSet() override { return 1; }
+
+    // --- Own virtual operations ------------------------------------------------------------
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_MAnnn(const QString& name, CQelpropertiesWnd* wnd,
+                                                                  CMFCPropertyGridProperty* group);
+    virtual void RecalcDSetPUnits_HA(int unit);
+    virtual DovraField& r_Properties() { return m_ohlcvProps; }
+
+    // Moving-average label hooks: show (hide) the pane's "MA(*" labels for period <= 0.
+    void EnableMovingAverage_(int period, int);
+    void DisableMovingAverage_(int period);
+    // 0: this series knows no moving-average label class of its own.
+    int MAnnnEoD_(GraphLabel* label);
+
+    const SOHLCvLastBar& LastBarRecord() const { return *m_lastBar; }
+    // The pane's label "OHLC" (null when the series has no pane or the pane none).
+    GraphLabelOHLC* SelectLabelOHLC() const;
+
+    // The candle shared with the other candle drawers: one-pixel wicks in the pen's
+    // colour from the high to the close and from the low to the open (both ends
+    // included) at the centre of left..right, then the body between the open and
+    // close rows (a row from left to right when they coincide), filled first with
+    // `brush` when given and outlined with the pen.
+    static void DrawCandle(QPainter& g, const QPen& pen, const QBrush* brush, int left, int right, int yOpen,
+                           int yClose, int yHigh, int yLow);
+
+private:
+    void appendBar(DATE date, int unitCode, double open, double high, double low, double close, double volume,
+                   double shorts, int flags);
+    // Per style; each answers the last bar it handled (null when none qualified).
+    SOHLCvItem* drawLines(QPainter& g, GraphLabelOHLC* label);
+    SOHLCvItem* drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks);
+    SOHLCvItem* drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi);
+    SOHLCvItem* placeOnly();
+    // The items of the current unit that a drawing routine considers, in order;
+    // every item's client x is reset to -1 first.
+    std::vector<SOHLCvItem*> drawableItems();
+
+    DovraField m_ohlcvProps;
+    DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
+    // The notice 2834 carries the record's address and is delivered later; the record
+    // lives in a slot that is recycled, never freed, when the series goes, so a notice
+    // still queued then reads valid memory.
+    SOHLCvLastBar* m_lastBar;
+};

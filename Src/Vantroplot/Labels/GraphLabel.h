@@ -1,0 +1,154 @@
+#pragma once
+// GraphLabel: base of every legend label (one per series or markup).
+//
+// A label draws one entry of its pane's legend, holds its owner's user settings as
+// members bound to the chart's data tree, fills the property pane with them, serves
+// its context menu and copies / pastes its settings on the clipboard.
+//
+// The pane's label list holds one reference to each label (GraphForm::AttachLabel)
+// and keeps them in ascending priority; labels belong to the pane, not to the series
+// that made them, and hold no reference on their owner. Exactly one of the two
+// owner pointers is set. A label draws and is hit-tested only while flags & 0x201.
+//
+// Settings binding: every setting member is a DovraData bound to an item under the
+// label's own item (declared under the owner's settings item by the label's tag).
+// A stored value wins over the default; a stored value of the wrong type (or a
+// record of the wrong size) is replaced by the default, so a member never holds
+// something its readers cannot decode. The chart-wide legend font is the item
+// "LOGFONTLabel" of the root's "Globals"\"GraphLabel" item, shared by every label.
+//
+// Clipboard: settings travel as one item "GraphLabel" whose value is the label's
+// name; they are pasted only onto a label of the same name, and only values of the
+// member's own type and size are taken.
+#include "GraphObject.h"
+#include "DovrauiCommands.h"
+#include "DovrauiRecords.h"
+#include <QUuid>
+#include <functional>
+
+class QPainter;
+class QMenu;
+class QelpeerTarget;
+class GraphDSeries;
+class GraphMarkup;
+
+// Period-unit names of legend entries: 1 "Yearly" .. 5 "Daily", else "PeriodUnits?".
+QString GraphLabel_PUnitsName(int unit);
+
+class GraphLabel : public GraphObject
+{
+public:
+    // Command ids every label menu carries, and the property pane's sink code that
+    // the chart windows use for label lists.
+    static constexpr unsigned ID_ObjectCopy = 33182;
+    static constexpr unsigned ID_ObjectPaste = 33183;
+    static constexpr unsigned ID_LabelProperties = 32991;
+    static constexpr unsigned SNK_LabelProperties = 3057;
+
+    GraphLabel(GraphDSeries* owner, const QString& name, const RECT* rect = nullptr);
+    GraphLabel(GraphMarkup* owner, const QString& name, const RECT* rect = nullptr);
+    ~GraphLabel() override;
+    // Copies every member (the GraphObject part, the list identifier and both owner
+    // pointers included); the label font of the copy shares the same stored item.
+    GraphLabel(const GraphLabel& other);
+    GraphLabel& operator=(const GraphLabel& other);
+
+    // --- GraphObject overrides ----------------------------------------------------------
+    // Binds the label to labelItem (when not bound yet), binds the chart-wide font and
+    // runs GraphObject's binding. Subclasses declare their own item under `tree`
+    // first and pass it here.
+    DovraField CreateGridProps(GraphObject* owner, DovraField& labelItem) override;
+    // When item has a child named "GraphLabel": repaints. Takes no value.
+    void PasteGridProps(DovraField& item, int withPeriods) override;
+    // Shared font, owner series' edits, reference links; 0 (printed) otherwise.
+    int UpdateGridProps(const DovraField& edited, unsigned how) override;
+    unsigned RecalcLayout(unsigned mask) override;
+    DovraField& r_GridProps() override { return m_labelItem; }
+
+    // --- Virtual operations, in slot order ---------------------------------------------
+    virtual DovraField ResetGridProps(GraphObject* owner, DovraField& tree);
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    virtual void ClearState();
+    virtual void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force);
+    // The popup to show for the label (owned by the label), or null.
+    virtual QMenu* DoContextMenu(QWidget* wnd, QPoint& point);
+    // pane contract: draws the legend entry with its rectangle's top-left corner as
+    // placed by the pane; sets the rectangle's right and bottom to what it drew.
+    virtual void DoDraw(QPainter& g);
+    virtual int IsOverlay() const;
+    virtual int IsMarkup() const { return 0; }
+    virtual void OnLabelContextRange(unsigned commandId);
+    virtual void OnUpdateLabelContextRange(VantroCmdUI& ui);
+    virtual void OnObjectCopy();
+    virtual void OnUpdateObjectCopy(VantroCmdUI& ui);
+    virtual void OnObjectPaste();
+    virtual void OnUpdateObjectPaste(VantroCmdUI& ui);
+
+    // --- Plain members (pane contract) ------------------------------------------------------
+    int LabelPriority() const { return m_priority; }
+    void SetLabelPriority(int priority) { m_priority = priority; }
+    GraphDSeries* GetOwnerSeries() const { return m_ownerSeries; }
+    GraphMarkup* GetOwnerMarkup() const { return m_ownerMarkup; }
+    // True when owner is either owner pointer.
+    bool IsOwnedBy(const GraphObject* owner) const;
+    const QString& GetName() const { return m_name; }
+    const QString& GetLabelType() const { return GetObjectType(); }
+    void SetSize(const RECT* rect);
+    void SetMargins(int left, int right, int top, int bottom);
+    const int* GetMargins() const { return m_margins; }
+    // Marker after the indicator's name from the owner series' lock bits:
+    // U+2020 all three, U+2021 exactly 0x080|0x200, U+2022 any other, blank none.
+    QChar MakeEAsummary() const;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd_Common(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    const QUuid& GetGUID() const { return m_guid; }
+    // The chart-wide legend font (a bound 96-byte record; default Arial -11, black).
+    LOGFONTcrx GetLabelFont() const;
+    DovraData& r_LabelFont() { return m_labelFont; }
+    const QString& GetLegendText() const { return m_legendText; }
+
+protected:
+    void RenderLabelSafe();
+
+    // The two shared forms of DoLabelProperties: both show the label's own page
+    // (LatchWithQelpropsWnd); `expand` opens every row afterwards.
+    void DoLabelProperties_Page(QelpeerTarget* target, unsigned sinkCode, bool force, bool expand);
+
+    // Declares `key` under `item` with the member's value as default (flag 0: a
+    // stored value wins; 1: the default is stored) and binds the member to it. A
+    // stored value of another type, or a record of another size, is replaced by the
+    // default first. Returns the item.
+    static DovraField BindSetting(const DovraField& item, const QString& key, DovraData& member, int flag = 0);
+    // Copies the pasted key into the member when the key exists and its value has
+    // the member's type (and, for records, its size). A key of the wrong type or
+    // size is refused with an error event (module "GraphLabel::PasteGridProps") and
+    // the member keeps its value. Returns true when the value was taken.
+    bool PasteSetting(const DovraField& pasted, const QString& key, DovraData& member);
+
+    // Legend drawing in pieces on one line (the subclasses' DoDraw):
+    // BeginLegend makes the font and sets the right edge to the left edge;
+    // DrawLegendPiece measures the text at (right, top), draws it in the colour and
+    // advances the right edge; EndLegend sets the bottom from the last piece.
+    void BeginLegend(QPainter& g);
+    void DrawLegendPiece(QPainter& g, const QString& text, COLORREF colour);
+    void EndLegend();
+    COLORREF LabelTextColour() const;
+
+    // The label's own menu: built once from the library's menu table of that
+    // resource id (commands go to `owner`, the window that shows it), kept with the
+    // label and freed with it. Returns its first popup.
+    QMenu* LoadLabelMenu(unsigned resourceId, QObject* owner);
+
+    DovraField m_labelItem;
+    DovraData m_labelFont;
+    int m_margins[4] = {0, 0, 0, 0};
+    QString m_name;
+    QUuid m_guid;
+    int m_priority = 0;
+    GraphMarkup* m_ownerMarkup = nullptr;
+    GraphDSeries* m_ownerSeries = nullptr;
+    QString m_legendText;
+
+private:
+    QFont m_legendFont;
+    int m_lastPieceHeight = 0;
+};

@@ -1,0 +1,114 @@
+#pragma once
+// Base interfaces of what a pane holds besides series and labels: drawing-tool
+// sets, curve-fit sets and markups. The annotation classes derive from these; the
+// pane (GraphForm) calls only what is declared here. An empty set draws nothing and
+// hits nothing.
+//
+// Ownership: a chart control creates a set with one reference, attaches it (the
+// pane adds one) and releases its own. The pane releases tool sets and markups and
+// deletes curve sets (it holds their only reference).
+#include "GraphObject.h"
+#include <vector>
+
+class QPainter;
+class GraphAxis;
+class GraphForm;
+
+// One drawing tool or curve fit: what the pane calls on a set's focused item.
+class GraphDItem : public GraphObject
+{
+public:
+    GraphDItem() = default;
+    ~GraphDItem() override = default;
+    // Saves the screen under the item (rect null: the item's own extent).
+    virtual void DoDraw_Save(QPainter& g, const RECT* rect);
+    virtual void DoDraw(QPainter& g);
+    // The item under the point, or null (kind: the tool kind asked for, 0 any).
+    virtual GraphDItem* SelectItem(int kind, const QPoint& point, int flag);
+    const QString& GetTag() const { return m_tag; }
+    void SetTag(const QString& tag) { m_tag = tag; }
+
+protected:
+    QString m_tag;
+};
+
+// A set of items of one pane: tools (GraphFormDTools) or curve fits (GraphFormDCurves).
+class GraphFormDItems : public GraphObject
+{
+public:
+    explicit GraphFormDItems(const QString& tag);
+    ~GraphFormDItems() override;
+    GraphFormDItems(const GraphFormDItems&) = delete;
+    GraphFormDItems& operator=(const GraphFormDItems&) = delete;
+
+    // The pane calls it after appending the set: one reference on the new pane.
+    virtual void Attach2Form(GraphForm* form);
+    // The first item any of the set's items reports, or null.
+    virtual GraphDItem* SelectItem(int kind, const QPoint& point, int flag);
+    // Draws every drawn item in list order.
+    virtual void DoDraw(QPainter& g);
+    virtual GraphDItem* GetFocusItem() const { return m_focus; }
+    virtual void SetFocusItem(GraphDItem* item) { m_focus = item; }
+
+    const QString& GetTag() const { return m_tag; }
+    GraphForm* GetForm() const { return m_form; }
+    // The set takes the caller's reference.
+    void AppendItem(GraphDItem* item);
+    int GetCount() const { return int(m_items.size()); }
+    GraphDItem* GetItem(int index) const;
+
+protected:
+    QString m_tag;
+    GraphForm* m_form = nullptr;
+    GraphDItem* m_focus = nullptr;
+    std::vector<GraphDItem*> m_items;
+};
+
+class GraphFormDTools : public GraphFormDItems
+{
+public:
+    explicit GraphFormDTools(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DTools")); }
+};
+
+class GraphFormDCurves : public GraphFormDItems
+{
+public:
+    explicit GraphFormDCurves(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DCurves")); }
+    // Curve sets follow a series: set 0x004 on attachment so they fit at the next layout.
+    void Attach2Form(GraphForm* form) override;
+};
+
+// A markup: portrait of the user's trades, dividends, events and the like.
+class GraphMarkup : public GraphObject
+{
+public:
+    explicit GraphMarkup(const QString& tag);
+    ~GraphMarkup() override;
+    GraphMarkup(const GraphMarkup&) = delete;
+    GraphMarkup& operator=(const GraphMarkup&) = delete;
+
+    // One reference on the new pane, the old one released.
+    virtual void Attach2Form(GraphForm* form);
+    // Re-reads the tag from the stored tag item; base: keeps it.
+    virtual const QString& RefreshTag();
+    virtual GraphObject* SelectItem(const QPoint& point, int flag);
+    virtual void DoDraw(QPainter& g);
+    virtual void SetReplayCursor(int index, double date);
+
+    const QString& GetTag() const { return m_tag; }
+    GraphForm* GetForm() const { return m_form; }
+    void SetMapAxisX(GraphAxis* axis) { m_axisX = axis; }
+    void SetMapAxisY(GraphAxis* axis) { m_axisY = axis; }
+    GraphAxis* GetMapAxisX() const { return m_axisX; }
+    GraphAxis* GetMapAxisY() const { return m_axisY; }
+    int GetReplayIndex() const { return m_replayIndex; }
+    double GetReplayDate() const { return m_replayDate; }
+
+protected:
+    QString m_tag;
+    GraphForm* m_form = nullptr;
+    GraphAxis* m_axisX = nullptr;
+    GraphAxis* m_axisY = nullptr;
+    int m_replayIndex = 0;
+    double m_replayDate = 0.0;
+};

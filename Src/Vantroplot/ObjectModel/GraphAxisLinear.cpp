@@ -1,0 +1,285 @@
+#include "GraphAxisLinear.h"
+#include "GDIpHelpers.h"
+#include "GraphAxisScale.h"
+
+#include "CQelpropertiesWnd.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+const Qelp_SNKMAP* GraphAxisLinear::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphAxis::QelpeerSnkMap(), {});
+    return &map;
+}
+
+GraphAxisLinear::GraphAxisLinear(const QString& tag)
+    : GraphAxis(tag)
+{
+    m_kindName = QStringLiteral("Linear");
+    m_type = 1;
+    m_menuIndex = 2;
+    SetStyle(GAS_TitleVisible | GAS_LabelsAlways, 0);
+}
+
+DovraField GraphAxisLinear::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (!m_linearProps) {
+        const QString key = QStringLiteral("AxisLinear[%1]").arg(m_tag);
+        // Stored keys of older releases.
+        const struct { const char* from; const char* to; } renames[] = {
+            {"AxisLinear[StdDev]", "AxisLinear[STDEV]"}, {"AxisLinear[Williams]", "AxisLinear[WmR]"}};
+        for (const auto& r : renames) {
+            const QString to = QString::fromLatin1(r.to);
+            if (key.compare(to, Qt::CaseInsensitive) != 0)
+                continue;
+            const DovraField old = node.SelectItem(QString::fromLatin1(r.from));
+            if (old && !(node.Exists(to) && node.SelectItem(to) != old))
+                old.r_name().c_name(to);
+        }
+        m_linearProps = node.DeclareItem(key);
+        if (m_linearProps.Exists(QStringLiteral("PenAnno1")))
+            m_linearProps.Truncate();
+    }
+    const DovraField globals = globalsFor(parent, m_linearProps);
+    const DovraField shared = globals.DeclareItem(QStringLiteral("GraphAxisPS1"));
+    for (int i = 0; i < 5; ++i)
+        shared.BindItem(QStringLiteral("FontLabel%1").arg(i + 1), m_fontLabel[i]);
+    shared.BindItem(QStringLiteral("FontTitle"), m_fontTitle);
+    shared.BindItem(QStringLiteral("PenAnno1"), m_penAnno1);
+    shared.BindItem(QStringLiteral("PenAnno2"), m_penAnno2);
+    shared.BindItem(QStringLiteral("TicAnno1"), m_ticAnno1);
+    shared.BindItem(QStringLiteral("TicAnno2"), m_ticAnno2);
+    m_linearProps.Delete(QStringLiteral("ScaleLimitMin"));
+    m_linearProps.Delete(QStringLiteral("ScaleLimitMax"));
+    return GraphAxis::CreateGridProps(parent, m_linearProps);
+}
+
+void GraphAxisLinear::CopyGridProps(DovraField& field, int flag)
+{
+    DovraField child = field.DeclareItem(QStringLiteral("GraphAxisLinear"));
+    GraphAxis::CopyGridProps(child, flag);
+}
+
+void GraphAxisLinear::PasteGridProps(DovraField& field, int flag)
+{
+    DovraField child = field.SelectItem(QStringLiteral("GraphAxisLinear"));
+    GraphAxis::PasteGridProps(child ? child : field, flag);
+}
+
+int GraphAxisLinear::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    return GraphAxis::UpdateGridProps(edited, flags);
+}
+
+void GraphAxisLinear::noteMarginChange(int before)
+{
+    if (before != m_geometry.marginDepth && m_parentObject)
+        m_parentObject->SetRecalcMask(GRM_Margins, 0);
+}
+
+unsigned GraphAxisLinear::RecalcLayout(unsigned flags)
+{
+    const int before = m_geometry.marginDepth;
+    const unsigned pending = m_recalcMask;
+    RecalcScale();
+    const unsigned mask = GraphAxis::RecalcLayout(flags) | pending;
+    noteMarginChange(before);
+    return mask;
+}
+
+void GraphAxisLinear::SetSize(int side, int originX, int originY, int length, int availableDepth)
+{
+    GraphAxis::SetSize(side, originX, originY, length, availableDepth);
+    RecalcScale();
+}
+
+void GraphAxisLinear::SetScale(int, double min, double max)
+{
+    SetViewLimitMin(min);
+    SetViewLimitMax(max);
+    RecalcScale();
+}
+
+void GraphAxisLinear::RecalcScale()
+{
+    RecalcScaleLinear();
+}
+
+void GraphAxisLinear::RecalcScaleLinear()
+{
+    if (!(m_recalcMask & GRM_Scale))
+        return;
+    InvalidateParentWnd();
+    double lo = GetViewLimitMin();
+    double hi = GetViewLimitMax();
+    if (lo == -DBL_MAX)
+        lo = m_viewLimitMin;
+    if (hi == -DBL_MAX)
+        hi = m_viewLimitMax;
+    m_scaledLimitMin = lo;
+    m_scaledLimitMax = hi;
+    m_scaleStep = m_unitsPerPixel = m_minorStep = 0.0;
+    if (m_length == 0 || lo == -DBL_MAX || hi == -DBL_MAX)
+        return;
+    // Vertical axes keep half a label height free at the top for the last label.
+    const int reserve = IsVert() ? std::abs(GetFontLabel(1).font.lfHeight) / 2 : 0;
+    const int usable = GetLengthEffective() - reserve;
+    const SAxisScale s = GraphAxis_LinearScale(lo, hi, usable, m_digitsMin);
+    if (!s.valid)
+        return;
+    // New limit texts may need another label width.
+    const bool relabel = s.digits != m_digits || s.limitMin != m_labelledMin || s.limitMax != m_labelledMax;
+    m_digits = s.digits;
+    m_scaleStep = s.step;
+    m_minorStep = s.minorStep;
+    m_subdivisions = s.subdivisions;
+    m_scaledLimitMin = m_labelledMin = s.limitMin;
+    m_scaledLimitMax = m_labelledMax = s.limitMax;
+    m_unitsPerPixel = s.unitsPerPixel;
+    SetRecalcMask(relabel ? unsigned(GRM_Labels) : 0u, GRM_Scale);
+}
+
+void GraphAxisLinear::DoDraw(QPainter& g)
+{
+    DoDrawLinear(g);
+}
+
+void GraphAxisLinear::DoDrawLinear(QPainter& g)
+{
+    if (m_scaledLimitMin == -DBL_MAX || m_scaledLimitMax == -DBL_MAX || !IsObjectEoD() || m_scaleStep <= 0.0
+        || m_unitsPerPixel == 0.0) {
+        DoDrawBase(g);
+        return;
+    }
+    const QPen pen1 = MakePen(GetPenAnno1());
+    const QPen pen2 = MakePen(GetPenAnno2());
+    const QFont font = MakeFont(GetFontLabel(1), (GetStyle() & GAS_Portrait) != 0);
+    const unsigned anno = GetAnnotations();
+    const unsigned labels = GetLabellings();
+    const int tic1 = GetTicAnno1(), tic2 = GetTicAnno2();
+    const int eff = GetLengthEffective();
+    const int penWidth = GetPenAxis().lopnWidth.x;
+    // Marks by index, so that long walks do not drift off the round values.
+    const long long steps = std::llround((m_scaledLimitMax - m_scaledLimitMin) / m_scaleStep);
+    for (long long i = 0; i <= steps && i <= 100000; ++i) {
+        const double v = i == steps ? m_scaledLimitMax : m_scaledLimitMin + double(i) * m_scaleStep;
+        if (labels & 0x1E0)
+            DoLabel(g, font, v, FormatValue_SigDigits(m_digits, v), 1, false);
+        const int p = int(Scale2axis(Transform(v)));
+        const int edge = std::min(p, eff - penWidth - p);
+        if (edge >= 3)
+            DoAnnotationLevel(g, v, anno, 1, pen1, tic1);
+        // Subdivisions lie between this mark and the next one only.
+        if (i == steps)
+            break;
+        for (int j = 1; j < m_subdivisions; ++j) {
+            const double w = v + double(j) * m_minorStep;
+            if (labels & 0x3C00)
+                DoLabel(g, font, w, FormatValue_SigDigits(m_digits, w), 2, false);
+            if (!DoAnnotationLevel(g, w, anno, 2, pen2, tic2))
+                break;
+        }
+    }
+    DoDrawBase(g);
+}
+
+CMFCPropertyGridProperty* GraphAxisLinear::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
+{
+    return latchLinearRows(pane, parent, false);
+}
+
+CMFCPropertyGridProperty* GraphAxisLinear::latchLinearRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent, bool log)
+{
+    if (!pane || !m_axisProps)
+        return nullptr;
+    GetTitle();
+    const QString centre = log ? QStringLiteral("Centre") : QStringLiteral("Center");
+    CMFCPropertyGridProperty* first = pane->AddGroup_HEADING(
+        parent, log ? QStringLiteral("Axis Title Details (Log10)") : QStringLiteral("Axis Title Details"),
+        QStringLiteral("Axis title details and display management"));
+    pane->AddItem(first, m_title.BoundItem(), QStringLiteral("Title"), QStringLiteral("Title that will be applied to the Axis"));
+    AddBMaskRow(pane, first, m_styleBMask, QStringLiteral("Title visiblity"), QStringLiteral("Visibility of axis title"),
+                {{"Yes", 0x1000}, {"No", 0}});
+    CMFCPropertyGridBnumProperty* offset =
+        pane->AddItem_BNUM(first, m_styleBMask.BoundItem(), QStringLiteral("Title Offset"),
+                           QStringLiteral("Alignment used for axis title"));
+    if (offset) {
+        offset->AddOptionBMask(QStringLiteral("Left"), 0x4000);
+        offset->AddOptionBMask(centre, 0x8000);
+        offset->AddOptionBMask(QStringLiteral("Right"), 0x10000);
+        offset->SetBMask(GetStyle());
+    }
+
+    CMFCPropertyGridProperty* fonts = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Fonts"),
+                                                             QStringLiteral("Common Linear Axis pens and labelling fonts"));
+    pane->AddItem_PEN(fonts, m_penAxis.BoundItem(), QStringLiteral("Axis Pen"),
+                      QStringLiteral("Common pen that will be used for all axis base lines"));
+    pane->AddItem_FONTcrx(fonts, m_fontLabel[0].BoundItem(), QStringLiteral("Primary Label Font"),
+                          QStringLiteral("Common font that will be used for primary axis labelling"));
+    pane->AddItem_FONTcrx(fonts, m_fontLabel[1].BoundItem(), QStringLiteral("Secondary Label Font"),
+                          QStringLiteral("Common font that will be used for secondary axis labelling"));
+    if (log)
+        pane->AddItem_FONTcrx(fonts, m_fontLabel[2].BoundItem(), QStringLiteral("Tertiary Label Font"),
+                              QStringLiteral("Common font that will be used for tertiary axis labelling"));
+    pane->AddItem_FONTcrx(fonts, m_fontTitle.BoundItem(), QStringLiteral("Title Font"),
+                          QStringLiteral("Common font that will be used for optional axis titles"));
+
+    CMFCPropertyGridProperty* labelling = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Labelling"),
+                                                                 QStringLiteral("Common Axis labelling details"));
+    AddBMaskRow(pane, labelling, m_styleBMask, QStringLiteral("Orientation"),
+                QStringLiteral("Common orientation that will be used for all axis value labels"),
+                {{"Landscape", 0x400}, {"Portrait", 0x800}});
+    CMFCPropertyGridBnumProperty* labelsOffset =
+        pane->AddItem_BNUM(labelling, m_styleBMask.BoundItem(), QStringLiteral("Labels Offset"),
+                           QStringLiteral("Common offset that will be used for all axis value labels"));
+    if (labelsOffset) {
+        labelsOffset->AddOptionBMask(QStringLiteral("Left"), 0x80);
+        labelsOffset->AddOptionBMask(QStringLiteral("Center"), 0x100);
+        labelsOffset->AddOptionBMask(QStringLiteral("Right"), 0x200);
+        labelsOffset->SetBMask(GetStyle());
+    }
+    AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Primary Labelling"),
+                QStringLiteral("Primary labelling style from Normal, Abbrieviated or none"),
+                {{"Normal", 0x80}, {"Abbrieviated", 0x100}, {"None", 0}});
+    AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Secondary Labelling"),
+                QStringLiteral("Secondary labelling style from Full, Normal, Abbrieviated or none"),
+                {{"Full", 0x800}, {"Normal", 0x1000}, {"Abbrieviated", 0x2000}, {"None", 0}});
+    if (log)
+        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Tertiary Labelling"),
+                    QStringLiteral("Tertiary labelling style from Full, Normal, Abbrieviated or none"),
+                    {{"Full", 0x10000}, {"Normal", 0x20000}, {"Abbrieviated", 0x40000}, {"None", 0}});
+
+    CMFCPropertyGridProperty* annotations = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Annotations"),
+                                                                   QStringLiteral("Common Axis annotation details"));
+    AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Primary Annotation"),
+                QStringLiteral("Primary annotation style from Grid, Internal & External Tics, Checks or none"),
+                {{"Grid", 0x1}, {"Internal Tics", 0x100}, {"External Tics", 0x10000}, {"Checks", 0x1000000}, {"None", 0}});
+    AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Secondary Annotation"),
+                QStringLiteral("Secondary annotation style from Grid, Internal & External Tics, Checks or none"),
+                {{"Grid", 0x2}, {"Internal Tics", 0x200}, {"External Tics", 0x20000}, {"Checks", 0x2000000}, {"None", 0}});
+    if (log)
+        AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Tertiary Annotation"),
+                    QStringLiteral("Tertiary annotation style from Grid, Internal & External Tics, Checks or none"),
+                    {{"Grid", 0x4}, {"Internal Tics", 0x400}, {"External Tics", 0x40000}, {"Checks", 0x4000000}, {"None", 0}});
+
+    CMFCPropertyGridProperty* gridding = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Gridding, Checks and Tics"),
+                                                                QStringLiteral("Common axis gridding, checks and tics"));
+    pane->AddItem_PEN(gridding, m_penAnno1.BoundItem(), QStringLiteral("Primary Pen"),
+                      QStringLiteral("Common pen that will be used for all primary axis checks tics"));
+    pane->AddItem(gridding, m_ticAnno1.BoundItem(), QStringLiteral("Primary check size"),
+                  QStringLiteral("Common size of primary axis checks and tics"));
+    pane->AddItem_PEN(gridding, m_penAnno2.BoundItem(), QStringLiteral("Secondary Pen"),
+                      QStringLiteral("Common pen that will be used for all secondary axis checks and tics"));
+    pane->AddItem(gridding, m_ticAnno2.BoundItem(), QStringLiteral("Secondary check size"),
+                  QStringLiteral("Common size of secondary axis checks and tics"));
+    latchTertiaryRows(pane, gridding);
+
+    CMFCPropertyGridProperty* manual = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Scaling (Manual)"),
+                                                              QStringLiteral("Axis manual scaling parameters"));
+    pane->AddItem(manual, m_manualLimitMax.BoundItem(), QStringLiteral("Upper Limit"), QStringLiteral("Upper manual scaling limit"));
+    pane->AddItem(manual, m_manualLimitMin.BoundItem(), QStringLiteral("Lower Limit"), QStringLiteral("Lower manual scaling limit"));
+    return first;
+}

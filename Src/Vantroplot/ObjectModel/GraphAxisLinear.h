@@ -1,0 +1,58 @@
+#pragma once
+// GraphAxisLinear: the value scale on the left of every pane. It picks a round
+// step from the range to show and the pixels available (primary marks 30 to 60
+// pixels apart), rounds the limits outward to whole steps and draws primary values
+// with labels, grid lines or tics, and secondary subdivisions between them.
+//
+// Settings: the per-axis "GraphAxis" node lives in "AxisLinear[<tag>]" under the
+// owner's node; fonts, annotation pens and tic sizes are shared by every linear
+// axis of a chart under the root's "Globals" / "GraphAxisPS1".
+#include "GraphAxis.h"
+
+#include <cfloat>
+
+class GraphAxisLinear : public GraphAxis
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    explicit GraphAxisLinear(const QString& tag);
+
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
+    void CopyGridProps(DovraField& field, int flag) override;
+    void PasteGridProps(DovraField& field, int flag) override;
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    unsigned RecalcLayout(unsigned flags) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
+    // World values straight to device pixels.
+    int Axis2devX(double x, int offset) override { return World2devX(x, offset); }
+    int Axis2devY(double y, int offset) override { return World2devY(y, offset); }
+    void SetSize(int side, int originX, int originY, int length, int availableDepth) override;
+    // View limits become min and max, then the scale is recomputed.
+    void SetScale(int flags, double min, double max) override;
+    void DoDraw(QPainter& g) override;
+    void RecalcScale() override;
+
+    double GetLimitMin() const { return m_viewLimitMin; }
+    double GetLimitMax() const { return m_viewLimitMax; }
+    void Annotations() {}
+    double GetMinorStep() const { return m_minorStep; }
+    const DovraField& r_LinearProps() const { return m_linearProps; }
+
+protected:
+    void RecalcScaleLinear();
+    void DoDrawLinear(QPainter& g);
+    // Groups of the property list shared with the log10 axis.
+    CMFCPropertyGridProperty* latchLinearRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent, bool log);
+    // Rows the log10 axis adds to the gridding group.
+    virtual void latchTertiaryRows(CQelpropertiesWnd*, CMFCPropertyGridProperty*) {}
+    // Tells the pane when the margin this axis needs has changed.
+    void noteMarginChange(int before);
+
+    DovraField m_linearProps;
+    double m_minorStep = 0.0;
+    int m_subdivisions = 0;
+    // The limits the label margin was last measured for.
+    double m_labelledMin = -DBL_MAX;
+    double m_labelledMax = -DBL_MAX;
+};

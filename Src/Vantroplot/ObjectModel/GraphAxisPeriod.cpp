@@ -1,0 +1,577 @@
+#include "GraphAxisPeriod.h"
+#include "GDIpHelpers.h"
+#include "GraphAxisScale.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiDC.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace GraphAxisPeriod_detail {
+
+// Masks a unit starts with, by EPUnits (index 0 unused).
+constexpr unsigned kAnnoDefault[6] = {0, 0x1, 0x1, 0x403, 0x807, 0x807};
+constexpr unsigned kLabelDefault[6] = {0, 0x80, 0x80, 0x1080, 0x21080, 0x420080};
+
+const char* const kLevelNames[5] = {"Year", "Quarter", "Month", "Week", "Day"};
+
+LOGFONTcrx levelFont(int weight)
+{
+    LOGFONTcrx f = MakeLOGFONTcrx(-11, weight, QStringLiteral("MS Sans Serif"), 0);
+    f.font.lfCharSet = 1;
+    f.font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+    return f;
+}
+
+constexpr COLORREF kPenColour[5] = {0xE6E3E3, 0xEBEBEB, 0xEBEBEB, 0xC0C0C0, 0xC0C0C0};
+constexpr int kTicSize[5] = {8, 8, 6, 4, 3};
+
+// Pixels per period as an int, kept in range.
+int pixels(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, -1.0e9, 1.0e9));
+}
+
+} // namespace GraphAxisPeriod_detail
+
+const Qelp_SNKMAP* GraphAxisPeriod::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphAxis::QelpeerSnkMap(), {});
+    return &map;
+}
+
+GraphAxisPeriod::GraphAxisPeriod(const QString& tag, unsigned daysInWeek)
+    : GraphAxis(tag)
+    , m_daysInWeek(daysInWeek)
+{
+    using namespace GraphAxisPeriod_detail;
+    m_fontLabel[0] = DovrauiRecord_ToData(levelFont(FW_BOLD));
+    for (int i = 1; i < 5; ++i)
+        m_fontLabel[i] = DovrauiRecord_ToData(levelFont(FW_NORMAL));
+    m_penAnno1 = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, kPenColour[0]));
+    m_penAnno2 = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, kPenColour[1]));
+    m_ticAnno1 = kTicSize[0];
+    m_ticAnno2 = kTicSize[1];
+    for (int i = 0; i < 3; ++i) {
+        m_penLevel[i] = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, kPenColour[i + 2]));
+        m_ticLevel[i] = kTicSize[i + 2];
+    }
+    m_annoBMask = kAnnoDefault[EPUnits_Week];
+    m_labelBMask = kLabelDefault[EPUnits_Week];
+    m_type = 4;
+    m_kindName = QStringLiteral("Period");
+    m_menuIndex = 1;
+    SetStyle(GAS_LabelsAlways, GAS_TitleVisible);
+}
+
+LOGPEN GraphAxisPeriod::GetLevelPen(int level) const
+{
+    using namespace GraphAxisPeriod_detail;
+    const int i = std::clamp(level, 0, 4);
+    const LOGPEN fallback = MakeLOGPEN(PS_SOLID, 1, kPenColour[i]);
+    if (i == 0)
+        return penOf(m_penAnno1, fallback);
+    if (i == 1)
+        return penOf(m_penAnno2, fallback);
+    return penOf(m_penLevel[i - 2], fallback);
+}
+
+int GraphAxisPeriod::GetLevelTic(int level) const
+{
+    const int i = std::clamp(level, 0, 4);
+    if (i == 0)
+        return m_ticAnno1.c_int();
+    if (i == 1)
+        return m_ticAnno2.c_int();
+    return m_ticLevel[i - 2].c_int();
+}
+
+// ---------------------------------------------------------------------------
+// Units and settings
+
+int GraphAxisPeriod::SetPUnits(int units)
+{
+    return setPUnits(units, false);
+}
+
+int GraphAxisPeriod::setPUnits(int units, bool force)
+{
+    using namespace GraphAxisPeriod_detail;
+    if (units < EPUnits_Year || units > EPUnits_Day)
+        return m_pUnits;
+    if (!force && units == m_pUnits)
+        return m_pUnits;
+    if (m_sharedProps) {
+        for (const char* name : kLevelNames)
+            m_sharedProps.Delete(QString::fromLatin1(name));
+        const DovraField all = m_sharedProps.DeclareItem(QStringLiteral("PeriodUnits"), DovraData(units));
+        const DovraField unit = all.DeclareItem(EPUnits_Name(units), DovraData(0));
+        m_annoBMask.Bind(unit.r_Attr().DeclareItem(QStringLiteral("AnnoBMask"), DovraData(kAnnoDefault[units])));
+        m_labelBMask.Bind(unit.r_Attr().DeclareItem(QStringLiteral("LabelBMask"), DovraData(kLabelDefault[units])));
+    } else {
+        m_annoBMask = kAnnoDefault[units];
+        m_labelBMask = kLabelDefault[units];
+    }
+    m_pUnits = units;
+    SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+    return m_pUnits;
+}
+
+DovraField GraphAxisPeriod::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (!m_periodProps) {
+        m_periodProps = node.DeclareItem(QStringLiteral("GraphAxisPeriod"));
+        if (m_periodProps.Exists(QStringLiteral("PenWeek")))
+            m_periodProps.Truncate();
+    }
+    const DovraField globals = globalsFor(parent, m_periodProps);
+    m_sharedProps = globals.DeclareItem(QStringLiteral("GraphAxisPeriod"));
+    const char* const fonts[5] = {"FontYear", "FontQuarter", "FontMonth", "FontWeek", "FontDay"};
+    for (int i = 0; i < 5; ++i)
+        m_sharedProps.BindItem(QString::fromLatin1(fonts[i]), m_fontLabel[i]);
+    m_sharedProps.BindItem(QStringLiteral("FontTitle"), m_fontTitle);
+    m_sharedProps.BindItem(QStringLiteral("PenYear"), m_penAnno1);
+    m_sharedProps.BindItem(QStringLiteral("PenQuarter"), m_penAnno2);
+    m_sharedProps.BindItem(QStringLiteral("PenMonth"), m_penLevel[0]);
+    m_sharedProps.BindItem(QStringLiteral("PenWeek"), m_penLevel[1]);
+    m_sharedProps.BindItem(QStringLiteral("PenDay"), m_penLevel[2]);
+    m_sharedProps.BindItem(QStringLiteral("TicYear"), m_ticAnno1);
+    m_sharedProps.BindItem(QStringLiteral("TicQuarter"), m_ticAnno2);
+    m_sharedProps.BindItem(QStringLiteral("TicMonth"), m_ticLevel[0]);
+    m_sharedProps.BindItem(QStringLiteral("TicWeek"), m_ticLevel[1]);
+    m_sharedProps.BindItem(QStringLiteral("TicDay"), m_ticLevel[2]);
+    setPUnits(m_pUnits, true);
+    return GraphAxis::CreateGridProps(parent, m_periodProps);
+}
+
+void GraphAxisPeriod::CopyGridProps(DovraField& field, int flag)
+{
+    DovraField child = field.DeclareItem(QStringLiteral("GraphAxisPeriod"));
+    GraphAxis::CopyGridProps(child, flag);
+}
+
+void GraphAxisPeriod::PasteGridProps(DovraField& field, int flag)
+{
+    DovraField child = field.SelectItem(QStringLiteral("GraphAxisPeriod"));
+    GraphAxis::PasteGridProps(child ? child : field, flag);
+}
+
+int GraphAxisPeriod::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    const QString name = edited.GetName();
+    const DovraData value = edited.r_data();
+    int result = -1;
+    for (int i = 0; i < 5 && result < 0; ++i) {
+        const QString level = QString::fromLatin1(GraphAxisPeriod_detail::kLevelNames[i]);
+        if (name.compare(QStringLiteral("Font") + level, Qt::CaseInsensitive) == 0) {
+            LOGFONTcrx font;
+            if (DovrauiRecord_FromData(value, font)) {
+                font.font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+                m_fontLabel[i] = DovrauiRecord_ToData(font);
+                SetRecalcMask(GRM_Labels | GRM_Margins, 0);
+            }
+            result = 1;
+        } else if (name.compare(QStringLiteral("Pen") + level, Qt::CaseInsensitive) == 0) {
+            LOGPEN pen;
+            if (DovrauiRecord_FromData(value, pen))
+                *(i == 0 ? &m_penAnno1 : i == 1 ? &m_penAnno2 : &m_penLevel[i - 2]) = DovrauiRecord_ToData(pen);
+            result = 1;
+        } else if (name.compare(QStringLiteral("Tic") + level, Qt::CaseInsensitive) == 0) {
+            *(i == 0 ? &m_ticAnno1 : i == 1 ? &m_ticAnno2 : &m_ticLevel[i - 2]) = value.c_int();
+            result = 1;
+        }
+    }
+    if (result < 0)
+        result = GraphAxis::UpdateGridProps(edited, flags);
+    InvalidateRootWnd();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Scale
+
+double GraphAxisPeriod::WorldValueShift(double value, double shift)
+{
+    return GraphAxisPeriod_Shift(m_pUnits, value, shift);
+}
+
+double GraphAxisPeriod::Transform(double value)
+{
+    return GraphAxisPeriod_Transform(m_pUnits, m_daysInWeek, value);
+}
+
+double GraphAxisPeriod::Detransform(double value)
+{
+    return GraphAxisPeriod_Detransform(m_pUnits, m_daysInWeek, value);
+}
+
+double GraphAxisPeriod::transformedMin()
+{
+    if (m_tMinUnits != m_pUnits || m_tMinDays != m_daysInWeek || m_tMinOf != m_scaledLimitMin) {
+        m_tMin = Transform(m_scaledLimitMin);
+        m_tMinOf = m_scaledLimitMin;
+        m_tMinUnits = m_pUnits;
+        m_tMinDays = m_daysInWeek;
+    }
+    return m_tMin;
+}
+
+double GraphAxisPeriod::Scale2axis(double t)
+{
+    if (m_periodUpp == 0.0)
+        return 0.0;
+    return (t - transformedMin()) / m_periodUpp;
+}
+
+double GraphAxisPeriod::Descale(double a)
+{
+    return transformedMin() + a * m_periodUpp;
+}
+
+double GraphAxisPeriod::Axis2devX_d(double x, int offset)
+{
+    return m_cos * Scale2axis(Transform(x)) + m_origin.x + double(offset) * m_geometry.direction * m_sin;
+}
+
+double GraphAxisPeriod::Dev2ValueX(int px)
+{
+    if (px <= m_origin.x)
+        return m_scaledLimitMin;
+    return Detransform(Descale(double(px - m_origin.x)));
+}
+
+double GraphAxisPeriod::Dev2ValueY(int py)
+{
+    if (py >= m_origin.y)
+        return m_scaledLimitMin;
+    return Detransform(Descale(double(m_origin.y - py)));
+}
+
+void GraphAxisPeriod::SetSize(int side, int originX, int originY, int length, int availableDepth)
+{
+    GraphAxis::SetSize(side, originX, originY, length, availableDepth);
+    RecalcScale();
+}
+
+void GraphAxisPeriod::SetScale(int, double min, double max)
+{
+    SetViewLimitMin(min);
+    SetViewLimitMax(max);
+    RecalcScale();
+}
+
+unsigned GraphAxisPeriod::RecalcLayout(unsigned flags)
+{
+    const int before = m_geometry.marginDepth;
+    const unsigned pending = m_recalcMask;
+    RecalcScale();
+    const unsigned mask = GraphAxis::RecalcLayout(flags) | pending;
+    if (before != m_geometry.marginDepth && m_parentObject)
+        m_parentObject->SetRecalcMask(GRM_Margins, 0);
+    return mask;
+}
+
+void GraphAxisPeriod::RecalcScale()
+{
+    if (!(m_recalcMask & GRM_Scale))
+        return;
+    SetRecalcMask(0, GRM_Scale);
+    m_scaledLimitMin = m_viewLimitMin;
+    m_scaledLimitMax = m_viewLimitMax;
+    if (m_length == 0 || m_viewLimitMin == -DBL_MAX || m_viewLimitMax == -DBL_MAX || m_viewLimitMin == m_viewLimitMax)
+        return;
+    // Whole periods of the unit at both ends.
+    m_scaledLimitMin = GraphAxisPeriod_StartOf(m_pUnits, std::min(m_viewLimitMin, m_viewLimitMax));
+    m_scaledLimitMax = GraphAxisPeriod_EndOf(m_pUnits, std::max(m_viewLimitMin, m_viewLimitMax));
+    m_periodUpp = (Transform(m_scaledLimitMax) - Transform(m_scaledLimitMin)) / m_length;
+    m_unitsPerPixel = m_periodUpp;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void GraphAxisPeriod::DoDraw(QPainter& g)
+{
+    using namespace GraphAxisPeriod_detail;
+    if (m_scaledLimitMin == -DBL_MAX || m_scaledLimitMax == -DBL_MAX || m_periodUpp == 0.0) {
+        DoDrawBase(g);
+        return;
+    }
+    const double upp = m_periodUpp;
+    const int px[5] = {pixels(Transform(365.0) / upp), pixels(Transform(90.0) / upp), pixels(Transform(28.0) / upp),
+                       pixels(Transform(7.0) / upp), pixels(Transform(1.0) / upp)};
+    const unsigned labels = m_geometry.labelDepth > 0 ? GetLabellings() : 0u;
+    const bool shown = (GetStyle() & GAS_LabelsAlways) != 0;
+    const bool portrait = (GetStyle() & GAS_Portrait) != 0;
+    QFont fonts[5];
+    QPen pens[5];
+    int tics[5];
+    for (int i = 0; i < 5; ++i) {
+        fonts[i] = MakeFont(GetFontLabel(i + 1), portrait);
+        pens[i] = MakePen(GetLevelPen(i));
+        tics[i] = GetLevelTic(i);
+    }
+    const unsigned anno = GetAnnotations();
+    const int penWidth = GetPenAxis().lopnWidth.x;
+
+    // The first kind whose bit is set and whose threshold the spacing passes.
+    auto annotate = [&](double x, int level) {
+        const unsigned bit = 1u << level;
+        const int threshold = level == 0 ? 10 : 5;
+        if ((anno & bit) && px[level] > 10)
+            DrawGridLine(g, x, pens[level]);
+        else if ((anno & (bit << 8)) && px[level] > threshold)
+            DoAnnotation(g, x, 0, tics[level], pens[level]);
+        else if ((anno & (bit << 16)) && px[level] > threshold)
+            DoAnnotation(g, x, tics[level], 0, pens[level]);
+        else if ((anno & (bit << 24)) && px[level] > threshold)
+            DoAnnotation(g, x, tics[level], tics[level], pens[level]);
+    };
+    auto label = [&](double x, const QString& text, int level, const QFont& font) {
+        if (shown && !text.isEmpty())
+            DoLabel(g, font, x, text, level, false);
+    };
+    auto monthBoundary = [&](const COleDateTime& date, double x) {
+        if (m_pUnits < EPUnits_Month)
+            return;
+        annotate(x, 2);
+        QString text;
+        if (labels & 0x10000)
+            text = date.Format("%B");
+        else if (labels & (0x20000 | 0x8000))
+            text = date.Format("%b");
+        else if (labels & 0x40000)
+            text = date.Format("%b").left(1);
+        if (labels & 0x78000)
+            label(x, text, 3, fonts[2]);
+    };
+
+    SPeriodStepper stepper;
+    stepper.Init(COleDateTime(Normalised2DATE(m_scaledLimitMin)), COleDateTime(Normalised2DATE(m_scaledLimitMax)),
+                 int(m_daysInWeek));
+    stepper.UnitLevel(m_pUnits);
+    DoLabelReset();
+    while (!stepper.IsAtEnd()) {
+        const COleDateTime& date = stepper.m_current;
+        const double x = DATE2Normalised(date.m_dt);
+        const int p = int(std::clamp(Scale2axis(Transform(x)), -1.0e9, 1.0e9));
+        const int edge = std::min(p, m_length - penWidth - p);
+        if (edge > 2) {
+            switch (stepper.m_changed) {
+            case SPeriodStepper::Level_Year: {
+                annotate(x, 0);
+                QString text;
+                if (labels & (0x20 | 0x40 | 0x80))
+                    text = date.Format("%Y");
+                else if (labels & 0x100)
+                    text = date.Format("%y");
+                if (labels & 0x1E0)
+                    label(x, text, 1, fonts[0]);
+                break;
+            }
+            case SPeriodStepper::Level_Quarter:
+                if (m_pUnits >= EPUnits_Quarter) {
+                    annotate(x, 1);
+                    if (labels & 0x3C00) {
+                        QString text;
+                        if (labels & 0x800)
+                            text = date.Format("%B");
+                        else if (labels & (0x1000 | 0x400))
+                            text = date.Format("%b");
+                        else if (labels & 0x2000)
+                            text = QStringLiteral("Q%1").arg(COleTime_GetQuarter(date));
+                        label(x, text, 2, fonts[2]);
+                    } else {
+                        monthBoundary(date, x);
+                    }
+                }
+                break;
+            case SPeriodStepper::Level_Month:
+                monthBoundary(date, x);
+                break;
+            case SPeriodStepper::Level_Week:
+                if (m_pUnits >= EPUnits_Week) {
+                    annotate(x, 3);
+                    if (labels & 0xF00000)
+                        label(x, QString::number(date.GetDay()), 4, fonts[3]);
+                }
+                break;
+            case SPeriodStepper::Level_Day:
+                if (m_pUnits >= EPUnits_Day)
+                    annotate(x, 4);
+                break;
+            default:
+                break;
+            }
+        }
+        stepper.StepNext();
+    }
+    DoDrawBase(g);
+}
+
+int GraphAxisPeriod::NegotiateLabels()
+{
+    for (int i = 0; i < 4; ++i) {
+        LOGFONTcrx f;
+        if (DovrauiRecord_FromData(m_fontLabel[i], f) && f.font.lfOutPrecision != OUT_TT_ONLY_PRECIS) {
+            f.font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
+            m_fontLabel[i] = DovrauiRecord_ToData(f);
+        }
+    }
+    m_geometry.labelGap = m_geometry.labelExtent = m_geometry.labelDepth = 0;
+    if (GetStyle() & GAS_LabelsAlways) {
+        QImage image = Dovraui_CreateImage(4, 4);
+        QPainter g(&image);
+        m_geometry.labelHeight = GDIp_GetStringRect(g, QStringLiteral("8"), MakeFont(GetFontLabel(1), false)).height();
+        int extent = m_geometry.labelHeight;
+        for (int i = 0; i < 4; ++i) {
+            m_geometry.fontHeight[i] = LOGFONT2PointSize(GetFontLabel(i + 2).font, &g);
+            extent = std::max(extent, m_geometry.fontHeight[i]);
+        }
+        m_geometry.labelExtent = extent;
+        m_geometry.labelGap = extent / 4 < 3 ? extent / 4 : 2;
+        m_geometry.labelDepth = extent + m_geometry.labelGap;
+    }
+    SGraphRegistry* registry = GetRootObject()->GetRegistry();
+    const int side = std::clamp(m_side, 0, 3);
+    if (m_geometry.labelDepth > registry->depth[side] || registry->axis[side] == this) {
+        registry->depth[side] = m_geometry.labelDepth;
+        registry->axis[side] = this;
+    }
+    return m_geometry.labelDepth;
+}
+
+// ---------------------------------------------------------------------------
+// Commands and properties
+
+void GraphAxisPeriod::OnDAxisContextRange(unsigned command)
+{
+    if (command == IDM_PeriodAxis) {
+        const unsigned shown = GetStyle() & GAS_LabelsAlways;
+        SetStyle(shown ? 0u : unsigned(GAS_LabelsAlways), shown);
+        SetRecalcMask(GRM_Labels | GRM_Margins, 0);
+    } else if (command == IDM_PeriodProperties) {
+        OnDAxisProperties();
+    }
+    RecalcLayout(GRM_Scale | GRM_Client);
+    InvalidateParentWnd();
+}
+
+void GraphAxisPeriod::OnUpdateDAxisContextRange(VantroCmdUI& ui)
+{
+    if (ui.m_nID == IDM_PeriodAxis)
+        ui.SetCheck((GetStyle() & GAS_LabelsAlways) ? 1 : 0);
+}
+
+CMFCPropertyGridProperty* GraphAxisPeriod::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
+{
+    if (!pane || !m_axisProps || !m_sharedProps)
+        return nullptr;
+    pane->SetComboTag(QStringLiteral("Period Axis"));
+    GetTitle();
+    const int units = m_pUnits;
+    auto item = [&](const char* key) { return m_sharedProps.SelectItem(QString::fromLatin1(key)); };
+
+    CMFCPropertyGridProperty* title = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Title Details"),
+                                                             QStringLiteral("Axis title details and display management"));
+    pane->AddItem(title, m_title.BoundItem(), QStringLiteral("Title"), QStringLiteral("Title applied to the period axis"));
+    AddBMaskRow(pane, title, m_styleBMask, QStringLiteral("Title visiblity"), QStringLiteral("Visibility of period axis title"),
+                {{"Yes", 0x1000}, {"No", 0}});
+    AddBMaskRow(pane, title, m_styleBMask, QStringLiteral("Title Offset"),
+                QStringLiteral("Alignment (Left, Center, Right) to be used for axis title"),
+                {{"Left", 0x4000}, {"Center", 0x8000}, {"Right", 0x10000}});
+
+    CMFCPropertyGridProperty* fonts = pane->AddGroup_HEADING(parent, QStringLiteral("Period Axis Fonts"),
+                                                             QStringLiteral("Common Period Axis labelling fonts"));
+    pane->AddItem_FONTcrx(fonts, item("FontYear"), QStringLiteral("Yearly Font"),
+                          QStringLiteral("Common font that will be used for labelling axis years"));
+    if (units >= EPUnits_Quarter)
+        pane->AddItem_FONTcrx(fonts, item("FontQuarter"), QStringLiteral("Quarterly Font"),
+                              QStringLiteral("Common font that will be used for labelling axis quarters"));
+    if (units >= EPUnits_Month)
+        pane->AddItem_FONTcrx(fonts, item("FontMonth"), QStringLiteral("Monthly Font"),
+                              QStringLiteral("Common font that will be used for labelling axis quarters and months"));
+    if (units >= EPUnits_Week)
+        pane->AddItem_FONTcrx(fonts, item("FontWeek"), QStringLiteral("Weekly Font"),
+                              QStringLiteral("Common font that will be used for labelling axis weeks"));
+    if (units >= EPUnits_Day)
+        pane->AddItem_FONTcrx(fonts, item("FontDay"), QStringLiteral("Daily Font"),
+                              QStringLiteral("Common font that will be used for labelling axis weeks and days"));
+    pane->AddItem_FONTcrx(fonts, item("FontTitle"), QStringLiteral("Title Font"),
+                          QStringLiteral("Common font that will be used for optional axis titles"));
+
+    CMFCPropertyGridProperty* labelling = pane->AddGroup_HEADING(parent, QStringLiteral("Period Axis Labelling"),
+                                                                 QStringLiteral("Common Period Axis labelling details"));
+    AddBMaskRow(pane, labelling, m_styleBMask, QStringLiteral("Label visiblity"),
+                QStringLiteral("Visibility of this period axis labels"), {{"Yes", 0x20}, {"No", 0}});
+    AddBMaskRow(pane, labelling, m_styleBMask, QStringLiteral("Labels Offset"),
+                QStringLiteral("Common offset that will be used for all period axis value labels"),
+                {{"Left", 0x80}, {"Center", 0x100}, {"Right", 0x200}});
+    AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Years Labelling"),
+                QStringLiteral("Yearly labelling style from Auto, Normal(YYYY), Abbrieviated(YY) or none"),
+                {{"Auto", 0x20}, {"Normal", 0x80}, {"Abbrieviated", 0x100}, {"None", 0}});
+    if (units >= EPUnits_Quarter)
+        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Quarters Labelling"),
+                    QStringLiteral("Quarterly labelling style from Auto, Full(Month), Normal(Mon), Abbrieviated(M) or none"),
+                    {{"Auto", 0x400}, {"Full", 0x800}, {"Normal", 0x1000}, {"Abbrieviated", 0x2000}, {"None", 0}});
+    if (units >= EPUnits_Month)
+        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Months Labelling"),
+                    QStringLiteral("Monthly labelling style from Auto, Full(Month), Normal(Mon), Abbrieviated(M) or none"),
+                    {{"Auto", 0x8000}, {"Full", 0x10000}, {"Normal", 0x20000}, {"Abbrieviated.", 0x40000}, {"None", 0}});
+    if (units >= EPUnits_Week)
+        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Weeks Labelling"),
+                    QStringLiteral("Weekly labelling style from Auto, Normal(DD) or none"),
+                    {{"Auto", 0x100000}, {"Normal", 0x400000}, {"None", 0}});
+    if (units >= EPUnits_Day)
+        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Days Labelling"),
+                    QStringLiteral("Daily labelling style from Auto, Normal(DD) or none"),
+                    {{"Auto", 0x2000000}, {"Normal", 0x8000000}, {"None", 0}});
+
+    CMFCPropertyGridProperty* annotations = pane->AddGroup_HEADING(parent, QStringLiteral("Period Axis Annotations"),
+                                                                   QStringLiteral("Common Period Axis annotation details"));
+    const char* const annoTitles[5] = {"Years Annotation", "Quarters Annotation", "Months Annotation", "Weeks Annotation",
+                                       "Days Annotation"};
+    const char* const annoLevels[5] = {"Yearly", "Quarterly", "Monthly", "Weekly", "Daily"};
+    for (int level = 0; level < units && level < 5; ++level) {
+        const unsigned bit = 1u << level;
+        CMFCPropertyGridBnumProperty* row = pane->AddItem_BNUM(
+            annotations, m_annoBMask.BoundItem(), QString::fromLatin1(annoTitles[level]),
+            QStringLiteral("%1 annotation style from Grid, Internal & External Tics, Checks or none")
+                .arg(QString::fromLatin1(annoLevels[level])));
+        if (!row)
+            continue;
+        row->AddOptionBMask(QStringLiteral("Grid"), bit);
+        row->AddOptionBMask(QStringLiteral("Internal Tics"), bit << 8);
+        row->AddOptionBMask(QStringLiteral("External Tics"), bit << 16);
+        row->AddOptionBMask(QStringLiteral("Checks"), bit << 24);
+        row->AddOptionBMask(QStringLiteral("None"), 0);
+        row->SetBMask(GetAnnotations());
+    }
+
+    CMFCPropertyGridProperty* gridding = pane->AddGroup_HEADING(parent, QStringLiteral("Period Axis Gridding, Checks and Tics"),
+                                                                QStringLiteral("Common period axis gridding, checks and tics"));
+    const struct { const char* pen; const char* penTitle; const char* penDesc; const char* tic; const char* ticTitle; const char* ticDesc; } rows[5] = {
+        {"PenYear", "Year Pen", "Common pen that will be used for all yearly axis checks tics", "TicYear", "Year check size",
+         "Common size of yearly axis checks and tics"},
+        {"PenQuarter", "Quarter Pen", "Common pen that will be used for all quarterly axis checks and tics", "TicQuarter",
+         "Quarterly check size", "Common size of quarterly axis checks and tics"},
+        {"PenMonth", "Month Pen", "Common pen that will be used for all monthly axis checks tics", "TicMonth",
+         "Month check size", "Common size of monthly axis checks and tics"},
+        {"PenWeek", "Week Pen", "Common pen that will be used for all weekly axis checks tics", "TicWeek",
+         "Weekly check size", "Common size of weekly axis checks and tics"},
+        {"PenDay", "Day Pen", "Common pen that will be used for all daily axis checks and tics", "TicDay", "Day check size",
+         "Common size of daily axis checks and tics"},
+    };
+    for (int level = 0; level < units && level < 5; ++level) {
+        pane->AddItem_PEN(gridding, item(rows[level].pen), QString::fromLatin1(rows[level].penTitle),
+                          QString::fromLatin1(rows[level].penDesc));
+        pane->AddItem(gridding, item(rows[level].tic), QString::fromLatin1(rows[level].ticTitle),
+                      QString::fromLatin1(rows[level].ticDesc));
+    }
+    return annotations;
+}

@@ -1,0 +1,91 @@
+#pragma once
+// A headless stand-in for the chart view: the root object with its data tree, the
+// chart stack with its shared bars, the view's "ChartCtrl_Sink" answering the
+// stack's chart requests through a factory, and painting of the whole stack into an
+// image (charts one under another, left and right margins synchronised).
+//
+//   GraphHarness view(1280, 720);
+//   view.LatchBars(GraphHarness::MakeBars(bars));     // every unit derived from days
+//   view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+//   QImage image = view.Paint();
+//
+// Used by the tests, the benchmarks and tools that render charts off screen.
+#include "DovrauiDate.h"
+#include "GraphObject.h"
+#include "GraphOHLCvsDSet.h"
+
+#include <QImage>
+#include <functional>
+#include <vector>
+
+class ChartCtrlBase;
+class GraphCStack;
+class GraphLegend;
+
+// One daily bar given to MakeBars.
+struct SHarnessBar
+{
+    DATE date;
+    double open, high, low, close, volume, shorts;
+};
+
+class GraphHarness : public GraphObject
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    using ChartFactory = std::function<ChartCtrlBase*(const QString& name)>;
+
+    GraphHarness(int width, int height);
+    ~GraphHarness() override;
+    GraphHarness(const GraphHarness&) = delete;
+    GraphHarness& operator=(const GraphHarness&) = delete;
+
+    // Sink 2829 of "ChartCtrl_Sink": builds each "CreateChartCtrl" through the factory,
+    // adds it to the stack and marks it created by a script (0x100); "RecalcLayout"
+    // reorders the stack.
+    int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
+
+    DovraField& Tree() { return m_tree; }
+    GraphCStack& Stack() { return *m_stack; }
+    unsigned ChartSink() const { return m_sink; }
+    void SetFactory(ChartFactory factory) { m_factory = std::move(factory); }
+    void Resize(int width, int height);
+
+    // Takes the caller's reference.
+    void LatchBars(GraphOHLCvsDSet* bars);
+    // The heading strip: placed full width above the charts with their common left and
+    // right margins, painted after them (when the last-bar records of the price
+    // series have reached it). The harness owns it. Needs a QApplication.
+    GraphLegend* SetLegend(GraphLegend* legend);
+    GraphLegend* Legend() const { return m_legend; }
+    // Binds the chart under the tree's chart list and adds it at the tail of the stack.
+    ChartCtrlBase* AddChart(ChartCtrlBase* chart);
+
+    // Places every shown chart (equal heights), lays the panes out and synchronises
+    // their left and right margins. Returns the common (left, right) margins.
+    QPair<int, int> Layout();
+    void PaintInto(QImage& image);
+    QImage Paint();
+
+    // A bar set of every unit: the daily bars as given and the weeks, months,
+    // quarters and years made from them (open of the first day, close of the last,
+    // extremes, summed volume, last shorts), each dated by its last day.
+    static GraphOHLCvsDSet* MakeBars(const std::vector<SHarnessBar>& days, bool derive = true);
+    // The price chart as the chart controls build it: period axis "Period" (bottom),
+    // log10 axis "Price" (left), plain "Top" and "Right" axes, price series "Price"
+    // drawn as candles; unit Day.
+    static ChartCtrlBase* MakePriceChart(const QString& tag, int drawStyle = 3);
+    // Weekday bars from `first` on: a deterministic random walk around `start`.
+    static std::vector<SHarnessBar> MakeWalk(DATE first, int count, double start = 100.0, unsigned seed = 7);
+
+private:
+    int m_width;
+    int m_height;
+    DovraField m_tree;
+    DovraField m_chartList;
+    GraphCStack* m_stack = nullptr;
+    GraphLegend* m_legend = nullptr;
+    unsigned m_sink = 0;
+    ChartFactory m_factory;
+};

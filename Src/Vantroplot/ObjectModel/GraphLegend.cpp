@@ -1,0 +1,619 @@
+#include "GraphLegend.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiClipboard.h"
+#include "DovrauiDC.h"
+#include "DovrauiText.h"
+#include "EPUnits.h"
+#include "GDIpHelpers.h"
+#include "GraphForm.h"
+#include "Qelpevent.h"
+#include "Vantrohub.h"
+#include "VantroplotMenus.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSet>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace GraphLegend_detail {
+
+QSet<QString>& registeredClasses()
+{
+    static QSet<QString> classes;
+    return classes;
+}
+
+LOGFONTcrx DefaultTitleFont()
+{
+    return MakeLOGFONTcrx(-16, FW_NORMAL, QStringLiteral("Arial"), RGB(0, 0, 0));
+}
+
+LOGFONTcrx ReadFont(const DovraData& value)
+{
+    LOGFONTcrx record = DefaultTitleFont();
+    if (!value.IsNull() && !DovrauiRecord_FromData(value, record))
+        record = DefaultTitleFont();
+    return record;
+}
+
+// Declares and binds; a stored value of another type or size is replaced by the default.
+void BindChecked(const DovraField& item, const QString& key, DovraData& member)
+{
+    if (!item)
+        return;
+    DovraField stored = item.SelectItem(key);
+    if (stored) {
+        const DovraData value = stored.r_data();
+        if (value.c_type() != member.c_type() || value.c_size() != member.c_size()) {
+            DovraData cell = stored.r_data();
+            cell = DovraData(member);
+        }
+    }
+    item.BindItem(key, member, 0);
+}
+
+// A font record of the legend's size from an edit or a paste; refused with an error event.
+bool TakeFont(const DovraData& value, DovraData& member, const QString& module, const QString& key)
+{
+    LOGFONTcrx record;
+    if (value.c_type() == DovraType_Blob && DovrauiRecord_FromData(value, record)) {
+        member = DovrauiRecord_ToData(record);
+        return true;
+    }
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(module)
+        .Message(QStringLiteral("\"%1\" holds no font record of the legend").arg(key))
+        .Advice(QStringLiteral("The font keeps its value"))
+        .SetFParam(QStringLiteral("Type"), value.c_type())
+        .SetFParam(QStringLiteral("Size"), qlonglong(value.c_size()))
+        .Cancel();
+    return false;
+}
+
+QFont MakeFont(const LOGFONTW& base, int height, int weight)
+{
+    LOGFONTW lf = base;
+    lf.lfHeight = height;
+    lf.lfWeight = weight;
+    return LOGFONTW_ToQFont(lf);
+}
+
+// File name and extension of a path in either separator style.
+QString FileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+// Items laid on one line: left to right from x, or right to left ending at x.
+struct LineWriter
+{
+    QPainter& g;
+    qreal x;
+    qreal y;
+    unsigned valign;
+    QBrush brush;
+    std::vector<GraphLegend::DrawnText>& drawn;
+
+    void draw(const QString& text, const QFont& font, qreal at, qreal w)
+    {
+        if (text.isEmpty())
+            return;
+        GDIp_DrawString(g, text, font, QPointF(at, y), brush, valign);
+        const qreal h = GDIp_GetFontHeight(g, font);
+        const qreal top = (valign & GDIp_AlignMiddle) ? y - h / 2.0 : (valign & GDIp_AlignBottom) ? y - h : y;
+        drawn.push_back(GraphLegend::DrawnText{text, QRectF(at, top, w, h)});
+    }
+    void left(const QString& text, const QFont& font)
+    {
+        const qreal w = GDIp_GetStringWidth(g, text, font);
+        draw(text, font, x, w);
+        x += w;
+    }
+    void right(const QString& text, const QFont& font)
+    {
+        const qreal w = GDIp_GetStringWidth(g, text, font);
+        x -= w;
+        draw(text, font, x, w);
+    }
+};
+
+struct WaitCursor
+{
+    WaitCursor()
+    {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+            QApplication::setOverrideCursor(Qt::WaitCursor), m_set = true;
+    }
+    ~WaitCursor()
+    {
+        if (m_set)
+            QApplication::restoreOverrideCursor();
+    }
+    bool m_set = false;
+};
+
+}   // namespace GraphLegend_detail
+
+const Qelp_SNKMAP* GraphLegend::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(3057, &GraphLegend::On_VantroProperties),
+        Qelp_SNKMAP::On(2834, &GraphLegend::On_VantroChartNotn),
+        Qelp_SNKMAP::On(2847, &GraphLegend::On_VantroChartEAdvisor),
+    });
+    return &map;
+}
+
+GraphLegend::GraphLegend(LegendMODE mode) : QWidget(nullptr), GraphObject(nullptr, nullptr, 0), m_mode(mode)
+{
+    RenderLegendSafe();
+    RegisterClassName();
+    SetObjectType(QStringLiteral("Legend"));
+    SetParentWnd(this);
+    m_guid = QUuid::createUuid();
+    m_form = new GraphForm(QStringLiteral("Legend"), nullptr);
+    RegisterTarget(m_form, QELP_REGID);
+
+    CommandMap().On(33182, [this] { OnObjectCopy(); });
+    CommandMap().OnUpdate(33182, [this](VantroCmdUI& ui) { OnUpdateObjectCopy(ui); });
+    CommandMap().On(33183, [this] { OnObjectPaste(); });
+    CommandMap().OnUpdate(33183, [this](VantroCmdUI& ui) { OnUpdateObjectPaste(ui); });
+    CommandMap().On(ID_LEGEND_PROPERTIES, [this] { OnLegendProperties(); });
+    CommandMap().OnUpdate(ID_LEGEND_PROPERTIES, [](VantroCmdUI& ui) { ui.Enable(true); });
+}
+
+GraphLegend::~GraphLegend()
+{
+    CQelpropertiesWnd::DetachDefaultWnd(this);
+    if (m_form) {
+        UnregisterTarget(m_form);
+        m_form->Release();
+        m_form = nullptr;
+    }
+}
+
+void GraphLegend::RenderLegendSafe()
+{
+    m_titleFont = DovrauiRecord_ToData(GraphLegend_detail::DefaultTitleFont());
+    m_detailsFont = DovrauiRecord_ToData(GraphLegend_detail::DefaultTitleFont());
+    m_background = DovrauiRecord_ToData(LOGBRUSHcrx{});
+    m_marginLeft = m_marginRight = m_marginTop = m_marginBottom = 0;
+    m_refDate = COleDateTime(0.0);
+    m_unit = EPUnits_Day;
+    m_lbPeriods = 0;
+    m_referenceHeight = 40;
+}
+
+bool GraphLegend::RegisterClassName()
+{
+    // The class of the legend window exists once per process; a second
+    // registration is a no-op.
+    GraphLegend_detail::registeredClasses().insert(ClassName());
+    return GraphLegend_detail::registeredClasses().contains(ClassName());
+}
+
+bool GraphLegend::Create(unsigned style, const RECT& rect, QWidget* parent, unsigned id)
+{
+    bool created = false;
+    Qelpevent_Guard(QStringLiteral("GraphLegend::Create"), [&] {
+        m_bar = SLegendBar{};
+        if ((style & Style_Child) && !parent) {
+            // A child window needs its parent (the system's ERROR_TLW_WITH_WSCHILD).
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("GraphLegend::Create"))
+                .Message(QStringLiteral("The legend window cannot be created without its parent window"))
+                .HResult(1406, nullptr)
+                .Cancel();
+        } else {
+            if (parent)
+                setParent(parent);
+            setObjectName(QStringLiteral("LegendCtrl"));
+            setProperty("windowClass", ClassName());
+            setGeometry(rect.ToQRect());
+            m_ctrlId = id;
+            m_created = true;
+            created = true;
+            if (style & Style_Visible)
+                show();
+        }
+        // The sinks are taken up even when the window failed.
+        unsigned sink = RegisterChartCtrlSink(1);
+        if (!sink)
+            sink = m_chartSink = VantroSinkLookup(QStringLiteral("ChartCtrl_Sink"));
+        if (sink) {
+            RegisterWithTargetSink(sink, SNK_LastBar);
+            RegisterWithTargetSink(sink, SNK_EAdvisor);
+        }
+        RecalcLayout(0);
+    });
+    return created;
+}
+
+void GraphLegend::SetSize(const RECT& rect)
+{
+    m_legendRect = rect;
+    m_layoutChanged = true;
+}
+
+void GraphLegend::SetMargins(int left, int top, int right, int bottom)
+{
+    m_marginLeft = left;
+    m_marginTop = top;
+    m_marginRight = right;
+    m_marginBottom = bottom;
+    m_layoutChanged = true;
+}
+
+LOGFONTcrx GraphLegend::GetTitleFont() const
+{
+    return GraphLegend_detail::ReadFont(m_titleFont);
+}
+
+LOGFONTcrx GraphLegend::GetDetailsFont() const
+{
+    return GraphLegend_detail::ReadFont(m_detailsFont);
+}
+
+// --- Data tree ----------------------------------------------------------------------------
+
+DovraField GraphLegend::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (!m_propsNode && node)
+        m_propsNode = node.r_Attr().DeclareItem(QStringLiteral("Legend"));
+    GraphObject::CreateGridProps(parent, m_propsNode);
+    GraphLegend_detail::BindChecked(m_propsNode, QStringLiteral("TitleFont"), m_titleFont);
+    if (m_propsNode && !m_propsNode.Exists(QStringLiteral("DetailsFont")))
+        m_detailsFont = DovraData(m_titleFont);   // first declaration: the title font's value
+    GraphLegend_detail::BindChecked(m_propsNode, QStringLiteral("DetailsFont"), m_detailsFont);
+    if (m_form && m_propsNode)
+        m_form->CreateGridProps(this, m_propsNode);
+    DovraField globals = GetRootObject()->r_GridPropsGlobal();
+    if (globals)
+        GraphLegend_detail::BindChecked(globals.DeclareItem(QStringLiteral("GraphForm")), QStringLiteral("OBGBrush"),
+                                        m_background);
+    return m_propsNode;
+}
+
+void GraphLegend::PasteGridProps(DovraField& field, int)
+{
+    if (!field || field.GetName() != QLatin1String("Chart"))
+        return;
+    if (field.r_data().c_wstr() != QLatin1String("Legend")) {
+        field.Print(stdout, 1, 1);
+        return;
+    }
+    const QString module = QStringLiteral("GraphLegend::PasteGridProps");
+    if (DovraField title = field.SelectItem(QStringLiteral("TitleFont")))
+        GraphLegend_detail::TakeFont(title.r_data(), m_titleFont, module, QStringLiteral("TitleFont"));
+    if (DovraField details = field.SelectItem(QStringLiteral("DetailsFont")))
+        GraphLegend_detail::TakeFont(details.r_data(), m_detailsFont, module, QStringLiteral("DetailsFont"));
+    InvalidateParentWnd();
+}
+
+unsigned GraphLegend::RecalcLayout(unsigned flags)
+{
+    if (m_created) {
+        const LOGFONTcrx title = GetTitleFont();
+        const int dpiY = logicalDpiY() > 0 ? logicalDpiY() : 96;
+        const int points = LOGFONT2PointSize(title.font, dpiY);
+        const QFont f1 = GraphLegend_detail::MakeFont(title.font, title.font.lfHeight, FW_BOLD);
+        const QFont f2 = GraphLegend_detail::MakeFont(title.font, -MulDiv(points - 4, dpiY, 72), FW_BOLD);
+        const int h = int(std::ceil(QFontMetricsF(f1, this).lineSpacing() + QFontMetricsF(f2, this).lineSpacing()));
+        if (h != m_referenceHeight) {
+            if (m_chartSink && VantroSinkIsValid(m_chartSink)) {
+                DovraField notice(QStringLiteral("ChartCtrl"));
+                notice.DeclareItem(QStringLiteral("RecalcLayout"));
+                PostQelpeerSnc(m_chartSink, SNK_RecalcLayout, notice, WPARAM(static_cast<QWidget*>(this)),
+                               LPARAM(m_ctrlId));
+            }
+            m_referenceHeight = h;
+        }
+    }
+    return GraphObject::RecalcLayout(flags);
+}
+
+// --- Sinks --------------------------------------------------------------------------------
+
+int GraphLegend::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (!pane)
+        return 0;
+    if (!edited || !(CQelpropertiesWnd::IsEditOfList(wParam, lParam, m_guid) || pane->IsPropList(m_guid)))
+        return 1;
+    const QString name = edited->GetName();
+    const QString module = QStringLiteral("GraphLegend::On_VantroProperties");
+    bool taken = false;
+    if (name.compare(QLatin1String("TitleFont"), Qt::CaseInsensitive) == 0)
+        taken = GraphLegend_detail::TakeFont(edited->r_data(), m_titleFont, module, name);
+    else if (name.compare(QLatin1String("DetailsFont"), Qt::CaseInsensitive) == 0)
+        taken = GraphLegend_detail::TakeFont(edited->r_data(), m_detailsFont, module, name);
+    if (taken) {
+        RecalcLayout(0);
+        update();
+    }
+    return 1;
+}
+
+int GraphLegend::On_VantroChartNotn(DovraField* field, WPARAM, LPARAM lParam)
+{
+    if (field) {
+        const DovraData value = field->r_data();
+        if (value.c_type() != DovraType_Blob || value.c_size() != qsizetype(sizeof(m_bar))) {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("GraphLegend::On_VantroChartNotn"))
+                .Message(QStringLiteral("The last-bar notice holds no bar record"))
+                .SetFParam(QStringLiteral("Size"), qlonglong(value.c_size()))
+                .Cancel();
+            return 1;
+        }
+        std::memcpy(&m_bar, value.c_vBlob(), sizeof(m_bar));
+    } else {
+        if (!lParam)
+            return 1;
+        std::memcpy(&m_bar, reinterpret_cast<const void*>(lParam), sizeof(m_bar));
+    }
+    update();
+    return 1;
+}
+
+int GraphLegend::On_VantroChartEAdvisor(DovraField* field, WPARAM, LPARAM)
+{
+    m_eAdvisor = field ? field->r_data().c_wstr() : QString();
+    update();
+    return 1;
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+QRect GraphLegend::clientRect() const
+{
+    return rect();
+}
+
+void GraphLegend::DoDraw(QPainter& g)
+{
+    m_drawn.clear();
+    switch (m_mode) {
+    case LegendMODE_OHLCvs:
+    case LegendMODE_OHLCvs2: DoDraw_OHLCvs(g); break;
+    case LegendMODE_Scan: DoDraw_Scan(g); break;
+    default: m_mode = LegendMODE_OHLCvs; break;   // drawn as the price heading from the next paint on
+    }
+}
+
+namespace GraphLegend_detail {
+
+struct HeadingFonts
+{
+    QFont a, b, c, d;
+    QBrush text;
+    qreal topY = 0;
+    qreal bottomY = 0;
+};
+
+HeadingFonts BeginHeading(QPainter& g, const LOGFONTcrx& title, const GraphForm* form, const QRect& client,
+                          int marginTop)
+{
+    const LOGBRUSHcrx outer = form ? form->GetOuterBrush() : LOGBRUSHcrx{};
+    if (outer.enabled) {
+        QBrush brush;
+        GDIp_SetBrushFromLogBrushCrx(brush, outer);
+        g.fillRect(client, brush);
+    }
+    const int dpiY = g.device() ? g.device()->logicalDpiY() : 96;
+    const int points = LOGFONT2PointSize(title.font, dpiY);
+    HeadingFonts f;
+    f.a = MakeFont(title.font, title.font.lfHeight, FW_BOLD);
+    f.b = MakeFont(title.font, -MulDiv(points - 2, dpiY, 72), FW_NORMAL);
+    f.c = MakeFont(title.font, -MulDiv(points - 4, dpiY, 72), FW_BOLD);
+    f.d = MakeFont(title.font, -MulDiv(points - 4, dpiY, 72), FW_NORMAL);
+    const QColor colour = COLORREF_ToQColor(title.crText, 255);
+    f.text = QBrush(colour);
+    g.setPen(colour);
+    f.topY = marginTop + GDIp_GetFontHeight(g, f.a) / 2.0;
+    f.bottomY = client.bottom() + 1 - 2;
+    return f;
+}
+
+}   // namespace GraphLegend_detail
+
+void GraphLegend::DoDraw_OHLCvs(QPainter& g)
+{
+    using GraphLegend_detail::LineWriter;
+    const QRect client = clientRect();
+    const auto f = GraphLegend_detail::BeginHeading(g, GetTitleFont(), m_form, client, m_marginTop);
+    const qreal leftX = client.left() + m_marginLeft;
+    const qreal rightX = client.left() + client.width() - m_marginRight;
+
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    top.left(m_code, f.a);
+    top.left(m_stockName, f.b);
+    top.left(m_exchange, f.d);
+
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    if (!m_copyrightStamp.isEmpty())
+        topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
+    if (!m_eAdvisor.isEmpty())
+        topRight.right(QStringLiteral("EA: ") + GraphLegend_detail::FileNamePart(m_eAdvisor) + QStringLiteral("  "), f.d);
+
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
+
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    const auto pair = [&](double value, const QString& text, const char* label) {
+        if (value < 0.0)
+            return;
+        bottomRight.right(text, f.d);
+        bottomRight.right(QString::fromLatin1(label), f.c);
+    };
+    pair(m_bar.volume, CString_FormatwithCommas(QString::asprintf("%.0f", m_bar.volume)), "Volume");
+    pair(m_bar.close, QString::asprintf("%.2f", m_bar.close), "Close");
+    pair(m_bar.low, QString::asprintf("%.2f", m_bar.low), "Low");
+    pair(m_bar.high, QString::asprintf("%.2f", m_bar.high), "High");
+    pair(m_bar.open, QString::asprintf("%.2f", m_bar.open), "Open");
+}
+
+void GraphLegend::DoDraw_Scan(QPainter& g)
+{
+    using GraphLegend_detail::LineWriter;
+    const QRect client = clientRect();
+    const auto f = GraphLegend_detail::BeginHeading(g, GetTitleFont(), m_form, client, m_marginTop);
+    const qreal leftX = client.left() + m_marginLeft;
+    const qreal rightX = client.left() + client.width() - m_marginRight;
+
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    top.left(m_code, f.a);
+    top.left(m_chartDescription, f.b);
+
+    // The stamp ends at the right edge; the script stands left of it so the two
+    // never overlap.
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    if (!m_copyrightStamp.isEmpty())
+        topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
+    topRight.right(m_eScannerScript, f.d);
+    topRight.right(QStringLiteral("EScanner:"), f.c);
+
+    const DATE refDate = double(m_refDate) > 0.0 ? double(m_refDate) : double(COleDateTime::GetCurrentTime());
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    bottom.left(QStringLiteral("Ref Date:"), f.c);
+    bottom.left(DATE_Format(refDate, QStringLiteral("%d-%b-%Y")), f.d);
+    bottom.left(QStringLiteral("LBPeriods:"), f.c);
+    bottom.left(QString::asprintf("%i", m_lbPeriods), f.d);
+    bottom.left(QStringLiteral("Units:"), f.c);
+    bottom.left(EPUnits_Name(m_unit), f.d);
+
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    bottomRight.right(m_dataSetName, f.d);
+    bottomRight.right(QStringLiteral("OHLCvsDSet:"), f.c);
+}
+
+void GraphLegend::OnPaint()
+{
+    Qelpevent_Guard(QStringLiteral("GraphLegend::OnPaint"), [&] {
+        QPainter g(this);
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        DoDraw(g);
+    });
+}
+
+void GraphLegend::paintEvent(QPaintEvent*)
+{
+    OnPaint();
+}
+
+bool GraphLegend::event(QEvent* e)
+{
+    return Vantro_HandleCommandEvent(e, *this) || QWidget::event(e);
+}
+
+void GraphLegend::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        return;
+    QMenu* menu = Vantroplot_LoadMenu(IDR_LEGEND_MENU, this);
+    if (!menu)
+        return;
+    if (QMenu* popup = VantroMenu_SubMenu(menu, 0)) {
+        setFocus();
+        CMenu_OnInitPopupMenu(popup, this);
+        Vantro_TrackPopupMenu(popup, e->globalPos(), this);
+    }
+    delete menu;
+}
+
+void GraphLegend::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && CQelpropertiesWnd::GetDefaultWnd())
+        OnLegendProperties();
+    QWidget::mouseReleaseEvent(e);
+}
+
+// --- Properties and clipboard -------------------------------------------------------------
+
+void GraphLegend::OnLegendProperties()
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (!pane || pane->IsPropList(m_guid))
+        return;
+    if (!pane->CreatePropList(static_cast<GraphObject*>(this), m_guid, 3057))
+        return;
+    LatchWithQelpropsWnd(pane, nullptr);
+    pane->ExpandAll(true);
+}
+
+CMFCPropertyGridProperty* GraphLegend::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* group)
+{
+    if (!window)
+        return nullptr;
+    window->SetComboTag(QStringLiteral("Chart Legend"));
+    CMFCPropertyGridProperty* heading =
+        window->AddGroup_HEADING(group, QStringLiteral("Legend"), QStringLiteral("Legend cosmetic settings"));
+    if (DovraField title = m_titleFont.BoundItem())
+        window->AddItem_FONTcrx(heading, title, QStringLiteral("Label Font"), QStringLiteral("Font to be used for Labelling"));
+    if (DovraField details = m_detailsFont.BoundItem())
+        window->AddItem_FONTcrx(heading, details, QStringLiteral("Details Font"),
+                                QStringLiteral("Font to be used for detailing"));
+    return heading;
+}
+
+void GraphLegend::OnObjectCopy()
+{
+    Qelpevent_Guard(QStringLiteral("GraphLegend::OnObjectCopy"),
+                    [&] { Copy2Clipboard(QStringLiteral("Chart"), QStringLiteral("Legend"), m_propsNode); });
+}
+
+void GraphLegend::OnUpdateObjectCopy(VantroCmdUI& ui)
+{
+    ui.Enable(true);
+}
+
+void GraphLegend::OnObjectPaste()
+{
+    Qelpevent_Guard(QStringLiteral("GraphLegend::OnObjectPaste"), [&] {
+        GraphLegend_detail::WaitCursor wait;
+        const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
+        if (!format || !Vantro_IsClipboardFormatAvailable(format))
+            return;
+        DovraField field = Vantro_Clipboard2Paste(GetParentWnd(), format);
+        if (!field)
+            return;   // refused data were reported by the reader
+        if (field.GetName() != QLatin1String("Chart") || field.r_data().c_wstr() != QLatin1String("Legend")) {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("GraphLegend::OnObjectPaste"))
+                .Message(QStringLiteral("The clipboard holds no legend settings (\"%1\", \"%2\")")
+                             .arg(field.GetName(), field.r_data().c_wstr()))
+                .Advice(QStringLiteral("Nothing was pasted"))
+                .Throw();
+        }
+        PasteGridProps(field, 0);
+        update();
+    });
+}
+
+void GraphLegend::OnUpdateObjectPaste(VantroCmdUI& ui)
+{
+    const QString kind = LastCopiedKind();
+    const QString text = LastCopiedText();
+    ui.Enable(kind == QLatin1String("Chart") && text == QLatin1String("Legend"));
+    if (text.isEmpty())
+        return;
+    if (kind == QLatin1String("GraphLabel"))
+        ui.SetText(QStringLiteral("Paste (Label %1)").arg(text));
+    else if (kind == QLatin1String("GraphDTools"))
+        ui.SetText(QStringLiteral("Paste (DTools %1)").arg(text));
+    else if (kind == QLatin1String("GraphDCurve"))
+        ui.SetText(QStringLiteral("Paste (DCurve %1)").arg(text));
+    else if (kind == QLatin1String("Chart"))
+        ui.SetText(QStringLiteral("Paste (Chart %1)").arg(text));
+    else
+        ui.SetText(QStringLiteral("Paste"));
+}

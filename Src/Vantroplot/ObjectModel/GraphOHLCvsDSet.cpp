@@ -1,0 +1,140 @@
+#include "GraphOHLCvsDSet.h"
+
+#include "GraphDSeries.h"
+#include "Qelpevent.h"
+
+#include <QtEndian>
+#include <cstring>
+
+namespace GraphOHLCvsDSet_detail {
+
+bool isUnitLetter(char16_t c)
+{
+    return c == u'Y' || c == u'Q' || c == u'M' || c == u'W' || c == u'D';
+}
+
+void putDouble(char* at, double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    qToLittleEndian(bits, at);
+}
+
+double getDouble(const char* at)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(at);
+    double v;
+    std::memcpy(&v, &bits, 8);
+    return v;
+}
+
+}   // namespace GraphOHLCvsDSet_detail
+
+QByteArray OHLCvsDSet_Encode(const OHLCvsDSet& bar)
+{
+    using namespace GraphOHLCvsDSet_detail;
+    QByteArray out(kOHLCvsDSetSize, '\0');
+    char* p = out.data();
+    qToLittleEndian(quint16(bar.unit), p);
+    putDouble(p + 8, bar.date);
+    putDouble(p + 16, bar.open);
+    putDouble(p + 24, bar.close);
+    putDouble(p + 32, bar.high);
+    putDouble(p + 40, bar.low);
+    putDouble(p + 48, bar.volume);
+    putDouble(p + 64, bar.shorts);
+    qToLittleEndian(qint32(bar.flags), p + 72);
+    return out;
+}
+
+bool OHLCvsDSet_Decode(const char* data, qsizetype size, OHLCvsDSet& out)
+{
+    using namespace GraphOHLCvsDSet_detail;
+    if (!data || size != kOHLCvsDSetSize)
+        return false;
+    const char16_t unit = char16_t(qFromLittleEndian<quint16>(data));
+    if (!isUnitLetter(unit))
+        return false;
+    OHLCvsDSet bar;
+    bar.unit = unit;
+    bar.date = getDouble(data + 8);
+    bar.open = getDouble(data + 16);
+    bar.close = getDouble(data + 24);
+    bar.high = getDouble(data + 32);
+    bar.low = getDouble(data + 40);
+    bar.volume = getDouble(data + 48);
+    bar.shorts = getDouble(data + 64);
+    bar.flags = qFromLittleEndian<qint32>(data + 72);
+    out = bar;
+    return true;
+}
+
+GraphOHLCvsDSet::GraphOHLCvsDSet(const QString& tag) : m_tag(tag)
+{
+    SetObjectType(QStringLiteral("OHLCvsDSet"));
+    m_bars.reserve(10);
+}
+
+GraphOHLCvsDSet::~GraphOHLCvsDSet() = default;
+
+void GraphOHLCvsDSet::AppendOHLCvsDSet(DATE date, char16_t unit, double open, double high, double low, double close,
+                                       double volume, double shorts, int flags)
+{
+    OHLCvsDSet bar;
+    bar.unit = unit;
+    bar.date = date;
+    bar.open = open;
+    bar.close = close;
+    bar.high = high;
+    bar.low = low;
+    bar.volume = volume;
+    bar.shorts = shorts;
+    bar.flags = flags;
+    m_bars.push_back(bar);
+}
+
+GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
+{
+    if (!series)
+        return nullptr;
+    series->DeleteAllDSet();
+    for (const OHLCvsDSet& b : m_bars)
+        series->AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
+    series->SetRecalcMask(GRM_DSet | GRM_Client, 0);
+    return series;
+}
+
+QByteArray GraphOHLCvsDSet::Serialize() const
+{
+    QByteArray out;
+    out.reserve(4 + qsizetype(m_bars.size()) * kOHLCvsDSetSize);
+    char count[4];
+    qToLittleEndian(quint32(m_bars.size()), count);
+    out.append(count, 4);
+    for (const OHLCvsDSet& b : m_bars)
+        out.append(OHLCvsDSet_Encode(b));
+    return out;
+}
+
+bool GraphOHLCvsDSet::Deserialize(const QByteArray& archive)
+{
+    const QString module = QStringLiteral("GraphOHLCvsDSet::Deserialize");
+    if (archive.size() < 4)
+        return Qelpevent::MakeEvent(1).Module_(module).Message("Bar archive too short (%lld bytes)",
+                                                               qlonglong(archive.size())).SetLast();
+    const quint32 count = qFromLittleEndian<quint32>(archive.constData());
+    const qsizetype expected = 4 + qsizetype(count) * kOHLCvsDSetSize;
+    if (qsizetype(count) > (archive.size() - 4) / kOHLCvsDSetSize || archive.size() != expected)
+        return Qelpevent::MakeEvent(1).Module_(module)
+            .Message("Bar archive holds %lld bytes for %u records", qlonglong(archive.size()), count).SetLast();
+    List bars;
+    bars.reserve(count);
+    for (quint32 i = 0; i < count; ++i) {
+        OHLCvsDSet bar;
+        if (!OHLCvsDSet_Decode(archive.constData() + 4 + qsizetype(i) * kOHLCvsDSetSize, kOHLCvsDSetSize, bar))
+            return Qelpevent::MakeEvent(1).Module_(module).Message("Bar record %u has no valid period unit", i).SetLast();
+        bars.push_back(bar);
+    }
+    m_bars.swap(bars);
+    return true;
+}

@@ -1,0 +1,180 @@
+// What the series tells others: the recalculation notice (2846) and the last-bar
+// record (2834) on "ChartCtrl_Sink", and the signal circles it draws.
+#include "DSeriesTestSupport.h"
+#include "GraphDSeriesOHLCv.h"
+#include "GraphForm.h"
+#include "TestSupport.h"
+#include "Vantrohub.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <cstring>
+
+namespace DSeriesNoticeTest {
+
+using DSeriesTest::kMon;
+
+// Stands in for the chart view and the legend window on the sink.
+class SinkProbe : public QelpeerTarget
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    int On_Recalc(WPARAM wParam, LPARAM lParam)
+    {
+        ++recalcs;
+        lastW = wParam;
+        lastL = lParam;
+        return 1;
+    }
+    int On_LastBar(WPARAM wParam, LPARAM lParam)
+    {
+        ++lastBars;
+        sender = wParam;
+        std::memcpy(&record, reinterpret_cast<const void*>(lParam), sizeof record);
+        return 1;
+    }
+
+    int recalcs = 0;
+    int lastBars = 0;
+    WPARAM lastW = 0;
+    LPARAM lastL = -1;
+    WPARAM sender = 0;
+    SOHLCvLastBar record;
+};
+
+const Qelp_SNKMAP* SinkProbe::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(2846, &SinkProbe::On_Recalc),
+        Qelp_SNKMAP::On(2834, &SinkProbe::On_LastBar),
+    });
+    return &map;
+}
+
+class DSeriesNotices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sink = VantroSinkCreate(u"ChartCtrl_Sink");
+        ASSERT_NE(sink, 0u);
+        VantroSinkRegister(sink, &probe, 2846);
+        VantroSinkRegister(sink, &probe, 2834);
+    }
+    void TearDown() override
+    {
+        VantroSinkCancel(sink, &probe, 0);
+        VantroSinkClose(sink);
+    }
+    unsigned sink = 0;
+    SinkProbe probe;
+};
+
+TEST_F(DSeriesNotices, RecalculationIsAnnouncedOnlyWhenItRuns)
+{
+    DSeriesTest::PlainSeries s;
+    s.RecalcDSet(GRM_DSet, 0);   // only marks
+    s.RecalcDSet(0, 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.recalcs == 1; }));
+    EXPECT_EQ(probe.lastW, WPARAM(1));
+    EXPECT_EQ(probe.lastL, LPARAM(0));
+    s.RecalcDSet(0, 1);          // nothing marked: no second notice
+    VantroTest::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(probe.recalcs, 1);
+}
+
+TEST_F(DSeriesNotices, PaintReportsTheLastBarToTheLegend)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Price"), &rect);
+    auto* x = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 20);
+    auto* y = new DSeriesTest::LinearTestAxis(QStringLiteral("Price"), 40, 250, 10);
+    form->AttachAxis(x, GraphSide_Bottom);
+    form->AttachAxis(y, GraphSide_Left);
+    x->Place(0, 300, 400);
+    y->Place(0, 300, 300);
+    auto* s = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Price"));
+    s->SetPUnits(5);
+    s->AppendOHLCvs(kMon, u'D', 45, 47, 44, 46, 1000, 0, 0);
+    s->AppendOHLCvs(kMon + 1, u'D', 46, 48, 45, 47.5, 2000, 0, 0);
+    s->RecalcDSet(GRM_DSet, 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.recalcs >= 1; }));
+
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        s->DoDraw(g);
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.lastBars == 1; }));
+    EXPECT_EQ(probe.sender, WPARAM(s));
+    EXPECT_EQ(probe.record.open, 46.0);
+    EXPECT_EQ(probe.record.close, 47.5);
+    EXPECT_EQ(probe.record.high, 48.0);
+    EXPECT_EQ(probe.record.low, 45.0);
+    EXPECT_EQ(probe.record.volume, 2000.0);
+    EXPECT_EQ(probe.record.date, kMon + 1);
+    EXPECT_EQ(probe.record.firstDate, 0.0);
+
+    form->RemoveDSeries(QStringLiteral("Price"));
+    s->Release();
+    form->Release();
+}
+
+// Buy circles in the buy pen around (x of the date + bar centre, y of the value);
+// circles of another unit, or after the replay date, are left out.
+TEST(DSeriesSignalCircles, DrawnWhereTheSignalsAre)
+{
+    DSeriesTest::PlainSeries s;
+    auto* x = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 40);
+    auto* y = new DSeriesTest::LinearTestAxis(QStringLiteral("Price"), 0, 250, 10);
+    x->Place(0, 300, 400);
+    y->Place(0, 300, 300);
+    s.SetMapAxisX(x);
+    s.SetMapAxisY(y);
+    s.SetPUnits(5);
+    s.SetBuySignals(1);
+    s.SetSellSignals(1);
+    s.UpdateGridProps(DovraField(QStringLiteral("SignalRadius"), DovraData(10)), 0);
+    s.Buy() = {{5, kMon, 0, 10.0}, {4, kMon + 2, 0, 10.0}, {5, kMon + 4, 0, 10.0}};
+    s.Sell() = {{5, kMon + 6, 0, 10.0}};
+    s.SetReplayCursor(1, kMon + 5);
+
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        s.DoDrawSignals(g);
+    }
+    const int centreOffset = s.BarCenterOS();   // (6 + 1 + 1) / 2
+    EXPECT_EQ(centreOffset, 4);
+    auto ringAt = [&](double date, QRgb colour) {
+        // Left-most point of the circle: x - radius at the centre's row.
+        const int cx = x->Axis2devX(date, 0) + centreOffset;
+        const int cy = y->Axis2devY(10.0, 0);
+        int hits = 0;
+        for (int dx = -11; dx <= -9; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                hits += image.pixel(cx + dx, cy + dy) == colour;
+        return hits > 0 && image.pixel(cx, cy) == qRgb(255, 255, 255);
+    };
+    const QRgb green = qRgb(0, 0x80, 0);
+    EXPECT_TRUE(ringAt(kMon, green));
+    EXPECT_TRUE(ringAt(kMon + 4, green));
+    EXPECT_FALSE(ringAt(kMon + 2, green));   // a weekly signal on a daily chart
+    int other = 0;                           // the sell circle lies after the replay date
+    for (int py = 0; py < 300; ++py)
+        for (int px = 0; px < 400; ++px)
+            other += image.pixel(px, py) != qRgb(255, 255, 255) && image.pixel(px, py) != green;
+    EXPECT_EQ(other, 0);
+
+    s.SetMapAxisX(nullptr);
+    s.SetMapAxisY(nullptr);
+    x->Release();
+    y->Release();
+}
+
+} // namespace DSeriesNoticeTest

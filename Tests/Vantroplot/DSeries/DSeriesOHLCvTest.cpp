@@ -1,0 +1,806 @@
+// The price series: weekend filter, trend and body codes, Heikin-Ashi values, Y
+// ranges, value answers for scripts, replay into overlays, and the drawing styles
+// rendered headless into a QImage and checked by their pixels.
+#include "DSeriesTestSupport.h"
+#include "GraphDSeriesOHLCv.h"
+#include "GraphForm.h"
+#include "GraphLabelOHLC.h"
+#include "GraphOHLCvsDSet.h"
+#include "CQelpropertiesWnd.h"
+#include "GDIpHelpers.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <array>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+
+namespace DSeriesOHLCvTest {
+
+constexpr double kNone = -DBL_MAX;
+using DSeriesTest::kMon;
+
+std::vector<SOHLCvItem*> ItemsOf(GraphDSeries& s, int unit)
+{
+    std::vector<SOHLCvItem*> out;
+    for (GraphDSet* item : s.GetGraphDSet())
+        if (item->unit == unit)
+            out.push_back(static_cast<SOHLCvItem*>(item));
+    return out;
+}
+
+// Weekday dates from Monday 1 January 2024 (Saturdays and Sundays skipped).
+double Weekday(int n)
+{
+    return kMon + 7 * (n / 5) + n % 5;
+}
+
+TEST(OHLCvCodes, TrendCodeTable)
+{
+    struct Case { double previous, open, close; int code; };
+    const Case cases[] = {
+        {10, 9, 11, 1}, {10, 12, 11, 5}, {11, 10, 10.5, 2}, {11, 12, 10.5, 6},
+        {10, 10, 10, 1},   // equal closes and open count as up
+        {10, 11, 10, 5},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OHLCv_TrendCode(c.previous, c.open, c.close), c.code) << c.previous << " " << c.open << " " << c.close;
+}
+
+TEST(OHLCvCodes, BodyCodeTable)
+{
+    struct Case { double open, high, low, close; int code; };
+    const Case cases[] = {
+        {10, 12, 10, 12, 1}, {10, 12.5, 10, 12, 0}, {12, 12, 10, 10, 2}, {12, 12, 9.5, 10, 0},
+        {10, 10, 10, 10, 0}, {10, 12, 9, 12, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OHLCv_BodyCode(c.open, c.high, c.low, c.close), c.code) << c.open << " " << c.high;
+}
+
+TEST(OHLCvFeeding, WeekendDailyBarsAreDropped)
+{
+    GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    s.AppendOHLCv(DSeriesTest::kSat, u'D', 1, 2, 0.5, 1.5, 100);
+    s.AppendOHLCv(DSeriesTest::kSun, char16_t(5), 1, 2, 0.5, 1.5, 100);   // the code of a day as well
+    s.AppendOHLCvs(DSeriesTest::kSat, u'D', 1, 2, 0.5, 1.5, 100, 10, 0);
+    s.AppendOHLCvs(-DBL_MAX, u'D', 1, 2, 0.5, 1.5, 100, 10, 0);           // no usable date
+    EXPECT_EQ(s.GetCount_(), 0);
+    s.AppendOHLCv(DSeriesTest::kSat, u'W', 1, 2, 0.5, 1.5, 100);          // a week dated on a Saturday stays
+    s.AppendOHLCvs(DSeriesTest::kSat, char16_t(5), 1, 2, 0.5, 1.5, 100, 10, 0);   // only the letter filters here
+    s.AppendOHLCv(DSeriesTest::kFri, u'D', 1, 2, 0.5, 1.5, 100);
+    ASSERT_EQ(s.GetCount_(), 3);
+    std::vector<int> units;
+    for (GraphDSet* item : s.GetGraphDSet())
+        units.push_back(item->unit);
+    EXPECT_EQ(units, (std::vector<int>{4, 5, 5}));
+    EXPECT_EQ(s.ValueXmin(), DSeriesTest::kSat);
+    EXPECT_EQ(s.ValueXmax(), DSeriesTest::kSat);   // bars come in date order: the later Friday does not lower it
+}
+
+TEST(OHLCvFeeding, ItemFieldsAndUnknownUnits)
+{
+    GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    s.AppendOHLCvs(kMon, u'D', 10, 12, 9, 11, 500, 40, 7);
+    s.AppendOHLCv(kMon + 1, u'D', 11, 13, 10, 12, 600);
+    s.AppendOHLCv(kMon + 1, u'Z', 11, 13, 10, 12, 600);   // overlay rule: the value is the code
+    auto it = s.GetGraphDSet().begin();
+    const auto* a = static_cast<const SOHLCvItem*>(*it++);
+    EXPECT_EQ(a->date, kMon);
+    EXPECT_EQ(a->ownDate, kMon);
+    EXPECT_EQ(a->open, 10);
+    EXPECT_EQ(a->high, 12);
+    EXPECT_EQ(a->low, 9);
+    EXPECT_EQ(a->close, 11);
+    EXPECT_EQ(a->valueY, 11);
+    EXPECT_EQ(a->volume, 500);
+    EXPECT_EQ(a->shorts, 40);
+    EXPECT_EQ(a->flags, 7);
+    EXPECT_EQ(a->haOpen, kNone);
+    const auto* b = static_cast<const SOHLCvItem*>(*it++);
+    EXPECT_EQ(b->shorts, kNone);
+    EXPECT_EQ(b->flags, 0);
+    EXPECT_EQ(static_cast<const SOHLCvItem*>(*it)->unit, static_cast<signed char>(u'Z'));
+    EXPECT_EQ(s.GetDSeriesType(), QStringLiteral("OHLCv"));
+    EXPECT_EQ(s.isOHLCvDataSet(), 1);
+    EXPECT_EQ(s.GetCalcType(), 1);
+    EXPECT_EQ(s.GetDrawStyle(), DrawStyleOHLCv_Candles);
+}
+
+// Prices, expected trend and body codes, and expected Heikin-Ashi open, close, high,
+// low, trend and body (worked out by a separate script from the rules).
+struct CodeRow {
+    double bar[4];   // open, high, low, close
+    int trend, body;
+    double ha[4];
+    int haTrend, haBody;
+};
+const CodeRow kRows[] = {
+    {{50.0, 51.0, 49.0, 49.0}, 0, 0, {kNone, kNone, kNone, kNone}, 0, 0},
+    {{48.0, 50.0, 47.75, 50.0}, 1, 0, {49.5, 48.9375, 50.0, 47.75}, 0, 0},
+    {{51.0, 51.0, 49.0, 49.0}, 6, 2, {49.0, 50.0, 51.0, 49.0}, 1, 0},
+    {{48.0, 49.0, 48.0, 48.0}, 2, 0, {50.0, 48.25, 50.0, 48.0}, 6, 0},
+    {{47.5, 48.5, 45.5, 45.5}, 6, 0, {48.0, 46.75, 48.5, 45.5}, 6, 0},
+    {{46.5, 46.5, 44.5, kNone}, 0, 0, {kNone, kNone, kNone, kNone}, 0, 0},
+    {{45.5, 47.0, 45.5, 46.0}, 1, 0, {kNone, kNone, kNone, kNone}, 0, 0},
+    {{45.5, 45.5, 43.25, 43.5}, 6, 0, {45.75, 44.4375, 45.75, 43.25}, 0, 0},
+    {{44.0, 44.0, 42.75, 43.0}, 6, 0, {44.5, 43.4375, 44.5, 42.75}, 6, 0},
+    {{44.0, 46.0, 44.0, 46.0}, 1, 1, {43.5, 45.0, 46.0, 43.5}, 1, 0},
+    {{47.0, 47.5, 46.75, 47.5}, 1, 0, {45.0, 47.1875, 47.5, 45.0}, 1, 0},
+    {{46.5, 47.0, 46.5, 47.0}, 2, 1, {47.25, 46.75, 47.25, 46.5}, 6, 0},
+};
+
+class OHLCvCalc : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // Weekly bars interleaved with the daily ones must not disturb the daily codes.
+        for (int i = 0; i < int(std::size(kRows)); ++i) {
+            const double* p = kRows[i].bar;
+            s.AppendOHLCvs(Weekday(i), u'D', p[0], p[1], p[2], p[3], 1000 + i, 0, 0);
+            if (i % 5 == 4)
+                s.AppendOHLCvs(Weekday(i), u'W', 100, 200, 1, 150, 0, 0, 0);
+        }
+        s.RecalcDSet(GRM_DSet, 1);
+    }
+    GraphDSeriesOHLCv s{QStringLiteral("Price"), DrawStyleOHLCv_Candles};
+};
+
+TEST_F(OHLCvCalc, TrendBodyAndHeikinAshiPerBar)
+{
+    const std::vector<SOHLCvItem*> days = ItemsOf(s, 5);
+    ASSERT_EQ(days.size(), std::size(kRows));
+    for (size_t i = 0; i < days.size(); ++i) {
+        const CodeRow& r = kRows[i];
+        const SOHLCvItem* d = days[i];
+        EXPECT_EQ(d->trend, r.trend) << "bar " << i;
+        EXPECT_EQ(d->body, r.body) << "bar " << i;
+        EXPECT_DOUBLE_EQ(d->haOpen, r.ha[0]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(d->haClose, r.ha[1]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(d->haHigh, r.ha[2]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(d->haLow, r.ha[3]) << "bar " << i;
+        EXPECT_EQ(d->haTrend, r.haTrend) << "bar " << i;
+        EXPECT_EQ(d->haBody, r.haBody) << "bar " << i;
+    }
+}
+
+TEST_F(OHLCvCalc, YRangePerUnit)
+{
+    EXPECT_EQ(s.ValueYmin(5), 42.75);
+    EXPECT_EQ(s.ValueYmax(5), 51.0);
+    EXPECT_EQ(s.ValueYmin(4), 1.0);
+    EXPECT_EQ(s.ValueYmax(4), 200.0);
+    // No bar of a unit: no minimum, maximum 0.
+    EXPECT_EQ(s.ValueYmin(1), kNone);
+    EXPECT_EQ(s.ValueYmax(1), 0.0);
+    s.SetPUnits(5);
+    EXPECT_EQ(s.ValueYmin(), 42.75);
+    EXPECT_EQ(s.ValueYmax(), 51.0);
+}
+
+TEST_F(OHLCvCalc, VisibleRangeCountsBarsWithALow)
+{
+    s.SetPUnits(5);
+    double lo = 0, hi = 0;
+    // Bars 4..6: the bar without a close still has a low and a high.
+    s.SummariseLimitsX(Weekday(4), Weekday(6), lo, hi);
+    EXPECT_EQ(lo, 44.5);
+    EXPECT_EQ(hi, 48.5);
+    s.SummariseLimitsX(Weekday(7), Weekday(9), lo, hi);
+    EXPECT_EQ(lo, 42.75);
+    EXPECT_EQ(hi, 46.0);
+    s.SummariseLimitsX(Weekday(20), Weekday(30), lo, hi);
+    EXPECT_EQ(lo, kNone);
+    EXPECT_EQ(hi, kNone);
+}
+
+TEST_F(OHLCvCalc, ValuesByNameThroughTheCursor)
+{
+    EXPECT_EQ(s.QzPyw_FastForward(5), 1);
+    EXPECT_EQ(s.GetValue_d("Close", 5, 0), 47.0);
+    EXPECT_EQ(s.GetValue_d("close", 5, -1), 47.5);
+    EXPECT_EQ(s.GetValue_d("OPEN", 5, -2), 44.0);
+    EXPECT_EQ(s.GetValue_d("High", 5, 0), 47.0);
+    EXPECT_EQ(s.GetValue_d("Low", 5, -3), 42.75);
+    EXPECT_EQ(s.GetValue_d("Volume", 5, 0), 1011.0);
+    EXPECT_EQ(s.GetValue_d("Shorts", 5, 0), kNone);
+    EXPECT_EQ(s.GetValue_d("Close", 5, 1), kNone);
+    EXPECT_EQ(s.GetValue_d("Close", 4, 0), 150.0);   // Snap back to the newest week
+    EXPECT_EQ(s.GetValue_i("Close", 5, 0), INT_MIN);
+    EXPECT_EQ(s.GetParam_d("Close"), kNone);
+    EXPECT_EQ(s.GetParam_i("Anything"), 0);   // no pane, no label "OHLCv"
+}
+
+TEST_F(OHLCvCalc, ValuesByDateAndNewest)
+{
+    s.SetPUnits(5);
+    EXPECT_EQ(s.MapDate2value(Weekday(2), ""), 49.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(2) + 0.5, "C"), 49.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(2), "O"), 51.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(2), "H"), 51.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(3), "L"), 48.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(3), "V"), 1003.0);
+    EXPECT_EQ(s.MapDate2value(Weekday(3), "D"), Weekday(3));
+    EXPECT_EQ(s.MapDate2value(Weekday(3), "X"), 0.0);
+    EXPECT_EQ(s.MapDate2value(kMon - 100, "C"), 49.0);   // before the first: the first item
+    // The newest item of the whole list, whatever its unit: here the last daily bar.
+    EXPECT_EQ(s.GetLastValue("Close"), 47.0);
+    EXPECT_EQ(s.GetLastValue("Date"), Weekday(11));
+    EXPECT_EQ(s.GetLastValue("close"), kNone);
+    EXPECT_EQ(s.GetLastValue("Open"), kNone);
+}
+
+TEST(OHLCvHeikinAshi, SecondBarUsesTheFirstBarsOwnOpenAndClose)
+{
+    GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_HeikinAshi);
+    s.AppendOHLCv(kMon, u'D', 10, 12.5, 9.5, 12, 0);
+    s.AppendOHLCv(kMon + 1, u'D', 12, 14, 11, 13, 0);
+    // A full body in Heikin-Ashi values: high at the HA close, low at the HA open.
+    s.AppendOHLCv(kMon + 2, u'D', 12.5, 12.5, 12.5, 12.5, 0);
+    s.RecalcDSet(GRM_DSet, 1);
+    const auto days = ItemsOf(s, 5);
+    EXPECT_EQ(days[0]->haOpen, kNone);
+    EXPECT_EQ(days[1]->haOpen, 11.0);
+    EXPECT_EQ(days[1]->haClose, 12.5);
+    EXPECT_EQ(days[1]->haHigh, 14.0);
+    EXPECT_EQ(days[1]->haLow, 11.0);
+    EXPECT_EQ(days[2]->haOpen, 12.5);
+    EXPECT_EQ(days[2]->haClose, 12.5);
+    EXPECT_EQ(days[2]->haBody, 0);   // open = close
+    EXPECT_EQ(days[2]->haTrend, 1);  // 12.5 >= 12.5 and not below its open
+}
+
+TEST(OHLCvHeikinAshi, FullBodyCode)
+{
+    GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_HeikinAshi);
+    s.AppendOHLCv(kMon, u'D', 9, 11, 9, 11, 0);
+    s.AppendOHLCv(kMon + 1, u'D', 10.5, 10.5, 10.5, 10.5, 0);
+    s.RecalcDSet(GRM_DSet, 1);
+    const auto days = ItemsOf(s, 5);
+    EXPECT_EQ(days[1]->haOpen, 10.0);
+    EXPECT_EQ(days[1]->haClose, 10.5);
+    EXPECT_EQ(days[1]->haHigh, 10.5);
+    EXPECT_EQ(days[1]->haLow, 10.0);
+    EXPECT_EQ(days[1]->haBody, 1);
+}
+
+TEST(OHLCvFeeding, ReplayIntoAnOverlay)
+{
+    GraphDSeriesOHLCv source(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    source.AppendOHLCvs(kMon, u'D', 1, 2, 0.5, 1.5, 10, 3, 1);
+    source.AppendOHLCvs(kMon, u'W', 1, 3, 0.5, 2.5, 20, 4, 2);
+    source.AppendOHLCvs(kMon + 1, u'D', 2, 3, 1.5, 2.5, 30, 5, 3);
+    source.SetPUnits(4);
+
+    GraphDSeriesOHLCv plain(QStringLiteral("Overlay"), DrawStyleOHLCv_Lines);
+    source.AppendIntoOHLCv(&plain);
+    GraphDSeriesOHLCv full(QStringLiteral("Overlay2"), DrawStyleOHLCv_Lines);
+    source.AppendIntoOHLCvs(&full);
+    for (GraphDSeriesOHLCv* target : {&plain, &full}) {
+        EXPECT_EQ(target->GetCount_(), 3);
+        EXPECT_EQ(target->GetPUnits(), 4);
+        EXPECT_TRUE(target->GetRecalcMask() & GRM_DSet);
+        std::vector<int> units;
+        for (GraphDSet* item : target->GetGraphDSet())
+            units.push_back(item->unit);
+        EXPECT_EQ(units, (std::vector<int>{5, 4, 5}));
+        const auto* w = static_cast<const SOHLCvItem*>(*std::next(target->GetGraphDSet().begin()));
+        EXPECT_EQ(w->high, 3);
+        EXPECT_EQ(w->close, 2.5);
+        EXPECT_EQ(w->volume, 20);
+    }
+    const auto* w = static_cast<const SOHLCvItem*>(*std::next(plain.GetGraphDSet().begin()));
+    EXPECT_EQ(w->shorts, kNone);   // the plain replay drops shorts and flags
+    const auto* wf = static_cast<const SOHLCvItem*>(*std::next(full.GetGraphDSet().begin()));
+    EXPECT_EQ(wf->shorts, 4);
+    EXPECT_EQ(wf->flags, 2);
+}
+
+TEST(OHLCvSettings, ObsoleteItemsGoAndSignalKeysAreNotStored)
+{
+    DovraField chart(QStringLiteral("Chart"));
+    DovraField stored = chart.DeclareItem(QStringLiteral("DSeriesOHLCv"));
+    for (const char* key : {"DSeriesOHLC", "DSeriesHL", "DSeriesCandles", "DSeriesLine", "DSeriesBars", "DSeriesPercent"})
+        stored.DeclareItem(QString::fromLatin1(key), DovraData(1));
+    GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_OHLC);
+    s.CreateGridProps(nullptr, chart);
+    EXPECT_EQ(s.r_Properties(), stored);
+    EXPECT_TRUE(stored.Exists(QStringLiteral("DSeries")));
+    for (const char* key : {"DSeriesOHLC", "DSeriesHL", "DSeriesCandles", "DSeriesLine", "DSeriesBars", "DSeriesPercent"})
+        EXPECT_FALSE(stored.Exists(QString::fromLatin1(key))) << key;
+    const DovraField base = stored.SelectItem(QStringLiteral("DSeries"));
+    EXPECT_EQ(base.r_Attr().SelectItem(QStringLiteral("PlotStyle")).r_data().c_int(), DrawStyleOHLCv_OHLC);
+    EXPECT_FALSE(base.Exists(QStringLiteral("SignalRadius")));
+    EXPECT_EQ(s.SetConfig_i("SignalBUY", 1), INT_MIN);
+}
+
+// A price pane 400 x 300 with linear test axes: a day is 20 pixels from x = 20 at
+// Monday 1 January 2024; a price unit is 10 pixels up from y = 250 at 40.
+class OHLCvPane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const RECT rect{0, 0, 400, 300};
+        form = new GraphForm(QStringLiteral("Price"), &rect);
+        form->SetPUnits(5);
+        x = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 20);
+        y = new DSeriesTest::LinearTestAxis(QStringLiteral("Price"), 40, 250, 10);
+        form->AttachAxis(x, GraphSide_Bottom);
+        form->AttachAxis(y, GraphSide_Left);
+        // After attaching: the pane resets an attached axis' geometry.
+        x->Place(0, 300, 400);
+        y->Place(0, 300, 300);
+        series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+        series->CreateGridProps(nullptr, chart);
+        form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+        series->SetMapAxisX(x);
+        series->SetMapAxisY(y);
+        series->SetPUnits(5);
+        image = QImage(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+    }
+    void TearDown() override
+    {
+        form->RemoveDSeries(QStringLiteral("Price"));
+        series->Release();
+        form->Release();
+    }
+    void Feed(const std::vector<std::array<double, 4>>& bars)
+    {
+        for (size_t i = 0; i < bars.size(); ++i) {
+            const auto& b = bars[i];
+            series->AppendOHLCvs(kMon + double(i), u'D', b[0], b[1], b[2], b[3], 100.0 * double(i + 1), 0, 0);
+        }
+        series->RecalcDSet(GRM_DSet, 1);
+    }
+    void Paint()
+    {
+        QPainter g(&image);
+        series->DoDraw(g);
+    }
+    // Device y of a price; candle x of the n-th day.
+    static int Y(double price) { return int(250 - std::floor((price - 40) * 10 + 0.4)); }
+    static int CandleX(int day) { return int(std::ceil(20 + 20 * day + 0.05)); }
+    bool ColourNear(int px, int py, QRgb colour, int r = 1) const
+    {
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -r; dx <= r; ++dx)
+                if (image.valid(px + dx, py + dy) && image.pixel(px + dx, py + dy) == colour)
+                    return true;
+        return false;
+    }
+    int CountColour(QRgb colour) const
+    {
+        int n = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                n += image.pixel(px, py) == colour;
+        return n;
+    }
+
+    DovraField chart{QStringLiteral("Chart")};
+    GraphForm* form = nullptr;
+    DSeriesTest::LinearTestAxis* x = nullptr;
+    DSeriesTest::LinearTestAxis* y = nullptr;
+    GraphDSeriesOHLCv* series = nullptr;
+    QImage image;
+};
+
+constexpr QRgb kBlack = 0xFF000000u;
+constexpr QRgb kRed = 0xFFFF0000u;
+constexpr QRgb kWhite = 0xFFFFFFFFu;
+
+TEST_F(OHLCvPane, FirstCalculationMakesTheLabelOnce)
+{
+    Feed({{45, 47, 44, 46}});
+    GraphLabelOHLC* label = series->SelectLabelOHLC();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->LabelPriority(), 10001);
+    EXPECT_TRUE(label->IsOwnedBy(series));
+    EXPECT_FALSE(chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC")).IsVoid());
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(form->Labels().size(), 1u);
+    EXPECT_EQ(series->SelectLabelOHLC(), label);
+}
+
+// Candles: the first bar (no trend) hollow in the down colour; trend 5 filled in the
+// up colour; trend 6 filled in the down colour; trend 1 hollow in the up colour.
+TEST_F(OHLCvPane, CandlesWhereTheBarsAre)
+{
+    Feed({{45, 47, 44, 46}, {50, 51, 46, 47}, {47, 48, 42, 43}, {43, 49, 43, 48}});
+    const auto days = ItemsOf(*series, 5);
+    ASSERT_EQ(days.size(), 4u);
+    EXPECT_EQ(days[0]->trend, 0);
+    EXPECT_EQ(days[1]->trend, 5);
+    EXPECT_EQ(days[2]->trend, 6);
+    EXPECT_EQ(days[3]->trend, 1);
+    Paint();
+
+    for (int d = 0; d < 4; ++d)
+        EXPECT_EQ(days[size_t(d)]->clientX, CandleX(d)) << d;
+    // Bodies: filled candles carry their colour in the middle of the body.
+    EXPECT_EQ(image.pixel(CandleX(1) + 3, (Y(50) + Y(47)) / 2), kBlack);
+    EXPECT_EQ(image.pixel(CandleX(2) + 3, (Y(47) + Y(43)) / 2), kRed);
+    // Hollow candles are white inside, their outline in the pen's colour.
+    EXPECT_EQ(image.pixel(CandleX(3) + 2, (Y(43) + Y(48)) / 2), kWhite);
+    EXPECT_TRUE(ColourNear(CandleX(3), (Y(43) + Y(48)) / 2, kBlack));
+    EXPECT_TRUE(ColourNear(CandleX(0), (Y(45) + Y(46)) / 2, kRed));
+    // Wicks: centre column from the high down to the close.
+    EXPECT_TRUE(ColourNear(CandleX(3) + 3, (Y(49) + Y(48)) / 2, kBlack, 0));
+    EXPECT_TRUE(ColourNear(CandleX(1) + 3, (Y(51) + Y(50)) / 2, kBlack, 0));
+    // Between the candles and above the highest high nothing is drawn.
+    for (int py = 0; py < 300; ++py)
+        for (int d = 0; d < 4; ++d)
+            EXPECT_EQ(image.pixel(CandleX(d) + 12, py), kWhite) << d << "," << py;
+    for (int px = 0; px < 400; ++px)
+        EXPECT_EQ(image.pixel(px, Y(51) - 3), kWhite) << px;
+
+    // The legend gets the last close and the last-bar record the last bar.
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 48.0);
+    const SOHLCvLastBar& last = series->LastBarRecord();
+    EXPECT_EQ(last.firstDate, 0.0);
+    EXPECT_EQ(last.open, 43.0);
+    EXPECT_EQ(last.close, 48.0);
+    EXPECT_EQ(last.high, 49.0);
+    EXPECT_EQ(last.low, 43.0);
+    EXPECT_EQ(last.volume, 400.0);
+    EXPECT_EQ(last.date, kMon + 3);
+}
+
+TEST_F(OHLCvPane, CandlesCloserThanTheirWidthShiftRight)
+{
+    auto* narrow = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 3);   // 3 pixels a day
+    narrow->Place(0, 300, 400);
+    series->SetMapAxisX(narrow);
+    Feed({{45, 46, 45, 46}, {50, 50, 47, 47}});   // the second is filled (trend 5)
+    Paint();
+    const int x0 = int(std::ceil(20 + 0.05));   // 21
+    const int x1 = int(std::ceil(23 + 0.05));   // 24: inside the first slot (ends at 21 + 7)
+    EXPECT_EQ(x0, 21);
+    EXPECT_EQ(x1, 24);
+    const int row = (Y(50) + Y(47)) / 2;
+    EXPECT_EQ(image.pixel(x0 + 7, row), kWhite);   // the first slot's end stays empty
+    EXPECT_EQ(image.pixel(x0 + 8, row), kBlack);   // the second starts one after it
+    EXPECT_EQ(image.pixel(x1 + 6, row), kBlack);   // and still ends at its own x + size
+    EXPECT_EQ(image.pixel(x1 + 8, row), kWhite);
+    series->SetMapAxisX(x);
+    narrow->Release();
+}
+
+TEST_F(OHLCvPane, HeikinAshiDrawsTheComputedCandles)
+{
+    series->SetDrawStyle(DrawStyleOHLCv_HeikinAshi);
+    Feed({{45, 47, 44, 46}, {50, 51, 46, 47}, {47, 48, 42, 43}});
+    Paint();
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[0]->clientX, -1);   // no Heikin-Ashi values: not drawn
+    EXPECT_EQ(days[1]->clientX, CandleX(1));
+    // Bar 2: HA open (50 + 47) / 2 = 48.5, HA close (47 + 48 + 42 + 43) / 4 = 45; HA
+    // close below the previous HA close (48.5) and below its open: trend 6, red fill.
+    EXPECT_EQ(days[2]->haTrend, 6);
+    EXPECT_EQ(image.pixel(CandleX(2) + 3, (Y(48.5) + Y(45)) / 2), kRed);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 45.0);
+}
+
+TEST_F(OHLCvPane, LineJoinsClosesInTheColourOfTheirDirection)
+{
+    Feed({{45, 46, 44, 45}, {45, 48, 44, 47}, {47, 47, 43, 44}});
+    chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC\\Lines\\ColorDown")).r_data() = unsigned(0x0000FF);
+    series->SetDrawStyle(DrawStyleOHLCv_Lines);
+    Paint();
+    const int half = 3;   // (bar size + 1) / 2
+    const QPoint p0(20 + half, Y(45)), p1(40 + half, Y(47)), p2(60 + half, Y(44));
+    EXPECT_TRUE(ColourNear((p0.x() + p1.x()) / 2, (p0.y() + p1.y()) / 2, kBlack));
+    EXPECT_TRUE(ColourNear((p1.x() + p2.x()) / 2, (p1.y() + p2.y()) / 2, kRed));
+    EXPECT_FALSE(ColourNear((p0.x() + p1.x()) / 2, (p0.y() + p1.y()) / 2, kRed));
+    const SOHLCvLastBar& last = series->LastBarRecord();
+    EXPECT_EQ(last.firstDate, kMon);
+    EXPECT_EQ(last.date, kMon + 2);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 44.0);
+}
+
+TEST_F(OHLCvPane, MissingCloseBreaksTheLineButKeepsItsPlace)
+{
+    Feed({{45, 46, 44, 45}, {45, 48, 44, kNone}, {47, 47, 43, 47}});
+    series->SetDrawStyle(DrawStyleOHLCv_Lines);
+    Paint();
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[1]->clientX, 40);
+    // No segment from the first to the third close.
+    EXPECT_FALSE(ColourNear(43, (Y(45) + Y(47)) / 2, kBlack, 2));
+    EXPECT_EQ(CountColour(kBlack), 0);
+}
+
+TEST_F(OHLCvPane, OhlcBarsWithTicks)
+{
+    series->SetDrawStyle(DrawStyleOHLCv_OHLC);
+    Feed({{45, 47, 44, 46}, {46, kNone, 44, 45}});
+    Paint();
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[0]->clientX, 20);
+    EXPECT_EQ(days[1]->clientX, -1);   // no high: not drawn
+    EXPECT_TRUE(ColourNear(20, (Y(47) + Y(44)) / 2, kBlack));
+    EXPECT_TRUE(ColourNear(18, Y(45), kBlack));   // open tick to the left
+    EXPECT_TRUE(ColourNear(22, Y(46), kBlack));   // close tick to the right
+    EXPECT_FALSE(ColourNear(40, (Y(47) + Y(44)) / 2, kBlack, 2));
+    EXPECT_EQ(series->LastBarRecord().date, kMon);
+}
+
+TEST_F(OHLCvPane, HighLowBarsPlaceEveryBar)
+{
+    series->SetDrawStyle(DrawStyleOHLCv_HL);
+    Feed({{45, 47, 44, 44.5}, {46, kNone, 44, 45}});
+    Paint();
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[1]->clientX, 40);   // placed although not drawn
+    EXPECT_TRUE(ColourNear(20, (Y(47) + Y(44)) / 2, kRed));   // close below open: down pen
+    EXPECT_EQ(series->LastBarRecord().date, kMon + 1);
+}
+
+TEST_F(OHLCvPane, BarsAndPercentDrawNothing)
+{
+    Feed({{45, 47, 44, 46}, {46, 48, 44, 45}});
+    series->SetDrawStyle(DrawStyleOHLCv_Bars);
+    Paint();
+    EXPECT_EQ(CountColour(kWhite), 400 * 300);
+    const SOHLCvLastBar& none = series->LastBarRecord();
+    EXPECT_EQ(none.open, 0.0);
+    EXPECT_EQ(none.close, 0.0);
+    EXPECT_EQ(none.date, 0.0);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 0.0);
+
+    series->SetDrawStyle(DrawStyleOHLCv_Percent);
+    Paint();
+    EXPECT_EQ(CountColour(kWhite), 400 * 300);
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[0]->clientX, 20);
+    EXPECT_EQ(days[1]->clientX, 40);
+    EXPECT_EQ(series->LastBarRecord().date, kMon + 1);
+}
+
+TEST_F(OHLCvPane, ReplayStopsAtTheReplayDate)
+{
+    Feed({{45, 47, 44, 46}, {46, 48, 44, 47}, {47, 49, 45, 48}});
+    series->SetReplayCursor(1, kMon + 1);
+    Paint();
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[2]->clientX, -1);
+    EXPECT_EQ(series->LastBarRecord().date, kMon + 1);
+    EXPECT_EQ(series->SelectLabelOHLC()->LegendValue(), 47.0);
+}
+
+TEST_F(OHLCvPane, NothingIsDrawnWithoutTheLabel)
+{
+    series->AppendOHLCvs(kMon, u'D', 45, 47, 44, 46, 1, 0, 0);   // not calculated: no label yet
+    Paint();
+    EXPECT_EQ(CountColour(kWhite), 400 * 300);
+    EXPECT_EQ(series->LastBarRecord().date, 0.0);
+}
+
+TEST_F(OHLCvPane, OtherUnitsAreNotDrawn)
+{
+    series->AppendOHLCvs(kMon, u'W', 45, 47, 44, 46, 1, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    Paint();
+    EXPECT_EQ(CountColour(kWhite), 400 * 300);
+    series->SetPUnits(4);
+    Paint();
+    EXPECT_LT(CountColour(kWhite), 400 * 300);
+}
+
+TEST_F(OHLCvPane, ReadoutNamesTheBarUnderTheCursor)
+{
+    Feed({{45, 47, 44, 46}, {50, 51, 46, 47}});
+    Paint();
+    QPainter g(&image);
+    QPoint at(CandleX(1) + 2, 100);
+    const QPoint centre = series->DoDrawLegend(g, &at, nullptr);
+    g.end();
+    // The box lies right of and below the cursor (upper-left quarter of the pane).
+    EXPECT_GT(centre.x(), at.x());
+    EXPECT_GT(centre.y(), at.y());
+    int dark = 0;
+    for (int py = centre.y() - 40; py < centre.y() + 40; ++py)
+        for (int px = centre.x() - 30; px < centre.x() + 30; ++px)
+            dark += image.valid(px, py) && qGray(image.pixel(px, py)) < 128;
+    EXPECT_GT(dark, 50);   // text lines and the frame were written
+}
+
+TEST_F(OHLCvPane, ScriptParameterQueryLooksForTheOHLCvLabel)
+{
+    EXPECT_EQ(series->GetParam_i("x"), 0);
+    auto* label = new GraphLabel(series, QStringLiteral("OHLCv"));
+    form->AttachLabel(label);
+    label->Release();
+    EXPECT_EQ(series->GetParam_i("x"), INT_MIN);
+}
+
+TEST_F(OHLCvPane, SharedBarsFeedTheSeries)
+{
+    auto* bars = new GraphOHLCvsDSet(QStringLiteral("Bars"));
+    bars->AppendOHLCvsDSet(kMon, u'D', 45, 47, 44, 46, 100, 5, 0);
+    bars->AppendOHLCvsDSet(DSeriesTest::kSat, u'D', 46, 48, 45, 47, 100, 5, 0);   // a Saturday: dropped
+    bars->AppendOHLCvsDSet(kMon, u'W', 45, 48, 44, 47, 300, 5, 0);
+    bars->AppendOHLCvsDSet(DSeriesTest::kMonNext, u'D', 47, 49, 46, 48, 100, 5, 0);
+    form->LatchOHLCvsDSet(bars);
+    bars->Release();
+    EXPECT_EQ(series->GetCount_(), 3);
+    EXPECT_EQ(series->GetRecalcMask() & 0x12u, 0x12u);
+    series->RecalcLayout(0);
+    EXPECT_EQ(series->ValueYmin(5), 44.0);
+    EXPECT_EQ(series->ValueYmax(5), 49.0);
+    EXPECT_EQ(series->ValueYmax(4), 48.0);
+    const auto days = ItemsOf(*series, 5);
+    EXPECT_EQ(days[1]->trend, 1);
+}
+
+} // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+TEST_F(OHLCvPane, PropertyPageHeadings)
+{
+    CQelpropertiesWnd pane;
+    ASSERT_TRUE(pane.CreatePropList(series, series->GetGUID()));
+    CMFCPropertyGridProperty* group = series->LatchWithQelpropsWnd(&pane, nullptr);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetName(), QStringLiteral("OHLCv Data Series"));
+    EXPECT_EQ(group->GetDescription(), QStringLiteral("Open, High, Low, Close & volume data series display management"));
+    const QList<CMFCPropertyGridProperty*> rows = pane.GetTopRows();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]->GetName(), QStringLiteral("Moving Averages"));
+    EXPECT_EQ(rows[1]->GetSubItemsCount(), 0);   // the price series binds no averages
+    EXPECT_EQ(series->LatchWithQelpropsWnd_MAnnn(QStringLiteral("MA(20)"), &pane, rows[1]), nullptr);
+    EXPECT_EQ(series->LatchWithQelpropsWnd(nullptr, nullptr), nullptr);
+    pane.EmptyPropList();
+}
+
+TEST_F(OHLCvPane, EditsReachTheSeriesOnlyFromItsOwnList)
+{
+    DSeriesTest::PlainSeries plain;
+    WPARAM w = 0;
+    LPARAM l = 0;
+    Qelprops_GUIDToParams(plain.GetGUID(), w, l);
+    DovraField radius(QStringLiteral("SignalRadius"), DovraData(12));
+    EXPECT_EQ(plain.On_VantroProperties(&radius, w, l), 1);
+    EXPECT_EQ(plain.SignalRadius(), 12);
+    // After a new GUID the old list's edits no longer apply.
+    const QUuid old = plain.GetGUID();
+    plain.RenderSeriesSafe();
+    EXPECT_NE(plain.GetGUID(), old);
+    DovraField other(QStringLiteral("SignalRadius"), DovraData(6));
+    EXPECT_EQ(plain.On_VantroProperties(&other, w, l), 0);
+    EXPECT_EQ(plain.SignalRadius(), 12);
+    EXPECT_EQ(plain.On_VantroProperties(nullptr, w, l), 0);
+}
+
+TEST_F(OHLCvPane, MovingAverageLabelsAreShownAndHidden)
+{
+    auto* ma = new GraphLabel(series, QStringLiteral("MA(20)"));
+    auto* keep = new GraphLabel(series, QStringLiteral("Other"));
+    form->AttachLabel(ma);
+    form->AttachLabel(keep);
+    ma->Release();
+    keep->Release();
+    series->DisableMovingAverage_(20);   // a period: nothing happens
+    EXPECT_TRUE(ma->GetFlags() & EoD_Shown);
+    series->DisableMovingAverage_(0);
+    EXPECT_FALSE(ma->GetFlags() & EoD_Shown);
+    EXPECT_TRUE(keep->GetFlags() & EoD_Shown);
+    series->EnableMovingAverage_(0, 0);
+    EXPECT_TRUE(ma->GetFlags() & EoD_Shown);
+    EXPECT_EQ(series->MAnnnEoD_(ma), 0);
+}
+
+TEST_F(OHLCvPane, ChangingTheDrawStyleLatchesTheLabel)
+{
+    Feed({{45, 47, 44, 46}});
+    GraphLabelOHLC* label = series->SelectLabelOHLC();
+    ASSERT_NE(label, nullptr);
+    series->RecalcLayout(0);
+    EXPECT_EQ(series->SetDrawStyle(DrawStyleOHLCv_OHLC), DrawStyleOHLCv_OHLC);
+    EXPECT_EQ(label->LatchedDrawStyle(), DrawStyleOHLCv_OHLC);
+    EXPECT_TRUE(series->GetRecalcMask() & GRM_DSet);
+    EXPECT_EQ(label->UpPen().lopnWidth.x, 2);   // the OHLC style's line width
+}
+
+} // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// A label points at its series without a reference: when the series leaves the pane
+// its labels go too, and a new price series makes its own (its settings kept).
+TEST_F(OHLCvPane, LabelsLeaveWithTheirSeries)
+{
+    Feed({{45, 47, 44, 46}});
+    ASSERT_NE(series->SelectLabelOHLC(), nullptr);
+    chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC\\Candles\\ColorUp")).r_data() = unsigned(0x00FF00);
+    form->RemoveDSeries(QStringLiteral("Price"));
+    series->Release();
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("OHLC")), nullptr);
+
+    series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    series->CreateGridProps(nullptr, chart);
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+    series->SetPUnits(5);
+    Feed({{45, 47, 44, 46}});
+    GraphLabelOHLC* label = series->SelectLabelOHLC();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsOwnedBy(series));
+    EXPECT_EQ(form->Labels().size(), 1u);
+    label->LatchDrawStyle();
+    EXPECT_EQ(label->ColorUp(), 0x00FF00u);
+}
+
+TEST_F(OHLCvPane, MovingToAnotherPaneTakesNoLabelAlong)
+{
+    Feed({{45, 47, 44, 46}});
+    const RECT rect{0, 0, 100, 100};
+    auto* other = new GraphForm(QStringLiteral("Other"), &rect);
+    series->AddRef();
+    form->RemoveDSeries(QStringLiteral("Price"));   // the series lives on elsewhere
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("OHLC")), nullptr);
+    other->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+    EXPECT_EQ(series->GetForm(), other);
+    other->RemoveDSeries(QStringLiteral("Price"));
+    other->Release();
+    // Back in the fixture's pane for the tear-down.
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+    series->Release();
+}
+
+} // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// The series draws its candles in runs of one colour; the picture must be the one
+// that drawing every candle on its own with the shared candle routine gives, also
+// where dense candles overlap.
+TEST_F(OHLCvPane, CandleRunsPaintLikeSingleCandles)
+{
+    auto* dense = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 4);   // 4 pixels a day
+    dense->Place(0, 300, 400);
+    series->SetMapAxisX(dense);
+    std::vector<std::array<double, 4>> bars;
+    double price = 50;
+    for (int i = 0; i < 60; ++i) {
+        const double open = price;
+        price += ((i * 7) % 5 - 2) * 0.8;   // ups, downs and repeats
+        const double close = (i % 9 == 0) ? open : price;
+        bars.push_back({open, std::max(open, close) + (i % 3) * 0.5, std::min(open, close) - (i % 4) * 0.5, close});
+    }
+    Feed(bars);
+    Paint();
+
+    QImage expected(400, 300, QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter g(&expected);
+        g.setClipRect(QRect(0, 0, 400, 300));
+        const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
+        const QBrush upFill(Qt::black), downFill(Qt::red);
+        int previousEnd = INT_MIN;
+        for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
+            const int x = int(std::ceil(20 + (item->ownDate - kMon) * 4 + 0.05));
+            const int left = x > previousEnd ? x : previousEnd + 1;
+            previousEnd = x + 7;
+            const QBrush* fill = item->trend == 5 ? &upFill : item->trend == 6 ? &downFill : nullptr;
+            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + 6, Y(item->open),
+                                          Y(item->close), Y(item->high), Y(item->low));
+        }
+    }
+    EXPECT_EQ(image, expected);
+    int inked = 0;
+    for (int py = 0; py < 300; ++py)
+        for (int px = 0; px < 400; ++px)
+            inked += image.pixel(px, py) != kWhite;
+    EXPECT_GT(inked, 500);
+    series->SetMapAxisX(x);
+    dense->Release();
+}
+
+} // namespace DSeriesOHLCvTest

@@ -1,0 +1,220 @@
+// Period stepper: boundaries of every unit, the levels each step crosses, the
+// five-day week and the guarantee that a walk ends.
+#include "SPeriodStepper.h"
+#include "EPUnits.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace AxisStepperTest_detail {
+
+struct Visit
+{
+    COleDateTime date;
+    int changed;
+};
+
+// Walks as the period axis does, with a cap so that a fault cannot hang the test.
+std::vector<Visit> Walk(const COleDateTime& start, const COleDateTime& end, int units, int daysInWeek,
+                        int cap = 1000)
+{
+    SPeriodStepper s;
+    s.Init(start, end, daysInWeek);
+    s.UnitLevel(units);
+    std::vector<Visit> out;
+    while (!s.IsAtEnd() && int(out.size()) < cap) {
+        out.push_back({s.m_current, s.m_changed});
+        s.StepNext();
+    }
+    return out;
+}
+
+COleDateTime StepDay(int y, int m, int d) { return COleDateTime(y, m, d, 0, 0, 0); }
+
+void ExpectWalk(const std::vector<Visit>& got, const std::vector<Visit>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_DOUBLE_EQ(got[i].date.m_dt, want[i].date.m_dt) << "boundary " << i << " "
+            << qPrintable(got[i].date.Format("%Y-%m-%d %H:%M:%S"));
+        EXPECT_EQ(got[i].changed, want[i].changed) << "boundary " << i;
+    }
+}
+
+} // namespace AxisStepperTest_detail
+
+using AxisStepperTest_detail::StepDay;
+using AxisStepperTest_detail::ExpectWalk;
+using AxisStepperTest_detail::Walk;
+
+TEST(AxisStepper, UnitLevelsAndInit)
+{
+    SPeriodStepper s;
+    s.Init(StepDay(2021, 3, 3), StepDay(2021, 9, 9), 5);
+    EXPECT_EQ(s.m_level, 0);
+    EXPECT_EQ(s.m_changed, 0);
+    EXPECT_EQ(s.m_daysInWeek, 5);
+    EXPECT_DOUBLE_EQ(s.m_previous.m_dt, StepDay(2021, 3, 3).m_dt);
+    const int table[][2] = {{1, 2}, {2, 4}, {3, 8}, {4, 16}, {5, 32}, {0, 32}, {9, 32}};
+    for (const auto& row : table) {
+        EXPECT_EQ(s.UnitLevel(row[0]), row[1]);
+        EXPECT_EQ(s.m_level, row[1]);
+    }
+}
+
+TEST(AxisStepper, YearsStopAtTheEndBoundary)
+{
+    // 1 January 2022 coincides with the end and is not visited.
+    ExpectWalk(Walk(StepDay(2019, 6, 1), StepDay(2022, 1, 1), EPUnits_Year, 7),
+               {{StepDay(2019, 6, 1), 0}, {StepDay(2020, 1, 1), 2}, {StepDay(2021, 1, 1), 2}});
+}
+
+TEST(AxisStepper, QuartersReportYearCrossings)
+{
+    ExpectWalk(Walk(StepDay(2020, 11, 15), StepDay(2021, 8, 1), EPUnits_Quarter, 7),
+               {{StepDay(2020, 11, 15), 0}, {StepDay(2021, 1, 1), 2}, {StepDay(2021, 4, 1), 4}, {StepDay(2021, 7, 1), 4}});
+}
+
+TEST(AxisStepper, MonthsReportQuarterCrossings)
+{
+    ExpectWalk(Walk(StepDay(2021, 1, 15), StepDay(2021, 6, 15), EPUnits_Month, 7),
+               {{StepDay(2021, 1, 15), 0}, {StepDay(2021, 2, 1), 8}, {StepDay(2021, 3, 1), 8}, {StepDay(2021, 4, 1), 4},
+                {StepDay(2021, 5, 1), 8}, {StepDay(2021, 6, 1), 8}});
+    ExpectWalk(Walk(StepDay(2021, 12, 10), StepDay(2022, 1, 10), EPUnits_Month, 7),
+               {{StepDay(2021, 12, 10), 0}, {StepDay(2022, 1, 1), 2}});
+}
+
+TEST(AxisStepper, WeeksStartOnSundayAndReportCrossings)
+{
+    // 22 December 2021 is a Wednesday; its week started on Sunday 19 December.
+    ExpectWalk(Walk(StepDay(2021, 12, 22), StepDay(2022, 1, 20), EPUnits_Week, 7),
+               {{StepDay(2021, 12, 22), 0}, {StepDay(2021, 12, 26), 16}, {StepDay(2022, 1, 2), 2}, {StepDay(2022, 1, 9), 16},
+                {StepDay(2022, 1, 16), 16}});
+    // Sunday 27 March 2022 to Sunday 3 April crosses a quarter; 24 April to 1 May a month.
+    ExpectWalk(Walk(StepDay(2022, 3, 27), StepDay(2022, 5, 2), EPUnits_Week, 7),
+               {{StepDay(2022, 3, 27), 0}, {StepDay(2022, 4, 3), 4}, {StepDay(2022, 4, 10), 16}, {StepDay(2022, 4, 17), 16},
+                {StepDay(2022, 4, 24), 16}, {StepDay(2022, 5, 1), 8}});
+}
+
+TEST(AxisStepper, SevenDayWeekVisitsEveryDay)
+{
+    // Thursday 29 April 2021 to Monday 3 May: Friday 30 April, Saturday 1 May (month),
+    // Sunday 2 May (week).
+    ExpectWalk(Walk(StepDay(2021, 4, 29), StepDay(2021, 5, 3), EPUnits_Day, 7),
+               {{StepDay(2021, 4, 29), 0}, {StepDay(2021, 4, 30), 32}, {StepDay(2021, 5, 1), 8}, {StepDay(2021, 5, 2), 16}});
+    // 31 March to 1 April crosses a quarter.
+    ExpectWalk(Walk(StepDay(2021, 3, 31), StepDay(2021, 4, 2), EPUnits_Day, 7),
+               {{StepDay(2021, 3, 31), 0}, {StepDay(2021, 4, 1), 4}});
+}
+
+TEST(AxisStepper, FiveDayWeekSkipsWeekends)
+{
+    // Friday 8 January 2021 goes straight to Monday 11 January (a new week).
+    ExpectWalk(Walk(StepDay(2021, 1, 7), StepDay(2021, 1, 13), EPUnits_Day, 5),
+               {{StepDay(2021, 1, 7), 0}, {StepDay(2021, 1, 8), 32}, {StepDay(2021, 1, 11), 16}, {StepDay(2021, 1, 12), 32}});
+    // Friday 31 December 2021 to Monday 3 January 2022 crosses the year.
+    ExpectWalk(Walk(StepDay(2021, 12, 31), StepDay(2022, 1, 4), EPUnits_Day, 5),
+               {{StepDay(2021, 12, 31), 0}, {StepDay(2022, 1, 3), 2}});
+    // A walk starting on a Saturday moves to Monday too.
+    ExpectWalk(Walk(StepDay(2021, 1, 9), StepDay(2021, 1, 12), EPUnits_Day, 5),
+               {{StepDay(2021, 1, 9), 0}, {StepDay(2021, 1, 11), 16}});
+}
+
+TEST(AxisStepper, HoursAndMinutesCutThenAdvance)
+{
+    SPeriodStepper s;
+    const COleDateTime t(2021, 1, 1, 10, 30, 15);
+    s.Init(t, COleDateTime(2021, 1, 2, 0, 0, 0), 7);
+    s.m_level = SPeriodStepper::Level_Hour;
+    ASSERT_TRUE(s.StepNext());
+    EXPECT_DOUBLE_EQ(s.m_current.m_dt, COleDateTime(2021, 1, 1, 11, 0, 0).m_dt);
+    EXPECT_EQ(s.m_changed, 0);   // hours keep the level of the last calendar crossing
+    EXPECT_DOUBLE_EQ(s.m_previous.m_dt, t.m_dt);
+
+    s.Init(t, COleDateTime(2021, 1, 2, 0, 0, 0), 7);
+    s.m_level = SPeriodStepper::Level_Minute;
+    ASSERT_TRUE(s.StepNext());
+    EXPECT_DOUBLE_EQ(s.m_current.m_dt, COleDateTime(2021, 1, 1, 10, 31, 0).m_dt);
+
+    // Before the epoch the fraction counts backwards: stepping still moves forward.
+    const COleDateTime early(1899, 12, 29, 6, 30, 0);
+    s.Init(early, COleDateTime(1900, 1, 1, 0, 0, 0), 7);
+    s.m_level = SPeriodStepper::Level_Hour;
+    ASSERT_TRUE(s.StepNext());
+    EXPECT_NEAR(s.m_current.m_dt, COleDateTime(1899, 12, 29, 7, 0, 0).m_dt, 1e-9);
+}
+
+TEST(AxisStepper, IsAtEndRules)
+{
+    SPeriodStepper s;
+    // Within half a second of the end counts as the end.
+    s.Init(COleDateTime(2021, 1, 1, 0, 0, 0), COleDateTime(StepDay(2021, 1, 1).m_dt + 2e-6), 7);
+    EXPECT_TRUE(s.IsAtEnd());
+    s.Init(StepDay(2021, 1, 1), StepDay(2021, 1, 2), 7);
+    EXPECT_FALSE(s.IsAtEnd());
+    s.Init(StepDay(2021, 1, 3), StepDay(2021, 1, 2), 7);
+    EXPECT_TRUE(s.IsAtEnd());
+    // Both null: nothing to walk.
+    COleDateTime null;
+    null.SetStatus(COleDateTime::null);
+    s.Init(null, null, 7);
+    EXPECT_TRUE(s.IsAtEnd());
+}
+
+struct StepperEndCase
+{
+    const char* name;
+    COleDateTime start;
+    int units;
+    int daysInWeek;
+    size_t visits;   // boundaries before the walk runs out of calendar
+};
+
+class AxisStepperEnds : public testing::TestWithParam<StepperEndCase>
+{
+};
+
+TEST_P(AxisStepperEnds, WalkPastTheLastDateStops)
+{
+    const StepperEndCase& c = GetParam();
+    // An end the calendar cannot hold never stops the walk by itself.
+    const COleDateTime invalidEnd(1.0e9);
+    ASSERT_FALSE(invalidEnd.IsValid());
+    const auto visits = Walk(c.start, invalidEnd, c.units, c.daysInWeek, 100);
+    EXPECT_EQ(visits.size(), c.visits) << c.name;
+
+    SPeriodStepper s;
+    s.Init(c.start, invalidEnd, c.daysInWeek);
+    s.UnitLevel(c.units);
+    for (size_t i = 1; i < c.visits; ++i)
+        ASSERT_TRUE(s.StepNext());
+    EXPECT_FALSE(s.StepNext());
+    EXPECT_TRUE(s.IsAtEnd());
+    EXPECT_FALSE(s.StepNext());   // stays stopped
+}
+
+// 31 December 9999 is a Friday.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AxisStepperEnds,
+    testing::Values(StepperEndCase{"year", StepDay(9998, 3, 1), EPUnits_Year, 7, 2},
+                    StepperEndCase{"quarter", StepDay(9999, 8, 1), EPUnits_Quarter, 7, 2},
+                    StepperEndCase{"month", StepDay(9999, 10, 15), EPUnits_Month, 7, 3},
+                    StepperEndCase{"week", StepDay(9999, 12, 20), EPUnits_Week, 7, 2},
+                    StepperEndCase{"day", StepDay(9999, 12, 30), EPUnits_Day, 7, 2},
+                    StepperEndCase{"five-day", StepDay(9999, 12, 30), EPUnits_Day, 5, 2}),
+    [](const testing::TestParamInfo<StepperEndCase>& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (ch == '-')
+                ch = '_';
+        return n;
+    });
+
+TEST(AxisStepper, InvalidStartEndsAtOnce)
+{
+    SPeriodStepper s;
+    s.Init(COleDateTime(-1.0e9), StepDay(2021, 1, 1), 7);
+    s.UnitLevel(EPUnits_Month);
+    EXPECT_TRUE(s.IsAtEnd());
+    EXPECT_FALSE(s.StepNext());
+}
