@@ -351,24 +351,14 @@ unsigned QelpeerTarget::LookupTargetSink(QAnyStringView name) const
     const QString text = name.toString();
     auto lock = VantrohubCore::Lock();
     auto& s = VantrohubCore::S();
-    std::vector<unsigned> queue{m_id};
-    std::unordered_map<unsigned, bool> seen;
-    for (size_t i = 0; i < queue.size(); ++i) {
-        const unsigned t = queue[i];
-        if (seen[t])
-            continue;
-        seen[t] = true;
-        auto it = s.targets.find(t);
-        if (it == s.targets.end())
-            continue;
-        for (unsigned id : it->second.sinks) {
+    return VantrohubCore::WalkUpLocked(m_id, [&](unsigned, const VantrohubCore::TargetRec& target) -> unsigned {
+        for (unsigned id : target.sinks) {
             auto sk = s.sinks.find(id);
             if (sk != s.sinks.end() && sk->second.name == text)
                 return id;
         }
-        queue.insert(queue.end(), it->second.parents.begin(), it->second.parents.end());
-    }
-    return 0;
+        return 0;
+    });
 }
 
 int QelpeerTarget::RegisterWithTargetSink(unsigned sink, unsigned code)

@@ -70,6 +70,36 @@ using QelpMsgHandler = int (QelpeerTarget::*)(QelpeerMsg*);
 using QelpSnkHandlerWL = int (QelpeerTarget::*)(WPARAM, LPARAM);
 using QelpSnkHandlerFWL = int (QelpeerTarget::*)(DovraField*, WPARAM, LPARAM);
 
+// How a map entry calls its handler. The handler is kept as a member of QelpeerTarget
+// (the maps of all classes share one entry type), but it is called on an object of its
+// own class: the target is cast down to that class, which finds the class's
+// QelpeerTarget base wherever it lies (a window class derives from QWidget first), and
+// the handler is called with its own type. Calling the converted member pointer on the
+// QelpeerTarget itself hands the handler an object that is not a QelpeerTarget at that
+// address once the base is not the first one, which the sanitizers report.
+using QelpMsgInvoker = int (*)(QelpeerTarget*, QelpMsgHandler, QelpeerMsg*);
+using QelpSnkInvokerWL = int (*)(QelpeerTarget*, QelpSnkHandlerWL, WPARAM, LPARAM);
+using QelpSnkInvokerFWL = int (*)(QelpeerTarget*, QelpSnkHandlerFWL, DovraField*, WPARAM, LPARAM);
+
+namespace QelpeerTarget_invoke {
+template <class T>
+int Msg(QelpeerTarget* target, QelpMsgHandler h, QelpeerMsg* msg)
+{
+    return (static_cast<T*>(target)->*static_cast<int (T::*)(QelpeerMsg*)>(h))(msg);
+}
+template <class T>
+int SnkWL(QelpeerTarget* target, QelpSnkHandlerWL h, WPARAM wParam, LPARAM lParam)
+{
+    return (static_cast<T*>(target)->*static_cast<int (T::*)(WPARAM, LPARAM)>(h))(wParam, lParam);
+}
+template <class T>
+int SnkFWL(QelpeerTarget* target, QelpSnkHandlerFWL h, DovraField* field, WPARAM wParam, LPARAM lParam)
+{
+    return (static_cast<T*>(target)->*static_cast<int (T::*)(DovraField*, WPARAM, LPARAM)>(h))(field, wParam,
+                                                                                             lParam);
+}
+} // namespace QelpeerTarget_invoke
+
 // A message map: message name and kind -> handler.
 class Qelp_MSGMAP
 {
@@ -78,6 +108,9 @@ public:
         QString name;              // message name ("VantroException" for Exception entries)
         QelpCategory category;
         QelpMsgHandler handler;
+        QelpMsgInvoker invoke = nullptr;   // calls handler on the target (see above)
+
+        int Call(QelpeerTarget* target, QelpeerMsg* msg) const { return invoke(target, handler, msg); }
     };
 
     Qelp_MSGMAP(const Qelp_MSGMAP* base, std::initializer_list<Entry> entries)
@@ -103,7 +136,7 @@ private:
     static Entry make(QAnyStringView name, QelpCategory c, int (T::*h)(QelpeerMsg*))
     {
         static_assert(std::is_base_of_v<QelpeerTarget, T>, "handler class must derive from QelpeerTarget");
-        return Entry{name.toString(), c, static_cast<QelpMsgHandler>(h)};
+        return Entry{name.toString(), c, static_cast<QelpMsgHandler>(h), &QelpeerTarget_invoke::Msg<T>};
     }
 
     const Qelp_MSGMAP* m_base;
@@ -118,6 +151,8 @@ public:
         unsigned code;
         QelpSnkHandlerWL wl = nullptr;     // int (WPARAM, LPARAM)
         QelpSnkHandlerFWL fwl = nullptr;   // int (DovraField*, WPARAM, LPARAM)
+        QelpSnkInvokerWL invokeWL = nullptr;    // call them on the target (see above)
+        QelpSnkInvokerFWL invokeFWL = nullptr;
     };
 
     Qelp_SNKMAP(const Qelp_SNKMAP* base, std::initializer_list<Entry> entries)
@@ -131,13 +166,13 @@ public:
     static Entry On(unsigned code, int (T::*h)(WPARAM, LPARAM))
     {
         static_assert(std::is_base_of_v<QelpeerTarget, T>, "handler class must derive from QelpeerTarget");
-        return Entry{code, static_cast<QelpSnkHandlerWL>(h), nullptr};
+        return Entry{code, static_cast<QelpSnkHandlerWL>(h), nullptr, &QelpeerTarget_invoke::SnkWL<T>, nullptr};
     }
     template <class T>
     static Entry On(unsigned code, int (T::*h)(DovraField*, WPARAM, LPARAM))
     {
         static_assert(std::is_base_of_v<QelpeerTarget, T>, "handler class must derive from QelpeerTarget");
-        return Entry{code, nullptr, static_cast<QelpSnkHandlerFWL>(h)};
+        return Entry{code, nullptr, static_cast<QelpSnkHandlerFWL>(h), nullptr, &QelpeerTarget_invoke::SnkFWL<T>};
     }
 
 private:

@@ -105,9 +105,8 @@ struct Current {
     VantrohubCore::Job* job;
     unsigned target;
     QelpeerMsg* msg;
-    QelpMsgHandler mh;
-    QelpSnkHandlerWL wl;
-    QelpSnkHandlerFWL fwl;
+    const Qelp_MSGMAP::Entry* msgEntry;   // the handler of a message call
+    const Qelp_SNKMAP::Entry* snkEntry;   // the handler of a sink call
 };
 thread_local Current* t_current = nullptr;
 
@@ -173,12 +172,13 @@ void ReportCurrent(const QString& module)
     Qelpevent_FromCurrent(module).Cancel(true);
 }
 
-int InvokeMsg(QelpeerTarget* obj, unsigned target, QelpMsgHandler h, QelpeerMsg* msg, VantrohubCore::Job& job)
+int InvokeMsg(QelpeerTarget* obj, unsigned target, const Qelp_MSGMAP::Entry& entry, QelpeerMsg* msg,
+              VantrohubCore::Job& job)
 {
-    Current cur{&job, target, msg, h, nullptr, nullptr};
+    Current cur{&job, target, msg, &entry, nullptr};
     CurrentScope scope(&cur);
     try {
-        return (obj->*h)(msg);
+        return entry.Call(obj, msg);
     } catch (...) {
         ReportCurrent(QStringLiteral("Vantrohub::Dispatch(%1)").arg(msg->GetName()));
         return 1;   // the handler took the message, then failed
@@ -214,9 +214,9 @@ std::optional<int> OfferTo(unsigned id, QelpeerMsg& msg, VantrohubCore::Job& job
     if (!use.Acquire(id))
         return std::nullopt;
     const Qelp_MSGMAP::Entry* entry = SelectEntry(use.obj()->GetQelpeerMsgMap(), msg);
-    if (!entry || !entry->handler)
+    if (!entry || !entry->handler || !entry->invoke)
         return std::nullopt;
-    return InvokeMsg(use.obj(), id, entry->handler, &msg, job);
+    return InvokeMsg(use.obj(), id, *entry, &msg, job);
 }
 
 // The tree below a hub, depth first in registration order, each target once.
@@ -250,8 +250,8 @@ void DispatchMessage(VantrohubCore::Job& job)
         return;
     if (job.single) {
         TargetUse use;
-        if (use.Acquire(job.target) && job.msgHandler)
-            InvokeMsg(use.obj(), job.target, job.msgHandler, msg, job);
+        if (use.Acquire(job.target) && job.msgEntry.invoke)
+            InvokeMsg(use.obj(), job.target, job.msgEntry, msg, job);
         return;
     }
     const bool untilTaken = msg->IsReply();
@@ -293,23 +293,20 @@ void RunSinkJob(VantrohubCore::Job& job)
         if (!use.AcquireLocked(job.target))
             return;
     }
-    QelpSnkHandlerWL wl = job.snkWL;
-    QelpSnkHandlerFWL fwl = job.snkFWL;
-    if (!wl && !fwl) {
+    const Qelp_SNKMAP::Entry* entry = &job.snkEntry;
+    if (!entry->invokeWL && !entry->invokeFWL) {
         const Qelp_SNKMAP* map = use.obj()->GetQelpeerSnkMap();
-        const Qelp_SNKMAP::Entry* entry = map ? map->Find(job.code) : nullptr;
+        entry = map ? map->Find(job.code) : nullptr;
         if (!entry)
             return;
-        wl = entry->wl;
-        fwl = entry->fwl;
     }
-    Current cur{&job, job.target, nullptr, nullptr, wl, fwl};
+    Current cur{&job, job.target, nullptr, nullptr, entry};
     CurrentScope scope(&cur);
     try {
-        if (fwl)
-            (use.obj()->*fwl)(job.hasField ? &job.field : nullptr, job.wParam, job.lParam);
-        else if (wl)
-            (use.obj()->*wl)(job.wParam, job.lParam);
+        if (entry->fwl && entry->invokeFWL)
+            entry->invokeFWL(use.obj(), entry->fwl, job.hasField ? &job.field : nullptr, job.wParam, job.lParam);
+        else if (entry->wl && entry->invokeWL)
+            entry->invokeWL(use.obj(), entry->wl, job.wParam, job.lParam);
     } catch (...) {
         ReportCurrent(QStringLiteral("Vantrohub::Sink(%1)").arg(job.code));
     }
@@ -430,10 +427,10 @@ unsigned ThreadIdLocked()
     return t_threadId;
 }
 
-unsigned HomeHubLocked(unsigned target)
+unsigned WalkUpLocked(unsigned start, const std::function<unsigned(unsigned id, const TargetRec& target)>& visit)
 {
     State& s = S();
-    std::vector<unsigned> queue{target};
+    std::vector<unsigned> queue{start};
     std::unordered_map<unsigned, bool> seen;
     for (size_t i = 0; i < queue.size(); ++i) {
         const unsigned id = queue[i];
@@ -443,12 +440,29 @@ unsigned HomeHubLocked(unsigned target)
         auto it = s.targets.find(id);
         if (it == s.targets.end())
             continue;
-        if (it->second.isHub && s.hubs.count(id))
-            return id;
+        if (const unsigned found = visit(id, it->second))
+            return found;
         for (unsigned p : it->second.parents)
             queue.push_back(p);
     }
     return 0;
+}
+
+// The first hub up the parents from start (start included) that accepts; 0 when none does.
+unsigned NearestHubLocked(unsigned start, const std::function<bool(const HubRec&)>& accept)
+{
+    State& s = S();
+    return WalkUpLocked(start, [&](unsigned id, const TargetRec& target) -> unsigned {
+        if (!target.isHub)
+            return 0;
+        auto h = s.hubs.find(id);
+        return h != s.hubs.end() && accept(h->second) ? id : 0;
+    });
+}
+
+unsigned HomeHubLocked(unsigned target)
+{
+    return NearestHubLocked(target, [](const HubRec&) { return true; });
 }
 
 Route HubRouteLocked(unsigned hubTarget)
@@ -482,26 +496,11 @@ unsigned ResolveHubLocked(unsigned poster, const Qelpaddr& to)
     if (to.IsEmpty())
         return 0;
     // The hubs the poster belongs to come first.
-    std::vector<unsigned> queue{poster};
-    std::unordered_map<unsigned, bool> seen;
-    for (size_t i = 0; i < queue.size(); ++i) {
-        const unsigned id = queue[i];
-        if (seen[id])
-            continue;
-        seen[id] = true;
-        auto it = s.targets.find(id);
-        if (it == s.targets.end())
-            continue;
-        if (it->second.isHub) {
-            auto h = s.hubs.find(id);
-            if (h != s.hubs.end() && h->second.name == to.GetHubName())
-                return id;
-        }
-        for (unsigned p : it->second.parents)
-            queue.push_back(p);
-    }
+    const QString& name = to.GetHubName();
+    if (const unsigned near = NearestHubLocked(poster, [&](const HubRec& hub) { return hub.name == name; }))
+        return near;
     for (const auto& [id, hub] : s.hubs) {
-        if (hub.name == to.GetHubName())
+        if (hub.name == name)
             return id;
     }
     return 0;
@@ -869,18 +868,18 @@ std::unique_ptr<VantrohubCore::Job> CopyCurrent()
     job->single = true;
     job->target = c->target;
     if (job->kind == VantrohubCore::Job::Kind::Message) {
-        if (!c->msg || !c->mh)
+        if (!c->msg || !c->msgEntry)
             return nullptr;
         job->msg = std::make_shared<QelpeerMsg>(*c->msg);
-        job->msgHandler = c->mh;
+        job->msgEntry = *c->msgEntry;
     } else {
         job->sink = c->job->sink;
         job->code = c->job->code;
         job->wParam = c->job->wParam;
         job->lParam = c->job->lParam;
         job->direct = true;
-        job->snkWL = c->wl;
-        job->snkFWL = c->fwl;
+        if (c->snkEntry)
+            job->snkEntry = *c->snkEntry;
         if (c->job->hasField) {
             job->hasField = true;
             job->field = c->job->field.Clone();
@@ -889,37 +888,41 @@ std::unique_ptr<VantrohubCore::Job> CopyCurrent()
     return job;
 }
 
-} // namespace VantrohubCore_detail
-
-int QelpeerTarget::QelpeerContextSwap(QObject* window, UINT message)
+// Queues a copy of the running call where route leads; pick sets the route up
+// (lock held) and may refuse it. 0 when there is no running call or it refused.
+int SwapCurrent(const std::function<bool(VantrohubCore::Route&)>& pick)
 {
     using namespace VantrohubCore;
-    std::unique_ptr<Job> job = VantrohubCore_detail::CopyCurrent();
+    std::unique_ptr<Job> job = CopyCurrent();
     if (!job)
         return 0;
     std::vector<UIPost> posts;
     {
         auto lock = Lock();
         Route route;
-        route.window = window;
-        route.message = message;
+        if (!pick(route))
+            return 0;
         EnqueueLocked(route, std::move(job), posts);
     }
     FlushPosts(posts);
     return 1;
 }
 
+} // namespace VantrohubCore_detail
+
+int QelpeerTarget::QelpeerContextSwap(QObject* window, UINT message)
+{
+    return VantrohubCore_detail::SwapCurrent([&](VantrohubCore::Route& route) {
+        route.window = window;
+        route.message = message;
+        return true;
+    });
+}
+
 int QelpeerTarget::QelpeerContextSwap(unsigned pumpId)
 {
-    using namespace VantrohubCore;
-    std::unique_ptr<Job> job = VantrohubCore_detail::CopyCurrent();
-    if (!job)
-        return 0;
-    std::vector<UIPost> posts;
-    {
-        auto lock = Lock();
-        State& s = S();
-        Route route;
+    return VantrohubCore_detail::SwapCurrent([&](VantrohubCore::Route& route) {
+        VantrohubCore::State& s = VantrohubCore::S();
         if (auto ui = s.uiPumps.find(pumpId); ui != s.uiPumps.end()) {
             route.window = ui->second.window;
             route.uiPump = pumpId;
@@ -928,11 +931,9 @@ int QelpeerTarget::QelpeerContextSwap(unsigned pumpId)
         } else {
             auto it = s.pumps.find(pumpId);
             if (it == s.pumps.end() || it->second->closing)
-                return 0;
+                return false;
             route.pump = pumpId;
         }
-        EnqueueLocked(route, std::move(job), posts);
-    }
-    FlushPosts(posts);
-    return 1;
+        return true;
+    });
 }

@@ -29,7 +29,7 @@ struct Job {
     // Message.
     std::shared_ptr<QelpeerMsg> msg;
     unsigned hubTarget = 0;            // hub whose tree takes the message (0: none)
-    QelpMsgHandler msgHandler = nullptr;
+    Qelp_MSGMAP::Entry msgEntry{};     // set on swapped message calls
     // Sink call.
     unsigned sink = 0;
     unsigned code = 0;
@@ -38,8 +38,7 @@ struct Job {
     bool hasField = false;
     DovraField field;                  // the framework's own copy
     bool direct = false;               // for `target` alone: no subscription needed
-    QelpSnkHandlerWL snkWL = nullptr;  // set on swapped sink calls
-    QelpSnkHandlerFWL snkFWL = nullptr;
+    Qelp_SNKMAP::Entry snkEntry{};     // set on swapped sink calls
     unsigned uiPump = 0;               // queue it counts in (user-interface jobs)
 };
 
@@ -135,6 +134,9 @@ std::unique_lock<std::mutex> PlainLock();
 unsigned ThreadIdLocked();
 
 // Routing (lock held).
+// Breadth first up the parents from start (start included), each target once: the
+// first non-zero result of visit, 0 when there is none.
+unsigned WalkUpLocked(unsigned start, const std::function<unsigned(unsigned id, const TargetRec& target)>& visit);
 unsigned HomeHubLocked(unsigned target);
 Route HubRouteLocked(unsigned hubTarget);
 Route TargetRouteLocked(unsigned target);

@@ -316,7 +316,7 @@ TEST_F(HubMessages, ResponsesGoToTheOwnerInOrder)
     owner.AssignOwnership(query);
     ASSERT_EQ(owner.PostQelpeerMsg(query), 1);
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     const auto calls = log.Calls();
     ASSERT_EQ(calls.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -337,7 +337,7 @@ TEST_F(HubMessages, ReplyNotTakenByItsOwnerIsHandedOn)
     clientHub.RegisterTarget(&late);
     declining.PostQelpeerMsg(declining.Ping("Client", "Server", 9, true));
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     const auto calls = log.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[1].target, declining.GetTargetID());
@@ -378,7 +378,7 @@ TEST_F(HubMessages, RequestsReachEveryTargetWithAnEntryInRegistrationOrder)
     msg.r_datn().DeclareItem("Path", DovraData(QStringLiteral("Root\\Set")));
     ASSERT_EQ(a.PostQelpeerMsg(msg), 1);
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     const auto calls = log.Calls();
     ASSERT_EQ(calls.size(), 3u);
     EXPECT_EQ(calls[0].what, "Publish:A");
@@ -403,7 +403,7 @@ TEST_F(HubMessages, OwnedRequestsAreServedOnlyByTheirOwner)
     EXPECT_FALSE(a.HasOwnership(scan));
     b.PostQelpeerMsg(scan);
     ASSERT_TRUE(log.WaitFor(1));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Calls()[0].what, "Scan:B");
 }

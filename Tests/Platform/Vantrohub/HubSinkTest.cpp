@@ -103,7 +103,7 @@ TEST_F(HubSinks, EverySubscriberOfTheCodeIsCalledOnce)
     EXPECT_EQ(c3.PostQelpeerSnc(sink, kRecalc, 11, -5), 2);
     EXPECT_EQ(log.Count(), 0u);   // queued, not called on the poster's stack
     ASSERT_TRUE(log.WaitFor(2));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     const auto calls = log.Calls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].what, "Recalc:c1");
@@ -118,9 +118,8 @@ TEST_F(HubSinks, EverySubscriberOfTheCodeIsCalledOnce)
 TEST_F(HubSinks, EachCallGetsTheFrameworksOwnCopyOfTheField)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("FieldSink");
     Chart c1("c1", log), c2("c2", log);
-    c1.RegisterWithTargetSink(sink, kLastBar);
+    const unsigned sink = HubTest::SubscribedSink(c1, "FieldSink", kLastBar);
     c2.RegisterWithTargetSink(sink, kLastBar);
     {
         DovraField bar("LastBar", DovraData(QStringLiteral("2024-05-01")));
@@ -140,9 +139,8 @@ TEST_F(HubSinks, EachCallGetsTheFrameworksOwnCopyOfTheField)
 TEST_F(HubSinks, CallsToOneSubscriberKeepTheirOrder)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("OrderSink");
     Chart c("c", log);
-    c.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(c, "OrderSink", kRecalc);
     for (int i = 0; i < 20; ++i)
         c.PostQelpeerSnc(sink, kRecalc, WPARAM(i), 0);
     ASSERT_TRUE(log.WaitFor(20));
@@ -154,12 +152,11 @@ TEST_F(HubSinks, CallsToOneSubscriberKeepTheirOrder)
 TEST_F(HubSinks, PostingToOneTargetNeedsNoSubscription)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("DirectSink");
     Chart subscriber("s", log), direct("d", log);
-    subscriber.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(subscriber, "DirectSink", kRecalc);
     EXPECT_EQ(PostVantroSink(sink, kRecalc, &direct, 5, 6), 1);
     ASSERT_TRUE(log.WaitFor(1));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Calls()[0].what, "Recalc:d");
 }
@@ -167,9 +164,8 @@ TEST_F(HubSinks, PostingToOneTargetNeedsNoSubscription)
 TEST_F(HubSinks, AClosedSinkTakesNothingAndDropsWhatWasQueued)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("ClosingSink");
     Chart c("c", log);
-    c.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(c, "ClosingSink", kRecalc);
     EXPECT_EQ(c.PostQelpeerSnc(sink, kRecalc, 1, 0), 1);
     EXPECT_EQ(VantroSinkIsValid(sink), 1);
     EXPECT_EQ(VantroSinkClose(sink), 1);
@@ -184,7 +180,7 @@ TEST_F(HubSinks, AClosedSinkTakesNothingAndDropsWhatWasQueued)
     c.RegisterWithTargetSink(again, kRecalc);
     c.PostQelpeerSnc(again, kRecalc, 3, 0);
     ASSERT_TRUE(log.WaitFor(1));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Calls()[0].wParam, WPARAM(3));
     EXPECT_EQ(VantroSinkIsValid(0), 0);
@@ -193,9 +189,8 @@ TEST_F(HubSinks, AClosedSinkTakesNothingAndDropsWhatWasQueued)
 TEST_F(HubSinks, CancellingOneCodeOrAllCodes)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("CancelSink");
     Chart c("c", log);
-    c.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(c, "CancelSink", kRecalc);
     c.RegisterWithTargetSink(sink, kLastBar);
     EXPECT_EQ(c.CancelTargetSinkRegistration(sink, kLastBar), 1);
     EXPECT_EQ(c.PostQelpeerSnc(sink, kLastBar, 0, 0), 0);
@@ -204,7 +199,7 @@ TEST_F(HubSinks, CancellingOneCodeOrAllCodes)
     EXPECT_EQ(c.CancelTargetSinkRegistration(sink, 0), 2);
     EXPECT_EQ(c.PostQelpeerSnc(sink, kRecalc, 0, 0), 0);
     // The call queued before the cancellation is not delivered either.
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     EXPECT_EQ(log.Count(), 0u);
 }
 
@@ -235,23 +230,22 @@ TEST_F(HubSinks, TargetSinksAreFoundFromBelowAndCloseWithTheirCreator)
     EXPECT_EQ(VantroSinkIsValid(sink), 0);
     EXPECT_EQ(chart.LookupTargetSink("ChartCtrl_Sink"), 0u);
     EXPECT_EQ(chart.PostQelpeerSnc(sink, kRecalc, 2, 0), 0);
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     EXPECT_EQ(log.Count(), 0u);
 }
 
 TEST_F(HubSinks, ASubscriberDestroyedBeforeDeliveryIsSkipped)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("GoneSink");
     Chart stays("stays", log);
-    stays.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(stays, "GoneSink", kRecalc);
     {
         Chart gone("gone", log);
         gone.RegisterWithTargetSink(sink, kRecalc);
         EXPECT_EQ(stays.PostQelpeerSnc(sink, kRecalc, 1, 0), 2);
     }
     ASSERT_TRUE(log.WaitFor(1));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     ASSERT_EQ(log.Count(), 1u);
     EXPECT_EQ(log.Calls()[0].what, "Recalc:stays");
 }
@@ -259,9 +253,8 @@ TEST_F(HubSinks, ASubscriberDestroyedBeforeDeliveryIsSkipped)
 TEST_F(HubSinks, PostsFromWorkerThreadsArriveOnTheUserInterfaceThread)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("WorkerSink");
     Chart c("c", log);
-    c.RegisterWithTargetSink(sink, kLastBar);
+    const unsigned sink = HubTest::SubscribedSink(c, "WorkerSink", kLastBar);
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([sink, t] {
@@ -290,15 +283,14 @@ TEST_F(HubSinks, PostsFromWorkerThreadsArriveOnTheUserInterfaceThread)
 TEST_F(HubSinks, CountOfQueuedCalls)
 {
     CallLog log;
-    const unsigned sink = VantroSinkCreate("CountSink");
     Chart c("c", log);
-    c.RegisterWithTargetSink(sink, kRecalc);
+    const unsigned sink = HubTest::SubscribedSink(c, "CountSink", kRecalc);
     for (int i = 0; i < 3; ++i)
         c.PostQelpeerSnc(sink, kRecalc, 0, 0);
     EXPECT_EQ(GetVantroCount(-1), 3);
     EXPECT_EQ(GetVantroCount(int(VantroUIThreadID())), 3);
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     EXPECT_EQ(GetVantroCount(-1), 0);
 }
 

@@ -65,6 +65,20 @@ inline QString ItemText(const DovraField& payload, const char* name)
     return item.IsVoid() ? QString() : item.r_data().c_wstr();
 }
 
+// Runs the event loop until no framework traffic is queued anywhere.
+inline bool Drained(int timeoutMs = 5000)
+{
+    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, timeoutMs);
+}
+
+// A new global sink named name, with target subscribed to code on it.
+inline unsigned SubscribedSink(QelpeerTarget& target, const char* name, unsigned code)
+{
+    const unsigned sink = VantroSinkCreate(name);
+    target.RegisterWithTargetSink(sink, code);
+    return sink;
+}
+
 // Each test starts and ends with a quiet, freshly started framework.
 class HubFixture : public ::testing::Test
 {
@@ -72,7 +86,7 @@ protected:
     void SetUp() override { ASSERT_EQ(StartupVantro(64), 1); }
     void TearDown() override
     {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        Drained(2000);
         CleanupVantro();
     }
 };

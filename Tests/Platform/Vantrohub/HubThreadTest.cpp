@@ -140,6 +140,32 @@ public:
     }
 };
 
+// A new data file with a "Folder" item below its root, and a window that receives
+// the triggers of the whole tree (dropped again at the end).
+struct TriggeredFile {
+    QTemporaryDir dir;
+    std::unique_ptr<VantroMgr> mgr;
+    DovraField item;
+    Qelpos itemPos;
+    TriggerWindow window;
+
+    void Open()
+    {
+        ASSERT_TRUE(dir.isValid());
+        mgr.reset(VantroMgr::Factory(dir.filePath("t.Vdeskpds"), VantroMgr::ModeCreate));
+        ASSERT_TRUE(mgr);
+        DovraField root = mgr->GetRoot();
+        item = root.DeclareItem("Folder");
+        itemPos = item.GetQelpos();
+        ASSERT_TRUE(mgr->CreateTrigger(4, &window, root.GetQelpos()));
+    }
+    ~TriggeredFile()
+    {
+        if (mgr)
+            mgr->DropTriggers(QelposAll, &window);
+    }
+};
+
 // Its handler takes a while; its destructor records whether that call had
 // ended by the time DetachTarget returned.
 class SlowTarget : public QelpeerTarget
@@ -176,6 +202,21 @@ class HubThreads : public HubTest::HubFixture
 {
 };
 
+// A "Worker" hub on its own thread, with a UiBound target subscribed to kEdit on a
+// new sink.
+struct WorkerWithTarget {
+    explicit WorkerWithTarget(const char* sinkName) : hubThread(worker.SpawnHub())
+    {
+        worker.RegisterTarget(&target);
+        sink = HubTest::SubscribedSink(target, sinkName, kEdit);
+    }
+    CallLog log;
+    QelpeerHub worker{"Worker"};
+    const unsigned hubThread;
+    UiBound target{log};
+    unsigned sink = 0;
+};
+
 
 TEST_F(HubThreads, ThreadIdsAndContexts)
 {
@@ -200,19 +241,13 @@ TEST_F(HubThreads, ThreadIdsAndContexts)
 
 TEST_F(HubThreads, SinkHandlerOnAHubThreadRunsAgainOnTheUserInterfaceThread)
 {
-    CallLog log;
-    QelpeerHub worker("Worker");
-    const unsigned hubThread = worker.SpawnHub();
-    UiBound target(log);
-    worker.RegisterTarget(&target);
-    const unsigned sink = VantroSinkCreate("Props");
-    target.RegisterWithTargetSink(sink, kEdit);
+    WorkerWithTarget w("Props");
     DovraField edit("IBGBrush", DovraData(QStringLiteral("red")));
-    ASSERT_EQ(target.PostQelpeerSnc(sink, kEdit, &edit, 7, 8), 1);
-    ASSERT_TRUE(log.WaitFor(2));
-    const auto calls = log.Calls();
+    ASSERT_EQ(w.target.PostQelpeerSnc(w.sink, kEdit, &edit, 7, 8), 1);
+    ASSERT_TRUE(w.log.WaitFor(2));
+    const auto calls = w.log.Calls();
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].thread, hubThread);
+    EXPECT_EQ(calls[0].thread, w.hubThread);
     EXPECT_EQ(calls[1].thread, VantroUIThreadID());
     // The same call: same field content and integers.
     EXPECT_EQ(calls[1].text, "red");
@@ -222,24 +257,18 @@ TEST_F(HubThreads, SinkHandlerOnAHubThreadRunsAgainOnTheUserInterfaceThread)
 
 TEST_F(HubThreads, APosterKeepsChangingItsFieldWhileAHubThreadReadsItsCopy)
 {
-    CallLog log;
-    QelpeerHub worker("Worker");
-    const unsigned hubThread = worker.SpawnHub();
-    UiBound target(log);
-    worker.RegisterTarget(&target);
-    const unsigned sink = VantroSinkCreate("Race");
-    target.RegisterWithTargetSink(sink, kEdit);
+    WorkerWithTarget w("Race");
     DovraField edit("Edit", DovraData(QStringLiteral("v0")));
     edit.DeclareItem("Child", DovraData(0));
     for (int i = 1; i <= 20; ++i) {
-        target.PostQelpeerSnc(sink, kEdit, &edit, WPARAM(i), 0);
+        w.target.PostQelpeerSnc(w.sink, kEdit, &edit, WPARAM(i), 0);
         edit.r_data() = QStringLiteral("v%1").arg(i);
         edit.SelectItem("Child").r_data() = i;
     }
-    ASSERT_TRUE(log.WaitFor(40));
+    ASSERT_TRUE(w.log.WaitFor(40));
     int onHub = 0;
-    for (const Call& c : log.Calls()) {
-        if (c.thread != hubThread)
+    for (const Call& c : w.log.Calls()) {
+        if (c.thread != w.hubThread)
             continue;
         // Each call saw the value at its own post.
         EXPECT_EQ(c.text, QStringLiteral("v%1").arg(int(c.wParam) - 1));
@@ -278,8 +307,7 @@ TEST_F(HubThreads, UserInterfacePumpDeliversHubTrafficThroughTheWindow)
     EXPECT_TRUE(QelpeerTarget::QelpeerContext(uiPump));   // it stands for this thread
     UiBound pane(log);
     mfc.RegisterTarget(&pane);
-    const unsigned sink = VantroSinkCreate("UiSink");
-    pane.RegisterWithTargetSink(sink, kEdit);
+    const unsigned sink = HubTest::SubscribedSink(pane, "UiSink", kEdit);
     pane.PostQelpeerSnc(sink, kEdit, 1, 0);
     pane.PostQelpeerMsg(QelpeerMsg("MFC", "MFC", "Publish"));
     EXPECT_EQ(GetVantroCount(int(uiPump)), 2);
@@ -323,8 +351,7 @@ TEST_F(HubThreads, WorkerPumpServesItsQueueUntilClosed)
     ASSERT_EQ(user.SpawnPump(worker, "Watcher", &pumpId), 1);
     ASSERT_NE(pumpId, 0u);
     user.pump = pumpId;
-    const unsigned sink = VantroSinkCreate("PumpSink");
-    user.RegisterWithTargetSink(sink, kPing);
+    const unsigned sink = HubTest::SubscribedSink(user, "PumpSink", kPing);
     user.PostQelpeerSnc(sink, kPing, 4, 2);
     ASSERT_TRUE(log.WaitFor(2));
     const auto calls = log.Calls();
@@ -339,7 +366,7 @@ TEST_F(HubThreads, WorkerPumpServesItsQueueUntilClosed)
     // A closed pump takes no more work.
     user.PostQelpeerSnc(sink, kPing, 5, 0);
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     EXPECT_EQ(log.Count(), 3u);
     EXPECT_EQ(rounds.load(), roundsAtClose);
 }
@@ -351,8 +378,7 @@ TEST_F(HubThreads, SwapByIdToTheUserInterfaceThreadOrAClosedPump)
     const unsigned hubThread = worker.SpawnHub();
     PumpUser user(log);
     worker.RegisterTarget(&user);
-    const unsigned sink = VantroSinkCreate("SwapSink");
-    user.RegisterWithTargetSink(sink, kPing);
+    const unsigned sink = HubTest::SubscribedSink(user, "SwapSink", kPing);
 
     user.pump = VantroUIThreadID();
     user.PostQelpeerSnc(sink, kPing, 1, 0);
@@ -367,7 +393,7 @@ TEST_F(HubThreads, SwapByIdToTheUserInterfaceThreadOrAClosedPump)
     user.pump = closed;
     user.PostQelpeerSnc(sink, kPing, 2, 0);
     ASSERT_TRUE(log.WaitFor(3));
-    ASSERT_TRUE(VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }));
+    ASSERT_TRUE(HubTest::Drained());
     EXPECT_EQ(log.Count(), 3u);
     EXPECT_EQ(log.Calls()[2].thread, hubThread);
 }
@@ -380,8 +406,7 @@ TEST_F(HubThreads, DefaultPumpAndItsOwnerClosingIt)
         PumpUser user(log);
         ASSERT_EQ(user.SpawnPump({}, "SQL", &pumpId), 1);
         user.pump = pumpId;
-        const unsigned sink = VantroSinkCreate("SqlSink");
-        user.RegisterWithTargetSink(sink, kPing);
+        const unsigned sink = HubTest::SubscribedSink(user, "SqlSink", kPing);
         user.PostQelpeerSnc(sink, kPing, 1, 0);
         ASSERT_TRUE(log.WaitFor(2));
         EXPECT_EQ(log.Calls()[1].thread, pumpId);
@@ -397,8 +422,7 @@ TEST_F(HubThreads, DestructionWaitsForACallRunningOnAnotherThread)
     bool finishedWhenDetached = false;
     auto* slow = new SlowTarget(&finishedWhenDetached);
     worker.RegisterTarget(slow);
-    const unsigned sink = VantroSinkCreate("SlowSink");
-    slow->RegisterWithTargetSink(sink, kPing);
+    const unsigned sink = HubTest::SubscribedSink(*slow, "SlowSink", kPing);
     slow->PostQelpeerSnc(sink, kPing, 0, 0);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return slow->entered.load(); }));
     EXPECT_FALSE(slow->finished.load());
@@ -442,31 +466,22 @@ TEST_F(HubThreads, CleanupStopsThreadsAndTheFrameworkRestarts)
 
 TEST_F(HubThreads, TriggersFromAWorkerThreadArriveOnTheUserInterfaceThread)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(dir.filePath("t.Vdeskpds"), VantroMgr::ModeCreate));
-    ASSERT_TRUE(mgr);
-    DovraField root = mgr->GetRoot();
-    DovraField item = root.DeclareItem("Folder");
-    const Qelpos rootPos = root.GetQelpos();
-    const Qelpos itemPos = item.GetQelpos();
-    TriggerWindow window;
-    ASSERT_TRUE(mgr->CreateTrigger(4, &window, rootPos));
+    TriggeredFile f;
+    ASSERT_NO_FATAL_FAILURE(f.Open());
     std::thread worker([&] {
-        mgr->TriggerUPDATE(item);
-        mgr->TriggerINSERT(item);
+        f.mgr->TriggerUPDATE(f.item);
+        f.mgr->TriggerINSERT(f.item);
     });
     worker.join();
-    EXPECT_TRUE(window.seen.empty());   // queued, not delivered on the worker
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return window.seen.size() == 2; }));
-    EXPECT_EQ(window.seen[0].message, WM_APP_TRIGUPDATE);
-    EXPECT_EQ(window.seen[1].message, WM_APP_TRIGINSERT);
-    for (const auto& s : window.seen) {
-        EXPECT_EQ(s.position, itemPos);
-        EXPECT_EQ(s.mgr, mgr.get());
+    EXPECT_TRUE(f.window.seen.empty());   // queued, not delivered on the worker
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return f.window.seen.size() == 2; }));
+    EXPECT_EQ(f.window.seen[0].message, WM_APP_TRIGUPDATE);
+    EXPECT_EQ(f.window.seen[1].message, WM_APP_TRIGINSERT);
+    for (const auto& s : f.window.seen) {
+        EXPECT_EQ(s.position, f.itemPos);
+        EXPECT_EQ(s.mgr, f.mgr.get());
         EXPECT_EQ(s.thread, VantroUIThreadID());
     }
-    mgr->DropTriggers(QelposAll, &window);
 }
 
 TEST_F(HubThreads, RegistrationRefusesCyclesAndCopiesStartUnregistered)
@@ -507,8 +522,7 @@ TEST_F(HubThreads, WorkersPostWhileTheUserInterfaceThreadDelivers)
     ASSERT_NE(CreateVantroPump(0, "MFC", &mfc, &window), 0u);
     UiBound pane(log, &window);
     mfc.RegisterTarget(&pane);
-    const unsigned sink = VantroSinkCreate("Busy");
-    pane.RegisterWithTargetSink(sink, kEdit);
+    const unsigned sink = HubTest::SubscribedSink(pane, "Busy", kEdit);
 
     constexpr int kWorkers = 4;
     constexpr int kPosts = 150;
@@ -553,31 +567,23 @@ TEST_F(HubThreads, WorkersPostWhileTheUserInterfaceThreadDelivers)
 
 TEST_F(HubThreads, TriggersRaisedWhileTheUserInterfaceThreadDelivers)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(dir.filePath("t.Vdeskpds"), VantroMgr::ModeCreate));
-    ASSERT_TRUE(mgr);
-    DovraField root = mgr->GetRoot();
-    DovraField item = root.DeclareItem("Folder");
-    const Qelpos itemPos = item.GetQelpos();
-    TriggerWindow window;
-    ASSERT_TRUE(mgr->CreateTrigger(4, &window, root.GetQelpos()));
+    TriggeredFile f;
+    ASSERT_NO_FATAL_FAILURE(f.Open());
     constexpr size_t kRounds = 200;
     std::thread worker([&] {
         for (size_t i = 0; i < kRounds; ++i)
-            mgr->TriggerUPDATE(itemPos);
+            f.mgr->TriggerUPDATE(f.itemPos);
     });
-    const bool all = VantroTest::PumpUntil([&] { return window.seen.size() >= kRounds; }, 60000);
+    const bool all = VantroTest::PumpUntil([&] { return f.window.seen.size() >= kRounds; }, 60000);
     worker.join();
     ASSERT_TRUE(all);
-    ASSERT_EQ(window.seen.size(), kRounds);
-    for (const auto& s : window.seen) {
+    ASSERT_EQ(f.window.seen.size(), kRounds);
+    for (const auto& s : f.window.seen) {
         EXPECT_EQ(s.message, WM_APP_TRIGUPDATE);
-        EXPECT_EQ(s.position, itemPos);
-        EXPECT_EQ(s.mgr, mgr.get());
+        EXPECT_EQ(s.position, f.itemPos);
+        EXPECT_EQ(s.mgr, f.mgr.get());
         EXPECT_EQ(s.thread, VantroUIThreadID());
     }
-    mgr->DropTriggers(QelposAll, &window);
 }
 
 // A window destroyed with the framework's events still queued for it, its pump
@@ -591,8 +597,7 @@ TEST_F(HubThreads, AWindowDestroyedWithQueuedEventsRunsNoneOfThem)
     ASSERT_NE(uiPump, 0u);
     UiBound pane(log, window);
     mfc.RegisterTarget(&pane);
-    const unsigned sink = VantroSinkCreate("Dropped");
-    pane.RegisterWithTargetSink(sink, kEdit);
+    const unsigned sink = HubTest::SubscribedSink(pane, "Dropped", kEdit);
     // A worker posts while nothing runs the event loop here. The flag is relaxed
     // on purpose: like Qt's own queue, it orders nothing for the race detector,
     // so the discarded events reach their end as they would in the program.
