@@ -1,4 +1,5 @@
-// Latching the shared bars into a stack and painting a price pane, headless.
+// Latching the shared bars into a stack and painting a price pane, headless (the
+// application is made by BenchMain.cpp).
 #include "ChartCtrlBase.h"
 #include "GraphCStack.h"
 #include "GraphForm.h"
@@ -7,24 +8,10 @@
 
 #include "DovrauiDC.h"
 
-#include <QApplication>
+#include <QImage>
 #include <benchmark/benchmark.h>
 
 namespace ChartCoreBench {
-
-// Fonts and the legend window need an application; benchmark_main makes none.
-void ensureApp()
-{
-    static QApplication* app = [] {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "BenchVantroplot";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
 
@@ -32,7 +19,6 @@ constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
 // each pane then recalculates its series.
 void BM_LatchFiftyYearsIntoThreePanes(benchmark::State& state)
 {
-    ensureApp();
     const auto days = GraphHarness::MakeWalk(kFirstDay, 50 * 261);
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
     GraphHarness view(1280, 900);
@@ -54,7 +40,6 @@ BENCHMARK(BM_LatchFiftyYearsIntoThreePanes)->Unit(benchmark::kMillisecond);
 // 10,000 daily candles, 1920 x 1080.
 void BM_PaintPricePane10kCandles(benchmark::State& state)
 {
-    ensureApp();
     GraphHarness view(1920, 1080);
     view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
     view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));

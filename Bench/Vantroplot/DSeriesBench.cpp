@@ -4,7 +4,6 @@
 #include "GraphDSeriesOHLCv.h"
 #include "GraphForm.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
@@ -12,18 +11,6 @@
 #include <vector>
 
 namespace DSeriesBench {
-
-void ensureGuiApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "BenchVantroplot";
-    static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
-}
 
 struct Bar {
     double date;
@@ -92,7 +79,6 @@ BENCHMARK(BM_PriceSeriesFeedAndRecalcFiftyYears)->Unit(benchmark::kMillisecond);
 
 void BM_PriceSeriesDrawTenThousandCandles(benchmark::State& state)
 {
-    ensureGuiApp();
     const std::vector<Bar> all = makeBars(10000);
     const RECT rect{0, 0, 1920, 1080};
     auto* form = new GraphForm(QStringLiteral("Price"), &rect);

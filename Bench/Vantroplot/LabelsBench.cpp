@@ -1,36 +1,20 @@
 // Legend drawing: the price label's entry (latched style unchanged, as on every
-// paint) and the legend window's price heading on a full-HD strip.
+// paint) and the legend window's price heading on a full-HD strip (the application
+// is made by BenchMain.cpp).
 #include "DovrauiDC.h"
 #include "GraphDSeriesOHLCv.h"
 #include "GraphForm.h"
 #include "GraphLabelOHLC.h"
 #include "GraphLegend.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <benchmark/benchmark.h>
 
 namespace LabelsBench {
 
-// Widgets need a QApplication; a plain QGuiApplication made by another benchmark
-// first leaves the window benchmark skipped.
-bool ensureWidgetApp()
-{
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "BenchVantroplot";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-}
-
 void PriceLabelEntry(benchmark::State& state)
 {
-    ensureWidgetApp();
     DovraField chart(QStringLiteral("Chart"));
     const RECT r{0, 0, 1920, 1080};
     auto* form = new GraphForm(QStringLiteral("Price"), &r);
@@ -59,10 +43,6 @@ BENCHMARK(PriceLabelEntry)->Unit(benchmark::kMicrosecond);
 
 void LegendPriceHeading(benchmark::State& state)
 {
-    if (!ensureWidgetApp()) {
-        state.SkipWithError("no QApplication");
-        return;
-    }
     GraphLegend legend(LegendMODE_OHLCvs);
     legend.Create(0, RECT{0, 0, 1920, 48}, nullptr, 1);
     DovraField node(QStringLiteral("View"));

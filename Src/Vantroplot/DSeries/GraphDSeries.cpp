@@ -52,6 +52,13 @@ bool GraphDSeries_IsValidDate(DATE date)
 
 bool GraphDSeries_IsWeekendOrInvalid(DATE date)
 {
+    // Daily bars are whole, non-negative day numbers: their weekday needs no calendar
+    // conversion (day 0, 30 December 1899, was a Saturday). Every other value takes
+    // the full conversion, with its rounding to the second and its range checks.
+    if (date >= 0.0 && date <= MAX_DATE && date == std::floor(date)) {
+        const int dayOfWeek = int((static_cast<long long>(date) + 6) % 7);   // 0 Sunday
+        return dayOfWeek == 0 || dayOfWeek == 6;
+    }
     SYSTEMTIME st;
     if (!VariantTimeToSystemTime(date, &st))
         return true;
@@ -96,6 +103,7 @@ GraphDSeries::GraphDSeries(const QString& tag, int calcType, int drawStyle, int 
 GraphDSeries::~GraphDSeries()
 {
     DeleteAllDSet();
+    ReleaseSpares();
     Attach2Form(nullptr);
 }
 
@@ -113,9 +121,10 @@ void GraphDSeries::DropOwnLabels()
 
 void GraphDSeries::DeleteAllDSet()
 {
-    for (GraphDSet* item : m_items)
-        delete item;
-    m_items.clear();
+    // What the previous fill left over goes now; this content waits for the next fill.
+    ReleaseSpares();
+    m_spareItems.assign(m_items.rbegin(), m_items.rend());   // taken from the back: first item first
+    m_spareNodes.splice(m_spareNodes.end(), m_items);
     m_xMin = -DBL_MAX;
     m_xMax = -DBL_MAX;
     m_caState = CA_BeforeFirst;
@@ -131,7 +140,29 @@ void GraphDSeries::AppendItem(GraphDSet* item)
     } else if (item->date > m_xMax) {
         m_xMax = item->date;
     }
-    m_items.push_back(item);
+    if (m_spareNodes.empty()) {
+        m_items.push_back(item);
+    } else {
+        m_spareNodes.front() = item;
+        m_items.splice(m_items.end(), m_spareNodes, m_spareNodes.begin());
+    }
+}
+
+GraphDSet* GraphDSeries::TakeSpareItem()
+{
+    if (m_spareItems.empty())
+        return nullptr;
+    GraphDSet* item = m_spareItems.back();
+    m_spareItems.pop_back();
+    return item;
+}
+
+void GraphDSeries::ReleaseSpares()
+{
+    for (GraphDSet* item : m_spareItems)
+        delete item;
+    m_spareItems.clear();
+    m_spareNodes.clear();
 }
 
 // --- settings ---------------------------------------------------------------------------------
@@ -323,6 +354,7 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
     SetRecalcMask(mask, 0);
     if (!((GetRecalcMask() & GRM_DSet) && force))
         return;
+    ReleaseSpares();   // the fill is over
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)

@@ -198,7 +198,9 @@ public:
     const ItemList& GetGraphDSet() const { return m_items; }
     int isEmpty() const { return m_items.empty() ? 1 : 0; }
     // Deletes every item (the shared bars call it before replaying); the X range
-    // and the analysis cursor start again.
+    // and the analysis cursor start again. The emptied items and their list nodes are
+    // kept until the next fill has had the chance to reuse them (see TakeSpareItem):
+    // the shared bars empty and refill every series with as many bars on each latch.
     void DeleteAllDSet();
     double& ValueXmin() { return m_xMin; }
     double& ValueXmax() { return m_xMax; }
@@ -249,6 +251,12 @@ protected:
     // Appends an item and widens the X range (first item sets both ends; later
     // ones raise the upper end only: bars arrive in date order).
     void AppendItem(GraphDSet* item);
+    // An item emptied by the last DeleteAllDSet, for a class that refills the series
+    // with items of its own type to reuse (it resets every field); null when none is
+    // left. The caller owns it until it appends it (or deletes it).
+    GraphDSet* TakeSpareItem();
+    // Frees what the last DeleteAllDSet kept and the fill did not reuse.
+    void ReleaseSpares();
     // Posts sink code 2846 when the sink "ChartCtrl_Sink" is known (looked up once found).
     void PostRecalcNotice();
     // The id of "ChartCtrl_Sink", looked up and kept; 0 while there is none.
@@ -304,6 +312,9 @@ protected:
     unsigned m_sinkId = 0;
 
 private:
+    std::vector<GraphDSet*> m_spareItems;   // emptied items, not yet reused
+    ItemList m_spareNodes;                  // emptied list nodes, not yet reused
+
     // The cursor's walks (see CA_Step): both move `state`/`pos` and answer the item.
     static GraphDSet* caWalk(ItemList& items, CAState& state, POSITION& pos, int unit, int n);
     static GraphDSet* caSnap(ItemList& items, CAState& state, POSITION& pos, int unit);

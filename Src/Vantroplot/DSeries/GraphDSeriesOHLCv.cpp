@@ -8,16 +8,35 @@
 #include "GraphLabelOHLC.h"
 #include "Vantrohub.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <deque>
+#include <typeinfo>
 
 namespace GraphDSeriesOHLCv_detail {
 inline constexpr unsigned kSinkLastBar = 2834;
 inline constexpr int kLabelPriority = 10001;
 
 inline bool has(double v) { return v > -DBL_MAX; }
+
+// The codes of OHLCv_TrendCode and OHLCv_BodyCode, inlined into the recalculation loops.
+inline int trendCode(double previousClose, double open, double close)
+{
+    if (close >= previousClose)
+        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
+    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
+}
+inline int bodyCode(double open, double high, double low, double close)
+{
+    if (high != std::max(open, close) || low != std::min(open, close))
+        return 0;
+    if (open < close)
+        return 1;
+    if (open > close)
+        return 2;
+    return 0;
+}
 
 // What the series reads of its label while drawing.
 LOGPEN upPen(const GraphLabelOHLC* label) { return label->UpPen(); }
@@ -35,8 +54,14 @@ QRect rowRect(int x1, int x2, int y) { return QRect(std::min(x1, x2), y, std::ab
 // Candles drawn in runs: consecutive candles of the same pen and fill paint in one
 // colour, so drawing a run's fills, strokes and outlines together gives the same
 // pixels as drawing candle by candle (DrawCandle), with fewer painter calls.
+//
+// On a plain raster painter (`direct`, see canDrawDirect) the run goes further: every
+// part of a candle becomes a filled rectangle of the pen's colour, all drawn in one
+// call. A one-pixel outline of w x h covers the border pixels of (w + 1) x (h + 1),
+// exactly as four one-pixel rectangles do, and the fill, of the same colour, the rest.
 struct CandleBatch
 {
+    bool direct = false;
     int pen = -1;
     int fill = -2;
     std::vector<QRect> fills;
@@ -61,7 +86,19 @@ struct CandleBatch
         // As GDIp_DrawRect: corners normalised, filled when both sides exceed twice the pen width.
         const int x0 = std::min(left, right), y0 = std::min(yOpen, yClose);
         const int w = std::abs(right - left), h = std::abs(yClose - yOpen);
-        if (fillIndex >= 0 && w > 2 && h > 2)
+        const bool filled = fillIndex >= 0 && w > 2 && h > 2;
+        if (direct) {
+            if (filled || w <= 1 || h <= 1) {   // no inside left unpainted
+                strokes.emplace_back(x0, y0, w + 1, h + 1);
+                return;
+            }
+            strokes.emplace_back(x0, y0, w + 1, 1);
+            strokes.emplace_back(x0, y0 + h, w + 1, 1);
+            strokes.emplace_back(x0, y0 + 1, 1, h - 1);
+            strokes.emplace_back(x0 + w, y0 + 1, 1, h - 1);
+            return;
+        }
+        if (filled)
             fills.emplace_back(x0, y0, w, h);
         outlines.emplace_back(x0, y0, w, h);
     }
@@ -69,16 +106,23 @@ struct CandleBatch
     {
         if (pen < 0)
             return;
-        if (fill >= 0)
-            for (const QRect& r : fills)
-                g.fillRect(r, brushes[fill]);
-        const QColor colour = pens[pen].color();
-        for (const QRect& r : strokes)
-            g.fillRect(r, colour);
-        g.setPen(pens[pen]);
-        g.setBrush(Qt::NoBrush);
-        if (!outlines.empty())
-            g.drawRects(outlines.data(), int(outlines.size()));
+        if (direct) {
+            g.setPen(Qt::NoPen);
+            g.setBrush(pens[pen].color());
+            if (!strokes.empty())
+                g.drawRects(strokes.data(), int(strokes.size()));
+        } else {
+            if (fill >= 0)
+                for (const QRect& r : fills)
+                    g.fillRect(r, brushes[fill]);
+            const QColor colour = pens[pen].color();
+            for (const QRect& r : strokes)
+                g.fillRect(r, colour);
+            g.setPen(pens[pen]);
+            g.setBrush(Qt::NoBrush);
+            if (!outlines.empty())
+                g.drawRects(outlines.data(), int(outlines.size()));
+        }
         fills.clear();
         strokes.clear();
         outlines.clear();
@@ -86,64 +130,51 @@ struct CandleBatch
     }
 };
 
-// Last-bar record slots (user-interface thread only).
-std::deque<SOHLCvLastBar>& lastBarSlots()
+// Whether the candles may be drawn as filled rectangles alone: a raster painter that
+// maps pixels one to one (at most a whole-pixel shift, no antialiasing, full opacity,
+// plain source-over), one-pixel solid pens of opaque colours, and each fill in the
+// colour of its pen. Anything else (a printer, a scaled or smoothed painter) takes the
+// painter's own strokes.
+bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
 {
-    static std::deque<SOHLCvLastBar> records;
-    return records;
-}
-std::vector<SOHLCvLastBar*>& freeLastBarSlots()
-{
-    static std::vector<SOHLCvLastBar*> free;
-    return free;
-}
-SOHLCvLastBar* takeLastBarSlot()
-{
-    std::vector<SOHLCvLastBar*>& free = freeLastBarSlots();
-    SOHLCvLastBar* slot = nullptr;
-    if (free.empty()) {
-        slot = &lastBarSlots().emplace_back();
-    } else {
-        slot = free.back();
-        free.pop_back();
+    const QPaintEngine* engine = g.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
+        return false;
+    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
+        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = g.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        const QColor colour = pens[i].color();
+        if (colour.alpha() != 255 || pens[i].widthF() != 1.0 || pens[i].style() != Qt::SolidLine
+            || pens[i].brush().style() != Qt::SolidPattern || brushes[i].style() != Qt::SolidPattern
+            || brushes[i].color() != colour)
+            return false;
     }
-    *slot = SOHLCvLastBar{};
-    return slot;
+    return true;
 }
-void giveLastBarSlot(SOHLCvLastBar* slot)
-{
-    freeLastBarSlots().push_back(slot);
-}
+
 } // namespace GraphDSeriesOHLCv_detail
 
 int OHLCv_TrendCode(double previousClose, double open, double close)
 {
-    if (close >= previousClose)
-        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
-    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
+    return GraphDSeriesOHLCv_detail::trendCode(previousClose, open, close);
 }
 
 int OHLCv_BodyCode(double open, double high, double low, double close)
 {
-    if (high != std::max(open, close) || low != std::min(open, close))
-        return 0;
-    if (open < close)
-        return 1;
-    if (open > close)
-        return 2;
-    return 0;
+    return GraphDSeriesOHLCv_detail::bodyCode(open, high, low, close);
 }
 
 GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
-    : GraphDSeries(tag, 1, style, 0), m_lastBar(GraphDSeriesOHLCv_detail::takeLastBarSlot())
+    : GraphDSeries(tag, 1, style, 0)
 {
     m_typeName = QStringLiteral("OHLCv");
 }
 
-GraphDSeriesOHLCv::~GraphDSeriesOHLCv()
-{
-    GraphDSeriesOHLCv_detail::giveLastBarSlot(m_lastBar);
-}
+GraphDSeriesOHLCv::~GraphDSeriesOHLCv() = default;
 
 // --- settings --------------------------------------------------------------------------------------
 
@@ -213,7 +244,17 @@ int GraphDSeriesOHLCv::MAnnnEoD_(GraphLabel*)
 void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double high, double low, double close,
                                   double volume, double shorts, int flags)
 {
-    auto* item = new SOHLCvItem;
+    SOHLCvItem* item = nullptr;
+    if (GraphDSet* spare = TakeSpareItem()) {
+        if (typeid(*spare) == typeid(SOHLCvItem)) {
+            item = static_cast<SOHLCvItem*>(spare);
+            *item = SOHLCvItem();
+        } else {
+            delete spare;
+        }
+    }
+    if (!item)
+        item = new SOHLCvItem;
     item->date = date;
     item->ownDate = date;
     item->unit = static_cast<signed char>(unitCode);
@@ -291,11 +332,10 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
         m_yMin[unit] = 0.0;
         m_yMax[unit] = 0.0;
     }
+    // Both passes walk the unit's items from one gathering of the list.
+    gatherUnit(unit);
     const SOHLCvItem* previous = nullptr;
-    for (GraphDSet* base : m_items) {
-        if (base->unit != unit)
-            continue;
-        auto* item = static_cast<SOHLCvItem*>(base);
+    for (SOHLCvItem* item : m_unitItems) {
         item->trend = 0;
         if (!item->HasPrices())
             continue;
@@ -304,8 +344,8 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
         workMin = std::min(workMin, item->low);
         workMax = std::max(workMax, item->high);
         if (previous)
-            item->trend = OHLCv_TrendCode(previous->close, item->open, item->close);
-        item->body = OHLCv_BodyCode(item->open, item->high, item->low, item->close);
+            item->trend = GraphDSeriesOHLCv_detail::trendCode(previous->close, item->open, item->close);
+        item->body = GraphDSeriesOHLCv_detail::bodyCode(item->open, item->high, item->low, item->close);
         previous = item;
     }
     m_workYMin = workMin;
@@ -315,15 +355,27 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
         m_yMax[unit] = workMax;
     }
     RecalcDSetPUnits_HA(unit);
+    m_unitItems.clear();
+    m_unitItemsOf = INT_MIN;
+}
+
+void GraphDSeriesOHLCv::gatherUnit(int unit)
+{
+    m_unitItems.clear();
+    for (GraphDSet* base : m_items)
+        if (base->unit == unit)
+            m_unitItems.push_back(static_cast<SOHLCvItem*>(base));
+    m_unitItemsOf = unit;
 }
 
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
+    // Called alone, it gathers the items itself; from RecalcDSetPUnits they are ready.
+    const bool gathered = m_unitItemsOf == unit;
+    if (!gathered)
+        gatherUnit(unit);
     const SOHLCvItem* previous = nullptr;
-    for (GraphDSet* base : m_items) {
-        if (base->unit != unit)
-            continue;
-        auto* item = static_cast<SOHLCvItem*>(base);
+    for (SOHLCvItem* item : m_unitItems) {
         item->haTrend = 0;
         if (!item->HasPrices()) {
             previous = nullptr;   // a gap restarts the run
@@ -336,13 +388,17 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
             item->haLow = std::min({item->low, item->haOpen, item->haClose});
             // The first computed bar of a run has nothing to trend against.
             if (GraphDSeriesOHLCv_detail::has(previous->haClose))
-                item->haTrend = OHLCv_TrendCode(previous->haClose, item->haOpen, item->haClose);
-            item->haBody = OHLCv_BodyCode(item->haOpen, item->haHigh, item->haLow, item->haClose);
+                item->haTrend = GraphDSeriesOHLCv_detail::trendCode(previous->haClose, item->haOpen, item->haClose);
+            item->haBody = GraphDSeriesOHLCv_detail::bodyCode(item->haOpen, item->haHigh, item->haLow, item->haClose);
         } else {
             item->haOpen = item->haClose = item->haHigh = item->haLow = -DBL_MAX;
             item->haBody = 0;
         }
         previous = item;
+    }
+    if (!gathered) {
+        m_unitItems.clear();
+        m_unitItemsOf = INT_MIN;
     }
 }
 
@@ -419,7 +475,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         const QPoint point(devX + half, m_axisY->Axis2devY(item->close, 0));
         const bool rising = !GraphDSeriesOHLCv_detail::has(previousClose) || item->close >= previousClose;
         if (!haveFirst) {
-            m_lastBar->firstDate = item->ownDate;
+            m_lastBar.firstDate = item->ownDate;
             haveFirst = true;
         }
         if (segment) {
@@ -492,6 +548,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
     const QBrush brushes[2] = {QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::downColour(label))),
                                QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::upColour(label)))};
     GraphDSeriesOHLCv_detail::CandleBatch batch;
+    batch.direct = GraphDSeriesOHLCv_detail::canDrawDirect(g, pens, brushes);
     const int size = int(m_barSize);
     const int gap = int(m_barGap);
     int previousEnd = INT_MIN;
@@ -543,7 +600,7 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
     label->ClearState();
     label->LatchDrawStyle();
 
-    *m_lastBar = SOHLCvLastBar{};
+    m_lastBar = SOHLCvLastBar{};
     SOHLCvItem* last = nullptr;
     const int style = GetDrawStyle();
     if (m_axisX && m_axisY) {
@@ -566,18 +623,22 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         const double legend = style == DrawStyleOHLCv_HeikinAshi ? last->haClose : last->close;
         if (GraphDSeriesOHLCv_detail::has(legend))
             GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
-        m_lastBar->open = last->open;
-        m_lastBar->close = last->close;
-        m_lastBar->high = last->high;
-        m_lastBar->low = last->low;
-        m_lastBar->volume = last->volume;
-        m_lastBar->date = last->ownDate;
+        m_lastBar.open = last->open;
+        m_lastBar.close = last->close;
+        m_lastBar.high = last->high;
+        m_lastBar.low = last->low;
+        m_lastBar.volume = last->volume;
+        m_lastBar.date = last->ownDate;
     } else {
-        *m_lastBar = SOHLCvLastBar{};
+        m_lastBar = SOHLCvLastBar{};
     }
-    // The legend window copies the record when the notice arrives.
-    if (m_sinkId && VantroSinkIsValid(m_sinkId))
-        PostVantroSink(m_sinkId, GraphDSeriesOHLCv_detail::kSinkLastBar, nullptr, WPARAM(this), LPARAM(m_lastBar));
+    // The notice is delivered later, when this series may be gone or have drawn again:
+    // the record travels as a field, of which the framework keeps its own copy.
+    if (m_sinkId && VantroSinkIsValid(m_sinkId)) {
+        const DovraField record(QStringLiteral("OHLCv"),
+                                DovraData(&m_lastBar, qsizetype(sizeof m_lastBar), DovraType_Blob));
+        PostVantroSink(m_sinkId, GraphDSeriesOHLCv_detail::kSinkLastBar, nullptr, &record, WPARAM(this), 0);
+    }
 }
 
 QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)

@@ -65,7 +65,8 @@ int OHLCv_TrendCode(double previousClose, double open, double close);
 // open < close), 2 the same with open > close, else 0 (wicks, or open = close).
 int OHLCv_BodyCode(double open, double high, double low, double close);
 
-// The seven doubles posted to the legend window after each paint.
+// The seven doubles posted to the legend window after each paint: a 56-byte blob field
+// "OHLCv" of notice 2834 (wParam: the series, only as an identity; lParam: 0).
 struct SOHLCvLastBar
 {
     double firstDate = 0.0;   // first drawn date (line style only)
@@ -125,7 +126,7 @@ public:
     // 0: this series knows no moving-average label class of its own.
     int MAnnnEoD_(GraphLabel* label);
 
-    const SOHLCvLastBar& LastBarRecord() const { return *m_lastBar; }
+    const SOHLCvLastBar& LastBarRecord() const { return m_lastBar; }
     // The pane's label "OHLC" (null when the series has no pane or the pane none).
     GraphLabelOHLC* SelectLabelOHLC() const;
 
@@ -151,8 +152,10 @@ private:
 
     DovraField m_ohlcvProps;
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
-    // The notice 2834 carries the record's address and is delivered later; the record
-    // lives in a slot that is recycled, never freed, when the series goes, so a notice
-    // still queued then reads valid memory.
-    SOHLCvLastBar* m_lastBar;
+    SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice 2834
+    // The items of one unit in list order, gathered once for both passes of a unit's
+    // recalculation (empty, of no unit, outside it).
+    std::vector<SOHLCvItem*> m_unitItems;
+    int m_unitItemsOf = INT_MIN;
+    void gatherUnit(int unit);
 };

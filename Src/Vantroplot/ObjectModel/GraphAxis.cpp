@@ -19,6 +19,7 @@
 #include <QThread>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <optional>
@@ -48,68 +49,123 @@ int toDevice(double v)
     return int(std::clamp(v, -1.0e9, 1.0e9));
 }
 
-// Text boxes as GDIp_GetStringRect measures them, with the metrics of the last
-// font kept: an axis measures hundreds of labels in one font per paint.
+// Text boxes as GDIp_GetStringRect measures them (whole pixels), with the exact
+// width and height GDIp_DrawString places the text by.
 struct TextBox
 {
     int width;
     int height;
     int lineSpacing;
+    qreal exactWidth;
+    qreal exactHeight;
+    qreal exactSpacing;
 };
 
 // One font's metrics and the widths of texts met before: date labels repeat ("1" to
-// "31", month names) and an axis draws in a handful of fonts by turns.
+// "31", month names) and an axis draws in a handful of fonts by turns. Building a
+// metrics object or asking it for the line spacing looks the font up again, so both
+// are kept.
 struct MetricsEntry
 {
     QFont font;
     QPaintDevice* device = nullptr;
     int dpi = 0;
     std::optional<QFontMetricsF> metrics;
+    qreal spacing = 0;
     QHash<QString, qreal> widths;
+    // Texts measured last by their buffer: labels are often the same shared string
+    // ("1" to "31"), found here without hashing. The entry holds the string, so its
+    // buffer cannot be reused by another text while it is here.
+    std::array<std::pair<QString, qreal>, 64> recent;
 };
+
+MetricsEntry& metricsFor(QPainter& g, const QFont& font)
+{
+    // Never destroyed: font objects must not outlive the application's font database.
+    static auto* cache = new std::vector<MetricsEntry>(16);
+    static size_t next = 0;
+    static MetricsEntry* last = nullptr;
+    QPaintDevice* device = g.device();
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (last && last->device == device && last->dpi == dpi && (last->font.isCopyOf(font) || last->font == font))
+        return *last;
+    for (MetricsEntry& c : *cache) {
+        if (c.metrics && c.device == device && c.dpi == dpi && c.font == font)
+            return *(last = &c);
+    }
+    MetricsEntry* e = &(*cache)[next];
+    next = (next + 1) % cache->size();
+    e->metrics.emplace(device ? QFontMetricsF(font, device) : QFontMetricsF(font));
+    e->spacing = e->metrics->lineSpacing();
+    e->widths.clear();
+    e->recent.fill({});
+    e->font = font;
+    e->device = device;
+    e->dpi = dpi;
+    return *(last = e);
+}
 
 TextBox measure(QPainter& g, const QString& text, const QFont& font)
 {
-    // Never destroyed: font objects must not outlive the application's font database.
-    static auto* cache = new std::vector<MetricsEntry>(6);
-    static size_t next = 0;
-    QPaintDevice* device = g.device();
-    const int dpi = device ? device->logicalDpiY() : 0;
-    MetricsEntry* e = nullptr;
-    for (MetricsEntry& c : *cache) {
-        if (c.metrics && c.device == device && c.dpi == dpi && c.font == font) {
-            e = &c;
-            break;
-        }
-    }
-    if (!e) {
-        e = &(*cache)[next];
-        next = (next + 1) % cache->size();
-        e->metrics.emplace(device ? QFontMetricsF(font, device) : QFontMetricsF(font));
-        e->widths.clear();
-        e->font = font;
-        e->device = device;
-        e->dpi = dpi;
-    }
-    const qreal spacing = e->metrics->lineSpacing();
+    MetricsEntry& e = metricsFor(g, font);
+    const qreal spacing = e.spacing;
     if (text.isEmpty())
-        return TextBox{0, 0, int(spacing)};
+        return TextBox{0, 0, int(spacing), 0, 0, spacing};
+    // Only heap strings are reference counted and so cannot change under a kept copy.
+    const bool shared = text.data_ptr().isMutable();
+    auto& recent = e.recent[(quintptr(text.constData()) >> 4) & 63];
+    if (shared && recent.first.constData() == text.constData() && recent.first.size() == text.size())
+        return TextBox{int(recent.second), int(spacing), int(spacing), recent.second, spacing, spacing};
     if (!text.contains(QLatin1Char('\n'))) {
-        auto it = e->widths.constFind(text);
-        if (it == e->widths.constEnd()) {
-            if (e->widths.size() > 4096)
-                e->widths.clear();
-            it = e->widths.insert(text, e->metrics->horizontalAdvance(text));
+        auto it = e.widths.constFind(text);
+        if (it == e.widths.constEnd()) {
+            if (e.widths.size() > 4096)
+                e.widths.clear();
+            it = e.widths.insert(text, e.metrics->horizontalAdvance(text));
         }
-        return TextBox{int(*it), int(spacing), int(spacing)};
+        if (shared)
+            recent = {text, *it};
+        return TextBox{int(*it), int(spacing), int(spacing), *it, spacing, spacing};
     }
     qreal width = 0;
     int lines = 0;
     for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        width = std::max(width, e->metrics->horizontalAdvance(line.toString()));
+        width = std::max(width, e.metrics->horizontalAdvance(line.toString()));
         ++lines;
     }
-    return TextBox{int(width), int(lines * spacing), int(spacing)};
+    return TextBox{int(width), int(lines * spacing), int(spacing), width, lines * spacing, spacing};
+}
+
+// An aliased, one-pixel, solid, opaque line along x or y covers the same pixels as
+// the rectangle from its smaller end up to, not including, its larger one (either
+// way round), and filling that rectangle is much cheaper than stroking: grid lines
+// run the whole height of a pane by the hundred.
+bool fillsLikeLine(const QPainter& g, const QPen& pen)
+{
+    if (pen.style() != Qt::SolidLine || pen.widthF() > 1.0 || pen.brush().style() != Qt::SolidPattern
+        || pen.color().alpha() != 255)
+        return false;
+    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
+        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    // A scaled device widens the line about its centre but the rectangle from its edge.
+    const QPaintDevice* device = g.device();
+    if (!device || device->devicePixelRatio() != 1.0)
+        return false;
+    const QTransform t = g.combinedTransform();
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+// The painter's pen must be `pen` already.
+void drawAxisLine(QPainter& g, const QPen& pen, const QPoint& a, const QPoint& b)
+{
+    if ((a.x() == b.x()) != (a.y() == b.y()) && fillsLikeLine(g, pen)) {
+        const QRect r = a.x() == b.x() ? QRect(QPoint(a.x(), std::min(a.y(), b.y())), QPoint(a.x(), std::max(a.y(), b.y()) - 1))
+                                       : QRect(QPoint(std::min(a.x(), b.x()), a.y()), QPoint(std::max(a.x(), b.x()) - 1, a.y()));
+        g.fillRect(r, pen.color());
+        return;
+    }
+    g.drawLine(a, b);
 }
 
 bool overlaps(const RECT& a, const RECT& b)
@@ -658,7 +714,7 @@ int GraphAxis::RecalcLabels()
     for (int i = 0; i < 5; ++i) {
         LOGFONTcrx f;
         const QFont font = DovrauiRecord_FromData(m_fontLabel[i], f) ? MakeFont(f, false) : g.font();
-        heights[i] = int(GDIp_GetFontHeight(g, font));
+        heights[i] = int(GraphAxis_detail::metricsFor(g, font).spacing);
         largest = std::max(largest, heights[i]);
     }
     for (int i = 0; i < 4; ++i)
@@ -678,8 +734,8 @@ int GraphAxis::RecalcLabels()
             const QString lo = valid ? FormatValue_SigDigits(m_digits, m_scaledLimitMin) : QStringLiteral("0.0");
             const QString hi = valid ? FormatValue_SigDigits(m_digits, m_scaledLimitMax) : QStringLiteral("0.0");
             const QFont font = MakeFont(GetFontLabel(1), false);
-            const int w = int(std::max(GDIp_GetStringWidth(g, GraphAxis_Abbreviate(lo), font),
-                                       GDIp_GetStringWidth(g, GraphAxis_Abbreviate(hi), font)));
+            const int w = int(std::max(GraphAxis_detail::measure(g, GraphAxis_Abbreviate(lo), font).exactWidth,
+                                       GraphAxis_detail::measure(g, GraphAxis_Abbreviate(hi), font).exactWidth));
             m_geometry.labelExtent = w;
             m_geometry.labelGap = 2;
             m_geometry.labelDepth = w + 2;
@@ -700,7 +756,7 @@ int GraphAxis::RecalcTitles()
     const unsigned style = GetStyle();
     if ((style & GAS_LabelsAlways) && (style & GAS_TitleVisible)) {
         QPainter g(&GraphAxis_detail::measureImage());
-        const int h = int(GDIp_GetFontHeight(g, MakeFont(GetFontTitle(), false)));
+        const int h = int(GraphAxis_detail::metricsFor(g, MakeFont(GetFontTitle(), false)).spacing);
         m_geometry.titleOffset = m_geometry.labelDepth;
         m_geometry.titleHeight = m_geometry.titleDepth = h;
     }
@@ -771,7 +827,8 @@ void GraphAxis::DoAnnotation(QPainter& g, double value, int inner, int outer, co
     // Marks come by the hundred: the pen is set, not saved and restored.
     if (g.pen() != pen)
         g.setPen(pen);
-    g.drawLine(QPoint(AxisPos2devX(a, -inner), AxisPos2devY(a, -inner)), QPoint(AxisPos2devX(a, outer), AxisPos2devY(a, outer)));
+    GraphAxis_detail::drawAxisLine(g, pen, QPoint(AxisPos2devX(a, -inner), AxisPos2devY(a, -inner)),
+                                   QPoint(AxisPos2devX(a, outer), AxisPos2devY(a, outer)));
 }
 
 void GraphAxis::DrawGridLine(QPainter& g, double value, const QPen& pen)
@@ -779,7 +836,8 @@ void GraphAxis::DrawGridLine(QPainter& g, double value, const QPen& pen)
     const double a = Scale2axis(Transform(value));
     if (g.pen() != pen)
         g.setPen(pen);
-    g.drawLine(QPoint(AxisPos2devX(a, 0), AxisPos2devY(a, 0)), QPoint(AxisPos2devX(a, m_gridWidth), AxisPos2devY(a, m_gridWidth)));
+    GraphAxis_detail::drawAxisLine(g, pen, QPoint(AxisPos2devX(a, 0), AxisPos2devY(a, 0)),
+                                   QPoint(AxisPos2devX(a, m_gridWidth), AxisPos2devY(a, m_gridWidth)));
 }
 
 bool GraphAxis::DoAnnotationLevel(QPainter& g, double value, unsigned mask, int level, const QPen& pen, int tic)
@@ -967,19 +1025,57 @@ const std::vector<SAxisLabel>& GraphAxis::LabelQueue()
 
 bool GraphAxis::DoLabelFlush(QPainter& g)
 {
+    // Placed and drawn as GDIp_DrawString and GDIp_DrawStringPortrait do, with the
+    // metrics kept and the painter's state saved once rather than per label.
     auto& q = GraphAxis_detail::queue();
-    for (const SAxisLabel& label : q) {
-        const QBrush brush(COLORREF_ToQColor(label.colour));
-        const QPointF at(label.x, label.y);
-        if (label.horizontal) {
-            GDIp_DrawString(g, label.text, label.font, at, brush, label.code);
-        } else {
-            try {
-                GDIp_DrawStringPortrait(g, label.text, label.font, at, brush, label.code);
-            } catch (const Qelpevent&) {
-                // An inactive painter draws nothing.
+    if (g.isActive() && !q.empty()) {
+        g.save();
+        const QFont* font = nullptr;
+        COLORREF colour = 0;
+        bool penSet = false;
+        for (const SAxisLabel& label : q) {
+            const GraphAxis_detail::TextBox tb = GraphAxis_detail::measure(g, label.text, label.font);
+            const QSizeF box(tb.exactWidth, tb.exactHeight);
+            const qreal height = tb.exactSpacing;
+            if (!font || !(*font == label.font)) {
+                g.setFont(label.font);
+                font = &label.font;
+            }
+            if (!penSet || colour != label.colour) {
+                g.setPen(QPen(QBrush(COLORREF_ToQColor(label.colour)), 1));
+                colour = label.colour;
+                penSet = true;
+            }
+            qreal x = label.x, y = label.y;
+            const unsigned align = label.code;
+            const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip;
+            if (label.horizontal) {
+                if (align & GDIp_AlignCenter)
+                    x -= box.width() / 2;
+                else if (!(align & GDIp_AlignLeft) && (align & GDIp_AlignRight))
+                    x -= box.width();
+                if (align & GDIp_AlignMiddle)
+                    y -= height / 2;
+                else if (align & GDIp_AlignBottom)
+                    y -= height;
+                g.drawText(QRectF(QPointF(x, y), box), flags, label.text);
+            } else {
+                if (align & GDIp_AlignCenter)
+                    y += box.width() / 2;
+                else if ((align & GDIp_AlignRight) && !(align & GDIp_AlignLeft))
+                    y += box.width();
+                if (align & GDIp_AlignMiddle)
+                    x -= height / 2;
+                else if (align & GDIp_AlignBottom)
+                    x -= height;
+                const QTransform saved = g.worldTransform();
+                g.translate(x, y);
+                g.rotate(270);
+                g.drawText(QRectF(QPointF(0, 0), box), flags, label.text);
+                g.setWorldTransform(saved);
             }
         }
+        g.restore();
     }
     GraphAxis_detail::flushed().swap(q);
     q.clear();

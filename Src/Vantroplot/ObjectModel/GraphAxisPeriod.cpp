@@ -37,6 +37,18 @@ int pixels(double v)
     return int(std::clamp(v, -1.0e9, 1.0e9));
 }
 
+// "1" to "31" made once: a long axis labels thousands of weeks.
+QString dayNumber(int day)
+{
+    static const QString* const numbers = [] {
+        auto* n = new QString[32];
+        for (int i = 0; i < 32; ++i)
+            n[i] = QString::number(i);
+        return n;
+    }();
+    return day >= 0 && day < 32 ? numbers[day] : QString::number(day);
+}
+
 } // namespace GraphAxisPeriod_detail
 
 const Qelp_SNKMAP* GraphAxisPeriod::QelpeerSnkMap()
@@ -355,6 +367,13 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     stepper.Init(COleDateTime(Normalised2DATE(m_scaledLimitMin)), COleDateTime(Normalised2DATE(m_scaledLimitMax)),
                  int(m_daysInWeek));
     stepper.UnitLevel(m_pUnits);
+    // Days carry no label: when their marks are too close to be drawn, a day that
+    // starts no week or month adds nothing, and decades of days need not be visited.
+    {
+        const unsigned day = 1u << 4;
+        const bool dayMarks = ((anno & day) && px[4] > 10) || ((anno & ((day << 8) | (day << 16) | (day << 24))) && px[4] > 5);
+        stepper.m_skipPlainDays = !dayMarks;
+    }
     DoLabelReset();
     while (!stepper.IsAtEnd()) {
         const COleDateTime& date = stepper.m_current;
@@ -397,8 +416,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             case SPeriodStepper::Level_Week:
                 if (m_pUnits >= EPUnits_Week) {
                     annotate(x, 3);
-                    if (labels & 0xF00000)
-                        label(x, QString::number(date.GetDay()), 4, fonts[3]);
+                    if (labels & 0xF00000) {
+                        // The walk has the fields of the date at hand.
+                        const int day = stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? stepper.m_fields.wDay
+                                                                                                  : date.GetDay();
+                        label(x, dayNumber(day), 4, fonts[3]);
+                    }
                 }
                 break;
             case SPeriodStepper::Level_Day:

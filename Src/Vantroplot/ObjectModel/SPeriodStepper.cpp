@@ -1,5 +1,6 @@
 #include "SPeriodStepper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace SPeriodStepper_detail {
@@ -44,6 +45,42 @@ COleDateTime NextDay(const COleDateTime& date, bool skipWeekend)
             day += 1.0;
     }
     return COleDateTime(Normalised2DATE(day));
+}
+
+int DaysInMonth(int year, int month)
+{
+    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0)))
+        return 29;
+    return month >= 1 && month <= 12 ? days[month - 1] : 31;
+}
+
+// The next day of the walk on or after the first day, after `date`, of a new
+// Sunday-based week or a new month: the days in between cross nothing. `fields`
+// are the date's calendar fields.
+COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend)
+{
+    const COleDateTime plain = NextDay(date, skipWeekend);
+    if (!plain.IsValid())
+        return plain;
+    const double today = std::floor(DATE2Normalised(date.m_dt));
+    // A time of day may round the fields onto the next day: step plainly once.
+    if (today != DATE2Normalised(date.m_dt))
+        return plain;
+    const double sunday = today - WeekdayOf(today) + 7.0;
+    const double month = today + double(DaysInMonth(fields.wYear, fields.wMonth) - fields.wDay + 1);
+    double boundary = std::min(sunday, month);
+    if (boundary <= DATE2Normalised(plain.m_dt))
+        return plain;
+    // The walk would land on the first weekday on or after the boundary.
+    if (skipWeekend) {
+        const int dow = WeekdayOf(boundary);
+        if (dow == 6)
+            boundary += 2.0;
+        else if (dow == 0)
+            boundary += 1.0;
+    }
+    return COleDateTime(Normalised2DATE(boundary));
 }
 
 // The coarsest calendar unit between two valid dates, down to `finest`; `a` and `b`
@@ -124,6 +161,16 @@ bool SPeriodStepper::StepNext()
         calendar = false;
         break;
     default:
+        if (m_skipPlainDays) {
+            if (!m_fieldsOk || m_fieldsDate != from.m_dt) {
+                m_fieldsOk = from.IsValid() && VariantTimeToSystemTime(from.m_dt, &m_fields) != 0;
+                m_fieldsDate = from.m_dt;
+            }
+            if (m_fieldsOk) {
+                next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5);
+                break;
+            }
+        }
         next = SPeriodStepper_detail::NextDay(from, m_daysInWeek <= 5);
         break;
     }

@@ -33,6 +33,10 @@ struct SPeriodStepper
     int m_changed = 0;          // coarsest unit the last step crossed; 0 before the first step
     int m_daysInWeek = 7;       // 5 or fewer: stepping days skips Saturdays and Sundays
     bool m_stalled = false;     // a step failed to move on: the walk is over
+    // Day walks only: pass over the days inside a week and month and stop at the next
+    // day that starts a new week or month (the same day the plain walk would cross it
+    // on, with the same m_changed). For callers that have nothing to do on plain days.
+    bool m_skipPlainDays = false;
     // Calendar fields of the date m_fieldsDate (the current one after a step).
     SYSTEMTIME m_fields;
     DATE m_fieldsDate = 0.0;

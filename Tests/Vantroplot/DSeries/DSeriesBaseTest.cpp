@@ -4,11 +4,13 @@
 #include "GraphForm.h"
 #include "GraphLabel.h"
 
+#include <QDate>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 
 namespace DSeriesBaseTest {
 
@@ -38,6 +40,41 @@ TEST(DSeriesUnitCodes, WeekendsAndUnusableDates)
     EXPECT_FALSE(GraphDSeries_IsWeekendOrInvalid(DSeriesTest::kMonNext));
     EXPECT_TRUE(GraphDSeries_IsWeekendOrInvalid(-DBL_MAX));
     EXPECT_TRUE(GraphDSeries_IsWeekendOrInvalid(1e12));
+}
+
+// Whole days against the calendar's own weekday, and the values around the whole-day
+// case: times of day, the half second before midnight (rounds to the next day), days
+// before day 0 and both ends of the range.
+TEST(DSeriesUnitCodes, WeekendsAcrossTheCalendar)
+{
+    const QDate dayZero(1899, 12, 30);
+    for (int d = 0; d <= 120000; ++d) {
+        const int weekday = dayZero.addDays(d).dayOfWeek();   // 1 Monday .. 7 Sunday
+        ASSERT_EQ(GraphDSeries_IsWeekendOrInvalid(double(d)), weekday >= 6) << d;
+    }
+    struct Case { double date; bool weekendOrInvalid; const char* what; };
+    const Case cases[] = {
+        {0.0, true, "Sat 30 Dec 1899"},
+        {-1.0, false, "Fri 29 Dec 1899"},
+        {-2.5, false, "Thu 28 Dec 1899 noon (negative days count toward zero)"},
+        {-5.0, false, "Mon 25 Dec 1899"},
+        {-6.0, true, "Sun 24 Dec 1899"},
+        {-6.25, true, "Sun 24 Dec 1899 06:00"},
+        {36526.0, true, "Sat 1 Jan 2000"},
+        {45296.0, false, "Fri 5 Jan 2024"},
+        {45296.5, false, "Fri 5 Jan 2024 noon"},
+        {45296.999999, true, "Fri 5 Jan 2024 23:59:59.91, rounded to Sat 00:00:00"},
+        {45297.5, true, "Sat 6 Jan 2024 noon"},
+        {2958465.0, false, "Fri 31 Dec 9999, the last day"},
+        {2958465.75, false, "Fri 31 Dec 9999 18:00"},
+        {2958466.0, true, "after the last day"},
+        {-657434.0, false, "Fri 1 Jan 100, the first day"},
+        {-657435.0, true, "before the first day"},
+        {std::nan(""), true, "not a number"},
+        {HUGE_VAL, true, "infinite"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GraphDSeries_IsWeekendOrInvalid(c.date), c.weekendOrInvalid) << c.what;
 }
 
 TEST(DSeriesEmpty, EveryLookupAnswersNone)
@@ -267,6 +304,34 @@ TEST_F(DSeriesCursor, DeletingTheItemsResetsRangeAndCursor)
     EXPECT_EQ(s.GetCAState(), GraphDSeries::CA_BeforeFirst);
     EXPECT_EQ(s.GetCASelected(), nullptr);
     EXPECT_EQ(s.CA_Step(5, 1), 0);
+}
+
+// A series emptied and filled again holds exactly the new items, in order, and its
+// cursor walks them (the emptied list's nodes are reused by the fill).
+TEST(DSeriesRefill, HoldsOnlyTheNewItemsInOrder)
+{
+    PlainSeries s;
+    for (int earlier : {6, 2, 9}) {
+        for (int i = 0; i < earlier; ++i)
+            s.AppendOHLCv(DSeriesTest::kMon + i, u'D', 0, 0, 0, 500.0 + i, 0);
+        s.DeleteAllDSet();
+        EXPECT_EQ(s.GetCount_(), 0);
+        const double closes[] = {10.0, 20.0, 30.0, 40.0};
+        for (int i = 0; i < 4; ++i)
+            s.AppendOHLCv(DSeriesTest::kMon + 7 + i, i == 2 ? u'W' : u'D', 0, 0, 0, closes[i], 0);
+        std::vector<double> seen;
+        for (const GraphDSet* item : s.GetGraphDSet())
+            seen.push_back(item->valueY);
+        EXPECT_EQ(seen, (std::vector<double>{10.0, 20.0, 30.0, 40.0})) << earlier;
+        EXPECT_EQ(s.ValueXmin(), DSeriesTest::kMon + 7);
+        EXPECT_EQ(s.ValueXmax(), DSeriesTest::kMon + 10);
+        s.CA_Step(0, 0);
+        EXPECT_EQ(s.CA_Step(5, 3), 1);   // the third day is the fourth item
+        ASSERT_NE(s.GetCASelected(), nullptr);
+        EXPECT_EQ(s.GetCASelected()->valueY, 40.0) << earlier;
+        s.RecalcDSet(GRM_DSet, 1);       // ends the fill: what it did not reuse is freed
+        s.DeleteAllDSet();
+    }
 }
 
 TEST(DSeriesUnknownUnit, IsNeverShownOrStepped)

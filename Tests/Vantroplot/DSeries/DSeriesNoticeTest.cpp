@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <vector>
 
 namespace DSeriesNoticeTest {
 
@@ -28,11 +29,19 @@ public:
         lastL = lParam;
         return 1;
     }
-    int On_LastBar(WPARAM wParam, LPARAM lParam)
+    // The record comes as a 56-byte blob field; lParam carries nothing.
+    int On_LastBar(DovraField* field, WPARAM wParam, LPARAM lParam)
     {
         ++lastBars;
         sender = wParam;
-        std::memcpy(&record, reinterpret_cast<const void*>(lParam), sizeof record);
+        barL = lParam;
+        fieldName = field ? field->GetName() : QString();
+        const DovraData value = field ? field->r_data() : DovraData();
+        if (value.c_type() == DovraType_Blob && value.c_size() == qsizetype(sizeof record))
+            std::memcpy(&record, value.c_vBlob(), sizeof record);
+        else
+            record = SOHLCvLastBar{-1, -1, -1, -1, -1, -1, -1};
+        records.push_back(record);
         return 1;
     }
 
@@ -41,7 +50,10 @@ public:
     WPARAM lastW = 0;
     LPARAM lastL = -1;
     WPARAM sender = 0;
-    SOHLCvLastBar record;
+    LPARAM barL = -1;
+    QString fieldName;
+    SOHLCvLastBar record;                  // the latest delivered
+    std::vector<SOHLCvLastBar> records;    // every one, in order
 };
 
 const Qelp_SNKMAP* SinkProbe::QelpeerSnkMap()
@@ -118,10 +130,71 @@ TEST_F(DSeriesNotices, PaintReportsTheLastBarToTheLegend)
     EXPECT_EQ(probe.record.volume, 2000.0);
     EXPECT_EQ(probe.record.date, kMon + 1);
     EXPECT_EQ(probe.record.firstDate, 0.0);
+    EXPECT_EQ(probe.fieldName, QStringLiteral("OHLCv"));
+    EXPECT_EQ(probe.barL, LPARAM(0));
 
     form->RemoveDSeries(QStringLiteral("Price"));
     s->Release();
     form->Release();
+}
+
+// Notices still queued when the series draws again, and when it is destroyed, each
+// deliver the record of their own paint.
+TEST_F(DSeriesNotices, QueuedNoticesOutliveTheSeriesAndKeepTheirOwnRecord)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Price"), &rect);
+    auto* x = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 20);
+    auto* y = new DSeriesTest::LinearTestAxis(QStringLiteral("Price"), 40, 250, 10);
+    form->AttachAxis(x, GraphSide_Bottom);
+    form->AttachAxis(y, GraphSide_Left);
+    x->Place(0, 300, 400);
+    y->Place(0, 300, 300);
+    auto* s = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Lines);
+    form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Price"));
+    s->SetPUnits(5);
+    s->AppendOHLCvs(kMon, u'D', 45, 47, 44, 46, 1000, 0, 0);
+    s->AppendOHLCvs(kMon + 1, u'D', 46, 48, 45, 47.5, 2000, 0, 0);
+    s->AppendOHLCvs(kMon + 2, u'D', 47, 49, 46, 48.25, 3000, 0, 0);
+    s->RecalcDSet(GRM_DSet, 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.recalcs >= 1; }));
+
+    // Two paints without delivery: the three days, then the replay cut after Tuesday.
+    QImage image(400, 300, QImage::Format_ARGB32);
+    {
+        QPainter g(&image);
+        s->DoDraw(g);
+        s->SetReplayCursor(1, kMon + 1);
+        s->DoDraw(g);
+    }
+    // The series' own record follows its latest paint.
+    EXPECT_EQ(s->LastBarRecord().date, kMon + 1);
+    // The series goes before the notices are delivered.
+    form->RemoveDSeries(QStringLiteral("Price"));
+    s->Release();
+    form->Release();
+    EXPECT_EQ(probe.lastBars, 0);
+
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return probe.lastBars == 2; }));
+    VantroTest::PumpUntil([] { return false; }, 20);
+    ASSERT_EQ(probe.records.size(), 2u);
+    // Line style: the first drawn date is Monday in both.
+    const SOHLCvLastBar& first = probe.records[0];
+    EXPECT_EQ(first.firstDate, kMon);
+    EXPECT_EQ(first.date, kMon + 2);
+    EXPECT_EQ(first.open, 47.0);
+    EXPECT_EQ(first.close, 48.25);
+    EXPECT_EQ(first.high, 49.0);
+    EXPECT_EQ(first.low, 46.0);
+    EXPECT_EQ(first.volume, 3000.0);
+    const SOHLCvLastBar& second = probe.records[1];
+    EXPECT_EQ(second.firstDate, kMon);
+    EXPECT_EQ(second.date, kMon + 1);
+    EXPECT_EQ(second.open, 46.0);
+    EXPECT_EQ(second.close, 47.5);
+    EXPECT_EQ(second.high, 48.0);
+    EXPECT_EQ(second.low, 45.0);
+    EXPECT_EQ(second.volume, 2000.0);
 }
 
 // Buy circles in the buy pen around (x of the date + bar centre, y of the value);

@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <ostream>
 
 namespace DSeriesOHLCvTest {
 
@@ -165,6 +166,75 @@ TEST_F(OHLCvCalc, TrendBodyAndHeikinAshiPerBar)
         EXPECT_EQ(d->haTrend, r.haTrend) << "bar " << i;
         EXPECT_EQ(d->haBody, r.haBody) << "bar " << i;
     }
+}
+
+// Emptied and filled again (as every latch of the shared bars does), the series
+// computes the same values as a new one: nothing of the earlier content stays, whether
+// the earlier content was longer or shorter than the new one.
+TEST(OHLCvRefill, AnEmptiedSeriesComputesAsANewOne)
+{
+    GraphDSeriesOHLCv s{QStringLiteral("Price"), DrawStyleOHLCv_HeikinAshi};
+    auto fillRows = [&s] {
+        for (int i = 0; i < int(std::size(kRows)); ++i) {
+            const double* p = kRows[i].bar;
+            s.AppendOHLCvs(Weekday(i), u'D', p[0], p[1], p[2], p[3], 1000 + i, 0, 0);
+        }
+    };
+    // Earlier contents: 30 rising bars with every field set, then 3 bars only.
+    for (int earlier : {30, 3}) {
+        s.DeleteAllDSet();
+        for (int i = 0; i < earlier; ++i)
+            s.AppendOHLCvs(Weekday(i), u'D', 100 + i, 102 + i, 99 + i, 101 + i, 5000, 77, 3);
+        s.RecalcDSet(GRM_DSet, 1);
+        ASSERT_EQ(ItemsOf(s, 5).back()->haTrend, 1);
+        s.DeleteAllDSet();
+        EXPECT_EQ(s.GetCount_(), 0);
+        EXPECT_EQ(s.ValueXmin(), kNone);
+        fillRows();
+        s.RecalcDSet(GRM_DSet, 1);
+        const std::vector<SOHLCvItem*> days = ItemsOf(s, 5);
+        ASSERT_EQ(days.size(), std::size(kRows));
+        EXPECT_EQ(s.ValueXmin(), Weekday(0));
+        EXPECT_EQ(s.ValueXmax(), Weekday(int(std::size(kRows)) - 1));
+        EXPECT_EQ(s.ValueYmin(5), 42.75);
+        EXPECT_EQ(s.ValueYmax(5), 51.0);
+        for (size_t i = 0; i < days.size(); ++i) {
+            const CodeRow& r = kRows[i];
+            const SOHLCvItem* d = days[i];
+            EXPECT_EQ(d->ownDate, Weekday(int(i))) << earlier << " bar " << i;
+            EXPECT_EQ(d->volume, 1000.0 + double(i)) << earlier << " bar " << i;
+            EXPECT_EQ(d->shorts, 0.0) << earlier << " bar " << i;
+            EXPECT_EQ(d->flags, 0) << earlier << " bar " << i;
+            EXPECT_EQ(d->trend, r.trend) << earlier << " bar " << i;
+            EXPECT_EQ(d->body, r.body) << earlier << " bar " << i;
+            EXPECT_DOUBLE_EQ(d->haOpen, r.ha[0]) << earlier << " bar " << i;
+            EXPECT_DOUBLE_EQ(d->haClose, r.ha[1]) << earlier << " bar " << i;
+            EXPECT_DOUBLE_EQ(d->haHigh, r.ha[2]) << earlier << " bar " << i;
+            EXPECT_DOUBLE_EQ(d->haLow, r.ha[3]) << earlier << " bar " << i;
+            EXPECT_EQ(d->haTrend, r.haTrend) << earlier << " bar " << i;
+            EXPECT_EQ(d->haBody, r.haBody) << earlier << " bar " << i;
+        }
+    }
+}
+
+// The Heikin-Ashi pass run alone for one unit gives what the whole recalculation gave.
+TEST_F(OHLCvCalc, HeikinAshiPassAloneForOneUnit)
+{
+    for (SOHLCvItem* d : ItemsOf(s, 5))
+        if (d->HasPrices())   // the pass leaves bars without prices as they are
+            d->haOpen = d->haClose = d->haHigh = d->haLow = 0.0;
+    s.RecalcDSetPUnits_HA(5);
+    const std::vector<SOHLCvItem*> days = ItemsOf(s, 5);
+    ASSERT_EQ(days.size(), std::size(kRows));
+    for (size_t i = 0; i < days.size(); ++i) {
+        EXPECT_DOUBLE_EQ(days[i]->haOpen, kRows[i].ha[0]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(days[i]->haClose, kRows[i].ha[1]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(days[i]->haHigh, kRows[i].ha[2]) << "bar " << i;
+        EXPECT_DOUBLE_EQ(days[i]->haLow, kRows[i].ha[3]) << "bar " << i;
+    }
+    // The weekly bars were left alone.
+    for (SOHLCvItem* w : ItemsOf(s, 4))
+        EXPECT_NE(w->haOpen, 0.0);
 }
 
 TEST_F(OHLCvCalc, YRangePerUnit)
@@ -759,48 +829,96 @@ namespace DSeriesOHLCvTest {
 
 // The series draws its candles in runs of one colour; the picture must be the one
 // that drawing every candle on its own with the shared candle routine gives, also
-// where dense candles overlap.
-TEST_F(OHLCvPane, CandleRunsPaintLikeSingleCandles)
+// where dense candles overlap, for thin and flat candles, and whatever state the
+// painter is in (shifted, smoothed, scaled).
+struct CandleCase {
+    const char* what;
+    double pixelsPerDay;
+    unsigned barSize;
+    unsigned barGap;
+    int painter;   // 0 plain, 1 shifted by whole pixels, 2 antialiased, 3 scaled 1.5, 4 shifted by half a pixel
+};
+
+void PrintTo(const CandleCase& c, std::ostream* os)
 {
-    auto* dense = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, 4);   // 4 pixels a day
+    *os << c.what;
+}
+
+class CandleRuns : public OHLCvPane, public ::testing::WithParamInterface<CandleCase>
+{
+};
+
+TEST_P(CandleRuns, PaintLikeSingleCandles)
+{
+    const CandleCase& c = GetParam();
+    auto* dense = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, c.pixelsPerDay);
     dense->Place(0, 300, 400);
     series->SetMapAxisX(dense);
+    series->BarSize() = c.barSize;
+    series->BarGap() = c.barGap;
     std::vector<std::array<double, 4>> bars;
     double price = 50;
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 90; ++i) {
         const double open = price;
-        price += ((i * 7) % 5 - 2) * 0.8;   // ups, downs and repeats
+        // Ups, downs, repeats, and bodies of one and two pixels (0.1 is one pixel).
+        const double step = (i % 11 == 3) ? 0.1 : (i % 13 == 5) ? 0.2 : ((i * 7) % 5 - 2) * 0.8;
+        price += step;
         const double close = (i % 9 == 0) ? open : price;
         bars.push_back({open, std::max(open, close) + (i % 3) * 0.5, std::min(open, close) - (i % 4) * 0.5, close});
     }
     Feed(bars);
-    Paint();
+    auto prepare = [&c](QPainter& g) {
+        switch (c.painter) {
+        case 1: g.translate(3, -2); break;
+        case 2: g.setRenderHint(QPainter::Antialiasing, true); break;
+        case 3: g.scale(1.5, 1.5); break;
+        case 4: g.translate(0.5, 0.5); break;
+        default: break;
+        }
+    };
+    {
+        QPainter g(&image);
+        prepare(g);
+        series->DoDraw(g);
+    }
 
     QImage expected(400, 300, QImage::Format_ARGB32);
     expected.fill(Qt::white);
     {
         QPainter g(&expected);
-        g.setClipRect(QRect(0, 0, 400, 300));
+        prepare(g);
         const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
         const QBrush upFill(Qt::black), downFill(Qt::red);
+        const int size = int(c.barSize), gap = int(c.barGap);
         int previousEnd = INT_MIN;
         for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
-            const int x = int(std::ceil(20 + (item->ownDate - kMon) * 4 + 0.05));
+            const int x = int(std::ceil(20 + (item->ownDate - kMon) * c.pixelsPerDay + 0.05));
             const int left = x > previousEnd ? x : previousEnd + 1;
-            previousEnd = x + 7;
+            previousEnd = x + gap + size;
             const QBrush* fill = item->trend == 5 ? &upFill : item->trend == 6 ? &downFill : nullptr;
-            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + 6, Y(item->open),
+            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + size, Y(item->open),
                                           Y(item->close), Y(item->high), Y(item->low));
         }
     }
-    EXPECT_EQ(image, expected);
+    EXPECT_EQ(image, expected) << c.what;
     int inked = 0;
     for (int py = 0; py < 300; ++py)
         for (int px = 0; px < 400; ++px)
             inked += image.pixel(px, py) != kWhite;
-    EXPECT_GT(inked, 500);
+    EXPECT_GT(inked, 500) << c.what;
     series->SetMapAxisX(x);
     dense->Release();
 }
+
+INSTANTIATE_TEST_SUITE_P(Painters, CandleRuns, ::testing::Values(
+    CandleCase{"dense, overlapping", 4, 6, 1, 0},
+    CandleCase{"wide apart", 12, 6, 1, 0},
+    CandleCase{"one pixel wide", 3, 1, 1, 0},
+    CandleCase{"no width", 2, 0, 1, 0},
+    CandleCase{"two pixels wide", 4, 2, 1, 0},
+    CandleCase{"shifted by whole pixels", 4, 6, 1, 1},
+    CandleCase{"antialiased", 4, 6, 1, 2},
+    CandleCase{"scaled", 4, 6, 1, 3},
+    CandleCase{"shifted by half a pixel", 4, 6, 1, 4}));
 
 } // namespace DSeriesOHLCvTest

@@ -4,6 +4,7 @@
 #include "EPUnits.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace AxisStepperTest_detail {
@@ -218,3 +219,91 @@ TEST(AxisStepper, InvalidStartEndsAtOnce)
     EXPECT_TRUE(s.IsAtEnd());
     EXPECT_FALSE(s.StepNext());
 }
+
+namespace AxisStepperTest_detail {
+
+std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000)
+{
+    SPeriodStepper s;
+    s.Init(start, end, daysInWeek);
+    s.UnitLevel(EPUnits_Day);
+    s.m_skipPlainDays = true;
+    std::vector<Visit> out;
+    while (!s.IsAtEnd() && int(out.size()) < cap) {
+        out.push_back({s.m_current, s.m_changed});
+        s.StepNext();
+    }
+    return out;
+}
+
+// The steps of a walk that cross a week or more.
+std::vector<Visit> Crossings(const std::vector<Visit>& walk)
+{
+    std::vector<Visit> out;
+    for (size_t i = 1; i < walk.size(); ++i)
+        if (walk[i].changed != SPeriodStepper::Level_Day)
+            out.push_back(walk[i]);
+    return out;
+}
+
+} // namespace AxisStepperTest_detail
+
+// Days that start neither a week nor a month are passed over; the days that do are
+// reached as the plain walk reaches them, with the same crossing.
+TEST(AxisStepper, SkippingPlainDaysStopsAtWeeksAndMonths)
+{
+    using AxisStepperTest_detail::WalkSkipping;
+    // Thursday 22 February 2024 (a leap year) to 2 April.
+    ExpectWalk(WalkSkipping(StepDay(2024, 2, 22), StepDay(2024, 4, 2), 7),
+               {{StepDay(2024, 2, 22), 0}, {StepDay(2024, 2, 25), 16}, {StepDay(2024, 3, 1), 8}, {StepDay(2024, 3, 3), 16},
+                {StepDay(2024, 3, 10), 16}, {StepDay(2024, 3, 17), 16}, {StepDay(2024, 3, 24), 16},
+                {StepDay(2024, 3, 31), 16}, {StepDay(2024, 4, 1), 4}});
+    // Five-day week: a Sunday boundary is met on the Monday after it.
+    ExpectWalk(WalkSkipping(StepDay(2024, 2, 22), StepDay(2024, 4, 2), 5),
+               {{StepDay(2024, 2, 22), 0}, {StepDay(2024, 2, 26), 16}, {StepDay(2024, 3, 1), 8}, {StepDay(2024, 3, 4), 16},
+                {StepDay(2024, 3, 11), 16}, {StepDay(2024, 3, 18), 16}, {StepDay(2024, 3, 25), 16},
+                {StepDay(2024, 4, 1), 4}});
+    // Across the epoch and through February 1900, which has 28 days; the walk ends on
+    // reaching the last date (Monday 5 March) without visiting it.
+    ExpectWalk(WalkSkipping(StepDay(1899, 12, 20), StepDay(1900, 3, 5), 5),
+               {{StepDay(1899, 12, 20), 0}, {StepDay(1899, 12, 25), 16}, {StepDay(1900, 1, 1), 2}, {StepDay(1900, 1, 8), 16},
+                {StepDay(1900, 1, 15), 16}, {StepDay(1900, 1, 22), 16}, {StepDay(1900, 1, 29), 16},
+                {StepDay(1900, 2, 1), 8}, {StepDay(1900, 2, 5), 16}, {StepDay(1900, 2, 12), 16}, {StepDay(1900, 2, 19), 16},
+                {StepDay(1900, 2, 26), 16}, {StepDay(1900, 3, 1), 8}});
+}
+
+struct StepperSkipCase
+{
+    const char* name;
+    COleDateTime start;
+    COleDateTime end;
+};
+
+class AxisStepperSkip : public ::testing::TestWithParam<StepperSkipCase> {};
+
+// Over long spans (leap days of 1900, 2000 and 2100, weekends at both ends, a time of
+// day at the start) the skipping walk meets exactly the crossings of the plain walk.
+TEST_P(AxisStepperSkip, SameCrossingsAsThePlainWalk)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::WalkSkipping;
+    const StepperSkipCase& c = GetParam();
+    for (int days : {7, 5}) {
+        SCOPED_TRACE(days);
+        const auto plain = Walk(c.start, c.end, EPUnits_Day, days, 100000);
+        const auto skipping = WalkSkipping(c.start, c.end, days);
+        ASSERT_LT(plain.size(), 100000u);
+        EXPECT_LT(skipping.size(), plain.size() / 2 + 2);
+        ExpectWalk(Crossings(skipping), Crossings(plain));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spans, AxisStepperSkip,
+    ::testing::Values(StepperSkipCase{"year1900", StepDay(1899, 6, 3), StepDay(1901, 2, 2)},
+                      StepperSkipCase{"millennium", StepDay(1999, 12, 26), StepDay(2001, 1, 1)},
+                      StepperSkipCase{"leap2100", StepDay(2099, 11, 6), StepDay(2100, 3, 6)},
+                      StepperSkipCase{"forty_years", StepDay(1950, 1, 2), StepDay(1990, 5, 5)},
+                      StepperSkipCase{"afternoon_start", COleDateTime(2021, 1, 30, 15, 45, 0), StepDay(2021, 6, 1)},
+                      StepperSkipCase{"saturday_start", StepDay(2021, 1, 9), StepDay(2021, 3, 13)}),
+    [](const ::testing::TestParamInfo<StepperSkipCase>& info) { return std::string(info.param.name); });

@@ -1,0 +1,121 @@
+// The axes of a price pane drawn alone, in the geometry the pane gives them:
+// 10,000 daily bars in view, 1920 x 1080 (the application is made by BenchMain.cpp).
+#include "ChartCtrlBase.h"
+#include "GraphAxis.h"
+#include "GraphAxisLinear.h"
+#include "GraphAxisPeriod.h"
+#include "GraphCStack.h"
+#include "GraphForm.h"
+#include "GraphHarness.h"
+#include "GraphLegend.h"
+
+#include "DovrauiDC.h"
+
+#include <QPainter>
+#include <benchmark/benchmark.h>
+
+namespace AxisBench {
+
+constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
+
+// The benchmark pane, laid out and painted once (series calculated).
+struct Pane
+{
+    GraphHarness view{1920, 1080};
+    QImage image = Dovraui_CreateImage(1920, 1080);
+
+    Pane()
+    {
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
+        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        view.SetLegend(new GraphLegend(LegendMODE_OHLCvs))->Code() = QStringLiteral("BENCH");
+        view.PaintInto(image);
+    }
+    GraphForm* form() { return view.Stack().GetShownCharts().front()->GetGraphForm(); }
+    GraphAxis* axis(int side) { return form()->SelectAxis(side); }
+};
+
+void drawAxis(benchmark::State& state, int side)
+{
+    Pane pane;
+    GraphAxis* axis = pane.axis(side);
+    if (!axis) {
+        state.SkipWithError("no axis on that side");
+        return;
+    }
+    QPainter g(&pane.image);
+    for (auto _ : state) {
+        axis->DoDraw(g);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+}
+
+// The time axis: every year, quarter, month, week and day boundary of 40 years.
+void BM_DrawPeriodAxis10kDays(benchmark::State& state)
+{
+    drawAxis(state, GraphSide_Bottom);
+}
+BENCHMARK(BM_DrawPeriodAxis10kDays)->Unit(benchmark::kMillisecond);
+
+// The pane's price axis (log10 axis in the mode the chart starts in).
+void BM_DrawPriceAxis(benchmark::State& state)
+{
+    drawAxis(state, GraphSide_Left);
+}
+BENCHMARK(BM_DrawPriceAxis)->Unit(benchmark::kMicrosecond);
+
+// The plain top and right axes: base line, hit box and an empty label flush.
+void BM_DrawPlainAxes(benchmark::State& state)
+{
+    Pane pane;
+    GraphAxis* top = pane.axis(GraphSide_Top);
+    GraphAxis* right = pane.axis(GraphSide_Right);
+    QPainter g(&pane.image);
+    for (auto _ : state) {
+        top->DoDraw(g);
+        right->DoDraw(g);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+}
+BENCHMARK(BM_DrawPlainAxes)->Unit(benchmark::kMicrosecond);
+
+// A linear value axis in the price axis' place, over the same price range.
+void BM_DrawLinearAxis(benchmark::State& state)
+{
+    Pane pane;
+    GraphAxis* price = pane.axis(GraphSide_Left);
+    GraphAxisLinear linear(QStringLiteral("Linear"));
+    linear.SetStyle(0x20, 0);
+    linear.SetAnnotations(0x201, 0);
+    linear.NSDigitsMin() = 2;
+    linear.SetViewLimitMin(price->ScaledLimitMin());
+    linear.SetViewLimitMax(price->ScaledLimitMax());
+    linear.SetSize(price->GetSide(), price->GetOriginX(), price->GetOriginY(), price->GetLength(),
+                   price->GetAvailableDepth());
+    linear.SetGridWidth(price->GetGridWidth());
+    linear.RecalcLayout(0);
+    QPainter g(&pane.image);
+    for (auto _ : state) {
+        linear.DoDraw(g);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+}
+BENCHMARK(BM_DrawLinearAxis)->Unit(benchmark::kMicrosecond);
+
+// Label margins worked out again, as after a font or orientation change.
+void BM_RecalcAxisLabels(benchmark::State& state)
+{
+    Pane pane;
+    GraphAxis* axes[4] = {pane.axis(GraphSide_Bottom), pane.axis(GraphSide_Left), pane.axis(GraphSide_Top),
+                          pane.axis(GraphSide_Right)};
+    for (auto _ : state) {
+        for (GraphAxis* a : axes) {
+            a->SetRecalcMask(GRM_Labels | GRM_Titles, 0);
+            benchmark::DoNotOptimize(a->RecalcLabels());
+            benchmark::DoNotOptimize(a->RecalcTitles());
+        }
+    }
+}
+BENCHMARK(BM_RecalcAxisLabels)->Unit(benchmark::kMicrosecond);
+
+}   // namespace AxisBench
