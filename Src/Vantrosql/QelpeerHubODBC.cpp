@@ -5,7 +5,6 @@
 #include "Vantrohub.h"
 #include <QThread>
 #include <QUuid>
-#include <charconv>
 #include <cstring>
 
 namespace QelpeerHubODBC_detail {
@@ -165,35 +164,28 @@ void QelpeerHubODBC::Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& ad
 
 int QelpeerHubODBC::On_SQLconnect2server(QelpeerMsg* msg)
 {
-    int moved = 0;
-    if (Enter(msg, "QelpeerHubODBC::On_SQLconnect2server", "SQLconnect2server request abandoned", &moved))
-        return moved;
-    const QString module = QStringLiteral("QelpeerHubODBC::On_SQLconnect2server");
-    try {
-        Connect(msg, false, module);
-    } catch (Qelpevent& ev) {
-        Fail(msg, ev, QStringLiteral("SQLconnect2server request abandoned"));
-        return 1;
-    } catch (...) {
-        Fail(msg, Qelpevent_FromCurrent(module), QStringLiteral("SQLconnect2server request abandoned"));
-        return 1;
-    }
-    return ReflectQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg));
+    return ConnectRequest(msg, false);
 }
 
 int QelpeerHubODBC::On_SQLDriverConnect(QelpeerMsg* msg)
 {
+    return ConnectRequest(msg, true);
+}
+
+int QelpeerHubODBC::ConnectRequest(QelpeerMsg* msg, bool byString)
+{
+    const char* module = byString ? "QelpeerHubODBC::On_SQLDriverConnect" : "QelpeerHubODBC::On_SQLconnect2server";
+    const char* advice = byString ? "SQLDriverConnect request abandoned" : "SQLconnect2server request abandoned";
     int moved = 0;
-    if (Enter(msg, "QelpeerHubODBC::On_SQLDriverConnect", "SQLDriverConnect request abandoned", &moved))
+    if (Enter(msg, module, advice, &moved))
         return moved;
-    const QString module = QStringLiteral("QelpeerHubODBC::On_SQLDriverConnect");
     try {
-        Connect(msg, true, module);
+        Connect(msg, byString, QString::fromLatin1(module));
     } catch (Qelpevent& ev) {
-        Fail(msg, ev, QStringLiteral("SQLDriverConnect request abandoned"));
+        Fail(msg, ev, QString::fromLatin1(advice));
         return 1;
     } catch (...) {
-        Fail(msg, Qelpevent_FromCurrent(module), QStringLiteral("SQLDriverConnect request abandoned"));
+        Fail(msg, Qelpevent_FromCurrent(QString::fromLatin1(module)), QString::fromLatin1(advice));
         return 1;
     }
     return ReflectQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg));
@@ -336,37 +328,33 @@ void QelpeerHubODBC::Disconnect(bool report)
 
 int QelpeerHubODBC::On_SQLselect(QelpeerMsg* msg)
 {
-    int moved = 0;
-    if (Enter(msg, "QelpeerHubODBC::On_SQLselect", "SQL SELECT request abandoned", &moved))
-        return moved;
     return Statement(msg, Stmt::Select);
 }
 
 int QelpeerHubODBC::On_SQLupdate(QelpeerMsg* msg)
 {
-    int moved = 0;
-    if (Enter(msg, "QelpeerHubODBC::On_SQLupdate", "SQL UPDATE request abandoned", &moved))
-        return moved;
     return Statement(msg, Stmt::Update);
 }
 
 int QelpeerHubODBC::On_ExecuteSP(QelpeerMsg* msg)
 {
-    int moved = 0;
-    if (Enter(msg, "QelpeerHubODBC::On_ExecuteSP", "ExecuteSP request abandoned", &moved))
-        return moved;
     return Statement(msg, Stmt::Procedure);
 }
 
 int QelpeerHubODBC::Statement(QelpeerMsg* msg, Stmt kind)
 {
     using namespace QelpeerHubODBC_detail;
-    const QString module = kind == Stmt::Select   ? QStringLiteral("QelpeerHubODBC::On_SQLselect")
-                           : kind == Stmt::Update ? QStringLiteral("QelpeerHubODBC::On_SQLupdate")
-                                                  : QStringLiteral("QelpeerHubODBC::On_ExecuteSP");
-    const QString advice = kind == Stmt::Select   ? QStringLiteral("SQL SELECT request abandoned")
-                           : kind == Stmt::Update ? QStringLiteral("SQL UPDATE request abandoned")
-                                                  : QStringLiteral("ExecuteSP request abandoned");
+    const char* const moduleName = kind == Stmt::Select   ? "QelpeerHubODBC::On_SQLselect"
+                                   : kind == Stmt::Update ? "QelpeerHubODBC::On_SQLupdate"
+                                                          : "QelpeerHubODBC::On_ExecuteSP";
+    const char* const adviceText = kind == Stmt::Select   ? "SQL SELECT request abandoned"
+                                   : kind == Stmt::Update ? "SQL UPDATE request abandoned"
+                                                          : "ExecuteSP request abandoned";
+    int moved = 0;
+    if (Enter(msg, moduleName, adviceText, &moved))
+        return moved;
+    const QString module = QString::fromLatin1(moduleName);
+    const QString advice = QString::fromLatin1(adviceText);
     try {
         std::unique_lock<std::mutex> lock(m_mutex);
         // Back-pressure counts the framework's traffic less the requests queued
@@ -660,14 +648,8 @@ int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long l
     case SQL_DECIMAL:
     case SQL_NUMERIC: {
         const QByteArray a = QByteArray(b, n).trimmed();
-        const char* p = a.constData();
-        const char* e = p + a.size();
-        if (p != e && *p == '+')
-            ++p;
-        double v = 0;
-        const auto r = std::from_chars(p, e, v);
-        if (p != e && r.ec == std::errc() && r.ptr == e)
-            cell.kind = VantrosqlCell::Double, cell.d = v;
+        if (Vantrosql_DecimalToDouble(a, cell.d))
+            cell.kind = VantrosqlCell::Double;
         else
             cell.kind = VantrosqlCell::Text, cell.text = QString::fromLatin1(a);
         break;

@@ -75,7 +75,10 @@ private:
     // Refuses a request without sender, and moves the call to the pump when it
     // runs elsewhere; true when the handler is done (it returns *result then).
     bool Enter(QelpeerMsg* msg, const char* module, const char* advice, int* result);
+    // The two connect requests: by connection string, or by server settings.
+    int ConnectRequest(QelpeerMsg* msg, bool byString);
     void Connect(QelpeerMsg* msg, bool byString, const QString& module);
+    // The three statement requests, from entry to their last reply.
     int Statement(QelpeerMsg* msg, Stmt kind);
     void Disconnect(bool report);
     // Posts the error reply (built on a copy of the request without its password)

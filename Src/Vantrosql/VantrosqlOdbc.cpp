@@ -155,6 +155,21 @@ QelpeventODBC& QelpeventODBC::DiagRec(short handleType, SQLHANDLE handle, const 
 
 // ---------------------------------------------------------------------------
 
+bool Vantrosql_DecimalToDouble(const QByteArray& text, double& value)
+{
+    // from_chars, unlike strtod, ignores LC_NUMERIC; it takes no leading '+'.
+    const char* b = text.constData();
+    const char* e = b + text.size();
+    if (b != e && *b == '+')
+        ++b;
+    double v = 0;
+    const auto r = std::from_chars(b, e, v);
+    if (b == e || r.ec != std::errc() || r.ptr != e)
+        return false;
+    value = v;
+    return true;
+}
+
 bool Vantrosql_CivilToSeconds(int y, int m, int d, int hh, int mi, int ss, qint64& seconds)
 {
     static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -312,16 +327,8 @@ void Vantrosql_GetCell(SQLHSTMT stmt, SQLUSMALLINT column, const VantrosqlColumn
         // process locale (strtod would follow LC_NUMERIC).
         have = GetLong(stmt, column, desc, true, cell.text, cell.bytes, module);
         if (have) {
-            const QByteArray a = cell.text.trimmed().toLatin1();
-            const char* b = a.constData();
-            const char* e = b + a.size();
-            if (b != e && *b == '+')
-                ++b;
-            double v = 0;
-            const auto r = std::from_chars(b, e, v);
-            if (r.ec == std::errc() && r.ptr == e) {
+            if (Vantrosql_DecimalToDouble(cell.text.trimmed().toLatin1(), cell.d)) {
                 cell.kind = VantrosqlCell::Double;
-                cell.d = v;
                 cell.text.clear();
             } else {
                 cell.kind = VantrosqlCell::Text;   // beyond double range: keep the digits

@@ -64,6 +64,11 @@ public:
 // no daylight saving); any year from 1 to 9999. False when a field is out of range.
 bool Vantrosql_CivilToSeconds(int year, int month, int day, int hour, int minute, int second, qint64& seconds);
 
+// A decimal as drivers write NUMERIC values (sign, digits, point, exponent; no
+// blanks) rounded once to the nearest double, whatever the process locale.
+// False when it is no number or beyond the double range.
+bool Vantrosql_DecimalToDouble(const QByteArray& text, double& value);
+
 // One column of a result set.
 struct VantrosqlColumn
 {

@@ -92,28 +92,30 @@ bool SqlClient::WaitForEnd(int timeoutMs) const
         timeoutMs);
 }
 
-int SqlClient::On_Reflect(QelpeerMsg* msg)
+// What every reply handler keeps of its message, on the thread it runs on.
+Reply ReceivedReply(QelpeerMsg* msg)
 {
     Reply r;
     r.name = msg->GetName();
     r.category = msg->GetCategory();
     r.payload = msg->r_datn().Clone();
     r.thread = VantroThreadID();
-    Add(std::move(r));
+    return r;
+}
+
+int SqlClient::On_Reflect(QelpeerMsg* msg)
+{
+    Add(ReceivedReply(msg));
     return 1;
 }
 
 int SqlClient::On_Error(QelpeerMsg* msg)
 {
-    Reply r;
-    r.name = msg->GetName();
-    r.category = msg->GetCategory();
+    Reply r = ReceivedReply(msg);
     r.error = true;
-    r.payload = msg->r_datn().Clone();
     r.event = msg->ExtractQelpevent();
     if (const QelpeerMsg* request = (*msg)[1])
         r.request = request->r_datn().Clone();
-    r.thread = VantroThreadID();
     Add(std::move(r));
     return 1;
 }
@@ -123,12 +125,7 @@ int SqlClient::On_Row(QelpeerMsg* msg)
     ++rowsEntered;
     while (!gate.load())
         QThread::msleep(1);
-    Reply r;
-    r.name = msg->GetName();
-    r.category = msg->GetCategory();
-    r.payload = msg->r_datn().Clone();
-    r.thread = VantroThreadID();
-    Add(std::move(r));
+    Add(ReceivedReply(msg));
     return 1;
 }
 

@@ -45,6 +45,40 @@ protected:
         ASSERT_EQ(rs.size(), 1u);
         ASSERT_EQ(rs[0].category, QelpCategory::Reflect) << ErrorText(rs).toStdString();
     }
+    // A select now gets only the not-connected error.
+    void ExpectNotConnected()
+    {
+        const auto rs = Select(QStringLiteral("SELECT 1"));
+        ASSERT_EQ(rs.size(), 1u);
+        EXPECT_EQ(rs[0].event->GetMessage(), QStringLiteral("Not connected to data base"));
+    }
+    // Table n of the numbers 0 to 999.
+    void FillNumbers()
+    {
+        Update(QStringLiteral("CREATE TABLE n (i INTEGER)"));
+        Update(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999)"
+                              " INSERT INTO n SELECT x FROM c"));
+    }
+    // Posts a select with the client's row handler held closed; returns once the
+    // first row is inside it.
+    void SendHeldSelect(const char* sql)
+    {
+        client->gate = false;
+        ASSERT_EQ(client->Send("SQLselect", [&](DovraField& p) {
+                      p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+                      p.DeclareItem(QStringLiteral("SQLstmt"), DovraData(sql));
+                  }),
+                  1);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 10000));
+    }
+    // Server sessions named app (only those running a statement when activeOnly);
+    // -1 when the count failed.
+    static int PgSessions(SqlTestEnv::Session& admin, const QString& app, bool activeOnly)
+    {
+        const auto rows = admin.Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1'%2")
+                                          .arg(app, activeOnly ? QStringLiteral(" AND state = 'active'") : QString()));
+        return rows.empty() ? -1 : int(rows[0][0].i);
+    }
 };
 
 } // namespace VantrosqlHubTest
@@ -105,9 +139,7 @@ TEST_F(SqlHub, DisconnectWithoutConnectionSendsNothing)
     ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
     // A marker request behind it: replies come in order, so when the marker's
     // answer is here, anything the disconnect sent would be here too.
-    const auto rs = Select(QStringLiteral("SELECT 1"));
-    ASSERT_EQ(rs.size(), 1u);
-    EXPECT_EQ(rs[0].event->GetMessage(), QStringLiteral("Not connected to data base"));
+    ASSERT_NO_FATAL_FAILURE(ExpectNotConnected());
     EXPECT_FALSE(hub->IsConnected());
     EXPECT_EQ(hub->GetPumpID(), 0u);
 }
@@ -256,9 +288,7 @@ TEST_F(SqlHub, DisconnectThenReconnectWorks)
     client->Clear();
     ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 10000));
-    const auto rs = Select(QStringLiteral("SELECT 1"));
-    ASSERT_EQ(rs.size(), 1u);
-    EXPECT_EQ(rs[0].event->GetMessage(), QStringLiteral("Not connected to data base"));
+    ASSERT_NO_FATAL_FAILURE(ExpectNotConnected());
     ConnectSqlite();
     EXPECT_EQ(hub->GetPumpID(), pump);   // the pump is reused
     const auto again = Select(QStringLiteral("SELECT 'back' AS w"));
@@ -269,18 +299,10 @@ TEST_F(SqlHub, DisconnectThenReconnectWorks)
 TEST_F(SqlHub, ReaderThatDoesNotConsumeHoldsTheSelectBack)
 {
     ConnectSqlite();
-    Update(QStringLiteral("CREATE TABLE n (i INTEGER)"));
-    Update(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999)"
-                          " INSERT INTO n SELECT x FROM c"));
+    FillNumbers();
     client->Clear();
-    client->gate = false;
     const int before = GetVantroCount(-1);
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n ORDER BY i"));
-              }),
-              1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i"));
     // Give the hub time to run ahead if it would.
     QThread::msleep(300);
     const int queued = GetVantroCount(-1);
@@ -298,17 +320,9 @@ TEST_F(SqlHub, ReaderThatDoesNotConsumeHoldsTheSelectBack)
 TEST_F(SqlHub, DisconnectWaitsForTheRunningSelect)
 {
     ConnectSqlite();
-    Update(QStringLiteral("CREATE TABLE n (i INTEGER)"));
-    Update(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999)"
-                          " INSERT INTO n SELECT x FROM c"));
+    FillNumbers();
     client->Clear();
-    client->gate = false;
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n ORDER BY i"));
-              }),
-              1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 10000));
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n ORDER BY i"));
     // The select is in the middle of its rows; the disconnect must not pull the
     // connection from under it.
     ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
@@ -327,16 +341,8 @@ TEST_F(SqlHub, DisconnectWaitsForTheRunningSelect)
 TEST_F(SqlHub, DeletingTheHubDuringASelectDoesNotHang)
 {
     ConnectSqlite();
-    Update(QStringLiteral("CREATE TABLE n (i INTEGER)"));
-    Update(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 0 UNION ALL SELECT x + 1 FROM c WHERE x < 999)"
-                          " INSERT INTO n SELECT x FROM c"));
-    client->gate = false;
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n"));
-              }),
-              1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 10000));
+    FillNumbers();
+    ASSERT_NO_FATAL_FAILURE(SendHeldSelect("SELECT i FROM n"));
     hub.reset();   // must return although the select waits for its reader
     client->gate = true;
     SUCCEED();
@@ -567,10 +573,7 @@ TEST_F(SqlHub, PgDestructorClosesTheConnection)
     const QString app = QStringLiteral("vantro_dtor_test");
     ConnectPg(pg, {{QStringLiteral("pqopt"), QStringLiteral("application_name=") + app}});
     SqlTestEnv::Session admin(SqlTestEnv::PgConnectionString(pg));
-    auto count = [&] {
-        const auto rows = admin.Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1'").arg(app));
-        return rows.empty() ? -1 : int(rows[0][0].i);
-    };
+    auto count = [&] { return PgSessions(admin, app, false); };
     EXPECT_EQ(count(), 1);
     hub.reset();
     // The server ends the backend shortly after the client has gone.
@@ -584,11 +587,7 @@ TEST_F(SqlHub, PgDeletingTheHubCancelsALongStatement)
     const QString app = QStringLiteral("vantro_cancel_test");
     ConnectPg(pg, {{QStringLiteral("pqopt"), QStringLiteral("application_name=") + app}});
     SqlTestEnv::Session admin(SqlTestEnv::PgConnectionString(pg));
-    auto active = [&] {
-        const auto rows = admin.Query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = '%1'"
-                                                     " AND state = 'active'").arg(app));
-        return rows.empty() ? -1 : int(rows[0][0].i);
-    };
+    auto active = [&] { return PgSessions(admin, app, true); };
     client->Clear();
     ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
                   p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));

@@ -140,6 +140,29 @@ TEST(VantrosqlCivil, SecondsSince1970AsUtc)
     }
 }
 
+TEST(VantrosqlDecimal, DriverTextToTheNearestDouble)
+{
+    struct Case { const char* text; bool ok; double value; };
+    const Case cases[] = {
+        {"12.5", true, 12.5},
+        {"+12.5", true, 12.5},
+        {"-0.000001", true, -0.000001},
+        {"1234567890.0123456789", true, 1234567890.0123456789},
+        {"1e3", true, 1000.0},
+        {"", false, 7.0},
+        {"+", false, 7.0},
+        {"12,5", false, 7.0},        // no decimal comma, whatever the locale
+        {" 12.5", false, 7.0},       // callers trim
+        {"12.5x", false, 7.0},
+        {"1e400", false, 7.0},       // beyond the double range
+    };
+    for (const Case& c : cases) {
+        double v = 7.0;
+        EXPECT_EQ(Vantrosql_DecimalToDouble(QByteArray(c.text), v), c.ok) << c.text;
+        EXPECT_EQ(v, c.value) << c.text;   // untouched when refused
+    }
+}
+
 TEST(VantrosqlIdentifier, PlainOrSchemaQualifiedOnly)
 {
     struct Case { const char* name; bool ok; const char* quoted; };

@@ -4,10 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace DovrauiDate_detail {
-
-// Days from 1970-01-01 to a proleptic Gregorian date, and back (H. Hinnant's
-// algorithms; exact for every year of the range).
+// H. Hinnant's algorithm, as CivilFromDays below.
 int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
 {
     y -= m <= 2;
@@ -18,6 +15,10 @@ int64_t DaysFromCivil(int64_t y, int64_t m, int64_t d)
     return era * 146097 + doe - 719468;
 }
 
+namespace DovrauiDate_detail {
+
+// A day count since 1970-01-01 back to its proleptic Gregorian date (H. Hinnant's
+// algorithm; exact for every year of the range).
 void CivilFromDays(int64_t z, int& year, int& month, int& day)
 {
     z += 719468;
@@ -362,89 +363,83 @@ bool PartsOf(const COleDateTime& date, Parts& p)
     return date.GetStatus() == COleDateTime::valid && Decompose(date.m_dt, p);
 }
 
+// A boundary of date's period, built by make from date's calendar fields; an
+// invalid date gives an invalid one.
+COleDateTime Boundary(const COleDateTime& date, COleDateTime (*make)(const Parts&))
+{
+    Parts p{};
+    return PartsOf(date, p) ? make(p) : Invalid();
+}
+
 } // namespace DovrauiDate_detail
 
 COleDateTime COleTime_SoYear(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, 1, 1, 0, 0, 0);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, 1, 1, 0, 0, 0); });
 }
 
 COleDateTime COleTime_SoQuarter(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, (p.month - 1) / 3 * 3 + 1, 1, 0, 0, 0);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, (p.month - 1) / 3 * 3 + 1, 1, 0, 0, 0); });
 }
 
 COleDateTime COleTime_SoMonth(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, p.month, 1, 0, 0, 0);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, p.month, 1, 0, 0, 0); });
 }
 
 COleDateTime COleTime_SoDay(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, p.month, p.day, 0, 0, 0);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, p.month, p.day, 0, 0, 0); });
 }
 
 COleDateTime COleTime_SoWeek(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    // The Sunday of the week; before 0100-01-03 it falls outside the range.
-    return COleTime_AddDays(DovrauiDate_detail::Make(p.year, p.month, p.day, 0, 0, 0), -p.dayOfWeek);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) {
+        // The Sunday of the week; before 0100-01-03 it falls outside the range.
+        return COleTime_AddDays(Make(p.year, p.month, p.day, 0, 0, 0), -p.dayOfWeek);
+    });
 }
 
 COleDateTime COleTime_EoYear(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, 12, 31, 23, 59, 59);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, 12, 31, 23, 59, 59); });
 }
 
 COleDateTime COleTime_EoQuarter(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    const int month = (p.month - 1) / 3 * 3 + 3;
-    return DovrauiDate_detail::Make(p.year, month, DovrauiDate_detail::DaysInMonth(p.year, month), 23, 59, 59);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) {
+        const int month = (p.month - 1) / 3 * 3 + 3;
+        return Make(p.year, month, DaysInMonth(p.year, month), 23, 59, 59);
+    });
 }
 
 COleDateTime COleTime_EoMonth(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, p.month, DovrauiDate_detail::DaysInMonth(p.year, p.month), 23, 59, 59);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, p.month, DaysInMonth(p.year, p.month), 23, 59, 59); });
 }
 
 COleDateTime COleTime_EoDay(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    return DovrauiDate_detail::Make(p.year, p.month, p.day, 23, 59, 59);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) { return Make(p.year, p.month, p.day, 23, 59, 59); });
 }
 
 COleDateTime COleTime_EoWeek(const COleDateTime& date)
 {
-    DovrauiDate_detail::Parts p{};
-    if (!DovrauiDate_detail::PartsOf(date, p))
-        return DovrauiDate_detail::Invalid();
-    // The Saturday of the week; after 9999-12-31 it falls outside the range.
-    return COleTime_AddDays(DovrauiDate_detail::Make(p.year, p.month, p.day, 23, 59, 59), 6 - p.dayOfWeek);
+    using namespace DovrauiDate_detail;
+    return Boundary(date, [](const Parts& p) {
+        // The Saturday of the week; after 9999-12-31 it falls outside the range.
+        return COleTime_AddDays(Make(p.year, p.month, p.day, 23, 59, 59), 6 - p.dayOfWeek);
+    });
 }
 
 COleDateTime COleTime_AddMonths(const COleDateTime& date, int n)

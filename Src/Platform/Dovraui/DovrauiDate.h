@@ -45,6 +45,10 @@ int SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* date);
 double DATE2Normalised(DATE date);
 DATE Normalised2DATE(double normalised);
 
+// Days from 1970-01-01 to a proleptic Gregorian date (negative before it); exact
+// for any year a date can hold.
+int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day);
+
 // A DATE with a status, as the framework's date-time class.
 class COleDateTime
 {

@@ -1,5 +1,6 @@
 #include "StoreExtract.h"
 #include "DovraField.h"
+#include "DovrauiDate.h"
 #include <QStringList>
 #include <algorithm>
 
@@ -7,20 +8,9 @@ namespace StoreExtract_detail {
 
 constexpr int32_t kOleEpochFromCivil = -25569;   // days from 30 Dec 1899 to 1 Jan 1970, negated
 
-// Days since 1 Jan 1970 of a civil date (proleptic Gregorian).
-int32_t DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const int yoe = y - era * 400;
-    const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
 int32_t OleDay(int32_t ymd)
 {
-    return DaysFromCivil(ymd / 10000, ymd / 100 % 100, ymd % 100) - kOleEpochFromCivil;
+    return int32_t(DaysFromCivil(ymd / 10000, ymd / 100 % 100, ymd % 100) - kOleEpochFromCivil);
 }
 
 int DaysInMonth(int y, int m)
@@ -156,6 +146,32 @@ QString UnitsText(bool years, bool months, bool days)
     return names.join(QStringLiteral(", ")) + QStringLiteral(" & ") + last;
 }
 
+using KeyedPeriods = std::vector<std::pair<int32_t, OHLCvsPeriod>>;
+
+// Periods built from finer bars, completed by the periods' own records (both in key
+// order after this): where both hold a key the built one wins, and of several own
+// records of one key the first.
+void MergeOwnRecords(KeyedPeriods& built, KeyedPeriods own)
+{
+    std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    KeyedPeriods merged;
+    merged.reserve(built.size() + own.size());
+    size_t i = 0, j = 0;
+    while (i < built.size() || j < own.size()) {
+        int32_t key;
+        if (j == own.size() || (i < built.size() && built[i].first <= own[j].first)) {
+            key = built[i].first;
+            merged.push_back(built[i++]);
+        } else {
+            key = own[j].first;
+            merged.push_back(own[j]);
+        }
+        while (j < own.size() && own[j].first == key)
+            ++j;
+    }
+    built.swap(merged);
+}
+
 } // namespace StoreExtract_detail
 
 double Vantrostore_DateFromYmd(int32_t ymd)
@@ -222,7 +238,7 @@ bool Vantrostore_ReadStoredBars(const DovraField& dataset, VantroStoredBars& out
 int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list)
 {
     using namespace StoreExtract_detail;
-    using Keyed = std::vector<std::pair<int32_t, OHLCvsPeriod>>;
+    using Keyed = KeyedPeriods;
 
     // Days: priced records only, in date order, the first record of a date kept.
     std::vector<Day> days;
@@ -250,24 +266,7 @@ int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& l
             const int32_t key = r.ymd / 10000 * 12 + r.ymd / 100 % 100 - 1;
             own.emplace_back(key, FromStored(double(OleDay(r.ymd / 100 * 100 + 1)), u'M', r.bar));
         }
-        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Keyed merged;
-        merged.reserve(months.size() + own.size());
-        size_t i = 0, j = 0;
-        while (i < months.size() || j < own.size()) {
-            if (j == own.size() || (i < months.size() && months[i].first <= own[j].first)) {
-                const int32_t key = months[i].first;
-                merged.push_back(months[i++]);
-                while (j < own.size() && own[j].first == key)
-                    ++j;   // the month has day bars: they win over its own record
-            } else {
-                const int32_t key = own[j].first;
-                merged.push_back(own[j]);
-                while (j < own.size() && own[j].first == key)
-                    ++j;
-            }
-        }
-        months.swap(merged);
+        MergeOwnRecords(months, std::move(own));   // a month with day bars: they win over its own record
     }
 
     // Quarters and years from the months; a year without months takes its own record.
@@ -287,23 +286,7 @@ int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& l
                 continue;
             own.emplace_back(y, FromStored(double(OleDay(y * 10000 + 101)), u'Y', r.bar));
         }
-        std::stable_sort(own.begin(), own.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        Keyed merged;
-        size_t i = 0, j = 0;
-        while (i < years.size() || j < own.size()) {
-            if (j == own.size() || (i < years.size() && years[i].first <= own[j].first)) {
-                const int32_t key = years[i].first;
-                merged.push_back(years[i++]);
-                while (j < own.size() && own[j].first == key)
-                    ++j;
-            } else {
-                const int32_t key = own[j].first;
-                merged.push_back(own[j]);
-                while (j < own.size() && own[j].first == key)
-                    ++j;
-            }
-        }
-        years.swap(merged);
+        MergeOwnRecords(years, std::move(own));
     }
 
     // Weeks from the days, Sunday to Saturday. The framework's day 1 (31 Dec

@@ -43,17 +43,22 @@ QString Printable(char16_t c)
     return c ? QString(QChar(c)) : QString();
 }
 
+// White space, then an optional sign, as the C library's number readers take them.
+qsizetype SkipSpaceAndSign(const char16_t* L, qsizetype q, bool& neg)
+{
+    while (IsCSpace(L[q]))
+        ++q;
+    neg = L[q] == u'-';
+    if (L[q] == u'+' || neg)
+        ++q;
+    return q;
+}
+
 // As wcstol in base 10, saturated to the int range. False when no digit was read.
 bool ReadLong(const char16_t* L, qsizetype in, qsizetype& end, int& value)
 {
-    qsizetype q = in;
-    while (IsCSpace(L[q]))
-        ++q;
     bool neg = false;
-    if (L[q] == u'+' || L[q] == u'-') {
-        neg = L[q] == u'-';
-        ++q;
-    }
+    qsizetype q = SkipSpaceAndSign(L, in, neg);
     if (!IsDigit(L[q]))
         return false;
     long long v = 0;
@@ -102,14 +107,8 @@ int HexValue(char16_t c)
 // As wcstoul in base 0 (0x hexadecimal, leading 0 octal), for a 32-bit unsigned.
 bool ReadUnsigned(const char16_t* L, qsizetype in, qsizetype& end, unsigned& value)
 {
-    qsizetype q = in;
-    while (IsCSpace(L[q]))
-        ++q;
     bool neg = false;
-    if (L[q] == u'+' || L[q] == u'-') {
-        neg = L[q] == u'-';
-        ++q;
-    }
+    qsizetype q = SkipSpaceAndSign(L, in, neg);
     int base = 10;
     if (L[q] == u'0' && (L[q + 1] == u'x' || L[q + 1] == u'X') && HexValue(L[q + 2]) >= 0) {
         base = 16;

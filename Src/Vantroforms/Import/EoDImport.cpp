@@ -2,25 +2,10 @@
 
 #include "Qelpevent.h"
 #include "ScanLineReader.h"
+#include "StyledLine.h"
 
 #include <QtEndian>
 #include <cerrno>
-
-int ExpandParsedYear(int year, int currentYear)
-{
-    if (currentYear <= 0)
-        currentYear = QDate::currentDate().year();
-    if (year >= 0 && year < 100) {
-        // Files from this century must not land in the last one: the pivot follows
-        // the clock, with one year of slack for files dated ahead.
-        const int two = currentYear % 100;
-        const int century = currentYear - two;
-        return year <= two + 1 ? century + year : century - 100 + year;
-    }
-    if (year >= 100 && year < 1900)
-        return year + 1900;
-    return year;
-}
 
 EoDLineParser::EoDLineParser(const SParseStyle& style, unsigned synthChecked, int currentYear)
     : m_style(style)
@@ -44,82 +29,23 @@ bool EoDLineParser::ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QSt
 bool EoDLineParser::Apply(SEoDRecord& record, QStringList* cells)
 {
     record = SEoDRecord();
-    if (cells) {
-        cells->clear();
-        for (qsizetype i = 0; i < m_style.columns.size(); ++i)
-            cells->append(QString());
-    }
-    auto setCell = [&](int column, const QString& text) {
-        if (cells && column >= 0 && column < cells->size())
-            (*cells)[column] = text;
-    };
-    bool abandoned = false;
-    for (const SParseItem& item : m_style.items) {
-        if (item.nKind != ParseKind_Original && (abandoned || m_parser.AtEnd()))
-            continue;
-        int n = 1;
+    auto readField = [&](const SParseItem& item, QString* cell) -> int {
         switch (item.nKind) {
-        case ParseKind_Day:
-        case ParseKind_Month:
-        case ParseKind_Year: {
-            int v = 0;
-            n = m_parser.Scanf(item.sFragment, {&v});
-            if (n >= 1) {
-                if (item.nKind == ParseKind_Day)
-                    record.nDay = v;
-                else if (item.nKind == ParseKind_Month)
-                    record.nMonth = v;
-                else
-                    record.nYear = v = ExpandParsedYear(v, m_currentYear);
-                if (cells)
-                    setCell(item.nColumn, QString::number(v));
-            }
-            break;
-        }
-        case ParseKind_Code:
-            m_code.truncate(0);
-            n = m_parser.Scanf(item.sFragment, {128, &m_code});
+        case ParseKind_Code: {
+            const int n = ScanStyledText(m_parser, item, 128, m_code, cell);
             record.sCode = m_code;
-            if (n >= 1 && cells)
-                setCell(item.nColumn, m_code);
-            break;
-        case ParseKind_Open:
-        case ParseKind_High:
-        case ParseKind_Low:
-        case ParseKind_Close:
-        case ParseKind_Volume: {
-            double v = 0;
-            n = m_parser.Scanf(item.sFragment, {&v});
-            if (n >= 1) {
-                if (item.dScale != 0)
-                    v *= item.dScale;
-                double* dst = item.nKind == ParseKind_Open    ? &record.dOpen
-                              : item.nKind == ParseKind_High  ? &record.dHigh
-                              : item.nKind == ParseKind_Low   ? &record.dLow
-                              : item.nKind == ParseKind_Close ? &record.dClose
-                                                              : &record.dVolume;
-                *dst = v;
-                if (cells)
-                    setCell(item.nColumn, QString::asprintf(item.nKind == ParseKind_Volume ? "%.0f" : "%.2f", v));
-            }
-            break;
+            return n;
         }
-        case ParseKind_Original:
-            if (cells)
-                setCell(item.nColumn, m_parser.Line().toString());
-            break;
-        default:
-            n = 0;
-            break;
+        case ParseKind_Open: return ScanStyledNumber(m_parser, item, record.dOpen, "%.2f", cell);
+        case ParseKind_High: return ScanStyledNumber(m_parser, item, record.dHigh, "%.2f", cell);
+        case ParseKind_Low: return ScanStyledNumber(m_parser, item, record.dLow, "%.2f", cell);
+        case ParseKind_Close: return ScanStyledNumber(m_parser, item, record.dClose, "%.2f", cell);
+        case ParseKind_Volume: return ScanStyledNumber(m_parser, item, record.dVolume, "%.0f", cell);
+        default: return 0;
         }
-        if (n < 1) {
-            abandoned = true;
-            if (cells) {
-                for (QString& c : *cells)
-                    c.clear();
-            }
-        }
-    }
+    };
+    const bool abandoned = !ScanStyledLine(m_parser, m_style, ParseKind_Original, m_currentYear, record.nDay,
+                                           record.nMonth, record.nYear, cells, readField);
     Synthesize(record);
     if (abandoned || record.nYear <= 100)
         return false;

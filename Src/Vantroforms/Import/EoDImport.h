@@ -16,6 +16,7 @@
 #include "DovraField.h"
 #include "ParsingStyles.h"
 #include "StoredBar.h"
+#include "StyledLine.h"   // ExpandParsedYear
 
 // One line's record; values not read hold kStoredBarNoValue.
 struct SEoDRecord {
@@ -30,11 +31,6 @@ struct SEoDRecord {
     double dVolume = kStoredBarNoValue;
     QDate date;   // valid only on a record the line gave
 };
-
-// A year as read to a full year: two-digit years up to the current two-digit year
-// plus one fall in the current century, the others in the previous one; 100 to
-// 1899 get 1900 added (100 is 2000); other years stay. currentYear 0: this year.
-int ExpandParsedYear(int year, int currentYear = 0);
 
 // Applies one compiled end-of-day style to lines.
 class EoDLineParser

@@ -1,6 +1,6 @@
 #include "TransImport.h"
 
-#include "EoDImport.h"
+#include "StyledLine.h"
 
 TransLineParser::TransLineParser(const SParseStyle& style, int currentYear)
     : m_style(style)
@@ -23,43 +23,13 @@ bool TransLineParser::ParseLineLatin1(QByteArrayView line, STransRecord& record,
 bool TransLineParser::Apply(STransRecord& r, QStringList* cells)
 {
     r = STransRecord();
-    if (cells) {
-        cells->clear();
-        for (qsizetype i = 0; i < m_style.columns.size(); ++i)
-            cells->append(QString());
-    }
-    auto setCell = [&](int column, const QString& text) {
-        if (cells && column >= 0 && column < cells->size())
-            (*cells)[column] = text;
-    };
-    bool defective = false;
-    for (const SParseItem& item : m_style.items) {
-        if (item.nKind != TransKind_Original && (defective || m_parser.AtEnd()))
-            continue;
-        int n = 1;
+    auto readField = [&](const SParseItem& item, QString* cell) -> int {
         switch (item.nKind) {
-        case ParseKind_Day:
-        case ParseKind_Month:
-        case ParseKind_Year: {
-            int v = 0;
-            n = m_parser.Scanf(item.sFragment, {&v});
-            if (n >= 1) {
-                if (item.nKind == ParseKind_Day)
-                    r.nDay = v;
-                else if (item.nKind == ParseKind_Month)
-                    r.nMonth = v;
-                else
-                    r.nYear = v = ExpandParsedYear(v, m_currentYear);
-                setCell(item.nColumn, QString::number(v));
-            }
-            break;
-        }
         case ParseKind_Code:
         case TransKind_Company:
         case TransKind_ContractNo:
-        case TransKind_BoS:
-            m_text.truncate(0);
-            n = m_parser.Scanf(item.sFragment, {1024, &m_text});
+        case TransKind_BoS: {
+            const int n = ScanStyledText(m_parser, item, 1024, m_text, cell);
             if (n >= 1) {
                 if (item.nKind == ParseKind_Code)
                     r.sCode = m_text;
@@ -69,47 +39,20 @@ bool TransLineParser::Apply(STransRecord& r, QStringList* cells)
                     r.sContractNo = m_text;
                 else
                     r.cTradeType = m_text.isEmpty() ? QChar() : m_text.at(0);
-                setCell(item.nColumn, m_text);
             }
-            break;
-        case TransKind_Quantity:
-        case TransKind_UnitPrice:
-        case TransKind_TradeValue:
-        case TransKind_Brokerage:
-        case TransKind_GST:
-        case TransKind_TotalValue: {
-            double v = 0;
-            n = m_parser.Scanf(item.sFragment, {&v});
-            if (n >= 1) {
-                if (item.dScale != 0)
-                    v *= item.dScale;
-                double* dst = item.nKind == TransKind_Quantity     ? &r.dQuantity
-                              : item.nKind == TransKind_UnitPrice  ? &r.dUnitPrice
-                              : item.nKind == TransKind_TradeValue ? &r.dTradeValue
-                              : item.nKind == TransKind_Brokerage  ? &r.dBrokerage
-                              : item.nKind == TransKind_GST        ? &r.dGST
-                                                                   : &r.dTotalValue;
-                *dst = v;
-                setCell(item.nColumn,
-                        QString::asprintf(item.nKind == TransKind_Quantity ? "%.0f" : "%.2f", v));
-            }
-            break;
+            return n;
         }
-        case TransKind_Original:
-            setCell(item.nColumn, m_parser.Line().toString());
-            break;
-        default:
-            n = 0;
-            break;
+        case TransKind_Quantity: return ScanStyledNumber(m_parser, item, r.dQuantity, "%.0f", cell);
+        case TransKind_UnitPrice: return ScanStyledNumber(m_parser, item, r.dUnitPrice, "%.2f", cell);
+        case TransKind_TradeValue: return ScanStyledNumber(m_parser, item, r.dTradeValue, "%.2f", cell);
+        case TransKind_Brokerage: return ScanStyledNumber(m_parser, item, r.dBrokerage, "%.2f", cell);
+        case TransKind_GST: return ScanStyledNumber(m_parser, item, r.dGST, "%.2f", cell);
+        case TransKind_TotalValue: return ScanStyledNumber(m_parser, item, r.dTotalValue, "%.2f", cell);
+        default: return 0;
         }
-        if (n < 1) {
-            defective = true;
-            if (cells) {
-                for (QString& c : *cells)
-                    c.clear();
-            }
-        }
-    }
+    };
+    const bool defective = !ScanStyledLine(m_parser, m_style, TransKind_Original, m_currentYear, r.nDay, r.nMonth,
+                                           r.nYear, cells, readField);
     if (defective || r.nYear <= 100)
         return false;
     r.date = QDate(r.nYear, r.nMonth, r.nDay);

@@ -39,6 +39,23 @@ Outcome ScanOnce(CLParser& p, QStringView format, std::initializer_list<ScanArg>
     return o;
 }
 
+// A scan over a fresh parser that must raise message.
+struct ScanFailure {
+    const char16_t* format;
+    const char16_t* line;
+    const char* message;
+};
+
+void ExpectScanFailure(const ScanFailure& c, std::initializer_list<ScanArg> args)
+{
+    SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
+    CLParser p(c.line);
+    const Outcome o = ScanOnce(p, c.format, args);
+    EXPECT_TRUE(o.raised);
+    EXPECT_EQ(o.message, QString::fromLatin1(c.message));
+    EXPECT_EQ(o.module, QStringLiteral("CLParser::Scanf"));
+}
+
 // ---------------------------------------------------------------------------
 // Integer fields, cursor and commit marks.
 
@@ -297,26 +314,20 @@ TEST(ScanText, WidthAndQuotes)
 
 TEST(ScanText, OverrunAndMissing)
 {
-    struct Case {
-        const char16_t* format;
-        const char16_t* line;
-        const char* message;
-    } cases[] = {
+    const ScanFailure cases[] = {
         {u"%4s", u"abcd", "Attempted buffer overrun (<4 chars)"},
         {u"%s", u"a", "Attempted buffer overrun (<0 chars)"},   // no width admits nothing
         {u"%1s", u"a", "Attempted buffer overrun (<1 chars)"},
         {u"%5s", u",abc", "Missing string in command line"},
         {u"$E{%5s|x}", u"", "Missing string in command line"},   // an alternative does not excuse it
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
-        CLParser p(c.line);
-        QString t;
-        int r = 0;
-        const Outcome o = QStringView(c.format).startsWith(u"$E") ? ScanOnce(p, c.format, {&r, &t}) : ScanOnce(p, c.format, {&t});
-        EXPECT_TRUE(o.raised);
-        EXPECT_EQ(o.message, QString::fromLatin1(c.message));
-        EXPECT_EQ(o.module, QStringLiteral("CLParser::Scanf"));
+    QString t;
+    int r = 0;
+    for (const ScanFailure& c : cases) {
+        if (QStringView(c.format).startsWith(u"$E"))
+            ExpectScanFailure(c, {&r, &t});
+        else
+            ExpectScanFailure(c, {&t});
     }
 }
 
@@ -468,11 +479,7 @@ TEST(ScanEnum, NoMatchInAGroup)
 
 TEST(ScanEnum, Failures)
 {
-    struct Case {
-        const char16_t* format;
-        const char16_t* line;
-        const char* message;
-    } cases[] = {
+    const ScanFailure cases[] = {
         {u"$E{ab|abc}", u"abc", "Command sequence (abc) is not unique"},
         {u"$E{a|b}", u"c", "Cannot enumerate sequence (c)"},
         {u"x$E{a|b}", u"xyz", "Cannot enumerate sequence (yz)"},
@@ -481,14 +488,9 @@ TEST(ScanEnum, Failures)
         {u"a|b", u"a", "| and } only valid in $E and $F field types"},
         {u"}", u"", "| and } only valid in $E and $F field types"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
-        CLParser p(c.line);
-        int r = 0;
-        const Outcome o = ScanOnce(p, c.format, {&r});
-        EXPECT_TRUE(o.raised);
-        EXPECT_EQ(o.message, QString::fromLatin1(c.message));
-    }
+    int r = 0;
+    for (const ScanFailure& c : cases)
+        ExpectScanFailure(c, {&r});
 }
 
 TEST(ScanEnum, CaretEndsTheScanQuietly)
@@ -572,24 +574,15 @@ TEST(ScanJump, FieldsInsideASearchAreTakenOncePerPosition)
 
 TEST(ScanJump, Failures)
 {
-    struct Case {
-        const char16_t* format;
-        const char16_t* line;
-        const char* message;
-    } cases[] = {
+    const ScanFailure cases[] = {
         {u"$J{;}", u"1234", "Cannot jump to sequence ()"},
         {u"$J{a|a}", u"xa", "Jump sequence (a) is not unique"},
         {u"$J;", u"", "Jump sequence must start with '$J{'"},
         {u"$Q", u"", "Unknown format logic control field ($Q)"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
-        CLParser p(c.line);
-        int r = 0;
-        const Outcome o = ScanOnce(p, c.format, {&r});
-        EXPECT_TRUE(o.raised);
-        EXPECT_EQ(o.message, QString::fromLatin1(c.message));
-    }
+    int r = 0;
+    for (const ScanFailure& c : cases)
+        ExpectScanFailure(c, {&r});
 }
 
 TEST(ScanJump, OptionalSearchStopsAtTheEnd)
@@ -651,15 +644,10 @@ TEST(ScanChoices, OnlyAnAlternativeClosesItsChoice)
         {u"[$E{a]|b}]", "Decode format ] mismatch"},
         {u"[[\\0]$J{[\\0\\$J{}%f^}%f^]", "| and } only valid in $E and $F field types"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
-        CLParser p(u"BHP,32-1>");
-        int r1 = 0, r2 = 0;
-        double d = 0;
-        const Outcome o = ScanOnce(p, c.format, {&r1, &r2, &d, &d});
-        EXPECT_TRUE(o.raised);
-        EXPECT_EQ(o.message, QString::fromLatin1(c.message));
-    }
+    int r1 = 0, r2 = 0;
+    double d = 0;
+    for (const auto& c : cases)
+        ExpectScanFailure({c.format, u"BHP,32-1>", c.message}, {&r1, &r2, &d, &d});
 }
 
 TEST(ScanChoices, RunawayNestedSearchesAreGivenUp)
@@ -696,11 +684,7 @@ TEST(ScanChoices, FailedGroupKeepsItsInputPastAChoice)
 
 TEST(ScanStructure, Errors)
 {
-    struct Case {
-        const char16_t* format;
-        const char16_t* line;
-        const char* message;
-    } cases[] = {
+    const ScanFailure cases[] = {
         {u"[%i", u"5", "Command level(1) did not return to zero"},
         {u"[[x]", u"x", "Command level(1) did not return to zero"},
         {u"%i]", u"5", "Decode format ] mismatch"},
@@ -713,22 +697,17 @@ TEST(ScanStructure, Errors)
         {u"%a", u"#", "Invalid integer-ascii field (#)"},
         {u"[%a]", u"#", "Invalid integer-ascii field (#)"},   // no missing rule for «a»
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QString::fromUtf16(c.format).toStdString());
-        CLParser p(c.line);
-        int i = 0;
-        unsigned u = 0;
-        double d = 0;
+    int i = 0;
+    unsigned u = 0;
+    double d = 0;
+    for (const ScanFailure& c : cases) {
         const QStringView f(c.format);
-        Outcome o;
         if (f.contains(u"%x"))
-            o = ScanOnce(p, c.format, {&u});
+            ExpectScanFailure(c, {&u});
         else if (f.contains(u"%f"))
-            o = ScanOnce(p, c.format, {&d});
+            ExpectScanFailure(c, {&d});
         else
-            o = ScanOnce(p, c.format, {&i});
-        EXPECT_TRUE(o.raised);
-        EXPECT_EQ(o.message, QString::fromLatin1(c.message));
+            ExpectScanFailure(c, {&i});
     }
 }
 
