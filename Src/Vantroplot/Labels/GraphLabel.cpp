@@ -1,4 +1,5 @@
 #include "GraphLabel.h"
+#include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -14,22 +15,6 @@
 #include <cstdio>
 
 namespace GraphLabel_detail {
-
-// The wait cursor for the length of a paste.
-struct WaitCursor
-{
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_set = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    bool m_set = false;
-};
 
 // Same type, and for records the same size. A member without a type takes anything.
 bool SameKind(const DovraData& stored, const DovraData& member)
@@ -347,7 +332,7 @@ void GraphLabel::OnUpdateObjectPaste(VantroCmdUI& ui)
 void GraphLabel::OnObjectPaste()
 {
     Qelpevent_Guard(QStringLiteral("GraphLabel::OnObjectPaste"), [&] {
-        GraphLabel_detail::WaitCursor wait;
+        CWaitCursor wait;
         const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
         if (!format || !Vantro_IsClipboardFormatAvailable(format))
             return;

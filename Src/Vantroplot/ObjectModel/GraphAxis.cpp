@@ -1,4 +1,5 @@
 #include "GraphAxis.h"
+#include "DovrauiWaitCursor.h"
 #include "GDIpHelpers.h"
 #include "GraphAxisScale.h"
 #include "GraphDSeries.h"
@@ -1501,7 +1502,7 @@ void GraphAxis::OnUpdateObjectCopy(VantroCmdUI& ui)
 
 void GraphAxis::OnObjectPaste()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    CWaitCursor wait;
     try {
         const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
         if (format && Vantro_IsClipboardFormatAvailable(format)) {
@@ -1517,7 +1518,6 @@ void GraphAxis::OnObjectPaste()
         // Raised events as they are, anything else under this module's name.
         Qelpevent_FromCurrent(QStringLiteral("GraphAxis::OnObjectPaste")).Cancel(true);
     }
-    QGuiApplication::restoreOverrideCursor();
 }
 
 void GraphAxis::OnUpdateObjectPaste(VantroCmdUI& ui)

@@ -1,4 +1,5 @@
 #include "GraphLegend.h"
+#include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -123,21 +124,6 @@ struct LineWriter
         x -= w;
         draw(text, font, x, w);
     }
-};
-
-struct WaitCursor
-{
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor), m_set = true;
-    }
-    ~WaitCursor()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    bool m_set = false;
 };
 
 }   // namespace GraphLegend_detail
@@ -579,7 +565,7 @@ void GraphLegend::OnUpdateObjectCopy(VantroCmdUI& ui)
 void GraphLegend::OnObjectPaste()
 {
     Qelpevent_Guard(QStringLiteral("GraphLegend::OnObjectPaste"), [&] {
-        GraphLegend_detail::WaitCursor wait;
+        CWaitCursor wait;
         const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
         if (!format || !Vantro_IsClipboardFormatAvailable(format))
             return;
