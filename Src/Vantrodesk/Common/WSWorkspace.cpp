@@ -1,0 +1,85 @@
+#include "WSWorkspace.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+#include <QFileInfo>
+
+bool WS_IsWorkspace(const VantroMgr* mgr)
+{
+    return mgr && mgr->GetRoot().r_Attr().Exists(WSKey::Vdeskws);
+}
+
+void DeclareWorkspaceDefaults(VantroMgr* workspace, bool created)
+{
+    if (!workspace)
+        return;
+    DovraField root = workspace->GetRoot();
+    DovraAttr attrs = root.r_Attr();
+    if (root.GetName().isEmpty())
+        root.r_name().c_name(QFileInfo(workspace->GetFilename()).completeBaseName());
+    if (created && !attrs.Exists(WSKey::Vdeskws))
+        attrs.DeclareItem(WSKey::Vdeskws);
+    for (const QString& key : {WSKey::ZAZezoz, WSKey::DEDuviv, WSKey::WDStore, WSKey::WSFolio, WSKey::Root})
+        if (!attrs.Exists(key))
+            attrs.DeclareItem(key);
+}
+
+DovraField WS_Config(VantroMgr* workspace)
+{
+    if (!workspace)
+        return DovraField();
+    DovraAttr attrs = workspace->GetRoot().r_Attr();
+    if (!attrs.Exists(WSKey::Config))
+        return attrs.DeclareItem(WSKey::Config);
+    return attrs.SelectItem(WSKey::Config);
+}
+
+QString WS_ConfigText(VantroMgr* workspace, const QString& key)
+{
+    if (!workspace)
+        return QString();
+    DovraField config = workspace->GetRoot().r_Attr().SelectItem(WSKey::Config);
+    if (!config)
+        return QString();
+    DovraField item = config.SelectItem(key);
+    return item ? item.r_data().c_wstr() : QString();
+}
+
+QList<VantroMgr*>& g_lstDStores()
+{
+    static QList<VantroMgr*> list;
+    return list;
+}
+
+VantroMgr* WS_SelectDStore(const QString& rootName)
+{
+    for (VantroMgr* mgr : g_lstDStores())
+        if (mgr && mgr->GetRootname().compare(rootName, Qt::CaseInsensitive) == 0)
+            return mgr;
+    return nullptr;
+}
+
+void WS_InsertDStore(VantroMgr* mgr)
+{
+    if (!mgr)
+        return;
+    const QString name = mgr->GetRootname();
+    if (WS_SelectDStore(name))
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("CVantrodeskApp::InsertDStore"))
+            .Message(QStringLiteral("Application data store [%1] already exists").arg(name))
+            .Throw();
+    g_lstDStores().append(mgr);
+}
+
+bool WS_RemoveDStore(VantroMgr* mgr)
+{
+    return g_lstDStores().removeAll(mgr) > 0;
+}
+
+void WS_DeleteAllDStores()
+{
+    QList<VantroMgr*> all;
+    all.swap(g_lstDStores());
+    qDeleteAll(all);
+}
