@@ -10,7 +10,7 @@ dir=build/release
 vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
 cmake --build "$dir" -j "$(nproc)"
 workspace="$PWD/Samples/Sample.Vdeskws"
-program="$dir/Src/Vantrodesk/Vantrodesk"
+program="$dir/bin/Vantrodesk"
 if [ ! -x "$program" ]; then
   echo "The program is not built yet; it will open $workspace"
   exit 0
