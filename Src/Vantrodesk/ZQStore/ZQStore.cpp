@@ -1,0 +1,692 @@
+#include "ZQStore.h"
+
+#include "Qelpevent.h"
+#include "StoreMerge.h"
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+#include "ZQStoreDetail.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+namespace ZQStore_detail {
+
+// Reading pages in and stripping bars for a save change the tree without
+// changing what the store holds: the manager's modified state is kept.
+class KeepModified
+{
+public:
+    explicit KeepModified(VantroMgr* mgr) : m_mgr(mgr), m_was(mgr && mgr->IsModified()) {}
+    ~KeepModified()
+    {
+        if (m_mgr)
+            m_mgr->SetModified(m_was);
+    }
+
+private:
+    VantroMgr* m_mgr;
+    bool m_was;
+};
+
+// Bar items are "Y%04d"; everything else below a data set is its own item.
+bool IsBarName(const QString& name)
+{
+    if (name.size() != 5 || (name[0] != u'Y' && name[0] != u'y'))
+        return false;
+    for (int i = 1; i < 5; ++i)
+        if (!name[i].isDigit())
+            return false;
+    return true;
+}
+
+// The non-bar children of `from` replace those of the same name in `to`.
+void CopyOwnItems(const DovraField& from, const DovraField& to)
+{
+    const int n = from.GetCount();
+    for (int i = 0; i < n; ++i) {
+        const DovraField child = from.Child(i);
+        if (IsBarName(child.GetName()))
+            continue;
+        to.Delete(child.GetName());
+        to.r_Desc().PushBack(child);
+    }
+}
+
+// Walks the price data sets of a subtree (older markers renamed when asked).
+template <typename Fn>
+void ForEachPriceSet(const DovraField& top, bool renameLegacy, Fn&& fn)
+{
+    ZQStoreEvents::WalkTree(top, [&](const DovraField& n) {
+        const bool price = renameLegacy ? ZQStore::IsPriceSet(n)
+                                        : (ZQStore::Has(n, ZQSKey::OHLCvs) || ZQStore::Has(n, ZQSKey::LegacyOHLCv1)
+                                           || ZQStore::Has(n, ZQSKey::LegacyOHLCv2));
+        if (price) {
+            fn(n);
+            return false;
+        }
+        return !n.HasParent() || ZQStore::Has(n, ZQSKey::Folder) || ZQStore::Has(n, ZQSKey::Root);
+    });
+}
+
+} // namespace ZQStore_detail
+
+using namespace ZQStore_detail;
+
+// A file that must not be lost moves aside as "<path>.corrupt" (numbered when taken).
+bool ZQStore::MoveAside(const QString& path)
+{
+    QString target = path + ZQSKey::CorruptSuffix;
+    for (int i = 2; QFileInfo::exists(target) && i < 1000; ++i)
+        target = path + ZQSKey::CorruptSuffix + QString::number(i);
+    return QFile::rename(path, target);
+}
+
+namespace ZQStore_detail {
+
+// Case-insensitive path compare (workspace entries are compared so).
+bool SamePath(const QString& a, const QString& b)
+{
+    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace ZQStore_detail
+
+using namespace ZQStore_detail;
+using namespace ZQStoreEvents;
+
+Qelpevent ZQStoreEvents::Event(const QString& member)
+{
+    Qelpevent ev = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
+    ev.Module_(QStringLiteral("ZQStoreView::") + member);
+    return ev;
+}
+
+void ZQStoreEvents::ThrowDisk(const QString& member, const QStringList& lines, const QString& advice, int err)
+{
+    Qelpevent ev = Event(member);
+    for (const QString& l : lines)
+        ev.Message(l);
+    if (!advice.isEmpty())
+        ev.Advice(advice);
+    ev.HResult(err, QString::fromLocal8Bit(std::strerror(err))).Throw(true);
+}
+
+// ---------------------------------------------------------------------------
+const QList<ZQSKindInfo>& ZQS_Kinds()
+{
+    static const QList<ZQSKindInfo> kinds = {
+        {ZQSKind::None, QString(), QString(), QString(), QStringLiteral("Unknown")},
+        {ZQSKind::Root, ZQSKey::ZQStore, QString(), QString(), QStringLiteral("Root")},
+        {ZQSKind::Country, ZQSKey::Country, QStringLiteral(".Vdeskcountry"), QStringLiteral("Country"), QStringLiteral("Folder")},
+        {ZQSKind::Market, ZQSKey::Market, QStringLiteral(".Vdeskmarket"), QStringLiteral("Market"), QStringLiteral("Folder")},
+        {ZQSKind::Markup, ZQSKey::Markup, QStringLiteral(".Vdeskmarkup"), QStringLiteral("Markup"), QStringLiteral("Folder")},
+        {ZQSKind::Folder, ZQSKey::Folder, QStringLiteral(".Vdeskfolder"), QStringLiteral("Folder"), QStringLiteral("Folder")},
+        {ZQSKind::OHLCvs, ZQSKey::OHLCvs, QStringLiteral(".VdeskOHLCvs"), QStringLiteral("OHLCvs"), QStringLiteral("OHLCvs")},
+        {ZQSKind::EventSet, ZQSKey::EventSet, QStringLiteral(".VdeskEvents"), QStringLiteral("Eventset"), QStringLiteral("Events")},
+        {ZQSKind::TimeSet, ZQSKey::TimeSet, QStringLiteral(".VdeskTimes"), QStringLiteral("Timeset"), QStringLiteral("Times")},
+        {ZQSKind::ShadeSet, ZQSKey::ShadeSet, QStringLiteral(".VdeskShades"), QStringLiteral("Shadeset"), QStringLiteral("Shades")},
+        {ZQSKind::TradeSet, ZQSKey::TradeSet, QString(), QString(), QStringLiteral("Trades")},
+    };
+    return kinds;
+}
+
+const ZQSKindInfo& ZQS_KindInfo(ZQSKind kind)
+{
+    for (const ZQSKindInfo& k : ZQS_Kinds())
+        if (k.kind == kind)
+            return k;
+    return ZQS_Kinds().front();
+}
+
+// ---------------------------------------------------------------------------
+ZQStore::ZQStore() = default;
+
+ZQStore::~ZQStore()
+{
+    if (m_mgr) {
+        WS_RemoveDStore(m_mgr);
+        delete m_mgr;
+    }
+}
+
+QString ZQStore::Filename() const { return m_folder.isEmpty() ? QString() : m_folder + u'/' + ZQSKey::RootFile; }
+DovraField ZQStore::Root() const { return m_mgr ? m_mgr->GetRoot() : DovraField(); }
+
+QString ZQStore::Title() const
+{
+    return QStringLiteral("Datastore Attachment - %1").arg(QFileInfo(m_folder).completeBaseName());
+}
+
+bool ZQStore::Has(const DovraField& node, const QString& marker)
+{
+    return !node.IsVoid() && node.r_Attr().Exists(marker);
+}
+
+DovraField ZQStore::Within(const DovraField& node, const QString& marker)
+{
+    for (DovraField n = node; !n.IsVoid(); n = n.GetParent())
+        if (Has(n, marker))
+            return n;
+    return DovraField();
+}
+
+bool ZQStore::IsPriceSet(const DovraField& node)
+{
+    if (node.IsVoid())
+        return false;
+    const DovraAttr attrs = node.r_Attr();
+    for (const QString& legacy : {ZQSKey::LegacyOHLCv1, ZQSKey::LegacyOHLCv2}) {
+        if (!attrs.Exists(legacy))
+            continue;
+        if (attrs.Exists(ZQSKey::OHLCvs))
+            attrs.Delete(legacy);
+        else
+            attrs.SelectItem(legacy).r_name().c_name(ZQSKey::OHLCvs);
+    }
+    return attrs.Exists(ZQSKey::OHLCvs);
+}
+
+ZQSKind ZQStore::KindOf(const DovraField& node)
+{
+    if (node.IsVoid())
+        return ZQSKind::None;
+    if (!node.HasParent())
+        return ZQSKind::Root;
+    static const ZQSKind order[] = {ZQSKind::Country, ZQSKind::Market, ZQSKind::Markup, ZQSKind::OHLCvs,
+                                    ZQSKind::EventSet, ZQSKind::TradeSet, ZQSKind::ShadeSet, ZQSKind::TimeSet,
+                                    ZQSKind::Folder};
+    for (ZQSKind k : order) {
+        if (k == ZQSKind::OHLCvs ? IsPriceSet(node) : Has(node, ZQS_KindInfo(k).marker))
+            return k;
+    }
+    return ZQSKind::None;
+}
+
+QString ZQStore::ItemTypeText(const DovraField& node)
+{
+    const ZQSKind k = KindOf(node);
+    switch (k) {
+    case ZQSKind::Root:
+    case ZQSKind::OHLCvs:
+    case ZQSKind::EventSet:
+    case ZQSKind::TradeSet:
+    case ZQSKind::ShadeSet:
+    case ZQSKind::TimeSet:
+        return ZQS_KindInfo(k).typeText;
+    case ZQSKind::None:
+        return QStringLiteral("Unknown");
+    default:
+        return QStringLiteral("Folder");
+    }
+}
+
+// ---------------------------------------------------------------------------
+QString ZQStore::UnsafeNameReason(const QString& name, const QString& extension)
+{
+    if (name.isEmpty())
+        return QStringLiteral("the name is empty");
+    if (name == u"." || name == u"..")
+        return QStringLiteral("the name is \"%1\"").arg(name);
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\\')
+            return QStringLiteral("the name holds a path separator");
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return QStringLiteral("the name holds a control character");
+    }
+    if ((name + extension).toUtf8().size() > 255)
+        return QStringLiteral("the name is longer than 255 bytes with its extension");
+    return QString();
+}
+
+QString ZQStore::DatasetPath(const QString& folder, const DovraField& node)
+{
+    QStringList parts;   // innermost first
+    auto add = [&](const DovraField& n, ZQSKind kind) {
+        const QString ext = ZQS_KindInfo(kind).extension;
+        const QString why = UnsafeNameReason(n.GetName(), ext);
+        if (!why.isEmpty()) {
+            Event(QStringLiteral("GetDatasetPath"))
+                .Message(QStringLiteral("Item refused: %1").arg(why))
+                .Message(Dovra_GetPath(n))
+                .Advice(QStringLiteral("Rename the item; nothing was written to disk"))
+                .SetFParam(QStringLiteral("lpszFilename"), folder)
+                .Throw(true);
+        }
+        parts.push_back(n.GetName() + ext);
+    };
+    DovraField cur = node;
+    const bool price = Has(cur, ZQSKey::OHLCvs) || Has(cur, ZQSKey::LegacyOHLCv1) || Has(cur, ZQSKey::LegacyOHLCv2);
+    for (ZQSKind leaf : {ZQSKind::OHLCvs, ZQSKind::EventSet, ZQSKind::ShadeSet, ZQSKind::TimeSet}) {
+        if (leaf == ZQSKind::OHLCvs ? price : Has(cur, ZQS_KindInfo(leaf).marker)) {
+            add(cur, leaf);
+            cur = cur.GetParent();
+            break;
+        }
+    }
+    while (Has(cur, ZQSKey::Folder) && !Has(cur, ZQSKey::Market) && !Has(cur, ZQSKey::Markup)
+           && !Has(cur, ZQSKey::Country) && !Has(cur, ZQSKey::Root)) {
+        add(cur, ZQSKind::Folder);
+        cur = cur.GetParent();
+    }
+    for (ZQSKind k : {ZQSKind::Market, ZQSKind::Markup, ZQSKind::Country}) {
+        if (Has(cur, ZQS_KindInfo(k).marker)) {
+            add(cur, k);
+            cur = cur.GetParent();
+        }
+    }
+    if (Has(cur, ZQSKey::Root))
+        parts.push_back(ZQSKey::RootDir);
+    QString path = QDir::cleanPath(folder);
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+        path += u'/' + *it;
+    // Every component was checked; the containment test guards the rule itself.
+    const QString base = QDir::cleanPath(folder);
+    if (QDir::cleanPath(path) != path || (path != base && !path.startsWith(base + u'/'))) {
+        Event(QStringLiteral("GetDatasetPath"))
+            .Message(QStringLiteral("Item refused: its path leaves the store folder"))
+            .Message(path)
+            .SetFParam(QStringLiteral("lpszFilename"), folder)
+            .Throw(true);
+    }
+    return path;
+}
+
+QString ZQStore::GetDatasetPath(const DovraField& node) const { return DatasetPath(m_folder, node); }
+
+// ---------------------------------------------------------------------------
+void ZQStore::Adopt(VantroMgr* mgr, const QString& folder)
+{
+    m_mgr = mgr;
+    m_folder = folder;
+    m_mgr->RegisterPaging(this, &ZQStore::PagingIn, &ZQStore::PagingOut);
+    MarkPagedOut();
+}
+
+// A freshly read tree has no page flags: data sets without items are paged out.
+void ZQStore::MarkPagedOut()
+{
+    ForEachPriceSet(Root(), false, [&](const DovraField& n) {
+        if (n.GetCount() == 0)
+            m_mgr->PageFlags(n, VantroMgr::PagedOut, 0);
+    });
+}
+
+void ZQStore::New(const QString& folderIn, VantroMgr* workspace)
+{
+    const QString module = QStringLiteral("NewZQStoreMgr");
+    const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+    if (m_mgr)
+        Event(module).Message(QStringLiteral("Previously opened ZQStore exists")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    if (FindCustomState(workspace, folder))
+        Event(module).Message(QStringLiteral("ZQStore previously opened")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    const QFileInfo info(folder);
+    bool made = false;
+    if (info.exists()) {
+        // The folder chooser only returns existing folders: an empty one is taken.
+        if (!info.isDir())
+            Event(module).Message(QStringLiteral("Failed to create ZQStore containment directory")).Message(folder)
+                .Advice(QStringLiteral("A file of that name exists")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+        if (QFileInfo::exists(folder + u'/' + ZQSKey::RootFile))
+            Event(module).Message(QStringLiteral("The folder already holds a ZQStore")).Message(folder)
+                .Advice(QStringLiteral("Use Attach to add it to the workspace")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+        if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+            Event(module).Message(QStringLiteral("The folder is not empty")).Message(folder)
+                .Advice(QStringLiteral("Choose a new or an empty folder")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    } else {
+        errno = 0;
+        if (!QDir().mkpath(folder))
+            ThrowDisk(module, {QStringLiteral("Failed to create ZQStore containment directory"), folder}, QString(), errno ? errno : EACCES);
+        made = true;
+    }
+    auto undo = [&] {
+        if (made)
+            QDir().rmdir(folder);
+    };
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind,
+                                                      VantroMgr::KindDataStore, 0));
+    if (!mgr) {
+        undo();
+        ThrowQelpevent();
+    }
+    DovraField root = mgr->GetRoot();
+    root.r_name().c_name(info.completeBaseName());
+    root.r_Attr().DeclareItem(ZQSKey::ZQStore);
+    root.r_Attr().DeclareItem(ZQSKey::WSEvent);
+    try {
+        WS_InsertDStore(mgr.get());
+    } catch (...) {
+        undo();
+        throw;
+    }
+    if (!mgr->Save()) {
+        WS_RemoveDStore(mgr.get());
+        undo();
+        ThrowQelpevent();
+    }
+    Adopt(mgr.release(), folder);
+}
+
+void ZQStore::Open(const QString& folder, VantroMgr* workspace) { Attach(folder, workspace, QStringLiteral("OpenZQStoreMgr"), false); }
+void ZQStore::Restore(const QString& folder, VantroMgr* workspace) { Attach(folder, workspace, QStringLiteral("RestoreZQStoreMgr"), true); }
+
+void ZQStore::Attach(const QString& folderIn, VantroMgr* workspace, const QString& module, bool restore)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(folderIn).absoluteFilePath());
+    if (m_mgr)
+        Event(module).Message(QStringLiteral("Previously opened Tickmoor Data Store exists"))
+            .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    const bool listed = FindCustomState(workspace, folder) != 0;
+    if (!restore && listed)
+        Event(module).Message(QStringLiteral("Tickmoor Data Store previously opened"))
+            .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    if (restore && !listed)
+        Event(module).Message(QStringLiteral("The workspace does not list this Tickmoor Data Store")).Message(folder)
+            .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    if (!QFileInfo(folder).isDir())
+        Event(module).Message(QStringLiteral("Tickmoor Data Store folder not found")).Message(folder)
+            .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeOpen));
+    if (!mgr)
+        ThrowQelpevent();
+    DovraField root = mgr->GetRoot();
+    // Tested before anything is declared, so a foreign file is never changed.
+    if (!Has(root, ZQSKey::ZQStore))
+        Event(module).Message(folder).Message(QStringLiteral("Invalid or corrupted Tickmoor Data Store file"))
+            .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    WS_InsertDStore(mgr.get());
+    // Only real changes mark the store modified: an unchanged store is never rewritten.
+    if (!Has(root, ZQSKey::WSEvent))
+        root.r_Attr().DeclareItem(ZQSKey::WSEvent);
+    const QString filename = folder + u'/' + ZQSKey::RootFile;
+    if (!restore && root.r_Attr().SelectItem(ZQSKey::Filename).r_data().c_wstr() != filename)
+        root.r_Attr().DeclareItem(ZQSKey::Filename).r_data() = filename;
+    Adopt(mgr.release(), folder);
+}
+
+// ---------------------------------------------------------------------------
+bool ZQStore::PagingIn(void* context, Qelpos position)
+{
+    return static_cast<ZQStore*>(context)->PageInDataset(position);
+}
+
+bool ZQStore::PagingOut(void* context, Qelpos position, bool unload)
+{
+    return static_cast<ZQStore*>(context)->PageOutDataset(position, unload);
+}
+
+unsigned ZQStore::PageFlags(const DovraField& node, unsigned set, unsigned clear)
+{
+    return m_mgr ? m_mgr->PageFlags(node, set, clear) : 0;
+}
+
+bool ZQStore::IsPageFailed(const DovraField& node) const { return m_failed.contains(node.GetQelpos()); }
+
+Qelpevent ZQStore::LoadError(const DovraField& node) const
+{
+    Qelpevent ev = Event(QStringLiteral("PageInDataset"));
+    ev.Message(QStringLiteral("Dataset page file cannot be loaded"))
+        .Message(Dovra_GetPath(node))
+        .Message(m_failed.value(node.GetQelpos()))
+        .Advice(QStringLiteral("The page file was left as it is and the dataset is not written to"))
+        .Advice(QStringLiteral("Alternatively may be deleted and re-created via explorer (the old file is kept as .corrupt)"));
+    return ev;
+}
+
+void ZQStore::FailLoad(const DovraField& node)
+{
+    const Qelpevent* last = GetQelpevent();
+    m_failed.insert(node.GetQelpos(), last ? last->GetMessage() : QString());
+    ClearQelpevent();
+    LoadError(node).Throw(true);
+}
+
+void ZQStore::RefuseIfFailed(const DovraField& node) const
+{
+    if (IsPageFailed(node))
+        LoadError(node).Throw(true);
+}
+
+// The price data set at a position; otherwise void, with `answer` true for a
+// node of another kind (its items always stay in the root tree).
+DovraField ZQStore::PageNode(Qelpos position, bool& answer) const
+{
+    const DovraField node = m_mgr ? m_mgr->Qelpos2Object(position) : DovraField();
+    answer = !node.IsVoid();
+    return answer && IsPriceSet(node) ? node : DovraField();
+}
+
+bool ZQStore::PageInDataset(Qelpos position)
+{
+    bool answer = false;
+    const DovraField node = PageNode(position, answer);
+    if (node.IsVoid())
+        return answer;
+    if (PageFlags(node, 0, 0) & VantroMgr::PagedIn)
+        return true;
+    RefuseIfFailed(node);
+    const QString path = GetDatasetPath(node);
+    KeepModified keep(m_mgr);
+    if (!QFileInfo::exists(path)) {
+        PageFlags(node, VantroMgr::PageModified | VantroMgr::PagedIn, VantroMgr::PagedOut);
+        return true;
+    }
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+    if (!file)
+        FailLoad(node);
+    const DovraField fileRoot = file->GetRoot();
+    fileRoot.SetPermissions(DovraPerm_Items, 0);
+    // Items the node already holds (older stores kept bars in the root file)
+    // are merged in and make the data set modified, so they reach the page file.
+    const bool held = node.GetCount() > 0;
+    if (held) {
+        ZQStore_MergeOHLCvsItems(fileRoot, node, u'Y');
+        CopyOwnItems(node, fileRoot);
+    }
+    node.Truncate();
+    node.r_Desc() = fileRoot.r_Desc();
+    node.SetPermissions(DovraPerm_Items, 0);
+    PageFlags(node, VantroMgr::PagedIn | (held ? VantroMgr::PageModified : 0u), VantroMgr::PagedOut);
+    return true;
+}
+
+bool ZQStore::PageOutDataset(Qelpos position, bool unload)
+{
+    bool answer = false;
+    const DovraField node = PageNode(position, answer);
+    if (node.IsVoid())
+        return answer;
+    unsigned flags = PageFlags(node, 0, 0);
+    if (!(flags & (VantroMgr::PagedIn | VantroMgr::PagedOut)) && node.GetCount() > 0) {
+        PageInDataset(position);   // bars from the root file: merge, so none are dropped
+        flags = PageFlags(node, 0, 0);
+    }
+    KeepModified keep(m_mgr);
+    auto doUnload = [&] {
+        if (unload) {
+            node.Truncate();
+            PageFlags(node, VantroMgr::PagedOut, VantroMgr::PagedIn);
+        }
+    };
+    if (!(flags & VantroMgr::PageModified)) {
+        if (!IsPageFailed(node))
+            doUnload();
+        return true;
+    }
+    RefuseIfFailed(node);
+    const QString path = GetDatasetPath(node);
+    const QString dir = QFileInfo(path).path();
+    errno = 0;
+    if (!QDir().mkpath(dir))
+        ThrowDisk(QStringLiteral("PageOutDataset"), {QStringLiteral("Failed to create ZQStore mapped directory"), dir},
+                  QStringLiteral("Corrupted ZQStore?"), errno ? errno : EACCES);
+    std::unique_ptr<VantroMgr> file;
+    if (QFileInfo::exists(path)) {
+        file.reset(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+        if (!file)
+            FailLoad(node);   // never overwrite a page file that cannot be read
+    } else {
+        file.reset(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
+        if (!file)
+            ThrowQelpevent();
+    }
+    const DovraField fileRoot = file->GetRoot();
+    fileRoot.SetPermissions(DovraPerm_Items, 0);
+    ZQStore_MergeOHLCvsItems(fileRoot, node, u'Y');
+    CopyOwnItems(node, fileRoot);
+    fileRoot.r_Attr() = node.r_Attr();
+    fileRoot.r_name().c_name(node.GetName());
+    file->PageFlags(fileRoot, 0, VantroMgr::PageModified | VantroMgr::PagedOut);
+    if (!file->Save())
+        ThrowQelpevent();
+    PageFlags(node, 0, VantroMgr::PageModified | VantroMgr::PagedOut);
+    doUnload();
+    return true;
+}
+
+int ZQStore::PageDatasetSave(const DovraField& top, bool unload)
+{
+    if (!m_mgr || top.IsVoid())
+        return 0;
+    int failures = 0;
+    ForEachPriceSet(top, true, [&](const DovraField& n) {
+        const Qelpos pos = n.GetQelpos();
+        if (!Qelpevent_Guard(QStringLiteral("ZQStoreView::PageDatasetSave"), [&] { PageOutDataset(pos, unload); }))
+            ++failures;
+    });
+    return failures;
+}
+
+// ---------------------------------------------------------------------------
+bool ZQStore::IsChanged() const
+{
+    if (!m_mgr)
+        return false;
+    if (m_mgr->IsModified())
+        return true;
+    bool changed = false;
+    ForEachPriceSet(Root(), false, [&](const DovraField& n) {
+        const unsigned f = m_mgr->PageFlags(n, 0, 0);
+        if ((f & VantroMgr::PageModified) || (!(f & (VantroMgr::PagedIn | VantroMgr::PagedOut)) && n.GetCount() > 0))
+            changed = true;
+    });
+    return changed;
+}
+
+void ZQStore::Save()
+{
+    if (!m_mgr)
+        Event(QStringLiteral("Save")).Message(QStringLiteral("No ZQStore is open")).Throw(true);
+    PageDatasetSave(Root(), false);
+    // The root file never holds bars: a data set not in its page file would lose them.
+    int unwritten = 0;
+    QList<QPair<DovraField, DovraField>> stash;
+    ForEachPriceSet(Root(), false, [&](const DovraField& n) {
+        if (m_mgr->PageFlags(n, 0, 0) & VantroMgr::PageModified)
+            ++unwritten;
+        else if (n.GetCount() > 0)
+            stash.push_back({n, DovraField()});
+    });
+    if (unwritten) {
+        Event(QStringLiteral("Save"))
+            .Message(QStringLiteral("ZQStore not saved: %1 dataset(s) could not be written to their page files").arg(unwritten))
+            .Message(Filename())
+            .Advice(QStringLiteral("Their bars are kept in memory; mend the fault and save again"))
+            .SetFParam(QStringLiteral("lpszFilename"), Filename())
+            .Throw(true);
+    }
+    bool ok = false;
+    {
+        KeepModified keep(m_mgr);
+        for (auto& [node, held] : stash) {
+            held = DovraField(QStringLiteral("held"));
+            held.r_Desc() = node.r_Desc();
+            node.Truncate();
+        }
+        ok = m_mgr->Save();
+        for (auto& [node, held] : stash) {
+            node.r_Desc() = held.r_Desc();
+            node.SetPermissions(DovraPerm_Items, 0);
+        }
+    }
+    if (!ok)
+        ThrowQelpevent();
+    m_mgr->SetModified(false);
+}
+
+bool ZQStore::SaveIfChanged()
+{
+    if (!IsChanged())
+        return false;
+    Save();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+QString ZQStore::ResolveEntry(VantroMgr* workspace, const QString& entry)
+{
+    if (QDir::isAbsolutePath(entry) || !workspace)
+        return QDir::cleanPath(entry);
+    return QDir::cleanPath(QFileInfo(workspace->GetFilename()).absolutePath() + u'/' + entry);
+}
+
+Qelpos ZQStore::FindCustomState(VantroMgr* workspace, const QString& folder)
+{
+    if (!workspace)
+        return 0;
+    Qelpos found = 0;
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::FindCustomState"), [&] {
+        const DovraField list = workspace->GetRoot().r_Attr().SelectItem(ZQSKey::WSList);
+        for (int i = 0; i < list.GetCount() && !found; ++i) {
+            const DovraField entry = list.Child(i);
+            const QString text = entry.r_data().c_wstr();
+            if (!text.isEmpty() && (SamePath(text, folder) || SamePath(ResolveEntry(workspace, text), folder)))
+                found = entry.GetQelpos();
+        }
+    });
+    return found;
+}
+
+void ZQStore::SaveCustomState(VantroMgr* workspace) const
+{
+    if (!workspace || !m_mgr || FindCustomState(workspace, m_folder))
+        return;
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::SaveCustomState"), [&] {
+        workspace->GetRoot().r_Attr().DeclareItem(ZQSKey::WSList).r_Desc().PushBack(ZQSKey::WSEntry, m_folder);
+    });
+}
+
+void ZQStore::DropCustomState(VantroMgr* workspace) const
+{
+    if (!workspace || !m_mgr)
+        return;
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::DropCustomState"), [&] {
+        const DovraField list = workspace->GetRoot().r_Attr().SelectItem(ZQSKey::WSList);
+        if (list.IsVoid())
+            return;
+        DovraCurs c(list);
+        for (int i = 0; c.Goto(i);) {
+            const QString text = c.r_data().c_wstr();
+            if (SamePath(text, Filename()) || SamePath(text, m_folder) || SamePath(ResolveEntry(workspace, text), m_folder))
+                c.Delete();
+            else
+                ++i;
+        }
+    });
+}
+
+DovraField ZQStore::GetParentCountry(const DovraField& node)
+{
+    DovraField n = node;
+    while (!n.IsVoid() && !Has(n, ZQSKey::Country))
+        n = n.GetParent();
+    if (n.IsVoid())
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("ZQStoreView_GetParentCountry"))
+            .Message(QStringLiteral("Item has no Country parent"))
+            .Throw(true);
+    return n.r_Attr().DeclareItem(ZQSKey::ImportFormats, DovraData(QString()));
+}

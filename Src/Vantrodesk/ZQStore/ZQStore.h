@@ -1,0 +1,185 @@
+#pragma once
+// ZQStore: a product data store without any window. A store is a folder F with
+// one root tree file (F/Vdeskzqs.Vdeskroot) holding countries, markets, markup
+// folders, folders and data-set nodes, and a directory tree mirroring it in
+// which every price data set has a page file of its own. The pane
+// (ZQStoreView) owns one ZQStore and only arranges and paints; everything that
+// touches the tree or the disk is here, so it is tested without a pane.
+//
+// Ownership: a ZQStore owns its VantroMgr and the entry it makes in the list of
+// attached stores (g_lstDStores); its destructor removes the entry and deletes
+// the manager WITHOUT saving: whoever closes a store decides about saving
+// (SaveIfChanged, or nothing for "No"). The ZQStore registers itself as the
+// manager's paging agent, so the manager must not outlive it in other hands.
+//
+// Threads: the user-interface thread (the tree is not locked).
+//
+// Errors: operations raise a Qelpevent (module "ZQStoreView::<operation>") and
+// leave the tree and the disk as they were before the failing step; "no value"
+// is a void DovraField, an empty QString or position 0.
+//
+// Paging: the root file never holds a price data set's bars. A data set's
+// page flags (VantroMgr::PageModified/PagedIn/PagedOut) say where its bars
+// are; a page file that fails to load is never overwritten: the node stays
+// unloaded and marked failed (IsPageFailed), page-in and writes to it raise the
+// load error, and only re-creating the data set moves the old file aside as
+// "<name>.VdeskOHLCvs.corrupt".
+#include "DovraField.h"
+#include "ZQStoreKeys.h"
+
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class VantroMgr;
+class Qelpevent;
+
+// A Yes/No/Cancel question: text and caption in, IDYES, IDNO or IDCANCEL out.
+using ZQStoreAsk = std::function<int(const QString& text, const QString& caption)>;
+
+class ZQStore
+{
+public:
+    ZQStore();
+    ~ZQStore();
+    ZQStore(const ZQStore&) = delete;
+    ZQStore& operator=(const ZQStore&) = delete;
+
+    bool HasStore() const { return m_mgr != nullptr; }
+    VantroMgr* Mgr() const { return m_mgr; }
+    QString Folder() const { return m_folder; }       // F, absolute and cleaned
+    QString Filename() const;                         // F/Vdeskzqs.Vdeskroot
+    DovraField Root() const;
+    // The pane title: "Datastore Attachment - <F's last component without extension>".
+    QString Title() const;
+
+    // ---- attaching (each raises on failure and leaves nothing half-made) ------
+    // `workspace` may be null (no workspace open): the workspace checks are skipped.
+    // New: F must not exist, or be an empty folder; F holding a store or other
+    // files is refused.
+    void New(const QString& folder, VantroMgr* workspace);
+    void Open(const QString& folder, VantroMgr* workspace);
+    // The workspace must list F; the root is checked as by Open before anything is written.
+    void Restore(const QString& folder, VantroMgr* workspace);
+
+    // ---- disk paths -------------------------------------------------------------
+    // The disk path of a node: a directory for the root, countries, markets,
+    // markups and folders, a page file for price, event, shade and time sets.
+    // Raises (module "ZQStoreView::GetDatasetPath") when a name that becomes a
+    // path component is unsafe or the path would leave F.
+    QString GetDatasetPath(const DovraField& node) const;
+    // The same rule for any folder F (no store needed), for tests and tools.
+    static QString DatasetPath(const QString& folder, const DovraField& node);
+    // Why `name` (with `extension`) cannot be a path component; empty when it can.
+    static QString UnsafeNameReason(const QString& name, const QString& extension);
+
+    // ---- node kinds ------------------------------------------------------------
+    // A price data set; an older marker is first renamed "$OHLCvs" (only the
+    // node's own attributes are touched).
+    static bool IsPriceSet(const DovraField& node);
+    static ZQSKind KindOf(const DovraField& node);
+    static bool Has(const DovraField& node, const QString& marker);
+    // Nearest node (the node included) carrying the marker, void when none.
+    static DovraField Within(const DovraField& node, const QString& marker);
+    // "OHLCvs", "Events", "Trades", "Shades", "Times", "Root", "Folder", "Unknown".
+    static QString ItemTypeText(const DovraField& node);
+
+    // ---- paging ----------------------------------------------------------------
+    unsigned PageFlags(const DovraField& node, unsigned set, unsigned clear);
+    // Loads a data set's items from its page file. True when its items are in
+    // memory afterwards; raises when the page file cannot be loaded.
+    bool PageInDataset(Qelpos position);
+    // Writes a changed data set to its page file (making missing directories),
+    // optionally unloading it. Raises when it cannot be written; a page file
+    // that failed to load is never overwritten.
+    bool PageOutDataset(Qelpos position, bool unload);
+    // Pages out every price data set of the subtree; a failure is reported
+    // (Qelpevent::Cancel) and the walk goes on. Returns the number of failures.
+    int PageDatasetSave(const DovraField& node, bool unload);
+    bool IsPageFailed(const DovraField& node) const;
+    // Raises the load error of a failed data set; nothing for any other node.
+    void RefuseIfFailed(const DovraField& node) const;
+
+    // ---- saving ----------------------------------------------------------------
+    // The store holds changes not yet on disk (root or page files).
+    bool IsChanged() const;
+    // Pages out the changed data sets and writes the root file without bars.
+    // Raises when a changed data set could not be written (its bars would be
+    // lost) or the root file cannot be written.
+    void Save();
+    // Save only when IsChanged(); returns whether it wrote.
+    bool SaveIfChanged();
+
+    // ---- workspace state ---------------------------------------------------------
+    // The workspace entry of F (relative entries are taken against the
+    // workspace's folder), compared ignoring case; 0 when none or no workspace.
+    static Qelpos FindCustomState(VantroMgr* workspace, const QString& folder);
+    void SaveCustomState(VantroMgr* workspace) const;
+    void DropCustomState(VantroMgr* workspace) const;
+    // An entry's text as an absolute folder path.
+    static QString ResolveEntry(VantroMgr* workspace, const QString& entry);
+    // The "ImportFormats" item of the node's country; raises without a country.
+    static DovraField GetParentCountry(const DovraField& node);
+
+    // ---- item creation (the tree change is announced to the manager's triggers) ----
+    // Each returns the new node, or a void field when all ten candidate names
+    // are taken or the parent is of the wrong kind. A directory that cannot be
+    // made raises after the node was added (the node stays).
+    DovraField NewCountry(const DovraField& root);
+    DovraField NewMarket(const DovraField& country);
+    DovraField NewMarkup(const DovraField& country);
+    DovraField NewOHLCvs(const DovraField& marketOrFolder);
+    DovraField NewFolder(const DovraField& folder);
+    DovraField NewMarkupSet(const DovraField& rootOrFolder, ZQSKind kind);   // event, time, shade set
+    // The first free name among base, base(0) .. base(8); empty when none.
+    static QString FirstFreeName(const DovraField& parent, const QString& base);
+
+    // Removes a folder, data set or markup set (and its page file or directory).
+    // `ask` is called for a non-empty market, markup or country; anything but
+    // IDYES ends the command (false). Raises when the disk refuses.
+    bool Remove(const DovraField& node, const ZQStoreAsk& ask);
+
+    // ---- clipboard and exchange files ----------------------------------------------
+    // The clipboard field "ZQStore" holding a copy of the node (price data
+    // sets are paged in first, so the copy holds their bars). Void for kinds
+    // that cannot be copied (time sets, countries, markets, the root).
+    DovraField CopyField(const DovraField& node);
+    // Appends the pastable children of a clipboard field to the root or a folder
+    // (" - Copy", " - Copy(2)" ... on name clashes). Every name is checked
+    // first: one unsafe name refuses the whole paste. Returns the new nodes.
+    QList<DovraField> Paste(const DovraField& target, const DovraField& clipboard);
+    // Writes an exchange file of the node (paged in first).
+    void Export(const DovraField& node, const QString& path);
+    // Reads an exchange file into the root or a folder; trade sets are skipped.
+    QList<DovraField> Import(const DovraField& target, const QString& path);
+
+    // ---- renaming ---------------------------------------------------------------
+    // Renames a node and its directory or page file. False when nothing changed
+    // (refused name, No/Cancel to the root question); raises on clashes and disk
+    // failures after undoing what was renamed on disk.
+    bool Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask);
+
+private:
+    static bool PagingIn(void* context, Qelpos position);
+    static bool PagingOut(void* context, Qelpos position, bool unload);
+    void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
+    void Adopt(VantroMgr* mgr, const QString& folder);
+    void MarkPagedOut();
+    static bool MoveAside(const QString& path);
+    void MakeDir(const QString& path, const QString& message, bool mayExist) const;
+    void RemoveFile(const QString& path, const QString& message) const;
+    DovraField Append(const DovraField& parent, const QString& name, ZQSKind kind);
+    void MarkPasted(const DovraField& node);
+    void CheckNames(const DovraField& node) const;
+    Qelpevent LoadError(const DovraField& node) const;
+    DovraField PageNode(Qelpos position, bool& answer) const;
+    [[noreturn]] void FailLoad(const DovraField& node);
+    DovraField NewDirectoryItem(const DovraField& parent, ZQSKind kind, ZQSKind parentKind, const QString& failure, bool mayExist);
+    QList<DovraField> AppendAll(const DovraField& target, const QList<QPair<DovraField, QString>>& named);
+
+    VantroMgr* m_mgr = nullptr;
+    QString m_folder;
+    // Data sets whose page file failed to load, with the loader's error text.
+    QHash<Qelpos, QString> m_failed;
+};

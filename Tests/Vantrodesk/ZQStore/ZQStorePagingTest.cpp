@@ -1,0 +1,273 @@
+// Opening, paging and saving a store on real folders.
+#include "Qelpevent.h"
+#include "WSWorkspace.h"
+#include "ZQStoreTestSupport.h"
+
+using namespace ZQTest;
+
+namespace {
+
+using ZQStorePaging = StoreFixture;
+
+TEST_F(ZQStorePaging, NewStoreNamesItsRootAfterTheFolderAndWritesTheRootFile)
+{
+    ZQStore store;
+    const QString folder = m_dir.filePath(QStringLiteral("Exch.Prices"));
+    store.New(folder, nullptr);
+    EXPECT_EQ(store.Root().GetName(), "Exch");
+    EXPECT_TRUE(QFileInfo::exists(folder + "/Vdeskzqs.Vdeskroot"));
+    EXPECT_TRUE(ZQStore::Has(store.Root(), "$ZQStore"));
+    EXPECT_TRUE(ZQStore::Has(store.Root(), "$WSEvent"));
+    EXPECT_EQ(store.Title(), "Datastore Attachment - Exch");
+    EXPECT_EQ(WS_SelectDStore("Exch"), store.Mgr());
+}
+
+TEST_F(ZQStorePaging, NewAcceptsAnEmptyFolderAndRefusesOneThatHoldsFilesOrAStore)
+{
+    const QString empty = m_dir.filePath("Empty");
+    QDir().mkpath(empty);
+    ZQStore a;
+    EXPECT_NO_THROW(a.New(empty, nullptr));
+
+    const QString busy = m_dir.filePath("Busy");
+    WriteFile(busy + "/notes.txt", "x");
+    ZQStore b;
+    EXPECT_THROW(b.New(busy, nullptr), Qelpevent);
+    EXPECT_FALSE(b.HasStore());
+
+    ZQStore c;
+    try {
+        c.New(m_folder, nullptr);
+        FAIL();
+    } catch (const Qelpevent& e) {
+        EXPECT_TRUE(e.GetAdvice().join("\n").contains("Attach")) << qPrintable(e.Text());
+    }
+}
+
+TEST_F(ZQStorePaging, NewDataSetStartsPagedInWithAnEmptyPageFile)
+{
+    const DovraField set = m_store->NewOHLCvs(m_market);
+    ASSERT_EQ(set.GetName(), "OHLCvs");
+    EXPECT_EQ(Flags(set) & (VantroMgr::PagedIn | VantroMgr::PagedOut), unsigned(VantroMgr::PagedIn));
+    EXPECT_EQ(set.GetCount(), 0);
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(m_folder + "/Land1.Vdeskcountry/XYZ.Vdeskmarket/OHLCvs.VdeskOHLCvs",
+                                                       VantroMgr::ModeOpen));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetRootname(), "OHLCvs");
+    EXPECT_TRUE(ZQStore::Has(file->GetRoot(), "$OHLCvs"));
+    EXPECT_EQ(file->GetRoot().GetCount(), 0);
+}
+
+TEST_F(ZQStorePaging, ChangedBarsRoundTripThroughThePageFileAndNeverReachTheRootFile)
+{
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    m_store->Save();
+    // The root file holds the node without bars.
+    std::unique_ptr<VantroMgr> raw(VantroMgr::Factory(m_folder + "/Vdeskzqs.Vdeskroot", VantroMgr::ModeOpen));
+    ASSERT_TRUE(raw);
+    const DovraField rawSet = raw->GetRoot().SelectObject("Land1\\XYZ\\ABC");
+    ASSERT_FALSE(rawSet.IsVoid());
+    EXPECT_EQ(rawSet.GetCount(), 0);
+    // Memory keeps the bars after the save.
+    EXPECT_DOUBLE_EQ(BarClose(m_set, 2020, 3, 2), 12.5);
+
+    Reopen();
+    EXPECT_EQ(m_set.GetCount(), 0);
+    EXPECT_TRUE(Flags(m_set) & VantroMgr::PagedOut);
+    ASSERT_TRUE(m_store->Mgr()->PageIn(m_set));
+    EXPECT_DOUBLE_EQ(BarClose(m_set, 2020, 3, 2), 12.5);
+    EXPECT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PagedIn));
+}
+
+TEST_F(ZQStorePaging, MissingPageFileKeepsItemsAndMarksModifiedAndPagedIn)
+{
+    QFile::remove(SetFile());
+    Reopen();
+    AddBar(m_set, 2021, 1, 4, 3.0);   // an older store kept this bar in the tree
+    m_store->PageFlags(m_set, 0, 7);
+    ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));
+    EXPECT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PageModified | VantroMgr::PagedIn));
+    EXPECT_DOUBLE_EQ(BarClose(m_set, 2021, 1, 4), 3.0);
+    m_store->Save();
+    EXPECT_TRUE(QFileInfo::exists(SetFile()));
+}
+
+TEST_F(ZQStorePaging, UnchangedPageOutWritesNothingAndUnloadStillDropsItems)
+{
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    m_store->Save();
+    const QByteArray before = ReadFile(SetFile());
+    const QDateTime stamp = QFileInfo(SetFile()).lastModified();
+    ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), true));
+    EXPECT_EQ(ReadFile(SetFile()), before);
+    EXPECT_EQ(QFileInfo(SetFile()).lastModified(), stamp);
+    EXPECT_EQ(m_set.GetCount(), 0);
+    EXPECT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PagedOut));
+}
+
+TEST_F(ZQStorePaging, UnchangedStoreIsNeverRewritten)
+{
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    m_store->Save();
+    Reopen();   // writes the "Filename" of this folder once
+    m_store->SaveIfChanged();
+    const auto before = Snapshot(m_folder);
+    Reopen();
+    ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));   // reading is no change
+    EXPECT_FALSE(m_store->IsChanged());
+    EXPECT_FALSE(m_store->SaveIfChanged());
+    m_store.reset();
+    EXPECT_EQ(Snapshot(m_folder), before);
+}
+
+TEST_F(ZQStorePaging, CorruptPageFileIsNeverOverwrittenAndIsKeptAsideOnReCreation)
+{
+    m_store->Save();
+    WriteFile(SetFile(), "not a store file at all");
+    Reopen();
+    QelpeventCapture capture;
+    EXPECT_THROW(m_store->PageInDataset(m_set.GetQelpos()), Qelpevent);
+    EXPECT_TRUE(m_store->IsPageFailed(m_set));
+    EXPECT_FALSE(Flags(m_set) & VantroMgr::PageModified);
+    // A write to the failed data set is refused; the save refuses to drop it.
+    AddBar(m_set, 2020, 1, 2, 1.0);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    EXPECT_THROW(m_store->Save(), Qelpevent);
+    EXPECT_EQ(ReadFile(SetFile()), QByteArray("not a store file at all"));
+    EXPECT_GE(capture.Count(), 1u);
+
+    // Removing and creating the data set again keeps the old file aside.
+    EXPECT_TRUE(m_store->Remove(m_set, nullptr));
+    m_set = m_store->NewOHLCvs(m_market);
+    ASSERT_FALSE(m_set.IsVoid());
+    ASSERT_TRUE(m_store->Rename(m_set, "ABC", nullptr));
+    EXPECT_EQ(ReadFile(SetFile() + ".corrupt"), QByteArray("not a store file at all"));
+}
+
+TEST_F(ZQStorePaging, OlderMarkerBecomesOHLCvsAtTheFirstSave)
+{
+    m_set.r_Attr().Delete("$OHLCvs");
+    m_set.r_Attr().DeclareItem("OHLCv");
+    m_store->Save();
+    EXPECT_TRUE(m_set.r_Attr().Exists("$OHLCvs"));
+    EXPECT_FALSE(m_set.r_Attr().Exists("OHLCv"));
+}
+
+TEST_F(ZQStorePaging, PageOutMakesMissingDirectoriesOfPastedItems)
+{
+    DovraField folder = m_market.r_Desc().PushBack("Pasted");
+    folder.r_Attr().DeclareItem("$Folder");
+    DovraField set = folder.r_Desc().PushBack("NEW");
+    set.r_Attr().DeclareItem("$DataSet");
+    set.r_Attr().DeclareItem("$OHLCvs");
+    AddBar(set, 2019, 12, 31, 7.0);
+    m_store->PageFlags(set, VantroMgr::PageModified | VantroMgr::PagedIn, 0);
+    m_store->Save();
+    const QString file = m_folder + "/Land1.Vdeskcountry/XYZ.Vdeskmarket/Pasted.Vdeskfolder/NEW.VdeskOHLCvs";
+    ASSERT_TRUE(QFileInfo::exists(file));
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(file, VantroMgr::ModeOpen));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2019, 12, 31), 7.0);
+}
+
+TEST_F(ZQStorePaging, OpenRefusesBadRootsWithoutChangingAnything)
+{
+    m_store->Save();
+    m_store.reset();
+    // A root without "$ZQStore".
+    {
+        const QString foreign = m_dir.filePath("Foreign");
+        QDir().mkpath(foreign);
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(foreign + "/Vdeskzqs.Vdeskroot", VantroMgr::ModeCreateKind));
+        ASSERT_TRUE(mgr->Save());
+        const auto before = Snapshot(foreign);
+        for (bool restore : {false, true}) {
+            std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(m_dir.filePath("W.Vdeskws"), VantroMgr::ModeCreateKind));
+            ws->GetRoot().r_Attr().DeclareItem("ZQStore").r_Desc().PushBack("ZQS", foreign);
+            ZQStore store;
+            try {
+                restore ? store.Restore(foreign, ws.get()) : store.Open(foreign, nullptr);
+                FAIL();
+            } catch (const Qelpevent& e) {
+                EXPECT_TRUE(e.GetMessage().contains("Invalid or corrupted Tickmoor Data Store file")) << qPrintable(e.Text());
+            }
+            EXPECT_FALSE(store.HasStore());
+            EXPECT_EQ(Snapshot(foreign), before);
+        }
+    }
+    // A corrupt and a truncated root file, and a missing folder.
+    const QByteArray good = ReadFile(m_folder + "/Vdeskzqs.Vdeskroot");
+    for (const QByteArray& bad : {QByteArray("garbage"), good.left(good.size() / 2)}) {
+        WriteFile(m_folder + "/Vdeskzqs.Vdeskroot", bad);
+        ZQStore store;
+        EXPECT_THROW(store.Open(m_folder, nullptr), Qelpevent);
+        EXPECT_EQ(ReadFile(m_folder + "/Vdeskzqs.Vdeskroot"), bad);
+    }
+    ZQStore missing;
+    EXPECT_THROW(missing.Open(m_dir.filePath("Nowhere"), nullptr), Qelpevent);
+    EXPECT_TRUE(g_lstDStores().isEmpty());
+}
+
+TEST_F(ZQStorePaging, SecondStoreWithTheSameRootNameIsRefused)
+{
+    m_store->Save();
+    const QString copy = m_dir.filePath("Other/Prices");
+    QDir().mkpath(copy);
+    QFile::copy(m_folder + "/Vdeskzqs.Vdeskroot", copy + "/Vdeskzqs.Vdeskroot");
+    ZQStore second;
+    try {
+        second.Open(copy, nullptr);
+        FAIL();
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetModule(), "CVantrodeskApp::InsertDStore");
+    }
+    EXPECT_FALSE(second.HasStore());
+    EXPECT_EQ(g_lstDStores().size(), 1);
+}
+
+TEST_F(ZQStorePaging, WorkspaceStateIsFoundIgnoringCaseRecordedOnceAndDropped)
+{
+    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(m_dir.filePath("W.Vdeskws"), VantroMgr::ModeCreateKind));
+    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0u);
+    m_store->SaveCustomState(ws.get());
+    m_store->SaveCustomState(ws.get());
+    const DovraField list = ws->GetRoot().r_Attr().SelectItem("ZQStore");
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Child(0).GetName(), "ZQS");
+    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_folder.toUpper()), 0u);
+    // A relative entry is taken against the workspace's folder.
+    list.r_Desc().PushBack("ZQS", "Relative");
+    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_dir.filePath("relative")), 0u);
+    m_store->DropCustomState(ws.get());
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0u);
+}
+
+TEST_F(ZQStorePaging, RestoreNeedsTheWorkspaceEntry)
+{
+    m_store->Save();
+    m_store.reset();
+    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(m_dir.filePath("W.Vdeskws"), VantroMgr::ModeCreateKind));
+    ZQStore store;
+    EXPECT_THROW(store.Restore(m_folder, ws.get()), Qelpevent);
+    ws->GetRoot().r_Attr().DeclareItem("ZQStore").r_Desc().PushBack("ZQS", "Prices");
+    EXPECT_NO_THROW(store.Restore(m_folder, ws.get()));
+    EXPECT_TRUE(store.HasStore());
+}
+
+TEST_F(ZQStorePaging, ParentCountryGivesItsImportFormats)
+{
+    m_country.r_Attr().DeclareItem("ImportFormats").r_data() = "EoD";
+    EXPECT_EQ(ZQStore::GetParentCountry(m_set).r_data().c_wstr(), "EoD");
+    try {
+        ZQStore::GetParentCountry(m_store->Root());
+        FAIL();
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetMessage(), "Item has no Country parent");
+    }
+}
+
+} // namespace
