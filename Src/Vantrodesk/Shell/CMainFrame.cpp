@@ -90,6 +90,10 @@ CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    // Document windows go with the area after this object has become a plain
+    // QWidget: their activation signals must no longer reach it.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
     ShutDown();
 }
 
