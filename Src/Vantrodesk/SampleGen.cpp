@@ -1,18 +1,25 @@
-// Writes the sample workspace: VantrodeskSampleGen <path>.
+// Writes the sample workspace and its product store:
+//   VantrodeskSampleGen <path>           the workspace file
+//   VantrodeskSampleGen --store <path>   the product store beside an existing workspace file
+//                                        (a store already there is kept)
 #include "Qelpevent.h"
 #include "WSSample.h"
+#include "ZQStoreSample.h"
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: VantrodeskSampleGen <path>\n");
+    const bool store = argc == 3 && std::strcmp(argv[1], "--store") == 0;
+    if (argc != 2 && !store) {
+        std::fprintf(stderr, "usage: VantrodeskSampleGen [--store] <path>\n");
         return 2;
     }
-    if (!WS_WriteSample(QString::fromLocal8Bit(argv[1]))) {
+    const QString path = QString::fromLocal8Bit(argv[argc - 1]);
+    if (!(store ? ZQStore_WriteSample(path, ZQStoreSampleShape(), true) : WS_WriteSample(path))) {
         const Qelpevent* last = GetQelpevent();
         std::fprintf(stderr, "%s\n", last ? qPrintable(last->Text()) : "failed");
         return 1;

@@ -32,6 +32,8 @@ private:
 };
 
 const char* const kMarkets[] = {"Kestrel Exchange", "Northgate Board", "Harbour Market", "Summit Exchange"};
+// The country of each market in the sample product store (two markets each).
+const char* const kCountries[] = {"Avalon", "Avalon", "Brightland", "Brightland"};
 const char* const kSectors[] = {"Resources", "Banks", "Energy", "Industrials", "Retail", "Health"};
 const QString kStore = QStringLiteral("SampleStore");
 
@@ -42,28 +44,30 @@ void Attr(const DovraField& node, const QString& key, const QString& value = QSt
         item.r_data() = value;
 }
 
-void AddCharts(const DovraField& folder, const QString& market, const WSSampleShape& shape, Random& random)
+void AddCharts(const DovraField& folder, const QString& country, const QString& market, const WSSampleShape& shape,
+               Random& random)
 {
+    const QString place = QStringLiteral("%1\\%2\\%3").arg(kStore, country, market);
     for (int i = 0; i < shape.chartsPerFolder; ++i) {
         const QString code = random.Code(3);
         DovraField chart = folder.r_Desc().PushBack(QStringLiteral("%1 %2").arg(code).arg(i + 1));
         Attr(chart, WSKey::Charts);
         Attr(chart, WSKey::Description, QStringLiteral("%1 daily prices").arg(code));
-        Attr(chart, WSKey::DataSetPath, QStringLiteral("%1\\%2\\%3").arg(kStore, market, code));
+        Attr(chart, WSKey::DataSetPath, QStringLiteral("%1\\%2").arg(place, code));
         Attr(chart, WSKey::CopyrightStamp, QStringLiteral("Sample data, generated"));
         chart.DeclareItem(WSKey::OHLCv);
         if (i % 2 == 0) {
             DovraField pf = folder.r_Desc().PushBack(QStringLiteral("%1 %2 P&F").arg(code).arg(i + 1));
             Attr(pf, WSKey::PFigure);
             Attr(pf, WSKey::Description, QStringLiteral("%1 point and figure, box %2").arg(code).arg(1 + random.Below(5)));
-            Attr(pf, WSKey::DataSetPath, QStringLiteral("%1\\%2\\%3").arg(kStore, market, code));
+            Attr(pf, WSKey::DataSetPath, QStringLiteral("%1\\%2").arg(place, code));
             pf.DeclareItem(WSKey::ViewList).DeclareItem(QStringLiteral("PFigure"));
         }
     }
     DovraField scan = folder.r_Desc().PushBack(QStringLiteral("Scan %1").arg(folder.GetName()));
     Attr(scan, WSKey::EAscan);
     Attr(scan, WSKey::Description, QStringLiteral("Scan of every data set of %1").arg(market));
-    Attr(scan, WSKey::DatasetFolder, QStringLiteral("%1\\%2").arg(kStore, market));
+    Attr(scan, WSKey::DatasetFolder, place);
 }
 
 } // namespace WSSample_detail
@@ -90,11 +94,12 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
         DovraField folder = root.r_Desc().PushBack(f < 6 ? QString::fromLatin1(kSectors[f]) : QStringLiteral("Folder %1").arg(f));
         Attr(folder, WSKey::Folder);
         Attr(folder, WSKey::Description, QStringLiteral("%1 of the %2").arg(folder.GetName(), market));
-        AddCharts(folder, market, shape, random);
+        const QString country = QString::fromLatin1(kCountries[f % 4]);
+        AddCharts(folder, country, market, shape, random);
         for (int s = 0; s < shape.subfolders; ++s) {
             DovraField sub = folder.r_Desc().PushBack(QStringLiteral("Watch list %1").arg(s + 1));
             Attr(sub, WSKey::Folder);
-            AddCharts(sub, market, shape, random);
+            AddCharts(sub, country, market, shape, random);
         }
     }
 }
