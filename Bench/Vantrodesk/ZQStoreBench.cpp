@@ -1,0 +1,193 @@
+// The product data store: open of stores of 500, 5,000 and 20,000 data sets
+// with and without bars in their page files, next to the store library's raw
+// load of the same root file; page-in of one 50-year data set and its
+// page-out after one changed bar, next to the raw load and save of that page
+// file. The stores are written once per run into a temporary folder (several
+// hundred MB with bars).
+#include "StoredBar.h"
+#include "VantroMgr.h"
+#include "ZQStore.h"
+#include "ZQStoreSample.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <unistd.h>
+
+namespace ZQStoreBench_ns {
+
+QTemporaryDir& Scratch()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double ResidentMB()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// A store of `sets` data sets, 250 per market, two markets per country; with
+// `years` > 0 each data set has a page file of that many years of weekday bars.
+QString MakeStore(int sets, int years)
+{
+    static QMap<QString, QString> made;
+    const QString key = QStringLiteral("S%1Y%2").arg(sets).arg(years);
+    if (made.contains(key))
+        return made[key];
+    const QString folder = Scratch().filePath(key);
+    QDir().mkpath(folder);
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind,
+                                                      VantroMgr::KindDataStore, 0));
+    DovraField root = mgr->GetRoot();
+    root.r_name().c_name(key);
+    root.r_Attr().DeclareItem(ZQSKey::ZQStore);
+    root.r_Attr().DeclareItem(ZQSKey::WSEvent);
+    DovraField country, market;
+    for (int i = 0; i < sets; ++i) {
+        if (i % 500 == 0) {
+            country = root.r_Desc().PushBack(QStringLiteral("Country%1").arg(i / 500));
+            country.r_Attr().DeclareItem(ZQSKey::Country);
+            country.r_Attr().DeclareItem(ZQSKey::Folder);
+        }
+        if (i % 250 == 0) {
+            market = country.r_Desc().PushBack(QStringLiteral("Market%1").arg(i / 250));
+            market.r_Attr().DeclareItem(ZQSKey::Market);
+            market.r_Attr().DeclareItem(ZQSKey::Folder);
+        }
+        DovraField set = market.r_Desc().PushBack(QStringLiteral("SET%1").arg(i, 5, 10, QChar(u'0')));
+        set.r_Attr().DeclareItem(ZQSKey::DataSet);
+        set.r_Attr().DeclareItem(ZQSKey::OHLCvs);
+        if (years > 0) {
+            const QString path = ZQStore::DatasetPath(folder, set);
+            QDir().mkpath(QFileInfo(path).path());
+            std::unique_ptr<VantroMgr> page(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
+            page->GetRoot().r_name().c_name(set.GetName());
+            page->GetRoot().r_Attr().DeclareItem(ZQSKey::OHLCvs);
+            ZQStore_FillSampleBars(page->GetRoot(), years, 20261130, unsigned(i + 1), false, false);
+            page->Save();
+        }
+    }
+    mgr->Save();
+    made.insert(key, folder);
+    return folder;
+}
+
+void BM_OpenStore(benchmark::State& state)
+{
+    const QString folder = MakeStore(int(state.range(0)), int(state.range(1)));
+    const double before = ResidentMB();
+    double after = 0;
+    for (auto _ : state) {
+        ZQStore store;
+        store.Open(folder, nullptr);
+        benchmark::DoNotOptimize(store.Root().GetCount());
+        after = ResidentMB();
+    }
+    state.counters["sets"] = double(state.range(0));
+    state.counters["MB_after_open"] = after - before;
+}
+BENCHMARK(BM_OpenStore)->Args({500, 0})->Args({500, 2})->Args({5000, 0})->Args({5000, 2})->Args({20000, 0})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_RawRootLoad(benchmark::State& state)
+{
+    const QString folder = MakeStore(int(state.range(0)), 0);
+    for (auto _ : state) {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeOpen));
+        benchmark::DoNotOptimize(mgr.get());
+    }
+    state.counters["sets"] = double(state.range(0));
+}
+BENCHMARK(BM_RawRootLoad)->Arg(500)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One store with a single 50-year data set.
+QString FiftyYears()
+{
+    static const QString folder = [] {
+        const QString f = Scratch().filePath(QStringLiteral("Fifty"));
+        ZQStore store;
+        store.New(f, nullptr);
+        DovraField set = store.NewOHLCvs(store.NewMarket(store.NewCountry(store.Root())));
+        ZQStore_FillSampleBars(set, 50, 20261130, 7u, false, false);
+        store.PageFlags(set, VantroMgr::PageModified, 0);
+        store.Save();
+        return f;
+    }();
+    return folder;
+}
+
+const QString kFiftyPage = QStringLiteral("/Country.Vdeskcountry/Market.Vdeskmarket/OHLCvs.VdeskOHLCvs");
+
+void BM_PageIn50Years(benchmark::State& state)
+{
+    const QString folder = FiftyYears();
+    ZQStore store;
+    store.Open(folder, nullptr);
+    const DovraField set = store.Root().SelectObject(QStringLiteral("Country\\Market\\OHLCvs"));
+    for (auto _ : state) {
+        store.PageOutDataset(set.GetQelpos(), true);
+        store.PageInDataset(set.GetQelpos());
+    }
+    state.counters["items"] = double(set.GetCount());
+}
+BENCHMARK(BM_PageIn50Years)->Unit(benchmark::kMillisecond);
+
+void BM_RawPageLoad50Years(benchmark::State& state)
+{
+    const QString path = FiftyYears() + kFiftyPage;
+    for (auto _ : state) {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+        benchmark::DoNotOptimize(mgr.get());
+    }
+}
+BENCHMARK(BM_RawPageLoad50Years)->Unit(benchmark::kMillisecond);
+
+void BM_PageOutOneChangedBar(benchmark::State& state)
+{
+    const QString folder = FiftyYears();
+    ZQStore store;
+    store.Open(folder, nullptr);
+    const DovraField set = store.Root().SelectObject(QStringLiteral("Country\\Market\\OHLCvs"));
+    store.PageInDataset(set.GetQelpos());
+    const DovraField day = set.Child(set.GetCount() - 1).Child(0).Child(0);
+    StoredBar bar;
+    StoredBar_Decode(day.r_data().c_blob(), bar);
+    for (auto _ : state) {
+        bar.dClose += 0.01;
+        day.r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
+        store.PageFlags(set, VantroMgr::PageModified, 0);
+        store.PageOutDataset(set.GetQelpos(), false);
+    }
+}
+BENCHMARK(BM_PageOutOneChangedBar)->Unit(benchmark::kMillisecond);
+
+void BM_RawPageLoadAndSave50Years(benchmark::State& state)
+{
+    const QString path = FiftyYears() + kFiftyPage;
+    for (auto _ : state) {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+        mgr->SetModified(true);
+        mgr->Save();
+    }
+}
+BENCHMARK(BM_RawPageLoadAndSave50Years)->Unit(benchmark::kMillisecond);
+
+} // namespace ZQStoreBench_ns
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
