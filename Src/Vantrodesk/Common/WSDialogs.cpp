@@ -268,3 +268,117 @@ int WSStandInDialogs::WorkspaceFolder(const DovraField& root, const DovraField& 
     dialog.WriteTo(folder);
     return IDOK;
 }
+
+// ---- the product data store's stand-ins
+
+const WSDialogSpec& WSStandInDialogs::ZQStoreConfigSpec()
+{
+    static const WSDialogSpec spec{QStringLiteral("Datastore Configuration"), QStringLiteral("ZQStoreConfigureDlg::OnOK"),
+                                   QString(), {{WSKey::Description, WSDialogField::Attribute}}};
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::ZQStoreCountrySpec()
+{
+    static const WSDialogSpec spec{QStringLiteral("Datastore Country"), QStringLiteral("ZQStoreConfigCountryDlg::OnOK"),
+                                   QString(),
+                                   {{WSKey::Description, WSDialogField::Attribute},
+                                    {QStringLiteral("ImportFormats"), WSDialogField::Attribute}}};
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::ZQStoreMarketSpec()
+{
+    static const WSDialogSpec spec{QStringLiteral("Datastore Market"), QStringLiteral("ZQStoreConfigMarketDlg::OnOK"),
+                                   QString(), {{WSKey::Description, WSDialogField::Child}}};
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::ZQStoreFolderSpec()
+{
+    static const WSDialogSpec spec{QStringLiteral("Datastore Folder"), QStringLiteral("ZQStoreConfigFolderDlg::OnOK"),
+                                   QString(), {{WSKey::Description, WSDialogField::Attribute}}};
+    return spec;
+}
+
+namespace WSDialogs_detail {
+
+int RunInPlace(const WSDialogSpec& spec, const QString& captionTail, const DovraField& node, QWidget* owner)
+{
+    WSDialogSpec s = spec;
+    if (!captionTail.isEmpty())
+        s.caption += QStringLiteral(" - ") + captionTail;
+    WSNodeDialog dialog(s, DovraField(), node, owner);
+    if (RunDialog(dialog) != IDOK)
+        return IDCANCEL;
+    dialog.WriteTo(node);
+    return IDOK;
+}
+
+int Unavailable(const QString& dialogClass)
+{
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(dialogClass + QStringLiteral("::DoModal"))
+        .Message(QStringLiteral("This dialog comes with the dialog library, which is not installed yet"))
+        .Advice(QStringLiteral("Nothing was changed"))
+        .Cancel();
+    return IDCANCEL;
+}
+
+} // namespace WSDialogs_detail
+
+int WSDialogs::ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner)
+{
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreConfigSpec(), rootName, config, owner);
+}
+
+int WSDialogs::ZQStoreCountry(const DovraField&, const DovraField& country, QWidget* owner)
+{
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreCountrySpec(), country.GetName(), country, owner);
+}
+
+int WSDialogs::ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market, QWidget* owner)
+{
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreMarketSpec(), rootName + QStringLiteral(" - ") + market,
+                                        config, owner);
+}
+
+int WSDialogs::ZQStoreFolder(const DovraField&, const DovraField& folder, QWidget* owner)
+{
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreFolderSpec(), folder.GetName(), folder, owner);
+}
+
+int WSDialogs::OHLCvSeries(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("COHLCvSeriesDlg"));
+}
+
+int WSDialogs::EventSeries(const DovraField&, const DovraField&, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CEventSeriesDlg"));
+}
+
+int WSDialogs::Timelines(const DovraField&, const DovraField&, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CTimelinesDlg"));
+}
+
+int WSDialogs::Shades(const DovraField&, const DovraField&, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CShadesDlg"));
+}
+
+int WSDialogs::ParseOHLCv(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseOHLCvDlg"));
+}
+
+int WSDialogs::ParseBulkOHLCv(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseBulkOHLCvDlg"));
+}
+
+int WSDialogs::ParseBulkShorts(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseBulkShortsDlg"));
+}

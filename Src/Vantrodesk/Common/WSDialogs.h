@@ -17,6 +17,7 @@
 class QCheckBox;
 class QLineEdit;
 class QWidget;
+class VantroMgr;
 
 class WSDialogs
 {
@@ -32,6 +33,31 @@ public:
     virtual int WorkspaceConfig(const DovraField& config, const QString& rootName, QWidget* owner) = 0;
     // A workspace folder's name and "Description"; OK refuses a sibling's name.
     virtual int WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner) = 0;
+
+    // ---- the product data store's dialogs. Not pure: the base runs the
+    // stand-ins, so a class that only replaces the workspace dialogs keeps them.
+    // Store names are never edited here (renaming also moves files on disk).
+    // The store root's "Config" item; rootName goes in the caption.
+    virtual int ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner);
+    // A country node below the store root.
+    virtual int ZQStoreCountry(const DovraField& root, const DovraField& country, QWidget* owner);
+    // A market's "Config" item.
+    virtual int ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market, QWidget* owner);
+    // A folder of a market or markup folder.
+    virtual int ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner);
+    // Editors: a data set's bars (its store manager given), an event, time or
+    // shade set; each edits the set in place below `parent`.
+    virtual int OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner);
+    virtual int EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner);
+    virtual int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner);
+    virtual int Shades(const DovraField& parent, const DovraField& set, QWidget* owner);
+    // Imports with the country's parsing styles ("ImportFormats"): one data
+    // set's period update, and the bulk end-of-day and short-position updates
+    // of a market or a folder in one. They write bars into paged-in data sets
+    // and set their page flag 0x1.
+    virtual int ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner);
+    virtual int ParseBulkOHLCv(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
+    virtual int ParseBulkShorts(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
 };
 
 // The dialogs in use (the stand-ins unless others were set).
@@ -78,7 +104,9 @@ private:
     DovraField m_node;
 };
 
-// The stand-ins.
+// The stand-ins. The store's configuration dialogs edit descriptions and
+// parsing styles; the editors and imports, which need the dialog library,
+// report that they are not available and answer IDCANCEL.
 class WSStandInDialogs : public WSDialogs
 {
 public:
@@ -94,6 +122,10 @@ public:
     static const WSDialogSpec& EAdvisorScanSpec();
     static const WSDialogSpec& WorkspaceConfigSpec();
     static const WSDialogSpec& WorkspaceFolderSpec();
+    static const WSDialogSpec& ZQStoreConfigSpec();
+    static const WSDialogSpec& ZQStoreCountrySpec();
+    static const WSDialogSpec& ZQStoreMarketSpec();
+    static const WSDialogSpec& ZQStoreFolderSpec();
 
 private:
     int RunNode(const WSDialogSpec& spec, const DovraField& parent, DovraField& node, QWidget* owner,

@@ -34,6 +34,7 @@
 
 class VantroMgr;
 class Qelpevent;
+class QWidget;
 
 // A Yes/No/Cancel question: text and caption in, IDYES, IDNO or IDCANCEL out.
 using ZQStoreAsk = std::function<int(const QString& text, const QString& caption)>;
@@ -159,6 +160,21 @@ public:
     // (refused name, No/Cancel to the root question); raises on clashes and disk
     // failures after undoing what was renamed on disk.
     bool Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask);
+
+    // ---- the dialogs the pane runs (through WS_Dialogs(); IDOK or IDCANCEL) ------
+    // Configuration of the store, a country, a market, a folder.
+    int ConfigureStore(QWidget* owner);
+    int ConfigureCountry(const DovraField& country, QWidget* owner);
+    int ConfigureMarket(const DovraField& market, QWidget* owner);
+    int ConfigureFolder(const DovraField& folder, QWidget* owner);
+    // Period update of one data set (paged in first; a failed page file refuses).
+    int PeriodUpdate(const DovraField& dataset, QWidget* owner);
+    // Bulk end-of-day or short-position update of a market or a folder in one.
+    int BulkUpdate(const DovraField& node, bool shorts, QWidget* owner);
+    // The bar editor; on OK the page file is written at once.
+    int EditOHLCv(const DovraField& dataset, QWidget* owner);
+    // The editor of an event, time or shade set.
+    int EditMarkupSet(const DovraField& set, QWidget* owner);
 
 private:
     static bool PagingIn(void* context, Qelpos position);
