@@ -561,6 +561,14 @@ int ZQStore::PageDatasetSave(const DovraField& top, bool unload)
 }
 
 // ---------------------------------------------------------------------------
+// Bars in memory that are not in the data set's page file: changed ones, and
+// those an older store kept in its root file (neither paged in nor out).
+bool ZQStore::HoldsUnwritten(const DovraField& node) const
+{
+    const unsigned f = m_mgr->PageFlags(node, 0, 0);
+    return (f & VantroMgr::PageModified) || (!(f & (VantroMgr::PagedIn | VantroMgr::PagedOut)) && node.GetCount() > 0);
+}
+
 bool ZQStore::IsChanged() const
 {
     if (!m_mgr)
@@ -568,11 +576,7 @@ bool ZQStore::IsChanged() const
     if (m_mgr->IsModified())
         return true;
     bool changed = false;
-    ForEachPriceSet(Root(), false, [&](const DovraField& n) {
-        const unsigned f = m_mgr->PageFlags(n, 0, 0);
-        if ((f & VantroMgr::PageModified) || (!(f & (VantroMgr::PagedIn | VantroMgr::PagedOut)) && n.GetCount() > 0))
-            changed = true;
-    });
+    ForEachPriceSet(Root(), false, [&](const DovraField& n) { changed = changed || HoldsUnwritten(n); });
     return changed;
 }
 
@@ -585,7 +589,7 @@ void ZQStore::Save()
     int unwritten = 0;
     QList<QPair<DovraField, DovraField>> stash;
     ForEachPriceSet(Root(), false, [&](const DovraField& n) {
-        if (m_mgr->PageFlags(n, 0, 0) & VantroMgr::PageModified)
+        if (HoldsUnwritten(n))
             ++unwritten;
         else if (n.GetCount() > 0)
             stash.push_back({n, DovraField()});

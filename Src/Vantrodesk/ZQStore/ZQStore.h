@@ -190,6 +190,7 @@ private:
     void CheckNames(const DovraField& node) const;
     Qelpevent LoadError(const DovraField& node) const;
     DovraField PageNode(Qelpos position, bool& answer) const;
+    bool HoldsUnwritten(const DovraField& node) const;
     [[noreturn]] void FailLoad(const DovraField& node);
     DovraField NewDirectoryItem(const DovraField& parent, ZQSKind kind, ZQSKind parentKind, const QString& failure, bool mayExist);
     QList<DovraField> AppendAll(const DovraField& target, const QList<QPair<DovraField, QString>>& named);

@@ -271,3 +271,79 @@ TEST_F(ZQStorePaging, ParentCountryGivesItsImportFormats)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZQStoreForeign, UnsafeNamesInAStoreFileAreRefusedAndNothingLeavesTheFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("Evil/Store");
+    QDir().mkpath(folder);
+    {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + "/Vdeskzqs.Vdeskroot", VantroMgr::ModeCreateKind,
+                                                          VantroMgr::KindDataStore, 0));
+        DovraField root = mgr->GetRoot();
+        root.r_Attr().DeclareItem("$ZQStore");
+        root.r_Attr().DeclareItem("$WSEvent");
+        DovraField country = root.r_Desc().PushBack("Land");
+        country.r_Attr().DeclareItem("$Country");
+        country.r_Attr().DeclareItem("$Folder");
+        DovraField market = country.r_Desc().PushBack("../../..");
+        market.r_Attr().DeclareItem("$Market");
+        market.r_Attr().DeclareItem("$Folder");
+        DovraField set = market.r_Desc().PushBack("../escape");
+        set.r_Attr().DeclareItem("$DataSet");
+        set.r_Attr().DeclareItem("$OHLCvs");
+        AddBar(set, 2020, 1, 2, 5.0);   // bars left in the root file by the writer
+        ASSERT_TRUE(mgr->Save());
+    }
+    const auto before = Snapshot(dir.path());
+    ZQStore store;
+    store.Open(folder, nullptr);
+    const DovraField set = store.Root().Child(0).Child(0).Child(0);   // names hold '/', so no path lookup
+    ASSERT_FALSE(set.IsVoid());
+    try {
+        store.PageInDataset(set.GetQelpos());
+        FAIL();
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetModule(), "ZQStoreView::GetDatasetPath");
+    }
+    QelpeventCapture capture;
+    EXPECT_THROW(store.Save(), Qelpevent) << "the bars cannot reach a page file, so the root file is kept";
+    EXPECT_GE(capture.Count(), 1u);
+    EXPECT_THROW(store.NewOHLCvs(set.GetParent()), Qelpevent);
+    // Only the root file may have changed ("Filename" written by the open); nothing else appeared.
+    auto after = Snapshot(dir.path());
+    EXPECT_EQ(after.keys(), before.keys());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ZQStorePaging, BarsThatAnOlderStoreKeptInItsRootFileMoveToThePageFile)
+{
+    m_store->Save();
+    m_store.reset();
+    const QString rootFile = m_folder + "/Vdeskzqs.Vdeskroot";
+    {
+        std::unique_ptr<VantroMgr> raw(VantroMgr::Factory(rootFile, VantroMgr::ModeOpen));
+        const DovraField set = raw->GetRoot().SelectObject("Land1\\XYZ\\ABC");
+        set.r_Attr().Delete("$OHLCvs");
+        set.r_Attr().DeclareItem("$OHLCv");
+        AddBar(set, 2018, 7, 2, 9.5);
+        ASSERT_TRUE(raw->Save());
+    }
+    Reopen();
+    EXPECT_TRUE(m_store->IsChanged());
+    m_store->Save();
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2018, 7, 2), 9.5);
+    std::unique_ptr<VantroMgr> raw(VantroMgr::Factory(rootFile, VantroMgr::ModeOpen));
+    const DovraField set = raw->GetRoot().SelectObject("Land1\\XYZ\\ABC");
+    EXPECT_EQ(set.GetCount(), 0);
+    EXPECT_TRUE(set.r_Attr().Exists("$OHLCvs"));
+}
+
+} // namespace
