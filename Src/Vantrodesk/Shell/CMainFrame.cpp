@@ -520,7 +520,9 @@ void CMainFrame::OnApplicationLook(int id)
             if (look.id == id)
                 QApplication::setPalette(PaletteOf(look));
     }
-    QSettings().setValue(kLookKey, id);
+    QSettings settings;
+    if (settings.value(kLookKey).toInt() != id || !settings.contains(kLookKey))
+        settings.setValue(kLookKey, id);
     if (m_wndOutput)
         m_wndOutput->UpdateFonts();
     update();
