@@ -242,6 +242,7 @@ void CMainFrame::BuildRibbon()
         action->setCheckable(item.checkable);
         const int id = item.id;
         action->setData(id);
+        action->setStatusTip(QStringLiteral("Empty"));   // commands without a prompt of their own
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions.insert(id, action);
         if (!item.category)
