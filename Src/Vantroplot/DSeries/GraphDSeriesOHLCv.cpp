@@ -1,11 +1,11 @@
-#include "GraphDSeriesOHLCv.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GDIpHelpers.h"
-#include "GraphAxis.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
 #include "Vantrohub.h"
 
 #include <QPaintEngine>

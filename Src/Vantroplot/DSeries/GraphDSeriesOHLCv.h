@@ -10,7 +10,7 @@
 //
 // Its legend label "OHLC" (GraphLabelOHLC) is made on the first calculation and
 // holds the colours and widths per draw style; without that label nothing is drawn.
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphDSeries.h"
 
 class GraphLabel;
 class GraphLabelOHLC;

@@ -14,7 +14,7 @@
 //   - SetDrawStyle latches again after storing a new style.
 // Pens change only when the draw style changes: an edit of a colour or width reaches
 // the current values (and the legend) at once and the pens at the next style change.
-#include "GraphLabel.h"
+#include "ObjectModel/GraphLabel.h"
 
 class GraphDSeries;
 

@@ -1,8 +1,8 @@
-#include "GraphAxis.h"
+#include "ObjectModel/GraphAxis.h"
 #include "DovrauiWaitCursor.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"

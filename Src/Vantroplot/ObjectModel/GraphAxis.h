@@ -22,7 +22,7 @@
 // which DoDraw always ends with: overlapping labels are settled in the queue, the
 // lower level winning and, among equals, the first placed. The queue is one for the
 // process and belongs to the user-interface thread.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 #include <QFont>

@@ -1,7 +1,7 @@
-#include "GraphAxisLog10.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 

@@ -1,6 +1,6 @@
-#include "GraphAxisPeriod.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"

@@ -7,8 +7,8 @@
 // shared bars (one counted reference), the script variables, and answers the
 // stepping, shade-bar and chart-request calls of expert-advisor scripts. The stack
 // deletes its charts. User-interface thread only.
-#include "GraphObject.h"
-#include "EPUnits.h"
+#include "ObjectModel/GraphObject.h"
+#include "ObjectModel/EPUnits.h"
 #include <map>
 #include <vector>
 

@@ -1,16 +1,16 @@
-#include "GraphLegend.h"
+#include "ObjectModel/GraphLegend.h"
 #include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
 #include "DovrauiText.h"
-#include "EPUnits.h"
-#include "GDIpHelpers.h"
-#include "GraphForm.h"
+#include "ObjectModel/EPUnits.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -18,7 +18,7 @@
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include <QUuid>
 #include <QRectF>
 #include <QWidget>

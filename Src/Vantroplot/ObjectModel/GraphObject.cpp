@@ -1,4 +1,4 @@
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"

@@ -1,8 +1,8 @@
 // What the series tells others: the recalculation notice (2846) and the last-bar
 // record (2834) on "ChartCtrl_Sink", and the signal circles it draws.
 #include "DSeriesTestSupport.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
 

@@ -2,12 +2,12 @@
 // ranges, value answers for scripts, replay into overlays, and the drawing styles
 // rendered headless into a QImage and checked by their pixels.
 #include "DSeriesTestSupport.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
-#include "GraphOHLCvsDSet.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "CQelpropertiesWnd.h"
-#include "GDIpHelpers.h"
+#include "ObjectModel/GDIpHelpers.h"
 
 #include <QImage>
 #include <QPainter>

@@ -4,7 +4,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GraphAnnotationBase.h"
+#include "ObjectModel/GraphAnnotationBase.h"
 #include "Qelpevent.h"
 
 #include <QImage>

@@ -4,9 +4,9 @@
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
 #include "Qelpevent.h"
 
 #include <QAction>

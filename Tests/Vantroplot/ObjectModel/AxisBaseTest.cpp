@@ -2,9 +2,9 @@
 // the label queue, the margin it asks for, settings in the tree, copy and paste,
 // property edits and the context commands.
 #include "AxisTestSupport.h"
-#include "GraphAxis.h"
-#include "GraphAxisLinear.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include <QAction>
 #include <QMenu>

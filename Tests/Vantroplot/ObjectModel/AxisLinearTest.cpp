@@ -2,8 +2,8 @@
 // and labels, the logarithmic mode with its own masks, and the lower limit at or
 // below zero that has no logarithm.
 #include "AxisTestSupport.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLog10.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>

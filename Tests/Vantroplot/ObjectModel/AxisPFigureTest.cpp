@@ -1,7 +1,7 @@
 // Point-and-figure axes: whole-unit scales, marks without labels, encoding, and
 // settings carried by copy and paste between axes of one tag.
 #include "AxisTestSupport.h"
-#include "GraphAxisPFigure.h"
+#include "ObjectModel/GraphAxisPFigure.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"

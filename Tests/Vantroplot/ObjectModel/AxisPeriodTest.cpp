@@ -2,7 +2,7 @@
 // boundaries with their marks and labels, the per-unit masks in the tree and the
 // label negotiation record.
 #include "AxisTestSupport.h"
-#include "GraphAxisPeriod.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>

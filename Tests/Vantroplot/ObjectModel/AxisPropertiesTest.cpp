@@ -1,10 +1,10 @@
 // The axes in the property pane: which rows each kind shows, and edits coming back
 // through sink 3057 only from the axis' own list.
 #include "AxisTestSupport.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisLog10.h"
-#include "GraphAxisPFigure.h"
-#include "GraphAxisPeriod.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPFigure.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 
 #include "CQelpropertiesWnd.h"
 

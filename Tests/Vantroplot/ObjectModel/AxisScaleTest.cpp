@@ -1,8 +1,8 @@
 // Scale arithmetic of the axes: round steps of the value axes (worked out by hand
 // from the range per 60 pixels), the logarithmic extent, label abbreviation and
 // anchoring, and the period axis' date mapping.
-#include "GraphAxisScale.h"
-#include "EPUnits.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/EPUnits.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>

@@ -4,12 +4,12 @@
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
-#include "GraphForm.h"
-#include "GraphLegend.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QAction>
 #include <QClipboard>

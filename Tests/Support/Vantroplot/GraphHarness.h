@@ -9,10 +9,10 @@
 //   view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
 //   QImage image = view.Paint();
 //
-// Used by the tests, the benchmarks and tools that render charts off screen.
+// Test equipment: used by the chart library's tests and benchmarks only.
 #include "DovrauiDate.h"
-#include "GraphObject.h"
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/GraphObject.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include <QImage>
 #include <functional>

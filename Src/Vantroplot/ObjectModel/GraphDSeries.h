@@ -21,11 +21,11 @@
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
 // QzPyw_FastForward, CA_SelectDSet); the cursor is a list position, so a script
 // that walks bar by bar costs one node per step. User-interface thread only.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
-#include "EPUnits.h"
+#include "ObjectModel/EPUnits.h"
 #include <QFont>
 #include <QImage>
 #include <QPoint>

@@ -20,7 +20,7 @@
 // Clipboard: settings travel as one item "GraphLabel" whose value is the label's
 // name; they are pasted only onto a label of the same name, and only values of the
 // member's own type and size are taken.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 #include <QUuid>

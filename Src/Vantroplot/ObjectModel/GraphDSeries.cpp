@@ -1,11 +1,11 @@
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GDIpHelpers.h"
-#include "GraphAxis.h"
-#include "GraphForm.h"
-#include "GraphLabel.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "Vantrohub.h"
 
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include "DovrauiCommands.h"
 
