@@ -17,10 +17,6 @@ class GraphForm;
 class GraphDSeries;
 class GraphOHLCvsDSet;
 
-// Sink codes on "ChartCtrl_Sink".
-inline constexpr unsigned SNK_ChartCtrl = 2829;
-inline constexpr unsigned SNK_DSeriesRecalc = 2846;
-
 class GraphCStack : public GraphObject
 {
     QELP_DECLARE_SNKMAP()
@@ -78,7 +74,7 @@ public:
     // ObjectEoD(on) on every series whose tag matches the wildcard.
     void DSeriesEoD(const QString& pattern, int on);
     void ClearEnvironmentals();
-    // Asks the view (sink "ChartCtrl_Sink", code 2829, field "ChartCtrl" with a child
+    // Asks the view (sink "ChartCtrl_Sink", code SNK_ChartCtrl, field "ChartCtrl" with a child
     // "CreateChartCtrl" = name, wParam the stack's script handle) for a missing chart
     // and pumps messages until the request is done. Null when the chart exists already
     // (nothing is posted) or the view did not build it.

@@ -38,13 +38,6 @@ QString GraphLabel_PUnitsName(int unit);
 class GraphLabel : public GraphObject
 {
 public:
-    // Command ids every label menu carries, and the property pane's sink code that
-    // the chart windows use for label lists.
-    static constexpr unsigned ID_ObjectCopy = 33182;
-    static constexpr unsigned ID_ObjectPaste = 33183;
-    static constexpr unsigned ID_LabelProperties = 32991;
-    static constexpr unsigned SNK_LabelProperties = 3057;
-
     GraphLabel(GraphDSeries* owner, const QString& name, const RECT* rect = nullptr);
     GraphLabel(GraphMarkup* owner, const QString& name, const RECT* rect = nullptr);
     ~GraphLabel() override;

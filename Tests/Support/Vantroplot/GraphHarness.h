@@ -41,7 +41,7 @@ public:
     GraphHarness(const GraphHarness&) = delete;
     GraphHarness& operator=(const GraphHarness&) = delete;
 
-    // Sink 2829 of "ChartCtrl_Sink": builds each "CreateChartCtrl" through the factory,
+    // Sink SNK_ChartCtrl of "ChartCtrl_Sink": builds each "CreateChartCtrl" through the factory,
     // adds it to the stack and marks it created by a script (0x100); "RecalcLayout"
     // reorders the stack.
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);

@@ -481,7 +481,7 @@ TEST_F(LabelProperties, NothingHappensWithoutAPane)
 {
     ASSERT_EQ(CQelpropertiesWnd::GetDefaultWnd(), nullptr);
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, true);
+    label->DoLabelProperties(series, SNK_Properties, true);
     SUCCEED();
 }
 
@@ -490,7 +490,7 @@ TEST_F(LabelProperties, BaseListShowsTheCommonFontAndIsNotRebuiltUnlessForced)
     CQelpropertiesWnd pane;
     ASSERT_EQ(CQelpropertiesWnd::GetDefaultWnd(), &pane);
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_TRUE(pane.IsPropList(label->GetGUID()));
     EXPECT_EQ(pane.GetPropListOwner(), series);
     EXPECT_EQ(pane.GetPropListCode(), 3057u);
@@ -505,9 +505,9 @@ TEST_F(LabelProperties, BaseListShowsTheCommonFontAndIsNotRebuiltUnlessForced)
 
     // A row added since stays: the second call without force leaves the pane alone.
     pane.AddGroup_HEADING(nullptr, QStringLiteral("Sentinel"), QString());
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_NE(pane.FindRow(QStringLiteral("Sentinel")), nullptr);
-    label->DoLabelProperties(series, 3057, true);
+    label->DoLabelProperties(series, SNK_Properties, true);
     EXPECT_EQ(pane.FindRow(QStringLiteral("Sentinel")), nullptr);
     EXPECT_NE(pane.FindRow(QStringLiteral("Label Font")), nullptr);
 }
@@ -516,7 +516,7 @@ TEST_F(LabelProperties, ADestroyedLabelTakesItsListOffThePane)
 {
     CQelpropertiesWnd pane;
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     ASSERT_NE(pane.FindRow(QStringLiteral("Label Font")), nullptr);
     form->DropLabel(label);
     EXPECT_EQ(pane.FindRow(QStringLiteral("Label Font")), nullptr);

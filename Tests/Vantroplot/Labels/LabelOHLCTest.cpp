@@ -396,7 +396,7 @@ struct LabelOHLCPage : LabelOHLC
 TEST_F(LabelOHLCPage, CandlePageHasLinksCosmeticsAndTheCommonFont)
 {
     latch(3);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_TRUE(pane.IsPropList(label->GetGUID()));
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("Candles - Open, High, Low, Close chart"),
                                         QStringLiteral("Cosmetics"), QStringLiteral("Labels")}));
@@ -423,7 +423,7 @@ TEST_F(LabelOHLCPage, CandlePageHasLinksCosmeticsAndTheCommonFont)
 TEST_F(LabelOHLCPage, AnEditInThePageRecoloursTheLegendAtOnce)
 {
     latch(3);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     CMFCPropertyGridProperty* up = pane.FindRow(QStringLiteral("Color - Traded Up"));
     ASSERT_NE(up, nullptr);
     ASSERT_TRUE(up->SetValue(QVariant(qint64(0x00C000))));
@@ -449,7 +449,7 @@ TEST_F(LabelOHLCPage, PagesByStyle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         latch(c.style);
-        label->DoLabelProperties(series, 3057, true);
+        label->DoLabelProperties(series, SNK_Properties, true);
         ASSERT_EQ(pane.GetTopRows().size(), 3);
         EXPECT_EQ(pane.GetTopRows()[0]->GetName(), QString::fromLatin1(c.heading));
         CMFCPropertyGridProperty* up = pane.FindRow(QStringLiteral("Color - Traded Up"));
@@ -462,7 +462,7 @@ TEST_F(LabelOHLCPage, PagesByStyle)
 TEST_F(LabelOHLCPage, PercentPageIsMarkedForTheBaseEditPath)
 {
     latch(4);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("OHLC Data Series (Percent)"), QStringLiteral("Labels")}));
     CMFCPropertyGridProperty* heading = pane.GetTopRows()[0];
     EXPECT_EQ(heading->GetDescription(), QStringLiteral("Percent data series display management"));
@@ -477,7 +477,7 @@ TEST_F(LabelOHLCPage, PercentPageIsMarkedForTheBaseEditPath)
 TEST_F(LabelOHLCPage, AnUnknownStyleShowsOnlyTheCommonGroup)
 {
     latch(0);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("Labels")}));
 }
 
@@ -517,7 +517,7 @@ TEST_F(LabelOHLC, PastingPriceSettingsChangesNoSetting)
     other.CreateGridProps(form, otherTree);
     GraphLabelOHLC* target = makeLabel(&other);
     target->LatchDrawStyle();
-    VantroCmdUI ui(33183);
+    VantroCmdUI ui(ID_ObjectPaste);
     target->OnUpdateObjectPaste(ui);
     EXPECT_TRUE(ui.IsEnabled());
     EXPECT_EQ(ui.GetText(), QStringLiteral("Paste (OHLC Label)"));

@@ -100,7 +100,7 @@ TEST(AxisPFigure, ClipboardCopyPastesIntoTheSameTag)
     ASSERT_EQ(GraphObject::LastCopiedKind(), QStringLiteral("GraphAxis"));
     ASSERT_EQ(GraphObject::LastCopiedText(), QStringLiteral("Price"));
 
-    VantroCmdUI sameUi(IDM_ObjectPaste), otherUi(IDM_ObjectPaste);
+    VantroCmdUI sameUi(ID_ObjectPaste), otherUi(ID_ObjectPaste);
     same->OnUpdateObjectPaste(sameUi);
     other->OnUpdateObjectPaste(otherUi);
     EXPECT_TRUE(sameUi.IsEnabled());
