@@ -60,7 +60,9 @@ function(vantro_tests name)
   target_include_directories(${exe} PRIVATE ${tdir})
   target_link_libraries(${exe} PRIVATE ${name} ${A_DEPS} VantroTestMain)
   target_compile_definitions(${exe} PRIVATE VANTRO_TEST_DATA="${tdir}/data")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+  # Rows of table-driven tests are named by their generators; printed
+  # parameter values would only add noise to the test names.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 

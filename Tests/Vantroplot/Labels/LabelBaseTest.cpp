@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(LockBits, LabelMarker,
                                            MarkerCase{0x200, 0x2022}, MarkerCase{0x180, 0x2022},
                                            MarkerCase{0x300, 0x2022}, MarkerCase{0x000, u' '},
                                            // bits outside the lock mask do not count
-                                           MarkerCase{0x001, u' '}, MarkerCase{0x10000, u' '}));
+                                           MarkerCase{0x001, u' '}, MarkerCase{0x10000, u' '}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& info) {
+                             return "locks_0x" + QString::number(info.param.locks, 16).toStdString();
+                         });
 
 TEST(LabelNames, PeriodUnitNames)
 {

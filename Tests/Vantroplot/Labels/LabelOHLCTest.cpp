@@ -188,7 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{6, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x000000}},
                       StyleCase{7, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}},
                       // unknown style: nothing bound, pens from the initial values
-                      StyleCase{9, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}}));
+                      StyleCase{9, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}}),
+    // In parentheses: the commas of the table would split the macro's arguments.
+    ([](const ::testing::TestParamInfo<StyleCase>& info) {
+        static const char* const items[] = {"", "Lines", "OHLC", "Candles", "Percent", "HL", "Bars", "HeikinAshi"};
+        const int style = info.param.style;
+        return "style_" + std::to_string(style) + "_" + (style >= 1 && style <= 7 ? items[style] : "unknown");
+    }));
 
 TEST_F(LabelOHLC, LatchingTheSameStyleAgainRebindsNothing)
 {

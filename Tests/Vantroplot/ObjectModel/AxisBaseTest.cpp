@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Sides, AxisPlacement,
                          testing::Values(PlacementCase{0, 1, 0.0, 150, 310, 50, 300},
                                          PlacementCase{1, 1, 90.0, 40, 200, 50, 300},
                                          PlacementCase{2, -1, 0.0, 150, 290, 50, 300},
-                                         PlacementCase{3, -1, 90.0, 60, 200, 50, 300}));
+                                         PlacementCase{3, -1, 90.0, 60, 200, 50, 300}),
+                         // In parentheses: the commas of the table would split the macro's arguments.
+                         ([](const testing::TestParamInfo<PlacementCase>& info) {
+                             static const char* const sides[] = {"bottom", "left", "top", "right"};
+                             return std::string(sides[info.param.side]);
+                         }));
 
 TEST(AxisBase, DeviceToWorldClampsAtTheOrigin)
 {
