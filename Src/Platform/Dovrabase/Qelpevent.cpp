@@ -285,7 +285,7 @@ Qelpevent Qelpevent_catch(const std::exception* e, bool autoDelete)
     return ev;
 }
 
-Qelpevent Qelpevent_FromCurrent(const QString& module)
+Qelpevent Qelpevent_FromCurrent(const QString& module, const QString& otherMessage)
 {
     if (std::current_exception()) {
         try {
@@ -293,34 +293,17 @@ Qelpevent Qelpevent_FromCurrent(const QString& module)
         } catch (const Qelpevent& e) {
             return e;
         } catch (const std::exception& e) {
-            Qelpevent ev = Qelpevent_catch(e, true);
-            ev.Module_(module);
-            return ev;
+            if (otherMessage.isEmpty()) {
+                Qelpevent ev = Qelpevent_catch(e, true);
+                ev.Module_(module);
+                return ev;
+            }
         } catch (...) {
         }
     }
     Qelpevent ev = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
-    ev.Module_(module).Message(QStringLiteral("Unknown exception"));
+    ev.Module_(module).Message(otherMessage.isEmpty() ? QStringLiteral("Unknown exception") : otherMessage);
     return ev;
-}
-
-std::optional<Qelpevent> Qelpevent_Capture(const QString& module, const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (...) {
-        return Qelpevent_FromCurrent(module);
-    }
-    return std::nullopt;
-}
-
-bool Qelpevent_Guard(const QString& module, const std::function<void()>& body)
-{
-    std::optional<Qelpevent> e = Qelpevent_Capture(module, body);
-    if (!e)
-        return true;
-    e->Cancel(true);
-    return false;
 }
 
 QelpeventReporter Qelpevent_SetReporter(QelpeventReporter r)

@@ -173,22 +173,24 @@ struct GuardCase
     const char* name;
     std::function<void()> body;
     bool completes;
-    const char* module;    // expected module of the reported event
-    const char* message;   // expected message
+    const char* module;        // expected module of the reported event
+    const char* message;       // expected message
+    const char* lastResort;    // expected message when every other exception gets one fixed text
+};
+
+const GuardCase kGuardCases[] = {
+    {"completes", [] {}, true, "", "", ""},
+    {"raised event keeps its own module",
+     [] { Qelpevent::MakeEvent(1).Module_("Inner::Work").Message("inner failure").Throw(); },
+     false, "Inner::Work", "inner failure", "inner failure"},
+    {"framework exception gets the handler's module",
+     [] { throw std::runtime_error("disk full"); }, false, "CView::OnPaste", "disk full", "Last resort"},
+    {"anything else", [] { throw 42; }, false, "CView::OnPaste", "Unknown exception", "Last resort"},
 };
 
 TEST_F(QelpeventTest, GuardCatchesThreeWays)
 {
-    const GuardCase cases[] = {
-        {"completes", [] {}, true, "", ""},
-        {"raised event keeps its own module",
-         [] { Qelpevent::MakeEvent(1).Module_("Inner::Work").Message("inner failure").Throw(); },
-         false, "Inner::Work", "inner failure"},
-        {"framework exception gets the handler's module",
-         [] { throw std::runtime_error("disk full"); }, false, "CView::OnPaste", "disk full"},
-        {"anything else", [] { throw 42; }, false, "CView::OnPaste", "Unknown exception"},
-    };
-    for (const GuardCase& c : cases) {
+    for (const GuardCase& c : kGuardCases) {
         SCOPED_TRACE(c.name);
         QelpeventCapture capture;
         EXPECT_EQ(Qelpevent_Guard("CView::OnPaste", c.body), c.completes);
@@ -201,6 +203,39 @@ TEST_F(QelpeventTest, GuardCatchesThreeWays)
         EXPECT_EQ(events[0].GetModule(), QString::fromUtf8(c.module));
         EXPECT_EQ(events[0].GetMessage(), QString::fromUtf8(c.message));
     }
+}
+
+TEST_F(QelpeventTest, CaptureWithOneTextForEveryOtherException)
+{
+    for (const GuardCase& c : kGuardCases) {
+        SCOPED_TRACE(c.name);
+        QelpeventCapture capture;
+        const std::optional<Qelpevent> e = Qelpevent_Capture("CView::OnPaste", QStringLiteral("Last resort"), c.body);
+        EXPECT_EQ(capture.Count(), 0u);
+        ASSERT_EQ(e.has_value(), !c.completes);
+        if (c.completes)
+            continue;
+        EXPECT_EQ(e->GetModule(), QString::fromUtf8(c.module));
+        EXPECT_EQ(e->GetMessage(), QString::fromUtf8(c.lastResort));
+    }
+}
+
+// A module name composed at run time is built only when the body fails.
+TEST_F(QelpeventTest, ModuleMadeOnlyOnFailure)
+{
+    int made = 0;
+    auto module = [&made] {
+        ++made;
+        return QStringLiteral("Hub::Dispatch(%1)").arg(7);
+    };
+    QelpeventCapture capture;
+    EXPECT_TRUE(Qelpevent_Guard(module, [] {}));
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(Qelpevent_Guard(module, [] { throw std::runtime_error("lost"); }));
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetModule(), QStringLiteral("Hub::Dispatch(7)"));
+    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("lost"));
 }
 
 TEST_F(QelpeventTest, CaptureAndFromCurrentDoNotReport)
