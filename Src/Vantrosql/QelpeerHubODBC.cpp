@@ -565,14 +565,13 @@ int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long l
         value = DovraData::Null(Vantrosql_DovraTypeOf(sqlType));
         return 1;
     }
-    const QString module = QStringLiteral("SQLGetData_2_DovraData");
     const char* b = static_cast<const char*>(buffer);
     const qsizetype n = qMax<long>(length, 0);
     VantrosqlCell cell;
     cell.sqlType = sqlType;
     auto badTime = [&](int y, int mo, int d, int h, int mi, int s) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
+            .Module_(QELPEVENT_MODULE)
             .Message("Invalid date or time %04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s)
             .Throw();
     };

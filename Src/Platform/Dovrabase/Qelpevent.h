@@ -139,6 +139,20 @@ void ClearQelpevent();
 // "Unknown error" event when none was recorded.
 [[noreturn]] void ThrowQelpevent();
 
+// The module name of a function from its compiler signature (__PRETTY_FUNCTION__):
+// "Class::Member" or "Function", without return type, parameters, template
+// arguments and anonymous namespaces; inside a lambda, the function around it.
+QString Qelpevent_ModuleName(const char* signature);
+
+// The module name of the enclosing function, for events that name where they
+// arose: .Module_(QELPEVENT_MODULE). A name the user sees in a fixed form stays
+// written out.
+#if defined(__GNUC__)
+#define QELPEVENT_MODULE Qelpevent_ModuleName(__PRETTY_FUNCTION__)
+#else
+#define QELPEVENT_MODULE Qelpevent_ModuleName(__func__)
+#endif
+
 // Turns a caught framework exception (std::exception) into an event with its
 // text as the message; the caller adds the module name.
 Qelpevent Qelpevent_catch(const std::exception& e, bool autoDelete = true);

@@ -269,6 +269,60 @@ TEST_F(QelpeventTest, CaptureAndFromCurrentDoNotReport)
               QStringLiteral("Unknown exception"));
 }
 
+// Signatures as g++ 12 and clang++ 14 write __PRETTY_FUNCTION__ (printed from
+// probe functions of these shapes), with the module names read off by hand.
+TEST(QelpeventModuleName, FromCompilerSignatures)
+{
+    const struct
+    {
+        const char* signature;
+        const char* module;
+    } rows[] = {
+        {"void {anonymous}::Anon::m()", "Anon::m"},
+        {"void (anonymous namespace)::freeAnon()", "freeAnon"},
+        {"int N::Outer::Inner::g(int) const", "N::Outer::Inner::g"},
+        {"void Box<T>::put(T) [with T = int]", "Box::put"},
+        {"void Box<int>::put(T) [T = int]", "Box::put"},
+        {"Box<int>::put(int)::<lambda()>", "Box::put"},
+        {"auto Box<int>::put(int)::(anonymous class)::operator()() const [T = int]", "Box::put"},
+        {"static std::map<int, T> Box<T>::make() [with T = int]", "Box::make"},
+        {"A::A()", "A::A"},
+        {"A::~A()", "A::~A"},
+        {"A::operator bool() const", "A::operator bool"},
+        {"bool A::operator bool() const", "A::operator bool"},
+        {"bool A::operator()(int)", "A::operator()"},
+        {"A& A::operator<<(int)", "A::operator<<"},
+        {"A &A::operator<<(int)", "A::operator<<"},
+        {"bool A::operator<(const A &) const", "A::operator<"},
+        {"const std::string& A::name() const", "A::name"},
+        {"const std::string &A::name() const", "A::name"},
+        {"std::optional<int> Load(const char*, long int)", "Load"},
+        {"Load(const char*, long int)::<lambda(int)>", "Load"},
+        {"auto Load(const char *, long)::(anonymous class)::operator()(int) const", "Load"},
+        {"void (* FnPtr())(int)", "FnPtr"},
+        {"void (*FnPtr())(int)", "FnPtr"},
+        {"bool VantroMgr::IsValid() const", "VantroMgr::IsValid"},
+        {"main", "main"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Qelpevent_ModuleName(r.signature), QString::fromUtf8(r.module)) << r.signature;
+}
+
+struct ModuleProbe
+{
+    QString Here() const { return QELPEVENT_MODULE; }
+    QString InLambda() const
+    {
+        return [] { return QELPEVENT_MODULE; }();
+    }
+};
+
+TEST(QelpeventModuleName, MacroNamesTheEnclosingFunction)
+{
+    EXPECT_EQ(ModuleProbe().Here(), QStringLiteral("ModuleProbe::Here"));
+    EXPECT_EQ(ModuleProbe().InLambda(), QStringLiteral("ModuleProbe::InLambda"));
+}
+
 TEST_F(QelpeventTest, FieldsRoundTrip)
 {
     Qelpevent e = Qelpevent::MakeEvent(2);
