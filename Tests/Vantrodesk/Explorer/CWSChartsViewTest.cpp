@@ -35,7 +35,9 @@ public:
         saves.push_back(compact);
         return mgr && mgr->Save(nullptr, compact);
     }
+    VantroCmdTarget* FrameCmdTarget() const override { return route; }
     VantroMgr* mgr = nullptr;
+    VantroCmdTarget* route = nullptr;
     std::vector<bool> saves;
 };
 
@@ -477,4 +479,138 @@ TEST_F(Explorer, PropertyListsByKind)
         EXPECT_EQ(props.FindRow("Filename")->GetValueText(), path);
         EXPECT_EQ(props.FindRow("Size")->GetValueText(), QStringLiteral("%1 bytes").arg(QFileInfo(path).size()));
     }
+}
+
+namespace CWSChartsViewTest_detail {
+
+// The frame's command route as the pane sees it.
+class FrameRoute : public VantroCmdTarget
+{
+public:
+    FrameRoute()
+    {
+        CommandMap().On(ID_WSCHARTS_PROPERTIES_FRAME, [this] { ++chartProperties; });
+    }
+    int chartProperties = 0;
+};
+
+} // namespace CWSChartsViewTest_detail
+
+TEST_F(Explorer, ContextMenuEnablesCommandsByTheSelectedKind)
+{
+    // Rows: command; columns: top item, folder, price chart, point-and-figure, scan.
+    const struct {
+        const char* row;
+        UINT id;
+        bool on[5];
+    } table[] = {
+        {"configuration", ID_WSCHARTS_CONFIG, {true, true, true, true, true}},
+        {"new folder", ID_WSCHARTS_NEW_FOLDER, {true, true, false, false, false}},
+        {"new price chart", ID_WSCHARTS_NEW_OHLCV, {true, true, false, false, false}},
+        {"new scan", ID_WSCHARTS_NEW_EASCAN, {true, true, false, false, false}},
+        {"new ratio chart", ID_WSCHARTS_NEW_OHLCR, {false, false, false, false, false}},
+        {"cut", ID_WSCHARTS_CUT, {false, false, false, false, false}},
+        {"copy", ID_WSCHARTS_COPY, {false, true, true, true, true}},
+        {"remove", ID_WSCHARTS_REMOVE, {false, true, true, true, true}},
+        {"rename", ID_WSCHARTS_RENAME_F2, {false, true, true, true, true}},
+        {"import", ID_WSCHARTS_IMPORT, {true, true, false, false, false}},
+        {"import on top", ID_WSCHARTS_IMPORT_ROOT, {false, false, false, false, false}},
+        {"export", ID_WSCHARTS_EXPORT_FIRST + 2, {false, true, true, true, true}},
+        {"folder configuration", ID_WSCHARTS_FOLDER_CONFIG, {false, true, false, false, false}},
+        {"edit", ID_WSCHARTS_EDIT_EASCAN, {false, false, true, true, true}},
+        {"view", ID_WSCHARTS_VIEW_OHLCV, {false, false, true, true, true}},
+        {"view point and figure", ID_WSCHARTS_VIEW_PFIGURE, {false, false, false, false, false}},
+        {"properties", ID_WSCHARTS_PROPS_CURSOR, {true, true, true, true, true}},
+        {"sort", 146, {false, false, false, false, false}},
+    };
+    QTreeWidgetItem* items[5] = {tree->GetRootItem(), itemOf(miners), itemOf(chart), itemOf(pfigure), itemOf(scan)};
+    for (int k = 0; k < 5; ++k) {
+        ASSERT_TRUE(tree->SelectItem(items[k]));
+        for (const auto& r : table)
+            EXPECT_EQ(enabled(r.id), r.on[k]) << r.row << " on item " << k;
+    }
+    // The popups carry their commands, and the menu's own update pass agrees.
+    QMenu* folderPopup = VantroMenu_SubMenu(pane->ContextMenu(), WSPopup_Folder);
+    ASSERT_NE(folderPopup, nullptr);
+    ASSERT_TRUE(tree->SelectItem(itemOf(miners)));
+    CMenu_OnInitPopupMenu(folderPopup, pane.get());
+    ASSERT_NE(VantroMenu_FindCommand(folderPopup, ID_WSCHARTS_NEW_FOLDER), nullptr);
+    EXPECT_TRUE(VantroMenu_FindCommand(folderPopup, ID_WSCHARTS_NEW_FOLDER)->isEnabled());
+    EXPECT_FALSE(VantroMenu_FindCommand(folderPopup, ID_WSCHARTS_CUT)->isEnabled());
+    EXPECT_EQ(VantroMenu_FindCommand(VantroMenu_SubMenu(pane->ContextMenu(), WSPopup_Root), ID_WSCHARTS_SAVE)->text(),
+              "&Save");
+}
+
+TEST_F(Explorer, PropertyEditsAnsweredForTheirOwnLists)
+{
+    WPARAM w = 0;
+    LPARAM l = 0;
+    pane->ShowProperties(itemOf(chart));
+    Qelprops_GUIDToParams(pane->ListGuid(CWSChartsView::PL_Chart), w, l);
+    EXPECT_EQ(pane->On_VantroProperties(nullptr, w, l), 1);
+    EXPECT_TRUE(mgr->IsModified());
+    mgr->SetModified(false);
+
+    // An edit of another owner's list is not ours: nothing changes.
+    Qelprops_GUIDToParams(QUuid::createUuid(), w, l);
+    EXPECT_EQ(pane->On_VantroProperties(nullptr, w, l), 0);
+    EXPECT_FALSE(mgr->IsModified());
+
+    // A scan's edits change the workspace but are not answered as taken.
+    pane->ShowProperties(itemOf(scan));
+    Qelprops_GUIDToParams(pane->ListGuid(CWSChartsView::PL_Scan), w, l);
+    EXPECT_EQ(pane->On_VantroProperties(nullptr, w, l), 0);
+    EXPECT_TRUE(mgr->IsModified());
+}
+
+TEST_F(Explorer, PropertiesOfTheBoldChartAskTheFrameForTheViewsProperties)
+{
+    CWSChartsViewTest_detail::FrameRoute frame;
+    host.route = &frame;
+    pane->ShowProperties(itemOf(chart));   // not bold: the node's own list only
+    settle();
+    EXPECT_EQ(frame.chartProperties, 0);
+    pane->OpenItem(itemOf(scan), true);
+    pane->ShowProperties(itemOf(scan));
+    settle();
+    EXPECT_EQ(frame.chartProperties, 1);
+    host.route = nullptr;
+}
+
+TEST_F(Explorer, SaveAndConfigurationCommands)
+{
+    EXPECT_FALSE(enabled(ID_WSCHARTS_SAVE));
+    // Workspace configuration edits "Config" in place, the root's name in the caption.
+    ASSERT_TRUE(tree->SelectItem(tree->GetRootItem()));
+    QString caption;
+    prompt.AnswerDialog([&](QDialog& d) {
+        caption = d.windowTitle();
+        static_cast<WSNodeDialog&>(d).SetValue("Description", "Miners and banks");
+        d.accept();
+    });
+    run(ID_WSCHARTS_CONFIG);
+    EXPECT_EQ(WS_ConfigText(mgr.get(), "Description"), "Miners and banks");
+    ASSERT_TRUE(enabled(ID_WSCHARTS_SAVE));
+    run(ID_WSCHARTS_SAVE);
+    EXPECT_EQ(host.saves, std::vector<bool>({false}));
+    EXPECT_FALSE(mgr->IsModified());
+    std::unique_ptr<VantroMgr> reread(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(WS_ConfigText(reread.get(), "Description"), "Miners and banks");
+
+    // Folder configuration renames the folder and keeps it selected.
+    select(miners);
+    prompt.AnswerDialog([](QDialog& d) {
+        static_cast<WSNodeDialog&>(d).SetValue("Name", "Mining");
+        d.accept();
+    });
+    run(ID_WSCHARTS_FOLDER_CONFIG);
+    EXPECT_EQ(miners.GetName(), "Mining");
+    EXPECT_EQ(tree->GetSelectedItem(), itemOf(miners));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return itemOf(miners)->text(0) == "Mining"; }, 3000));
+
+    // Assert Valid on a sound workspace reports nothing.
+    QelpeventCapture events;
+    run(ID_WSCHARTS_ASSERTVALID);
+    EXPECT_EQ(events.Count(), 0u);
 }
