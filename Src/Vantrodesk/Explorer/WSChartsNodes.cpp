@@ -81,10 +81,22 @@ bool WSCharts_UpgradeChartNode(const DovraField& node)
 {
     if (!node)
         return false;
-    bool changed = false;
     // The '@' in "CopyrightStamp@Check" would address an attribute in a lookup,
     // so children of that exact name are found by walking the list.
     static const QString kCheck = QStringLiteral("CopyrightStamp@Check");
+    static const QString kOldChildren[] = {WSKey::Description, WSKey::CopyrightStamp, WSKey::DataSetPath, kCheck,
+                                           WSKey::ViewList, QStringLiteral("CVantroOHLCvView")};
+    // Runs whenever a chart is drawn: one pass over the children decides that
+    // an up-to-date node (nearly all of them) has nothing to change.
+    bool old = false;
+    for (int i = 0, n = node.GetCount(); i < n && !old; ++i) {
+        const QString name = node.Child(i).GetName();
+        for (const QString& oldName : kOldChildren)
+            old = old || name.compare(oldName, Qt::CaseInsensitive) == 0;
+    }
+    if (!old)
+        return false;
+    bool changed = false;
     for (const QString& name : {WSKey::Description, WSKey::CopyrightStamp, WSKey::DataSetPath})
         changed |= moveChildToAttr(node, name);
     bool checkMoved = false;
