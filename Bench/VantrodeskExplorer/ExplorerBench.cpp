@@ -89,38 +89,31 @@ void BM_LoadAndFillExplorer(benchmark::State& state)
 }
 BENCHMARK(BM_LoadAndFillExplorer)->Unit(benchmark::kMillisecond);
 
-// The parts: the pane's refresh on a loaded store, its recycling, and the
-// platform's tree control alone on the same store.
-void BM_FillOnly(benchmark::State& state)
+// The parts on a loaded store: the pane's refresh (argument 0) or its
+// recycling (1), the other half untimed; then the platform's tree control alone.
+void BM_FillOrRecycle(benchmark::State& state)
 {
     ensureApplication();
     BenchHost host;
     std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(largeWorkspace(), VantroMgr::ModeOpen));
     host.mgr = ws.get();
     CWSChartsView pane(host);
+    const bool timeFill = state.range(0) == 0;
     for (auto _ : state) {
+        if (!timeFill)
+            state.PauseTiming();
         pane.RefreshView();
-        state.PauseTiming();
+        if (timeFill)
+            state.PauseTiming();
+        else
+            state.ResumeTiming();
         pane.RecycleView();
-        state.ResumeTiming();
+        if (timeFill)
+            state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FillOnly)->Unit(benchmark::kMillisecond);
-void BM_RecycleOnly(benchmark::State& state)
-{
-    ensureApplication();
-    BenchHost host;
-    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(largeWorkspace(), VantroMgr::ModeOpen));
-    host.mgr = ws.get();
-    CWSChartsView pane(host);
-    for (auto _ : state) {
-        state.PauseTiming();
-        pane.RefreshView();
-        state.ResumeTiming();
-        pane.RecycleView();
-    }
-}
-BENCHMARK(BM_RecycleOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillOrRecycle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_BareTree(benchmark::State& state)
 {
     ensureApplication();
