@@ -153,9 +153,10 @@ CWSChartsView::CWSChartsView(WSExplorerHost& host, QWidget* parent)
     m_tree->SetImageList(images);
     m_tree->SetImageProc([](const DovraField& node, bool expanded) {
         // Older price chart nodes are brought up to date whenever they are drawn.
-        if (node.r_Attr().Exists(WSKey::Charts))
+        const int image = WSCharts_Image(node, expanded);
+        if (image == WSImage_Chart || image == WSImage_ChartTemplate)
             WSCharts_UpgradeChartNode(node);
-        return WSCharts_Image(node, expanded);
+        return image;
     });
     m_tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return endLabelEdit(item, text); });
     m_tree->Connect(nullptr, QelposNone, this);

@@ -63,11 +63,10 @@ int WSCharts_Image(const DovraField& node, bool expanded)
 {
     if (!node)
         return WSImage_None;
-    const bool isTemplate = hasAttr(node, WSKey::Template);
     if (hasAttr(node, WSKey::Charts))
-        return isTemplate ? WSImage_ChartTemplate : WSImage_Chart;
+        return hasAttr(node, WSKey::Template) ? WSImage_ChartTemplate : WSImage_Chart;
     if (hasAttr(node, WSKey::PFigure))
-        return isTemplate ? WSImage_PFigureTemplate : WSImage_PFigure;
+        return hasAttr(node, WSKey::Template) ? WSImage_PFigureTemplate : WSImage_PFigure;
     if (hasAttr(node, WSKey::EAscan))
         return WSImage_Scan;
     if (hasAttr(node, WSKey::Folder))
