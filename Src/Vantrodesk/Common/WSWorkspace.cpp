@@ -2,6 +2,7 @@
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 bool WS_IsWorkspace(const VantroMgr* mgr)
@@ -82,4 +83,37 @@ void WS_DeleteAllDStores()
     QList<VantroMgr*> all;
     all.swap(g_lstDStores());
     qDeleteAll(all);
+}
+
+const QList<WSStoreList>& WS_StoreLists()
+{
+    static const QList<WSStoreList> lists{
+        {WSKey::ZQStore, QStringLiteral("ZQS")}, {WSKey::ZAZezoz, QStringLiteral("PDS")},
+        {WSKey::DEDuviv, QStringLiteral("QDS")}, {WSKey::WDStore, QStringLiteral("WDS")},
+        {WSKey::WSFolio, QStringLiteral("PDS")}, {WSKey::WSModel, QStringLiteral("PDS")},
+        {WSKey::WSAdvisor, QStringLiteral("WSA")}};
+    return lists;
+}
+
+int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder)
+{
+    if (!workspace)
+        return 0;
+    const QDir base(fromFolder);
+    int changed = 0;
+    DovraAttr attrs = workspace->GetRoot().r_Attr();
+    for (const WSStoreList& list : WS_StoreLists()) {
+        DovraField item = attrs.SelectItem(list.attribute);
+        if (!item)
+            continue;
+        for (int i = 0; i < item.GetCount(); ++i) {
+            DovraField entry = item.Child(i);
+            const QString path = entry.r_data().c_wstr();
+            if (path.isEmpty() || !QDir::isRelativePath(path))
+                continue;
+            entry.r_data() = QDir::cleanPath(base.absoluteFilePath(path));
+            ++changed;
+        }
+    }
+    return changed;
 }

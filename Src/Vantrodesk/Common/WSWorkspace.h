@@ -101,3 +101,15 @@ void WS_InsertDStore(VantroMgr* mgr);
 bool WS_RemoveDStore(VantroMgr* mgr);
 // Deletes every store still listed and empties the list.
 void WS_DeleteAllDStores();
+
+// The seven lists of attached stores (root attribute, child name), in the order
+// the frame restores them.
+struct WSStoreList {
+    QString attribute;
+    QString child;
+};
+const QList<WSStoreList>& WS_StoreLists();
+// Rewrites every relative store-list entry as an absolute path against
+// `fromFolder` (the workspace's folder before a save into another folder).
+// Returns how many entries changed.
+int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder);

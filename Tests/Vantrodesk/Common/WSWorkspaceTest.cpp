@@ -133,3 +133,15 @@ TEST(WSStandInDialogs, CancelChangesNothing)
     EXPECT_EQ(WS_Dialogs().WorkspaceFolder(root, folder, nullptr), IDCANCEL);
     EXPECT_EQ(folder.GetName(), "Folder");
 }
+
+TEST(WSStandInDialogs, WithoutADisplayADialogIsCancelledAtOnce)
+{
+    // The default prompt: on the offscreen platform nothing may block.
+    VantroWidgetPrompt widgets;
+    VantroPromptScope scope(widgets);
+    DovraField root("Root");
+    DovraField node;
+    EXPECT_EQ(WS_Dialogs().ChartOHLCv(root, node, nullptr), IDCANCEL);
+    EXPECT_FALSE(node);
+    EXPECT_EQ(root.GetCount(), 0);
+}
