@@ -1,7 +1,12 @@
 # Helpers shared by every library directory.
 #
-# vantro_library(NAME [DEPS targets...])
-#   A shared library from every .cpp/.h under the calling directory.
+# vantro_library(NAME [DEPS targets...] [ONLY stems...] [EXCEPT stems...])
+#   A shared library from every .cpp/.h under the calling directory, or from the
+#   files named by ONLY (file names without extension), less those named by EXCEPT:
+#   two libraries can then share a directory.
+# vantro_instrument(TARGET)
+#   With VANTRO_FUZZ, coverage hooks in a library's own code, so fuzz targets get
+#   feedback from the code they exercise and not only from their drivers.
 # vantro_tests(NAME [DEPS targets...])
 #   One test executable per library from Tests/<same path>/*.cpp, run by ctest.
 # vantro_fuzz(NAME SOURCE file [DEPS targets...] [SEEDS dir])
@@ -9,12 +14,33 @@
 #   (seed corpus plus deterministic mutations) registered as a test.
 
 function(vantro_library name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;ONLY;EXCEPT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(A_ONLY OR A_EXCEPT)
+    set(kept "")
+    foreach(src IN LISTS srcs)
+      get_filename_component(stem ${src} NAME_WE)
+      if(A_ONLY AND NOT stem IN_LIST A_ONLY)
+        continue()
+      endif()
+      if(stem IN_LIST A_EXCEPT)
+        continue()
+      endif()
+      list(APPEND kept ${src})
+    endforeach()
+    set(srcs ${kept})
+  endif()
   add_library(${name} SHARED ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  vantro_instrument(${name})
+endfunction()
+
+function(vantro_instrument target)
+  if(VANTRO_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 function(vantro_tests name)
@@ -34,7 +60,9 @@ function(vantro_tests name)
   target_include_directories(${exe} PRIVATE ${tdir})
   target_link_libraries(${exe} PRIVATE ${name} ${A_DEPS} VantroTestMain)
   target_compile_definitions(${exe} PRIVATE VANTRO_TEST_DATA="${tdir}/data")
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST
+  # Rows of table-driven tests are named by their generators; printed
+  # parameter values would only add noise to the test names.
+  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 

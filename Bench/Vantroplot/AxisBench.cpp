@@ -1,13 +1,13 @@
 // The axes of a price pane drawn alone, in the geometry the pane gives them:
 // 10,000 daily bars in view, 1920 x 1080 (the application is made by BenchMain.cpp).
-#include "ChartCtrlBase.h"
-#include "GraphAxis.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisPeriod.h"
-#include "GraphCStack.h"
-#include "GraphForm.h"
-#include "GraphHarness.h"
-#include "GraphLegend.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphForm.h"
+#include "Vantroplot/GraphHarness.h"
+#include "ObjectModel/GraphLegend.h"
 
 #include "DovrauiDC.h"
 

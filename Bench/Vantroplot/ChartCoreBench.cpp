@@ -1,10 +1,10 @@
 // Latching the shared bars into a stack and painting a price pane, headless (the
 // application is made by BenchMain.cpp).
-#include "ChartCtrlBase.h"
-#include "GraphCStack.h"
-#include "GraphForm.h"
-#include "GraphHarness.h"
-#include "GraphLegend.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphForm.h"
+#include "Vantroplot/GraphHarness.h"
+#include "ObjectModel/GraphLegend.h"
 
 #include "DovrauiDC.h"
 

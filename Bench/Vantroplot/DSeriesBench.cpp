@@ -1,8 +1,8 @@
 // The price series alone: feeding and recalculating 50 years of bars of every unit,
 // and drawing 10,000 daily candles into a full-HD image.
-#include "GraphAxis.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
+#include "ObjectModel/GraphAxis.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
 
 #include <QImage>
 #include <QPainter>

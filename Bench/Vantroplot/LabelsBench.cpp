@@ -2,10 +2,10 @@
 // paint) and the legend window's price heading on a full-HD strip (the application
 // is made by BenchMain.cpp).
 #include "DovrauiDC.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
-#include "GraphLegend.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
+#include "ObjectModel/GraphLegend.h"
 
 #include <QImage>
 #include <QPainter>

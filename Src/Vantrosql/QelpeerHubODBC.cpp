@@ -3,6 +3,7 @@
 #include "DovraField.h"
 #include "QelpeerMsg.h"
 #include "Vantrohub.h"
+#include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
 #include <cstring>
@@ -65,6 +66,13 @@ std::vector<VantrosqlCell> Params(const QelpeerMsg* msg)
 inline bool Ok(SQLRETURN rc)
 {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+// The message of the error reply to a disconnect or statement request that failed
+// with an exception other than an event.
+QString LastResort()
+{
+    return QStringLiteral("Last resort exception");
 }
 
 } // namespace QelpeerHubODBC_detail
@@ -179,13 +187,9 @@ int QelpeerHubODBC::ConnectRequest(QelpeerMsg* msg, bool byString)
     int moved = 0;
     if (Enter(msg, module, advice, &moved))
         return moved;
-    try {
-        Connect(msg, byString, QString::fromLatin1(module));
-    } catch (Qelpevent& ev) {
-        Fail(msg, ev, QString::fromLatin1(advice));
-        return 1;
-    } catch (...) {
-        Fail(msg, Qelpevent_FromCurrent(QString::fromLatin1(module)), QString::fromLatin1(advice));
+    const QString moduleName = QString::fromLatin1(module);
+    if (auto ev = Qelpevent_Capture(moduleName, [&] { Connect(msg, byString, moduleName); })) {
+        Fail(msg, *ev, QString::fromLatin1(advice));
         return 1;
     }
     return ReflectQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg));
@@ -238,16 +242,15 @@ void QelpeerHubODBC::Connect(QelpeerMsg* msg, bool byString, const QString& modu
     }
 
     SafeSQLHANDLE env, dbc;
-    try {
+    {
+        // The secrets are wiped however the connect ends.
+        const auto wipe = qScopeGuard([&] {
+            Vantrosql_Wipe(connection);
+            Vantrosql_Wipe(password);
+        });
         Vantrosql_Connect(env, dbc, connection, dataSource, user, password, module,
                           QStringLiteral("SQLConnect(DBC) failed1, server[%1]").arg(serverName));
-    } catch (...) {
-        Vantrosql_Wipe(connection);
-        Vantrosql_Wipe(password);
-        throw;
     }
-    Vantrosql_Wipe(connection);
-    Vantrosql_Wipe(password);
 
     // The pump outlives a disconnect, so a reconnect reuses it.
     if (m_pump.load() == 0) {
@@ -268,18 +271,13 @@ int QelpeerHubODBC::On_SQLdisconnectServer(QelpeerMsg* msg)
     int moved = 0;
     if (Enter(msg, "QelpeerHubODBC::On_SQLdisconnectServer", "DisconnectSQL request abandoned", &moved))
         return moved;
-    try {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        Disconnect(true);
-    } catch (Qelpevent& ev) {
-        Fail(msg, ev, QStringLiteral("DisconnectSQL request abandoned"));
-    } catch (...) {
-        Fail(msg,
-             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                 .Module_(QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer"))
-                 .Message("Last resort exception"),
-             QStringLiteral("DisconnectSQL request abandoned"));
-    }
+    auto ev = Qelpevent_Capture(QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer"),
+                                QelpeerHubODBC_detail::LastResort(), [this] {
+                                    std::lock_guard<std::mutex> lock(m_mutex);
+                                    Disconnect(true);
+                                });
+    if (ev)
+        Fail(msg, *ev, QStringLiteral("DisconnectSQL request abandoned"));
     return 1;
 }
 
@@ -354,158 +352,158 @@ int QelpeerHubODBC::Statement(QelpeerMsg* msg, Stmt kind)
     if (Enter(msg, moduleName, adviceText, &moved))
         return moved;
     const QString module = QString::fromLatin1(moduleName);
-    const QString advice = QString::fromLatin1(adviceText);
-    try {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        // Back-pressure counts the framework's traffic less the requests queued
-        // behind this one on the pump: those cannot move before it ends, and
-        // counting them would make a burst of requests wait for itself.
-        const unsigned pump = m_pump.load();
-        auto pending = [pump] { return GetVantroCount(-1) - (pump ? GetVantroCount(int(pump)) : 0); };
-        const int limit = pending() + 100;
-        if (!m_dbc)
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Not connected to data base").Throw();
-        const QString replyName = Text(msg, "MsgReply");
-        if (replyName.isEmpty())
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("The request names no \"MsgReply\"").Throw();
-
-        QString sql;
-        QString stmtModule = module;
-        std::vector<VantrosqlCell> params;
-        if (kind == Stmt::Procedure) {
-            const QString name = Text(msg, "SPname").trimmed();
-            stmtModule = QStringLiteral("QelpeerHubODBC::On_ExecuteSP(%1)").arg(name);
-            if (!Vantrosql_IsQualifiedIdentifier(name))
-                Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                    .Module_(stmtModule)
-                    .Message("Invalid stored procedure name")
-                    .SetFParam(QStringLiteral("SPname"), name)
-                    .Throw();
-            params = Params(msg);
-            QString marks;
-            for (size_t k = 0; k < params.size(); ++k)
-                marks += k ? QStringLiteral(",?") : QStringLiteral("?");
-            sql = QStringLiteral("{call ") + Vantrosql_QuoteQualifiedIdentifier(name)
-                + (params.empty() ? QString() : u'(' + marks + u')') + u'}';
-        } else {
-            sql = Text(msg, "SQLstmt");
-        }
-
-        SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
-        if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, stmt))) {
-            stmt.Deref();
-            QelpeventODBC ev;
-            ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
-            ev.Module_(stmtModule);
-            ev.Message("SQLAllocStmt failed");
-            ev.Throw();
-        }
-        SQLHSTMT h = stmt.Get();
-        // Published for the destructor's SQLCancel while the statement lives.
-        struct Running {
-            QelpeerHubODBC* hub;
-            Running(QelpeerHubODBC* o, SQLHSTMT st) : hub(o)
-            {
-                std::lock_guard<std::mutex> l(hub->m_runningMutex);
-                hub->m_running = st;
-            }
-            ~Running()
-            {
-                std::lock_guard<std::mutex> l(hub->m_runningMutex);
-                hub->m_running = nullptr;
-            }
-        } running(this, h);
-        if (m_closing)
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-        if (!Ok(SQLPrepareW(h, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))),
-                            SQLINTEGER(sql.size())))) {
-            QelpeventODBC ev;
-            ev.DiagRec(SQL_HANDLE_STMT, h);
-            ev.Module_(stmtModule);
-            ev.Message("SQLPrepare failed");
-            ev.Throw();
-        }
-        std::vector<SQLLEN> indicators;
-        if (!params.empty())
-            Vantrosql_BindParameters(h, params, indicators, stmtModule);
-        const SQLRETURN rcExec = SQLExecute(h);
-        // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
-        if (!Ok(rcExec) && rcExec != SQL_NO_DATA) {
-            QelpeventODBC ev;
-            ev.DiagRec(SQL_HANDLE_STMT, h);
-            ev.Module_(stmtModule);
-            ev.Message(QStringLiteral("SQLExecute (%1) failed").arg(sql));
-            ev.Throw();
-        }
-        const std::vector<VantrosqlColumn> cols =
-            Vantrosql_DescribeColumns(h, module, QStringLiteral("SQLNumResultCols (%1) failed").arg(sql));
-        const int ncols = int(cols.size());
-        const DovraField* tag = nullptr;
-        DovraField tagField = msg->r_datn().SelectItem(QStringLiteral("MsgReplyTag"));
-        if (tagField)
-            tag = &tagField;
-
-        int rows = 0;
-        if (kind != Stmt::Update && ncols > 0) {
-            VantrosqlCell cell;
-            for (;;) {
-                if (m_closing)
-                    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                const SQLRETURN rc = SQLFetch(h);
-                if (rc == SQL_NO_DATA)
-                    break;
-                if (!Ok(rc)) {
-                    QelpeventODBC ev;
-                    ev.DiagRec(SQL_HANDLE_STMT, h);
-                    ev.Module_(module);
-                    ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
-                    ev.SetFParam(QStringLiteral("RSet"), rows);
-                    ev.Throw();
-                }
-                QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
-                DovraNode payload(reply.r_datn());
-                payload.AddField(QStringLiteral("RSet"), DovraData(rows));
-                payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
-                payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
-                if (tag)
-                    payload += *tag;
-                DovraNode values = payload.AddField(QStringLiteral("SQL"));
-                for (int c = 0; c < ncols; ++c) {
-                    Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
-                    if (cell.kind == VantrosqlCell::Null) {
-                        DovraData v;
-                        SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
-                        values.AddField(cols[size_t(c)].name, v);
-                    } else {
-                        values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
-                    }
-                }
-                PostQelpeerMsg(std::move(reply));
-                ++rows;
-                // Back-pressure: let the reader catch up before the next row.
-                if (kind == Stmt::Select) {
-                    while (pending() > limit) {
-                        if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
-                            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                        QThread::usleep(200);
-                    }
-                }
-            }
-        }
-        QelpeerMsg last = msg->ResponseFactory(replyName, nullptr, 0);
-        DovraNode payload(last.r_datn());
-        payload.AddField(QStringLiteral("RSet"), DovraData(kind == Stmt::Update ? 0 : rows));
-        payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
-        payload.AddField(QStringLiteral("sqlResult"), DovraData(100));
-        if (tag)
-            payload += *tag;
-        PostQelpeerMsg(std::move(last));
-    } catch (Qelpevent& ev) {
-        Fail(msg, ev, advice);
-    } catch (...) {
-        Fail(msg, Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Last resort exception"), advice);
-    }
+    if (auto ev = Qelpevent_Capture(module, LastResort(), [&] { RunStatement(msg, kind, module); }))
+        Fail(msg, *ev, QString::fromLatin1(adviceText));
     return 1;
+}
+
+void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& module)
+{
+    using namespace QelpeerHubODBC_detail;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    // Back-pressure counts the framework's traffic less the requests queued
+    // behind this one on the pump: those cannot move before it ends, and
+    // counting them would make a burst of requests wait for itself.
+    const unsigned pump = m_pump.load();
+    auto pending = [pump] { return GetVantroCount(-1) - (pump ? GetVantroCount(int(pump)) : 0); };
+    const int limit = pending() + 100;
+    if (!m_dbc)
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("Not connected to data base").Throw();
+    const QString replyName = Text(msg, "MsgReply");
+    if (replyName.isEmpty())
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("The request names no \"MsgReply\"").Throw();
+
+    QString sql;
+    QString stmtModule = module;
+    std::vector<VantrosqlCell> params;
+    if (kind == Stmt::Procedure) {
+        const QString name = Text(msg, "SPname").trimmed();
+        stmtModule = QStringLiteral("QelpeerHubODBC::On_ExecuteSP(%1)").arg(name);
+        if (!Vantrosql_IsQualifiedIdentifier(name))
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(stmtModule)
+                .Message("Invalid stored procedure name")
+                .SetFParam(QStringLiteral("SPname"), name)
+                .Throw();
+        params = Params(msg);
+        QString marks;
+        for (size_t k = 0; k < params.size(); ++k)
+            marks += k ? QStringLiteral(",?") : QStringLiteral("?");
+        sql = QStringLiteral("{call ") + Vantrosql_QuoteQualifiedIdentifier(name)
+            + (params.empty() ? QString() : u'(' + marks + u')') + u'}';
+    } else {
+        sql = Text(msg, "SQLstmt");
+    }
+
+    SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
+    if (!Ok(SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, stmt))) {
+        stmt.Deref();
+        QelpeventODBC ev;
+        ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
+        ev.Module_(stmtModule);
+        ev.Message("SQLAllocStmt failed");
+        ev.Throw();
+    }
+    SQLHSTMT h = stmt.Get();
+    // Published for the destructor's SQLCancel while the statement lives.
+    struct Running {
+        QelpeerHubODBC* hub;
+        Running(QelpeerHubODBC* o, SQLHSTMT st) : hub(o)
+        {
+            std::lock_guard<std::mutex> l(hub->m_runningMutex);
+            hub->m_running = st;
+        }
+        ~Running()
+        {
+            std::lock_guard<std::mutex> l(hub->m_runningMutex);
+            hub->m_running = nullptr;
+        }
+    } running(this, h);
+    if (m_closing)
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+    if (!Ok(SQLPrepareW(h, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))),
+                        SQLINTEGER(sql.size())))) {
+        QelpeventODBC ev;
+        ev.DiagRec(SQL_HANDLE_STMT, h);
+        ev.Module_(stmtModule);
+        ev.Message("SQLPrepare failed");
+        ev.Throw();
+    }
+    std::vector<SQLLEN> indicators;
+    if (!params.empty())
+        Vantrosql_BindParameters(h, params, indicators, stmtModule);
+    const SQLRETURN rcExec = SQLExecute(h);
+    // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
+    if (!Ok(rcExec) && rcExec != SQL_NO_DATA) {
+        QelpeventODBC ev;
+        ev.DiagRec(SQL_HANDLE_STMT, h);
+        ev.Module_(stmtModule);
+        ev.Message(QStringLiteral("SQLExecute (%1) failed").arg(sql));
+        ev.Throw();
+    }
+    const std::vector<VantrosqlColumn> cols =
+        Vantrosql_DescribeColumns(h, module, QStringLiteral("SQLNumResultCols (%1) failed").arg(sql));
+    const int ncols = int(cols.size());
+    const DovraField* tag = nullptr;
+    DovraField tagField = msg->r_datn().SelectItem(QStringLiteral("MsgReplyTag"));
+    if (tagField)
+        tag = &tagField;
+
+    int rows = 0;
+    if (kind != Stmt::Update && ncols > 0) {
+        VantrosqlCell cell;
+        for (;;) {
+            if (m_closing)
+                Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+            const SQLRETURN rc = SQLFetch(h);
+            if (rc == SQL_NO_DATA)
+                break;
+            if (!Ok(rc)) {
+                QelpeventODBC ev;
+                ev.DiagRec(SQL_HANDLE_STMT, h);
+                ev.Module_(module);
+                ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
+                ev.SetFParam(QStringLiteral("RSet"), rows);
+                ev.Throw();
+            }
+            QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
+            DovraNode payload(reply.r_datn());
+            payload.AddField(QStringLiteral("RSet"), DovraData(rows));
+            payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+            payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
+            if (tag)
+                payload += *tag;
+            DovraNode values = payload.AddField(QStringLiteral("SQL"));
+            for (int c = 0; c < ncols; ++c) {
+                Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
+                if (cell.kind == VantrosqlCell::Null) {
+                    DovraData v;
+                    SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
+                    values.AddField(cols[size_t(c)].name, v);
+                } else {
+                    values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
+                }
+            }
+            PostQelpeerMsg(std::move(reply));
+            ++rows;
+            // Back-pressure: let the reader catch up before the next row.
+            if (kind == Stmt::Select) {
+                while (pending() > limit) {
+                    if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
+                        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+                    QThread::usleep(200);
+                }
+            }
+        }
+    }
+    QelpeerMsg last = msg->ResponseFactory(replyName, nullptr, 0);
+    DovraNode payload(last.r_datn());
+    payload.AddField(QStringLiteral("RSet"), DovraData(kind == Stmt::Update ? 0 : rows));
+    payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+    payload.AddField(QStringLiteral("sqlResult"), DovraData(100));
+    if (tag)
+        payload += *tag;
+    PostQelpeerMsg(std::move(last));
 }
 
 // --- Column conversion -------------------------------------------------------------
@@ -567,14 +565,13 @@ int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long l
         value = DovraData::Null(Vantrosql_DovraTypeOf(sqlType));
         return 1;
     }
-    const QString module = QStringLiteral("SQLGetData_2_DovraData");
     const char* b = static_cast<const char*>(buffer);
     const qsizetype n = qMax<long>(length, 0);
     VantrosqlCell cell;
     cell.sqlType = sqlType;
     auto badTime = [&](int y, int mo, int d, int h, int mi, int s) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
+            .Module_(QELPEVENT_MODULE)
             .Message("Invalid date or time %04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s)
             .Throw();
     };

@@ -78,8 +78,10 @@ private:
     // The two connect requests: by connection string, or by server settings.
     int ConnectRequest(QelpeerMsg* msg, bool byString);
     void Connect(QelpeerMsg* msg, bool byString, const QString& module);
-    // The three statement requests, from entry to their last reply.
+    // The three statement requests, from entry to their last reply; RunStatement
+    // does the work and raises what went wrong.
     int Statement(QelpeerMsg* msg, Stmt kind);
+    void RunStatement(QelpeerMsg* msg, Stmt kind, const QString& module);
     void Disconnect(bool report);
     // Posts the error reply (built on a copy of the request without its password)
     // and reports the event.

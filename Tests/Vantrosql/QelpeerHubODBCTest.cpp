@@ -408,6 +408,7 @@ TEST_F(SqlHub, ConverterRetypesBuffersByColumnType)
     const auto ev = SqlTestEnv::CaptureEvent([&] { DovraData v; SQLGetData_2_DovraData(v, SQL_TYPE_TIMESTAMP, &bad, sizeof bad); });
     ASSERT_TRUE(ev.has_value());
     EXPECT_TRUE(ev->GetMessage().contains(QLatin1String("2023-02-30")));
+    EXPECT_EQ(ev->GetModule(), QStringLiteral("SQLGetData_2_DovraData"));
 }
 
 // ---------------------------------------------------------------------------

@@ -466,7 +466,7 @@ bool DovraField::AssertValid() const
     if (fault.isEmpty())
         return true;
     return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-        .Module_(QStringLiteral("DovraField::AssertValid"))
+        .Module_(QELPEVENT_MODULE)
         .Message(QStringLiteral("Corrupted data tree: %1").arg(fault))
         .SetFParam(QStringLiteral("Path"), Dovra_GetPath(*this))
         .SetLast();

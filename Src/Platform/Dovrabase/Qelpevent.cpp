@@ -1,8 +1,11 @@
 #include "Qelpevent.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 namespace Qelpevent_detail {
 
@@ -285,7 +288,64 @@ Qelpevent Qelpevent_catch(const std::exception* e, bool autoDelete)
     return ev;
 }
 
-Qelpevent Qelpevent_FromCurrent(const QString& module)
+QString Qelpevent_ModuleName(const char* signature)
+{
+    std::string s = signature ? signature : "";
+    for (const char* anonymous : {"(anonymous namespace)::", "{anonymous}::"})
+        for (size_t at; (at = s.find(anonymous)) != std::string::npos;)
+            s.erase(at, std::strlen(anonymous));
+
+    // The name is the word that ends at the parameter list: the first '(' outside
+    // template arguments, past the "(*" of a returned function pointer. An
+    // operator's name runs to its own parameter list ("operator()", "operator bool").
+    size_t start = 0;
+    size_t end = std::string::npos;
+    int depth = 0;
+    for (size_t i = 0; i < s.size() && end == std::string::npos; ++i) {
+        const char c = s[i];
+        if (c == '<') {
+            ++depth;
+        } else if (c == '>') {
+            depth = std::max(depth - 1, 0);
+        } else if (depth > 0) {
+            continue;
+        } else if (c == ' ') {
+            start = i + 1;
+        } else if (s.compare(i, 8, "operator") == 0 && (i == 0 || std::strchr(": &*", s[i - 1]))) {
+            size_t j = i + 8;
+            if (s.compare(j, 2, "()") == 0)
+                j += 2;
+            end = std::min(s.find('(', j), s.size());
+        } else if (c == '(') {
+            const size_t next = s.find_first_not_of(' ', i + 1);
+            if (next != std::string::npos && (s[next] == '*' || s[next] == '&')) {
+                start = next + 1;
+                i = next;
+                continue;
+            }
+            end = i;
+        }
+    }
+    std::string name = s.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    name.erase(0, name.find_first_not_of("*& "));
+
+    // Template arguments go, except in an operator's own name ("operator<<").
+    const size_t op = std::min(name.find("operator"), name.size());
+    std::string plain;
+    depth = 0;
+    for (size_t i = 0; i < op; ++i) {
+        if (name[i] == '<')
+            ++depth;
+        else if (name[i] == '>')
+            depth = std::max(depth - 1, 0);
+        else if (depth == 0)
+            plain += name[i];
+    }
+    plain += name.substr(op);
+    return plain.empty() ? QString::fromUtf8(signature ? signature : "") : QString::fromStdString(plain);
+}
+
+Qelpevent Qelpevent_FromCurrent(const QString& module, const QString& otherMessage)
 {
     if (std::current_exception()) {
         try {
@@ -293,34 +353,17 @@ Qelpevent Qelpevent_FromCurrent(const QString& module)
         } catch (const Qelpevent& e) {
             return e;
         } catch (const std::exception& e) {
-            Qelpevent ev = Qelpevent_catch(e, true);
-            ev.Module_(module);
-            return ev;
+            if (otherMessage.isEmpty()) {
+                Qelpevent ev = Qelpevent_catch(e, true);
+                ev.Module_(module);
+                return ev;
+            }
         } catch (...) {
         }
     }
     Qelpevent ev = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
-    ev.Module_(module).Message(QStringLiteral("Unknown exception"));
+    ev.Module_(module).Message(otherMessage.isEmpty() ? QStringLiteral("Unknown exception") : otherMessage);
     return ev;
-}
-
-std::optional<Qelpevent> Qelpevent_Capture(const QString& module, const std::function<void()>& body)
-{
-    try {
-        body();
-    } catch (...) {
-        return Qelpevent_FromCurrent(module);
-    }
-    return std::nullopt;
-}
-
-bool Qelpevent_Guard(const QString& module, const std::function<void()>& body)
-{
-    std::optional<Qelpevent> e = Qelpevent_Capture(module, body);
-    if (!e)
-        return true;
-    e->Cancel(true);
-    return false;
 }
 
 QelpeventReporter Qelpevent_SetReporter(QelpeventReporter r)

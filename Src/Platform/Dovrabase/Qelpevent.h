@@ -28,6 +28,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -137,6 +139,20 @@ void ClearQelpevent();
 // "Unknown error" event when none was recorded.
 [[noreturn]] void ThrowQelpevent();
 
+// The module name of a function from its compiler signature (__PRETTY_FUNCTION__):
+// "Class::Member" or "Function", without return type, parameters, template
+// arguments and anonymous namespaces; inside a lambda, the function around it.
+QString Qelpevent_ModuleName(const char* signature);
+
+// The module name of the enclosing function, for events that name where they
+// arose: .Module_(QELPEVENT_MODULE). A name the user sees in a fixed form stays
+// written out.
+#if defined(__GNUC__)
+#define QELPEVENT_MODULE Qelpevent_ModuleName(__PRETTY_FUNCTION__)
+#else
+#define QELPEVENT_MODULE Qelpevent_ModuleName(__func__)
+#endif
+
 // Turns a caught framework exception (std::exception) into an event with its
 // text as the message; the caller adds the module name.
 Qelpevent Qelpevent_catch(const std::exception& e, bool autoDelete = true);
@@ -147,17 +163,57 @@ Qelpevent Qelpevent_catch(const std::exception* e, bool autoDelete = true);
 // event, three ways. A raised Qelpevent is returned as it is; a std::exception
 // becomes an event with its text and the given module name; anything else
 // becomes an event with that module name and the message "Unknown exception".
-Qelpevent Qelpevent_FromCurrent(const QString& module);
+// With otherMessage not empty, every exception that is not an event becomes an
+// event with the module name and that message (handlers whose error replies name
+// one fixed text).
+Qelpevent Qelpevent_FromCurrent(const QString& module, const QString& otherMessage = QString());
 
-// The handler guard: runs body; an exception it lets out is turned into an event
-// as by Qelpevent_FromCurrent and reported (Cancel). Returns true when body
-// completed. Use for every command and message handler:
+namespace Qelpevent_detail {
+// A module name given as text, or as a callable that makes it, so that a name
+// composed at run time is built only when something failed.
+template <class Module>
+QString ModuleName(Module&& module)
+{
+    if constexpr (std::is_invocable_r_v<QString, Module>)
+        return std::forward<Module>(module)();
+    else
+        return QString(std::forward<Module>(module));
+}
+} // namespace Qelpevent_detail
+
+// The handler guard without the report: runs body; an exception it lets out is
+// turned into an event as by Qelpevent_FromCurrent and returned; nothing when
+// body completed (callers that post an error reply or keep the event
+// themselves). module is text or a callable returning it (see ModuleName).
+template <class Module, class Body>
+std::optional<Qelpevent> Qelpevent_Capture(Module&& module, const QString& otherMessage, Body&& body)
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (...) {
+        return Qelpevent_FromCurrent(Qelpevent_detail::ModuleName(std::forward<Module>(module)), otherMessage);
+    }
+    return std::nullopt;
+}
+
+template <class Module, class Body>
+std::optional<Qelpevent> Qelpevent_Capture(Module&& module, Body&& body)
+{
+    return Qelpevent_Capture(std::forward<Module>(module), QString(), std::forward<Body>(body));
+}
+
+// The handler guard: as Qelpevent_Capture, and the event is reported (Cancel).
+// Returns true when body completed. Use for every command and message handler:
 //   void CView::OnFolderNew() { Qelpevent_Guard("CView::OnFolderNew", [&] { ... }); }
-bool Qelpevent_Guard(const QString& module, const std::function<void()>& body);
-
-// The same guard without the report: returns the event, or nothing when body
-// completed (callers that post an error reply or keep the event themselves).
-std::optional<Qelpevent> Qelpevent_Capture(const QString& module, const std::function<void()>& body);
+template <class Module, class Body>
+bool Qelpevent_Guard(Module&& module, Body&& body)
+{
+    std::optional<Qelpevent> e = Qelpevent_Capture(std::forward<Module>(module), std::forward<Body>(body));
+    if (!e)
+        return true;
+    e->Cancel(true);
+    return false;
+}
 
 // Reporter used by Cancel. The shell sets one that shows a message box; the
 // default writes Text() to stderr. Passing an empty function restores the

@@ -272,7 +272,7 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         const QFileInfo dir(info.absolutePath());
         if (!dir.isDir()) {
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QStringLiteral("VantroMgr::Factory"))
+                .Module_(QELPEVENT_MODULE)
                 .Message(QStringLiteral("Cannot create store file \"%1\": the folder \"%2\" does not exist")
                              .arg(path, info.absolutePath()))
                 .SetFParam(QStringLiteral("lpszFilename"), path)
@@ -281,7 +281,7 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         }
         if (info.isDir()) {
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QStringLiteral("VantroMgr::Factory"))
+                .Module_(QELPEVENT_MODULE)
                 .Message(QStringLiteral("Cannot create store file \"%1\": a folder of that name exists").arg(path))
                 .SetFParam(QStringLiteral("lpszFilename"), path)
                 .SetLast();
@@ -345,7 +345,7 @@ bool VantroMgr::Save(const QString& path, bool compact)
     QString step;
     if (!VantroMgr_detail::AtomicWrite(target, fill, err, step)) {
         return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("VantroMgr::Save"))
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(target, step))
             .Advice(QStringLiteral("The previous file was left as it is"))
             .SetFParam(QStringLiteral("lpszFilename"), target)
@@ -389,7 +389,7 @@ bool VantroMgr::IsValid() const
 {
     if (Dovra_detail::RootOf(m_root.node()) != m_root.node() || Dovra_detail::MgrOf(m_root.node()) != this) {
         return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("VantroMgr::AssertValid"))
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("Store \"%1\": the root is not linked to its store").arg(m_filename))
             .SetLast();
     }
@@ -404,7 +404,7 @@ DovraField VantroMgr::Qelpos2Object(Qelpos position, int raise) const
         return f;
     if (raise) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("VantroMgr::Qelpos2Object"))
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("Position %1 is not an item of store \"%2\"").arg(position).arg(GetRootname()))
             .Throw();
     }

@@ -143,7 +143,6 @@ bool Vantro_ClipboardDecode(const QByteArray& payload, DovraField& out, QString*
 bool Vantro_Copy2Clipboard(QObject* window, UINT format, const DovraField& field)
 {
     (void)window;   // the clipboard of Qt belongs to the application, not to a window
-    const QString module = QStringLiteral("Vantro_Copy2Clipboard");
     const QString mime = Vantro_ClipboardMimeType(format);
     QClipboard* clipboard = DovrauiClipboard_detail::Clipboard();
     QString problem;
@@ -161,7 +160,7 @@ bool Vantro_Copy2Clipboard(QObject* window, UINT format, const DovraField& field
     }
     if (!problem.isEmpty()) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
+            .Module_(QELPEVENT_MODULE)
             .Message(problem)
             .SetFParam(QStringLiteral("uiFormat"), unsigned(format))
             .Cancel();
@@ -187,7 +186,7 @@ DovraField Vantro_Clipboard2Paste(QObject* window, UINT format)
     QString why;
     if (!Vantro_ClipboardDecode(data->data(mime), field, &why)) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("Vantro_Clipboard2Paste"))
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("Clipboard content refused"))
             .Message(why)
             .Advice(QStringLiteral("Paste abandoned"))
@@ -205,7 +204,7 @@ bool CWnd_CopyImage2Clipboard(QWidget* window, int flags)
     const QImage image = window ? window->grab().toImage() : QImage();
     if (!clipboard || image.isNull()) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("CWnd_CopyImage2Clipboard"))
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("No window image to copy"))
             .Cancel();
         return false;

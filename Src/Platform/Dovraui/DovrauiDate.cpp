@@ -43,15 +43,10 @@ int DaysInMonth(int y, int m)
     return m == 2 && IsLeap(y) ? 29 : days[m - 1];
 }
 
-bool InRange(DATE d)
-{
-    return std::isfinite(d) && d >= MIN_DATE && d < MAX_DATE + 1.0;
-}
-
 // Linear day number and second of the day of a DATE, rounded to the second.
 bool Split(DATE date, int64_t& dayNumber, int& secondOfDay)
 {
-    if (!InRange(date))
+    if (!DATE_InRange(date))
         return false;
     const double linear = DATE2Normalised(date);
     int64_t day = int64_t(std::floor(linear));
@@ -233,6 +228,16 @@ int SystemTimeToVariantTime(const SYSTEMTIME* st, DATE* date)
     return 1;
 }
 
+bool DATE_InRange(DATE date)
+{
+    if (!std::isfinite(date))
+        return false;
+    // On the linear count: before the epoch the raw number of a time of day lies
+    // below its day's midnight.
+    const double linear = DATE2Normalised(date);
+    return linear >= MIN_DATE && linear < MAX_DATE + 1.0;
+}
+
 double DATE2Normalised(DATE date)
 {
     if (!(date < 0.0))
@@ -253,7 +258,7 @@ DATE Normalised2DATE(double normalised)
 }
 
 COleDateTime::COleDateTime(DATE date)
-    : m_dt(date), m_status(DovrauiDate_detail::InRange(date) ? valid : invalid)
+    : m_dt(date), m_status(DATE_InRange(date) ? valid : invalid)
 {
 }
 

@@ -34,6 +34,10 @@ inline constexpr DATE MAX_DATE = 2958465.0;   // the last day; its times are val
 // Half a second in days: dates closer than this are the same instant.
 inline constexpr double HALF_SECOND = 5.787037037037037e-6;
 
+// True for a finite DATE inside the range, any time of day of its first and last
+// day included (0100-01-01 12:00 is -657434.5, below MIN_DATE as a raw number).
+bool DATE_InRange(DATE date);
+
 // DATE to calendar fields, rounded to the nearest second (wMilliseconds 0).
 // Returns 1, or 0 (fields untouched) for a value outside the range or not a number.
 int VariantTimeToSystemTime(DATE date, SYSTEMTIME* st);

@@ -58,15 +58,14 @@ bool Vantro_IsWebAddress(const QString& address, QUrl* url)
 
 bool CWndApp_PostHtmlURL(const QString& address, int external)
 {
-    const QString module = QStringLiteral("CWndApp_PostHtmlURL");
     QUrl url;
     if (!Vantro_IsWebAddress(address, &url)) {
-        DovrauiWeb_detail::ReportRefused(module, address);
+        DovrauiWeb_detail::ReportRefused(QELPEVENT_MODULE, address);
         return false;
     }
     if (g_uiWM_PostHtmlURL == 0 || !Vantro_ThreadMessageTarget()) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
+            .Module_(QELPEVENT_MODULE)
             .Message(QStringLiteral("No receiver for web page requests"))
             .SetFParam(QStringLiteral("lpszURL"), address.left(2048))
             .Cancel();

@@ -70,7 +70,7 @@ Qelpevent QelpeerMsg::ExtractQelpevent(QAnyStringView) const
     if (m_event)
         return *m_event;
     return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-        .Module_(QStringLiteral("QelpeerMsg::ExtractQelpevent"))
+        .Module_(QELPEVENT_MODULE)
         .Message(QStringLiteral("Unknown error"));
 }
 

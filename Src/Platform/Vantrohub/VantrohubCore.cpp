@@ -167,22 +167,15 @@ private:
     unsigned m_tid = 0;
 };
 
-void ReportCurrent(const QString& module)
-{
-    Qelpevent_FromCurrent(module).Cancel(true);
-}
-
 int InvokeMsg(QelpeerTarget* obj, unsigned target, const Qelp_MSGMAP::Entry& entry, QelpeerMsg* msg,
               VantrohubCore::Job& job)
 {
     Current cur{&job, target, msg, &entry, nullptr};
     CurrentScope scope(&cur);
-    try {
-        return entry.Call(obj, msg);
-    } catch (...) {
-        ReportCurrent(QStringLiteral("Vantrohub::Dispatch(%1)").arg(msg->GetName()));
-        return 1;   // the handler took the message, then failed
-    }
+    int result = 1;   // a handler that fails has taken the message
+    Qelpevent_Guard([msg] { return QStringLiteral("Vantrohub::Dispatch(%1)").arg(msg->GetName()); },
+                    [&] { result = entry.Call(obj, msg); });
+    return result;
 }
 
 const Qelp_MSGMAP::Entry* SelectEntry(const Qelp_MSGMAP* map, const QelpeerMsg& msg)
@@ -302,14 +295,12 @@ void RunSinkJob(VantrohubCore::Job& job)
     }
     Current cur{&job, job.target, nullptr, nullptr, entry};
     CurrentScope scope(&cur);
-    try {
+    Qelpevent_Guard([&job] { return QStringLiteral("Vantrohub::Sink(%1)").arg(job.code); }, [&] {
         if (entry->fwl && entry->invokeFWL)
             entry->invokeFWL(use.obj(), entry->fwl, job.hasField ? &job.field : nullptr, job.wParam, job.lParam);
         else if (entry->wl && entry->invokeWL)
             entry->invokeWL(use.obj(), entry->wl, job.wParam, job.lParam);
-    } catch (...) {
-        ReportCurrent(QStringLiteral("Vantrohub::Sink(%1)").arg(job.code));
-    }
+    });
 }
 
 void PumpMain(std::shared_ptr<VantrohubCore::Pump> p)
@@ -317,11 +308,7 @@ void PumpMain(std::shared_ptr<VantrohubCore::Pump> p)
     t_threadId = p->id;
     t_pump = p.get();
     if (p->worker) {
-        try {
-            p->worker();
-        } catch (...) {
-            ReportCurrent(QStringLiteral("Vantrohub::Pump(%1)").arg(p->name));
-        }
+        Qelpevent_Guard([&p] { return QStringLiteral("Vantrohub::Pump(%1)").arg(p->name); }, p->worker);
     } else {
         auto& s = VantrohubCore::S();
         std::unique_lock<std::mutex> lock(s.mu);
@@ -749,11 +736,7 @@ int CWnd_OnQelpeerTarget(WPARAM wParam, LPARAM /*lParam*/)
         s.uiJobs.erase(it);
         ++s.uiRunning;
     }
-    try {
-        RunJob(*job);
-    } catch (...) {
-        VantrohubCore_detail::ReportCurrent(QStringLiteral("CWnd_OnQelpeerTarget"));
-    }
+    Qelpevent_Guard(QStringLiteral("CWnd_OnQelpeerTarget"), [&job] { RunJob(*job); });
     job.reset();
     std::lock_guard<std::mutex> lock(S().mu);
     --S().uiRunning;

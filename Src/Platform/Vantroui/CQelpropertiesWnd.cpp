@@ -974,7 +974,7 @@ void CQelpropertiesWnd::EmptyPropList()
     retireSink();
     m_owner = nullptr;
     m_guid = QUuid();
-    m_code = kQelpropsSinkCode;
+    m_code = SNK_Properties;
     m_combo->clear();
     m_strWikiURL.clear();
     m_strUTube1URL.clear();

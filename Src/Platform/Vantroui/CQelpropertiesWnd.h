@@ -5,7 +5,7 @@
 //
 // A list is started by its owner with CreatePropList(owner, guid, code): the
 // pane empties itself, and every later edit of a row of that list goes back to
-// the owner as a sink call of `code` (3057). The rows are bound
+// the owner as a sink call of `code` (SNK_Properties). The rows are bound
 // to the owner's data-tree items; an edit writes the new value into the bound
 // item (so a member bound to the same item sees it at once) and then posts the
 // call with a copy of the item: its name, its new value, its attributes and
@@ -30,6 +30,7 @@
 // the row editors of the grid call too.
 #include "DovraField.h"
 #include "DovrauiMessage.h"
+#include "VantrouiCodes.h"
 
 #include <QDockWidget>
 #include <QList>
@@ -46,9 +47,6 @@ class QComboBox;
 class QLabel;
 class QToolButton;
 class QelpeerTarget;
-
-// The sink code of property edits (the chart library names it SNK_Properties).
-inline constexpr unsigned kQelpropsSinkCode = 3057;
 
 // The GUID a property edit carries in its wParam and lParam.
 QUuid Qelprops_GUIDFromParams(WPARAM wParam, LPARAM lParam);
@@ -230,9 +228,9 @@ public:
     // --- lists ---------------------------------------------------------------------
     // Empties the pane and starts a list owned by `owner` (edits go to it as
     // sink `code`). False for a null owner (the pane is emptied all the same).
-    bool CreatePropList(QelpeerTarget* owner, const QUuid& guid, unsigned code = kQelpropsSinkCode);
+    bool CreatePropList(QelpeerTarget* owner, const QUuid& guid, unsigned code = SNK_Properties);
     // The same, spelled with the window first.
-    static bool CreatePropList(CQelpropertiesWnd* wnd, QelpeerTarget* owner, const QUuid& guid, unsigned code = kQelpropsSinkCode);
+    static bool CreatePropList(CQelpropertiesWnd* wnd, QelpeerTarget* owner, const QUuid& guid, unsigned code = SNK_Properties);
     // Removes every row, the caption and the owner.
     void EmptyPropList();
     // Empties the pane when it shows a list of this owner.
@@ -337,7 +335,7 @@ private:
     CMFCPropertyGridProperty* m_lastHeading = nullptr;
     QelpeerTarget* m_owner = nullptr;
     QUuid m_guid;
-    unsigned m_code = kQelpropsSinkCode;
+    unsigned m_code = SNK_Properties;
     unsigned m_sink = 0;                 // the shown list's sink
     std::vector<unsigned> m_oldSinks;    // sinks of lists shown before
     quint64 m_edits = 0;

@@ -10,20 +10,20 @@ std::optional<QByteArray> CFile_Load2Memory(const QString& path, qint64 maxBytes
 {
     const QFileInfo info(path);
     if (!info.exists() || !info.isFile()) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Load2Memory")
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File not found").Message(path).SetLast();
         return std::nullopt;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Load2Memory")
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File cannot be opened for reading").Message(path)
             .HResult(file.error(), file.errorString()).SetLast();
         return std::nullopt;
     }
     const qint64 size = file.size();
     if (maxBytes >= 0 && size > maxBytes) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Load2Memory")
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File exceeds the maximum size of %lld bytes", static_cast<long long>(maxBytes))
             .Message(path).SetFParam("Size", static_cast<long long>(size)).SetLast();
         return std::nullopt;
@@ -32,13 +32,13 @@ std::optional<QByteArray> CFile_Load2Memory(const QString& path, qint64 maxBytes
     // still caught.
     const QByteArray bytes = maxBytes >= 0 ? file.read(maxBytes + 1) : file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Load2Memory")
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File read failed").Message(path)
             .HResult(file.error(), file.errorString()).SetLast();
         return std::nullopt;
     }
     if (maxBytes >= 0 && bytes.size() > maxBytes) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Load2Memory")
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File exceeds the maximum size of %lld bytes", static_cast<long long>(maxBytes))
             .Message(path).SetLast();
         return std::nullopt;
@@ -49,23 +49,23 @@ std::optional<QByteArray> CFile_Load2Memory(const QString& path, qint64 maxBytes
 bool CFile_Memory2File(const QString& path, const void* bytes, qint64 length)
 {
     if (length < 0 || (length > 0 && !bytes)) {
-        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Memory2File")
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("Invalid buffer").Message(path).SetLast();
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
-        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Memory2File")
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File cannot be opened for writing").Message(path)
             .HResult(file.error(), file.errorString()).SetLast();
     }
     if (length > 0 && file.write(static_cast<const char*>(bytes), length) != length) {
         file.cancelWriting();
-        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Memory2File")
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File write failed").Message(path)
             .HResult(file.error(), file.errorString()).SetLast();
     }
     if (!file.commit()) {
-        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_("CFile_Memory2File")
+        return Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
             .Message("File write failed").Message(path)
             .HResult(file.error(), file.errorString()).SetLast();
     }

@@ -242,6 +242,7 @@ void CMainFrame::BuildRibbon()
         action->setCheckable(item.checkable);
         const int id = item.id;
         action->setData(id);
+        action->setStatusTip(QStringLiteral("Empty"));   // commands without a prompt of their own
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions.insert(id, action);
         if (!item.category)
@@ -520,7 +521,9 @@ void CMainFrame::OnApplicationLook(int id)
             if (look.id == id)
                 QApplication::setPalette(PaletteOf(look));
     }
-    QSettings().setValue(kLookKey, id);
+    QSettings settings;
+    if (settings.value(kLookKey).toInt() != id || !settings.contains(kLookKey))
+        settings.setValue(kLookKey, id);
     if (m_wndOutput)
         m_wndOutput->UpdateFonts();
     update();

@@ -1,7 +1,6 @@
 #include "CVantrodeskApp.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
-#include "CVantroHtmlView.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
@@ -10,6 +9,7 @@
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "VantroConsole.h"
+#include "VantroWebLoader.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
@@ -124,7 +124,7 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
             .Throw();
     });
     RegisterTemplate(VantroTemplate::WebPage, [](const QString& address) -> QWidget* {
-        return CVantroHtmlView::Open(address);
+        return Vantro_OpenWebView(address);
     });
 
     m_pMainWnd = new CMainFrame(*this);

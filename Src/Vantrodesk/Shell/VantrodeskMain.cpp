@@ -34,12 +34,16 @@ int VantrodeskMain(int argc, char** argv)
 {
     QElapsedTimer clock;
     clock.start();
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication qapp(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Vantrodesk"));
     Vantrodesk_InstallReporter();
 
+    const bool trace = qEnvironmentVariableIntValue("VANTRODESK_TRACE_STARTUP") == 1;
+    if (trace)
+        std::printf("application %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
     int code = 1;
     try {
         CVantrodeskApp app;
@@ -47,7 +51,9 @@ int VantrodeskMain(int argc, char** argv)
             app.ExitInstance();
             return 1;
         }
-        if (qEnvironmentVariableIntValue("VANTRODESK_TRACE_STARTUP") == 1)
+        if (trace)
+            std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        if (trace)
             app.MainFrame()->OnFirstPaint = [&clock] {
                 std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
                 std::fflush(stdout);
@@ -55,6 +61,7 @@ int VantrodeskMain(int argc, char** argv)
             };
         code = QApplication::exec();
         const int exitCode = app.ExitInstance();
+
         if (code == 0)
             code = exitCode;
     } catch (const Qelpevent& event) {

@@ -2,9 +2,10 @@
 // The program's entry: makes the QApplication, runs the application object's
 // start-up, the event loop and its shut-down, and returns the exit code.
 //
-// Environment: VANTRODESK_TRACE_STARTUP=1 prints "first paint <ms> ms" on
-// standard output when the main window first paints, and then quits (for the
-// start-up benchmark).
+// Environment: VANTRODESK_TRACE_STARTUP=1 prints the times (from the start of
+// main) when the application object is made, when start-up is done and
+// "first paint <ms> ms" when the main window first paints, and then quits
+// (for the start-up benchmark).
 #include <QString>
 
 int VantrodeskMain(int argc, char** argv);

@@ -1,11 +1,11 @@
-#include "GraphDSeriesOHLCv.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GDIpHelpers.h"
-#include "GraphAxis.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
 #include "Vantrohub.h"
 
 #include <QPaintEngine>
@@ -15,7 +15,6 @@
 #include <typeinfo>
 
 namespace GraphDSeriesOHLCv_detail {
-inline constexpr unsigned kSinkLastBar = 2834;
 inline constexpr int kLabelPriority = 10001;
 
 inline bool has(double v) { return v > -DBL_MAX; }
@@ -637,7 +636,7 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
     if (m_sinkId && VantroSinkIsValid(m_sinkId)) {
         const DovraField record(QStringLiteral("OHLCv"),
                                 DovraData(&m_lastBar, qsizetype(sizeof m_lastBar), DovraType_Blob));
-        PostVantroSink(m_sinkId, GraphDSeriesOHLCv_detail::kSinkLastBar, nullptr, &record, WPARAM(this), 0);
+        PostVantroSink(m_sinkId, SNK_ChartNotn, nullptr, &record, WPARAM(this), 0);
     }
 }
 

@@ -5,12 +5,12 @@
 // previous close, full-body bars), computes the Heikin-Ashi values, gives the price
 // pane its Y range, shows the price read-out under the cursor, answers price values
 // by name for scripts and reports the last bar drawn to the legend window (sink code
-// 2834) after each paint. The overlays of the price pane take their bars from it
+// SNK_ChartNotn) after each paint. The overlays of the price pane take their bars from it
 // (AppendIntoOHLCv).
 //
 // Its legend label "OHLC" (GraphLabelOHLC) is made on the first calculation and
 // holds the colours and widths per draw style; without that label nothing is drawn.
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphDSeries.h"
 
 class GraphLabel;
 class GraphLabelOHLC;
@@ -66,7 +66,7 @@ int OHLCv_TrendCode(double previousClose, double open, double close);
 int OHLCv_BodyCode(double open, double high, double low, double close);
 
 // The seven doubles posted to the legend window after each paint: a 56-byte blob field
-// "OHLCv" of notice 2834 (wParam: the series, only as an identity; lParam: 0).
+// "OHLCv" of notice SNK_ChartNotn (wParam: the series, only as an identity; lParam: 0).
 struct SOHLCvLastBar
 {
     double firstDate = 0.0;   // first drawn date (line style only)
@@ -152,7 +152,7 @@ private:
 
     DovraField m_ohlcvProps;
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
-    SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice 2834
+    SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     // The items of one unit in list order, gathered once for both passes of a unit's
     // recalculation (empty, of no unit, outside it).
     std::vector<SOHLCvItem*> m_unitItems;

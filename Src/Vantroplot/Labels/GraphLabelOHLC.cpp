@@ -1,8 +1,8 @@
-#include "GraphLabelOHLC.h"
+#include "Labels/GraphLabelOHLC.h"
 
 #include "CQelpropertiesWnd.h"
-#include "GraphDSeries.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QPainter>
 

@@ -14,21 +14,13 @@
 //   - SetDrawStyle latches again after storing a new style.
 // Pens change only when the draw style changes: an edit of a colour or width reaches
 // the current values (and the legend) at once and the pens at the next style change.
-#include "GraphLabel.h"
+#include "ObjectModel/GraphLabel.h"
 
 class GraphDSeries;
 
 class GraphLabelOHLC : public GraphLabel
 {
 public:
-    // Style commands of the label's menu (served by the price chart window).
-    static constexpr unsigned ID_HiLo = 32788;
-    static constexpr unsigned ID_OHLC = 32811;
-    static constexpr unsigned ID_Candles = 32812;
-    static constexpr unsigned ID_HeikinAshi = 33531;
-    static constexpr unsigned ID_Line = 32813;
-    static constexpr unsigned ID_PercentChange = 32814;
-
     explicit GraphLabelOHLC(GraphDSeries* owner);
     ~GraphLabelOHLC() override;
 

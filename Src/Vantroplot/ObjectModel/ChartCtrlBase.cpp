@@ -1,9 +1,9 @@
-#include "ChartCtrlBase.h"
+#include "ObjectModel/ChartCtrlBase.h"
 
-#include "GraphAxis.h"
-#include "GraphAxisPeriod.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
 
 #include <QPainter>
 #include <algorithm>

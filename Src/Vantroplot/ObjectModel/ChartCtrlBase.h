@@ -9,7 +9,7 @@
 //
 // The headless harness (GraphHarness.h) uses this base directly: a chart without a
 // window that paints its pane into an image.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include <vector>
 
 class QPainter;

@@ -1,4 +1,4 @@
-#include "GDIpHelpers.h"
+#include "ObjectModel/GDIpHelpers.h"
 #include "Qelpevent.h"
 #include <QFontMetricsF>
 #include <QPolygon>

@@ -7,7 +7,7 @@
 // the widest line by the number of lines times the line spacing ("font height"),
 // with the box's top-left corner at the drawing point.
 #include "DovrauiRecords.h"
-#include "EPUnits.h"
+#include "ObjectModel/EPUnits.h"
 #include <QBrush>
 #include <QFont>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "GraphAnnotationBase.h"
+#include "ObjectModel/GraphAnnotationBase.h"
 
-#include "GraphForm.h"
+#include "ObjectModel/GraphForm.h"
 
 #include <QPainter>
 

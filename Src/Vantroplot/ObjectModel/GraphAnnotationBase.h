@@ -7,7 +7,7 @@
 // Ownership: a chart control creates a set with one reference, attaches it (the
 // pane adds one) and releases its own. The pane releases tool sets and markups and
 // deletes curve sets (it holds their only reference).
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include <vector>
 
 class QPainter;

@@ -1,8 +1,8 @@
-#include "GraphAxis.h"
+#include "ObjectModel/GraphAxis.h"
 #include "DovrauiWaitCursor.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -214,7 +214,7 @@ bool isNumberType(int type)
 const Qelp_SNKMAP* GraphAxis::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(3057, &GraphAxis::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_Properties, &GraphAxis::On_VantroProperties),
     });
     return &map;
 }
@@ -1305,7 +1305,7 @@ void GraphAxis::OnDAxisProperties()
     CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
     if (!pane || pane->IsPropList(m_guid))
         return;
-    pane->CreatePropList(this, m_guid, GraphAxis_SinkProperties);
+    pane->CreatePropList(this, m_guid, SNK_Properties);
     LatchWithQelpropsWnd(pane, nullptr);
     pane->ExpandAll(true);
 }
@@ -1408,24 +1408,24 @@ namespace GraphAxis_detail {
 QMenu* buildAxisMenu(QObject* owner, QWidget* parent)
 {
     const VantroMenuItem sep{};
-    const VantroMenuItem copy{IDM_ObjectCopy, QStringLiteral("Copy"), {}};
-    const VantroMenuItem paste{IDM_ObjectPaste, QStringLiteral("Paste"), {}};
-    const VantroMenuItem dyn{IDM_ScaleDynamic, QStringLiteral("Dynamic Scaling"), {}};
-    const VantroMenuItem ser{IDM_ScaleSeries, QStringLiteral("DSeries Scaling"), {}};
-    const VantroMenuItem man{IDM_ScaleManual, QStringLiteral("Manual Scaling"), {}};
-    const VantroMenuItem props{IDM_AxisProperties, QStringLiteral("Properties..."), {}};
-    const VantroMenuItem logProps{IDM_LogProperties, QStringLiteral("Properties..."), {}};
+    const VantroMenuItem copy{ID_ObjectCopy, QStringLiteral("Copy"), {}};
+    const VantroMenuItem paste{ID_ObjectPaste, QStringLiteral("Paste"), {}};
+    const VantroMenuItem dyn{ID_ScaleDynamic, QStringLiteral("Dynamic Scaling"), {}};
+    const VantroMenuItem ser{ID_ScaleSeries, QStringLiteral("DSeries Scaling"), {}};
+    const VantroMenuItem man{ID_ScaleManual, QStringLiteral("Manual Scaling"), {}};
+    const VantroMenuItem props{ID_AxisProperties, QStringLiteral("Properties..."), {}};
+    const VantroMenuItem logProps{ID_LogProperties, QStringLiteral("Properties..."), {}};
     const std::vector<VantroMenuItem> items = {
-        {IDM_DrawingAxis, QStringLiteral("DrawingAxis(0)"), {}},
-        {0, QStringLiteral("PeriodAxis(1)"), {copy, paste, sep, {IDM_PeriodProperties, QStringLiteral("Properties..."), {}}}},
+        {ID_DrawingAxis, QStringLiteral("DrawingAxis(0)"), {}},
+        {0, QStringLiteral("PeriodAxis(1)"), {copy, paste, sep, {ID_PeriodProperties, QStringLiteral("Properties..."), {}}}},
         {0, QStringLiteral("LinearAxis(2)"), {dyn, ser, man, sep, copy, paste, sep, props}},
         {0, QStringLiteral("LogAxis(3)"), {dyn, ser, man, sep, copy, paste, sep, logProps}},
         {0, QStringLiteral("LogLinearAxis(4)"),
-         {{IDM_LogLinear, QStringLiteral("Linear"), {}}, {IDM_LogLogarithmic, QStringLiteral("Logarithmic"), {}}, sep, dyn,
+         {{ID_LogLinear, QStringLiteral("Linear"), {}}, {ID_LogLogarithmic, QStringLiteral("Logarithmic"), {}}, sep, dyn,
           ser, man, sep, copy, paste, sep, logProps}},
         {0, QStringLiteral("PFigurePeriodAxis(5)"), {copy, paste, sep, props}},
         {0, QStringLiteral("PFigureLinearAxis(6)"), {copy, paste, sep, props}},
-        {0, QStringLiteral("StaticLinearAxis(7)"), {{IDM_ScaleDynamic, QStringLiteral("Static Limits"), {}}, sep, copy, paste, sep, props}},
+        {0, QStringLiteral("StaticLinearAxis(7)"), {{ID_ScaleDynamic, QStringLiteral("Static Limits"), {}}, sep, copy, paste, sep, props}},
     };
     return VantroMenu_Build(items, owner, parent);
 }
@@ -1445,17 +1445,17 @@ QMenu* GraphAxis::DoContextMenu(QWidget* window, const QPoint&)
 void GraphAxis::OnDAxisContextRange(unsigned command)
 {
     switch (command) {
-    case IDM_ScaleDynamic:
+    case ID_ScaleDynamic:
         SetStyle(GAS_ScaleDynamic, GAS_ScaleMask);
         break;
-    case IDM_ScaleSeries:
+    case ID_ScaleSeries:
         SetStyle(GAS_ScaleSeries, GAS_ScaleMask);
         break;
-    case IDM_ScaleManual:
+    case ID_ScaleManual:
         SetStyle(GAS_ScaleManual, GAS_ScaleMask);
         break;
-    case IDM_LogProperties:
-    case IDM_AxisProperties:
+    case ID_LogProperties:
+    case ID_AxisProperties:
         OnDAxisProperties();
         return;
     default:
@@ -1469,17 +1469,17 @@ void GraphAxis::OnUpdateDAxisContextRange(VantroCmdUI& ui)
 {
     const unsigned style = GetStyle();
     switch (ui.m_nID) {
-    case IDM_ScaleDynamic:
-    case IDM_ScaleSeries:
-    case IDM_ScaleManual: {
-        const unsigned bit = ui.m_nID == IDM_ScaleDynamic ? GAS_ScaleDynamic
-                             : ui.m_nID == IDM_ScaleSeries ? GAS_ScaleSeries : GAS_ScaleManual;
+    case ID_ScaleDynamic:
+    case ID_ScaleSeries:
+    case ID_ScaleManual: {
+        const unsigned bit = ui.m_nID == ID_ScaleDynamic ? GAS_ScaleDynamic
+                             : ui.m_nID == ID_ScaleSeries ? GAS_ScaleSeries : GAS_ScaleManual;
         ui.Enable(true);
         ui.SetRadio((style & bit) != 0);
         break;
     }
-    case IDM_LogProperties:
-    case IDM_AxisProperties:
+    case ID_LogProperties:
+    case ID_AxisProperties:
         ui.Enable(true);
         break;
     default:

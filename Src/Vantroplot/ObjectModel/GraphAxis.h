@@ -22,7 +22,7 @@
 // which DoDraw always ends with: overlapping labels are settled in the queue, the
 // lower level winning and, among equals, the first placed. The queue is one for the
 // process and belongs to the user-interface thread.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 #include <QFont>
@@ -81,25 +81,6 @@ enum : unsigned {
     GAS_ScaleMask = 0x1C0000,
 };
 
-// Commands of the axis menu (4065) and of the chart menus.
-enum : unsigned {
-    IDM_DrawingAxis = 33146,
-    IDM_ObjectCopy = 33182,
-    IDM_ObjectPaste = 33183,
-    IDM_ScaleDynamic = 33581,
-    IDM_ScaleSeries = 33582,
-    IDM_ScaleManual = 33583,
-    IDM_LogLinear = 33584,
-    IDM_LogLogarithmic = 33585,
-    IDM_PeriodProperties = 33586,
-    IDM_LogProperties = 33587,
-    IDM_AxisProperties = 33588,
-    IDM_PeriodAxis = 32808,
-};
-
-// Sink code of the property pane's edits.
-inline constexpr unsigned GraphAxis_SinkProperties = 3057;
-
 // One pending value label.
 struct SAxisLabel
 {
@@ -124,7 +105,7 @@ public:
     GraphAxis(const GraphAxis&) = delete;
     GraphAxis& operator=(const GraphAxis&) = delete;
 
-    // Sink 3057: an edit of the axis' own property list.
+    // Sink SNK_Properties: an edit of the axis' own property list.
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     // --- GraphObject overrides --------------------------------------------------------

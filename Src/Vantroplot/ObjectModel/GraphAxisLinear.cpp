@@ -1,6 +1,6 @@
-#include "GraphAxisLinear.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
 
 #include "CQelpropertiesWnd.h"
 

@@ -7,7 +7,7 @@
 // Settings: the per-axis "GraphAxis" node lives in "AxisLinear[<tag>]" under the
 // owner's node; fonts, annotation pens and tic sizes are shared by every linear
 // axis of a chart under the root's "Globals" / "GraphAxisPS1".
-#include "GraphAxis.h"
+#include "ObjectModel/GraphAxis.h"
 
 #include <cfloat>
 

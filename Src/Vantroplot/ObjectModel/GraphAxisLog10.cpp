@@ -1,7 +1,7 @@
-#include "GraphAxisLog10.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 
@@ -299,9 +299,9 @@ void GraphAxisLog10::DoDraw(QPainter& g)
 
 void GraphAxisLog10::OnDAxisContextRange(unsigned command)
 {
-    if (command == IDM_LogLinear)
+    if (command == ID_LogLinear)
         Log10Subclass(0);
-    else if (command == IDM_LogLogarithmic)
+    else if (command == ID_LogLogarithmic)
         Log10Subclass(1);
     else
         GraphAxisLinear::OnDAxisContextRange(command);
@@ -311,9 +311,9 @@ void GraphAxisLog10::OnDAxisContextRange(unsigned command)
 
 void GraphAxisLog10::OnUpdateDAxisContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID == IDM_LogLinear || ui.m_nID == IDM_LogLogarithmic) {
+    if (ui.m_nID == ID_LogLinear || ui.m_nID == ID_LogLogarithmic) {
         ui.Enable(true);
-        ui.SetRadio((ui.m_nID == IDM_LogLogarithmic) == (GetLog10Subclass() == 1));
+        ui.SetRadio((ui.m_nID == ID_LogLogarithmic) == (GetLog10Subclass() == 1));
         return;
     }
     GraphAxisLinear::OnUpdateDAxisContextRange(ui);

@@ -8,7 +8,7 @@
 // The logarithm needs positive limits: a lower limit at or below 0 (manual
 // scaling from 0, say) is raised to the smallest positive value the data offers;
 // with none, the scale falls back to linear until the data allow a logarithm.
-#include "GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLinear.h"
 
 class GraphAxisLog10 : public GraphAxisLinear
 {

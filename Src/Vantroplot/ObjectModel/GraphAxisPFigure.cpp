@@ -1,5 +1,5 @@
-#include "GraphAxisPFigure.h"
-#include "GDIpHelpers.h"
+#include "ObjectModel/GraphAxisPFigure.h"
+#include "ObjectModel/GDIpHelpers.h"
 
 #include "CQelpropertiesWnd.h"
 

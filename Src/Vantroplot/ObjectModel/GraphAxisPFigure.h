@@ -4,7 +4,7 @@
 // are linear scales fixed to whole units (limits rounded outward to integers, one
 // mark per unit). The axis draws only its marks, title and base line; the box and
 // column labels are the point-and-figure series' (through DoLabel).
-#include "GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLinear.h"
 
 enum PFigureType_e : int { PFigureType_Price = 1, PFigureType_Time = 2 };
 

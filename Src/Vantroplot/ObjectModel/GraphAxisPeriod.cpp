@@ -1,6 +1,6 @@
-#include "GraphAxisPeriod.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisScale.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisScale.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
@@ -474,11 +474,11 @@ int GraphAxisPeriod::NegotiateLabels()
 
 void GraphAxisPeriod::OnDAxisContextRange(unsigned command)
 {
-    if (command == IDM_PeriodAxis) {
+    if (command == ID_PeriodAxis) {
         const unsigned shown = GetStyle() & GAS_LabelsAlways;
         SetStyle(shown ? 0u : unsigned(GAS_LabelsAlways), shown);
         SetRecalcMask(GRM_Labels | GRM_Margins, 0);
-    } else if (command == IDM_PeriodProperties) {
+    } else if (command == ID_PeriodProperties) {
         OnDAxisProperties();
     }
     RecalcLayout(GRM_Scale | GRM_Client);
@@ -487,7 +487,7 @@ void GraphAxisPeriod::OnDAxisContextRange(unsigned command)
 
 void GraphAxisPeriod::OnUpdateDAxisContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID == IDM_PeriodAxis)
+    if (ui.m_nID == ID_PeriodAxis)
         ui.SetCheck((GetStyle() & GAS_LabelsAlways) ? 1 : 0);
 }
 

@@ -11,9 +11,9 @@
 // unit under "PeriodUnits" there, so each unit remembers its own look. The year
 // and quarter pens and tics and the five level fonts are the base's PenAnno1/2,
 // TicAnno1/2 and FontLabel1..5.
-#include "GraphAxis.h"
-#include "EPUnits.h"
-#include "SPeriodStepper.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/EPUnits.h"
+#include "ObjectModel/SPeriodStepper.h"
 
 class GraphAxisPeriod : public GraphAxis
 {

@@ -1,5 +1,5 @@
-#include "GraphAxisScale.h"
-#include "EPUnits.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/EPUnits.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,9 +1,9 @@
-#include "GraphCStack.h"
+#include "ObjectModel/GraphCStack.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include "DovrauiPump.h"
 #include "DovrauiText.h"

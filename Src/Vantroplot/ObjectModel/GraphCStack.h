@@ -7,8 +7,8 @@
 // shared bars (one counted reference), the script variables, and answers the
 // stepping, shade-bar and chart-request calls of expert-advisor scripts. The stack
 // deletes its charts. User-interface thread only.
-#include "GraphObject.h"
-#include "EPUnits.h"
+#include "ObjectModel/GraphObject.h"
+#include "ObjectModel/EPUnits.h"
 #include <map>
 #include <vector>
 
@@ -16,10 +16,6 @@ class ChartCtrlBase;
 class GraphForm;
 class GraphDSeries;
 class GraphOHLCvsDSet;
-
-// Sink codes on "ChartCtrl_Sink".
-inline constexpr unsigned SNK_ChartCtrl = 2829;
-inline constexpr unsigned SNK_DSeriesRecalc = 2846;
 
 class GraphCStack : public GraphObject
 {
@@ -78,7 +74,7 @@ public:
     // ObjectEoD(on) on every series whose tag matches the wildcard.
     void DSeriesEoD(const QString& pattern, int on);
     void ClearEnvironmentals();
-    // Asks the view (sink "ChartCtrl_Sink", code 2829, field "ChartCtrl" with a child
+    // Asks the view (sink "ChartCtrl_Sink", code SNK_ChartCtrl, field "ChartCtrl" with a child
     // "CreateChartCtrl" = name, wParam the stack's script handle) for a missing chart
     // and pumps messages until the request is done. Null when the chart exists already
     // (nothing is posted) or the view did not build it.

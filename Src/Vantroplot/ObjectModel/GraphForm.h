@@ -17,9 +17,9 @@
 // Painting order (the chart control's): DoDraw_Bckground, DoDraw_Shades, DoDraw_Form
 // (axes), DoDraw_Series (then the labels stacked top-left), DoDraw_DTools,
 // DoDraw_Markups, DoDraw_DCurves, DoDraw_Focus. All for the user-interface thread.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiRecords.h"
-#include "EPUnits.h"
+#include "ObjectModel/EPUnits.h"
 #include <vector>
 
 class QPainter;

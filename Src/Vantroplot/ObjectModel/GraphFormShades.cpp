@@ -1,10 +1,10 @@
-#include "GraphFormShades.h"
+#include "ObjectModel/GraphFormShades.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
 #include "DovrauiText.h"
-#include "GraphAxis.h"
-#include "GraphForm.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
 
 #include <QPainter>
 #include <algorithm>

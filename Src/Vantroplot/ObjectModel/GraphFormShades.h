@@ -7,9 +7,9 @@
 // Stored form: the set's node is "DSeriesShades" under the node given to
 // CreateGridProps; each band declares under it an item named by its text holding a
 // 40-byte record (zeros; nothing reads it back).
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiRecords.h"
-#include "EPUnits.h"
+#include "ObjectModel/EPUnits.h"
 #include <cfloat>
 #include <vector>
 

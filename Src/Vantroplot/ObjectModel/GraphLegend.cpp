@@ -1,16 +1,16 @@
-#include "GraphLegend.h"
+#include "ObjectModel/GraphLegend.h"
 #include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
 #include "DovrauiText.h"
-#include "EPUnits.h"
-#include "GDIpHelpers.h"
-#include "GraphForm.h"
+#include "ObjectModel/EPUnits.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -131,9 +131,9 @@ struct LineWriter
 const Qelp_SNKMAP* GraphLegend::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(3057, &GraphLegend::On_VantroProperties),
-        Qelp_SNKMAP::On(2834, &GraphLegend::On_VantroChartNotn),
-        Qelp_SNKMAP::On(2847, &GraphLegend::On_VantroChartEAdvisor),
+        Qelp_SNKMAP::On(SNK_Properties, &GraphLegend::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_ChartNotn, &GraphLegend::On_VantroChartNotn),
+        Qelp_SNKMAP::On(SNK_CtrlEAdvisor, &GraphLegend::On_VantroChartEAdvisor),
     });
     return &map;
 }
@@ -148,12 +148,12 @@ GraphLegend::GraphLegend(LegendMODE mode) : QWidget(nullptr), GraphObject(nullpt
     m_form = new GraphForm(QStringLiteral("Legend"), nullptr);
     RegisterTarget(m_form, QELP_REGID);
 
-    CommandMap().On(33182, [this] { OnObjectCopy(); });
-    CommandMap().OnUpdate(33182, [this](VantroCmdUI& ui) { OnUpdateObjectCopy(ui); });
-    CommandMap().On(33183, [this] { OnObjectPaste(); });
-    CommandMap().OnUpdate(33183, [this](VantroCmdUI& ui) { OnUpdateObjectPaste(ui); });
-    CommandMap().On(ID_LEGEND_PROPERTIES, [this] { OnLegendProperties(); });
-    CommandMap().OnUpdate(ID_LEGEND_PROPERTIES, [](VantroCmdUI& ui) { ui.Enable(true); });
+    CommandMap().On(ID_ObjectCopy, [this] { OnObjectCopy(); });
+    CommandMap().OnUpdate(ID_ObjectCopy, [this](VantroCmdUI& ui) { OnUpdateObjectCopy(ui); });
+    CommandMap().On(ID_ObjectPaste, [this] { OnObjectPaste(); });
+    CommandMap().OnUpdate(ID_ObjectPaste, [this](VantroCmdUI& ui) { OnUpdateObjectPaste(ui); });
+    CommandMap().On(ID_LegendProperties, [this] { OnLegendProperties(); });
+    CommandMap().OnUpdate(ID_LegendProperties, [](VantroCmdUI& ui) { ui.Enable(true); });
 }
 
 GraphLegend::~GraphLegend()
@@ -215,8 +215,8 @@ bool GraphLegend::Create(unsigned style, const RECT& rect, QWidget* parent, unsi
         if (!sink)
             sink = m_chartSink = VantroSinkLookup(QStringLiteral("ChartCtrl_Sink"));
         if (sink) {
-            RegisterWithTargetSink(sink, SNK_LastBar);
-            RegisterWithTargetSink(sink, SNK_EAdvisor);
+            RegisterWithTargetSink(sink, SNK_ChartNotn);
+            RegisterWithTargetSink(sink, SNK_CtrlEAdvisor);
         }
         RecalcLayout(0);
     });
@@ -297,7 +297,7 @@ unsigned GraphLegend::RecalcLayout(unsigned flags)
             if (m_chartSink && VantroSinkIsValid(m_chartSink)) {
                 DovraField notice(QStringLiteral("ChartCtrl"));
                 notice.DeclareItem(QStringLiteral("RecalcLayout"));
-                PostQelpeerSnc(m_chartSink, SNK_RecalcLayout, notice, WPARAM(static_cast<QWidget*>(this)),
+                PostQelpeerSnc(m_chartSink, SNK_ChartCtrl, notice, WPARAM(static_cast<QWidget*>(this)),
                                LPARAM(m_ctrlId));
             }
             m_referenceHeight = h;
@@ -530,7 +530,7 @@ void GraphLegend::OnLegendProperties()
     CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
     if (!pane || pane->IsPropList(m_guid))
         return;
-    if (!pane->CreatePropList(static_cast<GraphObject*>(this), m_guid, 3057))
+    if (!pane->CreatePropList(static_cast<GraphObject*>(this), m_guid, SNK_Properties))
         return;
     LatchWithQelpropsWnd(pane, nullptr);
     pane->ExpandAll(true);

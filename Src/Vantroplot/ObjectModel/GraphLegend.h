@@ -3,22 +3,22 @@
 //
 // Price heading (modes 1, 2): stock code, name and exchange, the copyright stamp,
 // the running expert advisor and the values of the last bar the price series drew
-// (sink 2834 on "ChartCtrl_Sink"). Scan heading (mode 3): the scan's reference date,
+// (sink SNK_ChartNotn on "ChartCtrl_Sink"). Scan heading (mode 3): the scan's reference date,
 // look-back periods, period unit, script and data set.
 //
 // It is a window and a chart element at once, so it takes part in property editing
-// (sink 3057), clipboard copy and the view's sinks. Its settings live in the
+// (sink SNK_Properties), clipboard copy and the view's sinks. Its settings live in the
 // attribute item "Legend" of the view's node: "TitleFont" and "DetailsFont"
 // (96-byte font records); its background is the shared outer brush of the charts'
 // panes ("OBGBrush"). Every font of both headings derives from the title font.
 //
 // A change of the heading's height (title font edits) is announced on the chart sink
-// (code 2829, field "ChartCtrl" with child "RecalcLayout") so the view resizes it.
+// (code SNK_ChartCtrl, field "ChartCtrl" with child "RecalcLayout") so the view resizes it.
 // User-interface thread only.
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include <QUuid>
 #include <QRectF>
 #include <QWidget>
@@ -33,7 +33,7 @@ inline constexpr LegendMODE LegendMODE_OHLCvs = 1;
 inline constexpr LegendMODE LegendMODE_OHLCvs2 = 2;
 inline constexpr LegendMODE LegendMODE_Scan = 3;
 
-// The last-bar record of sink 2834: first drawn date (not read), open, close, high,
+// The last-bar record of sink SNK_ChartNotn: first drawn date (not read), open, close, high,
 // low, volume, date.
 struct SLegendBar
 {
@@ -55,12 +55,6 @@ public:
     // Window styles of Create.
     static constexpr unsigned Style_Child = 0x40000000;
     static constexpr unsigned Style_Visible = 0x10000000;
-    // Sink codes.
-    static constexpr unsigned SNK_LastBar = 2834;
-    static constexpr unsigned SNK_EAdvisor = 2847;
-    static constexpr unsigned SNK_RecalcLayout = 2829;
-    // Command ids of its menu (resource 4002).
-    static constexpr unsigned ID_LEGEND_PROPERTIES = 32787;
 
     explicit GraphLegend(LegendMODE mode);
     ~GraphLegend() override;
@@ -96,7 +90,7 @@ public:
     virtual void DoDraw_Scan(QPainter& g);
     virtual void RecalcProperties() {}
     // Creates the window (class "LegendCtrl_CLASSNAME", name "LegendCtrl"), subscribes
-    // to 2834 and 2847 of "ChartCtrl_Sink" and measures the heading. A child window
+    // to SNK_ChartNotn and SNK_CtrlEAdvisor of "ChartCtrl_Sink" and measures the heading. A child window
     // without a parent cannot be made: reported, false.
     virtual bool Create(unsigned style, const RECT& rect, QWidget* parent, unsigned id);
     virtual void OnPaint();

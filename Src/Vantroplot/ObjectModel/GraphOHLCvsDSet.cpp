@@ -1,6 +1,6 @@
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphDSeries.h"
 #include "Qelpevent.h"
 
 #include <QtEndian>

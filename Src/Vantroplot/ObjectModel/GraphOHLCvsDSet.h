@@ -5,7 +5,7 @@
 // list), latches it into the stack, which latches it into every pane; each pane has
 // the set replay its bars into every series (LoadOHLCvsDSet). The set is
 // reference-counted: the stack and every pane hold one reference.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiDate.h"
 #include <QByteArray>
 #include <cstddef>

@@ -1,4 +1,4 @@
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -82,7 +82,7 @@ void RECT::NormalizeRect()
 const Qelp_SNKMAP* GraphObject::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(3057, &GraphObject::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_Properties, &GraphObject::On_VantroProperties),
     });
     return &map;
 }

@@ -27,6 +27,7 @@
 // All of it is for the user-interface thread only.
 #include "DovraField.h"
 #include "QelpeerTarget.h"
+#include "ObjectModel/VantroplotCodes.h"
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -110,7 +111,7 @@ public:
     GraphObject& operator=(const GraphObject& other);
     ~GraphObject() override;
 
-    // Sink 3057 of the property pane: the base takes it and does nothing.
+    // Sink SNK_Properties of the property pane: the base takes it and does nothing.
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     // --- Virtual operations, in slot order ---------------------------------------

@@ -1,4 +1,4 @@
-#include "SPeriodStepper.h"
+#include "ObjectModel/SPeriodStepper.h"
 
 #include <algorithm>
 #include <cmath>

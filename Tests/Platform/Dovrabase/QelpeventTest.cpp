@@ -173,22 +173,24 @@ struct GuardCase
     const char* name;
     std::function<void()> body;
     bool completes;
-    const char* module;    // expected module of the reported event
-    const char* message;   // expected message
+    const char* module;        // expected module of the reported event
+    const char* message;       // expected message
+    const char* lastResort;    // expected message when every other exception gets one fixed text
+};
+
+const GuardCase kGuardCases[] = {
+    {"completes", [] {}, true, "", "", ""},
+    {"raised event keeps its own module",
+     [] { Qelpevent::MakeEvent(1).Module_("Inner::Work").Message("inner failure").Throw(); },
+     false, "Inner::Work", "inner failure", "inner failure"},
+    {"framework exception gets the handler's module",
+     [] { throw std::runtime_error("disk full"); }, false, "CView::OnPaste", "disk full", "Last resort"},
+    {"anything else", [] { throw 42; }, false, "CView::OnPaste", "Unknown exception", "Last resort"},
 };
 
 TEST_F(QelpeventTest, GuardCatchesThreeWays)
 {
-    const GuardCase cases[] = {
-        {"completes", [] {}, true, "", ""},
-        {"raised event keeps its own module",
-         [] { Qelpevent::MakeEvent(1).Module_("Inner::Work").Message("inner failure").Throw(); },
-         false, "Inner::Work", "inner failure"},
-        {"framework exception gets the handler's module",
-         [] { throw std::runtime_error("disk full"); }, false, "CView::OnPaste", "disk full"},
-        {"anything else", [] { throw 42; }, false, "CView::OnPaste", "Unknown exception"},
-    };
-    for (const GuardCase& c : cases) {
+    for (const GuardCase& c : kGuardCases) {
         SCOPED_TRACE(c.name);
         QelpeventCapture capture;
         EXPECT_EQ(Qelpevent_Guard("CView::OnPaste", c.body), c.completes);
@@ -201,6 +203,39 @@ TEST_F(QelpeventTest, GuardCatchesThreeWays)
         EXPECT_EQ(events[0].GetModule(), QString::fromUtf8(c.module));
         EXPECT_EQ(events[0].GetMessage(), QString::fromUtf8(c.message));
     }
+}
+
+TEST_F(QelpeventTest, CaptureWithOneTextForEveryOtherException)
+{
+    for (const GuardCase& c : kGuardCases) {
+        SCOPED_TRACE(c.name);
+        QelpeventCapture capture;
+        const std::optional<Qelpevent> e = Qelpevent_Capture("CView::OnPaste", QStringLiteral("Last resort"), c.body);
+        EXPECT_EQ(capture.Count(), 0u);
+        ASSERT_EQ(e.has_value(), !c.completes);
+        if (c.completes)
+            continue;
+        EXPECT_EQ(e->GetModule(), QString::fromUtf8(c.module));
+        EXPECT_EQ(e->GetMessage(), QString::fromUtf8(c.lastResort));
+    }
+}
+
+// A module name composed at run time is built only when the body fails.
+TEST_F(QelpeventTest, ModuleMadeOnlyOnFailure)
+{
+    int made = 0;
+    auto module = [&made] {
+        ++made;
+        return QStringLiteral("Hub::Dispatch(%1)").arg(7);
+    };
+    QelpeventCapture capture;
+    EXPECT_TRUE(Qelpevent_Guard(module, [] {}));
+    EXPECT_EQ(made, 0);
+    EXPECT_FALSE(Qelpevent_Guard(module, [] { throw std::runtime_error("lost"); }));
+    EXPECT_EQ(made, 1);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetModule(), QStringLiteral("Hub::Dispatch(7)"));
+    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("lost"));
 }
 
 TEST_F(QelpeventTest, CaptureAndFromCurrentDoNotReport)
@@ -232,6 +267,60 @@ TEST_F(QelpeventTest, CaptureAndFromCurrentDoNotReport)
     EXPECT_EQ(Qelpevent_catch(&range, true).GetMessage(), QStringLiteral("index 7"));
     EXPECT_EQ(Qelpevent_catch(static_cast<const std::exception*>(nullptr), true).GetMessage(),
               QStringLiteral("Unknown exception"));
+}
+
+// Signatures as g++ 12 and clang++ 14 write __PRETTY_FUNCTION__ (printed from
+// probe functions of these shapes), with the module names read off by hand.
+TEST(QelpeventModuleName, FromCompilerSignatures)
+{
+    const struct
+    {
+        const char* signature;
+        const char* module;
+    } rows[] = {
+        {"void {anonymous}::Anon::m()", "Anon::m"},
+        {"void (anonymous namespace)::freeAnon()", "freeAnon"},
+        {"int N::Outer::Inner::g(int) const", "N::Outer::Inner::g"},
+        {"void Box<T>::put(T) [with T = int]", "Box::put"},
+        {"void Box<int>::put(T) [T = int]", "Box::put"},
+        {"Box<int>::put(int)::<lambda()>", "Box::put"},
+        {"auto Box<int>::put(int)::(anonymous class)::operator()() const [T = int]", "Box::put"},
+        {"static std::map<int, T> Box<T>::make() [with T = int]", "Box::make"},
+        {"A::A()", "A::A"},
+        {"A::~A()", "A::~A"},
+        {"A::operator bool() const", "A::operator bool"},
+        {"bool A::operator bool() const", "A::operator bool"},
+        {"bool A::operator()(int)", "A::operator()"},
+        {"A& A::operator<<(int)", "A::operator<<"},
+        {"A &A::operator<<(int)", "A::operator<<"},
+        {"bool A::operator<(const A &) const", "A::operator<"},
+        {"const std::string& A::name() const", "A::name"},
+        {"const std::string &A::name() const", "A::name"},
+        {"std::optional<int> Load(const char*, long int)", "Load"},
+        {"Load(const char*, long int)::<lambda(int)>", "Load"},
+        {"auto Load(const char *, long)::(anonymous class)::operator()(int) const", "Load"},
+        {"void (* FnPtr())(int)", "FnPtr"},
+        {"void (*FnPtr())(int)", "FnPtr"},
+        {"bool VantroMgr::IsValid() const", "VantroMgr::IsValid"},
+        {"main", "main"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(Qelpevent_ModuleName(r.signature), QString::fromUtf8(r.module)) << r.signature;
+}
+
+struct ModuleProbe
+{
+    QString Here() const { return QELPEVENT_MODULE; }
+    QString InLambda() const
+    {
+        return [] { return QELPEVENT_MODULE; }();
+    }
+};
+
+TEST(QelpeventModuleName, MacroNamesTheEnclosingFunction)
+{
+    EXPECT_EQ(ModuleProbe().Here(), QStringLiteral("ModuleProbe::Here"));
+    EXPECT_EQ(ModuleProbe().InLambda(), QStringLiteral("ModuleProbe::InLambda"));
 }
 
 TEST_F(QelpeventTest, FieldsRoundTrip)

@@ -167,6 +167,24 @@ TEST_F(VantroMgrFile, CreateSaveAndOpenRoundTrip)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Folio.Vdeskpfo"}));
 }
 
+// A root that lost its link to the store fails the check, named by the check itself.
+TEST_F(VantroMgrFile, ValidityCheckNamesItself)
+{
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(Path("Folio.Vdeskpfo"), 2, 2024, 0));
+    ASSERT_TRUE(mgr);
+    Dovra_detail::Node* root = mgr->GetRoot().node();
+    Dovra_detail::SetMgr(root, nullptr);
+    ClearQelpevent();
+    EXPECT_FALSE(mgr->IsValid());
+    ASSERT_NE(GetQelpevent(), nullptr);
+    EXPECT_EQ(GetQelpevent()->GetModule(), QStringLiteral("VantroMgr::IsValid"));
+    EXPECT_TRUE(GetQelpevent()->GetMessage().contains(QStringLiteral("not linked")));
+    Dovra_detail::SetMgr(root, mgr.get());
+    ClearQelpevent();
+    EXPECT_TRUE(mgr->IsValid());
+    EXPECT_EQ(GetQelpevent(), nullptr);
+}
+
 TEST_F(VantroMgrFile, DataStoreModeIsKeptInTheFile)
 {
     const QString path = Path("Vdeskzqs.Vdeskroot");
@@ -529,6 +547,9 @@ TEST_F(VantroMgrFile, PositionsBelongToTheirStore)
     EXPECT_FALSE(b->IsField(p));
     EXPECT_EQ(item.GetMgr(), a.get());
     EXPECT_THROW(b->Qelpos2Object(p, 1), Qelpevent);
+    const std::optional<Qelpevent> refused = Qelpevent_Capture("", [&] { b->Qelpos2Object(p, 1); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->GetModule(), QStringLiteral("VantroMgr::Qelpos2Object"));
     item.Drop();
     EXPECT_TRUE(a->Qelpos2Object(p).IsVoid());                  // no longer in the store
     EXPECT_EQ(item.GetMgr(), nullptr);

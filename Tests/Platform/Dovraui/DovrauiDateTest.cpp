@@ -29,24 +29,49 @@ const ConversionCase kConversions[] = {
     {1899, 12, 30, 12, 0, 0, 0.5, 6},
     {1800, 1, 1, 18, 0, 0, -36522.75, 3},
     {1752, 9, 14, 8, 30, 15, -53797.35434027778, 4},
+    // Times of day on the first and on the last day of the range.
     {100, 1, 1, 0, 0, 0, -657434.0, 5},
+    {100, 1, 1, 0, 0, 1, -657434.0000115741, 5},
+    {100, 1, 1, 12, 0, 0, -657434.5, 5},
+    {100, 1, 1, 23, 59, 59, -657434.9999884259, 5},
+    {9999, 12, 31, 0, 0, 0, 2958465.0, 5},
+    {9999, 12, 31, 12, 0, 0, 2958465.5, 5},
     {9999, 12, 31, 23, 59, 59, 2958465.999988426, 5},
     {1970, 1, 1, 0, 0, 0, 25569.0, 4},
     {2026, 12, 14, 5, 30, 0, 46370.229166666664, 1},
     {1600, 2, 29, 23, 0, 0, -109512.95833333333, 2},
 };
 
+// The calendar fields of a row, and the check that a conversion gave them back.
+SYSTEMTIME FieldsOf(const ConversionCase& c)
+{
+    SYSTEMTIME st;
+    st.wYear = uint16_t(c.y);
+    st.wMonth = uint16_t(c.m);
+    st.wDay = uint16_t(c.d);
+    st.wHour = uint16_t(c.h);
+    st.wMinute = uint16_t(c.mi);
+    st.wSecond = uint16_t(c.s);
+    return st;
+}
+
+void ExpectFields(const SYSTEMTIME& st, const ConversionCase& c)
+{
+    EXPECT_EQ(st.wYear, c.y);
+    EXPECT_EQ(st.wMonth, c.m);
+    EXPECT_EQ(st.wDay, c.d);
+    EXPECT_EQ(st.wHour, c.h);
+    EXPECT_EQ(st.wMinute, c.mi);
+    EXPECT_EQ(st.wSecond, c.s);
+    EXPECT_EQ(st.wDayOfWeek, c.dayOfWeek);
+    EXPECT_EQ(st.wMilliseconds, 0);
+}
+
 TEST(DovrauiDate, SystemTimeToVariantTimeMatchesTable)
 {
     for (const auto& c : kConversions) {
         SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " " << c.h << ":" << c.mi << ":" << c.s);
-        SYSTEMTIME st;
-        st.wYear = uint16_t(c.y);
-        st.wMonth = uint16_t(c.m);
-        st.wDay = uint16_t(c.d);
-        st.wHour = uint16_t(c.h);
-        st.wMinute = uint16_t(c.mi);
-        st.wSecond = uint16_t(c.s);
+        const SYSTEMTIME st = FieldsOf(c);
         DATE d = 12345.0;
         ASSERT_EQ(SystemTimeToVariantTime(&st, &d), 1);
         EXPECT_NEAR(d, c.date, 1e-9);
@@ -59,14 +84,7 @@ TEST(DovrauiDate, VariantTimeToSystemTimeMatchesTable)
         SCOPED_TRACE(c.date);
         SYSTEMTIME st;
         ASSERT_EQ(VariantTimeToSystemTime(c.date, &st), 1);
-        EXPECT_EQ(st.wYear, c.y);
-        EXPECT_EQ(st.wMonth, c.m);
-        EXPECT_EQ(st.wDay, c.d);
-        EXPECT_EQ(st.wHour, c.h);
-        EXPECT_EQ(st.wMinute, c.mi);
-        EXPECT_EQ(st.wSecond, c.s);
-        EXPECT_EQ(st.wDayOfWeek, c.dayOfWeek);
-        EXPECT_EQ(st.wMilliseconds, 0);
+        ExpectFields(st, c);
     }
 }
 
@@ -94,6 +112,34 @@ TEST(DovrauiDate, ConversionRejectsImpossibleValues)
     for (double v : {MIN_DATE - 1.0, MAX_DATE + 1.0, std::nan(""), double(INFINITY)}) {
         EXPECT_EQ(VariantTimeToSystemTime(v, &st), 0) << v;
         EXPECT_EQ(st.wYear, 77);
+    }
+}
+
+// Every time of day on the first and the last day of the range is a valid date;
+// the days just outside are not (0099-12-31 12:00 and 23:59:59, 10000-01-01 00:00
+// and 12:00, worked out as the table above).
+TEST(DovrauiDate, WholeFirstAndLastDayAreInRange)
+{
+    for (const auto& c : kConversions) {
+        if (c.y != 100 && c.y != 9999)
+            continue;
+        SCOPED_TRACE(c.date);
+        const COleDateTime t(c.date);
+        EXPECT_TRUE(t.IsValid());
+        EXPECT_TRUE(DATE_InRange(c.date));
+        EXPECT_EQ(t.GetHour(), c.h);
+        EXPECT_EQ(COleTime_SoDay(t).m_dt, c.y == 100 ? -657434.0 : 2958465.0);
+        const COleDateTime end = COleTime_EoDay(t);
+        EXPECT_TRUE(end.IsValid());
+        EXPECT_NEAR(end.m_dt, c.y == 100 ? -657434.9999884259 : 2958465.999988426, 1e-9);
+    }
+    for (double outside : {-657435.5, -657435.9999884259, 2958466.0, 2958466.5}) {
+        SYSTEMTIME st{};
+        st.wYear = 77;
+        EXPECT_EQ(VariantTimeToSystemTime(outside, &st), 0) << outside;
+        EXPECT_EQ(st.wYear, 77);
+        EXPECT_FALSE(COleDateTime(outside).IsValid()) << outside;
+        EXPECT_FALSE(DATE_InRange(outside)) << outside;
     }
 }
 

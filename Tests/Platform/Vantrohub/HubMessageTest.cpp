@@ -296,6 +296,7 @@ TEST_F(HubMessages, ExceptionFactoryCopiesTheRequestAndSwapsAddresses)
     EXPECT_EQ(reflected.GetTo(), Qelpaddr("MFC"));
     EXPECT_FALSE(reflected.HasQelpevent());
     EXPECT_EQ(reflected.ExtractQelpevent().GetMessage(), "Unknown error");
+    EXPECT_EQ(reflected.ExtractQelpevent().GetModule(), "QelpeerMsg::ExtractQelpevent");
 
     QelpeerMsg copy(reply);
     EXPECT_EQ(ItemText(copy[1]->r_datn(), "ConnectionString"), "DSN=x");

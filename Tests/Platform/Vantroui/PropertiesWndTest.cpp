@@ -54,7 +54,7 @@ public:
 const Qelp_SNKMAP* Owner::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(kQelpropsSinkCode, &Owner::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_Properties, &Owner::On_VantroProperties),
     });
     return &map;
 }
@@ -77,7 +77,7 @@ protected:
         StartupVantro(64);
         CQelpropertiesWnd::SetDefaultWnd(&pane);
         settings = DovraField("Label");
-        ASSERT_TRUE(pane.CreatePropList(&owner, owner.guid, kQelpropsSinkCode));
+        ASSERT_TRUE(pane.CreatePropList(&owner, owner.guid, SNK_Properties));
     }
     void TearDown() override
     {
@@ -156,7 +156,7 @@ TEST_F(PropsPane, EditsReachOnlyTheOwnerOfTheList)
     ASSERT_TRUE(rowA->SetValue(5));
 
     // Another owner starts its list before the first edit was delivered.
-    ASSERT_TRUE(pane.CreatePropList(&other, other.guid, kQelpropsSinkCode));
+    ASSERT_TRUE(pane.CreatePropList(&other, other.guid, SNK_Properties));
     EXPECT_TRUE(pane.IsPropList(other.guid));
     EXPECT_FALSE(pane.IsPropList(owner.guid));
     auto* rowB = pane.AddItem(nullptr, b, "B", "second owner's row");
@@ -580,8 +580,8 @@ TEST_F(PropsPane, DefaultWindowEmptyAndDetach)
     CQelpropertiesWnd::EmptyDefaultWnd();
     EXPECT_TRUE(pane.GetTopRows().isEmpty());
     EXPECT_FALSE(pane.CreatePropList(nullptr, owner.guid));
-    EXPECT_TRUE(CQelpropertiesWnd::CreatePropList(&pane, &owner, owner.guid, kQelpropsSinkCode));
-    EXPECT_FALSE(CQelpropertiesWnd::CreatePropList(nullptr, &owner, owner.guid, kQelpropsSinkCode));
+    EXPECT_TRUE(CQelpropertiesWnd::CreatePropList(&pane, &owner, owner.guid, SNK_Properties));
+    EXPECT_FALSE(CQelpropertiesWnd::CreatePropList(nullptr, &owner, owner.guid, SNK_Properties));
 
     CQelpropertiesWnd::SetDefaultWnd(nullptr);
     EXPECT_EQ(CQelpropertiesWnd::GetDefaultWnd(), nullptr);

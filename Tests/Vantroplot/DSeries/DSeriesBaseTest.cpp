@@ -1,8 +1,8 @@
 // The series base: unit codes, item look-ups, the analysis cursor, recalculation
 // marks, settings and their bounds, the read-out box placement.
 #include "DSeriesTestSupport.h"
-#include "GraphForm.h"
-#include "GraphLabel.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 
 #include <QDate>
 #include <QImage>

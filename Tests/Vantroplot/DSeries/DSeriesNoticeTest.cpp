@@ -1,8 +1,8 @@
-// What the series tells others: the recalculation notice (2846) and the last-bar
-// record (2834) on "ChartCtrl_Sink", and the signal circles it draws.
+// What the series tells others: the recalculation notice (SNK_DSeriesRecalc) and the last-bar
+// record (SNK_ChartNotn) on "ChartCtrl_Sink", and the signal circles it draws.
 #include "DSeriesTestSupport.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
 
@@ -59,8 +59,8 @@ public:
 const Qelp_SNKMAP* SinkProbe::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(2846, &SinkProbe::On_Recalc),
-        Qelp_SNKMAP::On(2834, &SinkProbe::On_LastBar),
+        Qelp_SNKMAP::On(SNK_DSeriesRecalc, &SinkProbe::On_Recalc),
+        Qelp_SNKMAP::On(SNK_ChartNotn, &SinkProbe::On_LastBar),
     });
     return &map;
 }
@@ -72,8 +72,8 @@ protected:
     {
         sink = VantroSinkCreate(u"ChartCtrl_Sink");
         ASSERT_NE(sink, 0u);
-        VantroSinkRegister(sink, &probe, 2846);
-        VantroSinkRegister(sink, &probe, 2834);
+        VantroSinkRegister(sink, &probe, SNK_DSeriesRecalc);
+        VantroSinkRegister(sink, &probe, SNK_ChartNotn);
     }
     void TearDown() override
     {

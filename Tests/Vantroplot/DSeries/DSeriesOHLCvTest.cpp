@@ -2,12 +2,12 @@
 // ranges, value answers for scripts, replay into overlays, and the drawing styles
 // rendered headless into a QImage and checked by their pixels.
 #include "DSeriesTestSupport.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
-#include "GraphOHLCvsDSet.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "CQelpropertiesWnd.h"
-#include "GDIpHelpers.h"
+#include "ObjectModel/GDIpHelpers.h"
 
 #include <QImage>
 #include <QPainter>
@@ -919,6 +919,10 @@ INSTANTIATE_TEST_SUITE_P(Painters, CandleRuns, ::testing::Values(
     CandleCase{"shifted by whole pixels", 4, 6, 1, 1},
     CandleCase{"antialiased", 4, 6, 1, 2},
     CandleCase{"scaled", 4, 6, 1, 3},
-    CandleCase{"shifted by half a pixel", 4, 6, 1, 4}));
+    CandleCase{"shifted by half a pixel", 4, 6, 1, 4}),
+    // "dense, overlapping" becomes "dense_overlapping".
+    [](const ::testing::TestParamInfo<CandleCase>& info) {
+        return QString::fromUtf8(info.param.what).remove(u',').replace(u' ', u'_').toStdString();
+    });
 
 } // namespace DSeriesOHLCvTest

@@ -2,8 +2,8 @@
 // Helpers of the series tests: an axis with a plain linear mapping (so that pixel
 // positions are known without the real axes' scaling), a minimal series on the base
 // class, and the dates of a known week.
-#include "GraphAxis.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GraphAnnotationBase.h"
+#include "ObjectModel/GraphAnnotationBase.h"
 #include "Qelpevent.h"
 
 #include <QImage>
@@ -142,7 +142,10 @@ INSTANTIATE_TEST_SUITE_P(LockBits, LabelMarker,
                                            MarkerCase{0x200, 0x2022}, MarkerCase{0x180, 0x2022},
                                            MarkerCase{0x300, 0x2022}, MarkerCase{0x000, u' '},
                                            // bits outside the lock mask do not count
-                                           MarkerCase{0x001, u' '}, MarkerCase{0x10000, u' '}));
+                                           MarkerCase{0x001, u' '}, MarkerCase{0x10000, u' '}),
+                         [](const ::testing::TestParamInfo<MarkerCase>& info) {
+                             return "locks_0x" + QString::number(info.param.locks, 16).toStdString();
+                         });
 
 TEST(LabelNames, PeriodUnitNames)
 {
@@ -481,7 +484,7 @@ TEST_F(LabelProperties, NothingHappensWithoutAPane)
 {
     ASSERT_EQ(CQelpropertiesWnd::GetDefaultWnd(), nullptr);
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, true);
+    label->DoLabelProperties(series, SNK_Properties, true);
     SUCCEED();
 }
 
@@ -490,7 +493,7 @@ TEST_F(LabelProperties, BaseListShowsTheCommonFontAndIsNotRebuiltUnlessForced)
     CQelpropertiesWnd pane;
     ASSERT_EQ(CQelpropertiesWnd::GetDefaultWnd(), &pane);
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_TRUE(pane.IsPropList(label->GetGUID()));
     EXPECT_EQ(pane.GetPropListOwner(), series);
     EXPECT_EQ(pane.GetPropListCode(), 3057u);
@@ -505,9 +508,9 @@ TEST_F(LabelProperties, BaseListShowsTheCommonFontAndIsNotRebuiltUnlessForced)
 
     // A row added since stays: the second call without force leaves the pane alone.
     pane.AddGroup_HEADING(nullptr, QStringLiteral("Sentinel"), QString());
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_NE(pane.FindRow(QStringLiteral("Sentinel")), nullptr);
-    label->DoLabelProperties(series, 3057, true);
+    label->DoLabelProperties(series, SNK_Properties, true);
     EXPECT_EQ(pane.FindRow(QStringLiteral("Sentinel")), nullptr);
     EXPECT_NE(pane.FindRow(QStringLiteral("Label Font")), nullptr);
 }
@@ -516,7 +519,7 @@ TEST_F(LabelProperties, ADestroyedLabelTakesItsListOffThePane)
 {
     CQelpropertiesWnd pane;
     TestLabel* label = attach(QStringLiteral("CCI"));
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     ASSERT_NE(pane.FindRow(QStringLiteral("Label Font")), nullptr);
     form->DropLabel(label);
     EXPECT_EQ(pane.FindRow(QStringLiteral("Label Font")), nullptr);

@@ -54,7 +54,7 @@ TEST_F(LabelClipboard, CopyPutsTheStoredSettingsUnderGraphLabel)
     EXPECT_EQ(copied.SelectItem(QStringLiteral("PeriodsCCI")).r_data().c_int(), 33);
     EXPECT_EQ(copied.SelectItem(QStringLiteral("PenCCI")).r_data().c_size(), 16);
     EXPECT_EQ(copied.GetCount(), 2);
-    VantroCmdUI ui(33182);
+    VantroCmdUI ui(ID_ObjectCopy);
     label->OnUpdateObjectCopy(ui);
     EXPECT_TRUE(ui.IsEnabled());
 }
@@ -66,12 +66,12 @@ TEST_F(LabelClipboard, PasteCommandIsEnabledOnlyForTheSameKind)
     TestLabel* other = attach(QStringLiteral("RSI"));
     source->OnObjectCopy();
 
-    VantroCmdUI onSame(33183);
+    VantroCmdUI onSame(ID_ObjectPaste);
     same->OnUpdateObjectPaste(onSame);
     EXPECT_TRUE(onSame.IsEnabled());
     EXPECT_EQ(onSame.GetText(), QStringLiteral("Paste (CCI Label)"));
 
-    VantroCmdUI onOther(33183);
+    VantroCmdUI onOther(ID_ObjectPaste);
     other->OnUpdateObjectPaste(onOther);
     EXPECT_FALSE(onOther.IsEnabled());
     EXPECT_EQ(onOther.GetText(), QStringLiteral("Paste (CCI Label)"));
@@ -88,7 +88,7 @@ TEST_F(LabelClipboard, PasteCommandNamesOtherCopiedKinds)
     };
     for (const auto& [kind, text] : cases) {
         ASSERT_EQ(series->Copy2Clipboard(QString::fromLatin1(kind), QStringLiteral("Trendline"), props), 1);
-        VantroCmdUI ui(33183);
+        VantroCmdUI ui(ID_ObjectPaste);
         label->OnUpdateObjectPaste(ui);
         EXPECT_FALSE(ui.IsEnabled()) << kind;
         EXPECT_EQ(ui.GetText(), QString::fromLatin1(text)) << kind;

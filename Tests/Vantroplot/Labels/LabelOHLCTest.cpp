@@ -4,9 +4,9 @@
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
-#include "GraphDSeriesOHLCv.h"
-#include "GraphForm.h"
-#include "GraphLabelOHLC.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelOHLC.h"
 #include "Qelpevent.h"
 
 #include <QAction>
@@ -188,7 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleCase{6, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x000000}},
                       StyleCase{7, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}},
                       // unknown style: nothing bound, pens from the initial values
-                      StyleCase{9, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}}));
+                      StyleCase{9, {0, {1, 1}, 0x000000}, {0, {1, 1}, 0x0000FF}}),
+    // In parentheses: the commas of the table would split the macro's arguments.
+    ([](const ::testing::TestParamInfo<StyleCase>& info) {
+        static const char* const items[] = {"", "Lines", "OHLC", "Candles", "Percent", "HL", "Bars", "HeikinAshi"};
+        const int style = info.param.style;
+        return "style_" + std::to_string(style) + "_" + (style >= 1 && style <= 7 ? items[style] : "unknown");
+    }));
 
 TEST_F(LabelOHLC, LatchingTheSameStyleAgainRebindsNothing)
 {
@@ -396,7 +402,7 @@ struct LabelOHLCPage : LabelOHLC
 TEST_F(LabelOHLCPage, CandlePageHasLinksCosmeticsAndTheCommonFont)
 {
     latch(3);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_TRUE(pane.IsPropList(label->GetGUID()));
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("Candles - Open, High, Low, Close chart"),
                                         QStringLiteral("Cosmetics"), QStringLiteral("Labels")}));
@@ -423,7 +429,7 @@ TEST_F(LabelOHLCPage, CandlePageHasLinksCosmeticsAndTheCommonFont)
 TEST_F(LabelOHLCPage, AnEditInThePageRecoloursTheLegendAtOnce)
 {
     latch(3);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     CMFCPropertyGridProperty* up = pane.FindRow(QStringLiteral("Color - Traded Up"));
     ASSERT_NE(up, nullptr);
     ASSERT_TRUE(up->SetValue(QVariant(qint64(0x00C000))));
@@ -449,7 +455,7 @@ TEST_F(LabelOHLCPage, PagesByStyle)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.style);
         latch(c.style);
-        label->DoLabelProperties(series, 3057, true);
+        label->DoLabelProperties(series, SNK_Properties, true);
         ASSERT_EQ(pane.GetTopRows().size(), 3);
         EXPECT_EQ(pane.GetTopRows()[0]->GetName(), QString::fromLatin1(c.heading));
         CMFCPropertyGridProperty* up = pane.FindRow(QStringLiteral("Color - Traded Up"));
@@ -462,7 +468,7 @@ TEST_F(LabelOHLCPage, PagesByStyle)
 TEST_F(LabelOHLCPage, PercentPageIsMarkedForTheBaseEditPath)
 {
     latch(4);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("OHLC Data Series (Percent)"), QStringLiteral("Labels")}));
     CMFCPropertyGridProperty* heading = pane.GetTopRows()[0];
     EXPECT_EQ(heading->GetDescription(), QStringLiteral("Percent data series display management"));
@@ -477,7 +483,7 @@ TEST_F(LabelOHLCPage, PercentPageIsMarkedForTheBaseEditPath)
 TEST_F(LabelOHLCPage, AnUnknownStyleShowsOnlyTheCommonGroup)
 {
     latch(0);
-    label->DoLabelProperties(series, 3057, false);
+    label->DoLabelProperties(series, SNK_Properties, false);
     EXPECT_EQ(topTitles(), (QStringList{QStringLiteral("Labels")}));
 }
 
@@ -517,7 +523,7 @@ TEST_F(LabelOHLC, PastingPriceSettingsChangesNoSetting)
     other.CreateGridProps(form, otherTree);
     GraphLabelOHLC* target = makeLabel(&other);
     target->LatchDrawStyle();
-    VantroCmdUI ui(33183);
+    VantroCmdUI ui(ID_ObjectPaste);
     target->OnUpdateObjectPaste(ui);
     EXPECT_TRUE(ui.IsEnabled());
     EXPECT_EQ(ui.GetText(), QStringLiteral("Paste (OHLC Label)"));

@@ -3,9 +3,9 @@
 // calculation parameter and one pen, built the way every label kind is built.
 #include "DovraField.h"
 #include "DovrauiRecords.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
-#include "GraphLabel.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // the label queue, the margin it asks for, settings in the tree, copy and paste,
 // property edits and the context commands.
 #include "AxisTestSupport.h"
-#include "GraphAxis.h"
-#include "GraphAxisLinear.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include <QAction>
 #include <QMenu>
@@ -78,7 +78,12 @@ INSTANTIATE_TEST_SUITE_P(Sides, AxisPlacement,
                          testing::Values(PlacementCase{0, 1, 0.0, 150, 310, 50, 300},
                                          PlacementCase{1, 1, 90.0, 40, 200, 50, 300},
                                          PlacementCase{2, -1, 0.0, 150, 290, 50, 300},
-                                         PlacementCase{3, -1, 90.0, 60, 200, 50, 300}));
+                                         PlacementCase{3, -1, 90.0, 60, 200, 50, 300}),
+                         // In parentheses: the commas of the table would split the macro's arguments.
+                         ([](const testing::TestParamInfo<PlacementCase>& info) {
+                             static const char* const sides[] = {"bottom", "left", "top", "right"};
+                             return std::string(sides[info.param.side]);
+                         }));
 
 TEST(AxisBase, DeviceToWorldClampsAtTheOrigin)
 {
@@ -418,12 +423,12 @@ TEST(AxisBase, ScalingCommands)
 {
     AxisTest::AxisPtr<GraphAxisLinear> axis(new GraphAxisLinear(QStringLiteral("V")));
     const struct { unsigned command; unsigned bit; } rows[] = {
-        {IDM_ScaleSeries, GAS_ScaleSeries}, {IDM_ScaleManual, GAS_ScaleManual}, {IDM_ScaleDynamic, GAS_ScaleDynamic}};
+        {ID_ScaleSeries, GAS_ScaleSeries}, {ID_ScaleManual, GAS_ScaleManual}, {ID_ScaleDynamic, GAS_ScaleDynamic}};
     for (const auto& r : rows) {
         axis->OnDAxisContextRange(r.command);
         EXPECT_EQ(axis->GetStyle() & GAS_ScaleMask, r.bit);
         EXPECT_NE(axis->GetRecalcMask() & GRM_Scale, 0u);
-        for (unsigned id : {IDM_ScaleDynamic, IDM_ScaleSeries, IDM_ScaleManual}) {
+        for (unsigned id : {ID_ScaleDynamic, ID_ScaleSeries, ID_ScaleManual}) {
             VantroCmdUI ui(id);
             axis->OnUpdateDAxisContextRange(ui);
             EXPECT_TRUE(ui.IsEnabled());
@@ -431,10 +436,10 @@ TEST(AxisBase, ScalingCommands)
             EXPECT_EQ(ui.GetCheck(), id == r.command ? 1 : 0) << id;
         }
     }
-    VantroCmdUI props(IDM_AxisProperties);
+    VantroCmdUI props(ID_AxisProperties);
     axis->OnUpdateDAxisContextRange(props);
     EXPECT_TRUE(props.IsEnabled());
-    VantroCmdUI other(IDM_LogLinear);
+    VantroCmdUI other(ID_LogLinear);
     axis->OnUpdateDAxisContextRange(other);
     EXPECT_FALSE(other.IsEnabled());
 }
@@ -458,10 +463,10 @@ TEST(AxisBase, ContextMenuByKind)
 TEST(AxisBase, PasteCommandState)
 {
     AxisTest::AxisPtr<GraphAxis> axis(new GraphAxis(QStringLiteral("Price")));
-    VantroCmdUI copy(IDM_ObjectCopy);
+    VantroCmdUI copy(ID_ObjectCopy);
     axis->OnUpdateObjectCopy(copy);
     EXPECT_TRUE(copy.IsEnabled());
-    VantroCmdUI paste(IDM_ObjectPaste);
+    VantroCmdUI paste(ID_ObjectPaste);
     axis->OnUpdateObjectPaste(paste);
     const QString kind = GraphObject::LastCopiedKind();
     if (kind.isEmpty()) {

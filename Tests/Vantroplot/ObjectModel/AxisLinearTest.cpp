@@ -2,8 +2,8 @@
 // and labels, the logarithmic mode with its own masks, and the lower limit at or
 // below zero that has no logarithm.
 #include "AxisTestSupport.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLog10.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>
@@ -170,16 +170,16 @@ TEST(AxisLog10, CommandsSwitchModes)
 {
     AxisTest::Root root;
     AxisTest::AxisPtr<GraphAxisLog10> axis(root.bind(new GraphAxisLog10(QStringLiteral("Price"))));
-    axis->OnDAxisContextRange(IDM_LogLogarithmic);
+    axis->OnDAxisContextRange(ID_LogLogarithmic);
     EXPECT_EQ(axis->GetLog10Subclass(), 1);
-    VantroCmdUI log(IDM_LogLogarithmic), lin(IDM_LogLinear);
+    VantroCmdUI log(ID_LogLogarithmic), lin(ID_LogLinear);
     axis->OnUpdateDAxisContextRange(log);
     axis->OnUpdateDAxisContextRange(lin);
     EXPECT_EQ(log.GetCheck(), 1);
     EXPECT_EQ(lin.GetCheck(), 0);
-    axis->OnDAxisContextRange(IDM_LogLinear);
+    axis->OnDAxisContextRange(ID_LogLinear);
     EXPECT_EQ(axis->GetLog10Subclass(), 0);
-    axis->OnDAxisContextRange(IDM_ScaleManual);
+    axis->OnDAxisContextRange(ID_ScaleManual);
     EXPECT_EQ(axis->GetStyle() & GAS_ScaleMask, unsigned(GAS_ScaleManual));
 }
 

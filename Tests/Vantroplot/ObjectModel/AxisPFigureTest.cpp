@@ -1,7 +1,7 @@
 // Point-and-figure axes: whole-unit scales, marks without labels, encoding, and
 // settings carried by copy and paste between axes of one tag.
 #include "AxisTestSupport.h"
-#include "GraphAxisPFigure.h"
+#include "ObjectModel/GraphAxisPFigure.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -100,7 +100,7 @@ TEST(AxisPFigure, ClipboardCopyPastesIntoTheSameTag)
     ASSERT_EQ(GraphObject::LastCopiedKind(), QStringLiteral("GraphAxis"));
     ASSERT_EQ(GraphObject::LastCopiedText(), QStringLiteral("Price"));
 
-    VantroCmdUI sameUi(IDM_ObjectPaste), otherUi(IDM_ObjectPaste);
+    VantroCmdUI sameUi(ID_ObjectPaste), otherUi(ID_ObjectPaste);
     same->OnUpdateObjectPaste(sameUi);
     other->OnUpdateObjectPaste(otherUi);
     EXPECT_TRUE(sameUi.IsEnabled());

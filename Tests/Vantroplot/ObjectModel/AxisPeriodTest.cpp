@@ -2,7 +2,7 @@
 // boundaries with their marks and labels, the per-unit masks in the tree and the
 // label negotiation record.
 #include "AxisTestSupport.h"
-#include "GraphAxisPeriod.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>
@@ -266,16 +266,16 @@ TEST(AxisPeriod, LabelsToggleCommand)
     auto axis = AxisPeriodTest_detail::Axis(EPUnits_Month, 7, PeriodDay(2021, 1, 15), PeriodDay(2021, 6, 15), 500);
     const int depth = axis->GetAxisGeometry().labelDepth;
     EXPECT_GT(depth, 0);
-    VantroCmdUI ui(IDM_PeriodAxis);
+    VantroCmdUI ui(ID_PeriodAxis);
     axis->OnUpdateDAxisContextRange(ui);
     EXPECT_EQ(ui.GetCheck(), 1);
-    axis->OnDAxisContextRange(IDM_PeriodAxis);
+    axis->OnDAxisContextRange(ID_PeriodAxis);
     EXPECT_EQ(axis->GetStyle() & GAS_LabelsAlways, 0u);
     EXPECT_EQ(axis->GetAxisGeometry().labelDepth, 0);
-    VantroCmdUI after(IDM_PeriodAxis);
+    VantroCmdUI after(ID_PeriodAxis);
     axis->OnUpdateDAxisContextRange(after);
     EXPECT_EQ(after.GetCheck(), 0);
-    axis->OnDAxisContextRange(IDM_PeriodAxis);
+    axis->OnDAxisContextRange(ID_PeriodAxis);
     EXPECT_EQ(axis->GetAxisGeometry().labelDepth, depth);
 }
 

@@ -1,10 +1,10 @@
 // The axes in the property pane: which rows each kind shows, and edits coming back
-// through sink 3057 only from the axis' own list.
+// through sink SNK_Properties only from the axis' own list.
 #include "AxisTestSupport.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisLog10.h"
-#include "GraphAxisPFigure.h"
-#include "GraphAxisPeriod.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPFigure.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 
 #include "CQelpropertiesWnd.h"
 
@@ -43,7 +43,7 @@ TEST(AxisProperties, RowsByKind)
                             "Axis Scaling (Manual)", "Upper Limit", "Lower Limit"})
         EXPECT_TRUE(HasRow(w, row)) << row;
     EXPECT_FALSE(HasRow(w, "Tertiary Pen"));
-    VantroCmdUI shown(IDM_AxisProperties);
+    VantroCmdUI shown(ID_AxisProperties);
     linear->OnUpdateDAxisProperties(shown);
     EXPECT_EQ(shown.GetCheck(), 1);
 
@@ -53,7 +53,7 @@ TEST(AxisProperties, RowsByKind)
     for (const char* row : {"Axis Title Details (Log10)", "Tertiary Label Font", "Tertiary Labelling", "Tertiary Annotation",
                             "Tertiary Pen", "Tertiary check size"})
         EXPECT_TRUE(HasRow(w, row)) << row;
-    VantroCmdUI notShown(IDM_AxisProperties);
+    VantroCmdUI notShown(ID_AxisProperties);
     linear->OnUpdateDAxisProperties(notShown);
     EXPECT_EQ(notShown.GetCheck(), 0);
 

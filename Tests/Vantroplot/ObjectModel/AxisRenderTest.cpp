@@ -2,11 +2,11 @@
 // pane negotiates are the ones the axes ask for, labels stay inside their margins
 // and nothing but grid lines reaches the plot area.
 #include "AxisTestSupport.h"
-#include "GDIpHelpers.h"
-#include "GraphAxisLinear.h"
-#include "GraphAxisLog10.h"
-#include "GraphAxisPeriod.h"
-#include "GraphForm.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphForm.h"
 
 #include <QFontMetricsF>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Scale arithmetic of the axes: round steps of the value axes (worked out by hand
 // from the range per 60 pixels), the logarithmic extent, label abbreviation and
 // anchoring, and the period axis' date mapping.
-#include "GraphAxisScale.h"
-#include "EPUnits.h"
+#include "ObjectModel/GraphAxisScale.h"
+#include "ObjectModel/EPUnits.h"
 
 #include <gtest/gtest.h>
 #include <cfloat>
@@ -80,7 +80,15 @@ INSTANTIATE_TEST_SUITE_P(
         // 10.02..10.07 on 120 px: d = 0.025, e = -2, ratio 2.5 -> step 0.025, 3 decimals.
         LinearCase{10.02, 10.07, 120, 0, 0.025, 0.005, 3, 10.0, 10.075},
         // A flat range gets one step of room: d = 0 takes the last row.
-        LinearCase{5, 5, 100, 0, 1, 1, 0, 5, 6}));
+        LinearCase{5, 5, 100, 0, 1, 1, 0, 5, 6}),
+    // "minus37_to_12_on_100px", "0_to_0p25_on_60px", "0_to_100_on_295px_2_digits"
+    [](const testing::TestParamInfo<LinearCase>& info) {
+        const LinearCase& c = info.param;
+        QString name = QStringLiteral("%1_to_%2_on_%3px").arg(c.min).arg(c.max).arg(c.pixels);
+        if (c.digitsMin)
+            name += QStringLiteral("_%1_digits").arg(c.digitsMin);
+        return name.replace(u'-', QStringLiteral("minus")).replace(u'.', u'p').remove(u'+').toStdString();
+    });
 
 TEST(AxisScale, LinearScaleNeedsPixelsAndLimits)
 {

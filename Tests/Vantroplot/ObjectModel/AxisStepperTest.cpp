@@ -1,7 +1,7 @@
 // Period stepper: boundaries of every unit, the levels each step crosses, the
 // five-day week and the guarantee that a walk ends.
-#include "SPeriodStepper.h"
-#include "EPUnits.h"
+#include "ObjectModel/SPeriodStepper.h"
+#include "ObjectModel/EPUnits.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the axis tests: a root object with its "Globals", axes bound to a
 // tree, and a painter on a 96-dpi image.
-#include "GraphAxis.h"
+#include "ObjectModel/GraphAxis.h"
 #include "DovraField.h"
 #include "DovrauiDC.h"
 

@@ -5,7 +5,7 @@
 // ascent 1901, descent 483, no line gap. At 20 pixels per em that is an advance of
 // 15.04, ink 1.96 .. 13.08 right of the pen, 3.98 .. 18.56 below the box top, and
 // a line of 23.28.
-#include "GDIpHelpers.h"
+#include "ObjectModel/GDIpHelpers.h"
 #include "Qelpevent.h"
 #include <QImage>
 #include <cfloat>

@@ -1,9 +1,9 @@
 #include "ChartCoreTestSupport.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphCStack.h"
-#include "GraphForm.h"
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "Qelpevent.h"
 
 #include <QWidget>

@@ -1,8 +1,8 @@
 #include "ChartCoreTestSupport.h"
 
 #include "DovrauiDC.h"
-#include "GraphForm.h"
-#include "GraphFormShades.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormShades.h"
 
 #include <gtest/gtest.h>
 

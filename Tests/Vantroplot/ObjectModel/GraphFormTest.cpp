@@ -1,7 +1,7 @@
 #include "ChartCoreTestSupport.h"
 
-#include "GraphForm.h"
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "DovrauiDC.h"
 #include "Qelpevent.h"
 

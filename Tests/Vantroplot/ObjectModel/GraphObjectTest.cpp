@@ -1,4 +1,4 @@
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 
 #include "DovraField.h"
 #include "DovrauiClipboard.h"

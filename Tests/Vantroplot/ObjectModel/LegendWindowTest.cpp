@@ -4,12 +4,12 @@
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiDC.h"
-#include "GraphForm.h"
-#include "GraphLegend.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -47,7 +47,7 @@ public:
 const Qelp_SNKMAP* ViewProbe::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(2829, &ViewProbe::On_Layout),
+        Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewProbe::On_Layout),
     });
     return &map;
 }
@@ -64,7 +64,7 @@ struct Legend : ::testing::Test
     {
         sink = view.CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
         ASSERT_NE(sink, 0u);
-        view.RegisterWithTargetSink(sink, 2829);
+        view.RegisterWithTargetSink(sink, SNK_ChartCtrl);
         legend = std::make_unique<GraphLegend>(LegendMODE_OHLCvs);
         view.RegisterTarget(static_cast<GraphObject*>(legend.get()));
         parent.resize(900, 100);
@@ -154,7 +154,7 @@ TEST_F(Legend, AChildWithoutParentFailsAndStillListens)
     EXPECT_TRUE(capture.Events()[0].HasHResult());
     EXPECT_FALSE(legend->IsCreated());
     DovraField advisor(QStringLiteral("EAdvisor"), DovraData(QStringLiteral("/scripts/Trend.pya")));
-    EXPECT_EQ(view.PostQelpeerSnc(sink, 2847, advisor, 0, 0), 1);
+    EXPECT_EQ(view.PostQelpeerSnc(sink, SNK_CtrlEAdvisor, advisor, 0, 0), 1);
     EXPECT_TRUE(VantroTest::PumpUntil([&] { return !legend->EAdvisor().isEmpty(); }));
     EXPECT_EQ(legend->EAdvisor(), QStringLiteral("/scripts/Trend.pya"));
 }
@@ -202,7 +202,7 @@ TEST_F(Legend, LastBarRecordArrivesThroughTheChartSink)
 {
     ASSERT_TRUE(create());
     static SLegendBar bar{1.0, 10.5, 11.75, 12.0, 9.25, 1234567.0, 45366.0};
-    EXPECT_EQ(view.PostQelpeerSnc(sink, 2834, 0, LPARAM(&bar)), 1);
+    EXPECT_EQ(view.PostQelpeerSnc(sink, SNK_ChartNotn, 0, LPARAM(&bar)), 1);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return legend->GetBarValues().close == 11.75; }));
     EXPECT_EQ(legend->GetBarValues().open, 10.5);
     EXPECT_EQ(legend->GetBarValues().high, 12.0);
@@ -220,7 +220,7 @@ TEST_F(Legend, LastBarRecordAsAFieldSurvivesItsSender)
     {
         SLegendBar bar{1.0, 20.0, 21.5, 22.0, 19.0, 500.0, 45000.0};
         DovraField record(QStringLiteral("OHLCv"), DovraData(&bar, sizeof bar, DovraType_Blob));
-        EXPECT_EQ(view.PostQelpeerSnc(sink, 2834, record, 0, 0), 1);
+        EXPECT_EQ(view.PostQelpeerSnc(sink, SNK_ChartNotn, record, 0, 0), 1);
         bar = SLegendBar{};   // the sender's copy is gone before delivery
     }
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return legend->GetBarValues().close == 21.5; }));
@@ -553,7 +553,7 @@ TEST_F(Legend, CopyAndPasteCarryTheFonts)
     GraphLegend other(LegendMODE_OHLCvs);
     DovraField otherNode(QStringLiteral("Other"));
     other.CreateGridProps(nullptr, otherNode);
-    VantroCmdUI ui(33183);
+    VantroCmdUI ui(ID_ObjectPaste);
     other.OnUpdateObjectPaste(ui);
     EXPECT_TRUE(ui.IsEnabled());
     EXPECT_EQ(ui.GetText(), QStringLiteral("Paste (Chart Legend)"));
@@ -578,7 +578,7 @@ TEST_F(Legend, PasteCommandTextsByCopiedKind)
     };
     for (const auto& [kind, text] : cases) {
         ASSERT_EQ(legend->Copy2Clipboard(QString::fromLatin1(kind), QStringLiteral("CCI"), props), 1);
-        VantroCmdUI ui(33183);
+        VantroCmdUI ui(ID_ObjectPaste);
         legend->OnUpdateObjectPaste(ui);
         EXPECT_FALSE(ui.IsEnabled()) << kind;
         EXPECT_EQ(ui.GetText(), QString::fromLatin1(text)) << kind;

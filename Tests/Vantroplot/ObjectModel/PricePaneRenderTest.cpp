@@ -1,11 +1,11 @@
-#include "ChartCtrlBase.h"
-#include "GraphAxis.h"
-#include "GraphCStack.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
-#include "GraphHarness.h"
-#include "GraphLabel.h"
-#include "GraphLegend.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "Vantroplot/GraphHarness.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphLegend.h"
 
 #include <QImage>
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 //   view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
 //   QImage image = view.Paint();
 //
-// Used by the tests, the benchmarks and tools that render charts off screen.
+// Test equipment: used by the chart library's tests and benchmarks only.
 #include "DovrauiDate.h"
-#include "GraphObject.h"
-#include "GraphOHLCvsDSet.h"
+#include "ObjectModel/GraphObject.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include <QImage>
 #include <functional>
@@ -41,7 +41,7 @@ public:
     GraphHarness(const GraphHarness&) = delete;
     GraphHarness& operator=(const GraphHarness&) = delete;
 
-    // Sink 2829 of "ChartCtrl_Sink": builds each "CreateChartCtrl" through the factory,
+    // Sink SNK_ChartCtrl of "ChartCtrl_Sink": builds each "CreateChartCtrl" through the factory,
     // adds it to the stack and marks it created by a script (0x100); "RecalcLayout"
     // reorders the stack.
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);

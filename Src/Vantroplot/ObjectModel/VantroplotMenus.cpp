@@ -1,4 +1,4 @@
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include "DovrauiCommands.h"
 
@@ -29,25 +29,25 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
     switch (resourceId) {
     case IDR_LEGEND_MENU:
         return VantroMenu_Build(std::vector<VantroMenuItem>{Popup("Legend(0)", {
-                                    Cmd(33182, "Copy"),
-                                    Cmd(33183, "Paste"),
+                                    Cmd(ID_ObjectCopy, "Copy"),
+                                    Cmd(ID_ObjectPaste, "Paste"),
                                     Separator(),
-                                    Cmd(32787, "Properties"),
+                                    Cmd(ID_LegendProperties, "Properties"),
                                 })},
                                 owner);
     case IDR_OHLCV_LABEL_MENU:
         return VantroMenu_Build(std::vector<VantroMenuItem>{Popup("OHLCvLabel(0)", {
-                                    Cmd(32788, "Hi Lo"),
-                                    Cmd(32811, "Open Hi Lo Close"),
-                                    Cmd(32812, "Candles"),
-                                    Cmd(33531, "Heikin-Ashi"),
-                                    Cmd(32813, "Line"),
-                                    Cmd(32814, "Percentage Change"),
+                                    Cmd(ID_PriceChartsHL, "Hi Lo"),
+                                    Cmd(ID_PriceChartsOHLC, "Open Hi Lo Close"),
+                                    Cmd(ID_PriceChartsCandle, "Candles"),
+                                    Cmd(ID_PriceChartsHeikinAshi, "Heikin-Ashi"),
+                                    Cmd(ID_PriceChartsLine, "Line"),
+                                    Cmd(ID_PriceChartsPercent, "Percentage Change"),
                                     Separator(),
-                                    Cmd(33182, "Copy"),
-                                    Cmd(33183, "Paste"),
+                                    Cmd(ID_ObjectCopy, "Copy"),
+                                    Cmd(ID_ObjectPaste, "Paste"),
                                     Separator(),
-                                    Cmd(32991, "Properties..."),
+                                    Cmd(ID_LabelProperties, "Properties..."),
                                 })},
                                 owner);
     default:

@@ -10,7 +10,7 @@
 // Feeding: GraphOHLCvsDSet::LoadOHLCvsDSet deletes every item (DeleteAllDSet),
 // replays each bar through AppendOHLCvs in list order and sets recalculation bits
 // 0x012; the next RecalcLayout recalculates all five units (RecalcDSet), flags the
-// axes (0x108) and posts sink code 2846 on "ChartCtrl_Sink".
+// axes (0x108) and posts sink code SNK_DSeriesRecalc on "ChartCtrl_Sink".
 // The series holds a counted reference to its pane (Attach2Form), and the pane one
 // to the series. Members marked "pane contract" are called by GraphForm,
 // GraphOHLCvsDSet and GraphCStack.
@@ -21,11 +21,11 @@
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
 // QzPyw_FastForward, CA_SelectDSet); the cursor is a list position, so a script
 // that walks bar by bar costs one node per step. User-interface thread only.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
-#include "EPUnits.h"
+#include "ObjectModel/EPUnits.h"
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -91,7 +91,7 @@ public:
     GraphDSeries(const GraphDSeries&) = delete;
     GraphDSeries& operator=(const GraphDSeries&) = delete;
 
-    // Sink 3057: edits of the property list opened under this series' GUID.
+    // Sink SNK_Properties: edits of the property list opened under this series' GUID.
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     // --- GraphObject overrides --------------------------------------------------------
@@ -115,7 +115,7 @@ public:
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group);
     // SetRecalcMask(mask, 0); with bit 2 pending and force non-zero: empties the
     // signal lists, computes units 1..5, sets bit 4 and clears bit 2, flags both
-    // axes 0x108 and posts sink code 2846 (wParam 1) on "ChartCtrl_Sink".
+    // axes 0x108 and posts sink code SNK_DSeriesRecalc (wParam 1) on "ChartCtrl_Sink".
     virtual void RecalcDSet(unsigned mask, int force);
     virtual void RecalcDSetPUnits(int unit);
     virtual double Preworld2WorldX(double v);
@@ -257,7 +257,7 @@ protected:
     GraphDSet* TakeSpareItem();
     // Frees what the last DeleteAllDSet kept and the fill did not reuse.
     void ReleaseSpares();
-    // Posts sink code 2846 when the sink "ChartCtrl_Sink" is known (looked up once found).
+    // Posts sink code SNK_DSeriesRecalc when the sink "ChartCtrl_Sink" is known (looked up once found).
     void PostRecalcNotice();
     // The id of "ChartCtrl_Sink", looked up and kept; 0 while there is none.
     unsigned ChartCtrlSinkId();

@@ -1,13 +1,13 @@
-#include "GraphLabel.h"
+#include "ObjectModel/GraphLabel.h"
 #include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
-#include "GDIpHelpers.h"
-#include "GraphAnnotationBase.h"
-#include "GraphDSeries.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAnnotationBase.h"
+#include "ObjectModel/GraphDSeries.h"
 #include "Qelpevent.h"
-#include "VantroplotMenus.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,11 +1,11 @@
-#include "GraphDSeries.h"
+#include "ObjectModel/GraphDSeries.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
-#include "GDIpHelpers.h"
-#include "GraphAxis.h"
-#include "GraphForm.h"
-#include "GraphLabel.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "Vantrohub.h"
 
 #include <QPainter>
@@ -13,7 +13,6 @@
 #include <cmath>
 
 namespace GraphDSeries_detail {
-inline constexpr unsigned kSinkDSeriesRecalc = 2846;
 inline constexpr int kRadiusMin = 4;
 inline constexpr int kRadiusMax = 16;
 
@@ -75,7 +74,7 @@ GraphDSeries* GraphDSeries_FromHandle(int handle)
 const Qelp_SNKMAP* GraphDSeries::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(3057, &GraphDSeries::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_Properties, &GraphDSeries::On_VantroProperties),
     });
     return &map;
 }
@@ -346,7 +345,7 @@ unsigned GraphDSeries::ChartCtrlSinkId()
 void GraphDSeries::PostRecalcNotice()
 {
     if (const unsigned sink = ChartCtrlSinkId())
-        PostVantroSink(sink, GraphDSeries_detail::kSinkDSeriesRecalc, nullptr, 1, 0);
+        PostVantroSink(sink, SNK_DSeriesRecalc, nullptr, 1, 0);
 }
 
 void GraphDSeries::RecalcDSet(unsigned mask, int force)

@@ -20,7 +20,7 @@
 // Clipboard: settings travel as one item "GraphLabel" whose value is the label's
 // name; they are pasted only onto a label of the same name, and only values of the
 // member's own type and size are taken.
-#include "GraphObject.h"
+#include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
 #include <QUuid>
@@ -38,13 +38,6 @@ QString GraphLabel_PUnitsName(int unit);
 class GraphLabel : public GraphObject
 {
 public:
-    // Command ids every label menu carries, and the property pane's sink code that
-    // the chart windows use for label lists.
-    static constexpr unsigned ID_ObjectCopy = 33182;
-    static constexpr unsigned ID_ObjectPaste = 33183;
-    static constexpr unsigned ID_LabelProperties = 32991;
-    static constexpr unsigned SNK_LabelProperties = 3057;
-
     GraphLabel(GraphDSeries* owner, const QString& name, const RECT* rect = nullptr);
     GraphLabel(GraphMarkup* owner, const QString& name, const RECT* rect = nullptr);
     ~GraphLabel() override;

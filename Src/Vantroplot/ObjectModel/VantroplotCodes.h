@@ -1,0 +1,52 @@
+#pragma once
+// The chart library's numeric codes, each named once: sink codes, menu resources and
+// command ids. Values are fixed (views, panes and other libraries post and subscribe to
+// them by number), so a code is never renumbered; a new one is added here, not next to
+// the class that first uses it. The property pane's edit code (SNK_Properties) belongs
+// to the window library and comes in with this header.
+#include "VantrouiCodes.h"
+
+// Sink codes on the view's "ChartCtrl_Sink".
+enum : unsigned {
+    SNK_ChartCtrl = 2829,       // chart -> view: a field "ChartCtrl" with one request child
+    SNK_ChartNotn = 2834,       // price series -> legend window: the last bar drawn
+    SNK_DSeriesRecalc = 2846,   // series -> view, after a recalculation
+    SNK_CtrlEAdvisor = 2847,    // advisor run started, ended or its limits changed
+};
+
+// Menu resources (built from tables by Vantroplot_LoadMenu).
+enum : unsigned {
+    IDR_LEGEND_MENU = 4002,        // legend window
+    IDR_OHLCV_LABEL_MENU = 4034,   // price-series label
+};
+
+// Commands.
+enum : unsigned {
+    // Shared by every element's context menu.
+    ID_ObjectCopy = 33182,
+    ID_ObjectPaste = 33183,
+
+    // Properties entries of the context menus.
+    ID_LegendProperties = 32787,
+    ID_LabelProperties = 32991,
+
+    // Draw styles of the price series (the price label's menu).
+    ID_PriceChartsHL = 32788,
+    ID_PriceChartsOHLC = 32811,
+    ID_PriceChartsCandle = 32812,
+    ID_PriceChartsHeikinAshi = 33531,
+    ID_PriceChartsLine = 32813,
+    ID_PriceChartsPercent = 32814,
+
+    // The axis menu (4065) and the chart's axis command.
+    ID_DrawingAxis = 33146,
+    ID_ScaleDynamic = 33581,
+    ID_ScaleSeries = 33582,
+    ID_ScaleManual = 33583,
+    ID_LogLinear = 33584,
+    ID_LogLogarithmic = 33585,
+    ID_PeriodProperties = 33586,
+    ID_LogProperties = 33587,
+    ID_AxisProperties = 33588,
+    ID_PeriodAxis = 32808,
+};
