@@ -97,7 +97,7 @@ DovraField attrOf(const DovraField& node, const QString& name)
 const Qelp_SNKMAP* CWSChartsView::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(kQelpropsSinkCode, &CWSChartsView::On_VantroProperties),
+        Qelp_SNKMAP::On(SNK_Properties, &CWSChartsView::On_VantroProperties),
     });
     return &map;
 }
@@ -668,7 +668,7 @@ bool CWSChartsView::startList(PropList list, const DovraField& item, const QStri
     const Qelpos pos = item.GetQelpos();
     if (wnd->IsPropList(m_guids[list]) && wnd->GetPropListOwner() == this && m_shown[list] == pos)
         return false;   // already shown
-    CQelpropertiesWnd::CreatePropList(wnd, this, m_guids[list], kQelpropsSinkCode);
+    CQelpropertiesWnd::CreatePropList(wnd, this, m_guids[list], SNK_Properties);
     m_shown[list] = pos;
     wnd->SetComboTag(combo);
     wnd->AddGroup_HEADING(nullptr, title, description);
