@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "WSPaneFrame.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
 #include "CQelpropertiesWnd.h"
@@ -180,6 +181,9 @@ void CMainFrame::CreateDockingWindows()
     for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), m_wndWorkspaceView,
                               static_cast<QDockWidget*>(m_wndProperties)})
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+
+    CVantrodeskApp* app = &m_app;
+    m_panes = new WSPaneFrame(this, this, m_wndWorkspaceView, [app] { return app->m_pWorkspaceMgr; });
 }
 
 void CMainFrame::BuildCommands()
@@ -408,6 +412,11 @@ bool CMainFrame::OnCommand(int id)
         return true;
     }
     auto it = m_commands.constFind(id);
+    if (it == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
+        const bool done = m_panes->OnCommand(id);
+        UpdateCommandUI();
+        return done;
+    }
     if (it == m_commands.constEnd() || !it->on)
         return false;
     if (it->enabled && !it->enabled())
@@ -436,6 +445,8 @@ void CMainFrame::UpdateCommandUI()
             auto c = m_commands.constFind(id);
             // A command nobody handles is disabled, as the ribbon shows it.
             enabled = c != m_commands.constEnd() && (!c->enabled || c->enabled());
+            if (c == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id))
+                enabled = m_panes->IsCommandEnabled(id);
             checked = c != m_commands.constEnd() && c->checked && c->checked();
         }
         action->setEnabled(enabled);
@@ -541,14 +552,17 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 {
     LRESULT result = 1;
     CWaitCursor wait;
+    bool panesOk = true;
     const bool ok = Qelpevent_Guard(QStringLiteral("CMainFrame::OnRefreshWorkspace"), [&] {
         UpdateTitle();
+        // Reports its own failure; the copies are emptied as for any failure.
+        panesOk = m_panes->RefreshWorkspace();
         m_wndWorkspaceView->show();
         m_wndProperties->show();
         LoadStockTradingURL();
         LoadNewsFeedURLs();
     });
-    if (!ok) {
+    if (!ok || !panesOk) {
         m_tradingURL.clear();
         for (QString& url : m_newsURL)
             url.clear();
@@ -560,6 +574,7 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 
 LRESULT CMainFrame::OnCloseWorkspace()
 {
+    m_panes->CloseWorkspace();
     m_wndWorkspaceView->setWindowTitle(QStringLiteral("Workspace Explorer"));
     setWindowTitle(kTitle);
     return 1;
@@ -597,7 +612,12 @@ bool CMainFrame::event(QEvent* e)
         case WM_APP_REFRESHWORKSPACE: m->result = OnRefreshWorkspace(); return true;
         case WM_APP_CLOSEWORKSPACE: m->result = OnCloseWorkspace(); return true;
         case WM_APP_RIBBONCONTEXT: m->result = OnRibbonContext(m->wParam(), m->lParam()); return true;
-        default: break;
+        default:
+            if (m_panes && m_panes->OnDropMessage(m->message(), m->wParam(), m->lParam())) {
+                m->result = 1;
+                return true;
+            }
+            break;
         }
     }
     if (e->type() == QEvent::ApplicationFontChange) {

@@ -28,6 +28,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
 class QToolBar;
+class WSPaneFrame;
 
 class CMainFrame : public QMainWindow, public QelpeerHub
 {
@@ -82,6 +83,8 @@ public:
     CQelpropertiesWnd* PropertiesWnd() const { return m_wndProperties; }
     QDockWidget* WorkspaceWnd() const { return m_wndWorkspaceView; }
     QTabWidget* Ribbon() const { return m_ribbon; }
+    // The attachment panes of every registered kind.
+    WSPaneFrame* Panes() const { return m_panes; }
 
     // Set by a start-up trace: called once at the first paint.
     std::function<void()> OnFirstPaint;
@@ -117,6 +120,7 @@ private:
     COutputWnd* m_wndOutput = nullptr;
     QDockWidget* m_wndWorkspaceView = nullptr;
     CQelpropertiesWnd* m_wndProperties = nullptr;
+    WSPaneFrame* m_panes = nullptr;   // a child object
     QMap<VantroTemplate, QPointer<QWidget>> m_activeViews;
     unsigned m_pumpId = 0;
     int m_look = kVantroDefaultLook;
