@@ -204,6 +204,11 @@ bool CWSExplorerView::IsStoreModified() const
     return m_pVantroMgr && m_pVantroMgr->IsModified();
 }
 
+bool CWSExplorerView::IsStoreValid() const
+{
+    return VantroMgr_IsValid(m_pVantroMgr);
+}
+
 void CWSExplorerView::SaveStore()
 {
     if (m_pVantroMgr && !m_pVantroMgr->Save(nullptr, false))
@@ -356,11 +361,29 @@ DovraField CWSExplorerView::NewFolder(QTreeWidgetItem* item)
     return folder;
 }
 
-void CWSExplorerView::PostRelease(UINT dropMessage, bool save)
+void CWSExplorerView::PostRelease(bool save)
 {
-    if (m_host && m_host->FrameWindow())
-        Vantro_PostMessage(m_host->FrameWindow(), dropMessage, WSPane_Handle(this),
+    if (m_host && m_host->FrameWindow() && m_dropMessage)
+        Vantro_PostMessage(m_host->FrameWindow(), m_dropMessage, WSPane_Handle(this),
                            save && m_pVantroMgr ? LPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)) : 0);
+}
+
+void CWSExplorerView::OnRelease()
+{
+    constexpr uint32_t ask = MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL;
+    const QString caption = m_strFilename;
+    bool save = false;
+    if (IsStoreModified() && !m_releaseSaveQuestion.isEmpty()) {
+        const int answer = Vantro_MessageBox(m_releaseSaveQuestion, caption, ask);
+        if (answer != IDYES && answer != IDNO)
+            return;
+        save = answer == IDYES;
+        if (save && !SaveIfModified(QStringLiteral("CWSExplorerView::OnRelease")))
+            return;
+    }
+    if (!m_releaseQuestion.isEmpty() && Vantro_MessageBox(m_releaseQuestion, caption, ask) != IDYES)
+        return;
+    PostRelease(save);
 }
 
 void CWSExplorerView::OnSortCommand(int id)

@@ -91,6 +91,13 @@ public:
     QString ClassLabel() const { return m_strClassLabel; }
     void SetControlId(int id) { m_controlId = id; }
     int ControlId() const { return m_controlId; }
+    void SetDropMessage(UINT message) { m_dropMessage = message; }
+    UINT DropMessage() const { return m_dropMessage; }
+    void SetReleaseQuestions(const QString& save, const QString& remove)
+    {
+        m_releaseSaveQuestion = save;
+        m_releaseQuestion = remove;
+    }
     // Root attribute that Open and Restore require ("" checks nothing).
     void SetRootMarker(const QString& marker) { m_rootMarker = marker; }
     QString RootMarker() const { return m_rootMarker; }
@@ -114,6 +121,8 @@ public:
     virtual void RestoreStoreMgr(const QString& path);
     // Whether saving would write anything.
     virtual bool IsStoreModified() const;
+    // Whether the store's structures are sound (false: the frame asks before saving).
+    virtual bool IsStoreValid() const;
     // Writes the store; raises an error event on failure.
     virtual void SaveStore();
     // The user declined saving ("No"): nothing of this store is written any more.
@@ -147,8 +156,13 @@ public:
     // New Folder below the root or a folder item: the first free of "Folder",
     // "Folder(0)".."Folder(8)"; null when all are taken.
     DovraField NewFolder(QTreeWidgetItem* item);
-    // Has the frame take this pane away (posts the kind's drop message).
-    void PostRelease(UINT dropMessage, bool save);
+    // Has the frame take this pane away (posts the drop message; lParam
+    // non-zero only when `save`).
+    void PostRelease(bool save);
+    // The Release command: a changed store asks the save question first
+    // (Cancel ends, Yes saves now, No writes nothing), then the removal
+    // question; only its Yes posts the release.
+    void OnRelease();
 
     // ---- event-set service
     // The peer-message map that binds the three requests; panes that answer
@@ -193,6 +207,9 @@ private:
     QString m_strClassLabel;
     QString m_rootMarker;
     int m_controlId = 0;
+    UINT m_dropMessage = 0;
+    QString m_releaseSaveQuestion;
+    QString m_releaseQuestion;
     int m_nSortCmd = 145;
     bool m_discard = false;
     QList<WSExplorerSrvCntRegs> m_registrations;

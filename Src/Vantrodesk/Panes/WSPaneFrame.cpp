@@ -53,6 +53,19 @@ WSPaneFrame::WSPaneFrame(QMainWindow* frame, QelpeerTarget* hub, QDockWidget* ex
     : QObject(frame), m_frame(frame), m_hub(hub), m_explorer(explorer), m_workspace(std::move(workspace))
 {
     ShiftDown = [] { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); };
+    m_frame->installEventFilter(this);
+}
+
+bool WSPaneFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_frame && e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (OnDropMessage(m->message(), m->wParam(), m->lParam())) {
+            m->result = 1;
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, e);
 }
 
 WSPaneFrame::~WSPaneFrame()
@@ -128,6 +141,8 @@ CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
     pane->SetClassLabel(kind->classLabel);
     pane->SetControlId(kind->slotIds[slot]);
     pane->SetRootMarker(kind->rootMarker);
+    pane->SetDropMessage(kind->dropMessage);
+    pane->SetReleaseQuestions(kind->releaseSaveQuestion, kind->releaseQuestion);
     if (m_hub)
         m_hub->RegisterTarget(pane, QELP_REGID);
     table[slot] = pane;
@@ -232,7 +247,7 @@ void WSPaneFrame::CloseWorkspace()
             CWaitCursor wait;
             pane->SaveCustomState();
             if (kind && !kind->corruptQuestion.isEmpty() && pane->GetVantroMgr()) {
-                if (!VantroMgr_IsValid(pane->GetVantroMgr())) {
+                if (!pane->IsStoreValid()) {
                     const int answer = Vantro_MessageBox(kind->corruptQuestion, pane->GetVantroMgr()->GetFilename(),
                                                          MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL);
                     if (answer != IDYES)

@@ -2,9 +2,9 @@
 // WSPaneFrame: the main frame's side of the attachment panes, for every
 // registered kind alike: the slot tables, the factory, docking as a tab, the
 // remover, workspace restore and close, and the New, Attach and Release
-// commands. The frame creates one, forwards its workspace messages, the
-// kinds' commands (HandlesCommand/OnCommand/IsCommandEnabled) and the drop
-// messages (OnDropMessage), and nothing else.
+// commands. The frame creates one and forwards its workspace messages and the
+// kinds' commands (HandlesCommand/OnCommand/IsCommandEnabled); the kinds' drop
+// messages posted to the frame window are taken here (an event filter).
 //
 // Saving rules: only changed stores are written; a "No" to the corrupted-store
 // question or a Release without save writes nothing (the pane is told to
@@ -78,6 +78,9 @@ public:
 
     // Whether Shift is down (Attach's redirect); tests replace it.
     std::function<bool()> ShiftDown;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // New refuses a folder holding a store or other files; a missing folder is made.

@@ -58,6 +58,10 @@ struct WSPaneKind {
     QString newModule;              // handler names, also the module of their errors
     QString attachModule;
     QString dropModule;
+    // The pane's Release: asked when the store changed (Yes/No/Cancel), then
+    // the removal question (Yes releases); both captioned with the store's file.
+    QString releaseSaveQuestion;
+    QString releaseQuestion;
 
     // Attach hands the path to another kind's Attach when Shift is down or
     // the path contains the marker (ignoring case).

@@ -612,12 +612,7 @@ bool CMainFrame::event(QEvent* e)
         case WM_APP_REFRESHWORKSPACE: m->result = OnRefreshWorkspace(); return true;
         case WM_APP_CLOSEWORKSPACE: m->result = OnCloseWorkspace(); return true;
         case WM_APP_RIBBONCONTEXT: m->result = OnRibbonContext(m->wParam(), m->lParam()); return true;
-        default:
-            if (m_panes && m_panes->OnDropMessage(m->message(), m->wParam(), m->lParam())) {
-                m->result = 1;
-                return true;
-            }
-            break;
+        default: break;
         }
     }
     if (e->type() == QEvent::ApplicationFontChange) {
