@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "WSPaneFrame.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
 #include "CQelpropertiesWnd.h"
@@ -183,6 +184,9 @@ void CMainFrame::CreateDockingWindows()
     for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), static_cast<QDockWidget*>(m_wndWorkspaceView),
                               static_cast<QDockWidget*>(m_wndProperties)})
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+
+    CVantrodeskApp* app = &m_app;
+    m_panes = new WSPaneFrame(this, this, m_wndWorkspaceView, [app] { return app->m_pWorkspaceMgr; });
 }
 
 void CMainFrame::BuildCommands()
@@ -411,6 +415,11 @@ bool CMainFrame::OnCommand(int id)
         return true;
     }
     auto it = m_commands.constFind(id);
+    if (it == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
+        const bool done = m_panes->OnCommand(id);
+        UpdateCommandUI();
+        return done;
+    }
     if (it == m_commands.constEnd() || !it->on)
         return false;
     if (it->enabled && !it->enabled())
@@ -453,6 +462,10 @@ bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const
     if (RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
         return true;
     auto c = m_commands.constFind(id);
+    if (c == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
+        enabled = m_panes->IsCommandEnabled(id);
+        return true;
+    }
     if (c == m_commands.constEnd())
         return false;   // nobody handles it: disabled, as the ribbon shows it
     enabled = !c->enabled || c->enabled();
@@ -601,15 +614,18 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 {
     LRESULT result = 1;
     CWaitCursor wait;
+    bool panesOk = true;
     const bool ok = Qelpevent_Guard(QStringLiteral("CMainFrame::OnRefreshWorkspace"), [&] {
         m_wndWorkspaceView->RefreshView();
         UpdateTitle();
+        // Reports its own failure; the copies are emptied as for any failure.
+        panesOk = m_panes->RefreshWorkspace();
         m_wndWorkspaceView->show();
         m_wndProperties->show();
         LoadStockTradingURL();
         LoadNewsFeedURLs();
     });
-    if (!ok) {
+    if (!ok || !panesOk) {
         m_tradingURL.clear();
         for (QString& url : m_newsURL)
             url.clear();
@@ -621,6 +637,7 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 
 LRESULT CMainFrame::OnCloseWorkspace()
 {
+    m_panes->CloseWorkspace();
     // The tree lets go of the workspace before the application deletes it.
     m_wndWorkspaceView->RecycleView();
     m_wndWorkspaceView->setWindowTitle(QStringLiteral("Workspace Explorer"));

@@ -31,6 +31,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
 class QToolBar;
+class WSPaneFrame;
 
 class CMainFrame : public QMainWindow, public QelpeerHub, public WSExplorerHost
 {
@@ -87,6 +88,8 @@ public:
     CQelpropertiesWnd* PropertiesWnd() const { return m_wndProperties; }
     CWSChartsView* WorkspaceWnd() const { return m_wndWorkspaceView; }
     QTabWidget* Ribbon() const { return m_ribbon; }
+    // The attachment panes of every registered kind.
+    WSPaneFrame* Panes() const { return m_panes; }
 
     // ---- what the Workspace Explorer asks of its host
     VantroMgr* WorkspaceMgr() const override;
@@ -128,6 +131,7 @@ private:
     COutputWnd* m_wndOutput = nullptr;
     CWSChartsView* m_wndWorkspaceView = nullptr;
     CQelpropertiesWnd* m_wndProperties = nullptr;
+    WSPaneFrame* m_panes = nullptr;   // a child object
     QMap<VantroTemplate, QPointer<QWidget>> m_activeViews;
     // The frame's commands as a command target, where the Explorer's route goes on.
     class FrameCmdRoute : public VantroCmdTarget

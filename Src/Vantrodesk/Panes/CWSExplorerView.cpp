@@ -1,0 +1,582 @@
+#include "CWSExplorerView.h"
+
+#include "CVantroTreeCtrl.h"
+#include "DovrauiDate.h"
+#include "DovrauiPrompt.h"
+#include "DovrauiPump.h"
+#include "DovrauiWaitCursor.h"
+#include "Qelpevent.h"
+#include "QelpeerMsg.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+#include "VantrodeskCodes.h"
+#include "WSWorkspace.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+const QString kEventSet = QStringLiteral("$EventSet");
+const QString kRefresh = QStringLiteral("$REFRESH");
+const QString kFolder = QStringLiteral("$Folder");
+
+WSEventSeriesDialog& EventSeriesDialog()
+{
+    static WSEventSeriesDialog dialog;
+    return dialog;
+}
+
+QString ItemText(const DovraField& payload, const QString& name)
+{
+    DovraField item = payload.SelectItem(name);
+    return item ? item.r_data().c_wstr() : QString();
+}
+
+quint32 ItemUInt(const DovraField& payload, const QString& name, quint32 def = 0)
+{
+    DovraField item = payload.SelectItem(name);
+    return item ? item.r_data().c_uint() : def;
+}
+
+} // namespace
+
+void WSPane_Refuse(const QString& module, const QString& message)
+{
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(message).Throw();
+}
+
+WPARAM WSPane_Handle(const CWSExplorerView* pane)
+{
+    return WPARAM(reinterpret_cast<quintptr>(pane));
+}
+
+WSEventSeriesDialog WSPane_SetEventSeriesDialog(WSEventSeriesDialog dialog)
+{
+    WSEventSeriesDialog previous = std::move(EventSeriesDialog());
+    EventSeriesDialog() = std::move(dialog);
+    return previous;
+}
+
+CWSExplorerView::CWSExplorerView(QWidget* parent)
+    : QDockWidget(parent), QelpeerTarget(nullptr, 0)
+{
+    setProperty("attachmentPane", true);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(1);
+    m_toolBar = new QToolBar(body);
+    m_toolBar->setObjectName(QStringLiteral("PaneToolBar"));
+    m_wndTree = new CVantroTreeCtrl(body);
+    m_wndTree->setObjectName(QStringLiteral("PaneTree"));
+    m_wndTree->installEventFilter(this);
+    // Labels follow the store's names: a name with characters a path or a
+    // tree path cannot carry is refused.
+    m_wndTree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) {
+        static const QString forbidden = QStringLiteral("<>\"/\\|?*.^");
+        if (text.isEmpty() || std::any_of(text.begin(), text.end(), [](QChar c) { return forbidden.contains(c); }))
+            return false;
+        DovraField node = m_wndTree->GetItemItem(item);
+        if (!node || !m_pVantroMgr)
+            return false;
+        node.r_name().c_name(text);
+        m_pVantroMgr->SetModified();
+        return true;
+    });
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_wndTree, 1);
+    setWidget(body);
+    CWnd_BCastRegister(this, WM_APP_BOLDACTIVEITEM);
+    CWnd_BCastRegister(this, WM_APP_SAVESTORES);
+}
+
+CWSExplorerView::~CWSExplorerView()
+{
+    DetachTarget();
+    SaveIfModified(QStringLiteral("CWSExplorerView::~CWSExplorerView"));
+    m_wndTree->RecyleThisObject();
+    ReleaseStoreMgr();
+    m_registrations.clear();
+    CWnd_BCastCancel(this);
+}
+
+VantroMgr* CWSExplorerView::Workspace() const
+{
+    return m_host ? m_host->Workspace() : nullptr;
+}
+
+// ---- the store ----------------------------------------------------------------
+
+QString CWSExplorerView::StorePath() const
+{
+    return m_pVantroMgr ? m_strFilename : QString();
+}
+
+void CWSExplorerView::CheckRootMarker(VantroMgr* mgr, const QString& module) const
+{
+    if (m_rootMarker.isEmpty() || !mgr)
+        return;
+    if (!mgr->GetRoot().r_Attr().Exists(m_rootMarker))
+        WSPane_Refuse(module, QStringLiteral("%1 is not a %2 store (no \"%3\")")
+                           .arg(mgr->GetFilename(), m_strClassLabel.isEmpty() ? m_kind : m_strClassLabel, m_rootMarker));
+}
+
+void CWSExplorerView::AdoptStoreMgr(VantroMgr* mgr)
+{
+    ReleaseStoreMgr();
+    try {
+        WS_InsertDStore(mgr);
+    } catch (...) {
+        delete mgr;
+        throw;
+    }
+    m_pVantroMgr = mgr;
+    m_discard = false;
+}
+
+void CWSExplorerView::ReleaseStoreMgr()
+{
+    if (!m_pVantroMgr)
+        return;
+    WS_RemoveDStore(m_pVantroMgr);
+    delete m_pVantroMgr;
+    m_pVantroMgr = nullptr;
+}
+
+void CWSExplorerView::NewStoreMgr(const QString& path)
+{
+    const QString module = QStringLiteral("CWSExplorerView::NewStoreMgr");
+    if (m_pVantroMgr)
+        WSPane_Refuse(module, QStringLiteral("The pane holds a store already"));
+    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeCreate);
+    if (!mgr)
+        ThrowQelpevent();
+    if (!m_rootMarker.isEmpty())
+        mgr->GetRoot().r_Attr().DeclareItem(m_rootMarker);
+    if (!mgr->Save(nullptr, false)) {
+        delete mgr;
+        ThrowQelpevent();
+    }
+    m_strFilename = path;
+    AdoptStoreMgr(mgr);
+    RefreshView();
+}
+
+void CWSExplorerView::OpenStoreMgr(const QString& path)
+{
+    const QString module = QStringLiteral("CWSExplorerView::OpenStoreMgr");
+    if (m_pVantroMgr)
+        WSPane_Refuse(module, QStringLiteral("The pane holds a store already"));
+    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeOpen);
+    if (!mgr)
+        ThrowQelpevent();
+    try {
+        CheckRootMarker(mgr, module);
+    } catch (...) {
+        delete mgr;
+        throw;
+    }
+    // A refused store leaves the pane as it was (a restore keeps its path).
+    const QString previous = m_strFilename;
+    m_strFilename = path;
+    try {
+        AdoptStoreMgr(mgr);
+    } catch (...) {
+        m_strFilename = previous;
+        throw;
+    }
+    RefreshView();
+}
+
+void CWSExplorerView::RestoreStoreMgr(const QString& path)
+{
+    m_strFilename = path;
+    OpenStoreMgr(path);
+}
+
+bool CWSExplorerView::IsStoreModified() const
+{
+    return m_pVantroMgr && m_pVantroMgr->IsModified();
+}
+
+bool CWSExplorerView::IsStoreValid() const
+{
+    return VantroMgr_IsValid(m_pVantroMgr);
+}
+
+void CWSExplorerView::SaveStore()
+{
+    if (m_pVantroMgr && !m_pVantroMgr->Save(nullptr, false))
+        ThrowQelpevent();
+}
+
+bool CWSExplorerView::SaveIfModified(const QString& module)
+{
+    if (m_discard || !m_pVantroMgr || !IsStoreModified())
+        return true;
+    return Qelpevent_Guard(module, [&] { SaveStore(); });
+}
+
+// ---- workspace state ------------------------------------------------------------
+
+QString CWSExplorerView::ResolveEntry(VantroMgr* workspace, const QString& entry)
+{
+    if (entry.isEmpty() || !QDir::isRelativePath(entry) || !workspace)
+        return entry;
+    const QString base = QFileInfo(workspace->GetFilename()).absolutePath();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(entry));
+}
+
+int CWSExplorerView::FindCustomState(VantroMgr* workspace, const QString& listItem, const QString& path)
+{
+    if (!workspace || path.isEmpty())
+        return 0;
+    DovraField list = workspace->GetRoot().r_Attr().SelectItem(listItem);
+    if (!list)
+        return 0;
+    const QString wanted = QDir::cleanPath(ResolveEntry(workspace, path));
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const QString entry = QDir::cleanPath(ResolveEntry(workspace, list.Child(i).r_data().c_wstr()));
+        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+void CWSExplorerView::SaveCustomState()
+{
+    VantroMgr* ws = Workspace();
+    const QString path = StorePath();
+    if (!ws || path.isEmpty() || m_kind.isEmpty())
+        return;
+    if (FindCustomState(ws, m_kind, path))
+        return;
+    DovraField list = ws->GetRoot().r_Attr().DeclareItem(m_kind);
+    list.r_Desc().PushBack(m_strClassLabel.isEmpty() ? m_kind : m_strClassLabel, DovraData(path));
+    ws->SetModified();
+}
+
+void CWSExplorerView::DropCustomState()
+{
+    VantroMgr* ws = Workspace();
+    const QString path = StorePath().isEmpty() ? m_strFilename : StorePath();
+    if (!ws || path.isEmpty() || m_kind.isEmpty())
+        return;
+    DovraField list = ws->GetRoot().r_Attr().SelectItem(m_kind);
+    while (const int at = FindCustomState(ws, m_kind, path)) {
+        list.Child(at - 1).Drop();
+        ws->SetModified();
+    }
+}
+
+// ---- pane operations --------------------------------------------------------------
+
+void CWSExplorerView::AttachClassConfig(const DovraField& settings)
+{
+    if (settings)
+        m_classConfig = settings.DeclareItem(ClassConfigKey());
+}
+
+bool CWSExplorerView::IsRemovableItem(QTreeWidgetItem* item) const
+{
+    if (!item)
+        return true;
+    return !IsRootItem(item) && !IsFolderItem(item);
+}
+
+void CWSExplorerView::RefreshView()
+{
+    m_wndTree->RecyleThisObject();
+    m_wndTree->SetBoldItem(nullptr);
+}
+
+void CWSExplorerView::BindTreeToRoot()
+{
+    m_wndTree->RecyleThisObject();
+    if (m_pVantroMgr)
+        m_wndTree->Connect(m_pVantroMgr, m_pVantroMgr->GetRoot().GetQelpos(), m_wndTree);
+}
+
+bool CWSExplorerView::IsFolderItem(QTreeWidgetItem* item) const
+{
+    if (!item || !item->parent() || !m_pVantroMgr)
+        return false;
+    const Qelpos pos = m_wndTree->GetItemQelpos(item);
+    if (!m_pVantroMgr->IsField(pos))
+        return false;
+    return m_pVantroMgr->Qelpos2Object(pos).r_Attr().Exists(kFolder);
+}
+
+bool CWSExplorerView::IsRootItem(QTreeWidgetItem* item) const
+{
+    return item && !item->parent();
+}
+
+void CWSExplorerView::SortByName(QTreeWidgetItem* item)
+{
+    Qelpevent_Guard(QStringLiteral("CWSExplorerView::SortByName"), [&] {
+        if (!m_pVantroMgr || !item)
+            return;
+        const Qelpos pos = m_wndTree->GetItemQelpos(item);
+        if (!m_pVantroMgr->IsField(pos))
+            return;
+        DovraField node = m_pVantroMgr->Qelpos2Object(pos);
+        const bool expanded = item->isExpanded();
+        // Bubble passes: swap the first pair out of order, start again.
+        for (bool swapped = true; swapped;) {
+            swapped = false;
+            for (int i = 1; i < node.GetCount(); ++i) {
+                DovraField a = node.Child(i - 1), b = node.Child(i);
+                if (a.GetName().toUpper().compare(b.GetName().toUpper()) > 0) {
+                    VantroMgr_Swap(m_pVantroMgr, a, b);
+                    swapped = true;
+                    break;
+                }
+            }
+        }
+        m_pVantroMgr->TriggerUPDATE(node);
+        if (QTreeWidgetItem* again = m_wndTree->FindItem(pos))
+            again->setExpanded(expanded);
+    });
+}
+
+DovraField CWSExplorerView::NewFolder(QTreeWidgetItem* item)
+{
+    if (!m_pVantroMgr || !(IsRootItem(item) || IsFolderItem(item)))
+        return {};
+    DovraField parent = m_wndTree->GetItemItem(item);
+    QString name;
+    if (!parent || !VantroTreeCtrl_UniqueItemName(name, parent, QStringLiteral("Folder"), 10))
+        return {};
+    DovraField folder = parent.r_Desc().PushBack(name);
+    folder.r_Attr().DeclareItem(kFolder);
+    m_pVantroMgr->SetModified();
+    m_pVantroMgr->TriggerINSERT(parent);
+    item->setExpanded(true);
+    return folder;
+}
+
+void CWSExplorerView::PostRelease(bool save)
+{
+    if (m_host && m_host->FrameWindow() && m_dropMessage)
+        Vantro_PostMessage(m_host->FrameWindow(), m_dropMessage, WSPane_Handle(this),
+                           save && m_pVantroMgr ? LPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)) : 0);
+}
+
+void CWSExplorerView::OnRelease()
+{
+    constexpr uint32_t ask = MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL;
+    const QString caption = m_strFilename;
+    bool save = false;
+    if (IsStoreModified() && !m_releaseSaveQuestion.isEmpty()) {
+        const int answer = Vantro_MessageBox(m_releaseSaveQuestion, caption, ask);
+        if (answer != IDYES && answer != IDNO)
+            return;
+        save = answer == IDYES;
+        if (save && !SaveIfModified(QStringLiteral("CWSExplorerView::OnRelease")))
+            return;
+    }
+    if (!m_releaseQuestion.isEmpty() && Vantro_MessageBox(m_releaseQuestion, caption, ask) != IDYES)
+        return;
+    PostRelease(save);
+}
+
+void CWSExplorerView::OnSortCommand(int id)
+{
+    if (id < 145 || id > 148 || id == m_nSortCmd)
+        return;
+    m_nSortCmd = id;
+    m_toolBar->update();
+}
+
+// ---- keys and broadcasts ----------------------------------------------------------
+
+bool CWSExplorerView::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_wndTree && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Escape)
+            m_wndTree->SelectCutItem(nullptr);
+        if (key->key() == Qt::Key_F2) {
+            if (QTreeWidgetItem* item = m_wndTree->GetSelectedItem())
+                m_wndTree->editItem(item);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, e);
+}
+
+bool CWSExplorerView::event(QEvent* e)
+{
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == WM_APP_BOLDACTIVEITEM) {
+            QTreeWidgetItem* item = nullptr;
+            if (reinterpret_cast<VantroMgr*>(m->wParam()) == m_wndTree->GetVantroMgr() && m->lParam() != 0)
+                item = m_wndTree->FindItem(Qelpos(m->lParam()));
+            m_wndTree->SetBoldItem(item);
+            m->result = 0;
+            return true;
+        }
+        if (m->message() == WM_APP_SAVESTORES) {
+            SaveIfModified(QStringLiteral("CWSExplorerView::OnSaveStores"));
+            m->result = 0;
+            return true;
+        }
+    }
+    return QDockWidget::event(e);
+}
+
+// ---- event-set service ------------------------------------------------------------
+
+const Qelp_MSGMAP* CWSExplorerView::EventSetMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Request("WSEventsReg", &CWSExplorerView::On_WSEventsReg),
+        Qelp_MSGMAP::Request("WSEventsEdit", &CWSExplorerView::On_WSEventsEdit),
+        Qelp_MSGMAP::Request("WSEventsDelete", &CWSExplorerView::On_WSEventsDelete),
+    });
+    return &map;
+}
+
+bool CWSExplorerView::IsInProcessRequest(const QelpeerMsg* msg) const
+{
+    // Answers go to a sink; one that this process did not open is nobody's here.
+    return !msg->GetFrom().IsEmpty() && VantroSinkIsValid(ItemUInt(msg->r_datn(), QStringLiteral("SinkID"))) != 0;
+}
+
+int CWSExplorerView::RunEventRequest(QelpeerMsg* msg, const QString& module, const QString& advice,
+                                     const std::function<int(DovraField& set)>& body)
+{
+    if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
+        return QelpeerTarget::QelpeerContextSwap(m_host ? m_host->FrameWindow() : nullptr, 0x9FFF);
+    int result = 0;
+    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
+        if (!m_pVantroMgr)
+            return;
+        DovraField set = m_pVantroMgr->GetRoot().SelectObject(ItemText(msg->r_datn(), QStringLiteral("EventsPath")));
+        if (!set)
+            return;
+        result = body(set);
+    });
+    if (failed) {
+        failed->Advice(advice);
+        PostQelpeerMsg(msg->ExceptionFactory(*failed));
+        failed->Cancel(true);
+        return 1;
+    }
+    return result;
+}
+
+int CWSExplorerView::On_WSEventsReg(QelpeerMsg* msg)
+{
+    if (!IsInProcessRequest(msg))
+        return 0;
+    return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsReg"),
+                           QStringLiteral("Event services request abandoned"), [&](DovraField&) {
+        const DovraField& data = msg->r_datn();
+        const quint32 sink = ItemUInt(data, QStringLiteral("SinkID"));
+        auto it = std::find_if(m_registrations.begin(), m_registrations.end(),
+                               [&](const WSExplorerSrvCntRegs& r) { return r.SinkID == sink; });
+        if (it == m_registrations.end())
+            it = m_registrations.insert(m_registrations.end(), WSExplorerSrvCntRegs{});
+        WSExplorerSrvCntRegs& reg = *it;
+        reg = WSExplorerSrvCntRegs{};
+        reg.SinkID = sink;
+        reg.sinkCode = ItemUInt(data, QStringLiteral("QelpsysID"));
+        reg.path = ItemText(data, QStringLiteral("EventsPath"));
+        if (data.Exists(QStringLiteral("WildcardEvents")))
+            reg.wildcard = ItemText(data, QStringLiteral("WildcardEvents"));
+        if (data.Exists(QStringLiteral("wParam")))
+            reg.wParam = ItemUInt(data, QStringLiteral("wParam"));
+        if (DovraField l = data.SelectItem(QStringLiteral("lParam")))
+            reg.lParam = l.r_data().c_int();
+        PublishEvents();
+        return 1;
+    });
+}
+
+int CWSExplorerView::On_WSEventsDelete(QelpeerMsg* msg)
+{
+    if (!IsInProcessRequest(msg))
+        return 0;
+    return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsDelete"),
+                           QStringLiteral("Event delete request abandoned"), [&](DovraField& set) {
+        const QString id = ItemText(msg->r_datn(), QStringLiteral("EventId"));
+        bool changed = false;
+        while (!id.isEmpty() && set.Exists(id)) {
+            m_pVantroMgr->TriggerDELETE(set.SelectItem(id));
+            set.Delete(id);
+            changed = true;
+        }
+        if (changed)
+            m_pVantroMgr->SetModified();
+        PublishEvents();
+        return 1;
+    });
+}
+
+int CWSExplorerView::On_WSEventsEdit(QelpeerMsg* msg)
+{
+    if (!IsInProcessRequest(msg))
+        return 0;
+    return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsEdit"),
+                           QStringLiteral("Event edit request abandoned"), [&](DovraField& set) {
+        if (const WSEventSeriesDialog& dialog = EventSeriesDialog())
+            if (dialog(set.GetParent(), set, this) == IDOK) {
+                m_pVantroMgr->SetModified();
+                m_pVantroMgr->TriggerUPDATE(set);
+            }
+        PublishEvents();
+        return 1;
+    });
+}
+
+void CWSExplorerView::PublishEvents()
+{
+    if (!m_pVantroMgr)
+        return;
+    for (auto it = m_registrations.begin(); it != m_registrations.end();) {
+        if (!VantroSinkIsValid(it->SinkID)) {
+            it = m_registrations.erase(it);
+            continue;
+        }
+        WSExplorerSrvCntRegs& reg = *it++;
+        DovraField set = m_pVantroMgr->GetRoot().SelectObject(reg.path);
+        if (!set)
+            continue;
+        std::fputs(qPrintable(set.PrintText(0, 1)), stdout);
+        std::fputc('\n', stdout);
+        if (!set.r_Attr().Exists(kEventSet))
+            continue;
+        DovraField refresh(set.GetName());
+        refresh.r_Attr().DeclareItem(kRefresh, DovraData(0));
+        PostQelpeerSnc(reg.SinkID, reg.sinkCode, refresh, WPARAM(reg.wParam), LPARAM(reg.lParam));
+        const DovraField description = set.r_Attr().SelectItem(QStringLiteral("Description"));
+        const DovraField webRef = set.r_Attr().SelectItem(QStringLiteral("WebRef"));
+        DovraCurs cursor(set);
+        for (int i = 0; cursor.Goto(i); ++i) {
+            if (!cursor.IsItem())
+                continue;
+            DovraField event = cursor.r_item();
+            if (event.r_data().c_type() != DovraType_Double) {
+                event.r_data() = double(COleDateTime::GetCurrentTime());
+                m_pVantroMgr->SetModified();
+            }
+            DovraField copy = event.Clone();
+            if (description)
+                copy.r_Attr() += description;
+            if (webRef)
+                copy.r_Attr() += webRef;
+            PostQelpeerSnc(reg.SinkID, reg.sinkCode, copy, WPARAM(reg.wParam), LPARAM(reg.lParam));
+        }
+        reg.lastPublication = QDateTime::currentDateTime();
+        reg.lastPublication.setTime(QTime(reg.lastPublication.time().hour(), reg.lastPublication.time().minute(),
+                                          reg.lastPublication.time().second()));
+    }
+}

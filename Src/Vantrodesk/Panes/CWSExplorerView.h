@@ -1,0 +1,216 @@
+#pragma once
+// CWSExplorerView: the base of every attachment pane. A dock widget with a
+// small tool bar above a tree control bound to one store file; a peer-message
+// target (the frame registers it under its hub "MFC"); the owner of its store
+// manager; and the event-set service through which chart markups subscribe to
+// the event sets kept in the store ("WSEventsReg", "WSEventsEdit",
+// "WSEventsDelete", answered as sink calls on the markup's own sink).
+//
+// A pane kind derives from it and registers once (WSPaneKind.h). The base
+// gives single-file kinds working New/Open/Restore operations; a kind with a
+// store of another shape (the product store's folder) overrides them.
+//
+// Saving. A store is written only when it changed (IsStoreModified), and never
+// after SetDiscardChanges(true) (the user answered "No"): the destructor saves
+// a changed store unless discarded, reports a failed save and still goes.
+//
+// Ownership: owns its store manager (m_pVantroMgr, null while the pane holds
+// no store), its tree control and its event registrations; the host (the
+// frame side) outlives its panes. Threads: user-interface thread only; the
+// event requests re-deliver themselves there when they arrive on another
+// thread. "No value": a null manager means "no store"; an empty file name
+// means "no store file".
+#include "DovraField.h"
+#include "DovrauiMessage.h"
+#include "QelpeerTarget.h"
+
+#include <QDateTime>
+#include <QDockWidget>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class CVantroTreeCtrl;
+class QelpeerMsg;
+class QToolBar;
+class QTreeWidgetItem;
+class VantroMgr;
+class WSPaneHost;
+
+// Sink code of the event-set answers.
+inline constexpr unsigned SNK_WSEvents = 2844;
+
+// One markup sink subscribed to an event set of the pane's store.
+struct WSExplorerSrvCntRegs {
+    quint32 wParam = 0;        // passed back in every sink call
+    qint32 lParam = 0;
+    quint32 SinkID = 0;        // the subscriber's global sink; the key
+    quint32 sinkCode = 0;      // "QelpsysID" of the request
+    QString path;              // tree path of the event set ("EventsPath")
+    QString wildcard;          // "WildcardEvents"; kept, not used to filter
+    QDateTime lastPublication; // invalid until the first publication
+};
+
+// What the frame knows of its panes' surroundings.
+class WSPaneHost
+{
+public:
+    virtual ~WSPaneHost() = default;
+    // The open workspace (null: none).
+    virtual VantroMgr* Workspace() const = 0;
+    // The window that receives the panes' drop messages.
+    virtual QObject* FrameWindow() const = 0;
+};
+
+class CWSExplorerView;
+// The pane as the wParam of its drop message.
+WPARAM WSPane_Handle(const CWSExplorerView* pane);
+// Raises an error event with that module (or origin) and message.
+[[noreturn]] void WSPane_Refuse(const QString& module, const QString& message);
+
+// The event-series editor the "WSEventsEdit" request runs (parent of the set,
+// the set, owner window) -> IDOK or IDCANCEL. Until the dialog library plugs
+// one in, none runs and the set is published unchanged. Returns the previous one.
+using WSEventSeriesDialog = std::function<int(const DovraField& parent, const DovraField& set, QWidget* owner)>;
+WSEventSeriesDialog WSPane_SetEventSeriesDialog(WSEventSeriesDialog dialog);
+
+class CWSExplorerView : public QDockWidget, public QelpeerTarget
+{
+    Q_OBJECT
+public:
+    explicit CWSExplorerView(QWidget* parent = nullptr);
+    ~CWSExplorerView() override;
+
+    // ---- set by the frame's factory
+    void SetHost(WSPaneHost* host) { m_host = host; }
+    WSPaneHost* Host() const { return m_host; }
+    void SetKind(const QString& listItem) { m_kind = listItem; }
+    QString Kind() const { return m_kind; }
+    void SetClassLabel(const QString& label) { m_strClassLabel = label; }
+    QString ClassLabel() const { return m_strClassLabel; }
+    void SetControlId(int id) { m_controlId = id; }
+    int ControlId() const { return m_controlId; }
+    void SetDropMessage(UINT message) { m_dropMessage = message; }
+    UINT DropMessage() const { return m_dropMessage; }
+    void SetReleaseQuestions(const QString& save, const QString& remove)
+    {
+        m_releaseSaveQuestion = save;
+        m_releaseQuestion = remove;
+    }
+    // Root attribute that Open and Restore require ("" checks nothing).
+    void SetRootMarker(const QString& marker) { m_rootMarker = marker; }
+    QString RootMarker() const { return m_rootMarker; }
+
+    // ---- the store
+    VantroMgr* GetVantroMgr() const { return m_pVantroMgr; }
+    QString StoreFilename() const { return m_strFilename; }
+    CVantroTreeCtrl* TreeCtrl() const { return m_wndTree; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    VantroMgr* Workspace() const;
+
+    // The path the workspace lists for this pane's store (the store file;
+    // a folder kind returns its folder). Empty while the pane holds no store.
+    virtual QString StorePath() const;
+    // Creates the store at `path` and holds it; raises an error event on refusal.
+    // Default: a new single-file store whose root carries the root marker.
+    virtual void NewStoreMgr(const QString& path);
+    // Opens the existing store at `path` and holds it; raises on refusal.
+    virtual void OpenStoreMgr(const QString& path);
+    // Opens the store a workspace lists; the file name is kept even when it fails.
+    virtual void RestoreStoreMgr(const QString& path);
+    // Whether saving would write anything.
+    virtual bool IsStoreModified() const;
+    // Whether the store's structures are sound (false: the frame asks before saving).
+    virtual bool IsStoreValid() const;
+    // Writes the store; raises an error event on failure.
+    virtual void SaveStore();
+    // The user declined saving ("No"): nothing of this store is written any more.
+    void SetDiscardChanges(bool discard) { m_discard = discard; }
+    bool DiscardChanges() const { return m_discard; }
+    // Saves a changed, not discarded store; reports a failure (module) and returns false.
+    bool SaveIfModified(const QString& module);
+
+    // ---- workspace state
+    // Records StorePath() in the kind's workspace list unless listed.
+    void SaveCustomState();
+    // Deletes this store's entries from the kind's workspace list.
+    void DropCustomState();
+    // 1-based position of the entry of `listItem` whose path equals `path`
+    // (ignoring case; relative entries against the workspace's folder); 0 when none.
+    static int FindCustomState(VantroMgr* workspace, const QString& listItem, const QString& path);
+    // An entry's text as an absolute path (relative entries against the workspace's folder).
+    static QString ResolveEntry(VantroMgr* workspace, const QString& entry);
+
+    // ---- pane operations
+    virtual void AttachClassConfig(const DovraField& settings);
+    DovraField ClassConfig() const { return m_classConfig; }
+    virtual QString ClassConfigKey() const { return QStringLiteral("CWFolioView"); }
+    virtual bool IsRemovableItem(QTreeWidgetItem* item) const;
+    // Shows the store: the base drops the tree's binding and the bold item.
+    virtual void RefreshView();
+    bool IsFolderItem(QTreeWidgetItem* item) const;
+    bool IsRootItem(QTreeWidgetItem* item) const;
+    // Sorts the children of the item's node by upper-cased name.
+    void SortByName(QTreeWidgetItem* item);
+    // New Folder below the root or a folder item: the first free of "Folder",
+    // "Folder(0)".."Folder(8)"; null when all are taken.
+    DovraField NewFolder(QTreeWidgetItem* item);
+    // Has the frame take this pane away (posts the drop message; lParam
+    // non-zero only when `save`).
+    void PostRelease(bool save);
+    // The Release command: a changed store asks the save question first
+    // (Cancel ends, Yes saves now, No writes nothing), then the removal
+    // question; only its Yes posts the release.
+    void OnRelease();
+
+    // ---- event-set service
+    // The peer-message map that binds the three requests; panes that answer
+    // them chain their own map to it (or use it as theirs).
+    static const Qelp_MSGMAP* EventSetMsgMap();
+    virtual int On_WSEventsReg(QelpeerMsg* msg);
+    virtual int On_WSEventsEdit(QelpeerMsg* msg);
+    virtual int On_WSEventsDelete(QelpeerMsg* msg);
+    void PublishEvents();
+    const QList<WSExplorerSrvCntRegs>& Registrations() const { return m_registrations; }
+
+    int SortCommand() const { return m_nSortCmd; }
+    void OnSortCommand(int id);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    bool event(QEvent* e) override;
+    // Takes over `mgr`, entering it into the attached stores; raises (and
+    // deletes mgr) when a store of its root name is attached already.
+    void AdoptStoreMgr(VantroMgr* mgr);
+    // Raises when the manager's root lacks the root marker.
+    void CheckRootMarker(VantroMgr* mgr, const QString& module) const;
+    // Binds the tree control to the store's root (for RefreshView overrides).
+    void BindTreeToRoot();
+    // Releases the store without saving (remove from the attached list, delete).
+    void ReleaseStoreMgr();
+
+    VantroMgr* m_pVantroMgr = nullptr;
+    QString m_strFilename;
+
+private:
+    // The request's answer when the sender is not one of this process's targets.
+    bool IsInProcessRequest(const QelpeerMsg* msg) const;
+    int RunEventRequest(QelpeerMsg* msg, const QString& module, const QString& advice,
+                        const std::function<int(DovraField& set)>& body);
+
+    WSPaneHost* m_host = nullptr;
+    CVantroTreeCtrl* m_wndTree = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    DovraField m_classConfig;
+    QString m_kind;
+    QString m_strClassLabel;
+    QString m_rootMarker;
+    int m_controlId = 0;
+    UINT m_dropMessage = 0;
+    QString m_releaseSaveQuestion;
+    QString m_releaseQuestion;
+    int m_nSortCmd = 145;
+    bool m_discard = false;
+    QList<WSExplorerSrvCntRegs> m_registrations;
+};

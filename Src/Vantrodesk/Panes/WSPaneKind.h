@@ -1,0 +1,88 @@
+#pragma once
+// One registration per attachment-pane kind: everything the frame needs to
+// create, restore, close, attach and release panes of the kind, so that the
+// frame side (WSPaneFrame) holds no code of any particular kind. A kind adds
+// its pane class (derived from CWSExplorerView) and one WS_RegisterPaneKind
+// call, made once at start-up before the frame builds its commands.
+//
+// Threads: user-interface thread only (the registry is not locked).
+// Ownership: the registry keeps copies of the registrations; the factory's
+// pane belongs to whoever called it (the frame). "No value": an empty text
+// skips what it stands for (no root marker checked, no redirect, ...); a zero
+// command id or message means the kind has none.
+#include "DovrauiMessage.h"
+
+#include <QList>
+#include <QString>
+#include <Qt>
+#include <functional>
+
+class CWSExplorerView;
+
+struct WSPaneKind {
+    // Key of the kind: the workspace's list item (a root attribute) of its stores.
+    QString listItem;
+    // Word naming the kind in the pane ("ZQStore"); also the pane's class label.
+    QString classLabel;
+    // Caption of a new pane: the format filled with the slot number from 1 ("ZQS%1").
+    QString captionFormat;
+    // Control ids of slots 1..n; their number is the kind's limit.
+    QList<int> slotIds;
+    Qt::DockWidgetArea dockArea = Qt::LeftDockWidgetArea;
+    // Posted by a pane's Release: wParam the pane (WSPane_Handle), lParam non-zero to save first.
+    UINT dropMessage = 0;
+
+    // New and Attach commands and their chooser.
+    int newCommand = 0;
+    int attachCommand = 0;
+    bool folderChooser = false;     // a folder (true) or a file (false)
+    QString defaultExt;             // files only, without the dot
+    QString newFilter;              // program-form filters ("...|*.x|All Files (*.*)|*.*||")
+    QString attachFilter;
+    QString newTitle;
+    QString attachTitle;
+
+    // Root attribute a store of this kind carries ("$ZQStore"); Open and
+    // Restore refuse a root without it before anything is written.
+    QString rootMarker;
+    // Folder kinds: whether a folder holds a store of the kind already. New
+    // takes a missing or empty folder and refuses one holding a store ("use
+    // Attach") or other files; without this test any content is "other files".
+    std::function<bool(const QString& folder)> holdsStore;
+
+    // Texts.
+    QString limitMessage;           // "%1" is the limit
+    QString createFailedMessage;
+    QString corruptQuestion;        // empty: the frame neither asks nor saves at close
+    QString alreadyListedMessage;
+    QString newModule;              // handler names, also the module of their errors
+    QString attachModule;
+    QString dropModule;
+    // The pane's Release: asked when the store changed (Yes/No/Cancel), then
+    // the removal question (Yes releases); both captioned with the store's file.
+    QString releaseSaveQuestion;
+    QString releaseQuestion;
+
+    // Attach hands the path to another kind's Attach when Shift is down or
+    // the path contains the marker (ignoring case).
+    QString attachRedirectKind;
+    QString attachRedirectMarker;
+
+    // Builds a new, window-less pane of the kind (its Part's construction).
+    std::function<CWSExplorerView*()> factory;
+
+    int Limit() const { return int(slotIds.size()); }
+};
+
+// Registers a kind; a registration with the same listItem is replaced.
+// A kind without listItem or factory, or with no slot, is refused (false).
+bool WS_RegisterPaneKind(const WSPaneKind& kind);
+// Removes a kind (tests); false when it was not registered.
+bool WS_UnregisterPaneKind(const QString& listItem);
+// The registered kind of that list item, of that New/Attach command or of that
+// drop message; null when none.
+const WSPaneKind* WS_FindPaneKind(const QString& listItem);
+const WSPaneKind* WS_FindPaneKindByCommand(int commandId);
+const WSPaneKind* WS_FindPaneKindByDropMessage(UINT message);
+// Every registered kind, in registration order.
+QList<const WSPaneKind*> WS_PaneKinds();
