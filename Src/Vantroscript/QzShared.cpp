@@ -21,6 +21,27 @@ GraphCStack* Qz::RequireStack()
     return stack;
 }
 
+QString Qz::Text(const char* utf8)
+{
+    if (!utf8 || !*utf8)
+        return QString();
+    // Only the thread holding the GIL gets here.
+    struct Entry
+    {
+        std::string utf8;
+        QString text;
+    };
+    static Entry cache[4];
+    static unsigned next = 0;
+    for (const Entry& e : cache)
+        if (e.utf8 == utf8)
+            return e.text;
+    Entry& e = cache[next++ % 4];
+    e.utf8 = utf8;
+    e.text = QString::fromUtf8(utf8);
+    return e.text;
+}
+
 PyObject* Qz::Str(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();

@@ -36,8 +36,9 @@ inline PyObject* ValueError(const std::string& text) { return ValueError(text.c_
 GraphCStack* RequireStack();
 
 // Texts: the interpreter hands UTF-8, the chart library takes QString; a missing text
-// is empty.
-inline QString Text(const char* utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); }
+// is empty. The last few texts are kept converted (scripts pass the same names in
+// their loops), so a repeated name costs a compare, not an allocation.
+QString Text(const char* utf8);
 PyObject* Str(const QString& text);
 
 // Handle rules (see above). Null when refused.
