@@ -10,11 +10,11 @@
 
 #include "Vantroscript.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphCStack.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
-#include "GraphHarness.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "Vantroplot/GraphHarness.h"
 #include "Qelpevent.h"
 
 #include <QApplication>

@@ -2,9 +2,9 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
 
 namespace QzModel_detail {
 

@@ -3,7 +3,7 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "GraphCStack.h"
+#include "ObjectModel/GraphCStack.h"
 
 namespace QzRoot_detail {
 
@@ -85,8 +85,6 @@ PyObject* variable(PyObject*, PyObject* args)
         return Qz::Variable(stack, Op, Qz::Text(name), i, d, overwrite);
     });
 }
-
-#define QZ_KW(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kMethods[] = {
     {"Instance", instance, METH_NOARGS, "Instance(obj) Returns instance number"},

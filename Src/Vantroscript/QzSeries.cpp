@@ -4,10 +4,10 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphCStack.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
 
 namespace QzSeries_detail {
 
@@ -205,8 +205,6 @@ PyObject* envar(PyObject*, PyObject* args, PyObject*)
         return Qz::ValueError(Qz::Msg(M, fn, "Unknown environment variable"));
     });
 }
-
-#define QZ_KW(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 PyMethodDef kMethods[] = {
     {"Exists", QZ_KW(exists), METH_VARARGS | METH_KEYWORDS, "Exists(obj, Chart, DSeries) DSeries state query function"},

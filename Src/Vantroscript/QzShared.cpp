@@ -2,10 +2,10 @@
 
 #include "QzModules.h"
 
-#include "ChartCtrlBase.h"
-#include "GraphCStack.h"
-#include "GraphDSeries.h"
-#include "GraphForm.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
 
 PyObject* Qz::ValueError(const char* text)
 {

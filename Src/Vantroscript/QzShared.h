@@ -24,6 +24,9 @@ class GraphCStack;
 class ChartCtrlBase;
 class GraphDSeries;
 
+// A method-table entry for a function that also takes the keyword dictionary.
+#define QZ_KW(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
+
 namespace Qz {
 
 // The stack of the running script; null outside a run.

@@ -4,9 +4,9 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ChartCtrlBase.h"
+#include "ObjectModel/ChartCtrlBase.h"
 #include "DovrauiDate.h"
-#include "GraphCStack.h"
+#include "ObjectModel/GraphCStack.h"
 
 #include <datetime.h>
 
@@ -421,8 +421,6 @@ PyObject* variable(PyObject*, PyObject* args, PyObject*)
 }
 
 // --- The one table of both modules ---------------------------------------------------------------
-
-#define QZ_KW(f) reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(f))
 
 // A member of the family: its place in each method table (-1: absent), its entries
 // and documentation texts. Every entry takes the tuple and keywords.

@@ -7,7 +7,7 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "GraphCStack.h"
+#include "ObjectModel/GraphCStack.h"
 
 #include <atomic>
 #include <chrono>

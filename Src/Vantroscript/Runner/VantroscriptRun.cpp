@@ -10,10 +10,10 @@
 // failed, 2 for bad input.
 #include "Vantroscript.h"
 
-#include "ChartCtrlBase.h"
+#include "ObjectModel/ChartCtrlBase.h"
 #include "DovrauiDate.h"
-#include "GraphCStack.h"
-#include "GraphHarness.h"
+#include "ObjectModel/GraphCStack.h"
+#include "Vantroplot/GraphHarness.h"
 #include "Qelpevent.h"
 
 #include <QApplication>
