@@ -74,12 +74,10 @@ inline std::string Msg(const char* module, const char* function, const char* tai
 template <class F>
 PyObject* Guard(const char* module, const char* function, F&& body, const char* finalText = nullptr)
 {
-    try {
-        return body();
-    } catch (...) {
-        Qelpevent_FromCurrent(QString::fromLatin1(module) + QLatin1Char('_') + QString::fromLatin1(function))
-            .Cancel(true);
-    }
+    PyObject* result = nullptr;
+    const auto report = [&] { return QString::fromLatin1(module) + QLatin1Char('_') + QString::fromLatin1(function); };
+    if (Qelpevent_Guard(report, [&] { result = body(); }))
+        return result;
     return finalText ? ValueError(finalText) : ValueError(Msg(module, function, "Tickmoor exception"));
 }
 
