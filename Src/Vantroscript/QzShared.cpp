@@ -7,6 +7,8 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 
+#include <cstring>
+
 PyObject* Qz::ValueError(const char* text)
 {
     PyErr_SetString(PyExc_ValueError, text);
@@ -33,8 +35,9 @@ QString Qz::Text(const char* utf8)
     };
     static Entry cache[4];
     static unsigned next = 0;
+    const size_t length = std::strlen(utf8);
     for (const Entry& e : cache)
-        if (e.utf8 == utf8)
+        if (e.utf8.size() == length && std::memcmp(e.utf8.data(), utf8, length) == 0)
             return e.text;
     Entry& e = cache[next++ % 4];
     e.utf8 = utf8;
