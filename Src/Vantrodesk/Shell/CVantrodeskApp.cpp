@@ -1,5 +1,4 @@
 #include "CVantrodeskApp.h"
-#include "ZQStoreView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -128,8 +127,6 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
         return Vantro_OpenWebView(address);
     });
 
-    // Pane kinds register before the frame builds their commands.
-    ZQStoreView_RegisterKind();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;
