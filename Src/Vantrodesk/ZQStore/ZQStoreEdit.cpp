@@ -371,9 +371,10 @@ QList<DovraField> ZQStore::Import(const DovraField& target, const QString& path)
         const DovraField child = root.Child(i);
         if (!IsPastable(child, false))
             continue;   // trade sets are not kept in this store
-        QString name = FirstFreeName(target, child.GetName());
+        // A free name among the name and name(0) .. name(98); none: the child is skipped.
+        QString name = VantroTreeCtrl_UniqueItemName(target, child.GetName(), 100);
         for (int k = 0; !name.isEmpty() && taken.contains(name, Qt::CaseInsensitive); ++k)
-            name = k < 9 ? QStringLiteral("%1(%2)").arg(child.GetName()).arg(k) : QString();
+            name = k < 99 ? VantroTreeCtrl_UniqueItemName(target, QStringLiteral("%1(%2)").arg(child.GetName()).arg(k), 1) : QString();
         if (name.isEmpty())
             continue;
         taken.push_back(name);
