@@ -4,6 +4,7 @@
 #include "COutputWnd.h"
 #include "CQelpropertiesWnd.h"
 #include "CVantrodeskApp.h"
+#include "CWSChartsView.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "DovrauiWeb.h"
@@ -95,6 +96,9 @@ CMainFrame::~CMainFrame()
     // QWidget: their activation signals must no longer reach it.
     if (m_mdi)
         disconnect(m_mdi, nullptr, this, nullptr);
+    // The Explorer is a target of this hub: it goes while the hub is whole.
+    delete m_wndWorkspaceView;
+    m_wndWorkspaceView = nullptr;
     ShutDown();
 }
 
@@ -168,9 +172,8 @@ void CMainFrame::CreateDockingWindows()
     addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
     m_wndOutput->hide();
 
-    m_wndWorkspaceView = new QDockWidget(QStringLiteral("Workspace View*"), this);
+    m_wndWorkspaceView = new CWSChartsView(*this, this);   // joins this hub itself
     m_wndWorkspaceView->setObjectName(QStringLiteral("WorkspaceView"));
-    m_wndWorkspaceView->setWidget(new QWidget(m_wndWorkspaceView));
     addDockWidget(Qt::LeftDockWidgetArea, m_wndWorkspaceView);
 
     m_wndProperties = new CQelpropertiesWnd(this);
@@ -178,7 +181,7 @@ void CMainFrame::CreateDockingWindows()
     m_wndProperties->setWindowTitle(QStringLiteral("Properties"));
     addDockWidget(Qt::RightDockWidgetArea, m_wndProperties);
 
-    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), m_wndWorkspaceView,
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), static_cast<QDockWidget*>(m_wndWorkspaceView),
                               static_cast<QDockWidget*>(m_wndProperties)})
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
 
@@ -440,15 +443,7 @@ void CMainFrame::UpdateCommandUI()
         if (id == ID_OLE_INSERT_NEW)
             continue;
         bool enabled = false, checked = false;
-        const bool byView = RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); });
-        if (!byView) {
-            auto c = m_commands.constFind(id);
-            // A command nobody handles is disabled, as the ribbon shows it.
-            enabled = c != m_commands.constEnd() && (!c->enabled || c->enabled());
-            if (c == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id))
-                enabled = m_panes->IsCommandEnabled(id);
-            checked = c != m_commands.constEnd() && c->checked && c->checked();
-        }
+        CommandState(id, enabled, checked);
         action->setEnabled(enabled);
         if (action->isCheckable())
             action->setChecked(checked);
@@ -459,6 +454,73 @@ void CMainFrame::UpdateCommandUI()
         const QString text = domain.isEmpty() || domain.size() > 6 ? QStringLiteral("News#%1").arg(n) : domain;
         m_actions.value(ID_NEWSFEED1_SPAWN_URL + n - 1)->setText(text);
     }
+}
+
+bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const
+{
+    enabled = checked = false;
+    if (RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
+        return true;
+    auto c = m_commands.constFind(id);
+    if (c == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
+        enabled = m_panes->IsCommandEnabled(id);
+        return true;
+    }
+    if (c == m_commands.constEnd())
+        return false;   // nobody handles it: disabled, as the ribbon shows it
+    enabled = !c->enabled || c->enabled();
+    checked = c->checked && c->checked();
+    return true;
+}
+
+bool CMainFrame::FrameCmdRoute::OnCmdMsg(UINT id, VantroCmdUI* ui)
+{
+    if (!ui)
+        return m_frame.OnCommand(int(id));
+    bool enabled = false, checked = false;
+    if (!m_frame.CommandState(int(id), enabled, checked))
+        return false;
+    ui->Enable(enabled);
+    ui->SetCheck(checked ? 1 : 0);
+    return true;
+}
+
+bool CMainFrame::FrameCmdRoute::HasCommand(UINT id) const
+{
+    bool enabled = false, checked = false;
+    return m_frame.CommandState(int(id), enabled, checked);
+}
+
+// ---- the Explorer's host
+
+VantroMgr* CMainFrame::WorkspaceMgr() const
+{
+    return m_app.m_pWorkspaceMgr;
+}
+
+bool CMainFrame::SaveWorkspace(bool compact)
+{
+    VantroMgr* ws = m_app.m_pWorkspaceMgr;
+    if (!ws)
+        return false;
+    CWaitCursor wait;
+    if (!ws->Save(nullptr, compact)) {
+        if (Qelpevent* last = GetQelpevent())
+            last->Cancel();
+        return false;
+    }
+    UpdateTitle();
+    return true;
+}
+
+QelpeerTarget* CMainFrame::HubTarget() const
+{
+    return const_cast<CMainFrame*>(this);
+}
+
+VantroCmdTarget* CMainFrame::FrameCmdTarget() const
+{
+    return const_cast<FrameCmdRoute*>(&m_cmdRoute);
 }
 
 void CMainFrame::TogglePane(QDockWidget* pane)
@@ -554,6 +616,7 @@ LRESULT CMainFrame::OnRefreshWorkspace()
     CWaitCursor wait;
     bool panesOk = true;
     const bool ok = Qelpevent_Guard(QStringLiteral("CMainFrame::OnRefreshWorkspace"), [&] {
+        m_wndWorkspaceView->RefreshView();
         UpdateTitle();
         // Reports its own failure; the copies are emptied as for any failure.
         panesOk = m_panes->RefreshWorkspace();
@@ -575,6 +638,8 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 LRESULT CMainFrame::OnCloseWorkspace()
 {
     m_panes->CloseWorkspace();
+    // The tree lets go of the workspace before the application deletes it.
+    m_wndWorkspaceView->RecycleView();
     m_wndWorkspaceView->setWindowTitle(QStringLiteral("Workspace Explorer"));
     setWindowTitle(kTitle);
     return 1;

@@ -11,8 +11,10 @@
 // Threads: user-interface thread only; hub traffic arrives as 0x9FFF events.
 // "No value": empty web-address copies disable their buttons.
 #include "CVantroView.h"
+#include "DovrauiCommands.h"
 #include "QelpeerHub.h"
 #include "VantrodeskCodes.h"
+#include "WSExplorerHost.h"
 
 #include <QMainWindow>
 #include <QMap>
@@ -22,6 +24,7 @@
 class COutputWnd;
 class CQelpropertiesWnd;
 class CVantrodeskApp;
+class CWSChartsView;
 class QAction;
 class QDockWidget;
 class QMdiArea;
@@ -30,7 +33,7 @@ class QTabWidget;
 class QToolBar;
 class WSPaneFrame;
 
-class CMainFrame : public QMainWindow, public QelpeerHub
+class CMainFrame : public QMainWindow, public QelpeerHub, public WSExplorerHost
 {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ public:
     bool OnCommand(int id);
     void PostCommand(int id);
     void UpdateCommandUI();
+    // The state the update handlers give a command; false when nobody handles it.
+    bool CommandState(int id, bool& enabled, bool& checked) const;
     QAction* Action(int id) const { return m_actions.value(id); }
     // Shows the tab menu for the active view (null when none applies).
     QMenu* TabContextMenu();
@@ -81,10 +86,16 @@ public:
     // ---- panes
     COutputWnd* OutputWnd() const { return m_wndOutput; }
     CQelpropertiesWnd* PropertiesWnd() const { return m_wndProperties; }
-    QDockWidget* WorkspaceWnd() const { return m_wndWorkspaceView; }
+    CWSChartsView* WorkspaceWnd() const { return m_wndWorkspaceView; }
     QTabWidget* Ribbon() const { return m_ribbon; }
     // The attachment panes of every registered kind.
     WSPaneFrame* Panes() const { return m_panes; }
+
+    // ---- what the Workspace Explorer asks of its host
+    VantroMgr* WorkspaceMgr() const override;
+    bool SaveWorkspace(bool compact) override;
+    QelpeerTarget* HubTarget() const override;
+    VantroCmdTarget* FrameCmdTarget() const override;
 
     // Set by a start-up trace: called once at the first paint.
     std::function<void()> OnFirstPaint;
@@ -118,10 +129,22 @@ private:
     QMap<int, QAction*> m_actions;
     QMap<int, Command> m_commands;
     COutputWnd* m_wndOutput = nullptr;
-    QDockWidget* m_wndWorkspaceView = nullptr;
+    CWSChartsView* m_wndWorkspaceView = nullptr;
     CQelpropertiesWnd* m_wndProperties = nullptr;
     WSPaneFrame* m_panes = nullptr;   // a child object
     QMap<VantroTemplate, QPointer<QWidget>> m_activeViews;
+    // The frame's commands as a command target, where the Explorer's route goes on.
+    class FrameCmdRoute : public VantroCmdTarget
+    {
+    public:
+        explicit FrameCmdRoute(CMainFrame& frame) : m_frame(frame) {}
+        bool OnCmdMsg(UINT id, VantroCmdUI* ui) override;
+        bool HasCommand(UINT id) const override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+    FrameCmdRoute m_cmdRoute{*this};
     unsigned m_pumpId = 0;
     int m_look = kVantroDefaultLook;
     QString m_tradingURL;

@@ -3,6 +3,7 @@
 // private program folder (bin/ beside "WS&Attachments"), cleared settings, a
 // scripted prompt and captured error events.
 #include "CMainFrame.h"
+#include "CWSChartsView.h"
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QTreeWidgetItem>
 
 using namespace ShellTest;
 
@@ -164,5 +165,39 @@ INSTANTIATE_TEST_SUITE_P(
                 },
                 "Invalid or corrupted Tickmoor workspace file"}),
     [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+class WithExplorer : public ShellFixture {};
+
+TEST_F(WithExplorer, ExplorerShowsTheWorkspaceAndLetsGoWhenItCloses)
+{
+    const QString path = Path("Sample.Vdeskws");
+    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    const QByteArray before = Bytes(path);
+    Start({path});
+    CWSChartsView* explorer = app->MainFrame()->WorkspaceWnd();
+    QTreeWidgetItem* top = explorer->Tree()->GetRootItem();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->text(0), "Sample");
+    EXPECT_EQ(top->childCount(), 3);   // the three sector folders of the sample
+    EXPECT_FALSE(app->IsWorkspaceModified());
+
+    // Opening a chart asks for a window kind that comes with the chart views.
+    QTreeWidgetItem* folder = top->child(0);
+    ASSERT_NE(folder, nullptr);
+    ASSERT_GT(folder->childCount(), 0);
+    EXPECT_TRUE(explorer->OpenItem(folder->child(0), true));
+    Pump();
+    ASSERT_EQ(capture->Count(), 1u);
+    EXPECT_EQ(capture->Events()[0].GetMessage(), "Price chart windows are not available yet");
+
+    app->OnFileCloseWorkspace();
+    EXPECT_EQ(explorer->Tree()->GetRootItem(), nullptr);
+    EXPECT_EQ(explorer->windowTitle(), "Workspace Explorer");
+    EXPECT_EQ(Bytes(path), before);
+}
 
 } // namespace
