@@ -80,8 +80,9 @@ struct LPPLFit
 //   squares. The candidates are searched within the box above by a coarse grid, then
 //   Nelder-Mead from the best few distinct grid points and a polish of the best; the
 //   search is deterministic, so a refit of unchanged data gives the same curve.
-// - A best cost that is not finite leaves the unit indeterminate with the resets above
-//   (the anti-bubble's w to 6.36 and Tc one day before the window).
+// - A best cost that is not finite (every candidate refused) leaves the unit
+//   indeterminate: z 0.33, w 8.36 (anti-bubble 6.36), R 0, mean of the points' ln p,
+//   A, B, C1, C2 kept, Tc kept (anti-bubble: one day before the window).
 LPPLFit SolveLPPL(LPPLKind kind, const double* dates, const double* values, size_t n,
                   const LPPLLimits& limits, const LPPLFit& previous = LPPLFit());
 

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,11 @@ struct Shape
     double rise;          // ln p gained (bubble) or lost (anti-bubble) over the window
     uint64_t seed;
 };
+
+void PrintTo(const Shape& s, std::ostream* out)
+{
+    *out << s.name;
+}
 
 Synthetic Make(const Shape& s, LPPLKind kind, double sigma, uint64_t seed)
 {

@@ -175,10 +175,21 @@ TEST(ExponentialFit, ValuesOfZeroOrLessAreSkipped)
     EXPECT_DOUBLE_EQ(a.G, b.G);
 }
 
-TEST(ExponentialFit, FewerThanThreePositiveItemsAreIndeterminate)
+TEST(ExponentialFit, FewerThanThreePositiveItemsOrOneDateAreIndeterminate)
 {
-    for (const Series& s : {Daily({2, 5}), Daily({2, -1, 5, 0})}) {
-        const ExponentialFit fit = Exponential(s);
+    struct Case
+    {
+        const char* name;
+        Series s;
+    };
+    const std::vector<Case> cases = {
+        {"two items", Daily({2, 5})},
+        {"two positive of four", Daily({2, -1, 5, 0})},
+        {"four items on one date", Series{{kDay0, kDay0, kDay0, kDay0}, {1, 2, 3, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExponentialFit fit = FitExponential(c.s.dates.data(), c.s.values.data(), c.s.dates.size(), {kDay0 - 1, kDay0 + 9});
         EXPECT_TRUE(fit.indeterminate);
         EXPECT_EQ(fit.A, 0.0);
         EXPECT_EQ(fit.B, 0.0);
