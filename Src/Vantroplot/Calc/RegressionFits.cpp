@@ -59,21 +59,18 @@ double Finite(double v)
     return std::isfinite(v) ? v : kFitNone;
 }
 
-// Sum of a[i] * b[i] with four partial sums, so that the additions do not wait on
-// each other.
+// Sum of a[i] * b[i] with eight partial sums, so that the additions do not wait on
+// each other (an add takes about four cycles; two can start per cycle).
 double Dot(const double* a, const double* b, size_t n)
 {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    double s[8] = {};
     size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
-    }
+    for (; i + 8 <= n; i += 8)
+        for (size_t k = 0; k < 8; ++k)
+            s[k] += a[i + k] * b[i + k];
     for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+        s[0] += a[i] * b[i];
+    return ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
 }
 
 // Least squares by QR through modified Gram-Schmidt on the matrix augmented by the
