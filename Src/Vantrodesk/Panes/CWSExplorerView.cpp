@@ -394,6 +394,82 @@ void CWSExplorerView::OnSortCommand(int id)
     m_toolBar->update();
 }
 
+// ---- common commands --------------------------------------------------------------
+
+bool CWSExplorerView::IsCommandEnabled(int id) const
+{
+    QTreeWidgetItem* selected = m_wndTree->GetSelectedItem();
+    switch (id) {
+    case ID_WSPANE_SAVE: return m_pVantroMgr && IsStoreModified();
+    case ID_WSPANE_DEFRAGMENT: return m_pVantroMgr && !m_wndTree->GetBoldItem();
+    case ID_WSPANE_ASSERTVALID: return m_pVantroMgr != nullptr;
+    case ID_WSPANE_NEWFOLDER: return m_pVantroMgr && (IsRootItem(selected) || IsFolderItem(selected));
+    case ID_WSPANE_REMOVEFOLDER: return IsFolderItem(selected);
+    case ID_WSPANE_RENAME: return selected != nullptr;
+    case ID_WSPANE_SORT_GROUPBYTYPE:
+    case ID_WSPANE_SORT_ALPHA:
+    case ID_WSPANE_SORT_TYPE:
+    case ID_WSPANE_SORT_ACCESS: return true;
+    default: return false;
+    }
+}
+
+bool CWSExplorerView::OnCommand(int id)
+{
+    if (!IsCommandEnabled(id))
+        return false;
+    QTreeWidgetItem* selected = m_wndTree->GetSelectedItem();
+    switch (id) {
+    case ID_WSPANE_SAVE:
+        Qelpevent_Guard(QStringLiteral("CWSExplorerView::OnFileWSpaceSave"), [&] {
+            CWaitCursor wait;
+            SaveStore();
+        });
+        break;
+    case ID_WSPANE_DEFRAGMENT:
+        Qelpevent_Guard(QStringLiteral("CWSExplorerView::OnFileWSpaceDefragment"), [&] {
+            CWaitCursor wait;
+            m_wndTree->RecyleThisObject();
+            setWindowTitle(QStringLiteral("%1 View").arg(m_strClassLabel));
+            if (!m_pVantroMgr->Save(nullptr, true))
+                ThrowQelpevent();
+            RefreshView();
+        });
+        break;
+    case ID_WSPANE_ASSERTVALID:
+        Qelpevent_Guard(QStringLiteral("CWSExplorerView::OnFileWSpaceAssertValid"), [&] {
+            CWaitCursor wait;
+            if (!m_pVantroMgr->AssertValid())
+                ThrowQelpevent();
+        });
+        break;
+    case ID_WSPANE_NEWFOLDER: NewFolder(selected); break;
+    case ID_WSPANE_REMOVEFOLDER: RemoveFolder(selected); break;
+    case ID_WSPANE_RENAME:
+        m_wndTree->setFocus();
+        m_wndTree->editItem(selected);
+        break;
+    default: OnSortCommand(id); break;
+    }
+    return true;
+}
+
+bool CWSExplorerView::RemoveFolder(QTreeWidgetItem* item)
+{
+    if (!IsFolderItem(item))
+        return false;
+    DovraField folder = m_wndTree->GetItemItem(item);
+    if (folder.GetCount() > 0
+        && Vantro_MessageBox(QStringLiteral("Are you sure you wish to remove a NON-empty folder?"), folder.GetName(),
+                             MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL) != IDYES)
+        return false;
+    CWaitCursor wait;
+    m_pVantroMgr->TriggerDELETE(folder);
+    folder.Drop();
+    m_pVantroMgr->SetModified();
+    return true;
+}
+
 // ---- keys and broadcasts ----------------------------------------------------------
 
 bool CWSExplorerView::eventFilter(QObject* watched, QEvent* e)

@@ -41,6 +41,20 @@ class WSPaneHost;
 // Sink code of the event-set answers.
 inline constexpr unsigned SNK_WSEvents = 2844;
 
+// Commands every pane has (a pane binding the same id itself takes over).
+enum WSPaneCommand : int {
+    ID_WSPANE_SAVE = 32808,
+    ID_WSPANE_DEFRAGMENT = 32876,
+    ID_WSPANE_ASSERTVALID = 32880,
+    ID_WSPANE_NEWFOLDER = 32779,
+    ID_WSPANE_REMOVEFOLDER = 40380,
+    ID_WSPANE_RENAME = 33360,
+    ID_WSPANE_SORT_GROUPBYTYPE = 145,   // the default sort choice
+    ID_WSPANE_SORT_ALPHA = 146,
+    ID_WSPANE_SORT_TYPE = 147,
+    ID_WSPANE_SORT_ACCESS = 148,
+};
+
 // One markup sink subscribed to an event set of the pane's store.
 struct WSExplorerSrvCntRegs {
     quint32 wParam = 0;        // passed back in every sink call
@@ -176,6 +190,14 @@ public:
 
     int SortCommand() const { return m_nSortCmd; }
     void OnSortCommand(int id);
+
+    // ---- common commands (WSPaneCommand), on the tree's selected item
+    // Runs a common command; false when it is none or disabled.
+    virtual bool OnCommand(int id);
+    // Whether a common command is enabled now (false for ids it does not know).
+    virtual bool IsCommandEnabled(int id) const;
+    // Remove of a folder item: a non-empty one asks first (Yes/No/Cancel).
+    bool RemoveFolder(QTreeWidgetItem* item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

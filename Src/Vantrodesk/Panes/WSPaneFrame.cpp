@@ -209,9 +209,11 @@ bool WSPaneFrame::RefreshWorkspace()
                                  list.GetCount(), qPrintable(kindName));
                 continue;
             }
-            if (!attrs.Exists(kindName))
-                attrs.DeclareItem(kindName);
+            // A missing list is an empty one; creating it would only mark the
+            // workspace changed (and ask about saving at close).
             DovraField list = attrs.SelectItem(kindName);
+            if (!list)
+                continue;
             // An entry deleted at i brings the next one to i: advance only past kept ones.
             for (int i = 0; i < list.GetCount();) {
                 const QString path = CWSExplorerView::ResolveEntry(ws, list.Child(i).r_data().c_wstr());

@@ -525,6 +525,11 @@ bool CVantrodeskApp::HasConsole() const
     return m_console != nullptr;
 }
 
+QPlainTextEdit* CVantrodeskApp::ConsoleWindow() const
+{
+    return m_console ? m_console->Window() : nullptr;
+}
+
 void CVantrodeskApp::OnConsoleWindow()
 {
     Qelpevent_Guard(QStringLiteral("CVantrodeskApp::OnConsoleWindow"), [&] {

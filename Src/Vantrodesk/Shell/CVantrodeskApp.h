@@ -23,6 +23,7 @@
 #include <memory>
 
 class CMainFrame;
+class QPlainTextEdit;
 class QSettings;
 class VantroConsole;
 class VantroMgr;
@@ -70,6 +71,8 @@ public:
     void OnAppAbout();
     void OnConsoleWindow();
     bool HasConsole() const;
+    // The console's text window while it exists, else null.
+    QPlainTextEdit* ConsoleWindow() const;
     bool IsWorkspaceModified() const;
 
     // Recent files, newest first (at most four).

@@ -456,3 +456,16 @@ INSTANTIATE_TEST_SUITE_P(Answers, Release,
                       ReleaseCase{"NoSaveThenRelease", {IDNO, IDYES}, true, false},
                       ReleaseCase{"SaveButStay", {IDYES, IDNO}, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PaneFrame, RestoreAndCloseLeaveAnUnchangedWorkspaceUnmodified)
+{
+    EXPECT_TRUE(panes->RefreshWorkspace());
+    EXPECT_FALSE(ws->IsModified());
+    EXPECT_FALSE(ws->GetRoot().r_Attr().Exists(kStore));
+    AddEntry(kStore, MakeStore(QStringLiteral("Quiet.fake")));
+    ws->SetModified(false);
+    EXPECT_TRUE(panes->RefreshWorkspace());
+    ASSERT_EQ(PanesOf(kStore).size(), 1);
+    panes->CloseWorkspace();
+    EXPECT_FALSE(ws->IsModified());
+}

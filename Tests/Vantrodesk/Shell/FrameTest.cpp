@@ -3,7 +3,10 @@
 #include "DovrauiWeb.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
+#include "TestSupport.h"
 #include "WSWorkspace.h"
+
+#include <QPlainTextEdit>
 
 #include <QAction>
 #include <QDockWidget>
@@ -129,8 +132,15 @@ TEST_F(Frame, ConsoleCopiesStandardOutputIntoItsWindow)
     app->MainFrame()->OnCommand(ID_VIEW_CONSOLE);
     ASSERT_TRUE(app->HasConsole());
     EXPECT_TRUE(app->MainFrame()->Action(ID_VIEW_CONSOLE)->isChecked());
+    ASSERT_NE(app->ConsoleWindow(), nullptr);
+    EXPECT_EQ(app->ConsoleWindow()->windowTitle(), "Tickmoor Diagnostics Console");
     std::printf("console line\n");
     std::fflush(stdout);
+    std::fprintf(stderr, "console error line\n");
+    EXPECT_TRUE(VantroTest::PumpUntil([&] {
+        const QString text = app->ConsoleWindow()->toPlainText();
+        return text.contains("console line") && text.contains("console error line");
+    }));
     app->MainFrame()->OnCommand(ID_VIEW_CONSOLE);   // restores and joins the readers
     EXPECT_FALSE(app->HasConsole());
     std::printf("after the console\n");   // goes to the terminal again

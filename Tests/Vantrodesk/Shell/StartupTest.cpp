@@ -25,6 +25,9 @@ TEST_F(Startup, NoArgumentShowsAnEmptyFrame)
     EXPECT_TRUE(app->MainFrame()->isVisible());
     EXPECT_FALSE(app->MainFrame()->OutputWnd()->isVisible());
     EXPECT_TRUE(app->MainFrame()->MdiArea()->subWindowList().isEmpty());
+    // The frame is the hub of the user-interface targets, with a thread of its own.
+    EXPECT_EQ(app->MainFrame()->GetHubName(), "MFC");
+    EXPECT_NE(app->MainFrame()->GetHubID(), 0u);
     // Attachment commands wait for their panes; the workspace-only ones for a workspace.
     for (int id : {ID_FILE_NEW_ZQStore, ID_FILE_OPEN_ZQStore, ID_FILE_NEW_PORTFOLIO, ID_FILE_OPEN_WSADVISOR,
                    ID_FILE_CLOSE_WORKSPACE, ID_FILE_SAVE_WORKSPACE, ID_FILE_SAVE_WORKSPACE_AS, ID_OLE_INSERT_NEW})
