@@ -58,6 +58,11 @@ public:
     ChartCtrlBase* GetHeadChart();
     ChartCtrlBase* GetTailChart();
 
+    // The type keyword the chart factory built the chart under ("OHLCv"); empty for a
+    // chart made without the factory.
+    const QString& GetChartType() const { return m_chartType; }
+    void SetChartType(const QString& type) { m_chartType = type; }
+
     unsigned GetKey() const { return m_key; }
     void SetKey(unsigned key) { m_key = key; }
     QString& r_Environment() { return m_environment; }
@@ -72,6 +77,7 @@ private:
     ChartCtrlBase* m_nextChart = nullptr;
     unsigned m_key = 0;
     QString m_environment;
+    QString m_chartType;
     GraphForm* m_form = nullptr;
     int m_pUnits = 0;
     bool m_autoZoom = true;

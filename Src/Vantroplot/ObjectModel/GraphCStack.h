@@ -55,6 +55,18 @@ public:
     const QString& GetStockName() const { return m_stockName; }
     QString& r_Environment() { return m_environment; }
 
+    // --- Fields the views and scripts keep on the stack ---------------------------------
+    // Comments: the environment text a scan script sets and the scan view lists with a
+    // selected data set (ClearEnvironmentals empties it before each step).
+    QString& r_Comments() { return m_environment; }
+    QString& r_Description() { return m_description; }
+    // Operative date: 0 when the stack is made (scripts then use the current time).
+    double& r_OperativeDate() { return m_operativeDate; }
+    // Instance number: 0 on the first run after the view loaded its script text.
+    int& r_Instance() { return m_instance; }
+    // Look-back periods of a scan, 6 when the stack is made.
+    int& r_LBPeriods() { return m_lbPeriods; }
+
     // --- Charts -----------------------------------------------------------------------------
     ChartCtrlBase* GetAnchorChartCtrl() const { return m_anchor; }
     ChartCtrlBase* GetHeadChartCtrl() const;
@@ -96,6 +108,8 @@ public:
     int Setvar_i(const QString& name, int value);
     double Setvar_d(const QString& name, double value);
     int ClearAllvars();
+    const std::map<QString, int>& GetVarsInt() const { return m_varsInt; }
+    const std::map<QString, double>& GetVarsDouble() const { return m_varsDouble; }
 
     // --- Script handles (GraphObject::GetHandle) ------------------------------------------
     // The live chart or series of a handle; null for 0, an unknown id, a dead object
@@ -120,6 +134,10 @@ private:
     QString m_stockCode;
     QString m_stockName;
     QString m_environment;
+    QString m_description;
+    double m_operativeDate = 0.0;
+    int m_instance = 0;
+    int m_lbPeriods = 6;
     int m_selectedShade = 0;
     unsigned m_chartCtrlSink = 0;
     std::map<QString, int> m_varsInt;

@@ -242,6 +242,8 @@ public:
     int SignalRadius() const;
     const std::vector<STradeSignal>& BuySignals() const { return m_buySignals; }
     const std::vector<STradeSignal>& SellSignals() const { return m_sellSignals; }
+    // The summary text scripts set on the series (empty until one does).
+    QString& r_Summary() { return m_summary; }
     // The series' own settings item ("DSeries"; void until CreateGridProps).
     DovraField& r_DSeriesProps() { return m_dseriesProps; }
     // The labels of the pane that belong to this series.
@@ -312,6 +314,7 @@ protected:
     unsigned m_sinkId = 0;
 
 private:
+    QString m_summary;
     std::vector<GraphDSet*> m_spareItems;   // emptied items, not yet reused
     ItemList m_spareNodes;                  // emptied list nodes, not yet reused
 
@@ -330,6 +333,24 @@ class GraphEAShadeBars
 public:
     virtual ~GraphEAShadeBars() = default;
     virtual int EA_SetShadeBar(int unit, int offset, unsigned type, int value) = 0;
+    // The byte of that type of the item at the offset, 0 when there is no item.
+    virtual int EA_GetShadeBar(int unit, int offset, unsigned type) = 0;
     virtual int EA_ClearShadeBar(int unit) = 0;
     virtual unsigned CA_MaskShadeBars(int unit, unsigned mask) = 0;
+};
+
+// The modelled trades of the expert-advisor result series, as scripts record them.
+// Trade handles are non-zero; 0 answers "none".
+class GraphEAModelTrades
+{
+public:
+    virtual ~GraphEAModelTrades() = default;
+    // A bought trade on the cursor item of `unit` at its close, quantity amount / close.
+    virtual unsigned EA_AttachModelBuy(int unit, const QString& text1, const QString& text2, double amount) = 0;
+    // Closes the open bought trades (only `trade` when not 0) at the cursor item's close
+    // and adds one sell for the quantity closed; its handle, or 0 when nothing closed.
+    virtual unsigned EA_ModelTradeSell(int unit, const QString& text1, const QString& text2, unsigned trade) = 0;
+    // 0: removes every trade and returns how many there were; otherwise 1 when that
+    // trade was removed, 0 when there is none.
+    virtual int EA_RemoveModelTrade(unsigned trade) = 0;
 };

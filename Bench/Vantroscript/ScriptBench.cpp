@@ -1,0 +1,216 @@
+// The script bridge: fixed cost of a run, per-call cost of module functions beside a
+// no-op C function of the same argument format, and a whole-market scan (5,000 data
+// sets of 5,000 daily bars, each latched into a scanning stack and scanned by a script
+// that compares a 20- and a 50-bar average of the closes).
+//
+// This file has its own main: a QApplication, and the no-op module registered before
+// the bridge starts the interpreter.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include "Vantroscript.h"
+
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "Vantroplot/GraphHarness.h"
+#include "Qelpevent.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ScriptBench_ns {
+
+// No-op functions with the argument formats of QzStack.Getvar_i ("is") and
+// QzSeries.GetValue_d ("isii").
+PyObject* noopIs(PyObject*, PyObject* args)
+{
+    int h = 0;
+    const char* s = nullptr;
+    if (!PyArg_ParseTuple(args, "is", &h, &s))
+        return nullptr;
+    return PyLong_FromLong(h);
+}
+
+PyObject* noopIsii(PyObject*, PyObject* args)
+{
+    int h = 0, u = 0, o = 0;
+    const char* s = nullptr;
+    if (!PyArg_ParseTuple(args, "isii", &h, &s, &u, &o))
+        return nullptr;
+    return PyFloat_FromDouble(1.0);
+}
+
+PyMethodDef kNoopMethods[] = {
+    {"is_", noopIs, METH_VARARGS, nullptr},
+    {"isii", noopIsii, METH_VARARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+PyModuleDef kNoopModule = {PyModuleDef_HEAD_INIT, "BenchNoop", nullptr, -1, kNoopMethods, nullptr, nullptr, nullptr, nullptr};
+PyMODINIT_FUNC initNoop()
+{
+    return PyModule_Create2(&kNoopModule, 1013);
+}
+
+// A scanning stack with one price chart, as the scan view sets it up.
+struct ScanView
+{
+    ScanView()
+    {
+        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")))->SetChartType(QStringLiteral("OHLCv"));
+        view.Stack().r_Kind() = 2;
+        view.Stack().SwapPeriodUnits(5);
+        series = view.Stack().GetHeadChartCtrl()->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
+    }
+    GraphHarness view{800, 600};
+    GraphDSeries* series = nullptr;
+};
+
+std::vector<SHarnessBar> walk(int count, unsigned seed)
+{
+    return GraphHarness::MakeWalk(36526.0, count, 50.0 + seed, seed);   // from 2000-01-01
+}
+
+int run(ScanView& v, const std::string& script)
+{
+    return ExpertAdvisor_RunScan(&v.view.Stack(), script.c_str());
+}
+
+void BM_FixedRunCost(benchmark::State& state)
+{
+    ScanView v;
+    v.view.LatchBars(GraphHarness::MakeBars(walk(100, 1)));
+    run(v, "");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(v, ""));
+}
+BENCHMARK(BM_FixedRunCost)->Unit(benchmark::kMicrosecond);
+
+// One script times four loops of the same length: no-op "is", QzStack.Getvar_i, no-op
+// "isii", QzSeries.GetValue_d at offset 0; the counters are nanoseconds per call.
+void BM_CallOverhead(benchmark::State& state)
+{
+    ScanView v;
+    v.view.LatchBars(GraphHarness::MakeBars(walk(200, 2)));
+    const std::string script =
+        "import time, BenchNoop, QzRoot, QzScanner, QzStack, QzSeries\n"
+        "h = QzRoot.CScannerOpen('this')\n"
+        "hs = " + std::to_string(v.series->GetHandle()) + "\n"
+        "QzStack.Declvar_i(h, 'x', 1)\nQzScanner.Rewind(h)\nQzScanner.Step(h, 5, 100)\n"
+        "N = 200000\n"
+        "def timed(f, *a):\n"
+        "    t = time.perf_counter()\n"
+        "    for _ in range(N):\n"
+        "        f(*a)\n"
+        "    return (time.perf_counter() - t) / N * 1e9\n"
+        "r = [timed(BenchNoop.is_, h, 'x'), timed(QzStack.Getvar_i, h, 'x'),\n"
+        "     timed(BenchNoop.isii, hs, 'Close', 5, 0), timed(QzSeries.GetValue_d, hs, 'Close', 5, 0),\n"
+        "     timed(QzSeries.GetValue_d, hs, 'Close', 5, 50)]\n"
+        "for name, ns in zip(['noop_is', 'getvar_i', 'noop_isii', 'getvalue_d', 'getvalue_d_off50'], r):\n"
+        "    QzStack.Declvar_d(h, name, ns, 1)\n";
+    double sums[5] = {0, 0, 0, 0, 0};
+    const char* names[5] = {"noop_is", "getvar_i", "noop_isii", "getvalue_d", "getvalue_d_off50"};
+    for (auto _ : state) {
+        if (!run(v, script))
+            state.SkipWithError("script failed");
+        for (int i = 0; i < 5; ++i)
+            sums[i] += v.view.Stack().Getvar_d(QString::fromLatin1(names[i]));
+    }
+    for (int i = 0; i < 5; ++i)
+        state.counters[std::string(names[i]) + "_ns"] = sums[i] / double(state.iterations());
+    state.counters["getvar_ratio"] = sums[1] / sums[0];
+    state.counters["getvalue_ratio"] = sums[3] / sums[2];
+}
+BENCHMARK(BM_CallOverhead)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The scan script: walk the closes bar by bar and keep running sums of the last 20
+// and 50; select the data set when the 20-bar average ends above the 50-bar one.
+std::string scanScript(int seriesHandle)
+{
+    return "import QzRoot, QzScanner, QzSeries\n"
+           "h = QzRoot.CScannerOpen('this')\n"
+           "hs = " + std::to_string(seriesHandle) + "\n"
+           "step = QzScanner.Step\n"
+           "value = QzSeries.GetValue_d\n"
+           "QzScanner.Rewind(h)\n"
+           "closes = []\n"
+           "s20 = s50 = 0.0\n"
+           "n = 0\n"
+           "while step(h, 5, 1):\n"
+           "    c = value(hs, 'Close', 5, 0)\n"
+           "    closes.append(c)\n"
+           "    n += 1\n"
+           "    s20 += c\n"
+           "    s50 += c\n"
+           "    if n > 20:\n"
+           "        s20 -= closes[n - 21]\n"
+           "    if n > 50:\n"
+           "        s50 -= closes[n - 51]\n"
+           "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
+}
+
+// Arguments: data sets, bars per data set. A pool of 16 prepared bar sets stands in
+// for the store (extraction is measured by the store's own benchmark).
+void BM_Scan(benchmark::State& state)
+{
+    const int datasets = int(state.range(0));
+    const int bars = int(state.range(1));
+    std::vector<GraphOHLCvsDSet*> pool;
+    for (unsigned i = 0; i < 16; ++i)
+        pool.push_back(GraphHarness::MakeBars(walk(bars, i + 3)));
+    ScanView v;
+    const std::string script = scanScript(v.series->GetHandle());
+    const std::string empty;
+    using clock = std::chrono::steady_clock;
+    double latch = 0, fixed = 0, total = 0;
+    int selected = 0;
+    for (auto _ : state) {
+        const auto t0 = clock::now();
+        for (int d = 0; d < datasets; ++d) {
+            const auto a = clock::now();
+            v.view.Stack().LatchOHLCvsDSet(pool[size_t(d) % pool.size()]);
+            const auto b = clock::now();
+            if (!run(v, script))
+                state.SkipWithError("scan script failed");
+            latch += std::chrono::duration<double>(b - a).count();
+            selected += v.view.Stack().GetSelectedShade();
+        }
+        total += std::chrono::duration<double>(clock::now() - t0).count();
+        // The fixed part of each run, measured apart with an empty script.
+        const auto f0 = clock::now();
+        for (int d = 0; d < 200; ++d)
+            run(v, empty);
+        fixed += std::chrono::duration<double>(clock::now() - f0).count() / 200.0 * datasets;
+    }
+    const double n = double(state.iterations());
+    const double allBars = double(datasets) * bars * n;
+    state.counters["bars_per_s"] = allBars / total;
+    state.counters["latch_s"] = latch / n;
+    state.counters["run_fixed_s"] = fixed / n;
+    state.counters["script_s"] = (total - latch - fixed) / n;
+    state.counters["selected"] = selected / n;
+    for (GraphOHLCvsDSet* set : pool)
+        set->Release();
+}
+BENCHMARK(BM_Scan)->Args({500, 5000})->Args({5000, 5000})->Unit(benchmark::kSecond)->Iterations(1);
+
+}   // namespace ScriptBench_ns
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    PyImport_AppendInittab("BenchNoop", ScriptBench_ns::initNoop);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "ScriptTestSupport.h"
+
+namespace HandleTest {
+
+using ScriptFixture::ScriptTest;
+
+// Which bad handle a row passes as `bad`.
+enum class Bad { Zero, Unknown, DestroyedChart, DestroyedSeries, ChartOfOtherStack, SeriesOfOtherStack,
+                 OtherStack, SeriesForChart, ChartForStack, StackForSeries, EarlierRunDroppedChart };
+
+struct HandleCase
+{
+    const char* name;
+    Bad bad;
+    const char* call;        // uses `bad`
+    const char* expected;
+};
+
+class RefusedHandle : public ScriptTest, public ::testing::WithParamInterface<HandleCase>
+{
+protected:
+    int BadHandle(Bad bad)
+    {
+        switch (bad) {
+        case Bad::Zero: return 0;
+        case Bad::Unknown: return 0x3FFFFFF0;
+        case Bad::DestroyedChart:
+        case Bad::DestroyedSeries: {
+            ChartCtrlBase* chart = view->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Gone")));
+            const int handle = bad == Bad::DestroyedChart
+                                   ? chart->GetHandle()
+                                   : chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
+            DovraField none;
+            Stack().DropChartCtrl(chart, none);
+            return handle;
+        }
+        case Bad::ChartOfOtherStack: return other->Stack().GetHeadChartCtrl()->GetHandle();
+        case Bad::SeriesOfOtherStack:
+            return other->Stack().GetHeadChartCtrl()->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
+        case Bad::OtherStack: return other->Stack().GetHandle();
+        case Bad::SeriesForChart: return priceSeries->GetHandle();
+        case Bad::ChartForStack: return price->GetHandle();
+        case Bad::StackForSeries: return Stack().GetHandle();
+        case Bad::EarlierRunDroppedChart: {
+            const std::string issued = Eval("", "QzStack.ChartCreate(h, 'RSI')");
+            ChartCtrlBase* rsi = Stack().FindChartCtrl(QStringLiteral("RSI"));
+            EXPECT_NE(rsi, nullptr);
+            if (!rsi)
+                return 0;
+            const int handle = rsi->GetHandle();
+            EXPECT_EQ(issued, std::to_string(handle));
+            DovraField none;
+            Stack().DropChartCtrl(rsi, none);
+            return handle;
+        }
+        }
+        return 0;
+    }
+
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        other = std::make_unique<GraphHarness>(400, 300);
+        other->LatchBars(GraphHarness::MakeBars(ScriptFixture::TenBars()));
+        other->AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
+    }
+    void TearDown() override
+    {
+        other.reset();
+        ScriptTest::TearDown();
+    }
+
+    std::unique_ptr<GraphHarness> other;
+};
+
+// The function's handle text, and nothing changed on the stack.
+TEST_P(RefusedHandle, GivesTheHandleTextAndChangesNothing)
+{
+    const HandleCase& c = GetParam();
+    const int bad = BadHandle(c.bad);
+    const auto intsBefore = Stack().GetVarsInt();
+    const int flagsBefore = price->GetFlags();
+    EXPECT_EQ(Eval("bad = " + std::to_string(bad), c.call), c.expected);
+    EXPECT_EQ(Stack().GetVarsInt(), intsBefore);
+    EXPECT_EQ(price->GetFlags(), flagsBefore);
+    EXPECT_EQ(cta->DayShade(0, 0), 0);
+    EXPECT_TRUE(cta->trades.empty());
+    EXPECT_TRUE(lastReports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Handles, RefusedHandle,
+    ::testing::Values(
+        HandleCase{"StackZero", Bad::Zero, "QzStack.Declvar_i(bad, 'x', 1)", "ValueError: QzStack_Declvar_i() Invalid handle"},
+        HandleCase{"StackUnknown", Bad::Unknown, "QzScanner.CA_Update(bad, 5, 0, 0, 1)",
+                   "ValueError: QzScanner_CA_Update() Invalid handle"},
+        HandleCase{"StackOfAnotherView", Bad::OtherStack, "QzStack.ChartOpen(bad, 'OHLC')",
+                   "ValueError: QzStack_ChartOpen() Invalid handle"},
+        HandleCase{"ChartGivenAsStack", Bad::ChartForStack, "QzScanner.Prerequisites(bad, 'OHLC')",
+                   "ValueError: QzScanner_Prerequisites() Invalid scanner handle"},
+        HandleCase{"ChartZero", Bad::Zero, "QzModel.PerformBuy(bad, 5, 'a', 'b', 100.0)",
+                   "ValueError: QzModel_PerformBuy() Invalid Chart handle"},
+        HandleCase{"ChartUnknown", Bad::Unknown, "QzModel.Cleanup(bad, 0)", "ValueError: QzModel_Cleanup() Invalid Chart handle"},
+        HandleCase{"ChartDestroyed", Bad::DestroyedChart, "QzModel.PerformSell(bad, 5, 'a', 'b', 0)",
+                   "ValueError: QzModel_PerformSell() Invalid Chart handle"},
+        HandleCase{"SeriesGivenAsChart", Bad::SeriesForChart, "QzModel.Cleanup(bad, 0)",
+                   "ValueError: QzModel_Cleanup() Invalid Chart handle"},
+        HandleCase{"ChartOfAnotherStack", Bad::ChartOfOtherStack, "QzModel.Cleanup(bad, 0)",
+                   "ValueError: QzModel_Cleanup() Invalid Chart handle"},
+        HandleCase{"ChartDroppedAfterAnEarlierRun", Bad::EarlierRunDroppedChart, "QzModel.Cleanup(bad, 0)",
+                   "ValueError: QzModel_Cleanup() Invalid Chart handle"},
+        HandleCase{"SeriesZero", Bad::Zero, "QzSeries.GetParam_i(bad, 'Period')",
+                   "ValueError: QzSeries_GetParam_i() Invalid handle"},
+        HandleCase{"SeriesDestroyed", Bad::DestroyedSeries, "QzSeries.GetValue_d(bad, 'Close', 5, 0)",
+                   "ValueError: QzSeries_GetValue_d() Invalid handle"},
+        HandleCase{"SeriesOfAnotherStack", Bad::SeriesOfOtherStack, "QzSeries.EA_SetShadeBar(bad, 5, 0, 0, 9)",
+                   "ValueError: QzSeries_EA_SetShadeBar() Invalid handle"},
+        HandleCase{"StackGivenAsSeries", Bad::StackForSeries, "QzSeries.Setenvar_s(bad, 'Summary', 'x')",
+                   "ValueError: QzSeries_Setenvar_s() Invalid handle"},
+        HandleCase{"ChartGivenAsSeries", Bad::ChartForStack, "QzSeries.SetConfig_i(bad, 'SignalBUY', 1)",
+                   "ValueError: QzSeries_SetConfig_i() Invalid handle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}   // namespace HandleTest
