@@ -289,12 +289,7 @@ void GraphDSeries::Attach2Form(GraphForm* form)
     if (form == m_form)
         return;
     DropOwnLabels();
-    if (form)
-        form->AddRef();
-    GraphForm* old = m_form;
-    m_form = form;
-    if (old)
-        old->Release();
+    GraphObject_Assign(m_form, form);
 }
 
 int GraphDSeries::SetPUnits(int unit)

@@ -57,8 +57,10 @@ struct SPropsEditPolicy
     bool anyThread = false;
 };
 
-// Takes the place of the AddRef / swap / Release sequence: `slot` holds one reference
-// to `next` (null allowed) and drops the one it held. Returns `next`.
+// Points a holder's slot at another element: `slot` takes one reference to `next`
+// (null allowed) and drops the one it held; the same element again changes nothing.
+// The new reference is taken before the old one goes, so an element reachable only
+// through the old one survives the swap. Returns `next`.
 template <class T>
 T* GraphObject_Assign(T*& slot, T* next)
 {
