@@ -90,8 +90,8 @@ struct SGraphSettingRow
 
 struct SGraphSettings
 {
-    std::vector<SGraphSetting> items;
-    std::vector<SGraphSettingRow> page;
+    std::vector<SGraphSetting> items = {};
+    std::vector<SGraphSettingRow> page = {};
     // Result of an edit of a known key whose value was refused (wrong type or size).
     int refusedResult = 1;
     // Text of the error event raised for a refused value when the caller names a

@@ -121,7 +121,7 @@ TEST(GraphSettings, KeepSharedDropsTheOwnItemOfASettingBoundElsewhere)
     const SGraphSettings shared{{
         {"Width", EGraphSettingKind::Int, GraphSettings_Member<Knob, &Knob::width>, nullptr, 1, 0, nullptr, nullptr, 0,
          GSF_KeepShared},
-    }};
+    }, {}};
     Knob knob;
     DovraField common(QStringLiteral("Common"));
     common.BindItem(QStringLiteral("Width"), knob.width);
