@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphSettings.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxisScale.h"
 
@@ -24,6 +25,26 @@ GraphAxisLinear::GraphAxisLinear(const QString& tag)
     SetStyle(GAS_TitleVisible | GAS_LabelsAlways, 0);
 }
 
+const SGraphSettings& GraphAxisLinear::SharedSettings()
+{
+    using K = EGraphSettingKind;
+    // The keys are the base's: the base's own items then give way to these (it edits,
+    // copies and pastes them under the same names).
+    static const SGraphSettings table{{
+        {"FontLabel1", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 0>},
+        {"FontLabel2", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 1>},
+        {"FontLabel3", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 2>},
+        {"FontLabel4", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 3>},
+        {"FontLabel5", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 4>},
+        {"FontTitle", K::Font, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_fontTitle>},
+        {"PenAnno1", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_penAnno1>},
+        {"PenAnno2", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_penAnno2>},
+        {"TicAnno1", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_ticAnno1>},
+        {"TicAnno2", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_ticAnno2>},
+    }};
+    return table;
+}
+
 DovraField GraphAxisLinear::CreateGridProps(GraphObject* parent, DovraField& node)
 {
     if (!m_linearProps) {
@@ -44,14 +65,7 @@ DovraField GraphAxisLinear::CreateGridProps(GraphObject* parent, DovraField& nod
             m_linearProps.Truncate();
     }
     const DovraField globals = globalsFor(parent, m_linearProps);
-    const DovraField shared = globals.DeclareItem(QStringLiteral("GraphAxisPS1"));
-    for (int i = 0; i < 5; ++i)
-        shared.BindItem(QStringLiteral("FontLabel%1").arg(i + 1), m_fontLabel[i]);
-    shared.BindItem(QStringLiteral("FontTitle"), m_fontTitle);
-    shared.BindItem(QStringLiteral("PenAnno1"), m_penAnno1);
-    shared.BindItem(QStringLiteral("PenAnno2"), m_penAnno2);
-    shared.BindItem(QStringLiteral("TicAnno1"), m_ticAnno1);
-    shared.BindItem(QStringLiteral("TicAnno2"), m_ticAnno2);
+    BindSettings(SharedSettings(), globals.DeclareItem(QStringLiteral("GraphAxisPS1")));
     m_linearProps.Delete(QStringLiteral("ScaleLimitMin"));
     m_linearProps.Delete(QStringLiteral("ScaleLimitMax"));
     return GraphAxis::CreateGridProps(parent, m_linearProps);

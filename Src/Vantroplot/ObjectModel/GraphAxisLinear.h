@@ -24,6 +24,9 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     unsigned RecalcLayout(unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
+    // Fonts, annotation pens and tic sizes bound in the chart's shared "GraphAxisPS1"
+    // node (GraphSettings.h).
+    static const SGraphSettings& SharedSettings();
     // World values straight to device pixels.
     int Axis2devX(double x, int offset) override { return World2devX(x, offset); }
     int Axis2devY(double y, int offset) override { return World2devY(y, offset); }

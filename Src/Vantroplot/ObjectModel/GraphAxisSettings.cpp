@@ -62,17 +62,6 @@ const SGraphSettings& GraphAxis::Settings()
 {
     using namespace GraphAxis_detail;
     using K = EGraphSettingKind;
-    // Font labels live in an array: one accessor per element.
-    static const auto fontLabel = [](int i) -> DovraData& (*)(GraphObject&) {
-        static DovraData& (*const accessors[5])(GraphObject&) = {
-            [](GraphObject& o) -> DovraData& { return static_cast<GraphAxis&>(o).m_fontLabel[0]; },
-            [](GraphObject& o) -> DovraData& { return static_cast<GraphAxis&>(o).m_fontLabel[1]; },
-            [](GraphObject& o) -> DovraData& { return static_cast<GraphAxis&>(o).m_fontLabel[2]; },
-            [](GraphObject& o) -> DovraData& { return static_cast<GraphAxis&>(o).m_fontLabel[3]; },
-            [](GraphObject& o) -> DovraData& { return static_cast<GraphAxis&>(o).m_fontLabel[4]; },
-        };
-        return accessors[i];
-    };
     const auto labelFont = [] { return DovrauiRecord_ToData(DefaultLabelFont()); };
     const unsigned shared = GSF_Copy | GSF_KeepShared;
     const unsigned font = shared | GSF_TTFont;
@@ -101,12 +90,12 @@ const SGraphSettings& GraphAxis::Settings()
              "Axis Pen", "Common pen that will be used for all axis base lines", 0, shared},
             {"FontTitle", K::Font, member<&GraphAxis::m_fontTitle>, [] { return DovrauiRecord_ToData(DefaultTitleFont()); },
              1, 0, "Title Font", "Common font that will be used for all axis titles", GRM_Labels | GRM_Margins, font},
-            {"FontLabel1", K::Font, fontLabel(0), labelFont, 1, 0, "Labels Font",
+            {"FontLabel1", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxis::m_fontLabel, 0>, labelFont, 1, 0, "Labels Font",
              "Common font that will be used for all axis value labels", GRM_Labels | GRM_Margins, font},
-            {"FontLabel2", K::Font, fontLabel(1), labelFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
-            {"FontLabel3", K::Font, fontLabel(2), blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
-            {"FontLabel4", K::Font, fontLabel(3), blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
-            {"FontLabel5", K::Font, fontLabel(4), blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
+            {"FontLabel2", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxis::m_fontLabel, 1>, labelFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
+            {"FontLabel3", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxis::m_fontLabel, 2>, blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
+            {"FontLabel4", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxis::m_fontLabel, 3>, blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
+            {"FontLabel5", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxis::m_fontLabel, 4>, blankFont, 1, 0, nullptr, nullptr, GRM_Labels | GRM_Margins, font},
             {"PenAnno1", K::Pen, member<&GraphAxis::m_penAnno1>, [] { return penData(0xE6E3E3); }, 1, 0, "Primary Pen",
              "Common pen that will be used to draw primary axis gridding, checks and tics", 0, shared},
             {"PenAnno2", K::Pen, member<&GraphAxis::m_penAnno2>, [] { return penData(0xEDEBEB); }, 1, 0, "Secondary Pen",

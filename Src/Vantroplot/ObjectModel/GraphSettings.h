@@ -112,6 +112,14 @@ DovraData& GraphSettings_Member(GraphObject& o)
     return static_cast<T&>(o).*M;
 }
 
+// The same for one element of a member array: GraphSettings_Element<Class, N, &Class::m_array, I>.
+template <class T, size_t N, DovraData (T::*M)[N], size_t I>
+DovraData& GraphSettings_Element(GraphObject& o)
+{
+    static_assert(I < N, "element out of the array");
+    return (static_cast<T&>(o).*M)[I];
+}
+
 namespace GraphSettings {
 // Whether `value` can be stored into a setting of `kind` whose member is `member`:
 // records only in their exact size and decodable, numbers only as numbers, other
