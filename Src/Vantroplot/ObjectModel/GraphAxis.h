@@ -13,7 +13,7 @@
 // (World2devX/Y). AxisPos2devX/Y are the position forms for every axis.
 //
 // Settings live in the data tree under "GraphAxis" (per axis: title, style, masks,
-// base-line pen, manual limits); derived axes bind fonts, annotation pens and tic
+// base-line pen, manual limits), declared once in Settings(); derived axes bind fonts, annotation pens and tic
 // sizes to nodes that several axes of a chart share. Records read from the tree or
 // the clipboard are checked for type and size; a bad one is refused and the
 // default drawn instead.
@@ -22,6 +22,10 @@
 // which DoDraw always ends with: overlapping labels are settled in the queue, the
 // lower level winning and, among equals, the first placed. The queue is one for the
 // process and belongs to the user-interface thread.
+//
+// Files: GraphAxis.cpp (records, series, scale, transforms, layout), GraphAxisDraw.cpp
+// (painting and the label queue), GraphAxisSettings.cpp (settings, property page,
+// clipboard, menu and commands; the only one that includes the property pane).
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"

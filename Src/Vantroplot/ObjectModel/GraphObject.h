@@ -14,6 +14,9 @@
 //     root; painting runs RecalcLayout down the tree, each level returning the
 //     union of the bits it found and clearing its own;
 //   - the element's property node and the tree-wide "Globals" node (CreateGridProps);
+//   - settings declared in one table per class (GraphSettings.h): BindSettings,
+//     CopySettings, PasteSettings, ApplySettingEdit and AddSettingRows drive them;
+//   - one rule for property-pane edits (HandlePropertiesEdit, SPropsEditPolicy);
 //   - a unique tag, a script handle, clipboard copy.
 //
 // Drawing: every painter takes one QPainter (it stands for both the device context
