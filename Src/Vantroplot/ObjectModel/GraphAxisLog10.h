@@ -21,6 +21,9 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     unsigned RecalcLayout(unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
+    // The logarithmic axis' own settings (mode, tertiary pen and tic size) under
+    // "AxisLog10[tag]" (GraphSettings.h).
+    static const SGraphSettings& LogSettings();
     double Transform(double value) override;
     double Detransform(double value) override;
     double Dev2ValueY(int py) override;

@@ -113,21 +113,6 @@ const SGraphSetting* SGraphSettings::Find(const QString& key) const
     return nullptr;
 }
 
-SGraphSettings SGraphSettings::Without(std::initializer_list<const char*> keys) const
-{
-    SGraphSettings copy = *this;
-    auto dropped = [&](const char* key) {
-        return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return qstricmp(k, key) == 0; });
-    };
-    copy.items.erase(std::remove_if(copy.items.begin(), copy.items.end(),
-                                    [&](const SGraphSetting& s) { return dropped(s.key); }),
-                     copy.items.end());
-    copy.page.erase(std::remove_if(copy.page.begin(), copy.page.end(),
-                                   [&](const SGraphSettingRow& r) { return r.key && dropped(r.key); }),
-                    copy.page.end());
-    return copy;
-}
-
 bool GraphSettings::Fits(EGraphSettingKind kind, const DovraData& value, const DovraData& member)
 {
     using namespace GraphSettings_detail;
@@ -153,6 +138,8 @@ void GraphObject::BindSettings(const SGraphSettings& table, const DovraField& no
         DovraData& member = s.member(*this);
         const QString key = QString::fromLatin1(s.key);
         const DovraList list = GraphSettings_detail::listOf(s, node);
+        if ((s.flags & GSF_BindOnce) && member.IsBound())
+            continue;
         if ((s.flags & GSF_KeepShared) && member.IsBound() && member.BoundItem().GetParent() != node) {
             // Bound to a node several elements share: the own copy would only go stale.
             list.Delete(key);

@@ -4,8 +4,9 @@
 // How a new element declares its settings:
 //   1. In the class's .cpp, a static member function returns a function-local static
 //      SGraphSettings. Each SGraphSetting names the stored key, its kind, the member it
-//      binds (a captureless lambda taking the GraphObject, so protected members are
-//      reachable from inside the class), the default, the clamp range of numbers, the
+//      binds (GraphSettings_Member / GraphSettings_Element, or a captureless lambda
+//      taking the GraphObject; formed inside the class, so protected members are
+//      reachable), the default, the clamp range of numbers, the
 //      row caption and description, the recalculation bits an edit sets and whether
 //      copy and paste carry it. `page` lists the rows of the element's property list
 //      in order (a key may appear in several rows, e.g. one bit-mask row per option set).
@@ -52,6 +53,7 @@ enum : unsigned {
                             // is replaced by the default when bound
     GSF_TTFont = 0x10,      // fonts: an edit forces TrueType output precision
     GSF_NoEdit = 0x20,      // stored only: pane edits of the key are not the element's
+    GSF_BindOnce = 0x40,    // bound once: binding again (another tree) keeps the first item
 };
 
 struct SBMaskOption
@@ -99,10 +101,8 @@ struct SGraphSettings
     const char* refusedSubject = "value of its kind";
     const char* refusedAdvice = "The setting keeps its value";
 
+    // The setting of that key (case ignored), or null.
     const SGraphSetting* Find(const QString& key) const;
-    // A copy of the table without the keys listed (classes that share a table but
-    // keep some keys elsewhere).
-    SGraphSettings Without(std::initializer_list<const char*> keys) const;
 };
 
 // Member accessor for a setting table: GraphSettings_Member<&Class::m_member>.
