@@ -50,10 +50,6 @@ const SGraphSettings& GraphAxisLog10::LogSettings()
         {"TicAnno3", K::Int, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_ticAnno3>,
          [] { return DovraData(2); }, 1, 0, "Tertiary check size", "Common size of tertiary axis checks and tics", 0,
          GSF_BindOnce},
-    }, {
-        // The tertiary rows of the gridding group.
-        {"PenAnno3"},
-        {"TicAnno3"},
     }};
     return table;
 }
@@ -317,12 +313,13 @@ void GraphAxisLog10::OnUpdateDAxisContextRange(VantroCmdUI& ui)
 
 CMFCPropertyGridProperty* GraphAxisLog10::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
 {
-    return latchLinearRows(pane, parent, GetLog10Subclass() == 1);
+    if (GetLog10Subclass() != 1)
+        return latchPage(PageSettings(), pane, parent);
+    static const SGraphSettings logPage = [] {
+        SGraphSettings page{Settings().items, PageRows(true)};
+        page.items.insert(page.items.end(), LogSettings().items.begin(), LogSettings().items.end());
+        return page;
+    }();
+    return latchPage(logPage, pane, parent);
 }
 
-void GraphAxisLog10::latchTertiaryRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group)
-{
-    if (GetLog10Subclass() != 1 || !m_penAnno3.IsBound())
-        return;
-    AddSettingRows(LogSettings(), pane, group);
-}

@@ -43,7 +43,6 @@ public:
     const DovraField& r_Log10Props() const { return m_log10Props; }
 
 protected:
-    void latchTertiaryRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group) override;
     // The smallest positive value the data offer, or 0.
     double smallestPositive();
 
