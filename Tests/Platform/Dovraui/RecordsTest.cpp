@@ -419,12 +419,18 @@ TEST(DovrauiRecords, PositiveHeightIsTheCellHeight)
 
 TEST(DovrauiRecords, MissingFacesFallBackByFamily)
 {
-    // Only DejaVu is installed: a fixed-pitch family must still come out fixed-pitch.
+    // A face that is not installed: a fixed-pitch family must still come out fixed-pitch.
+    // Measured by the glyphs themselves: Qt's fixedPitch() flag is unreliable for some
+    // installed fallbacks (OpenType CFF faces such as Nimbus Mono PS report false).
+    const auto isFixed = [](const QFont& f) {
+        const QFontMetricsF fm(f);
+        return fm.horizontalAdvance(QStringLiteral("iiii")) == fm.horizontalAdvance(QStringLiteral("WWWW"));
+    };
     LOGFONTW mono = MakeLOGFONTW(-14, 400, QStringLiteral("Courier New"));
     mono.lfPitchAndFamily = FF_MODERN | FIXED_PITCH;
-    EXPECT_TRUE(QFontInfo(LOGFONTW_ToQFont(mono)).fixedPitch());
+    EXPECT_TRUE(isFixed(LOGFONTW_ToQFont(mono)));
     LOGFONTW sans = MakeLOGFONTW(-14, 400, QString());
-    EXPECT_FALSE(QFontInfo(LOGFONTW_ToQFont(sans)).fixedPitch());
+    EXPECT_FALSE(isFixed(LOGFONTW_ToQFont(sans)));
 }
 
 TEST(DovrauiRecords, FontBackToRecord)
