@@ -10,21 +10,11 @@
 //
 // Its legend label "OHLC" (GraphLabelOHLC) is made on the first calculation and
 // holds the colours and widths per draw style; without that label nothing is drawn.
+#include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 
 class GraphLabel;
 class GraphLabelOHLC;
-
-// Draw styles ("PlotStyle").
-enum DrawStyleOHLCv_e : int {
-    DrawStyleOHLCv_Lines = 1,
-    DrawStyleOHLCv_OHLC = 2,
-    DrawStyleOHLCv_Candles = 3,
-    DrawStyleOHLCv_Percent = 4,
-    DrawStyleOHLCv_HL = 5,
-    DrawStyleOHLCv_Bars = 6,
-    DrawStyleOHLCv_HeikinAshi = 7,
-};
 
 // Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above the
 // previous close; 5 and 6 = close below open.

@@ -1,6 +1,7 @@
 #include "Labels/GraphLabelOHLC.h"
 
 #include "CQelpropertiesWnd.h"
+#include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotMenus.h"
 
@@ -61,19 +62,19 @@ struct PageText
 };
 
 constexpr PageText kPages[] = {
-    {1, "Line - Base on Close chart", "Line chart reference URL's, calculation and cosmetic parameters",
+    {DrawStyleOHLCv_Lines, "Line - Base on Close chart", "Line chart reference URL's, calculation and cosmetic parameters",
      "Line chart display cosmetics", "Lines"},
-    {2, "OHLC - Open, High, Low, Close chart",
+    {DrawStyleOHLCv_OHLC, "OHLC - Open, High, Low, Close chart",
      "Open, High, Low, Close (OHLC) chart reference URL's, calculation and cosmetic parameters",
      "Open, High, Low, Close (OHLC) display cosmetics", "OHLC"},
-    {3, "Candles - Open, High, Low, Close chart",
+    {DrawStyleOHLCv_Candles, "Candles - Open, High, Low, Close chart",
      "Candlesticks (OHLC) chart reference URL's, calculation and cosmetic parameters",
      "Open, High, Low, Close (Candles) display cosmetics", "Candles"},
-    {5, "OHLC - High, Low (HL) variant chart", "High, Low (HL) chart reference URL's, calculation and cosmetic parameters",
+    {DrawStyleOHLCv_HL, "OHLC - High, Low (HL) variant chart", "High, Low (HL) chart reference URL's, calculation and cosmetic parameters",
      "High, Low (HL) display cosmetics", "HL"},
-    {6, "Bars - High, Low chart", "High, Low (Bars) chart reference URL's, calculation and cosmetic parameters",
+    {DrawStyleOHLCv_Bars, "Bars - High, Low chart", "High, Low (Bars) chart reference URL's, calculation and cosmetic parameters",
      "High, Low (Bars) display cosmetics", "OHLC"},
-    {7, "Heikin-Ashi - Open, High, Low, Close chart",
+    {DrawStyleOHLCv_HeikinAshi, "Heikin-Ashi - Open, High, Low, Close chart",
      "Heikin-Ashi Candles (OHLC) chart reference URL's, calculation and cosmetic parameters",
      "Open, High, Low, Close (Candles) display cosmetics", "Heikin-Ashi"},
 };
@@ -152,20 +153,20 @@ void GraphLabelOHLC::LatchDrawStyle()
     m_latchedStyle = style;
     DovraField sub;
     switch (style) {
-    case 1: sub = m_itemLines = m_labelItem.SelectItem(QStringLiteral("Lines")); break;
-    case 2: sub = m_itemOHLC = m_labelItem.SelectItem(QStringLiteral("OHLC")); break;
-    case 3: sub = m_itemCandles = m_labelItem.SelectItem(QStringLiteral("Candles")); break;
-    case 4: sub = m_itemPercent = m_labelItem.SelectItem(QStringLiteral("Percent")); break;
-    case 5: sub = m_itemHL = m_labelItem.SelectItem(QStringLiteral("HL")); break;
-    case 6: sub = m_itemBars = m_labelItem.SelectItem(QStringLiteral("Bars")); break;
-    case 7: sub = m_itemCandles = m_labelItem.SelectItem(QStringLiteral("Heikin-Ashi")); break;
+    case DrawStyleOHLCv_Lines: sub = m_itemLines = m_labelItem.SelectItem(QStringLiteral("Lines")); break;
+    case DrawStyleOHLCv_OHLC: sub = m_itemOHLC = m_labelItem.SelectItem(QStringLiteral("OHLC")); break;
+    case DrawStyleOHLCv_Candles: sub = m_itemCandles = m_labelItem.SelectItem(QStringLiteral("Candles")); break;
+    case DrawStyleOHLCv_Percent: sub = m_itemPercent = m_labelItem.SelectItem(QStringLiteral("Percent")); break;
+    case DrawStyleOHLCv_HL: sub = m_itemHL = m_labelItem.SelectItem(QStringLiteral("HL")); break;
+    case DrawStyleOHLCv_Bars: sub = m_itemBars = m_labelItem.SelectItem(QStringLiteral("Bars")); break;
+    case DrawStyleOHLCv_HeikinAshi: sub = m_itemCandles = m_labelItem.SelectItem(QStringLiteral("Heikin-Ashi")); break;
     default: break;
     }
     if (sub) {
         BindTo(m_colorUp, sub, "ColorUp");
         BindTo(m_colorDown, sub, "ColorDown");
         // "Bars" has no width of its own: the width keeps the binding it had.
-        if (style != 6)
+        if (style != DrawStyleOHLCv_Bars)
             BindTo(m_lineWidth, sub, "LineWidth");
     }
     m_penUp = LOGPEN{PS_SOLID, {LineWidth(), 1}, ColorUp()};
@@ -256,9 +257,9 @@ CMFCPropertyGridProperty* GraphLabelOHLC::LatchWithQelpropsWnd(CQelpropertiesWnd
         return parent;
     const int style = OwnerDrawStyle();
     CMFCPropertyGridProperty* result = parent;
-    if (style == 4)
+    if (style == DrawStyleOHLCv_Percent)
         result = addPercentPage(pane, parent);
-    else if (style >= 1 && style <= 7)
+    else if (style >= DrawStyleOHLCv_Lines && style <= DrawStyleOHLCv_HeikinAshi)
         result = addStylePage(pane, parent, style);
     LatchWithQelpropsWnd_Common(pane, parent);
     return result;
@@ -284,13 +285,13 @@ QString GraphLabelOHLC::EntryText(int drawStyle, QChar marker, int unit)
     const QString units = GraphLabel_PUnitsName(unit);
     const QString m(marker);
     switch (drawStyle) {
-    case 1: return QStringLiteral("Line%1 (%2)").arg(m, units);
-    case 2: return QStringLiteral("OHLC%1 (%2)").arg(m, units);
-    case 3: return QStringLiteral("Candles%1 (%2)").arg(m, units);
-    case 4: return QStringLiteral("None%1 (%2)").arg(m, units);
-    case 5: return QStringLiteral("HL%1 (%2)").arg(m, units);
-    case 6: return QStringLiteral("Bars%1 (%2)").arg(m, units);
-    case 7: return QStringLiteral("Candles%1 (%2,Heikin-Ashi)").arg(m, units);
+    case DrawStyleOHLCv_Lines: return QStringLiteral("Line%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_OHLC: return QStringLiteral("OHLC%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_Candles: return QStringLiteral("Candles%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_Percent: return QStringLiteral("None%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_HL: return QStringLiteral("HL%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_Bars: return QStringLiteral("Bars%1 (%2)").arg(m, units);
+    case DrawStyleOHLCv_HeikinAshi: return QStringLiteral("Candles%1 (%2,Heikin-Ashi)").arg(m, units);
     default: return QString();
     }
 }

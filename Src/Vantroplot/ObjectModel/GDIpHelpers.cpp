@@ -1,11 +1,15 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "Qelpevent.h"
 #include <QFontMetricsF>
+#include <QHash>
+#include <QPaintDevice>
 #include <QPolygon>
 #include <QStringList>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,23 +17,86 @@
 
 namespace GDIpHelpers_detail {
 
-QFontMetricsF Metrics(QPainter& g, const QFont& font)
+// One font's metrics and the widths of texts met before: date labels repeat ("1" to
+// "31", month names) and an axis draws in a handful of fonts by turns. Building a
+// metrics object or asking it for the line spacing looks the font up again, so both
+// are kept.
+struct MetricsEntry
 {
-    // An inactive painter has no device: measure on the default one.
-    return g.device() ? QFontMetricsF(font, g.device()) : QFontMetricsF(font);
+    QFont font;
+    QPaintDevice* device = nullptr;
+    int dpi = 0;
+    std::optional<QFontMetricsF> metrics;
+    qreal spacing = 0;
+    QHash<QString, qreal> widths;
+    // Texts measured last by their buffer: labels are often the same shared string
+    // ("1" to "31"), found here without hashing. The entry holds the string, so its
+    // buffer cannot be reused by another text while it is here.
+    std::array<std::pair<QString, qreal>, 64> recent;
+};
+
+MetricsEntry& metricsFor(QPainter& g, const QFont& font)
+{
+    // Never destroyed: font objects must not outlive the application's font database.
+    static auto* cache = new std::vector<MetricsEntry>(16);
+    static size_t next = 0;
+    static MetricsEntry* last = nullptr;
+    QPaintDevice* device = g.device();
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (last && last->device == device && last->dpi == dpi && (last->font.isCopyOf(font) || last->font == font))
+        return *last;
+    for (MetricsEntry& c : *cache) {
+        if (c.metrics && c.device == device && c.dpi == dpi && c.font == font)
+            return *(last = &c);
+    }
+    MetricsEntry* e = &(*cache)[next];
+    next = (next + 1) % cache->size();
+    e->metrics.emplace(device ? QFontMetricsF(font, device) : QFontMetricsF(font));
+    e->spacing = e->metrics->lineSpacing();
+    e->widths.clear();
+    e->recent.fill({});
+    e->font = font;
+    e->device = device;
+    e->dpi = dpi;
+    return *(last = e);
+}
+
+GDIp_TextBox MeasureCached(QPainter& g, const QString& text, const QFont& font)
+{
+    MetricsEntry& e = metricsFor(g, font);
+    const qreal spacing = e.spacing;
+    if (text.isEmpty())
+        return GDIp_TextBox{0, 0, int(spacing), 0, 0, spacing};
+    // Only heap strings are reference counted and so cannot change under a kept copy.
+    const bool shared = text.data_ptr().isMutable();
+    auto& recent = e.recent[(quintptr(text.constData()) >> 4) & 63];
+    if (shared && recent.first.constData() == text.constData() && recent.first.size() == text.size())
+        return GDIp_TextBox{int(recent.second), int(spacing), int(spacing), recent.second, spacing, spacing};
+    if (!text.contains(QLatin1Char('\n'))) {
+        auto it = e.widths.constFind(text);
+        if (it == e.widths.constEnd()) {
+            if (e.widths.size() > 4096)
+                e.widths.clear();
+            it = e.widths.insert(text, e.metrics->horizontalAdvance(text));
+        }
+        if (shared)
+            recent = {text, *it};
+        return GDIp_TextBox{int(*it), int(spacing), int(spacing), *it, spacing, spacing};
+    }
+    qreal width = 0;
+    int lines = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        width = std::max(width, e.metrics->horizontalAdvance(line.toString()));
+        ++lines;
+    }
+    return GDIp_TextBox{int(width), int(lines * spacing), int(spacing), width, lines * spacing, spacing};
 }
 
 // Widest line and line count times the line spacing.
 QSizeF TextBox(QPainter& g, const QString& text, const QFont& font)
 {
-    if (text.isEmpty())
-        return QSizeF(0, 0);
-    const QFontMetricsF fm = Metrics(g, font);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    qreal width = 0;
-    for (const QString& line : lines)
-        width = std::max(width, fm.horizontalAdvance(line));
-    return QSizeF(width, lines.size() * fm.lineSpacing());
+    const GDIp_TextBox box = MeasureCached(g, text, font);
+    return QSizeF(box.exactWidth, box.exactHeight);
 }
 
 void DrawTextAt(QPainter& g, const QString& text, const QFont& font, const QPointF& topLeft, const QSizeF& box,
@@ -181,7 +248,12 @@ QRect GDIp_GetStringRect(QPainter& graphics, const QString& text, const QFont& f
 
 qreal GDIp_GetFontHeight(QPainter& graphics, const QFont& font)
 {
-    return GDIpHelpers_detail::Metrics(graphics, font).lineSpacing();
+    return GDIpHelpers_detail::metricsFor(graphics, font).spacing;
+}
+
+GDIp_TextBox GDIp_MeasureText(QPainter& graphics, const QString& text, const QFont& font)
+{
+    return GDIpHelpers_detail::MeasureCached(graphics, text, font);
 }
 
 int GDIp_DrawString(QPainter& graphics, const QString& text, const QFont& font, const QPointF& point,

@@ -47,6 +47,23 @@ int GDIp_SetPenColorAlpha(QPen& pen, int alpha, COLORREF colour);
 // Solid brush in the record's colour; alpha 0 becomes 40, 256 and above 255.
 int GDIp_SetBrushFromLogBrushCrx(QBrush& brush, const LOGBRUSHcrx& record);
 
+// Text boxes as GDIp_GetStringRect measures them (whole pixels), with the exact
+// width and height GDIp_DrawString places the text by.
+struct GDIp_TextBox
+{
+    int width;
+    int height;
+    int lineSpacing;
+    qreal exactWidth;
+    qreal exactHeight;
+    qreal exactSpacing;
+};
+// Every measuring helper below goes through one cache of font metrics and text
+// widths (user-interface thread only; axes, labels and the legend share it): date
+// labels repeat, and building metrics or asking for the line spacing looks the font up
+// again. An inactive painter measures on the default device.
+GDIp_TextBox GDIp_MeasureText(QPainter& graphics, const QString& text, const QFont& font);
+
 // Measured width; 0 for an empty text.
 qreal GDIp_GetStringWidth(QPainter& graphics, const QString& text, const QFont& font);
 // (0, 0, width, height) truncated to integers: width() and height() are the extents;

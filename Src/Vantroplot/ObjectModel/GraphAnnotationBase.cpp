@@ -29,14 +29,7 @@ GraphFormDItems::~GraphFormDItems()
 
 void GraphFormDItems::Attach2Form(GraphForm* form)
 {
-    if (form == m_form)
-        return;
-    if (form)
-        form->AddRef();
-    GraphForm* old = m_form;
-    m_form = form;
-    if (old)
-        old->Release();
+    GraphObject_Assign(m_form, form);
 }
 
 GraphDItem* GraphFormDItems::SelectItem(int kind, const QPoint& point, int flag)
@@ -87,14 +80,7 @@ GraphMarkup::~GraphMarkup()
 
 void GraphMarkup::Attach2Form(GraphForm* form)
 {
-    if (form == m_form)
-        return;
-    if (form)
-        form->AddRef();
-    GraphForm* old = m_form;
-    m_form = form;
-    if (old)
-        old->Release();
+    GraphObject_Assign(m_form, form);
 }
 
 const QString& GraphMarkup::RefreshTag()

@@ -13,7 +13,7 @@
 // (World2devX/Y). AxisPos2devX/Y are the position forms for every axis.
 //
 // Settings live in the data tree under "GraphAxis" (per axis: title, style, masks,
-// base-line pen, manual limits); derived axes bind fonts, annotation pens and tic
+// base-line pen, manual limits), declared once in Settings(); derived axes bind fonts, annotation pens and tic
 // sizes to nodes that several axes of a chart share. Records read from the tree or
 // the clipboard are checked for type and size; a bad one is refused and the
 // default drawn instead.
@@ -22,6 +22,10 @@
 // which DoDraw always ends with: overlapping labels are settled in the queue, the
 // lower level winning and, among equals, the first placed. The queue is one for the
 // process and belongs to the user-interface thread.
+//
+// Files: GraphAxis.cpp (records, series, scale, transforms, layout), GraphAxisDraw.cpp
+// (painting and the label queue), GraphAxisSettings.cpp (settings, property page,
+// clipboard, menu and commands; the only one that includes the property pane).
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
@@ -35,6 +39,7 @@ class QPainter;
 class QMenu;
 class GraphDSeries;
 class CMFCPropertyGridBnumProperty;
+struct SGraphSettings;
 
 // Geometry of an axis's margin, all in pixels.
 struct SAxisGeometry
@@ -271,6 +276,12 @@ public:
                                                      const DovraData& mask, const QString& title,
                                                      const QString& description, std::initializer_list<BMaskOption> options);
 
+    // The axis' settings: bound under "GraphAxis", carried by copy and paste, edited
+    // from the pane (GraphSettings.h).
+    static const SGraphSettings& Settings();
+    static LOGFONTcrx DefaultTitleFont();
+    static LOGFONTcrx DefaultLabelFont();
+
 protected:
     // Decoders with fallbacks.
     static LOGFONTcrx fontOf(const DovraData& value, const LOGFONTcrx& fallback);
@@ -278,20 +289,12 @@ protected:
     // The root's "Globals" node as seen from a parent object (or from this axis'
     // own node when it is the root).
     DovraField globalsFor(GraphObject* parent, const DovraField& ownNode);
-    // Binds `member` under `node` as `name` unless it is already bound to an item
-    // of another node; in that case a child of that name under `node` is deleted.
-    static void bindOrDrop(const DovraField& node, const QString& name, DovraData& member);
-    // Takes a pasted item into a member when its type and size fit the member's.
-    static bool pasteItem(const DovraField& from, const QString& name, DovraData& member);
     // Drawing of title, base line, hit rectangle and label flush.
     void DoDrawBase(QPainter& g);
     // The primary (level 1) or secondary (level 2) annotation at a value, by mask.
     bool DoAnnotationLevel(QPainter& g, double value, unsigned mask, int level, const QPen& pen, int tic);
     bool labelsShown() const;
     int labelHeightOf(const LOGFONTcrx& font) const;
-    // Copies the base items into a "GraphAxis" child of `field`.
-    void copyBaseItems(DovraField& field);
-    void pasteBaseItems(const DovraField& child);
     void applyScalingRule();
 
     QUuid m_guid;

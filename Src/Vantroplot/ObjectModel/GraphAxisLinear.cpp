@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphSettings.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxisScale.h"
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 const Qelp_SNKMAP* GraphAxisLinear::QelpeerSnkMap()
 {
@@ -22,6 +24,26 @@ GraphAxisLinear::GraphAxisLinear(const QString& tag)
     m_type = 1;
     m_menuIndex = 2;
     SetStyle(GAS_TitleVisible | GAS_LabelsAlways, 0);
+}
+
+const SGraphSettings& GraphAxisLinear::SharedSettings()
+{
+    using K = EGraphSettingKind;
+    // The keys are the base's: the base's own items then give way to these (it edits,
+    // copies and pastes them under the same names).
+    static const SGraphSettings table{{
+        {"FontLabel1", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 0>},
+        {"FontLabel2", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 1>},
+        {"FontLabel3", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 2>},
+        {"FontLabel4", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 3>},
+        {"FontLabel5", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisLinear::m_fontLabel, 4>},
+        {"FontTitle", K::Font, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_fontTitle>},
+        {"PenAnno1", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_penAnno1>},
+        {"PenAnno2", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_penAnno2>},
+        {"TicAnno1", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_ticAnno1>},
+        {"TicAnno2", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisLinear::m_ticAnno2>},
+    }};
+    return table;
 }
 
 DovraField GraphAxisLinear::CreateGridProps(GraphObject* parent, DovraField& node)
@@ -44,14 +66,7 @@ DovraField GraphAxisLinear::CreateGridProps(GraphObject* parent, DovraField& nod
             m_linearProps.Truncate();
     }
     const DovraField globals = globalsFor(parent, m_linearProps);
-    const DovraField shared = globals.DeclareItem(QStringLiteral("GraphAxisPS1"));
-    for (int i = 0; i < 5; ++i)
-        shared.BindItem(QStringLiteral("FontLabel%1").arg(i + 1), m_fontLabel[i]);
-    shared.BindItem(QStringLiteral("FontTitle"), m_fontTitle);
-    shared.BindItem(QStringLiteral("PenAnno1"), m_penAnno1);
-    shared.BindItem(QStringLiteral("PenAnno2"), m_penAnno2);
-    shared.BindItem(QStringLiteral("TicAnno1"), m_ticAnno1);
-    shared.BindItem(QStringLiteral("TicAnno2"), m_ticAnno2);
+    BindSettings(SharedSettings(), globals.DeclareItem(QStringLiteral("GraphAxisPS1")));
     m_linearProps.Delete(QStringLiteral("ScaleLimitMin"));
     m_linearProps.Delete(QStringLiteral("ScaleLimitMax"));
     return GraphAxis::CreateGridProps(parent, m_linearProps);
@@ -188,98 +203,81 @@ void GraphAxisLinear::DoDrawLinear(QPainter& g)
 
 CMFCPropertyGridProperty* GraphAxisLinear::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
 {
-    return latchLinearRows(pane, parent, false);
+    return latchPage(PageSettings(), pane, parent);
 }
 
-CMFCPropertyGridProperty* GraphAxisLinear::latchLinearRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent, bool log)
+std::vector<SGraphSettingRow> GraphAxisLinear::PageRows(bool log)
+{
+    const char* const anno = "annotation style from Grid, Internal & External Tics, Checks or none";
+    std::vector<SGraphSettingRow> rows = {
+        {nullptr, log ? "Axis Title Details (Log10)" : "Axis Title Details", "Axis title details and display management"},
+        {"Title", "Title", "Title that will be applied to the Axis"},
+        {"StyleBMask", "Title visiblity", "Visibility of axis title", {{"Yes", 0x1000}, {"No", 0}}},
+        {"StyleBMask", "Title Offset", "Alignment used for axis title",
+         {{"Left", 0x4000}, {log ? "Centre" : "Center", 0x8000}, {"Right", 0x10000}}},
+        {nullptr, "Axis Fonts", "Common Linear Axis pens and labelling fonts"},
+        {"PenAxis", "Axis Pen", "Common pen that will be used for all axis base lines"},
+        {"FontLabel1", "Primary Label Font", "Common font that will be used for primary axis labelling"},
+        {"FontLabel2", "Secondary Label Font", "Common font that will be used for secondary axis labelling"},
+    };
+    if (log)
+        rows.push_back({"FontLabel3", "Tertiary Label Font", "Common font that will be used for tertiary axis labelling"});
+    rows.insert(rows.end(), {
+        {"FontTitle", "Title Font", "Common font that will be used for optional axis titles"},
+        {nullptr, "Axis Labelling", "Common Axis labelling details"},
+        {"StyleBMask", "Orientation", "Common orientation that will be used for all axis value labels",
+         {{"Landscape", 0x400}, {"Portrait", 0x800}}},
+        {"StyleBMask", "Labels Offset", "Common offset that will be used for all axis value labels",
+         {{"Left", 0x80}, {"Center", 0x100}, {"Right", 0x200}}},
+        {"LabelBMask", "Primary Labelling", "Primary labelling style from Normal, Abbrieviated or none",
+         {{"Normal", 0x80}, {"Abbrieviated", 0x100}, {"None", 0}}},
+        {"LabelBMask", "Secondary Labelling", "Secondary labelling style from Full, Normal, Abbrieviated or none",
+         {{"Full", 0x800}, {"Normal", 0x1000}, {"Abbrieviated", 0x2000}, {"None", 0}}},
+    });
+    if (log)
+        rows.push_back({"LabelBMask", "Tertiary Labelling", "Tertiary labelling style from Full, Normal, Abbrieviated or none",
+                        {{"Full", 0x10000}, {"Normal", 0x20000}, {"Abbrieviated", 0x40000}, {"None", 0}}});
+    // Each annotation level: the grid, internal tic, external tic and check bits of that level.
+    static const char* const levels[3] = {"Primary", "Secondary", "Tertiary"};
+    static const std::string descriptions[3] = {std::string("Primary ") + anno, std::string("Secondary ") + anno,
+                                                std::string("Tertiary ") + anno};
+    static const std::string captions[3] = {std::string(levels[0]) + " Annotation", std::string(levels[1]) + " Annotation",
+                                            std::string(levels[2]) + " Annotation"};
+    rows.push_back({nullptr, "Axis Annotations", "Common Axis annotation details"});
+    for (unsigned level = 0; level < (log ? 3u : 2u); ++level) {
+        const unsigned bit = 1u << level;
+        rows.push_back({"AnnoBMask", captions[level].c_str(), descriptions[level].c_str(),
+                        {{"Grid", bit}, {"Internal Tics", bit << 8}, {"External Tics", bit << 16},
+                         {"Checks", bit << 24}, {"None", 0}}});
+    }
+    rows.insert(rows.end(), {
+        {nullptr, "Axis Gridding, Checks and Tics", "Common axis gridding, checks and tics"},
+        {"PenAnno1", "Primary Pen", "Common pen that will be used for all primary axis checks tics"},
+        {"TicAnno1", "Primary check size", "Common size of primary axis checks and tics"},
+        {"PenAnno2", "Secondary Pen", "Common pen that will be used for all secondary axis checks and tics"},
+        {"TicAnno2", "Secondary check size", "Common size of secondary axis checks and tics"},
+    });
+    if (log)
+        rows.insert(rows.end(), {{"PenAnno3"}, {"TicAnno3"}});
+    rows.insert(rows.end(), {
+        {nullptr, "Axis Scaling (Manual)", "Axis manual scaling parameters"},
+        {"ManualLimitMax", "Upper Limit", "Upper manual scaling limit"},
+        {"ManualLimitMin", "Lower Limit", "Lower manual scaling limit"},
+    });
+    return rows;
+}
+
+const SGraphSettings& GraphAxisLinear::PageSettings()
+{
+    static const SGraphSettings table{Settings().items, PageRows(false)};
+    return table;
+}
+
+CMFCPropertyGridProperty* GraphAxisLinear::latchPage(const SGraphSettings& page, CQelpropertiesWnd* pane,
+                                                     CMFCPropertyGridProperty* parent)
 {
     if (!pane || !m_axisProps)
         return nullptr;
     GetTitle();
-    const QString centre = log ? QStringLiteral("Centre") : QStringLiteral("Center");
-    CMFCPropertyGridProperty* first = pane->AddGroup_HEADING(
-        parent, log ? QStringLiteral("Axis Title Details (Log10)") : QStringLiteral("Axis Title Details"),
-        QStringLiteral("Axis title details and display management"));
-    pane->AddItem(first, m_title.BoundItem(), QStringLiteral("Title"), QStringLiteral("Title that will be applied to the Axis"));
-    AddBMaskRow(pane, first, m_styleBMask, QStringLiteral("Title visiblity"), QStringLiteral("Visibility of axis title"),
-                {{"Yes", 0x1000}, {"No", 0}});
-    CMFCPropertyGridBnumProperty* offset =
-        pane->AddItem_BNUM(first, m_styleBMask.BoundItem(), QStringLiteral("Title Offset"),
-                           QStringLiteral("Alignment used for axis title"));
-    if (offset) {
-        offset->AddOptionBMask(QStringLiteral("Left"), 0x4000);
-        offset->AddOptionBMask(centre, 0x8000);
-        offset->AddOptionBMask(QStringLiteral("Right"), 0x10000);
-        offset->SetBMask(GetStyle());
-    }
-
-    CMFCPropertyGridProperty* fonts = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Fonts"),
-                                                             QStringLiteral("Common Linear Axis pens and labelling fonts"));
-    pane->AddItem_PEN(fonts, m_penAxis.BoundItem(), QStringLiteral("Axis Pen"),
-                      QStringLiteral("Common pen that will be used for all axis base lines"));
-    pane->AddItem_FONTcrx(fonts, m_fontLabel[0].BoundItem(), QStringLiteral("Primary Label Font"),
-                          QStringLiteral("Common font that will be used for primary axis labelling"));
-    pane->AddItem_FONTcrx(fonts, m_fontLabel[1].BoundItem(), QStringLiteral("Secondary Label Font"),
-                          QStringLiteral("Common font that will be used for secondary axis labelling"));
-    if (log)
-        pane->AddItem_FONTcrx(fonts, m_fontLabel[2].BoundItem(), QStringLiteral("Tertiary Label Font"),
-                              QStringLiteral("Common font that will be used for tertiary axis labelling"));
-    pane->AddItem_FONTcrx(fonts, m_fontTitle.BoundItem(), QStringLiteral("Title Font"),
-                          QStringLiteral("Common font that will be used for optional axis titles"));
-
-    CMFCPropertyGridProperty* labelling = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Labelling"),
-                                                                 QStringLiteral("Common Axis labelling details"));
-    AddBMaskRow(pane, labelling, m_styleBMask, QStringLiteral("Orientation"),
-                QStringLiteral("Common orientation that will be used for all axis value labels"),
-                {{"Landscape", 0x400}, {"Portrait", 0x800}});
-    CMFCPropertyGridBnumProperty* labelsOffset =
-        pane->AddItem_BNUM(labelling, m_styleBMask.BoundItem(), QStringLiteral("Labels Offset"),
-                           QStringLiteral("Common offset that will be used for all axis value labels"));
-    if (labelsOffset) {
-        labelsOffset->AddOptionBMask(QStringLiteral("Left"), 0x80);
-        labelsOffset->AddOptionBMask(QStringLiteral("Center"), 0x100);
-        labelsOffset->AddOptionBMask(QStringLiteral("Right"), 0x200);
-        labelsOffset->SetBMask(GetStyle());
-    }
-    AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Primary Labelling"),
-                QStringLiteral("Primary labelling style from Normal, Abbrieviated or none"),
-                {{"Normal", 0x80}, {"Abbrieviated", 0x100}, {"None", 0}});
-    AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Secondary Labelling"),
-                QStringLiteral("Secondary labelling style from Full, Normal, Abbrieviated or none"),
-                {{"Full", 0x800}, {"Normal", 0x1000}, {"Abbrieviated", 0x2000}, {"None", 0}});
-    if (log)
-        AddBMaskRow(pane, labelling, m_labelBMask, QStringLiteral("Tertiary Labelling"),
-                    QStringLiteral("Tertiary labelling style from Full, Normal, Abbrieviated or none"),
-                    {{"Full", 0x10000}, {"Normal", 0x20000}, {"Abbrieviated", 0x40000}, {"None", 0}});
-
-    CMFCPropertyGridProperty* annotations = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Annotations"),
-                                                                   QStringLiteral("Common Axis annotation details"));
-    AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Primary Annotation"),
-                QStringLiteral("Primary annotation style from Grid, Internal & External Tics, Checks or none"),
-                {{"Grid", 0x1}, {"Internal Tics", 0x100}, {"External Tics", 0x10000}, {"Checks", 0x1000000}, {"None", 0}});
-    AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Secondary Annotation"),
-                QStringLiteral("Secondary annotation style from Grid, Internal & External Tics, Checks or none"),
-                {{"Grid", 0x2}, {"Internal Tics", 0x200}, {"External Tics", 0x20000}, {"Checks", 0x2000000}, {"None", 0}});
-    if (log)
-        AddBMaskRow(pane, annotations, m_annoBMask, QStringLiteral("Tertiary Annotation"),
-                    QStringLiteral("Tertiary annotation style from Grid, Internal & External Tics, Checks or none"),
-                    {{"Grid", 0x4}, {"Internal Tics", 0x400}, {"External Tics", 0x40000}, {"Checks", 0x4000000}, {"None", 0}});
-
-    CMFCPropertyGridProperty* gridding = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Gridding, Checks and Tics"),
-                                                                QStringLiteral("Common axis gridding, checks and tics"));
-    pane->AddItem_PEN(gridding, m_penAnno1.BoundItem(), QStringLiteral("Primary Pen"),
-                      QStringLiteral("Common pen that will be used for all primary axis checks tics"));
-    pane->AddItem(gridding, m_ticAnno1.BoundItem(), QStringLiteral("Primary check size"),
-                  QStringLiteral("Common size of primary axis checks and tics"));
-    pane->AddItem_PEN(gridding, m_penAnno2.BoundItem(), QStringLiteral("Secondary Pen"),
-                      QStringLiteral("Common pen that will be used for all secondary axis checks and tics"));
-    pane->AddItem(gridding, m_ticAnno2.BoundItem(), QStringLiteral("Secondary check size"),
-                  QStringLiteral("Common size of secondary axis checks and tics"));
-    latchTertiaryRows(pane, gridding);
-
-    CMFCPropertyGridProperty* manual = pane->AddGroup_HEADING(parent, QStringLiteral("Axis Scaling (Manual)"),
-                                                              QStringLiteral("Axis manual scaling parameters"));
-    pane->AddItem(manual, m_manualLimitMax.BoundItem(), QStringLiteral("Upper Limit"), QStringLiteral("Upper manual scaling limit"));
-    pane->AddItem(manual, m_manualLimitMin.BoundItem(), QStringLiteral("Lower Limit"), QStringLiteral("Lower manual scaling limit"));
-    return first;
+    return AddSettingRows(page, pane, parent);
 }

@@ -8,6 +8,9 @@
 // owner's node; fonts, annotation pens and tic sizes are shared by every linear
 // axis of a chart under the root's "Globals" / "GraphAxisPS1".
 #include "ObjectModel/GraphAxis.h"
+#include <vector>
+
+struct SGraphSettingRow;
 
 #include <cfloat>
 
@@ -24,6 +27,9 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     unsigned RecalcLayout(unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
+    // Fonts, annotation pens and tic sizes bound in the chart's shared "GraphAxisPS1"
+    // node (GraphSettings.h).
+    static const SGraphSettings& SharedSettings();
     // World values straight to device pixels.
     int Axis2devX(double x, int offset) override { return World2devX(x, offset); }
     int Axis2devY(double y, int offset) override { return World2devY(y, offset); }
@@ -42,10 +48,13 @@ public:
 protected:
     void RecalcScaleLinear();
     void DoDrawLinear(QPainter& g);
-    // Groups of the property list shared with the log10 axis.
-    CMFCPropertyGridProperty* latchLinearRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent, bool log);
-    // Rows the log10 axis adds to the gridding group.
-    virtual void latchTertiaryRows(CQelpropertiesWnd*, CMFCPropertyGridProperty*) {}
+    // The property page's rows, shared with the log10 axis (`log` adds the tertiary
+    // rows); PageSettings() pairs them with the axis' settings.
+    static std::vector<SGraphSettingRow> PageRows(bool log);
+    static const SGraphSettings& PageSettings();
+    // The rows of `page` (after binding the title); null without a pane or settings.
+    CMFCPropertyGridProperty* latchPage(const SGraphSettings& page, CQelpropertiesWnd* pane,
+                                        CMFCPropertyGridProperty* parent);
     // Tells the pane when the margin this axis needs has changed.
     void noteMarginChange(int before);
 

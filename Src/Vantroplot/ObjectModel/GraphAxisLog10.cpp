@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphSettings.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxisScale.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -22,9 +23,7 @@ GraphAxisLog10::GraphAxisLog10(const QString& tag)
     , m_otherAnno(GraphAxisLog10_detail::kLogAnnoDefault)
     , m_otherLabel(GraphAxisLog10_detail::kLogLabelDefault)
 {
-    m_logSubclass = 0;
-    m_penAnno3 = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0xEDEBEB));
-    m_ticAnno3 = 2;
+    ResetSettings(LogSettings());
     LOGFONTcrx f3 = GetFontLabel(2);
     f3.font.lfHeight = -11;
     f3.font.lfWeight = FW_NORMAL;
@@ -37,6 +36,22 @@ GraphAxisLog10::GraphAxisLog10(const QString& tag)
 LOGPEN GraphAxisLog10::GetPenAnno3() const
 {
     return penOf(m_penAnno3, MakeLOGPEN(PS_SOLID, 1, 0xEDEBEB));
+}
+
+const SGraphSettings& GraphAxisLog10::LogSettings()
+{
+    using K = EGraphSettingKind;
+    static const SGraphSettings table{{
+        {"LogSubclass", K::Int, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_logSubclass>,
+         [] { return DovraData(0); }, 1, 0, nullptr, nullptr, 0, GSF_NoEdit},
+        {"PenAnno3", K::Pen, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_penAnno3>,
+         [] { return DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0xEDEBEB)); }, 1, 0, "Tertiary Pen",
+         "Common pen that will be used for all tertiary axis checks and tics", 0, GSF_BindOnce},
+        {"TicAnno3", K::Int, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_ticAnno3>,
+         [] { return DovraData(2); }, 1, 0, "Tertiary check size", "Common size of tertiary axis checks and tics", 0,
+         GSF_BindOnce},
+    }};
+    return table;
 }
 
 DovraField GraphAxisLog10::CreateGridProps(GraphObject* parent, DovraField& node)
@@ -52,11 +67,7 @@ DovraField GraphAxisLog10::CreateGridProps(GraphObject* parent, DovraField& node
     }
     if (!m_log10Props)
         m_log10Props = node.DeclareItem(QStringLiteral("AxisLog10[%1]").arg(m_tag));
-    m_log10Props.BindItem(QStringLiteral("LogSubclass"), m_logSubclass);
-    if (!m_penAnno3.IsBound())
-        m_log10Props.BindItem(QStringLiteral("PenAnno3"), m_penAnno3);
-    if (!m_ticAnno3.IsBound())
-        m_log10Props.BindItem(QStringLiteral("TicAnno3"), m_ticAnno3);
+    BindSettings(LogSettings(), m_log10Props);
     m_log10Props.DeclareItem(QStringLiteral("AnnoBMask"), DovraData(logAnno));
     m_log10Props.DeclareItem(QStringLiteral("LabelBMask"), DovraData(logLabel));
     // Masks bound to the logarithmic node must not make the base drop the linear ones.
@@ -111,27 +122,8 @@ void GraphAxisLog10::PasteGridProps(DovraField& field, int flag)
 
 int GraphAxisLog10::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
-    const QString name = edited.GetName();
-    const DovraData value = edited.r_data();
-    if (name.compare(QLatin1String("PenAnno3"), Qt::CaseInsensitive) == 0) {
-        LOGPEN pen;
-        if (DovrauiRecord_FromData(value, pen))
-            m_penAnno3 = DovrauiRecord_ToData(pen);
-        return 1;
-    }
-    if (name.compare(QLatin1String("TicAnno3"), Qt::CaseInsensitive) == 0) {
-        m_ticAnno3 = value.c_int();
-        return 1;
-    }
-    if (name.compare(QLatin1String("FontLabel3"), Qt::CaseInsensitive) == 0) {
-        LOGFONTcrx font;
-        if (DovrauiRecord_FromData(value, font)) {
-            font.font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-            m_fontLabel[2] = DovrauiRecord_ToData(font);
-            SetRecalcMask(GRM_Labels | GRM_Margins, 0);
-        }
-        return 1;
-    }
+    if (const int taken = ApplySettingEdit(LogSettings(), edited))
+        return taken;
     return GraphAxisLinear::UpdateGridProps(edited, flags);
 }
 
@@ -321,15 +313,13 @@ void GraphAxisLog10::OnUpdateDAxisContextRange(VantroCmdUI& ui)
 
 CMFCPropertyGridProperty* GraphAxisLog10::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
 {
-    return latchLinearRows(pane, parent, GetLog10Subclass() == 1);
+    if (GetLog10Subclass() != 1)
+        return latchPage(PageSettings(), pane, parent);
+    static const SGraphSettings logPage = [] {
+        SGraphSettings page{Settings().items, PageRows(true)};
+        page.items.insert(page.items.end(), LogSettings().items.begin(), LogSettings().items.end());
+        return page;
+    }();
+    return latchPage(logPage, pane, parent);
 }
 
-void GraphAxisLog10::latchTertiaryRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group)
-{
-    if (GetLog10Subclass() != 1 || !m_penAnno3.IsBound())
-        return;
-    pane->AddItem_PEN(group, m_penAnno3.BoundItem(), QStringLiteral("Tertiary Pen"),
-                      QStringLiteral("Common pen that will be used for all tertiary axis checks and tics"));
-    pane->AddItem(group, m_ticAnno3.BoundItem(), QStringLiteral("Tertiary check size"),
-                  QStringLiteral("Common size of tertiary axis checks and tics"));
-}

@@ -21,6 +21,9 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     unsigned RecalcLayout(unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
+    // The logarithmic axis' own settings (mode, tertiary pen and tic size) under
+    // "AxisLog10[tag]" (GraphSettings.h).
+    static const SGraphSettings& LogSettings();
     double Transform(double value) override;
     double Detransform(double value) override;
     double Dev2ValueY(int py) override;
@@ -40,7 +43,6 @@ public:
     const DovraField& r_Log10Props() const { return m_log10Props; }
 
 protected:
-    void latchTertiaryRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group) override;
     // The smallest positive value the data offer, or 0.
     double smallestPositive();
 

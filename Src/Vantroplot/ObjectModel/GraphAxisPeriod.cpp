@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphSettings.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxisScale.h"
 
@@ -134,6 +135,41 @@ int GraphAxisPeriod::setPUnits(int units, bool force)
     return m_pUnits;
 }
 
+const SGraphSettings& GraphAxisPeriod::SharedSettings()
+{
+    using K = EGraphSettingKind;
+    // Per level (year, quarter, month, week, day): a font, a pen and a tic size, kept in
+    // the node the period axes of a chart share. The first two levels use the base's
+    // primary and secondary annotation pens and tics.
+    const unsigned font = GSF_TTFont;
+    const unsigned labels = GRM_Labels | GRM_Margins;
+    static const SGraphSettings table{{
+        {"FontYear", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisPeriod::m_fontLabel, 0>, nullptr, 1, 0, nullptr,
+         nullptr, labels, font},
+        {"FontQuarter", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisPeriod::m_fontLabel, 1>, nullptr, 1, 0, nullptr,
+         nullptr, labels, font},
+        {"FontMonth", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisPeriod::m_fontLabel, 2>, nullptr, 1, 0, nullptr,
+         nullptr, labels, font},
+        {"FontWeek", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisPeriod::m_fontLabel, 3>, nullptr, 1, 0, nullptr,
+         nullptr, labels, font},
+        {"FontDay", K::Font, GraphSettings_Element<GraphAxis, 5, &GraphAxisPeriod::m_fontLabel, 4>, nullptr, 1, 0, nullptr,
+         nullptr, labels, font},
+        {"FontTitle", K::Font, GraphSettings_Member<GraphAxis, &GraphAxisPeriod::m_fontTitle>, nullptr, 1, 0, nullptr, nullptr,
+         labels, font | GSF_NoEdit},
+        {"PenYear", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisPeriod::m_penAnno1>},
+        {"PenQuarter", K::Pen, GraphSettings_Member<GraphAxis, &GraphAxisPeriod::m_penAnno2>},
+        {"PenMonth", K::Pen, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_penLevel, 0>},
+        {"PenWeek", K::Pen, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_penLevel, 1>},
+        {"PenDay", K::Pen, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_penLevel, 2>},
+        {"TicYear", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisPeriod::m_ticAnno1>},
+        {"TicQuarter", K::Int, GraphSettings_Member<GraphAxis, &GraphAxisPeriod::m_ticAnno2>},
+        {"TicMonth", K::Int, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_ticLevel, 0>},
+        {"TicWeek", K::Int, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_ticLevel, 1>},
+        {"TicDay", K::Int, GraphSettings_Element<GraphAxisPeriod, 3, &GraphAxisPeriod::m_ticLevel, 2>},
+    }};
+    return table;
+}
+
 DovraField GraphAxisPeriod::CreateGridProps(GraphObject* parent, DovraField& node)
 {
     if (!m_periodProps) {
@@ -143,20 +179,7 @@ DovraField GraphAxisPeriod::CreateGridProps(GraphObject* parent, DovraField& nod
     }
     const DovraField globals = globalsFor(parent, m_periodProps);
     m_sharedProps = globals.DeclareItem(QStringLiteral("GraphAxisPeriod"));
-    const char* const fonts[5] = {"FontYear", "FontQuarter", "FontMonth", "FontWeek", "FontDay"};
-    for (int i = 0; i < 5; ++i)
-        m_sharedProps.BindItem(QString::fromLatin1(fonts[i]), m_fontLabel[i]);
-    m_sharedProps.BindItem(QStringLiteral("FontTitle"), m_fontTitle);
-    m_sharedProps.BindItem(QStringLiteral("PenYear"), m_penAnno1);
-    m_sharedProps.BindItem(QStringLiteral("PenQuarter"), m_penAnno2);
-    m_sharedProps.BindItem(QStringLiteral("PenMonth"), m_penLevel[0]);
-    m_sharedProps.BindItem(QStringLiteral("PenWeek"), m_penLevel[1]);
-    m_sharedProps.BindItem(QStringLiteral("PenDay"), m_penLevel[2]);
-    m_sharedProps.BindItem(QStringLiteral("TicYear"), m_ticAnno1);
-    m_sharedProps.BindItem(QStringLiteral("TicQuarter"), m_ticAnno2);
-    m_sharedProps.BindItem(QStringLiteral("TicMonth"), m_ticLevel[0]);
-    m_sharedProps.BindItem(QStringLiteral("TicWeek"), m_ticLevel[1]);
-    m_sharedProps.BindItem(QStringLiteral("TicDay"), m_ticLevel[2]);
+    BindSettings(SharedSettings(), m_sharedProps);
     setPUnits(m_pUnits, true);
     return GraphAxis::CreateGridProps(parent, m_periodProps);
 }
@@ -175,30 +198,8 @@ void GraphAxisPeriod::PasteGridProps(DovraField& field, int flag)
 
 int GraphAxisPeriod::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
-    const QString name = edited.GetName();
-    const DovraData value = edited.r_data();
-    int result = -1;
-    for (int i = 0; i < 5 && result < 0; ++i) {
-        const QString level = QString::fromLatin1(GraphAxisPeriod_detail::kLevelNames[i]);
-        if (name.compare(QStringLiteral("Font") + level, Qt::CaseInsensitive) == 0) {
-            LOGFONTcrx font;
-            if (DovrauiRecord_FromData(value, font)) {
-                font.font.lfOutPrecision = OUT_TT_ONLY_PRECIS;
-                m_fontLabel[i] = DovrauiRecord_ToData(font);
-                SetRecalcMask(GRM_Labels | GRM_Margins, 0);
-            }
-            result = 1;
-        } else if (name.compare(QStringLiteral("Pen") + level, Qt::CaseInsensitive) == 0) {
-            LOGPEN pen;
-            if (DovrauiRecord_FromData(value, pen))
-                *(i == 0 ? &m_penAnno1 : i == 1 ? &m_penAnno2 : &m_penLevel[i - 2]) = DovrauiRecord_ToData(pen);
-            result = 1;
-        } else if (name.compare(QStringLiteral("Tic") + level, Qt::CaseInsensitive) == 0) {
-            *(i == 0 ? &m_ticAnno1 : i == 1 ? &m_ticAnno2 : &m_ticLevel[i - 2]) = value.c_int();
-            result = 1;
-        }
-    }
-    if (result < 0)
+    int result = ApplySettingEdit(SharedSettings(), edited);
+    if (!result)
         result = GraphAxis::UpdateGridProps(edited, flags);
     InvalidateRootWnd();
     return result;

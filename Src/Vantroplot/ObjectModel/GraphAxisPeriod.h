@@ -56,6 +56,9 @@ public:
     // level 0 (Year) to 4 (Day).
     LOGPEN GetLevelPen(int level) const;
     int GetLevelTic(int level) const;
+    // Fonts, pens and tic sizes per level, bound in the chart's shared
+    // "GraphAxisPeriod" node (GraphSettings.h).
+    static const SGraphSettings& SharedSettings();
 
 protected:
     int setPUnits(int units, bool force);

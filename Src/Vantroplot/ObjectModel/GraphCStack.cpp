@@ -82,11 +82,7 @@ QString GraphCStack::CategoryType() const
 
 GraphOHLCvsDSet* GraphCStack::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 {
-    if (set)
-        set->AddRef();
-    if (m_bars)
-        m_bars->Release();
-    m_bars = set;
+    GraphObject_Assign(m_bars, set);
     for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (GraphForm* form = c->GetGraphForm())
             form->LatchOHLCvsDSet(set);

@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphSettings.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
@@ -84,11 +85,7 @@ GraphDSeries::GraphDSeries(const QString& tag, int calcType, int drawStyle, int 
 {
     m_plotStyle = drawStyle;
     m_calcStyle = calcType;
-    m_buySignalsOn = 0;
-    m_penBuySignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen());
-    m_sellSignalsOn = 0;
-    m_penSellSignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen());
-    m_signalRadius = 8;
+    ResetSettings(SignalSettings());
     m_readoutFontRecord = MakeLOGFONTcrx(12, FW_NORMAL, QStringLiteral("Arial"), 0);
     m_readoutFontRecord.font.lfOutPrecision = 7;
     m_readoutFontRecord.font.lfClipPrecision = 0;
@@ -174,30 +171,54 @@ LOGPEN GraphDSeries::PenOf(const DovraData& value, const LOGPEN& fallback)
     return fallback;
 }
 
+const SGraphSettings& GraphDSeries::Settings()
+{
+    using K = EGraphSettingKind;
+    static const SGraphSettings table{{
+        {"PlotStyle", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_plotStyle>, nullptr, 1, 0, nullptr,
+         nullptr, 0, GSF_Attr | GSF_NoEdit},
+        {"CalcStyle", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_calcStyle>, nullptr, 1, 0, nullptr,
+         nullptr, 0, GSF_Attr | GSF_NoEdit},
+    }};
+    return table;
+}
+
+const SGraphSettings& GraphDSeries::SignalSettings()
+{
+    using K = EGraphSettingKind;
+    // A new signal pen redraws the signals, which the calculation places.
+    const auto redraw = [](GraphObject& o) { static_cast<GraphDSeries&>(o).RecalcDSet(0, 1); };
+    static const SGraphSettings table{
+        {
+            {"BuySignals", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_buySignalsOn>,
+             [] { return DovraData(0); }, 1, 0, "Buy Signals", "Show the series' buy signals"},
+            {"PenBuySignal", K::Pen, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penBuySignal>,
+             [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen()); }, 1, 0, "Buy Signal Pen",
+             "Pen of the buy signal markers", 0, GSF_Checked, nullptr, redraw},
+            {"SellSignals", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_sellSignalsOn>,
+             [] { return DovraData(0); }, 1, 0, "Sell Signals", "Show the series' sell signals"},
+            {"PenSellSignal", K::Pen, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penSellSignal>,
+             [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen()); }, 1, 0, "Sell Signal Pen",
+             "Pen of the sell signal markers", 0, GSF_Checked, nullptr, redraw},
+            {"SignalRadius", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_signalRadius>,
+             [] { return DovraData(8); }, GraphDSeries_detail::kRadiusMin, GraphDSeries_detail::kRadiusMax,
+             "Signal Radius", "Radius of the signal markers in pixels"},
+        },
+        {},
+        0,   // a refused pen: the edit is not taken and the stored pen stays
+    };
+    return table;
+}
+
 DovraField GraphDSeries::CreateGridProps(GraphObject* parent, DovraField& under)
 {
     if (m_dseriesProps.IsVoid())
         m_dseriesProps = under.DeclareItem(QStringLiteral("DSeries"));
-    DovraAttr attrs = m_dseriesProps.r_Attr();
-    attrs.BindItem(QStringLiteral("PlotStyle"), m_plotStyle, 0);
-    attrs.BindItem(QStringLiteral("CalcStyle"), m_calcStyle, 0);
-    if (m_signalsEnabled) {
-        m_dseriesProps.BindItem(QStringLiteral("BuySignals"), m_buySignalsOn, 0);
-        m_dseriesProps.BindItem(QStringLiteral("PenBuySignal"), m_penBuySignal, 0);
-        m_dseriesProps.BindItem(QStringLiteral("SellSignals"), m_sellSignalsOn, 0);
-        m_dseriesProps.BindItem(QStringLiteral("PenSellSignal"), m_penSellSignal, 0);
-        m_dseriesProps.BindItem(QStringLiteral("SignalRadius"), m_signalRadius, 0);
-        // A stored pen of the wrong type or size (broken or foreign file) is replaced
-        // by the default instead of being read past its end later.
-        LOGPEN probe;
-        if (!DovrauiRecord_FromData(m_penBuySignal, probe))
-            m_penBuySignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen());
-        if (!DovrauiRecord_FromData(m_penSellSignal, probe))
-            m_penSellSignal = DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen());
-    } else {
-        for (const char* key : {"BuySignals", "PenBuySignal", "SellSignals", "PenSellSignal", "SignalRadius"})
-            m_dseriesProps.Delete(QString::fromLatin1(key));
-    }
+    BindSettings(Settings(), m_dseriesProps);
+    if (m_signalsEnabled)
+        BindSettings(SignalSettings(), m_dseriesProps);
+    else
+        DropSettings(SignalSettings(), m_dseriesProps);
     return GraphObject::CreateGridProps(parent, m_dseriesProps);
 }
 
@@ -208,28 +229,17 @@ int GraphDSeries::SignalRadius() const
 
 int GraphDSeries::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
-    const QString name = edited.GetName();
-    const bool buy = name.compare(QLatin1String("PenBuySignal"), Qt::CaseInsensitive) == 0;
-    if (buy || name.compare(QLatin1String("PenSellSignal"), Qt::CaseInsensitive) == 0) {
-        LOGPEN pen;
-        if (!DovrauiRecord_FromData(edited.r_data(), pen))
-            return 0;   // refused: the stored pen stays as it was
-        (buy ? m_penBuySignal : m_penSellSignal) = DovrauiRecord_ToData(pen);
-        RecalcDSet(0, 1);
-        return 1;
-    }
-    if (name.compare(QLatin1String("SignalRadius"), Qt::CaseInsensitive) == 0) {
-        m_signalRadius = qBound(GraphDSeries_detail::kRadiusMin, edited.r_data().c_int(), GraphDSeries_detail::kRadiusMax);
-        return 1;
-    }
+    if (SignalSettings().Find(edited.GetName()))
+        return ApplySettingEdit(SignalSettings(), edited);
     return GraphObject::UpdateGridProps(edited, flags);
 }
 
 int GraphDSeries::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
-    if (!edited || Qelprops_GUIDFromParams(wParam, lParam) != m_guid)
-        return 0;
-    return UpdateGridProps(*edited, 0);
+    // The list's GUID says whose edit it is: a series takes it with or without a pane.
+    static const SPropsEditPolicy policy{false, 0, false};
+    return HandlePropertiesEdit(edited, wParam, lParam, m_guid, policy,
+                                [this](DovraField& field) { return UpdateGridProps(field, 0); });
 }
 
 void GraphDSeries::RenderSeriesSafe()
@@ -279,12 +289,7 @@ void GraphDSeries::Attach2Form(GraphForm* form)
     if (form == m_form)
         return;
     DropOwnLabels();
-    if (form)
-        form->AddRef();
-    GraphForm* old = m_form;
-    m_form = form;
-    if (old)
-        old->Release();
+    GraphObject_Assign(m_form, form);
 }
 
 int GraphDSeries::SetPUnits(int unit)

@@ -75,6 +75,8 @@ bool GraphDSeries_IsWeekendOrInvalid(DATE date);
 // A usable date: finite and within the calendar range.
 bool GraphDSeries_IsValidDate(DATE date);
 
+struct SGraphSettings;
+
 class GraphDSeries : public GraphObject
 {
     QELP_DECLARE_SNKMAP()
@@ -101,6 +103,10 @@ public:
     // "PenBuySignal"/"PenSellSignal" (recalculates), "SignalRadius" (kept in 4..16):
     // 1; anything else goes to the diagnostic trace of the base and gives 0.
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // Settings of every series (draw and calculation style, in the node's attributes)
+    // and of series that produce signals (GraphSettings.h).
+    static const SGraphSettings& Settings();
+    static const SGraphSettings& SignalSettings();
     // The locks of this series' labels in the pane, then its own 0x080 and 0x200.
     void ClearEALocks() override;
     // pane contract: recalculates when 0x002 is pending and the series has a pane;

@@ -771,11 +771,7 @@ RECT GraphForm::ClipClientRect(RECT& rect) const
 
 GraphOHLCvsDSet* GraphForm::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 {
-    if (set)
-        set->AddRef();
-    if (m_bars)
-        m_bars->Release();
-    m_bars = set;
+    GraphObject_Assign(m_bars, set);
     if (!set)
         return nullptr;
     RemapDSeries();

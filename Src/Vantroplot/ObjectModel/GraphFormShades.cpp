@@ -44,14 +44,7 @@ void releaseForm(GraphForm*& form)
 
 void attachForm(GraphForm*& member, GraphForm* form)
 {
-    if (form == member)
-        return;
-    if (form)
-        form->AddRef();
-    GraphForm* old = member;
-    member = form;
-    if (old)
-        old->Release();
+    GraphObject_Assign(member, form);
 }
 
 }   // namespace GraphFormShades_detail

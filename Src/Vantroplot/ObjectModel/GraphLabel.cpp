@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphSettings.h"
 #include "DovrauiWaitCursor.h"
 
 #include "CQelpropertiesWnd.h"
@@ -121,13 +122,31 @@ GraphLabel::~GraphLabel()
 
 void GraphLabel::RenderLabelSafe()
 {
-    m_labelFont = DovrauiRecord_ToData(GraphLabel_detail::DefaultLabelFont());
+    ResetSettings(Settings());
     for (int& m : m_margins)
         m = 0;
     m_guid = QUuid::createUuid();
 }
 
 // --- Binding ------------------------------------------------------------------------------
+
+const SGraphSettings& GraphLabel::Settings()
+{
+    static const SGraphSettings table{
+        {
+            {"LOGFONTLabel", EGraphSettingKind::Font, GraphSettings_Member<GraphLabel, &GraphLabel::m_labelFont>,
+             [] { return DovrauiRecord_ToData(GraphLabel_detail::DefaultLabelFont()); }, 1, 0, "Label Font",
+             "Common label font used across all labels for overlays, oscillators and indicators", 0, GSF_Checked,
+             nullptr, [](GraphObject& o) { o.InvalidateRootWnd(); }},
+        },
+        {
+            {nullptr, "Labels", "Common labelling cosmetics"},
+            {"LOGFONTLabel"},
+        },
+    };
+    return table;
+}
+
 
 DovraField GraphLabel::BindSetting(const DovraField& item, const QString& key, DovraData& member, int flag)
 {
@@ -158,7 +177,7 @@ DovraField GraphLabel::CreateGridProps(GraphObject* owner, DovraField& labelItem
         DovraField shared = globals.DeclareItem(QStringLiteral("GraphLabel"), DovraData(), 0);
         if (shared.Exists(QStringLiteral("GraphAxisPeriod")))
             shared.Truncate();   // an older layout kept axis settings here
-        BindSetting(shared, QStringLiteral("LOGFONTLabel"), m_labelFont, 0);
+        BindSettings(Settings(), shared);
     }
     return GraphObject::CreateGridProps(owner, m_labelItem);
 }
@@ -203,14 +222,9 @@ int GraphLabel::UpdateGridProps(const DovraField& edited, unsigned how)
     if (!edited)
         return 0;
     const QString name = edited.GetName();
-    if (name.compare(QLatin1String("LOGFONTLabel"), Qt::CaseInsensitive) == 0) {
-        LOGFONTcrx record;
-        // Only a sound font record replaces the chart-wide font.
-        if (DovrauiRecord_FromData(edited.r_data(), record))
-            m_labelFont = DovrauiRecord_ToData(record);
-        InvalidateRootWnd();
-        return 1;
-    }
+    // Only a sound font record replaces the chart-wide font.
+    if (const int taken = ApplySettingEdit(Settings(), edited))
+        return taken;
     if (m_ownerSeries && m_ownerSeries->UpdateGridProps(edited, how))
         return 1;
     if (name == QLatin1String("Wiki") || name == QLatin1String("UTube1")) {
@@ -243,12 +257,7 @@ CMFCPropertyGridProperty* GraphLabel::LatchWithQelpropsWnd_Common(CQelproperties
 {
     if (!pane)
         return nullptr;
-    CMFCPropertyGridProperty* heading =
-        pane->AddGroup_HEADING(parent, QStringLiteral("Labels"), QStringLiteral("Common labelling cosmetics"));
-    const DovraField font = m_labelFont.BoundItem();
-    if (font)
-        pane->AddItem_FONTcrx(heading, font, QStringLiteral("Label Font"),
-                              QStringLiteral("Common label font used across all labels for overlays, oscillators and indicators"));
+    CMFCPropertyGridProperty* heading = AddSettingRows(Settings(), pane, parent);
     if (heading)
         heading->Expand(true);
     return heading;

@@ -35,6 +35,8 @@ class GraphMarkup;
 // Period-unit names of legend entries: 1 "Yearly" .. 5 "Daily", else "PeriodUnits?".
 QString GraphLabel_PUnitsName(int unit);
 
+struct SGraphSettings;
+
 class GraphLabel : public GraphObject
 {
 public:
@@ -98,6 +100,9 @@ public:
     LOGFONTcrx GetLabelFont() const;
     DovraData& r_LabelFont() { return m_labelFont; }
     const QString& GetLegendText() const { return m_legendText; }
+
+    // The chart-wide label font, bound in the shared "GraphLabel" node (GraphSettings.h).
+    static const SGraphSettings& Settings();
 
 protected:
     void RenderLabelSafe();

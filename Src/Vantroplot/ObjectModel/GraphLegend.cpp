@@ -8,6 +8,7 @@
 #include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphSettings.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 #include "ObjectModel/VantroplotMenus.h"
@@ -42,40 +43,6 @@ LOGFONTcrx ReadFont(const DovraData& value)
     if (!value.IsNull() && !DovrauiRecord_FromData(value, record))
         record = DefaultTitleFont();
     return record;
-}
-
-// Declares and binds; a stored value of another type or size is replaced by the default.
-void BindChecked(const DovraField& item, const QString& key, DovraData& member)
-{
-    if (!item)
-        return;
-    DovraField stored = item.SelectItem(key);
-    if (stored) {
-        const DovraData value = stored.r_data();
-        if (value.c_type() != member.c_type() || value.c_size() != member.c_size()) {
-            DovraData cell = stored.r_data();
-            cell = DovraData(member);
-        }
-    }
-    item.BindItem(key, member, 0);
-}
-
-// A font record of the legend's size from an edit or a paste; refused with an error event.
-bool TakeFont(const DovraData& value, DovraData& member, const QString& module, const QString& key)
-{
-    LOGFONTcrx record;
-    if (value.c_type() == DovraType_Blob && DovrauiRecord_FromData(value, record)) {
-        member = DovrauiRecord_ToData(record);
-        return true;
-    }
-    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-        .Module_(module)
-        .Message(QStringLiteral("\"%1\" holds no font record of the legend").arg(key))
-        .Advice(QStringLiteral("The font keeps its value"))
-        .SetFParam(QStringLiteral("Type"), value.c_type())
-        .SetFParam(QStringLiteral("Size"), qlonglong(value.c_size()))
-        .Cancel();
-    return false;
 }
 
 QFont MakeFont(const LOGFONTW& base, int height, int weight)
@@ -166,11 +133,48 @@ GraphLegend::~GraphLegend()
     }
 }
 
+const SGraphSettings& GraphLegend::Settings()
+{
+    using K = EGraphSettingKind;
+    const auto font = [] { return DovrauiRecord_ToData(GraphLegend_detail::DefaultTitleFont()); };
+    // A new font changes the reference height the view lays the legend out by.
+    const auto relayout = [](GraphObject& o) {
+        auto& legend = static_cast<GraphLegend&>(o);
+        legend.RecalcLayout(0);
+        legend.update();
+    };
+    static const SGraphSettings table{
+        {
+            {"TitleFont", K::Font, GraphSettings_Member<GraphLegend, &GraphLegend::m_titleFont>, font, 1, 0, "Label Font",
+             "Font to be used for Labelling", 0, GSF_Copy | GSF_Checked, nullptr, relayout},
+            {"DetailsFont", K::Font, GraphSettings_Member<GraphLegend, &GraphLegend::m_detailsFont>, font, 1, 0,
+             "Details Font", "Font to be used for detailing", 0, GSF_Copy | GSF_Checked, nullptr, relayout},
+        },
+        {
+            {nullptr, "Legend", "Legend cosmetic settings"},
+            {"TitleFont"},
+            {"DetailsFont"},
+        },
+        1,
+        "font record of the legend",
+        "The font keeps its value",
+    };
+    return table;
+}
+
+const SGraphSettings& GraphLegend::BackgroundSettings()
+{
+    static const SGraphSettings table{{
+        {"OBGBrush", EGraphSettingKind::Brush, GraphSettings_Member<GraphLegend, &GraphLegend::m_background>,
+         [] { return DovrauiRecord_ToData(LOGBRUSHcrx{}); }, 1, 0, nullptr, nullptr, 0, GSF_Checked},
+    }};
+    return table;
+}
+
 void GraphLegend::RenderLegendSafe()
 {
-    m_titleFont = DovrauiRecord_ToData(GraphLegend_detail::DefaultTitleFont());
-    m_detailsFont = DovrauiRecord_ToData(GraphLegend_detail::DefaultTitleFont());
-    m_background = DovrauiRecord_ToData(LOGBRUSHcrx{});
+    ResetSettings(Settings());
+    ResetSettings(BackgroundSettings());
     m_marginLeft = m_marginRight = m_marginTop = m_marginBottom = 0;
     m_refDate = COleDateTime(0.0);
     m_unit = EPUnits_Day;
@@ -255,16 +259,15 @@ DovraField GraphLegend::CreateGridProps(GraphObject* parent, DovraField& node)
     if (!m_propsNode && node)
         m_propsNode = node.r_Attr().DeclareItem(QStringLiteral("Legend"));
     GraphObject::CreateGridProps(parent, m_propsNode);
-    GraphLegend_detail::BindChecked(m_propsNode, QStringLiteral("TitleFont"), m_titleFont);
-    if (m_propsNode && !m_propsNode.Exists(QStringLiteral("DetailsFont")))
+    const bool newDetails = m_propsNode && !m_propsNode.Exists(QStringLiteral("DetailsFont"));
+    BindSettings(Settings(), m_propsNode);
+    if (newDetails)
         m_detailsFont = DovraData(m_titleFont);   // first declaration: the title font's value
-    GraphLegend_detail::BindChecked(m_propsNode, QStringLiteral("DetailsFont"), m_detailsFont);
     if (m_form && m_propsNode)
         m_form->CreateGridProps(this, m_propsNode);
     DovraField globals = GetRootObject()->r_GridPropsGlobal();
     if (globals)
-        GraphLegend_detail::BindChecked(globals.DeclareItem(QStringLiteral("GraphForm")), QStringLiteral("OBGBrush"),
-                                        m_background);
+        BindSettings(BackgroundSettings(), globals.DeclareItem(QStringLiteral("GraphForm")));
     return m_propsNode;
 }
 
@@ -276,11 +279,7 @@ void GraphLegend::PasteGridProps(DovraField& field, int)
         field.Print(stdout, 1, 1);
         return;
     }
-    const QString module = QStringLiteral("GraphLegend::PasteGridProps");
-    if (DovraField title = field.SelectItem(QStringLiteral("TitleFont")))
-        GraphLegend_detail::TakeFont(title.r_data(), m_titleFont, module, QStringLiteral("TitleFont"));
-    if (DovraField details = field.SelectItem(QStringLiteral("DetailsFont")))
-        GraphLegend_detail::TakeFont(details.r_data(), m_detailsFont, module, QStringLiteral("DetailsFont"));
+    PasteSettings(Settings(), field, QStringLiteral("GraphLegend::PasteGridProps"));
     InvalidateParentWnd();
 }
 
@@ -310,23 +309,10 @@ unsigned GraphLegend::RecalcLayout(unsigned flags)
 
 int GraphLegend::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
-    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
-    if (!pane)
-        return 0;
-    if (!edited || !(CQelpropertiesWnd::IsEditOfList(wParam, lParam, m_guid) || pane->IsPropList(m_guid)))
+    return HandlePropertiesEdit(edited, wParam, lParam, m_guid, SPropsEditPolicy{}, [this](DovraField& field) {
+        ApplySettingEdit(Settings(), field, QStringLiteral("GraphLegend::On_VantroProperties"));
         return 1;
-    const QString name = edited->GetName();
-    const QString module = QStringLiteral("GraphLegend::On_VantroProperties");
-    bool taken = false;
-    if (name.compare(QLatin1String("TitleFont"), Qt::CaseInsensitive) == 0)
-        taken = GraphLegend_detail::TakeFont(edited->r_data(), m_titleFont, module, name);
-    else if (name.compare(QLatin1String("DetailsFont"), Qt::CaseInsensitive) == 0)
-        taken = GraphLegend_detail::TakeFont(edited->r_data(), m_detailsFont, module, name);
-    if (taken) {
-        RecalcLayout(0);
-        update();
-    }
-    return 1;
+    });
 }
 
 int GraphLegend::On_VantroChartNotn(DovraField* field, WPARAM, LPARAM lParam)
@@ -541,14 +527,7 @@ CMFCPropertyGridProperty* GraphLegend::LatchWithQelpropsWnd(CQelpropertiesWnd* w
     if (!window)
         return nullptr;
     window->SetComboTag(QStringLiteral("Chart Legend"));
-    CMFCPropertyGridProperty* heading =
-        window->AddGroup_HEADING(group, QStringLiteral("Legend"), QStringLiteral("Legend cosmetic settings"));
-    if (DovraField title = m_titleFont.BoundItem())
-        window->AddItem_FONTcrx(heading, title, QStringLiteral("Label Font"), QStringLiteral("Font to be used for Labelling"));
-    if (DovraField details = m_detailsFont.BoundItem())
-        window->AddItem_FONTcrx(heading, details, QStringLiteral("Details Font"),
-                                QStringLiteral("Font to be used for detailing"));
-    return heading;
+    return AddSettingRows(Settings(), window, group);
 }
 
 void GraphLegend::OnObjectCopy()

@@ -47,6 +47,8 @@ struct SLegendBar
 };
 static_assert(sizeof(SLegendBar) == 56);
 
+struct SGraphSettings;
+
 class GraphLegend : public QWidget, public GraphObject, public VantroCmdTarget
 {
     QELP_DECLARE_SNKMAP()
@@ -146,6 +148,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    // The legend's fonts (its own node) and the background it shares with the panes.
+    static const SGraphSettings& Settings();
+    static const SGraphSettings& BackgroundSettings();
     void RenderLegendSafe();
     QRect clientRect() const;
 

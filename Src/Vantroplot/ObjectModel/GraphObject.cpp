@@ -4,7 +4,9 @@
 #include "DovrauiClipboard.h"
 #include "Vantrohub.h"
 
+#include <QCoreApplication>
 #include <QMenu>
+#include <QThread>
 #include <QUuid>
 #include <QWidget>
 #include <cstdio>
@@ -186,6 +188,23 @@ DovraData GraphObject_NullDouble()
 int GraphObject::On_VantroProperties(DovraField*, WPARAM, LPARAM)
 {
     return 1;
+}
+
+int GraphObject::HandlePropertiesEdit(DovraField* edited, WPARAM wParam, LPARAM lParam, const QUuid& guid,
+                                      const SPropsEditPolicy& policy, const std::function<int(DovraField&)>& apply)
+{
+    // The pane and the elements belong to the user-interface thread: a call that
+    // arrives on another one is queued for it (the same call, delivered again there).
+    if (!policy.anyThread) {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (!QelpeerContext(VantroUIThreadID()) && app && QThread::currentThread() != app->thread())
+            return QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
+    }
+    if (policy.paneRequired && !CQelpropertiesWnd::GetDefaultWnd())
+        return 0;
+    if (!edited || !CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid))
+        return policy.foreignResult;
+    return apply(*edited);
 }
 
 DovraField GraphObject::CreateGridProps(GraphObject* parent, DovraField& node)

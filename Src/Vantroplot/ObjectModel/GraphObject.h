@@ -14,6 +14,9 @@
 //     root; painting runs RecalcLayout down the tree, each level returning the
 //     union of the bits it found and clearing its own;
 //   - the element's property node and the tree-wide "Globals" node (CreateGridProps);
+//   - settings declared in one table per class (GraphSettings.h): BindSettings,
+//     CopySettings, PasteSettings, ApplySettingEdit and AddSettingRows drive them;
+//   - one rule for property-pane edits (HandlePropertiesEdit, SPropsEditPolicy);
 //   - a unique tag, a script handle, clipboard copy.
 //
 // Drawing: every painter takes one QPainter (it stands for both the device context
@@ -31,12 +34,49 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QUuid>
+#include <functional>
 
 class QWidget;
 class QMenu;
 class GraphAxis;
 class CQelpropertiesWnd;
 class CMFCPropertyGridProperty;
+struct SGraphSettings;
+
+// Which property-pane edits an element applies, and where. The rule is one: an element
+// applies only edits of its own list (the GUID the pane sends with the edit), and only
+// on the user-interface thread; a call that arrives on another thread is queued for that
+// thread and its queuing result returned. The fields say what the element answers
+// otherwise.
+struct SPropsEditPolicy
+{
+    // Without a property pane the edit is not taken (result 0). Series take their
+    // edits without looking at the pane: the list's GUID says whose they are.
+    bool paneRequired = true;
+    // Result for an edit of another list, or for no edited field.
+    int foreignResult = 1;
+    // The element's handler runs on whichever thread calls it (no queuing).
+    bool anyThread = false;
+};
+
+// Points a holder's slot at another element: `slot` takes one reference to `next`
+// (null allowed) and drops the one it held; the same element again changes nothing.
+// The new reference is taken before the old one goes, so an element reachable only
+// through the old one survives the swap. Returns `next`.
+template <class T>
+T* GraphObject_Assign(T*& slot, T* next)
+{
+    if (slot == next)
+        return next;
+    if (next)
+        next->AddRef();
+    T* old = slot;
+    slot = next;
+    if (old)
+        old->Release();
+    return next;
+}
 
 // The system's rectangle: right and bottom edges are exclusive (a rectangle of
 // width w runs from left to left + w - 1 in pixels).
@@ -221,6 +261,28 @@ public:
     static QString ClipboardFormatName() { return QStringLiteral("GraphObjectCBFormat"); }
     // Restarts the unique-tag counter (tests only).
     static void ResetUniqueTagCounter();
+
+    // The one edit policy (see SPropsEditPolicy): returns 0 without a pane (when the
+    // policy needs one), policy.foreignResult for another list's edit, the queuing
+    // result off the user-interface thread, else apply(*edited).
+    int HandlePropertiesEdit(DovraField* edited, WPARAM wParam, LPARAM lParam, const QUuid& guid,
+                             const SPropsEditPolicy& policy, const std::function<int(DovraField&)>& apply);
+
+    // Settings declared in a table (GraphSettings.h). ResetSettings gives every member
+    // with a default in the table that default (constructors).
+    void ResetSettings(const SGraphSettings& table);
+    void BindSettings(const SGraphSettings& table, const DovraField& node);
+    static void DropSettings(const SGraphSettings& table, const DovraField& node);
+    void CopySettings(const SGraphSettings& table, const DovraField& into);
+    // Returns how many settings were taken. With a module, each value found that does
+    // not fit is reported as an error event under it; without, it is skipped quietly.
+    int PasteSettings(const SGraphSettings& table, const DovraField& from, const QString& module = {});
+    // 0: key unknown to the table; 1: applied; table.refusedResult: value refused
+    // (reported under `module` when one is given).
+    int ApplySettingEdit(const SGraphSettings& table, const DovraField& edited, const QString& module = {});
+    // Returns the first heading made (or `parent` when the page has none).
+    CMFCPropertyGridProperty* AddSettingRows(const SGraphSettings& table, CQelpropertiesWnd* pane,
+                                             CMFCPropertyGridProperty* parent);
 
 protected:
     void SetObjectType(const QString& type) { m_objectType = type; }

@@ -511,6 +511,25 @@ TEST_F(Legend, PropertyEditsOfOtherListsOrOfTheWrongSizeAreNotTaken)
     EXPECT_EQ(legend->GetDetailsFont().font.lfHeight, -16);
 }
 
+TEST_F(Legend, AnEditOfAnotherListIsNotTakenEvenWhileThePaneShowsTheLegend)
+{
+    ASSERT_TRUE(create());
+    CQelpropertiesWnd pane;
+    legend->OnLegendProperties();
+    ASSERT_TRUE(pane.IsPropList(legend->GetGUID()));
+    WPARAM w = 0;
+    LPARAM l = 0;
+    Qelprops_GUIDToParams(QUuid::createUuid(), w, l);
+    DovraField edit(QStringLiteral("TitleFont"),
+                    DovrauiRecord_ToData(MakeLOGFONTcrx(-30, 400, QStringLiteral("Arial"), RGB(0, 0, 0))));
+    EXPECT_EQ(legend->On_VantroProperties(&edit, w, l), 1);
+    EXPECT_EQ(legend->GetTitleFont().font.lfHeight, -16);
+    // The legend's own list: taken.
+    Qelprops_GUIDToParams(legend->GetGUID(), w, l);
+    EXPECT_EQ(legend->On_VantroProperties(&edit, w, l), 1);
+    EXPECT_EQ(legend->GetTitleFont().font.lfHeight, -30);
+}
+
 // --- Menu, commands, clipboard ------------------------------------------------------------
 
 TEST_F(Legend, MenuResourceHoldsCopyPasteAndProperties)
