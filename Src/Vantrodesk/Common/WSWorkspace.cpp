@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 bool WS_IsWorkspace(const VantroMgr* mgr)
 {
     return mgr && mgr->GetRoot().r_Attr().Exists(WSKey::Vdeskws);
@@ -116,4 +118,81 @@ int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder)
         }
     }
     return changed;
+}
+
+// ---- entries of the store lists ---------------------------------------------
+QString WS_ResolveStoreEntry(VantroMgr* workspace, const QString& entry)
+{
+    if (entry.isEmpty())
+        return entry;
+    if (!QDir::isRelativePath(entry) || !workspace)
+        return QDir::cleanPath(entry);
+    return QDir::cleanPath(QFileInfo(workspace->GetFilename()).absoluteDir().absoluteFilePath(entry));
+}
+
+namespace {
+bool NamesPath(VantroMgr* workspace, const DovraField& entry, const QString& wanted)
+{
+    const QString text = entry.r_data().c_wstr();
+    return !text.isEmpty() && WS_ResolveStoreEntry(workspace, text).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+} // namespace
+
+int WS_FindStoreEntry(VantroMgr* workspace, const QString& attribute, const QString& path)
+{
+    if (!workspace || path.isEmpty())
+        return 0;
+    const DovraField list = workspace->GetRoot().r_Attr().SelectItem(attribute);
+    if (!list)
+        return 0;
+    const QString wanted = WS_ResolveStoreEntry(workspace, path);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (NamesPath(workspace, list.Child(i), wanted))
+            return i + 1;
+    }
+    return 0;
+}
+
+bool WS_RecordStoreEntry(VantroMgr* workspace, const QString& attribute, const QString& path)
+{
+    if (!workspace || path.isEmpty() || WS_FindStoreEntry(workspace, attribute, path))
+        return false;
+    QString child = attribute;
+    for (const WSStoreList& list : WS_StoreLists()) {
+        if (list.attribute == attribute)
+            child = list.child;
+    }
+    workspace->GetRoot().r_Attr().DeclareItem(attribute).r_Desc().PushBack(child, DovraData(path));
+    workspace->SetModified();
+    return true;
+}
+
+int WS_DropStoreEntries(VantroMgr* workspace, const QString& attribute, const QStringList& paths)
+{
+    if (!workspace)
+        return 0;
+    DovraField list = workspace->GetRoot().r_Attr().SelectItem(attribute);
+    if (!list)
+        return 0;
+    QStringList wanted;
+    for (const QString& path : paths) {
+        if (!path.isEmpty())
+            wanted.append(WS_ResolveStoreEntry(workspace, path));
+    }
+    int dropped = 0;
+    // A deleted child brings the next one to i: advance only past kept ones.
+    for (int i = 0; i < list.GetCount();) {
+        const DovraField entry = list.Child(i);
+        const bool named = std::any_of(wanted.cbegin(), wanted.cend(),
+                                       [&](const QString& w) { return NamesPath(workspace, entry, w); });
+        if (named) {
+            entry.Drop();
+            ++dropped;
+        } else {
+            ++i;
+        }
+    }
+    if (dropped)
+        workspace->SetModified();
+    return dropped;
 }

@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class VantroMgr;
 
@@ -113,3 +114,22 @@ const QList<WSStoreList>& WS_StoreLists();
 // `fromFolder` (the workspace's folder before a save into another folder).
 // Returns how many entries changed.
 int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder);
+
+// ---- entries of the store lists ---------------------------------------------
+// An entry names a store by path; a relative one is taken against the folder of
+// the workspace file, so a workspace and its stores can move together. These do
+// not catch: callers report failures under their own module.
+// The entry's text as a clean absolute path; empty stays empty, and without a
+// workspace a relative text is only cleaned.
+QString WS_ResolveStoreEntry(VantroMgr* workspace, const QString& entry);
+// 1-based position of the first child of the root attribute `attribute` naming
+// `path` (both sides resolved, compared ignoring case); 0 when none, when the
+// list or the workspace is missing, or when `path` is empty.
+int WS_FindStoreEntry(VantroMgr* workspace, const QString& attribute, const QString& path);
+// Appends a child naming `path` unless one does (the list is declared when
+// missing; the child is named as WS_StoreLists says, else after the attribute)
+// and marks the workspace modified. Returns whether it appended.
+bool WS_RecordStoreEntry(VantroMgr* workspace, const QString& attribute, const QString& path);
+// Deletes every child of `attribute` naming one of `paths` (empty ones are
+// ignored) and marks the workspace modified when any went. Returns how many.
+int WS_DropStoreEntries(VantroMgr* workspace, const QString& attribute, const QStringList& paths);

@@ -12,8 +12,6 @@
 #include "VantrodeskCodes.h"
 #include "WSWorkspace.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolBar>
@@ -224,54 +222,16 @@ bool CWSExplorerView::SaveIfModified(const QString& module)
 
 // ---- workspace state ------------------------------------------------------------
 
-QString CWSExplorerView::ResolveEntry(VantroMgr* workspace, const QString& entry)
-{
-    if (entry.isEmpty() || !QDir::isRelativePath(entry) || !workspace)
-        return entry;
-    const QString base = QFileInfo(workspace->GetFilename()).absolutePath();
-    return QDir::cleanPath(QDir(base).absoluteFilePath(entry));
-}
-
-int CWSExplorerView::FindCustomState(VantroMgr* workspace, const QString& listItem, const QString& path)
-{
-    if (!workspace || path.isEmpty())
-        return 0;
-    DovraField list = workspace->GetRoot().r_Attr().SelectItem(listItem);
-    if (!list)
-        return 0;
-    const QString wanted = QDir::cleanPath(ResolveEntry(workspace, path));
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const QString entry = QDir::cleanPath(ResolveEntry(workspace, list.Child(i).r_data().c_wstr()));
-        if (entry.compare(wanted, Qt::CaseInsensitive) == 0)
-            return i + 1;
-    }
-    return 0;
-}
-
 void CWSExplorerView::SaveCustomState()
 {
-    VantroMgr* ws = Workspace();
-    const QString path = StorePath();
-    if (!ws || path.isEmpty() || m_kind.isEmpty())
-        return;
-    if (FindCustomState(ws, m_kind, path))
-        return;
-    DovraField list = ws->GetRoot().r_Attr().DeclareItem(m_kind);
-    list.r_Desc().PushBack(m_strClassLabel.isEmpty() ? m_kind : m_strClassLabel, DovraData(path));
-    ws->SetModified();
+    if (!m_kind.isEmpty())
+        WS_RecordStoreEntry(Workspace(), m_kind, StorePath());
 }
 
 void CWSExplorerView::DropCustomState()
 {
-    VantroMgr* ws = Workspace();
-    const QString path = StorePath().isEmpty() ? m_strFilename : StorePath();
-    if (!ws || path.isEmpty() || m_kind.isEmpty())
-        return;
-    DovraField list = ws->GetRoot().r_Attr().SelectItem(m_kind);
-    while (const int at = FindCustomState(ws, m_kind, path)) {
-        list.Child(at - 1).Drop();
-        ws->SetModified();
-    }
+    if (!m_kind.isEmpty())
+        WS_DropStoreEntries(Workspace(), m_kind, {StorePath(), m_strFilename});
 }
 
 // ---- pane operations --------------------------------------------------------------

@@ -148,13 +148,10 @@ public:
     // ---- workspace state
     // Records StorePath() in the kind's workspace list unless listed.
     void SaveCustomState();
-    // Deletes this store's entries from the kind's workspace list.
+    // Deletes this store's entries (naming its path or its file) from the kind's
+    // workspace list. Finding and resolving entries: WS_FindStoreEntry and
+    // WS_ResolveStoreEntry.
     void DropCustomState();
-    // 1-based position of the entry of `listItem` whose path equals `path`
-    // (ignoring case; relative entries against the workspace's folder); 0 when none.
-    static int FindCustomState(VantroMgr* workspace, const QString& listItem, const QString& path);
-    // An entry's text as an absolute path (relative entries against the workspace's folder).
-    static QString ResolveEntry(VantroMgr* workspace, const QString& entry);
 
     // ---- pane operations
     virtual void AttachClassConfig(const DovraField& settings);

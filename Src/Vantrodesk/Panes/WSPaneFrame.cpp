@@ -216,7 +216,7 @@ bool WSPaneFrame::RefreshWorkspace()
                 continue;
             // An entry deleted at i brings the next one to i: advance only past kept ones.
             for (int i = 0; i < list.GetCount();) {
-                const QString path = CWSExplorerView::ResolveEntry(ws, list.Child(i).r_data().c_wstr());
+                const QString path = WS_ResolveStoreEntry(ws, list.Child(i).r_data().c_wstr());
                 CWSExplorerView* pane = CreatePane(kindName);
                 if (!pane) {
                     ReportLast();
@@ -336,7 +336,7 @@ QString WSPaneFrame::ChoosePath(const WSPaneKind& kind, bool forNew)
         path = QDir::cleanPath(path);
         if (!forNew)
             return;
-        if (CWSExplorerView::FindCustomState(Workspace(), kind.listItem, path))
+        if (WS_FindStoreEntry(Workspace(), kind.listItem, path))
             WSPane_Refuse(path, kind.alreadyListedMessage);
         if (kind.folderChooser)
             CheckNewFolder(kind, path);

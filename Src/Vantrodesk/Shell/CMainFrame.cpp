@@ -31,6 +31,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace CMainFrame_detail {
 
@@ -632,6 +633,13 @@ LRESULT CMainFrame::OnRefreshWorkspace()
         result = 0;
     }
     UpdateCommandUI();
+    // Lets a run on a virtual display see which panes a workspace brought back.
+    if (qEnvironmentVariableIntValue("VANTRODESK_TRACE_PANES") == 1) {
+        for (const CWSExplorerView* pane : m_panes->AllPanes())
+            std::printf("pane %s: %s [%s]\n", qPrintable(pane->objectName()), qPrintable(pane->windowTitle()),
+                        qPrintable(pane->StorePath()));
+        std::fflush(stdout);
+    }
     return result;
 }
 

@@ -1,4 +1,5 @@
 #include "CVantrodeskApp.h"
+#include "ZQStoreView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -127,6 +128,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
         return Vantro_OpenWebView(address);
     });
 
+    // Pane kinds register before the frame builds their commands.
+    ZQStoreView_RegisterKind();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;
@@ -165,8 +168,9 @@ int CVantrodeskApp::ExitInstance()
         delete m_pConfigMgr;
         m_pConfigMgr = nullptr;
     }
-    delete m_pWorkspaceMgr;
-    m_pWorkspaceMgr = nullptr;
+    // The panes let go of their stores before the list of attached stores is
+    // emptied below (a quit that skipped Exit still has them).
+    DropWorkspace(true);
     if (m_pMainWnd) {
         m_pMainWnd->ShutDown();
     }

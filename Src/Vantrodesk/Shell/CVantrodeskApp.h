@@ -48,7 +48,8 @@ public:
     // (the first is the program). False when start-up failed.
     bool InitInstance(const QStringList& arguments);
     // Shut-down: saves the configuration store, drops the workspace without
-    // saving (the commands asked already), frees what is left. Returns the exit code.
+    // saving (the commands asked already) after closing its attachment panes
+    // (which write only changed stores), frees what is left. Returns the exit code.
     int ExitInstance();
 
     bool PreProcessShellCommand(const QString& path);

@@ -85,17 +85,6 @@ bool ZQStore::MoveAside(const QString& path)
     return QFile::rename(path, target);
 }
 
-namespace ZQStore_detail {
-
-// Case-insensitive path compare (workspace entries are compared so).
-bool SamePath(const QString& a, const QString& b)
-{
-    return QDir::cleanPath(a).compare(QDir::cleanPath(b), Qt::CaseInsensitive) == 0;
-}
-
-} // namespace ZQStore_detail
-
-using namespace ZQStore_detail;
 using namespace ZQStoreEvents;
 
 Qelpevent ZQStoreEvents::Event(const QString& member)
@@ -630,56 +619,28 @@ bool ZQStore::SaveIfChanged()
 }
 
 // ---------------------------------------------------------------------------
-QString ZQStore::ResolveEntry(VantroMgr* workspace, const QString& entry)
+int ZQStore::FindCustomState(VantroMgr* workspace, const QString& folder)
 {
-    if (QDir::isAbsolutePath(entry) || !workspace)
-        return QDir::cleanPath(entry);
-    return QDir::cleanPath(QFileInfo(workspace->GetFilename()).absolutePath() + u'/' + entry);
-}
-
-Qelpos ZQStore::FindCustomState(VantroMgr* workspace, const QString& folder)
-{
-    if (!workspace)
-        return 0;
-    Qelpos found = 0;
-    Qelpevent_Guard(QStringLiteral("ZQStoreView::FindCustomState"), [&] {
-        const DovraField list = workspace->GetRoot().r_Attr().SelectItem(ZQSKey::WSList);
-        for (int i = 0; i < list.GetCount() && !found; ++i) {
-            const DovraField entry = list.Child(i);
-            const QString text = entry.r_data().c_wstr();
-            if (!text.isEmpty() && (SamePath(text, folder) || SamePath(ResolveEntry(workspace, text), folder)))
-                found = entry.GetQelpos();
-        }
-    });
+    int found = 0;
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::FindCustomState"),
+                    [&] { found = WS_FindStoreEntry(workspace, ZQSKey::WSList, folder); });
     return found;
 }
 
 void ZQStore::SaveCustomState(VantroMgr* workspace) const
 {
-    if (!workspace || !m_mgr || FindCustomState(workspace, m_folder))
+    if (!m_mgr)
         return;
-    Qelpevent_Guard(QStringLiteral("ZQStoreView::SaveCustomState"), [&] {
-        workspace->GetRoot().r_Attr().DeclareItem(ZQSKey::WSList).r_Desc().PushBack(ZQSKey::WSEntry, m_folder);
-    });
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::SaveCustomState"),
+                    [&] { WS_RecordStoreEntry(workspace, ZQSKey::WSList, m_folder); });
 }
 
 void ZQStore::DropCustomState(VantroMgr* workspace) const
 {
-    if (!workspace || !m_mgr)
+    if (!m_mgr)
         return;
-    Qelpevent_Guard(QStringLiteral("ZQStoreView::DropCustomState"), [&] {
-        const DovraField list = workspace->GetRoot().r_Attr().SelectItem(ZQSKey::WSList);
-        if (list.IsVoid())
-            return;
-        DovraCurs c(list);
-        for (int i = 0; c.Goto(i);) {
-            const QString text = c.r_data().c_wstr();
-            if (SamePath(text, Filename()) || SamePath(text, m_folder) || SamePath(ResolveEntry(workspace, text), m_folder))
-                c.Delete();
-            else
-                ++i;
-        }
-    });
+    Qelpevent_Guard(QStringLiteral("ZQStoreView::DropCustomState"),
+                    [&] { WS_DropStoreEntries(workspace, ZQSKey::WSList, {m_folder, Filename()}); });
 }
 
 DovraField ZQStore::GetParentCountry(const DovraField& node)

@@ -113,13 +113,14 @@ public:
     bool SaveIfChanged();
 
     // ---- workspace state ---------------------------------------------------------
-    // The workspace entry of F (relative entries are taken against the
-    // workspace's folder), compared ignoring case; 0 when none or no workspace.
-    static Qelpos FindCustomState(VantroMgr* workspace, const QString& folder);
+    // The store's entries in the workspace's "ZQStore" list (WS_FindStoreEntry
+    // and its kin; relative entries are taken against the workspace's folder).
+    // Each reports its own failure and then does nothing (Find gives 0).
+    // 1-based position of the entry naming `folder` ignoring case; 0 when none or no workspace.
+    static int FindCustomState(VantroMgr* workspace, const QString& folder);
     void SaveCustomState(VantroMgr* workspace) const;
+    // Deletes the entries naming the store's folder or its root file.
     void DropCustomState(VantroMgr* workspace) const;
-    // An entry's text as an absolute folder path.
-    static QString ResolveEntry(VantroMgr* workspace, const QString& entry);
     // The "ImportFormats" item of the node's country; raises without a country.
     static DovraField GetParentCountry(const DovraField& node);
 

@@ -101,7 +101,7 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
             .Module_(QStringLiteral("ZQStore_WriteSample"))
             .Message(QStringLiteral("The workspace lists no product data store"))
             .SetLast();
-    const QString folder = ZQStore::ResolveEntry(ws.get(), list.Child(0).r_data().c_wstr());
+    const QString folder = WS_ResolveStoreEntry(ws.get(), list.Child(0).r_data().c_wstr());
     if (keepExisting && QFileInfo::exists(folder + u'/' + ZQSKey::RootFile))
         return true;
     const QString rootName = QFileInfo(folder).completeBaseName();

@@ -5,6 +5,7 @@
 #include "WSDialogs.h"
 #include "WSWorkspace.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -88,6 +89,49 @@ TEST(WSWorkspace, StoreListRefusesARootNameDifferingOnlyInCase)
     EXPECT_EQ(WS_SelectDStore("none"), nullptr);
     WS_DeleteAllDStores();
     EXPECT_TRUE(g_lstDStores().isEmpty());
+}
+
+// Entries of the store lists: found whether written relative or absolute and in
+// any case, recorded once under the list's child name, dropped without skipping.
+TEST(WSStoreEntries, FoundRelativeOrInAnyCaseRecordedOnceAndDropped)
+{
+    QTemporaryDir dir;
+    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(dir.filePath("W.Vdeskws"), VantroMgr::ModeCreateKind));
+    ASSERT_TRUE(ws);
+    const QString desk = QFileInfo(ws->GetFilename()).absolutePath();
+    EXPECT_EQ(WS_ResolveStoreEntry(ws.get(), "Stores/../Shop"), desk + "/Shop");
+    EXPECT_EQ(WS_ResolveStoreEntry(ws.get(), "/a//b/"), "/a/b");
+    EXPECT_EQ(WS_ResolveStoreEntry(ws.get(), QString()), QString());
+    EXPECT_EQ(WS_ResolveStoreEntry(nullptr, "x/./y"), "x/y");
+
+    EXPECT_EQ(WS_FindStoreEntry(ws.get(), WSKey::ZQStore, desk + "/Shop"), 0);
+    EXPECT_FALSE(ws->GetRoot().r_Attr().Exists(WSKey::ZQStore));   // looking declares nothing
+
+    ws->SetModified(false);
+    EXPECT_TRUE(WS_RecordStoreEntry(ws.get(), WSKey::ZQStore, desk + "/Shop"));
+    EXPECT_TRUE(ws->IsModified());
+    EXPECT_FALSE(WS_RecordStoreEntry(ws.get(), WSKey::ZQStore, "SHOP"));   // the same store, relative
+    DovraField list = ws->GetRoot().r_Attr().SelectItem(WSKey::ZQStore);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.Child(0).GetName(), "ZQS");
+    EXPECT_EQ(WS_FindStoreEntry(ws.get(), WSKey::ZQStore, (desk + "/shop/").toUpper()), 1);
+
+    // A list the program does not know names its children after itself.
+    EXPECT_TRUE(WS_RecordStoreEntry(ws.get(), "Other", "/x"));
+    EXPECT_EQ(ws->GetRoot().r_Attr().SelectItem("Other").Child(0).GetName(), "Other");
+
+    // Two adjacent entries of the store (folder, relative; root file) and one other.
+    list.r_Desc().PushBack("ZQS", DovraData(QStringLiteral("Shop")));
+    list.r_Desc().PushBack("ZQS", DovraData(desk + "/Shop/root.file"));
+    list.r_Desc().PushBack("ZQS", DovraData(QStringLiteral("Other")));
+    ws->SetModified(false);
+    EXPECT_EQ(WS_DropStoreEntries(ws.get(), WSKey::ZQStore, {desk + "/Shop", "Shop/root.file", QString()}), 3);
+    EXPECT_TRUE(ws->IsModified());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(QString(list.Child(0).r_data().c_wstr()), "Other");
+    ws->SetModified(false);
+    EXPECT_EQ(WS_DropStoreEntries(ws.get(), WSKey::ZQStore, {desk + "/Shop"}), 0);
+    EXPECT_FALSE(ws->IsModified());
 }
 
 TEST(WSStandInDialogs, NewChartRefusesAnExistingNameThenAppends)

@@ -2,10 +2,13 @@
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSSample.h"
+#include "ZQStoreSample.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace {
@@ -30,11 +33,41 @@ QByteArray Bytes(const QString& path)
 void WriteSample(const QString& path)
 {
     ASSERT_TRUE(WS_WriteSample(path));
+    WriteSampleStore(path);
 }
 
 QString ShippedSample()
 {
     return QStringLiteral(VANTRO_SOURCE_DIR "/Samples/Sample.Vdeskws");
+}
+
+void CopySample(const QString& path)
+{
+    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    WriteSampleStore(path);
+}
+
+void WriteSampleStore(const QString& workspacePath)
+{
+    ZQStoreSampleShape shape;
+    shape.minYears = shape.maxYears = 1;
+    ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
+}
+
+QString SampleStoreFolder(const QString& workspacePath)
+{
+    return QFileInfo(workspacePath).absoluteDir().filePath(QStringLiteral("SampleStore"));
+}
+
+QMap<QString, QByteArray> FolderBytes(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), Bytes(path));
+    }
+    return files;
 }
 
 void ShellFixture::SetUp()

@@ -9,6 +9,7 @@
 #include "Qelpevent.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -17,10 +18,19 @@
 namespace ShellTest {
 
 QByteArray Bytes(const QString& path);
-// Writes the generated sample workspace to path.
+// Writes the generated sample workspace to path, with its product store beside it.
 void WriteSample(const QString& path);
 // The sample shipped with the program.
 QString ShippedSample();
+// Copies the shipped sample to path and writes its product store beside it.
+void CopySample(const QString& path);
+// Writes the product store the workspace at path lists (a small one: a year of
+// bars per data set); an existing store is kept.
+void WriteSampleStore(const QString& workspacePath);
+// The product store folder beside a sample workspace.
+QString SampleStoreFolder(const QString& workspacePath);
+// Every file under a folder (relative path -> bytes), to see that nothing changed.
+QMap<QString, QByteArray> FolderBytes(const QString& folder);
 
 class ShellFixture : public ::testing::Test
 {

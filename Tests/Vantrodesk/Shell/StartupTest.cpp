@@ -1,8 +1,10 @@
 // Start-up of the whole program in process: arguments, the recent-file list,
 // bad workspace files.
 #include "COutputWnd.h"
+#include "CWSExplorerView.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
+#include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 
 #include <QAction>
@@ -40,17 +42,25 @@ TEST_F(Startup, NoArgumentShowsAnEmptyFrame)
 TEST_F(Startup, SampleOpensTitledByItsPathAndIsLeftUntouched)
 {
     const QString path = Path("Sample.Vdeskws");
-    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    CopySample(path);
     const QByteArray before = Bytes(path);
+    const auto storeBefore = FolderBytes(SampleStoreFolder(path));
+    ASSERT_FALSE(storeBefore.isEmpty());
     Start({path});
     ASSERT_NE(app->m_pWorkspaceMgr, nullptr);
     EXPECT_EQ(Title(), path + " - Vantrodesk");
     EXPECT_EQ(app->RecentFiles(), QStringList{path});
     EXPECT_FALSE(app->IsWorkspaceModified());
     EXPECT_TRUE(app->MainFrame()->WorkspaceWnd()->isVisible());
+    // The workspace's product store comes back in its pane.
+    const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
+    ASSERT_EQ(panes.size(), 1);
+    EXPECT_EQ(panes[0]->windowTitle(), "Datastore Attachment - SampleStore");
+    EXPECT_EQ(panes[0]->StorePath(), SampleStoreFolder(path));
     EXPECT_TRUE(Exit());
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
     EXPECT_EQ(Bytes(path), before);
+    EXPECT_EQ(FolderBytes(SampleStoreFolder(path)), storeBefore);
     EXPECT_EQ(capture->Count(), 0u);
 }
 
@@ -58,7 +68,7 @@ TEST_F(Startup, FirstStartListsTheSampleLaterStartsLeaveTheList)
 {
     ASSERT_TRUE(QDir(m_dir.path()).mkpath("WS&Attachments"));
     const QString sample = Path("WS&Attachments/SampleWorkspace.Vdeskws");
-    ASSERT_TRUE(QFile::copy(ShippedSample(), sample));
+    CopySample(sample);
     Start();
     EXPECT_EQ(app->RecentFiles(), QStringList{sample});
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);   // listed, not opened
@@ -67,7 +77,7 @@ TEST_F(Startup, FirstStartListsTheSampleLaterStartsLeaveTheList)
 
     // A later start with another entry keeps the list as it is.
     const QString other = Path("Other.Vdeskws");
-    ASSERT_TRUE(QFile::copy(ShippedSample(), other));
+    CopySample(other);
     Start({other});
     app->ExitInstance();
     app.reset();
@@ -178,7 +188,7 @@ class WithExplorer : public ShellFixture {};
 TEST_F(WithExplorer, ExplorerShowsTheWorkspaceAndLetsGoWhenItCloses)
 {
     const QString path = Path("Sample.Vdeskws");
-    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    CopySample(path);
     const QByteArray before = Bytes(path);
     Start({path});
     CWSChartsView* explorer = app->MainFrame()->WorkspaceWnd();

@@ -231,19 +231,19 @@ TEST_F(ZQStorePaging, SecondStoreWithTheSameRootNameIsRefused)
 TEST_F(ZQStorePaging, WorkspaceStateIsFoundIgnoringCaseRecordedOnceAndDropped)
 {
     std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(m_dir.filePath("W.Vdeskws"), VantroMgr::ModeCreateKind));
-    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0u);
+    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0);
     m_store->SaveCustomState(ws.get());
     m_store->SaveCustomState(ws.get());
     const DovraField list = ws->GetRoot().r_Attr().SelectItem("ZQStore");
     ASSERT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.Child(0).GetName(), "ZQS");
-    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_folder.toUpper()), 0u);
+    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_folder.toUpper()), 0);
     // A relative entry is taken against the workspace's folder.
     list.r_Desc().PushBack("ZQS", "Relative");
-    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_dir.filePath("relative")), 0u);
+    EXPECT_NE(ZQStore::FindCustomState(ws.get(), m_dir.filePath("relative")), 0);
     m_store->DropCustomState(ws.get());
     EXPECT_EQ(list.GetCount(), 1);
-    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0u);
+    EXPECT_EQ(ZQStore::FindCustomState(ws.get(), m_folder), 0);
 }
 
 TEST_F(ZQStorePaging, RestoreNeedsTheWorkspaceEntry)

@@ -23,7 +23,7 @@ TEST(ZQStoreSample, EveryChartOfTheSampleWorkspaceFindsItsBarsAndTheBytesRepeat)
 
     std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(a.filePath("Sample.Vdeskws"), VantroMgr::ModeOpen));
     ASSERT_TRUE(ws);
-    const QString folder = ZQStore::ResolveEntry(ws.get(), ws->GetRoot().r_Attr().SelectItem("ZQStore").Child(0).r_data().c_wstr());
+    const QString folder = WS_ResolveStoreEntry(ws.get(), ws->GetRoot().r_Attr().SelectItem("ZQStore").Child(0).r_data().c_wstr());
     ZQStore store;
     store.Restore(folder, ws.get());
     EXPECT_EQ(store.Title(), "Datastore Attachment - SampleStore");

@@ -50,7 +50,9 @@ TEST_F(ZQStoreViewTest, NewShowsTheStoreAndTheWorkspaceRecordsItsFolder)
     ASSERT_GE(pane->TreeCtrl()->topLevelItemCount(), 1);
     EXPECT_EQ(pane->TreeCtrl()->topLevelItem(0)->text(0), "Exch");
     pane->SaveCustomState();
-    EXPECT_NE(ZQStore::FindCustomState(m_host.ws.get(), folder), 0u);
+    EXPECT_NE(ZQStore::FindCustomState(m_host.ws.get(), folder), 0);
+    // The frame's record names the entry as the workspace file always has.
+    EXPECT_EQ(m_host.ws->GetRoot().r_Attr().SelectItem("ZQStore").Child(0).GetName(), "ZQS");
 }
 
 TEST_F(ZQStoreViewTest, DestructionSavesChangesUnlessDeclinedAndReleasesTheStore)

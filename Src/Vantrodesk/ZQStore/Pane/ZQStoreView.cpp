@@ -49,8 +49,9 @@ void ZQStoreView::OpenStoreMgr(const QString& folder)
 void ZQStoreView::RestoreStoreMgr(const QString& folder)
 {
     // The file name stays even when the restore fails, so the entry is kept.
-    m_strFilename = ZQStore::ResolveEntry(Workspace(), folder) + u'/' + ZQSKey::RootFile;
-    m_store.Restore(ZQStore::ResolveEntry(Workspace(), folder), Workspace());
+    const QString resolved = WS_ResolveStoreEntry(Workspace(), folder);
+    m_strFilename = resolved + u'/' + ZQSKey::RootFile;
+    m_store.Restore(resolved, Workspace());
     Adopt();
 }
 
