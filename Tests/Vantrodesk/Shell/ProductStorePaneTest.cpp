@@ -1,0 +1,131 @@
+// The product data-store pane in the running program: New and Attach through
+// the folder chooser, quit and reopen, a store whose names would leave its folder.
+#include "CWSExplorerView.h"
+#include "ShellFixture.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSPaneFrame.h"
+#include "ZQStore.h"
+#include "ZQStoreView.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace ShellTest;
+
+namespace {
+
+class ProductStorePane : public ShellFixture
+{
+protected:
+    QStringList Titles() const
+    {
+        QStringList titles;
+        for (const CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
+            titles << pane->windowTitle();
+        titles.sort();
+        return titles;
+    }
+};
+
+TEST_F(ProductStorePane, NewAndAttachThroughTheChooserComeBackAfterReopen)
+{
+    const QString ws = Path("Desk.Vdeskws");
+    WriteSample(ws);
+    {
+        ZQStore other;   // a store made elsewhere, attached below
+        other.New(Path("Other"), nullptr);
+    }
+    Start({ws});
+    CMainFrame* frame = app->MainFrame();
+    ASSERT_EQ(Titles(), QStringList{"Datastore Attachment - SampleStore"});
+
+    prompt.AnswerFolder(Path("Fresh"));
+    EXPECT_TRUE(frame->OnCommand(ID_FILE_NEW_ZQStore));
+    EXPECT_TRUE(QFileInfo::exists(Path("Fresh/Vdeskzqs.Vdeskroot")));
+    prompt.AnswerFolder(Path("Other"));
+    EXPECT_TRUE(frame->OnCommand(ID_FILE_OPEN_ZQStore));
+    EXPECT_EQ(Titles(), (QStringList{"Datastore Attachment - Fresh", "Datastore Attachment - Other",
+                                     "Datastore Attachment - SampleStore"}));
+    // The same folder again is refused and changes nothing.
+    prompt.AnswerFolder(Path("Other"));
+    frame->OnCommand(ID_FILE_OPEN_ZQStore);
+    EXPECT_EQ(Titles().size(), 3);
+    ASSERT_EQ(capture->Count(), 1u);
+    capture->Clear();
+
+    app->OnFileSaveWorkspace();
+    const QByteArray saved = Bytes(ws);
+    EXPECT_TRUE(Exit());
+    // Attaching records the store's file name in its root; after that the
+    // reopened stores are only read.
+    const auto storesBefore = FolderBytes(m_dir.path());
+
+    app->ExitInstance();
+    app.reset();
+    Start({ws});
+    EXPECT_EQ(Titles(), (QStringList{"Datastore Attachment - Fresh", "Datastore Attachment - Other",
+                                     "Datastore Attachment - SampleStore"}));
+    EXPECT_FALSE(app->IsWorkspaceModified());
+    EXPECT_TRUE(Exit());
+    EXPECT_EQ(Bytes(ws), saved);
+    EXPECT_EQ(FolderBytes(m_dir.path()), storesBefore);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// A store written by someone else, with a market and a data set named to climb
+// out of the folder: it is shown, but its data set is refused before any disk
+// operation, and nothing on disk changes.
+TEST_F(ProductStorePane, NamesThatWouldLeaveTheFolderAreRefused)
+{
+    const QString ws = Path("Sample.Vdeskws");
+    const QString folder = SampleStoreFolder(ws);
+    {
+        ZQStore made;
+        made.New(folder, nullptr);
+        DovraField market = made.NewMarket(made.NewCountry(made.Root()));
+        DovraField set = made.NewOHLCvs(market);
+        made.Save();
+        // Then another program renamed them to climb out of the folder.
+        market.r_name().c_name(QStringLiteral("../../.."));
+        set.r_name().c_name(QStringLiteral("../escape"));
+        ASSERT_TRUE(made.Mgr()->Save());
+    }
+    WriteSample(ws);   // keeps the store above
+    const auto before = FolderBytes(m_dir.path());
+    Start({ws});
+    const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
+    ASSERT_EQ(panes.size(), 1);
+    auto* pane = qobject_cast<ZQStoreView*>(panes[0]);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->windowTitle(), "Datastore Attachment - SampleStore");
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    const DovraField set = pane->Store().Root().Child(0).Child(0).Child(0);
+    ASSERT_FALSE(set.IsVoid());
+    try {
+        pane->Store().PageInDataset(set.GetQelpos());
+        ADD_FAILURE() << "a data set named to leave the folder was paged in";
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetModule(), "ZQStoreView::GetDatasetPath");
+    }
+    EXPECT_TRUE(Exit());
+    EXPECT_EQ(FolderBytes(m_dir.path()), before);
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(m_dir.path()).dir().filePath("escape.VdeskOHLCvs")));
+}
+
+// A quit that skips the Exit command (the event loop just ends) still lets the
+// panes go before their stores.
+TEST_F(ProductStorePane, ShutDownWithoutExitClosesTheStorePaneFirst)
+{
+    const QString ws = Path("Sample.Vdeskws");
+    WriteSample(ws);
+    const auto before = FolderBytes(m_dir.path());
+    Start({ws});
+    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 1);
+    EXPECT_EQ(app->ExitInstance(), 0);
+    EXPECT_TRUE(app->MainFrame()->Panes()->AllPanes().isEmpty());
+    app.reset();
+    EXPECT_EQ(FolderBytes(m_dir.path()), before);
+}
+
+} // namespace
