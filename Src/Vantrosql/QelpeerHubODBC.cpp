@@ -586,12 +586,13 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
             }
             PostQelpeerMsg(std::move(reply));
             ++rows;
-            // Back-pressure: let the reader catch up before the next row.
+            // Back-pressure: let the reader catch up before the next row. The
+            // wait wakes as jobs end; its time limit only bounds how late a
+            // closing hub is noticed.
             if (kind == Stmt::Select) {
-                while (pending() > limit) {
+                while (!WaitVantroCountAtMost(limit, pump, 50)) {
                     if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
                         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                    QThread::usleep(200);
                 }
             }
         }
