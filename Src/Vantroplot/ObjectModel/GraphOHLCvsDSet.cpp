@@ -97,7 +97,7 @@ bool GraphOHLCvsDSet::AssignPeriods(const OHLCvsPeriodList& periods)
 {
     for (qsizetype i = 0; i < periods.size(); ++i)
         if (!GraphOHLCvsDSet_detail::isUnitLetter(periods[i].unit))
-            return Qelpevent::MakeEvent(1).Module_(QStringLiteral("GraphOHLCvsDSet::AssignPeriods"))
+            return Qelpevent::MakeEvent(1).Module_(QELPEVENT_MODULE)
                 .Message("Period %lld has no valid period unit", qlonglong(i)).SetLast();
     m_bars.assign(periods.cbegin(), periods.cend());
     return true;
