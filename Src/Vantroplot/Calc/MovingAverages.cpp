@@ -18,7 +18,9 @@ void sma(const double* in, size_t count, size_t period, double* out)
     double sum = 0.0;
     size_t window = 0;
     size_t oldest = 0;   // index of the oldest input in the window
-    for (size_t i = 0; i < count; ++i) {
+    size_t i = 0;
+    // While the window grows.
+    for (; i < count && window < period; ++i) {
         const double v = in[i];
         if (skipped(v, Skip)) {
             out[i] = kCalcNone;
@@ -27,18 +29,24 @@ void sma(const double* in, size_t count, size_t period, double* out)
         if (window == 0)
             oldest = i;
         sum += v;
-        if (++window == 1) {
+        ++window;
+        out[i] = window == 1 ? kCalcNone : sum / double(window);
+    }
+    // The window is full: each valid input enters and the oldest leaves (a window of
+    // one leaves its single input to the first later one).
+    const double size = double(period);
+    for (; i < count; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
             out[i] = kCalcNone;
             continue;
         }
-        if (window > period) {
-            sum -= in[oldest];
-            --window;
-            do
-                ++oldest;
-            while (skipped(in[oldest], Skip));
-        }
-        out[i] = sum / double(window);
+        sum += v;
+        sum -= in[oldest];
+        do
+            ++oldest;
+        while (skipped(in[oldest], Skip));
+        out[i] = sum / size;
     }
 }
 

@@ -726,13 +726,26 @@ int GraphDSeries::CA_Step(int unit, int step)
 
 bool GraphDSeries::caStepInUnit(int unit, int step)
 {
-    if (m_caState != CA_OnItem || step == 0 || (*m_caPos)->unit != unit)
+    if (step == 0)
         return false;
-    const UnitBucket& b = *bucketOf(unit);
-    const ptrdiff_t target = ptrdiff_t((*m_caPos)->unitIndex) + step;
-    if (target >= 0 && size_t(target) < b.items.size()) {
-        m_caPos = b.positions[size_t(target)];
-        m_caSelected = b.items[size_t(target)];
+    const UnitBucket* b = bucketOf(unit);
+    const ptrdiff_t count = b ? ptrdiff_t(b->items.size()) : 0;
+    ptrdiff_t target;
+    if (m_caState == CA_OnItem) {
+        if ((*m_caPos)->unit != unit)
+            return false;   // a move from another unit's item: the list decides
+        target = ptrdiff_t((*m_caPos)->unitIndex) + step;
+    } else if (m_caState == CA_BeforeFirst && step > 0) {
+        target = step - 1;
+    } else if (m_caState == CA_PastLast && step < 0) {
+        target = count + step;
+    } else {
+        return false;
+    }
+    if (target >= 0 && target < count) {
+        m_caState = CA_OnItem;
+        m_caPos = b->positions[size_t(target)];
+        m_caSelected = b->items[size_t(target)];
         return true;
     }
     // Past either end of the unit: the list walk would end there too.

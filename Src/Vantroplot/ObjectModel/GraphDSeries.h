@@ -28,8 +28,8 @@
 //
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
 // QzPyw_FastForward, CA_SelectDSet); the cursor is a list position. Steps and
-// offsets within the unit of the cursor's item cost constant time (per-unit view);
-// only moves to another unit walk the list. User-interface thread only.
+// offsets within one unit cost constant time (per-unit view); only a move from an
+// item of another unit walks the list. User-interface thread only.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
@@ -389,8 +389,9 @@ private:
     std::map<int, UnitBucket> m_otherUnits;    // any other code (overlay rule)
     const UnitBucket* bucketOf(int unit) const;
     UnitBucket& bucketFor(int unit);
-    // Moves the cursor to the item `step` places from the cursor's item when both
-    // are of `unit`; false when the cursor is not on an item of that unit.
+    // Moves the cursor `step` items of `unit` on by index in the unit's view: from an
+    // item of that unit, from before the first item forward, or from past the last
+    // backward. False (nothing moved) for a move from an item of another unit.
     bool caStepInUnit(int unit, int step);
 
     std::vector<GraphDSet*> m_spareItems;   // emptied items, not yet reused
