@@ -136,6 +136,25 @@ bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
     return true;
 }
 
+// The prices of one unit as columns for the kernels, and the kernels' output. One
+// set per thread, kept between calculations so that its arrays are not made again.
+struct Columns
+{
+    std::vector<double> open, high, low, close, haOpen, haHigh, haLow, haClose;
+    std::vector<int> trend, body, haTrend, haBody;
+    const GraphDSeriesOHLCv* owner = nullptr;   // whose unit is gathered, and which
+    int unit = INT_MIN;
+    CalcBars Bars() const { return {open.data(), high.data(), low.data(), close.data(), open.size()}; }
+    bool Holds(const GraphDSeriesOHLCv* series, int u) const { return owner == series && unit == u; }
+    void Forget() { owner = nullptr; unit = INT_MIN; }
+};
+
+Columns& columns()
+{
+    thread_local Columns c;
+    return c;
+}
+
 } // namespace GraphDSeriesOHLCv_detail
 
 GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
@@ -314,15 +333,16 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
     ChartCtrlSinkId();
     // Both passes run over the unit's prices gathered once.
     gatherUnit(unit);
-    const CalcBars bars = m_columns.Bars();
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
+    const CalcBars bars = c.Bars();
     const CalcRange range = Calc_PriceRange(bars);
-    Calc_TrendCodes(bars, m_columns.trend.data());
-    Calc_BodyCodes(bars, m_columns.body.data());
+    Calc_TrendCodes(bars, c.trend.data());
+    Calc_BodyCodes(bars, c.body.data());
     const auto items = UnitItems<SOHLCvItem>(unit);
     for (size_t i = 0; i < items.size(); ++i) {
         SOHLCvItem* item = items[i];
-        item->trend = m_columns.trend[i];
-        item->body = m_columns.body[i];
+        item->trend = c.trend[i];
+        item->body = c.body[i];
     }
     m_workYMin = range.min;
     m_workYMax = range.max;
@@ -331,14 +351,14 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
         m_yMax[unit] = range.max;
     }
     RecalcDSetPUnits_HA(unit);
-    m_columns.unit = INT_MIN;
+    c.Forget();
 }
 
 void GraphDSeriesOHLCv::gatherUnit(int unit)
 {
     const auto items = UnitItems<SOHLCvItem>(unit);
     const size_t n = items.size();
-    Columns& c = m_columns;
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
     for (auto* column : {&c.open, &c.high, &c.low, &c.close, &c.haOpen, &c.haHigh, &c.haLow, &c.haClose})
         column->resize(n);
     for (auto* column : {&c.trend, &c.body, &c.haTrend, &c.haBody})
@@ -350,16 +370,17 @@ void GraphDSeriesOHLCv::gatherUnit(int unit)
         c.low[i] = item->low;
         c.close[i] = item->close;
     }
+    c.owner = this;
     c.unit = unit;
 }
 
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
     // Called alone, it gathers the prices itself; from RecalcDSetPUnits they are ready.
-    const bool gathered = m_columns.unit == unit;
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
+    const bool gathered = c.Holds(this, unit);
     if (!gathered)
         gatherUnit(unit);
-    Columns& c = m_columns;
     Calc_HeikinAshi(c.Bars(), {c.haOpen.data(), c.haHigh.data(), c.haLow.data(), c.haClose.data(), c.haTrend.data(),
                                c.haBody.data()});
     const auto items = UnitItems<SOHLCvItem>(unit);
@@ -373,7 +394,7 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
         item->haBody = c.haBody[i];
     }
     if (!gathered)
-        c.unit = INT_MIN;
+        c.Forget();
 }
 
 void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

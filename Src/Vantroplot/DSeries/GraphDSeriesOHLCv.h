@@ -14,8 +14,9 @@
 // nothing is drawn. Calculating never makes it.
 //
 // The calculation of a unit gathers the unit's prices from the per-unit view into
-// columns, runs the kernels of Calc/PriceBars.h over them and stores the codes and
-// Heikin-Ashi values back into the items.
+// columns (one set per thread, reused by every price series), runs the kernels of
+// Calc/PriceBars.h over them and stores the codes and Heikin-Ashi values back into
+// the items.
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
@@ -138,15 +139,7 @@ private:
     bool m_ohlcvPropsOwn = false;   // m_ohlcvProps is a stand-in until CreateGridProps
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
-    // The prices of one unit as columns for the kernels, gathered once for both
-    // passes of a unit's recalculation (of no unit outside it), and the kernels' output.
-    struct Columns
-    {
-        std::vector<double> open, high, low, close, haOpen, haHigh, haLow, haClose;
-        std::vector<int> trend, body, haTrend, haBody;
-        int unit = INT_MIN;
-        CalcBars Bars() const { return {open.data(), high.data(), low.data(), close.data(), open.size()}; }
-    };
-    Columns m_columns;
+    // Gathers the prices of one unit into the calculation columns (shared by every
+    // price series of the thread), for both passes of the unit's recalculation.
     void gatherUnit(int unit);
 };
