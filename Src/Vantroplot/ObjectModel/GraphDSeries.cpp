@@ -47,7 +47,7 @@ int GraphDSeries_UnitCodeOverlay(char16_t unit)
 
 bool GraphDSeries_IsValidDate(DATE date)
 {
-    return std::isfinite(date) && date >= MIN_DATE && date < MAX_DATE + 1.0;
+    return DATE_InRange(date);
 }
 
 bool GraphDSeries_IsWeekendOrInvalid(DATE date)

@@ -43,6 +43,19 @@ TEST(DSeriesUnitCodes, WeekendsAndUnusableDates)
     EXPECT_TRUE(GraphDSeries_IsWeekendOrInvalid(1e12));
 }
 
+// The whole first and last day of the date range are usable: 0100-01-01 12:00 is
+// -657434.5 (before 1899-12-30 the fraction counts away from day 0), 9999-12-31 12:00
+// is 2958465.5; the days just outside are not.
+TEST(DSeriesUnitCodes, ValidDatesCoverBothEndsOfTheRange)
+{
+    EXPECT_TRUE(GraphDSeries_IsValidDate(-657434.0));
+    EXPECT_TRUE(GraphDSeries_IsValidDate(-657434.5));
+    EXPECT_TRUE(GraphDSeries_IsValidDate(2958465.5));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(-657435.0));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(2958466.0));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(std::nan("")));
+}
+
 // Whole days against the calendar's own weekday, and the values around the whole-day
 // case: times of day, the half second before midnight (rounds to the next day), days
 // before day 0 and both ends of the range.
