@@ -9,12 +9,15 @@ vantro_ccache_env
 dir=build/release
 vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
 cmake --build "$dir" -j "$(nproc)"
-workspace="$PWD/Samples/Sample.Vdeskws"
-program="$dir/Src/Vantrodesk/Vantrodesk"
+# The copy the build puts beside the program, so the committed sample stays as generated.
+workspace="$PWD/$dir/WS&Attachments/SampleWorkspace.Vdeskws"
+program="$dir/bin/Vantrodesk"
 if [ ! -x "$program" ]; then
   echo "The program is not built yet; it will open $workspace"
   exit 0
 fi
+# The browser engine of web page windows refuses to run as root with its sandbox.
+[ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exec xvfb-run -a "$program" "$workspace"
 fi

@@ -1,5 +1,6 @@
 #include "DovrauiPrompt.h"
 #include <QAtomicPointer>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -24,6 +25,7 @@ QString KindName(VantroScriptedPrompt::Kind kind)
     case VantroScriptedPrompt::Kind::Message: return QStringLiteral("message box");
     case VantroScriptedPrompt::Kind::File: return QStringLiteral("file chooser");
     case VantroScriptedPrompt::Kind::Folder: return QStringLiteral("folder chooser");
+    case VantroScriptedPrompt::Kind::Dialog: return QStringLiteral("dialog");
     }
     return QString();
 }
@@ -125,6 +127,20 @@ bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QStri
     return Vantro_Prompt().FolderDialog(parent, title, startFolder, chosen);
 }
 
+int RunDialog(QDialog& dialog)
+{
+    return Vantro_Prompt().RunDialog(dialog);
+}
+
+int VantroPrompt::RunDialog(QDialog& dialog)
+{
+    if (VantroWidgetPrompt::Headless()) {
+        std::fprintf(stderr, "Dialog not shown (no display): %s\n", qPrintable(dialog.windowTitle()));
+        return IDCANCEL;
+    }
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
 // ---- default prompt
 
 bool VantroWidgetPrompt::Headless()
@@ -206,6 +222,11 @@ void VantroScriptedPrompt::AnswerFolder(const QString& path)
     m_answers.append({Kind::Folder, 0, path});
 }
 
+void VantroScriptedPrompt::AnswerDialog(DialogFill fill)
+{
+    m_answers.append({Kind::Dialog, 0, QString(), std::move(fill)});
+}
+
 QStringList VantroScriptedPrompt::Problems() const
 {
     QStringList all = m_problems;
@@ -271,4 +292,16 @@ bool VantroScriptedPrompt::FolderDialog(QWidget*, const QString& title, const QS
         return false;
     chosen = a.path;
     return true;
+}
+
+int VantroScriptedPrompt::RunDialog(QDialog& dialog)
+{
+    m_questions.append({Kind::Dialog, dialog.windowTitle(), QString(), 0, {}});
+    Answer a;
+    if (!Take(Kind::Dialog, dialog.windowTitle(), a))
+        return IDCANCEL;
+    dialog.setResult(QDialog::Rejected);
+    if (a.fill)
+        a.fill(dialog);
+    return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
 }

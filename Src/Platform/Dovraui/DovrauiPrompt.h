@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Message-box types and answers, with the numbers the program's callers use
@@ -78,6 +79,9 @@ public:
     virtual bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) = 0;
     // True with the chosen folder, false when cancelled.
     virtual bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) = 0;
+    // Runs a modal dialog: IDOK when it was accepted, else IDCANCEL. The default
+    // runs exec(); without a display it shows nothing and answers IDCANCEL.
+    virtual int RunDialog(QDialog& dialog);
 };
 
 // The prompt in use (the default one unless another was set).
@@ -90,6 +94,8 @@ VantroPrompt* Vantro_SetPrompt(VantroPrompt* prompt);
 int Vantro_MessageBox(const QString& text, const QString& caption, uint32_t type, QWidget* parent = nullptr);
 bool Vantro_FileDialog(const VantroFileRequest& request, QString& chosen, QWidget* parent = nullptr);
 bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QString& chosen, QWidget* parent = nullptr);
+// Every modal dialog of the program runs through this, so that tests can fill it in.
+int RunDialog(QDialog& dialog);
 
 // The default prompt on QMessageBox and QFileDialog.
 class VantroWidgetPrompt : public VantroPrompt
@@ -109,7 +115,9 @@ public:
 class VantroScriptedPrompt : public VantroPrompt
 {
 public:
-    enum class Kind { Message, File, Folder };
+    enum class Kind { Message, File, Folder, Dialog };
+    // Fills in a dialog and accepts (or rejects) it; the dialog is not shown.
+    using DialogFill = std::function<void(QDialog& dialog)>;
     struct Question {
         Kind kind;
         QString text;      // box text, or the chooser's title
@@ -121,6 +129,9 @@ public:
     void AnswerMessage(int answer);
     void AnswerFile(const QString& path);      // an empty path answers Cancel
     void AnswerFolder(const QString& path);    // an empty path answers Cancel
+    // The next dialog is handed to fill; the answer is IDOK when fill left it
+    // accepted, else IDCANCEL (a dialog that refuses its input stays unaccepted).
+    void AnswerDialog(DialogFill fill);
 
     const QList<Question>& Questions() const { return m_questions; }
     // Unexpected questions and wrong answers so far, plus answers never asked for.
@@ -132,12 +143,14 @@ public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type) override;
     bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) override;
     bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) override;
+    int RunDialog(QDialog& dialog) override;
 
 private:
     struct Answer {
         Kind kind;
         int id = 0;
         QString path;
+        DialogFill fill;
     };
     bool Take(Kind kind, const QString& what, Answer& answer);
     void Problem(const QString& text);

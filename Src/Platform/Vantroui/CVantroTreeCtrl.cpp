@@ -109,9 +109,11 @@ bool CVantroTreeCtrl::Connect(VantroMgr* mgr, Qelpos position, QObject* notifyWi
     mgr->CreateTrigger(4, m_notify, m_rootPos);
 
     m_syncing = true;
+    // The subtree is built before it joins the view: one insertion for the
+    // view instead of one per item (tens of thousands in a large store).
     QTreeWidgetItem* root = makeItem(node);
-    addTopLevelItem(root);
     fillChildren(root, node);
+    addTopLevelItem(root);
     m_syncing = false;
     root->setExpanded(true);
     return true;
@@ -441,7 +443,7 @@ void CVantroTreeCtrl::fillChildren(QTreeWidgetItem* item, const DovraField& node
         item->addChild(c);
         fillChildren(c, child);
     }
-    updateImage(item);
+    // The item's image was set when it was made: an image never depends on children.
 }
 
 void CVantroTreeCtrl::syncChildren(QTreeWidgetItem* item, const DovraField& node)

@@ -1,0 +1,34 @@
+#include "CVantroView.h"
+
+#include <QMdiSubWindow>
+#include <QWidget>
+
+CVantroView* Vantro_ViewOf(QWidget* widget)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(widget))
+        widget = sub->widget();
+    return dynamic_cast<CVantroView*>(widget);
+}
+
+QString DocOpenPath(WPARAM wParam, LPARAM lParam)
+{
+    // A store manager travels as a pointer, which needs 64 bits here.
+    return QStringLiteral("%1:%2").arg(qint64(wParam)).arg(qint32(lParam));
+}
+
+QString Vantro_TemplateName(VantroTemplate kind)
+{
+    switch (kind) {
+    case VantroTemplate::OleContainer: return QStringLiteral("Embedded object");
+    case VantroTemplate::DataSetList: return QStringLiteral("Data set list");
+    case VantroTemplate::PriceChart: return QStringLiteral("Price chart");
+    case VantroTemplate::PFigureChart: return QStringLiteral("Point and figure chart");
+    case VantroTemplate::WebPage: return QStringLiteral("Web page");
+    case VantroTemplate::Script: return QStringLiteral("Script editor");
+    case VantroTemplate::FolioTrans: return QStringLiteral("Portfolio transactions");
+    case VantroTemplate::FolioDivns: return QStringLiteral("Portfolio dividends");
+    case VantroTemplate::Scan: return QStringLiteral("Scan");
+    case VantroTemplate::ScanChart: return QStringLiteral("Scan chart");
+    }
+    return QStringLiteral("Unknown");
+}

@@ -1,0 +1,43 @@
+#pragma once
+// What every document window of the program tells the frame and the
+// application: which kind it is, whether it shows a requested item, and which
+// commands it answers. Views are QWidgets inside the frame's document area;
+// the frame owns their sub-windows, a view owns its own state.
+//
+// Threads: user-interface thread only. "No value": a view of a kind that has
+// no store compares its store as null.
+#include "VantrodeskCodes.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+class CVantroView
+{
+public:
+    virtual ~CVantroView() = default;
+    virtual VantroTemplate Kind() const = 0;
+    // The view shows what a view-opening message (wParam, lParam) asks for.
+    virtual bool Shows(WPARAM wParam, LPARAM lParam) const = 0;
+    // Commands the view answers (routed to the active view of each kind first).
+    // Returns true when handled; `enabled`/`checked` are filled by the update pass.
+    virtual bool OnCommand(int /*id*/) { return false; }
+    virtual bool OnUpdateCommand(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
+    // The view as a widget (the object that implements this interface).
+    virtual QWidget* Widget() = 0;
+};
+
+// The view inside a document window, or null.
+CVantroView* Vantro_ViewOf(QWidget* widget);
+
+// A window kind ("document template"): makes a view from a document path
+// ("%i:%i", or the address for web pages). Raises an error event on failure.
+using VantroViewFactory = std::function<QWidget*(const QString& documentPath)>;
+
+// The document path of a view-opening message: wParam and lParam as signed
+// decimals (wParam, a pointer, in 64 bits).
+QString DocOpenPath(WPARAM wParam, LPARAM lParam);
+
+// Human name of a window kind, for reports.
+QString Vantro_TemplateName(VantroTemplate kind);

@@ -1,0 +1,270 @@
+#include "WSDialogs.h"
+#include "DovrauiPrompt.h"
+#include "Qelpevent.h"
+#include "WSWorkspace.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace WSDialogs_detail {
+
+WSStandInDialogs& StandIns()
+{
+    static WSStandInDialogs dialogs;
+    return dialogs;
+}
+
+WSDialogs* g_dialogs = nullptr;
+
+DovraField ItemOf(const DovraField& node, const WSDialogField& f)
+{
+    switch (f.where) {
+    case WSDialogField::Attribute:
+    case WSDialogField::Flag: return node.r_Attr().SelectItem(f.key);
+    case WSDialogField::Child: return node.SelectItem(f.key);
+    case WSDialogField::Name: break;
+    }
+    return DovraField();
+}
+
+} // namespace WSDialogs_detail
+
+WSDialogs& WS_Dialogs()
+{
+    return WSDialogs_detail::g_dialogs ? *WSDialogs_detail::g_dialogs : WSDialogs_detail::StandIns();
+}
+
+WSDialogs* WS_SetDialogs(WSDialogs* dialogs)
+{
+    WSDialogs* previous = WSDialogs_detail::g_dialogs;
+    WSDialogs_detail::g_dialogs = dialogs;
+    return previous;
+}
+
+// ---- the stand-in dialog
+
+WSNodeDialog::WSNodeDialog(const WSDialogSpec& spec, const DovraField& siblingsOf, const DovraField& node, QWidget* owner)
+    : QDialog(owner), m_spec(spec), m_siblingsOf(siblingsOf), m_node(node)
+{
+    setWindowTitle(spec.caption);
+    auto* form = new QFormLayout(this);
+    for (const WSDialogField& f : spec.fields) {
+        QString text;
+        if (node) {
+            if (f.where == WSDialogField::Name)
+                text = node.GetName();
+            else if (DovraField item = WSDialogs_detail::ItemOf(node, f))
+                text = f.where == WSDialogField::Flag ? QStringLiteral("1") : item.r_data().c_wstr();
+        }
+        if (f.where == WSDialogField::Flag) {
+            auto* box = new QCheckBox(this);
+            box->setObjectName(f.key);
+            box->setChecked(!text.isEmpty());
+            form->addRow(f.key, box);
+        } else {
+            auto* edit = new QLineEdit(text, this);
+            edit->setObjectName(f.key);
+            form->addRow(f.key, edit);
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &WSNodeDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &WSNodeDialog::reject);
+    form->addRow(buttons);
+}
+
+QString WSNodeDialog::Value(const QString& key) const
+{
+    if (auto* edit = findChild<QLineEdit*>(key))
+        return edit->text();
+    if (auto* box = findChild<QCheckBox*>(key))
+        return box->isChecked() ? QStringLiteral("1") : QString();
+    return QString();
+}
+
+void WSNodeDialog::SetValue(const QString& key, const QString& value)
+{
+    if (auto* edit = findChild<QLineEdit*>(key))
+        edit->setText(value);
+    else if (auto* box = findChild<QCheckBox*>(key))
+        box->setChecked(!value.isEmpty());
+}
+
+QString WSNodeDialog::EnteredName() const
+{
+    return Value(QStringLiteral("Name")).trimmed();
+}
+
+void WSNodeDialog::accept()
+{
+    const bool named = std::any_of(m_spec.fields.begin(), m_spec.fields.end(),
+                                   [](const WSDialogField& f) { return f.where == WSDialogField::Name; });
+    if (named) {
+        const QString name = EnteredName();
+        QString refusal;
+        if (name.isEmpty()) {
+            refusal = QStringLiteral("A name is required");
+        } else if (!m_spec.nameExists.isEmpty() && m_siblingsOf) {
+            for (int i = 0, n = m_siblingsOf.GetCount(); i < n; ++i) {
+                DovraField child = m_siblingsOf.Child(i);
+                if (child != m_node && child.GetName().compare(name, Qt::CaseInsensitive) == 0) {
+                    refusal = m_spec.nameExists;
+                    break;
+                }
+            }
+        }
+        if (!refusal.isEmpty()) {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(m_spec.module)
+                .Message(refusal)
+                .SetFParam(QStringLiteral("Name"), name)
+                .Cancel();
+            return;   // the dialog stays open
+        }
+    }
+    QDialog::accept();
+}
+
+void WSNodeDialog::WriteTo(const DovraField& node) const
+{
+    for (const WSDialogField& f : m_spec.fields) {
+        const QString value = Value(f.key);
+        switch (f.where) {
+        case WSDialogField::Name: node.r_name().c_name(value.trimmed()); break;
+        case WSDialogField::Attribute: node.r_Attr().DeclareItem(f.key).r_data() = value; break;
+        case WSDialogField::Child: node.DeclareItem(f.key).r_data() = value; break;
+        case WSDialogField::Flag:
+            if (value.isEmpty())
+                node.r_Attr().Delete(f.key);
+            else
+                node.r_Attr().DeclareItem(f.key);
+            break;
+        }
+    }
+}
+
+// ---- the stand-ins
+
+namespace WSDialogs_detail {
+
+WSDialogSpec ChartSpec(const QString& caption, const QString& module, const QString& exists)
+{
+    return {caption, module, exists,
+            {{QStringLiteral("Name"), WSDialogField::Name},
+             {WSKey::Description, WSDialogField::Attribute},
+             {WSKey::DataSetPath, WSDialogField::Attribute},
+             {WSKey::CopyrightStamp, WSDialogField::Attribute},
+             {WSKey::Template, WSDialogField::Flag}}};
+}
+
+} // namespace WSDialogs_detail
+
+const WSDialogSpec& WSStandInDialogs::ChartOHLCvSpec()
+{
+    static const WSDialogSpec spec = WSDialogs_detail::ChartSpec(
+        QStringLiteral("Chart"), QStringLiteral("CChartOHLCvDlg::OnOK"), QStringLiteral("Chart name already exists"));
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::ChartPFigureSpec()
+{
+    static const WSDialogSpec spec = WSDialogs_detail::ChartSpec(
+        QStringLiteral("Point and Figure Chart"), QStringLiteral("CChartPFigureDlg::OnOK"),
+        QStringLiteral("Chart name already exists"));
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::EAdvisorScanSpec()
+{
+    static const WSDialogSpec spec{
+        QStringLiteral("Expert Advisor Scan"), QStringLiteral("CWSChartsEAdvisorScanDlg::OnOK"),
+        QStringLiteral("Expert Advisor scan name already exists"),
+        {{QStringLiteral("Name"), WSDialogField::Name},
+         {WSKey::Description, WSDialogField::Attribute},
+         {WSKey::DatasetFolder, WSDialogField::Attribute},
+         {WSKey::EAdvisorScan, WSDialogField::Attribute},
+         {WSKey::EAdvisorFile, WSDialogField::Attribute},
+         {WSKey::CopyrightStamp, WSDialogField::Attribute}}};
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::WorkspaceConfigSpec()
+{
+    static const WSDialogSpec spec{
+        QStringLiteral("Workspace Configuration"), QStringLiteral("CWSChartsConfigDlg::OnOK"), QString(),
+        {{WSKey::Description, WSDialogField::Child},
+         {WSKey::StockTradingURL, WSDialogField::Child},
+         {WSKey::NewsFeedURL1, WSDialogField::Child},
+         {WSKey::NewsFeedURL2, WSDialogField::Child},
+         {WSKey::NewsFeedURL3, WSDialogField::Child},
+         {WSKey::Monitor4Update, WSDialogField::Child},
+         {WSKey::CustomTA1, WSDialogField::Child},
+         {WSKey::CustomTA2, WSDialogField::Child},
+         {WSKey::CustomTA3, WSDialogField::Child}}};
+    return spec;
+}
+
+const WSDialogSpec& WSStandInDialogs::WorkspaceFolderSpec()
+{
+    static const WSDialogSpec spec{
+        QStringLiteral("Workspace Folder"), QStringLiteral("CWSChartsConfigFolderDlg::OnOK"),
+        QStringLiteral("Workspace folder name already exists"),
+        {{QStringLiteral("Name"), WSDialogField::Name}, {WSKey::Description, WSDialogField::Attribute}}};
+    return spec;
+}
+
+int WSStandInDialogs::RunNode(const WSDialogSpec& spec, const DovraField& parent, DovraField& node, QWidget* owner,
+                              const QStringList& newItems)
+{
+    WSNodeDialog dialog(spec, parent, node, owner);
+    if (RunDialog(dialog) != IDOK)
+        return IDCANCEL;
+    if (!node) {
+        node = parent.r_Desc().PushBack(dialog.EnteredName());
+        for (const QString& item : newItems) {
+            DovraField at = node;
+            for (const QString& step : item.split(QLatin1Char('/')))
+                at = at.DeclareItem(step);
+        }
+    }
+    dialog.WriteTo(node);
+    return IDOK;
+}
+
+int WSStandInDialogs::ChartOHLCv(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunNode(ChartOHLCvSpec(), parent, node, owner, {WSKey::OHLCv});
+}
+
+int WSStandInDialogs::ChartPFigure(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunNode(ChartPFigureSpec(), parent, node, owner, {WSKey::ViewList + QStringLiteral("/PFigure")});
+}
+
+int WSStandInDialogs::EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunNode(EAdvisorScanSpec(), parent, node, owner, {});
+}
+
+int WSStandInDialogs::WorkspaceConfig(const DovraField& config, const QString& rootName, QWidget* owner)
+{
+    WSDialogSpec spec = WorkspaceConfigSpec();
+    spec.caption += QStringLiteral(" - ") + rootName;
+    WSNodeDialog dialog(spec, DovraField(), config, owner);
+    if (RunDialog(dialog) != IDOK)
+        return IDCANCEL;
+    dialog.WriteTo(config);
+    return IDOK;
+}
+
+int WSStandInDialogs::WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner)
+{
+    const DovraField parent = folder.GetParent() ? folder.GetParent() : root;
+    WSNodeDialog dialog(WorkspaceFolderSpec(), parent, folder, owner);
+    if (RunDialog(dialog) != IDOK)
+        return IDCANCEL;
+    dialog.WriteTo(folder);
+    return IDOK;
+}

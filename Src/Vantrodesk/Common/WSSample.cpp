@@ -1,0 +1,121 @@
+#include "WSSample.h"
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+
+#include <memory>
+
+namespace WSSample_detail {
+
+// xorshift32: small, fixed and ours, so the sample never depends on a library's generator.
+class Random
+{
+public:
+    explicit Random(unsigned seed) : m_state(seed ? seed : 1u) {}
+    unsigned Next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    int Below(int n) { return int(Next() % unsigned(n)); }
+    QString Code(int letters)
+    {
+        QString code;
+        for (int i = 0; i < letters; ++i)
+            code += QChar(u'A' + Below(26));
+        return code;
+    }
+
+private:
+    unsigned m_state;
+};
+
+const char* const kMarkets[] = {"Kestrel Exchange", "Northgate Board", "Harbour Market", "Summit Exchange"};
+const char* const kSectors[] = {"Resources", "Banks", "Energy", "Industrials", "Retail", "Health"};
+const QString kStore = QStringLiteral("SampleStore");
+
+void Attr(const DovraField& node, const QString& key, const QString& value = QString())
+{
+    DovraField item = node.r_Attr().DeclareItem(key);
+    if (!value.isEmpty())
+        item.r_data() = value;
+}
+
+void AddCharts(const DovraField& folder, const QString& market, const WSSampleShape& shape, Random& random)
+{
+    for (int i = 0; i < shape.chartsPerFolder; ++i) {
+        const QString code = random.Code(3);
+        DovraField chart = folder.r_Desc().PushBack(QStringLiteral("%1 %2").arg(code).arg(i + 1));
+        Attr(chart, WSKey::Charts);
+        Attr(chart, WSKey::Description, QStringLiteral("%1 daily prices").arg(code));
+        Attr(chart, WSKey::DataSetPath, QStringLiteral("%1\\%2\\%3").arg(kStore, market, code));
+        Attr(chart, WSKey::CopyrightStamp, QStringLiteral("Sample data, generated"));
+        chart.DeclareItem(WSKey::OHLCv);
+        if (i % 2 == 0) {
+            DovraField pf = folder.r_Desc().PushBack(QStringLiteral("%1 %2 P&F").arg(code).arg(i + 1));
+            Attr(pf, WSKey::PFigure);
+            Attr(pf, WSKey::Description, QStringLiteral("%1 point and figure, box %2").arg(code).arg(1 + random.Below(5)));
+            Attr(pf, WSKey::DataSetPath, QStringLiteral("%1\\%2\\%3").arg(kStore, market, code));
+            pf.DeclareItem(WSKey::ViewList).DeclareItem(QStringLiteral("PFigure"));
+        }
+    }
+    DovraField scan = folder.r_Desc().PushBack(QStringLiteral("Scan %1").arg(folder.GetName()));
+    Attr(scan, WSKey::EAscan);
+    Attr(scan, WSKey::Description, QStringLiteral("Scan of every data set of %1").arg(market));
+    Attr(scan, WSKey::DatasetFolder, QStringLiteral("%1\\%2").arg(kStore, market));
+}
+
+} // namespace WSSample_detail
+
+void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
+{
+    using namespace WSSample_detail;
+    Random random(shape.seed);
+    DeclareWorkspaceDefaults(workspace, true);
+    DovraField root = workspace->GetRoot();
+    DovraAttr attrs = root.r_Attr();
+    DovraField config = attrs.DeclareItem(WSKey::Config);
+    config.DeclareItem(WSKey::Description).r_data() =
+        QStringLiteral("Sample workspace: charts, point-and-figure charts and scans of a generated store");
+    attrs.DeclareItem(WSKey::WSChartsView);
+    for (const WSStoreList& list : WS_StoreLists()) {
+        DovraField item = attrs.DeclareItem(list.attribute);
+        const bool fill = shape.allStoreLists || list.attribute == WSKey::ZQStore;
+        for (int i = 0; fill && i < shape.storeEntries; ++i)
+            item.r_Desc().PushBack(list.child, QStringLiteral("%1%2").arg(kStore).arg(i ? QString::number(i) : QString()));
+    }
+    for (int f = 0; f < shape.folders; ++f) {
+        const QString market = QString::fromLatin1(kMarkets[f % 4]);
+        DovraField folder = root.r_Desc().PushBack(f < 6 ? QString::fromLatin1(kSectors[f]) : QStringLiteral("Folder %1").arg(f));
+        Attr(folder, WSKey::Folder);
+        Attr(folder, WSKey::Description, QStringLiteral("%1 of the %2").arg(folder.GetName(), market));
+        AddCharts(folder, market, shape, random);
+        for (int s = 0; s < shape.subfolders; ++s) {
+            DovraField sub = folder.r_Desc().PushBack(QStringLiteral("Watch list %1").arg(s + 1));
+            Attr(sub, WSKey::Folder);
+            AddCharts(sub, market, shape, random);
+        }
+    }
+}
+
+bool WS_WriteSample(const QString& path, const WSSampleShape& shape)
+{
+    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindSingleFile, 0));
+    if (!ws)
+        return false;
+    WS_FillSample(ws.get(), shape);
+    return ws->Save();
+}
+
+int WS_CountNodes(VantroMgr* workspace)
+{
+    if (!workspace)
+        return 0;
+    int count = 0;
+    for (VantroRecurs r(workspace->GetRoot()); !r.IsEoRecurs(); ++r) {
+        ++count;
+        r.Push();
+    }
+    return count;
+}

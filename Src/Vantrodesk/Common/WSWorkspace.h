@@ -1,0 +1,115 @@
+#pragma once
+// The workspace file's layout: the keys every part of the program reads and
+// writes, the declaration of a workspace's default items, and the list of
+// attached stores (g_lstDStores) through which names in a workspace are
+// resolved (never into paths).
+//
+// Threads: user-interface thread only (the store list and the trees are not
+// locked). Ownership: the list holds VantroMgr pointers that the panes own;
+// whatever is left in it at exit is deleted by the application. "No value":
+// a missing key reads as empty text; a null VantroMgr* means "no store".
+#include "DovraField.h"
+
+#include <QList>
+#include <QString>
+
+class VantroMgr;
+
+namespace WSKey {
+// Root attributes.
+inline const QString Vdeskws = QStringLiteral("$Vdeskws");   // marks a workspace file
+inline const QString Root = QStringLiteral("$Root");         // top of the chart tree
+inline const QString ZAZezoz = QStringLiteral("ZAZezoz");    // personal data stores ("PDS")
+inline const QString DEDuviv = QStringLiteral("DEDuviv");    // SQL stores ("QDS")
+inline const QString WDStore = QStringLiteral("WDStore");    // web stores ("WDS")
+inline const QString WSFolio = QStringLiteral("WSFolio");    // portfolios ("PDS")
+inline const QString ZQStore = QStringLiteral("ZQStore");    // product data stores ("ZQS")
+inline const QString WSModel = QStringLiteral("WSModel");    // modelling books ("PDS")
+inline const QString WSAdvisor = QStringLiteral("WSAdvisor");// advisor maps ("WSA")
+inline const QString Config = QStringLiteral("Config");
+inline const QString WSChartsView = QStringLiteral("WSChartsView");
+
+// "Config" items.
+inline const QString StockTradingURL = QStringLiteral("StockTradingURL");
+inline const QString NewsFeedURL1 = QStringLiteral("NewsFeedURL1");
+inline const QString NewsFeedURL2 = QStringLiteral("NewsFeedURL2");
+inline const QString NewsFeedURL3 = QStringLiteral("NewsFeedURL3");
+inline const QString EAdvisorGlobal = QStringLiteral("EAdvisorGlobal");
+inline const QString Description = QStringLiteral("Description");
+inline const QString Monitor4Update = QStringLiteral("Monitor4Update");
+inline const QString CustomTA1 = QStringLiteral("CustomTA1");
+inline const QString CustomTA2 = QStringLiteral("CustomTA2");
+inline const QString CustomTA3 = QStringLiteral("CustomTA3");
+
+// Chart tree node kinds and keys.
+inline const QString Folder = QStringLiteral("$Folder");
+inline const QString Charts = QStringLiteral("$Charts");
+inline const QString PFigure = QStringLiteral("$PFigure");
+inline const QString EAscan = QStringLiteral("$EAscan");
+inline const QString Template = QStringLiteral("$Template");
+inline const QString DataSetPath = QStringLiteral("DataSetPath");
+inline const QString CopyrightStamp = QStringLiteral("CopyrightStamp");
+inline const QString OHLCv = QStringLiteral("OHLCv");
+inline const QString ViewList = QStringLiteral("ViewList");
+inline const QString DatasetFolder = QStringLiteral("DatasetFolder");
+inline const QString EAdvisorScan = QStringLiteral("EAdvisorScan");
+inline const QString EAdvisorFile = QStringLiteral("EAdvisorFile");
+inline const QString EA1 = QStringLiteral("EA1");
+inline const QString PrimaryCharts = QStringLiteral("PrimaryCharts");
+inline const QString ChartsName = QStringLiteral("Charts");
+
+// Chart exchange file: root named "Vdeskws" holding the text "Charts".
+inline const QString ExchangeRoot = QStringLiteral("Vdeskws");
+inline const QString ExchangeCharts = QStringLiteral("Charts");
+} // namespace WSKey
+
+// File names, extensions and dialog filters of the workspace.
+namespace WSFile {
+inline const QString Extension = QStringLiteral("Vdeskws");
+inline const QString Filter = QStringLiteral("Tickmoor Workspace Files (Vdeskws)|*.Vdeskws|All Files (*.*)|*.*||");
+inline const QString ChartExchangeExtension = QStringLiteral("Vdeskws#Chart");
+inline const QString SampleName = QStringLiteral("SampleWorkspace.Vdeskws");
+inline const QString SampleFolder = QStringLiteral("WS&Attachments");
+inline const QString ConfigName = QStringLiteral("Vantrodesk.Qelpconfig");
+inline const QString ProgramName = QStringLiteral("Vantrodesk");
+inline const QString ServiceName = QStringLiteral("Tickmoor");
+} // namespace WSFile
+
+// True when the store's root carries "$Vdeskws" (null: false).
+bool WS_IsWorkspace(const VantroMgr* mgr);
+
+// Declares the default items of a workspace. `created` is true right after the
+// file was made by New (or a generator): only then is "$Vdeskws" declared, so
+// an open never turns a foreign store into a workspace. A root without a name
+// is named after the file's base name. Existing items are left as they are.
+void DeclareWorkspaceDefaults(VantroMgr* workspace, bool created);
+
+// The root's "Config" item, declared when missing (void without a workspace).
+DovraField WS_Config(VantroMgr* workspace);
+// A "Config" text value, empty when the item or the workspace is missing.
+QString WS_ConfigText(VantroMgr* workspace, const QString& key);
+
+// ---- attached stores --------------------------------------------------------
+// The list itself, in the order stores were attached.
+QList<VantroMgr*>& g_lstDStores();
+// The first attached store whose root name equals rootName ignoring case; null if none.
+VantroMgr* WS_SelectDStore(const QString& rootName);
+// Appends a store; a root name already attached raises an error event (module
+// "CVantrodeskApp::InsertDStore", "Application data store [%s] already exists").
+void WS_InsertDStore(VantroMgr* mgr);
+// Removes a store from the list (not deleted); false when it was not listed.
+bool WS_RemoveDStore(VantroMgr* mgr);
+// Deletes every store still listed and empties the list.
+void WS_DeleteAllDStores();
+
+// The seven lists of attached stores (root attribute, child name), in the order
+// the frame restores them.
+struct WSStoreList {
+    QString attribute;
+    QString child;
+};
+const QList<WSStoreList>& WS_StoreLists();
+// Rewrites every relative store-list entry as an absolute path against
+// `fromFolder` (the workspace's folder before a save into another folder).
+// Returns how many entries changed.
+int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder);

@@ -1,0 +1,692 @@
+#include "CMainFrame.h"
+#include "CLParser.h"
+#include "COutputWnd.h"
+#include "CQelpropertiesWnd.h"
+#include "CVantrodeskApp.h"
+#include "CWSChartsView.h"
+#include "DovrauiPrompt.h"
+#include "DovrauiWaitCursor.h"
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+#include "VantrodeskRibbon.h"
+#include "WSWorkspace.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace CMainFrame_detail {
+
+const QString kTitle = QStringLiteral("Vantrodesk");
+const QString kLookKey = QStringLiteral("ApplicationLook");
+
+// One palette per look: window, base, button, highlight.
+struct Look {
+    int id;
+    QRgb window, base, button, highlight;
+};
+constexpr Look kLooks[] = {
+    {ID_VIEW_APPLOOK_WIN_2000, 0xd4d0c8, 0xffffff, 0xd4d0c8, 0x0a246a},
+    {ID_VIEW_APPLOOK_OFF_XP, 0xf6f6f6, 0xffffff, 0xebe9ed, 0x316ac5},
+    {ID_VIEW_APPLOOK_WIN_XP, 0xece9d8, 0xffffff, 0xece9d8, 0x316ac5},
+    {ID_VIEW_APPLOOK_OFF_2003, 0xc3daf9, 0xffffff, 0xdde9fb, 0x3169c6},
+    {ID_VIEW_APPLOOK_VS_2005, 0xeeede5, 0xffffff, 0xe4e2d5, 0x316ac5},
+    {ID_VIEW_APPLOOK_VS_2008, 0xe9ecee, 0xffffff, 0xdde2e6, 0x3399ff},
+    {ID_VIEW_APPLOOK_OFF_2007_BLUE, 0xbfdbff, 0xffffff, 0xd5e6fc, 0x4c83c8},
+    {ID_VIEW_APPLOOK_OFF_2007_BLACK, 0x535353, 0x404040, 0x6a6a6a, 0xe6a43c},
+    {ID_VIEW_APPLOOK_OFF_2007_SILVER, 0xd0d4dd, 0xffffff, 0xe3e6ec, 0x7a8ca8},
+    {ID_VIEW_APPLOOK_OFF_2007_AQUA, 0xc9d8e3, 0xffffff, 0xdbe6ee, 0x3f8fb5},
+    {ID_VIEW_APPLOOK_WINDOWS_7, 0xf0f0f0, 0xffffff, 0xe6e6e6, 0x3399ff},
+};
+
+QPalette PaletteOf(const Look& look)
+{
+    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const QColor window(look.window), base(look.base), button(look.button), highlight(look.highlight);
+    const bool dark = window.lightness() < 128;
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, base.darker(105));
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::Highlight, highlight);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Text, base.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+    return p;
+}
+
+// The order in which active views are offered a command.
+constexpr VantroTemplate kRouteOrder[] = {VantroTemplate::PFigureChart, VantroTemplate::PriceChart,
+                                           VantroTemplate::WebPage, VantroTemplate::FolioTrans,
+                                           VantroTemplate::FolioDivns, VantroTemplate::Script,
+                                           VantroTemplate::Scan};
+
+} // namespace CMainFrame_detail
+
+using namespace CMainFrame_detail;
+
+CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    QSettings settings;
+    m_look = settings.value(kLookKey, kVantroDefaultLook).toInt();
+}
+
+CMainFrame::~CMainFrame()
+{
+    // Document windows go with the area after this object has become a plain
+    // QWidget: their activation signals must no longer reach it.
+    if (m_mdi)
+        disconnect(m_mdi, nullptr, this, nullptr);
+    // The Explorer is a target of this hub: it goes while the hub is whole.
+    delete m_wndWorkspaceView;
+    m_wndWorkspaceView = nullptr;
+    ShutDown();
+}
+
+void CMainFrame::ShutDown()
+{
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_pumpId)
+        CloseVantroPump(m_pumpId);
+    m_pumpId = 0;
+    CloseHub();
+}
+
+bool CMainFrame::OnCreate()
+{
+    setWindowTitle(kTitle);
+    resize(1200, 800);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_ribbon = new QTabWidget(central);
+    m_ribbon->setObjectName(QStringLiteral("Ribbon"));
+    m_ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    m_mdi = new QMdiArea(central);
+    m_mdi->setViewMode(QMdiArea::TabbedView);
+    m_mdi->setTabsClosable(true);
+    m_mdi->setTabsMovable(true);
+    m_mdi->setDocumentMode(true);
+    layout->addWidget(m_ribbon);
+    layout->addWidget(m_mdi, 1);
+    setCentralWidget(central);
+    connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    if (auto* tabs = m_mdi->findChild<QTabBar*>()) {
+        tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& at) {
+            if (QMenu* menu = TabContextMenu()) {
+                menu->exec(tabs->mapToGlobal(at));
+                menu->deleteLater();
+            }
+        });
+    }
+
+    BuildCommands();
+    BuildRibbon();
+
+    for (const char* indicator : {"CAP", "NUM", "SCRL"})
+        statusBar()->addPermanentWidget(new QLabel(QString::fromLatin1(indicator), this));
+    statusBar()->showMessage(QStringLiteral("Ready"));
+
+    CreateDockingWindows();
+    OnApplicationLook(m_look);
+
+    SpawnHub();
+    m_pumpId = CreateVantroPump(GetHubID(), u"MFC", this, this);
+
+    // The update handlers run when idle, as the ribbon expects.
+    auto* idle = new QTimer(this);
+    connect(idle, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
+    idle->start(250);
+    UpdateCommandUI();
+    installEventFilter(this);
+    return true;
+}
+
+void CMainFrame::CreateDockingWindows()
+{
+    m_wndOutput = new COutputWnd(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_wndOutput);
+    m_wndOutput->hide();
+
+    m_wndWorkspaceView = new CWSChartsView(*this, this);   // joins this hub itself
+    m_wndWorkspaceView->setObjectName(QStringLiteral("WorkspaceView"));
+    addDockWidget(Qt::LeftDockWidgetArea, m_wndWorkspaceView);
+
+    m_wndProperties = new CQelpropertiesWnd(this);
+    m_wndProperties->setObjectName(QStringLiteral("PropertiesWnd"));
+    m_wndProperties->setWindowTitle(QStringLiteral("Properties"));
+    addDockWidget(Qt::RightDockWidgetArea, m_wndProperties);
+
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), static_cast<QDockWidget*>(m_wndWorkspaceView),
+                              static_cast<QDockWidget*>(m_wndProperties)})
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+}
+
+void CMainFrame::BuildCommands()
+{
+    CVantrodeskApp* app = &m_app;
+    auto workspaceOpen = [app] { return app->m_pWorkspaceMgr != nullptr; };
+    m_commands = {
+        {ID_FILE_NEW_WORKSPACE, {[app] { app->OnFileNewWorkspace(); }, {}, {}}},
+        {ID_FILE_OPEN_WORKSPACE, {[app] { app->OnFileOpenWorkspace(); }, {}, {}}},
+        {ID_FILE_CLOSE_WORKSPACE, {[app] { app->OnFileCloseWorkspace(); }, workspaceOpen, {}}},
+        {ID_FILE_SAVE_WORKSPACE, {[app] { app->OnFileSaveWorkspace(); }, [app] { return app->IsWorkspaceModified(); }, {}}},
+        {ID_FILE_SAVE_WORKSPACE_AS, {[app] { app->OnFileSaveWorkspaceAs(); }, workspaceOpen, {}}},
+        {ID_FILE_SAVEALL, {[app] { app->OnFileSaveAll(); }, {}, {}}},
+        {ID_APP_EXIT, {[app] { app->OnAppExit(); }, {}, {}}},
+        {ID_APP_ABOUT, {[app] { app->OnAppAbout(); }, {}, {}}},
+        {ID_VIEW_CONSOLE, {[app] { app->OnConsoleWindow(); }, {}, [app] { return app->HasConsole(); }}},
+        {ID_VIEW_STATUS_BAR, {[this] { statusBar()->setVisible(!statusBar()->isVisible()); }, {},
+                              [this] { return statusBar()->isVisible(); }}},
+        {ID_VIEW_WORKSPACE_BAR, {[this] { OnWorkspaceBar(); }, {}, [this] { return m_wndWorkspaceView->isVisible(); }}},
+        {ID_VIEW_PROPERTIES_BAR, {[this] { TogglePane(m_wndProperties); }, {}, [this] { return m_wndProperties->isVisible(); }}},
+        {ID_VIEW_OUTPUTWND, {[this] { TogglePane(m_wndOutput); }, {}, [this] { return m_wndOutput->isVisible(); }}},
+        {ID_VIEW_EXTERNAL_URL_SPAWN, {[] { g_bExternalURLSpawn = !g_bExternalURLSpawn; }, {}, [] { return g_bExternalURLSpawn; }}},
+        {ID_TRADING_SPAWN_URL, {[this] { OnTradingSpawnURL(); }, [this] { return !m_tradingURL.isEmpty(); }, {}}},
+        {ID_WINDOW_MANAGER, {[this] { if (QMdiSubWindow* s = m_mdi->activeSubWindow()) s->showSystemMenu(); }, {}, {}}},
+    };
+    for (int n = 1; n <= 3; ++n)
+        m_commands.insert(ID_NEWSFEED1_SPAWN_URL + n - 1,
+                          {[this, n] { OnNewsFeed(n); }, [this, n] { return !m_newsURL[n - 1].isEmpty(); }, {}});
+    for (const VantroCloseCommand& c : kVantroCloseCommands) {
+        const int id = c.id;
+        m_commands.insert(id, {[this, id] { CloseViews(id); }, {}, {}});
+    }
+    for (const Look& look : kLooks) {
+        const int id = look.id;
+        m_commands.insert(id, {[this, id] { OnApplicationLook(id); }, {}, [this, id] { return m_look == id; }});
+    }
+    for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
+        m_commands.insert(id, {[app, id] { app->OnMRUFileHandler(id); }, {}, {}});
+}
+
+void CMainFrame::BuildRibbon()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* style = menuBar()->addMenu(QStringLiteral("&Style"));
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMap<QString, QToolBar*> bars;
+    QMap<QToolBar*, QString> lastPanel;
+    auto bar = [&](const QString& category) {
+        QToolBar*& b = bars[category];
+        if (!b) {
+            b = new QToolBar(category, m_ribbon);
+            b->setObjectName(category);
+            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            m_ribbon->addTab(b, category);
+        }
+        return b;
+    };
+    for (const VantroRibbonItem& item : kVantroRibbon) {
+        auto* action = new QAction(QString::fromUtf8(item.text), this);
+        action->setCheckable(item.checkable);
+        const int id = item.id;
+        action->setData(id);
+        action->setStatusTip(QStringLiteral("Empty"));   // commands without a prompt of their own
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        m_actions.insert(id, action);
+        if (!item.category)
+            continue;
+        const QString category = QString::fromUtf8(item.category);
+        if (category == QLatin1String(kRibbonFile)) {
+            file->addAction(action);
+            if (id == ID_FILE_CLOSE_WORKSPACE) {
+                file->addSeparator();
+                // The recent-file entries, refreshed each time the menu opens.
+                QMenu* recent = file->addMenu(QStringLiteral("Recent Workspaces"));
+                connect(file, &QMenu::aboutToShow, this, [this, recent] {
+                    recent->clear();
+                    const QStringList files = m_app.RecentFiles();
+                    for (int i = 0; i < files.size(); ++i) {
+                        const int mru = ID_FILE_MRU_FIRST + i;
+                        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), this, [this, mru] { OnCommand(mru); });
+                    }
+                    recent->setEnabled(!files.isEmpty());
+                });
+                file->addSeparator();
+            }
+        } else if (category == QLatin1String(kRibbonStyle)) {
+            style->addAction(action);
+        } else if (category == QLatin1String(kRibbonHelp)) {
+            help->addAction(action);
+        } else {
+            QToolBar* b = bar(category);
+            const QString panel = QString::fromUtf8(item.panel);
+            if (lastPanel.contains(b) && lastPanel.value(b) != panel)
+                b->addSeparator();
+            lastPanel[b] = panel;
+            b->addAction(action);
+        }
+    }
+    // Embedding objects needs a system this platform lacks; the button says why.
+    QAction* insert = m_actions.value(ID_OLE_INSERT_NEW);
+    insert->setEnabled(false);
+    insert->setToolTip(QStringLiteral("Embedded objects are not available on this platform"));
+    insert->setStatusTip(insert->toolTip());
+
+    for (const VantroRibbonContext& context : kVantroRibbonContexts) {
+        auto* b = new QToolBar(QString::fromUtf8(context.text), m_ribbon);
+        b->setObjectName(QString::fromUtf8(context.text));
+        const int index = m_ribbon->addTab(b, QString::fromUtf8(context.text));
+        m_ribbon->setTabVisible(index, false);
+        m_categories.insert(context.id, b);
+    }
+}
+
+// ---- documents
+
+QMdiSubWindow* CMainFrame::AddView(QWidget* view)
+{
+    QMdiSubWindow* sub = m_mdi->addSubWindow(view);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowTitle(view->windowTitle());
+    connect(view, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    sub->showMaximized();
+    m_mdi->setActiveSubWindow(sub);
+    return sub;
+}
+
+QList<CVantroView*> CMainFrame::Views() const
+{
+    QList<CVantroView*> views;
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (CVantroView* view = Vantro_ViewOf(sub))
+            views << view;
+    return views;
+}
+
+CVantroView* CMainFrame::ActiveView() const
+{
+    return Vantro_ViewOf(m_mdi->activeSubWindow());
+}
+
+CVantroView* CMainFrame::ActiveViewOf(VantroTemplate kind) const
+{
+    QWidget* widget = m_activeViews.value(kind);
+    return widget ? dynamic_cast<CVantroView*>(widget) : nullptr;
+}
+
+void CMainFrame::ActivateView(CVantroView* view)
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        if (Vantro_ViewOf(sub) == view) {
+            m_mdi->setActiveSubWindow(sub);
+            return;
+        }
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
+{
+    if (CVantroView* view = Vantro_ViewOf(sub))
+        m_activeViews.insert(view->Kind(), view->Widget());
+    UpdateCommandUI();
+}
+
+void CMainFrame::CloseAllDocuments(bool)
+{
+    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+        sub->close();
+    m_activeViews.clear();
+}
+
+void CMainFrame::CloseViews(int commandId)
+{
+    const VantroCloseCommand* command = nullptr;
+    for (const VantroCloseCommand& c : kVantroCloseCommands)
+        if (c.id == commandId)
+            command = &c;
+    if (!command)
+        return;
+    QMdiSubWindow* active = m_mdi->activeSubWindow();
+    for (QMdiSubWindow* sub : m_mdi->subWindowList()) {
+        CVantroView* view = Vantro_ViewOf(sub);
+        const bool butActive = command->which == VantroCloseWhich::AllButActive || command->which == VantroCloseWhich::KindButActive;
+        const bool ofKind = command->which == VantroCloseWhich::All || command->which == VantroCloseWhich::AllButActive
+                            || (view && view->Kind() == command->kind);
+        if (ofKind && !(butActive && sub == active))
+            sub->close();
+    }
+}
+
+QMenu* CMainFrame::TabContextMenu()
+{
+    for (const VantroTabMenu& entry : kVantroTabMenus) {
+        if (!ActiveViewOf(entry.kind) || ActiveView() != ActiveViewOf(entry.kind))
+            continue;
+        auto* menu = new QMenu(QString::fromLatin1(entry.title), this);
+        for (int id : entry.commands) {
+            if (!id)
+                continue;
+            if (QAction* action = m_actions.value(id)) {
+                menu->addAction(action);
+            } else {
+                for (const VantroCloseCommand& c : kVantroCloseCommands)
+                    if (c.id == id)
+                        menu->addAction(QString::fromLatin1(c.text), this, [this, id] { OnCommand(id); });
+            }
+        }
+        return menu;
+    }
+    return nullptr;
+}
+
+// ---- commands
+
+bool CMainFrame::RouteToViews(const std::function<bool(CVantroView*)>& offer) const
+{
+    for (VantroTemplate kind : kRouteOrder)
+        if (CVantroView* view = ActiveViewOf(kind))
+            if (offer(view))
+                return true;
+    return false;
+}
+
+bool CMainFrame::OnCommand(int id)
+{
+    if (RouteToViews([id](CVantroView* view) { return view->OnCommand(id); })) {
+        UpdateCommandUI();
+        return true;
+    }
+    auto it = m_commands.constFind(id);
+    if (it == m_commands.constEnd() || !it->on)
+        return false;
+    if (it->enabled && !it->enabled())
+        return false;
+    it->on();
+    if (!m_shutDown)
+        UpdateCommandUI();
+    return true;
+}
+
+void CMainFrame::PostCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [this, id] { OnCommand(id); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::UpdateCommandUI()
+{
+    for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it) {
+        const int id = it.key();
+        QAction* action = it.value();
+        if (id == ID_OLE_INSERT_NEW)
+            continue;
+        bool enabled = false, checked = false;
+        CommandState(id, enabled, checked);
+        action->setEnabled(enabled);
+        if (action->isCheckable())
+            action->setChecked(checked);
+    }
+    // News buttons show the address's short site name when it is short enough.
+    for (int n = 1; n <= 3; ++n) {
+        const QString domain = CLParser_ExtractDomain(m_newsURL[n - 1]);
+        const QString text = domain.isEmpty() || domain.size() > 6 ? QStringLiteral("News#%1").arg(n) : domain;
+        m_actions.value(ID_NEWSFEED1_SPAWN_URL + n - 1)->setText(text);
+    }
+}
+
+bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const
+{
+    enabled = checked = false;
+    if (RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
+        return true;
+    auto c = m_commands.constFind(id);
+    if (c == m_commands.constEnd())
+        return false;   // nobody handles it: disabled, as the ribbon shows it
+    enabled = !c->enabled || c->enabled();
+    checked = c->checked && c->checked();
+    return true;
+}
+
+bool CMainFrame::FrameCmdRoute::OnCmdMsg(UINT id, VantroCmdUI* ui)
+{
+    if (!ui)
+        return m_frame.OnCommand(int(id));
+    bool enabled = false, checked = false;
+    if (!m_frame.CommandState(int(id), enabled, checked))
+        return false;
+    ui->Enable(enabled);
+    ui->SetCheck(checked ? 1 : 0);
+    return true;
+}
+
+bool CMainFrame::FrameCmdRoute::HasCommand(UINT id) const
+{
+    bool enabled = false, checked = false;
+    return m_frame.CommandState(int(id), enabled, checked);
+}
+
+// ---- the Explorer's host
+
+VantroMgr* CMainFrame::WorkspaceMgr() const
+{
+    return m_app.m_pWorkspaceMgr;
+}
+
+bool CMainFrame::SaveWorkspace(bool compact)
+{
+    VantroMgr* ws = m_app.m_pWorkspaceMgr;
+    if (!ws)
+        return false;
+    CWaitCursor wait;
+    if (!ws->Save(nullptr, compact)) {
+        if (Qelpevent* last = GetQelpevent())
+            last->Cancel();
+        return false;
+    }
+    UpdateTitle();
+    return true;
+}
+
+QelpeerTarget* CMainFrame::HubTarget() const
+{
+    return const_cast<CMainFrame*>(this);
+}
+
+VantroCmdTarget* CMainFrame::FrameCmdTarget() const
+{
+    return const_cast<FrameCmdRoute*>(&m_cmdRoute);
+}
+
+void CMainFrame::TogglePane(QDockWidget* pane)
+{
+    if (pane->isVisible()) {
+        pane->hide();
+    } else {
+        pane->show();
+        pane->setFocus();
+    }
+}
+
+void CMainFrame::OnWorkspaceBar()
+{
+    TogglePane(m_wndWorkspaceView);
+    // Attachment panes follow the explorer's new state.
+    const bool show = m_wndWorkspaceView->isVisible();
+    for (QDockWidget* dock : findChildren<QDockWidget*>())
+        if (dock->property("attachmentPane").toBool())
+            dock->setVisible(show);
+}
+
+void CMainFrame::OnTradingSpawnURL()
+{
+    if (LoadStockTradingURL())
+        CWndApp_PostHtmlURL(m_tradingURL, 0);
+}
+
+void CMainFrame::OnNewsFeed(int n)
+{
+    if (!m_newsURL[n - 1].isEmpty())
+        CWndApp_PostHtmlURL(m_newsURL[n - 1], 0);
+}
+
+// ---- ribbon contexts
+
+bool CMainFrame::IsCategoryVisible(int categoryId) const
+{
+    QToolBar* bar = m_categories.value(categoryId);
+    return bar && m_ribbon->isTabVisible(m_ribbon->indexOf(bar));
+}
+
+QString CMainFrame::CurrentCategory() const
+{
+    return m_ribbon->tabText(m_ribbon->currentIndex());
+}
+
+LRESULT CMainFrame::OnRibbonContext(WPARAM category, LPARAM count)
+{
+    // Script views (33254) have no category of their own: nothing changes.
+    QToolBar* bar = m_categories.value(int(category));
+    if (!bar)
+        return 1;
+    const int index = m_ribbon->indexOf(bar);
+    m_ribbon->setTabVisible(index, count > 0);
+    if (count > 0)
+        m_ribbon->setCurrentIndex(index);
+    return 1;
+}
+
+// ---- looks
+
+void CMainFrame::OnApplicationLook(int id)
+{
+    CWaitCursor wait;
+    m_look = id;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setStyle(QStringLiteral("Fusion"));
+        // An unknown look keeps the current palette and its own number.
+        for (const Look& look : kLooks)
+            if (look.id == id)
+                QApplication::setPalette(PaletteOf(look));
+    }
+    QSettings settings;
+    if (settings.value(kLookKey).toInt() != id || !settings.contains(kLookKey))
+        settings.setValue(kLookKey, id);
+    if (m_wndOutput)
+        m_wndOutput->UpdateFonts();
+    update();
+}
+
+// ---- workspace
+
+void CMainFrame::UpdateTitle()
+{
+    VantroMgr* ws = m_app.m_pWorkspaceMgr;
+    setWindowTitle(ws ? QStringLiteral("%1 - %2").arg(ws->GetFilename(), kTitle) : kTitle);
+}
+
+LRESULT CMainFrame::OnRefreshWorkspace()
+{
+    LRESULT result = 1;
+    CWaitCursor wait;
+    const bool ok = Qelpevent_Guard(QStringLiteral("CMainFrame::OnRefreshWorkspace"), [&] {
+        m_wndWorkspaceView->RefreshView();
+        UpdateTitle();
+        m_wndWorkspaceView->show();
+        m_wndProperties->show();
+        LoadStockTradingURL();
+        LoadNewsFeedURLs();
+    });
+    if (!ok) {
+        m_tradingURL.clear();
+        for (QString& url : m_newsURL)
+            url.clear();
+        result = 0;
+    }
+    UpdateCommandUI();
+    return result;
+}
+
+LRESULT CMainFrame::OnCloseWorkspace()
+{
+    // The tree lets go of the workspace before the application deletes it.
+    m_wndWorkspaceView->RecycleView();
+    m_wndWorkspaceView->setWindowTitle(QStringLiteral("Workspace Explorer"));
+    setWindowTitle(kTitle);
+    return 1;
+}
+
+bool CMainFrame::LoadStockTradingURL()
+{
+    m_tradingURL.clear();
+    VantroMgr* ws = m_app.m_pWorkspaceMgr;
+    if (!ws)
+        return false;
+    m_tradingURL = WS_ConfigText(ws, WSKey::StockTradingURL);
+    return !m_tradingURL.isEmpty();
+}
+
+void CMainFrame::LoadNewsFeedURLs()
+{
+    VantroMgr* ws = m_app.m_pWorkspaceMgr;
+    const QString keys[3] = {WSKey::NewsFeedURL1, WSKey::NewsFeedURL2, WSKey::NewsFeedURL3};
+    for (int i = 0; i < 3; ++i)
+        m_newsURL[i] = ws ? WS_ConfigText(ws, keys[i]) : QString();
+}
+
+// ---- events
+
+bool CMainFrame::event(QEvent* e)
+{
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        switch (m->message()) {
+        case WM_APP_QELPEERTARGET:
+            Qelpevent_Guard(QStringLiteral("CMainFrame::OnQelpeerTarget"), [&] { CWnd_OnQelpeerTarget(m->wParam(), m->lParam()); });
+            m->result = 1;
+            return true;
+        case WM_APP_REFRESHWORKSPACE: m->result = OnRefreshWorkspace(); return true;
+        case WM_APP_CLOSEWORKSPACE: m->result = OnCloseWorkspace(); return true;
+        case WM_APP_RIBBONCONTEXT: m->result = OnRibbonContext(m->wParam(), m->lParam()); return true;
+        default: break;
+        }
+    }
+    if (e->type() == QEvent::ApplicationFontChange) {
+        if (m_wndOutput)
+            m_wndOutput->UpdateFonts();
+    }
+    return QMainWindow::event(e);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == this && e->type() == QEvent::Paint && !m_painted) {
+        m_painted = true;
+        if (OnFirstPaint)
+            QTimer::singleShot(0, this, OnFirstPaint);
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* e)
+{
+    // With a workspace open, closing runs Exit (which asks about changes).
+    if (m_app.m_pWorkspaceMgr) {
+        e->ignore();
+        PostCommand(ID_APP_EXIT);
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}

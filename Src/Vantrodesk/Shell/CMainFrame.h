@@ -1,0 +1,150 @@
+#pragma once
+// CMainFrame: the program's main window and the hub "MFC" of every
+// user-interface target. Documents live as tabs of a document area; the output
+// pane (bottom, hidden at start), the Workspace Explorer (left) and the
+// property window (right) are docks. A "File" menu and a tabbed tool bar (one
+// tool bar per ribbon category) carry the commands of the ribbon table; update
+// handlers enable and check them. Commands go first to the active view of each
+// kind, then to the frame, then to the application.
+//
+// Ownership: owns its panes and document windows; the application owns the frame.
+// Threads: user-interface thread only; hub traffic arrives as 0x9FFF events.
+// "No value": empty web-address copies disable their buttons.
+#include "CVantroView.h"
+#include "DovrauiCommands.h"
+#include "QelpeerHub.h"
+#include "VantrodeskCodes.h"
+#include "WSExplorerHost.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+
+class COutputWnd;
+class CQelpropertiesWnd;
+class CVantrodeskApp;
+class CWSChartsView;
+class QAction;
+class QDockWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QTabWidget;
+class QToolBar;
+
+class CMainFrame : public QMainWindow, public QelpeerHub, public WSExplorerHost
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(CVantrodeskApp& app);
+    ~CMainFrame() override;
+
+    // Builds panes, ribbon, status bar, hub thread and pump. False on failure.
+    bool OnCreate();
+    // Closes the pump and the hub (shut-down).
+    void ShutDown();
+
+    // ---- documents
+    QMdiArea* MdiArea() const { return m_mdi; }
+    QMdiSubWindow* AddView(QWidget* view);
+    QList<CVantroView*> Views() const;
+    CVantroView* ActiveView() const;
+    // The last activated view of a kind that is still open (null: none).
+    CVantroView* ActiveViewOf(VantroTemplate kind) const;
+    void ActivateView(CVantroView* view);
+    void CloseAllDocuments(bool appEnding);
+
+    // ---- commands
+    bool OnCommand(int id);
+    void PostCommand(int id);
+    void UpdateCommandUI();
+    // The state the update handlers give a command; false when nobody handles it.
+    bool CommandState(int id, bool& enabled, bool& checked) const;
+    QAction* Action(int id) const { return m_actions.value(id); }
+    // Shows the tab menu for the active view (null when none applies).
+    QMenu* TabContextMenu();
+
+    // ---- ribbon context categories (WM_APP_RIBBONCONTEXT)
+    bool IsCategoryVisible(int categoryId) const;
+    QString CurrentCategory() const;
+    LRESULT OnRibbonContext(WPARAM category, LPARAM count);
+
+    // ---- looks
+    void OnApplicationLook(int id);
+    int ApplicationLook() const { return m_look; }
+
+    // ---- workspace
+    LRESULT OnRefreshWorkspace();
+    LRESULT OnCloseWorkspace();
+    bool LoadStockTradingURL();
+    void LoadNewsFeedURLs();
+    QString StockTradingURL() const { return m_tradingURL; }
+    QString NewsFeedURL(int n) const { return n >= 1 && n <= 3 ? m_newsURL[n - 1] : QString(); }
+    void UpdateTitle();
+
+    // ---- panes
+    COutputWnd* OutputWnd() const { return m_wndOutput; }
+    CQelpropertiesWnd* PropertiesWnd() const { return m_wndProperties; }
+    CWSChartsView* WorkspaceWnd() const { return m_wndWorkspaceView; }
+    QTabWidget* Ribbon() const { return m_ribbon; }
+
+    // ---- what the Workspace Explorer asks of its host
+    VantroMgr* WorkspaceMgr() const override;
+    bool SaveWorkspace(bool compact) override;
+    QelpeerTarget* HubTarget() const override;
+    VantroCmdTarget* FrameCmdTarget() const override;
+
+    // Set by a start-up trace: called once at the first paint.
+    std::function<void()> OnFirstPaint;
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    struct Command {
+        std::function<void()> on;
+        std::function<bool()> enabled;   // empty: always enabled
+        std::function<bool()> checked;   // empty: not checked
+    };
+    void BuildCommands();
+    void BuildRibbon();
+    void CreateDockingWindows();
+    void OnSubWindowActivated(QMdiSubWindow* sub);
+    void TogglePane(QDockWidget* pane);
+    void OnWorkspaceBar();
+    void OnTradingSpawnURL();
+    void OnNewsFeed(int n);
+    void CloseViews(int commandId);
+    bool RouteToViews(const std::function<bool(CVantroView*)>& offer) const;
+
+    CVantrodeskApp& m_app;
+    QMdiArea* m_mdi = nullptr;
+    QTabWidget* m_ribbon = nullptr;
+    QMap<int, QToolBar*> m_categories;           // context categories by id
+    QMap<int, QAction*> m_actions;
+    QMap<int, Command> m_commands;
+    COutputWnd* m_wndOutput = nullptr;
+    CWSChartsView* m_wndWorkspaceView = nullptr;
+    CQelpropertiesWnd* m_wndProperties = nullptr;
+    QMap<VantroTemplate, QPointer<QWidget>> m_activeViews;
+    // The frame's commands as a command target, where the Explorer's route goes on.
+    class FrameCmdRoute : public VantroCmdTarget
+    {
+    public:
+        explicit FrameCmdRoute(CMainFrame& frame) : m_frame(frame) {}
+        bool OnCmdMsg(UINT id, VantroCmdUI* ui) override;
+        bool HasCommand(UINT id) const override;
+
+    private:
+        CMainFrame& m_frame;
+    };
+    FrameCmdRoute m_cmdRoute{*this};
+    unsigned m_pumpId = 0;
+    int m_look = kVantroDefaultLook;
+    QString m_tradingURL;
+    QString m_newsURL[3];
+    bool m_painted = false;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,73 @@
+#include "VantrodeskMain.h"
+#include "CMainFrame.h"
+#include "CVantrodeskApp.h"
+#include "DovrauiPrompt.h"
+#include "Qelpevent.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMetaObject>
+#include <QThread>
+#include <cstdio>
+
+void Vantrodesk_InstallReporter()
+{
+    Qelpevent_SetReporter([](const Qelpevent& event) {
+        QString line = event.GetModule();
+        const QString message = event.GetMessage();
+        line += QStringLiteral(": ") + QString(message).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+        std::fprintf(stderr, "Tickmoor error: %s\n", qPrintable(line));
+        std::fflush(stderr);
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app || VantroWidgetPrompt::Headless())
+            return;
+        const QString text = event.Text();
+        auto show = [text] { Vantro_MessageBox(text, QStringLiteral("Tickmoor"), MB_OK | MB_ICONERROR); };
+        if (QThread::currentThread() == app->thread())
+            show();
+        else
+            QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+    });
+}
+
+int VantrodeskMain(int argc, char** argv)
+{
+    QElapsedTimer clock;
+    clock.start();
+
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication qapp(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vantrodesk"));
+    Vantrodesk_InstallReporter();
+
+    const bool trace = qEnvironmentVariableIntValue("VANTRODESK_TRACE_STARTUP") == 1;
+    if (trace)
+        std::printf("application %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+    int code = 1;
+    try {
+        CVantrodeskApp app;
+        if (!app.InitInstance(QCoreApplication::arguments())) {
+            app.ExitInstance();
+            return 1;
+        }
+        if (trace)
+            std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        if (trace)
+            app.MainFrame()->OnFirstPaint = [&clock] {
+                std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            };
+        code = QApplication::exec();
+        const int exitCode = app.ExitInstance();
+
+        if (code == 0)
+            code = exitCode;
+    } catch (const Qelpevent& event) {
+        // Start-up could not bring up the framework: there is no window to show it in.
+        std::fprintf(stderr, "Tickmoor error: %s\n", qPrintable(event.Text()));
+        return 1;
+    }
+    return code;
+}

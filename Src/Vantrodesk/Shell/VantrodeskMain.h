@@ -1,0 +1,15 @@
+#pragma once
+// The program's entry: makes the QApplication, runs the application object's
+// start-up, the event loop and its shut-down, and returns the exit code.
+//
+// Environment: VANTRODESK_TRACE_STARTUP=1 prints the times (from the start of
+// main) when the application object is made, when start-up is done and
+// "first paint <ms> ms" when the main window first paints, and then quits
+// (for the start-up benchmark).
+#include <QString>
+
+int VantrodeskMain(int argc, char** argv);
+
+// Reports every error event as a line on standard error and, with a display,
+// in a message box. Installed by VantrodeskMain.
+void Vantrodesk_InstallReporter();

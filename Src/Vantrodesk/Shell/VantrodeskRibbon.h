@@ -1,0 +1,125 @@
+#pragma once
+// The ribbon as tables: a "File" menu and one tool bar per category, each
+// button an (id, text, category, panel) row. The frame builds its actions from
+// these rows and enables them through the update handlers.
+//
+// Header only, constant data; any thread.
+#include "VantrodeskCodes.h"
+
+#include <array>
+
+struct VantroRibbonItem {
+    int id;
+    const char* text;
+    const char* category;   // "File", "Home", "WS Attachments", "Style", "Help"
+    const char* panel;      // group inside the category (null for the File menu)
+    bool checkable;
+};
+
+inline constexpr const char* kRibbonFile = "File";
+inline constexpr const char* kRibbonHome = "Home";
+inline constexpr const char* kRibbonAttachments = "WS Attachments";
+inline constexpr const char* kRibbonStyle = "Style";
+inline constexpr const char* kRibbonHelp = "Help";
+
+inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbon{{
+    {ID_FILE_NEW_WORKSPACE, "&New", kRibbonFile, nullptr, false},
+    {ID_FILE_OPEN_WORKSPACE, "&Open...", kRibbonFile, nullptr, false},
+    {ID_FILE_SAVE_WORKSPACE, "&Save", kRibbonFile, nullptr, false},
+    {ID_FILE_SAVE_WORKSPACE_AS, "Save &As...", kRibbonFile, nullptr, false},
+    {ID_FILE_SAVEALL, "Save All", kRibbonFile, nullptr, false},
+    {ID_FILE_PRINT, "&Print", kRibbonFile, nullptr, false},
+    {ID_FILE_PRINT_DIRECT, "&Quick Print", kRibbonFile, nullptr, false},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view", kRibbonFile, nullptr, false},
+    {ID_FILE_PRINT_SETUP, "Print Set&up", kRibbonFile, nullptr, false},
+    {ID_FILE_CLOSE_WORKSPACE, "&Close", kRibbonFile, nullptr, false},
+    {ID_APP_EXIT, "E&xit", kRibbonFile, nullptr, false},
+
+    {ID_EDIT_PASTE, "Paste", kRibbonHome, "Clipboard", false},
+    {ID_EDIT_CUT, "Cut", kRibbonHome, "Clipboard", false},
+    {ID_EDIT_COPY, "Copy", kRibbonHome, "Clipboard", false},
+    {ID_EDIT_SELECT_ALL, "Select All", kRibbonHome, "Clipboard", false},
+    {ID_OLE_INSERT_NEW, "Insert Object", kRibbonHome, "Insert", false},
+    {ID_VIEW_STATUS_BAR, "Status Bar", kRibbonHome, "Views", true},
+    {ID_VIEW_PROPERTIES_BAR, "Properties Bar", kRibbonHome, "Views", true},
+    {ID_VIEW_WORKSPACE_BAR, "Workspace Bar", kRibbonHome, "Views", true},
+    {ID_VIEW_EXTERNAL_URL_SPAWN, "External URL Spawn", kRibbonHome, "Views", true},
+    {ID_VIEW_CONSOLE, "Toggle Console Window", kRibbonHome, "Views", true},
+    {ID_VIEW_OUTPUTWND, "Output Bar", kRibbonHome, "Views", true},
+    {ID_WINDOW_MANAGER, "Windows", kRibbonHome, "Window", false},
+    {ID_WINDOW_NEW, "New Window", kRibbonHome, "Window", false},
+    {ID_TRADING_SPAWN_URL, "Trade", kRibbonHome, "Broker", false},
+    {ID_NEWSFEED1_SPAWN_URL, "News#1", kRibbonHome, "News Feeds", false},
+    {ID_NEWSFEED2_SPAWN_URL, "News#2", kRibbonHome, "News Feeds", false},
+    {ID_NEWSFEED3_SPAWN_URL, "News#3", kRibbonHome, "News Feeds", false},
+
+    {ID_FILE_NEW_ZQStore, "New...", kRibbonAttachments, "Datastore", false},
+    {ID_FILE_OPEN_ZQStore, "Attach...", kRibbonAttachments, "Datastore", false},
+    {ID_FILE_NEW_PORTFOLIO, "New...", kRibbonAttachments, "Portfolio", false},
+    {ID_FILE_OPEN_PORTFOLIO, "Attach...", kRibbonAttachments, "Portfolio", false},
+    {ID_FILE_NEW_WSMODEL, "New...", kRibbonAttachments, "Modelling", false},
+    {ID_FILE_OPEN_WSMODEL, "Attach...", kRibbonAttachments, "Modelling", false},
+    {ID_FILE_NEW_WSADVISOR, "New...", kRibbonAttachments, "Python Scripts Map", false},
+    {ID_FILE_OPEN_WSADVISOR, "Attach...", kRibbonAttachments, "Python Scripts Map", false},
+
+    {ID_VIEW_APPLOOK_WIN_2000, "Windows 2000", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_XP, "Office XP", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_WIN_XP, "Windows XP", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_2003, "Office 2003", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_VS_2005, "Visual Studio 2005", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_VS_2008, "Visual Studio 2008", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_2007_BLUE, "Office 2007 (&Blue Style)", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_2007_BLACK, "Office 2007 (B&lack Style)", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_2007_SILVER, "Office 2007 (&Silver Style)", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_OFF_2007_AQUA, "Office 2007 (&Aqua Style)", kRibbonStyle, nullptr, true},
+    {ID_VIEW_APPLOOK_WINDOWS_7, "Win&dows 7", kRibbonStyle, nullptr, true},
+
+    {ID_APP_ABOUT, "&About Tickmoor...", kRibbonHelp, nullptr, false},
+    {ID_HTML_EXTERNALISE_THIS, "Externalise This URL", nullptr, nullptr, false},
+    {ID_HTML_EXTERNALISE_ORIGINAL, "Externalise Original URL", nullptr, nullptr, false},
+}};
+
+// The context categories that WM_APP_RIBBONCONTEXT shows and hides.
+struct VantroRibbonContext {
+    int id;
+    const char* text;
+};
+inline constexpr std::array<VantroRibbonContext, 4> kVantroRibbonContexts{{
+    {ID_CONTEXT_CHART_OHLCv, "OHLCvs Charts"},
+    {ID_CONTEXT_CHART_PFigure, "Point Figure Charts"},
+    {ID_CONTEXT_VIEW_Portfolio, "Portfolio"},
+    {ID_CONTEXT_VIEW_ScriptScan, "Scan"},
+}};
+
+// The tab context menu: one popup per active view kind, first match wins.
+struct VantroTabMenu {
+    VantroTemplate kind;
+    const char* title;
+    std::array<int, 4> commands;   // 0: unused
+};
+inline constexpr std::array<VantroTabMenu, 6> kVantroTabMenus{{
+    {VantroTemplate::PriceChart, "MDITabs[OHLCvs]", {ID_CLOSE_ALL, ID_CLOSE_ALL_BUT_THIS, 0, 0}},
+    {VantroTemplate::PFigureChart, "MDITabs[PFigure]", {ID_CLOSE_ALL, ID_CLOSE_ALL_BUT_THIS, 0, 0}},
+    {VantroTemplate::WebPage, "MDITabs[HTML]", {ID_CLOSE_ALL_URLS, ID_CLOSE_ALL_BUT_THIS_URL, ID_HTML_EXTERNALISE_THIS, ID_HTML_EXTERNALISE_ORIGINAL}},
+    {VantroTemplate::FolioTrans, "MDITabs[Portfolio]", {ID_CLOSE_ALL_PORTFOLIO, ID_CLOSE_ALL, 0, 0}},
+    {VantroTemplate::Script, "MDITabs[Scripts]", {ID_CLOSE_ALL_SCRIPTS, ID_CLOSE_ALL, 0, 0}},
+    {VantroTemplate::Scan, "MDITabs[Scans]", {ID_CLOSE_ALL_SCANS, ID_CLOSE_ALL, 0, 0}},
+}};
+
+// Close commands: which views each one closes.
+enum class VantroCloseWhich { All, AllButActive, Kind, KindButActive };
+struct VantroCloseCommand {
+    int id;
+    const char* text;
+    VantroCloseWhich which;
+    VantroTemplate kind;   // for Kind / KindButActive
+};
+inline constexpr std::array<VantroCloseCommand, 7> kVantroCloseCommands{{
+    {ID_CLOSE_ALL, "Close All", VantroCloseWhich::All, VantroTemplate::PriceChart},
+    {ID_CLOSE_ALL_BUT_THIS, "Close All But This", VantroCloseWhich::AllButActive, VantroTemplate::PriceChart},
+    {ID_CLOSE_ALL_URLS, "Close All URL's", VantroCloseWhich::Kind, VantroTemplate::WebPage},
+    {ID_CLOSE_ALL_BUT_THIS_URL, "Close All But This URL", VantroCloseWhich::KindButActive, VantroTemplate::WebPage},
+    {ID_CLOSE_ALL_PORTFOLIO, "Close All Portfolio Views", VantroCloseWhich::Kind, VantroTemplate::FolioTrans},
+    {ID_CLOSE_ALL_SCRIPTS, "Close All Scripts's", VantroCloseWhich::Kind, VantroTemplate::Script},
+    {ID_CLOSE_ALL_SCANS, "Close All Scan's", VantroCloseWhich::Kind, VantroTemplate::Scan},
+}};

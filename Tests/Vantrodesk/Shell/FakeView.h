@@ -1,0 +1,31 @@
+#pragma once
+// A document window of any kind, for tests: it shows the (wParam, lParam) it
+// was opened with and counts the commands it is offered.
+#include "CVantroView.h"
+
+#include <QLabel>
+
+class FakeView : public QLabel, public CVantroView
+{
+public:
+    FakeView(VantroTemplate kind, const QString& documentPath) : QLabel(documentPath), m_kind(kind), m_path(documentPath)
+    {
+        setWindowTitle(documentPath);
+    }
+    VantroTemplate Kind() const override { return m_kind; }
+    bool Shows(WPARAM wParam, LPARAM lParam) const override { return DocOpenPath(wParam, lParam) == m_path; }
+    QWidget* Widget() override { return this; }
+    bool OnCommand(int id) override
+    {
+        if (id != handled)
+            return false;
+        ++commands;
+        return true;
+    }
+    int handled = -1;
+    int commands = 0;
+
+private:
+    VantroTemplate m_kind;
+    QString m_path;
+};

@@ -1,0 +1,170 @@
+// The frame: ribbon context categories, looks, panes, the trading and news buttons.
+#include "COutputWnd.h"
+#include "DovrauiWeb.h"
+#include "ShellFixture.h"
+#include "VantroMgr.h"
+#include "TestSupport.h"
+#include "WSWorkspace.h"
+
+#include <QPlainTextEdit>
+
+#include <QAction>
+#include <QDockWidget>
+#include <QSettings>
+#include <QTabWidget>
+
+using namespace ShellTest;
+
+namespace {
+
+class Frame : public ShellFixture {};
+
+TEST_F(Frame, RibbonContextShowsAndHidesCategories)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    for (int id : {ID_CONTEXT_CHART_OHLCv, ID_CONTEXT_CHART_PFigure, ID_CONTEXT_VIEW_Portfolio, ID_CONTEXT_VIEW_ScriptScan})
+        EXPECT_FALSE(frame->IsCategoryVisible(id)) << id;
+    Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, 2);
+    Pump();
+    EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
+    EXPECT_EQ(frame->CurrentCategory(), "Scan");
+
+    // Script views have no category: nothing changes, also not the current one.
+    const int tabs = frame->Ribbon()->count();
+    Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_Script, 1);
+    Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, 12345, 1);
+    Pump();
+    EXPECT_EQ(frame->Ribbon()->count(), tabs);
+    EXPECT_EQ(frame->CurrentCategory(), "Scan");
+
+    Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, 0);
+    Pump();
+    EXPECT_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
+}
+
+TEST_F(Frame, UnknownLookKeepsItsNumber)
+{
+    QSettings().setValue("ApplicationLook", 212);
+    Start();
+    EXPECT_EQ(app->MainFrame()->ApplicationLook(), 212);
+    EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), 212);
+    app->MainFrame()->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    EXPECT_EQ(app->MainFrame()->ApplicationLook(), 216);
+    EXPECT_TRUE(app->MainFrame()->Action(ID_VIEW_APPLOOK_OFF_2007_BLACK)->isChecked());
+    EXPECT_FALSE(app->MainFrame()->Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
+    EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), 216);
+}
+
+TEST_F(Frame, NewsButtonsShowShortSiteNames)
+{
+    const QString path = Path("News.Vdeskws");
+    {
+        std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(path, VantroMgr::ModeCreateKind));
+        DeclareWorkspaceDefaults(ws.get(), true);
+        DovraField config = WS_Config(ws.get());
+        config.DeclareItem("NewsFeedURL1").r_data() = QStringLiteral("https://www.longsitename.com/markets");
+        config.DeclareItem("NewsFeedURL2").r_data() = QStringLiteral("https://www.abc.com/news");
+        ASSERT_TRUE(ws->Save());
+    }
+    Start({path});
+    CMainFrame* frame = app->MainFrame();
+    frame->UpdateCommandUI();
+    EXPECT_EQ(frame->Action(ID_NEWSFEED1_SPAWN_URL)->text(), "News#1");
+    EXPECT_EQ(frame->Action(ID_NEWSFEED2_SPAWN_URL)->text(), "abc");
+    EXPECT_EQ(frame->Action(ID_NEWSFEED3_SPAWN_URL)->text(), "News#3");
+    EXPECT_TRUE(frame->Action(ID_NEWSFEED1_SPAWN_URL)->isEnabled());
+    EXPECT_FALSE(frame->Action(ID_NEWSFEED3_SPAWN_URL)->isEnabled());
+    // No trading address: Trade is disabled and does nothing.
+    EXPECT_FALSE(frame->Action(ID_TRADING_SPAWN_URL)->isEnabled());
+    EXPECT_FALSE(frame->OnCommand(ID_TRADING_SPAWN_URL));
+    // Closing the workspace empties nothing of the file and the title returns.
+    app->OnFileCloseWorkspace();
+    EXPECT_EQ(Title(), "Vantrodesk");
+    EXPECT_EQ(frame->WorkspaceWnd()->windowTitle(), "Workspace Explorer");
+}
+
+TEST_F(Frame, TradeOpensTheConfiguredPage)
+{
+    const QString path = Path("Trade.Vdeskws");
+    {
+        std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(path, VantroMgr::ModeCreateKind));
+        DeclareWorkspaceDefaults(ws.get(), true);
+        WS_Config(ws.get()).DeclareItem("StockTradingURL").r_data() = QStringLiteral("https://broker.example.org/trade");
+        ASSERT_TRUE(ws->Save());
+    }
+    QStringList browser;
+    VantroUrlOpener previous = Vantro_SetUrlOpener([&](const QUrl& url) {
+        browser << url.toString();
+        return true;
+    });
+    Start({path});
+    app->MainFrame()->OnCommand(ID_VIEW_EXTERNAL_URL_SPAWN);
+    EXPECT_TRUE(app->MainFrame()->OnCommand(ID_TRADING_SPAWN_URL));
+    Pump();
+    EXPECT_EQ(browser, QStringList{"https://broker.example.org/trade"});
+    app->MainFrame()->OnCommand(ID_VIEW_EXTERNAL_URL_SPAWN);
+    Vantro_SetUrlOpener(previous);
+}
+
+TEST_F(Frame, PaneCommandsToggleTheirPanes)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    EXPECT_TRUE(frame->WorkspaceWnd()->isVisible());
+    frame->OnCommand(ID_VIEW_WORKSPACE_BAR);
+    EXPECT_FALSE(frame->WorkspaceWnd()->isVisible());
+    EXPECT_FALSE(frame->Action(ID_VIEW_WORKSPACE_BAR)->isChecked());
+    frame->OnCommand(ID_VIEW_WORKSPACE_BAR);
+    EXPECT_TRUE(frame->WorkspaceWnd()->isVisible());
+    EXPECT_TRUE(frame->Action(ID_VIEW_WORKSPACE_BAR)->isChecked());
+
+    frame->OnCommand(ID_VIEW_OUTPUTWND);
+    EXPECT_TRUE(frame->OutputWnd()->isVisible());
+    EXPECT_EQ(frame->OutputWnd()->List(1)->item(0)->text(), "Debug output is being displayed here.");
+    frame->OutputWnd()->List(0)->OnViewOutput();
+    EXPECT_FALSE(frame->OutputWnd()->isVisible());
+}
+
+TEST_F(Frame, ConsoleCopiesStandardOutputIntoItsWindow)
+{
+    Start();
+    app->MainFrame()->OnCommand(ID_VIEW_CONSOLE);
+    ASSERT_TRUE(app->HasConsole());
+    EXPECT_TRUE(app->MainFrame()->Action(ID_VIEW_CONSOLE)->isChecked());
+    ASSERT_NE(app->ConsoleWindow(), nullptr);
+    EXPECT_EQ(app->ConsoleWindow()->windowTitle(), "Tickmoor Diagnostics Console");
+    std::printf("console line\n");
+    std::fflush(stdout);
+    std::fprintf(stderr, "console error line\n");
+    EXPECT_TRUE(VantroTest::PumpUntil([&] {
+        const QString text = app->ConsoleWindow()->toPlainText();
+        return text.contains("console line") && text.contains("console error line");
+    }));
+    app->MainFrame()->OnCommand(ID_VIEW_CONSOLE);   // restores and joins the readers
+    EXPECT_FALSE(app->HasConsole());
+    std::printf("after the console\n");   // goes to the terminal again
+    EXPECT_EQ(capture->Count(), 0u);
+}
+
+TEST_F(Frame, ClosingTheWindowWithAWorkspaceAsksAndCancelKeepsIt)
+{
+    const QString path = Path("Keep.Vdeskws");
+    WriteSample(path);
+    Start({path});
+    app->m_pWorkspaceMgr->GetRoot().r_Desc().PushBack("Changed");
+    prompt.AnswerMessage(IDCANCEL);
+    app->MainFrame()->close();
+    Pump();
+    EXPECT_TRUE(app->MainFrame()->isVisible());
+    ASSERT_NE(app->m_pWorkspaceMgr, nullptr);
+    ASSERT_EQ(prompt.Questions().size(), 1);
+    EXPECT_EQ(prompt.Questions()[0].text, "Save workspace changes?");
+    prompt.AnswerMessage(IDNO);
+    app->MainFrame()->close();
+    Pump();
+    EXPECT_FALSE(app->MainFrame()->isVisible());
+    EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
+}
+
+} // namespace

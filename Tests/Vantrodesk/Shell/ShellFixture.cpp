@@ -1,0 +1,89 @@
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "WSSample.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+// The browser engine runs as root here only without its sandbox, and needs
+// shared contexts set before the application exists (static initialisation).
+const bool g_webEngineReady = [] {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    return true;
+}();
+} // namespace
+
+namespace ShellTest {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteSample(const QString& path)
+{
+    ASSERT_TRUE(WS_WriteSample(path));
+}
+
+QString ShippedSample()
+{
+    return QStringLiteral(VANTRO_SOURCE_DIR "/Samples/Sample.Vdeskws");
+}
+
+void ShellFixture::SetUp()
+{
+    ASSERT_TRUE(g_webEngineReady);
+    QSettings().clear();
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath("bin"));
+    capture = std::make_unique<QelpeventCapture>();
+    promptScope = std::make_unique<VantroPromptScope>(prompt);
+}
+
+void ShellFixture::TearDown()
+{
+    if (app) {
+        app->ExitInstance();
+        app.reset();
+    }
+    promptScope.reset();
+    capture.reset();
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join('\n').toStdString();
+    QSettings().clear();
+}
+
+void ShellFixture::Start(const QStringList& arguments)
+{
+    app = std::make_unique<CVantrodeskApp>();
+    app->SetProgramDir(m_dir.filePath("bin"));
+    ASSERT_TRUE(app->InitInstance(QStringList{QStringLiteral("Vantrodesk")} + arguments));
+    Pump();
+}
+
+void ShellFixture::Pump(int ms)
+{
+    VantroTest::PumpUntil([] { return false; }, ms);
+}
+
+bool ShellFixture::Exit()
+{
+    const bool left = app->OnAppExit();
+    Pump();
+    return left;
+}
+
+QStringList ShellFixture::ErrorMessages() const
+{
+    QStringList messages;
+    for (const Qelpevent& e : capture->Events())
+        messages << e.GetMessage();
+    return messages;
+}
+
+} // namespace ShellTest

@@ -1,0 +1,48 @@
+#pragma once
+// A whole program in the test process: the real start-up with arguments, a
+// private program folder (bin/ beside "WS&Attachments"), cleared settings, a
+// scripted prompt and captured error events.
+#include "CMainFrame.h"
+#include "CWSChartsView.h"
+#include "CVantrodeskApp.h"
+#include "DovrauiPrompt.h"
+#include "Qelpevent.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace ShellTest {
+
+QByteArray Bytes(const QString& path);
+// Writes the generated sample workspace to path.
+void WriteSample(const QString& path);
+// The sample shipped with the program.
+QString ShippedSample();
+
+class ShellFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the program with these arguments (after the program name).
+    void Start(const QStringList& arguments = {});
+    // Lets posted messages (refresh, commands) run.
+    void Pump(int ms = 50);
+    // Leaves through Exit; true when the program left.
+    bool Exit();
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QString Title() const { return app->MainFrame()->windowTitle(); }
+    QStringList ErrorMessages() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CVantrodeskApp> app;
+    VantroScriptedPrompt prompt;
+    std::unique_ptr<VantroPromptScope> promptScope;
+    std::unique_ptr<QelpeventCapture> capture;
+};
+
+} // namespace ShellTest
