@@ -12,6 +12,8 @@
 #   bash Tools/test-services.sh pg-start DIR     # writes the exports to DIR/env
 #   bash Tools/test-services.sh pg-halt DIR      # stops the server at once, keeps DIR
 #   bash Tools/test-services.sh pg-resume DIR    # starts a halted server again, same port
+#   bash Tools/test-services.sh pg-pause DIR     # stops (SIGSTOP) the server's processes: it hangs
+#   bash Tools/test-services.sh pg-continue DIR  # lets a paused server run on (SIGCONT)
 #   bash Tools/test-services.sh pg-stop DIR      # stops the server and removes DIR
 
 VANTRO_PG_BIN=${VANTRO_PG_BIN:-/usr/lib/postgresql/15/bin}
@@ -111,10 +113,21 @@ vantro_pg_halt() {
   vantro_pg_as "$VANTRO_PG_BIN/pg_ctl" -D "$dir/data" -m immediate -w -t 20 stop >/dev/null 2>&1
 }
 
+# vantro_pg_signal DIR SIGNAL: sends SIGNAL to the server under DIR and its child processes.
+vantro_pg_signal() {
+  local dir=$1 sig=$2 pid
+  [ -f "$dir/data/postmaster.pid" ] || return 1
+  pid=$(head -n 1 "$dir/data/postmaster.pid")
+  [ -n "$pid" ] || return 1
+  # shellcheck disable=SC2046
+  kill "-$sig" "$pid" $(pgrep -P "$pid") 2>/dev/null
+}
+
 # vantro_pg_stop DIR [immediate]: stops the cluster under DIR and removes DIR.
 vantro_pg_stop() {
   local dir=$1 mode=${2:-fast} pid
   [ -d "$dir/data" ] || { rm -rf "$dir"; return 0; }
+  vantro_pg_signal "$dir" CONT || true   # a paused server cannot stop
   if [ -f "$dir/data/postmaster.pid" ]; then
     vantro_pg_as "$VANTRO_PG_BIN/pg_ctl" -D "$dir/data" -m "$mode" -w -t 20 stop >/dev/null 2>&1 || true
     if [ -f "$dir/data/postmaster.pid" ]; then
@@ -159,6 +172,10 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
               vantro_pg_halt "$2" ;;
     pg-resume) [ -n "${2:-}" ] || { echo "usage: $0 pg-resume DIR" >&2; exit 2; }
               vantro_pg_resume "$2" ;;
-    *) echo "usage: $0 pg-start DIR | pg-halt DIR | pg-resume DIR | pg-stop DIR [immediate]" >&2; exit 2 ;;
+    pg-pause) [ -n "${2:-}" ] || { echo "usage: $0 pg-pause DIR" >&2; exit 2; }
+              vantro_pg_signal "$2" STOP ;;
+    pg-continue) [ -n "${2:-}" ] || { echo "usage: $0 pg-continue DIR" >&2; exit 2; }
+              vantro_pg_signal "$2" CONT ;;
+    *) echo "usage: $0 pg-start DIR | pg-halt DIR | pg-resume DIR | pg-pause DIR | pg-continue DIR | pg-stop DIR [immediate]" >&2; exit 2 ;;
   esac
 fi

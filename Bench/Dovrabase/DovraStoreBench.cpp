@@ -4,9 +4,18 @@
 #include "VantroMgr.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace DovraStoreBench_detail {
 
@@ -59,52 +68,212 @@ static void BM_SerialiseMillion(benchmark::State& state)
 }
 BENCHMARK(BM_SerialiseMillion)->Unit(benchmark::kMillisecond);
 
+// Every figure below is timed by hand around exactly what its name says, with
+// no paused timer: open and free are reported apart (counters open_ms and
+// free_ms) and together (the benchmark's own time), beside a limit measured in
+// the same iterations and the ratio to it.
+namespace DovraStoreBench_detail {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d)
+{
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// The store file of the tree, written once.
+const QString& StoreFile()
+{
+    static const QString path = [] {
+        const QString p = Dir().filePath("open.Vdeskroot");
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(p, 2, 2048, 0));
+        mgr->GetRoot().r_Desc() = Tree().r_Desc();
+        mgr->Save();
+        return p;
+    }();
+    return path;
+}
+
+// The limit of a warm open: read() of the whole file into fresh memory.
+double ReadFileMs(const QString& path)
+{
+    const Clock::time_point t0 = Clock::now();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0)
+        return 0;
+    std::unique_ptr<char[]> buffer(new char[size_t(st.st_size)]);
+    size_t got = 0;
+    while (got < size_t(st.st_size)) {
+        const ssize_t r = ::read(fd, buffer.get() + got, size_t(st.st_size) - got);
+        if (r <= 0)
+            break;
+        got += size_t(r);
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(buffer.get());
+    return Ms(Clock::now() - t0);
+}
+
+// Asks the kernel to drop the file from the page cache; returns the share of
+// its pages still resident afterwards (0: cold, 1: the request was ignored).
+double DropFromCache(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 1;
+    struct stat st;
+    ::fstat(fd, &st);
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    double resident = 1;
+    const size_t size = size_t(st.st_size);
+    if (void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0); map != MAP_FAILED) {
+        const long page = ::sysconf(_SC_PAGESIZE);
+        std::vector<unsigned char> in((size + size_t(page) - 1) / size_t(page));
+        if (::mincore(map, size, in.data()) == 0) {
+            size_t n = 0;
+            for (unsigned char c : in)
+                n += c & 1;
+            resident = in.empty() ? 0 : double(n) / double(in.size());
+        }
+        ::munmap(map, size);
+    }
+    ::close(fd);
+    return resident;
+}
+
+// Opens the store and frees it, each timed; the limit is one read() of the
+// file in the same iteration. `cold` drops the file from the cache first.
+void OpenAndFree(benchmark::State& state, bool cold)
+{
+    const QString& path = StoreFile();
+    double open = 0, free = 0, limit = 0, resident = 0;
+    for (auto _ : state) {
+        if (cold)
+            resident += DropFromCache(path);
+        Clock::time_point t0 = Clock::now();
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 0));
+        const Clock::time_point t1 = Clock::now();
+        if (!mgr)
+            state.SkipWithError("open failed");
+        mgr.reset();
+        const Clock::time_point t2 = Clock::now();
+        open += Ms(t1 - t0);
+        free += Ms(t2 - t1);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        if (cold)
+            DropFromCache(path);
+        limit += ReadFileMs(path);
+    }
+    const double n = double(state.iterations());
+    state.counters["open_ms"] = open / n;
+    state.counters["free_ms"] = free / n;
+    state.counters[cold ? "read_cold_ms" : "read_warm_ms"] = limit / n;
+    state.counters["open_per_read"] = open / limit;
+    state.counters["open_free_per_read"] = (open + free) / limit;
+    state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    if (cold)
+        state.counters["resident_after_drop"] = resident / n;
+}
+
+} // namespace DovraStoreBench_detail
+
+// Rebuilding the tree from an image in memory, and freeing it.
 static void BM_DeserialiseMillion(benchmark::State& state)
 {
-    const QByteArray image = Dovra_Serialise(DovraStoreBench_detail::Tree());
+    using namespace DovraStoreBench_detail;
+    const QByteArray image = Dovra_Serialise(Tree());
+    double load = 0, free = 0, copy = 0;
     for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
         DovraField root;
         if (!Dovra_Deserialise(image, root))
             state.SkipWithError("refused");
         benchmark::DoNotOptimize(root.node());
-        state.PauseTiming();
-        root = DovraField();   // freeing is not loading
-        state.ResumeTiming();
+        const Clock::time_point t1 = Clock::now();
+        root = DovraField();
+        const Clock::time_point t2 = Clock::now();
+        load += Ms(t1 - t0);
+        free += Ms(t2 - t1);
+        state.SetIterationTime(std::chrono::duration<double>(t2 - t0).count());
+        // Limit: one copy of the image into fresh memory.
+        const Clock::time_point c0 = Clock::now();
+        std::unique_ptr<char[]> buffer(new char[size_t(image.size())]);
+        std::memcpy(buffer.get(), image.constData(), size_t(image.size()));
+        benchmark::DoNotOptimize(buffer.get());
+        copy += Ms(Clock::now() - c0);
     }
+    const double n = double(state.iterations());
+    state.counters["load_ms"] = load / n;
+    state.counters["free_ms"] = free / n;
+    state.counters["memcpy_ms"] = copy / n;
+    state.counters["load_per_memcpy"] = load / copy;
+    state.counters["load_free_per_memcpy"] = (load + free) / copy;
 }
-BENCHMARK(BM_DeserialiseMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeserialiseMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Save to disk: serialise, write a temporary file, flush it to disk, rename.
+// Save to disk: serialise, write a temporary file, flush it to disk, rename;
+// the limit is write() plus fsync() of the same bytes to a new file.
 static void BM_SaveMillion(benchmark::State& state)
 {
-    const QString path = DovraStoreBench_detail::Dir().filePath("bench.Vdeskroot");
+    using namespace DovraStoreBench_detail;
+    const QString path = Dir().filePath("bench.Vdeskroot");
+    const QByteArray plain = QFile::encodeName(Dir().filePath("plain.bin"));
     std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 2, 2048, 0));
-    mgr->GetRoot().r_Desc() = DovraStoreBench_detail::Tree().r_Desc();
-    for (auto _ : state)
+    mgr->GetRoot().r_Desc() = Tree().r_Desc();
+    double save = 0, limit = 0;
+    QByteArray bytes;
+    for (auto _ : state) {
+        mgr->GetRoot().r_data() = DovraData(int(state.iterations()));   // something to save
+        const Clock::time_point t0 = Clock::now();
         if (!mgr->Save())
             state.SkipWithError("save failed");
+        const Clock::time_point t1 = Clock::now();
+        save += Ms(t1 - t0);
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        if (bytes.isEmpty()) {
+            QFile f(path);
+            if (f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+        }
+        const Clock::time_point w0 = Clock::now();
+        const int fd = ::open(plain.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        qsizetype done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (w <= 0)
+                break;
+            done += w;
+        }
+        if (fd >= 0) {
+            ::fsync(fd);
+            ::close(fd);
+        }
+        limit += Ms(Clock::now() - w0);
+        ::unlink(plain.constData());
+    }
+    const double n = double(state.iterations());
+    state.counters["save_ms"] = save / n;
+    state.counters["write_fsync_ms"] = limit / n;
+    state.counters["save_per_write_fsync"] = save / limit;
 }
-BENCHMARK(BM_SaveMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveMillion)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Open from disk: read, verify both checksums, rebuild the tree.
-static void BM_OpenMillion(benchmark::State& state)
+// Open of a file the page cache holds (it was just written or read): warm.
+static void BM_OpenMillionWarm(benchmark::State& state)
 {
-    const QString path = DovraStoreBench_detail::Dir().filePath("open.Vdeskroot");
-    {
-        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 2, 2048, 0));
-        mgr->GetRoot().r_Desc() = DovraStoreBench_detail::Tree().r_Desc();
-        mgr->Save();
-    }
-    for (auto _ : state) {
-        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 0));
-        if (!mgr)
-            state.SkipWithError("open failed");
-        state.PauseTiming();
-        mgr.reset();
-        state.ResumeTiming();
-    }
+    DovraStoreBench_detail::OpenAndFree(state, false);
 }
-BENCHMARK(BM_OpenMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenMillionWarm)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Open after asking the kernel to drop the file from the page cache; the
+// counter resident_after_drop tells whether it did (0: truly cold).
+static void BM_OpenMillionCold(benchmark::State& state)
+{
+    DovraStoreBench_detail::OpenAndFree(state, true);
+}
+BENCHMARK(BM_OpenMillionCold)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Finding one data set by name among 1000 siblings (indexed lookup).
 static void BM_SelectAmongThousand(benchmark::State& state)

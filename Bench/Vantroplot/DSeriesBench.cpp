@@ -77,6 +77,22 @@ void BM_PriceSeriesFeedAndRecalcFiftyYears(benchmark::State& state)
 }
 BENCHMARK(BM_PriceSeriesFeedAndRecalcFiftyYears)->Unit(benchmark::kMillisecond);
 
+// The calculation alone: trend and body codes, Heikin-Ashi bars and Y ranges of all
+// five units over bars already appended.
+void BM_PriceSeriesRecalcFiftyYears(benchmark::State& state)
+{
+    const std::vector<Bar> bars = makeBars(50 * 261);
+    GraphDSeriesOHLCv series(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    for (const Bar& b : bars)
+        series.AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, 0, 0);
+    for (auto _ : state) {
+        series.RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series.ValueYmax(5));
+    }
+    state.counters["bars"] = double(bars.size());
+}
+BENCHMARK(BM_PriceSeriesRecalcFiftyYears)->Unit(benchmark::kMicrosecond);
+
 void BM_PriceSeriesDrawTenThousandCandles(benchmark::State& state)
 {
     const std::vector<Bar> all = makeBars(10000);

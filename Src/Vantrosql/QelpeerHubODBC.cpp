@@ -6,6 +6,7 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QUuid>
+#include <chrono>
 #include <cstring>
 
 namespace QelpeerHubODBC_detail {
@@ -63,6 +64,20 @@ std::vector<VantrosqlCell> Params(const QelpeerMsg* msg)
     return out;
 }
 
+// A cancel under way on its own thread; shared with it, as it may outlive the hub.
+struct CancelState
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+
+    bool Wait(std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return cv.wait_for(lock, most, [this] { return done; });
+    }
+};
+
 inline bool Ok(SQLRETURN rc)
 {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
@@ -109,10 +124,12 @@ QelpeerHubODBC::~QelpeerHubODBC()
     // free the handles nobody can use any more.
     m_closing = true;
     {
-        // A statement that runs long on the server is cancelled, not waited for.
-        std::lock_guard<std::mutex> lock(m_runningMutex);
+        // A statement that runs long on the server is cancelled, not waited
+        // for; one the server does not answer at all loses its connection.
+        const int closeMs = GetTimeouts().closeMs;
+        std::unique_lock<std::mutex> lock(m_runningMutex);
         if (m_running)
-            SQLCancel(m_running);
+            StopRunning(lock, m_runningSerial, closeMs);
     }
     if (const unsigned pump = m_pump.exchange(0))
         ClosePump(pump);
@@ -122,6 +139,41 @@ QelpeerHubODBC::~QelpeerHubODBC()
         ClosePump(pump);
     std::lock_guard<std::mutex> lock(m_mutex);
     Disconnect(false);
+}
+
+bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial, int closeMs)
+{
+    const auto ended = [&] { return m_running == nullptr || m_runningSerial != serial; };
+    if (ended())
+        return true;
+    if (!m_cancel) {
+        // SQLCancel may wait for the server as long as the statement does.
+        auto cancel = std::make_shared<QelpeerHubODBC_detail::CancelState>();
+        m_cancel = cancel;
+        std::thread([stmt = m_running, cancel] {
+            SQLCancel(stmt);
+            std::lock_guard<std::mutex> lock(cancel->mutex);
+            cancel->done = true;
+            cancel->cv.notify_all();
+        }).detach();
+    }
+    const auto wait = std::chrono::milliseconds(qMax(closeMs, 0));
+    if (m_runningCv.wait_for(lock, wait, ended))
+        return true;
+    Vantrosql_ShutdownSockets(m_sockets);
+    return m_runningCv.wait_for(lock, wait, ended);
+}
+
+void QelpeerHubODBC::SetTimeouts(const VantrosqlTimeouts& timeouts)
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    m_timeouts = timeouts;
+}
+
+VantrosqlTimeouts QelpeerHubODBC::GetTimeouts() const
+{
+    std::lock_guard<std::mutex> lock(m_settingsMutex);
+    return m_timeouts;
 }
 
 void QelpeerHubODBC::SetServerSettings(const VantrosqlServer& server)
@@ -242,14 +294,18 @@ void QelpeerHubODBC::Connect(QelpeerMsg* msg, bool byString, const QString& modu
     }
 
     SafeSQLHANDLE env, dbc;
+    std::vector<VantrosqlSocket> sockets;
     {
         // The secrets are wiped however the connect ends.
         const auto wipe = qScopeGuard([&] {
             Vantrosql_Wipe(connection);
             Vantrosql_Wipe(password);
         });
+        const VantrosqlSocketWatch watch;
         Vantrosql_Connect(env, dbc, connection, dataSource, user, password, module,
-                          QStringLiteral("SQLConnect(DBC) failed1, server[%1]").arg(serverName));
+                          QStringLiteral("SQLConnect(DBC) failed1, server[%1]").arg(serverName),
+                          GetTimeouts().connectSeconds);
+        sockets = watch.Opened();
     }
 
     // The pump outlives a disconnect, so a reconnect reuses it.
@@ -263,6 +319,11 @@ void QelpeerHubODBC::Connect(QelpeerMsg* msg, bool byString, const QString& modu
     }
     m_dbc = dbc.Deref();
     m_env = env.Deref();
+    {
+        std::lock_guard<std::mutex> running(m_runningMutex);
+        m_sockets = std::move(sockets);
+        m_abandoned = false;
+    }
     m_connected = true;
 }
 
@@ -286,6 +347,18 @@ int QelpeerHubODBC::On_SQLdisconnectServer(QelpeerMsg* msg)
 void QelpeerHubODBC::Disconnect(bool report)
 {
     const QString module = QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer");
+    {
+        std::lock_guard<std::mutex> running(m_runningMutex);
+        m_sockets.clear();
+        if (m_abandoned) {
+            // A cancel still waits on the server with these handles.
+            m_abandoned = false;
+            m_dbc = nullptr;
+            m_env = nullptr;
+            m_connected = false;
+            return;
+        }
+    }
     if (m_dbc) {
         if (SQLDisconnect(m_dbc) == SQL_ERROR && report) {
             QelpeventODBC ev;
@@ -405,20 +478,47 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
         ev.Throw();
     }
     SQLHSTMT h = stmt.Get();
-    // Published for the destructor's SQLCancel while the statement lives.
+    const VantrosqlTimeouts timeouts = GetTimeouts();
+    // Published for cancelling while the statement lives; with a time limit a
+    // watchdog stops it once the driver's own limit has had closeMs to act.
     struct Running {
         QelpeerHubODBC* hub;
-        Running(QelpeerHubODBC* o, SQLHSTMT st) : hub(o)
+        SafeSQLHANDLE& stmt;
+        std::thread watchdog;
+        Running(QelpeerHubODBC* o, SafeSQLHANDLE& st, const VantrosqlTimeouts& t) : hub(o), stmt(st)
         {
             std::lock_guard<std::mutex> l(hub->m_runningMutex);
-            hub->m_running = st;
+            hub->m_running = stmt.Get();
+            const unsigned long serial = ++hub->m_runningSerial;
+            if (t.statementSeconds > 0) {
+                watchdog = std::thread([hub = hub, serial, t] {
+                    std::unique_lock<std::mutex> lock(hub->m_runningMutex);
+                    const auto limit = std::chrono::seconds(t.statementSeconds) + std::chrono::milliseconds(qMax(t.closeMs, 0));
+                    const auto ended = [&] { return hub->m_runningSerial != serial || hub->m_running == nullptr; };
+                    if (!hub->m_runningCv.wait_for(lock, limit, ended))
+                        hub->StopRunning(lock, serial, t.closeMs);
+                });
+            }
         }
         ~Running()
         {
-            std::lock_guard<std::mutex> l(hub->m_runningMutex);
-            hub->m_running = nullptr;
+            {
+                std::lock_guard<std::mutex> l(hub->m_runningMutex);
+                if (hub->m_cancel && !hub->m_cancel->Wait(std::chrono::milliseconds(200))) {
+                    // The cancel still uses the statement and its connection.
+                    stmt.Deref();
+                    hub->m_abandoned = true;
+                }
+                hub->m_cancel.reset();
+                hub->m_running = nullptr;
+            }
+            hub->m_runningCv.notify_all();
+            if (watchdog.joinable())
+                watchdog.join();
         }
-    } running(this, h);
+    } running(this, stmt, timeouts);
+    if (timeouts.statementSeconds > 0)
+        SQLSetStmtAttrW(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeouts.statementSeconds)), 0);
     if (m_closing)
         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
     if (!Ok(SQLPrepareW(h, reinterpret_cast<SQLWCHAR*>(const_cast<char16_t*>(reinterpret_cast<const char16_t*>(sql.utf16()))),
@@ -486,12 +586,13 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
             }
             PostQelpeerMsg(std::move(reply));
             ++rows;
-            // Back-pressure: let the reader catch up before the next row.
+            // Back-pressure: let the reader catch up before the next row. The
+            // wait wakes as jobs end; its time limit only bounds how late a
+            // closing hub is noticed.
             if (kind == Stmt::Select) {
-                while (pending() > limit) {
+                while (!WaitVantroCountAtMost(limit, pump, 50)) {
                     if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
                         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                    QThread::usleep(200);
                 }
             }
         }

@@ -34,13 +34,38 @@
 // aside), so a slow reader holds it back. Senders must register their target
 // with the hub (RegisterTarget) and mark themselves as owner of the request
 // (AssignOwnership); a request without owner is refused.
+//
+// Time limits (SetTimeouts): a connect waits at most connectSeconds for the
+// server. A statement gets the driver's query timeout of statementSeconds, and
+// should the server not answer at all (stopped, not dead: its kernel keeps the
+// connection open), the hub cancels it and, closeMs later, gives up on the
+// connection: its sockets are shut, the statement ends with the error reply and
+// the connection must be made again. Deleting the hub does the same with a
+// running statement at once, so it never waits for a hanging server for much
+// more than closeMs. A connection given up while the driver's cancel still
+// waits on the server is dropped without freeing its handles, which the
+// driver may still be using.
 #include "QelpeerHub.h"
 #include "VantrosqlConnString.h"
+#include "VantrosqlSockets.h"
 #include <atomic>
+#include <condition_variable>
+#include <memory>
 #include <mutex>
+#include <thread>
+
+struct VantrosqlTimeouts
+{
+    int connectSeconds = 30;   // login wait; 0: the driver's default
+    int statementSeconds = 0;  // 0: statements run as long as they take
+    int closeMs = 3000;        // after a cancel, how long a statement may take to end
+};
 
 class DovraData;
 class QelpeerMsg;
+namespace QelpeerHubODBC_detail {
+struct CancelState;
+}
 
 class QelpeerHubODBC : public QelpeerHub
 {
@@ -49,7 +74,8 @@ class QelpeerHubODBC : public QelpeerHub
 public:
     explicit QelpeerHubODBC(const wchar_t* hubName);
     explicit QelpeerHubODBC(const QString& hubName = QStringLiteral("ODBC"));
-    // Cancels a running statement, closes the pump, waits for running handlers,
+    // Cancels a running statement (giving up on the connection when it has not
+    // ended closeMs later), closes the pump, waits for running handlers,
     // disconnects and frees every handle.
     ~QelpeerHubODBC() override;
 
@@ -58,6 +84,10 @@ public:
     // Where "SQLconnect2server" connects (default: the data source "Vantrodesk").
     void SetServerSettings(const VantrosqlServer& server);
     VantrosqlServer GetServerSettings() const;
+
+    // Read by each connect and statement as it starts.
+    void SetTimeouts(const VantrosqlTimeouts& timeouts);
+    VantrosqlTimeouts GetTimeouts() const;
 
     // State, for callers and tests.
     unsigned GetPumpID() const { return m_pump.load(); }
@@ -83,6 +113,11 @@ private:
     int Statement(QelpeerMsg* msg, Stmt kind);
     void RunStatement(QelpeerMsg* msg, Stmt kind, const QString& module);
     void Disconnect(bool report);
+    // Called with m_runningMutex held by `lock` while statement `serial` runs:
+    // cancels it (on a thread of its own, as the driver's cancel waits for the
+    // server), waits closeMs for it to end, else shuts the connection's sockets
+    // and waits closeMs more. True when it ended.
+    bool StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial, int closeMs);
     // Posts the error reply (built on a copy of the request without its password)
     // and reports the event.
     void Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice);
@@ -96,8 +131,16 @@ private:
     mutable std::mutex m_settingsMutex;
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_connected{false};
-    std::mutex m_runningMutex;       // guards m_running
-    void* m_running = nullptr;       // the statement being run, for SQLCancel
+    VantrosqlTimeouts m_timeouts;    // guarded by m_settingsMutex
+    // The statement being run, for cancelling it, and what giving up needs;
+    // all guarded by m_runningMutex, m_runningCv signals a statement's end.
+    std::mutex m_runningMutex;
+    std::condition_variable m_runningCv;
+    void* m_running = nullptr;
+    unsigned long m_runningSerial = 0;              // counts statements started
+    std::shared_ptr<QelpeerHubODBC_detail::CancelState> m_cancel; // the running statement's cancel
+    std::vector<VantrosqlSocket> m_sockets;         // those the connect opened
+    bool m_abandoned = false;                       // handles left to the driver: never freed
     VantrosqlServer m_server;
 };
 

@@ -210,7 +210,7 @@ void Vantrosql_Check(SQLRETURN rc, short handleType, SQLHANDLE handle, const QSt
 
 void Vantrosql_Connect(SafeSQLHANDLE& env, SafeSQLHANDLE& dbc, const QString& connectionString,
                        const QString& dataSource, const QString& user, const QString& password,
-                       const QString& module, const QString& failText)
+                       const QString& module, const QString& failText, int loginSeconds)
 {
     using namespace VantrosqlOdbc_detail;
     dbc.Reset();
@@ -240,7 +240,8 @@ void Vantrosql_Connect(SafeSQLHANDLE& env, SafeSQLHANDLE& dbc, const QString& co
         fail(SQL_HANDLE_ENV, env.Get(), QStringLiteral("SQLAllocHandle(DBC) failed"));
     }
     // A bounded login wait: an unreachable server must not hold the hub forever.
-    rc = SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(30)), 0);
+    rc = SQLSetConnectAttrW(dbc.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                            reinterpret_cast<SQLPOINTER>(SQLULEN(qMax(loginSeconds, 0))), 0);
     if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
         fail(SQL_HANDLE_DBC, dbc.Get(), QStringLiteral("SQLSetConnectAttr(DBC) failed, connection timeout"));
     if (!dataSource.isEmpty()) {

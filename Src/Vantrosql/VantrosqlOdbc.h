@@ -104,10 +104,11 @@ void Vantrosql_Check(SQLRETURN rc, short handleType, SQLHANDLE handle, const QSt
 // user and password (SQLConnectW). The driver's completed string is discarded.
 // On success env and dbc hold the handles; on failure both are freed (connection
 // first) and a QelpeventODBC is raised whose texts never contain the password.
-// failText is the message of a failed connect.
+// failText is the message of a failed connect. loginSeconds bounds the wait for
+// the server (0: the driver's own default).
 void Vantrosql_Connect(SafeSQLHANDLE& env, SafeSQLHANDLE& dbc, const QString& connectionString,
                        const QString& dataSource, const QString& user, const QString& password,
-                       const QString& module, const QString& failText);
+                       const QString& module, const QString& failText, int loginSeconds = 30);
 
 // Describes every column of the statement's result set.
 std::vector<VantrosqlColumn> Vantrosql_DescribeColumns(SQLHSTMT stmt, const QString& module, const QString& failText);

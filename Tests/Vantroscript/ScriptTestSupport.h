@@ -54,7 +54,7 @@ public:
         item->date = date;
         item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
         item->close = close;
-        m_items.push_back(item);
+        AppendItem(item);
     }
     int EA_SetShadeBar(int unit, int offset, unsigned type, int value) override
     {
@@ -71,7 +71,7 @@ public:
     }
     int EA_ClearShadeBar(int unit) override
     {
-        for (GraphDSet* d : m_items)
+        for (GraphDSet* d : GetGraphDSet())
             if (unit == 0 || d->unit == unit)
                 static_cast<Item*>(d)->shade.fill(0);
         return 0;
@@ -126,10 +126,8 @@ public:
     // The shade byte of `type` on the n-th day item (0 first).
     int DayShade(int n, int type) const
     {
-        for (GraphDSet* d : m_items)
-            if (d->unit == 5 && n-- == 0)
-                return static_cast<Item*>(d)->shade[size_t(type)];
-        return -999;
+        const Item* item = UnitItems<Item>(5).At(n);
+        return item ? item->shade[size_t(type)] : -999;
     }
 
     std::map<int, unsigned> masks;

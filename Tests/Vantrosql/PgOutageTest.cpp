@@ -3,6 +3,8 @@
 #include "HubTestClient.h"
 #include "TestSupport.h"
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -130,6 +132,12 @@ protected:
     void RecoverAndCheck()
     {
         ASSERT_TRUE(g_server->Run("pg-resume"));
+        ReconnectAndCheck();
+    }
+
+    // The server running again: the dead connection dropped, a new one made.
+    void ReconnectAndCheck()
+    {
         client->Clear();
         ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 20000));
@@ -137,6 +145,25 @@ protected:
         const auto rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
         ASSERT_EQ(rs.size(), 2u);
         EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
+    }
+
+    // Sends a select without waiting for its replies.
+    int SendSelect(const char* sql)
+    {
+        return client->Send("SQLselect", [sql](DovraField& p) {
+            p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+            p.DeclareItem(QStringLiteral("SQLstmt"), DovraData(sql));
+        });
+    }
+
+    // Waits until the server runs a statement containing `marker`.
+    void WaitUntilRunning(const char* marker)
+    {
+        SqlTestEnv::Session admin(ConnectionString());
+        const QString q = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE state = 'active'"
+                                         " AND query LIKE '%%1%' AND pid <> pg_backend_pid()")
+                              .arg(QString::fromLatin1(marker));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !admin.Query(q).empty(); }, 20000));
     }
 
     static bool Ended(const std::vector<Reply>& rs)
@@ -157,11 +184,7 @@ TEST_F(PgOutage, ServerStoppedWhileRowsAreFetched)
     Connect();
     client->Clear();
     client->gate = false;   // a slow reader keeps the select in the middle of its rows
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT g AS n FROM generate_series(1, 200000) AS g"));
-              }),
-              1);
+    ASSERT_EQ(SendSelect("SELECT g AS n FROM generate_series(1, 200000) AS g"), 1);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return client->rowsEntered.load() >= 1; }, 20000));
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
     client->gate = true;
@@ -183,22 +206,9 @@ TEST_F(PgOutage, ServerStoppedWhileTheStatementRuns)
 {
     Connect();
     client->Clear();
-    ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
-                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
-                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT pg_sleep(60)::text AS slept"));
-              }),
-              1);
-    {
-        // Halt only once the server is running the statement.
-        SqlTestEnv::Session admin(ConnectionString());
-        ASSERT_TRUE(VantroTest::PumpUntil(
-            [&] {
-                return !admin.Query(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE state = 'active'"
-                                                   " AND query LIKE '%pg_sleep(60)%' AND pid <> pg_backend_pid()"))
-                            .empty();
-            },
-            20000));
-    }
+    ASSERT_EQ(SendSelect("SELECT pg_sleep(60)::text AS slept"), 1);
+    // Halt only once the server is running the statement.
+    WaitUntilRunning("pg_sleep(60)");
     ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
     // Well before the statement's own minute: the hub gives up when the server goes.
     ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the select hangs";
@@ -207,4 +217,70 @@ TEST_F(PgOutage, ServerStoppedWhileTheStatementRuns)
     ASSERT_TRUE(rs[0].error);
     EXPECT_TRUE(rs[0].event->GetMessage().contains(QLatin1String("SQLExecute"))) << rs[0].event->Text().toStdString();
     RecoverAndCheck();
+}
+
+// A paused server (stopped, not dead) answers nothing, and its kernel keeps the
+// connection open: only the hub's own limits end the wait.
+TEST_F(PgOutage, DeletingTheHubWhileTheServerHangsIsBounded)
+{
+    VantrosqlTimeouts t;
+    t.closeMs = 1000;
+    hub->SetTimeouts(t);
+    Connect();
+    client->Clear();
+    ASSERT_EQ(SendSelect("SELECT pg_sleep(60)::text AS hung"), 1);
+    WaitUntilRunning("pg_sleep(60)::text AS hung");
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
+    const auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
+    QElapsedTimer clock;
+    clock.start();
+    hub.reset();
+    // Cancel, closeMs, give up, closeMs at most: far below the statement's minute.
+    EXPECT_LT(clock.elapsed(), 10000);
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
+    // The server itself is unharmed.
+    SqlTestEnv::Session admin(ConnectionString());
+    EXPECT_FALSE(admin.Query(QStringLiteral("SELECT 1")).empty());
+}
+
+TEST_F(PgOutage, StatementOnAHungServerEndsAtItsTimeLimit)
+{
+    VantrosqlTimeouts t;
+    t.statementSeconds = 1;
+    t.closeMs = 1000;
+    hub->SetTimeouts(t);
+    Connect();
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
+    const auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
+    client->Clear();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(SendSelect("SELECT 'never'::text AS s"), 1);
+    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the select hangs";
+    EXPECT_LT(clock.elapsed(), 15000);
+    const auto rs = client->Replies();
+    ASSERT_EQ(rs.size(), 1u);
+    ASSERT_TRUE(rs[0].error);
+    EXPECT_EQ(rs[0].event->GetAdvice(), QStringList{QStringLiteral("SQL SELECT request abandoned")});
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
+    ReconnectAndCheck();
+}
+
+// On a healthy server the limit is the driver's: the statement is stopped by
+// the server and the connection stays usable.
+TEST_F(PgOutage, StatementTimeLimitOnAHealthyServerKeepsTheConnection)
+{
+    VantrosqlTimeouts t;
+    t.statementSeconds = 1;
+    hub->SetTimeouts(t);
+    Connect();
+    QElapsedTimer clock;
+    clock.start();
+    auto rs = Select(QStringLiteral("SELECT pg_sleep(30)::text AS slept"));
+    EXPECT_LT(clock.elapsed(), 15000);
+    ASSERT_EQ(rs.size(), 1u);
+    ASSERT_TRUE(rs[0].error);
+    rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
 }

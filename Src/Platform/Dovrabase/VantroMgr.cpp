@@ -8,7 +8,10 @@
 #include <QFileInfo>
 #include <QObject>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <ctime>
+#include <dirent.h>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -99,12 +102,58 @@ bool WriteAll(int fd, const char* p, qsizetype n)
     return true;
 }
 
+// True for "<base>.tmp.XXXXXX" as mkstemp makes it from `base`: six letters or digits.
+bool IsOwnTemporary(const char* name, const QByteArray& base)
+{
+    const size_t n = std::strlen(name);
+    const size_t head = size_t(base.size()) + 5;
+    if (n != head + 6 || std::strncmp(name, base.constData(), size_t(base.size())) != 0
+        || std::strncmp(name + base.size(), ".tmp.", 5) != 0)
+        return false;
+    for (size_t k = head; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(name[k]);
+        if (!std::isalnum(c))
+            return false;
+    }
+    return true;
+}
+
+// A save killed before its rename leaves its temporary file behind. Removes
+// those of this store only, and only when last written before `since` (the
+// start of the save that just succeeded), so a save still under way elsewhere
+// keeps its file. Best effort: a file that cannot be removed stays.
+void RemoveStaleTemporaries(const QByteArray& finalName, const timespec& since)
+{
+    const QFileInfo info(QFile::decodeName(finalName));
+    const QByteArray base = QFile::encodeName(info.fileName());
+    const QByteArray dir = QFile::encodeName(info.absolutePath());
+    DIR* d = ::opendir(dir.constData());
+    if (!d)
+        return;
+    const int dfd = ::dirfd(d);
+    while (const dirent* e = ::readdir(d)) {
+        if (!IsOwnTemporary(e->d_name, base))
+            continue;
+        struct stat st;
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        const bool older = st.st_mtim.tv_sec < since.tv_sec
+                        || (st.st_mtim.tv_sec == since.tv_sec && st.st_mtim.tv_nsec < since.tv_nsec);
+        if (older)
+            ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
 // Writes a temporary file beside `target`, flushes it to disk, renames it over
 // the target and flushes the folder. On failure the target is untouched and
-// the temporary file removed; `err` holds errno.
+// the temporary file removed; `err` holds errno. After a success, temporaries
+// that earlier killed saves of the same store left behind are removed.
 bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill, int& err, QString& step)
 {
     const QByteArray finalName = QFile::encodeName(target);
+    timespec started{};
+    ::clock_gettime(CLOCK_REALTIME, &started);
     QByteArray tmpl = finalName + ".tmp.XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
@@ -157,6 +206,7 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
         ::fsync(dfd);
         ::close(dfd);
     }
+    RemoveStaleTemporaries(finalName, started);
     return true;
 }
 

@@ -73,6 +73,11 @@ unsigned VantroUIThreadID();   // the user-interface thread's id
 // Queued and running jobs: id -1 (or 0) counts the whole framework, a pump, hub
 // or user-interface pump id counts that one queue.
 int GetVantroCount(int id = -1);
+// Waits until the whole framework's count, less that of queue `exceptId` (0:
+// none), is at most `limit`, or `timeoutMs` has passed; true when it is. Wakes
+// whenever a job ends, so a producer can hold back for a slow consumer without
+// polling.
+bool WaitVantroCountAtMost(int limit, unsigned exceptId, int timeoutMs);
 
 // --- User-interface pumps -----------------------------------------------------------
 // Makes the hub's traffic run on the user-interface thread: jobs are posted to

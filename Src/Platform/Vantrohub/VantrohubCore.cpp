@@ -324,6 +324,7 @@ void PumpMain(std::shared_ptr<VantrohubCore::Pump> p)
             job.reset();
             lock.lock();
             --p->running;
+            VantrohubCore::S().idleCv.notify_all();
         }
     }
     t_pump = nullptr;
@@ -655,11 +656,33 @@ unsigned VantroUIThreadID()
     return VantrohubCore::S().uiThreadId;
 }
 
+namespace VantrohubCore_detail {
+
+// GetVantroCount with the framework's mutex held.
+int CountLocked(VantrohubCore::State& s, int id);
+
+} // namespace VantrohubCore_detail
+
 int GetVantroCount(int id)
 {
+    auto lock = VantrohubCore::Lock();
+    return VantrohubCore_detail::CountLocked(VantrohubCore::S(), id);
+}
+
+bool WaitVantroCountAtMost(int limit, unsigned exceptId, int timeoutMs)
+{
     using namespace VantrohubCore;
-    auto lock = Lock();
     State& s = S();
+    std::unique_lock<std::mutex> lock(s.mu);
+    const auto below = [&] {
+        const int except = exceptId ? VantrohubCore_detail::CountLocked(s, int(exceptId)) : 0;
+        return VantrohubCore_detail::CountLocked(s, -1) - except <= limit;
+    };
+    return s.idleCv.wait_for(lock, std::chrono::milliseconds(qMax(timeoutMs, 0)), below);
+}
+
+int VantrohubCore_detail::CountLocked(VantrohubCore::State& s, int id)
+{
     if (id <= 0) {
         size_t n = s.uiJobs.size() + size_t(s.uiRunning);
         for (const auto& [pid, p] : s.pumps)
@@ -740,6 +763,7 @@ int CWnd_OnQelpeerTarget(WPARAM wParam, LPARAM /*lParam*/)
     job.reset();
     std::lock_guard<std::mutex> lock(S().mu);
     --S().uiRunning;
+    S().idleCv.notify_all();
     return 1;
 }
 
@@ -794,6 +818,7 @@ int PumpVantro(int timeoutMs, int* status)
         job.reset();
         lock.lock();
         --p->running;
+        s.idleCv.notify_all();
         ++ran;
     }
     if (status)

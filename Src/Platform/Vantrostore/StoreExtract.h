@@ -21,23 +21,38 @@
 #include <QList>
 #include <QString>
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 class DovraField;
 
-// One extracted bar.
+// One extracted bar. It is also the chart's shared bar record, 88 bytes in the
+// layout the charts store and archive (GraphOHLCvsDSet): the extracted list goes
+// into a chart as it is. Reserved members stay zero.
 struct OHLCvsPeriod {
-    double date = 0.0;       // the framework's date of the period's start (days since 30 Dec 1899)
     char16_t unit = u'D';    // 'Y', 'Q', 'M', 'W' or 'D'
+    char16_t reserved0[3] = {0, 0, 0};
+    double date = 0.0;       // the framework's date of the period's start (days since 30 Dec 1899)
     double open = -DBL_MAX;
+    double close = -DBL_MAX;
     double high = -DBL_MAX;
     double low = -DBL_MAX;
-    double close = -DBL_MAX;
     double volume = -DBL_MAX;
+    double reserved1 = 0.0;
     double shorts = 0.0;     // reported short position, 0 when none
     int32_t flags = 0;
+    int32_t reserved2[3] = {0, 0, 0};
 };
+static_assert(sizeof(OHLCvsPeriod) == 88);
+static_assert(offsetof(OHLCvsPeriod, date) == 8);
+static_assert(offsetof(OHLCvsPeriod, open) == 16);
+static_assert(offsetof(OHLCvsPeriod, close) == 24);
+static_assert(offsetof(OHLCvsPeriod, high) == 32);
+static_assert(offsetof(OHLCvsPeriod, low) == 40);
+static_assert(offsetof(OHLCvsPeriod, volume) == 48);
+static_assert(offsetof(OHLCvsPeriod, shorts) == 64);
+static_assert(offsetof(OHLCvsPeriod, flags) == 72);
 using OHLCvsPeriodList = QList<OHLCvsPeriod>;
 
 // Bars of all five units of the data set, appended to `list` in the order year,

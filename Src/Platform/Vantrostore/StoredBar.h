@@ -22,6 +22,19 @@ struct StoredBar {
     bool bHasShorts = false;   // the record was (or is to be) 56 bytes
 };
 
+// A 44-byte record of a period starting on yyyymmdd `ymd`.
+inline StoredBar StoredBar_Make(int32_t ymd, double open, double high, double low, double close, double volume)
+{
+    StoredBar b;
+    b.nDate = ymd;
+    b.dOpen = open;
+    b.dHigh = high;
+    b.dLow = low;
+    b.dClose = close;
+    b.dVolume = volume;
+    return b;
+}
+
 inline constexpr int kStoredBarSize = 44;
 inline constexpr int kStoredBarShortsSize = 56;
 inline constexpr double kStoredBarNoValue = -DBL_MAX;

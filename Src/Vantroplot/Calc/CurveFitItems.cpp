@@ -16,7 +16,7 @@ FitItems SelectFitItems(const double* dates, const double* values, size_t n, Fit
     for (size_t i = 0; i < n; ++i) {
         const double t = dates[i];
         const double v = values[i];
-        if (!(t >= lo && t <= hi) || !std::isfinite(v) || v == kFitNone)
+        if (!(t >= lo && t <= hi) || !std::isfinite(v) || v == kCalcNone)
             continue;
         if (positiveOnly && !(v > 0.0))
             continue;

@@ -6,13 +6,11 @@
 // scale of the time axis and of the fit limits) and values, in any order. The caller
 // keeps the arrays; nothing here holds on to them.
 // Threads: pure functions, callable from any thread.
-// No value: kFitNone (the lowest double). An item whose value is kFitNone, NaN or
+// No value: kCalcNone (the lowest double). An item whose value is kCalcNone, NaN or
 // infinite is left out of every fit, as is an item whose date is not finite.
-#include <cfloat>
+#include "Calc/CalcNone.h"
 #include <cstddef>
 #include <vector>
-
-inline constexpr double kFitNone = -DBL_MAX;
 
 // The fit window: items dated from min(left, right) to max(left, right), both ends
 // included. The order of the two limits does not matter.

@@ -28,18 +28,18 @@ bool KnownKind(LPPLKind kind)
     return kind == LPPLKind::Bubble || kind == LPPLKind::AntiBubble;
 }
 
-// ln p of the model whatever the fit's state; kFitNone where undefined.
+// ln p of the model whatever the fit's state; kCalcNone where undefined.
 double ModelLog(const LPPLFit& fit, double date)
 {
     if (!KnownKind(fit.kind))
-        return kFitNone;
+        return kCalcNone;
     const double x = Sign(fit.kind) * (fit.Tc - date);
     if (!(x > 0.0) || !std::isfinite(x))
-        return kFitNone;
+        return kCalcNone;
     const double lx = std::log(x);
     const double xz = std::exp(fit.z * lx);
     const double v = fit.A + xz * (fit.B + fit.C1 * std::cos(fit.w * lx) + fit.C2 * std::sin(fit.w * lx));
-    return std::isfinite(v) ? v : kFitNone;
+    return std::isfinite(v) ? v : kCalcNone;
 }
 
 // Goodness of `fit` over points (t, y = ln p); 0 where any fitted value is undefined.
@@ -48,7 +48,7 @@ double Goodness(const LPPLFit& fit, const std::vector<double>& t, const std::vec
     std::vector<double> fitted(t.size());
     for (size_t i = 0; i < t.size(); ++i) {
         fitted[i] = ModelLog(fit, t[i]);
-        if (fitted[i] == kFitNone)
+        if (fitted[i] == kCalcNone)
             return 0.0;
     }
     return FitGoodness(y.data(), fitted.data(), y.size());
@@ -435,16 +435,16 @@ LPPLFit SolveLPPL(LPPLKind kind, const double* dates, const double* values, size
 double LPPLLogValue(const LPPLFit& fit, double date)
 {
     using namespace LPPLSolver_detail;
-    return fit.indeterminate ? kFitNone : ModelLog(fit, date);
+    return fit.indeterminate ? kCalcNone : ModelLog(fit, date);
 }
 
 double LPPLValue(const LPPLFit& fit, double date)
 {
     const double l = LPPLLogValue(fit, date);
-    if (l == kFitNone)
-        return kFitNone;
+    if (l == kCalcNone)
+        return kCalcNone;
     const double p = std::exp(l);
-    return std::isfinite(p) ? p : kFitNone;
+    return std::isfinite(p) ? p : kCalcNone;
 }
 
 QString LPPLEncodeParameter(const LPPLFit& fit, const QString& name)

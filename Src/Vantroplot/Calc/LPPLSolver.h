@@ -11,7 +11,7 @@
 // window with too few points keeps some of the old values (see SolveLPPL).
 // Threads: SolveLPPL and the evaluation functions are pure and callable from any
 // thread. An LPPLProblem holds scratch arrays: one thread at a time per object.
-// No value: LPPLValue and LPPLLogValue return kFitNone where the model is undefined
+// No value: LPPLValue and LPPLLogValue return kCalcNone where the model is undefined
 // (at or past Tc, an indeterminate fit, a result that is not finite), so a drawn curve
 // breaks there. A candidate the solver cannot use costs +infinity.
 #include "CurveFitItems.h"
@@ -86,7 +86,7 @@ struct LPPLFit
 LPPLFit SolveLPPL(LPPLKind kind, const double* dates, const double* values, size_t n,
                   const LPPLLimits& limits, const LPPLFit& previous = LPPLFit());
 
-// The model's ln p, and p, at a date; kFitNone as described above.
+// The model's ln p, and p, at a date; kCalcNone as described above.
 double LPPLLogValue(const LPPLFit& fit, double date);
 double LPPLValue(const LPPLFit& fit, double date);
 

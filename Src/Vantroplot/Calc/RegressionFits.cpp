@@ -56,7 +56,7 @@ Line FitLine(const std::vector<double>& x, const std::vector<double>& y)
 
 double Finite(double v)
 {
-    return std::isfinite(v) ? v : kFitNone;
+    return std::isfinite(v) ? v : kCalcNone;
 }
 
 // Sum of a[i] * b[i] with eight partial sums, so that the additions do not wait on
@@ -146,7 +146,7 @@ LinearFit FitLinear(const double* dates, const double* values, size_t n, FitWind
 double EvaluateLinear(const LinearFit& fit, double x)
 {
     using namespace RegressionFits_detail;
-    return fit.indeterminate ? kFitNone : Finite(fit.A + fit.B * x);
+    return fit.indeterminate ? kCalcNone : Finite(fit.A + fit.B * x);
 }
 
 ExponentialFit FitExponential(const double* dates, const double* values, size_t n, FitWindow window)
@@ -176,7 +176,7 @@ ExponentialFit FitExponential(const double* dates, const double* values, size_t 
 double EvaluateExponential(const ExponentialFit& fit, double x)
 {
     using namespace RegressionFits_detail;
-    return fit.indeterminate ? kFitNone : Finite(std::pow(kExponentialBase, fit.B + fit.A * x));
+    return fit.indeterminate ? kCalcNone : Finite(std::pow(kExponentialBase, fit.B + fit.A * x));
 }
 
 int ClampPolynomialDegree(long long degree)
@@ -233,5 +233,5 @@ PolynomialFit FitPolynomial(const double* dates, const double* values, size_t n,
 double EvaluatePolynomial(const PolynomialFit& fit, double x)
 {
     using namespace RegressionFits_detail;
-    return fit.indeterminate ? kFitNone : Finite(Horner(fit, x));
+    return fit.indeterminate ? kCalcNone : Finite(Horner(fit, x));
 }

@@ -9,7 +9,7 @@
 // set means no curve is drawn for the unit; what the property page still shows is
 // told per kind below.
 // Threads: pure functions, callable from any thread.
-// No value: the Evaluate functions return kFitNone for an indeterminate fit and for any
+// No value: the Evaluate functions return kCalcNone for an indeterminate fit and for any
 // result that is not finite, so that a drawn line breaks there.
 #include "CurveFitItems.h"
 

@@ -17,25 +17,6 @@
 namespace GraphDSeriesOHLCv_detail {
 inline constexpr int kLabelPriority = 10001;
 
-inline bool has(double v) { return v > -DBL_MAX; }
-
-// The codes of OHLCv_TrendCode and OHLCv_BodyCode, inlined into the recalculation loops.
-inline int trendCode(double previousClose, double open, double close)
-{
-    if (close >= previousClose)
-        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
-    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
-}
-inline int bodyCode(double open, double high, double low, double close)
-{
-    if (high != std::max(open, close) || low != std::min(open, close))
-        return 0;
-    if (open < close)
-        return 1;
-    if (open > close)
-        return 2;
-    return 0;
-}
 
 // What the series reads of its label while drawing.
 LOGPEN upPen(const GraphLabelOHLC* label) { return label->UpPen(); }
@@ -155,17 +136,26 @@ bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
     return true;
 }
 
+// The prices of one unit as columns for the kernels, and the kernels' output. One
+// set per thread, kept between calculations so that its arrays are not made again.
+struct Columns
+{
+    std::vector<double> open, high, low, close, haOpen, haHigh, haLow, haClose;
+    std::vector<int> trend, body, haTrend, haBody;
+    const GraphDSeriesOHLCv* owner = nullptr;   // whose unit is gathered, and which
+    int unit = INT_MIN;
+    CalcBars Bars() const { return {open.data(), high.data(), low.data(), close.data(), open.size()}; }
+    bool Holds(const GraphDSeriesOHLCv* series, int u) const { return owner == series && unit == u; }
+    void Forget() { owner = nullptr; unit = INT_MIN; }
+};
+
+Columns& columns()
+{
+    thread_local Columns c;
+    return c;
+}
+
 } // namespace GraphDSeriesOHLCv_detail
-
-int OHLCv_TrendCode(double previousClose, double open, double close)
-{
-    return GraphDSeriesOHLCv_detail::trendCode(previousClose, open, close);
-}
-
-int OHLCv_BodyCode(double open, double high, double low, double close)
-{
-    return GraphDSeriesOHLCv_detail::bodyCode(open, high, low, close);
-}
 
 GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
     : GraphDSeries(tag, 1, style, 0)
@@ -179,8 +169,14 @@ GraphDSeriesOHLCv::~GraphDSeriesOHLCv() = default;
 
 DovraField GraphDSeriesOHLCv::CreateGridProps(GraphObject* parent, DovraField& under)
 {
-    if (m_ohlcvProps.IsVoid())
+    if (m_ohlcvProps.IsVoid() || m_ohlcvPropsOwn) {
         m_ohlcvProps = under.DeclareItem(QStringLiteral("DSeriesOHLCv"));
+        if (m_ohlcvPropsOwn) {   // a label made before binding moves its settings here
+            m_ohlcvPropsOwn = false;
+            DropOwnLabels();
+            makeLabel();
+        }
+    }
     DovraField result = GraphDSeries::CreateGridProps(parent, m_ohlcvProps);
     for (const char* obsolete : {"DSeriesOHLC", "DSeriesHL", "DSeriesCandles", "DSeriesLine", "DSeriesBars", "DSeriesPercent"})
         m_ohlcvProps.Delete(QString::fromLatin1(obsolete));
@@ -219,6 +215,26 @@ GraphLabelOHLC* GraphDSeriesOHLCv::SelectLabelOHLC() const
     if (!m_form)
         return nullptr;
     return dynamic_cast<GraphLabelOHLC*>(m_form->SelectLabel(QStringLiteral("OHLC")));
+}
+
+void GraphDSeriesOHLCv::OnAttach2Form()
+{
+    makeLabel();
+}
+
+void GraphDSeriesOHLCv::makeLabel()
+{
+    if (!m_form || SelectLabelOHLC())
+        return;
+    if (m_ohlcvProps.IsVoid()) {   // not bound yet: the label's settings stay with the series
+        m_ohlcvProps = DovraField(QStringLiteral("DSeriesOHLCv"));
+        m_ohlcvPropsOwn = true;
+    }
+    auto* label = new GraphLabelOHLC(this);
+    label->SetLabelPriority(GraphDSeriesOHLCv_detail::kLabelPriority);
+    label->CreateGridProps(this, m_ohlcvProps);
+    m_form->AttachLabel(label);
+    label->Release();
 }
 
 void GraphDSeriesOHLCv::EnableMovingAverage_(int period, int)
@@ -288,7 +304,7 @@ void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
 {
     if (!target || target == this)
         return;
-    for (GraphDSet* base : m_items) {
+    for (GraphDSet* base : GetGraphDSet()) {
         const auto* item = static_cast<const SOHLCvItem*>(base);
         target->AppendOHLCv(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
                             item->close, item->volume);
@@ -301,7 +317,7 @@ void GraphDSeriesOHLCv::AppendIntoOHLCvs(GraphDSeries* target)
 {
     if (!target || target == this)
         return;
-    for (GraphDSet* base : m_items) {
+    for (GraphDSet* base : GetGraphDSet()) {
         const auto* item = static_cast<const SOHLCvItem*>(base);
         target->AppendOHLCvs(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
                              item->close, item->volume, item->shorts, item->flags);
@@ -314,91 +330,71 @@ void GraphDSeriesOHLCv::AppendIntoOHLCvs(GraphDSeries* target)
 
 void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
 {
-    if (m_form && !SelectLabelOHLC()) {
-        if (m_ohlcvProps.IsVoid())
-            m_ohlcvProps = DovraField(QStringLiteral("DSeriesOHLCv"));   // a series nobody bound: keep the label's settings here
-        auto* label = new GraphLabelOHLC(this);
-        label->SetLabelPriority(GraphDSeriesOHLCv_detail::kLabelPriority);
-        label->CreateGridProps(this, m_ohlcvProps);
-        m_form->AttachLabel(label);
-        label->Release();
-    }
     ChartCtrlSinkId();
-
-    double workMin = -DBL_MAX;
-    double workMax = 0.0;
-    if (unit >= 0 && unit <= 5) {
-        m_yMin[unit] = 0.0;
-        m_yMax[unit] = 0.0;
-    }
-    // Both passes walk the unit's items from one gathering of the list.
+    // Both passes run over the unit's prices gathered once.
     gatherUnit(unit);
-    const SOHLCvItem* previous = nullptr;
-    for (SOHLCvItem* item : m_unitItems) {
-        item->trend = 0;
-        if (!item->HasPrices())
-            continue;
-        if (workMin == -DBL_MAX)
-            workMin = item->low;
-        workMin = std::min(workMin, item->low);
-        workMax = std::max(workMax, item->high);
-        if (previous)
-            item->trend = GraphDSeriesOHLCv_detail::trendCode(previous->close, item->open, item->close);
-        item->body = GraphDSeriesOHLCv_detail::bodyCode(item->open, item->high, item->low, item->close);
-        previous = item;
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
+    const CalcBars bars = c.Bars();
+    const CalcRange range = Calc_PriceRange(bars);
+    Calc_TrendCodes(bars, c.trend.data());
+    Calc_BodyCodes(bars, c.body.data());
+    const auto items = UnitItems<SOHLCvItem>(unit);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SOHLCvItem* item = items[i];
+        item->trend = c.trend[i];
+        item->body = c.body[i];
     }
-    m_workYMin = workMin;
-    m_workYMax = workMax;
+    m_workYMin = range.min;
+    m_workYMax = range.max;
     if (unit >= 0 && unit <= 5) {
-        m_yMin[unit] = workMin;
-        m_yMax[unit] = workMax;
+        m_yMin[unit] = range.min;
+        m_yMax[unit] = range.max;
     }
     RecalcDSetPUnits_HA(unit);
-    m_unitItems.clear();
-    m_unitItemsOf = INT_MIN;
+    c.Forget();
 }
 
 void GraphDSeriesOHLCv::gatherUnit(int unit)
 {
-    m_unitItems.clear();
-    for (GraphDSet* base : m_items)
-        if (base->unit == unit)
-            m_unitItems.push_back(static_cast<SOHLCvItem*>(base));
-    m_unitItemsOf = unit;
+    const auto items = UnitItems<SOHLCvItem>(unit);
+    const size_t n = items.size();
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
+    for (auto* column : {&c.open, &c.high, &c.low, &c.close, &c.haOpen, &c.haHigh, &c.haLow, &c.haClose})
+        column->resize(n);
+    for (auto* column : {&c.trend, &c.body, &c.haTrend, &c.haBody})
+        column->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const SOHLCvItem* item = items[i];
+        c.open[i] = item->open;
+        c.high[i] = item->high;
+        c.low[i] = item->low;
+        c.close[i] = item->close;
+    }
+    c.owner = this;
+    c.unit = unit;
 }
 
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
-    // Called alone, it gathers the items itself; from RecalcDSetPUnits they are ready.
-    const bool gathered = m_unitItemsOf == unit;
+    // Called alone, it gathers the prices itself; from RecalcDSetPUnits they are ready.
+    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
+    const bool gathered = c.Holds(this, unit);
     if (!gathered)
         gatherUnit(unit);
-    const SOHLCvItem* previous = nullptr;
-    for (SOHLCvItem* item : m_unitItems) {
-        item->haTrend = 0;
-        if (!item->HasPrices()) {
-            previous = nullptr;   // a gap restarts the run
-            continue;
-        }
-        if (previous) {
-            item->haClose = (item->open + item->high + item->low + item->close) * 0.25;
-            item->haOpen = (previous->open + previous->close) * 0.5;
-            item->haHigh = std::max({item->high, item->haOpen, item->haClose});
-            item->haLow = std::min({item->low, item->haOpen, item->haClose});
-            // The first computed bar of a run has nothing to trend against.
-            if (GraphDSeriesOHLCv_detail::has(previous->haClose))
-                item->haTrend = GraphDSeriesOHLCv_detail::trendCode(previous->haClose, item->haOpen, item->haClose);
-            item->haBody = GraphDSeriesOHLCv_detail::bodyCode(item->haOpen, item->haHigh, item->haLow, item->haClose);
-        } else {
-            item->haOpen = item->haClose = item->haHigh = item->haLow = -DBL_MAX;
-            item->haBody = 0;
-        }
-        previous = item;
+    Calc_HeikinAshi(c.Bars(), {c.haOpen.data(), c.haHigh.data(), c.haLow.data(), c.haClose.data(), c.haTrend.data(),
+                               c.haBody.data()});
+    const auto items = UnitItems<SOHLCvItem>(unit);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SOHLCvItem* item = items[i];
+        item->haOpen = c.haOpen[i];
+        item->haHigh = c.haHigh[i];
+        item->haLow = c.haLow[i];
+        item->haClose = c.haClose[i];
+        item->haTrend = c.haTrend[i];
+        item->haBody = c.haBody[i];
     }
-    if (!gathered) {
-        m_unitItems.clear();
-        m_unitItemsOf = INT_MIN;
-    }
+    if (!gathered)
+        c.Forget();
 }
 
 void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
@@ -406,11 +402,8 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
     bool first = true;
-    for (GraphDSet* base : m_items) {
-        if (base->unit != m_unit)
-            continue;
-        const auto* item = static_cast<const SOHLCvItem*>(base);
-        if (!(item->ownDate > 0.0) || !GraphDSeriesOHLCv_detail::has(item->low) || item->ownDate < xmin)
+    for (const SOHLCvItem* item : UnitItems<SOHLCvItem>(m_unit)) {
+        if (!(item->ownDate > 0.0) || !Calc_Has(item->low) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;
@@ -436,12 +429,10 @@ std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
         vmin = m_axisX->GetViewLimitMin();
         vmax = m_axisX->GetViewLimitMax();
     }
-    const bool limited = GraphDSeriesOHLCv_detail::has(vmin) && GraphDSeriesOHLCv_detail::has(vmax);
-    for (GraphDSet* base : m_items) {
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    for (GraphDSet* base : GetGraphDSet())
         base->clientX = -1;
-        if (base->unit != m_unit)
-            continue;
-        auto* item = static_cast<SOHLCvItem*>(base);
+    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(m_unit)) {
         if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))
@@ -467,12 +458,12 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         const int devX = m_axisX->Axis2devX(item->ownDate, 0);
         item->clientX = devX;
         last = item;
-        if (!GraphDSeriesOHLCv_detail::has(item->close)) {
+        if (!Calc_Has(item->close)) {
             segment = false;   // a missing close breaks the line
             continue;
         }
         const QPoint point(devX + half, m_axisY->Axis2devY(item->close, 0));
-        const bool rising = !GraphDSeriesOHLCv_detail::has(previousClose) || item->close >= previousClose;
+        const bool rising = !Calc_Has(previousClose) || item->close >= previousClose;
         if (!haveFirst) {
             m_lastBar.firstDate = item->ownDate;
             haveFirst = true;
@@ -503,7 +494,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
     }
     SOHLCvItem* last = nullptr;
     for (SOHLCvItem* item : drawableItems()) {
-        const bool hl = GraphDSeriesOHLCv_detail::has(item->high) && GraphDSeriesOHLCv_detail::has(item->low);
+        const bool hl = Calc_Has(item->high) && Calc_Has(item->low);
         const int x = m_axisX->Axis2devX(item->ownDate, 0);
         if (ticks && !hl)
             continue;   // OHLC: only bars that are drawn count
@@ -515,11 +506,11 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
         g.drawLine(x, m_axisY->Axis2devY(item->high, 0), x, m_axisY->Axis2devY(item->low, 0));
         if (!ticks)
             continue;
-        if (GraphDSeriesOHLCv_detail::has(item->open)) {
+        if (Calc_Has(item->open)) {
             const int y = m_axisY->Axis2devY(item->open, 0);
             g.drawLine(x - 2, y, x, y);
         }
-        if (GraphDSeriesOHLCv_detail::has(item->close)) {
+        if (Calc_Has(item->close)) {
             const int y = m_axisY->Axis2devY(item->close, 0);
             g.drawLine(x + 2, y, x, y);
         }
@@ -541,7 +532,6 @@ void GraphDSeriesOHLCv::DrawCandle(QPainter& g, const QPen& pen, const QBrush* b
 
 SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi)
 {
-    using GraphDSeriesOHLCv_detail::has;
     const QPen pens[2] = {GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::downColour(label)), 1.0),
                           GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::upColour(label)), 1.0)};
     const QBrush brushes[2] = {QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::downColour(label))),
@@ -558,7 +548,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
         const double high = heikinAshi ? item->haHigh : item->high;
         const double low = heikinAshi ? item->haLow : item->low;
         const int trend = heikinAshi ? item->haTrend : item->trend;
-        if (!has(open) || !has(close))
+        if (!Calc_Has(open) || !Calc_Has(close))
             continue;
         // The period axis maps a date straight to a real device x.
         const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
@@ -567,8 +557,8 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
         previousEnd = x + gap + size;
         const int yOpen = m_axisY->Axis2devY(open, 0);
         const int yClose = m_axisY->Axis2devY(close, 0);
-        const int yHigh = has(high) ? m_axisY->Axis2devY(high, 0) : yOpen;
-        const int yLow = has(low) ? m_axisY->Axis2devY(low, 0) : yClose;
+        const int yHigh = Calc_Has(high) ? m_axisY->Axis2devY(high, 0) : yOpen;
+        const int yLow = Calc_Has(low) ? m_axisY->Axis2devY(low, 0) : yClose;
         // Pen: up for trend codes with bit 0; fill: up for 5, down for 6, none otherwise.
         const int pen = (trend & 1) ? 1 : 0;
         const int fill = trend == OHLCvTrend_UpDown ? 1 : trend == OHLCvTrend_DownDown ? 0 : -1;
@@ -612,7 +602,7 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         case DrawStyleOHLCv_HeikinAshi: last = drawCandles(g, label, true); break;
         case DrawStyleOHLCv_Percent: last = placeOnly(); break;
         default:
-            for (GraphDSet* item : m_items)
+            for (GraphDSet* item : GetGraphDSet())
                 item->clientX = -1;
             break;
         }
@@ -620,7 +610,7 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
     }
     if (last) {
         const double legend = style == DrawStyleOHLCv_HeikinAshi ? last->haClose : last->close;
-        if (GraphDSeriesOHLCv_detail::has(legend))
+        if (Calc_Has(legend))
             GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
         m_lastBar.open = last->open;
         m_lastBar.close = last->close;
@@ -646,9 +636,8 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     auto* item = static_cast<SOHLCvItem*>(Client2DSetItem(point.x()));
     if (!item)
         return point;
-    using GraphDSeriesOHLCv_detail::has;
     auto value = [](const char* prefix, double v, const char* format) {
-        return has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
+        return Calc_Has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
     };
     const QStringList lines = {
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
@@ -720,9 +709,9 @@ int GraphDSeriesOHLCv::GetParam_i(const QString&)
 
 double GraphDSeriesOHLCv::GetLastValue(const QString& code)
 {
-    if (m_items.empty())
+    if (GetGraphDSet().empty())
         return -DBL_MAX;
-    const auto* item = static_cast<const SOHLCvItem*>(m_items.back());
+    const auto* item = static_cast<const SOHLCvItem*>(GetGraphDSet().back());
     if (code == QLatin1String("Close"))
         return item->close;
     if (code == QLatin1String("Date"))

@@ -8,23 +8,21 @@
 // SNK_ChartNotn) after each paint. The overlays of the price pane take their bars from it
 // (AppendIntoOHLCv).
 //
-// Its legend label "OHLC" (GraphLabelOHLC) is made on the first calculation and
-// holds the colours and widths per draw style; without that label nothing is drawn.
+// Its legend label "OHLC" (GraphLabelOHLC) is made when the series joins a pane
+// (declared under "DSeriesOHLCv", or kept with the series until CreateGridProps
+// binds it) and holds the colours and widths per draw style; without that label
+// nothing is drawn. Calculating never makes it.
+//
+// The calculation of a unit gathers the unit's prices from the per-unit view into
+// columns (one set per thread, reused by every price series), runs the kernels of
+// Calc/PriceBars.h over them and stores the codes and Heikin-Ashi values back into
+// the items.
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
 
 class GraphLabel;
 class GraphLabelOHLC;
-
-// Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above the
-// previous close; 5 and 6 = close below open.
-enum : int {
-    OHLCvTrend_First = 0,
-    OHLCvTrend_UpUp = 1,       // close >= previous close, close >= open
-    OHLCvTrend_DownUp = 2,     // close < previous close, close >= open
-    OHLCvTrend_UpDown = 5,     // close >= previous close, close < open
-    OHLCvTrend_DownDown = 6,   // close < previous close, close < open
-};
 
 // One price bar; value y = close. -DBL_MAX marks a missing price.
 struct SOHLCvItem : public GraphDSet
@@ -48,12 +46,6 @@ struct SOHLCvItem : public GraphDSet
 
     bool HasPrices() const { return open > -DBL_MAX && high > -DBL_MAX && low > -DBL_MAX && close > -DBL_MAX; }
 };
-
-// Trend code of a bar against the previous valid close (1, 2, 5 or 6).
-int OHLCv_TrendCode(double previousClose, double open, double close);
-// Body code: 1 a full up body (high = max(open, close), low = min(open, close),
-// open < close), 2 the same with open > close, else 0 (wicks, or open = close).
-int OHLCv_BodyCode(double open, double high, double low, double close);
 
 // The seven doubles posted to the legend window after each paint: a 56-byte blob field
 // "OHLCv" of notice SNK_ChartNotn (wParam: the series, only as an identity; lParam: 0).
@@ -129,6 +121,9 @@ public:
                            int yClose, int yHigh, int yLow);
 
 private:
+    void OnAttach2Form() override;
+    // Makes the label "OHLC" in the pane unless it is there.
+    void makeLabel();
     void appendBar(DATE date, int unitCode, double open, double high, double low, double close, double volume,
                    double shorts, int flags);
     // Per style; each answers the last bar it handled (null when none qualified).
@@ -141,11 +136,10 @@ private:
     std::vector<SOHLCvItem*> drawableItems();
 
     DovraField m_ohlcvProps;
+    bool m_ohlcvPropsOwn = false;   // m_ohlcvProps is a stand-in until CreateGridProps
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
-    // The items of one unit in list order, gathered once for both passes of a unit's
-    // recalculation (empty, of no unit, outside it).
-    std::vector<SOHLCvItem*> m_unitItems;
-    int m_unitItemsOf = INT_MIN;
+    // Gathers the prices of one unit into the calculation columns (shared by every
+    // price series of the thread), for both passes of the unit's recalculation.
     void gatherUnit(int unit);
 };

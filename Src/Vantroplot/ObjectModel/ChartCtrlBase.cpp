@@ -111,9 +111,8 @@ void ChartCtrlBase::Recalc_ZoomPeriod()
     // Dates of the main series' own unit, oldest first.
     double first = -DBL_MAX, last = -DBL_MAX;
     std::vector<double> dates;
-    for (GraphDSet* item : main->GetGraphDSet())
-        if (item->unit == main->GetPUnits())
-            dates.push_back(item->date);
+    for (GraphDSet* item : main->UnitItems(main->GetPUnits()))
+        dates.push_back(item->date);
     if (dates.empty())
         return;
     last = dates.back();

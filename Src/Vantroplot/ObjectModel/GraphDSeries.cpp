@@ -47,7 +47,7 @@ int GraphDSeries_UnitCodeOverlay(char16_t unit)
 
 bool GraphDSeries_IsValidDate(DATE date)
 {
-    return std::isfinite(date) && date >= MIN_DATE && date < MAX_DATE + 1.0;
+    return DATE_InRange(date);
 }
 
 bool GraphDSeries_IsWeekendOrInvalid(DATE date)
@@ -121,6 +121,11 @@ void GraphDSeries::DeleteAllDSet()
     ReleaseSpares();
     m_spareItems.assign(m_items.rbegin(), m_items.rend());   // taken from the back: first item first
     m_spareNodes.splice(m_spareNodes.end(), m_items);
+    for (UnitBucket& b : m_units) {   // cleared, not freed: the next fill is about as long
+        b.items.clear();
+        b.positions.clear();
+    }
+    m_otherUnits.clear();
     m_xMin = -DBL_MAX;
     m_xMax = -DBL_MAX;
     m_caState = CA_BeforeFirst;
@@ -142,6 +147,23 @@ void GraphDSeries::AppendItem(GraphDSet* item)
         m_spareNodes.front() = item;
         m_items.splice(m_items.end(), m_spareNodes, m_spareNodes.begin());
     }
+    UnitBucket& b = bucketFor(item->unit);
+    item->unitIndex = int(b.items.size());
+    b.items.push_back(item);
+    b.positions.push_back(std::prev(m_items.end()));
+}
+
+const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
+{
+    if (unit >= 0 && unit <= 5)
+        return &m_units[unit];
+    const auto it = m_otherUnits.find(unit);
+    return it == m_otherUnits.end() ? nullptr : &it->second;
+}
+
+GraphDSeries::UnitBucket& GraphDSeries::bucketFor(int unit)
+{
+    return unit >= 0 && unit <= 5 ? m_units[unit] : m_otherUnits[unit];
 }
 
 GraphDSet* GraphDSeries::TakeSpareItem()
@@ -290,6 +312,8 @@ void GraphDSeries::Attach2Form(GraphForm* form)
         return;
     DropOwnLabels();
     GraphObject_Assign(m_form, form);
+    if (m_form)
+        OnAttach2Form();
 }
 
 int GraphDSeries::SetPUnits(int unit)
@@ -540,42 +564,31 @@ int GraphDSeries::isValidItem(const QString& name)
 
 GraphDSet* GraphDSeries::Client2DSetItem(int x)
 {
-    GraphDSet* first = nullptr;
+    const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
     GraphDSet* found = nullptr;
-    for (GraphDSet* item : m_items) {
-        if (item->unit != m_unit)
-            continue;
-        if (!first)
-            first = item;
+    for (GraphDSet* item : items) {
         if (item->clientX >= x)
             break;
         found = item;
     }
-    return found ? found : first;
+    return found ? found : items.At(0);
 }
 
 GraphDSet* GraphDSeries::Date2DSetItem(double date)
 {
-    GraphDSet* first = nullptr;
+    const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
     GraphDSet* found = nullptr;
-    for (GraphDSet* item : m_items) {
-        if (item->unit != m_unit)
-            continue;
-        if (!first)
-            first = item;
+    for (GraphDSet* item : items) {
         if (item->date > date)
             break;
         found = item;
     }
-    return found ? found : first;
+    return found ? found : items.At(0);
 }
 
 GraphDSet* GraphDSeries::GetLastDSet()
 {
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
-        if ((*it)->unit == m_unit)
-            return *it;
-    return nullptr;
+    return UnitItems(m_unit).back();
 }
 
 int GraphDSeries::World2devX(double date)
@@ -703,10 +716,43 @@ int GraphDSeries::CA_Step(int unit, int step)
     }
     if (m_caState == CA_PastLast && step > 0)
         return 0;
+    if (caStepInUnit(unit, step))
+        return m_caSelected ? 1 : 0;
     m_caSelected = caWalk(m_items, m_caState, m_caPos, unit, step);
     if (m_caSelected && m_caSelected->unit != unit)
         m_caSelected = caSnap(m_items, m_caState, m_caPos, unit);
     return m_caSelected ? 1 : 0;
+}
+
+bool GraphDSeries::caStepInUnit(int unit, int step)
+{
+    if (step == 0)
+        return false;
+    const UnitBucket* b = bucketOf(unit);
+    const ptrdiff_t count = b ? ptrdiff_t(b->items.size()) : 0;
+    ptrdiff_t target;
+    if (m_caState == CA_OnItem) {
+        if ((*m_caPos)->unit != unit)
+            return false;   // a move from another unit's item: the list decides
+        target = ptrdiff_t((*m_caPos)->unitIndex) + step;
+    } else if (m_caState == CA_BeforeFirst && step > 0) {
+        target = step - 1;
+    } else if (m_caState == CA_PastLast && step < 0) {
+        target = count + step;
+    } else {
+        return false;
+    }
+    if (target >= 0 && target < count) {
+        m_caState = CA_OnItem;
+        m_caPos = b->positions[size_t(target)];
+        m_caSelected = b->items[size_t(target)];
+        return true;
+    }
+    // Past either end of the unit: the list walk would end there too.
+    m_caState = step > 0 ? CA_PastLast : CA_BeforeFirst;
+    m_caPos = m_items.end();
+    m_caSelected = nullptr;
+    return true;
 }
 
 int GraphDSeries::QzPyw_FastForward(int unit)
@@ -717,15 +763,11 @@ int GraphDSeries::QzPyw_FastForward(int unit)
         m_caPos = m_items.end();
         return 0;
     }
-    for (POSITION it = std::prev(m_items.end());; --it) {
-        if ((*it)->unit == unit) {
-            m_caState = CA_OnItem;
-            m_caPos = it;
-            m_caSelected = *it;
-            return 1;
-        }
-        if (it == m_items.begin())
-            break;
+    if (const UnitBucket* b = bucketOf(unit); b && !b->items.empty()) {
+        m_caState = CA_OnItem;
+        m_caPos = b->positions.back();
+        m_caSelected = b->items.back();
+        return 1;
     }
     m_caState = CA_BeforeFirst;
     m_caPos = m_items.end();
@@ -737,6 +779,9 @@ GraphDSet* GraphDSeries::CA_SelectDSet(int unit, int offset) const
     ItemList& items = const_cast<ItemList&>(m_items);
     if (items.empty() || m_caState == CA_PastLast)
         return nullptr;
+    // Within the unit of the cursor's item: an index away.
+    if (m_caState == CA_OnItem && (*m_caPos)->unit == unit)
+        return UnitItems(unit).At(ptrdiff_t((*m_caPos)->unitIndex) + offset);
     CAState state = CA_OnItem;
     POSITION pos = m_caState == CA_BeforeFirst ? items.begin() : m_caPos;
     if (offset == 0)

@@ -7,6 +7,14 @@
 // computes all five units in one pass (RecalcDSet), so that switching the unit
 // shown only selects stored values and the stored Y range of that unit.
 //
+// Per-unit view: UnitItems(unit) gives the items of one unit, in list order, as a
+// contiguous array of item pointers, kept up to date by AppendItem and DeleteAllDSet
+// (the only two changes the list ever sees). Calculations, drawing and look-ups of
+// one unit go through it and never filter the list; each item knows its index in
+// its unit (GraphDSet::unitIndex), so the item `offset` places away from another of
+// the same unit is found in constant time. The list itself stays for what depends
+// on the order across units (feeding other series, the cursor's moves between units).
+//
 // Feeding: GraphOHLCvsDSet::LoadOHLCvsDSet deletes every item (DeleteAllDSet),
 // replays each bar through AppendOHLCvs in list order and sets recalculation bits
 // 0x012; the next RecalcLayout recalculates all five units (RecalcDSet), flags the
@@ -19,8 +27,9 @@
 // for an int answer.
 //
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
-// QzPyw_FastForward, CA_SelectDSet); the cursor is a list position, so a script
-// that walks bar by bar costs one node per step. User-interface thread only.
+// QzPyw_FastForward, CA_SelectDSet); the cursor is a list position. Steps and
+// offsets within one unit cost constant time (per-unit view); only a move from an
+// item of another unit walks the list. User-interface thread only.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
@@ -33,7 +42,9 @@
 #include <QUuid>
 #include <cfloat>
 #include <climits>
+#include <cstddef>
 #include <list>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -54,6 +65,41 @@ public:
     int clientX = 0;            // device x in the current layout
     double valueY = -DBL_MAX;   // main value; -DBL_MAX: none
     signed char unit = 0;       // 1..5, 0 for an unknown letter (pane rule)
+    int unitIndex = -1;         // index in GraphDSeries::UnitItems(unit); set on append
+};
+
+// The items of one unit in list order (see "Per-unit view" above), typed as the
+// series' own record. Valid until the series' next append or delete.
+template <class Item>
+class GraphDSetUnitView
+{
+public:
+    class iterator
+    {
+    public:
+        explicit iterator(GraphDSet* const* p) : m_p(p) {}
+        Item* operator*() const { return static_cast<Item*>(*m_p); }
+        iterator& operator++() { ++m_p; return *this; }
+        bool operator==(const iterator& o) const { return m_p == o.m_p; }
+        bool operator!=(const iterator& o) const { return m_p != o.m_p; }
+
+    private:
+        GraphDSet* const* m_p;
+    };
+
+    GraphDSetUnitView(GraphDSet* const* items, size_t count) : m_items(items), m_count(count) {}
+    size_t size() const { return m_count; }
+    bool empty() const { return m_count == 0; }
+    Item* operator[](size_t i) const { return static_cast<Item*>(m_items[i]); }
+    // The item at a signed index; null outside 0..size()-1.
+    Item* At(ptrdiff_t i) const { return i >= 0 && size_t(i) < m_count ? (*this)[size_t(i)] : nullptr; }
+    Item* back() const { return m_count ? (*this)[m_count - 1] : nullptr; }
+    iterator begin() const { return iterator(m_items); }
+    iterator end() const { return iterator(m_items + m_count); }
+
+private:
+    GraphDSet* const* m_items;
+    size_t m_count;
 };
 
 // One buy or sell signal, drawn as a circle.
@@ -200,8 +246,16 @@ public:
     int SetPUnits(int unit);
     int GetPUnits() const { return m_unit; }
     const QString& GetTag() const { return m_tag; }
-    ItemList& GetGraphDSet() { return m_items; }
+    // Every item, all units in list order (read only: AppendItem and DeleteAllDSet
+    // keep the per-unit view in step with it).
     const ItemList& GetGraphDSet() const { return m_items; }
+    // The per-unit view; empty for a unit without items.
+    template <class Item = GraphDSet>
+    GraphDSetUnitView<Item> UnitItems(int unit) const
+    {
+        const UnitBucket* b = bucketOf(unit);
+        return b ? GraphDSetUnitView<Item>(b->items.data(), b->items.size()) : GraphDSetUnitView<Item>(nullptr, 0);
+    }
     int isEmpty() const { return m_items.empty() ? 1 : 0; }
     // Deletes every item (the shared bars call it before replaying); the X range
     // and the analysis cursor start again. The emptied items and their list nodes are
@@ -256,6 +310,9 @@ public:
     std::vector<GraphLabel*> OwnLabels() const;
 
 protected:
+    // Called by Attach2Form once the series is in a pane (not when it leaves one):
+    // where a series makes the labels it cannot draw without.
+    virtual void OnAttach2Form() {}
     // Appends an item and widens the X range (first item sets both ends; later
     // ones raise the upper end only: bars arrive in date order).
     void AppendItem(GraphDSet* item);
@@ -281,7 +338,6 @@ protected:
     int m_unit = 0;
     QString m_tag;
     QString m_typeName;
-    ItemList m_items;
     std::vector<STradeSignal> m_buySignals;
     std::vector<STradeSignal> m_sellSignals;
     int m_signalsEnabled = 0;
@@ -321,6 +377,23 @@ protected:
 
 private:
     QString m_summary;
+    // Every item, all units in list order; changed only by AppendItem and DeleteAllDSet.
+    ItemList m_items;
+    // The per-unit view's storage: the items of one unit code and their list positions.
+    struct UnitBucket
+    {
+        std::vector<GraphDSet*> items;
+        std::vector<POSITION> positions;
+    };
+    UnitBucket m_units[6];                     // codes 0..5
+    std::map<int, UnitBucket> m_otherUnits;    // any other code (overlay rule)
+    const UnitBucket* bucketOf(int unit) const;
+    UnitBucket& bucketFor(int unit);
+    // Moves the cursor `step` items of `unit` on by index in the unit's view: from an
+    // item of that unit, from before the first item forward, or from past the last
+    // backward. False (nothing moved) for a move from an item of another unit.
+    bool caStepInUnit(int unit, int step);
+
     std::vector<GraphDSet*> m_spareItems;   // emptied items, not yet reused
     ItemList m_spareNodes;                  // emptied list nodes, not yet reused
 

@@ -93,6 +93,25 @@ void GraphOHLCvsDSet::AppendOHLCvsDSet(DATE date, char16_t unit, double open, do
     m_bars.push_back(bar);
 }
 
+bool GraphOHLCvsDSet::AssignPeriods(const OHLCvsPeriodList& periods)
+{
+    for (qsizetype i = 0; i < periods.size(); ++i)
+        if (!GraphOHLCvsDSet_detail::isUnitLetter(periods[i].unit))
+            return Qelpevent::MakeEvent(1).Module_(QELPEVENT_MODULE)
+                .Message("Period %lld has no valid period unit", qlonglong(i)).SetLast();
+    m_bars.assign(periods.cbegin(), periods.cend());
+    return true;
+}
+
+GraphOHLCvsDSet* GraphOHLCvsDSet::FromDataset(const QString& tag, const DovraField& dataset)
+{
+    OHLCvsPeriodList periods;
+    DStoreExtract_OHLCvsItems(dataset, periods);
+    auto* set = new GraphOHLCvsDSet(tag);
+    set->AssignPeriods(periods);   // the extraction gives only the five units
+    return set;
+}
+
 GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
 {
     if (!series)

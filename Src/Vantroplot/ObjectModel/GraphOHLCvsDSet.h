@@ -1,12 +1,14 @@
 #pragma once
 // The price bars of every period unit that the charts of one stack share.
 //
-// The view builds one set (AppendOHLCvsDSet per bar of every unit, all units in one
-// list), latches it into the stack, which latches it into every pane; each pane has
+// The view builds one set from the store's extraction of a data set (FromDataset,
+// or AssignPeriods with an extracted list: every unit, each bar dated by the start
+// of its period, years first and days last), latches it into the stack, which latches it into every pane; each pane has
 // the set replay its bars into every series (LoadOHLCvsDSet). The set is
 // reference-counted: the stack and every pane hold one reference.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiDate.h"
+#include "StoreExtract.h"
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
@@ -14,32 +16,10 @@
 
 class GraphDSeries;
 
-// One bar: 88 bytes, little-endian, the stored and archived record.
-// Reserved bytes are written as zeros and never read.
-struct OHLCvsDSet
-{
-    char16_t unit = 0;              // 'Y', 'Q', 'M', 'W' or 'D'
-    char16_t reserved0[3] = {0, 0, 0};
-    double date = 0.0;              // DATE
-    double open = 0.0;
-    double close = 0.0;
-    double high = 0.0;
-    double low = 0.0;
-    double volume = 0.0;
-    double reserved1 = 0.0;
-    double shorts = 0.0;            // reported short position
-    int32_t flags = 0;              // passed through to the series
-    int32_t reserved2[3] = {0, 0, 0};
-};
-static_assert(sizeof(OHLCvsDSet) == 88);
-static_assert(offsetof(OHLCvsDSet, date) == 8);
-static_assert(offsetof(OHLCvsDSet, open) == 16);
-static_assert(offsetof(OHLCvsDSet, close) == 24);
-static_assert(offsetof(OHLCvsDSet, high) == 32);
-static_assert(offsetof(OHLCvsDSet, low) == 40);
-static_assert(offsetof(OHLCvsDSet, volume) == 48);
-static_assert(offsetof(OHLCvsDSet, shorts) == 64);
-static_assert(offsetof(OHLCvsDSet, flags) == 72);
+// One bar: the store's extracted period record (88 bytes, little-endian when
+// stored and archived; reserved bytes written as zeros and never read), so that the
+// store's period list becomes a bar set without conversion (AssignPeriods).
+using OHLCvsDSet = OHLCvsPeriod;
 
 inline constexpr int kOHLCvsDSetSize = 88;
 
@@ -60,6 +40,13 @@ public:
     // high, low).
     void AppendOHLCvsDSet(DATE date, char16_t unit, double open, double high, double low, double close,
                           double volume, double shorts, int flags);
+    // Replaces the list with the store's extracted periods. A period of an unknown
+    // unit refuses the whole list: the list is unchanged, the error event is recorded
+    // as the thread's last (module "GraphOHLCvsDSet::AssignPeriods") and false returned.
+    bool AssignPeriods(const OHLCvsPeriodList& periods);
+    // A new set (its one reference is the caller's) holding the bars of every unit of
+    // a data set as the store extracts them (DStoreExtract_OHLCvsItems).
+    static GraphOHLCvsDSet* FromDataset(const QString& tag, const DovraField& dataset);
     // Null gives null. Deletes every item of the series, replays every record in list
     // order (AppendOHLCvs) and sets recalculation bits 0x012 on it.
     GraphDSeries* LoadOHLCvsDSet(GraphDSeries* series) const;

@@ -4,6 +4,7 @@
 #include "VantroMgr.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -71,6 +72,16 @@ void ExpectSameTree(const DovraField& a, const DovraField& b)
         ExpectSameTree(a.r_Attr().Item(i), b.r_Attr().Item(i));
 }
 
+// A small file last written `age` seconds ago (negative: in the future).
+void WriteAged(const QString& path, qint64 age)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("partial");
+    ASSERT_TRUE(f.flush());   // a write at close would set the time again
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-age), QFileDevice::FileModificationTime));
+}
+
 QString LastMessage()
 {
     const Qelpevent* ev = GetQelpevent();
@@ -83,6 +94,7 @@ using VantroMgrFileTest_detail::ExpectSameTree;
 using VantroMgrFileTest_detail::FillSample;
 using VantroMgrFileTest_detail::LastMessage;
 using VantroMgrFileTest_detail::ReadBytes;
+using VantroMgrFileTest_detail::WriteAged;
 using VantroMgrFileTest_detail::WriteBytes;
 
 class VantroMgrFile : public ::testing::Test
@@ -393,6 +405,62 @@ TEST_F(VantroMgrFile, SaveFailureLeavesTheOldFileAndReports)
     std::unique_ptr<VantroMgr> back(VantroMgr::Factory(path, 0));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetRoot().SelectItem("A").r_data().c_int(), 2);
+}
+
+TEST_F(VantroMgrFile, SaveRemovesStaleTemporariesOfItsOwnStoreOnly)
+{
+    const QString path = Path("store.Vdeskpds");
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 1));
+    ASSERT_TRUE(mgr);
+    mgr->GetRoot().DeclareItem("A", 1);
+    ASSERT_TRUE(mgr->Save());
+
+    // Files as killed saves leave them, an hour old, beside look-alikes that
+    // are not this store's temporaries.
+    const QStringList stale = {"store.Vdeskpds.tmp.a1B2c3", "store.Vdeskpds.tmp.ZZZZZZ"};
+    const QStringList kept = {"other.Vdeskpds.tmp.a1B2c3",   // another store
+                              "store.Vdeskpds.tmp.abc",      // not six characters
+                              "store.Vdeskpds.tmp.abc-ef",   // not mkstemp's letters
+                              "store.Vdeskpds.tmp.abcdefg",  // seven
+                              "xstore.Vdeskpds.tmp.a1B2c3",  // longer store name
+                              "store.Vdeskpds.bak"};
+    for (const QString& name : stale + kept)
+        WriteAged(Path(name), 3600);
+    // A temporary written after the save started belongs to a save still
+    // under way elsewhere: it stays.
+    const QString fresh = "store.Vdeskpds.tmp.Fresh1";
+    WriteAged(Path(fresh), -3600);
+    // A folder with a matching name is not a file of ours.
+    ASSERT_TRUE(QDir().mkpath(Path("store.Vdeskpds.tmp.Dir123")));
+
+    mgr->GetRoot().DeclareItem("A", 2, 1);
+    ASSERT_TRUE(mgr->Save());
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    QStringList expected = kept + QStringList{fresh, "store.Vdeskpds", "store.Vdeskpds.tmp.Dir123"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    std::unique_ptr<VantroMgr> back(VantroMgr::Factory(path, 0));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetRoot().SelectItem("A").r_data().c_int(), 2);
+}
+
+// A failed save removes nothing: the stale files wait for a save that works.
+TEST_F(VantroMgrFile, FailedSaveLeavesStaleTemporaries)
+{
+    const QString path = Path("store.Vdeskpds");
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 1));
+    ASSERT_TRUE(mgr);
+    ASSERT_TRUE(mgr->Save());
+    const QString stale = Path("store.Vdeskpds.tmp.q9W8e7");
+    WriteAged(stale, 3600);
+    // The store's name is taken by a folder: the rename fails.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkpath(path));
+    mgr->GetRoot().DeclareItem("A", 1);
+    ClearQelpevent();
+    EXPECT_FALSE(mgr->Save());
+    EXPECT_TRUE(QFile::exists(stale));
 }
 
 // The child half of the crash test: saves two different trees in turn, as

@@ -19,13 +19,7 @@ struct Rec {
 
 QByteArray Record(const Rec& r)
 {
-    StoredBar b;
-    b.nDate = r.ymd;
-    b.dOpen = r.o;
-    b.dHigh = r.h;
-    b.dLow = r.l;
-    b.dClose = r.c;
-    b.dVolume = r.v;
+    StoredBar b = StoredBar_Make(r.ymd, r.o, r.h, r.l, r.c, r.v);
     if (r.shorts >= 0) {
         b.bHasShorts = true;
         b.dShorts = r.shorts;

@@ -11,13 +11,7 @@ constexpr double NA = -DBL_MAX;
 
 QByteArray Bar(int32_t ymd, double o, double h, double l, double c, double v, double shorts = -1, int share = 0)
 {
-    StoredBar b;
-    b.nDate = ymd;
-    b.dOpen = o;
-    b.dHigh = h;
-    b.dLow = l;
-    b.dClose = c;
-    b.dVolume = v;
+    StoredBar b = StoredBar_Make(ymd, o, h, l, c, v);
     if (shorts >= 0) {
         b.bHasShorts = true;
         b.dShorts = shorts;

@@ -11,32 +11,11 @@
 
 #include "DovrauiDC.h"
 #include "DovrauiPump.h"
+#include "StoreExtract.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <map>
-
-namespace GraphHarness_detail {
-
-struct Period {
-    DATE last = 0.0;
-    double open = 0.0, high = 0.0, low = 0.0, close = 0.0, volume = 0.0, shorts = 0.0;
-    bool used = false;
-};
-
-// Keys of the period a day belongs to, per unit: Y, Q, M, W (Sunday to Saturday).
-void periodKeys(DATE date, long long keys[4])
-{
-    SYSTEMTIME st;
-    VariantTimeToSystemTime(std::floor(date), &st);
-    keys[0] = st.wYear;
-    keys[1] = st.wYear * 4LL + (st.wMonth - 1) / 3;
-    keys[2] = st.wYear * 12LL + (st.wMonth - 1);
-    keys[3] = (long long)(std::floor(date)) - st.wDayOfWeek;
-}
-
-}   // namespace GraphHarness_detail
 
 const Qelp_SNKMAP* GraphHarness::QelpeerSnkMap()
 {
@@ -192,43 +171,26 @@ QImage GraphHarness::Paint()
 
 GraphOHLCvsDSet* GraphHarness::MakeBars(const std::vector<SHarnessBar>& days, bool derive)
 {
-    using GraphHarness_detail::Period;
-    auto* set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
-    set->Reserve(qsizetype(days.size() * (derive ? 1.3 : 1.0)) + 16);
-    for (const SHarnessBar& d : days)
-        set->AppendOHLCvsDSet(d.date, u'D', d.open, d.high, d.low, d.close, d.volume, d.shorts, 0);
-    if (!derive)
-        return set;
-    static const char16_t letters[4] = {u'Y', u'Q', u'M', u'W'};
-    for (int u = 3; u >= 0; --u) {
-        Period p;
-        long long key = 0;
-        auto flush = [&] {
-            if (p.used)
-                set->AppendOHLCvsDSet(p.last, letters[u], p.open, p.high, p.low, p.close, p.volume, p.shorts, 0);
-            p = Period();
-        };
-        for (const SHarnessBar& d : days) {
-            long long keys[4];
-            GraphHarness_detail::periodKeys(d.date, keys);
-            if (p.used && keys[u] != key)
-                flush();
-            if (!p.used) {
-                p.used = true;
-                p.open = d.open;
-                p.high = d.high;
-                p.low = d.low;
-                key = keys[u];
-            }
-            p.high = std::max(p.high, d.high);
-            p.low = std::min(p.low, d.low);
-            p.close = d.close;
-            p.volume += d.volume;
-            p.shorts = d.shorts;
-            p.last = d.date;
-        }
-        flush();
+    // The days become stored day records, and the store's period builder makes every
+    // unit from them: the bars the real pipeline makes.
+    VantroStoredBars stored;
+    stored.days.reserve(days.size());
+    for (const SHarnessBar& d : days) {
+        SYSTEMTIME st;
+        if (!VariantTimeToSystemTime(std::floor(d.date), &st))
+            continue;
+        StoredBar bar = StoredBar_Make(st.wYear * 10000 + st.wMonth * 100 + st.wDay, d.open, d.high, d.low, d.close,
+                                       d.volume);
+        bar.dShorts = d.shorts;
+        bar.bHasShorts = true;
+        stored.days.push_back({bar.nDate, bar});
     }
+    OHLCvsPeriodList periods;
+    Vantrostore_BuildPeriods(stored, periods);
+    if (!derive)
+        periods.removeIf([](const OHLCvsPeriod& p) { return p.unit != u'D'; });
+    auto* set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
+    set->AssignPeriods(periods);
     return set;
 }
 

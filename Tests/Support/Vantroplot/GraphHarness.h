@@ -68,9 +68,11 @@ public:
     void PaintInto(QImage& image);
     QImage Paint();
 
-    // A bar set of every unit: the daily bars as given and the weeks, months,
-    // quarters and years made from them (open of the first day, close of the last,
-    // extremes, summed volume, last shorts), each dated by its last day.
+    // A bar set of every unit as the store makes it (Vantrostore_BuildPeriods): the
+    // daily bars as given and the weeks (Sunday to Saturday), months, quarters and
+    // years made from them, each dated by the start of its period; years first, days
+    // last. Without `derive` only the days. Prices of 1e-07 or less count as missing,
+    // as in the store.
     static GraphOHLCvsDSet* MakeBars(const std::vector<SHarnessBar>& days, bool derive = true);
     // The price chart as the chart controls build it: period axis "Period" (bottom),
     // log10 axis "Price" (left), plain "Top" and "Right" axes, price series "Price"

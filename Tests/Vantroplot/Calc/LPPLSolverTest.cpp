@@ -371,7 +371,7 @@ TEST(LPPLSolver, ShortBubbleWindowResetsTheSearchedValues)
     EXPECT_EQ(after.R, 0.0);
     EXPECT_EQ(after.A, before.A);
     EXPECT_EQ(after.Tc, before.Tc);
-    EXPECT_EQ(LPPLValue(after, s.t[12]), kFitNone);
+    EXPECT_EQ(LPPLValue(after, s.t[12]), kCalcNone);
     EXPECT_EQ(LPPLEncodeParameter(after, "z"), "0.33");
     EXPECT_EQ(LPPLEncodeParameter(after, "w"), "8.360");
     EXPECT_EQ(LPPLEncodeParameter(after, "R"), "0.000");
@@ -490,13 +490,13 @@ TEST(LPPLEvaluation, NoValuePastTheCriticalTimeOrWithoutAFit)
     fit.indeterminate = false;
     // ln p at Tc - 16: 5 - 0.1 * 4 + 0.01 * 4 cos(8 ln 16).
     EXPECT_NEAR(LPPLLogValue(fit, kMonday + 84.0), 5.0 - 0.4 + 0.04 * std::cos(8.0 * std::log(16.0)), 1e-12);
-    EXPECT_EQ(LPPLValue(fit, fit.Tc), kFitNone);
-    EXPECT_EQ(LPPLValue(fit, fit.Tc + 5.0), kFitNone);
+    EXPECT_EQ(LPPLValue(fit, fit.Tc), kCalcNone);
+    EXPECT_EQ(LPPLValue(fit, fit.Tc + 5.0), kCalcNone);
     fit.kind = LPPLKind::AntiBubble;
-    EXPECT_EQ(LPPLValue(fit, fit.Tc - 5.0), kFitNone);
+    EXPECT_EQ(LPPLValue(fit, fit.Tc - 5.0), kCalcNone);
     EXPECT_GT(LPPLValue(fit, fit.Tc + 16.0), 0.0);
     fit.indeterminate = true;
-    EXPECT_EQ(LPPLValue(fit, fit.Tc + 16.0), kFitNone);
+    EXPECT_EQ(LPPLValue(fit, fit.Tc + 16.0), kCalcNone);
 }
 
 TEST(LPPLEvaluation, PageTexts)

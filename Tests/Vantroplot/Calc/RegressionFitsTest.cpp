@@ -119,7 +119,7 @@ TEST(LinearFit, TooFewOrCoincidentDatesAreIndeterminate)
         EXPECT_TRUE(fit.indeterminate);
         EXPECT_EQ(fit.A, 0.0);
         EXPECT_EQ(fit.B, 0.0);
-        EXPECT_EQ(EvaluateLinear(fit, kDay0), kFitNone);
+        EXPECT_EQ(EvaluateLinear(fit, kDay0), kCalcNone);
     }
 }
 
@@ -127,7 +127,7 @@ TEST(LinearFit, OnlyItemsInsideTheWindowWithAValueCount)
 {
     // Outside the window, no value, NaN: none of them may move the line y = x - kDay0.
     const Series s{{kDay0 - 5, kDay0, kDay0 + 1, kDay0 + 2, kDay0 + 3, kDay0 + 9},
-                   {100.0, 0.0, kFitNone, 2.0, std::nan(""), -50.0}};
+                   {100.0, 0.0, kCalcNone, 2.0, std::nan(""), -50.0}};
     const LinearFit fit = FitLinear(s.dates.data(), s.values.data(), s.dates.size(), {kDay0, kDay0 + 3});
     ASSERT_FALSE(fit.indeterminate);
     EXPECT_EQ(fit.count, 2);
@@ -194,7 +194,7 @@ TEST(ExponentialFit, FewerThanThreePositiveItemsOrOneDateAreIndeterminate)
         EXPECT_EQ(fit.A, 0.0);
         EXPECT_EQ(fit.B, 0.0);
         EXPECT_EQ(fit.C, 0.0);
-        EXPECT_EQ(EvaluateExponential(fit, kDay0), kFitNone);
+        EXPECT_EQ(EvaluateExponential(fit, kDay0), kCalcNone);
     }
 }
 
@@ -302,7 +302,7 @@ TEST(PolynomialFit, ItemCountsDecideWhatIsShownAndDrawn)
         EXPECT_EQ(fit.B[0] != 0.0, c.coefficients);
         if (!c.drawn) {
             EXPECT_EQ(fit.R, 0.0);
-            EXPECT_EQ(EvaluatePolynomial(fit, kDay0), kFitNone);
+            EXPECT_EQ(EvaluatePolynomial(fit, kDay0), kCalcNone);
         }
     }
 }

@@ -1,6 +1,7 @@
 // The series base: unit codes, item look-ups, the analysis cursor, recalculation
 // marks, settings and their bounds, the read-out box placement.
 #include "DSeriesTestSupport.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 
@@ -40,6 +41,19 @@ TEST(DSeriesUnitCodes, WeekendsAndUnusableDates)
     EXPECT_FALSE(GraphDSeries_IsWeekendOrInvalid(DSeriesTest::kMonNext));
     EXPECT_TRUE(GraphDSeries_IsWeekendOrInvalid(-DBL_MAX));
     EXPECT_TRUE(GraphDSeries_IsWeekendOrInvalid(1e12));
+}
+
+// The whole first and last day of the date range are usable: 0100-01-01 12:00 is
+// -657434.5 (before 1899-12-30 the fraction counts away from day 0), 9999-12-31 12:00
+// is 2958465.5; the days just outside are not.
+TEST(DSeriesUnitCodes, ValidDatesCoverBothEndsOfTheRange)
+{
+    EXPECT_TRUE(GraphDSeries_IsValidDate(-657434.0));
+    EXPECT_TRUE(GraphDSeries_IsValidDate(-657434.5));
+    EXPECT_TRUE(GraphDSeries_IsValidDate(2958465.5));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(-657435.0));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(2958466.0));
+    EXPECT_FALSE(GraphDSeries_IsValidDate(std::nan("")));
 }
 
 // Whole days against the calendar's own weekday, and the values around the whole-day
@@ -304,6 +318,100 @@ TEST_F(DSeriesCursor, DeletingTheItemsResetsRangeAndCursor)
     EXPECT_EQ(s.GetCAState(), GraphDSeries::CA_BeforeFirst);
     EXPECT_EQ(s.GetCASelected(), nullptr);
     EXPECT_EQ(s.CA_Step(5, 1), 0);
+}
+
+// The items of every unit as the list holds them, by filtering (what the per-unit
+// view must give without filtering).
+std::vector<GraphDSet*> Filtered(const GraphDSeries& s, int unit)
+{
+    std::vector<GraphDSet*> out;
+    for (GraphDSet* item : s.GetGraphDSet())
+        if (item->unit == unit)
+            out.push_back(item);
+    return out;
+}
+
+std::vector<GraphDSet*> ViewOf(const GraphDSeries& s, int unit)
+{
+    std::vector<GraphDSet*> out;
+    for (GraphDSet* item : s.UnitItems(unit))
+        out.push_back(item);
+    return out;
+}
+
+TEST_F(DSeriesCursor, UnitViewHoldsEachUnitInListOrder)
+{
+    const std::vector<size_t> expected[6] = {{}, {}, {}, {6}, {2, 5}, {0, 1, 3, 4, 7}};
+    for (int unit = 0; unit <= 5; ++unit) {
+        SCOPED_TRACE(unit);
+        const auto view = s.UnitItems(unit);
+        ASSERT_EQ(view.size(), expected[unit].size());
+        for (size_t i = 0; i < view.size(); ++i) {
+            EXPECT_EQ(view[i], items[expected[unit][i]]);
+            EXPECT_EQ(view[i]->unitIndex, int(i));
+        }
+        EXPECT_EQ(view.At(-1), nullptr);
+        EXPECT_EQ(view.At(ptrdiff_t(view.size())), nullptr);
+    }
+    s.DeleteAllDSet();
+    for (int unit = 0; unit <= 5; ++unit)
+        EXPECT_TRUE(s.UnitItems(unit).empty()) << unit;
+}
+
+TEST(DSeriesUnitView, CodesOutsideTheFiveUnitsHaveTheirOwnView)
+{
+    // The overlay rule keeps an unknown code as it is; the pane rule makes it 0.
+    PlainSeries pane;
+    pane.AppendOHLCv(DSeriesTest::kMon, u'X', 0, 0, 0, 1, 0);
+    EXPECT_EQ(ViewOf(pane, 0), Filtered(pane, 0));
+    EXPECT_EQ(pane.UnitItems(0).size(), 1u);
+
+    GraphDSeriesOHLCv overlay(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    overlay.AppendOHLCv(DSeriesTest::kMon, char16_t(9), 1, 2, 0.5, 1.5, 0);
+    overlay.AppendOHLCv(DSeriesTest::kMon, u'D', 1, 2, 0.5, 1.5, 0);
+    overlay.AppendOHLCv(DSeriesTest::kMon + 1, char16_t(9), 1, 2, 0.5, 1.5, 0);
+    EXPECT_EQ(overlay.UnitItems(9).size(), 2u);
+    EXPECT_EQ(ViewOf(overlay, 9), Filtered(overlay, 9));
+    EXPECT_TRUE(overlay.UnitItems(0).empty());
+    EXPECT_TRUE(overlay.UnitItems(-7).empty());
+}
+
+// Over a long mixed list, stepping and offsets within a unit (answered by index in
+// the unit's view) agree with counting the unit's items in the list.
+TEST(DSeriesUnitView, CursorWithinAUnitMatchesTheList)
+{
+    PlainSeries s;
+    const char16_t letters[] = {u'D', u'D', u'W', u'D', u'M', u'D', u'W', u'Q'};
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        s.AppendOHLCv(DSeriesTest::kMon + i, letters[(seed >> 16) % 8], 0, 0, 0, double(i), 0);
+    }
+    for (int unit : {2, 3, 4, 5}) {
+        SCOPED_TRACE(unit);
+        const std::vector<GraphDSet*> expected = Filtered(s, unit);
+        ASSERT_EQ(ViewOf(s, unit), expected);
+        // Backwards from the last item, one step at a time.
+        ASSERT_EQ(s.QzPyw_FastForward(unit), 1);
+        for (size_t i = expected.size(); i-- > 0;) {
+            EXPECT_EQ(s.GetCASelected(), expected[i]);
+            for (int offset : {-3, -1, 0, 2}) {
+                const ptrdiff_t at = ptrdiff_t(i) + offset;
+                GraphDSet* want = at >= 0 && size_t(at) < expected.size() ? expected[size_t(at)] : nullptr;
+                EXPECT_EQ(s.CA_SelectDSet(unit, offset), want) << i << " " << offset;
+            }
+            EXPECT_EQ(s.CA_Step(unit, -1), i > 0 ? 1 : 0);
+        }
+        EXPECT_EQ(s.GetCAState(), GraphDSeries::CA_BeforeFirst);
+        // Forward by three.
+        s.CA_Step(0, 0);
+        ASSERT_EQ(s.CA_Step(unit, 1), 1);
+        for (size_t i = 0; i < expected.size(); i += 3) {
+            EXPECT_EQ(s.GetCASelected(), expected[i]);
+            EXPECT_EQ(s.CA_Step(unit, 3), i + 3 < expected.size() ? 1 : 0);
+        }
+        EXPECT_EQ(s.GetCAState(), GraphDSeries::CA_PastLast);
+    }
 }
 
 // A series emptied and filled again holds exactly the new items, in order, and its

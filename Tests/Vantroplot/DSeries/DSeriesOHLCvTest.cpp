@@ -464,8 +464,9 @@ constexpr QRgb kBlack = 0xFF000000u;
 constexpr QRgb kRed = 0xFFFF0000u;
 constexpr QRgb kWhite = 0xFFFFFFFFu;
 
-TEST_F(OHLCvPane, FirstCalculationMakesTheLabelOnce)
+TEST_F(OHLCvPane, JoiningThePaneMakesTheLabelOnce)
 {
+    ASSERT_NE(series->SelectLabelOHLC(), nullptr);   // before any calculation
     Feed({{45, 47, 44, 46}});
     GraphLabelOHLC* label = series->SelectLabelOHLC();
     ASSERT_NE(label, nullptr);
@@ -645,7 +646,11 @@ TEST_F(OHLCvPane, ReplayStopsAtTheReplayDate)
 
 TEST_F(OHLCvPane, NothingIsDrawnWithoutTheLabel)
 {
-    series->AppendOHLCvs(kMon, u'D', 45, 47, 44, 46, 1, 0, 0);   // not calculated: no label yet
+    // The label came with the pane; taken away, the series has nothing to draw with.
+    ASSERT_EQ(form->DropLabel(series->SelectLabelOHLC()), 1);
+    series->AppendOHLCvs(kMon, u'D', 45, 47, 44, 46, 1, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    ASSERT_EQ(series->SelectLabelOHLC(), nullptr);   // calculating makes no label
     Paint();
     EXPECT_EQ(CountColour(kWhite), 400 * 300);
     EXPECT_EQ(series->LastBarRecord().date, 0.0);
@@ -804,6 +809,31 @@ TEST_F(OHLCvPane, LabelsLeaveWithTheirSeries)
     EXPECT_EQ(form->Labels().size(), 1u);
     label->LatchDrawStyle();
     EXPECT_EQ(label->ColorUp(), 0x00FF00u);
+}
+
+// A series put in a pane before its settings are bound has its label at once; the
+// binding then moves the label's settings into the chart's tree.
+TEST(OHLCvLabel, LabelMadeBeforeBindingMovesIntoTheTree)
+{
+    DovraField chart{QStringLiteral("Chart")};
+    const RECT rect{0, 0, 100, 100};
+    auto* form = new GraphForm(QStringLiteral("Price"), &rect);
+    auto* series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+    ASSERT_NE(series->SelectLabelOHLC(), nullptr);
+    EXPECT_TRUE(chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC")).IsVoid());
+
+    series->CreateGridProps(nullptr, chart);
+    GraphLabelOHLC* label = series->SelectLabelOHLC();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(form->Labels().size(), 1u);
+    EXPECT_EQ(label->LabelPriority(), 10001);
+    EXPECT_EQ(label->r_GridProps(), chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC")));
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(series->SelectLabelOHLC(), label);
+    form->RemoveDSeries(QStringLiteral("Price"));
+    series->Release();
+    form->Release();
 }
 
 TEST_F(OHLCvPane, MovingToAnotherPaneTakesNoLabelAlong)

@@ -88,7 +88,7 @@ public:
         item->date = date;
         item->valueY = close;
         item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
-        m_items.push_back(item);
+        AppendItem(item);
     }
     void DoDraw(QPainter&) override { ++draws; }
     void ClearBars() { bars.clear(); }

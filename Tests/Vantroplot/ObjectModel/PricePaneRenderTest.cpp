@@ -60,7 +60,7 @@ TEST(HarnessBars, WeeksMonthsQuartersAndYearsAreDerivedFromDays)
             count[u] += b.unit == letters[u] ? 1 : 0;
         if (b.unit == u'W' && !firstWeek)
             firstWeek = &b;
-        if (b.unit == u'Y' && b.date == 45293.0)
+        if (b.unit == u'Y' && b.date == 45292.0)   // dated by its first day, 1 Jan 2024
             year2024 = &b;
     }
     EXPECT_EQ(count[5], 4);
@@ -69,7 +69,7 @@ TEST(HarnessBars, WeeksMonthsQuartersAndYearsAreDerivedFromDays)
     EXPECT_EQ(count[2], 2);
     EXPECT_EQ(count[1], 2);
     ASSERT_NE(firstWeek, nullptr);
-    EXPECT_DOUBLE_EQ(firstWeek->date, 45289.0);
+    EXPECT_DOUBLE_EQ(firstWeek->date, 45284.0);   // the week's Sunday, 24 Dec 2023
     EXPECT_DOUBLE_EQ(firstWeek->open, 10.0);
     EXPECT_DOUBLE_EQ(firstWeek->high, 13.0);
     EXPECT_DOUBLE_EQ(firstWeek->low, 9.0);

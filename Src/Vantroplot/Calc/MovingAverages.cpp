@@ -1,0 +1,106 @@
+#include "MovingAverages.h"
+
+#include <algorithm>
+#include <type_traits>
+
+namespace {
+
+inline bool skipped(double v, CalcSkip skip)
+{
+    return skip == CalcSkip::NotPositive ? !(v > 0.0) : !Calc_Has(v);
+}
+
+// The kernels' loops, with the skip rule fixed at compile time so that the hot loop
+// has no branch on it.
+template <CalcSkip Skip>
+void sma(const double* in, size_t count, size_t period, double* out)
+{
+    double sum = 0.0;
+    size_t window = 0;
+    size_t oldest = 0;   // index of the oldest input in the window
+    size_t i = 0;
+    // While the window grows.
+    for (; i < count && window < period; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
+            out[i] = kCalcNone;
+            continue;
+        }
+        if (window == 0)
+            oldest = i;
+        sum += v;
+        ++window;
+        out[i] = window == 1 ? kCalcNone : sum / double(window);
+    }
+    // The window is full: each valid input enters and the oldest leaves (a window of
+    // one leaves its single input to the first later one).
+    const double size = double(period);
+    for (; i < count; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
+            out[i] = kCalcNone;
+            continue;
+        }
+        sum += v;
+        sum -= in[oldest];
+        do
+            ++oldest;
+        while (skipped(in[oldest], Skip));
+        out[i] = sum / size;
+    }
+}
+
+template <CalcSkip Skip>
+void ema(const double* in, size_t count, size_t period, double* out)
+{
+    const double alpha = 2.0 / (double(period) + 1.0);
+    double value = 0.0;
+    size_t k = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
+            out[i] = kCalcNone;
+            continue;
+        }
+        const double w = ++k < period ? 2.0 / (double(k) + 1.0) : alpha;
+        value = (1.0 - w) * value + w * v;
+        out[i] = value;
+    }
+}
+
+size_t periodOf(int period)
+{
+    return size_t(std::max(period, 1));
+}
+
+// Calls loop(std::integral_constant<CalcSkip, skip>) with the skip rule as a constant.
+template <class Loop>
+void bySkip(CalcSkip skip, Loop loop)
+{
+    if (skip == CalcSkip::NotPositive)
+        loop(std::integral_constant<CalcSkip, CalcSkip::NotPositive>());
+    else
+        loop(std::integral_constant<CalcSkip, CalcSkip::NoValue>());
+}
+
+}   // namespace
+
+void Calc_SMA(const double* in, size_t count, int period, CalcSkip skip, double* out)
+{
+    bySkip(skip, [&](auto rule) { sma<decltype(rule)::value>(in, count, periodOf(period), out); });
+}
+
+int Calc_SMA_WarmUp(int)
+{
+    return 1;
+}
+
+void Calc_EMA(const double* in, size_t count, int period, CalcSkip skip, double* out)
+{
+    bySkip(skip, [&](auto rule) { ema<decltype(rule)::value>(in, count, periodOf(period), out); });
+}
+
+int Calc_EMA_WarmUp(int)
+{
+    return 0;
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Moving averages as pure functions over contiguous arrays.
+//
+// Every kernel reads `count` inputs and writes `count` outputs (`out` must not
+// overlap `in`: the window re-reads its oldest inputs).
+// Inputs that are no value by the kernel's skip rule are passed over: they do not
+// enter the average and their output is no value (kCalcNone). "Warm-up" is the number
+// of leading valid inputs that get no value; each kernel states it as a function.
+// No state is kept between calls; any thread.
+#include "CalcNone.h"
+#include <cstddef>
+
+// Which inputs carry no value.
+enum class CalcSkip {
+    NoValue,       // kCalcNone (calculated values, which may be negative)
+    NotPositive,   // anything not above 0 (prices, volumes)
+};
+
+// Simple average over a window of at most `period` valid inputs, kept as a running
+// sum (both kinds of the price chart's averages, and the SMA signal line). The first
+// valid input has no average; from the second on, the average of the window, which
+// grows to `period` valid inputs and then slides. A period below 1 counts as 1.
+void Calc_SMA(const double* in, size_t count, int period, CalcSkip skip, double* out);
+int Calc_SMA_WarmUp(int period);
+
+// Exponential average whose weight starts as a growing mean: the k-th valid input
+// (from 1) has weight w = 2 / (min(k, period) + 1), and ema = (1 - w) * previous + w * x
+// with previous starting at 0, so the first value is the input itself (the EMA signal
+// line, and the averages of the EMA-difference oscillators). A period below 1
+// counts as 1.
+void Calc_EMA(const double* in, size_t count, int period, CalcSkip skip, double* out);
+int Calc_EMA_WarmUp(int period);

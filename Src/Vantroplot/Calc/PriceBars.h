@@ -1,0 +1,83 @@
+#pragma once
+// Codes and derived values of price bars as pure functions over contiguous arrays:
+// trend codes against the previous close, full-body codes, Heikin-Ashi bars and the
+// price range of a run of bars.
+//
+// Arrays hold one entry per bar in date order (the bars of one period unit); a bar
+// "has prices" when its open, high, low and close all have a value (kCalcNone marks
+// a missing one). Outputs are written for every bar: 0 codes and kCalcNone values
+// where nothing is computed. No state between calls; any thread.
+#include "CalcNone.h"
+#include <cstddef>
+
+// Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above
+// the previous close; 5 and 6 = close below open.
+enum : int {
+    OHLCvTrend_First = 0,
+    OHLCvTrend_UpUp = 1,       // close >= previous close, close >= open
+    OHLCvTrend_DownUp = 2,     // close < previous close, close >= open
+    OHLCvTrend_UpDown = 5,     // close >= previous close, close < open
+    OHLCvTrend_DownDown = 6,   // close < previous close, close < open
+};
+
+// Trend code of one bar against the previous valid close (1, 2, 5 or 6).
+inline int OHLCv_TrendCode(double previousClose, double open, double close)
+{
+    if (close >= previousClose)
+        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
+    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
+}
+
+// Body code: 1 a full up body (high = max(open, close), low = min(open, close),
+// open < close), 2 the same with open > close, else 0 (wicks, or open = close).
+inline int OHLCv_BodyCode(double open, double high, double low, double close)
+{
+    if (high != (open < close ? close : open) || low != (close < open ? close : open))
+        return 0;
+    return open < close ? 1 : open > close ? 2 : 0;
+}
+
+struct CalcBars
+{
+    const double* open;
+    const double* high;
+    const double* low;
+    const double* close;
+    size_t count;
+};
+
+// Trend code of every bar against the previous bar with prices; 0 for the first bar
+// with prices and for bars without.
+void Calc_TrendCodes(const CalcBars& bars, int* trend);
+int Calc_TrendCodes_WarmUp();
+
+// Body code of every bar with prices; 0 for bars without.
+void Calc_BodyCodes(const CalcBars& bars, int* body);
+
+// Heikin-Ashi bars. A run of bars with prices starts again after every bar without.
+// The first bar of a run has no Heikin-Ashi values; each later one has
+//   close = (open + high + low + close) / 4,
+//   open = (previous bar's own open + own close) / 2,
+//   high = max(high, HA open, HA close), low = min(low, HA open, HA close),
+// its body code on those values and its trend code against the previous bar's HA
+// close (0 while that has none, so the second bar of a run has none either).
+struct CalcHeikinAshi
+{
+    double* open;
+    double* high;
+    double* low;
+    double* close;
+    int* trend;
+    int* body;
+};
+void Calc_HeikinAshi(const CalcBars& bars, const CalcHeikinAshi& ha);
+int Calc_HeikinAshi_WarmUp();   // bars of a run without values
+
+// The price pane's range of a unit: the lowest low of the bars with prices (kCalcNone
+// without any) and the highest high, never below 0 (0 without any).
+struct CalcRange
+{
+    double min;
+    double max;
+};
+CalcRange Calc_PriceRange(const CalcBars& bars);
