@@ -1,5 +1,6 @@
 #include "ObjectModel/GraphAnnotationBase.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace GraphFormDItemsTest {
