@@ -94,11 +94,7 @@ protected:
     std::vector<GraphDItem*> m_items;
 };
 
-class GraphFormDTools : public GraphFormDItems
-{
-public:
-    explicit GraphFormDTools(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DTools")); }
-};
+// The drawing-tool set, GraphFormDTools, is declared in ObjectModel/GraphFormDTools.h.
 
 class GraphFormDCurves : public GraphFormDItems
 {

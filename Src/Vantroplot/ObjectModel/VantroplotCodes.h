@@ -10,6 +10,7 @@
 enum : unsigned {
     SNK_ChartCtrl = 2829,       // chart -> view: a field "ChartCtrl" with one request child
     SNK_ChartNotn = 2834,       // price series -> legend window: the last bar drawn
+    SNK_DToolItem = 2827,       // a drawing tool's edit began or ended
     SNK_DSeriesRecalc = 2846,   // series -> view, after a recalculation
     SNK_CtrlEAdvisor = 2847,    // advisor run started, ended or its limits changed
     SNK_DCurveItem = 2848,      // a curve picked (1, kind) or its edit ended (0, 0)
@@ -20,6 +21,7 @@ enum : unsigned {
     IDR_LEGEND_MENU = 4002,        // legend window
     IDR_OHLCV_LABEL_MENU = 4034,   // price-series label
     IDR_DCURVES_MENU = 4060,       // fitted curves, one submenu per kind
+    IDR_DTOOLS_MENU = 4049,        // drawing tools
 };
 
 // Commands.
@@ -62,4 +64,11 @@ enum : unsigned {
     ID_DCurveProperties = 33541,
     ID_DCurveShow = 33542,
     ID_DCurveAdjustLimits = 33543,
+    // The drawing-tool menu (4049): the display mask of a tool, yearly .. daily.
+    ID_DToolShowYearly = 33523,
+    ID_DToolShowQuarterly = 33524,
+    ID_DToolShowMonthly = 33525,
+    ID_DToolShowWeekly = 33526,
+    ID_DToolShowDaily = 33527,
+    ID_DToolFlip = 33214,
 };
