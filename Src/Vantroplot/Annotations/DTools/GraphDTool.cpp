@@ -58,20 +58,6 @@ bool validPen(const DovraData& value)
         .Throw();
 }
 
-// A stored pen that does not decode is dropped so the default is declared in its place.
-void dropBrokenPen(const DovraField& common, const QString& key, const QString& tag)
-{
-    const DovraField item = common.SelectItem(key);
-    if (!item || validPen(item.r_data()))
-        return;
-    common.Delete(key);
-    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-        .Module_(QStringLiteral("GraphDTool::CreateGridProps"))
-        .Message(QStringLiteral("Drawing tool %1: \"%2\" holds no pen record").arg(tag, key))
-        .Advice(QStringLiteral("The default pen is used"))
-        .SetLast();
-}
-
 void releaseSlot(GraphObject*& slot)
 {
     if (slot)
@@ -129,19 +115,22 @@ GraphDTool::~GraphDTool()
 
 // --- Binding -----------------------------------------------------------------------------
 
+void GraphDTool::DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&))
+{
+    const DovraField item = node.SelectItem(key);
+    if (!item || fits(item.r_data()))
+        return;
+    node.Delete(key);
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(QStringLiteral("GraphDTool::CreateGridProps"))
+        .Message(QStringLiteral("Drawing tool %1: \"%2\" holds no valid value").arg(m_tag, key))
+        .Advice(QStringLiteral("The default is used"))
+        .SetLast();
+}
+
 void GraphDTool::BindGeometry(const QString& key, DovraData& member)
 {
-    if (const DovraField item = m_own.SelectItem(key)) {
-        const DovraData value = item.r_data();
-        if (value.c_type() != DovraType_Double || !std::isfinite(value.c_double())) {
-            m_own.Delete(key);
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QStringLiteral("GraphDTool::CreateGridProps"))
-                .Message(QStringLiteral("Drawing tool %1: \"%2\" holds no finite number").arg(m_tag, key))
-                .Advice(QStringLiteral("The default is used"))
-                .SetLast();
-        }
-    }
+    DropUnfit(m_own, key, [](const DovraData& v) { return v.c_type() == DovraType_Double && std::isfinite(v.c_double()); });
     m_own.BindItem(key, member);
 }
 
@@ -180,8 +169,8 @@ DovraField GraphDTool::CreateGridProps(GraphObject* parent, DovraField& node)
     ds.r_Attr().BindItem(QStringLiteral("Unit"), m_unitSaved);
     ds.r_Attr().BindItem(QStringLiteral("Draw"), m_draw);
     ds.r_Attr().BindItem(QStringLiteral("Calc"), m_calc);
-    dropBrokenPen(m_common, QStringLiteral("PenDraw"), m_tag);
-    dropBrokenPen(m_common, QStringLiteral("PenEdit"), m_tag);
+    DropUnfit(m_common, QStringLiteral("PenDraw"), [](const DovraData& v) { return validPen(v); });
+    DropUnfit(m_common, QStringLiteral("PenEdit"), [](const DovraData& v) { return validPen(v); });
     m_common.BindItem(QStringLiteral("PenDraw"), m_penDraw);
     m_common.BindItem(QStringLiteral("PenEdit"), m_penEdit);
     GraphObject::CreateGridProps(parent, m_common);
@@ -435,19 +424,29 @@ int GraphDTool::UpdateGridProps(const DovraField& edited, unsigned)
     return 1;
 }
 
-void GraphDTool::UpdateGridProp(const QString& name, const DovraData& value)
+void GraphDTool::SetNodeItem(const DovraField& node, const QString& module, const QString& name,
+                             const DovraData& value, bool (*fits)(const QString&, const DovraData&))
 {
-    const QString module = QStringLiteral("GraphDTool::UpdateGridProp");
-    const DovraField item = m_common.SelectItem(name);
+    const DovraField item = node.SelectItem(name);
     if (!item)
         refuse(module, QStringLiteral("%1 grid property does not exist").arg(name));
     const int stored = item.r_data().c_type();
     if (stored != value.c_type())
         refuse(module, QStringLiteral("%1 grid property type mismatch [%2 vs %3]").arg(name).arg(stored).arg(value.c_type()));
-    if (stored == DovraType_Blob && item.r_data().c_size() == kLOGPENSize && !validPen(value))
-        refuse(module, QStringLiteral("%1 grid property holds no pen record").arg(name));
+    if (fits && !fits(item.GetName(), value))
+        refuse(module, QStringLiteral("%1 grid property holds no valid record").arg(name));
     DovraData bound = item.r_data();
     bound = value;
+}
+
+void GraphDTool::UpdateGridProp(const QString& name, const DovraData& value)
+{
+    SetNodeItem(m_common, QStringLiteral("GraphDTool::UpdateGridProp"), name, value,
+                [](const QString& key, const DovraData& v) {
+                    const bool pen = key.compare(QLatin1String("PenDraw"), Qt::CaseInsensitive) == 0
+                                     || key.compare(QLatin1String("PenEdit"), Qt::CaseInsensitive) == 0;
+                    return !pen || validPen(v);
+                });
 }
 
 bool GraphDTool::AcceptsPaste(const QString& value) const

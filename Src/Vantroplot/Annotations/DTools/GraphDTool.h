@@ -106,7 +106,7 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     // Sets one item of "TrendItem" by name; throws an error event for an unknown name or
     // a value of another type.
-    void UpdateGridProp(const QString& name, const DovraData& value);
+    virtual void UpdateGridProp(const QString& name, const DovraData& value);
     void PasteGridProps(DovraField& node, int flag) override;
     virtual int Copy2Clipboard();
     void OnObjectCopy();
@@ -148,6 +148,13 @@ protected:
     virtual void PasteKind(const DovraField&) {}
     // Whether a pasted node of that value is accepted by the kind.
     virtual bool AcceptsPaste(const QString& value) const;
+    // Sets the child `name` of `node` to `value`: throws under `module` for a missing
+    // name, another type code, or a record that `fits` refuses.
+    static void SetNodeItem(const DovraField& node, const QString& module, const QString& name, const DovraData& value,
+                            bool (*fits)(const QString& name, const DovraData& value));
+    // A stored item of `node` that `fits` refuses is deleted (the default is then
+    // declared in its place) and reported as the last error event; the node stays.
+    void DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&));
     // Binds a geometry value of the kind's node; a stored value that is not a finite
     // double is replaced by the member's default and reported.
     void BindGeometry(const QString& key, DovraData& member);

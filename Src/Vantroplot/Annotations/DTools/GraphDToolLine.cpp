@@ -9,7 +9,7 @@ GraphDToolItem* makeLine(const QString& set, const QString& tag)
 {
     return new GraphDToolLine(set, tag);
 }
-[[maybe_unused]] const bool kRegistered = (GraphDToolKinds_Register({DToolItem_Line, QStringLiteral("$DToolLine"), &makeLine}), true);
+[[maybe_unused]] const bool kLineRegistered = (GraphDToolKinds_Register({DToolItem_Line, QStringLiteral("$DToolLine"), &makeLine}), true);
 } // namespace
 
 GraphDToolLine::GraphDToolLine(const QString& setName, const QString& tag)
