@@ -2,7 +2,7 @@
 
 namespace {
 
-const SDCurveKind kKinds[DCurveKind_Count] = {
+const SDCurveKind kCurveKinds[DCurveKind_Count] = {
     {DCurveKind_Linear, "$DCurveLinear", "DCurveLinear", "Linear", 1},
     {DCurveKind_Polyn, "$DCurvePolyn", "DCurvePolyn", "Polynomial", 2},
     {DCurveKind_Exponential, "$DCurveExponential", "DCurveExponential", "Exponential", 4},
@@ -20,7 +20,7 @@ const struct { const char* from; const char* to; } kRenamed[] = {
 
 const SDCurveKind& DCurveKind_Info(EDCurveKind kind)
 {
-    return kKinds[kind >= 0 && kind < DCurveKind_Count ? kind : 0];
+    return kCurveKinds[kind >= 0 && kind < DCurveKind_Count ? kind : 0];
 }
 
 EDCurveKind DCurveKind_OfItem(const DovraField& item)
@@ -35,7 +35,7 @@ EDCurveKind DCurveKind_OfItem(const DovraField& item)
             attrs.DeclareItem(QString::fromLatin1(r.to));
         }
     }
-    for (const SDCurveKind& k : kKinds)
+    for (const SDCurveKind& k : kCurveKinds)
         if (attrs.Exists(QString::fromLatin1(k.attribute)))
             return k.kind;
     return DCurveKind_None;

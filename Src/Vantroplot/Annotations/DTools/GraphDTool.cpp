@@ -19,7 +19,7 @@
 namespace {
 
 // Stored names, sizes and defaults stay as saved charts have them.
-constexpr SDToolKind kKinds[] = {
+constexpr SDToolKind kToolKinds[] = {
     {DToolItem_Line, "TLine", "Line", "$DToolLine", "TLine", 1},
     {DToolItem_Wedge, "Wedge", "Wedge", "$DToolWedge", "DToolWedge", 8},
     {DToolItem_FibiVert, "Fibonacci", "Fibonacci", "$Fibonacci", "Fibonacci", 2},
@@ -69,7 +69,7 @@ void releaseSlot(GraphObject*& slot)
 
 const SDToolKind* DToolKind_Find(DToolItem_e code)
 {
-    for (const SDToolKind& k : kKinds)
+    for (const SDToolKind& k : kToolKinds)
         if (k.code == code)
             return &k;
     return nullptr;
