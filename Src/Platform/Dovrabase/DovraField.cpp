@@ -639,6 +639,25 @@ int DovraRefactor_DeleteWildcard(const DovraField& field, const QString& pattern
     return DovraField_detail::DeleteMatching(field.node(), false, pattern);
 }
 
+int VantroField_AND(const DovraField& field, const DovraField& other)
+{
+    if (field.IsVoid() || other.IsVoid())
+        return 0;
+    int removed = 0;
+    DovraCurs curs(field);
+    for (int i = 0; curs.Goto(i);) {
+        const DovraField mate = other.SelectItem(curs.r_item().GetName());
+        if (mate.IsVoid()) {
+            curs.Delete();
+            ++removed;
+        } else {
+            removed += VantroField_AND(curs.r_item(), mate);
+            ++i;
+        }
+    }
+    return removed;
+}
+
 bool DovraRefactor_Move(const DovraAttr& attributes, const DovraField& field, const QString& name)
 {
     Node* owner = attributes.node();

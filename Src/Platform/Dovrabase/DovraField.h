@@ -424,6 +424,12 @@ bool DovraRefactor_Move(const DovraAttr& attributes, const DovraField& field, co
 // that type and size. Missing child: nothing. Returns true when retyped.
 bool DovraRefactor_DataType(const DovraField& field, const QString& name, int type, qsizetype size = 0);
 
+// Keeps in `field` only the children (at every depth) whose names, ignoring
+// case, also name a child at the same place in `other`; values and attributes
+// of `field` are kept, so an edit made since `other` was copied survives.
+// A void operand changes nothing. Returns how many children were removed.
+int VantroField_AND(const DovraField& field, const DovraField& other);
+
 // ---------------------------------------------------------------------------
 // Path and tree helpers.
 // "Root\Child\Item"; an attribute item ends in "Owner@Attr".

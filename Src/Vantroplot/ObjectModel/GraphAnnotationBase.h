@@ -8,6 +8,7 @@
 // pane adds one) and releases its own. The pane releases tool sets and markups and
 // deletes curve sets (it holds their only reference).
 #include "ObjectModel/GraphObject.h"
+#include <functional>
 #include <vector>
 
 class QPainter;
@@ -33,6 +34,8 @@ protected:
 };
 
 // A set of items of one pane: tools (GraphFormDTools) or curve fits (GraphFormDCurves).
+// The set node (void until a subclass binds it) holds one saved child per item,
+// named by the item's tag; a set keeps its list and that node in step.
 class GraphFormDItems : public GraphObject
 {
 public:
@@ -56,19 +59,42 @@ public:
     void AppendItem(GraphDItem* item);
     int GetCount() const { return int(m_items.size()); }
     GraphDItem* GetItem(int index) const;
+    // The first item whose tag equals `tag` exactly; null when none.
+    GraphDItem* SelectItem(const QString& tag) const;
+
+    const DovraField& GetSetNode() const { return m_setNode; }
+    // "prefix[i]" for the first i in 0..255 that names no child of the set node;
+    // empty when all 256 are taken (the caller must refuse the creation).
+    QString GetUniqueItemTag(const QString& prefix) const;
+    // Releases every item whose tag equals `tag` exactly ("*": every item), then
+    // deletes every child of the set node so named in any letter case ("*": all).
+    // Returns the number of children deleted.
+    int RemoveItem(const QString& tag);
+
+    // What re-creation does with one saved child: the item made from it (null:
+    // none; the set takes its reference and appends it) and whether the child
+    // is deleted from the set node.
+    struct SRecreated {
+        GraphDItem* item = nullptr;
+        bool dropNode = false;
+    };
+    using FRecreate = std::function<SRecreated(const DovraField& child)>;
+    // Walks the children of the set node by index, calling `make` once for each
+    // child that is an item; a deleted child's successor takes its index and is
+    // still visited. Returns the number of items appended.
+    int RecreateItems(const FRecreate& make);
 
 protected:
+    void BindSetNode(const DovraField& node) { m_setNode = node; }
+
+    DovraField m_setNode;
     QString m_tag;
     GraphForm* m_form = nullptr;
     GraphDItem* m_focus = nullptr;
     std::vector<GraphDItem*> m_items;
 };
 
-class GraphFormDTools : public GraphFormDItems
-{
-public:
-    explicit GraphFormDTools(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DTools")); }
-};
+// The drawing-tool set, GraphFormDTools, is declared in ObjectModel/GraphFormDTools.h.
 
 class GraphFormDCurves : public GraphFormDItems
 {

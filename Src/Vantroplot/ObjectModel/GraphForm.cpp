@@ -1,7 +1,7 @@
 #include "ObjectModel/GraphForm.h"
 
 #include "ObjectModel/GDIpHelpers.h"
-#include "ObjectModel/GraphAnnotationBase.h"
+#include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphFormShades.h"

@@ -326,16 +326,8 @@ void GraphLabel::OnUpdateObjectPaste(VantroCmdUI& ui)
     const QString kind = LastCopiedKind();
     const QString text = LastCopiedText();
     ui.Enable(kind == QLatin1String("GraphLabel") && text == m_name);
-    if (text.isEmpty())
-        return;
-    if (kind == QLatin1String("GraphLabel"))
-        ui.SetText(QStringLiteral("Paste (%1 Label)").arg(text));
-    else if (kind == QLatin1String("GraphDTools"))
-        ui.SetText(QStringLiteral("Paste (%1 DTools)").arg(text));
-    else if (kind == QLatin1String("GraphDCurve"))
-        ui.SetText(QStringLiteral("Paste (%1 DCurve)").arg(text));
-    else
-        ui.SetText(QStringLiteral("Paste"));
+    if (!text.isEmpty())
+        ui.SetText(PasteCommandText());
 }
 
 void GraphLabel::OnObjectPaste()

@@ -490,6 +490,19 @@ QString GraphObject::LastCopiedText()
     return GraphObject_detail::g_lastCopiedText;
 }
 
+QString GraphObject::PasteCommandText()
+{
+    const QString kind = LastCopiedKind();
+    const QString text = LastCopiedText();
+    if (kind == QLatin1String("GraphLabel"))
+        return QStringLiteral("Paste (%1 Label)").arg(text);
+    if (kind == QLatin1String("GraphDTools"))
+        return QStringLiteral("Paste (%1 DTools)").arg(text);
+    if (kind == QLatin1String("GraphDCurve"))
+        return QStringLiteral("Paste (%1 DCurve)").arg(text);
+    return QStringLiteral("Paste");
+}
+
 void GraphObject::ResetUniqueTagCounter()
 {
     GraphObject_detail::g_uniqueTagCounter = 0;

@@ -257,6 +257,9 @@ public:
     // Last copied kind and text of Copy2Clipboard (paste handlers test the kind).
     static QString LastCopiedKind();
     static QString LastCopiedText();
+    // Text of an element's Paste command for what was copied last: "Paste (<text> Label)",
+    // "(<text> DTools)", "(<text> DCurve)", or plain "Paste" for any other kind.
+    static QString PasteCommandText();
     // Name of the clipboard format every element copies under.
     static QString ClipboardFormatName() { return QStringLiteral("GraphObjectCBFormat"); }
     // Restarts the unique-tag counter (tests only).

@@ -10,14 +10,18 @@
 enum : unsigned {
     SNK_ChartCtrl = 2829,       // chart -> view: a field "ChartCtrl" with one request child
     SNK_ChartNotn = 2834,       // price series -> legend window: the last bar drawn
+    SNK_DToolItem = 2827,       // a drawing tool's edit began or ended
     SNK_DSeriesRecalc = 2846,   // series -> view, after a recalculation
     SNK_CtrlEAdvisor = 2847,    // advisor run started, ended or its limits changed
+    SNK_DCurveItem = 2848,      // a curve picked (1, kind) or its edit ended (0, 0)
 };
 
 // Menu resources (built from tables by Vantroplot_LoadMenu).
 enum : unsigned {
     IDR_LEGEND_MENU = 4002,        // legend window
     IDR_OHLCV_LABEL_MENU = 4034,   // price-series label
+    IDR_DCURVES_MENU = 4060,       // fitted curves, one submenu per kind
+    IDR_DTOOLS_MENU = 4049,        // drawing tools
 };
 
 // Commands.
@@ -49,4 +53,22 @@ enum : unsigned {
     ID_LogProperties = 33587,
     ID_AxisProperties = 33588,
     ID_PeriodAxis = 32808,
+
+    // Fitted curves' context menu: the units a curve shows in, then its own commands.
+    ID_DCurveYearly = 33532,
+    ID_DCurveQuarterly = 33533,
+    ID_DCurveMonthly = 33534,
+    ID_DCurveWeekly = 33535,
+    ID_DCurveDaily = 33536,
+    ID_DCurveDelete = 33540,
+    ID_DCurveProperties = 33541,
+    ID_DCurveShow = 33542,
+    ID_DCurveAdjustLimits = 33543,
+    // The drawing-tool menu (4049): the display mask of a tool, yearly .. daily.
+    ID_DToolShowYearly = 33523,
+    ID_DToolShowQuarterly = 33524,
+    ID_DToolShowMonthly = 33525,
+    ID_DToolShowWeekly = 33526,
+    ID_DToolShowDaily = 33527,
+    ID_DToolFlip = 33214,
 };

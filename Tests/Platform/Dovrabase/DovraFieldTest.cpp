@@ -555,3 +555,45 @@ TEST(DovraField, VeryDeepTreesCopyCheckAndFreeWithoutRecursion)
     EXPECT_FALSE(deepest.HasParent());
     EXPECT_EQ(bottom.r_data().c_int(), Depth - 1);
 }
+
+// The escape combine: names kept from the copy, values from the edited node.
+TEST(VantroFieldAND, KeepsItemsByNameWithTheEditedValues)
+{
+    DovraField copy(QStringLiteral("Curve"));
+    copy.DeclareItem("ViewDCurve", DovraData(1));
+    DovraField pens = copy.DeclareItem("Pens");
+    pens.DeclareItem("Line", DovraData(2));
+    pens.DeclareItem("Ext", DovraData(3));
+
+    DovraField own = copy.Clone();
+    own.r_Attr().DeclareItem("$DCurveLinear");
+    own.SelectItem("ViewDCurve").r_data() = DovraData(10);         // the edit
+    own.DeclareItem("Scratch", DovraData(4));                       // added since the copy
+    own.SelectItem("Pens").DeclareItem("Dash", DovraData(5));       // nested addition
+    own.SelectItem("Pens").Delete("Ext");                           // removed since the copy
+
+    EXPECT_EQ(VantroField_AND(own, copy), 2);
+    EXPECT_EQ(ChildNames(own), (QStringList{"ViewDCurve", "Pens"}));
+    EXPECT_EQ(ChildNames(own.SelectItem("Pens")), QStringList{"Line"});
+    EXPECT_EQ(own.SelectItem("ViewDCurve").r_data().c_int(), 10);
+    EXPECT_EQ(own.SelectObject("Pens\\Line").r_data().c_int(), 2);
+    EXPECT_TRUE(own.r_Attr().Exists("$DCurveLinear"));
+    // The second operand is only read.
+    EXPECT_EQ(ChildNames(copy.SelectItem("Pens")), (QStringList{"Line", "Ext"}));
+}
+
+TEST(VantroFieldAND, NamesMatchIgnoringCaseAndVoidChangesNothing)
+{
+    DovraField own(QStringLiteral("A"));
+    own.DeclareItem("Item", DovraData(1));
+    DovraField other(QStringLiteral("B"));
+    other.DeclareItem("ITEM", DovraData(7));
+    EXPECT_EQ(VantroField_AND(own, other), 0);
+    EXPECT_EQ(own.SelectItem("Item").r_data().c_int(), 1);
+    EXPECT_EQ(VantroField_AND(own, DovraField()), 0);
+    EXPECT_EQ(VantroField_AND(DovraField(), other), 0);
+    EXPECT_EQ(own.GetCount(), 1);
+    EXPECT_EQ(VantroField_AND(own, DovraField(QStringLiteral("Empty"))), 1);
+    EXPECT_EQ(own.GetCount(), 0);
+}
+

@@ -1,0 +1,29 @@
+#pragma once
+// Hit geometry shared by the drawing tools, in device pixels. Pure functions: no
+// chart, no painter.
+#include <QPoint>
+
+namespace DToolGeometry {
+
+// Grab distance of a handle: strictly less than this in both directions.
+inline constexpr int kGrab = 5;
+// Context distance of a line: at most this many pixels.
+inline constexpr int kLineReach = 8;
+
+// The point grabs the handle at (x, y).
+inline bool AnchorHit(const QPoint& p, int x, int y)
+{
+    const int dx = p.x() - x, dy = p.y() - y;
+    return dx > -kGrab && dx < kGrab && dy > -kGrab && dy < kGrab;
+}
+
+// Distance in whole pixels of the point from the line through the two ends, as the
+// context test measures it (integer arithmetic, the length truncated). Ends on one
+// pixel: the distance between the points.
+int LineDistance(const QPoint& p, int x1, int y1, int x2, int y2);
+
+// The point lies within the box the two ends span (inclusive) and at most kLineReach
+// from the line through them.
+bool LineContextHit(const QPoint& p, int x1, int y1, int x2, int y2);
+
+} // namespace DToolGeometry

@@ -1,0 +1,535 @@
+#include "Annotations/DTools/GraphDTool.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include "DovrauiClipboard.h"
+#include "DovrauiCommands.h"
+#include "DovrauiDC.h"
+#include "DovrauiWaitCursor.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "Qelpevent.h"
+
+#include <QPainter>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// Stored names, sizes and defaults stay as saved charts have them.
+constexpr SDToolKind kToolKinds[] = {
+    {DToolItem_Line, "TLine", "Line", "$DToolLine", "TLine", 1},
+    {DToolItem_Wedge, "Wedge", "Wedge", "$DToolWedge", "DToolWedge", 8},
+    {DToolItem_FibiVert, "Fibonacci", "Fibonacci", "$Fibonacci", "Fibonacci", 2},
+    {DToolItem_FibiHorz, "FibiHorz", "FibiHorz", "$FibiHorz", "FibiHorz", 3},
+    {DToolItem_FibiFans, "FibiFans", "FibiFans", "$FibiFans", "FibiFans", 4},
+    {DToolItem_SRBar, "SRBar", "SRBar", "$TrendSRBar", "SRBar", 5},
+    {DToolItem_PBar, "PBar", "PBar", "$TrendPBar", "PBar", 6},
+    {DToolItem_Circle, "Circle", "Circle", "$DToolCircle", "Circle", 11},
+    {DToolItem_Ellipse, "Ellipse", "Ellipse", "$DToolEllipse", "Ellipse", 12},
+    {DToolItem_Block, "Block", "Block", "$DToolBlock", "Block", 13},
+    {DToolItem_Tag, "Tag", "Tag", "$DToolTag", "Tag", 7},
+    {DToolItem_Flag, "Flag", "Flag", "$DToolFlag", "DToolFlag", 9},
+    {DToolItem_Channel, "Channel", "Channel", "$DToolChannel", "DToolChannel", 10},
+};
+
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kBlue = 0xFF0000;
+
+DovraData penData(const LOGPEN& pen)
+{
+    return DovraData(DovrauiRecord_Encode(pen), DovraType_Blob);
+}
+
+bool validPen(const DovraData& value)
+{
+    LOGPEN pen;
+    return value.c_type() == DovraType_Blob && value.c_size() == kLOGPENSize && DovrauiRecord_FromData(value, pen);
+}
+
+[[noreturn]] void refuse(const QString& module, const QString& message)
+{
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(module)
+        .Message(message)
+        .Advice(QStringLiteral("The tool keeps its value"))
+        .Throw();
+}
+
+void releaseSlot(GraphObject*& slot)
+{
+    if (slot)
+        slot->Release();
+    slot = nullptr;
+}
+
+} // namespace
+
+const SDToolKind* DToolKind_Find(DToolItem_e code)
+{
+    for (const SDToolKind& k : kToolKinds)
+        if (k.code == code)
+            return &k;
+    return nullptr;
+}
+
+GraphDTool::GraphDTool(const QString& setName, const QString& tag, DToolItem_e kind)
+    : m_kind(DToolKind_Find(kind)),
+      m_guid(QUuid::createUuid()),
+      m_setName(setName),
+      m_placed(0),
+      m_tagData(tag),
+      m_axisTagX(QString()),
+      m_axisTagY(QString()),
+      m_seriesTag(QString()),
+      m_typeX(0u),
+      m_typeY(0u),
+      m_mask(0u),
+      m_unitSaved(0u),
+      m_draw(0u),
+      m_calc(0u),
+      m_penDraw(penData(MakeLOGPEN(0, 2, kRed))),
+      m_penEdit(penData(MakeLOGPEN(2, 2, kBlue)))
+{
+    Q_ASSERT(m_kind);
+    m_tag = tag;
+    SetObjectType(QStringLiteral("DTool"));
+}
+
+GraphDTool::~GraphDTool()
+{
+    GraphObject* form = m_form;
+    GraphObject* x = m_axisX;
+    GraphObject* y = m_axisY;
+    GraphObject* s = m_series;
+    m_form = nullptr;
+    m_axisX = m_axisY = nullptr;
+    m_series = nullptr;
+    releaseSlot(form);
+    releaseSlot(x);
+    releaseSlot(y);
+    releaseSlot(s);
+}
+
+// --- Binding -----------------------------------------------------------------------------
+
+void GraphDTool::DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&))
+{
+    const DovraField item = node.SelectItem(key);
+    if (!item || fits(item.r_data()))
+        return;
+    node.Delete(key);
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(QStringLiteral("GraphDTool::CreateGridProps"))
+        .Message(QStringLiteral("Drawing tool %1: \"%2\" holds no valid value").arg(m_tag, key))
+        .Advice(QStringLiteral("The default is used"))
+        .SetLast();
+}
+
+void GraphDTool::BindGeometry(const QString& key, DovraData& member)
+{
+    DropUnfit(m_own, key, [](const DovraData& v) { return v.c_type() == DovraType_Double && std::isfinite(v.c_double()); });
+    m_own.BindItem(key, member);
+}
+
+bool GraphDTool::ViewMiddle(double& x, double& y)
+{
+    GraphAxis* ax = GetMapAxisX();
+    GraphAxis* ay = GetMapAxisY();
+    if (!ax || !ay)
+        return false;
+    x = (ax->GetViewLimitMin() + ax->GetViewLimitMax()) * 0.5;
+    y = (ay->GetViewLimitMin() + ay->GetViewLimitMax()) * 0.5;
+    return true;
+}
+
+DovraField GraphDTool::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (!m_own) {
+        m_own = node.DeclareItem(m_tag, DovraData(m_tag));
+        m_own.r_Attr().DeclareItem(QString::fromLatin1(m_kind->attribute), DovraData(1));
+    }
+    DeclareKind();
+    const QString placed = QStringLiteral("Placed");
+    if (!m_own.Exists(placed) && !GeometryIsZero())
+        m_placed = 1;
+    m_own.BindItem(placed, m_placed);
+
+    if (!m_common)
+        m_common = m_own.DeclareItem(QStringLiteral("TrendItem"), DovraData(QString()));
+    m_common.BindItem(QStringLiteral("Tag"), m_tagData);
+    const DovraField ax = m_common.BindItem(QStringLiteral("AxisTagX"), m_axisTagX);
+    ax.r_Attr().BindItem(QStringLiteral("Type"), m_typeX);
+    const DovraField ay = m_common.BindItem(QStringLiteral("AxisTagY"), m_axisTagY);
+    ay.r_Attr().BindItem(QStringLiteral("Type"), m_typeY);
+    const DovraField ds = m_common.BindItem(QStringLiteral("DSeriesTag"), m_seriesTag);
+    ds.r_Attr().BindItem(QStringLiteral("Mask"), m_mask);
+    ds.r_Attr().BindItem(QStringLiteral("Unit"), m_unitSaved);
+    ds.r_Attr().BindItem(QStringLiteral("Draw"), m_draw);
+    ds.r_Attr().BindItem(QStringLiteral("Calc"), m_calc);
+    DropUnfit(m_common, QStringLiteral("PenDraw"), [](const DovraData& v) { return validPen(v); });
+    DropUnfit(m_common, QStringLiteral("PenEdit"), [](const DovraData& v) { return validPen(v); });
+    m_common.BindItem(QStringLiteral("PenDraw"), m_penDraw);
+    m_common.BindItem(QStringLiteral("PenEdit"), m_penEdit);
+    GraphObject::CreateGridProps(parent, m_common);
+    m_escape = m_own.Clone();
+    return m_own;
+}
+
+void GraphDTool::Attach2Form(GraphForm* form)
+{
+    GraphObject_Assign(m_form, form);
+    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
+    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
+    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
+    GetMapAxisX();
+    GetMapAxisY();
+    GetDSeries();
+}
+
+void GraphDTool::SetMapAxisX(const QString& tag)
+{
+    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
+    m_axisTagX = tag;
+    m_typeX = 0u;
+    GetMapAxisX();
+}
+
+void GraphDTool::SetMapAxisY(const QString& tag)
+{
+    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
+    m_axisTagY = tag;
+    m_typeY = 0u;
+    GetMapAxisY();
+}
+
+static GraphAxis* resolveAxis(GraphForm* form, GraphAxis*& slot, const DovraData& tag, DovraData& type)
+{
+    if (slot || !form)
+        return slot;
+    if (GraphAxis* axis = form->SelectAxis(tag.c_wstr())) {
+        GraphObject_Assign(slot, axis);
+        if (type.c_uint() == 0)
+            type = unsigned(axis->GetType());
+    }
+    return slot;
+}
+
+GraphAxis* GraphDTool::GetMapAxisX()
+{
+    return resolveAxis(m_form, m_axisX, m_axisTagX, m_typeX);
+}
+
+GraphAxis* GraphDTool::GetMapAxisY()
+{
+    return resolveAxis(m_form, m_axisY, m_axisTagY, m_typeY);
+}
+
+void GraphDTool::SetDSeries(const QString& tag)
+{
+    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
+    m_seriesTag = tag;
+    m_mask = 0u;
+    m_unitSaved = 0u;
+    m_draw = 0u;
+    m_calc = 0u;
+    GetDSeries();
+}
+
+GraphDSeries* GraphDTool::GetDSeries()
+{
+    if (m_series || !m_form)
+        return m_series;
+    GraphDSeries* series = m_form->SelectDSeries(m_seriesTag.c_wstr());
+    if (!series)
+        return nullptr;
+    GraphObject_Assign(m_series, series);
+    if (m_unitSaved.c_uint() == 0)
+        m_unitSaved = unsigned(series->GetPUnits());
+    if (m_draw.c_uint() == 0)
+        m_draw = unsigned(series->GetDrawStyle());
+    if (m_calc.c_uint() == 0)
+        m_calc = unsigned(series->GetCalcType());
+    if (const unsigned unit = m_unitSaved.c_uint())
+        m_mask = m_mask.c_uint() | (1u << unit);
+    return m_series;
+}
+
+// --- States and drawing --------------------------------------------------------------------
+
+int GraphDTool::FocusEoD(int on)
+{
+    if (!on) {
+        m_save = QImage();
+        m_edit = 0;
+    }
+    m_focusEoD = on;
+    return on;
+}
+
+int GraphDTool::DoItemEscape()
+{
+    // Keeps the items the copy names with the values the edit left.
+    VantroField_AND(m_own, m_escape);
+    if (IsAttached()) {
+        FocusEoD(0);
+        if (IsAttached())
+            DoItemEdit(0);
+    }
+    return m_edit;
+}
+
+bool GraphDTool::Visible()
+{
+    GraphDSeries* series = GetDSeries();
+    if (!series)
+        return false;
+    m_periodUnit = series->GetPUnits();
+    if (m_unitSaved.c_uint() == 0) {
+        m_unitSaved = unsigned(m_periodUnit);
+        m_draw = unsigned(series->GetDrawStyle());
+        m_calc = unsigned(series->GetCalcType());
+    }
+    if (int(m_draw.c_uint()) != series->GetDrawStyle() || int(m_calc.c_uint()) != series->GetCalcType())
+        return false;
+    if (m_periodUnit < 0 || m_periodUnit > 30 || !(m_mask.c_uint() & (1u << m_periodUnit)))
+        return false;
+    for (auto [axis, type] : {std::pair{GetMapAxisX(), &m_typeX}, std::pair{GetMapAxisY(), &m_typeY}}) {
+        if (!axis)
+            return false;
+        if (type->c_uint() == 0)
+            *type = unsigned(axis->GetType());
+        if (int(type->c_uint()) != axis->GetType())
+            return false;
+    }
+    return true;
+}
+
+void GraphDTool::DoDraw(QPainter& g)
+{
+    m_visible = 0;
+    if (!Visible() || !IsAttached())
+        return;
+    g.save();
+    g.setClipRect(PlotRect());
+    DoDraw_Tool(g);
+    g.restore();
+    m_visible = 1;
+}
+
+void GraphDTool::DoDraw_Save(QPainter& g, const RECT*)
+{
+    if (auto* image = dynamic_cast<QImage*>(g.device()))
+        m_save = image->copy();
+}
+
+void GraphDTool::DoDraw_Undo(QPainter& g)
+{
+    if (!m_save.isNull()) {
+        g.save();
+        g.setClipping(false);
+        g.setCompositionMode(QPainter::CompositionMode_Source);
+        g.drawImage(0, 0, m_save);
+        g.restore();
+    }
+    m_visible = 0;
+}
+
+void GraphDTool::DoMouseMove(QPainter& g, const QPoint& point)
+{
+    if (!m_edit && !IsVisibleDragDrop())
+        return;
+    if (!IsMapped())
+        return;
+    MoveTo(Device2world(point));
+    DoDraw_Undo(g);
+    if (IsFocusEoD()) {
+        g.save();
+        g.setClipRect(PlotRect());
+        DoDraw_Tool(g);
+        g.restore();
+    }
+}
+
+void GraphDTool::DoDraw_GHandle(QPainter& g, int x, int y, int r)
+{
+    CDC_Circle(&g, x, y, r <= 0 ? 5 : r);
+}
+
+QRect GraphDTool::PlotRect()
+{
+    GraphAxis* x = GetMapAxisX();
+    GraphAxis* y = GetMapAxisY();
+    if (!x || !y)
+        return QRect();
+    const int left = x->GetOriginX();
+    const int bottom = x->GetOriginY();
+    return QRect(left, bottom - y->GetLength(), x->GetLength(), y->GetLength());
+}
+
+QPointF GraphDTool::Device2world(const QPoint& p)
+{
+    return QPointF(m_axisX->Device2worldX(p.x()), m_axisY->Device2worldY(p.y()));
+}
+
+QPoint GraphDTool::World2device(double x, double y)
+{
+    return QPoint(m_axisX->World2devX(x, 0), m_axisY->World2devY(y, 0));
+}
+
+LOGPEN GraphDTool::DrawPen() const
+{
+    LOGPEN pen = MakeLOGPEN(0, 2, kRed);
+    DovrauiRecord_FromData(m_penDraw, pen);
+    return pen;
+}
+
+LOGPEN GraphDTool::EditPen() const
+{
+    LOGPEN pen = MakeLOGPEN(2, 2, kBlue);
+    DovrauiRecord_FromData(m_penEdit, pen);
+    return pen;
+}
+
+QPen GraphDTool::LinePen() const
+{
+    return LOGPEN_ToQPen(m_edit ? EditPen() : DrawPen());
+}
+
+// --- Properties and clipboard ----------------------------------------------------------------
+
+int GraphDTool::UpdateGridProps(const DovraField& edited, unsigned)
+{
+    const QString name = edited.GetName();
+    DovraData* pen = name.compare(QLatin1String("PenDraw"), Qt::CaseInsensitive) == 0 ? &m_penDraw
+                     : name.compare(QLatin1String("PenEdit"), Qt::CaseInsensitive) == 0 ? &m_penEdit
+                                                                                         : nullptr;
+    if (!pen) {
+        edited.Print(stdout);
+        return 0;
+    }
+    const DovraData value = edited.r_data();
+    if (!validPen(value)) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("GraphDTool::UpdateGridProps"))
+            .Message(QStringLiteral("\"%1\" holds no pen record").arg(name))
+            .Advice(QStringLiteral("The tool keeps its value"))
+            .Cancel();
+        return 1;
+    }
+    *pen = value;
+    InvalidateParentWnd();
+    return 1;
+}
+
+void GraphDTool::SetNodeItem(const DovraField& node, const QString& module, const QString& name,
+                             const DovraData& value, bool (*fits)(const QString&, const DovraData&))
+{
+    const DovraField item = node.SelectItem(name);
+    if (!item)
+        refuse(module, QStringLiteral("%1 grid property does not exist").arg(name));
+    const int stored = item.r_data().c_type();
+    if (stored != value.c_type())
+        refuse(module, QStringLiteral("%1 grid property type mismatch [%2 vs %3]").arg(name).arg(stored).arg(value.c_type()));
+    if (fits && !fits(item.GetName(), value))
+        refuse(module, QStringLiteral("%1 grid property holds no valid record").arg(name));
+    DovraData bound = item.r_data();
+    bound = value;
+}
+
+void GraphDTool::UpdateGridProp(const QString& name, const DovraData& value)
+{
+    SetNodeItem(m_common, QStringLiteral("GraphDTool::UpdateGridProp"), name, value,
+                [](const QString& key, const DovraData& v) {
+                    const bool pen = key.compare(QLatin1String("PenDraw"), Qt::CaseInsensitive) == 0
+                                     || key.compare(QLatin1String("PenEdit"), Qt::CaseInsensitive) == 0;
+                    return !pen || validPen(v);
+                });
+}
+
+bool GraphDTool::AcceptsPaste(const QString& value) const
+{
+    return value.compare(GetDToolType(), Qt::CaseInsensitive) == 0;
+}
+
+void GraphDTool::PasteGridProps(DovraField& node, int flag)
+{
+    const QString module = QStringLiteral("GraphDTool::PasteGridProps");
+    if (node.r_name().c_wcsicmp(QStringLiteral("GraphDTools")) != 0 || !AcceptsPaste(node.r_data().c_wstr())) {
+        node.Print(stdout, 0);
+        return;
+    }
+    // Every value is checked before any is taken: a refused paste changes nothing.
+    const DovraField common = node.SelectItem(QStringLiteral("TrendItem"));
+    for (const char* key : {"PenDraw", "PenEdit"})
+        if (const DovraField pen = common.SelectItem(QString::fromLatin1(key)); pen && !validPen(pen.r_data()))
+            refuse(module, QStringLiteral("\"%1\" of the pasted %2 holds no pen record").arg(QString::fromLatin1(key), GetDToolType()));
+    PasteKind(node);
+    if (common) {
+        if (const DovraField pen = common.SelectItem(QStringLiteral("PenDraw")))
+            m_penDraw = pen.r_data();
+        if (const DovraField pen = common.SelectItem(QStringLiteral("PenEdit")))
+            m_penEdit = pen.r_data();
+        if (flag)
+            if (const DovraField series = common.SelectItem(QStringLiteral("DSeriesTag")))
+                SetDSeries(series.r_data().c_wstr());
+    }
+    InvalidateParentWnd();
+}
+
+int GraphDTool::Copy2Clipboard()
+{
+    GraphObject::Copy2Clipboard(QStringLiteral("GraphDTools"), QString::fromLatin1(m_kind->copyText), m_own);
+    return 1;
+}
+
+void GraphDTool::OnObjectCopy()
+{
+    GraphObject::Copy2Clipboard(QStringLiteral("GraphDTools"), GetDToolType(), m_own);
+}
+
+void GraphDTool::OnObjectPaste()
+{
+    Qelpevent_Guard(QStringLiteral("GraphDTool::OnObjectPaste"), [&] {
+        CWaitCursor wait;
+        const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
+        if (!format || !Vantro_IsClipboardFormatAvailable(format))
+            return;
+        DovraField field = Vantro_Clipboard2Paste(GetParentWnd(), format);
+        if (!field)
+            return;
+        if (field.r_name().c_wcsicmp(QStringLiteral("GraphDTools")) != 0 && field.r_data().c_wcsicmp(GetDToolType()) != 0)
+            return;
+        PasteGridProps(field, 0);
+    });
+}
+
+void GraphDTool::OnUpdateObjectPaste(VantroCmdUI& ui)
+{
+    const QString kind = LastCopiedKind();
+    const QString text = LastCopiedText();
+    ui.Enable(kind == QLatin1String("GraphDTools") && text == GetDToolType());
+    if (!text.isEmpty())
+        ui.SetText(PasteCommandText());
+}
+
+void GraphDTool::OnDToolContextRange(unsigned command)
+{
+    if (command >= ID_DToolShowYearly && command <= ID_DToolShowDaily)
+        m_mask = m_mask.c_uint() ^ (1u << (command - ID_DToolShowYearly + 1));
+    InvalidateParentWnd();
+}
+
+void GraphDTool::OnUpdateDToolContextRange(VantroCmdUI& ui)
+{
+    if (ui.m_nID >= ID_DToolShowYearly && ui.m_nID <= ID_DToolShowDaily) {
+        const unsigned unit = ui.m_nID - ID_DToolShowYearly + 1;
+        ui.SetCheck((m_mask.c_uint() & (1u << unit)) ? 1 : 0);
+        ui.Enable(unit != m_unitSaved.c_uint());
+        return;
+    }
+    ui.SetCheck(0);
+    ui.Enable(true);
+}

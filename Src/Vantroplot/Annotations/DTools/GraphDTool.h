@@ -1,0 +1,187 @@
+#pragma once
+// GraphDTool: the base of the drawing tools a user lays over a chart pane. A tool is
+// bound by tag to one X axis, one Y axis and one series of its pane, keeps its geometry
+// as world values (dates, prices) in its node of the chart's data tree, and is shown
+// only in the period units of its display mask, in the series' draw style and calc
+// type and on axes of the types it was placed on.
+//
+// Saved form: the kind's node (named by the tag, marked by the kind attribute) holds the
+// kind's geometry, a "Placed" flag and the common child "TrendItem" ("Tag", "AxisTagX"
+// and "AxisTagY" with "Type", "DSeriesTag" with "Mask", "Unit", "Draw", "Calc",
+// "PenDraw", "PenEdit"). A node saved without "Placed" counts as placed when its
+// geometry is not all 0: a value of 0 or below is a valid place on panes of negative
+// values, so geometry never doubles as the "not placed" mark.
+//
+// Ownership: reference counted; the tool holds one reference on its pane, its axes and
+// its series (resolved lazily by tag). The set holds one per listed tool, the chart
+// window one for the tool in hand. User-interface thread only.
+// "No value": without both axes a tool draws nothing and every hit test answers 0.
+#include "ObjectModel/GraphFormDTools.h"
+#include "DovrauiRecords.h"
+
+#include <QImage>
+#include <QUuid>
+
+class GraphDSeries;
+class VantroCmdUI;
+
+// Drawing-tool kinds (the codes the chart window and the view's tool buttons use).
+enum DToolItem_e : unsigned {
+    DToolItem_None = 0,
+    DToolItem_Line = 1,
+    DToolItem_Wedge = 2,
+    DToolItem_FibiVert = 4,
+    DToolItem_FibiHorz = 8,
+    DToolItem_FibiFans = 16,
+    DToolItem_SRBar = 32,
+    DToolItem_PBar = 64,
+    DToolItem_Circle = 128,
+    DToolItem_Ellipse = 256,
+    DToolItem_Block = 512,
+    DToolItem_Tag = 1024,
+    DToolItem_Flag = 4096,
+    DToolItem_Channel = 0x4000,
+};
+
+// One row of the kind table: everything creation, re-creation, menus and paste need.
+struct SDToolKind
+{
+    DToolItem_e code;
+    const char* prefix;      // tag prefix
+    const char* kindText;    // GetDToolType; the text a pasted node must carry
+    const char* attribute;   // kind attribute of the saved node
+    const char* copyText;    // text of Copy2Clipboard()
+    int popup;               // popup position in the drawing-tool menu
+};
+// The row of a code, or null.
+const SDToolKind* DToolKind_Find(DToolItem_e code);
+
+class GraphDTool : public GraphDToolItem
+{
+public:
+    GraphDTool(const QString& setName, const QString& tag, DToolItem_e kind);
+    ~GraphDTool() override;
+    GraphDTool(const GraphDTool&) = delete;
+    GraphDTool& operator=(const GraphDTool&) = delete;
+
+    // --- Binding -------------------------------------------------------------------
+    // Declares the kind's node under the set's node, then the kind's items (DeclareKind),
+    // then "TrendItem"; takes the escape copy.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
+    DovraField& r_Props() override { return m_own; }
+    void Attach2Form(GraphForm* form) override;
+    void SetMapAxisX(const QString& tag);
+    void SetMapAxisY(const QString& tag);
+    GraphAxis* GetMapAxisX() override;
+    GraphAxis* GetMapAxisY() override;
+    void SetDSeries(const QString& tag) override;
+    GraphDSeries* GetDSeries();
+    QString GetDSeriesTag() const override { return m_seriesTag.c_wstr(); }
+    bool IsMapped() { return GetMapAxisX() && GetMapAxisY(); }
+    bool IsAttached() const { return bool(m_common); }
+    int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
+
+    // --- States and drawing ----------------------------------------------------------
+    int FocusEoD(int on) override;
+    int DoItemEdit(int on) { return m_edit = on; }
+    // Combines the node with its escape copy (an edit survives), then ends the edit.
+    virtual int DoItemEscape();
+    // The visibility rule, then DoDraw_Tool when attached.
+    void DoDraw(QPainter& g) override;
+    virtual void DoDraw_Tool(QPainter& g) = 0;
+    // Saves the whole image the painter draws on (a QImage device).
+    void DoDraw_Save(QPainter& g, const RECT* rect) override;
+    void DoDraw_Undo(QPainter& g);
+    // Lays out the geometry from the mouse (edit flag or placing), restores the
+    // background and draws the tool when focused.
+    virtual void DoMouseMove(QPainter& g, const QPoint& point);
+    // Opens the tool's link (kinds with one); 0 when there is none.
+    virtual int OpenLink() { return 0; }
+    // An edit handle: circle of radius r (5 when r <= 0).
+    static void DoDraw_GHandle(QPainter& g, int x, int y, int r);
+    // The plot rectangle of the tool's axes (empty without both).
+    QRect PlotRect();
+
+    // --- Properties and clipboard ------------------------------------------------------
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // Sets one item of "TrendItem" by name; throws an error event for an unknown name or
+    // a value of another type.
+    virtual void UpdateGridProp(const QString& name, const DovraData& value);
+    void PasteGridProps(DovraField& node, int flag) override;
+    virtual int Copy2Clipboard();
+    void OnObjectCopy();
+    void OnObjectPaste();
+    void OnUpdateObjectPaste(VantroCmdUI& ui);
+    // Display-mask commands (yearly .. daily).
+    void OnDToolContextRange(unsigned command);
+    void OnUpdateDToolContextRange(VantroCmdUI& ui);
+
+    // --- Accessors ----------------------------------------------------------------------
+    const SDToolKind& Kind() const { return *m_kind; }
+    QString GetDToolType() const { return QString::fromLatin1(m_kind->kindText); }
+    const QString& GetDToolsTag() const { return m_setName; }
+    int PeriodUnits() const { return m_periodUnit; }
+    int IsEditEoD() const { return m_edit; }
+    int IsVisibleTool() const { return m_visible; }
+    bool IsPlaced() const { return m_placed.c_int() != 0; }
+    unsigned DisplayMask() const { return m_mask.c_uint(); }
+    unsigned RememberedUnit() const { return m_unitSaved.c_uint(); }
+    const QUuid& GetGUID() const { return m_guid; }
+    LOGPEN DrawPen() const;
+    LOGPEN EditPen() const;
+    // The pen of the moment: edit pen while editing, else the draw pen.
+    QPen LinePen() const;
+    const QImage& SavedBackground() const { return m_save; }
+    // World value of a device point.
+    QPointF Device2world(const QPoint& p);
+    // Device point of a world value.
+    QPoint World2device(double x, double y);
+
+protected:
+    // The kind declares and binds its own items under m_own (before "TrendItem").
+    virtual void DeclareKind() = 0;
+    // Whether the geometry is all 0 (a node saved before the "Placed" flag existed).
+    virtual bool GeometryIsZero() const = 0;
+    // Lays out the geometry from a mouse point (world values).
+    virtual void MoveTo(const QPointF& world) = 0;
+    // Paste of the kind's own items (after the kind check); base: none.
+    virtual void PasteKind(const DovraField&) {}
+    // Whether a pasted node of that value is accepted by the kind.
+    virtual bool AcceptsPaste(const QString& value) const;
+    // Sets the child `name` of `node` to `value`: throws under `module` for a missing
+    // name, another type code, or a record that `fits` refuses.
+    static void SetNodeItem(const DovraField& node, const QString& module, const QString& name, const DovraData& value,
+                            bool (*fits)(const QString& name, const DovraData& value));
+    // A stored item of `node` that `fits` refuses is deleted (the default is then
+    // declared in its place) and reported as the last error event; the node stays.
+    void DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&));
+    // Binds a geometry value of the kind's node; a stored value that is not a finite
+    // double is replaced by the member's default and reported.
+    void BindGeometry(const QString& key, DovraData& member);
+    // The middle of the view in world values; false without both axes.
+    bool ViewMiddle(double& x, double& y);
+    // Marks the tool placed (the first layout of a new tool).
+    void SetPlaced() { m_placed = 1; }
+    bool Visible();
+
+    const SDToolKind* m_kind;
+    QUuid m_guid;
+    DovraField m_own;
+    DovraField m_escape;
+    DovraField m_common;
+    QString m_setName;
+    int m_periodUnit = 0;
+    int m_edit = 0;
+    int m_visible = 0;
+    DovraData m_placed;
+    DovraData m_tagData;
+    DovraData m_axisTagX, m_axisTagY, m_seriesTag;
+    DovraData m_typeX, m_typeY;
+    DovraData m_mask, m_unitSaved, m_draw, m_calc;
+    DovraData m_penDraw, m_penEdit;
+    GraphAxis* m_axisX = nullptr;
+    GraphAxis* m_axisY = nullptr;
+    GraphDSeries* m_series = nullptr;
+    GraphForm* m_form = nullptr;
+    QImage m_save;
+};

@@ -1,0 +1,33 @@
+#pragma once
+// GraphDToolLine: the trend line, one line between two anchors (date, value). A new
+// line starts at the middle of the view and its second end follows the mouse.
+// Ownership and threads as GraphDTool.
+#include "Annotations/DTools/GraphDTool.h"
+
+class GraphDToolLine : public GraphDTool
+{
+public:
+    GraphDToolLine(const QString& setName, const QString& tag);
+
+    // A handle within 4 px grabs it (the first anchor first); remembered for the drag.
+    int EditHitTest(unsigned flags, const QPoint& point) override;
+    // The point lies on the line (within 8 px, inside the box of its ends).
+    int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
+    void DoDraw_Tool(QPainter& g) override;
+
+    double X(int i) const { return m_x[i].c_double(); }
+    double Y(int i) const { return m_y[i].c_double(); }
+    void SetAnchor(int i, double x, double y);
+    int AnchorIndex() const { return m_anchor; }
+    void SetAnchorIndex(int index) { m_anchor = index; }
+
+protected:
+    void DeclareKind() override;
+    bool GeometryIsZero() const override;
+    void MoveTo(const QPointF& world) override;
+
+private:
+    DovraData m_x[2];
+    DovraData m_y[2];
+    int m_anchor = 1;
+};

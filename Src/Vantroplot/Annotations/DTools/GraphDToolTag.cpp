@@ -1,0 +1,307 @@
+#include "Annotations/DTools/GraphDToolTag.h"
+
+#include "DovrauiDC.h"
+#include "DovrauiWeb.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "Qelpevent.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+GraphDToolItem* makeTag(const QString& set, const QString& tag)
+{
+    return new GraphDToolTag(set, tag);
+}
+[[maybe_unused]] const bool kTagRegistered =
+    (GraphDToolKinds_Register({DToolItem_Tag, QStringLiteral("$DToolTag"), &makeTag}), true);
+
+constexpr int kViewSize = 64;
+constexpr int kHeightMin = 10;
+constexpr int kHeightMax = 400;
+
+bool viewFits(const DovraData& v)
+{
+    if (v.c_type() != DovraType_Blob || v.c_size() != kViewSize)
+        return false;
+    double d[8];
+    std::memcpy(d, v.c_vBlob(), sizeof d);
+    return std::all_of(d, d + 8, [](double x) { return std::isfinite(x); });
+}
+
+template <class Record>
+bool recordFits(const DovraData& v)
+{
+    Record r;
+    return v.c_type() == DovraType_Blob && DovrauiRecord_FromData(v, r);
+}
+
+// Whether a value may be stored under a key of the tag's node.
+bool tagFits(const QString& key, const DovraData& v)
+{
+    if (key.compare(QLatin1String("TagView"), Qt::CaseInsensitive) == 0)
+        return viewFits(v);
+    if (key.compare(QLatin1String("FontTag"), Qt::CaseInsensitive) == 0)
+        return recordFits<LOGFONTcrx>(v);
+    if (key.compare(QLatin1String("BrushTag"), Qt::CaseInsensitive) == 0)
+        return recordFits<LOGBRUSHcrx>(v);
+    return true;
+}
+
+int clampHeight(int h)
+{
+    return std::clamp(h, kHeightMin, kHeightMax);
+}
+
+DovraData defaultFont()
+{
+    LOGFONTcrx f = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);
+    f.font.lfOutPrecision = 7;
+    f.font.lfPitchAndFamily = 2;
+    return DovraData(DovrauiRecord_Encode(f), DovraType_Blob);
+}
+
+} // namespace
+
+GraphDToolTag::GraphDToolTag(const QString& setName, const QString& tag)
+    : GraphDTool(setName, tag, DToolItem_Tag),
+      m_view(QByteArray(kViewSize, 0), DovraType_Blob),
+      m_height(12),
+      m_font(defaultFont()),
+      m_text(QStringLiteral("Tag Message")),
+      m_brush(QByteArray(kLOGBRUSHcrxSize, 0), DovraType_Blob),
+      m_url(QString())
+{
+    m_penDraw = DovraData(DovrauiRecord_Encode(MakeLOGPEN(0, 1, 0)), DovraType_Blob);
+    m_rect = RECT{};
+}
+
+void GraphDToolTag::DeclareKind()
+{
+    DropUnfit(m_own, QStringLiteral("TagView"), &viewFits);
+    DropUnfit(m_own, QStringLiteral("FontTag"), &recordFits<LOGFONTcrx>);
+    DropUnfit(m_own, QStringLiteral("BrushTag"), &recordFits<LOGBRUSHcrx>);
+    m_own.BindItem(QStringLiteral("TagView"), m_view);
+    m_own.BindItem(QStringLiteral("TagHeight"), m_height);
+    if (m_height.c_type() != DovraType_Int)
+        m_height = 12;
+    m_height = clampHeight(m_height.c_int());
+    m_own.BindItem(QStringLiteral("FontTag"), m_font);
+    m_own.BindItem(QStringLiteral("TagText"), m_text);
+    m_own.BindItem(QStringLiteral("BrushTag"), m_brush);
+    m_own.BindItem(QStringLiteral("URL"), m_url);
+}
+
+std::array<double, 8> GraphDToolTag::View() const
+{
+    std::array<double, 8> v{};
+    if (m_view.c_size() == kViewSize)
+        std::memcpy(v.data(), m_view.c_vBlob(), kViewSize);
+    return v;
+}
+
+void GraphDToolTag::SetView(const std::array<double, 8>& view)
+{
+    m_view = DovraData(view.data(), kViewSize, DovraType_Blob);
+    SetPlaced();
+}
+
+bool GraphDToolTag::GeometryIsZero() const
+{
+    const auto v = View();
+    return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
+}
+
+LOGFONTcrx GraphDToolTag::Font() const
+{
+    LOGFONTcrx f;
+    if (!DovrauiRecord_FromData(m_font, f))
+        DovrauiRecord_FromData(defaultFont(), f);
+    return f;
+}
+
+LOGBRUSHcrx GraphDToolTag::Brush() const
+{
+    LOGBRUSHcrx b{};
+    DovrauiRecord_FromData(m_brush, b);
+    return b;
+}
+
+void GraphDToolTag::UpdateGridProp(const QString& name, const DovraData& value)
+{
+    SetNodeItem(m_own, QStringLiteral("GraphDToolTag::UpdateGridProp"), name, value, &tagFits);
+    if (name.compare(QLatin1String("TagHeight"), Qt::CaseInsensitive) == 0)
+        m_height = clampHeight(m_height.c_int());
+    if (name.compare(QLatin1String("TagView"), Qt::CaseInsensitive) == 0)
+        SetPlaced();
+}
+
+int GraphDToolTag::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    if (!edited.r_Attr().Exists(QStringLiteral("$DToolTag")))
+        return GraphDTool::UpdateGridProps(edited, flags);
+    const QString name = edited.GetName();
+    const QStringList keys = {QStringLiteral("FontTag"), QStringLiteral("TagText"), QStringLiteral("BrushTag"),
+                              QStringLiteral("URL"), QStringLiteral("TagHeight")};
+    const bool known = std::any_of(keys.begin(), keys.end(),
+                                   [&](const QString& k) { return k.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!known)
+        return 0;
+    const std::optional<Qelpevent> refused = Qelpevent_Capture(QStringLiteral("GraphDToolTag::UpdateGridProps"),
+                                                               [&] { UpdateGridProp(name, edited.r_data()); });
+    if (refused)
+        refused->Cancel();
+    else
+        InvalidateParentWnd();
+    return 1;
+}
+
+void GraphDToolTag::PasteKind(const DovraField& node)
+{
+    const QString module = QStringLiteral("GraphDToolTag::PasteGridProps");
+    // Checked first, all or nothing.
+    for (const char* key : {"TagHeight", "FontTag", "BrushTag"}) {
+        const QString name = QString::fromLatin1(key);
+        const DovraField item = node.SelectItem(name);
+        if (!item)
+            continue;
+        const DovraData own = m_own.SelectItem(name).r_data();
+        if (item.r_data().c_type() != own.c_type() || !tagFits(name, item.r_data()))
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(module)
+                .Message(QStringLiteral("\"%1\" of the pasted tag holds no valid value").arg(name))
+                .Advice(QStringLiteral("The tool keeps its value"))
+                .Throw();
+    }
+    if (const DovraField h = node.SelectItem(QStringLiteral("TagHeight")))
+        m_height = clampHeight(h.r_data().c_int());
+    if (const DovraField f = node.SelectItem(QStringLiteral("FontTag")))
+        m_font = f.r_data();
+    if (const DovraField b = node.SelectItem(QStringLiteral("BrushTag")))
+        m_brush = b.r_data();
+}
+
+int GraphDToolTag::Clipboard2Paste(DovraField& node)
+{
+    if (!node.r_Attr().Exists(QStringLiteral("$DToolTag")))
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("GraphDToolTag::Clipboard2Paste"))
+            .Message(QStringLiteral("Attempt to paste non-tag object"))
+            .Advice(QStringLiteral("Corrupted paste object"))
+            .Throw();
+    PasteKind(node);
+    m_text = Text() + QStringLiteral("(Pasted)");
+    return 1;
+}
+
+// --- Mouse and hits ---------------------------------------------------------------------------
+
+void GraphDToolTag::MoveTo(const QPointF& world)
+{
+    GraphAxis* ax = GetMapAxisX();
+    GraphAxis* ay = GetMapAxisY();
+    auto v = View();
+    const double xmin = ax->GetViewLimitMin(), xmax = ax->GetViewLimitMax();
+    const double ymin = ay->GetViewLimitMin(), ymax = ay->GetViewLimitMax();
+    if (!IsPlaced()) {
+        const double dx = xmax - xmin, dy = ymax - ymin;
+        v[0] = (xmin + xmax) * 0.5 - dx / 5;
+        v[1] = v[0] + 2 * dx / 5;
+        v[2] = ymax + 0.75 * dy;
+        v[3] = xmin - 1;
+        v[4] = ymin;
+    }
+    if (m_dragMode == 1) {
+        const double lo = std::min(v[0], v[1]), hi = std::max(v[0], v[1]);
+        const double shift = world.x() - (lo + hi) / 2;
+        v[0] += shift;
+        v[1] += shift;
+        v[2] = world.y();
+        if (v[3] < xmin)
+            v[3] = xmin - 1;
+        if (v[4] < ymin)
+            v[4] = ymin;
+    }
+    else {
+        v[3] = world.x();
+        v[4] = world.y();
+    }
+    SetView(v);
+}
+
+int GraphDToolTag::EditHitTest(unsigned, const QPoint& point)
+{
+    if (!IsMapped())
+        return 0;
+    if (m_rect.PtInRect(point)) {
+        m_dragMode = 1;
+        return 1;
+    }
+    const auto v = View();
+    const QPoint p = World2device(v[3], v[4]);
+    if (point.x() >= p.x() - 3 && point.x() < p.x() + 3 && point.y() >= p.y() - 3 && point.y() < p.y() + 3) {
+        m_dragMode = 2;
+        return 1;
+    }
+    return 0;
+}
+
+int GraphDToolTag::ContextHitTest(unsigned, const QPoint& point, int)
+{
+    return IsMapped() && m_rect.PtInRect(point) ? 1 : 0;
+}
+
+int GraphDToolTag::OpenLink()
+{
+    const QString url = Url();
+    if (url.isEmpty())
+        return 0;
+    return CWndApp_PostHtmlURL(url, 0) ? 1 : 0;
+}
+
+// --- Drawing ------------------------------------------------------------------------------
+
+void GraphDToolTag::DoDraw_Tool(QPainter& g)
+{
+    if (!IsMapped() || !IsPlaced())
+        return;
+    const auto v = View();
+    if (v[0] == v[1])
+        return;
+    LOGFONTcrx font = Font();
+    const uint8_t underline = Url().isEmpty() ? 0 : 1;
+    if (font.font.lfUnderline != underline) {
+        font.font.lfUnderline = underline;
+        m_font = DovraData(DovrauiRecord_Encode(font), DovraType_Blob);
+    }
+    const QFont qfont = LOGFONTW_ToQFont(font.font);
+    const int xc = (World2device(v[0], v[2]).x() + World2device(v[1], v[2]).x()) / 2;
+    const int yt = World2device(v[0], v[2]).y();
+    const QPoint tip = World2device(v[3], v[4]);
+    const QString text = Text().isEmpty() ? QStringLiteral("?") : Text();
+
+    const QPen pen = LinePen();
+    const int grow = std::max(1, int(pen.widthF()));
+    QRect box = GDIp_GetStringRect(g, text, qfont);
+    box.moveTopLeft(QPoint(xc, yt));
+    box = box.normalized().adjusted(-grow, -grow, grow, grow);
+    m_rect = RECT::FromQRect(box);
+
+    const LOGBRUSHcrx brush = Brush();
+    if (brush.enabled) {
+        QBrush fill;
+        GDIp_SetBrushFromLogBrushCrx(fill, brush);
+        g.fillRect(box, fill);
+    }
+    GDIp_DrawCalloutAt(g, pen, m_rect.left, m_rect.top, m_rect.right, m_rect.bottom, tip.x(), tip.y());
+    GDIp_DrawString(g, text, qfont, QPointF(m_rect.left + grow, m_rect.top + grow), QBrush(COLORREF_ToQColor(font.crText)), 2);
+    if (IsFocusEoD()) {
+        DoDraw_GHandle(g, tip.x(), tip.y(), 5);
+        DoDraw_GHandle(g, (m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2, 5);
+    }
+}

@@ -1,0 +1,190 @@
+#include "ObjectModel/GraphFormDTools.h"
+
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "Qelpevent.h"
+
+#include <QPainter>
+#include <cstdio>
+
+namespace {
+
+std::vector<SDToolKindEntry>& kinds()
+{
+    static std::vector<SDToolKindEntry> table;
+    return table;
+}
+
+// Older kind marks and the names they carry now.
+struct SKindRename
+{
+    const char* from;
+    const char* to;
+};
+constexpr SKindRename kKindRenames[] = {
+    {"$TrendShape", "$TrendCircle"},
+    {"$TrendLine", "$DToolLine"},
+};
+
+void renameAttribute(const DovraAttr& attrs, const QString& from, const QString& to)
+{
+    DovraField old = attrs.SelectItem(from);
+    if (!old)
+        return;
+    if (attrs.Exists(to))
+        attrs.Delete(from);
+    else
+        old.r_name().c_name(to);
+}
+
+} // namespace
+
+void GraphDToolKinds_Register(const SDToolKindEntry& entry)
+{
+    for (SDToolKindEntry& e : kinds())
+        if (e.attribute.compare(entry.attribute, Qt::CaseInsensitive) == 0) {
+            e = entry;
+            return;
+        }
+    kinds().push_back(entry);
+}
+
+const SDToolKindEntry* GraphDToolKinds_Find(const QString& attribute)
+{
+    for (const SDToolKindEntry& e : kinds())
+        if (e.attribute.compare(attribute, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+const SDToolKindEntry* GraphDToolKinds_Find(unsigned code)
+{
+    for (const SDToolKindEntry& e : kinds())
+        if (e.code == code)
+            return &e;
+    return nullptr;
+}
+
+const std::vector<SDToolKindEntry>& GraphDToolKinds_All()
+{
+    return kinds();
+}
+
+GraphFormDTools::GraphFormDTools(const QString& tag) : GraphFormDItems(tag)
+{
+    SetObjectType(QStringLiteral("DTools"));
+}
+
+GraphFormDTools::~GraphFormDTools() = default;
+
+DovraField GraphFormDTools::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (m_setNode.IsVoid()) {
+        const QString name = QStringLiteral("DTools[%1]").arg(m_tag);
+        if (DovraField older = node.SelectItem(QStringLiteral("Trends[%1]").arg(m_tag)); older && !node.Exists(name))
+            older.r_name().c_name(name);
+        node.Delete(QStringLiteral("Trends[Trends]"));
+        BindSetNode(node.DeclareItem(name, DovraData(m_tag)));
+    }
+    DovraField own = m_setNode;
+    return GraphObject::CreateGridProps(parent, own);
+}
+
+int GraphFormDTools::UpdateGridProps(const DovraField& edited, unsigned)
+{
+    edited.Print(stdout);
+    return 0;
+}
+
+void GraphFormDTools::Attach2Form(GraphForm* form)
+{
+    GraphFormDItems::Attach2Form(form);
+    if (!form)
+        return;
+    RecreateItems([&](const DovraField& item) -> SRecreated {
+        const DovraAttr attrs = item.r_Attr();
+        for (const SKindRename& r : kKindRenames)
+            renameAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
+        const SDToolKindEntry* kind = nullptr;
+        for (const SDToolKindEntry& e : GraphDToolKinds_All())
+            if (attrs.Exists(e.attribute)) {
+                kind = &e;
+                break;
+            }
+        if (!kind) {
+            item.Print(stdout, 0);
+            return {};
+        }
+        GraphDToolItem* tool = kind->make(m_tag, item.GetName());
+        DovraField setNode = m_setNode;
+        tool->CreateGridProps(this, setNode);
+        tool->Attach2Form(form);
+        GraphAxis* y = tool->GetMapAxisY();
+        if (!tool->GetMapAxisX() || !y) {
+            // The node is kept: the user's tool comes back on a pane that has its axes.
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("GraphFormDTools::Attach2Form"))
+                .Message(QStringLiteral("Drawing tool %1 has no axis on this pane").arg(item.GetName()))
+                .Advice(QStringLiteral("The tool is not shown; its settings are kept"))
+                .SetLast();
+            tool->Release();
+            return {};
+        }
+        if (y->GetTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
+            && tool->GetDSeriesTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+            tool->SetDSeries(y->GetTag());
+        return {tool, false};
+    });
+}
+
+GraphDItem* GraphFormDTools::SelectItem(int flags, const QPoint& point, int mode)
+{
+    for (GraphDItem* item : m_items) {
+        auto* tool = static_cast<GraphDToolItem*>(item);
+        if (mode && tool->ContextHitTest(unsigned(flags), point, mode))
+            return tool;
+        if (tool->EditHitTest(unsigned(flags), point))
+            return tool;
+    }
+    return nullptr;
+}
+
+void GraphFormDTools::DoDraw(QPainter& g)
+{
+    m_focus = nullptr;
+    for (GraphDItem* item : m_items)
+        if (item->IsFocusEoD())
+            m_focus = item;
+    for (GraphDItem* item : m_items)
+        if (!item->IsFocusEoD())
+            item->DoDraw(g);
+}
+
+int GraphFormDTools::DoDraw_Focus(QPainter& g)
+{
+    if (!m_focus)
+        return 0;
+    m_focus->DoDraw_Save(g, nullptr);
+    m_focus->DoDraw(g);
+    return 1;
+}
+
+bool GraphFormDTools::AttachItem(GraphDToolItem* tool)
+{
+    if (!tool)
+        return false;
+    if (tool->GetTag().isEmpty()) {
+        Qelpevent::MakeEvent(1)
+            .Module_(QStringLiteral("GraphFormDTools::AttachItem"))
+            .Message(QStringLiteral("Drawing tool without a tag: every tag of its kind is taken"))
+            .Advice(QStringLiteral("Delete a tool of that kind first"))
+            .Cancel();
+        return false;
+    }
+    tool->AddRef();
+    m_items.push_back(tool);
+    DovraField setNode = m_setNode;
+    tool->CreateGridProps(this, setNode);
+    tool->Attach2Form(m_form);
+    return true;
+}
