@@ -45,12 +45,12 @@ WSDialogs* WS_SetDialogs(WSDialogs* dialogs)
 
 // ---- the stand-in dialog
 
-WSNodeDialog::WSNodeDialog(const WSDialogSpec& spec, const DovraField& siblingsOf, const DovraField& node, QWidget* owner)
-    : QDialog(owner), m_spec(spec), m_siblingsOf(siblingsOf), m_node(node)
+WSNodeDialog::WSNodeDialog(const WSDialogLayout& layout, const DovraField& siblingsOf, const DovraField& node, QWidget* owner)
+    : QDialog(owner), m_layout(layout), m_siblingsOf(siblingsOf), m_node(node)
 {
-    setWindowTitle(spec.caption);
+    setWindowTitle(layout.caption);
     auto* form = new QFormLayout(this);
-    for (const WSDialogField& f : spec.fields) {
+    for (const WSDialogField& f : layout.fields) {
         QString text;
         if (node) {
             if (f.where == WSDialogField::Name)
@@ -99,25 +99,25 @@ QString WSNodeDialog::EnteredName() const
 
 void WSNodeDialog::accept()
 {
-    const bool named = std::any_of(m_spec.fields.begin(), m_spec.fields.end(),
+    const bool named = std::any_of(m_layout.fields.begin(), m_layout.fields.end(),
                                    [](const WSDialogField& f) { return f.where == WSDialogField::Name; });
     if (named) {
         const QString name = EnteredName();
         QString refusal;
         if (name.isEmpty()) {
             refusal = QStringLiteral("A name is required");
-        } else if (!m_spec.nameExists.isEmpty() && m_siblingsOf) {
+        } else if (!m_layout.nameExists.isEmpty() && m_siblingsOf) {
             for (int i = 0, n = m_siblingsOf.GetCount(); i < n; ++i) {
                 DovraField child = m_siblingsOf.Child(i);
                 if (child != m_node && child.GetName().compare(name, Qt::CaseInsensitive) == 0) {
-                    refusal = m_spec.nameExists;
+                    refusal = m_layout.nameExists;
                     break;
                 }
             }
         }
         if (!refusal.isEmpty()) {
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(m_spec.module)
+                .Module_(m_layout.module)
                 .Message(refusal)
                 .SetFParam(QStringLiteral("Name"), name)
                 .Cancel();
@@ -129,7 +129,7 @@ void WSNodeDialog::accept()
 
 void WSNodeDialog::WriteTo(const DovraField& node) const
 {
-    for (const WSDialogField& f : m_spec.fields) {
+    for (const WSDialogField& f : m_layout.fields) {
         const QString value = Value(f.key);
         switch (f.where) {
         case WSDialogField::Name: node.r_name().c_name(value.trimmed()); break;
@@ -149,7 +149,7 @@ void WSNodeDialog::WriteTo(const DovraField& node) const
 
 namespace WSDialogs_detail {
 
-WSDialogSpec ChartSpec(const QString& caption, const QString& module, const QString& exists)
+WSDialogLayout ChartLayout(const QString& caption, const QString& module, const QString& exists)
 {
     return {caption, module, exists,
             {{QStringLiteral("Name"), WSDialogField::Name},
@@ -161,24 +161,24 @@ WSDialogSpec ChartSpec(const QString& caption, const QString& module, const QStr
 
 } // namespace WSDialogs_detail
 
-const WSDialogSpec& WSStandInDialogs::ChartOHLCvSpec()
+const WSDialogLayout& WSStandInDialogs::ChartOHLCvLayout()
 {
-    static const WSDialogSpec spec = WSDialogs_detail::ChartSpec(
+    static const WSDialogLayout layout = WSDialogs_detail::ChartLayout(
         QStringLiteral("Chart"), QStringLiteral("CChartOHLCvDlg::OnOK"), QStringLiteral("Chart name already exists"));
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::ChartPFigureSpec()
+const WSDialogLayout& WSStandInDialogs::ChartPFigureLayout()
 {
-    static const WSDialogSpec spec = WSDialogs_detail::ChartSpec(
+    static const WSDialogLayout layout = WSDialogs_detail::ChartLayout(
         QStringLiteral("Point and Figure Chart"), QStringLiteral("CChartPFigureDlg::OnOK"),
         QStringLiteral("Chart name already exists"));
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::EAdvisorScanSpec()
+const WSDialogLayout& WSStandInDialogs::EAdvisorScanLayout()
 {
-    static const WSDialogSpec spec{
+    static const WSDialogLayout layout{
         QStringLiteral("Expert Advisor Scan"), QStringLiteral("CWSChartsEAdvisorScanDlg::OnOK"),
         QStringLiteral("Expert Advisor scan name already exists"),
         {{QStringLiteral("Name"), WSDialogField::Name},
@@ -187,12 +187,12 @@ const WSDialogSpec& WSStandInDialogs::EAdvisorScanSpec()
          {WSKey::EAdvisorScan, WSDialogField::Attribute},
          {WSKey::EAdvisorFile, WSDialogField::Attribute},
          {WSKey::CopyrightStamp, WSDialogField::Attribute}}};
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::WorkspaceConfigSpec()
+const WSDialogLayout& WSStandInDialogs::WorkspaceConfigLayout()
 {
-    static const WSDialogSpec spec{
+    static const WSDialogLayout layout{
         QStringLiteral("Workspace Configuration"), QStringLiteral("CWSChartsConfigDlg::OnOK"), QString(),
         {{WSKey::Description, WSDialogField::Child},
          {WSKey::StockTradingURL, WSDialogField::Child},
@@ -203,22 +203,22 @@ const WSDialogSpec& WSStandInDialogs::WorkspaceConfigSpec()
          {WSKey::CustomTA1, WSDialogField::Child},
          {WSKey::CustomTA2, WSDialogField::Child},
          {WSKey::CustomTA3, WSDialogField::Child}}};
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::WorkspaceFolderSpec()
+const WSDialogLayout& WSStandInDialogs::WorkspaceFolderLayout()
 {
-    static const WSDialogSpec spec{
+    static const WSDialogLayout layout{
         QStringLiteral("Workspace Folder"), QStringLiteral("CWSChartsConfigFolderDlg::OnOK"),
         QStringLiteral("Workspace folder name already exists"),
         {{QStringLiteral("Name"), WSDialogField::Name}, {WSKey::Description, WSDialogField::Attribute}}};
-    return spec;
+    return layout;
 }
 
-int WSStandInDialogs::RunNode(const WSDialogSpec& spec, const DovraField& parent, DovraField& node, QWidget* owner,
+int WSStandInDialogs::RunNode(const WSDialogLayout& layout, const DovraField& parent, DovraField& node, QWidget* owner,
                               const QStringList& newItems)
 {
-    WSNodeDialog dialog(spec, parent, node, owner);
+    WSNodeDialog dialog(layout, parent, node, owner);
     if (RunDialog(dialog) != IDOK)
         return IDCANCEL;
     if (!node) {
@@ -235,24 +235,24 @@ int WSStandInDialogs::RunNode(const WSDialogSpec& spec, const DovraField& parent
 
 int WSStandInDialogs::ChartOHLCv(const DovraField& parent, DovraField& node, QWidget* owner)
 {
-    return RunNode(ChartOHLCvSpec(), parent, node, owner, {WSKey::OHLCv});
+    return RunNode(ChartOHLCvLayout(), parent, node, owner, {WSKey::OHLCv});
 }
 
 int WSStandInDialogs::ChartPFigure(const DovraField& parent, DovraField& node, QWidget* owner)
 {
-    return RunNode(ChartPFigureSpec(), parent, node, owner, {WSKey::ViewList + QStringLiteral("/PFigure")});
+    return RunNode(ChartPFigureLayout(), parent, node, owner, {WSKey::ViewList + QStringLiteral("/PFigure")});
 }
 
 int WSStandInDialogs::EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner)
 {
-    return RunNode(EAdvisorScanSpec(), parent, node, owner, {});
+    return RunNode(EAdvisorScanLayout(), parent, node, owner, {});
 }
 
 int WSStandInDialogs::WorkspaceConfig(const DovraField& config, const QString& rootName, QWidget* owner)
 {
-    WSDialogSpec spec = WorkspaceConfigSpec();
-    spec.caption += QStringLiteral(" - ") + rootName;
-    WSNodeDialog dialog(spec, DovraField(), config, owner);
+    WSDialogLayout layout = WorkspaceConfigLayout();
+    layout.caption += QStringLiteral(" - ") + rootName;
+    WSNodeDialog dialog(layout, DovraField(), config, owner);
     if (RunDialog(dialog) != IDOK)
         return IDCANCEL;
     dialog.WriteTo(config);
@@ -262,7 +262,7 @@ int WSStandInDialogs::WorkspaceConfig(const DovraField& config, const QString& r
 int WSStandInDialogs::WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner)
 {
     const DovraField parent = folder.GetParent() ? folder.GetParent() : root;
-    WSNodeDialog dialog(WorkspaceFolderSpec(), parent, folder, owner);
+    WSNodeDialog dialog(WorkspaceFolderLayout(), parent, folder, owner);
     if (RunDialog(dialog) != IDOK)
         return IDCANCEL;
     dialog.WriteTo(folder);
@@ -271,41 +271,41 @@ int WSStandInDialogs::WorkspaceFolder(const DovraField& root, const DovraField& 
 
 // ---- the product data store's stand-ins
 
-const WSDialogSpec& WSStandInDialogs::ZQStoreConfigSpec()
+const WSDialogLayout& WSStandInDialogs::ZQStoreConfigLayout()
 {
-    static const WSDialogSpec spec{QStringLiteral("Datastore Configuration"), QStringLiteral("ZQStoreConfigureDlg::OnOK"),
+    static const WSDialogLayout layout{QStringLiteral("Datastore Configuration"), QStringLiteral("ZQStoreConfigureDlg::OnOK"),
                                    QString(), {{WSKey::Description, WSDialogField::Attribute}}};
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::ZQStoreCountrySpec()
+const WSDialogLayout& WSStandInDialogs::ZQStoreCountryLayout()
 {
-    static const WSDialogSpec spec{QStringLiteral("Datastore Country"), QStringLiteral("ZQStoreConfigCountryDlg::OnOK"),
+    static const WSDialogLayout layout{QStringLiteral("Datastore Country"), QStringLiteral("ZQStoreConfigCountryDlg::OnOK"),
                                    QString(),
                                    {{WSKey::Description, WSDialogField::Attribute},
                                     {QStringLiteral("ImportFormats"), WSDialogField::Attribute}}};
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::ZQStoreMarketSpec()
+const WSDialogLayout& WSStandInDialogs::ZQStoreMarketLayout()
 {
-    static const WSDialogSpec spec{QStringLiteral("Datastore Market"), QStringLiteral("ZQStoreConfigMarketDlg::OnOK"),
+    static const WSDialogLayout layout{QStringLiteral("Datastore Market"), QStringLiteral("ZQStoreConfigMarketDlg::OnOK"),
                                    QString(), {{WSKey::Description, WSDialogField::Child}}};
-    return spec;
+    return layout;
 }
 
-const WSDialogSpec& WSStandInDialogs::ZQStoreFolderSpec()
+const WSDialogLayout& WSStandInDialogs::ZQStoreFolderLayout()
 {
-    static const WSDialogSpec spec{QStringLiteral("Datastore Folder"), QStringLiteral("ZQStoreConfigFolderDlg::OnOK"),
+    static const WSDialogLayout layout{QStringLiteral("Datastore Folder"), QStringLiteral("ZQStoreConfigFolderDlg::OnOK"),
                                    QString(), {{WSKey::Description, WSDialogField::Attribute}}};
-    return spec;
+    return layout;
 }
 
 namespace WSDialogs_detail {
 
-int RunInPlace(const WSDialogSpec& spec, const QString& captionTail, const DovraField& node, QWidget* owner)
+int RunInPlace(const WSDialogLayout& layout, const QString& captionTail, const DovraField& node, QWidget* owner)
 {
-    WSDialogSpec s = spec;
+    WSDialogLayout s = layout;
     if (!captionTail.isEmpty())
         s.caption += QStringLiteral(" - ") + captionTail;
     WSNodeDialog dialog(s, DovraField(), node, owner);
@@ -329,23 +329,23 @@ int Unavailable(const QString& dialogClass)
 
 int WSDialogs::ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner)
 {
-    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreConfigSpec(), rootName, config, owner);
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreConfigLayout(), rootName, config, owner);
 }
 
 int WSDialogs::ZQStoreCountry(const DovraField&, const DovraField& country, QWidget* owner)
 {
-    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreCountrySpec(), country.GetName(), country, owner);
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreCountryLayout(), country.GetName(), country, owner);
 }
 
 int WSDialogs::ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market, QWidget* owner)
 {
-    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreMarketSpec(), rootName + QStringLiteral(" - ") + market,
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreMarketLayout(), rootName + QStringLiteral(" - ") + market,
                                         config, owner);
 }
 
 int WSDialogs::ZQStoreFolder(const DovraField&, const DovraField& folder, QWidget* owner)
 {
-    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreFolderSpec(), folder.GetName(), folder, owner);
+    return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreFolderLayout(), folder.GetName(), folder, owner);
 }
 
 int WSDialogs::OHLCvSeries(const DovraField&, const DovraField&, VantroMgr*, QWidget*)

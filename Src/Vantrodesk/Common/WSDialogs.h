@@ -73,7 +73,7 @@ struct WSDialogField {
 };
 
 // What one stand-in edits.
-struct WSDialogSpec {
+struct WSDialogLayout {
     QString caption;
     QString module;           // for the refusal's error event
     QString nameExists;       // refusal text; empty: names are not checked
@@ -88,7 +88,7 @@ class WSNodeDialog : public QDialog
 {
     Q_OBJECT
 public:
-    WSNodeDialog(const WSDialogSpec& spec, const DovraField& siblingsOf, const DovraField& node, QWidget* owner);
+    WSNodeDialog(const WSDialogLayout& layout, const DovraField& siblingsOf, const DovraField& node, QWidget* owner);
     void accept() override;
     // The field's text (check boxes: "1" or empty).
     QString Value(const QString& key) const;
@@ -99,7 +99,7 @@ public:
     QString EnteredName() const;
 
 private:
-    WSDialogSpec m_spec;
+    WSDialogLayout m_layout;
     DovraField m_siblingsOf;
     DovraField m_node;
 };
@@ -117,17 +117,17 @@ public:
     int WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner) override;
 
     // The specs, for tests and for the dialog library's replacements.
-    static const WSDialogSpec& ChartOHLCvSpec();
-    static const WSDialogSpec& ChartPFigureSpec();
-    static const WSDialogSpec& EAdvisorScanSpec();
-    static const WSDialogSpec& WorkspaceConfigSpec();
-    static const WSDialogSpec& WorkspaceFolderSpec();
-    static const WSDialogSpec& ZQStoreConfigSpec();
-    static const WSDialogSpec& ZQStoreCountrySpec();
-    static const WSDialogSpec& ZQStoreMarketSpec();
-    static const WSDialogSpec& ZQStoreFolderSpec();
+    static const WSDialogLayout& ChartOHLCvLayout();
+    static const WSDialogLayout& ChartPFigureLayout();
+    static const WSDialogLayout& EAdvisorScanLayout();
+    static const WSDialogLayout& WorkspaceConfigLayout();
+    static const WSDialogLayout& WorkspaceFolderLayout();
+    static const WSDialogLayout& ZQStoreConfigLayout();
+    static const WSDialogLayout& ZQStoreCountryLayout();
+    static const WSDialogLayout& ZQStoreMarketLayout();
+    static const WSDialogLayout& ZQStoreFolderLayout();
 
 private:
-    int RunNode(const WSDialogSpec& spec, const DovraField& parent, DovraField& node, QWidget* owner,
+    int RunNode(const WSDialogLayout& layout, const DovraField& parent, DovraField& node, QWidget* owner,
                 const QStringList& newItems);
 };
