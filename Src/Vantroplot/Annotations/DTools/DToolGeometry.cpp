@@ -25,4 +25,27 @@ bool LineContextHit(const QPoint& p, int x1, int y1, int x2, int y2)
     return LineDistance(p, x1, y1, x2, y2) <= kLineReach;
 }
 
+int LinePairAnchorHit(const QPoint& p, const QPoint (&handles)[4])
+{
+    for (int i = 0; i < 4; ++i)
+        if (AnchorHit(p, handles[i].x(), handles[i].y()))
+            return i;
+    return -1;
+}
+
+int LinePairContextHit(const QPoint& p, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2)
+{
+    const int left = std::min({a1.x(), a2.x(), b1.x(), b2.x()});
+    const int right = std::max({a1.x(), a2.x(), b1.x(), b2.x()});
+    const int top = std::min({a1.y(), a2.y(), b1.y(), b2.y()});
+    const int bottom = std::max({a1.y(), a2.y(), b1.y(), b2.y()});
+    if (p.x() < left || p.x() > right || p.y() < top || p.y() > bottom)
+        return 0;
+    if (LineDistance(p, a1.x(), a1.y(), a2.x(), a2.y()) <= kLineReach)
+        return 1;
+    if (LineDistance(p, b1.x(), b1.y(), b2.x(), b2.y()) <= kLineReach)
+        return 2;
+    return 0;
+}
+
 } // namespace DToolGeometry

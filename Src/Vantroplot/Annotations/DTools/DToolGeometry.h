@@ -27,3 +27,15 @@ int LineDistance(const QPoint& p, int x1, int y1, int x2, int y2);
 bool LineContextHit(const QPoint& p, int x1, int y1, int x2, int y2);
 
 } // namespace DToolGeometry
+
+namespace DToolGeometry {
+
+// Handle order of a pair of lines A and B: A1, B1, A2, B2. The index of the first
+// handle the point grabs (0..3), or -1.
+int LinePairAnchorHit(const QPoint& p, const QPoint (&handles)[4]);
+
+// Context hit of a pair of lines: inside the box of all four ends (inclusive), then line
+// A (answer 1) before line B (answer 2) within kLineReach; 0 for a miss.
+int LinePairContextHit(const QPoint& p, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2);
+
+} // namespace DToolGeometry

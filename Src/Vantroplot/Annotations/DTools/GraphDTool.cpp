@@ -424,6 +424,16 @@ int GraphDTool::UpdateGridProps(const DovraField& edited, unsigned)
     return 1;
 }
 
+int GraphDTool::UpdateEditedItem(const QString& module, const DovraField& edited)
+{
+    const std::optional<Qelpevent> refused = Qelpevent_Capture(module, [&] { UpdateGridProp(edited.GetName(), edited.r_data()); });
+    if (refused)
+        refused->Cancel();
+    else
+        InvalidateParentWnd();
+    return 1;
+}
+
 void GraphDTool::SetNodeItem(const DovraField& node, const QString& module, const QString& name,
                              const DovraData& value, bool (*fits)(const QString&, const DovraData&))
 {

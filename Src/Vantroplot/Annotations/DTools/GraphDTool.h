@@ -56,6 +56,14 @@ struct SDToolKind
 // The row of a code, or null.
 const SDToolKind* DToolKind_Find(DToolItem_e code);
 
+// Whether a stored value is a byte block that decodes as the record (exact size).
+template <class Record>
+bool DToolRecordFits(const DovraData& v)
+{
+    Record r;
+    return v.c_type() == DovraType_Blob && DovrauiRecord_FromData(v, r);
+}
+
 class GraphDTool : public GraphDToolItem
 {
 public:
@@ -155,6 +163,9 @@ protected:
     // A stored item of `node` that `fits` refuses is deleted (the default is then
     // declared in its place) and reported as the last error event; the node stays.
     void DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&));
+    // Sets an edited item of the property pane through UpdateGridProp; a refused value
+    // is reported as an error event under `module` and the tool keeps its value. Answers 1.
+    int UpdateEditedItem(const QString& module, const DovraField& edited);
     // Binds a geometry value of the kind's node; a stored value that is not a finite
     // double is replaced by the member's default and reported.
     void BindGeometry(const QString& key, DovraData& member);

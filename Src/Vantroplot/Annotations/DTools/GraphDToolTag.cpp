@@ -34,22 +34,15 @@ bool viewFits(const DovraData& v)
     return std::all_of(d, d + 8, [](double x) { return std::isfinite(x); });
 }
 
-template <class Record>
-bool recordFits(const DovraData& v)
-{
-    Record r;
-    return v.c_type() == DovraType_Blob && DovrauiRecord_FromData(v, r);
-}
-
 // Whether a value may be stored under a key of the tag's node.
 bool tagFits(const QString& key, const DovraData& v)
 {
     if (key.compare(QLatin1String("TagView"), Qt::CaseInsensitive) == 0)
         return viewFits(v);
     if (key.compare(QLatin1String("FontTag"), Qt::CaseInsensitive) == 0)
-        return recordFits<LOGFONTcrx>(v);
+        return DToolRecordFits<LOGFONTcrx>(v);
     if (key.compare(QLatin1String("BrushTag"), Qt::CaseInsensitive) == 0)
-        return recordFits<LOGBRUSHcrx>(v);
+        return DToolRecordFits<LOGBRUSHcrx>(v);
     return true;
 }
 
@@ -84,8 +77,8 @@ GraphDToolTag::GraphDToolTag(const QString& setName, const QString& tag)
 void GraphDToolTag::DeclareKind()
 {
     DropUnfit(m_own, QStringLiteral("TagView"), &viewFits);
-    DropUnfit(m_own, QStringLiteral("FontTag"), &recordFits<LOGFONTcrx>);
-    DropUnfit(m_own, QStringLiteral("BrushTag"), &recordFits<LOGBRUSHcrx>);
+    DropUnfit(m_own, QStringLiteral("FontTag"), &DToolRecordFits<LOGFONTcrx>);
+    DropUnfit(m_own, QStringLiteral("BrushTag"), &DToolRecordFits<LOGBRUSHcrx>);
     m_own.BindItem(QStringLiteral("TagView"), m_view);
     m_own.BindItem(QStringLiteral("TagHeight"), m_height);
     if (m_height.c_type() != DovraType_Int)
@@ -152,13 +145,7 @@ int GraphDToolTag::UpdateGridProps(const DovraField& edited, unsigned flags)
                                    [&](const QString& k) { return k.compare(name, Qt::CaseInsensitive) == 0; });
     if (!known)
         return 0;
-    const std::optional<Qelpevent> refused = Qelpevent_Capture(QStringLiteral("GraphDToolTag::UpdateGridProps"),
-                                                               [&] { UpdateGridProp(name, edited.r_data()); });
-    if (refused)
-        refused->Cancel();
-    else
-        InvalidateParentWnd();
-    return 1;
+    return UpdateEditedItem(QStringLiteral("GraphDToolTag::UpdateGridProps"), edited);
 }
 
 void GraphDToolTag::PasteKind(const DovraField& node)

@@ -11,9 +11,6 @@ using namespace DToolTest;
 
 namespace {
 
-constexpr QRgb kRed = qRgb(255, 0, 0);
-constexpr QRgb kBlue = qRgb(0, 0, 255);
-
 // An attached line from (10, 20) to (60, 70): device (100, 370) to (350, 170).
 GraphDToolLine* PlaceLine(Pane& pane, double x1 = 10, double y1 = 20, double x2 = 60, double y2 = 70)
 {

@@ -7,32 +7,6 @@
 
 using namespace DToolTest;
 
-namespace {
-
-// A saved trend line as an older or a current version wrote it.
-DovraField SaveLine(const DovraField& setNode, const QString& tag, const char* kindAttr, double x1, double y1,
-                    double x2, double y2, const QString& yAxis = QStringLiteral("Price"))
-{
-    DovraField item = setNode.DeclareItem(tag, DovraData(tag));
-    item.r_Attr().DeclareItem(QString::fromLatin1(kindAttr), DovraData(1));
-    item.DeclareItem(QStringLiteral("X1"), DovraData(x1));
-    item.DeclareItem(QStringLiteral("Y1"), DovraData(y1));
-    item.DeclareItem(QStringLiteral("X2"), DovraData(x2));
-    item.DeclareItem(QStringLiteral("Y2"), DovraData(y2));
-    DovraField common = item.DeclareItem(QStringLiteral("TrendItem"), DovraData(QString()));
-    common.DeclareItem(QStringLiteral("AxisTagX"), DovraData(QStringLiteral("Period")));
-    common.DeclareItem(QStringLiteral("AxisTagY"), DovraData(yAxis));
-    common.DeclareItem(QStringLiteral("DSeriesTag"), DovraData(QStringLiteral("Price")));
-    return item;
-}
-
-DovraField SetNodeOf(const DovraField& chart)
-{
-    return chart.DeclareItem(QStringLiteral("DTools[DTools]"), DovraData(QStringLiteral("DTools")));
-}
-
-} // namespace
-
 TEST(DToolSet, UniqueTagsFillGapsAndOnlyAttachedToolsOccupyOne)
 {
     DovraField chart(QStringLiteral("Chart"));

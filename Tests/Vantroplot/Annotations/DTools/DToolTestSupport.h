@@ -15,6 +15,11 @@
 
 namespace DToolTest {
 
+// Default draw pen (red), default edit pen (blue), a fill of the tests (green).
+inline constexpr QRgb kRed = qRgb(255, 0, 0);
+inline constexpr QRgb kBlue = qRgb(0, 0, 255);
+inline constexpr QRgb kGreen = qRgb(0, 255, 0);
+
 class LinearAxis : public GraphAxis
 {
 public:
@@ -139,6 +144,29 @@ inline int CountColour(const QImage& image, QRgb rgb, const QRect& within = QRec
                 ++n;
         }
     return n;
+}
+
+// A saved tool of two anchors under the trend line's keys ("X1" .. "Y2"), as an older or
+// a current version wrote it.
+inline DovraField SaveLine(const DovraField& setNode, const QString& tag, const char* kindAttr, double x1, double y1,
+                    double x2, double y2, const QString& yAxis = QStringLiteral("Price"))
+{
+    DovraField item = setNode.DeclareItem(tag, DovraData(tag));
+    item.r_Attr().DeclareItem(QString::fromLatin1(kindAttr), DovraData(1));
+    item.DeclareItem(QStringLiteral("X1"), DovraData(x1));
+    item.DeclareItem(QStringLiteral("Y1"), DovraData(y1));
+    item.DeclareItem(QStringLiteral("X2"), DovraData(x2));
+    item.DeclareItem(QStringLiteral("Y2"), DovraData(y2));
+    DovraField common = item.DeclareItem(QStringLiteral("TrendItem"), DovraData(QString()));
+    common.DeclareItem(QStringLiteral("AxisTagX"), DovraData(QStringLiteral("Period")));
+    common.DeclareItem(QStringLiteral("AxisTagY"), DovraData(yAxis));
+    common.DeclareItem(QStringLiteral("DSeriesTag"), DovraData(QStringLiteral("Price")));
+    return item;
+}
+
+inline DovraField SetNodeOf(const DovraField& chart)
+{
+    return chart.DeclareItem(QStringLiteral("DTools[DTools]"), DovraData(QStringLiteral("DTools")));
 }
 
 } // namespace DToolTest

@@ -1,0 +1,171 @@
+#include "Annotations/DTools/GraphDToolChannel.h"
+
+#include "Annotations/DTools/DToolGeometry.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "Qelpevent.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace {
+
+GraphDToolItem* makeChannel(const QString& set, const QString& tag)
+{
+    return new GraphDToolChannel(set, tag);
+}
+[[maybe_unused]] const bool kChannelRegistered =
+    (GraphDToolKinds_Register({DToolItem_Channel, QStringLiteral("$DToolChannel"), &makeChannel}), true);
+
+const QString kBrushFill = QStringLiteral("BrushFill");
+
+bool channelFits(const QString& key, const DovraData& v)
+{
+    return key.compare(kBrushFill, Qt::CaseInsensitive) != 0 || DToolRecordFits<LOGBRUSHcrx>(v);
+}
+
+} // namespace
+
+GraphDToolChannel::GraphDToolChannel(const QString& setName, const QString& tag)
+    : GraphDTool(setName, tag, DToolItem_Channel),
+      m_brush(DovrauiRecord_Encode(MakeLOGBRUSHcrx(BS_SOLID, 0x80FF80, 3, 40, 0)), DovraType_Blob)
+{
+    for (int l = 0; l < 2; ++l)
+        for (int e = 0; e < 2; ++e) {
+            m_x[l][e] = DovraData(0.0);
+            m_y[l][e] = DovraData(0.0);
+        }
+}
+
+void GraphDToolChannel::DeclareKind()
+{
+    DropUnfit(m_own, kBrushFill, &DToolRecordFits<LOGBRUSHcrx>);
+    m_own.BindItem(kBrushFill, m_brush);
+    // Nodes of the older form kept line A under the trend line's keys.
+    for (const char* old : {"X1", "Y1", "X2", "Y2"}) {
+        const QString from = QString::fromLatin1(old);
+        const QString to = QString(from).insert(1, QLatin1Char('A'));
+        if (DovraField item = m_own.SelectItem(from); item && !m_own.Exists(to))
+            item.r_name().c_name(to, 1);
+    }
+    const char* keys[2][2][2] = {{{"XA1", "YA1"}, {"XA2", "YA2"}}, {{"XB1", "YB1"}, {"XB2", "YB2"}}};
+    for (int l = 0; l < 2; ++l)
+        for (int e = 0; e < 2; ++e) {
+            BindGeometry(QString::fromLatin1(keys[l][e][0]), m_x[l][e]);
+            BindGeometry(QString::fromLatin1(keys[l][e][1]), m_y[l][e]);
+        }
+}
+
+bool GraphDToolChannel::GeometryIsZero() const
+{
+    for (int l = 0; l < 2; ++l)
+        for (int e = 0; e < 2; ++e)
+            if (X(l, e) != 0 || Y(l, e) != 0)
+                return false;
+    return true;
+}
+
+void GraphDToolChannel::SetAnchor(int line, int end, double x, double y)
+{
+    m_x[line][end] = x;
+    m_y[line][end] = y;
+    SetPlaced();
+}
+
+LOGBRUSHcrx GraphDToolChannel::FillBrush() const
+{
+    LOGBRUSHcrx b{};
+    DovrauiRecord_FromData(m_brush, b);
+    return b;
+}
+
+void GraphDToolChannel::MoveTo(const QPointF& world)
+{
+    const bool first = !IsPlaced();
+    double mx = 0, my = 0;
+    if (first) {
+        ViewMiddle(mx, my);
+        m_x[0][0] = mx;
+        m_y[0][0] = my * 0.9;
+    }
+    if (m_line == 0) {
+        m_x[0][m_anchor] = world.x();
+        m_y[0][m_anchor] = world.y();
+    }
+    if (first) {
+        m_x[1][0] = mx;
+        m_y[1][0] = my * 1.1;
+        // Line B starts horizontal, as long as line A.
+        m_x[1][1] = X(0, 1);
+        m_y[1][1] = Y(1, 0);
+        SetPlaced();
+    }
+    if (m_line == 1) {
+        m_x[1][m_anchor] = world.x();
+        m_y[1][m_anchor] = world.y();
+    }
+}
+
+int GraphDToolChannel::EditHitTest(unsigned, const QPoint& point)
+{
+    if (!IsMapped())
+        return 0;
+    const QPoint handles[4] = {World2device(X(0, 0), Y(0, 0)), World2device(X(1, 0), Y(1, 0)),
+                               World2device(X(0, 1), Y(0, 1)), World2device(X(1, 1), Y(1, 1))};
+    const int hit = DToolGeometry::LinePairAnchorHit(point, handles);
+    if (hit < 0)
+        return 0;
+    SetGrip(hit % 2, hit / 2);
+    return 1;
+}
+
+int GraphDToolChannel::ContextHitTest(unsigned, const QPoint& point, int)
+{
+    if (!IsMapped())
+        return 0;
+    const int hit = DToolGeometry::LinePairContextHit(point, World2device(X(0, 0), Y(0, 0)), World2device(X(0, 1), Y(0, 1)),
+                                                      World2device(X(1, 0), Y(1, 0)), World2device(X(1, 1), Y(1, 1)));
+    if (hit == 0)
+        return 0;
+    m_line = hit - 1;
+    return 1;
+}
+
+void GraphDToolChannel::DoDraw_Tool(QPainter& g)
+{
+    if (!IsMapped())
+        return;
+    const QPoint a1 = World2device(X(0, 0), Y(0, 0)), a2 = World2device(X(0, 1), Y(0, 1));
+    const QPoint b1 = World2device(X(1, 0), Y(1, 0)), b2 = World2device(X(1, 1), Y(1, 1));
+    if (IsFocusEoD())
+        for (const QPoint& h : {a1, b1, a2, b2})
+            DoDraw_GHandle(g, h.x(), h.y(), 5);
+    g.setPen(LinePen());
+    g.drawLine(a1, a2);
+    g.drawLine(b1, b2);
+    const LOGBRUSHcrx brush = FillBrush();
+    if (!IsEditEoD() && brush.enabled) {
+        QBrush fill;
+        GDIp_SetBrushFromLogBrushCrx(fill, brush);
+        g.setPen(Qt::NoPen);
+        g.setBrush(fill);
+        g.drawPolygon(QPolygon({a1, a2, b2, b1}), Qt::OddEvenFill);
+        g.setBrush(Qt::NoBrush);
+    }
+}
+
+void GraphDToolChannel::UpdateGridProp(const QString& name, const DovraData& value)
+{
+    if (name.compare(kBrushFill, Qt::CaseInsensitive) == 0)
+        SetNodeItem(m_own, QStringLiteral("GraphDToolChannel::UpdateGridProp"), name, value, &channelFits);
+    else
+        GraphDTool::UpdateGridProp(name, value);
+}
+
+int GraphDToolChannel::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    if (!edited.r_Attr().Exists(QString::fromLatin1(Kind().attribute)))
+        return GraphDTool::UpdateGridProps(edited, flags);
+    if (edited.GetName().compare(kBrushFill, Qt::CaseInsensitive) != 0)
+        return 1;
+    return UpdateEditedItem(QStringLiteral("GraphDToolChannel::UpdateGridProps"), edited);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// GraphDToolChannel: two lines A and B, each between two anchors (date, value), with an
+// optional translucent fill between them ("BrushFill", off by default). A new channel
+// starts with A1 a tenth below and B1 a tenth above the middle of the view; A2 follows
+// the mouse and B becomes horizontal from B1 to the X of A2 at the first move.
+// Saved nodes of the older form ("X1", "Y1", "X2", "Y2") are renamed to line A's keys
+// when declared.
+// Ownership and threads as GraphDTool.
+#include "Annotations/DTools/GraphDTool.h"
+
+class GraphDToolChannel : public GraphDTool
+{
+public:
+    GraphDToolChannel(const QString& setName, const QString& tag);
+
+    // Handles in the order A1, B1, A2, B2; the first within 4 px is remembered for the
+    // drag (anchor index and line).
+    int EditHitTest(unsigned flags, const QPoint& point) override;
+    // Inside the box of the four ends, line A before line B within 8 px.
+    int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
+    void DoDraw_Tool(QPainter& g) override;
+    // "BrushFill" of the own node (checked record), else the common keys.
+    void UpdateGridProp(const QString& name, const DovraData& value) override;
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+
+    // line 0: A, 1: B; end 0 or 1.
+    double X(int line, int end) const { return m_x[line][end].c_double(); }
+    double Y(int line, int end) const { return m_y[line][end].c_double(); }
+    void SetAnchor(int line, int end, double x, double y);
+    int AnchorIndex() const { return m_anchor; }
+    int LineFlag() const { return m_line; }
+    void SetGrip(int line, int end)
+    {
+        m_line = line;
+        m_anchor = end;
+    }
+    LOGBRUSHcrx FillBrush() const;
+
+protected:
+    void DeclareKind() override;
+    bool GeometryIsZero() const override;
+    void MoveTo(const QPointF& world) override;
+
+private:
+    DovraData m_x[2][2];
+    DovraData m_y[2][2];
+    DovraData m_brush;
+    int m_anchor = 1;
+    int m_line = 0;
+};
