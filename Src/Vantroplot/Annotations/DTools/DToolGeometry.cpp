@@ -48,4 +48,12 @@ int LinePairContextHit(const QPoint& p, const QPoint& a1, const QPoint& a2, cons
     return 0;
 }
 
+bool InterpolateX(int a1, int y1, int a2, int y2, int y, int& x)
+{
+    if (y1 == y2)
+        return false;
+    x = int(a1 + (long long)(a2 - a1) * (y - y1) / (y2 - y1));
+    return true;
+}
+
 } // namespace DToolGeometry

@@ -39,3 +39,11 @@ int LinePairAnchorHit(const QPoint& p, const QPoint (&handles)[4]);
 int LinePairContextHit(const QPoint& p, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2);
 
 } // namespace DToolGeometry
+
+namespace DToolGeometry {
+
+// The x at row y of the line from (a1, y1) to (a2, y2), in whole pixels (truncating
+// division). False, and `x` untouched, when both ends share a row.
+bool InterpolateX(int a1, int y1, int a2, int y2, int y, int& x);
+
+} // namespace DToolGeometry

@@ -20,6 +20,9 @@
 #include "DovrauiRecords.h"
 
 #include <QImage>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <QUuid>
 
 class GraphDSeries;
@@ -55,6 +58,47 @@ struct SDToolKind
 };
 // The row of a code, or null.
 const SDToolKind* DToolKind_Find(DToolItem_e code);
+
+// Whether a stored value is a byte block of exactly N finite doubles.
+template <int N>
+bool DToolDoublesFit(const DovraData& v)
+{
+    if (v.c_type() != DovraType_Blob || v.c_size() != N * int(sizeof(double)))
+        return false;
+    double d[N];
+    std::memcpy(d, v.c_vBlob(), sizeof d);
+    for (double x : d)
+        if (!std::isfinite(x))
+            return false;
+    return true;
+}
+
+// The N doubles of a geometry block; all 0 when the block has another size.
+template <int N>
+std::array<double, N> DToolDoubles(const DovraData& v)
+{
+    std::array<double, N> d{};
+    if (v.c_size() == N * int(sizeof(double)))
+        std::memcpy(d.data(), v.c_vBlob(), sizeof d);
+    return d;
+}
+
+// The geometry block of N doubles.
+template <int N>
+DovraData DToolDoublesData(const std::array<double, N>& d)
+{
+    return DovraData(d.data(), int(sizeof d), DovraType_Blob);
+}
+
+// Whether every value is 0 (geometry saved before the placed flag, never laid out).
+template <std::size_t N>
+bool DToolAllZero(const std::array<double, N>& d)
+{
+    for (double x : d)
+        if (x != 0)
+            return false;
+    return true;
+}
 
 // Whether a stored value is a byte block that decodes as the record (exact size).
 template <class Record>
@@ -121,8 +165,8 @@ public:
     void OnObjectPaste();
     void OnUpdateObjectPaste(VantroCmdUI& ui);
     // Display-mask commands (yearly .. daily).
-    void OnDToolContextRange(unsigned command);
-    void OnUpdateDToolContextRange(VantroCmdUI& ui);
+    virtual void OnDToolContextRange(unsigned command);
+    virtual void OnUpdateDToolContextRange(VantroCmdUI& ui);
 
     // --- Accessors ----------------------------------------------------------------------
     const SDToolKind& Kind() const { return *m_kind; }

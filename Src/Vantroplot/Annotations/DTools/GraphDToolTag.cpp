@@ -21,24 +21,14 @@ GraphDToolItem* makeTag(const QString& set, const QString& tag)
 [[maybe_unused]] const bool kTagRegistered =
     (GraphDToolKinds_Register({DToolItem_Tag, QStringLiteral("$DToolTag"), &makeTag}), true);
 
-constexpr int kViewSize = 64;
 constexpr int kHeightMin = 10;
 constexpr int kHeightMax = 400;
-
-bool viewFits(const DovraData& v)
-{
-    if (v.c_type() != DovraType_Blob || v.c_size() != kViewSize)
-        return false;
-    double d[8];
-    std::memcpy(d, v.c_vBlob(), sizeof d);
-    return std::all_of(d, d + 8, [](double x) { return std::isfinite(x); });
-}
 
 // Whether a value may be stored under a key of the tag's node.
 bool tagFits(const QString& key, const DovraData& v)
 {
     if (key.compare(QLatin1String("TagView"), Qt::CaseInsensitive) == 0)
-        return viewFits(v);
+        return DToolDoublesFit<8>(v);
     if (key.compare(QLatin1String("FontTag"), Qt::CaseInsensitive) == 0)
         return DToolRecordFits<LOGFONTcrx>(v);
     if (key.compare(QLatin1String("BrushTag"), Qt::CaseInsensitive) == 0)
@@ -63,7 +53,7 @@ DovraData defaultFont()
 
 GraphDToolTag::GraphDToolTag(const QString& setName, const QString& tag)
     : GraphDTool(setName, tag, DToolItem_Tag),
-      m_view(QByteArray(kViewSize, 0), DovraType_Blob),
+      m_view(DToolDoublesData<8>({})),
       m_height(12),
       m_font(defaultFont()),
       m_text(QStringLiteral("Tag Message")),
@@ -76,7 +66,7 @@ GraphDToolTag::GraphDToolTag(const QString& setName, const QString& tag)
 
 void GraphDToolTag::DeclareKind()
 {
-    DropUnfit(m_own, QStringLiteral("TagView"), &viewFits);
+    DropUnfit(m_own, QStringLiteral("TagView"), &DToolDoublesFit<8>);
     DropUnfit(m_own, QStringLiteral("FontTag"), &DToolRecordFits<LOGFONTcrx>);
     DropUnfit(m_own, QStringLiteral("BrushTag"), &DToolRecordFits<LOGBRUSHcrx>);
     m_own.BindItem(QStringLiteral("TagView"), m_view);
@@ -92,22 +82,18 @@ void GraphDToolTag::DeclareKind()
 
 std::array<double, 8> GraphDToolTag::View() const
 {
-    std::array<double, 8> v{};
-    if (m_view.c_size() == kViewSize)
-        std::memcpy(v.data(), m_view.c_vBlob(), kViewSize);
-    return v;
+    return DToolDoubles<8>(m_view);
 }
 
 void GraphDToolTag::SetView(const std::array<double, 8>& view)
 {
-    m_view = DovraData(view.data(), kViewSize, DovraType_Blob);
+    m_view = DToolDoublesData<8>(view);
     SetPlaced();
 }
 
 bool GraphDToolTag::GeometryIsZero() const
 {
-    const auto v = View();
-    return std::all_of(v.begin(), v.end(), [](double x) { return x == 0; });
+    return DToolAllZero(View());
 }
 
 LOGFONTcrx GraphDToolTag::Font() const
