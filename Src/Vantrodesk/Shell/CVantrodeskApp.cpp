@@ -1,5 +1,6 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
+#include "CVantroOHLCvView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -126,6 +127,9 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     });
     RegisterTemplate(VantroTemplate::WebPage, [](const QString& address) -> QWidget* {
         return Vantro_OpenWebView(address);
+    });
+    RegisterTemplate(VantroTemplate::PriceChart, [this](const QString& path) -> QWidget* {
+        return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
     });
 
     // Pane kinds register before the frame builds their commands.

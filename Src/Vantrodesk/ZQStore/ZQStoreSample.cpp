@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -107,8 +108,11 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
     const QString rootName = QFileInfo(folder).completeBaseName();
     // Store paths named by the chart nodes: root\country\market\code.
     QMap<QString, QMap<QString, QStringList>> wanted;   // country -> market -> codes, sorted
+    QString firstChart;   // the data set the first price chart shows: a long history
     for (VantroRecurs r(ws->GetRoot()); !r.IsEoRecurs(); ++r) {
         const QString path = r.r_item().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
+        if (firstChart.isEmpty() && r.r_item().r_Attr().Exists(WSKey::Charts))
+            firstChart = path;
         const QStringList parts = path.split(u'\\');
         if (parts.size() == 4 && parts[0].compare(rootName, Qt::CaseInsensitive) == 0) {
             QStringList& codes = wanted[parts[1]][parts[2]];
@@ -143,7 +147,9 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
                     const bool shorts = index % 4 == 1;
                     if (shorts)
                         set.r_Attr().DeclareItem(QStringLiteral("$SHORTS"));
-                    const int years = shape.minYears + int(g() % unsigned(shape.maxYears - shape.minYears + 1));
+                    int years = shape.minYears + int(g() % unsigned(shape.maxYears - shape.minYears + 1));
+                    if (QStringList{rootName, c.key(), m.key(), code}.join(u'\\').compare(firstChart, Qt::CaseInsensitive) == 0)
+                        years = std::max(years, shape.firstChartYears);
                     ZQStore_FillSampleBars(set, years, shape.lastYmd, g(), index % 3 == 0, shorts);
                     store.PageFlags(set, VantroMgr::PageModified, 0);
                     ++index;

@@ -13,6 +13,7 @@ struct ZQStoreSampleShape {
     int minYears = 5;             // each data set spans minYears .. maxYears of weekday bars
     int maxYears = 30;
     int lastYmd = 20261130;       // the last bar's day, yyyymmdd
+    int firstChartYears = 25;     // at least this span for the first price chart's data set
     unsigned seed = 20261214u;
 };
 

@@ -117,6 +117,13 @@ void ChartCtrlBase::Recalc_ZoomPeriod()
         return;
     last = dates.back();
     first = m_zoomBars > 0 && size_t(m_zoomBars) < dates.size() ? dates[dates.size() - size_t(m_zoomBars)] : dates.front();
+    ShowWindow(xAxis, first, last);
+}
+
+void ChartCtrlBase::ShowWindow(GraphAxis* xAxis, double first, double last)
+{
+    if (!m_form || !xAxis)
+        return;
     xAxis->SetViewLimitMin(first);
     xAxis->SetViewLimitMax(last);
     // Each value axis covers the series mapped on it over the window.

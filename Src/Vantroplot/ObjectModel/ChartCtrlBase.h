@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPainter;
+class GraphAxis;
 class GraphForm;
 
 class ChartCtrlBase : public GraphObject
@@ -71,6 +72,11 @@ public:
     // The pane: the chart takes over the caller's reference.
     void SetGraphForm(GraphForm* form);
     GraphForm* GetGraphForm() const { return m_form; }
+
+protected:
+    // Shows [first, last] on the time axis and fits every value axis to its shown
+    // series over that window; clears the pane's 0x080.
+    void ShowWindow(GraphAxis* xAxis, double first, double last);
 
 private:
     ChartCtrlBase* m_prevChart = nullptr;

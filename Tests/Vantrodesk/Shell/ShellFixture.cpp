@@ -50,7 +50,7 @@ void CopySample(const QString& path)
 void WriteSampleStore(const QString& workspacePath)
 {
     ZQStoreSampleShape shape;
-    shape.minYears = shape.maxYears = 1;
+    shape.minYears = shape.maxYears = shape.firstChartYears = 1;
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
 }
 

@@ -198,15 +198,18 @@ TEST_F(WithExplorer, ExplorerShowsTheWorkspaceAndLetsGoWhenItCloses)
     EXPECT_EQ(top->childCount(), 3);   // the three sector folders of the sample
     EXPECT_FALSE(app->IsWorkspaceModified());
 
-    // Opening a chart asks for a window kind that comes with the chart views.
+    // Opening a chart opens its price chart window on the sample store.
     QTreeWidgetItem* folder = top->child(0);
     ASSERT_NE(folder, nullptr);
     ASSERT_GT(folder->childCount(), 0);
     EXPECT_TRUE(explorer->OpenItem(folder->child(0), true));
     Pump();
-    ASSERT_EQ(capture->Count(), 1u);
-    EXPECT_EQ(capture->Events()[0].GetMessage(), "Price chart windows are not available yet");
+    EXPECT_EQ(capture->Count(), 0u);
+    ASSERT_EQ(app->MainFrame()->Views().size(), 1);
+    EXPECT_EQ(app->MainFrame()->Views()[0]->Kind(), VantroTemplate::PriceChart);
 
+    // The window keeps its view state in the chart node; No leaves the file as it was.
+    prompt.AnswerMessage(IDNO);
     app->OnFileCloseWorkspace();
     EXPECT_EQ(explorer->Tree()->GetRootItem(), nullptr);
     EXPECT_EQ(explorer->windowTitle(), "Workspace Explorer");

@@ -1,0 +1,981 @@
+#include "CVantroOHLCvView.h"
+
+#include "ChartFactory.h"
+#include "ChartPaneCtrl.h"
+
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiDate.h"
+#include "DovrauiPrompt.h"
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+
+#include <QDragEnterEvent>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int g_openViews = 0;
+QPointer<CVantroOHLCvView> g_activeView;
+
+const QString kModuleInit = QStringLiteral("CVantroOHLCvView::OnInitialUpdate");
+
+// The data-set links the link buttons open, with their fallback texts; the
+// last four take the stock code in place of "<stockcode>".
+struct LinkButton {
+    int id;
+    const char* key;
+    bool stockCode;
+    const char* fallback;
+};
+const LinkButton kLinks[] = {
+    {ChartCmd::UrlHome, "StockHPageURL", false, "Home Page"},
+    {ChartCmd::UrlWiki, "StockWikiURL", false, "Wikipedia"},
+    {ChartCmd::UrlBlog1, "StockBlog1URL", true, "Webref #1"},
+    {ChartCmd::UrlBlog2, "StockBlog2URL", true, "Webref #2"},
+    {ChartCmd::UrlStat1, "StockStat1URL", true, "Webref #3"},
+    {ChartCmd::UrlStat2, "StockStat2URL", true, "Webref #4"},
+};
+
+int LinkIndex(int id)
+{
+    for (int i = 0; i < 6; ++i)
+        if (kLinks[i].id == id)
+            return i;
+    return -1;
+}
+
+// Keyword of each add command, in id order from 32940.
+const char* const kAddKeywords[] = {"Aroon", "ATR", "ADX", "CCI", "Chaikin", "CMF", "Coppock", "EFI", "DPO",
+                                    "KST", "OBV", "ROC", "STDEV", "RSI", "TRIX", "TSI", "Volume", "VORTEX",
+                                    "WmR", "STO", "MACD", "Shades", "StochRSI", "PBars", "Markups", "MFI",
+                                    "PMO", "PVO", "Shorts", "MSA", "Ratio", "SLOPE", "EhlerFT", "PPO"};
+
+QString AddKeyword(int id)
+{
+    const int i = id - ChartCmd::ChartAddFirst;
+    return i >= 0 && i < int(std::size(kAddKeywords)) ? QString::fromLatin1(kAddKeywords[i]) : QString();
+}
+
+// A number typed into a ribbon edit, its base taken from the text ("0x10" is 16).
+bool ParseEdit(const QString& text, unsigned& out)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok, 0);
+    if (!ok || v < 0 || v > 0xFFFFFFFFLL)
+        return false;
+    out = unsigned(v);
+    return true;
+}
+
+double Now()
+{
+    return DATE2Normalised(COleDateTime::GetCurrentTime());
+}
+
+} // namespace
+
+// The view's chart object: the root of the stack's properties and the target
+// under which the charts, the stack and the legend are registered; its sinks
+// reach the view.
+class CVantroOHLCvView::ViewObject : public GraphObject
+{
+    QELP_DECLARE_SNKMAP()
+public:
+    explicit ViewObject(CVantroOHLCvView& view) : GraphObject(view.viewport(), nullptr), m_view(view)
+    {
+        SetObjectType(QStringLiteral("View"));
+    }
+    int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam)
+    {
+        return m_view.On_ChartCtrl(field, wParam, lParam);
+    }
+    int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+    {
+        return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
+                                    [&](DovraField& f) { return m_view.On_VantroProperties(&f, wParam, lParam); });
+    }
+
+private:
+    CVantroOHLCvView& m_view;
+};
+
+const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
+        Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
+    });
+    return &map;
+}
+
+CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
+    : QAbstractScrollArea(parent), m_workspace(workspace), m_doc(workspace), m_guid(QUuid::createUuid())
+{
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_object = new ViewObject(*this);
+    m_stack = new GraphCStack(*m_object);
+    m_stack->r_Category() = 1;
+    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    ++g_openViews;
+}
+
+CVantroOHLCvView::~CVantroOHLCvView()
+{
+    --g_openViews;
+    if (g_activeView == this)
+        g_activeView = nullptr;
+    if (m_workspace)
+        m_workspace->DropTriggers(QelposAll, this);
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+    delete m_legend;
+    m_stack->RemoveAllChartCtrl();
+    delete m_stack;
+    m_object->Release();
+}
+
+int CVantroOHLCvView::OpenViewCount()
+{
+    return g_openViews;
+}
+
+GraphObject& CVantroOHLCvView::ChartObject()
+{
+    return *m_object;
+}
+
+CVantroOHLCvView* CVantroOHLCvView::ActiveView()
+{
+    return g_activeView.data();
+}
+
+bool CVantroOHLCvView::OpenDocument(const QString& path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    OnInitialUpdate();
+    return true;
+}
+
+bool CVantroOHLCvView::Shows(WPARAM wParam, LPARAM lParam) const
+{
+    return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
+}
+
+int CVantroOHLCvView::referenceHeight(const ChartCtrlBase* chart) const
+{
+    // Until chart windows carry their own reference height, the price chart
+    // takes three shares to every indicator's one.
+    return chart == m_priceChart ? 300 : 100;
+}
+
+int CVantroOHLCvView::clientWidth() const
+{
+    return viewport()->width();
+}
+
+int CVantroOHLCvView::clientHeight() const
+{
+    return viewport()->height();
+}
+
+void CVantroOHLCvView::OnInitialUpdate()
+{
+    m_updating = true;
+    Qelpevent_Guard(kModuleInit, [&] {
+        m_object->RegisterTarget(m_stack, QELP_REGID);
+        m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
+        m_object->RegisterWithTargetSink(m_chartSink, SNK_ChartCtrl);
+        m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+
+        m_chartNode = m_doc.Node();
+        if (!m_chartNode)
+            return;
+        m_model.Bind(m_chartNode);
+        DovraField state = m_model.ViewStateNode();
+        m_object->CreateGridProps(nullptr, state);
+        setWindowTitle(m_doc.GetTitle());
+
+        // The window stays open and empty when the bars cannot be read.
+        GraphOHLCvsDSet* bars = nullptr;
+        if (std::optional<Qelpevent> e = Qelpevent_Capture(kModuleInit, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
+            e->Cancel();
+        m_stack->LatchOHLCvsDSet(bars);
+        m_model.SetDateLimits(bars);
+
+        m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
+
+        auto* legend = new GraphLegend(LegendMODE_OHLCvs);
+        m_legend = legend;
+        m_object->RegisterTarget(legend, QELP_REGID);
+        legend->CreateGridProps(m_object, state);
+        legend->Create(GraphLegend::Style_Child | GraphLegend::Style_Visible, RECT{0, 0, 200, 30}, viewport(), m_nextId++);
+
+        UpdateStockDetails();
+
+        m_chartNode.Delete(QStringLiteral("ShadeList"));
+        ChartFactory_KeepOnePriceChart(m_chartNode);
+        std::vector<DovraField> children;
+        for (int i = 0; i < m_chartNode.GetCount(); ++i)
+            children.push_back(m_chartNode.Child(i));
+        for (const DovraField& child : children) {
+            const ChartChildKind kind = ChartFactory_ChildKind(child);
+            if (kind.keyword.isEmpty())
+                continue;
+            if (ChartCtrlBase* chart = CreateChartCtrl(kind.keyword, kind.name))
+                m_stack->AddTailChartCtrl(chart);
+        }
+
+        if (m_workspace) {
+            m_workspace->DropTriggers(QelposAll, this);
+            m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
+        }
+        m_stack->ClearEALocks();
+        SetStackType(m_model.StackType());
+        SetPeriodUnits(m_model.PeriodUnits());
+        RecalcScrollSizes();
+        SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+    });
+    m_updating = false;
+    viewport()->update();
+}
+
+void CVantroOHLCvView::UpdateStockDetails()
+{
+    QString code, exchange, name;
+    m_links.fill(QString());
+    const DovraField dataset = m_doc.GetOHLCvsDSet_r();
+    if (dataset) {
+        DovraField ds = dataset;
+        m_stack->ResetStock(ds);
+        const DovraAttr a = dataset.r_Attr();
+        code = dataset.GetName();
+        exchange = a.DeclareItem(QStringLiteral("ExchangeCode"), DovraData(QStringLiteral("Exchange"))).r_data().c_wstr();
+        name = a.DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("<Stock Name>"))).r_data().c_wstr();
+        for (int i = 0; i < 6; ++i)
+            m_links[size_t(i)] = a.DeclareItem(QString::fromLatin1(kLinks[i].key), DovraData(QString())).r_data().c_wstr();
+    } else if (GetQelpevent()) {
+        // No data set: say why once; the heading stays empty.
+        GetQelpevent()->Cancel();
+        ClearQelpevent();
+    }
+    m_stockCode = code;
+    m_stockName = name;
+    if (!m_legend)
+        return;
+    m_legend->Code() = code;
+    m_legend->Exchange() = exchange;
+    m_legend->StockName() = name;
+    const DovraAttr chart = m_chartNode.r_Attr();
+    m_legend->ChartDescription() = chart.Exists(QStringLiteral("Description"))
+        ? chart.SelectItem(QStringLiteral("Description")).r_data().c_wstr() : QString();
+    const DovraField stamp = chart.SelectItem(QStringLiteral("CopyrightStamp"));
+    m_legend->CopyrightStamp() =
+        stamp && stamp.r_Attr().SelectItem(QStringLiteral("Check")).r_data().c_int() != 0 ? stamp.r_data().c_wstr() : QString();
+    m_legend->update();
+}
+
+ChartCtrlBase* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QString& itemText)
+{
+    ChartFactoryContext ctx;
+    ctx.owner = m_object;
+    ctx.target = m_object;
+    ctx.chartNode = m_chartNode;
+    ctx.parent = viewport();
+    ctx.nextId = &m_nextId;
+    ctx.periodUnits = m_model.PeriodUnits();
+    ctx.priceChart = &m_priceChart;
+    return ChartFactory_CreateChartCtrl(ctx, keyword, itemText);
+}
+
+unsigned CVantroOHLCvView::SetRecalcMask(unsigned set, unsigned clear)
+{
+    const unsigned mask = m_object->SetRecalcMask(set, clear);
+    if (set)
+        viewport()->update();
+    return mask;
+}
+
+void CVantroOHLCvView::SetPeriodUnits(int unit)
+{
+    const int u = m_model.SetPeriodUnits(unit);
+    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        c->SetPUnits(u);
+    m_stack->SwapPeriodUnits(u);
+    SetRecalcMask(0x78000c0, 0);
+    m_model.SetZoomType(m_model.ZTypeID(), clientWidth());
+}
+
+void CVantroOHLCvView::SetStackType(unsigned id)
+{
+    if (id != m_model.StackType())
+        SetRecalcMask(ChartRecalc::VScroll, 0);
+    m_model.SetStackType(id);
+}
+
+void CVantroOHLCvView::RecalcScrollSizes()
+{
+    const int unit = m_model.PeriodUnits();
+    const int hsize = ChartZoom::HorzScrollSize(clientWidth(), m_model.ZPeriod(), m_model.FirstDate(unit), m_model.LastDate(unit));
+    QScrollBar* h = horizontalScrollBar();
+    // Sizing the bars moves no window: the window moves the bars (SyncScrollPos).
+    const QSignalBlocker blockH(h);
+    const QSignalBlocker blockV(verticalScrollBar());
+    h->setRange(0, std::max(0, hsize - clientWidth()));
+    h->setPageStep(std::max(1, clientWidth()));
+    h->setSingleStep(std::max(1, clientWidth() / 100));
+    int vsize = clientHeight();
+    const int legend = m_legend ? m_legend->ReferenceHeight() : 0;
+    switch (m_model.StackType()) {
+    case ChartZoom::StackFixed: vsize = int(m_model.StackHeight()) + legend; break;
+    case ChartZoom::StackDynamic: {
+        int sum = 0;
+        for (ChartCtrlBase* c : m_stack->GetShownCharts())
+            sum += referenceHeight(c);
+        vsize = sum + legend;
+        break;
+    }
+    default: break;
+    }
+    QScrollBar* v = verticalScrollBar();
+    v->setRange(0, std::max(0, vsize - clientHeight()));
+    v->setPageStep(std::max(1, clientHeight()));
+}
+
+void CVantroOHLCvView::syncScrollBar()
+{
+    QScrollBar* h = horizontalScrollBar();
+    const ChartZoom::ScrollSync s = m_model.SyncScroll(h->maximum(), Now());
+    if (s.position >= 0) {
+        const QSignalBlocker block(h);
+        h->setValue(s.position);
+    }
+}
+
+void CVantroOHLCvView::LayoutStack()
+{
+    m_object->SetRecalcMask(0, ChartRecalc::Stack);
+    layoutCharts(false);
+}
+
+QList<QRect> CVantroOHLCvView::ChartRects() const
+{
+    QList<QRect> out;
+    for (ChartCtrlBase* c : m_stack->GetShownCharts())
+        if (GraphForm* form = c->GetGraphForm())
+            out.push_back(form->GetObjectRect().ToQRect());
+    return out;
+}
+
+void CVantroOHLCvView::layoutCharts(bool onlyChanged)
+{
+    const int width = clientWidth();
+    int legendHeight = 0;
+    if (m_legend) {
+        m_legend->RecalcLayout(0);
+        legendHeight = std::min(m_legend->ReferenceHeight(), clientHeight());
+        m_legend->setGeometry(0, 0, width, legendHeight);
+        m_legend->SetSize(RECT{0, 0, width, legendHeight});
+    }
+    const std::vector<ChartCtrlBase*>& shown = m_stack->GetShownCharts();
+    std::vector<ChartZoom::StackChart> charts;
+    for (ChartCtrlBase* c : shown)
+        charts.push_back({referenceHeight(c), true});
+    const ChartZoom::StackLayout layout =
+        ChartZoom::LayoutStack(charts, clientHeight(), legendHeight, m_model.StackType(), m_model.StackHeight());
+    int left = 10, right = 10;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        GraphForm* form = shown[i]->GetGraphForm();
+        if (!form)
+            continue;
+        const int top = layout.top[i] - m_vOffset;
+        const RECT r{0, top, width, top + layout.height[i]};
+        if (onlyChanged && form->GetObjectRect().ToQRect() == QRect(0, top, width, layout.height[i]))
+            continue;
+        form->SynchroniseStack(left, 0, right, 0);
+        form->SetClientRect(r);
+        if (QWidget* w = shown[i]->GetChartWindow())
+            w->setGeometry(0, top, width, layout.height[i]);
+        shown[i]->PrepareLayout();
+        if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
+            left = std::max(left, a->GetMarginDepth());
+        if (GraphAxis* a = form->SelectAxis(GraphSide_Right))
+            right = std::max(right, a->GetMarginDepth());
+    }
+    m_plotWidth = width - right - left;
+    if (m_legend)
+        m_legend->SetMargins(left, 0, right, 0);
+    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        if (GraphForm* form = c->GetGraphForm()) {
+            form->SynchroniseStack(left, 0, right, 0);
+            form->RecalcLayout(0);
+        }
+}
+
+void CVantroOHLCvView::applyZoomToCharts()
+{
+    for (ChartCtrlBase* c : m_stack->GetShownCharts())
+        if (ChartViews_SetZoomPeriod(c, m_model.ZPmin(), m_model.ZPmax()))
+            m_object->SetRecalcMask(ChartRecalc::Charts, 0);
+}
+
+void CVantroOHLCvView::applyBarGeometry()
+{
+    const ChartZoom::BarGeometry g = m_model.BarGeometry(m_plotWidth);
+    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart()) {
+        GraphForm* form = c->GetGraphForm();
+        if (!form)
+            continue;
+        int pos = form->EnumDSeries();
+        while (pos) {
+            GraphDSeries* s = form->GetNextDSeries(pos);
+            s->BarSize() = unsigned(g.width);
+            s->BarGap() = unsigned(g.gap);
+        }
+        int a = form->EnumAxis();
+        while (a)
+            if (auto* period = dynamic_cast<GraphAxisPeriod*>(form->GetNextAxis(a)))
+                period->DaysinWeek() = m_model.DaysinWeek();
+    }
+}
+
+int CVantroOHLCvView::RecalcLayout()
+{
+    if (m_inRecalc)
+        return 0;
+    m_inRecalc = true;
+    // Bounded: a handler may ask for more work, done in the next pass.
+    for (int pass = 0; pass < 6 && m_object->GetRecalcMask() > 1; ++pass) {
+        const unsigned mask = m_object->GetRecalcMask();
+        m_object->SetRecalcMask(0, 0xFFFFFFFFu);
+        if (mask & ChartRecalc::Limits)
+            m_model.SetDateLimits(m_stack->GetOHLCvsDSet());
+        if (mask & ChartRecalc::Bars)
+            applyBarGeometry();
+        if (mask & ChartRecalc::Zoom) {
+            switch (m_model.ZTypeID()) {
+            case ChartZoom::ID_ZOOM_AUTO: m_model.AutoZoom(clientWidth()); break;
+            case ChartZoom::ID_ZOOM_WHOLEPERIOD: m_model.ZoomWholePeriod(); break;
+            default: m_model.ReapplyZoom(); break;
+            }
+            applyZoomToCharts();
+        }
+        if (mask & (ChartRecalc::Stack | ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Focus))
+            layoutCharts(!(mask & ChartRecalc::Stack));
+        if (mask & (ChartRecalc::Window | ChartRecalc::Focus)) {
+            RecalcScrollSizes();
+            syncScrollBar();
+            applyZoomToCharts();
+            if (m_legend)
+                m_legend->update();
+        }
+        if (mask & ChartRecalc::ScrollPos)
+            syncScrollBar();
+        if (mask & (ChartRecalc::Bars | ChartRecalc::Zoom | ChartRecalc::Window))
+            applyBarGeometry();
+        if (mask & (ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Zoom))
+            for (ChartCtrlBase* c : m_stack->GetShownCharts())
+                c->PrepareLayout();
+    }
+    m_object->SetRecalcMask(0, 0xFFFFFFFFu);
+    m_inRecalc = false;
+    return 0;
+}
+
+void CVantroOHLCvView::paintEvent(QPaintEvent*)
+{
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnDraw"), [&] {
+        RecalcLayout();
+        QPainter g(viewport());
+        g.fillRect(viewport()->rect(), palette().window());
+        for (ChartCtrlBase* c : m_stack->GetShownCharts()) {
+            GraphForm* form = c->GetGraphForm();
+            if (!form || c->GetChartWindow())
+                continue;
+            g.save();
+            g.setClipRect(form->GetObjectRect().ToQRect());
+            c->DoDraw(g);
+            g.restore();
+        }
+    });
+}
+
+void CVantroOHLCvView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnSize"), [&] {
+        if (width() > 0 && height() > 0 && m_chartNode) {
+            RecalcScrollSizes();
+            SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+        }
+    });
+}
+
+void CVantroOHLCvView::scrollContentsBy(int, int dy)
+{
+    if (dy) {
+        m_vOffset = verticalScrollBar()->value();
+        SetRecalcMask(ChartRecalc::Stack | ChartRecalc::VScroll, 0);
+        return;
+    }
+    // Horizontal: the window start follows the thumb.
+    QScrollBar* h = horizontalScrollBar();
+    if (m_inRecalc)
+        return;
+    m_model.ScrollTo(h->value(), h->maximum());
+    m_model.SetZPmax(m_model.ZPmin() + m_model.ZPeriod());
+    applyZoomToCharts();
+    SetRecalcMask(ChartRecalc::Window | ChartRecalc::Charts, 0);
+}
+
+void CVantroOHLCvView::wheelEvent(QWheelEvent* e)
+{
+    QScrollBar* h = horizontalScrollBar();
+    if (verticalScrollBar()->maximum() > 0) {
+        QAbstractScrollArea::wheelEvent(e);
+        return;
+    }
+    if (h->maximum() <= 0)
+        return;
+    h->setValue(std::clamp(h->value() - e->angleDelta().y() / 120 * h->singleStep(), 0, h->maximum()));
+    e->accept();
+}
+
+void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        m_model.LineStep(e->key() == Qt::Key_Left ? -1 : 1);
+        m_model.SetZPmax(m_model.ZPmin() + m_model.ZPeriod());
+        SetRecalcMask(ChartRecalc::Window | ChartRecalc::ScrollPos, 0);
+        e->accept();
+        return;
+    default: QAbstractScrollArea::keyPressEvent(e);
+    }
+}
+
+bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
+{
+    return mime && mime->hasText() && m_chartNode && m_chartNode.r_Attr().Exists(QStringLiteral("$Template"));
+}
+
+void CVantroOHLCvView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (acceptsDrop(e->mimeData())) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else
+        e->ignore();
+}
+
+void CVantroOHLCvView::dragMoveEvent(QDragMoveEvent* e)
+{
+    if (acceptsDrop(e->mimeData())) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    } else
+        e->ignore();
+}
+
+void CVantroOHLCvView::dropEvent(QDropEvent* e)
+{
+    if (!acceptsDrop(e->mimeData())) {
+        e->ignore();
+        return;
+    }
+    // Qt hands the text with its length; nothing reads past it.
+    if (DropDataSetPath(e->mimeData()->text())) {
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+    }
+}
+
+bool CVantroOHLCvView::DropDataSetPath(const QString& text)
+{
+    const QString path = text.trimmed();
+    if (!m_chartNode || !m_chartNode.r_Attr().Exists(QStringLiteral("$Template")))
+        return false;
+    return Qelpevent_Guard(QStringLiteral("CVantroChartView::OnDrop"), [&] {
+        // A store path, resolved in the attached store's tree, never a file path.
+        if (path.isEmpty() || path.contains(QLatin1Char('\n')) || path.size() > 4096)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("CVantroChartView::OnDrop"))
+                .Message(QStringLiteral("Dropped text is not a data set path"))
+                .Throw();
+        m_doc.DropCache();
+        m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
+        m_chartNode.r_data() = path;
+        UpdateStockDetails();
+        OnRefresh();
+        SetRecalcMask(0x1B000011u, 0);
+    });
+}
+
+void CVantroOHLCvView::OnRefresh()
+{
+    Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
+        GraphOHLCvsDSet* bars = nullptr;
+        std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("CVantroChartView::OnRefresh"),
+                                                       [&] { bars = m_doc.OHLCvsDSetFactory(true); });
+        m_stack->LatchOHLCvsDSet(bars);
+        m_model.SetDateLimits(bars);
+        SetRecalcMask(ChartRecalc::Limits | ChartRecalc::Usual, 0);
+        if (e)
+            e->Throw();
+    });
+}
+
+bool CVantroOHLCvView::event(QEvent* e)
+{
+    if (e->type() == DovraTriggerEvent::Type()) {
+        auto* t = static_cast<DovraTriggerEvent*>(e);
+        if (t->message() == WM_APP_TRIGDELETE && t->mgr() == m_workspace && m_chartNode
+            && t->position() == m_chartNode.GetQelpos())
+            closeWindow();
+        return true;
+    }
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
+        g_activeView = this;
+    return QAbstractScrollArea::event(e);
+}
+
+bool CVantroOHLCvView::viewportEvent(QEvent* e)
+{
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+void CVantroOHLCvView::closeWindow()
+{
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->close();
+            return;
+        }
+    close();
+}
+
+ChartCtrlBase* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
+{
+    // A chart is known by its place in the chain; nothing else is dereferenced.
+    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        if (WPARAM(c) == wParam)
+            return c;
+    return nullptr;
+}
+
+int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
+{
+    if (!field)
+        return 1;
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::On_ChartCtrl"), [&] {
+        DovraField items = *field;
+        for (int i = 0; i < items.GetCount(); ++i) {
+            const DovraField item = items.Child(i);
+            const QString name = item.GetName().toLower();
+            ChartCtrlBase* chart = chartOfParam(wParam);
+            if ((name == QLatin1String("shuffleup") || name == QLatin1String("shuffledown")) && chart) {
+                ChartCtrlBase* other = name == QLatin1String("shuffleup") ? chart->GetPrevChart() : chart->GetNextChart();
+                if (other) {
+                    if (name == QLatin1String("shuffleup"))
+                        other->LinkAfter(chart);
+                    else
+                        chart->LinkAfter(other);
+                    m_stack->ReorderChartCtrl();
+                    if (chart->r_Props() && other->r_Props())
+                        Dovra_Swap(chart->r_Props(), other->r_Props());
+                }
+            } else if ((name == QLatin1String("drop") || name == QLatin1String("eadrop")) && chart) {
+                const DovraField props = chart->r_Props();
+                const bool ask = name == QLatin1String("drop");
+                if (ask
+                    && Vantro_MessageBox(QStringLiteral("Are you sure you wish permanently remove item from chart stack?\n"
+                                                        "Alternatively use the Hide menu option and recover item later"),
+                                         props.GetName(), MB_YESNOCANCEL | MB_ICONQUESTION)
+                        != IDYES)
+                    continue;
+                if (m_workspace && props)
+                    m_workspace->TriggerDELETE(props);
+                if (chart == m_priceChart)
+                    m_priceChart = nullptr;
+                m_stack->DropChartCtrl(chart, m_chartNode);
+            } else if (name == QLatin1String("hide") && chart) {
+                chart->ObjectEoD(0);
+                if (QWidget* w = chart->GetChartWindow()) {
+                    w->hide();
+                    w->setEnabled(false);
+                }
+                m_stack->ReorderChartCtrl();
+            } else if (name == QLatin1String("recalclayout")) {
+                m_stack->ReorderChartCtrl();
+            } else if (name == QLatin1String("createchartctrl")) {
+                const QString keyword = item.r_data().c_wstr();
+                if (ChartCtrlBase* created = CreateChartCtrl(keyword, keyword)) {
+                    m_stack->AddTailChartCtrl(created);
+                    created->SetEALocks(EALock_Created, 0);
+                }
+            }
+            RecalcScrollSizes();
+            SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+        }
+    });
+    return 1;
+}
+
+int CVantroOHLCvView::On_VantroProperties(DovraField* edited, WPARAM, LPARAM)
+{
+    if (!edited)
+        return 0;
+    const QString name = edited->GetName();
+    const DovraData& value = edited->r_data();
+    if (name == QLatin1String("StackHeight")) {
+        m_model.SetStackHeight(value.c_uint());
+        RecalcScrollSizes();
+        syncScrollBar();
+    } else if (name == QLatin1String("StackTypeID")) {
+        SetStackType(value.c_uint());
+    } else if (name == QLatin1String("DaysinWeek")) {
+        m_model.SetDaysinWeek(value.c_uint());
+        SetRecalcMask(ChartRecalc::Usual, 0);
+    }
+    viewport()->update();
+    return 1;
+}
+
+int CVantroOHLCvView::StackItemCount() const
+{
+    int n = 0;
+    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        ++n;
+    return n;
+}
+
+void CVantroOHLCvView::OnChartAdd(int id)
+{
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnChartAdd"), [&] {
+        const QString keyword = AddKeyword(id);
+        const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
+        if (!kind || !ChartFactory_IsRegistered(keyword))
+            return;
+        ChartCtrlBase* hidden = nullptr;
+        for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c && !hidden; c = c->GetNextChart())
+            if (c->GetKey() == kind->addId && !c->IsObjectEoD())
+                hidden = c;
+        if (hidden) {
+            hidden->ObjectEoD(1);
+            if (QWidget* w = hidden->GetChartWindow()) {
+                w->show();
+                w->setEnabled(true);
+            }
+            m_stack->ReorderChartCtrl();
+        } else {
+            QString name = keyword;
+            for (int n = 1; m_chartNode.Exists(name); ++n) {
+                if (n > 2)
+                    Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                        .Module_(QStringLiteral("CVantroOHLCvView::OnChartAdd"))
+                        .Message(QStringLiteral("Attempt to exceed %1 %2 items in chart stack").arg(3).arg(keyword))
+                        .Advice(QStringLiteral("Sequence abandoned"))
+                        .Throw();
+                name = QString::asprintf("%s-%02i", qPrintable(keyword), n);
+            }
+            if (ChartCtrlBase* chart = CreateChartCtrl(keyword, name)) {
+                m_stack->AddTailChartCtrl(chart);
+                if (m_workspace)
+                    m_workspace->TriggerINSERT(m_chartNode);
+                m_stack->ReorderChartCtrl();
+            }
+        }
+        RecalcScrollSizes();
+        SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+    });
+}
+
+void CVantroOHLCvView::OnStackItem(int id)
+{
+    int index = id - ChartCmd::StackItemFirst;
+    ChartCtrlBase* c = m_stack->GetHeadChartCtrl();
+    for (; c && index > 0; c = c->GetNextChart())
+        --index;
+    if (!c || index < 0)
+        return;
+    const int on = c->IsObjectEoD() ? 0 : 1;
+    c->ObjectEoD(on);
+    if (QWidget* w = c->GetChartWindow()) {
+        w->setVisible(on);
+        w->setEnabled(on);
+    }
+    m_stack->ReorderChartCtrl();
+    RecalcScrollSizes();
+    SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+}
+
+bool CVantroOHLCvView::OnBarSize(const QString& text)
+{
+    unsigned v = 0;
+    if (!ParseEdit(text, v) || !m_model.SetBarSize(v))
+        return false;
+    SetRecalcMask(ChartRecalc::Usual, 0);
+    return true;
+}
+
+bool CVantroOHLCvView::OnBarGap(const QString& text)
+{
+    unsigned v = 0;
+    if (!ParseEdit(text, v) || !m_model.SetBarGap(v))
+        return false;
+    SetRecalcMask(ChartRecalc::Usual, 0);
+    return true;
+}
+
+QString CVantroOHLCvView::linkOf(int id) const
+{
+    const int i = LinkIndex(id);
+    return i < 0 ? QString() : m_links[size_t(i)];
+}
+
+QString CVantroOHLCvView::CommandText(int id) const
+{
+    const int i = LinkIndex(id);
+    if (i < 0)
+        return QString();
+    const QUrl url = QUrl::fromUserInput(m_links[size_t(i)]);
+    const QString site = m_links[size_t(i)].isEmpty() ? QString() : url.host();
+    return site.isEmpty() ? QString::fromLatin1(kLinks[i].fallback) : site;
+}
+
+bool CVantroOHLCvView::OnCommand(int id)
+{
+    using namespace ChartCmd;
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        SetPeriodUnits(id - PeriodFirst + 1);
+        SetRecalcMask(0x4800040 | ChartRecalc::Zoom, 0);
+        return true;
+    }
+    if ((id >= ZoomFirst && id <= ZoomLast) || id == ZoomAuto) {
+        unsigned type = unsigned(id);
+        if (id == ZoomAuto)
+            type = m_model.ZAuto() ? m_model.ZTypeID() : unsigned(ChartZoom::ID_ZOOM_AUTO);
+        m_model.SetZoomType(type, clientWidth());
+        RecalcScrollSizes();
+        SetRecalcMask(0x4000040 | ChartRecalc::Bars, 0);
+        return true;
+    }
+    if (id >= StackTypeFirst && id <= StackTypeLast) {
+        SetStackType(unsigned(id));
+        RecalcScrollSizes();
+        SetRecalcMask(ChartRecalc::Usual | ChartRecalc::Stack, 0);
+        return true;
+    }
+    if (id >= ChartAddFirst && id <= ChartAddLast) {
+        OnChartAdd(id);
+        return true;
+    }
+    if (id >= StackItemFirst && id <= StackItemLast) {
+        OnStackItem(id);
+        return true;
+    }
+    if (id == Refresh) {
+        OnRefresh();
+        return true;
+    }
+    const int link = LinkIndex(id);
+    if (link >= 0) {
+        QString url = m_links[size_t(link)];
+        if (url.isEmpty())
+            return true;
+        // The code goes into the address percent-encoded; the opener takes
+        // http and https addresses only.
+        if (kLinks[link].stockCode && !m_stockCode.isEmpty())
+            url.replace(QStringLiteral("<stockcode>"), QString::fromLatin1(QUrl::toPercentEncoding(m_stockCode)),
+                        Qt::CaseInsensitive);
+        CWndApp_PostHtmlURL(url, 0);
+        return true;
+    }
+    return false;
+}
+
+bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
+{
+    using namespace ChartCmd;
+    enabled = true;
+    checked = false;
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
+        return true;
+    }
+    if (id >= ZoomFirst && id <= ZoomLast) {
+        checked = unsigned(id) == m_model.ZTypeID() && !m_model.ZAuto();
+        return true;
+    }
+    if (id == ZoomAuto) {
+        checked = m_model.ZAuto();
+        return true;
+    }
+    if (id >= StackTypeFirst && id <= StackTypeLast) {
+        checked = unsigned(id) == m_model.StackType();
+        return true;
+    }
+    if (id == AddChart) {
+        enabled = StackItemCount() < 99;
+        return true;
+    }
+    if (id >= ChartAddFirst && id <= ChartAddLast) {
+        const QString keyword = AddKeyword(id);
+        enabled = !keyword.isEmpty() && ChartFactory_IsRegistered(keyword);
+        const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
+        checked = kind && m_stack->FindNextChartCtrl(nullptr, kind->addId);
+        return true;
+    }
+    if (id == StackItems) {
+        enabled = StackItemCount() > 0;
+        return true;
+    }
+    if (id >= StackItemFirst && id <= StackItemLast) {
+        int index = id - StackItemFirst;
+        ChartCtrlBase* c = m_stack->GetHeadChartCtrl();
+        for (; c && index > 0; c = c->GetNextChart())
+            --index;
+        enabled = c != nullptr;
+        checked = c && c->IsObjectEoD();
+        return true;
+    }
+    if (id == Refresh || id == CopyImage)
+        return true;
+    if (LinkIndex(id) >= 0) {
+        enabled = !linkOf(id).isEmpty();
+        return true;
+    }
+    return false;
+}
+
+QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath)
+{
+    ChartViews_RegisterPaneCharts();
+    auto view = std::make_unique<CVantroOHLCvView>(workspace);
+    if (!view->OpenDocument(documentPath))
+        return nullptr;
+    return view.release();
+}

@@ -1,0 +1,170 @@
+#pragma once
+// CVantroOHLCvView: the price chart window. It shows one workspace chart node
+// as a stack of charts under a legend heading: at the first update it restores
+// the node's view state, latches the document's bar set into the stack, builds
+// one chart per chart-node child through the chart factory and lays the stack
+// out. From then on every change only sets recalculation bits of the view's
+// chart object, and the next paint (RecalcLayout) brings the stack, the time
+// window, the scroll bars and the bar geometry up to date.
+//
+// Ownership: the view owns its document, its chart object (one reference), the
+// stack (which owns the charts) and the legend window; the workspace owns the
+// nodes. Threads: user-interface thread; sink calls that arrive elsewhere are
+// queued for it. "No value": a view without a workspace or whose data set
+// cannot be read stays open and empty (the failure is reported once).
+#include "CVantroView.h"
+#include "ChartViewModel.h"
+#include "CWSChartsDoc.h"
+
+#include <QAbstractScrollArea>
+#include <QUuid>
+#include <array>
+#include <memory>
+
+class ChartCtrlBase;
+class GraphCStack;
+class GraphLegend;
+class GraphObject;
+class QMimeData;
+class VantroMgr;
+
+// Recalculation bits of the view's chart object.
+namespace ChartRecalc {
+inline constexpr unsigned Stack = 0x10;          // re-lay the stack out
+inline constexpr unsigned Charts = 0x40;         // lay the charts out
+inline constexpr unsigned Zoom = 0x80;           // re-apply the zoom type
+inline constexpr unsigned Bars = 0x800000;       // bar geometry
+inline constexpr unsigned ScrollPos = 0x1000000; // scroll position
+inline constexpr unsigned VScroll = 0x2000000;   // vertical scroll state
+inline constexpr unsigned Window = 0x4000000;    // zoom window refresh
+inline constexpr unsigned Limits = 0x8000000;    // per-unit date limits
+inline constexpr unsigned Focus = 0x10000000;    // focus initialisation
+inline constexpr unsigned Usual = 0x78000c0;
+} // namespace ChartRecalc
+
+// Command ids of the price view.
+namespace ChartCmd {
+inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
+inline constexpr int ZoomFirst = 32830, ZoomLast = 32838, ZoomAuto = 32874;
+inline constexpr int Properties = 32815, CopyImage = 32870, Refresh = 40423;
+inline constexpr int BarSize = 32902, BarGap = 32903;
+inline constexpr int AddChart = 32900, ChartAddFirst = 32940, ChartAddLast = 32990;
+inline constexpr int StackTypeFirst = 33000, StackTypeLast = 33005;
+inline constexpr int StackItems = 33006;   // the menu button
+// Stack items have a range of their own, after the menu button's id.
+inline constexpr int StackItemFirst = 33007, StackItemLast = 33105;
+inline constexpr int UrlHome = 33133, UrlWiki = 33134, UrlBlog1 = 33135, UrlBlog2 = 33149, UrlStat1 = 33146,
+                     UrlStat2 = 33148;
+} // namespace ChartCmd
+
+class CVantroOHLCvView : public QAbstractScrollArea, public CVantroView
+{
+    Q_OBJECT
+public:
+    explicit CVantroOHLCvView(VantroMgr* workspace, QWidget* parent = nullptr);
+    ~CVantroOHLCvView() override;
+
+    // Opens the document ("%i:%i") and runs the first update; false when the
+    // document could not be opened (reported).
+    bool OpenDocument(const QString& path);
+    // The first update on an already bound document node.
+    void OnInitialUpdate();
+
+    // CVantroView.
+    VantroTemplate Kind() const override { return VantroTemplate::PriceChart; }
+    bool Shows(WPARAM wParam, LPARAM lParam) const override;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
+    QWidget* Widget() override { return this; }
+    // The text a command's button shows (link buttons); empty for the others.
+    QString CommandText(int id) const;
+
+    CWSChartsDoc& Doc() { return m_doc; }
+    ChartViewModel& Model() { return m_model; }
+    GraphCStack& Stack() { return *m_stack; }
+    GraphObject& ChartObject();
+    GraphLegend* Legend() const { return m_legend; }
+    ChartCtrlBase* PriceChart() const { return m_priceChart; }
+    unsigned NextControlId() const { return m_nextId; }
+    int PlotWidth() const { return m_plotWidth; }
+    // The shown charts' rectangles in viewport coordinates, in stack order.
+    QList<QRect> ChartRects() const;
+    QString StockCode() const { return m_stockCode; }
+
+    // Operations of the view (also reached through the commands).
+    void SetPeriodUnits(int unit);
+    void SetStackType(unsigned id);
+    void UpdateStockDetails();
+    void RecalcScrollSizes();
+    void LayoutStack();
+    unsigned SetRecalcMask(unsigned set, unsigned clear);
+    int RecalcLayout();
+    ChartCtrlBase* CreateChartCtrl(const QString& keyword, const QString& itemText);
+    void OnChartAdd(int id);
+    void OnStackItem(int id);
+    bool OnBarSize(const QString& text);
+    bool OnBarGap(const QString& text);
+    void OnRefresh();
+    // A data-set path dropped on (or posted to) the chart.
+    bool DropDataSetPath(const QString& path);
+    int StackItemCount() const;
+
+    // Sinks (through the chart object's sink map).
+    int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    const QUuid& PropertiesGuid() const { return m_guid; }
+
+    // Process-wide records: open price views and the current chart view.
+    static int OpenViewCount();
+    static CVantroOHLCvView* ActiveView();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+
+private:
+    class ViewObject;
+    ChartCtrlBase* chartOfParam(WPARAM wParam) const;
+    void layoutCharts(bool onlyChanged);
+    void applyZoomToCharts();
+    void applyBarGeometry();
+    void syncScrollBar();
+    int referenceHeight(const ChartCtrlBase* chart) const;
+    int clientWidth() const;
+    int clientHeight() const;
+    bool acceptsDrop(const QMimeData* mime) const;
+    void closeWindow();
+    QString linkOf(int id) const;
+
+    VantroMgr* m_workspace;
+    CWSChartsDoc m_doc;
+    ChartViewModel m_model;
+    ViewObject* m_object = nullptr;
+    GraphCStack* m_stack = nullptr;
+    GraphLegend* m_legend = nullptr;   // a child of the viewport
+    ChartCtrlBase* m_priceChart = nullptr;
+    DovraField m_chartNode;
+    unsigned m_chartSink = 0;
+    unsigned m_axisSink = 0;
+    unsigned m_nextId = 20001;
+    int m_plotWidth = 0;
+    int m_vOffset = 0;
+    bool m_inRecalc = false;
+    bool m_updating = false;
+    QUuid m_guid;
+    QString m_stockCode;
+    QString m_stockName;
+    std::array<QString, 6> m_links;
+};
+
+// The price chart template (3): a view-opening path makes an opened view.
+// `workspace` gives the open workspace at the time of the request.
+QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath);

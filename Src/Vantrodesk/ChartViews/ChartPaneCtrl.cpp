@@ -1,0 +1,84 @@
+#include "ChartPaneCtrl.h"
+
+#include "ChartFactory.h"
+
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <algorithm>
+
+ChartPaneCtrl::ChartPaneCtrl(const QString& name, const QString& valueAxis) : ChartCtrlBase(name)
+{
+    const RECT r{0, 0, 300, 300};
+    auto* pane = new GraphForm(QStringLiteral("Form"), &r);
+    pane->SetPUnits(EPUnits_Day);
+    pane->r_MainSeriesTag() = valueAxis;
+    pane->r_CurveSeriesTag() = valueAxis;
+
+    auto* period = new GraphAxisPeriod(QStringLiteral("Period"), 7);
+    period->SetStyle(0x20, 0x2000);
+    period->SetAnnotations(0x3, 0);
+    pane->AttachAxis(period, GraphSide_Bottom);
+    auto* top = new GraphAxis(QStringLiteral("Top"));
+    top->SetStyle(0, 0x3020);
+    pane->AttachAxis(top, GraphSide_Top);
+    auto* value = new GraphAxisLog10(valueAxis);
+    value->SetStyle(0x20, 0);
+    value->SetAnnotations(0x201, 0);
+    value->NSDigitsMin() = std::max(value->NSDigitsMin(), 2);
+    pane->AttachAxis(value, GraphSide_Left);
+    auto* right = new GraphAxis(QStringLiteral("Right"));
+    right->SetStyle(0, 0x3020);
+    pane->AttachAxis(right, GraphSide_Right);
+    SetGraphForm(pane);
+    SetPUnits(EPUnits_Day);
+    SetAutoZoom(false);
+}
+
+bool ChartPaneCtrl::SetZoomPeriod(double first, double last)
+{
+    if (m_hasWindow && first == m_first && last == m_last)
+        return false;
+    m_first = first;
+    m_last = last;
+    m_hasWindow = true;
+    if (GraphForm* form = GetGraphForm())
+        form->SetRecalcMask(GRM_Zoom, 0);
+    return true;
+}
+
+void ChartPaneCtrl::Recalc_ZoomPeriod()
+{
+    GraphForm* form = GetGraphForm();
+    if (!m_hasWindow || !form) {
+        ChartCtrlBase::Recalc_ZoomPeriod();
+        return;
+    }
+    GraphDSeries* main = form->SelectDSeries(form->r_MainSeriesTag());
+    GraphAxis* xAxis = main ? main->GetMapAxisX() : nullptr;
+    if (!xAxis)
+        return;
+    ShowWindow(xAxis, m_first, m_last);
+}
+
+bool ChartViews_SetZoomPeriod(ChartCtrlBase* chart, double first, double last)
+{
+    auto* pane = dynamic_cast<ChartPaneCtrl*>(chart);
+    return pane && pane->SetZoomPeriod(first, last);
+}
+
+void ChartViews_RegisterPaneCharts()
+{
+    if (ChartFactory_IsRegistered(QStringLiteral("OHLCv")))
+        return;
+    ChartKindHooks hooks;
+    hooks.construct = [](const QString& name) -> ChartCtrlBase* { return new ChartPaneCtrl(name, QStringLiteral("Price")); };
+    hooks.series = [](const QString& tag, int, int style) -> GraphDSeries* {
+        return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(style));
+    };
+    ChartFactory_Register(QStringLiteral("OHLCv"), std::move(hooks));
+}

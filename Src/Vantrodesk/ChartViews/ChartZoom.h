@@ -1,0 +1,97 @@
+#pragma once
+// The price view's time window, scroll bar and stack geometry as pure functions
+// of plain numbers, so every rule is tested without a window.
+//
+// Dates are normalised day counts (DATE2Normalised: linear across the 1899
+// epoch). Units are EPUnits 1 Year .. 5 Day. Every loop here is bounded: stored
+// values reach these functions only after ChartViewValues clamped them, but a
+// value that slipped through still ends in bounded time with a usable result.
+// No state, any thread.
+#include <vector>
+
+namespace ChartZoom {
+
+// Zoom commands and their spans in days (0 for whole period and automatic).
+enum : unsigned {
+    ID_ZOOM_3MONTHS = 32831, ID_ZOOM_6MONTHS = 32832, ID_ZOOM_1YEAR = 32833, ID_ZOOM_2YEARS = 32834,
+    ID_ZOOM_5YEARS = 32835, ID_ZOOM_10YEARS = 32836, ID_ZOOM_WHOLEPERIOD = 32837, ID_ZOOM_AUTO = 32874
+};
+// Ids that are no zoom command become 32835 (five years).
+unsigned NormaliseZoomType(unsigned id);
+// The fixed span of a zoom command in days; 0 for whole period and automatic.
+double ZoomSpan(unsigned id);
+
+// Calendar steps of a unit (n may be negative). Day steps do not skip weekends.
+double AddUnits(double date, int unit, int n);
+double StartOfUnit(double date, int unit);
+double EndOfUnit(double date, int unit);
+
+// One scroll step by a unit. Days skip the days a week of `daysInWeek` trading
+// days leaves out: backwards Sunday below 7 and Saturday too at 5 or less;
+// forwards Sunday below 7, and Saturday with Sunday at exactly 5.
+double StepBy(double date, int unit, int direction, unsigned daysInWeek);
+
+struct Window {
+    double zpMin = 0.0;
+    double zpMax = 0.0;
+    double period = 0.0;
+};
+
+// Bars that fit a client width: width / (barSize + barGap), 0 when the sum is 0.
+int BarsThatFit(int clientWidth, unsigned barSize, unsigned barGap);
+
+// The automatic zoom: as many bars as fit, anchored at the first bar when the
+// data is short or starts close enough, else at the window's start.
+Window AutoZoom(int unit, int barsFit, unsigned daysInWeek, double zpMin, double zpMax, double first, double last);
+// The whole data set with a margin after the last bar (3 years, 4 quarters,
+// 6 months, 4 weeks).
+Window WholePeriod(int unit, double first, double last);
+
+// Horizontal scroll size: 10 when the window covers the data, else the client
+// width times the number of windows in the data (bounded to 1 << 30).
+int HorzScrollSize(int clientWidth, double period, double first, double last);
+
+struct ScrollSync {
+    double zpMin = 0.0;
+    double zpMax = 0.0;
+    double first = 0.0;
+    double last = 0.0;
+    int position = -1;   // -1 when the window covers the data (no position)
+};
+// Brings the window inside the data (a unit without bars is taken as [now, now + 1])
+// and gives the scroll position for a scroll range.
+ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now);
+// The window start for a scroll position.
+double ScrollToDate(int position, int range, double first, double last);
+
+// Periods of the unit between two dates (days: weeks x 5 unless daysInWeek is 7).
+int CountPeriods(int unit, double from, double to, unsigned daysInWeek);
+
+struct BarGeometry {
+    int width = 1;
+    int gap = 0;
+};
+// The bar size and gap: as stored under automatic zoom, else sized so that the
+// counted periods fill the plot width. Never a width below 1.
+BarGeometry BarGeometryFor(bool autoZoom, unsigned barSize, unsigned barGap, int plotWidth, int periods);
+
+// Stack types.
+enum : unsigned { StackNoScroll = 33001, StackFixed = 33002, StackDynamic = 33003 };
+unsigned NormaliseStackType(unsigned id);   // any other id: 33003
+
+struct StackChart {
+    int referenceHeight = 0;
+    bool shown = true;
+};
+struct StackLayout {
+    int available = 0;          // the height shared out
+    bool resetScroll = false;   // types 33002 and 33003 reset the vertical position
+    std::vector<int> top;       // per chart (hidden charts: -1)
+    std::vector<int> height;    // per chart (hidden charts: 0)
+};
+// Vertical layout of the charts below a legend of `legendHeight`: the available
+// height by stack type, shared out by reference height (integer arithmetic).
+StackLayout LayoutStack(const std::vector<StackChart>& charts, int clientHeight, int legendHeight, unsigned stackType,
+                        unsigned stackHeight);
+
+} // namespace ChartZoom

@@ -1,0 +1,412 @@
+// The price chart window on a real product store and workspace: first update
+// on fixture nodes, the stack commands, adding charts, state kept in the node,
+// links, drops and the first paint. Indicator kinds are test-registered pane
+// charts; the price chart is the pane chart the view registers itself.
+#include "CVantroOHLCvView.h"
+#include "ChartFactory.h"
+#include "ChartPaneCtrl.h"
+
+#include "../ZQStore/ZQStoreTestSupport.h"
+
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
+
+#include "DovrauiDate.h"
+#include "DovrauiMessage.h"
+#include "DovrauiPrompt.h"
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMimeData>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace ZQTest;
+
+namespace {
+
+// Collects the page requests the link buttons post.
+class PageRequests : public QObject
+{
+public:
+    QStringList urls;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == g_uiWM_PostHtmlURL)
+            if (std::unique_ptr<QString> url = Vantro_TakeHtmlURL(m->wParam()))
+                urls << *url;
+        return true;
+    }
+};
+
+class PriceView : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        // Weekdays from 2019-01-01 to 2020-12-31.
+        COleDateTime d(2019, 1, 1, 0, 0, 0);
+        for (int i = 0; i < 731; ++i, d = COleTime_AddDays(d, 1))
+            if (d.GetDayOfWeek() != 1 && d.GetDayOfWeek() != 7)
+                AddBar(m_set, d.GetYear(), d.GetMonth(), d.GetDay(), 100.0 + (i % 20));
+        m_set.r_Attr().DeclareItem(QStringLiteral("StockName")).r_data() = QStringLiteral("Alpha Beta Co");
+        ASSERT_TRUE(m_wsDir.isValid());
+        m_ws.reset(VantroMgr::Factory(m_wsDir.filePath(QStringLiteral("w.Vdeskws")), VantroMgr::ModeCreate));
+        ASSERT_TRUE(m_ws);
+        m_chart = m_ws->GetRoot().DeclareItem(QStringLiteral("ABC chart"));
+        m_chart.r_Attr().DeclareItem(QStringLiteral("$Charts"));
+        m_chart.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\ABC");
+        ChartKindHooks volume;
+        volume.construct = [](const QString& name) -> ChartCtrlBase* { return new ChartPaneCtrl(name, QStringLiteral("Volume")); };
+        volume.series = [](const QString& tag, int, int) -> GraphDSeries* { return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(2)); };
+        ChartFactory_Register(QStringLiteral("Volume"), volume);
+    }
+    void TearDown() override
+    {
+        m_view.reset();
+        ChartFactory_Unregister(QStringLiteral("Volume"));
+    }
+    CVantroOHLCvView* Open()
+    {
+        m_view.reset();
+        QWidget* w = ChartViews_OpenPriceView(m_ws.get(), DocOpenPath(WPARAM(m_ws.get()), LPARAM(m_chart.GetQelpos())));
+        m_view.reset(static_cast<CVantroOHLCvView*>(w));
+        if (m_view) {
+            m_view->resize(1000, 700);
+            m_view->grab();   // the first complete paint
+        }
+        return m_view.get();
+    }
+    QStringList ChildNames() const
+    {
+        QStringList names;
+        for (int i = 0; i < m_chart.GetCount(); ++i)
+            names << m_chart.Child(i).GetName();
+        return names;
+    }
+    ChartCtrlBase* ChartNamed(const QString& name) const
+    {
+        for (ChartCtrlBase* c = m_view->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
+            if (c->GetUniqueTag() == name)
+                return c;
+        return nullptr;
+    }
+    void Ask(const QString& item, ChartCtrlBase* chart)
+    {
+        DovraField field(QStringLiteral("ChartCtrl"));
+        field.DeclareItem(item);
+        m_view->On_ChartCtrl(&field, WPARAM(chart), 0);
+    }
+
+    QTemporaryDir m_wsDir;
+    std::unique_ptr<VantroMgr> m_ws;
+    DovraField m_chart;
+    std::unique_ptr<CVantroOHLCvView> m_view;
+};
+
+} // namespace
+
+TEST_F(PriceView, FirstUpdateKeepsOnePriceChildAndLeavesUnknownChildren)
+{
+    m_chart.r_Desc().PushBack(QStringLiteral("OHLCv"));
+    m_chart.r_Desc().PushBack(QStringLiteral("OHLC"));
+    m_chart.r_Desc().PushBack(QStringLiteral("RSI-01"), DovraData(QStringLiteral("RSI")));
+    m_chart.r_Desc().PushBack(QStringLiteral("ohlcv"));
+    m_chart.r_Desc().PushBack(QStringLiteral("Volume-01"), DovraData(QStringLiteral("Volume")));
+    m_chart.r_Desc().PushBack(QStringLiteral("ShadeList"));
+    DovraField legacy = m_chart.r_Attr().DeclareItem(QStringLiteral("COHLCvChartView"));
+    legacy.r_Attr().DeclareItem(QStringLiteral("PeriodUnits"), DovraData(int(7)));
+    QelpeventCapture capture;
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_EQ(capture.Count(), 0u);
+    // The duplicates and the shade list went; RSI (no chart registered) stays as it was.
+    EXPECT_EQ(ChildNames(), (QStringList{"OHLCv", "RSI-01", "Volume-01"}));
+    EXPECT_EQ(m_chart.SelectItem(QStringLiteral("RSI-01")).r_data().c_wstr(), QStringLiteral("RSI"));
+    // The suffixed Volume child was reopened under its own name.
+    ASSERT_NE(ChartNamed(QStringLiteral("Volume-01")), nullptr);
+    EXPECT_NE(m_view->PriceChart(), nullptr);
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 2u);
+    // Legend 20001, charts 20002 and 20003.
+    EXPECT_EQ(m_view->Legend()->GetCtrlID(), 20001u);
+    EXPECT_EQ(m_view->NextControlId(), 20004u);
+    // Legacy state moved and the unit 7 read as Week.
+    EXPECT_TRUE(m_chart.r_Attr().Exists(QStringLiteral("CVantroOHLCvView")));
+    EXPECT_EQ(m_view->Model().PeriodUnits(), 4);
+    EXPECT_EQ(m_chart.r_data().c_wstr(), QStringLiteral("Prices\\Land1\\XYZ\\ABC"));
+    EXPECT_EQ(m_view->Legend()->Code(), QStringLiteral("ABC"));
+    EXPECT_EQ(m_view->Legend()->StockName(), QStringLiteral("Alpha Beta Co"));
+    EXPECT_EQ(m_view->windowTitle(), QStringLiteral("ABC chart"));
+}
+
+TEST_F(PriceView, AMissingStoreLeavesTheWindowOpenAndEmptyWithOneReport)
+{
+    m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Gone\\Land1\\XYZ\\ABC");
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    QelpeventCapture capture;
+    ASSERT_NE(Open(), nullptr);
+    ASSERT_GE(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Requested Datastore or service[Gone] not loaded"));
+    EXPECT_EQ(m_view->Stack().GetOHLCvsDSet(), nullptr);
+    EXPECT_TRUE(m_view->Legend()->Code().isEmpty());
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
+}
+
+TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(m_view->Model().ZAuto());
+    EXPECT_EQ(m_view->Model().PeriodUnits(), 5);
+    const QList<QRect> rects = m_view->ChartRects();
+    ASSERT_EQ(rects.size(), 1);
+    EXPECT_GT(m_view->PlotWidth(), 0);
+    // Bars of 5 + 1 pixels, five trading days a week: the window spans
+    // (width / 6) / 5 whole weeks of calendar days, ending on the last day.
+    const int weeks = (m_view->viewport()->width() / 6) / 5;
+    EXPECT_NEAR(m_view->Model().ZPmax() - m_view->Model().ZPmin(), weeks * 7 + 86399.0 / 86400.0, 1e-6);
+    // Something is drawn inside the chart below the legend.
+    const QImage image = m_view->viewport()->grab().toImage();
+    const QRgb background = image.pixel(rects[0].center().x(), rects[0].top() + 2);
+    int drawn = 0;
+    for (int x = rects[0].left(); x < rects[0].right(); x += 2)
+        for (int y = rects[0].top(); y < rects[0].bottom(); y += 2)
+            drawn += image.pixel(x, y) != background;
+    EXPECT_GT(drawn, 100);
+    bool codeDrawn = false;
+    for (const GraphLegend::DrawnText& t : m_view->Legend()->LastDrawnTexts())
+        codeDrawn |= t.text.contains(QStringLiteral("ABC"));
+    EXPECT_TRUE(codeDrawn);
+}
+
+TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(m_view->OnCommand(32825));       // weekly
+    EXPECT_TRUE(m_view->OnCommand(32833));       // one year
+    EXPECT_TRUE(m_view->OnBarSize(QStringLiteral("0x9")));
+    EXPECT_FALSE(m_view->OnBarSize(QStringLiteral("100")));
+    EXPECT_TRUE(m_view->OnBarGap(QStringLiteral("0")));
+    EXPECT_TRUE(m_view->OnCommand(33002));       // fixed height
+    m_view->grab();
+    const double zpMin = m_view->Model().ZPmin();
+    m_view.reset();
+
+    ASSERT_NE(Open(), nullptr);
+    ChartViewModel& m = m_view->Model();
+    EXPECT_EQ(m.PeriodUnits(), 4);
+    EXPECT_EQ(m.ZTypeID(), 32833u);
+    EXPECT_FALSE(m.ZAuto());
+    EXPECT_EQ(m.ZPeriod(), 365.0);
+    EXPECT_EQ(m.ZPmin(), zpMin);
+    EXPECT_EQ(m.BarSize(), 9u);
+    EXPECT_EQ(m.BarGap(), 0u);
+    EXPECT_EQ(m.StackType(), 33002u);
+    bool enabled = false, checked = false;
+    EXPECT_TRUE(m_view->OnUpdateCommand(32825, enabled, checked));
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(m_view->OnUpdateCommand(32833, enabled, checked));
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(PriceView, CorruptStoredValuesNeitherHangNorCrash)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    DovraField state = m_chart.r_Attr().DeclareItem(QStringLiteral("CVantroOHLCvView"));
+    state.DeclareItem(QStringLiteral("BarSize"), DovraData(0u));
+    state.DeclareItem(QStringLiteral("BarGap"), DovraData(0u));
+    state.DeclareItem(QStringLiteral("DaysinWeek"), DovraData(0u));
+    DovraField day = state.r_Attr().DeclareItem(QStringLiteral("VantroChartView")).r_Attr()
+                         .DeclareItem(QStringLiteral("PeriodUnits"), DovraData(int(5))).r_Attr().DeclareItem(QStringLiteral("Day"));
+    day.DeclareItem(QStringLiteral("ZPmin"), DovraData(1e300));
+    day.DeclareItem(QStringLiteral("ZPeriod"), DovraData(-40.0));
+    day.DeclareItem(QStringLiteral("ZAuto"), DovraData(int(0)));
+    day.DeclareItem(QStringLiteral("ZTypeID"), DovraData(32831u));
+    ASSERT_NE(Open(), nullptr);
+    const ChartViewModel& m = m_view->Model();
+    EXPECT_EQ(m.BarSize(), 1u);
+    EXPECT_EQ(m.DaysinWeek(), 1u);
+    // The window lies in the data: 2019-01-01 (43466) .. 2020-12-31 (44196).
+    EXPECT_GE(m.ZPmin(), 43466);
+    EXPECT_LE(m.ZPmin(), 44196);
+    EXPECT_EQ(m.ZPmax(), m.ZPmin() + 90);
+}
+
+TEST_F(PriceView, HideDropAndShuffleActOnTheStackAndTheNode)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    ChartCtrlBase* volume = ChartNamed(QStringLiteral("Volume"));
+    ASSERT_NE(volume, nullptr);
+
+    Ask(QStringLiteral("ShuffleUp"), volume);
+    EXPECT_EQ(m_view->Stack().GetHeadChartCtrl(), volume);
+    EXPECT_EQ(ChildNames(), (QStringList{"Volume", "OHLCv"}));
+
+    Ask(QStringLiteral("Hide"), volume);
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
+    // The add command shows the hidden chart again instead of building one.
+    m_view->OnCommand(32956);
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 2u);
+    EXPECT_EQ(ChildNames(), (QStringList{"Volume", "OHLCv"}));
+
+    VantroScriptedPrompt prompt;
+    VantroPrompt* previous = Vantro_SetPrompt(&prompt);
+    prompt.AnswerMessage(IDCANCEL);
+    Ask(QStringLiteral("Drop"), volume);
+    EXPECT_EQ(ChartNamed(QStringLiteral("Volume")), volume);
+    prompt.AnswerMessage(IDYES);
+    Ask(QStringLiteral("Drop"), volume);
+    Vantro_SetPrompt(previous);
+    EXPECT_EQ(ChartNamed(QStringLiteral("Volume")), nullptr);
+    EXPECT_EQ(ChildNames(), QStringList{"OHLCv"});
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+
+    // A parameter that is no chart of the stack is ignored.
+    Ask(QStringLiteral("Hide"), reinterpret_cast<ChartCtrlBase*>(quintptr(0x1234)));
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
+}
+
+TEST_F(PriceView, AddingAChartTakesFreeNamesUpToThree)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    // The Volume chart in the stack is shown: each add builds a new one.
+    ChartCtrlBase* first = ChartNamed(QStringLiteral("Volume"));
+    first->SetKey(0);   // so the shown one is not found as the hidden twin
+    m_view->OnChartAdd(32956);
+    m_view->OnChartAdd(32956);
+    EXPECT_EQ(ChildNames(), (QStringList{"OHLCv", "Volume", "Volume-01", "Volume-02"}));
+    QelpeventCapture capture;
+    m_view->OnChartAdd(32956);
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Attempt to exceed 3 Volume items in chart stack"));
+    EXPECT_EQ(capture.Events()[0].GetAdvice(), QStringList{QStringLiteral("Sequence abandoned")});
+    bool enabled = true, checked = false;
+    m_view->OnUpdateCommand(32953, enabled, checked);   // RSI: nobody registered it
+    EXPECT_FALSE(enabled);
+    m_view->OnUpdateCommand(32956, enabled, checked);
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(PriceView, CreateChartRequestBuildsAnAdvisorLockedChart)
+{
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    DovraField field(QStringLiteral("ChartCtrl"));
+    field.DeclareItem(QStringLiteral("CreateChartCtrl"), DovraData(QStringLiteral("ohlc")));
+    m_view->On_ChartCtrl(&field, 0, 0);
+    ChartCtrlBase* price = ChartNamed(QStringLiteral("OHLCv"));
+    ASSERT_NE(price, nullptr);
+    EXPECT_TRUE(price->IsLocked(EALock_Created));
+}
+
+TEST_F(PriceView, StackItemsHaveARangeOfTheirOwn)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    bool enabled = false, checked = false;
+    // The menu button keeps its id; the items start after it.
+    ASSERT_TRUE(m_view->OnUpdateCommand(ChartCmd::StackItems, enabled, checked));
+    EXPECT_TRUE(enabled);
+    m_view->OnUpdateCommand(ChartCmd::StackItemFirst + 1, enabled, checked);
+    EXPECT_TRUE(enabled && checked);
+    m_view->OnCommand(ChartCmd::StackItemFirst + 1);
+    EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
+    m_view->OnUpdateCommand(ChartCmd::StackItemFirst + 1, enabled, checked);
+    EXPECT_FALSE(checked);
+    m_view->OnUpdateCommand(ChartCmd::StackItemFirst + 2, enabled, checked);
+    EXPECT_FALSE(enabled);
+}
+
+TEST_F(PriceView, LinkButtonsPostWebAddressesOnlyWithTheCodeEncoded)
+{
+    PageRequests requests;
+    QObject* previousTarget = Vantro_ThreadMessageTarget();
+    Vantro_SetThreadMessageTarget(&requests);
+    const UINT previousMessage = g_uiWM_PostHtmlURL;
+    g_uiWM_PostHtmlURL = WM_APP + 271;
+    m_set.r_Attr().DeclareItem(QStringLiteral("StockBlog1URL")).r_data() = QStringLiteral("https://news.example.com/q?s=<stockcode>");
+    m_set.r_Attr().DeclareItem(QStringLiteral("StockHPageURL")).r_data() = QStringLiteral("file:///etc/passwd");
+    m_set.r_Attr().DeclareItem(QStringLiteral("StockWikiURL")).r_data() = QStringLiteral("https://wiki.example.org/<stockcode>");
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    QelpeventCapture capture;
+    ASSERT_NE(Open(), nullptr);
+    m_view->OnCommand(ChartCmd::UrlBlog1);
+    m_view->OnCommand(ChartCmd::UrlHome);    // refused by the opener: not a web address
+    m_view->OnCommand(ChartCmd::UrlWiki);    // this link takes no code
+    QCoreApplication::sendPostedEvents(&requests);
+    // The opener posts the address in its encoded form.
+    EXPECT_EQ(requests.urls, (QStringList{"https://news.example.com/q?s=ABC", "https://wiki.example.org/%3Cstockcode%3E"}));
+    EXPECT_EQ(capture.Count(), 1u);
+    bool enabled = true, checked = false;
+    m_view->OnUpdateCommand(ChartCmd::UrlBlog2, enabled, checked);
+    EXPECT_FALSE(enabled);
+    EXPECT_EQ(m_view->CommandText(ChartCmd::UrlBlog2), QStringLiteral("Webref #2"));
+    EXPECT_EQ(m_view->CommandText(ChartCmd::UrlBlog1), QStringLiteral("news.example.com"));
+
+    // A code that is no plain word cannot change the address around it.
+    ASSERT_TRUE(m_store->Rename(m_set, QStringLiteral("A B&x=1"), nullptr));
+    m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\A B&x=1");
+    ASSERT_NE(Open(), nullptr);
+    requests.urls.clear();
+    m_view->OnCommand(ChartCmd::UrlBlog1);
+    QCoreApplication::sendPostedEvents(&requests);
+    EXPECT_EQ(requests.urls, QStringList{"https://news.example.com/q?s=A%20B%26x%3D1"});
+    g_uiWM_PostHtmlURL = previousMessage;
+    Vantro_SetThreadMessageTarget(previousTarget);
+}
+
+TEST_F(PriceView, ADataSetPathIsTakenOnlyByATemplateChart)
+{
+    DovraField other = m_store->NewOHLCvs(m_market);
+    ASSERT_TRUE(m_store->Rename(other, QStringLiteral("XYZ2"), nullptr));
+    AddBar(other, 2020, 6, 1, 5.0);
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_FALSE(m_view->DropDataSetPath(QStringLiteral("Prices\\Land1\\XYZ\\XYZ2")));
+    EXPECT_EQ(m_view->Legend()->Code(), QStringLiteral("ABC"));
+
+    m_chart.r_Attr().DeclareItem(QStringLiteral("$Template"));
+    EXPECT_TRUE(m_view->DropDataSetPath(QStringLiteral("Prices\\Land1\\XYZ\\XYZ2")));
+    EXPECT_EQ(m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr(),
+              QStringLiteral("Prices\\Land1\\XYZ\\XYZ2"));
+    EXPECT_EQ(m_view->Legend()->Code(), QStringLiteral("XYZ2"));
+    ASSERT_NE(m_view->Stack().GetOHLCvsDSet(), nullptr);
+    int days = 0;
+    for (const OHLCvsDSet& b : m_view->Stack().GetOHLCvsDSet()->GetOHLCvsDataset())
+        days += b.unit == u'D';
+    EXPECT_EQ(days, 1);
+    QMimeData mime;
+    mime.setText(QStringLiteral("x"));
+    QelpeventCapture capture;
+    EXPECT_FALSE(m_view->DropDataSetPath(QStringLiteral("two\nlines")));
+    EXPECT_EQ(capture.Count(), 1u);
+}
+
+TEST_F(PriceView, DeletingTheNodeClosesTheWindow)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    m_view->show();
+    ASSERT_TRUE(m_view->isVisible());
+    m_ws->TriggerDELETE(m_chart);
+    QCoreApplication::sendPostedEvents(m_view.get());
+    EXPECT_FALSE(m_view->isVisible());
+}

@@ -1,0 +1,211 @@
+// The time-window, scroll and layout rules on plain numbers. Dates are day
+// counts from 1899-12-30, worked out with Python's datetime (date - epoch).days:
+// 2023-12-29 Fri 45289, 2023-12-30 Sat 45290, 2023-12-31 Sun 45291,
+// 2024-01-01 Mon 45292, 2001-03-01 36951, 2001-03-11 Sun 36961, 2001-03-15 36965,
+// 2005-08-20 Sat 38584, 2006-02-28 38776, 2010-01-04 40182, 2017-01-01 42736,
+// 2019-06-03 43619, 2020-01-01 43831, 2020-12-31 44196, 2000-01-03 36528.
+#include "ChartZoom.h"
+
+#include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
+
+using namespace ChartZoom;
+
+namespace {
+constexpr double kEndOfDay = 86399.0 / 86400.0;   // 23:59:59 as a day fraction
+}
+
+TEST(ChartZoom, AThousandPixelsOfFivePixelBarsWithAOnePixelGapHold166Bars)
+{
+    EXPECT_EQ(BarsThatFit(1000, 5, 1), 166);
+    EXPECT_EQ(BarsThatFit(1000, 0, 0), 0);   // nothing divides by a stored zero
+    EXPECT_EQ(BarsThatFit(0, 5, 1), 0);
+}
+
+struct StepRow {
+    const char* name;
+    double from;
+    int direction;
+    unsigned days;
+    double to;
+};
+
+class ChartZoomStep : public ::testing::TestWithParam<StepRow> {};
+
+TEST_P(ChartZoomStep, StepsADaySkippingTheDaysTheWeekLeavesOut)
+{
+    const StepRow& r = GetParam();
+    EXPECT_EQ(StepBy(r.from, 5, r.direction, r.days), r.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Days, ChartZoomStep,
+                         ::testing::Values(StepRow{"MondayBackFiveDaysIsFriday", 45292, -1, 5, 45289},
+                                           StepRow{"MondayBackSixDaysIsSaturday", 45292, -1, 6, 45290},
+                                           StepRow{"MondayBackSevenDaysIsSunday", 45292, -1, 7, 45291},
+                                           StepRow{"FridayOnFiveDaysIsMonday", 45289, 1, 5, 45292},
+                                           StepRow{"FridayOnSixDaysIsSaturday", 45289, 1, 6, 45290},
+                                           StepRow{"SaturdayOnSixDaysIsMonday", 45290, 1, 6, 45292},
+                                           StepRow{"SaturdayOnSevenDaysIsSunday", 45290, 1, 7, 45291}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartZoom, ZoomCommandsHaveTheirSpansAndUnknownIdsBecomeFiveYears)
+{
+    const struct {
+        unsigned id;
+        double span;
+    } rows[] = {{32831, 90}, {32832, 180}, {32833, 365}, {32834, 730}, {32835, 1825}, {32836, 3650},
+                {32837, 0}, {32874, 0}, {32830, 1825}, {32838, 1825}, {7, 1825}};
+    for (const auto& r : rows)
+        EXPECT_EQ(ZoomSpan(r.id), r.span) << r.id;
+    EXPECT_EQ(NormaliseZoomType(32838), 32835u);
+    EXPECT_EQ(NormaliseZoomType(32874), 32874u);
+}
+
+TEST(ChartZoom, AutomaticZoomOnDaysKeepsTheStartAndSpansTheBarsThatFit)
+{
+    // 2000-01-03 .. 2020-01-01, window from 2010-01-04, 166 bars.
+    const Window seven = AutoZoom(5, 166, 7, 40182, 40500, 36528, 43831);
+    EXPECT_EQ(seven.zpMin, 40182);
+    EXPECT_DOUBLE_EQ(seven.zpMax, 40182 + 166 + kEndOfDay);
+    EXPECT_NEAR(seven.period, 166 + kEndOfDay, 1e-9);
+    // Five trading days: 166 / 5 = 33 whole weeks of calendar days.
+    const Window five = AutoZoom(5, 166, 5, 40182, 40500, 36528, 43831);
+    EXPECT_EQ(five.zpMin, 40182);
+    EXPECT_DOUBLE_EQ(five.zpMax, 40182 + 33 * 7 + kEndOfDay);
+}
+
+TEST(ChartZoom, AutomaticZoomOfShortDataStartsAtTheFirstBar)
+{
+    const Window w = AutoZoom(5, 166, 7, 36600, 36700, 36528, 36628);
+    EXPECT_EQ(w.zpMin, 36528);
+    EXPECT_DOUBLE_EQ(w.zpMax, 36528 + 166 + kEndOfDay);
+}
+
+TEST(ChartZoom, AutomaticZoomOnYearsShowsTheLastYearsThatFit)
+{
+    // Three years fit; the window start (2019-06-03) lies within three years of
+    // the last bar (2020-01-01), so it moves back to 2017-01-01 and the window
+    // ends with the year 2020.
+    const Window w = AutoZoom(1, 3, 5, 43619, 43831, 36528, 43831);
+    EXPECT_EQ(w.zpMin, 42736);
+    EXPECT_DOUBLE_EQ(w.zpMax, 44196 + kEndOfDay);
+}
+
+TEST(ChartZoom, WholePeriodPerUnitAddsItsMarginAfterTheLastBar)
+{
+    // Month: 2001-03-15 .. 2005-08-20 -> 2001-03-01 .. end of August 2005 plus six
+    // months, the day clamped to 2006-02-28.
+    const Window m = WholePeriod(3, 36965, 38584);
+    EXPECT_EQ(m.zpMin, 36951);
+    EXPECT_DOUBLE_EQ(m.zpMax, 38776 + kEndOfDay);
+    EXPECT_DOUBLE_EQ(m.period, 38776 + kEndOfDay - 36951);
+    // Week and day: from the Sunday of the first week to the Saturday of the last
+    // week plus four weeks.
+    const Window w = WholePeriod(5, 36965, 38584);
+    EXPECT_EQ(w.zpMin, 36961);
+    EXPECT_DOUBLE_EQ(w.zpMax, 38584 + 28 + kEndOfDay);
+    // Year: 2001-01-01 (36892) .. 2005-12-31 plus three years = 2008-12-31 (39813).
+    const Window y = WholePeriod(1, 36965, 38584);
+    EXPECT_EQ(y.zpMin, 36892);
+    EXPECT_DOUBLE_EQ(y.zpMax, 39813 + kEndOfDay);
+}
+
+TEST(ChartZoom, ScrollSizeCountsWindowsInTheData)
+{
+    // 3650 days in windows of 365 days: int(3650 / 366 + 1) = 10 widths.
+    EXPECT_EQ(HorzScrollSize(1000, 365, 40000, 43650), 10000);
+    EXPECT_EQ(HorzScrollSize(1000, 5000, 40000, 43650), 10);   // the window covers the data
+    EXPECT_EQ(HorzScrollSize(1000, std::nan(""), 40000, 43650), 10);
+    EXPECT_EQ(HorzScrollSize(1000, 0.0, 0, 3e6), 1 << 30);       // bounded
+}
+
+TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
+{
+    // A quarter of the way through 4000 days on a range of 1000.
+    const ScrollSync s = SyncScrollPos(5, 41000, 365, 40000, 44000, 1000, 0);
+    EXPECT_EQ(s.zpMin, 41000);
+    EXPECT_EQ(s.zpMax, 41365);
+    EXPECT_EQ(s.position, 250);
+    EXPECT_EQ(ScrollToDate(250, 1000, 40000, 44000), 41000);
+    EXPECT_EQ(ScrollToDate(5000, 1000, 40000, 44000), 44000);   // clamped to the range
+    // Two days past the last bar steps back a day at a time below it.
+    EXPECT_EQ(SyncScrollPos(5, 44002, 365, 40000, 44000, 1000, 0).zpMin, 43999);
+    // A unit without bars is taken as [now, now + 1 day].
+    const ScrollSync none = SyncScrollPos(5, 0, 365, 0, 0, 1000, 45000.25);
+    EXPECT_EQ(none.first, 45000.25);
+    EXPECT_EQ(none.last, 45001.25);
+}
+
+TEST(ChartZoom, CorruptWindowStartsEndInBoundedTimeInsideTheData)
+{
+    for (double bad : {std::nan(""), 1e300, std::numeric_limits<double>::infinity(), -1e300}) {
+        for (int unit = 1; unit <= 5; ++unit) {
+            const ScrollSync s = SyncScrollPos(unit, bad, 365, 40000, 44000, 1000, 0);
+            EXPECT_GE(s.zpMin, 40000) << bad << " unit " << unit;
+            EXPECT_LT(s.zpMin, 44000) << bad << " unit " << unit;
+        }
+    }
+}
+
+TEST(ChartZoom, BarGeometryFillsThePlotOutsideAutomaticZoom)
+{
+    const BarGeometry a = BarGeometryFor(true, 5, 1, 1000, 99);
+    EXPECT_EQ(a.width, 5);
+    EXPECT_EQ(a.gap, 1);
+    const BarGeometry f = BarGeometryFor(false, 5, 3, 1000, 99);   // 1000 / 100
+    EXPECT_EQ(f.width, 10);
+    EXPECT_EQ(f.gap, 3);
+    const BarGeometry narrow = BarGeometryFor(false, 5, 3, 50, 99);   // 0 becomes 1
+    EXPECT_EQ(narrow.width, 1);
+    EXPECT_EQ(narrow.gap, 0);
+}
+
+TEST(ChartZoom, PeriodsAreCountedByTheCalendar)
+{
+    // 2001-03-15 .. 2005-08-20.
+    EXPECT_EQ(CountPeriods(1, 36965, 38584, 5), 4);
+    EXPECT_EQ(CountPeriods(2, 36965, 38584, 5), 18);   // 2001Q1 .. 2005Q3
+    EXPECT_EQ(CountPeriods(3, 36965, 38584, 5), 53);   // March 2001 .. August 2005
+    EXPECT_EQ(CountPeriods(5, 45289, 45292, 7), 3);
+    EXPECT_EQ(CountPeriods(5, 45289, 45292, 5), 5);    // Friday to Monday: one week of five days
+}
+
+struct LayoutRow {
+    const char* name;
+    unsigned type;
+    int client;
+    int legend;
+    std::vector<int> heights;
+    bool reset;
+};
+
+class ChartZoomLayout : public ::testing::TestWithParam<LayoutRow> {};
+
+TEST_P(ChartZoomLayout, SharesTheHeightByReferenceHeight)
+{
+    const LayoutRow& r = GetParam();
+    const StackLayout l = LayoutStack({{100, true}, {200, true}, {100, true}}, r.client, r.legend, r.type, 1000);
+    EXPECT_EQ(l.height, r.heights);
+    EXPECT_EQ(l.resetScroll, r.reset);
+    EXPECT_EQ(l.top[0], r.legend);
+    EXPECT_EQ(l.top[1], r.legend + r.heights[0]);
+    EXPECT_EQ(l.top[2], r.legend + r.heights[0] + r.heights[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ChartZoomLayout,
+                         ::testing::Values(LayoutRow{"DynamicKeepsReferenceHeights", 33003, 800, 0, {100, 200, 100}, true},
+                                           LayoutRow{"NoScrollFillsTheClient", 33001, 800, 0, {200, 400, 200}, false},
+                                           LayoutRow{"NoScrollBelowALegend", 33001, 840, 40, {200, 400, 200}, false},
+                                           LayoutRow{"FixedUsesTheStackHeight", 33002, 800, 0, {250, 500, 250}, true},
+                                           LayoutRow{"UnknownTypeIsDynamic", 12345, 800, 0, {100, 200, 100}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChartZoom, HiddenChartsTakeNoShareAndZeroHeightsDivideNothing)
+{
+    const StackLayout l = LayoutStack({{100, true}, {200, false}, {100, true}}, 800, 0, 33001, 0);
+    EXPECT_EQ(l.height, (std::vector<int>{400, 0, 400}));
+    EXPECT_EQ(l.top[1], -1);
+    const StackLayout z = LayoutStack({{0, true}, {0, true}}, 800, 0, 33001, 0);
+    EXPECT_EQ(z.height, (std::vector<int>{0, 0}));
+}
