@@ -2,6 +2,7 @@
 
 #include "ChartFactory.h"
 #include "ChartPaneCtrl.h"
+#include "ChartViewReport.h"
 
 #include "ObjectModel/ChartCtrlBase.h"
 #include "ObjectModel/GraphAxis.h"
@@ -22,6 +23,9 @@
 #include "Vantrohub.h"
 
 #include <QDragEnterEvent>
+#include <QFile>
+#include <QSaveFile>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
@@ -139,6 +143,7 @@ CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
     m_stack = new GraphCStack(*m_object);
     m_stack->r_Category() = 1;
     m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
     ++g_openViews;
 }
 
@@ -189,6 +194,12 @@ int CVantroOHLCvView::referenceHeight(const ChartCtrlBase* chart) const
     // Until chart windows carry their own reference height, the price chart
     // takes three shares to every indicator's one.
     return chart == m_priceChart ? 300 : 100;
+}
+
+int CVantroOHLCvView::barsWidth() const
+{
+    // The bars are drawn across the plot, not the margins beside it.
+    return m_plotWidth > 0 ? m_plotWidth : clientWidth();
 }
 
 int CVantroOHLCvView::clientWidth() const
@@ -268,14 +279,21 @@ void CVantroOHLCvView::UpdateStockDetails()
     m_links.fill(QString());
     const DovraField dataset = m_doc.GetOHLCvsDSet_r();
     if (dataset) {
-        DovraField ds = dataset;
-        m_stack->ResetStock(ds);
+        // Read with their defaults, never declared: opening a chart writes nothing
+        // into the product store.
         const DovraAttr a = dataset.r_Attr();
+        auto text = [&a](const QString& key, const QString& def) {
+            const DovraField item = a.SelectItem(key);
+            return item ? item.r_data().c_wstr() : def;
+        };
         code = dataset.GetName();
-        exchange = a.DeclareItem(QStringLiteral("ExchangeCode"), DovraData(QStringLiteral("Exchange"))).r_data().c_wstr();
-        name = a.DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("<Stock Name>"))).r_data().c_wstr();
+        exchange = text(QStringLiteral("ExchangeCode"), QStringLiteral("Exchange"));
+        name = text(QStringLiteral("StockName"), QStringLiteral("<Stock Name>"));
         for (int i = 0; i < 6; ++i)
-            m_links[size_t(i)] = a.DeclareItem(QString::fromLatin1(kLinks[i].key), DovraData(QString())).r_data().c_wstr();
+            m_links[size_t(i)] = text(QString::fromLatin1(kLinks[i].key), QString());
+        DovraField stock(code);
+        stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(name));
+        m_stack->ResetStock(stock);
     } else if (GetQelpevent()) {
         // No data set: say why once; the heading stays empty.
         GetQelpevent()->Cancel();
@@ -325,7 +343,7 @@ void CVantroOHLCvView::SetPeriodUnits(int unit)
         c->SetPUnits(u);
     m_stack->SwapPeriodUnits(u);
     SetRecalcMask(0x78000c0, 0);
-    m_model.SetZoomType(m_model.ZTypeID(), clientWidth());
+    m_model.SetZoomType(m_model.ZTypeID(), barsWidth());
 }
 
 void CVantroOHLCvView::SetStackType(unsigned id)
@@ -476,14 +494,19 @@ int CVantroOHLCvView::RecalcLayout()
             applyBarGeometry();
         if (mask & ChartRecalc::Zoom) {
             switch (m_model.ZTypeID()) {
-            case ChartZoom::ID_ZOOM_AUTO: m_model.AutoZoom(clientWidth()); break;
+            case ChartZoom::ID_ZOOM_AUTO: m_model.AutoZoom(barsWidth()); break;
             case ChartZoom::ID_ZOOM_WHOLEPERIOD: m_model.ZoomWholePeriod(); break;
             default: m_model.ReapplyZoom(); break;
             }
             applyZoomToCharts();
         }
-        if (mask & (ChartRecalc::Stack | ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Focus))
+        if (mask & (ChartRecalc::Stack | ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Focus)) {
+            const int plotWidth = m_plotWidth;
             layoutCharts(!(mask & ChartRecalc::Stack));
+            // The automatic zoom fits the bars to the plot: a new width asks for it again.
+            if (m_plotWidth != plotWidth && m_model.ZAuto())
+                m_object->SetRecalcMask(ChartRecalc::Zoom | ChartRecalc::Bars, 0);
+        }
         if (mask & (ChartRecalc::Window | ChartRecalc::Focus)) {
             RecalcScrollSizes();
             syncScrollBar();
@@ -520,6 +543,21 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
             g.restore();
         }
     });
+    if (!m_reportPath.isEmpty() && !m_reported && m_stack->GetOHLCvsDSet()) {
+        m_reported = true;
+        QTimer::singleShot(0, this, [this] { writeReport(); });
+    }
+}
+
+void CVantroOHLCvView::writeReport()
+{
+    const QImage image = viewport()->grab().toImage();
+    image.save(m_reportPath + QStringLiteral(".png"));
+    QSaveFile out(m_reportPath);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(ChartViews_Report(*this, image).toUtf8());
+        out.commit();
+    }
 }
 
 void CVantroOHLCvView::resizeEvent(QResizeEvent* e)
@@ -878,7 +916,7 @@ bool CVantroOHLCvView::OnCommand(int id)
         unsigned type = unsigned(id);
         if (id == ZoomAuto)
             type = m_model.ZAuto() ? m_model.ZTypeID() : unsigned(ChartZoom::ID_ZOOM_AUTO);
-        m_model.SetZoomType(type, clientWidth());
+        m_model.SetZoomType(type, barsWidth());
         RecalcScrollSizes();
         SetRecalcMask(0x4000040 | ChartRecalc::Bars, 0);
         return true;

@@ -138,10 +138,12 @@ private:
     void applyBarGeometry();
     void syncScrollBar();
     int referenceHeight(const ChartCtrlBase* chart) const;
+    int barsWidth() const;
     int clientWidth() const;
     int clientHeight() const;
     bool acceptsDrop(const QMimeData* mime) const;
     void closeWindow();
+    void writeReport();
     QString linkOf(int id) const;
 
     VantroMgr* m_workspace;
@@ -159,6 +161,8 @@ private:
     int m_vOffset = 0;
     bool m_inRecalc = false;
     bool m_updating = false;
+    QString m_reportPath;   // the program's test option: where the first paint is described
+    bool m_reported = false;
     QUuid m_guid;
     QString m_stockCode;
     QString m_stockName;

@@ -36,7 +36,8 @@ ChartPaneCtrl::ChartPaneCtrl(const QString& name, const QString& valueAxis) : Ch
     pane->AttachAxis(right, GraphSide_Right);
     SetGraphForm(pane);
     SetPUnits(EPUnits_Day);
-    SetAutoZoom(false);
+    // Every layout fits the axes to the window the view gave (Recalc_ZoomPeriod).
+    SetAutoZoom(true);
 }
 
 bool ChartPaneCtrl::SetZoomPeriod(double first, double last)

@@ -3,6 +3,9 @@
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSWorkspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,6 +56,17 @@ int VantrodeskMain(int argc, char** argv)
         }
         if (trace)
             std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+        // Test option: open the workspace's first price chart as a double-click in
+        // the Explorer does, by the same thread message (after the store restore).
+        if (qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART") == 1 && app.m_pWorkspaceMgr)
+            for (VantroRecurs r(app.m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
+                if (r.r_item().r_Attr().Exists(WSKey::Charts)) {
+                    Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, WPARAM(app.m_pWorkspaceMgr),
+                                             LPARAM(r.r_item().GetQelpos()));
+                    break;
+                }
+                r.Push();
+            }
         if (trace)
             app.MainFrame()->OnFirstPaint = [&clock] {
                 std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);

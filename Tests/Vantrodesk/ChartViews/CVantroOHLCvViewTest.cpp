@@ -172,9 +172,9 @@ TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)
     const QList<QRect> rects = m_view->ChartRects();
     ASSERT_EQ(rects.size(), 1);
     EXPECT_GT(m_view->PlotWidth(), 0);
-    // Bars of 5 + 1 pixels, five trading days a week: the window spans
-    // (width / 6) / 5 whole weeks of calendar days, ending on the last day.
-    const int weeks = (m_view->viewport()->width() / 6) / 5;
+    // Bars of 5 + 1 pixels across the plot, five trading days a week: the window
+    // spans (plot width / 6) / 5 whole weeks of calendar days, ending on the last day.
+    const int weeks = (m_view->PlotWidth() / 6) / 5;
     EXPECT_NEAR(m_view->Model().ZPmax() - m_view->Model().ZPmin(), weeks * 7 + 86399.0 / 86400.0, 1e-6);
     // Something is drawn inside the chart below the legend.
     const QImage image = m_view->viewport()->grab().toImage();

@@ -4,6 +4,13 @@
 #  - one instance, then the same again (quit and reopen), then two at once: the
 #    title read from the X server, the store pane restored, closed as a window
 #    manager asks, exit code 0, the workspace and every store file unchanged;
+#  - the first price chart opened as a double-click does (the test option
+#    VANTRODESK_OPEN_CHART posts the same thread message): its first complete
+#    paint, described by the program (VANTRODESK_CHART_REPORT), shows candles
+#    inside the plot spaced by bar size plus gap under automatic zoom, the heading
+#    with the stock code and labels in the axis margin; closed as a window
+#    manager asks with the save question answered No: exit code 0, no error,
+#    the workspace and the store unchanged;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
@@ -58,6 +65,13 @@ window_of() {   # window id of the program's main window, waiting for it to map
   done
   return 1
 }
+
+expect() {   # expect <what> <command...>: checks that the command succeeds
+  local what=$1
+  shift
+  if "$@"; then check "$what" 0; else check "$what" 1; fi
+}
+not() { ! "$@"; }
 
 check() {   # check <what> <condition result>
   if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAIL: $1"; fail=1; fi
@@ -131,6 +145,52 @@ run_instances() {
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
+# The first price chart of the sample, on the sample store.
+run_price_chart() {
+  local pid id before report=$work/chart.report box code candles spacing step pl pt pr pb first last
+  echo "-- price chart"
+  fresh_case
+  before=$(snapshot)
+  rm -f "$report" "$report.png"
+  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$report "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  value() { sed -n "s/^$1=//p" "$report"; }
+  code=$(value code)
+  expect "stock code '$code'" [ -n "$code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  candles=$(value candles)
+  expect "candles drawn ($candles)" [ "${candles:-0}" -ge 20 ]
+  expect "automatic zoom" [ "$(value auto)" = 1 ]
+  # Bar size plus gap, within a pixel of rounding.
+  spacing=$(value spacing); step=$(value barstep)
+  expect "candles spaced by bar size plus gap ($spacing, $step)" [ "${spacing:-0}" -ge $((step - 1)) -a "${spacing:-0}" -le $((step + 1)) ]
+  IFS=, read -r pl pt pr pb <<< "$(value plot)"
+  first=$(value firstink); last=$(value lastink)
+  expect "candles inside the plot ($first..$last in $pl..$pr)" test "$first" -ge "$pl" -a "$last" -le "$pr" -a "$pr" -gt "$pl"
+  expect "labels in the left axis margin" [ "$(value leftink)" -gt 0 ]
+  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+  /usr/bin/python3 "$here/wm-close.py" "$id"
+  box=""
+  for _ in $(seq 1 100); do
+    box=$(windows_of "$pid" "^$workspace\$" | head -n1)
+    [ -n "$box" ] && break
+    sleep 0.1
+  done
+  expect "save question asked" [ -n "$box" ]
+  [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" n
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
+  local rc=0
+  wait "$pid" || rc=$?
+  expect "exit code $rc" [ "$rc" -eq 0 ]
+  expect "no error reported" not grep -q "Tickmoor error" "$work/stderr.1"
+  grep "Tickmoor error" "$work/stderr.1" || true
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
 run_bad() {
   local name=$1 expected=$2 spoil=$3 pid id before boxes
@@ -163,6 +223,9 @@ finish_case "reopen"
 echo "-- two instances at once"
 run_instances 2
 finish_case "two instances"
+
+run_price_chart
+finish_case "price chart"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'

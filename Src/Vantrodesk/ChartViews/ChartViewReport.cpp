@@ -1,0 +1,124 @@
+#include "ChartViewReport.h"
+
+#include "CVantroOHLCvView.h"
+
+#include "ObjectModel/ChartCtrlBase.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The most frequent colour of a rectangle: the background.
+QRgb Background(const QImage& image, const QRect& r)
+{
+    QHash<QRgb, int> counts;
+    for (int y = r.top(); y <= r.bottom(); y += 3)
+        for (int x = r.left(); x <= r.right(); x += 3)
+            ++counts[image.pixel(x, y)];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return best;
+}
+
+int Ink(const QImage& image, const QRect& r, QRgb background)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.pixel(x, y) != background;
+    return n;
+}
+
+} // namespace
+
+QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
+{
+    ChartCtrlBase* price = view.PriceChart();
+    GraphForm* form = price ? price->GetGraphForm() : nullptr;
+    if (!form || image.isNull())
+        return QString();
+    const QRect chart = form->GetObjectRect().ToQRect().intersected(image.rect());
+    const GraphAxis* left = form->SelectAxis(GraphSide_Left);
+    const GraphAxis* right = form->SelectAxis(GraphSide_Right);
+    const GraphAxis* top = form->SelectAxis(GraphSide_Top);
+    const GraphAxis* bottom = form->SelectAxis(GraphSide_Bottom);
+    const QRect plot(QPoint(chart.left() + (left ? left->GetMarginDepth() : 0), chart.top() + (top ? top->GetMarginDepth() : 0)),
+                     QPoint(chart.right() - (right ? right->GetMarginDepth() : 0),
+                            chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
+    const QRect inner = plot.adjusted(2, 2, -2, -2);
+    const QRgb bg = Background(image, inner);
+
+    // The top of the ink in every column of the plot (a column inked over most
+    // of its height is a grid line and counts as empty). A candle's wick rises
+    // above its body at its centre: a column whose top is above both
+    // neighbours' is a candle.
+    // Rows inked over most of the width are grid lines too.
+    std::vector<bool> gridRow(size_t(std::max(inner.height(), 0)), false);
+    for (int y = inner.top(); y <= inner.bottom(); ++y) {
+        int n = 0;
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            n += image.pixel(x, y) != bg;
+        gridRow[size_t(y - inner.top())] = n >= inner.width() * 6 / 10;
+    }
+    std::vector<int> tops(size_t(std::max(inner.width(), 0)), INT_MAX);
+    int first = -1, last = -1;
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+        int n = 0, topY = INT_MAX;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            if (!gridRow[size_t(y - inner.top())] && image.pixel(x, y) != bg) {
+                ++n;
+                topY = std::min(topY, y);
+            }
+        if (n == 0 || n >= inner.height() * 6 / 10)
+            continue;
+        tops[size_t(x - inner.left())] = topY;
+        if (first < 0)
+            first = x;
+        last = x;
+    }
+    std::vector<int> starts;
+    for (size_t i = 1; i + 1 < tops.size(); ++i)
+        if (tops[i] < tops[i - 1] && tops[i] < tops[i + 1])
+            starts.push_back(int(i));
+    // The distance between neighbouring candles seen most often.
+    QHash<int, int> gaps;
+    for (size_t i = 1; i < starts.size(); ++i)
+        ++gaps[starts[i] - starts[i - 1]];
+    int spacing = 0, most = 0;
+    for (auto it = gaps.cbegin(); it != gaps.cend(); ++it)
+        if (it.value() > most || (it.value() == most && it.key() < spacing)) {
+            most = it.value();
+            spacing = it.key();
+        }
+
+    QStringList heading;
+    if (GraphLegend* legend = view.Legend())
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            heading << t.text;
+    const QRect leftMargin(QPoint(chart.left(), plot.top()), QPoint(plot.left() - 1, plot.bottom()));
+
+    QStringList lines;
+    lines << QStringLiteral("code=%1").arg(view.StockCode());
+    lines << QStringLiteral("heading=%1").arg(heading.join(QLatin1Char('|')));
+    lines << QStringLiteral("plot=%1,%2,%3,%4").arg(plot.left()).arg(plot.top()).arg(plot.right()).arg(plot.bottom());
+    lines << QStringLiteral("barstep=%1").arg(view.Model().BarSize() + view.Model().BarGap());
+    lines << QStringLiteral("auto=%1").arg(view.Model().ZAuto() ? 1 : 0);
+    lines << QStringLiteral("candles=%1").arg(starts.size());
+    lines << QStringLiteral("spacing=%1").arg(spacing);
+    lines << QStringLiteral("firstink=%1").arg(first);
+    lines << QStringLiteral("lastink=%1").arg(last);
+    lines << QStringLiteral("leftink=%1").arg(leftMargin.isValid() ? Ink(image, leftMargin, bg) : 0);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
