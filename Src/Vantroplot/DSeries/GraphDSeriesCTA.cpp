@@ -284,6 +284,12 @@ GraphDSet* GraphDSeriesCTA::SelectItem(const QPoint& point, int flag)
     return GetGraphDSet().empty() ? nullptr : GetGraphDSet().front();
 }
 
+void GraphDSeriesCTA::SelectEntry(unsigned id)
+{
+    m_selectedTag = FindId(m_tags, id) != m_tags.end() ? id : 0;
+    m_selectedModel = !m_selectedTag && FindId(m_model, id) != m_model.end() ? id : 0;
+}
+
 // --- values ------------------------------------------------------------------------------------------
 
 int GraphDSeriesCTA::GetParam_i(const QString&)
