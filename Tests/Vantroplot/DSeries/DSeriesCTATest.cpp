@@ -319,6 +319,46 @@ TEST_F(CTAPane, TagsDrawInTheirUnitAndFinerOnly)
     EXPECT_EQ(cta->Tags()[1].drawn, 1);
 }
 
+TEST_F(CTAPane, ModelBoxesUseTheModelBuyAndSellBrushes)
+{
+    FeedDays({10, 20, 30, 40, 50, 60, 70});
+    cta->ObjectEoD(1);
+    cta->SetLimitEA(kMon - 1, kMon + 30);
+    GraphLabelCTA* l = label();
+    ASSERT_NE(l, nullptr);
+    l->Settings().Find(QStringLiteral("BrushModelBuy"))->member(*l) =
+        DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x0000FF00, 3, 255, 1));
+    l->Settings().Find(QStringLiteral("BrushModelSell"))->member(*l) =
+        DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x00FF0000, 3, 255, 1));
+    cta->CA_Step(5, 1);
+    cta->EA_AttachModelBuy(5, QStringLiteral("b"), QString(), 1000);
+    for (int i = 0; i < 5; ++i)
+        cta->CA_Step(5, 1);
+    ASSERT_NE(cta->EA_ModelTradeSell(5, QStringLiteral("s"), QString(), 0), 0u);
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        cta->DoDraw(g);
+    }
+    ASSERT_EQ(cta->ModelTrades().size(), 2u);
+    auto inside = [&](const RECT& r) {
+        int green = 0, blue = 0;
+        for (int py = r.top + 2; py < r.bottom - 2; ++py)
+            for (int px = r.left + 2; px < r.right - 2; ++px) {
+                green += image.pixel(px, py) == 0xFF00FF00u;
+                blue += image.pixel(px, py) == 0xFF0000FFu;
+            }
+        return std::make_pair(green, blue);
+    };
+    const auto buy = inside(cta->ModelTrades()[0].hit);
+    const auto sell = inside(cta->ModelTrades()[1].hit);
+    EXPECT_GT(buy.first, 0);
+    EXPECT_EQ(buy.second, 0);
+    EXPECT_GT(sell.second, 0);
+    EXPECT_EQ(sell.first, 0);
+}
+
 TEST_F(CTAPane, LabelFollowsTheSeriesShownState)
 {
     FeedDays({10});

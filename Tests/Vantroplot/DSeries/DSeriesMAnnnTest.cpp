@@ -106,11 +106,11 @@ struct PricePane : ::testing::Test
             m->Release();
     }
 
-    static std::vector<double> Averages(GraphDSeries& s, int unit)
+    static std::vector<double> Averages(GraphDSeriesxMAnnn& s, int unit)
     {
         std::vector<double> out;
         for (SMAnnnItem* item : s.UnitItems<SMAnnnItem>(unit))
-            out.push_back(item->average);
+            out.push_back(s.Average(item));
         return out;
     }
 };
@@ -178,6 +178,24 @@ TEST_F(PricePane, ThePeriodComesFromTheLabelAndBelowOneGivesNothing)
     bare.RecalcDSet_SMA(5);
     for (double v : Averages(bare, 5))
         EXPECT_EQ(v, kNone);
+}
+
+TEST_F(PricePane, AveragesFollowAReloadOfTheBars)
+{
+    GraphDSeriesxMAnnn overlay(3, CalcTypeMAnnn_SMA);
+    auto feed = [&](std::initializer_list<double> closes) {
+        overlay.DeleteAllDSet();
+        int day = 0;
+        for (double c : closes)
+            overlay.AppendOHLCv(Weekday(day++), u'D', c, c, c, c, 1);
+        overlay.RecalcDSet_SMA(5);
+    };
+    feed({1, 2, 3});
+    ExpectAverages(Averages(overlay, 5), {kNone, 1.5, 2.0}, "first fill");
+    feed({10, 20, 30});   // as many bars again, other closes
+    ExpectAverages(Averages(overlay, 5), {kNone, 15.0, 20.0}, "second fill");
+    feed({10, 20, 30, 40});
+    ExpectAverages(Averages(overlay, 5), {kNone, 15.0, 20.0, 30.0}, "longer fill");
 }
 
 TEST_F(PricePane, PeriodCommandTwiceAddsThenRemoves)

@@ -5,8 +5,10 @@
 #include "DSeries/DSeriesTestSupport.h"
 #include "Labels/GraphLabelCTA.h"
 #include "Labels/GraphLabelMAverages.h"
+#include "CQelpropertiesWnd.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace LabelMAveragesTest {
 
@@ -300,6 +302,63 @@ TEST_F(PaneFixture, CTACopyCarriesOnlyTheOptions)
     other.PasteGridProps(copy, 0);
     EXPECT_EQ(other.Options(5), 0x203Fu);
     EXPECT_EQ(other.ShadeBrush(1).lbColor, before.lbColor);
+}
+
+TEST_F(PaneFixture, CTAStoredEntryBrushThatDoesNotDecodeFallsBack)
+{
+    DovraField shared = form->r_GridPropsGlobal().DeclareItem(QStringLiteral("GraphLabelCTA"));
+    shared.DeclareItem(QStringLiteral("BrushEntry"), DovraData(QStringLiteral("green")));
+    auto* cta = Attach<GraphLabelCTA>(form, series);
+    EXPECT_EQ(cta->BrushEntry().lbColor, 0x0000C000u);
+    EXPECT_EQ(cta->BrushEntry().alpha, 20);
+    EXPECT_EQ(shared.SelectItem(QStringLiteral("BrushEntry")).r_data().c_type(), DovraType_Blob);
+}
+
+struct PageCase
+{
+    const char* name;
+    std::function<GraphLabel*(GraphForm*, GraphDSeries*)> make;
+    QStringList headings;
+    const char* marked;   // a key of the page that must carry the marker
+    const char* marker;
+    bool expanding = false;   // the page opens every row (the reference links too)
+};
+
+TEST_F(PaneFixture, PagesOfTheLabels)
+{
+    CQelpropertiesWnd pane;
+    const PageCase cases[] = {
+        {"SMA", [](GraphForm* f, GraphDSeries* s) { return Attach<GraphLabelxMAnnn>(f, s, 5, 20u); },
+         {"External (SMA) web references", "Cosmetics", "Calculations", "Labels"}, "PenMAnnn", "$LabelMAnnn", true},
+        {"MMA", [](GraphForm* f, GraphDSeries* s) { return Attach<GraphLabelMMA>(f, s); },
+         {"External MMA web references", "Calculations", "Cosmetics", "Labels"}, "ShortTerm", "$LabelMMA"},
+        {"KAMA", [](GraphForm* f, GraphDSeries* s) { return Attach<GraphLabelKAMA>(f, s); },
+         {"External KAMA web references", "Calculations", "Cosmetics", "Labels"}, "PeriodsER", "$LabelKAMA"},
+        {"MAMA", [](GraphForm* f, GraphDSeries* s) { return Attach<GraphLabelMAMA>(f, s); },
+         {"External MAMA web references", "Calculations", "Cosmetics", "Labels"}, "FastLimit", "$LabelMAMA"},
+        {"CTA", [](GraphForm* f, GraphDSeries* s) { return Attach<GraphLabelCTA>(f, s); },
+         {"CEA - Custom Expert Advisor", "Cosmetics - Shades", "Cosmetics - Tags", "Cosmetics - Modelling", "Labels"},
+         "BrushBuy", "$LabelCTA"},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphLabel* label = c.make(form, series);
+        label->DoLabelProperties(series, SNK_Properties, true);
+        QStringList titles;
+        for (CMFCPropertyGridProperty* row : pane.GetTopRows())
+            titles << row->GetName();
+        EXPECT_EQ(titles, c.headings);
+        EXPECT_EQ(pane.GetTopRows()[0]->IsExpanded(), c.expanding);
+        bool found = false;
+        for (CMFCPropertyGridProperty* heading : pane.GetTopRows())
+            for (int i = 0; i < heading->GetSubItemsCount(); ++i)
+                if (heading->GetSubItem(i)->GetBoundField().GetName() == QString::fromLatin1(c.marked)) {
+                    found = true;
+                    EXPECT_TRUE(heading->GetSubItem(i)->GetBoundField().r_Attr().Exists(QString::fromLatin1(c.marker)));
+                }
+        EXPECT_TRUE(found);
+        form->DropLabel(label);
+    }
 }
 
 }   // namespace LabelMAveragesTest
