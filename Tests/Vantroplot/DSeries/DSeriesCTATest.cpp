@@ -359,6 +359,18 @@ TEST_F(CTAPane, ModelBoxesUseTheModelBuyAndSellBrushes)
     EXPECT_EQ(sell.first, 0);
 }
 
+TEST_F(CTAPane, ThePaneReachesTheSeriesAsShadeBars)
+{
+    FeedDays({10, 20});
+    cta->CA_Step(5, 1);
+    EXPECT_EQ(form->EA_SetShadeBars(5, 1, 3, 7), 0);
+    EXPECT_EQ(cta->EA_GetShadeBar(5, 1, 3), 7);
+    EXPECT_EQ(form->CA_MaskShadeBars(5, 0x08), 0u);
+    EXPECT_EQ(label()->Options(5), 0x2008u);
+    form->EA_ClearShadeBar(0);
+    EXPECT_EQ(cta->EA_GetShadeBar(5, 1, 3), 0);
+}
+
 TEST_F(CTAPane, LabelFollowsTheSeriesShownState)
 {
     FeedDays({10});
