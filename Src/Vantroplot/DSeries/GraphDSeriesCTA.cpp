@@ -161,10 +161,14 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
                     g.fillRect(QRect(left, column.top, column.right - left, column.bottom - column.top), brushes[t]);
     }
     g.restore();
+    // Tags and trades stand on the plot's bottom edge: their boxes are not clipped.
+    g.save();
+    g.setClipping(false);
     if (!m_tags.empty())
         DoDrawEAtags(g, label);
     if (!m_model.empty())
         DoDrawModelItems(g, label);
+    g.restore();
 }
 
 void GraphDSeriesCTA::drawBoxes(QPainter& g, const LOGPEN& penRecord, const LOGFONTcrx& fontRecord, bool model,
