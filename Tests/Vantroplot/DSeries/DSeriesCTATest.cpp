@@ -125,6 +125,37 @@ TEST_F(CTAPane, TwoBuysClosedByOneSell)
     EXPECT_EQ(cta->EA_ModelTradeSell(5, QStringLiteral("again"), QString(), b1), 0u);
 }
 
+TEST_F(CTAPane, SellNamingOneBuyConsumesThatBuyAlone)
+{
+    FeedDays({10, 20, 25, 0.0005});
+    cta->SetLimitEA(kMon - 1, kMon + 10);
+    cta->CA_Step(5, 1);
+    const unsigned b1 = cta->EA_AttachModelBuy(5, QStringLiteral("first"), QString(), 1000);
+    cta->CA_Step(5, 1);
+    const unsigned b2 = cta->EA_AttachModelBuy(5, QStringLiteral("second"), QString(), 1000);
+    cta->CA_Step(5, 1);
+    const unsigned sell = cta->EA_ModelTradeSell(5, QStringLiteral("out"), QString(), b2);
+    ASSERT_NE(sell, 0u);
+    EXPECT_EQ(cta->ModelTrades()[0].state, u'O');
+    EXPECT_EQ(cta->ModelTrades()[1].state, u'C');
+    EXPECT_DOUBLE_EQ(cta->ModelTrades()[2].quantity, 50.0);
+    // By hand: the open buy of 100 is valued at the last close of the Day unit (the
+    // fourth bar's, 0.0005): 100 * 0.0005 = 0.05 against 1000 paid.
+    EXPECT_DOUBLE_EQ(cta->OpenTotals().quantity, 100.0);
+    EXPECT_DOUBLE_EQ(cta->OpenTotals().marketValue, 0.05);
+    EXPECT_DOUBLE_EQ(cta->OpenTotals().profitLoss, 0.05 - 1000.0);
+    // A sell naming a tag's id, or an id that names nothing, finds nothing.
+    const unsigned tag = cta->EA_AttachTag(5, QStringLiteral("t"), QString());
+    EXPECT_EQ(cta->EA_ModelTradeSell(5, QStringLiteral("s"), QString(), tag), 0u);
+    EXPECT_EQ(cta->EA_ModelTradeSell(5, QStringLiteral("s"), QString(), 999), 0u);
+    // A price below 0.001 buys nothing (no division by it).
+    cta->CA_Step(5, 1);
+    const unsigned cheap = cta->EA_AttachModelBuy(5, QStringLiteral("cheap"), QString(), 10);
+    ASSERT_NE(cheap, 0u);
+    EXPECT_EQ(cta->ModelTrades().back().quantity, 0.0);
+    EXPECT_NE(b1, cheap);
+}
+
 TEST_F(CTAPane, LimitsNeverSetCountNoTrade)
 {
     FeedDays({10, 20});
