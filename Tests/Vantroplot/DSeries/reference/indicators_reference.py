@@ -250,6 +250,12 @@ def mean_of_set(values):
 
 
 INDICATORS = {}
+SELFTESTS = []
+
+
+def selftest_case(fn):
+    SELFTESTS.append((fn.__name__, fn))
+    return fn
 
 
 def indicator(name):
@@ -260,6 +266,41 @@ def indicator(name):
 
 
 # ---------------------------------------------------------------- RSI
+
+class GainLossWindow:
+    """The last n gains and losses of the RSI, with running sums."""
+
+    def __init__(self, n):
+        self.n = n
+        self.items = deque()
+        self.gains = self.losses = 0.0
+
+    def push(self, gain, loss):
+        self.items.append((gain, loss))
+        self.gains += gain
+        self.losses += loss
+
+    def trim(self):
+        while len(self.items) > self.n:
+            g, l = self.items.popleft()
+            self.gains -= g
+            self.losses -= l
+
+    def rsi(self, absolute):
+        """None until the window holds n entries. RS is 1,000,000 when the
+        mean loss is below 0.001."""
+        if len(self.items) != self.n:
+            return None
+        avg_gain = self.gains / self.n
+        avg_loss = self.losses / self.n
+        if avg_loss < 0.001:
+            rs = 1000000.0
+        else:
+            rs = avg_gain / avg_loss
+            if absolute:
+                rs = abs(rs)
+        return 100.0 - 100.0 / (rs + 1.0)
+
 
 @indicator("RSI")
 def rsi(bars, n=14):
@@ -274,28 +315,16 @@ def rsi(bars, n=14):
     """
     out = nones(len(bars))
     prev = None
-    win = deque()
-    sum_gain = sum_loss = 0.0
+    win = GainLossWindow(n)
     for k, b in enumerate(bars):
         if not above0(b.c):
             continue
         if prev is None:
             prev = b.c
             continue
-        gain = b.c - prev if b.c > prev else 0.0
-        loss = prev - b.c if b.c < prev else 0.0
-        win.append((gain, loss))
-        sum_gain += gain
-        sum_loss += loss
-        while len(win) > n:
-            g, l = win.popleft()
-            sum_gain -= g
-            sum_loss -= l
-        if len(win) == n:
-            avg_gain = sum_gain / n
-            avg_loss = sum_loss / n
-            rs = 1000000.0 if avg_loss < 0.001 else abs(avg_gain / avg_loss)
-            out[k] = 100.0 - 100.0 / (rs + 1.0)
+        win.push(b.c - prev if b.c > prev else 0.0, prev - b.c if b.c < prev else 0.0)
+        win.trim()
+        out[k] = win.rsi(absolute=True)
         prev = b.c
     return with_signal({"RSI": out}, out)
 
@@ -316,8 +345,7 @@ def stoch_rsi(bars, n=14):
     """
     rsi_out = nones(len(bars))
     prev = None
-    win = deque()
-    sum_gain = sum_loss = 0.0
+    win = GainLossWindow(n)
     for k, b in enumerate(bars):
         if not above0(b.c):
             continue
@@ -327,20 +355,11 @@ def stoch_rsi(bars, n=14):
                 gain = b.c - prev
             elif b.c < prev:
                 loss = prev - b.c
-        win.append((gain, loss))
-        sum_gain += gain
-        sum_loss += loss
-        if len(win) == 1:
+        win.push(gain, loss)
+        if len(win.items) == 1:
             continue
-        while len(win) > n:
-            g, l = win.popleft()
-            sum_gain -= g
-            sum_loss -= l
-        if len(win) == n:
-            avg_gain = sum_gain / n
-            avg_loss = sum_loss / n
-            rs = 1000000.0 if avg_loss < 0.001 else avg_gain / avg_loss
-            rsi_out[k] = 100.0 - 100.0 / (rs + 1.0)
+        win.trim()
+        rsi_out[k] = win.rsi(absolute=False)
         prev = b.c
     stoch = nones(len(bars))
     win2 = Window(n)
@@ -353,6 +372,226 @@ def stoch_rsi(bars, n=14):
         if abs(hi - lo) > 0.001:
             stoch[k] = (x - lo) / (hi - lo)
     return {"RSI": rsi_out, "StochRSI": stoch}
+
+
+# ---------------------------------------------------------------- EMA-difference oscillators
+
+def macd_like(bars, percent, n1=12, n2=26, n3=9, alpha=0.5):
+    """MACD (PPO with percent): EMAs of the close whose alphas grow from the
+    first bar.
+
+    Bars with close <= 0 are skipped and not counted. For the i-th counted bar
+    (from 1), h = 2 / (i + 1): the fast EMA is the close at i = 1, then
+    fast (1 - h) + close h up to i = n1, then uses 2 / (n1 + 1); the slow EMA
+    likewise with n2. Line = fast - slow (PPO: (fast - slow) / slow 100). The
+    signal uses h up to i = n2 (the slow period), then 2 / (n3 + 1), starting
+    from 0. Smoothing (on by default, alpha 0.5) walks every item of the
+    unit: with p the previous item, smoothed = line when there is no p or p's
+    line or signal is none, else line alpha + p.smoothed (1 - alpha) when p's
+    smoothed is set. Crossings of line and signal give BoS and BoSage.
+    """
+    size = len(bars)
+    fast_out, slow_out, line, sig_out = nones(size), nones(size), nones(size), nones(size)
+    a1, a2, a3 = 2.0 / (n1 + 1), 2.0 / (n2 + 1), 2.0 / (n3 + 1)
+    fast = slow = sig = 0.0
+    i = 0
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        i += 1
+        h = 2.0 / (i + 1)
+        if i <= n1:
+            fast = b.c if i == 1 else fast * (1 - h) + b.c * h
+        else:
+            fast = fast * (1 - a1) + b.c * a1
+        if i <= n2:
+            slow = b.c if i == 1 else slow * (1 - h) + b.c * h
+        else:
+            slow = slow * (1 - a2) + b.c * a2
+        value = (fast - slow) / slow * 100 if percent else fast - slow
+        if i <= n2:
+            sig = sig * (1 - h) + value * h
+        else:
+            sig = sig * (1 - a3) + value * a3
+        fast_out[k], slow_out[k], line[k], sig_out[k] = fast, slow, value, sig
+    smoothed = nones(size)
+    for k in range(size):
+        if line[k] is None:
+            continue  # a skipped item has no line, so nothing to smooth
+        if k == 0 or line[k - 1] is None or sig_out[k - 1] is None:
+            smoothed[k] = line[k]
+        elif smoothed[k - 1] is not None:
+            smoothed[k] = line[k] * alpha + smoothed[k - 1] * (1 - alpha)
+    bos, age = crossover_codes(line, sig_out)
+    return fast_out, slow_out, line, sig_out, smoothed, bos, age
+
+
+@indicator("MACD")
+def macd(bars):
+    """MACD 12/26/9: see macd_like."""
+    fast, slow, line, sig, smoothed, bos, age = macd_like(bars, False)
+    return {"FastEMA": fast, "SlowEMA": slow, "MACD": line, "MACDsignal": sig,
+            "Smoothed": smoothed, "BoS": bos, "BoSage": age}
+
+
+@indicator("PPO")
+def ppo(bars):
+    """PPO 12/26/9: MACD as a percentage of the slow EMA; see macd_like."""
+    fast, slow, line, sig, smoothed, bos, age = macd_like(bars, True)
+    return {"FastEMA": fast, "SlowEMA": slow, "PPO": line, "PPOsignal": sig,
+            "Smoothed": smoothed, "BoS": bos, "BoSage": age}
+
+
+@indicator("PVO")
+def pvo(bars, n1=12, n2=26, n3=9):
+    """PVO 12/26/9: EMAs of the volume seeded with the simple mean.
+
+    Bars with volume <= 0 are skipped and not counted. The fast EMA is
+    undefined before the n1-th counted bar, the mean of the first n1 volumes
+    at it, then (1 - a1) fast + volume a1; the slow one likewise with n2.
+    PVO = (fast - slow) / slow 100 from the n2-th counted bar on. The signal
+    is the PVO itself at i = n2, then (1 - a3) previous signal + PVO a3.
+    BoS: +1 when both lines rise from the previous item and cross between the
+    two, -1 when both fall and cross; BoSage stays 0.
+    """
+    size = len(bars)
+    fast_out, slow_out, line, sig_out = nones(size), nones(size), nones(size), nones(size)
+    a1, a2, a3 = 2.0 / (n1 + 1), 2.0 / (n2 + 1), 2.0 / (n3 + 1)
+    i = 0
+    sum1 = sum2 = 0.0
+    fast = slow = sig = None
+    for k, b in enumerate(bars):
+        if not above0(b.v):
+            continue
+        i += 1
+        if i < n1:
+            sum1 += b.v
+        elif i == n1:
+            sum1 += b.v
+            fast = sum1 / n1
+        else:
+            fast = (1 - a1) * fast + b.v * a1
+        if i < n2:
+            sum2 += b.v
+        elif i == n2:
+            sum2 += b.v
+            slow = sum2 / n2
+        else:
+            slow = (1 - a2) * slow + b.v * a2
+        fast_out[k], slow_out[k] = fast, slow
+        value = None
+        if i >= n2 and fast is not None and slow is not None:
+            value = (fast - slow) / slow * 100
+        line[k] = value
+        if i < n2 or value is None:
+            sig = None
+        elif i == n2 or sig is None:
+            sig = value
+        else:
+            sig = (1 - a3) * sig + value * a3
+        sig_out[k] = sig
+    bos = [0] * size
+    for q in range(1, size):
+        p = q - 1
+        if None in (line[p], sig_out[p], line[q], sig_out[q]):
+            continue
+        if not crosses_between(line[p], sig_out[p], line[q], sig_out[q]):
+            continue
+        if line[q] > line[p] and sig_out[q] > sig_out[p]:
+            bos[q] = 1
+        elif line[p] > line[q] and sig_out[p] > sig_out[q]:
+            bos[q] = -1
+    return {"FastEMA": fast_out, "SlowEMA": slow_out, "PVO": line, "PVOsignal": sig_out, "BoS": bos}
+
+
+@indicator("PMO")
+def pmo(bars, n1=35, n2=20, n3=9):
+    """PMO 35/20/9: double custom smoothing (2/N, no +1) of the one-bar rate
+    of change, with an EMA signal (2/(N+1)).
+
+    Bars with close <= 0 are skipped. The first counted bar has rate,
+    smoothed rate, PMO and signal 0. Later, with p the previous counted bar:
+    roc = (close - p.close) / p.close 100; smoothed = p.smoothed +
+    (roc - p.smoothed) k1; PMO = p.PMO + (10 smoothed - p.PMO) k2;
+    signal = p.signal + (PMO - p.signal) k3.
+    """
+    size = len(bars)
+    roc_out, sm_out, pmo_out, sig_out = nones(size), nones(size), nones(size), nones(size)
+    k1, k2, k3 = 2.0 / n1, 2.0 / n2, 2.0 / (n3 + 1)
+    p = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if p is None:
+            roc = sm = value = sig = 0.0
+        else:
+            pc, psm, ppmo, psig = p
+            roc = (b.c - pc) / pc * 100
+            sm = psm + (roc - psm) * k1
+            value = ppmo + (10 * sm - ppmo) * k2
+            sig = psig + (value - psig) * k3
+        roc_out[k], sm_out[k], pmo_out[k], sig_out[k] = roc, sm, value, sig
+        p = (b.c, sm, value, sig)
+    return {"ROC1": roc_out, "SmoothedROC": sm_out, "PMO": pmo_out, "PMOema": sig_out}
+
+
+@indicator("TRIX")
+def trix(bars, n=15, ns=9):
+    """TRIX 15/9: one-bar rate of change of a triple EMA of the close.
+
+    Bars with close <= 0 are skipped. The first counted bar sets the three
+    stages to its close, TRIX 0 and signal 0. Later: each stage moves toward
+    the one before by k = 2/(n+1); TRIX = (stage3 - p.stage3) / p.stage3 100;
+    signal = p.signal + (TRIX - p.signal) 2/(ns+1). Crossings give BoS;
+    BoSage stays 0.
+    """
+    size = len(bars)
+    e1o, e2o, e3o, line, sig_out = nones(size), nones(size), nones(size), nones(size), nones(size)
+    kk, ks = 2.0 / (n + 1), 2.0 / (ns + 1)
+    p = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if p is None:
+            s1 = s2 = s3 = b.c
+            value = sig = 0.0
+        else:
+            p1, p2, p3, psig = p
+            s1 = p1 + (b.c - p1) * kk
+            s2 = p2 + (s1 - p2) * kk
+            s3 = p3 + (s2 - p3) * kk
+            value = (s3 - p3) / p3 * 100
+            sig = psig + (value - psig) * ks
+        e1o[k], e2o[k], e3o[k], line[k], sig_out[k] = s1, s2, s3, value, sig
+        p = (s1, s2, s3, sig)
+    bos, age = crossover_codes(line, sig_out, count_age=False)
+    return {"EMA1": e1o, "EMA2": e2o, "EMA3": e3o, "TRIX": line, "TRIXsignal": sig_out, "BoS": bos}
+
+
+@selftest_case
+def selftest_macd_family():
+    rising = bars_of([float(10 + k) for k in range(40)])
+    m = macd(rising)
+    assert m["MACD"][0] == 0.0 and m["MACDsignal"][0] == 0.0
+    # The signal uses 2/(i+1) up to the 26th bar, then 2/10.
+    line, sig = m["MACD"], m["MACDsignal"]
+    want = 0.0
+    for i in range(1, 41):
+        h = 2.0 / (i + 1) if i <= 26 else 0.2
+        want = want * (1 - h) + line[i - 1] * h
+        assert _close(sig[i - 1], want), ("MACD signal", i)
+    v = pvo(bars_of([1.0] * 30, volumes=[float(100 + k) for k in range(30)]))
+    assert v["FastEMA"][10] is None and _close(v["FastEMA"][11], sum(100.0 + k for k in range(12)) / 12)
+    assert v["PVO"][24] is None and v["PVO"][25] is not None and v["PVOsignal"][25] == v["PVO"][25]
+    pm = pmo(bars_of([10.0, 11.0, 12.0]))
+    assert pm["PMO"][0] == 0.0 and _close(pm["SmoothedROC"][1], 10.0 * 2 / 35)
+    t = trix(bars_of([10.0, 11.0, 12.0]))
+    assert t["TRIX"][0] == 0.0 and t["TRIXsignal"][0] == 0.0
+    # Equal values at one item and a pass afterwards: no crossing (strict tests).
+    bos, _ = crossover_codes([1.0, 2.0, 3.0], [2.0, 2.0, 2.0])
+    assert bos == [0, 0, 0]
+    bos, age = crossover_codes([1.0, 3.0, 4.0, 5.0, 1.0], [2.0, 2.0, 2.0, 2.0, 2.0])
+    assert bos == [0, 1, 0, 0, -1] and age == [0, 0, 1, 2, 0]
 
 
 # ---------------------------------------------------------------- self-test
@@ -383,13 +622,6 @@ def selftest():
         fn()
     print("selftest passed")
 
-
-SELFTESTS = []
-
-
-def selftest_case(fn):
-    SELFTESTS.append((fn.__name__, fn))
-    return fn
 
 
 # ---------------------------------------------------------------- writing
