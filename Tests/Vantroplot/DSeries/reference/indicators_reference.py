@@ -12,9 +12,10 @@ the indicator has no value at that bar. Every indicator runs with its default
 parameters, per unit, over that unit's bars in file order.
 
 Written from the indicators' definitions, not from the program's code.
-Floating-point work follows the definitions' order of operations (running
-sums where they keep running sums); the least-squares fits are solved in
-exact rational arithmetic.
+Floating-point work follows the definitions' formulas in their order; a sum
+over a window is sometimes added up afresh where the definition keeps a
+running sum (the two differ at rounding level only). The least-squares fits
+and the crossing tests are done in exact rational arithmetic.
 
 Usage:
     indicators_reference.py [UNITS_CSV [OUT_DIR]]
@@ -442,6 +443,26 @@ def ppo(bars):
             "Smoothed": smoothed, "BoS": bos, "BoSage": age}
 
 
+class SeededEMA:
+    """EMA whose first value is the mean of the first n inputs."""
+
+    def __init__(self, n):
+        self.n = n
+        self.alpha = 2.0 / (n + 1)
+        self.total = 0.0
+        self.value = None
+
+    def push(self, i, x):
+        """i counts the inputs from 1; None before the n-th."""
+        if i <= self.n:
+            self.total += x
+            if i == self.n:
+                self.value = self.total / self.n
+        else:
+            self.value = (1 - self.alpha) * self.value + x * self.alpha
+        return self.value
+
+
 @indicator("PVO")
 def pvo(bars, n1=12, n2=26, n3=9):
     """PVO 12/26/9: EMAs of the volume seeded with the simple mean.
@@ -456,28 +477,16 @@ def pvo(bars, n1=12, n2=26, n3=9):
     """
     size = len(bars)
     fast_out, slow_out, line, sig_out = nones(size), nones(size), nones(size), nones(size)
-    a1, a2, a3 = 2.0 / (n1 + 1), 2.0 / (n2 + 1), 2.0 / (n3 + 1)
+    a3 = 2.0 / (n3 + 1)
+    fast_ema, slow_ema = SeededEMA(n1), SeededEMA(n2)
     i = 0
-    sum1 = sum2 = 0.0
-    fast = slow = sig = None
+    sig = None
     for k, b in enumerate(bars):
         if not above0(b.v):
             continue
         i += 1
-        if i < n1:
-            sum1 += b.v
-        elif i == n1:
-            sum1 += b.v
-            fast = sum1 / n1
-        else:
-            fast = (1 - a1) * fast + b.v * a1
-        if i < n2:
-            sum2 += b.v
-        elif i == n2:
-            sum2 += b.v
-            slow = sum2 / n2
-        else:
-            slow = (1 - a2) * slow + b.v * a2
+        fast = fast_ema.push(i, b.v)
+        slow = slow_ema.push(i, b.v)
         fast_out[k], slow_out[k] = fast, slow
         value = None
         if i >= n2 and fast is not None and slow is not None:
@@ -592,6 +601,169 @@ def selftest_macd_family():
     assert bos == [0, 0, 0]
     bos, age = crossover_codes([1.0, 3.0, 4.0, 5.0, 1.0], [2.0, 2.0, 2.0, 2.0, 2.0])
     assert bos == [0, 1, 0, 0, -1] and age == [0, 0, 1, 2, 0]
+
+
+# ---------------------------------------------------------------- rate-of-change oscillators
+
+class RateWindow:
+    """Rate of change over a window of the last n closes, the current one
+    included: (close - oldest) / oldest 100, so it compares with the close
+    n - 1 bars back, or with the unit's first bar while fewer were seen (the
+    first bar's rate is 0). A zero oldest close gives none."""
+
+    def __init__(self, n):
+        self.win = Window(n)
+
+    def push(self, close):
+        self.win.push(close)
+        oldest = self.win.items[0]
+        if oldest == 0:
+            return None
+        return (close - oldest) / oldest * 100
+
+
+@indicator("ROC")
+def roc(bars, n=20):
+    """ROC 20: rate of change with the n - 1 rule of RateWindow; bars with
+    close <= 0 are skipped. The rate is the calc value of the signal line."""
+    out = nones(len(bars))
+    win = RateWindow(n)
+    for k, b in enumerate(bars):
+        if above0(b.c):
+            out[k] = win.push(b.c)
+    return with_signal({"ROC": out}, out)
+
+
+def kst_like(bars, rocs=(10, 15, 20, 30), smas=(10, 10, 10, 15), nsig=9):
+    """KST (and Ratio, the same calculation): four rates of change, each
+    averaged over a simple window, weighted 1 to 4, with a simple-mean signal.
+
+    Only bars whose close is missing are skipped (a close of 0 is taken).
+    average k = sum of rate k over its window / items in the window; line =
+    average1 + 2 average2 + 3 average3 + 4 average4; signal = mean of the line
+    over the last nsig items. A rate that is none (zero oldest close) leaves
+    the averages to the rates that are set, and the line is none while any
+    average is none. Crossings give BoS; BoSage stays 0.
+    """
+    size = len(bars)
+    line, sig = nones(size), nones(size)
+    rate_wins = [RateWindow(n) for n in rocs]
+    avg_wins = [Window(n) for n in smas]
+    sig_win = Window(nsig)
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        avgs = []
+        for rw, aw in zip(rate_wins, avg_wins):
+            aw.push(rw.push(b.c))
+            avgs.append(mean_of_set(aw.items))
+        if None in avgs:
+            value = None
+        else:
+            value = avgs[0] + 2 * avgs[1] + 3 * avgs[2] + 4 * avgs[3]
+        line[k] = value
+        sig_win.push(value)
+        sig[k] = mean_of_set(sig_win.items)
+    bos, _ = crossover_codes(line, sig, count_age=False)
+    return line, sig, bos
+
+
+@indicator("KST")
+def kst(bars):
+    """KST 10/15/20/30, 10/10/10/15, 9: see kst_like."""
+    line, sig, bos = kst_like(bars)
+    return {"KST": line, "KSTsignal": sig, "BoS": bos}
+
+
+@indicator("Ratio")
+def ratio(bars):
+    """Ratio: the KST calculation under its own name; see kst_like."""
+    line, sig, bos = kst_like(bars)
+    return {"Ratio": line, "Ratiosignal": sig, "BoS": bos}
+
+
+@indicator("Coppock")
+def coppock(bars, na=14, nb=11, nw=10):
+    """Coppock 14/11/10: mean of rate A over a window of nw bars plus the
+    current rate B.
+
+    First pass: bars with close > 0 get rate A (window of na) and rate B
+    (window of nb). Second pass: bars with close > 0 and a rate join window W
+    (nw items); Coppock = (sum of rate A over W) / (items in W) + rate B. The
+    Coppock value is the calc value of the signal line.
+    """
+    size = len(bars)
+    ra, rb, out = nones(size), nones(size), nones(size)
+    wa, wb = RateWindow(na), RateWindow(nb)
+    for k, b in enumerate(bars):
+        if above0(b.c):
+            ra[k] = wa.push(b.c)
+            rb[k] = wb.push(b.c)
+    ww = Window(nw)
+    for k, b in enumerate(bars):
+        if not above0(b.c) or ra[k] is None or rb[k] is None:
+            continue
+        ww.push(ra[k])
+        total = 0.0
+        for x in ww.items:
+            total += x
+        out[k] = total / len(ww) + rb[k]
+    return with_signal({"ROCA": ra, "ROCB": rb, "Coppock": out}, out)
+
+
+@indicator("TSI")
+def tsi(bars, n1=25, n2=13, ns=7):
+    """TSI 25/13/7: double-smoothed momentum over double-smoothed absolute
+    momentum.
+
+    Only bars whose close is missing are skipped. The first counted bar has
+    TSI 0, signal 0 and all sums 0. Later, m = close - previous close;
+    e1 += (m - e1) h; e2 += (e1 - e2) g; a1 += (|m| - a1) h; a2 += (a1 - a2) g;
+    TSI = 0 when a2 = 0, else e2 / a2 100; signal = p.signal + (TSI -
+    p.signal) s. Crossings give BoS; BoSage stays 0.
+    """
+    size = len(bars)
+    line, sig = nones(size), nones(size)
+    h, g, s = 2.0 / (n1 + 1), 2.0 / (n2 + 1), 2.0 / (ns + 1)
+    prev = None
+    e1 = e2 = a1 = a2 = 0.0
+    psig = 0.0
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if prev is None:
+            value = psig = 0.0
+        else:
+            m = b.c - prev
+            e1 += (m - e1) * h
+            e2 += (e1 - e2) * g
+            a1 += (abs(m) - a1) * h
+            a2 += (a1 - a2) * g
+            value = 0.0 if a2 == 0 else e2 / a2 * 100
+            psig = psig + (value - psig) * s
+        line[k], sig[k] = value, psig
+        prev = b.c
+    bos, _ = crossover_codes(line, sig, count_age=False)
+    return {"TSI": line, "TSIsignal": sig, "BoS": bos}
+
+
+@selftest_case
+def selftest_rate_of_change():
+    closes = [float(100 + k * k) for k in range(25)]
+    r = roc(bars_of(closes))["ROC"]
+    assert r[0] == 0.0
+    assert _close(r[19], (closes[19] - closes[0]) / closes[0] * 100)
+    assert _close(r[20], (closes[20] - closes[1]) / closes[1] * 100)
+    flat = kst(bars_of([50.0] * 40))
+    assert all(x == 0.0 for x in flat["KST"]) and all(x == 0.0 for x in flat["KSTsignal"])
+    rising = tsi(bars_of([float(10 + k) for k in range(30)]))
+    assert rising["TSI"][0] == 0.0 and rising["TSIsignal"][0] == 0.0
+    assert all(_close(x, 100.0) for x in rising["TSI"][1:])
+    # Constant rate over window W with equal A and B periods: twice the rate.
+    geo = [100.0 * 1.01 ** k for k in range(60)]
+    c = coppock(bars_of(geo), 11, 11, 10)["Coppock"]
+    rate = (geo[59] - geo[49]) / geo[49] * 100
+    assert _close(c[59], 2 * rate)
 
 
 # ---------------------------------------------------------------- self-test
