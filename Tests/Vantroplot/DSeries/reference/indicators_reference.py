@@ -766,6 +766,143 @@ def selftest_rate_of_change():
     assert _close(c[59], 2 * rate)
 
 
+# ---------------------------------------------------------------- trend and volatility
+
+def wilder(prev_atr, tr, n):
+    """ATR with a divisor that grows with the window: ((n - 1) prev + TR) / n,
+    or TR for the first bar."""
+    return tr if prev_atr is None else ((n - 1) * prev_atr + tr) / n
+
+
+@indicator("ADX")
+def adx(bars, n=14):
+    """ADX 14: ADX from the means of DI+ and DI- over the window.
+
+    Bars with close <= 0 are passed over (no window, not the previous bar).
+    Each taken bar joins a window of n; n' is its count. TR against the
+    previous taken bar; DM+ = max(0, high - prev high), DM- = max(0, prev low
+    - low) (both may be positive; 0 for the first bar, and 0 when a high, or a
+    low, of the pair is missing); ATR = ((n' - 1) prev ATR + TR) / n';
+    DI+ = (sum DM+ / n') / ATR 100, DI- likewise, none when ATR is 0;
+    p, m = means of the set DI+ and DI- over the window; ADX = |p - m| /
+    (p + m) 100 when p + m > 0.01, else none.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("TR", "ATR", "DMplus", "DMminus", "DIplus", "DIminus", "ADX")}
+    win = Window(n)
+    prev = None
+    prev_atr = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        tr = true_range(b, prev)
+        dmp = dmm = 0.0
+        if prev is not None:
+            if valid(b.h) and valid(prev.h):
+                dmp = max(0.0, b.h - prev.h)
+            if valid(b.l) and valid(prev.l):
+                dmm = max(0.0, prev.l - b.l)
+        f["TR"][k], f["DMplus"][k], f["DMminus"][k] = tr, dmp, dmm
+        win.push(k)
+        count = len(win)
+        atr = wilder(prev_atr, tr, count)
+        f["ATR"][k] = atr
+        if atr != 0:
+            sp = sm = 0.0
+            for j in win.items:
+                sp += f["DMplus"][j]
+                sm += f["DMminus"][j]
+            f["DIplus"][k] = (sp / count) / atr * 100
+            f["DIminus"][k] = (sm / count) / atr * 100
+        p = mean_of_set(f["DIplus"][j] for j in win.items)
+        m = mean_of_set(f["DIminus"][j] for j in win.items)
+        if p is not None and m is not None and p + m > 0.01:
+            f["ADX"][k] = abs(p - m) / (p + m) * 100
+        prev, prev_atr = b, atr
+    return f
+
+
+@indicator("ATR")
+def atr(bars, n=14):
+    """ATR 14: true range smoothed with a divisor that grows to n.
+
+    Bars with close <= 0 are passed over. TR against the previous taken bar;
+    ATR = ((n' - 1) prev ATR + TR) / n' with n' the window count, TR for the
+    first bar. The ATR is the calc value of the signal line.
+    """
+    out = nones(len(bars))
+    win = Window(n)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.push(k)
+        out[k] = wilder(out[prev[0]] if prev else None, true_range(b, prev[1] if prev else None), len(win))
+        prev = (k, b)
+    return with_signal({"ATR": out}, out)
+
+
+@indicator("VORTEX")
+def vortex(bars, n=14):
+    """VORTEX 14: VI+ = sum |high - prev low| / sum TR, VI- = sum |low -
+    prev high| / sum TR, each sum over its own window of n.
+
+    Bars with close <= 0 are passed over; the first taken bar only becomes
+    the previous bar. VM+ needs the high and the previous low (else the bar
+    joins no VM+ window), VM- the low and the previous high. TR = high - low
+    (none when either is missing), widened by the distances of the high and
+    the low from the previous close; a missing TR joins no window. VI is none
+    while the TR sum is 0.
+    """
+    size = len(bars)
+    trs, vip, vim = nones(size), nones(size), nones(size)
+    wp, wm, wt = Window(n), Window(n), Window(n)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if prev is None:
+            prev = b
+            continue
+        if valid(b.h) and valid(prev.l):
+            wp.push(abs(b.h - prev.l))
+        if valid(b.l) and valid(prev.h):
+            wm.push(abs(b.l - prev.h))
+        tr = b.h - b.l if valid(b.h) and valid(b.l) else None
+        if valid(prev.c):
+            if valid(b.h):
+                tr = abs(b.h - prev.c) if tr is None else max(tr, abs(b.h - prev.c))
+            if valid(b.l):
+                tr = abs(b.l - prev.c) if tr is None else max(tr, abs(b.l - prev.c))
+        if tr is not None:
+            trs[k] = tr
+            wt.push(tr)
+        st = window_sum(wt)
+        if st != 0:
+            vip[k] = window_sum(wp) / st
+            vim[k] = window_sum(wm) / st
+        prev = b
+    return {"TR": trs, "VIplus": vip, "VIminus": vim}
+
+
+def window_sum(win):
+    total = 0.0
+    for x in win.items:
+        total += x
+    return total
+
+
+@selftest_case
+def selftest_trend():
+    # TR 2, 4, 6 gives ATR 2, 3, 4.
+    b = bars_of([10.0, 10.0, 10.0], highs=[11.0, 12.0, 13.0], lows=[9.0, 8.0, 7.0])
+    _check("ATR 2/4/6", atr(b)["ATR"], [2.0, 3.0, 4.0])
+    a = adx(b)
+    assert a["ADX"][0] is None and a["DIplus"][0] == 0.0 and a["DIminus"][0] == 0.0
+    assert a["DMplus"][1] == 1.0 and a["DMminus"][1] == 1.0
+    assert vortex(b)["VIplus"][0] is None
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
