@@ -903,6 +903,126 @@ def selftest_trend():
     assert vortex(b)["VIplus"][0] is None
 
 
+# ---------------------------------------------------------------- volume flow
+
+def flow_multiplier(b):
+    """((close - low) - (high - close)) / (high - low), 0 when the range is
+    0.0001 or less."""
+    rng = b.h - b.l
+    if abs(rng) > 0.0001:
+        return ((b.c - b.l) - (b.h - b.c)) / rng
+    return 0.0
+
+
+def has_hlc(b):
+    return valid(b.c) and valid(b.h) and valid(b.l)
+
+
+@indicator("Chaikin")
+def chaikin(bars, nf=3, ns=10):
+    """Chaikin 3/10: SMA10 - SMA3 of the accumulation/distribution line.
+
+    Bars with a missing close, high or low are passed over (a close of 0 is
+    taken). ADL = previous ADL + volume M. Osc = mean of ADL over the last
+    ns taken bars - mean over the last nf, from the second taken bar on.
+    """
+    size = len(bars)
+    adl_out, osc = nones(size), nones(size)
+    wf, ws = Window(nf), Window(ns)
+    prev_adl = None
+    for k, b in enumerate(bars):
+        if not has_hlc(b):
+            continue
+        flow = b.v * flow_multiplier(b)
+        adl = flow if prev_adl is None else prev_adl + flow
+        adl_out[k] = adl
+        wf.push(adl)
+        ws.push(adl)
+        if prev_adl is not None:
+            osc[k] = window_sum(ws) / len(ws) - window_sum(wf) / len(wf)
+        prev_adl = adl
+    return {"ADL": adl_out, "Chaikin": osc}
+
+
+@indicator("CMF")
+def cmf(bars, n=20):
+    """CMF 20: sum of money-flow volume over the sum of volume, window n.
+
+    Bars with a missing close, high or low are passed over. MFV = volume M.
+    CMF = sum MFV / sum volume while the volume sum is above 0, else none.
+    The CMF is the calc value of the signal line.
+    """
+    size = len(bars)
+    mfv, out = nones(size), nones(size)
+    win = Window(n)
+    for k, b in enumerate(bars):
+        if not has_hlc(b):
+            continue
+        mfv[k] = b.v * flow_multiplier(b)
+        win.push(k)
+        sm = sv = 0.0
+        for j in win.items:
+            sm += mfv[j]
+            sv += bars[j].v
+        if sv > 0:
+            out[k] = sm / sv
+    return with_signal({"MFV": mfv, "CMF": out}, out)
+
+
+@indicator("MFI")
+def mfi(bars, n=14):
+    """MFI 14: 100 - 100 / (1 + positive flow / negative flow) over n bars.
+
+    Bars whose high, low, close or volume is not above 0 are passed over.
+    TP = (low + high + close) / 3; with a previous taken bar, TP volume is a
+    positive flow when TP rose, a negative flow when it fell. P and Q are
+    the flows of the window of n taken bars (running sums); ratio = P / Q
+    when Q > 0.001, else 1,000,000. The MFI is the calc value of the signal
+    line.
+    """
+    size = len(bars)
+    out = nones(size)
+    win = deque()
+    pos = neg = 0.0
+    prev_tp = None
+    for k, b in enumerate(bars):
+        if not (above0(b.h) and above0(b.l) and above0(b.c) and above0(b.v)):
+            continue
+        tp = (b.l + b.h + b.c) / 3
+        pf = nf = 0.0
+        if prev_tp is not None:
+            r = tp * b.v
+            if tp > prev_tp:
+                pf = r
+                pos += r
+            elif tp < prev_tp:
+                nf = r
+                neg += r
+        win.append((pf, nf))
+        while len(win) > n:
+            op, on = win.popleft()
+            pos -= op
+            neg -= on
+        ratio = pos / neg if neg > 0.001 else 1000000.0
+        out[k] = 100 - 100 / (ratio + 1)
+        prev_tp = tp
+    return with_signal({"MFI": out}, out)
+
+
+@selftest_case
+def selftest_volume_flow():
+    b = bars_of([12.0, 8.0, 10.0], highs=[12.0, 12.0, 12.0], lows=[8.0, 8.0, 8.0])
+    assert [flow_multiplier(x) for x in b] == [1.0, -1.0, 0.0]
+    rising = bars_of([10.0, 11.0, 12.0], highs=[10.5, 11.5, 12.5], lows=[9.5, 10.5, 11.5],
+                     volumes=[100.0, 100.0, 100.0])
+    _check("MFI rising", mfi(rising)["MFI"], [100 - 100 / 1000001] * 3)
+    falling = bars_of([12.0, 11.0, 10.0], highs=[12.5, 11.5, 10.5], lows=[11.5, 10.5, 9.5],
+                      volumes=[100.0, 100.0, 100.0])
+    assert mfi(falling)["MFI"][2] == 0.0
+    assert chaikin(rising)["Chaikin"][0] is None
+    assert cmf(bars_of([10.0, 11.0], volumes=[0.0, 0.0]))["CMF"] == [None, None]
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
