@@ -1023,6 +1023,159 @@ def selftest_volume_flow():
     assert cmf(bars_of([10.0, 11.0], volumes=[0.0, 0.0]))["CMF"] == [None, None]
 
 
+# ---------------------------------------------------------------- range oscillators
+
+def join(win, x, n):
+    """Appends x to the deque. False when it then holds one entry (the item
+    gets nothing more); otherwise trims it to n entries and answers True."""
+    win.append(x)
+    if len(win) == 1:
+        return False
+    while len(win) > n:
+        win.popleft()
+    return True
+
+
+def high_low(bars, idx):
+    """Largest set high and smallest set low of the bars at idx."""
+    highs = [bars[j].h for j in idx if valid(bars[j].h)]
+    lows = [bars[j].l for j in idx if valid(bars[j].l)]
+    return (max(highs) if highs else None), (min(lows) if lows else None)
+
+
+def sto(bars, form, nk=14, nd=3, nx=3):
+    """Stochastic 14/3/3 in one form: 1 fast, 3 slow, 2 full (the default).
+
+    Bars with close <= 0 are skipped everywhere. Raw %K: window of nk bars
+    (the first bar of a run gets nothing); (close - lowest low) / (highest
+    high - lowest low) 100, none when highest = lowest. The smoothing passes
+    average only set values (nothing written when none is set):
+    fast: %K = raw, %D = mean raw over nd; slow: %K = mean raw over 3 (fixed),
+    %D = mean slow %K over nd of the bars whose raw is set; full: %K = mean
+    raw over nx, %D = mean full %K over nx. Every window leaves its first
+    bar without the value it makes. The forms not selected stay none.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("RawK", "FastK", "FastD", "SlowK", "SlowD", "FullK", "FullD")}
+    raw = f["RawK"]
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if not join(win, k, nk):
+            continue
+        hh, ll = high_low(bars, win)
+        if hh is not None and ll is not None and hh != ll:
+            raw[k] = (b.c - ll) / (hh - ll) * 100
+    names = {1: ("FastK", "FastD"), 3: ("SlowK", "SlowD"), 2: ("FullK", "FullD")}[form]
+    kk, dd = f[names[0]], f[names[1]]
+    first_n = {1: None, 3: 3, 2: nx}[form]
+    second_n = {1: nd, 3: nd, 2: nx}[form]
+    w1, w2 = deque(), deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        kk[k] = raw[k]
+        if first_n is not None:
+            if not join(w1, k, first_n):
+                continue
+            m = mean_of_set(raw[j] for j in w1)
+            if m is not None:
+                kk[k] = m
+        if not join(w2, k, second_n):
+            continue
+        if form == 1:
+            m = mean_of_set(raw[j] for j in w2)
+        elif form == 3:
+            m = mean_of_set(kk[j] for j in w2 if raw[j] is not None)
+        else:
+            m = mean_of_set(kk[j] for j in w2)
+        if m is not None:
+            dd[k] = m
+    return f
+
+
+@indicator("STO")
+def sto_full(bars):
+    """Stochastic in its default full form; see sto."""
+    return sto(bars, 2)
+
+
+@indicator("STO-Fast")
+def sto_fast(bars):
+    """Stochastic in the fast form; see sto."""
+    return sto(bars, 1)
+
+
+@indicator("STO-Slow")
+def sto_slow(bars):
+    """Stochastic in the slow form; see sto."""
+    return sto(bars, 3)
+
+
+@indicator("WmR")
+def wmr(bars, n=14):
+    """Williams %R 14: (highest high - close) / (highest high - lowest low)
+    -100 over a window of n bars with close > 0; the first bar of the window
+    gets nothing; none when highest = lowest. %R is the calc value of the
+    signal line."""
+    out = nones(len(bars))
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not join(win, k, n):
+            continue
+        hh, ll = high_low(bars, win)
+        if hh is not None and ll is not None and hh != ll:
+            out[k] = (hh - b.c) / (hh - ll) * -100
+    return with_signal({"WmR": out}, out)
+
+
+@indicator("CCI")
+def cci(bars, n=20):
+    """CCI 20: (TP - mean TP) / mean deviation / 0.015.
+
+    Bars with close <= 0 are skipped. TP = (low + high + close) / 3 when all
+    three are set, else none; the bar joins the window of n either way (the
+    first bar of the window gets nothing). Mean TP over the window's set TPs;
+    mean deviation = mean of |TP_j - mean TP| over them. None when the bar's
+    own TP is none or the mean deviation is 0. The CCI is the calc value of
+    the signal line.
+    """
+    size = len(bars)
+    tps, out = nones(size), nones(size)
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if has_hlc(b):
+            tps[k] = (b.l + b.h + b.c) / 3
+        if not join(win, k, n):
+            continue
+        avg = mean_of_set(tps[j] for j in win)
+        if avg is None:
+            continue
+        md = mean_of_set(abs(tps[j] - avg) for j in win if tps[j] is not None)
+        if tps[k] is not None and md != 0:
+            out[k] = (tps[k] - avg) / md / 0.015
+    return with_signal({"TP": tps, "CCI": out}, out)
+
+
+@selftest_case
+def selftest_range():
+    closes = [float(10 + (k % 7)) for k in range(30)]
+    b = bars_of(closes, highs=[c + 1 for c in closes], lows=[c - 1 for c in closes])
+    f = sto(b, 2)
+    assert f["RawK"][0] is None and f["RawK"][1] is not None
+    assert f["FastK"][5] is None and f["SlowK"][5] is None
+    # Slow %K always averages 3 raw values, whatever the %D period.
+    sl = sto(b, 3, nd=5)
+    assert _close(sl["SlowK"][10], (f["RawK"][8] + f["RawK"][9] + f["RawK"][10]) / 3)
+    w = wmr(bars_of([10.0, 12.0, 8.0], highs=[10.0, 12.0, 9.0], lows=[9.0, 11.0, 8.0]))["WmR"]
+    assert w[0] is None and w[1] == 0.0 and w[2] == -100.0
+    flat = bars_of([5.0] * 5)
+    assert wmr(flat)["WmR"] == [None] * 5 and cci(flat)["CCI"] == [None] * 5
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
