@@ -1176,6 +1176,199 @@ def selftest_range():
     assert wmr(flat)["WmR"] == [None] * 5 and cci(flat)["CCI"] == [None] * 5
 
 
+# ---------------------------------------------------------------- volume and short positions
+
+@indicator("Volume")
+def volume(bars):
+    """Volume: the bar's volume."""
+    return {"Volume": [b.v for b in bars]}
+
+
+@indicator("Shorts")
+def shorts(bars):
+    """Shorts: the short position and its change from the previous bar whose
+    close is above 0 and whose shorts are set (0 for the first such bar and
+    for the bars that take no part)."""
+    delta = [0.0] * len(bars)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not valid(b.s):
+            continue
+        if prev is not None:
+            delta[k] = b.s - prev
+        prev = b.s
+    return {"Shorts": [b.s for b in bars], "Delta": delta}
+
+
+# ---------------------------------------------------------------- Aroon
+
+@indicator("Aroon")
+def aroon(bars, n=25):
+    """Aroon 25: positions of the highest high and the lowest low in the
+    window.
+
+    Bars with close <= 0 are passed over. With more than one bar in the
+    window (trimmed to n), scanning from the oldest (position 1) to the
+    newest (n'): hp = position of the highest set high, lp of the lowest set
+    low, a later bar winning only when strictly beyond (of equal extremes the
+    oldest wins); AroonUp = hp / n' 100, AroonDown = lp / n' 100, AroonOsc =
+    Up - Down. Crossings of Up and Down give BoS; BoSage counts the bars
+    since the last crossing.
+    """
+    size = len(bars)
+    up, down, osc = nones(size), nones(size), nones(size)
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not join(win, k, n):
+            continue
+        count = len(win)
+        hp = lp = None
+        hv = lv = None
+        for pos, j in enumerate(win, start=1):
+            h, l = bars[j].h, bars[j].l
+            if valid(h) and (hv is None or h > hv):
+                hv, hp = h, pos
+            if valid(l) and (lv is None or l < lv):
+                lv, lp = l, pos
+        if hp is None or lp is None:
+            continue
+        up[k] = hp / count * 100
+        down[k] = lp / count * 100
+        osc[k] = up[k] - down[k]
+    bos, age = crossover_codes(up, down)
+    return {"AroonHi": up, "AroonLo": down, "AroonDiff": osc, "BoS": bos, "BoSage": age}
+
+
+# ---------------------------------------------------------------- deviation oscillators
+
+@indicator("STDEV")
+def stdev(bars, n=20):
+    """STDEV 20: root of the mean of the stored squared deviations.
+
+    Bars with close <= 0 are passed over. Each taken bar's squared deviation
+    is taken once, against the mean of the window (n) at the time it joined:
+    SqDev = (close - Sc / n')^2; STDEV = sqrt(Sq / n'), with Sc and Sq running
+    sums over the window. A mean square that rounding left below 0 counts
+    as 0.
+    """
+    size = len(bars)
+    out, sq = nones(size), nones(size)
+    win = deque()
+    sc = sqs = 0.0
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        sc += b.c
+        win.append(k)
+        while len(win) > n:
+            j = win.popleft()
+            sc -= bars[j].c
+            sqs -= sq[j]
+        count = len(win)
+        d = b.c - sc / count
+        sq[k] = d * d
+        sqs += sq[k]
+        out[k] = math.sqrt(max(0.0, sqs / count))
+    return {"STDEV": out}
+
+
+@indicator("DPO")
+def dpo(bars, n=20):
+    """DPO 20: stored at an older bar.
+
+    Bars with close <= 0 are passed over. Once the window holds n taken
+    bars, its k-th oldest bar (k = (n + 1) / 2 in integers) gets its close
+    minus the mean close of the window. The first k - 1 and the newest n - k
+    bars of a unit get no value.
+    """
+    out = nones(len(bars))
+    kk = (n + 1) // 2
+    win = deque()
+    sc = 0.0
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.append(k)
+        sc += b.c
+        if len(win) < 2:
+            continue
+        while len(win) > n:
+            sc -= bars[win.popleft()].c
+        if len(win) < n:
+            continue
+        mid = win[kk - 1]
+        out[mid] = bars[mid].c - sc / len(win)
+    return {"DPO": out}
+
+
+# ---------------------------------------------------------------- on-balance volume and force index
+
+@indicator("OBV")
+def obv(bars):
+    """OBV: running volume signed by the change of the close.
+
+    Bars with close <= 0 or a negative volume are passed over. The first
+    taken bar has OBV 0 and no calc value; later ones add the volume when
+    the close rose, subtract it when it fell, keep the OBV when unchanged.
+    The calc value (the OBV from the second taken bar) feeds the signal line.
+    """
+    size = len(bars)
+    out, calc = nones(size), nones(size)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not valid(b.v) or b.v < 0:
+            continue
+        if prev is None:
+            out[k] = 0.0
+        else:
+            pc, po = prev
+            out[k] = po - b.v if b.c < pc else po + b.v if b.c > pc else po
+            calc[k] = out[k]
+        prev = (b.c, out[k])
+    return with_signal({"OBV": out}, calc)
+
+
+@indicator("EFI")
+def efi(bars, n=20):
+    """EFI 20: force smoothed with 2 / (n + 2) from the previous raw force.
+
+    Bars with close or volume <= 0 are passed over. Force = (close -
+    previous close) volume; EFI = previous Force + a (Force - previous
+    Force); the first taken bar has Force 0 and EFI 0.
+    """
+    size = len(bars)
+    force, out = nones(size), nones(size)
+    a = 2.0 / (n + 2)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not above0(b.v):
+            continue
+        if prev is None:
+            force[k] = out[k] = 0.0
+        else:
+            pc, pf = prev
+            force[k] = (b.c - pc) * b.v
+            out[k] = pf + a * (force[k] - pf)
+        prev = (b.c, force[k])
+    return {"Force": force, "EFI": out}
+
+
+@selftest_case
+def selftest_volume_and_deviation():
+    _check("OBV", obv(bars_of([10.0, 11.0, 11.0, 9.0], volumes=[100.0, 200.0, 300.0, 400.0]))["OBV"],
+           [0.0, 200.0, 200.0, -200.0])
+    e = efi(bars_of([10.0, 11.0, 13.0], volumes=[100.0, 100.0, 100.0]))
+    _check("EFI force", e["Force"], [0.0, 100.0, 200.0])
+    _check("EFI", e["EFI"], [0.0, 100 / 11, 100 + 100 / 11])
+    _check("DPO", dpo(bars_of([1.0, 2.0, 3.0, 4.0, 5.0, 11.0]), 5)["DPO"], [None, None, 0.0, -1.0, None, None])
+    _check("STDEV", stdev(bars_of([1.0, 3.0]), 2)["STDEV"], [0.0, math.sqrt(0.5)])
+    assert all(x == 0.0 for x in stdev(bars_of([4.0] * 30))["STDEV"])
+    a = aroon(bars_of([6.0, 6.0, 6.0], highs=[5.0, 7.0, 7.0], lows=[4.0, 3.0, 3.0]), 3)
+    assert a["AroonHi"][0] is None and _close(a["AroonHi"][2], 200 / 3) and _close(a["AroonLo"][2], 200 / 3)
+    sh = shorts([Bar("2020-01-01", 1, 1, 1, 1, 1, 50.0), Bar("2020-01-02", 1, 1, 1, 1, 1, 80.0)])
+    assert sh["Delta"] == [0.0, 30.0]
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
