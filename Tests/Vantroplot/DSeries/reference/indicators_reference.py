@@ -1369,6 +1369,244 @@ def selftest_volume_and_deviation():
     assert sh["Delta"] == [0.0, 30.0]
 
 
+# ---------------------------------------------------------------- regression slope and Fisher transform
+
+def linear_slope(points):
+    """Least-squares slope of (date, close) points, exact:
+    (m Sxy - Sx Sy) / (m Sxx - Sx^2)."""
+    m = len(points)
+    sx = sum(x for x, _ in points)
+    sy = sum(y for _, y in points)
+    sxx = sum(x * x for x, _ in points)
+    sxy = sum(x * y for x, y in points)
+    den = m * sxx - sx * sx
+    if den == 0:
+        return None
+    return (m * sxy - sx * sy) / den
+
+
+def poly2_slope(points, at):
+    """Derivative at date `at` of the least-squares parabola through the
+    points, on dates centred on `at` (so it is the linear coefficient),
+    solved exactly; None when the normal matrix is singular."""
+    d = [x - at for x, _ in points]
+    y = [v for _, v in points]
+    s = [sum(di ** p for di in d) for p in range(5)]
+    a = [[s[0], s[1], s[2], sum(y)],
+         [s[1], s[2], s[3], sum(di * yi for di, yi in zip(d, y))],
+         [s[2], s[3], s[4], sum(di * di * yi for di, yi in zip(d, y))]]
+    for col in range(3):
+        pivot = next((r for r in range(col, 3) if a[r][col] != 0), None)
+        if pivot is None:
+            return None
+        a[col], a[pivot] = a[pivot], a[col]
+        for r in range(3):
+            if r != col and a[r][col] != 0:
+                f = a[r][col] / a[col][col]
+                a[r] = [x - f * z for x, z in zip(a[r], a[col])]
+    return a[1][3] / a[1][1]
+
+
+def slope(bars, form, n=20):
+    """SLOPE 20: least-squares slope of the closes against the dates over
+    a window of n bars with close > 0, linear (form 1, from 2 points) or
+    second order (form 2, from 3 points; the derivative at the current
+    date, dates centred on it; none when singular). Computed exactly.
+
+    Zero crossings of the slope: with p the previous item of the unit and
+    p's slope set, a crossing seen makes the age count on; when q's slope
+    is set too, p <= 0 < q is a buy (BoS 1), p > 0 >= q a sell (-1), each
+    resetting the age. BoSage is the age. The slope is the calc value of the
+    signal line.
+    """
+    size = len(bars)
+    out = nones(size)
+    win = deque()
+    need = 2 if form == 1 else 3
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.append(k)
+        while len(win) > n:
+            win.popleft()
+        if len(win) < need:
+            continue
+        pts = [(Fraction(bars[j].serial), Fraction(bars[j].c)) for j in win]
+        value = linear_slope(pts) if form == 1 else poly2_slope(pts, Fraction(b.serial))
+        out[k] = None if value is None else float(value)
+    bos, age = [0] * size, [0] * size
+    seen = False
+    count = 0
+    for q in range(1, size):
+        p = q - 1
+        if out[p] is None:
+            continue
+        if seen:
+            count += 1
+        if out[q] is not None:
+            if out[p] <= 0 < out[q]:
+                bos[q], count, seen = 1, 0, True
+            elif out[p] > 0 >= out[q]:
+                bos[q], count, seen = -1, 0, True
+        age[q] = count
+    return with_signal({"SLOPE": out, "BoS": bos, "BoSage": age}, out)
+
+
+@indicator("SLOPE")
+def slope_linear(bars):
+    """SLOPE in its default linear form; see slope."""
+    return slope(bars, 1)
+
+
+@indicator("SLOPE-Poly2")
+def slope_poly2(bars):
+    """SLOPE in its second-order form; see slope."""
+    return slope(bars, 2)
+
+
+@indicator("EhlerFT")
+def ehler_ft(bars, n=10):
+    """Ehlers Fisher transform 10 of the bar midpoints, with the previous
+    bar's Fisher value as trigger.
+
+    Bars with a missing high or low are skipped and have no values. The
+    window holds the newest n bars (the unit's first bar standing in for
+    the bars before it). value1 = 0.66 ((mid - window low) / range - 0.5) +
+    0.67 previous value1 when |range| > 1e-7, else 0; clamped to +-0.999
+    beyond +-0.99; Fisher = 0.5 ln((1 + value1) / (1 - value1)) + 0.5
+    previous Fisher. Crossings of Fisher and trigger give BoS (BoSage 0).
+    """
+    size = len(bars)
+    fisher, trigger = nones(size), nones(size)
+    win = deque()
+    prev_v1 = prev_f = 0.0
+    for k, b in enumerate(bars):
+        if not valid(b.h) or not valid(b.l):
+            continue
+        mid = (b.l + b.h) * 0.5
+        if not win:
+            win.extend([(b.h, b.l)] * (n + 1))
+        else:
+            win.appendleft((b.h, b.l))
+        while len(win) > n:
+            win.pop()
+        wh = max(h for h, _ in win)
+        wl = min(l for _, l in win)
+        rng = wh - wl
+        v1 = 0.66 * ((mid - wl) / rng - 0.5) + 0.67 * prev_v1 if abs(rng) > 1e-7 else 0.0
+        if v1 > 0.99:
+            v1 = 0.999
+        elif v1 < -0.99:
+            v1 = -0.999
+        f = 0.5 * math.log((1 + v1) / (1 - v1)) + 0.5 * prev_f
+        fisher[k], trigger[k] = f, prev_f
+        prev_v1, prev_f = v1, f
+    bos, _ = crossover_codes(fisher, trigger, count_age=False)
+    return {"EhlerFT": fisher, "EhlerFTsignal": trigger, "BoS": bos}
+
+
+# ---------------------------------------------------------------- price change and average-relative panes
+
+def changes_and_runs(bars):
+    """Price change, percent change and run count of every item of a unit.
+
+    p is the previous item with a close; the first such item only becomes
+    p. change = close - p.close; percent = change / p.close 100 when p.close
+    is not 0. Run count: walk back over all earlier items; a fall stops at
+    the first earlier fall at least as deep (an item without a change counts
+    as the deepest fall), a rise at the first earlier rise at least as high;
+    count = items passed + 1, or 0 when the walk reaches the start.
+    """
+    size = len(bars)
+    pd, pc, runs = nones(size), nones(size), [0] * size
+    prev = None
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if prev is None:
+            prev = b.c
+            continue
+        pd[k] = b.c - prev
+        if prev != 0:
+            pc[k] = pd[k] / prev * 100
+        prev = b.c
+        change = pd[k]
+        for passed, j in enumerate(range(k - 1, -1, -1)):
+            r = pd[j]
+            if change < 0:
+                stop = r is None or (r < 0 and change >= r)
+            else:
+                stop = r is not None and r >= 0 and r >= change
+            if stop:
+                runs[k] = passed + 1
+                break
+    return pd, pc, runs
+
+
+@indicator("PBars")
+def pbars(bars):
+    """PBars: price change, percent change and run count; see
+    changes_and_runs."""
+    pd, pc, runs = changes_and_runs(bars)
+    return {"PC": pc, "PD": pd, "PBage": runs}
+
+
+@indicator("MSA")
+def msa(bars, n=20):
+    """MSA 20: open, high, low and close relative to a simple moving average
+    of the closes, with the changes and run count of PBars.
+
+    Bars with a missing close are passed over; the first bar with a close
+    only starts the change chain (it does not enter the average's window).
+    Every later one joins the window of n closes (running sum); average =
+    sum / window count; each set price minus the average.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("Average", "OpenRel", "HighRel", "LowRel", "CloseRel")}
+    win = deque()
+    total = 0.0
+    first = True
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if first:
+            first = False
+            continue
+        win.append(b.c)
+        total += b.c
+        while len(win) > n:
+            total -= win.popleft()
+        avg = total / len(win)
+        f["Average"][k] = avg
+        for name, x in (("OpenRel", b.o), ("HighRel", b.h), ("LowRel", b.l), ("CloseRel", b.c)):
+            if valid(x):
+                f[name][k] = x - avg
+    pd, pc, runs = changes_and_runs(bars)
+    f.update({"PC": pc, "PD": pd, "PBage": runs})
+    return f
+
+
+@selftest_case
+def selftest_slope_fisher_changes():
+    lin = slope(bars_of([10.0 + 0.5 * k for k in range(25)]), 1)["SLOPE"]
+    assert lin[0] is None and all(_close(x, 0.5) for x in lin[1:])
+    quad = slope(bars_of([10.0 + 0.5 * k for k in range(25)]), 2)["SLOPE"]
+    assert quad[1] is None and all(_close(x, 0.5) for x in quad[2:])
+    # 0 to positive is a buy, positive to 0 a sell.
+    cl = [10.0, 10.0, 11.0, 12.0, 12.0, 12.0]
+    sl = slope(bars_of(cl), 1, n=2)
+    assert sl["SLOPE"][1:] == [0.0, 1.0, 1.0, 0.0, 0.0] and sl["BoS"] == [0, 0, 1, 0, -1, 0]
+    assert sl["BoSage"] == [0, 0, 0, 1, 0, 1]
+    flat = ehler_ft(bars_of([5.0] * 4))
+    assert flat["EhlerFT"] == [0.0] * 4 and flat["EhlerFTsignal"] == [0.0] * 4
+    pd, pc, runs = changes_and_runs(bars_of([10.0, 11.0, 10.5, 12.0]))
+    _check("PBars change", pd, [None, 1.0, -0.5, 1.5])
+    assert runs == [0, 0, 2, 0]
+    assert changes_and_runs(bars_of([10.0, 12.0, 11.0, 11.5]))[2][3] == 2
+    m = msa(bars_of([10.0, 11.0, 12.0, 13.0, 14.0]), 3)["Average"]
+    _check("MSA average", m, [None, 11.0, 11.5, 12.0, 13.0])
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
