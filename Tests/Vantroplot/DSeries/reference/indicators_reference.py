@@ -20,6 +20,7 @@ and the crossing tests are done in exact rational arithmetic.
 Usage:
     indicators_reference.py [UNITS_CSV [OUT_DIR]]
     indicators_reference.py --selftest
+    indicators_reference.py --check [UNITS_CSV [EXPECTED_DIR]]
 
 Defaults: fixture_units.csv and expected/ beside this script.
 """
@@ -1671,10 +1672,41 @@ def run(units_path, out_dir):
                         w.writerow([unit, k, b.date, field, text])
 
 
+def check(units_path, expected_dir):
+    """Recomputes into a temporary folder and compares with the committed
+    values byte for byte. Answers the number of differing or missing files."""
+    import filecmp
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        run(units_path, tmp)
+        bad = 0
+        for name in sorted(INDICATORS):
+            got = os.path.join(tmp, name + ".csv")
+            want = os.path.join(expected_dir, name + ".csv")
+            if not os.path.exists(want):
+                print("missing: %s" % want, file=sys.stderr)
+                bad += 1
+            elif not filecmp.cmp(got, want, shallow=False):
+                print("differs: %s" % want, file=sys.stderr)
+                bad += 1
+    return bad
+
+
 def main(argv):
     if argv[1:2] == ["--selftest"]:
         selftest()
         return 0
+    if argv[1:2] == ["--check"]:
+        units_path = argv[2] if len(argv) > 2 else os.path.join(HERE, "fixture_units.csv")
+        expected_dir = argv[3] if len(argv) > 3 else os.path.join(HERE, "expected")
+        try:
+            selftest()
+            bad = check(units_path, expected_dir)
+        except (OSError, ValueError, AssertionError) as e:
+            print("indicators_reference: %s" % e, file=sys.stderr)
+            return 1
+        print("%d passed, %d failed" % (len(INDICATORS) - bad, bad))
+        return 1 if bad else 0
     units_path = argv[1] if len(argv) > 1 else os.path.join(HERE, "fixture_units.csv")
     out_dir = argv[2] if len(argv) > 2 else os.path.join(HERE, "expected")
     try:
