@@ -915,6 +915,11 @@ def flow_multiplier(b):
     return 0.0
 
 
+def volume_or_0(b):
+    """A missing volume carries no money flow."""
+    return b.v if valid(b.v) else 0.0
+
+
 def has_hlc(b):
     return valid(b.c) and valid(b.h) and valid(b.l)
 
@@ -924,8 +929,9 @@ def chaikin(bars, nf=3, ns=10):
     """Chaikin 3/10: SMA10 - SMA3 of the accumulation/distribution line.
 
     Bars with a missing close, high or low are passed over (a close of 0 is
-    taken). ADL = previous ADL + volume M. Osc = mean of ADL over the last
-    ns taken bars - mean over the last nf, from the second taken bar on.
+    taken); a missing volume counts as 0. ADL = previous ADL + volume M.
+    Osc = mean of ADL over the last ns taken bars - mean over the last nf,
+    from the second taken bar on.
     """
     size = len(bars)
     adl_out, osc = nones(size), nones(size)
@@ -934,7 +940,7 @@ def chaikin(bars, nf=3, ns=10):
     for k, b in enumerate(bars):
         if not has_hlc(b):
             continue
-        flow = b.v * flow_multiplier(b)
+        flow = volume_or_0(b) * flow_multiplier(b)
         adl = flow if prev_adl is None else prev_adl + flow
         adl_out[k] = adl
         wf.push(adl)
@@ -949,7 +955,8 @@ def chaikin(bars, nf=3, ns=10):
 def cmf(bars, n=20):
     """CMF 20: sum of money-flow volume over the sum of volume, window n.
 
-    Bars with a missing close, high or low are passed over. MFV = volume M.
+    Bars with a missing close, high or low are passed over; a missing volume
+    counts as 0. MFV = volume M.
     CMF = sum MFV / sum volume while the volume sum is above 0, else none.
     The CMF is the calc value of the signal line.
     """
@@ -959,12 +966,12 @@ def cmf(bars, n=20):
     for k, b in enumerate(bars):
         if not has_hlc(b):
             continue
-        mfv[k] = b.v * flow_multiplier(b)
+        mfv[k] = volume_or_0(b) * flow_multiplier(b)
         win.push(k)
         sm = sv = 0.0
         for j in win.items:
             sm += mfv[j]
-            sv += bars[j].v
+            sv += volume_or_0(bars[j])
         if sv > 0:
             out[k] = sm / sv
     return with_signal({"MFV": mfv, "CMF": out}, out)
