@@ -2,6 +2,7 @@
 
 #include "ChartFactory.h"
 
+#include "DSeries/GraphDSeriesCTA.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLog10.h"
@@ -81,5 +82,7 @@ void ChartViews_RegisterPaneCharts()
     hooks.series = [](const QString& tag, int, int style) -> GraphDSeries* {
         return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(style));
     };
+    // The expert-advisor result series, hidden until an advisor run shows it.
+    hooks.resultSeries = []() -> GraphDSeries* { return new GraphDSeriesCTA(QStringLiteral("CTA"), DrawStyleCTA_Shades); };
     ChartFactory_Register(QStringLiteral("OHLCv"), std::move(hooks));
 }

@@ -32,6 +32,7 @@ private:
 // true when it changed.
 bool ChartViews_SetZoomPeriod(ChartCtrlBase* chart, double first, double last);
 
-// Registers the pane charts for the price chart ("OHLCv", with its price series)
-// unless a chart window library registered that kind already.
+// Registers the pane charts for the price chart ("OHLCv", with its price series
+// and the hidden "CTA" result series) unless a chart window library registered
+// that kind already.
 void ChartViews_RegisterPaneCharts();

@@ -148,6 +148,10 @@ TEST_F(PriceView, FirstUpdateKeepsOnePriceChildAndLeavesUnknownChildren)
     EXPECT_EQ(m_view->Legend()->Code(), QStringLiteral("ABC"));
     EXPECT_EQ(m_view->Legend()->StockName(), QStringLiteral("Alpha Beta Co"));
     EXPECT_EQ(m_view->windowTitle(), QStringLiteral("ABC chart"));
+    // The price chart carries the advisor result series, hidden.
+    GraphDSeries* cta = m_view->PriceChart()->GetGraphForm()->SelectDSeries(QStringLiteral("CTA"));
+    ASSERT_NE(cta, nullptr);
+    EXPECT_EQ(cta->IsObjectEoD(), 0);
 }
 
 TEST_F(PriceView, AMissingStoreLeavesTheWindowOpenAndEmptyWithOneReport)
