@@ -307,6 +307,10 @@ bool ChartCtrl::CreateChartWindow(const QString& className, const QString& windo
             setGeometry(rect.ToQRect());
             m_created = true;
             height = std::abs(rect.Height());
+            if (m_form) {
+                m_form->SetParentWnd(this);
+                m_form->SetClientRect(RECT{0, 0, rect.Width(), rect.Height()});
+            }
             if (style & Style_Visible)
                 show();
         }
