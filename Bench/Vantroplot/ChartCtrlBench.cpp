@@ -82,4 +82,23 @@ void BM_ThreeChartsInspectionCursorMove(benchmark::State& state)
 }
 BENCHMARK(BM_ThreeChartsInspectionCursorMove)->Unit(benchmark::kMillisecond);
 
+// The same move without the hub's hand-over between threads: each chart gets the cursor
+// position directly, then the strips are painted.
+void BM_ThreeChartsCursorStripsOnly(benchmark::State& state)
+{
+    ThreeCharts v;
+    ChartCtrl* a = v.charts[1];
+    const RECT g = a->GetGraphForm()->GetClientRectGraph();
+    const int before = v.FullPaints();
+    int step = 0;
+    for (auto _ : state) {
+        const QPoint screen = a->mapToGlobal(QPoint(g.left + 50 + (step++ % 400) * 3, (g.top + g.bottom) / 2));
+        for (ChartCtrl* c : v.charts)
+            c->DoDraw_CursorInspect(screen);
+        QCoreApplication::processEvents();
+    }
+    state.counters["fullPaints"] = double(v.FullPaints() - before);
+}
+BENCHMARK(BM_ThreeChartsCursorStripsOnly)->Unit(benchmark::kMillisecond);
+
 }   // namespace ChartCtrlBench

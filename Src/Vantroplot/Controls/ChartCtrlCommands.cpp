@@ -133,7 +133,10 @@ int ChartCtrl::PasteDTools(const DovraField& field)
             continue;
         }
         tool->PasteGridProps(child, 0);
-        if (!m_lastPaint.isNull() && m_lastRClick.x() >= 0) {
+        // The tool moves to where the menu was opened, drawn over the last full paint.
+        if (m_lastPaint.isNull())
+            m_lastPaint = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+        {
             QPainter g(&m_lastPaint);
             tool->DoMouseMove(g, m_lastRClick);
         }

@@ -2,6 +2,7 @@
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/VantroplotMenus.h"
 #include "Vantroplot/GraphHarness.h"
 
@@ -233,6 +234,79 @@ TEST_F(ChartCommands, MenuPromptsGoThroughTheShellsHook)
     ChartCtrl::SetStatusHook(nullptr);
     charts[0]->OnMenuSelect(ID_CopyImage, 0);         // no hook: dropped
     EXPECT_EQ(shown, (QStringList{QStringLiteral("Copy Image"), QString(), QString()}));
+}
+
+}   // namespace ChartCommandsTest
+
+namespace ChartCommandsTest {
+
+// A tool kind of its own: records what paste gives it.
+class PasteTool : public GraphDToolItem
+{
+public:
+    PasteTool(const QString& set, const QString& tag) : m_set(set) { SetTag(tag); }
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override
+    {
+        attached = true;
+        return GraphObject::CreateGridProps(parent, node);
+    }
+    void Attach2Form(GraphForm*) override {}
+    GraphAxis* GetMapAxisX() override { return nullptr; }
+    GraphAxis* GetMapAxisY() override { return nullptr; }
+    QString GetDSeriesTag() const override { return QString(); }
+    void SetDSeries(const QString&) override {}
+    int EditHitTest(unsigned, const QPoint&) override { return 0; }
+    int ContextHitTest(unsigned, const QPoint&, int) override { return 0; }
+    bool IsAttached() const override { return attached; }
+    QString GetSetTag() const override { return m_set; }
+    void PasteGridProps(DovraField& field, int) override { pasted = field.r_data().c_wstr(); }
+    void DoMouseMove(QPainter&, const QPoint& p) override { movedTo = p; }
+    bool attached = false;
+    QString pasted;
+    QPoint movedTo{-1, -1};
+
+private:
+    QString m_set;
+};
+
+TEST_F(ChartCommands, PastingToolsTakesEveryRegisteredKindAndSkipsOthers)
+{
+    // Code 4096 (the flag's) under an attribute of its own, so no real kind is replaced.
+    GraphDToolKinds_Register({4096, QStringLiteral("$TestPasteTool"),
+                              [](const QString& set, const QString& tag) -> GraphDToolItem* {
+                                  return new PasteTool(set, tag);
+                              }});
+    ChartCtrl* chart = charts[0];
+    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
+    chart->GetGraphForm()->AttachDTools(set);
+    set->Release();
+    chart->SetLastRClick(QPoint(30, 40));
+
+    DovraField clip(QStringLiteral("GraphDTools"));
+    struct Child {
+        const char* name;
+        const char* attribute;
+    };
+    for (const Child& c : {Child{"First", "$TestPasteTool"}, Child{"Alien", "$NoSuchTool"},
+                           Child{"Second", "$TestPasteTool"}}) {
+        DovraField child = clip.DeclareItem(QString::fromLatin1(c.name), DovraData(QString::fromLatin1(c.name)));
+        child.r_Attr().DeclareItem(QString::fromLatin1(c.attribute));
+    }
+    EXPECT_EQ(chart->PasteDTools(clip), 2);
+    ASSERT_EQ(set->GetCount(), 2);
+    const QStringList expected{QStringLiteral("First"), QStringLiteral("Second")};
+    for (int i = 0; i < 2; ++i) {
+        auto* tool = dynamic_cast<PasteTool*>(set->GetItem(i));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->attached);
+        EXPECT_EQ(tool->pasted, expected[i]);
+        EXPECT_EQ(tool->movedTo, QPoint(30, 40));
+        EXPECT_EQ(tool->GetRefCount(), 1);   // the set's only
+    }
+    EXPECT_EQ(chart->GetEditDTool(), nullptr);
+    // A field of another name pastes nothing.
+    DovraField other(QStringLiteral("GraphLabel"));
+    EXPECT_EQ(chart->PasteDTools(other), 0);
 }
 
 }   // namespace ChartCommandsTest
