@@ -398,8 +398,9 @@ protected:
     // Adjust Limits / Edit: the mode off everywhere, then this chart adopts its selection
     // when the mode was off here.
     void AdjustLimits(const QString& module, unsigned mode, int adopt, GraphDItem* selected, unsigned before);
-    // Ends the edit of the tool or curve in hand and lets it go; false when none.
-    bool EndEditInHand(GraphDItem*& edited);
+    // Ends the edit of the tool or curve in hand and lets it go; false when none. An item
+    // not yet stored loses its focus only with `focusOff`.
+    bool EndEditInHand(GraphDItem*& edited, bool focusOff = true);
     // A new item of the kind from the set, following the main series; null when the set
     // makes none.
     GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);

@@ -189,18 +189,8 @@ int ChartCtrl::On_CtrlEAdvisor(DovraField*, WPARAM wParam, LPARAM)
 bool ChartCtrl::EndEditByNotice(GraphDItem*& edited, WPARAM wParam)
 {
     m_inspectHold = 0;
-    if (!edited || wParam != 0)
-        return false;
-    GraphDItem* item = edited;
-    item->DoItemEscape();
-    if (item->IsAttached()) {
-        item->DoItemEdit(0);
-        item->FocusEoD(0);
-    }
-    edited = nullptr;
-    item->Release();
-    InvalidateChart();
-    return true;
+    // A placed item keeps its focus state until it is stored.
+    return edited && wParam == 0 && EndEditInHand(edited, false);
 }
 
 int ChartCtrl::On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam)
