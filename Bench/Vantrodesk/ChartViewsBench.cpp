@@ -6,8 +6,8 @@
 // plain repaint.
 #include "CVantroOHLCvView.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include "StoreExtract.h"
@@ -143,7 +143,7 @@ void BM_Latch(benchmark::State& state)
     for (auto _ : state) {
         view->Stack().LatchOHLCvsDSet(nullptr);
         view->Stack().LatchOHLCvsDSet(bars);
-        for (ChartCtrlBase* c : view->Stack().GetShownCharts())
+        for (ChartCtrl* c : view->Stack().GetShownCharts())
             c->PrepareLayout();
     }
 }

@@ -4,10 +4,10 @@
 #include "ChartPaneCtrl.h"
 #include "ChartViewReport.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisPeriod.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
@@ -189,7 +189,7 @@ bool CVantroOHLCvView::Shows(WPARAM wParam, LPARAM lParam) const
     return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
 }
 
-int CVantroOHLCvView::referenceHeight(const ChartCtrlBase* chart) const
+int CVantroOHLCvView::referenceHeight(const ChartCtrl* chart) const
 {
     // Until chart windows carry their own reference height, the price chart
     // takes three shares to every indicator's one.
@@ -255,7 +255,7 @@ void CVantroOHLCvView::OnInitialUpdate()
             const ChartChildKind kind = ChartFactory_ChildKind(child);
             if (kind.keyword.isEmpty())
                 continue;
-            if (ChartCtrlBase* chart = CreateChartCtrl(kind.keyword, kind.name))
+            if (ChartCtrl* chart = CreateChartCtrl(kind.keyword, kind.name))
                 m_stack->AddTailChartCtrl(chart);
         }
 
@@ -315,7 +315,7 @@ void CVantroOHLCvView::UpdateStockDetails()
     m_legend->update();
 }
 
-ChartCtrlBase* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QString& itemText)
+ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QString& itemText)
 {
     ChartFactoryContext ctx;
     ctx.owner = m_object;
@@ -339,7 +339,7 @@ unsigned CVantroOHLCvView::SetRecalcMask(unsigned set, unsigned clear)
 void CVantroOHLCvView::SetPeriodUnits(int unit)
 {
     const int u = m_model.SetPeriodUnits(unit);
-    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         c->SetPUnits(u);
     m_stack->SwapPeriodUnits(u);
     SetRecalcMask(0x78000c0, 0);
@@ -370,7 +370,7 @@ void CVantroOHLCvView::RecalcScrollSizes()
     case ChartZoom::StackFixed: vsize = int(m_model.StackHeight()) + legend; break;
     case ChartZoom::StackDynamic: {
         int sum = 0;
-        for (ChartCtrlBase* c : m_stack->GetShownCharts())
+        for (ChartCtrl* c : m_stack->GetShownCharts())
             sum += referenceHeight(c);
         vsize = sum + legend;
         break;
@@ -401,7 +401,7 @@ void CVantroOHLCvView::LayoutStack()
 QList<QRect> CVantroOHLCvView::ChartRects() const
 {
     QList<QRect> out;
-    for (ChartCtrlBase* c : m_stack->GetShownCharts())
+    for (ChartCtrl* c : m_stack->GetShownCharts())
         if (GraphForm* form = c->GetGraphForm())
             out.push_back(form->GetObjectRect().ToQRect());
     return out;
@@ -417,9 +417,9 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
         m_legend->setGeometry(0, 0, width, legendHeight);
         m_legend->SetSize(RECT{0, 0, width, legendHeight});
     }
-    const std::vector<ChartCtrlBase*>& shown = m_stack->GetShownCharts();
+    const std::vector<ChartCtrl*>& shown = m_stack->GetShownCharts();
     std::vector<ChartZoom::StackChart> charts;
-    for (ChartCtrlBase* c : shown)
+    for (ChartCtrl* c : shown)
         charts.push_back({referenceHeight(c), true});
     const ChartZoom::StackLayout layout =
         ChartZoom::LayoutStack(charts, clientHeight(), legendHeight, m_model.StackType(), m_model.StackHeight());
@@ -445,7 +445,7 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
     m_plotWidth = width - right - left;
     if (m_legend)
         m_legend->SetMargins(left, 0, right, 0);
-    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (GraphForm* form = c->GetGraphForm()) {
             form->SynchroniseStack(left, 0, right, 0);
             form->RecalcLayout(0);
@@ -454,15 +454,15 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
 
 void CVantroOHLCvView::applyZoomToCharts()
 {
-    for (ChartCtrlBase* c : m_stack->GetShownCharts())
-        if (ChartViews_SetZoomPeriod(c, m_model.ZPmin(), m_model.ZPmax()))
+    for (ChartCtrl* c : m_stack->GetShownCharts())
+        if (c->SetZoomPeriod(m_model.ZPmin(), m_model.ZPmax()))
             m_object->SetRecalcMask(ChartRecalc::Charts, 0);
 }
 
 void CVantroOHLCvView::applyBarGeometry()
 {
     const ChartZoom::BarGeometry g = m_model.BarGeometry(m_plotWidth);
-    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart()) {
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart()) {
         GraphForm* form = c->GetGraphForm();
         if (!form)
             continue;
@@ -519,7 +519,7 @@ int CVantroOHLCvView::RecalcLayout()
         if (mask & (ChartRecalc::Bars | ChartRecalc::Zoom | ChartRecalc::Window))
             applyBarGeometry();
         if (mask & (ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Zoom))
-            for (ChartCtrlBase* c : m_stack->GetShownCharts())
+            for (ChartCtrl* c : m_stack->GetShownCharts())
                 c->PrepareLayout();
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
@@ -533,7 +533,7 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
         RecalcLayout();
         QPainter g(viewport());
         g.fillRect(viewport()->rect(), palette().window());
-        for (ChartCtrlBase* c : m_stack->GetShownCharts()) {
+        for (ChartCtrl* c : m_stack->GetShownCharts()) {
             GraphForm* form = c->GetGraphForm();
             if (!form || c->GetChartWindow())
                 continue;
@@ -715,10 +715,18 @@ void CVantroOHLCvView::closeWindow()
     close();
 }
 
-ChartCtrlBase* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
+// The chart node item a chart was built from: the chart keeps its own settings in an
+// attribute item of it.
+DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
+{
+    DovraField props = chart->r_Props();
+    return props && props.IsAttribute() ? props.GetParent() : props;
+}
+
+ChartCtrl* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
 {
     // A chart is known by its place in the chain; nothing else is dereferenced.
-    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (WPARAM(c) == wParam)
             return c;
     return nullptr;
@@ -733,20 +741,22 @@ int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
         for (int i = 0; i < items.GetCount(); ++i) {
             const DovraField item = items.Child(i);
             const QString name = item.GetName().toLower();
-            ChartCtrlBase* chart = chartOfParam(wParam);
+            ChartCtrl* chart = chartOfParam(wParam);
             if ((name == QLatin1String("shuffleup") || name == QLatin1String("shuffledown")) && chart) {
-                ChartCtrlBase* other = name == QLatin1String("shuffleup") ? chart->GetPrevChart() : chart->GetNextChart();
+                ChartCtrl* other = name == QLatin1String("shuffleup") ? chart->GetPrevChart() : chart->GetNextChart();
                 if (other) {
                     if (name == QLatin1String("shuffleup"))
                         other->LinkAfter(chart);
                     else
                         chart->LinkAfter(other);
                     m_stack->ReorderChartCtrl();
-                    if (chart->r_Props() && other->r_Props())
-                        Dovra_Swap(chart->r_Props(), other->r_Props());
+                    DovraField mine = chartNodeItem(chart);
+                    DovraField theirs = chartNodeItem(other);
+                    if (mine && theirs)
+                        Dovra_Swap(mine, theirs);
                 }
             } else if ((name == QLatin1String("drop") || name == QLatin1String("eadrop")) && chart) {
-                const DovraField props = chart->r_Props();
+                const DovraField props = chartNodeItem(chart);
                 const bool ask = name == QLatin1String("drop");
                 if (ask
                     && Vantro_MessageBox(QStringLiteral("Are you sure you wish permanently remove item from chart stack?\n"
@@ -770,7 +780,7 @@ int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
                 m_stack->ReorderChartCtrl();
             } else if (name == QLatin1String("createchartctrl")) {
                 const QString keyword = item.r_data().c_wstr();
-                if (ChartCtrlBase* created = CreateChartCtrl(keyword, keyword)) {
+                if (ChartCtrl* created = CreateChartCtrl(keyword, keyword)) {
                     m_stack->AddTailChartCtrl(created);
                     created->SetEALocks(EALock_Created, 0);
                 }
@@ -805,7 +815,7 @@ int CVantroOHLCvView::On_VantroProperties(DovraField* edited, WPARAM, LPARAM)
 int CVantroOHLCvView::StackItemCount() const
 {
     int n = 0;
-    for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         ++n;
     return n;
 }
@@ -817,8 +827,8 @@ void CVantroOHLCvView::OnChartAdd(int id)
         const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
         if (!kind || !ChartFactory_IsRegistered(keyword))
             return;
-        ChartCtrlBase* hidden = nullptr;
-        for (ChartCtrlBase* c = m_stack->GetHeadChartCtrl(); c && !hidden; c = c->GetNextChart())
+        ChartCtrl* hidden = nullptr;
+        for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c && !hidden; c = c->GetNextChart())
             if (c->GetKey() == kind->addId && !c->IsObjectEoD())
                 hidden = c;
         if (hidden) {
@@ -839,7 +849,7 @@ void CVantroOHLCvView::OnChartAdd(int id)
                         .Throw();
                 name = QString::asprintf("%s-%02i", qPrintable(keyword), n);
             }
-            if (ChartCtrlBase* chart = CreateChartCtrl(keyword, name)) {
+            if (ChartCtrl* chart = CreateChartCtrl(keyword, name)) {
                 m_stack->AddTailChartCtrl(chart);
                 if (m_workspace)
                     m_workspace->TriggerINSERT(m_chartNode);
@@ -854,7 +864,7 @@ void CVantroOHLCvView::OnChartAdd(int id)
 void CVantroOHLCvView::OnStackItem(int id)
 {
     int index = id - ChartCmd::StackItemFirst;
-    ChartCtrlBase* c = m_stack->GetHeadChartCtrl();
+    ChartCtrl* c = m_stack->GetHeadChartCtrl();
     for (; c && index > 0; c = c->GetNextChart())
         --index;
     if (!c || index < 0)
@@ -993,7 +1003,7 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     }
     if (id >= StackItemFirst && id <= StackItemLast) {
         int index = id - StackItemFirst;
-        ChartCtrlBase* c = m_stack->GetHeadChartCtrl();
+        ChartCtrl* c = m_stack->GetHeadChartCtrl();
         for (; c && index > 0; c = c->GetNextChart())
             --index;
         enabled = c != nullptr;

@@ -21,7 +21,7 @@
 #include <array>
 #include <memory>
 
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphCStack;
 class GraphLegend;
 class GraphObject;
@@ -84,7 +84,7 @@ public:
     GraphCStack& Stack() { return *m_stack; }
     GraphObject& ChartObject();
     GraphLegend* Legend() const { return m_legend; }
-    ChartCtrlBase* PriceChart() const { return m_priceChart; }
+    ChartCtrl* PriceChart() const { return m_priceChart; }
     unsigned NextControlId() const { return m_nextId; }
     int PlotWidth() const { return m_plotWidth; }
     // The shown charts' rectangles in viewport coordinates, in stack order.
@@ -99,7 +99,7 @@ public:
     void LayoutStack();
     unsigned SetRecalcMask(unsigned set, unsigned clear);
     int RecalcLayout();
-    ChartCtrlBase* CreateChartCtrl(const QString& keyword, const QString& itemText);
+    ChartCtrl* CreateChartCtrl(const QString& keyword, const QString& itemText);
     void OnChartAdd(int id);
     void OnStackItem(int id);
     bool OnBarSize(const QString& text);
@@ -132,12 +132,13 @@ protected:
 
 private:
     class ViewObject;
-    ChartCtrlBase* chartOfParam(WPARAM wParam) const;
+    static DovraField chartNodeItem(ChartCtrl* chart);
+    ChartCtrl* chartOfParam(WPARAM wParam) const;
     void layoutCharts(bool onlyChanged);
     void applyZoomToCharts();
     void applyBarGeometry();
     void syncScrollBar();
-    int referenceHeight(const ChartCtrlBase* chart) const;
+    int referenceHeight(const ChartCtrl* chart) const;
     int barsWidth() const;
     int clientWidth() const;
     int clientHeight() const;
@@ -152,7 +153,7 @@ private:
     ViewObject* m_object = nullptr;
     GraphCStack* m_stack = nullptr;
     GraphLegend* m_legend = nullptr;   // a child of the viewport
-    ChartCtrlBase* m_priceChart = nullptr;
+    ChartCtrl* m_priceChart = nullptr;
     DovraField m_chartNode;
     unsigned m_chartSink = 0;
     unsigned m_axisSink = 0;

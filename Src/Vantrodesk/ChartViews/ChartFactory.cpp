@@ -1,6 +1,6 @@
 #include "ChartFactory.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 
@@ -160,7 +160,7 @@ int ChartFactory_KeepOnePriceChart(const DovraField& chartNode)
     return deleted;
 }
 
-ChartCtrlBase* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QString& keyword, const QString& itemText)
+ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QString& keyword, const QString& itemText)
 {
     bool viaAlias = false;
     const ChartKindInfo* kind = Match(keyword.trimmed(), &viaAlias);
@@ -179,7 +179,7 @@ ChartCtrlBase* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QStr
     }
     QString name = kind->namedByKeyword || viaAlias || itemText.trimmed().isEmpty() ? type : itemText;
 
-    ChartCtrlBase* chart = hooks->construct(name);
+    ChartCtrl* chart = hooks->construct(name);
     if (!chart)
         return nullptr;
     try {

@@ -21,7 +21,7 @@
 
 #include "DovraField.h"
 
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphDSeries;
 class GraphObject;
 class QelpeerTarget;
@@ -53,10 +53,10 @@ const ChartKindInfo* ChartFactory_KindOfAddId(unsigned id);
 // What a library registers for a kind.
 struct ChartKindHooks {
     // The chart control carrying `name` (no window yet).
-    std::function<ChartCtrlBase*(const QString& name)> construct;
+    std::function<ChartCtrl*(const QString& name)> construct;
     // Creates the chart's window (null hook: the chart has none and the view
     // paints it). Raises on failure.
-    std::function<void(ChartCtrlBase* chart, QWidget* parent, const QRect& rect, unsigned id)> create;
+    std::function<void(ChartCtrl* chart, QWidget* parent, const QRect& rect, unsigned id)> create;
     // The kind's series (tag, calculation type or -1, draw style), one reference.
     std::function<GraphDSeries*(const QString& tag, int calcType, int drawStyle)> series;
     // The hidden expert-advisor result series ("CTA"), one reference; null hook:
@@ -91,13 +91,13 @@ struct ChartFactoryContext {
     QWidget* parent = nullptr;         // the view's window
     unsigned* nextId = nullptr;        // the view's control-id counter
     int periodUnits = 5;
-    ChartCtrlBase** priceChart = nullptr;   // receives the price chart
+    ChartCtrl** priceChart = nullptr;   // receives the price chart
 };
 
 // Builds the chart of a keyword named by the item text (CreateChartCtrl). Null
 // for a keyword outside the table or not registered. A failure while building
 // deletes the chart and raises to the caller.
-ChartCtrlBase* ChartFactory_CreateChartCtrl(ChartFactoryContext& context, const QString& keyword,
+ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& context, const QString& keyword,
                                             const QString& itemText);
 
 // Window rectangles the charts are created with; the view lays them out later.

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-ChartPaneCtrl::ChartPaneCtrl(const QString& name, const QString& valueAxis) : ChartCtrlBase(name)
+ChartPaneCtrl::ChartPaneCtrl(const QString& name, const QString& valueAxis) : ChartCtrl(QString(), name)
 {
     const RECT r{0, 0, 300, 300};
     auto* pane = new GraphForm(QStringLiteral("Form"), &r);
@@ -37,40 +37,8 @@ ChartPaneCtrl::ChartPaneCtrl(const QString& name, const QString& valueAxis) : Ch
     pane->AttachAxis(right, GraphSide_Right);
     SetGraphForm(pane);
     SetPUnits(EPUnits_Day);
-    // Every layout fits the axes to the window the view gave (Recalc_ZoomPeriod).
-    SetAutoZoom(true);
-}
-
-bool ChartPaneCtrl::SetZoomPeriod(double first, double last)
-{
-    if (m_hasWindow && first == m_first && last == m_last)
-        return false;
-    m_first = first;
-    m_last = last;
-    m_hasWindow = true;
-    if (GraphForm* form = GetGraphForm())
-        form->SetRecalcMask(GRM_Zoom, 0);
-    return true;
-}
-
-void ChartPaneCtrl::Recalc_ZoomPeriod()
-{
-    GraphForm* form = GetGraphForm();
-    if (!m_hasWindow || !form) {
-        ChartCtrlBase::Recalc_ZoomPeriod();
-        return;
-    }
-    GraphDSeries* main = form->SelectDSeries(form->r_MainSeriesTag());
-    GraphAxis* xAxis = main ? main->GetMapAxisX() : nullptr;
-    if (!xAxis)
-        return;
-    ShowWindow(xAxis, m_first, m_last);
-}
-
-bool ChartViews_SetZoomPeriod(ChartCtrlBase* chart, double first, double last)
-{
-    auto* pane = dynamic_cast<ChartPaneCtrl*>(chart);
-    return pane && pane->SetZoomPeriod(first, last);
+    // The view gives the window (SetZoomPeriod); every layout fits the value axes to it.
+    SetAutoZoom(false);
 }
 
 void ChartViews_RegisterPaneCharts()
@@ -78,7 +46,7 @@ void ChartViews_RegisterPaneCharts()
     if (ChartFactory_IsRegistered(QStringLiteral("OHLCv")))
         return;
     ChartKindHooks hooks;
-    hooks.construct = [](const QString& name) -> ChartCtrlBase* { return new ChartPaneCtrl(name, QStringLiteral("Price")); };
+    hooks.construct = [](const QString& name) -> ChartCtrl* { return new ChartPaneCtrl(name, QStringLiteral("Price")); };
     hooks.series = [](const QString& tag, int, int style) -> GraphDSeries* {
         return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(style));
     };

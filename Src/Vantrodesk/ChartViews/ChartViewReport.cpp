@@ -2,7 +2,7 @@
 
 #include "CVantroOHLCvView.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
@@ -45,7 +45,7 @@ int Ink(const QImage& image, const QRect& r, QRgb background)
 
 QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
 {
-    ChartCtrlBase* price = view.PriceChart();
+    ChartCtrl* price = view.PriceChart();
     GraphForm* form = price ? price->GetGraphForm() : nullptr;
     if (!form || image.isNull())
         return QString();

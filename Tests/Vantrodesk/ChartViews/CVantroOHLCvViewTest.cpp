@@ -9,8 +9,8 @@
 #include "../ZQStore/ZQStoreTestSupport.h"
 
 #include "DSeries/GraphDSeriesOHLCv.h"
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
@@ -69,7 +69,7 @@ protected:
         m_chart.r_Attr().DeclareItem(QStringLiteral("$Charts"));
         m_chart.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\ABC");
         ChartKindHooks volume;
-        volume.construct = [](const QString& name) -> ChartCtrlBase* { return new ChartPaneCtrl(name, QStringLiteral("Volume")); };
+        volume.construct = [](const QString& name) -> ChartCtrl* { return new ChartPaneCtrl(name, QStringLiteral("Volume")); };
         volume.series = [](const QString& tag, int, int) -> GraphDSeries* { return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(2)); };
         ChartFactory_Register(QStringLiteral("Volume"), volume);
     }
@@ -96,14 +96,14 @@ protected:
             names << m_chart.Child(i).GetName();
         return names;
     }
-    ChartCtrlBase* ChartNamed(const QString& name) const
+    ChartCtrl* ChartNamed(const QString& name) const
     {
-        for (ChartCtrlBase* c = m_view->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
+        for (ChartCtrl* c = m_view->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
             if (c->GetUniqueTag() == name)
                 return c;
         return nullptr;
     }
-    void Ask(const QString& item, ChartCtrlBase* chart)
+    void Ask(const QString& item, ChartCtrl* chart)
     {
         DovraField field(QStringLiteral("ChartCtrl"));
         field.DeclareItem(item);
@@ -253,7 +253,7 @@ TEST_F(PriceView, HideDropAndShuffleActOnTheStackAndTheNode)
     m_chart.DeclareItem(QStringLiteral("OHLCv"));
     m_chart.DeclareItem(QStringLiteral("Volume"));
     ASSERT_NE(Open(), nullptr);
-    ChartCtrlBase* volume = ChartNamed(QStringLiteral("Volume"));
+    ChartCtrl* volume = ChartNamed(QStringLiteral("Volume"));
     ASSERT_NE(volume, nullptr);
 
     Ask(QStringLiteral("ShuffleUp"), volume);
@@ -280,7 +280,7 @@ TEST_F(PriceView, HideDropAndShuffleActOnTheStackAndTheNode)
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 
     // A parameter that is no chart of the stack is ignored.
-    Ask(QStringLiteral("Hide"), reinterpret_cast<ChartCtrlBase*>(quintptr(0x1234)));
+    Ask(QStringLiteral("Hide"), reinterpret_cast<ChartCtrl*>(quintptr(0x1234)));
     EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
 }
 
@@ -290,7 +290,7 @@ TEST_F(PriceView, AddingAChartTakesFreeNamesUpToThree)
     m_chart.DeclareItem(QStringLiteral("Volume"));
     ASSERT_NE(Open(), nullptr);
     // The Volume chart in the stack is shown: each add builds a new one.
-    ChartCtrlBase* first = ChartNamed(QStringLiteral("Volume"));
+    ChartCtrl* first = ChartNamed(QStringLiteral("Volume"));
     first->SetKey(0);   // so the shown one is not found as the hidden twin
     m_view->OnChartAdd(32956);
     m_view->OnChartAdd(32956);
@@ -315,7 +315,7 @@ TEST_F(PriceView, CreateChartRequestBuildsAnAdvisorLockedChart)
     DovraField field(QStringLiteral("ChartCtrl"));
     field.DeclareItem(QStringLiteral("CreateChartCtrl"), DovraData(QStringLiteral("ohlc")));
     m_view->On_ChartCtrl(&field, 0, 0);
-    ChartCtrlBase* price = ChartNamed(QStringLiteral("OHLCv"));
+    ChartCtrl* price = ChartNamed(QStringLiteral("OHLCv"));
     ASSERT_NE(price, nullptr);
     EXPECT_TRUE(price->IsLocked(EALock_Created));
 }

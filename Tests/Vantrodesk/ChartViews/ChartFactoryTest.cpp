@@ -52,13 +52,13 @@ struct ChartFactoryTest : ::testing::Test {
     {
         for (const ChartKindInfo& k : ChartFactory_Kinds())
             ChartFactory_Unregister(QString::fromLatin1(k.keyword));
-        for (ChartCtrlBase* c : made)
+        for (ChartCtrl* c : made)
             c->Release();
     }
     void Register(const QString& keyword)
     {
         ChartKindHooks hooks;
-        hooks.construct = [this, keyword](const QString& name) -> ChartCtrlBase* {
+        hooks.construct = [this, keyword](const QString& name) -> ChartCtrl* {
             const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
             return new ChartPaneCtrl(name, QString::fromLatin1(kind->seriesTag ? kind->seriesTag : kind->keyword));
         };
@@ -66,9 +66,9 @@ struct ChartFactoryTest : ::testing::Test {
         hooks.resultSeries = [] { return new GraphDSeriesOHLCv(QStringLiteral("CTA"), DrawStyleOHLCv_e(1)); };
         ChartFactory_Register(keyword, hooks);
     }
-    ChartCtrlBase* Make(const QString& keyword, const QString& text)
+    ChartCtrl* Make(const QString& keyword, const QString& text)
     {
-        ChartCtrlBase* c = ChartFactory_CreateChartCtrl(ctx, keyword, text);
+        ChartCtrl* c = ChartFactory_CreateChartCtrl(ctx, keyword, text);
         if (c)
             made.push_back(c);
         return c;
@@ -76,10 +76,10 @@ struct ChartFactoryTest : ::testing::Test {
 
     DovraField chartNode{QStringLiteral("Chart")};
     unsigned nextId = 20002;
-    ChartCtrlBase* price = nullptr;
+    ChartCtrl* price = nullptr;
     ChartFactoryContext ctx;
     QStringList log;
-    std::vector<ChartCtrlBase*> made;
+    std::vector<ChartCtrl*> made;
 };
 
 } // namespace
@@ -87,7 +87,7 @@ struct ChartFactoryTest : ::testing::Test {
 TEST_F(ChartFactoryTest, OhlcInAnyCaseBuildsThePriceChartAndRenamesTheLegacyItem)
 {
     chartNode.DeclareItem(QStringLiteral("OHLC"), DovraData(QStringLiteral("OHLC")));
-    ChartCtrlBase* c = Make(QStringLiteral("ohlc"), QStringLiteral("OHLC"));
+    ChartCtrl* c = Make(QStringLiteral("ohlc"), QStringLiteral("OHLC"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->GetUniqueTag(), QStringLiteral("OHLCv"));
     EXPECT_EQ(c->GetChartType(), QStringLiteral("OHLCv"));
@@ -102,12 +102,12 @@ TEST_F(ChartFactoryTest, OhlcInAnyCaseBuildsThePriceChartAndRenamesTheLegacyItem
 TEST_F(ChartFactoryTest, WilliamsBecomesWmRAndWmRKeepsItsOwnName)
 {
     chartNode.DeclareItem(QStringLiteral("Williams"), DovraData(QStringLiteral("Williams")));
-    ChartCtrlBase* a = Make(QStringLiteral("Williams"), QStringLiteral("Williams"));
+    ChartCtrl* a = Make(QStringLiteral("Williams"), QStringLiteral("Williams"));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetUniqueTag(), QStringLiteral("WmR"));
     EXPECT_TRUE(chartNode.Exists(QStringLiteral("WmR")));
     EXPECT_EQ(chartNode.GetCount(), 1);
-    ChartCtrlBase* b = Make(QStringLiteral("WmR"), QStringLiteral("WmR-01"));
+    ChartCtrl* b = Make(QStringLiteral("WmR"), QStringLiteral("WmR-01"));
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->GetUniqueTag(), QStringLiteral("WmR"));
     EXPECT_EQ(b->GetKey(), 32958u);
@@ -116,7 +116,7 @@ TEST_F(ChartFactoryTest, WilliamsBecomesWmRAndWmRKeepsItsOwnName)
 TEST_F(ChartFactoryTest, ControlIdsCountUpAndTheUnitIsSet)
 {
     Make(QStringLiteral("OHLCv"), QStringLiteral("OHLCv"));
-    ChartCtrlBase* v = Make(QStringLiteral("Volume"), QStringLiteral("Volume"));
+    ChartCtrl* v = Make(QStringLiteral("Volume"), QStringLiteral("Volume"));
     EXPECT_EQ(nextId, 20004u);
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->GetKey(), 32956u);
@@ -126,7 +126,7 @@ TEST_F(ChartFactoryTest, ControlIdsCountUpAndTheUnitIsSet)
 
 TEST_F(ChartFactoryTest, ResultSeriesIsAttachedHiddenExceptOnMarkups)
 {
-    ChartCtrlBase* v = Make(QStringLiteral("Volume"), QStringLiteral("Volume"));
+    ChartCtrl* v = Make(QStringLiteral("Volume"), QStringLiteral("Volume"));
     ASSERT_NE(v, nullptr);
     GraphDSeries* cta = v->GetGraphForm()->SelectDSeries(QStringLiteral("CTA"));
     ASSERT_NE(cta, nullptr);
@@ -135,7 +135,7 @@ TEST_F(ChartFactoryTest, ResultSeriesIsAttachedHiddenExceptOnMarkups)
     ASSERT_NE(main, nullptr);
     EXPECT_NE(main->IsObjectEoD(), 0);
 
-    ChartCtrlBase* m = Make(QStringLiteral("Markups"), QStringLiteral("Markups"));
+    ChartCtrl* m = Make(QStringLiteral("Markups"), QStringLiteral("Markups"));
     ASSERT_NE(m, nullptr);
     int pos = m->GetGraphForm()->EnumDSeries();
     EXPECT_EQ(pos, 0);   // no series at all

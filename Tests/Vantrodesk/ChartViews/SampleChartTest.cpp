@@ -5,7 +5,7 @@
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
