@@ -72,3 +72,12 @@ enum : unsigned {
     ID_DToolShowDaily = 33527,
     ID_DToolFlip = 33214,
 };
+
+// The indicator panes: the signal line of the signal-line series and its label.
+enum : unsigned {
+    ID_SignalLine = 33127,       // the series' signal line on and off
+    ID_SignalineEMA = 33128,     // "Signal" label: exponential signal line
+    ID_SignalineSMA = 33129,     // "Signal" label: simple signal line
+    ID_RSIProperties = 32796,    // the RSI label's page
+    ID_StochRSIProperties = 32954,
+};
