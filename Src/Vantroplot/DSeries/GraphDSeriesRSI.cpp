@@ -68,16 +68,7 @@ CMFCPropertyGridProperty* GraphDSeriesRSI::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesRSI::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
-    auto* item = new RSIItem;
-    item->date = date;
-    item->ownDate = date;
-    item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
-    item->open = open;
-    item->high = high;
-    item->low = low;
-    item->close = close;
-    item->volume = volume;
-    AppendItem(item);
+    AppendItem(IndicatorBar_Make<RSIItem>(date, unit, open, high, low, close, volume));
 }
 
 GraphLabelRSI* GraphDSeriesRSI::SelectLabelRSI() const
@@ -97,16 +88,8 @@ GraphLabelRSI* GraphDSeriesRSI::drawnLabel() const
 
 GraphLabelRSI* GraphDSeriesRSI::labelFor(int kind)
 {
-    if (!m_form)
-        return nullptr;
-    const QString name = GraphDSeriesRSI_detail::labelName(kind);
-    if (auto* label = dynamic_cast<GraphLabelRSI*>(m_form->SelectLabel(name)))
-        return label;
-    auto* label = new GraphLabelRSI(this);
-    label->CreateGridProps(this, m_classItem);
-    m_form->AttachLabel(label);
-    label->Release();
-    return label;
+    return IndicatorLabel_FindOrMake<GraphLabelRSI>(m_form, GraphDSeriesRSI_detail::labelName(kind), this, m_classItem,
+                                                    [this] { return new GraphLabelRSI(this); });
 }
 
 void GraphDSeriesRSI::RecalcDSetPUnits(int unit)
@@ -338,24 +321,11 @@ double GraphDSeriesRSI::GetParam_d(const QString& name)
 
 double GraphDSeriesRSI::GetLastValue(const QString& code)
 {
-    const RSIItem* item = UnitItems<RSIItem>(m_unit).back();
-    if (!item)
-        return -DBL_MAX;
-    if (code.isEmpty() || code.startsWith(QLatin1Char('C')))
-        return item->close;
-    if (code.startsWith(QLatin1Char('D')))
-        return item->ownDate;
-    return 0.0;
+    return IndicatorBar_LastValue(UnitItems<RSIItem>(m_unit).back(), code);
 }
 
 double GraphDSeriesRSI::MapDate2value(double date, const QString& code)
 {
     const auto* item = static_cast<const RSIItem*>(Date2DSetItem(date));
-    if (!item)
-        return -DBL_MAX;
-    if (code.isEmpty() || code.startsWith(QLatin1Char('R')))
-        return item->rsi;
-    if (code.startsWith(QLatin1Char('D')))
-        return item->ownDate;
-    return 0.0;
+    return IndicatorBar_MapValue(item, code, QLatin1Char('R'), item ? item->rsi : 0.0);
 }

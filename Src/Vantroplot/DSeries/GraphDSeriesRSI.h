@@ -13,20 +13,15 @@
 //
 // No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
+#include "DSeries/IndicatorBars.h"
 
 class GraphLabelRSI;
 
 enum CalcTypeRSI_e : int { CalcTypeRSI_RSI = 1, CalcTypeRSI_StochRSI = 2 };
 enum DrawStyleRSI_e : int { DrawStyleRSI_RSI = 1, DrawStyleRSI_StochRSI = 2 };
 
-struct RSIItem : public SignalItem
+struct RSIItem : public SignalItem, public SIndicatorBar
 {
-    DATE ownDate = 0.0;
-    double open = -DBL_MAX;
-    double close = -DBL_MAX;
-    double high = -DBL_MAX;
-    double low = -DBL_MAX;
-    double volume = -DBL_MAX;
     double rsi = -DBL_MAX;
     double stochRsi = -DBL_MAX;
 };

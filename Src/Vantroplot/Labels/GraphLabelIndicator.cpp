@@ -155,6 +155,16 @@ LOGBRUSHcrx GraphLabelIndicator::Brush(const char* key)
     return brush;
 }
 
+COLORREF GraphLabelIndicator::pieceColour(const char* key)
+{
+    const SGraphSetting* s = key ? m_desc->settings().Find(QString::fromLatin1(key)) : nullptr;
+    if (!s)
+        return LabelTextColour();
+    if (s->kind == EGraphSettingKind::Pen)
+        return Pen(key).lopnColor;
+    return s->member(*this).c_uint();
+}
+
 std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
 {
     std::vector<Piece> out;
@@ -169,7 +179,7 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
             if (text.contains(field))
                 text.replace(field, QString::number(Period(s.key)));
         }
-        out.push_back({text, p.penKey ? Pen(p.penKey).lopnColor : LabelTextColour()});
+        out.push_back({text, pieceColour(p.penKey)});
     }
     return out;
 }

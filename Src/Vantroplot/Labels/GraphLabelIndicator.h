@@ -48,7 +48,7 @@ struct SLabelLegendPiece
     const char* text;
     int value = -1;
     int decimals = 2;
-    const char* penKey = nullptr;   // colour of the piece: that pen's, else the label font's
+    const char* penKey = nullptr;   // colour of the piece: that pen's (or colour setting's), else the label font's
 };
 
 struct SIndicatorLabelDesc
@@ -133,6 +133,8 @@ protected:
     DovraData m_values[kMaxSettings];
 
 private:
+    COLORREF pieceColour(const char* key);
+
     const SIndicatorLabelDesc* m_desc;
     std::array<double, kMaxLegendValues> m_legend{};
 };

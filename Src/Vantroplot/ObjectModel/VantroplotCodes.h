@@ -80,4 +80,8 @@ enum : unsigned {
     ID_SignalineSMA = 33129,     // "Signal" label: simple signal line
     ID_RSIProperties = 32796,    // the RSI label's page
     ID_StochRSIProperties = 32954,
+    ID_BuySignals = 32827,       // a series' buy signal circles on and off
+    ID_SellSignals = 32828,
+    ID_MACDProperties = 32795,
+    ID_PPOProperties = 33616,
 };

@@ -1,5 +1,6 @@
 #include "Vantroplot/IndicatorFixture.h"
 
+#include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "ObjectModel/ChartCtrlBase.h"
 #include "ObjectModel/GraphAxisLinear.h"
@@ -137,6 +138,20 @@ bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& pat
     return true;
 }
 
+// The fields of the EMA-difference oscillators, named as their value answers.
+std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
+{
+    return {
+        {"FastEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->fast; }},
+        {"SlowEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->slow; }},
+        {line, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->line; }},
+        {signal, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->signal; }},
+        {"Smoothed", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->smoothed; }},
+        {"BoS", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bos); }},
+        {"BoSage", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bosAge); }},
+    };
+}
+
 const std::vector<SIndicatorEntry>& IndicatorCatalog()
 {
     using namespace IndicatorFixture_detail;
@@ -152,6 +167,10 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          },
          {{"RSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->rsi; }},
           {"StochRSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->stochRsi; }}}},
+        {"MACD", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMACD(QStringLiteral("MACD"), 1)); },
+         emaDifferenceFields("MACD", "MACDsignal")},
+        {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
+         emaDifferenceFields("PPO", "PPOsignal")},
     };
     return catalog;
 }
