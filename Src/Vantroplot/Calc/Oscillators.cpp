@@ -11,57 +11,72 @@ size_t periodOf(int period)
     return size_t(std::max(period, 1));
 }
 
-double rsiOf(double sumGain, double sumLoss, double n)
+// RSI from the window's sums: 100 - 100 / (RS + 1) with RS = mean gain / mean loss is
+// 100 * gains / (gains + losses), one division in place of three.
+inline double rsiOf(double sumGain, double sumLoss, double minLossSum)
 {
-    const double meanGain = sumGain / n;
-    const double meanLoss = sumLoss / n;
-    const double rs = meanLoss < kCalcRSI_MinLoss ? kCalcRSI_NoLossRS : std::fabs(meanGain / meanLoss);
-    return 100.0 - 100.0 / (rs + 1.0);
+    if (sumLoss < minLossSum)
+        return 100.0 - 100.0 / (kCalcRSI_NoLossRS + 1.0);
+    return 100.0 * sumGain / (sumGain + sumLoss);
 }
 
-// The window of changes as a ring of at most `period` gains and losses, with running
-// sums. `firstEnters`: the stochastic stage's rule (the first valid close enters the
-// window with no change and does not become the previous close).
+// The window of changes as a ring of the last `period` close-to-close changes, with
+// running sums of their gains and losses. `firstEnters`: the stochastic stage's rule
+// (the first valid close enters the window with no change and does not become the
+// previous close, so the second enters with no change too).
 void rsiLoop(const double* close, size_t count, size_t period, bool firstEnters, double* rsi)
 {
-    std::vector<double> gains(period), losses(period);
+    std::vector<double> ring(period, 0.0);
     size_t head = 0;     // where the next change goes (the oldest once the ring is full)
     size_t window = 0;   // changes in the window
     double sumGain = 0.0, sumLoss = 0.0;
-    double previous = kCalcNone;   // previous close; none until one is taken
-    bool first = true;
-    const double n = double(period);
-    for (size_t i = 0; i < count; ++i) {
+    double previous = 0.0;
+    bool havePrevious = false;
+    bool firstPending = firstEnters;
+    const double minLossSum = kCalcRSI_MinLoss * double(period);
+    size_t i = 0;
+    // Until the window is full.
+    for (; i < count && window < period; ++i) {
         rsi[i] = kCalcNone;
         const double c = close[i];
         if (!(c > 0.0))
             continue;
-        if (first && !firstEnters) {
-            first = false;
+        if (!firstEnters && !havePrevious) {   // the first close only becomes the previous
             previous = c;
+            havePrevious = true;
             continue;
         }
-        const bool hasPrevious = Calc_Has(previous);
-        const double gain = hasPrevious && c > previous ? c - previous : 0.0;
-        const double loss = hasPrevious && c < previous ? previous - c : 0.0;
-        if (window == period) {   // the oldest change leaves
-            sumGain -= gains[head];
-            sumLoss -= losses[head];
-            --window;
-        }
-        gains[head] = gain;
-        losses[head] = loss;
+        const double d = havePrevious ? c - previous : 0.0;
+        ring[head] = d;
         head = head + 1 == period ? 0 : head + 1;
-        sumGain += gain;
-        sumLoss += loss;
+        sumGain += std::max(d, 0.0);
+        sumLoss += std::max(-d, 0.0);
         ++window;
-        if (first) {   // stochastic stage: the first close only fills the window
-            first = false;
+        if (firstPending) {   // stochastic stage: the first close only fills the window
+            firstPending = false;
             continue;
         }
-        if (window == period)
-            rsi[i] = rsiOf(sumGain, sumLoss, n);
         previous = c;
+        havePrevious = true;
+        if (window == period)
+            rsi[i] = rsiOf(sumGain, sumLoss, minLossSum);
+    }
+    // Each valid close enters and the oldest change leaves.
+    for (; i < count; ++i) {
+        const double c = close[i];
+        if (!(c > 0.0)) {
+            rsi[i] = kCalcNone;
+            continue;
+        }
+        const double d = havePrevious ? c - previous : 0.0;
+        previous = c;
+        havePrevious = true;
+        const double old = ring[head];
+        ring[head] = d;
+        head = head + 1 == period ? 0 : head + 1;
+        sumGain += std::max(d, 0.0) - std::max(old, 0.0);
+        sumLoss += std::max(-d, 0.0) - std::max(-old, 0.0);
+        rsi[i] = rsiOf(sumGain, sumLoss, minLossSum);
     }
 }
 
