@@ -20,6 +20,7 @@ and the crossing tests are done in exact rational arithmetic.
 Usage:
     indicators_reference.py [UNITS_CSV [OUT_DIR]]
     indicators_reference.py --selftest
+    indicators_reference.py --check [UNITS_CSV [EXPECTED_DIR]]
 
 Defaults: fixture_units.csv and expected/ beside this script.
 """
@@ -766,6 +767,854 @@ def selftest_rate_of_change():
     assert _close(c[59], 2 * rate)
 
 
+# ---------------------------------------------------------------- trend and volatility
+
+def wilder(prev_atr, tr, n):
+    """ATR with a divisor that grows with the window: ((n - 1) prev + TR) / n,
+    or TR for the first bar."""
+    return tr if prev_atr is None else ((n - 1) * prev_atr + tr) / n
+
+
+@indicator("ADX")
+def adx(bars, n=14):
+    """ADX 14: ADX from the means of DI+ and DI- over the window.
+
+    Bars with close <= 0 are passed over (no window, not the previous bar).
+    Each taken bar joins a window of n; n' is its count. TR against the
+    previous taken bar; DM+ = max(0, high - prev high), DM- = max(0, prev low
+    - low) (both may be positive; 0 for the first bar, and 0 when a high, or a
+    low, of the pair is missing); ATR = ((n' - 1) prev ATR + TR) / n';
+    DI+ = (sum DM+ / n') / ATR 100, DI- likewise, none when ATR is 0;
+    p, m = means of the set DI+ and DI- over the window; ADX = |p - m| /
+    (p + m) 100 when p + m > 0.01, else none.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("TR", "ATR", "DMplus", "DMminus", "DIplus", "DIminus", "ADX")}
+    win = Window(n)
+    prev = None
+    prev_atr = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        tr = true_range(b, prev)
+        dmp = dmm = 0.0
+        if prev is not None:
+            if valid(b.h) and valid(prev.h):
+                dmp = max(0.0, b.h - prev.h)
+            if valid(b.l) and valid(prev.l):
+                dmm = max(0.0, prev.l - b.l)
+        f["TR"][k], f["DMplus"][k], f["DMminus"][k] = tr, dmp, dmm
+        win.push(k)
+        count = len(win)
+        atr = wilder(prev_atr, tr, count)
+        f["ATR"][k] = atr
+        if atr != 0:
+            sp = sm = 0.0
+            for j in win.items:
+                sp += f["DMplus"][j]
+                sm += f["DMminus"][j]
+            f["DIplus"][k] = (sp / count) / atr * 100
+            f["DIminus"][k] = (sm / count) / atr * 100
+        p = mean_of_set(f["DIplus"][j] for j in win.items)
+        m = mean_of_set(f["DIminus"][j] for j in win.items)
+        if p is not None and m is not None and p + m > 0.01:
+            f["ADX"][k] = abs(p - m) / (p + m) * 100
+        prev, prev_atr = b, atr
+    return f
+
+
+@indicator("ATR")
+def atr(bars, n=14):
+    """ATR 14: true range smoothed with a divisor that grows to n.
+
+    Bars with close <= 0 are passed over. TR against the previous taken bar;
+    ATR = ((n' - 1) prev ATR + TR) / n' with n' the window count, TR for the
+    first bar. The ATR is the calc value of the signal line.
+    """
+    out = nones(len(bars))
+    win = Window(n)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.push(k)
+        out[k] = wilder(out[prev[0]] if prev else None, true_range(b, prev[1] if prev else None), len(win))
+        prev = (k, b)
+    return with_signal({"ATR": out}, out)
+
+
+@indicator("VORTEX")
+def vortex(bars, n=14):
+    """VORTEX 14: VI+ = sum |high - prev low| / sum TR, VI- = sum |low -
+    prev high| / sum TR, each sum over its own window of n.
+
+    Bars with close <= 0 are passed over; the first taken bar only becomes
+    the previous bar. VM+ needs the high and the previous low (else the bar
+    joins no VM+ window), VM- the low and the previous high. TR = high - low
+    (none when either is missing), widened by the distances of the high and
+    the low from the previous close; a missing TR joins no window. VI is none
+    while the TR sum is 0.
+    """
+    size = len(bars)
+    trs, vip, vim = nones(size), nones(size), nones(size)
+    wp, wm, wt = Window(n), Window(n), Window(n)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if prev is None:
+            prev = b
+            continue
+        if valid(b.h) and valid(prev.l):
+            wp.push(abs(b.h - prev.l))
+        if valid(b.l) and valid(prev.h):
+            wm.push(abs(b.l - prev.h))
+        tr = b.h - b.l if valid(b.h) and valid(b.l) else None
+        if valid(prev.c):
+            if valid(b.h):
+                tr = abs(b.h - prev.c) if tr is None else max(tr, abs(b.h - prev.c))
+            if valid(b.l):
+                tr = abs(b.l - prev.c) if tr is None else max(tr, abs(b.l - prev.c))
+        if tr is not None:
+            trs[k] = tr
+            wt.push(tr)
+        st = window_sum(wt)
+        if st != 0:
+            vip[k] = window_sum(wp) / st
+            vim[k] = window_sum(wm) / st
+        prev = b
+    return {"TR": trs, "VIplus": vip, "VIminus": vim}
+
+
+def window_sum(win):
+    total = 0.0
+    for x in win.items:
+        total += x
+    return total
+
+
+@selftest_case
+def selftest_trend():
+    # TR 2, 4, 6 gives ATR 2, 3, 4.
+    b = bars_of([10.0, 10.0, 10.0], highs=[11.0, 12.0, 13.0], lows=[9.0, 8.0, 7.0])
+    _check("ATR 2/4/6", atr(b)["ATR"], [2.0, 3.0, 4.0])
+    a = adx(b)
+    assert a["ADX"][0] is None and a["DIplus"][0] == 0.0 and a["DIminus"][0] == 0.0
+    assert a["DMplus"][1] == 1.0 and a["DMminus"][1] == 1.0
+    assert vortex(b)["VIplus"][0] is None
+
+
+# ---------------------------------------------------------------- volume flow
+
+def flow_multiplier(b):
+    """((close - low) - (high - close)) / (high - low), 0 when the range is
+    0.0001 or less."""
+    rng = b.h - b.l
+    if abs(rng) > 0.0001:
+        return ((b.c - b.l) - (b.h - b.c)) / rng
+    return 0.0
+
+
+def volume_or_0(b):
+    """A missing volume carries no money flow."""
+    return b.v if valid(b.v) else 0.0
+
+
+def has_hlc(b):
+    return valid(b.c) and valid(b.h) and valid(b.l)
+
+
+@indicator("Chaikin")
+def chaikin(bars, nf=3, ns=10):
+    """Chaikin 3/10: SMA10 - SMA3 of the accumulation/distribution line.
+
+    Bars with a missing close, high or low are passed over (a close of 0 is
+    taken); a missing volume counts as 0. ADL = previous ADL + volume M.
+    Osc = mean of ADL over the last ns taken bars - mean over the last nf,
+    from the second taken bar on.
+    """
+    size = len(bars)
+    adl_out, osc = nones(size), nones(size)
+    wf, ws = Window(nf), Window(ns)
+    prev_adl = None
+    for k, b in enumerate(bars):
+        if not has_hlc(b):
+            continue
+        flow = volume_or_0(b) * flow_multiplier(b)
+        adl = flow if prev_adl is None else prev_adl + flow
+        adl_out[k] = adl
+        wf.push(adl)
+        ws.push(adl)
+        if prev_adl is not None:
+            osc[k] = window_sum(ws) / len(ws) - window_sum(wf) / len(wf)
+        prev_adl = adl
+    return {"ADL": adl_out, "Chaikin": osc}
+
+
+@indicator("CMF")
+def cmf(bars, n=20):
+    """CMF 20: sum of money-flow volume over the sum of volume, window n.
+
+    Bars with a missing close, high or low are passed over; a missing volume
+    counts as 0. MFV = volume M.
+    CMF = sum MFV / sum volume while the volume sum is above 0, else none.
+    The CMF is the calc value of the signal line.
+    """
+    size = len(bars)
+    mfv, out = nones(size), nones(size)
+    win = Window(n)
+    for k, b in enumerate(bars):
+        if not has_hlc(b):
+            continue
+        mfv[k] = volume_or_0(b) * flow_multiplier(b)
+        win.push(k)
+        sm = sv = 0.0
+        for j in win.items:
+            sm += mfv[j]
+            sv += volume_or_0(bars[j])
+        if sv > 0:
+            out[k] = sm / sv
+    return with_signal({"MFV": mfv, "CMF": out}, out)
+
+
+@indicator("MFI")
+def mfi(bars, n=14):
+    """MFI 14: 100 - 100 / (1 + positive flow / negative flow) over n bars.
+
+    Bars whose high, low, close or volume is not above 0 are passed over.
+    TP = (low + high + close) / 3; with a previous taken bar, TP volume is a
+    positive flow when TP rose, a negative flow when it fell. P and Q are
+    the flows of the window of n taken bars (running sums); ratio = P / Q
+    when Q > 0.001, else 1,000,000. The MFI is the calc value of the signal
+    line.
+    """
+    size = len(bars)
+    out = nones(size)
+    win = deque()
+    pos = neg = 0.0
+    prev_tp = None
+    for k, b in enumerate(bars):
+        if not (above0(b.h) and above0(b.l) and above0(b.c) and above0(b.v)):
+            continue
+        tp = (b.l + b.h + b.c) / 3
+        pf = nf = 0.0
+        if prev_tp is not None:
+            r = tp * b.v
+            if tp > prev_tp:
+                pf = r
+                pos += r
+            elif tp < prev_tp:
+                nf = r
+                neg += r
+        win.append((pf, nf))
+        while len(win) > n:
+            op, on = win.popleft()
+            pos -= op
+            neg -= on
+        ratio = pos / neg if neg > 0.001 else 1000000.0
+        out[k] = 100 - 100 / (ratio + 1)
+        prev_tp = tp
+    return with_signal({"MFI": out}, out)
+
+
+@selftest_case
+def selftest_volume_flow():
+    b = bars_of([12.0, 8.0, 10.0], highs=[12.0, 12.0, 12.0], lows=[8.0, 8.0, 8.0])
+    assert [flow_multiplier(x) for x in b] == [1.0, -1.0, 0.0]
+    rising = bars_of([10.0, 11.0, 12.0], highs=[10.5, 11.5, 12.5], lows=[9.5, 10.5, 11.5],
+                     volumes=[100.0, 100.0, 100.0])
+    _check("MFI rising", mfi(rising)["MFI"], [100 - 100 / 1000001] * 3)
+    falling = bars_of([12.0, 11.0, 10.0], highs=[12.5, 11.5, 10.5], lows=[11.5, 10.5, 9.5],
+                      volumes=[100.0, 100.0, 100.0])
+    assert mfi(falling)["MFI"][2] == 0.0
+    assert chaikin(rising)["Chaikin"][0] is None
+    assert cmf(bars_of([10.0, 11.0], volumes=[0.0, 0.0]))["CMF"] == [None, None]
+
+
+# ---------------------------------------------------------------- range oscillators
+
+def join(win, x, n):
+    """Appends x to the deque. False when it then holds one entry (the item
+    gets nothing more); otherwise trims it to n entries and answers True."""
+    win.append(x)
+    if len(win) == 1:
+        return False
+    while len(win) > n:
+        win.popleft()
+    return True
+
+
+def high_low(bars, idx):
+    """Largest set high and smallest set low of the bars at idx."""
+    highs = [bars[j].h for j in idx if valid(bars[j].h)]
+    lows = [bars[j].l for j in idx if valid(bars[j].l)]
+    return (max(highs) if highs else None), (min(lows) if lows else None)
+
+
+def sto(bars, form, nk=14, nd=3, nx=3):
+    """Stochastic 14/3/3 in one form: 1 fast, 3 slow, 2 full (the default).
+
+    Bars with close <= 0 are skipped everywhere. Raw %K: window of nk bars
+    (the first bar of a run gets nothing); (close - lowest low) / (highest
+    high - lowest low) 100, none when highest = lowest. The smoothing passes
+    average only set values (nothing written when none is set):
+    fast: %K = raw, %D = mean raw over nd; slow: %K = mean raw over 3 (fixed),
+    %D = mean slow %K over nd of the bars whose raw is set; full: %K = mean
+    raw over nx, %D = mean full %K over nx. Every window leaves its first
+    bar without the value it makes. The forms not selected stay none.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("RawK", "FastK", "FastD", "SlowK", "SlowD", "FullK", "FullD")}
+    raw = f["RawK"]
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if not join(win, k, nk):
+            continue
+        hh, ll = high_low(bars, win)
+        if hh is not None and ll is not None and hh != ll:
+            raw[k] = (b.c - ll) / (hh - ll) * 100
+    names = {1: ("FastK", "FastD"), 3: ("SlowK", "SlowD"), 2: ("FullK", "FullD")}[form]
+    kk, dd = f[names[0]], f[names[1]]
+    first_n = {1: None, 3: 3, 2: nx}[form]
+    second_n = {1: nd, 3: nd, 2: nx}[form]
+    w1, w2 = deque(), deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        kk[k] = raw[k]
+        if first_n is not None:
+            if not join(w1, k, first_n):
+                continue
+            m = mean_of_set(raw[j] for j in w1)
+            if m is not None:
+                kk[k] = m
+        if not join(w2, k, second_n):
+            continue
+        if form == 1:
+            m = mean_of_set(raw[j] for j in w2)
+        elif form == 3:
+            m = mean_of_set(kk[j] for j in w2 if raw[j] is not None)
+        else:
+            m = mean_of_set(kk[j] for j in w2)
+        if m is not None:
+            dd[k] = m
+    return f
+
+
+@indicator("STO")
+def sto_full(bars):
+    """Stochastic in its default full form; see sto."""
+    return sto(bars, 2)
+
+
+@indicator("STO-Fast")
+def sto_fast(bars):
+    """Stochastic in the fast form; see sto."""
+    return sto(bars, 1)
+
+
+@indicator("STO-Slow")
+def sto_slow(bars):
+    """Stochastic in the slow form; see sto."""
+    return sto(bars, 3)
+
+
+@indicator("WmR")
+def wmr(bars, n=14):
+    """Williams %R 14: (highest high - close) / (highest high - lowest low)
+    -100 over a window of n bars with close > 0; the first bar of the window
+    gets nothing; none when highest = lowest. %R is the calc value of the
+    signal line."""
+    out = nones(len(bars))
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not join(win, k, n):
+            continue
+        hh, ll = high_low(bars, win)
+        if hh is not None and ll is not None and hh != ll:
+            out[k] = (hh - b.c) / (hh - ll) * -100
+    return with_signal({"WmR": out}, out)
+
+
+@indicator("CCI")
+def cci(bars, n=20):
+    """CCI 20: (TP - mean TP) / mean deviation / 0.015.
+
+    Bars with close <= 0 are skipped. TP = (low + high + close) / 3 when all
+    three are set, else none; the bar joins the window of n either way (the
+    first bar of the window gets nothing). Mean TP over the window's set TPs;
+    mean deviation = mean of |TP_j - mean TP| over them. None when the bar's
+    own TP is none or the mean deviation is 0. The CCI is the calc value of
+    the signal line.
+    """
+    size = len(bars)
+    tps, out = nones(size), nones(size)
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        if has_hlc(b):
+            tps[k] = (b.l + b.h + b.c) / 3
+        if not join(win, k, n):
+            continue
+        avg = mean_of_set(tps[j] for j in win)
+        if avg is None:
+            continue
+        md = mean_of_set(abs(tps[j] - avg) for j in win if tps[j] is not None)
+        if tps[k] is not None and md != 0:
+            out[k] = (tps[k] - avg) / md / 0.015
+    return with_signal({"TP": tps, "CCI": out}, out)
+
+
+@selftest_case
+def selftest_range():
+    closes = [float(10 + (k % 7)) for k in range(30)]
+    b = bars_of(closes, highs=[c + 1 for c in closes], lows=[c - 1 for c in closes])
+    f = sto(b, 2)
+    assert f["RawK"][0] is None and f["RawK"][1] is not None
+    assert f["FastK"][5] is None and f["SlowK"][5] is None
+    # Slow %K always averages 3 raw values, whatever the %D period.
+    sl = sto(b, 3, nd=5)
+    assert _close(sl["SlowK"][10], (f["RawK"][8] + f["RawK"][9] + f["RawK"][10]) / 3)
+    w = wmr(bars_of([10.0, 12.0, 8.0], highs=[10.0, 12.0, 9.0], lows=[9.0, 11.0, 8.0]))["WmR"]
+    assert w[0] is None and w[1] == 0.0 and w[2] == -100.0
+    flat = bars_of([5.0] * 5)
+    assert wmr(flat)["WmR"] == [None] * 5 and cci(flat)["CCI"] == [None] * 5
+
+
+# ---------------------------------------------------------------- volume and short positions
+
+@indicator("Volume")
+def volume(bars):
+    """Volume: the bar's volume."""
+    return {"Volume": [b.v for b in bars]}
+
+
+@indicator("Shorts")
+def shorts(bars):
+    """Shorts: the short position and its change from the previous bar whose
+    close is above 0 and whose shorts are set (0 for the first such bar and
+    for the bars that take no part)."""
+    delta = [0.0] * len(bars)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not valid(b.s):
+            continue
+        if prev is not None:
+            delta[k] = b.s - prev
+        prev = b.s
+    return {"Shorts": [b.s for b in bars], "Delta": delta}
+
+
+# ---------------------------------------------------------------- Aroon
+
+@indicator("Aroon")
+def aroon(bars, n=25):
+    """Aroon 25: positions of the highest high and the lowest low in the
+    window.
+
+    Bars with close <= 0 are passed over. With more than one bar in the
+    window (trimmed to n), scanning from the oldest (position 1) to the
+    newest (n'): hp = position of the highest set high, lp of the lowest set
+    low, a later bar winning only when strictly beyond (of equal extremes the
+    oldest wins); AroonUp = hp / n' 100, AroonDown = lp / n' 100, AroonOsc =
+    Up - Down. Crossings of Up and Down give BoS; BoSage counts the bars
+    since the last crossing.
+    """
+    size = len(bars)
+    up, down, osc = nones(size), nones(size), nones(size)
+    win = deque()
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not join(win, k, n):
+            continue
+        count = len(win)
+        hp = lp = None
+        hv = lv = None
+        for pos, j in enumerate(win, start=1):
+            h, l = bars[j].h, bars[j].l
+            if valid(h) and (hv is None or h > hv):
+                hv, hp = h, pos
+            if valid(l) and (lv is None or l < lv):
+                lv, lp = l, pos
+        if hp is None or lp is None:
+            continue
+        up[k] = hp / count * 100
+        down[k] = lp / count * 100
+        osc[k] = up[k] - down[k]
+    bos, age = crossover_codes(up, down)
+    return {"AroonHi": up, "AroonLo": down, "AroonDiff": osc, "BoS": bos, "BoSage": age}
+
+
+# ---------------------------------------------------------------- deviation oscillators
+
+@indicator("STDEV")
+def stdev(bars, n=20):
+    """STDEV 20: root of the mean of the stored squared deviations.
+
+    Bars with close <= 0 are passed over. Each taken bar's squared deviation
+    is taken once, against the mean of the window (n) at the time it joined:
+    SqDev = (close - Sc / n')^2; STDEV = sqrt(Sq / n'), with Sc and Sq running
+    sums over the window. A mean square that rounding left below 0 counts
+    as 0.
+    """
+    size = len(bars)
+    out, sq = nones(size), nones(size)
+    win = deque()
+    sc = sqs = 0.0
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        sc += b.c
+        win.append(k)
+        while len(win) > n:
+            j = win.popleft()
+            sc -= bars[j].c
+            sqs -= sq[j]
+        count = len(win)
+        d = b.c - sc / count
+        sq[k] = d * d
+        sqs += sq[k]
+        out[k] = math.sqrt(max(0.0, sqs / count))
+    return {"STDEV": out}
+
+
+@indicator("DPO")
+def dpo(bars, n=20):
+    """DPO 20: stored at an older bar.
+
+    Bars with close <= 0 are passed over. Once the window holds n taken
+    bars, its k-th oldest bar (k = (n + 1) / 2 in integers) gets its close
+    minus the mean close of the window. The first k - 1 and the newest n - k
+    bars of a unit get no value.
+    """
+    out = nones(len(bars))
+    kk = (n + 1) // 2
+    win = deque()
+    sc = 0.0
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.append(k)
+        sc += b.c
+        if len(win) < 2:
+            continue
+        while len(win) > n:
+            sc -= bars[win.popleft()].c
+        if len(win) < n:
+            continue
+        mid = win[kk - 1]
+        out[mid] = bars[mid].c - sc / len(win)
+    return {"DPO": out}
+
+
+# ---------------------------------------------------------------- on-balance volume and force index
+
+@indicator("OBV")
+def obv(bars):
+    """OBV: running volume signed by the change of the close.
+
+    Bars with close <= 0 or a negative volume are passed over. The first
+    taken bar has OBV 0 and no calc value; later ones add the volume when
+    the close rose, subtract it when it fell, keep the OBV when unchanged.
+    The calc value (the OBV from the second taken bar) feeds the signal line.
+    """
+    size = len(bars)
+    out, calc = nones(size), nones(size)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not valid(b.v) or b.v < 0:
+            continue
+        if prev is None:
+            out[k] = 0.0
+        else:
+            pc, po = prev
+            out[k] = po - b.v if b.c < pc else po + b.v if b.c > pc else po
+            calc[k] = out[k]
+        prev = (b.c, out[k])
+    return with_signal({"OBV": out}, calc)
+
+
+@indicator("EFI")
+def efi(bars, n=20):
+    """EFI 20: force smoothed with 2 / (n + 2) from the previous raw force.
+
+    Bars with close or volume <= 0 are passed over. Force = (close -
+    previous close) volume; EFI = previous Force + a (Force - previous
+    Force); the first taken bar has Force 0 and EFI 0.
+    """
+    size = len(bars)
+    force, out = nones(size), nones(size)
+    a = 2.0 / (n + 2)
+    prev = None
+    for k, b in enumerate(bars):
+        if not above0(b.c) or not above0(b.v):
+            continue
+        if prev is None:
+            force[k] = out[k] = 0.0
+        else:
+            pc, pf = prev
+            force[k] = (b.c - pc) * b.v
+            out[k] = pf + a * (force[k] - pf)
+        prev = (b.c, force[k])
+    return {"Force": force, "EFI": out}
+
+
+@selftest_case
+def selftest_volume_and_deviation():
+    _check("OBV", obv(bars_of([10.0, 11.0, 11.0, 9.0], volumes=[100.0, 200.0, 300.0, 400.0]))["OBV"],
+           [0.0, 200.0, 200.0, -200.0])
+    e = efi(bars_of([10.0, 11.0, 13.0], volumes=[100.0, 100.0, 100.0]))
+    _check("EFI force", e["Force"], [0.0, 100.0, 200.0])
+    _check("EFI", e["EFI"], [0.0, 100 / 11, 100 + 100 / 11])
+    _check("DPO", dpo(bars_of([1.0, 2.0, 3.0, 4.0, 5.0, 11.0]), 5)["DPO"], [None, None, 0.0, -1.0, None, None])
+    _check("STDEV", stdev(bars_of([1.0, 3.0]), 2)["STDEV"], [0.0, math.sqrt(0.5)])
+    assert all(x == 0.0 for x in stdev(bars_of([4.0] * 30))["STDEV"])
+    a = aroon(bars_of([6.0, 6.0, 6.0], highs=[5.0, 7.0, 7.0], lows=[4.0, 3.0, 3.0]), 3)
+    assert a["AroonHi"][0] is None and _close(a["AroonHi"][2], 200 / 3) and _close(a["AroonLo"][2], 200 / 3)
+    sh = shorts([Bar("2020-01-01", 1, 1, 1, 1, 1, 50.0), Bar("2020-01-02", 1, 1, 1, 1, 1, 80.0)])
+    assert sh["Delta"] == [0.0, 30.0]
+
+
+# ---------------------------------------------------------------- regression slope and Fisher transform
+
+def linear_slope(points):
+    """Least-squares slope of (date, close) points, exact:
+    (m Sxy - Sx Sy) / (m Sxx - Sx^2)."""
+    m = len(points)
+    sx = sum(x for x, _ in points)
+    sy = sum(y for _, y in points)
+    sxx = sum(x * x for x, _ in points)
+    sxy = sum(x * y for x, y in points)
+    den = m * sxx - sx * sx
+    if den == 0:
+        return None
+    return (m * sxy - sx * sy) / den
+
+
+def poly2_slope(points, at):
+    """Derivative at date `at` of the least-squares parabola through the
+    points, on dates centred on `at` (so it is the linear coefficient),
+    solved exactly; None when the normal matrix is singular."""
+    d = [x - at for x, _ in points]
+    y = [v for _, v in points]
+    s = [sum(di ** p for di in d) for p in range(5)]
+    a = [[s[0], s[1], s[2], sum(y)],
+         [s[1], s[2], s[3], sum(di * yi for di, yi in zip(d, y))],
+         [s[2], s[3], s[4], sum(di * di * yi for di, yi in zip(d, y))]]
+    for col in range(3):
+        pivot = next((r for r in range(col, 3) if a[r][col] != 0), None)
+        if pivot is None:
+            return None
+        a[col], a[pivot] = a[pivot], a[col]
+        for r in range(3):
+            if r != col and a[r][col] != 0:
+                f = a[r][col] / a[col][col]
+                a[r] = [x - f * z for x, z in zip(a[r], a[col])]
+    return a[1][3] / a[1][1]
+
+
+def slope(bars, form, n=20):
+    """SLOPE 20: least-squares slope of the closes against the dates over
+    a window of n bars with close > 0, linear (form 1, from 2 points) or
+    second order (form 2, from 3 points; the derivative at the current
+    date, dates centred on it; none when singular). Computed exactly.
+
+    Zero crossings of the slope: with p the previous item of the unit and
+    p's slope set, a crossing seen makes the age count on; when q's slope
+    is set too, p <= 0 < q is a buy (BoS 1), p > 0 >= q a sell (-1), each
+    resetting the age. BoSage is the age. The slope is the calc value of the
+    signal line.
+    """
+    size = len(bars)
+    out = nones(size)
+    win = deque()
+    need = 2 if form == 1 else 3
+    for k, b in enumerate(bars):
+        if not above0(b.c):
+            continue
+        win.append(k)
+        while len(win) > n:
+            win.popleft()
+        if len(win) < need:
+            continue
+        pts = [(Fraction(bars[j].serial), Fraction(bars[j].c)) for j in win]
+        value = linear_slope(pts) if form == 1 else poly2_slope(pts, Fraction(b.serial))
+        out[k] = None if value is None else float(value)
+    bos, age = [0] * size, [0] * size
+    seen = False
+    count = 0
+    for q in range(1, size):
+        p = q - 1
+        if out[p] is None:
+            continue
+        if seen:
+            count += 1
+        if out[q] is not None:
+            if out[p] <= 0 < out[q]:
+                bos[q], count, seen = 1, 0, True
+            elif out[p] > 0 >= out[q]:
+                bos[q], count, seen = -1, 0, True
+        age[q] = count
+    return with_signal({"SLOPE": out, "BoS": bos, "BoSage": age}, out)
+
+
+@indicator("SLOPE")
+def slope_linear(bars):
+    """SLOPE in its default linear form; see slope."""
+    return slope(bars, 1)
+
+
+@indicator("SLOPE-Poly2")
+def slope_poly2(bars):
+    """SLOPE in its second-order form; see slope."""
+    return slope(bars, 2)
+
+
+@indicator("EhlerFT")
+def ehler_ft(bars, n=10):
+    """Ehlers Fisher transform 10 of the bar midpoints, with the previous
+    bar's Fisher value as trigger.
+
+    Bars with a missing high or low are skipped and have no values. The
+    window holds the newest n bars (the unit's first bar standing in for
+    the bars before it). value1 = 0.66 ((mid - window low) / range - 0.5) +
+    0.67 previous value1 when |range| > 1e-7, else 0; clamped to +-0.999
+    beyond +-0.99; Fisher = 0.5 ln((1 + value1) / (1 - value1)) + 0.5
+    previous Fisher. Crossings of Fisher and trigger give BoS (BoSage 0).
+    """
+    size = len(bars)
+    fisher, trigger = nones(size), nones(size)
+    win = deque()
+    prev_v1 = prev_f = 0.0
+    for k, b in enumerate(bars):
+        if not valid(b.h) or not valid(b.l):
+            continue
+        mid = (b.l + b.h) * 0.5
+        if not win:
+            win.extend([(b.h, b.l)] * (n + 1))
+        else:
+            win.appendleft((b.h, b.l))
+        while len(win) > n:
+            win.pop()
+        wh = max(h for h, _ in win)
+        wl = min(l for _, l in win)
+        rng = wh - wl
+        v1 = 0.66 * ((mid - wl) / rng - 0.5) + 0.67 * prev_v1 if abs(rng) > 1e-7 else 0.0
+        if v1 > 0.99:
+            v1 = 0.999
+        elif v1 < -0.99:
+            v1 = -0.999
+        f = 0.5 * math.log((1 + v1) / (1 - v1)) + 0.5 * prev_f
+        fisher[k], trigger[k] = f, prev_f
+        prev_v1, prev_f = v1, f
+    bos, _ = crossover_codes(fisher, trigger, count_age=False)
+    return {"EhlerFT": fisher, "EhlerFTsignal": trigger, "BoS": bos}
+
+
+# ---------------------------------------------------------------- price change and average-relative panes
+
+def changes_and_runs(bars):
+    """Price change, percent change and run count of every item of a unit.
+
+    p is the previous item with a close; the first such item only becomes
+    p. change = close - p.close; percent = change / p.close 100 when p.close
+    is not 0. Run count: walk back over all earlier items; a fall stops at
+    the first earlier fall at least as deep (an item without a change counts
+    as the deepest fall), a rise at the first earlier rise at least as high;
+    count = items passed + 1, or 0 when the walk reaches the start.
+    """
+    size = len(bars)
+    pd, pc, runs = nones(size), nones(size), [0] * size
+    prev = None
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if prev is None:
+            prev = b.c
+            continue
+        pd[k] = b.c - prev
+        if prev != 0:
+            pc[k] = pd[k] / prev * 100
+        prev = b.c
+        change = pd[k]
+        for passed, j in enumerate(range(k - 1, -1, -1)):
+            r = pd[j]
+            if change < 0:
+                stop = r is None or (r < 0 and change >= r)
+            else:
+                stop = r is not None and r >= 0 and r >= change
+            if stop:
+                runs[k] = passed + 1
+                break
+    return pd, pc, runs
+
+
+@indicator("PBars")
+def pbars(bars):
+    """PBars: price change, percent change and run count; see
+    changes_and_runs."""
+    pd, pc, runs = changes_and_runs(bars)
+    return {"PC": pc, "PD": pd, "PBage": runs}
+
+
+@indicator("MSA")
+def msa(bars, n=20):
+    """MSA 20: open, high, low and close relative to a simple moving average
+    of the closes, with the changes and run count of PBars.
+
+    Bars with a missing close are passed over; the first bar with a close
+    only starts the change chain (it does not enter the average's window).
+    Every later one joins the window of n closes (running sum); average =
+    sum / window count; each set price minus the average.
+    """
+    size = len(bars)
+    f = {name: nones(size) for name in ("Average", "OpenRel", "HighRel", "LowRel", "CloseRel")}
+    win = deque()
+    total = 0.0
+    first = True
+    for k, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if first:
+            first = False
+            continue
+        win.append(b.c)
+        total += b.c
+        while len(win) > n:
+            total -= win.popleft()
+        avg = total / len(win)
+        f["Average"][k] = avg
+        for name, x in (("OpenRel", b.o), ("HighRel", b.h), ("LowRel", b.l), ("CloseRel", b.c)):
+            if valid(x):
+                f[name][k] = x - avg
+    pd, pc, runs = changes_and_runs(bars)
+    f.update({"PC": pc, "PD": pd, "PBage": runs})
+    return f
+
+
+@selftest_case
+def selftest_slope_fisher_changes():
+    lin = slope(bars_of([10.0 + 0.5 * k for k in range(25)]), 1)["SLOPE"]
+    assert lin[0] is None and all(_close(x, 0.5) for x in lin[1:])
+    quad = slope(bars_of([10.0 + 0.5 * k for k in range(25)]), 2)["SLOPE"]
+    assert quad[1] is None and all(_close(x, 0.5) for x in quad[2:])
+    # 0 to positive is a buy, positive to 0 a sell.
+    cl = [10.0, 10.0, 11.0, 12.0, 12.0, 12.0]
+    sl = slope(bars_of(cl), 1, n=2)
+    assert sl["SLOPE"][1:] == [0.0, 1.0, 1.0, 0.0, 0.0] and sl["BoS"] == [0, 0, 1, 0, -1, 0]
+    assert sl["BoSage"] == [0, 0, 0, 1, 0, 1]
+    flat = ehler_ft(bars_of([5.0] * 4))
+    assert flat["EhlerFT"] == [0.0] * 4 and flat["EhlerFTsignal"] == [0.0] * 4
+    pd, pc, runs = changes_and_runs(bars_of([10.0, 11.0, 10.5, 12.0]))
+    _check("PBars change", pd, [None, 1.0, -0.5, 1.5])
+    assert runs == [0, 0, 2, 0]
+    assert changes_and_runs(bars_of([10.0, 12.0, 11.0, 11.5]))[2][3] == 2
+    m = msa(bars_of([10.0, 11.0, 12.0, 13.0, 14.0]), 3)["Average"]
+    _check("MSA average", m, [None, 11.0, 11.5, 12.0, 13.0])
+
+
 # ---------------------------------------------------------------- self-test
 
 def _close(a, b, tol=1e-9):
@@ -830,10 +1679,41 @@ def run(units_path, out_dir):
                         w.writerow([unit, k, b.date, field, text])
 
 
+def check(units_path, expected_dir):
+    """Recomputes into a temporary folder and compares with the committed
+    values byte for byte. Answers the number of differing or missing files."""
+    import filecmp
+    import tempfile
+    with tempfile.TemporaryDirectory() as tmp:
+        run(units_path, tmp)
+        bad = 0
+        for name in sorted(INDICATORS):
+            got = os.path.join(tmp, name + ".csv")
+            want = os.path.join(expected_dir, name + ".csv")
+            if not os.path.exists(want):
+                print("missing: %s" % want, file=sys.stderr)
+                bad += 1
+            elif not filecmp.cmp(got, want, shallow=False):
+                print("differs: %s" % want, file=sys.stderr)
+                bad += 1
+    return bad
+
+
 def main(argv):
     if argv[1:2] == ["--selftest"]:
         selftest()
         return 0
+    if argv[1:2] == ["--check"]:
+        units_path = argv[2] if len(argv) > 2 else os.path.join(HERE, "fixture_units.csv")
+        expected_dir = argv[3] if len(argv) > 3 else os.path.join(HERE, "expected")
+        try:
+            selftest()
+            bad = check(units_path, expected_dir)
+        except (OSError, ValueError, AssertionError) as e:
+            print("indicators_reference: %s" % e, file=sys.stderr)
+            return 1
+        print("%d passed, %d failed" % (len(INDICATORS) - bad, bad))
+        return 1 if bad else 0
     units_path = argv[1] if len(argv) > 1 else os.path.join(HERE, "fixture_units.csv")
     out_dir = argv[2] if len(argv) > 2 else os.path.join(HERE, "expected")
     try:
