@@ -1,8 +1,10 @@
 // The indicator panes' kernels and series over 50 years of bars of all five units,
 // each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
 // loops over the same closes in one contiguous array. Compare the items per second.
+#include "Calc/EMADifference.h"
 #include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
+#include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
@@ -132,6 +134,41 @@ void BM_KernelSignalSMA(benchmark::State& state)
     });
 }
 BENCHMARK(BM_KernelSignalSMA)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelMACD(benchmark::State& state)
+{
+    const std::vector<double>& in = closes();
+    std::vector<double> fast(in.size()), slow(in.size()), line(in.size()), signal(in.size()), smoothed(in.size());
+    for (auto _ : state) {
+        Calc_EMADifference(in.data(), in.size(), 12, 26, 9, false, {fast.data(), slow.data(), line.data(), signal.data()});
+        Calc_SmoothedLine(line.data(), signal.data(), in.size(), 0.5, smoothed.data());
+        benchmark::DoNotOptimize(smoothed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+BENCHMARK(BM_KernelMACD)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesMACD(benchmark::State& state)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("MACD")), GraphSide_Left);
+    DovraField tree(QStringLiteral("Chart"));
+    GraphDSeriesMACD* series = GraphDSeriesMACD::Factory(form, tree, form, QStringLiteral("Period"), QStringLiteral("MACD"));
+    for (const Bar& b : bars())
+        series->AppendOHLCvs(b.date, b.unit, b.close, b.close, b.close, b.close, 1000.0, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    form->DetachAll();
+    form->Release();
+}
+BENCHMARK(BM_SeriesMACD)->Unit(benchmark::kMicrosecond);
 
 // A series in a pane of its own, fed once; each iteration recalculates all five units.
 void seriesRecalc(benchmark::State& state, CalcTypeRSI_e calc, int signaline)
