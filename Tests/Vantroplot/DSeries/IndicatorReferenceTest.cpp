@@ -62,16 +62,22 @@ Expected ReadExpected(const QString& path)
 class IndicatorReference : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
+    // Runs the reference over the committed replay into a temporary folder (once per
+    // process, when a test first needs it); false with the script's errors otherwise.
+    static bool RunReference(QString& errors)
     {
-        s_dir = new QTemporaryDir;
-        const QString script = QDir(ReferenceDir()).filePath(QStringLiteral("indicators_reference.py"));
-        QProcess run;
-        run.start(QStringLiteral("python3"),
-                  {script, QDir(ReferenceDir()).filePath(QStringLiteral("fixture_units.csv")), s_dir->path()});
-        run.waitForFinished(120000);
-        s_status = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
-        s_stderr = QString::fromUtf8(run.readAllStandardError());
+        if (!s_dir) {
+            s_dir = new QTemporaryDir;
+            const QString script = QDir(ReferenceDir()).filePath(QStringLiteral("indicators_reference.py"));
+            QProcess run;
+            run.start(QStringLiteral("python3"),
+                      {script, QDir(ReferenceDir()).filePath(QStringLiteral("fixture_units.csv")), s_dir->path()});
+            run.waitForFinished(240000);
+            s_status = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+            s_stderr = QString::fromUtf8(run.readAllStandardError());
+        }
+        errors = s_stderr;
+        return s_status == 0;
     }
     static void TearDownTestSuite()
     {
@@ -104,9 +110,55 @@ TEST_F(IndicatorReference, CommittedReplayIsTheBarSetsOwn)
         << "regenerate with: vplot-indicators --bars fixture_daily.csv --units-out fixture_units.csv";
 }
 
+// The bar file reader of the fixture and the tool: a malformed line is named.
+TEST(IndicatorFixtureFile, MalformedLinesAreNamed)
+{
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"bad header", "day,open\n", ":1: the header"},
+        {"price not a number", "date,open,high,low,close,volume,shorts\n2020-01-02,1,2,1,1.5,9,\n2020-01-03,1,2,x,1,9,\n",
+         ":3: low \"x\" is not a number"},
+        {"bad date", "date,open,high,low,close,volume,shorts\n2020-13-02,1,2,1,1.5,9,\n", ":2: \"2020-13-02\" is no date"},
+        {"missing field", "date,open,high,low,close,volume,shorts\n2020-01-02,1,2,1,1.5\n", ":2: expected 7 fields"},
+        {"no bars", "date,open,high,low,close,volume,shorts\n", "holds no bars"},
+    };
+    QTemporaryDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = dir.filePath(QStringLiteral("bars.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(r.text);
+        f.close();
+        std::vector<SHarnessBar> days;
+        QString error;
+        EXPECT_FALSE(IndicatorFixture_ReadDaily(path, days, error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(r.error))) << qPrintable(error);
+    }
+    // Empty prices are read as missing (the store's 0).
+    const QString path = dir.filePath(QStringLiteral("good.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("date,open,high,low,close,volume,shorts\n2020-01-02,1,,1,1.5,,3\n");
+    f.close();
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(path, days, error)) << qPrintable(error);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].high, 0.0);
+    EXPECT_EQ(days[0].close, 1.5);
+    EXPECT_EQ(days[0].shorts, 3.0);
+}
+
 TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
 {
-    ASSERT_EQ(s_status, 0) << qPrintable(s_stderr);
+    QString errors;
+    ASSERT_TRUE(RunReference(errors)) << qPrintable(errors);
     std::vector<SHarnessBar> days;
     QString error;
     ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
