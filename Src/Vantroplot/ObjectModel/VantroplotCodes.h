@@ -181,3 +181,16 @@ enum : unsigned {
     ID_CTAWeek = 33513,
     ID_CTADay = 33514,
 };
+
+// The indicator panes: the signal line of the signal-line series and its label.
+enum : unsigned {
+    ID_SignalLine = 33127,       // the series' signal line on and off
+    ID_SignalineEMA = 33128,     // "Signal" label: exponential signal line
+    ID_SignalineSMA = 33129,     // "Signal" label: simple signal line
+    ID_RSIProperties = 32796,    // the RSI label's page
+    ID_StochRSIProperties = 32954,
+    ID_BuySignals = 32827,       // a series' buy signal circles on and off
+    ID_SellSignals = 32828,
+    ID_MACDProperties = 32795,
+    ID_PPOProperties = 33616,
+};
