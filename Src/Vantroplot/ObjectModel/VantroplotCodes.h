@@ -72,3 +72,53 @@ enum : unsigned {
     ID_DToolShowDaily = 33527,
     ID_DToolFlip = 33214,
 };
+
+// Market replay and advisor limits (the chart popup's "Market Replay" and "Expert
+// Advisor" submenus; Back and End come from the arrow keys only).
+enum : unsigned {
+    ID_MarketReplayLimit = 33219,
+    ID_MarketReplayPlay = 33220,
+    ID_MarketReplayStep = 33221,
+    ID_MarketReplayMove = 33222,
+    ID_MarketReplayRewind = 33223,
+    ID_MarketReplayStop = 33224,
+    ID_MarketReplayBack = 33225,
+    ID_MarketReplayEnd = 33226,
+    ID_MarketReplayProperties = 33228,
+    ID_EAdvisorLimitStart = 33520,
+    ID_EAdvisorLimitStop = 33521,
+};
+
+// Price chart overlays: one toggle per kind or variant, the moving-average managers'
+// "EoD" and "Manage List..." (their period items follow: 33302-33379, 33402-33479),
+// and Drop Overlay of an overlay's legend label.
+enum : unsigned {
+    ID_BollingerBands = 32830,
+    ID_ChandelierShort = 32944,
+    ID_ChandelierLong = 32945,
+    ID_IchimokuCloud = 33121,
+    ID_KaufmansAMA = 33082,
+    ID_EhlersMAMA = 33605,
+    ID_KeltnerChannels = 33077,
+    ID_ParabolicSAR = 33101,
+    ID_PivotStandard = 32916,
+    ID_PivotFibonacci = 32918,
+    ID_PivotDemark = 32920,
+    ID_PricebyVolume = 33062,
+    ID_PricebyShorts = 33250,
+    ID_PriceChannels = 33089,
+    ID_Rainbow = 33037,
+    ID_SMAnnnEoD = 33300,
+    ID_SMAnnnManageList = 33301,
+    ID_EMAnnnEoD = 33400,
+    ID_EMAnnnManageList = 33401,
+    ID_MMA = 33043,
+    ID_Reversals = 32975,
+    ID_TDemark = 33105,
+    ID_TDemarkAverageA = 33230,
+    ID_TDemarkAverageB = 33231,
+    ID_TDemarkAverageC = 33232,
+    ID_VolumeOverlay = 33050,
+    ID_ZigZag = 33056,
+    ID_DropOverlay = 32948,
+};
