@@ -336,7 +336,7 @@ void PriceOverlays::ToggleManager(int row)
         node.Delete(QStringLiteral("DSeriesMAnnn"));
         m_managers[row] = Registry().managers[row](m_host.OverlayPane(), Rows()[row].managerType);
         if (PriceOverlayManager* created = m_managers[row].get()) {
-            created->Create(m_host.OverlayOwner(), node, PriceSeries());
+            created->Create(m_host.OverlayOwner(), m_host.OverlayWindow(), node, PriceSeries());
             created->ObjectEoD(1);
         }
     }

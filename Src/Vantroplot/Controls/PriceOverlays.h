@@ -28,6 +28,7 @@ class GraphForm;
 class GraphLabel;
 class GraphObject;
 class QMenu;
+class QObject;
 class VantroCmdUI;
 class VantroCommandMap;
 
@@ -71,8 +72,8 @@ class PriceOverlayManager
 public:
     virtual ~PriceOverlayManager() = default;
     // Binds under the chart node, registers under the chart and rebuilds the averages
-    // saved under its node.
-    virtual void Create(GraphObject* chart, const DovraField& chartNode, GraphDSeries* price) = 0;
+    // saved under its node. `window` receives the commands of its menu items.
+    virtual void Create(GraphObject* chart, QObject* window, const DovraField& chartNode, GraphDSeries* price) = 0;
     // Shows or hides the manager's averages and labels.
     virtual int ObjectEoD(int on) = 0;
     // Period items of the chart popup (inserted before the manager's "EoD" item).
@@ -102,8 +103,10 @@ class PriceOverlayHost
 public:
     virtual ~PriceOverlayHost() = default;
     virtual GraphForm* OverlayPane() const = 0;
-    // The chart object (owner of the overlays' settings, parent of the managers).
+    // The chart object (owner of the overlays' settings, parent of the managers) and its
+    // window (null for a chart without one).
     virtual GraphObject* OverlayOwner() = 0;
+    virtual QObject* OverlayWindow() { return nullptr; }
     virtual DovraField OverlayChartNode() const = 0;
     // Attaches a new overlay on ("Period", yAxis); the caller then drops its reference.
     virtual void AttachOverlay(GraphDSeries* series, const QString& yAxis) = 0;

@@ -54,7 +54,7 @@ class RecordingManager : public PriceOverlayManager
 public:
     static inline int created = 0;
     explicit RecordingManager(int type) : type(type) { ++created; }
-    void Create(GraphObject* chart, const DovraField& node, GraphDSeries* price) override
+    void Create(GraphObject* chart, QObject*, const DovraField& node, GraphDSeries* price) override
     {
         owner = chart;
         priceSeries = price;
@@ -82,21 +82,29 @@ public:
     std::map<unsigned, int> periods;
 };
 
-// Registers the named kinds for one test.
+// For one test, exactly the named kinds are registered (with the test factories); the
+// library's own registrations come back afterwards.
 class Registration
 {
 public:
     explicit Registration(std::initializer_list<const char*> keys)
     {
+        for (const PriceOverlayRow& r : PriceOverlays_Table()) {
+            const QString key = QString::fromLatin1(r.switchKey);
+            if (r.kind == PriceOverlayKind::Manager)
+                m_managers[key] = PriceOverlays_RegisterManager(key, {});
+            else
+                m_series[key] = PriceOverlays_RegisterSeries(key, {});
+        }
         for (const char* k : keys) {
             const QString key = QString::fromLatin1(k);
             const int row = PriceOverlays_Row(key);
             if (PriceOverlays_Table()[row].kind == PriceOverlayKind::Manager) {
-                m_managers[key] = PriceOverlays_RegisterManager(key, [](GraphForm*, int type) {
+                PriceOverlays_RegisterManager(key, [](GraphForm*, int type) {
                     return std::make_unique<RecordingManager>(type);
                 });
             } else {
-                m_series[key] = PriceOverlays_RegisterSeries(key, MakePlain);
+                PriceOverlays_RegisterSeries(key, MakePlain);
             }
         }
     }
@@ -207,6 +215,7 @@ TEST(PriceOverlaysTable, CommandsAndScriptNamesAreUnique)
 
 TEST(PriceOverlaysTable, OnlyKnownKeysRegister)
 {
+    Registration none{};
     EXPECT_FALSE(PriceOverlays_RegisterSeries(QStringLiteral("NoSuchOverlay"), MakePlain));
     EXPECT_EQ(PriceOverlays_Row(QStringLiteral("NoSuchOverlay")), -1);
     // A manager row takes no series factory and the other way round.
@@ -218,6 +227,7 @@ TEST(PriceOverlaysTable, OnlyKnownKeysRegister)
 
 TEST_F(PriceOverlaysFixture, SwitchesAndLegacyMigrationsOnAStoredNode)
 {
+    Registration none{};
     DovraField legacy = host.node.DeclareItem(QStringLiteral("SMAnnn"), DovraData(1));
     legacy.DeclareItem(QStringLiteral("SMA020"), DovraData(20));
     host.node.DeclareItem(QStringLiteral("EMAnnn"), DovraData(0));
@@ -578,6 +588,43 @@ TEST_F(PriceOverlaysFixture, PopupOffersOnlyRegisteredKinds)
     EXPECT_EQ(texts, (QStringList{"Simple Moving Averages (SMA)", "-", "Zig-Zag", "-", "Period Axis"}));
     auto* m = static_cast<RecordingManager*>(overlays.Manager(Row("DSeriesMgrSMA")));
     EXPECT_EQ(m->menus, (std::vector<QMenu*>{menu.get()}));
+}
+
+}   // namespace PriceOverlaysTest
+
+namespace PriceOverlaysTest {
+
+// --- The library's own kinds --------------------------------------------------------------
+
+TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersOnly)
+{
+    for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
+        const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
+        const bool manager = key == QStringLiteral("DSeriesMgrSMA") || key == QStringLiteral("DSeriesMgrEMA");
+        EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), manager) << key.toStdString();
+    }
+}
+
+TEST_F(PriceOverlaysFixture, RealManagerPeriodItemTwice)
+{
+    host.view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(45292, 120)));
+    overlays.CreateGridProps(host.node);
+    overlays.BindCommands(commands, nullptr);
+    commands.Execute(ID_SMAnnnEoD);
+    ASSERT_NE(overlays.Manager(Row("DSeriesMgrSMA")), nullptr);
+
+    // 33305 is the 20-period simple average: the first run adds it, the second removes it.
+    commands.Execute(33305);
+    GraphDSeries* sma = overlays.SelectOverlay(QStringLiteral("SMA020"));
+    ASSERT_NE(sma, nullptr);
+    EXPECT_EQ(Update(33305).GetCheck(), 1);
+    commands.Execute(33305);
+    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("SMA020")), nullptr);
+    EXPECT_EQ(Update(33305).GetCheck(), 0);
+    // The EMA range does not reach the SMA manager.
+    commands.Execute(33405);
+    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("SMA020")), nullptr);
+    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("EMA020")), nullptr);
 }
 
 }   // namespace PriceOverlaysTest
