@@ -15,71 +15,71 @@
 
 namespace {
 
-using K = PriceOverlayKind;
+using OK = PriceOverlayKind;
 
 // Rows in re-creation order. Declaration ranks follow the chart node's historic layout.
-const std::vector<PriceOverlayRow>& Rows()
+const std::vector<PriceOverlayRow>& OverlayRows()
 {
     static const std::vector<PriceOverlayRow> rows = {
-        {"BollingerBands", K::Flag, "BB", "Price", true, 9, 0, 0, false,
+        {"BollingerBands", OK::Flag, "BB", "Price", true, 9, 0, 0, false,
          {{ID_BollingerBands, 0, "Bollinger Bands (BB)", "BB", "BB", nullptr}}},
-        {"ChandelierExit", K::Bits, "Chandelier", "Price", false, 10, 0, 0, true,
+        {"ChandelierExit", OK::Bits, "Chandelier", "Price", false, 10, 0, 0, true,
          {{ID_ChandelierLong, 1, "Long", "Chandelier-Long", "Chandelier-LONG", nullptr},
           {ID_ChandelierShort, 2, "Short", "Chandelier-Short", "Chandelier-SHORT", nullptr}}},
-        {"IchimokuCloud", K::Flag, "Ichimoku", "Price", true, 11, 0, 0, false,
+        {"IchimokuCloud", OK::Flag, "Ichimoku", "Price", true, 11, 0, 0, false,
          {{ID_IchimokuCloud, 0, "Ichimoku Cloud", "Ichimoku", "Ichimoku", nullptr}}},
-        {"Kaufman", K::Flag, "Kaufman", "Price", true, 1, 0, 0, false,
+        {"Kaufman", OK::Flag, "Kaufman", "Price", true, 1, 0, 0, false,
          {{ID_KaufmansAMA, 0, "Kaufmans (KAMA)", "KAMA", "Kaufman", nullptr}}},
-        {"EhlersMAMA", K::Flag, "EhlersMAMA", "Price", true, 2, 0, 0, false,
+        {"EhlersMAMA", OK::Flag, "EhlersMAMA", "Price", true, 2, 0, 0, false,
          {{ID_EhlersMAMA, 0, "Ehlers (MAMA)", "MAMA", "MAMA", nullptr}}},
-        {"Keltner", K::Flag, "Keltner", "Price", true, 3, 0, 0, false,
+        {"Keltner", OK::Flag, "Keltner", "Price", true, 3, 0, 0, false,
          {{ID_KeltnerChannels, 0, "Keltner Channels", "Keltner", "Keltner", nullptr}}},
-        {"ParabolicSAR", K::Flag, "SAR", "Price", true, 8, 0, 0, false,
+        {"ParabolicSAR", OK::Flag, "SAR", "Price", true, 8, 0, 0, false,
          {{ID_ParabolicSAR, 0, "Parabolic Set and Retrace (SAR)", "SAR", "SAR", nullptr}}},
-        {"PIVOTS", K::Bits, "PIVOTS", "Price", false, 4, 0, 0, false,
+        {"PIVOTS", OK::Bits, "PIVOTS", "Price", false, 4, 0, 0, false,
          {{ID_PivotStandard, 2, "Standard", "PIVOT-Standard", "PIVOT-STANDARD", nullptr},
           {ID_PivotFibonacci, 4, "Fibonacci", "PIVOT-Fibo", "PIVOT-FIBO", nullptr},
           {ID_PivotDemark, 8, "Demark", "PIVOT-Demark", "PIVOT-DEMARK", nullptr}}},
-        {"PricebyVolume", K::Flag, "PBV", "Price", true, 5, 0, 0, false,
+        {"PricebyVolume", OK::Flag, "PBV", "Price", true, 5, 0, 0, false,
          {{ID_PricebyVolume, 0, "Price by Volume (PBV)", "PBV", "PBV", nullptr}}},
-        {"PricebyShorts", K::Flag, "PBS", "Price", true, 6, 0, 0, false,
+        {"PricebyShorts", OK::Flag, "PBS", "Price", true, 6, 0, 0, false,
          {{ID_PricebyShorts, 0, "Price by Shorts (PBS)", "PBS", "PBS", nullptr}}},
-        {"PriceChannels", K::Flag, "Donchian", "Price", true, 7, 0, 0, false,
+        {"PriceChannels", OK::Flag, "Donchian", "Price", true, 7, 0, 0, false,
          {{ID_PriceChannels, 0, "Price Channels (Donchian)", "Donchian", "Donchian", nullptr}}},
-        {"Rainbow", K::Flag, "Rainbow", "Price", true, 12, 0, 0, false,
+        {"Rainbow", OK::Flag, "Rainbow", "Price", true, 12, 0, 0, false,
          {{ID_Rainbow, 0, "Rainbow", "Rainbow", "Rainbow", nullptr}}},
-        {"DSeriesMgrSMA", K::Manager, nullptr, "Price", false, 13, 1, ID_SMAnnnManageList, false,
+        {"DSeriesMgrSMA", OK::Manager, nullptr, "Price", false, 13, 1, ID_SMAnnnManageList, false,
          {{ID_SMAnnnEoD, 0, "EoD", "SMAnnn", "SMAnnn", nullptr}}},
-        {"DSeriesMgrEMA", K::Manager, nullptr, "Price", false, 14, 2, ID_EMAnnnManageList, false,
+        {"DSeriesMgrEMA", OK::Manager, nullptr, "Price", false, 14, 2, ID_EMAnnnManageList, false,
          {{ID_EMAnnnEoD, 0, "EoD", "EMAnnn", "EMAnnn", nullptr}}},
-        {"MMA", K::Flag, "MMA", "Price", true, 18, 0, 0, false,
+        {"MMA", OK::Flag, "MMA", "Price", true, 18, 0, 0, false,
          {{ID_MMA, 0, "Multiple Moving Averages (MMA)", "MMA", "MMA", nullptr}}},
-        {"Reversals", K::Flag, "Reversals", "Price", true, 15, 0, 0, false,
+        {"Reversals", OK::Flag, "Reversals", "Price", true, 15, 0, 0, false,
          {{ID_Reversals, 0, "Reversals", "Reversals", "Reversals", nullptr}}},
-        {"TDemark", K::Flag, "TDemark", "Price", false, 16, 0, 0, false,
+        {"TDemark", OK::Flag, "TDemark", "Price", false, 16, 0, 0, false,
          {{ID_TDemark, 0, "Tom DeMark (TDemark) Indicators", "TDemark", "TDemark", nullptr}}},
-        {"TDMA", K::SeriesPerBit, nullptr, "Price", false, 17, 0, 0, false,
+        {"TDMA", OK::SeriesPerBit, nullptr, "Price", false, 17, 0, 0, false,
          {{ID_TDemarkAverageA, 2, "TDMA-A", nullptr, "TDMAI-A", "TDMA-A"},
           {ID_TDemarkAverageB, 4, "TDMA-B", nullptr, "TDMAI-B", "TDMA-B"},
           {ID_TDemarkAverageC, 8, "TDMA-C", nullptr, "TDMAI-C", "TDMA-C"}}},
-        {"Volume", K::Flag, "Volume", "Volume", true, 19, 0, 0, false,
+        {"Volume", OK::Flag, "Volume", "Volume", true, 19, 0, 0, false,
          {{ID_VolumeOverlay, 0, "Volume", "Volume", "Volume", nullptr}}},
-        {"ZigZag", K::Flag, "ZigZag", "Price", true, 20, 0, 0, false,
+        {"ZigZag", OK::Flag, "ZigZag", "Price", true, 20, 0, 0, false,
          {{ID_ZigZag, 0, "Zig-Zag", "ZigZag", "ZigZag", nullptr}}},
     };
     return rows;
 }
 
-struct Factories
+struct OverlayFactories
 {
     std::vector<PriceOverlaySeriesFactory> series;
     std::vector<PriceOverlayManagerFactory> managers;
 };
 
-Factories& Registry()
+OverlayFactories& OverlayRegistry()
 {
-    static Factories f{std::vector<PriceOverlaySeriesFactory>(Rows().size()),
-                       std::vector<PriceOverlayManagerFactory>(Rows().size())};
+    static OverlayFactories f{std::vector<PriceOverlaySeriesFactory>(OverlayRows().size()),
+                       std::vector<PriceOverlayManagerFactory>(OverlayRows().size())};
     return f;
 }
 
@@ -91,10 +91,8 @@ const char kImmediateScript[] = "MAMA";
 constexpr int kLockFlags = 0x380;
 // Shown: EoD_Shown or the advisor's enabled bit.
 constexpr int kShownFlags = 0x201;
-// Re-layout after an overlay change: client geometry and axis scales.
-constexpr unsigned kOverlayLayoutMask = 24;
 
-QString Latin(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
+QString OverlayText(const char* s) { return s ? QString::fromLatin1(s) : QString(); }
 
 // Renames a legacy child of the node, keeping its value and children; an item of the
 // new name that already exists wins and the old one goes.
@@ -145,13 +143,13 @@ void PruneActions(QMenu* menu, const std::vector<unsigned>& ids)
 
 }   // namespace
 
-const std::vector<PriceOverlayRow>& PriceOverlays_Table() { return Rows(); }
+const std::vector<PriceOverlayRow>& PriceOverlays_Table() { return OverlayRows(); }
 
 int PriceOverlays_Row(const QString& switchKey)
 {
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t i = 0; i < rows.size(); ++i)
-        if (switchKey.compare(Latin(rows[i].switchKey), Qt::CaseInsensitive) == 0)
+        if (switchKey.compare(OverlayText(rows[i].switchKey), Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
@@ -159,30 +157,30 @@ int PriceOverlays_Row(const QString& switchKey)
 PriceOverlaySeriesFactory PriceOverlays_RegisterSeries(const QString& switchKey, PriceOverlaySeriesFactory factory)
 {
     const int row = PriceOverlays_Row(switchKey);
-    if (row < 0 || Rows()[row].kind == K::Manager)
+    if (row < 0 || OverlayRows()[row].kind == OK::Manager)
         return {};
-    return std::exchange(Registry().series[row], std::move(factory));
+    return std::exchange(OverlayRegistry().series[row], std::move(factory));
 }
 
 PriceOverlayManagerFactory PriceOverlays_RegisterManager(const QString& switchKey, PriceOverlayManagerFactory factory)
 {
     const int row = PriceOverlays_Row(switchKey);
-    if (row < 0 || Rows()[row].kind != K::Manager)
+    if (row < 0 || OverlayRows()[row].kind != OK::Manager)
         return {};
-    return std::exchange(Registry().managers[row], std::move(factory));
+    return std::exchange(OverlayRegistry().managers[row], std::move(factory));
 }
 
 bool PriceOverlays_IsRegistered(int row)
 {
-    if (row < 0 || row >= int(Rows().size()))
+    if (row < 0 || row >= int(OverlayRows().size()))
         return false;
-    return Rows()[row].kind == K::Manager ? bool(Registry().managers[row]) : bool(Registry().series[row]);
+    return OverlayRows()[row].kind == OK::Manager ? bool(OverlayRegistry().managers[row]) : bool(OverlayRegistry().series[row]);
 }
 
 // --- PriceOverlays -----------------------------------------------------------------
 
 PriceOverlays::PriceOverlays(PriceOverlayHost& host)
-    : m_host(host), m_switches(Rows().size(), DovraData(0)), m_managerNodes(Rows().size()), m_managers(Rows().size())
+    : m_host(host), m_switches(OverlayRows().size(), DovraData(0)), m_managerNodes(OverlayRows().size()), m_managers(OverlayRows().size())
 {
 }
 
@@ -192,7 +190,7 @@ void PriceOverlays::CreateGridProps(const DovraField& chartNode)
 {
     if (!chartNode)
         return;
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     const int sma = PriceOverlays_Row(QStringLiteral("DSeriesMgrSMA"));
     const int ema = PriceOverlays_Row(QStringLiteral("DSeriesMgrEMA"));
 
@@ -211,7 +209,7 @@ void PriceOverlays::CreateGridProps(const DovraField& chartNode)
             chartNode.Delete(QStringLiteral("SMAnnnEoD"));
         else if (row == ema)
             chartNode.Delete(QStringLiteral("EMAnnnEoD"));
-        chartNode.BindItem(Latin(rows[row].switchKey), m_switches[row]);
+        chartNode.BindItem(OverlayText(rows[row].switchKey), m_switches[row]);
     }
 }
 
@@ -235,7 +233,7 @@ GraphDSeries* PriceOverlays::PriceSeries() const { return SelectOverlay(QStringL
 
 PriceOverlays::Hit PriceOverlays::FindCommand(unsigned id)
 {
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t v = 0; v < rows[r].variants.size(); ++v)
             if (rows[r].variants[v].command == id)
@@ -245,14 +243,14 @@ PriceOverlays::Hit PriceOverlays::FindCommand(unsigned id)
 
 GraphDSeries* PriceOverlays::Build(int row, const QString& tag, int bits)
 {
-    const PriceOverlaySeriesFactory& factory = Registry().series[row];
+    const PriceOverlaySeriesFactory& factory = OverlayRegistry().series[row];
     GraphDSeries* series = factory ? factory(tag, bits) : nullptr;
     if (!series)
         return nullptr;
     series->SetasOverlay(1);
     DovraField node = m_host.OverlayChartNode();
     series->CreateGridProps(m_host.OverlayOwner(), node);
-    m_host.AttachOverlay(series, Latin(Rows()[row].yAxis));
+    m_host.AttachOverlay(series, OverlayText(OverlayRows()[row].yAxis));
     series->Release();
     return series;
 }
@@ -262,17 +260,17 @@ void PriceOverlays::OnToggle(unsigned id)
     const Hit hit = FindCommand(id);
     if (hit.row < 0 || !PriceOverlays_IsRegistered(hit.row) || !PriceSeries())
         return;
-    switch (Rows()[hit.row].kind) {
-    case K::Flag:
+    switch (OverlayRows()[hit.row].kind) {
+    case OK::Flag:
         ToggleFlag(hit.row);
         break;
-    case K::Bits:
+    case OK::Bits:
         ToggleBits(hit.row, hit.variant);
         break;
-    case K::SeriesPerBit:
+    case OK::SeriesPerBit:
         ToggleSeriesPerBit(hit.row, hit.variant);
         break;
-    case K::Manager:
+    case OK::Manager:
         ToggleManager(hit.row);
         break;
     }
@@ -281,13 +279,13 @@ void PriceOverlays::OnToggle(unsigned id)
 
 void PriceOverlays::ToggleFlag(int row)
 {
-    const PriceOverlayRow& r = Rows()[row];
+    const PriceOverlayRow& r = OverlayRows()[row];
     const int on = GetSwitch(row);
-    GraphDSeries* series = SelectOverlay(Latin(r.seriesTag));
+    GraphDSeries* series = SelectOverlay(OverlayText(r.seriesTag));
     // A switch stored as 1 with no series yet (before the restore's posts ran) only
     // clears: the posted command that follows builds it.
     if (!series && on == 0)
-        series = Build(row, Latin(r.seriesTag), 0);
+        series = Build(row, OverlayText(r.seriesTag), 0);
     SetSwitch(row, !on);
     if (series)
         series->ObjectEoD(!on);
@@ -297,15 +295,15 @@ void PriceOverlays::ToggleFlag(int row)
 
 void PriceOverlays::ToggleBits(int row, int variant)
 {
-    const PriceOverlayRow& r = Rows()[row];
+    const PriceOverlayRow& r = OverlayRows()[row];
     const int bit = r.variants[variant].bit;
     const int bits = GetSwitch(row) ^ bit;
     SetSwitch(row, bits);
-    GraphDSeries* series = SelectOverlay(Latin(r.seriesTag));
+    GraphDSeries* series = SelectOverlay(OverlayText(r.seriesTag));
     if (!series && bits == 0)
         return;
     if (!series)
-        series = Build(row, Latin(r.seriesTag), r.bitsRebuild ? bits : bit);
+        series = Build(row, OverlayText(r.seriesTag), r.bitsRebuild ? bits : bit);
     if (!series)
         return;
     series->SetDrawStyle(bits);
@@ -317,8 +315,8 @@ void PriceOverlays::ToggleBits(int row, int variant)
 
 void PriceOverlays::ToggleSeriesPerBit(int row, int variant)
 {
-    const PriceOverlayVariant& v = Rows()[row].variants[variant];
-    const QString tag = Latin(v.seriesTag);
+    const PriceOverlayVariant& v = OverlayRows()[row].variants[variant];
+    const QString tag = OverlayText(v.seriesTag);
     if (GraphDSeries* series = SelectOverlay(tag))
         series->ObjectEoD(!(series->GetFlags() & kShownFlags));
     else if (GraphDSeries* built = Build(row, tag, v.bit))
@@ -334,7 +332,7 @@ void PriceOverlays::ToggleManager(int row)
     } else if (on == 0) {
         DovraField node = m_host.OverlayChartNode();
         node.Delete(QStringLiteral("DSeriesMAnnn"));
-        m_managers[row] = Registry().managers[row](m_host.OverlayPane(), Rows()[row].managerType);
+        m_managers[row] = OverlayRegistry().managers[row](m_host.OverlayPane(), OverlayRows()[row].managerType);
         if (PriceOverlayManager* created = m_managers[row].get()) {
             created->Create(m_host.OverlayOwner(), m_host.OverlayWindow(), node, PriceSeries());
             created->ObjectEoD(1);
@@ -348,21 +346,21 @@ void PriceOverlays::OnUpdateToggle(VantroCmdUI& ui) const
     const Hit hit = FindCommand(ui.m_nID);
     if (hit.row < 0)
         return;
-    const PriceOverlayRow& r = Rows()[hit.row];
+    const PriceOverlayRow& r = OverlayRows()[hit.row];
     const PriceOverlayVariant& v = r.variants[hit.variant];
     const bool usable = PriceOverlays_IsRegistered(hit.row) && PriceSeries();
     const int sw = GetSwitch(hit.row);
     switch (r.kind) {
-    case K::Manager:
+    case OK::Manager:
         ui.SetCheck(sw == 1);
         return;
-    case K::SeriesPerBit: {
+    case OK::SeriesPerBit: {
         ui.Enable(usable);
-        GraphDSeries* series = SelectOverlay(Latin(v.seriesTag));
+        GraphDSeries* series = SelectOverlay(OverlayText(v.seriesTag));
         ui.SetCheck(series && (series->GetFlags() & kShownFlags));
         QString text = QStringLiteral("TDMA");
         if (series && series->GetCalcType() == 1) {
-            if (GraphLabel* label = m_host.OverlayPane()->SelectLabel(Latin(v.seriesTag))) {
+            if (GraphLabel* label = m_host.OverlayPane()->SelectLabel(OverlayText(v.seriesTag))) {
                 const DovraField props = label->r_GridProps();
                 text = QStringLiteral("TDMA I(%1,%2,%3)")
                            .arg(props.SelectItem(QStringLiteral("PeriodILB")).r_data().c_int())
@@ -373,14 +371,14 @@ void PriceOverlays::OnUpdateToggle(VantroCmdUI& ui) const
         ui.SetText(text);
         return;
     }
-    case K::Flag:
-    case K::Bits: {
+    case OK::Flag:
+    case OK::Bits: {
         bool enabled = usable;
         if (enabled && r.lockTest)
-            if (GraphDSeries* series = SelectOverlay(Latin(r.seriesTag)))
+            if (GraphDSeries* series = SelectOverlay(OverlayText(r.seriesTag)))
                 enabled = !(series->GetFlags() & kLockFlags);
         ui.Enable(enabled);
-        ui.SetCheck(r.kind == K::Bits ? (sw & v.bit) != 0 : sw != 0);
+        ui.SetCheck(r.kind == OK::Bits ? (sw & v.bit) != 0 : sw != 0);
         return;
     }
     }
@@ -388,14 +386,14 @@ void PriceOverlays::OnUpdateToggle(VantroCmdUI& ui) const
 
 void PriceOverlays::BindCommands(VantroCommandMap& map, std::function<GraphLabel*()> contextLabel)
 {
-    for (const PriceOverlayRow& r : Rows()) {
+    for (const PriceOverlayRow& r : OverlayRows()) {
         for (const PriceOverlayVariant& v : r.variants) {
             map.On(v.command, [this, id = v.command] { OnToggle(id); });
             map.OnUpdate(v.command, [this](VantroCmdUI& ui) { OnUpdateToggle(ui); });
         }
-        if (r.kind != K::Manager)
+        if (r.kind != OK::Manager)
             continue;
-        const int row = int(&r - Rows().data());
+        const int row = int(&r - OverlayRows().data());
         // "Manage List..." has no behaviour yet; it is offered while the manager lives.
         map.On(r.manageListCommand, [] {});
         map.OnUpdate(r.manageListCommand, [this, row](VantroCmdUI& ui) { ui.Enable(Manager(row) != nullptr); });
@@ -418,12 +416,12 @@ void PriceOverlays::OnDropOverlay(GraphLabel* label)
 {
     if (!label)
         return;
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!PriceOverlays_IsRegistered(int(r)))
             continue;
         for (const PriceOverlayVariant& v : rows[r].variants) {
-            if (!v.label || label->GetName().compare(Latin(v.label), Qt::CaseInsensitive) != 0)
+            if (!v.label || label->GetUniqueTag().compare(OverlayText(v.label), Qt::CaseInsensitive) != 0)
                 continue;
             const int sw = GetSwitch(int(r));
             if (v.bit ? (sw & v.bit) : sw)
@@ -435,7 +433,7 @@ void PriceOverlays::OnDropOverlay(GraphLabel* label)
 
 void PriceOverlays::Create_SyncOverlays()
 {
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (!PriceOverlays_IsRegistered(int(r)))
             continue;
@@ -459,18 +457,18 @@ GraphDSeries* PriceOverlays::CreateEASeries(const QString& name, bool& matched)
     // Script names are matched ignoring case; the series is then found by its own tag
     // when the script name is that tag.
     QString tag = name;
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size() && !matched; ++r) {
         if (!PriceOverlays_IsRegistered(int(r)))
             continue;
         for (const PriceOverlayVariant& v : rows[r].variants) {
-            if (name.compare(Latin(v.script), Qt::CaseInsensitive) != 0)
+            if (name.compare(OverlayText(v.script), Qt::CaseInsensitive) != 0)
                 continue;
             matched = true;
-            const QString own = Latin(v.seriesTag ? v.seriesTag : rows[r].seriesTag);
+            const QString own = OverlayText(v.seriesTag ? v.seriesTag : rows[r].seriesTag);
             if (own.compare(name, Qt::CaseInsensitive) == 0)
                 tag = own;
-            if (name.compare(Latin(kImmediateScript), Qt::CaseInsensitive) == 0)
+            if (name.compare(OverlayText(kImmediateScript), Qt::CaseInsensitive) == 0)
                 OnToggle(v.command);
             else
                 m_host.PostOverlayCommand(v.command);
@@ -491,7 +489,7 @@ void PriceOverlays::PreparePopup(QMenu* popup) const
     if (!popup)
         return;
     std::vector<unsigned> absent;
-    const auto& rows = Rows();
+    const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size(); ++r) {
         if (PriceOverlays_IsRegistered(int(r)))
             continue;

@@ -196,3 +196,10 @@ enum : unsigned {
     ID_ZigZag = 33056,
     ID_DropOverlay = 32948,
 };
+
+// The price chart's own commands.
+enum : unsigned {
+    ID_PriceChartsProperties = 32815,
+    ID_LabelInspect = 32801,
+    ID_NewFlag = 32809,
+};

@@ -5,7 +5,7 @@
 #include "Controls/PriceOverlays.h"
 
 #include "Vantroplot/GraphHarness.h"
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
@@ -155,7 +155,7 @@ public:
     }
 
     GraphHarness view;
-    ChartCtrlBase* chart = nullptr;
+    ChartCtrl* chart = nullptr;
     DovraField node;
     PriceOverlays* overlays = nullptr;
     std::vector<unsigned> posted;

@@ -92,6 +92,9 @@ const Code kCodes[] = {
     {"ID_VolumeOverlay", ID_VolumeOverlay, 33050},
     {"ID_ZigZag", ID_ZigZag, 33056},
     {"ID_DropOverlay", ID_DropOverlay, 32948},
+    {"ID_PriceChartsProperties", ID_PriceChartsProperties, 32815},
+    {"ID_LabelInspect", ID_LabelInspect, 32801},
+    {"ID_NewFlag", ID_NewFlag, 32809},
 };
 
 TEST(VantroplotCodes, EachCodeKeepsItsNumber)
