@@ -4,6 +4,7 @@
 // draw-style commands and the paint order of an overlaid chart.
 #include "Controls/ChartOHLCCtrl.h"
 
+#include "Controls/ChartReplay.h"
 #include "Controls/GraphCStack.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphAxis.h"
@@ -23,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QWidget>
 
 namespace ChartOHLCCtrlTest {
@@ -44,6 +46,7 @@ ChartOHLCCtrl* BuildPriceChart(GraphHarness& view, DovraField viewProps, const Q
     chart->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
     series->Release();
     chart->EoDShades(1, QStringLiteral("Period"), QStringLiteral("Price"));
+    chart->SetPUnits(EPUnits_Day);
     chart->SetAutoZoom(true);
     view.Stack().AddTailChartCtrl(chart);
     return chart;
@@ -214,6 +217,54 @@ TEST_F(ChartOHLCCtrlFixture, OverlaidChartPaintsInOrder)
     ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_SMAnnnEoD));
     EXPECT_FALSE(pane->SelectLabel(QStringLiteral("SMA020"))->IsObjectEoD());
     EXPECT_EQ(SeriesOrder(chart), (QStringList{"Price", "SMA020", "EMA050"}));
+}
+
+TEST_F(ChartOHLCCtrlFixture, ReplayModeDrawsLinesAndKeysStep)
+{
+    ChartOHLCCtrl* chart = BuildPriceChart(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 200)));
+    view.Paint();   // lays out and zooms to the bars
+    const double lower = chart->GetZoomLower(), upper = chart->GetZoomUpper();
+    ASSERT_LT(lower, upper);
+    const unsigned sink = chart->GetChartCtrlSink();
+    ASSERT_NE(sink, 0u);
+
+    // A right-arrow release with replay off does nothing.
+    QKeyEvent right(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart, &right);
+    RunPosted();
+    EXPECT_EQ(chart->Replay().GetReplayCursor(), 0.0);
+
+    chart->On_CtrlChart(nullptr, CtrlChart_Replay, LPARAM(sink));
+    EXPECT_EQ(chart->Replay().GetReplayLimit(), (lower + upper) * 0.5);
+    EXPECT_EQ(chart->Replay().GetReplayCursor(), (lower + upper) * 0.5 + 2.0);
+    // The shared values are the chart's own "MarketReplay" items.
+    EXPECT_EQ(chart->GetReplayLimit(), chart->Replay().GetReplayLimit());
+    const int limitX = chart->GetOverlayLine(ChartLine_ReplayLimit);
+    const int cursorX = chart->GetOverlayLine(ChartLine_ReplayCursor);
+    EXPECT_GT(limitX, 0);
+    EXPECT_GT(cursorX, limitX);
+
+    const double before = chart->Replay().GetReplayCursor();
+    QCoreApplication::sendEvent(chart, &right);
+    RunPosted();
+    EXPECT_EQ(chart->Replay().GetReplayCursor(), Replay_StepDate(before, EPUnits_Day, 1));
+    EXPECT_GT(chart->Replay().GetReplayCursor(), before);
+
+    chart->On_CtrlChart(nullptr, CtrlChart_Replay, 0);
+    EXPECT_EQ(chart->GetOverlayLine(ChartLine_ReplayLimit), -1);
+    EXPECT_EQ(chart->GetOverlayLine(ChartLine_ReplayCursor), -1);
+}
+
+TEST_F(ChartOHLCCtrlFixture, ClearEALocksClearsSeriesAndAsksToDropACreatedChart)
+{
+    ChartOHLCCtrl* chart = BuildPriceChart(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    GraphDSeries* price = chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
+    price->SetEALocks(0x280, 0);
+    chart->SetEALocks(0x300, 0);
+    chart->ClearEALocks();
+    EXPECT_EQ(price->GetFlags() & 0x380, 0);
+    EXPECT_EQ(chart->GetFlags() & 0x380, 0x100);
 }
 
 }   // namespace ChartOHLCCtrlTest
