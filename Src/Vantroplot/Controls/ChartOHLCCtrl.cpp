@@ -61,8 +61,8 @@ ChartOHLCCtrl::ChartOHLCCtrl(const QString& name)
         CommandMap().On(s.id, [this, id = s.id] { OnPriceChartsStyle(id); });
         CommandMap().OnUpdate(s.id, [this](VantroCmdUI& ui) { OnUpdatePriceChartsStyle(ui); });
     }
-    CommandMap().On(ID_PriceChartsProperties, [this] { OnPriceChartsProperties(); });
-    CommandMap().OnUpdate(ID_PriceChartsProperties, [](VantroCmdUI& ui) { ui.Enable(true); });
+    CommandMap().On(ID_PriceChartProperties, [this] { OnPriceChartsProperties(); });
+    CommandMap().OnUpdate(ID_PriceChartProperties, [](VantroCmdUI& ui) { ui.Enable(true); });
     CommandMap().On(ID_LabelInspect, [this] { OnLabelInspect(); });
     CommandMap().OnUpdate(ID_LabelInspect, [this](VantroCmdUI& ui) {
         ui.Enable(GetGraphForm() && GetGraphForm()->SelectLabel(QStringLiteral("OHLC")));

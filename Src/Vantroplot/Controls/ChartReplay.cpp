@@ -95,13 +95,13 @@ unsigned Replay_KeyCommand(bool replayOn, int qtKey)
         return 0;
     switch (qtKey) {
     case Qt::Key_Right:
-        return ID_MarketReplayStep;
+        return ID_ReplayStep;
     case Qt::Key_Left:
-        return ID_MarketReplayBack;
+        return ID_ReplayBack;
     case Qt::Key_Home:
-        return ID_MarketReplayRewind;
+        return ID_ReplayRewind;
     case Qt::Key_End:
-        return ID_MarketReplayEnd;
+        return ID_ReplayEnd;
     default:
         return 0;
     }
@@ -261,23 +261,23 @@ void ChartReplay::OnUpdateCommand(VantroCmdUI& ui) const
         return QString::fromLatin1(prefix) + DATE_Format(date, QStringLiteral("%Y-%m-%d"));
     };
     switch (ui.m_nID) {
-    case ID_MarketReplayLimit:
+    case ID_ReplayLimit:
         ui.Enable(!IsReplayOn() && hasData);
         if (!IsReplayOn() && hasData && Replay_IsSet(GetReplayLimit()))
             ui.SetText(dated("Limit ", GetReplayLimit()));
         break;
-    case ID_MarketReplayPlay:
+    case ID_ReplayPlay:
         ui.Enable(!IsReplayOn());
         break;
-    case ID_MarketReplayStep:
-    case ID_MarketReplayBack: {
+    case ID_ReplayStep:
+    case ID_ReplayBack: {
         ui.Enable(IsReplayOn());
         const QString text = Replay_StepText(m_host.ReplayPUnits());
         if (IsReplayOn() && !text.isEmpty())
             ui.SetText(text);
         break;
     }
-    case ID_MarketReplayMove: {
+    case ID_ReplayMove: {
         bool on = false;
         double date = 0.0;
         if (IsReplayOn() && hasData) {
@@ -290,14 +290,14 @@ void ChartReplay::OnUpdateCommand(VantroCmdUI& ui) const
             ui.SetText(dated("Move ", date));
         break;
     }
-    case ID_MarketReplayRewind:
-    case ID_MarketReplayEnd:
+    case ID_ReplayRewind:
+    case ID_ReplayEnd:
         ui.Enable(GetReplayLimit() > 0.0);
         break;
-    case ID_MarketReplayStop:
+    case ID_ReplayStop:
         ui.Enable(IsReplayOn());
         break;
-    case ID_MarketReplayProperties:
+    case ID_ReplayProperties:
         ui.Enable(false);
         break;
     case ID_EAdvisorLimitStart:
@@ -324,14 +324,14 @@ void ChartReplay::BindCommands(VantroCommandMap& map)
         void (ChartReplay::*handler)();
     };
     static const Binding kBindings[] = {
-        {ID_MarketReplayLimit, &ChartReplay::OnMarketReplayLimit},
-        {ID_MarketReplayPlay, &ChartReplay::OnMarketReplayPlay},
-        {ID_MarketReplayStep, &ChartReplay::OnMarketReplayStep},
-        {ID_MarketReplayBack, &ChartReplay::OnMarketReplayBack},
-        {ID_MarketReplayMove, &ChartReplay::OnMarketReplayMove},
-        {ID_MarketReplayRewind, &ChartReplay::OnMarketReplayRewind},
-        {ID_MarketReplayEnd, &ChartReplay::OnMarketReplayEnd},
-        {ID_MarketReplayStop, &ChartReplay::OnMarketReplayStop},
+        {ID_ReplayLimit, &ChartReplay::OnMarketReplayLimit},
+        {ID_ReplayPlay, &ChartReplay::OnMarketReplayPlay},
+        {ID_ReplayStep, &ChartReplay::OnMarketReplayStep},
+        {ID_ReplayBack, &ChartReplay::OnMarketReplayBack},
+        {ID_ReplayMove, &ChartReplay::OnMarketReplayMove},
+        {ID_ReplayRewind, &ChartReplay::OnMarketReplayRewind},
+        {ID_ReplayEnd, &ChartReplay::OnMarketReplayEnd},
+        {ID_ReplayStop, &ChartReplay::OnMarketReplayStop},
         {ID_EAdvisorLimitStart, &ChartReplay::OnEAdvisorLimitStart},
         {ID_EAdvisorLimitStop, &ChartReplay::OnEAdvisorLimitStop},
     };
@@ -340,7 +340,7 @@ void ChartReplay::BindCommands(VantroCommandMap& map)
         map.OnUpdate(b.id, [this](VantroCmdUI& ui) { OnUpdateCommand(ui); });
     }
     // The replay submenu's "Properties" has no behaviour and stays greyed.
-    map.OnUpdate(ID_MarketReplayProperties, [this](VantroCmdUI& ui) { OnUpdateCommand(ui); });
+    map.OnUpdate(ID_ReplayProperties, [this](VantroCmdUI& ui) { OnUpdateCommand(ui); });
 }
 
 bool ChartReplay::OnKeyRelease(int qtKey)

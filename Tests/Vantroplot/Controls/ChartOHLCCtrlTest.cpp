@@ -188,7 +188,7 @@ TEST_F(ChartOHLCCtrlFixture, OverlaidChartPaintsInOrder)
 {
     ChartOHLCCtrl* chart = BuildPriceChart(view, viewProps, QStringLiteral("OHLCv"), &parent);
     view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 400)));
-    for (unsigned id : std::initializer_list<unsigned>{ID_SMAnnnEoD, 33305 /* SMA020 */, ID_EMAnnnEoD, 33407 /* EMA050 */})
+    for (unsigned id : std::initializer_list<unsigned>{ID_SMAAnchor, 33305 /* SMA020 */, ID_EMAAnchor, 33407 /* EMA050 */})
         ASSERT_TRUE(Vantro_ExecuteCommand(chart, id)) << id;
     EXPECT_EQ(SeriesOrder(chart), (QStringList{"Price", "SMA020", "EMA050"}));
     const QImage image = view.Paint();
@@ -214,7 +214,7 @@ TEST_F(ChartOHLCCtrlFixture, OverlaidChartPaintsInOrder)
     EXPECT_TRUE(labels.contains(QStringLiteral("EMA050")));
 
     // Hiding the SMA manager hides its labels but keeps the series in the pane.
-    ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_SMAnnnEoD));
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_SMAAnchor));
     EXPECT_FALSE(pane->SelectLabel(QStringLiteral("SMA020"))->IsObjectEoD());
     EXPECT_EQ(SeriesOrder(chart), (QStringList{"Price", "SMA020", "EMA050"}));
 }

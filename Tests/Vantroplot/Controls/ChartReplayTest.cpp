@@ -262,16 +262,16 @@ TEST_F(ChartReplayFixture, StepAndBackPostOnTheReplaySink)
 {
     replay.SetReplaySink(kSink);
     replay.SetReplayCursor(kFri);
-    ASSERT_TRUE(commands.Execute(ID_MarketReplayStep));
+    ASSERT_TRUE(commands.Execute(ID_ReplayStep));
     EXPECT_EQ(replay.GetReplayCursor(), kMon);
-    ASSERT_TRUE(commands.Execute(ID_MarketReplayBack));
+    ASSERT_TRUE(commands.Execute(ID_ReplayBack));
     EXPECT_EQ(replay.GetReplayCursor(), kFri);
     EXPECT_EQ(host.posts, (std::vector<Post>{{"Replay", kSink, 3}, {"Replay", kSink, 3}}));
 
     // With no period units the cursor stays, yet the notification still goes out.
     host.units = 0;
     host.posts.clear();
-    commands.Execute(ID_MarketReplayStep);
+    commands.Execute(ID_ReplayStep);
     EXPECT_EQ(replay.GetReplayCursor(), kFri);
     EXPECT_EQ(host.posts, (std::vector<Post>{{"Replay", kSink, 3}}));
 }
@@ -279,22 +279,22 @@ TEST_F(ChartReplayFixture, StepAndBackPostOnTheReplaySink)
 TEST_F(ChartReplayFixture, LimitMoveRewindEndStopPlay)
 {
     host.contextDate = kFri - 10;
-    commands.Execute(ID_MarketReplayLimit);   // replay off: dates change, nothing is posted
+    commands.Execute(ID_ReplayLimit);   // replay off: dates change, nothing is posted
     EXPECT_EQ(replay.GetReplayLimit(), kFri - 10);
     EXPECT_EQ(replay.GetReplayCursor(), kFri - 10);
     EXPECT_TRUE(host.posts.empty());
 
     replay.SetReplaySink(kSink);
     host.contextDate = kFri + 5;
-    commands.Execute(ID_MarketReplayMove);
+    commands.Execute(ID_ReplayMove);
     EXPECT_EQ(replay.GetReplayCursor(), kFri + 5);
-    commands.Execute(ID_MarketReplayRewind);
+    commands.Execute(ID_ReplayRewind);
     EXPECT_EQ(replay.GetReplayCursor(), kFri - 10);
     replay.SetReplayCursor(kFri);
-    commands.Execute(ID_MarketReplayEnd);
+    commands.Execute(ID_ReplayEnd);
     EXPECT_EQ(replay.GetReplayCursor(), kFri - 10);
-    commands.Execute(ID_MarketReplayStop);
-    commands.Execute(ID_MarketReplayPlay);
+    commands.Execute(ID_ReplayStop);
+    commands.Execute(ID_ReplayPlay);
     EXPECT_EQ(host.posts, (std::vector<Post>{{"Replay", kSink, 4},
                                              {"Replay", kSink, 5},
                                              {"Replay", kSink, 8},
@@ -309,7 +309,7 @@ TEST_F(ChartReplayFixture, ClickWithoutDateIsReportedAndChangesNothing)
     host.hasContextDate = false;
     host.posts.clear();
     QelpeventCapture capture;
-    commands.Execute(ID_MarketReplayMove);
+    commands.Execute(ID_ReplayMove);
     commands.Execute(ID_EAdvisorLimitStart);
     EXPECT_EQ(replay.GetReplayCursor(), cursor);
     EXPECT_EQ(replay.GetStartEA(), 0.0);
@@ -323,35 +323,35 @@ TEST_F(ChartReplayFixture, ClickWithoutDateIsReportedAndChangesNothing)
 TEST_F(ChartReplayFixture, EnableRulesFollowTheMode)
 {
     // Replay off.
-    EXPECT_TRUE(Update(ID_MarketReplayLimit).IsEnabled());
-    EXPECT_TRUE(Update(ID_MarketReplayPlay).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayStep).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayBack).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayMove).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayStop).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayRewind).IsEnabled());   // no limit yet
-    EXPECT_FALSE(Update(ID_MarketReplayProperties).IsEnabled());
+    EXPECT_TRUE(Update(ID_ReplayLimit).IsEnabled());
+    EXPECT_TRUE(Update(ID_ReplayPlay).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayStep).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayBack).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayMove).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayStop).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayRewind).IsEnabled());   // no limit yet
+    EXPECT_FALSE(Update(ID_ReplayProperties).IsEnabled());
 
     replay.SetReplaySink(kSink);
-    EXPECT_FALSE(Update(ID_MarketReplayLimit).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayPlay).IsEnabled());
-    VantroCmdUI step = Update(ID_MarketReplayStep);
+    EXPECT_FALSE(Update(ID_ReplayLimit).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayPlay).IsEnabled());
+    VantroCmdUI step = Update(ID_ReplayStep);
     EXPECT_TRUE(step.IsEnabled());
     EXPECT_EQ(step.GetText(), QStringLiteral("Step (Day)"));
-    EXPECT_TRUE(Update(ID_MarketReplayStop).IsEnabled());
-    EXPECT_TRUE(Update(ID_MarketReplayRewind).IsEnabled());
-    EXPECT_TRUE(Update(ID_MarketReplayEnd).IsEnabled());
-    EXPECT_FALSE(Update(ID_MarketReplayProperties).IsEnabled());
+    EXPECT_TRUE(Update(ID_ReplayStop).IsEnabled());
+    EXPECT_TRUE(Update(ID_ReplayRewind).IsEnabled());
+    EXPECT_TRUE(Update(ID_ReplayEnd).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayProperties).IsEnabled());
 }
 
 TEST_F(ChartReplayFixture, LimitTextShowsTheDateAndNeedsData)
 {
     replay.SetReplayLimit(kFri);
-    VantroCmdUI ui = Update(ID_MarketReplayLimit);
+    VantroCmdUI ui = Update(ID_ReplayLimit);
     EXPECT_TRUE(ui.IsEnabled());
     EXPECT_EQ(ui.GetText(), QStringLiteral("Limit 2024-03-01"));
     host.hasData = false;
-    EXPECT_FALSE(Update(ID_MarketReplayLimit).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayLimit).IsEnabled());
 }
 
 struct MoveCase
@@ -370,7 +370,7 @@ TEST_P(ReplayMoveEnable, OnlyInsideTheSeriesRange)
 {
     replay.SetReplaySink(kSink);
     host.contextDate = GetParam().click;
-    VantroCmdUI ui = Update(ID_MarketReplayMove);
+    VantroCmdUI ui = Update(ID_ReplayMove);
     EXPECT_EQ(ui.IsEnabled(), GetParam().enabled);
     if (GetParam().enabled) {
         EXPECT_EQ(ui.GetText(), "Move " + DATE_Format(GetParam().click, QStringLiteral("%Y-%m-%d")));
@@ -392,7 +392,7 @@ TEST_F(ChartReplayFixture, MoveDisabledWithoutClickDate)
     replay.SetReplaySink(kSink);
     host.hasContextDate = false;
     QelpeventCapture capture;
-    EXPECT_FALSE(Update(ID_MarketReplayMove).IsEnabled());
+    EXPECT_FALSE(Update(ID_ReplayMove).IsEnabled());
     EXPECT_EQ(capture.Count(), 0u);   // an update never reports
 }
 
@@ -407,8 +407,8 @@ TEST_F(ChartReplayFixture, ArrowKeysOnlyWhileReplayIsOn)
     EXPECT_TRUE(replay.OnKeyRelease(Qt::Key_Home));
     EXPECT_TRUE(replay.OnKeyRelease(Qt::Key_End));
     EXPECT_FALSE(replay.OnKeyRelease(Qt::Key_Up));
-    EXPECT_EQ(host.selfCommands, (std::vector<unsigned>{ID_MarketReplayStep, ID_MarketReplayBack,
-                                                        ID_MarketReplayRewind, ID_MarketReplayEnd}));
+    EXPECT_EQ(host.selfCommands, (std::vector<unsigned>{ID_ReplayStep, ID_ReplayBack,
+                                                        ID_ReplayRewind, ID_ReplayEnd}));
 }
 
 TEST_F(ChartReplayFixture, NotificationsRedrawLinesOrRepaint)

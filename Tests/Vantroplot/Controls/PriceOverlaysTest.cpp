@@ -283,13 +283,13 @@ TEST_F(PriceOverlaysFixture, UnregisteredSwitchIsLeftForALaterBuild)
     host.node.DeclareItem(QStringLiteral("DSeriesMgrEMA"), DovraData(1));
     overlays.CreateGridProps(host.node);
     overlays.Create_SyncOverlays();
-    EXPECT_EQ(host.posted, (std::vector<unsigned>{ID_EMAnnnEoD}));
+    EXPECT_EQ(host.posted, (std::vector<unsigned>{ID_EMAAnchor}));
     host.PumpOverlayMessages();
     EXPECT_EQ(Switch("Kaufman"), 1);
     EXPECT_EQ(Switch("DSeriesMgrEMA"), 1);
     EXPECT_EQ(RecordingManager::created, 1);
     // Its command does nothing either.
-    overlays.OnToggle(ID_KaufmansAMA);
+    overlays.OnToggle(ID_OverlayKAMA);
     EXPECT_EQ(Switch("Kaufman"), 1);
     EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("Kaufman")), nullptr);
 }
@@ -390,7 +390,7 @@ TEST_F(PriceOverlaysFixture, ManagerLivesFromFirstSwitchOn)
     overlays.BindCommands(commands, nullptr);
     EXPECT_FALSE(Update(ID_SMAnnnManageList).IsEnabled());
 
-    commands.Execute(ID_SMAnnnEoD);
+    commands.Execute(ID_SMAAnchor);
     auto* m = static_cast<RecordingManager*>(overlays.Manager(Row("DSeriesMgrSMA")));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->type, 1);
@@ -400,10 +400,10 @@ TEST_F(PriceOverlaysFixture, ManagerLivesFromFirstSwitchOn)
     EXPECT_FALSE(host.node.Exists(QStringLiteral("DSeriesMAnnn")));
     EXPECT_EQ(Switch("DSeriesMgrSMA"), 1);
     EXPECT_TRUE(Update(ID_SMAnnnManageList).IsEnabled());
-    EXPECT_EQ(Update(ID_SMAnnnEoD).GetCheck(), 1);
+    EXPECT_EQ(Update(ID_SMAAnchor).GetCheck(), 1);
 
-    commands.Execute(ID_SMAnnnEoD);
-    commands.Execute(ID_SMAnnnEoD);
+    commands.Execute(ID_SMAAnchor);
+    commands.Execute(ID_SMAAnchor);
     EXPECT_EQ(RecordingManager::created, 1);
     EXPECT_EQ(m->shown, (std::vector<int>{1, 0, 1}));
     EXPECT_EQ(overlays.Manager(Row("DSeriesMgrEMA")), nullptr);
@@ -416,7 +416,7 @@ TEST_F(PriceOverlaysFixture, PeriodItemTwiceAddsThenRemoves)
     overlays.BindCommands(commands, nullptr);
     // Before the manager exists the items do nothing.
     EXPECT_TRUE(commands.Execute(33305));
-    commands.Execute(ID_SMAnnnEoD);
+    commands.Execute(ID_SMAAnchor);
     auto* m = static_cast<RecordingManager*>(overlays.Manager(Row("DSeriesMgrSMA")));
     ASSERT_NE(m, nullptr);
     commands.Execute(33305);
@@ -460,7 +460,7 @@ TEST_F(PriceOverlaysFixture, RestorePostsInTableOrderAndRebuildsEachOnce)
 
     overlays.Create_SyncOverlays();
     EXPECT_EQ(host.posted, (std::vector<unsigned>{ID_BollingerBands, ID_ChandelierLong, ID_ChandelierShort,
-                                                  ID_PivotStandard, ID_PivotFibonacci, ID_SMAnnnEoD,
+                                                  ID_PivotStandard, ID_PivotFibonacci, ID_SMAAnchor,
                                                   ID_TDemarkAverageA, ID_TDemarkAverageC, ID_VolumeOverlay,
                                                   ID_ZigZag}));
     for (const char* key : {"BollingerBands", "ChandelierExit", "PIVOTS", "DSeriesMgrSMA", "TDMA", "Volume", "ZigZag"})
@@ -561,11 +561,11 @@ TEST_F(PriceOverlaysFixture, PopupOffersOnlyRegisteredKinds)
     QObject owner;
     std::unique_ptr<QMenu> menu(VantroMenu_Build(
         {{0, QStringLiteral("Simple Moving Averages (SMA)"),
-          {{ID_SMAnnnEoD, QStringLiteral("EoD"), {}}, {ID_SMAnnnManageList, QStringLiteral("Manage List..."), {}}}},
+          {{ID_SMAAnchor, QStringLiteral("EoD"), {}}, {ID_SMAnnnManageList, QStringLiteral("Manage List..."), {}}}},
          {0, QStringLiteral("Exponential Moving Averages (EMA)"),
-          {{ID_EMAnnnEoD, QStringLiteral("EoD"), {}}, {ID_EMAnnnManageList, QStringLiteral("Manage List..."), {}}}},
+          {{ID_EMAAnchor, QStringLiteral("EoD"), {}}, {ID_EMAnnnManageList, QStringLiteral("Manage List..."), {}}}},
          {0, QStringLiteral("Adaptive Moving Averages"),
-          {{ID_EhlersMAMA, QStringLiteral("Ehlers (MAMA)"), {}}, {ID_KaufmansAMA, QStringLiteral("Kaufmans (KAMA)"), {}}}},
+          {{ID_OverlayMAMA, QStringLiteral("Ehlers (MAMA)"), {}}, {ID_OverlayKAMA, QStringLiteral("Kaufmans (KAMA)"), {}}}},
          {0, QString(), {}},
          {ID_BollingerBands, QStringLiteral("Bollinger Bands (BB)"), {}},
          {ID_ZigZag, QStringLiteral("Zig-Zag"), {}},
@@ -573,14 +573,14 @@ TEST_F(PriceOverlaysFixture, PopupOffersOnlyRegisteredKinds)
          {ID_PeriodAxis, QStringLiteral("Period Axis"), {}}},
         &owner));
     overlays.CreateGridProps(host.node);
-    overlays.OnToggle(ID_SMAnnnEoD);
+    overlays.OnToggle(ID_SMAAnchor);
     overlays.PreparePopup(menu.get());
 
-    EXPECT_TRUE(CMenu_ItemExists(menu.get(), ID_SMAnnnEoD));
+    EXPECT_TRUE(CMenu_ItemExists(menu.get(), ID_SMAAnchor));
     EXPECT_TRUE(CMenu_ItemExists(menu.get(), ID_SMAnnnManageList));
     EXPECT_TRUE(CMenu_ItemExists(menu.get(), ID_ZigZag));
     EXPECT_TRUE(CMenu_ItemExists(menu.get(), ID_PeriodAxis));
-    for (unsigned id : {ID_EMAnnnEoD, ID_EMAnnnManageList, ID_EhlersMAMA, ID_KaufmansAMA, ID_BollingerBands})
+    for (unsigned id : std::initializer_list<unsigned>{ID_EMAAnchor, ID_EMAnnnManageList, ID_OverlayMAMA, ID_OverlayKAMA, ID_BollingerBands})
         EXPECT_FALSE(CMenu_ItemExists(menu.get(), id)) << id;
     QStringList texts;
     for (QAction* a : menu->actions())
@@ -610,7 +610,7 @@ TEST_F(PriceOverlaysFixture, RealManagerPeriodItemTwice)
     host.view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(45292, 120)));
     overlays.CreateGridProps(host.node);
     overlays.BindCommands(commands, nullptr);
-    commands.Execute(ID_SMAnnnEoD);
+    commands.Execute(ID_SMAAnchor);
     ASSERT_NE(overlays.Manager(Row("DSeriesMgrSMA")), nullptr);
 
     // 33305 is the 20-period simple average: the first run adds it, the second removes it.
