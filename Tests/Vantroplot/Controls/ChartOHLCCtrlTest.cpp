@@ -15,6 +15,7 @@
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiCommands.h"
 #include "DovrauiPump.h"
@@ -31,25 +32,10 @@ namespace ChartOHLCCtrlTest {
 
 constexpr DATE kFirstDay = 45292;   // Monday 2024-01-01
 
-// A view's factory steps for a price chart; `viewProps` is where the view keeps its charts.
 ChartOHLCCtrl* BuildPriceChart(GraphHarness& view, DovraField viewProps, const QString& name, QWidget* parent,
                                bool* created = nullptr)
 {
-    auto* chart = new ChartOHLCCtrl(name);
-    view.RegisterTarget(chart);
-    chart->CreateGridProps(&view, viewProps);
-    const bool ok = chart->Create(ChartCtrl::Style_Child | ChartCtrl::Style_Visible, MakeRECT(0, 0, 300, 300), parent, 1);
-    if (created)
-        *created = ok;
-    auto* series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_e(3));
-    series->CreateGridProps(chart, chart->r_GridProps());
-    chart->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
-    series->Release();
-    chart->EoDShades(1, QStringLiteral("Period"), QStringLiteral("Price"));
-    chart->SetPUnits(EPUnits_Day);
-    chart->SetAutoZoom(true);
-    view.Stack().AddTailChartCtrl(chart);
-    return chart;
+    return PriceChart_Build(view, viewProps, name, parent, created);
 }
 
 void RunPosted()
