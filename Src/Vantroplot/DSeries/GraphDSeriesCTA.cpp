@@ -161,10 +161,14 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
                     g.fillRect(QRect(left, column.top, column.right - left, column.bottom - column.top), brushes[t]);
     }
     g.restore();
+    // Tags and trades stand on the plot's bottom edge: their boxes are not clipped.
+    g.save();
+    g.setClipping(false);
     if (!m_tags.empty())
         DoDrawEAtags(g, label);
     if (!m_model.empty())
         DoDrawModelItems(g, label);
+    g.restore();
 }
 
 void GraphDSeriesCTA::drawBoxes(QPainter& g, const LOGPEN& penRecord, const LOGFONTcrx& fontRecord, bool model,
@@ -282,6 +286,12 @@ GraphDSet* GraphDSeriesCTA::SelectItem(const QPoint& point, int flag)
         return nullptr;
     // The pane only tests for a hit; the entry itself is the selection kept here.
     return GetGraphDSet().empty() ? nullptr : GetGraphDSet().front();
+}
+
+void GraphDSeriesCTA::SelectEntry(unsigned id)
+{
+    m_selectedTag = FindId(m_tags, id) != m_tags.end() ? id : 0;
+    m_selectedModel = !m_selectedTag && FindId(m_model, id) != m_model.end() ? id : 0;
 }
 
 // --- values ------------------------------------------------------------------------------------------

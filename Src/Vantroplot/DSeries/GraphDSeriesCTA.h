@@ -132,6 +132,9 @@ public:
     const ModelItemCTA& OpenTotals() const { return m_open; }
     const ModelItemCTA& ClosedTotals() const { return m_closed; }
     unsigned SelectedTag() const { return m_selectedTag; }
+    // Selects one entry by id (a tag, else a model trade; 0 or an unknown id: none),
+    // as the hit test does.
+    void SelectEntry(unsigned id);
     unsigned SelectedModelTrade() const { return m_selectedModel; }
     GraphLabelCTA* SelectLabelCTA() const;
     // The model trade's text: kind letter, quantity, '@', price ("B120@12.50").

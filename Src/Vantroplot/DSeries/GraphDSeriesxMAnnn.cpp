@@ -17,19 +17,6 @@
 
 namespace GraphDSeriesxMAnnn_detail {
 
-// The closes and averages of one unit (one set per thread, reused by every overlay).
-struct Columns
-{
-    std::vector<double> close;
-    std::vector<double> average;
-};
-
-Columns& columns()
-{
-    thread_local Columns c;
-    return c;
-}
-
 int kindOf(int kind)
 {
     return kind == CalcTypeMAnnn_EMA ? CalcTypeMAnnn_EMA : CalcTypeMAnnn_SMA;
@@ -151,6 +138,18 @@ void GraphDSeriesxMAnnn::AppendOHLCv(DATE date, char16_t unit, double open, doub
     SMAnnnItem* item = DSeries_NewItem<SMAnnnItem>(TakeSpareItem());
     item->SetBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume);
     AppendItem(item);
+    const int u = item->unit;
+    if (u < 1 || u > 5)
+        return;
+    std::vector<double>& column = m_closes[u];
+    if (item->unitIndex == 0) {   // a new fill: the columns start again
+        column.clear();
+        m_averages[u].clear();
+    }
+    if (column.size() == size_t(item->unitIndex))
+        column.push_back(close);
+    else
+        column.clear();   // out of step: gathered again at the next recalculation
 }
 
 void GraphDSeriesxMAnnn::AppendIntoOHLCv(GraphDSeries* target)
@@ -183,20 +182,23 @@ void GraphDSeriesxMAnnn::RecalcDSet_SMA(int unit)
         m_period = label->Periods();
     }
     const int n = label ? int(label->Periods()) : int(m_period);
+    if (unit < 1 || unit > 5)
+        return;
     const GraphDSetUnitView<SMAnnnItem> items = UnitItems<SMAnnnItem>(unit);
-    Columns& c = columns();
-    c.close.resize(items.size());
-    c.average.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
-        c.close[i] = items[i]->close;
+    std::vector<double>& closes = m_closes[unit];
+    if (closes.size() != items.size()) {
+        closes.resize(items.size());
+        for (size_t i = 0; i < items.size(); ++i)
+            closes[i] = items[i]->close;
+    }
+    std::vector<double>& averages = m_averages[unit];
+    averages.resize(items.size());
     if (n < 1)
-        std::fill(c.average.begin(), c.average.end(), -DBL_MAX);
+        std::fill(averages.begin(), averages.end(), -DBL_MAX);
     else if (m_kind == CalcTypeMAnnn_EMA)
-        Calc_EMASeeded(c.close.data(), items.size(), n, CalcSkip::NotPositive, c.average.data());
+        Calc_EMASeeded(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
     else
-        Calc_SMA(c.close.data(), items.size(), n, CalcSkip::NotPositive, c.average.data());
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i]->average = c.average[i];
+        Calc_SMA(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
 }
 
 void GraphDSeriesxMAnnn::DoDraw(QPainter& g)
@@ -233,16 +235,17 @@ void GraphDSeriesxMAnnn::DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label)
             continue;
         const int x = m_axisX->Axis2devX(item->ownDate, 0) + centre;
         item->clientX = x;
-        if (item->average <= -DBL_MAX) {
+        const double average = Average(item);
+        if (average <= -DBL_MAX) {
             havePrevious = false;   // an item without average breaks the line
             continue;
         }
-        const QPoint point(x, m_axisY->Axis2devY(item->average, 0));
+        const QPoint point(x, m_axisY->Axis2devY(average, 0));
         if (havePrevious)
             g.drawLine(previous, point);
         previous = point;
         havePrevious = true;
-        label->LegendValue() = item->average;
+        label->LegendValue() = average;
     }
     g.restore();
 }
@@ -252,16 +255,17 @@ void GraphDSeriesxMAnnn::SummariseLimitsX(double xmin, double xmax, double& ymin
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
     for (const SMAnnnItem* item : UnitItems<SMAnnnItem>(m_unit)) {
-        if (!(item->ownDate > 0.0) || item->average <= -DBL_MAX)
+        const double average = Average(item);
+        if (!(item->ownDate > 0.0) || average <= -DBL_MAX)
             continue;
         if (item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;
-        if (ymin <= -DBL_MAX || item->average < ymin)
-            ymin = item->average;
-        if (ymax <= -DBL_MAX || item->average > ymax)
-            ymax = item->average;
+        if (ymin <= -DBL_MAX || average < ymin)
+            ymin = average;
+        if (ymax <= -DBL_MAX || average > ymax)
+            ymax = average;
     }
 }
 
@@ -281,7 +285,7 @@ double GraphDSeriesxMAnnn::GetValue_d(const QString& name, int unit, int offset)
     if (!asked)
         return -DBL_MAX;
     const auto* item = static_cast<const SMAnnnItem*>(CA_SelectDSet(unit, offset));
-    return item ? item->average : -DBL_MAX;
+    return item ? Average(item) : -DBL_MAX;
 }
 
 int GraphDSeriesxMAnnn::GetParam_i(const QString& name)

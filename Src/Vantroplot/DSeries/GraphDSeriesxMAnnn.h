@@ -11,6 +11,10 @@
 // grows to n closes and slides. The exponential: the same growing mean up to the
 // n-th close, then ema += 2 / (n + 1) * (close - ema). A period below 1 gives no
 // value. Closes not above 0 get none and do not enter the average.
+// The closes of each unit are also kept as a column, in step with the per-unit view
+// (appended with the items, gathered again after the items were replaced), and the
+// averages are written into a column of their own: a recalculation is the kernel
+// over contiguous arrays, with no walk over the items.
 //
 // ChartxMAnnnMgr: the averages of one kind in one price pane: the period commands of
 // the chart's menu, creating, showing, hiding and removing the overlays, their menu
@@ -29,9 +33,9 @@ class QObject;
 
 enum CalcTypeMAnnn_e : int { CalcTypeMAnnn_SMA = 1, CalcTypeMAnnn_EMA = 2 };
 
+// One bar; its average is kept by the overlay in the unit's column (Average()).
 struct SMAnnnItem : public SBarItem
 {
-    double average = -DBL_MAX;
 };
 
 // The fixed periods of the overlays and their command ids.
@@ -93,8 +97,18 @@ public:
     unsigned Period() const { return m_period; }
     // The pane's label of this overlay, or null.
     GraphLabelxMAnnn* SelectLabel() const;
+    // The average of an item of this overlay; -DBL_MAX when none (or not computed).
+    double Average(const SMAnnnItem* item) const
+    {
+        const int u = item->unit;
+        return u >= 1 && u <= 5 && item->unitIndex >= 0 && size_t(item->unitIndex) < m_averages[u].size()
+                   ? m_averages[u][size_t(item->unitIndex)]
+                   : -DBL_MAX;
+    }
 
 private:
+    std::vector<double> m_closes[6];     // per unit code 1..5, in the order of the unit's items
+    std::vector<double> m_averages[6];
     unsigned m_period;
     int m_kind;
     DovraField m_item;

@@ -7,6 +7,10 @@
 #include "DSeries/GraphDSeriesxMAnnn.h"
 #include "Labels/GraphLabelMAverages.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphSettings.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <QAction>
 #include <QMenu>
@@ -106,11 +110,11 @@ struct PricePane : ::testing::Test
             m->Release();
     }
 
-    static std::vector<double> Averages(GraphDSeries& s, int unit)
+    static std::vector<double> Averages(GraphDSeriesxMAnnn& s, int unit)
     {
         std::vector<double> out;
         for (SMAnnnItem* item : s.UnitItems<SMAnnnItem>(unit))
-            out.push_back(item->average);
+            out.push_back(s.Average(item));
         return out;
     }
 };
@@ -178,6 +182,24 @@ TEST_F(PricePane, ThePeriodComesFromTheLabelAndBelowOneGivesNothing)
     bare.RecalcDSet_SMA(5);
     for (double v : Averages(bare, 5))
         EXPECT_EQ(v, kNone);
+}
+
+TEST_F(PricePane, AveragesFollowAReloadOfTheBars)
+{
+    GraphDSeriesxMAnnn overlay(3, CalcTypeMAnnn_SMA);
+    auto feed = [&](std::initializer_list<double> closes) {
+        overlay.DeleteAllDSet();
+        int day = 0;
+        for (double c : closes)
+            overlay.AppendOHLCv(Weekday(day++), u'D', c, c, c, c, 1);
+        overlay.RecalcDSet_SMA(5);
+    };
+    feed({1, 2, 3});
+    ExpectAverages(Averages(overlay, 5), {kNone, 1.5, 2.0}, "first fill");
+    feed({10, 20, 30});   // as many bars again, other closes
+    ExpectAverages(Averages(overlay, 5), {kNone, 15.0, 20.0}, "second fill");
+    feed({10, 20, 30, 40});
+    ExpectAverages(Averages(overlay, 5), {kNone, 15.0, 20.0, 30.0}, "longer fill");
 }
 
 TEST_F(PricePane, PeriodCommandTwiceAddsThenRemoves)
@@ -322,6 +344,72 @@ TEST_F(PricePane, ValuesForScripts)
     EXPECT_EQ(s->GetLastValue(QStringLiteral("close")), 0.0);
     GraphDSeriesxMAnnn empty(5, CalcTypeMAnnn_SMA);
     EXPECT_EQ(empty.GetLastValue(QStringLiteral("Close")), kNone);
+}
+
+TEST_F(PricePane, ManagerCopiesHoldTheirOwnPaneReference)
+{
+    const int before = form->GetRefCount();
+    ChartxMAnnnMgr* sma = manager(CalcTypeMAnnn_SMA);
+    EXPECT_EQ(form->GetRefCount(), before + 1);
+    {
+        ChartxMAnnnMgr copy(*sma);
+        EXPECT_EQ(form->GetRefCount(), before + 2);
+        EXPECT_EQ(copy.Kind(), CalcTypeMAnnn_SMA);
+        EXPECT_EQ(copy.GetPriceSeries(), price);
+    }
+    EXPECT_EQ(form->GetRefCount(), before + 1);
+    EXPECT_EQ(sma->RecalcLayout(0), 0u);
+}
+
+// The overlay drawn on linear test axes (a day 20 pixels from x = 20 at Monday 1
+// January 2024, a price unit 10 pixels up from y = 250 at 0): a line in the label's
+// pen through the averages, broken where an item has none.
+TEST_F(PricePane, OverlayDrawsItsLineInTheLabelPen)
+{
+    GraphDSeriesxMAnnn overlay(2, CalcTypeMAnnn_SMA);
+    overlay.CreateGridProps(form, chart);
+    const double closes[] = {10, 12, 14, 0, 16, 18};
+    for (int day = 0; day < 6; ++day)
+        overlay.AppendOHLCv(Weekday(day), u'D', closes[day], closes[day], closes[day], closes[day], 1);
+    form->AttachDSeries(&overlay, QStringLiteral("Period"), QStringLiteral("Price"));
+    DSeriesTest::LinearTestAxis x(QStringLiteral("Period"), DSeriesTest::kMon, 20, 20);
+    DSeriesTest::LinearTestAxis y(QStringLiteral("Price"), 0, 250, 10);
+    x.Place(0, 300, 400);   // the plot the drawing is clipped to
+    y.Place(0, 300, 300);
+    overlay.SetMapAxisX(&x);
+    overlay.SetMapAxisY(&y);
+    overlay.SetPUnits(5);
+    overlay.RecalcDSet(GRM_DSet, 1);
+    GraphLabelxMAnnn* label = overlay.SelectLabel();
+    ASSERT_NE(label, nullptr);
+    label->Settings().Find(QStringLiteral("PenMAnnn"))->member(*label) =
+        DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0x000000FF));
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        overlay.DoDraw(g);
+    }
+    // Averages by hand (window of 2, the 0 passed over): none, 11, 13, none, 15, 17, at
+    // the weekdays Mon..Fri and the next Monday: x = 20 + 20 * calendar day + centre.
+    const int c = overlay.BarCenterOS();
+    auto reddish = [&](int px, int py) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QRgb p = image.pixel(px + dx, py + dy);
+                if (qRed(p) - qGreen(p) > 60)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(reddish(50 + c, 130));    // halfway from 11 (Tue) to 13 (Wed): 12
+    EXPECT_TRUE(reddish(130 + c, 90));    // halfway from 15 (Fri) to 17 (Monday after): 16
+    for (int py = 60; py < 160; ++py)     // Thursday has none: no line from Wednesday to Friday
+        EXPECT_FALSE(reddish(80 + c, py)) << py;
+    EXPECT_DOUBLE_EQ(label->LegendValue(), 17.0);
+    overlay.SetMapAxisX(nullptr);
+    overlay.SetMapAxisY(nullptr);
+    form->RemoveDSeries(overlay.GetTag());
 }
 
 }   // namespace DSeriesMAnnnTest
