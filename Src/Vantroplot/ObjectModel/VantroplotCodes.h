@@ -194,3 +194,43 @@ enum : unsigned {
     ID_MACDProperties = 32795,
     ID_PPOProperties = 33616,
 };
+
+// The replay keys without a menu item (Left steps back, End ends).
+enum : unsigned {
+    ID_ReplayBack = 33225,
+    ID_ReplayEnd = 33226,
+};
+
+// Price chart overlays: one toggle per kind or variant, the moving-average managers'
+// "EoD" and "Manage List..." (their period items follow: 33302-33379, 33402-33479),
+// and Drop Overlay of an overlay's legend label.
+enum : unsigned {
+    ID_BollingerBands = 32830,
+    ID_ChandelierShort = 32944,
+    ID_ChandelierLong = 32945,
+    ID_IchimokuCloud = 33121,
+    ID_KeltnerChannels = 33077,
+    ID_ParabolicSAR = 33101,
+    ID_PivotStandard = 32916,
+    ID_PivotFibonacci = 32918,
+    ID_PivotDemark = 32920,
+    ID_PricebyVolume = 33062,
+    ID_PricebyShorts = 33250,
+    ID_PriceChannels = 33089,
+    ID_Rainbow = 33037,
+    ID_SMAnnnManageList = 33301,
+    ID_EMAnnnManageList = 33401,
+    ID_Reversals = 32975,
+    ID_TDemark = 33105,
+    ID_TDemarkAverageA = 33230,
+    ID_TDemarkAverageB = 33231,
+    ID_TDemarkAverageC = 33232,
+    ID_VolumeOverlay = 33050,
+    ID_ZigZag = 33056,
+    ID_DropOverlay = 32948,
+};
+
+// The price chart's own commands.
+enum : unsigned {
+    ID_LabelInspect = 32801,
+};
