@@ -2,7 +2,7 @@
 
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphForm.h"
@@ -183,10 +183,10 @@ const SIndicatorEntry* IndicatorCatalog_Find(const QString& name)
     return nullptr;
 }
 
-ChartCtrlBase* IndicatorFixture_MakeChart(const SIndicatorEntry& entry)
+ChartCtrl* IndicatorFixture_MakeChart(const SIndicatorEntry& entry)
 {
     const QString tag = QString::fromLatin1(entry.name);
-    auto* chart = new ChartCtrlBase(tag);
+    auto* chart = new ChartCtrl(tag, tag);
     const RECT r{0, 0, 100, 100};
     auto* pane = new GraphForm(QStringLiteral("Form"), &r);
     pane->SetPUnits(EPUnits_Day);

@@ -15,7 +15,7 @@
 #include <map>
 #include <vector>
 
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphDSeries;
 class GraphDSet;
 class GraphForm;
@@ -47,7 +47,7 @@ const SIndicatorEntry* IndicatorCatalog_Find(const QString& name);
 
 // The chart of one indicator: "Period" axis below, a linear axis tagged as the
 // indicator at the left, the series attached on both; unit Day.
-ChartCtrlBase* IndicatorFixture_MakeChart(const SIndicatorEntry& entry);
+ChartCtrl* IndicatorFixture_MakeChart(const SIndicatorEntry& entry);
 
 // Field values per unit (index = unit code 1..5), in the unit's item order, with the
 // items' dates.

@@ -8,7 +8,7 @@
 // into DIR/<indicator>.png. A malformed bar file: the error naming its line, exit 2.
 #include "Vantroplot/IndicatorFixture.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QApplication>
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     for (const SIndicatorEntry* e : entries) {
         GraphHarness view(1280, 720);
         view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
-        ChartCtrlBase* chart = view.AddChart(IndicatorFixture_MakeChart(*e));
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*e));
         bars->AddRef();
         view.LatchBars(bars);
         GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(e->name));

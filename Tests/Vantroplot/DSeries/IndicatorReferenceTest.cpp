@@ -6,7 +6,7 @@
 // has none, else within 1e-9 relative (absolute below magnitude 1).
 #include "Vantroplot/IndicatorFixture.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QDir>
@@ -169,7 +169,7 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
         const Expected expected = ReadExpected(s_dir->filePath(QString::fromLatin1(entry.name) + QStringLiteral(".csv")));
         ASSERT_FALSE(expected.empty()) << "the reference has no " << entry.name;
         GraphHarness view(800, 600);
-        ChartCtrlBase* chart = view.AddChart(IndicatorFixture_MakeChart(entry));
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(entry));
         bars->AddRef();
         view.LatchBars(bars);
         GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(entry.name));
