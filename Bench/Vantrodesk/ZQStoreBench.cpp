@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -35,6 +36,13 @@ double ResidentMB()
         return 0;
     const QList<QByteArray> parts = f.readAll().split(' ');
     return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
+}
+
+// Heap bytes in use (MB): what a store holds while open, independent of pages
+// the process kept from earlier runs.
+double HeapMB()
+{
+    return double(mallinfo2().uordblks) / 1e6;
 }
 
 // A store of `sets` data sets (250 per market, two markets per country); with
@@ -56,15 +64,18 @@ void BM_OpenStore(benchmark::State& state)
 {
     const QString folder = MakeStore(int(state.range(0)), int(state.range(1)));
     const double before = ResidentMB();
-    double after = 0;
+    double after = 0, heap = 0;
     for (auto _ : state) {
+        const double heapBefore = HeapMB();
         ZQStore store;
         store.Open(folder, nullptr);
         benchmark::DoNotOptimize(store.Root().GetCount());
         after = ResidentMB();
+        heap = HeapMB() - heapBefore;
     }
     state.counters["sets"] = double(state.range(0));
     state.counters["MB_after_open"] = after - before;
+    state.counters["heap_MB_open"] = heap;
 }
 BENCHMARK(BM_OpenStore)->Args({500, 0})->Args({500, 2})->Args({5000, 0})->Args({5000, 2})->Args({20000, 0})
     ->Args({20000, 2})->Unit(benchmark::kMillisecond);
@@ -75,12 +86,14 @@ void BM_OpenStorePane(benchmark::State& state)
 {
     const QString folder = MakeStore(int(state.range(0)), int(state.range(1)));
     const double before = ResidentMB();
-    double after = 0;
+    double after = 0, heap = 0;
     for (auto _ : state) {
+        const double heapBefore = HeapMB();
         auto pane = std::make_unique<ZQStoreView>();
         pane->OpenStoreMgr(folder);
         benchmark::DoNotOptimize(pane->TreeCtrl()->topLevelItemCount());
         after = ResidentMB();
+        heap = HeapMB() - heapBefore;
         state.PauseTiming();
         pane->SetDiscardChanges(true);
         pane.reset();
@@ -88,6 +101,7 @@ void BM_OpenStorePane(benchmark::State& state)
     }
     state.counters["sets"] = double(state.range(0));
     state.counters["MB_after_open"] = after - before;
+    state.counters["heap_MB_open"] = heap;
 }
 BENCHMARK(BM_OpenStorePane)->Args({500, 0})->Args({500, 2})->Args({5000, 0})->Args({5000, 2})->Args({20000, 0})
     ->Args({20000, 2})->Unit(benchmark::kMillisecond);

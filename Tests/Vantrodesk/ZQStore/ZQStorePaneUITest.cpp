@@ -539,3 +539,85 @@ TEST_F(PaneUI, FlushUnloadsADataSetAndChecksIt)
     EXPECT_DOUBLE_EQ(BarClose(set, 2024, 1, 2), 10.5);
     EXPECT_EQ(errors.Count(), 0u);
 }
+
+TEST_F(PaneUI, SaveFlushAndAssertValidWorkOnTheStore)
+{
+    const QString rootFile = dir.filePath("Prices/Vdeskzqs.Vdeskroot");
+    const QString page = dir.filePath("Prices/Land1.Vdeskcountry/XYZ.Vdeskmarket/ABC.VdeskOHLCvs");
+    select(root);
+    EXPECT_FALSE(enabled(ZQStoreCmd::Save));
+    const QByteArray before = ReadFile(rootFile);
+    // A bar written into the data set: Save pages it out and writes the root file.
+    pane->Store().PageInDataset(set.GetQelpos());
+    AddBar(set, 2025, 3, 4, 7.25);
+    pane->Store().PageFlags(set, VantroMgr::PageModified, 0);
+    ASSERT_TRUE(enabled(ZQStoreCmd::Save));
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::Save));
+    EXPECT_FALSE(pane->IsStoreModified());
+    EXPECT_FALSE(enabled(ZQStoreCmd::Save));
+    {
+        std::unique_ptr<VantroMgr> file(VantroMgr::Factory(page, VantroMgr::ModeOpen));
+        ASSERT_TRUE(file);
+        EXPECT_DOUBLE_EQ(BarClose(file->GetRoot(), 2025, 3, 4), 7.25);
+    }
+    // Flush of the market unloads its data sets; nothing was changed, so the root file stays.
+    const QByteArray saved = ReadFile(rootFile);
+    select(market);
+    ASSERT_TRUE(enabled(ZQStoreCmd::Flush));
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::Flush));
+    EXPECT_EQ(set.GetCount(), 0);
+    EXPECT_TRUE(pane->Store().PageFlags(set, 0, 0) & VantroMgr::PagedOut);
+    EXPECT_EQ(ReadFile(rootFile), saved);
+    EXPECT_EQ(saved, before) << "the root file holds no bars";
+    select(set);
+    EXPECT_FALSE(enabled(ZQStoreCmd::Flush)) << "the folder Flush is for the root and folders";
+    // Assert Valid on the root and on an item finds nothing wrong.
+    for (const DovraField& node : {root, market}) {
+        select(node);
+        ASSERT_TRUE(enabled(ZQStoreCmd::AssertValid));
+        Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::AssertValid);
+    }
+    tree->clearSelection();
+    EXPECT_FALSE(enabled(ZQStoreCmd::AssertValid));
+    EXPECT_EQ(errors.Count(), 0u);
+}
+
+TEST_F(PaneUI, CopyPasteAndExportGoThroughTheClipboardAndASaveDialog)
+{
+    pane->Store().PageInDataset(set.GetQelpos());
+    AddBar(set, 2025, 3, 4, 7.25);
+    pane->Store().PageFlags(set, VantroMgr::PageModified, 0);
+    pane->Store().Save();
+    pane->Store().PageOutDataset(set.GetQelpos(), true);
+    select(set);
+    ASSERT_TRUE(enabled(ZQStoreCmd::Copy));
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::Copy));
+    select(market);
+    ASSERT_TRUE(enabled(ZQStoreCmd::Paste));
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::Paste));
+    const DovraField copy = market.SelectItem("ABC - Copy");
+    ASSERT_FALSE(copy.IsVoid());
+    EXPECT_DOUBLE_EQ(BarClose(copy, 2025, 3, 4), 7.25) << "copied with its bars";
+    EXPECT_NE(itemOf(copy), nullptr);
+
+    // Export asks where to write with a save dialog.
+    const QString out = dir.filePath("ABC.Vdesk#Dataset");
+    prompt.AnswerFile(out);
+    select(set);
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::Export));
+    ASSERT_EQ(prompt.Questions().size(), 1);
+    EXPECT_FALSE(prompt.Questions()[0].file.open);
+    EXPECT_EQ(prompt.Questions()[0].text, "Export Dataset");
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(out, VantroMgr::ModeOpen));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetRoot().GetName(), "Vdeskws");
+    EXPECT_DOUBLE_EQ(BarClose(file->GetRoot().SelectItem("ABC"), 2025, 3, 4), 7.25);
+    // The shade set's own export names its dialog and file kind.
+    prompt.AnswerFile(QString());
+    select(shades);
+    ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::ExportShades));
+    ASSERT_EQ(prompt.Questions().size(), 2);
+    EXPECT_EQ(prompt.Questions()[1].text, "Export Shades dataset");
+    EXPECT_EQ(prompt.Questions()[1].file.defaultExt, "Vdesk#Shades");
+    EXPECT_EQ(errors.Count(), 0u);
+}
