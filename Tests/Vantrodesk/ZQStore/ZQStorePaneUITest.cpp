@@ -621,3 +621,32 @@ TEST_F(PaneUI, CopyPasteAndExportGoThroughTheClipboardAndASaveDialog)
     EXPECT_EQ(prompt.Questions()[1].file.defaultExt, "Vdesk#Shades");
     EXPECT_EQ(errors.Count(), 0u);
 }
+
+TEST_F(PaneUI, DefragmentCompactsTheRootFileWithoutBars)
+{
+    pane->Store().PageInDataset(set.GetQelpos());
+    AddBar(set, 2025, 3, 4, 7.25);
+    pane->Store().PageFlags(set, VantroMgr::PageModified, 0);
+    tree->SetBoldItem(itemOf(set));
+    EXPECT_FALSE(enabled(ZQStoreCmd::Defragment)) << "not while an item is bold";
+    tree->SetBoldItem(nullptr);
+    for (int id : {int(ZQStoreCmd::Defragment), int(ID_WSPANE_DEFRAGMENT)}) {
+        ASSERT_TRUE(enabled(id)) << id;
+        ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), UINT(id))) << id;
+        EXPECT_EQ(errors.Count(), 0u) << id;
+        EXPECT_EQ(pane->windowTitle(), "Datastore Attachment - Prices") << id;
+        EXPECT_FALSE(pane->IsStoreModified()) << id;
+        // The root file holds the data set without its bars; they are in the page file.
+        std::unique_ptr<VantroMgr> rootFile(VantroMgr::Factory(dir.filePath("Prices/Vdeskzqs.Vdeskroot"), VantroMgr::ModeOpen));
+        ASSERT_TRUE(rootFile);
+        const DovraField stored = rootFile->GetRoot().SelectObject("Land1\\XYZ\\ABC");
+        ASSERT_FALSE(stored.IsVoid());
+        EXPECT_EQ(stored.GetCount(), 0) << id;
+        EXPECT_DOUBLE_EQ(BarClose(set, 2025, 3, 4), 7.25) << "still in memory";
+        std::unique_ptr<VantroMgr> page(VantroMgr::Factory(
+            dir.filePath("Prices/Land1.Vdeskcountry/XYZ.Vdeskmarket/ABC.VdeskOHLCvs"), VantroMgr::ModeOpen));
+        ASSERT_TRUE(page);
+        EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2025, 3, 4), 7.25);
+        EXPECT_NE(itemOf(market), nullptr) << "the tree is bound again";
+    }
+}

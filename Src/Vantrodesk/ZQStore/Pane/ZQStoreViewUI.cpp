@@ -237,8 +237,14 @@ void ZQStoreView::BuildCommands()
         ui.Enable(priceSet());
         ui.SetCheck(priceSet() && (m_store.PageFlags(SelectedNode(), 0, 0) & VantroMgr::PagedOut) ? 1 : 0);
     });
-    on({Defragment}, "OnFileWSpaceDefragment", [this](int) { OnCommand(ID_WSPANE_DEFRAGMENT); },
-       [this] { return IsCommandEnabled(ID_WSPANE_DEFRAGMENT); });
+    // The store's own compacting save: bars stay in their page files.
+    on({Defragment, ID_WSPANE_DEFRAGMENT}, "OnFileWSpaceDefragment", [this](int) {
+        CWaitCursor wait;
+        TreeCtrl()->RecyleThisObject();
+        setWindowTitle(QStringLiteral("%1 View").arg(ClassLabel()));
+        m_store.Save(true);
+        RefreshView();
+    }, [this] { return m_store.HasStore() && !TreeCtrl()->GetBoldItem(); });
     on({AssertValid}, "OnItemAssertValid", [this](int) { OnAssertValid(); }, [this] { return Selected() != nullptr; });
 
     // Clipboard, exchange files, removal, renaming.
