@@ -128,13 +128,6 @@ int GraphFormDItems::RecreateItems(const FRecreate& make)
     return appended;
 }
 
-void GraphFormDCurves::Attach2Form(GraphForm* form)
-{
-    GraphFormDItems::Attach2Form(form);
-    if (form)
-        SetRecalcMask(GRM_Curves, 0);
-}
-
 GraphMarkup::GraphMarkup(const QString& tag) : m_tag(tag)
 {
     SetObjectType(QStringLiteral("Markup"));

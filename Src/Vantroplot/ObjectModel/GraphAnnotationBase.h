@@ -96,13 +96,7 @@ protected:
 
 // The drawing-tool set, GraphFormDTools, is declared in ObjectModel/GraphFormDTools.h.
 
-class GraphFormDCurves : public GraphFormDItems
-{
-public:
-    explicit GraphFormDCurves(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DCurves")); }
-    // Curve sets follow a series: set 0x004 on attachment so they fit at the next layout.
-    void Attach2Form(GraphForm* form) override;
-};
+// The curve-fit set, GraphFormDCurves, is declared in ObjectModel/GraphFormDCurves.h.
 
 // A markup: portrait of the user's trades, dividends, events and the like.
 class GraphMarkup : public GraphObject

@@ -1,0 +1,239 @@
+#include "ObjectModel/GraphFormDCurves.h"
+
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "Qelpevent.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+std::vector<SDCurveKindEntry>& curveKinds()
+{
+    static std::vector<SDCurveKindEntry> table;
+    return table;
+}
+
+// Older kind marks and the names they carry now. An item marked "$TrendCircle"
+// afterwards is a drawing tool's and matches no curve kind.
+struct SCurveKindRename
+{
+    const char* from;
+    const char* to;
+};
+constexpr SCurveKindRename kCurveKindRenames[] = {
+    {"$TrendShape", "$TrendCircle"},
+    {"$TrendLine", "$DCurveLinear"},
+};
+
+void renameCurveAttribute(const DovraAttr& attrs, const QString& from, const QString& to)
+{
+    DovraField old = attrs.SelectItem(from);
+    if (!old)
+        return;
+    if (attrs.Exists(to))
+        attrs.Delete(from);
+    else
+        old.r_name().c_name(to);
+}
+
+void reportCurveLast(const QString& module, const QString& message, const QString& advice)
+{
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(message).Advice(advice).SetLast();
+}
+
+} // namespace
+
+void GraphDCurveKinds_Register(const SDCurveKindEntry& entry)
+{
+    for (SDCurveKindEntry& e : curveKinds())
+        if (e.code == entry.code) {
+            e = entry;
+            return;
+        }
+    curveKinds().push_back(entry);
+}
+
+const SDCurveKindEntry* GraphDCurveKinds_Find(const QString& attribute)
+{
+    for (const SDCurveKindEntry& e : curveKinds())
+        if (e.attribute.compare(attribute, Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+const SDCurveKindEntry* GraphDCurveKinds_Find(unsigned code)
+{
+    for (const SDCurveKindEntry& e : curveKinds())
+        if (e.code == code)
+            return &e;
+    return nullptr;
+}
+
+std::vector<SDCurveKindEntry> GraphDCurveKinds_All()
+{
+    // Registration order depends on the order static objects start in; the codes do not.
+    std::vector<SDCurveKindEntry> all = curveKinds();
+    std::sort(all.begin(), all.end(), [](const SDCurveKindEntry& a, const SDCurveKindEntry& b) { return a.code < b.code; });
+    return all;
+}
+
+GraphFormDCurves::GraphFormDCurves(const QString& tag) : GraphFormDItems(tag)
+{
+    SetObjectType(QStringLiteral("DCurves"));
+}
+
+GraphFormDCurves::~GraphFormDCurves() = default;
+
+DovraField GraphFormDCurves::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    if (m_setNode.IsVoid()) {
+        const QString name = QStringLiteral("DCurves[%1]").arg(m_tag);
+        if (DovraField older = node.SelectItem(QStringLiteral("Trends[%1]").arg(m_tag)); older && !node.Exists(name))
+            older.r_name().c_name(name);
+        node.Delete(QStringLiteral("Trends[Trends]"));
+        BindSetNode(node.DeclareItem(name, DovraData(m_tag)));
+    }
+    DovraField own = m_setNode;
+    return GraphObject::CreateGridProps(parent, own);
+}
+
+void GraphFormDCurves::Attach2Form(GraphForm* form)
+{
+    GraphFormDItems::Attach2Form(form);
+    if (!form)
+        return;
+    // The curves follow their series: the set's layout refits them.
+    SetRecalcMask(GRM_Curves, 0);
+    const QString module = QStringLiteral("GraphFormDCurves::Attach2Form");
+    const std::vector<SDCurveKindEntry> all = GraphDCurveKinds_All();
+    const QString defaultSeries = form->r_CurveSeriesTag().isEmpty() ? form->r_MainSeriesTag() : form->r_CurveSeriesTag();
+    RecreateItems([&](const DovraField& item) -> SRecreated {
+        const DovraAttr attrs = item.r_Attr();
+        for (const SCurveKindRename& r : kCurveKindRenames)
+            renameCurveAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
+        const SDCurveKindEntry* kind = nullptr;
+        for (const SDCurveKindEntry& e : all)
+            if (attrs.Exists(e.attribute)) {
+                kind = &e;
+                break;
+            }
+        if (!kind) {
+            item.Print(stdout, 0);
+            return {};
+        }
+        GraphDCurveItem* curve = kind->make(m_tag, item.GetName());
+        curve->SetDSeries(defaultSeries);
+        DovraField setNode = m_setNode;
+        curve->CreateGridProps(this, setNode);
+        if (curve->IsBroken()) {
+            // Reported by the curve; the node stays for a later version to read.
+            curve->Release();
+            return {};
+        }
+        curve->Attach2Form(this);
+        curve->SetRecalcMask(GRM_Curves, 0);
+        GraphAxis* y = curve->GetMapAxisY();
+        if (!curve->GetMapAxisX() || !y) {
+            // The node is kept: the user's curve comes back on a pane that has its axes.
+            reportCurveLast(module, QStringLiteral("Curve %1 has no axis on this pane").arg(item.GetName()),
+                       QStringLiteral("The curve is not shown; its settings are kept"));
+            curve->Release();
+            return {};
+        }
+        if (y->GetTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
+            && curve->GetDSeriesTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+            curve->SetDSeries(y->GetTag());
+        return {curve, false};
+    });
+}
+
+GraphDItem* GraphFormDCurves::SelectItem(int flags, const QPoint& point, int context)
+{
+    for (GraphDItem* item : m_items) {
+        auto* curve = static_cast<GraphDCurveItem*>(item);
+        if (context && curve->ContextHitTest(unsigned(flags), point, context))
+            return curve;
+        if (curve->EditHitTest(unsigned(flags), point))
+            return curve;
+    }
+    return nullptr;
+}
+
+void GraphFormDCurves::DoDraw(QPainter& g)
+{
+    for (GraphDItem* item : m_items)
+        item->DoDraw(g);
+}
+
+int GraphFormDCurves::DoDraw_Focus(QPainter&)
+{
+    return 0;
+}
+
+unsigned GraphFormDCurves::RecalcLayout(unsigned flags)
+{
+    for (GraphDItem* item : m_items)
+        item->RecalcLayout(flags);
+    const unsigned was = m_recalcMask;
+    m_recalcMask = 0;
+    return was;
+}
+
+bool GraphFormDCurves::AttachItem(GraphDCurveItem* curve)
+{
+    if (!curve)
+        return false;
+    if (curve->GetTag().isEmpty()) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("GraphFormDCurves::AttachItem"))
+            .Message(QStringLiteral("Curve without a tag: every tag of its kind is taken"))
+            .Advice(QStringLiteral("Delete a curve of that kind first"))
+            .Cancel();
+        return false;
+    }
+    curve->AddRef();
+    m_items.push_back(curve);
+    DovraField setNode = m_setNode;
+    curve->CreateGridProps(this, setNode);
+    curve->Attach2Form(this);
+    return true;
+}
+
+GraphDCurveItem* GraphFormDCurves::NewItem(unsigned code, int periodUnit)
+{
+    const QString module = QStringLiteral("GraphFormDCurves::NewItem");
+    const SDCurveKindEntry* kind = GraphDCurveKinds_Find(code);
+    if (!kind || !m_form)
+        return nullptr;
+    const QString tag = GetUniqueItemTag(kind->prefix);
+    if (tag.isEmpty()) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(QStringLiteral("Every tag of \"%1\" is taken: no new curve").arg(kind->prefix))
+            .Advice(QStringLiteral("Delete a curve of that kind first"))
+            .Cancel();
+        return nullptr;
+    }
+    GraphDCurveItem* curve = kind->make(m_tag, tag);
+    const QString seriesTag = m_form->r_MainSeriesTag();
+    QString xTag, yTag;
+    if (GraphDSeries* series = m_form->SelectDSeries(seriesTag)) {
+        if (GraphAxis* x = series->GetMapAxisX())
+            xTag = x->GetTag();
+        if (GraphAxis* y = series->GetMapAxisY())
+            yTag = y->GetTag();
+    }
+    curve->Attach2Form(this);
+    curve->SetMapAxisX(xTag);
+    curve->SetMapAxisY(yTag);
+    curve->SetDSeries(seriesTag);
+    curve->RenewGUID();
+    curve->SetPeriodUnits(periodUnit);
+    curve->FocusEoD(0);
+    curve->DoItemEdit(1);
+    return curve;
+}
