@@ -29,22 +29,6 @@ constexpr SCurveKindRename kCurveKindRenames[] = {
     {"$TrendLine", "$DCurveLinear"},
 };
 
-void renameCurveAttribute(const DovraAttr& attrs, const QString& from, const QString& to)
-{
-    DovraField old = attrs.SelectItem(from);
-    if (!old)
-        return;
-    if (attrs.Exists(to))
-        attrs.Delete(from);
-    else
-        old.r_name().c_name(to);
-}
-
-void reportCurveLast(const QString& module, const QString& message, const QString& advice)
-{
-    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(message).Advice(advice).SetLast();
-}
-
 } // namespace
 
 void GraphDCurveKinds_Register(const SDCurveKindEntry& entry)
@@ -90,15 +74,7 @@ GraphFormDCurves::~GraphFormDCurves() = default;
 
 DovraField GraphFormDCurves::CreateGridProps(GraphObject* parent, DovraField& node)
 {
-    if (m_setNode.IsVoid()) {
-        const QString name = QStringLiteral("DCurves[%1]").arg(m_tag);
-        if (DovraField older = node.SelectItem(QStringLiteral("Trends[%1]").arg(m_tag)); older && !node.Exists(name))
-            older.r_name().c_name(name);
-        node.Delete(QStringLiteral("Trends[Trends]"));
-        BindSetNode(node.DeclareItem(name, DovraData(m_tag)));
-    }
-    DovraField own = m_setNode;
-    return GraphObject::CreateGridProps(parent, own);
+    return DeclareSetNode(parent, node, QStringLiteral("DCurves"));
 }
 
 void GraphFormDCurves::Attach2Form(GraphForm* form)
@@ -114,7 +90,7 @@ void GraphFormDCurves::Attach2Form(GraphForm* form)
     RecreateItems([&](const DovraField& item) -> SRecreated {
         const DovraAttr attrs = item.r_Attr();
         for (const SCurveKindRename& r : kCurveKindRenames)
-            renameCurveAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
+            RenameAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
         const SDCurveKindEntry* kind = nullptr;
         for (const SDCurveKindEntry& e : all)
             if (attrs.Exists(e.attribute)) {
@@ -136,31 +112,13 @@ void GraphFormDCurves::Attach2Form(GraphForm* form)
         }
         curve->Attach2Form(this);
         curve->SetRecalcMask(GRM_Curves, 0);
-        GraphAxis* y = curve->GetMapAxisY();
-        if (!curve->GetMapAxisX() || !y) {
-            // The node is kept: the user's curve comes back on a pane that has its axes.
-            reportCurveLast(module, QStringLiteral("Curve %1 has no axis on this pane").arg(item.GetName()),
-                       QStringLiteral("The curve is not shown; its settings are kept"));
-            curve->Release();
-            return {};
-        }
-        if (y->GetTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
-            && curve->GetDSeriesTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
-            curve->SetDSeries(y->GetTag());
-        return {curve, false};
+        return KeepRecreated(curve, module, QStringLiteral("Curve"));
     });
 }
 
 GraphDItem* GraphFormDCurves::SelectItem(int flags, const QPoint& point, int context)
 {
-    for (GraphDItem* item : m_items) {
-        auto* curve = static_cast<GraphDCurveItem*>(item);
-        if (context && curve->ContextHitTest(unsigned(flags), point, context))
-            return curve;
-        if (curve->EditHitTest(unsigned(flags), point))
-            return curve;
-    }
-    return nullptr;
+    return SelectBoundItem(flags, point, context);
 }
 
 void GraphFormDCurves::DoDraw(QPainter& g)

@@ -22,22 +22,16 @@ class GraphAxis;
 class GraphFormDCurves;
 
 // What the curve set, the pane and the chart window call on a fitted curve.
-class GraphDCurveItem : public GraphDItem
+class GraphDCurveItem : public GraphDBoundItem
 {
 public:
     // Joins the set: a reference on it, the set's pane, the axes and series resolved.
     virtual void Attach2Form(GraphFormDCurves* set) = 0;
     virtual void SetMapAxisX(const QString& tag) = 0;
     virtual void SetMapAxisY(const QString& tag) = 0;
-    virtual GraphAxis* GetMapAxisX() = 0;
-    virtual GraphAxis* GetMapAxisY() = 0;
-    virtual QString GetDSeriesTag() const = 0;
-    virtual void SetDSeries(const QString& tag) = 0;
     // The saved node was refused when it was bound (a broken record): the set does
     // not list the curve and keeps the node as it is.
     virtual bool IsBroken() const = 0;
-    virtual int EditHitTest(unsigned flags, const QPoint& point) = 0;
-    virtual int ContextHitTest(unsigned flags, const QPoint& point, int context) = 0;
     // The edit protocol of the chart window.
     virtual int DoItemEdit(int on) = 0;
     virtual int DoItemEscape() = 0;
@@ -45,7 +39,6 @@ public:
     virtual void SetPeriodUnits(int unit) = 0;
     virtual void RenewGUID() = 0;
     virtual bool IsAttached() const = 0;
-    using GraphDItem::ContextHitTest;
 };
 
 // One entry of the kind registry.

@@ -118,15 +118,6 @@ GraphDCurve::GraphDCurve(const QString& setName, const QString& tag, EDCurveKind
       m_setName(setName),
       m_editor([this] { RecalcDSet(GRM_Curves, 1); }),
       m_tagData(tag),
-      m_axisTagX(QString()),
-      m_axisTagY(QString()),
-      m_seriesTag(QString()),
-      m_typeX(0u),
-      m_typeY(0u),
-      m_mask(0u),
-      m_unitSaved(0u),
-      m_draw(0u),
-      m_calc(0u),
       m_penDraw(curveRecordData(DovrauiRecord_Encode(MakeLOGPEN(0, 2, kCurveRed)))),
       m_penEdit(curveRecordData(DovrauiRecord_Encode(MakeLOGPEN(2, 2, kCurveBlue)))),
       m_penCurve(curveRecordData(DovrauiRecord_Encode(defaultCurvePen(0, kCurveGreen)))),
@@ -140,14 +131,10 @@ GraphDCurve::GraphDCurve(const QString& setName, const QString& tag, EDCurveKind
 
 GraphDCurve::~GraphDCurve()
 {
-    GraphObject* held[] = {m_form, m_set, m_axisX, m_axisY, m_series};
-    m_form = nullptr;
+    GraphFormDCurves* set = m_set;
     m_set = nullptr;
-    m_axisX = m_axisY = nullptr;
-    m_series = nullptr;
-    for (GraphObject* o : held)
-        if (o)
-            o->Release();
+    if (set)
+        set->Release();
 }
 
 // --- Binding -------------------------------------------------------------------------------
@@ -176,15 +163,7 @@ DovraField GraphDCurve::CreateGridProps(GraphObject* parent, DovraField& setNode
     if (!m_common)
         m_common = m_own.DeclareItem(QStringLiteral("DCurveItem"), DovraData(QString()));
     m_common.BindItem(QStringLiteral("Tag"), m_tagData);
-    const DovraField ax = m_common.BindItem(QStringLiteral("AxisTagX"), m_axisTagX);
-    ax.r_Attr().BindItem(QStringLiteral("Type"), m_typeX);
-    const DovraField ay = m_common.BindItem(QStringLiteral("AxisTagY"), m_axisTagY);
-    ay.r_Attr().BindItem(QStringLiteral("Type"), m_typeY);
-    const DovraField ds = m_common.BindItem(QStringLiteral("DSeriesTag"), m_seriesTag);
-    ds.r_Attr().BindItem(QStringLiteral("Mask"), m_mask);
-    ds.r_Attr().BindItem(QStringLiteral("Unit"), m_unitSaved);
-    ds.r_Attr().BindItem(QStringLiteral("Draw"), m_draw);
-    ds.r_Attr().BindItem(QStringLiteral("Calc"), m_calc);
+    m_bind.Bind(m_common);
     m_common.BindItem(QStringLiteral("PenDraw"), m_penDraw);
     m_common.BindItem(QStringLiteral("PenEdit"), m_penEdit);
     m_common.Delete(QStringLiteral("BrushCurve"));
@@ -201,82 +180,39 @@ void GraphDCurve::Attach2Form(GraphFormDCurves* set)
 {
     if (set != m_set)
         GraphObject_Assign(m_set, set);
-    GraphObject_Assign(m_form, set ? set->GetForm() : static_cast<GraphForm*>(nullptr));
-    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
-    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
-    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
-    GetMapAxisX();
-    GetMapAxisY();
-    GetDSeries();
+    m_bind.Attach(set ? set->GetForm() : nullptr);
 }
 
 void GraphDCurve::SetMapAxisX(const QString& tag)
 {
-    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
-    m_axisTagX = tag;
-    m_typeX = 0u;
-    GetMapAxisX();
+    m_bind.SetMapAxisX(tag);
 }
 
 void GraphDCurve::SetMapAxisY(const QString& tag)
 {
-    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
-    m_axisTagY = tag;
-    m_typeY = 0u;
-    GetMapAxisY();
-}
-
-static GraphAxis* resolveCurveAxis(GraphForm* form, GraphAxis*& slot, const DovraData& tag, DovraData& type)
-{
-    if (slot || !form)
-        return slot;
-    if (GraphAxis* axis = form->SelectAxis(tag.c_wstr())) {
-        GraphObject_Assign(slot, axis);
-        if (type.c_uint() == 0)
-            type = unsigned(axis->GetType());
-    }
-    return slot;
+    m_bind.SetMapAxisY(tag);
 }
 
 GraphAxis* GraphDCurve::GetMapAxisX()
 {
-    return resolveCurveAxis(m_form, m_axisX, m_axisTagX, m_typeX);
+    return m_bind.AxisX();
 }
 
 GraphAxis* GraphDCurve::GetMapAxisY()
 {
-    return resolveCurveAxis(m_form, m_axisY, m_axisTagY, m_typeY);
+    return m_bind.AxisY();
 }
 
 void GraphDCurve::SetDSeries(const QString& tag)
 {
-    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
-    m_seriesTag = tag;
-    m_mask = 0u;
-    m_unitSaved = 0u;
-    m_draw = 0u;
-    m_calc = 0u;
-    if (GraphDSeries* series = GetDSeries())
+    m_bind.SetDSeries(tag);
+    if (GraphDSeries* series = m_bind.Series())
         m_periodUnit = series->GetPUnits();
 }
 
 GraphDSeries* GraphDCurve::GetDSeries()
 {
-    if (m_series || !m_form)
-        return m_series;
-    GraphDSeries* series = m_form->SelectDSeries(m_seriesTag.c_wstr());
-    if (!series)
-        return nullptr;
-    GraphObject_Assign(m_series, series);
-    if (m_unitSaved.c_uint() == 0)
-        m_unitSaved = unsigned(series->GetPUnits());
-    if (m_draw.c_uint() == 0)
-        m_draw = unsigned(series->GetDrawStyle());
-    if (m_calc.c_uint() == 0)
-        m_calc = unsigned(series->GetCalcType());
-    if (const unsigned unit = m_unitSaved.c_uint(); unit > 0 && unit < 31)
-        m_mask = m_mask.c_uint() | (1u << unit);
-    return m_series;
+    return m_bind.Series();
 }
 
 void GraphDCurve::SetPeriodUnits(int unit)
@@ -329,7 +265,7 @@ void GraphDCurve::RecalcDSet(unsigned mask, int force)
         RecalcDSetPUnits(unit);
     SetRecalcMask(0, GRM_Curves);
     RenewGUID();
-    for (GraphAxis* axis : {m_axisX, m_axisY})
+    for (GraphAxis* axis : {m_bind.AxisX(), m_bind.AxisY()})
         if (axis)
             axis->SetRecalcMask(264, 0);
     if (const unsigned sink = RegisterChartCtrlSink(1))
@@ -356,38 +292,12 @@ int GraphDCurve::IsIndeterminate(int unit)
 
 QRect GraphDCurve::PlotRect()
 {
-    GraphAxis* x = GetMapAxisX();
-    GraphAxis* y = GetMapAxisY();
-    if (!x || !y)
-        return QRect();
-    const int left = x->GetOriginX();
-    const int bottom = x->GetOriginY();
-    return QRect(left, bottom - y->GetLength(), x->GetLength(), y->GetLength());
+    return m_bind.PlotRect();
 }
 
 bool GraphDCurve::Drawable()
 {
-    GraphDSeries* series = GetDSeries();
-    if (!series)
-        return false;
-    if (m_unitSaved.c_uint() == 0) {
-        m_unitSaved = unsigned(series->GetPUnits());
-        m_draw = unsigned(series->GetDrawStyle());
-        m_calc = unsigned(series->GetCalcType());
-    }
-    if (int(m_draw.c_uint()) != series->GetDrawStyle() || int(m_calc.c_uint()) != series->GetCalcType())
-        return false;
-    if (m_periodUnit < 1 || m_periodUnit > 5 || !(m_mask.c_uint() & (1u << m_periodUnit)))
-        return false;
-    for (auto [axis, type] : {std::pair{GetMapAxisX(), &m_typeX}, std::pair{GetMapAxisY(), &m_typeY}}) {
-        if (!axis)
-            return false;
-        if (type->c_uint() == 0)
-            *type = unsigned(axis->GetType());
-        if (int(type->c_uint()) != axis->GetType())
-            return false;
-    }
-    return !IsIndeterminate(0) && IsObjectEoD();
+    return m_bind.Shows(m_periodUnit) && m_periodUnit >= 1 && m_periodUnit <= 5 && !IsIndeterminate(0) && IsObjectEoD();
 }
 
 void GraphDCurve::DoDraw(QPainter& g)
@@ -415,8 +325,8 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     m_visible = 0;
     if (!Drawable())
         return;
-    GraphAxis* ax = m_axisX;
-    GraphAxis* ay = m_axisY;
+    GraphAxis* ax = m_bind.AxisX();
+    GraphAxis* ay = m_bind.AxisY();
     const SViewDCurve view = View();
     const double start = std::max(ax->GetViewLimitMin(), std::min(view.left, view.right));
     const double end = std::min(ax->GetViewLimitMax(), view.ExtensionEnd());
@@ -464,19 +374,14 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
 
 void GraphDCurve::DoDraw_Save(QPainter& g, const RECT*)
 {
-    if (auto* image = dynamic_cast<QImage*>(g.device()))
-        m_save = image->copy();
+    m_save = GraphDItemBinding::SaveImage(g);
 }
 
 void GraphDCurve::DoDraw_Undo(QPainter& g)
 {
     if (m_save.isNull())
         return;
-    g.save();
-    g.setClipping(false);
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(0, 0, m_save);
-    g.restore();
+    GraphDItemBinding::RestoreImage(g, m_save);
     m_save = QImage();
     m_linesOnScreen = false;
 }
@@ -500,7 +405,7 @@ void GraphDCurve::DoDraw_Limits(QPainter& g)
     g.save();
     g.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 0; i < 3; ++i) {
-        const int x = m_axisX->World2devX(at[i], 0);
+        const int x = m_bind.AxisX()->World2devX(at[i], 0);
         g.setPen(EditTarget() == DCurveTarget_Left + i ? edit : draw);
         g.drawLine(x, plot.top(), x, plot.bottom());
         m_lineX[i] = x;
@@ -515,11 +420,12 @@ void GraphDCurve::DoDraw_ProjBars(QPainter& g)
         return;
     if (IsObjectEoD() && !IsIndeterminate(0))
         return;
+    GraphAxis* ax = m_bind.AxisX();
     const SViewDCurve view = View();
-    const int x1 = m_axisX->World2devX(view.left, 0);
-    const int x2 = m_axisX->World2devX(view.right, 0);
-    const int x3 = m_axisX->World2devX(view.ExtensionEnd(), 0);
-    const int b = m_axisY->GetOriginY();
+    const int x1 = ax->World2devX(view.left, 0);
+    const int x2 = ax->World2devX(view.right, 0);
+    const int x3 = ax->World2devX(view.ExtensionEnd(), 0);
+    const int b = m_bind.AxisY()->GetOriginY();
     m_rect = RECT{x1, b - 6, x3, b - 1};
     m_rect.NormalizeRect();
     const LOGPENcrx pens[2] = {CurvePen(), ExtensionPen()};
@@ -542,7 +448,7 @@ void GraphDCurve::DoDraw_ProjBars(QPainter& g)
 
 DCurveLimitEditor::SMapping GraphDCurve::Mapping()
 {
-    GraphAxis* ax = m_axisX;
+    GraphAxis* ax = m_bind.AxisX();
     DCurveLimitEditor::SMapping map;
     map.world2dev = [ax](double x) { return ax->World2devX(x, 0); };
     map.dev2world = [ax](int px) { return ax->Device2worldX(px); };
@@ -607,26 +513,23 @@ int GraphDCurve::ContextHitTest(unsigned, const QPoint& point, int)
     if (IsObjectEoD() && m_visible && !IsIndeterminate(0)) {
         if (!IsMapped() || m_periodUnit == 0)
             return 0;
+        GraphAxis* ax = m_bind.AxisX();
         const SViewDCurve view = View();
-        const int x1 = m_axisX->World2devX(std::min(view.left, view.right), 0);
-        const int x2 = m_axisX->World2devX(std::max(view.left, view.right), 0);
-        const int x3 = m_axisX->World2devX(view.ExtensionEnd(), 0);
+        const int x1 = ax->World2devX(std::min(view.left, view.right), 0);
+        const int x2 = ax->World2devX(std::max(view.left, view.right), 0);
+        const int x3 = ax->World2devX(view.ExtensionEnd(), 0);
         if (point.x() < x1 || point.x() > x3)
             return 0;
         const bool inFit = point.x() <= x2;
-        const double y = WorldX2WorldY(m_axisX->Device2worldX(point.x()));
+        const double y = WorldX2WorldY(ax->Device2worldX(point.x()));
         if (!(y > kCalcNone) || !std::isfinite(y))
             return 0;
         const LOGPENcrx pen = inFit ? CurvePen() : ExtensionPen();
         const int tolerance = DCurve_HitTolerance(pen.pen.lopnWidth.x);
-        return std::abs(point.y() - m_axisY->World2devY(y, 0)) <= tolerance ? 1 : 0;
+        return std::abs(point.y() - m_bind.AxisY()->World2devY(y, 0)) <= tolerance ? 1 : 0;
     }
-    GraphDSeries* series = GetDSeries();
-    if (!series || int(m_draw.c_uint()) != series->GetDrawStyle() || int(m_calc.c_uint()) != series->GetCalcType())
-        return 0;
-    if (m_periodUnit < 1 || m_periodUnit > 5 || !(m_mask.c_uint() & (1u << m_periodUnit)))
-        return 0;
-    return m_rect.PtInRect(point) ? 1 : 0;
+    // The projection bars: only where the curve would be shown.
+    return m_bind.StylesMatch() && m_periodUnit >= 1 && m_bind.MaskHas(m_periodUnit) && m_rect.PtInRect(point) ? 1 : 0;
 }
 
 int GraphDCurve::SetDrawStyle(int style)
@@ -655,23 +558,14 @@ QMenu* GraphDCurve::DoContextMenu(QWidget* window, const QPoint&)
 
 void GraphDCurve::OnDCurveContextRange(unsigned command)
 {
-    if (command >= ID_DCurveYearly && command <= ID_DCurveDaily)
-        m_mask = m_mask.c_uint() ^ (1u << (command - ID_DCurveYearly + 1));
-    else if (command == ID_DCurveShow)
+    if (!m_bind.ToggleUnit(command, ID_DCurveYearly) && command == ID_DCurveShow)
         ObjectEoD(IsObjectEoD() ? 0 : 1);
     InvalidateParentWnd();
 }
 
 void GraphDCurve::OnUpdateDCurveContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID >= ID_DCurveYearly && ui.m_nID <= ID_DCurveDaily) {
-        const unsigned unit = ui.m_nID - ID_DCurveYearly + 1;
-        ui.SetCheck((m_mask.c_uint() & (1u << unit)) ? 1 : 0);
-        ui.Enable(unit != m_unitSaved.c_uint());
-        return;
-    }
-    ui.SetCheck(0);
-    ui.Enable(true);
+    m_bind.UpdateUnitCommand(ui, ID_DCurveYearly);
 }
 
 // --- Properties and clipboard ---------------------------------------------------------------------
@@ -809,11 +703,7 @@ void GraphDCurve::OnUpdateObjectCopy(VantroCmdUI& ui)
 void GraphDCurve::OnObjectPaste()
 {
     Qelpevent_Guard(QStringLiteral("GraphDCurve::OnObjectPaste"), [&] {
-        CWaitCursor wait;
-        const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
-        if (!format || !Vantro_IsClipboardFormatAvailable(format))
-            return;
-        DovraField field = Vantro_Clipboard2Paste(GetParentWnd(), format);
+        DovraField field = GraphDItemBinding::ClipboardField(GetParentWnd());
         if (!field)
             return;
         if (field.r_name().c_wcsicmp(QStringLiteral("GraphDCurve")) != 0 && field.r_data().c_wcsicmp(GetDCurveType()) != 0)

@@ -29,6 +29,7 @@
 // Calculate answers kCalcNone where a unit has no value (the drawn line breaks).
 #include "Annotations/DCurves/DCurveKinds.h"
 #include "Annotations/DCurves/DCurveLimits.h"
+#include "ObjectModel/GraphDItemBinding.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "DovrauiRecords.h"
 
@@ -83,8 +84,8 @@ public:
     GraphAxis* GetMapAxisY() override;
     void SetDSeries(const QString& tag) override;
     GraphDSeries* GetDSeries();
-    QString GetDSeriesTag() const override { return m_seriesTag.c_wstr(); }
-    bool IsMapped() { return GetMapAxisX() && GetMapAxisY(); }
+    QString GetDSeriesTag() const override { return m_bind.SeriesTag(); }
+    bool IsMapped() { return m_bind.IsMapped(); }
     bool IsAttached() const override { return bool(m_common); }
     bool IsBroken() const override { return m_broken; }
     int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
@@ -154,8 +155,8 @@ public:
     int IsEditEoD() const { return m_editor.IsEditing() ? 1 : 0; }
     int IsVisibleCurve() const { return m_visible; }
     int EditTarget() const { return m_editor.Target(); }
-    unsigned DisplayMask() const { return m_mask.c_uint(); }
-    unsigned RememberedUnit() const { return m_unitSaved.c_uint(); }
+    unsigned DisplayMask() const { return m_bind.Mask(); }
+    unsigned RememberedUnit() const { return m_bind.Unit(); }
     // The stored limits (the record as it stands).
     SViewDCurve View() const;
     void SetView(const SViewDCurve& view);
@@ -210,15 +211,9 @@ protected:
     double m_replayDate = 0.0;
     DCurveLimitEditor m_editor;
     DovraData m_tagData;
-    DovraData m_axisTagX, m_axisTagY, m_seriesTag;
-    DovraData m_typeX, m_typeY;
-    DovraData m_mask, m_unitSaved, m_draw, m_calc;
     DovraData m_penDraw, m_penEdit, m_penCurve, m_penCextn;
     DovraData m_view;
-    GraphAxis* m_axisX = nullptr;
-    GraphAxis* m_axisY = nullptr;
-    GraphDSeries* m_series = nullptr;
-    GraphForm* m_form = nullptr;
+    GraphDItemBinding m_bind;
     GraphFormDCurves* m_set = nullptr;
     QImage m_save;
 };

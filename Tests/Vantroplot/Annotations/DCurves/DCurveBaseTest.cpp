@@ -208,8 +208,9 @@ TEST_F(LinePane, PastedNodesAreCheckedBeforeAnyValueIsTaken)
         SCOPED_TRACE(row.name);
         const std::optional<Qelpevent> refused = Qelpevent_Capture(QStringLiteral("test"), [&] { curve->PasteGridProps(row.node, 0); });
         EXPECT_EQ(refused.has_value(), row.throws);
-        if (refused)
+        if (refused) {
             EXPECT_TRUE(refused->GetMessage().contains(QStringLiteral("Linear")));
+        }
         EXPECT_DOUBLE_EQ(curve->View().right, before.right);
         EXPECT_NE(curve->CurvePen().pen.lopnColor, COLORREF(0x123456));
     }
