@@ -1,10 +1,10 @@
 // The axes of a price pane drawn alone, in the geometry the pane gives them:
 // 10,000 daily bars in view, 1920 x 1080 (the application is made by BenchMain.cpp).
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 #include "ObjectModel/GraphLegend.h"

@@ -1,7 +1,7 @@
 // Latching the shared bars into a stack and painting a price pane, headless (the
 // application is made by BenchMain.cpp).
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 #include "ObjectModel/GraphLegend.h"
@@ -26,7 +26,7 @@ void BM_LatchFiftyYearsIntoThreePanes(benchmark::State& state)
         view.AddChart(GraphHarness::MakePriceChart(QString::fromLatin1(tag)));
     for (auto _ : state) {
         view.Stack().LatchOHLCvsDSet(bars);
-        for (ChartCtrlBase* c : view.Stack().GetShownCharts())
+        for (ChartCtrl* c : view.Stack().GetShownCharts())
             c->GetGraphForm()->RecalcLayout(0);
         benchmark::ClobberMemory();
     }

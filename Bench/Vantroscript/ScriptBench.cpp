@@ -10,8 +10,8 @@
 
 #include "Vantroscript.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"

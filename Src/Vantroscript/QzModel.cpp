@@ -2,7 +2,7 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 
@@ -13,7 +13,7 @@ constexpr const char* M = "QzModel";
 // The chart's "CTA" series as the trade operations, or null with the function's text.
 GraphEAModelTrades* tradesOr(int chartHandle, const char* fn)
 {
-    ChartCtrlBase* chart = Qz::ChartOf(chartHandle);
+    ChartCtrl* chart = Qz::ChartOf(chartHandle);
     if (!chart) {
         Qz::ValueError(Qz::Msg(M, fn, "Invalid Chart handle"));
         return nullptr;

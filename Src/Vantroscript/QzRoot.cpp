@@ -3,7 +3,7 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 
 namespace QzRoot_detail {
 

@@ -4,8 +4,8 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 
@@ -46,7 +46,7 @@ PyObject* exists(PyObject*, PyObject* args, PyObject* kwargs)
         const char *chartName = nullptr, *seriesName = nullptr, *item = nullptr;
         if (!PyArg_ParseTupleAndKeywords(args, kwargs, "s|ss", const_cast<char**>(keys), &chartName, &seriesName, &item))
             return Qz::ParseFailed(M, "Exists");
-        ChartCtrlBase* chart = stack->FindChartCtrl(Qz::Text(chartName));
+        ChartCtrl* chart = stack->FindChartCtrl(Qz::Text(chartName));
         if (!chart)
             return Qz::Str(QStringLiteral("nochart"));
         if (!chart->IsObjectEoD())

@@ -2,8 +2,8 @@
 
 #include "QzModules.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 
@@ -73,9 +73,9 @@ PyObject* Qz::Variable(GraphCStack* stack, VarOp op, const QString& name, int in
 
 namespace QzShared_detail {
 
-bool chartOfStack(const GraphCStack* stack, const ChartCtrlBase* chart)
+bool chartOfStack(const GraphCStack* stack, const ChartCtrl* chart)
 {
-    for (ChartCtrlBase* c = stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (c == chart)
             return true;
     return false;
@@ -83,12 +83,12 @@ bool chartOfStack(const GraphCStack* stack, const ChartCtrlBase* chart)
 
 }   // namespace QzShared_detail
 
-ChartCtrlBase* Qz::ChartOf(int handle)
+ChartCtrl* Qz::ChartOf(int handle)
 {
     GraphCStack* stack = CurrentStack();
     if (!stack || handle == 0)
         return nullptr;
-    ChartCtrlBase* chart = GraphCStack::Handle2Chart(handle);
+    ChartCtrl* chart = GraphCStack::Handle2Chart(handle);
     return chart && QzShared_detail::chartOfStack(stack, chart) ? chart : nullptr;
 }
 
@@ -101,7 +101,7 @@ GraphDSeries* Qz::SeriesOf(int handle)
     if (!series)
         return nullptr;
     // A series belongs to the stack when one of its charts' panes holds it.
-    for (ChartCtrlBase* c = stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (GraphForm* form = c->GetGraphForm(); form && series->GetForm() == form)
             return series;
     return nullptr;

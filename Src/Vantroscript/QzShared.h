@@ -21,7 +21,7 @@
 #include <string>
 
 class GraphCStack;
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphDSeries;
 
 // A method-table entry for a function that also takes the keyword dictionary.
@@ -46,7 +46,7 @@ PyObject* Str(const QString& text);
 
 // Handle rules (see above). Null when refused.
 GraphCStack* StackOf(int handle);
-ChartCtrlBase* ChartOf(int handle);
+ChartCtrl* ChartOf(int handle);
 GraphDSeries* SeriesOf(int handle);
 
 // The stack's named variables, shared by QzRoot (current stack) and QzStack/QzScanner

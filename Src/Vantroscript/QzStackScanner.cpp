@@ -4,9 +4,9 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "DovrauiDate.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 
 #include <datetime.h>
 
@@ -61,7 +61,7 @@ PyObject* chartSummary(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, "ChartSummary");
         if (!stack)
             return nullptr;
-        ChartCtrlBase* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
+        ChartCtrl* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
         return Qz::Str(!chart ? QStringLiteral("nochart")
                               : !chart->IsObjectEoD() ? QStringLiteral("disabledChart") : QStringLiteral("exists"));
     });
@@ -83,7 +83,7 @@ PyObject* prerequisites(PyObject*, PyObject* args, PyObject* kwargs)
         if (!stack)
             return nullptr;
         const QString tag = chartAlias(Qz::Text(name));
-        ChartCtrlBase* chart = stack->FindChartCtrl(tag);
+        ChartCtrl* chart = stack->FindChartCtrl(tag);
         if (!chart) {
             // "created" only when the view really built the chart.
             stack->CreateEAChartCtrl(tag);
@@ -110,7 +110,7 @@ PyObject* chartType(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, "ChartType");
         if (!stack)
             return nullptr;
-        ChartCtrlBase* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
+        ChartCtrl* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
         if (!chart)
             return Qz::Str(QStringLiteral("nochart"));
         if (!chart->IsObjectEoD())
@@ -131,7 +131,7 @@ PyObject* chartOpen(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, "ChartOpen");
         if (!stack)
             return nullptr;
-        ChartCtrlBase* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
+        ChartCtrl* chart = stack->FindChartCtrl(chartAlias(Qz::Text(name)));
         if (!chart)
             return Qz::ValueError(Qz::Msg(P<M>, "ChartOpen", "Unknown chart"));
         chart->SetEALocks(EALock_Opened, 0);
@@ -150,7 +150,7 @@ PyObject* chartCreate(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, "ChartCreate");
         if (!stack)
             return nullptr;
-        ChartCtrlBase* chart = stack->CreateEAChartCtrl(chartAlias(Qz::Text(name)));
+        ChartCtrl* chart = stack->CreateEAChartCtrl(chartAlias(Qz::Text(name)));
         if (!chart)
             return Qz::ValueError(Qz::Msg(P<M>, "ChartCreate", "Unknown chart"));
         return PyLong_FromLong(chart->GetHandle());

@@ -7,7 +7,7 @@
 #include "QzModules.h"
 #include "QzShared.h"
 
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 
 #include <atomic>
 #include <chrono>

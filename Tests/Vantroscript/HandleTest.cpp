@@ -26,7 +26,7 @@ protected:
         case Bad::Unknown: return 0x3FFFFFF0;
         case Bad::DestroyedChart:
         case Bad::DestroyedSeries: {
-            ChartCtrlBase* chart = view->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Gone")));
+            ChartCtrl* chart = view->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Gone")));
             const int handle = bad == Bad::DestroyedChart
                                    ? chart->GetHandle()
                                    : chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
@@ -43,7 +43,7 @@ protected:
         case Bad::StackForSeries: return Stack().GetHandle();
         case Bad::EarlierRunDroppedChart: {
             const std::string issued = Eval("", "QzStack.ChartCreate(h, 'RSI')");
-            ChartCtrlBase* rsi = Stack().FindChartCtrl(QStringLiteral("RSI"));
+            ChartCtrl* rsi = Stack().FindChartCtrl(QStringLiteral("RSI"));
             EXPECT_NE(rsi, nullptr);
             if (!rsi)
                 return 0;

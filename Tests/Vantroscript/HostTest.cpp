@@ -158,7 +158,7 @@ TEST_F(ScriptTest, InterruptFromAnotherThreadStopsARunWithoutLimit)
 TEST_F(ScriptTest, NestedRunIsRefusedAndTheOuterScriptGoesOn)
 {
     int nested = -1;
-    view->SetFactory([&](const QString&) -> ChartCtrlBase* {
+    view->SetFactory([&](const QString&) -> ChartCtrl* {
         // The view handles a message while the script pumps, and starts another run.
         nested = ExpertAdvisor_RunScript(&Stack(), "import QzRoot\nQzRoot.Declvar_i('inner', 1)\n");
         return nullptr;

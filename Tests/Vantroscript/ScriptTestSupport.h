@@ -12,9 +12,9 @@
 
 #include "Vantroscript.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "DovrauiDate.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
@@ -167,7 +167,7 @@ protected:
         ExpertAdvisor_SetTimeLimit(30000);
         view = std::make_unique<GraphHarness>(800, 600);
         view->LatchBars(GraphHarness::MakeBars(TenBars()));
-        ChartCtrlBase* chart = GraphHarness::MakePriceChart(QStringLiteral("OHLCv"));
+        ChartCtrl* chart = GraphHarness::MakePriceChart(QStringLiteral("OHLCv"));
         chart->SetChartType(QStringLiteral("OHLCv"));
         cta = new FakeCTA();
         chart->GetGraphForm()->AttachDSeries(cta, QStringLiteral("Period"), QStringLiteral("Price"));
@@ -175,9 +175,9 @@ protected:
         price = view->AddChart(chart);
         priceSeries = price->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
         Stack().SwapPeriodUnits(5);
-        view->SetFactory([](const QString& name) -> ChartCtrlBase* {
+        view->SetFactory([](const QString& name) -> ChartCtrl* {
             if (name == QLatin1String("RSI")) {
-                ChartCtrlBase* c = GraphHarness::MakePriceChart(name);
+                ChartCtrl* c = GraphHarness::MakePriceChart(name);
                 c->SetChartType(QStringLiteral("RSI"));
                 return c;
             }
@@ -228,7 +228,7 @@ protected:
     }
 
     std::unique_ptr<GraphHarness> view;
-    ChartCtrlBase* price = nullptr;
+    ChartCtrl* price = nullptr;
     GraphDSeries* priceSeries = nullptr;
     FakeCTA* cta = nullptr;
     int lastRun = -1;

@@ -4,7 +4,11 @@
 #include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
 
+#include "DovrauiCommands.h"
+
 #include <QPainter>
+#include <algorithm>
+#include <map>
 
 void GraphDItem::DoDraw_Save(QPainter&, const RECT*) {}
 
@@ -218,4 +222,99 @@ void GraphMarkup::SetReplayCursor(int index, double date)
 {
     m_replayIndex = index;
     m_replayDate = date;
+}
+
+// --- Edit protocol defaults: an item that takes no edit and has no menu or rows ---------
+
+int GraphDItem::EditHitTest(unsigned, const QPoint&)
+{
+    return 0;
+}
+
+void GraphDItem::DoMouseMove(QPainter&, const QPoint&) {}
+void GraphDItem::SetMapAxisX(const QString&) {}
+void GraphDItem::SetMapAxisY(const QString&) {}
+void GraphDItem::SetDSeries(const QString&) {}
+
+CMFCPropertyGridProperty* GraphDItem::LatchWithQelpropsWnd(CQelpropertiesWnd*, CMFCPropertyGridProperty* parent)
+{
+    return parent;
+}
+
+QMenu* GraphDItem::DoContextMenu(QWidget*, QPoint&)
+{
+    return nullptr;
+}
+
+void GraphDItem::OnUpdateObjectCopy(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
+void GraphDItem::OnUpdateObjectPaste(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
+void GraphDItem::OnDToolContextRange(unsigned) {}
+
+void GraphDItem::OnUpdateDToolContextRange(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
+void GraphDItem::OnDCurveContextRange(unsigned) {}
+
+void GraphDItem::OnUpdateDCurveContextRange(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
+GraphDItem* GraphFormDItems::NewItem(unsigned, const QString&)
+{
+    return nullptr;
+}
+
+bool GraphFormDItems::AttachPlacedItem(GraphDItem* item)
+{
+    if (!item || Holds(item))
+        return false;
+    item->AddRef();
+    AppendItem(item);
+    return true;
+}
+
+bool GraphFormDItems::Holds(const GraphDItem* item) const
+{
+    return item && std::find(m_items.begin(), m_items.end(), item) != m_items.end();
+}
+
+CMFCPropertyGridProperty* GraphMarkup::LatchWithQelpropsWnd(CQelpropertiesWnd*, CMFCPropertyGridProperty* parent)
+{
+    return parent;
+}
+
+QMenu* GraphMarkup::DoContextMenu(QWidget*, QPoint&)
+{
+    return nullptr;
+}
+
+namespace GraphAnnotationBase_detail {
+std::map<QString, FMarkupMake>& markupKinds()
+{
+    static std::map<QString, FMarkupMake> kinds;
+    return kinds;
+}
+}   // namespace GraphAnnotationBase_detail
+
+void GraphMarkupKinds_Register(const QString& className, FMarkupMake make)
+{
+    GraphAnnotationBase_detail::markupKinds()[className] = make;
+}
+
+FMarkupMake GraphMarkupKinds_Find(const QString& className)
+{
+    const auto& kinds = GraphAnnotationBase_detail::markupKinds();
+    auto it = kinds.find(className);
+    return it == kinds.end() ? nullptr : it->second;
 }

@@ -12,8 +12,10 @@
 #include <vector>
 
 class QPainter;
+class QMenu;
 class GraphAxis;
 class GraphForm;
+class VantroCmdUI;
 
 // One drawing tool or curve fit: what the pane calls on a set's focused item.
 class GraphDItem : public GraphObject
@@ -29,8 +31,48 @@ public:
     const QString& GetTag() const { return m_tag; }
     void SetTag(const QString& tag) { m_tag = tag; }
 
+    // --- What the chart window calls while editing (defaults: an item that takes no edit)
+    // Starts (1) or ends (0) an edit; returns the new state.
+    virtual int DoItemEdit(int on) { return m_itemEdit = on; }
+    // Whether an edit is in progress (the state DoItemEdit keeps).
+    virtual int IsItemEdit() const { return m_itemEdit; }
+    // Abandons an edit in progress.
+    virtual int DoItemEscape() { return 0; }
+    // True when the point grabs an editable part of the item.
+    virtual int EditHitTest(unsigned flags, const QPoint& point);
+    // Bound into its set's saved tree (stored), as opposed to being placed.
+    virtual bool IsAttached() const { return false; }
+    // 0 when attached, else the focus state (an outline being dragged in).
+    virtual int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
+    virtual void DoMouseMove(QPainter& g, const QPoint& point);
+    // The kind code the view's buttons use (tools: DToolItem_e, curves: the curve kinds);
+    // 0 for an item of no reported kind.
+    virtual unsigned GetItemKind() const { return 0; }
+    // Tag of the set the item belongs to.
+    virtual QString GetSetTag() const { return QString(); }
+    virtual void SetMapAxisX(const QString& tag);
+    virtual void SetMapAxisY(const QString& tag);
+    virtual void SetDSeries(const QString& tag);
+    virtual int SetItemPUnits(int units) { return units; }
+    // Identifies the item's property list; a curve placed anew gets a new one.
+    virtual QUuid GetItemGUID() const { return QUuid(); }
+    virtual void RenewItemGUID() {}
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
+    using GraphObject::Copy2Clipboard;
+    virtual int Copy2Clipboard() { return 0; }
+    virtual void OnObjectCopy() {}
+    virtual void OnUpdateObjectCopy(VantroCmdUI& ui);
+    virtual void OnObjectPaste() {}
+    virtual void OnUpdateObjectPaste(VantroCmdUI& ui);
+    virtual void OnDToolContextRange(unsigned command);
+    virtual void OnUpdateDToolContextRange(VantroCmdUI& ui);
+    virtual void OnDCurveContextRange(unsigned command);
+    virtual void OnUpdateDCurveContextRange(VantroCmdUI& ui);
+
 protected:
     QString m_tag;
+    int m_itemEdit = 0;
 };
 
 // An item bound by tag to an X axis, a value axis and a series of its pane, which the
@@ -76,6 +118,14 @@ public:
     GraphDItem* GetItem(int index) const;
     // The first item whose tag equals `tag` exactly; null when none.
     GraphDItem* SelectItem(const QString& tag) const;
+    // A new item of that kind, named `tag`, not yet listed (one reference for the caller);
+    // null for a kind the set cannot make (the default: none).
+    virtual GraphDItem* NewItem(unsigned kind, const QString& tag);
+    // Lists a placed item and stores it in the set's tree (a new reference); false when
+    // refused. Default: listed only.
+    virtual bool AttachPlacedItem(GraphDItem* item);
+    // Whether the item is one of the set's.
+    bool Holds(const GraphDItem* item) const;
 
     const DovraField& GetSetNode() const { return m_setNode; }
     // "prefix[i]" for the first i in 0..255 that names no child of the set node;
@@ -145,6 +195,15 @@ public:
     virtual GraphObject* SelectItem(const QPoint& point, int flag);
     virtual void DoDraw(QPainter& g);
     virtual void SetReplayCursor(int index, double date);
+    // Period unit of the markup; a new unit recomputes it (RecalcDSet).
+    virtual int GetPUnits() const { return m_pUnits; }
+    virtual int SetPUnits(int units) { return m_pUnits = units; }
+    virtual void RecalcDSet() {}
+    // The workspace request of a subscribed kind (events, trades, models, dividends).
+    virtual int Register4WS() { return 0; }
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
+    virtual QUuid GetGUID() const { return QUuid(); }
 
     const QString& GetTag() const { return m_tag; }
     GraphForm* GetForm() const { return m_form; }
@@ -162,4 +221,13 @@ protected:
     GraphAxis* m_axisY = nullptr;
     int m_replayIndex = 0;
     double m_replayDate = 0.0;
+    int m_pUnits = 0;
 };
+
+// Markup kinds by class name ("GraphMarkupEvents", ...): how a saved markup group's
+// child is rebuilt. The markups' library registers its classes; a name nobody
+// registered builds nothing (the saved child stays untouched).
+using FMarkupMake = GraphMarkup* (*)(const QString& tag);
+void GraphMarkupKinds_Register(const QString& className, FMarkupMake make);
+// The constructor of that class name, or null.
+FMarkupMake GraphMarkupKinds_Find(const QString& className);

@@ -149,3 +149,17 @@ bool GraphFormDTools::AttachItem(GraphDToolItem* tool)
     tool->Attach2Form(m_form);
     return true;
 }
+
+GraphDItem* GraphFormDTools::NewItem(unsigned kind, const QString& tag)
+{
+    const SDToolKindEntry* entry = GraphDToolKinds_Find(kind);
+    if (!entry || !entry->make || tag.isEmpty())
+        return nullptr;
+    return entry->make(m_tag, tag);
+}
+
+bool GraphFormDTools::AttachPlacedItem(GraphDItem* item)
+{
+    auto* tool = dynamic_cast<GraphDToolItem*>(item);
+    return tool && !Holds(tool) && AttachItem(tool);
+}

@@ -62,6 +62,10 @@ public:
     // Lists the tool (a new reference), declares its node and binds it to the pane.
     // A tool with an empty tag is refused (false) and reported.
     bool AttachItem(GraphDToolItem* tool);
+    // A tool of a registered kind (null for any other), bound to nothing yet.
+    GraphDItem* NewItem(unsigned kind, const QString& tag) override;
+    // AttachItem for a tool.
+    bool AttachPlacedItem(GraphDItem* item) override;
 
     const DovraField& r_Node() const { return m_setNode; }
 };

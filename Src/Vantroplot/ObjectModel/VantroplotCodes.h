@@ -8,7 +8,24 @@
 
 // Sink codes on the view's "ChartCtrl_Sink".
 enum : unsigned {
+    SNK_Period = 2817,              // view -> charts: period unit (member only)
+    SNK_Cursor = 2818,              // chart -> charts: the cursor at a screen point
+    SNK_Inspect = 2819,             // view -> charts: inspection sink id, 0 off
+    SNK_InspectCtrl = 2820,         // chart -> charts: (1, hold)
+    SNK_CtrlShades = 2821,          // shades chart -> charts: (action, key, shade item)
+    SNK_CtrlShadesLoad = 2822,      // shades chart -> view
+    SNK_CtrlPFigure = 2828,         // point-and-figure chart -> view: box size
     SNK_ChartCtrl = 2829,       // chart -> view: a field "ChartCtrl" with one request child
+    SNK_CtrlEventsLoad = 2830,      // chart -> view: (chart id, command id)
+    SNK_CtrlTimelinesLoad = 2831,
+    SNK_CtrlTPositionsLoad = 2832,
+    SNK_CtrlAnnouncementsLoad = 2833,
+    SNK_CtrlModellingLoad = 2836,
+    SNK_CtrlModelTrade = 2837,      // chart -> view: (chart id, 0, trade point items)
+    SNK_CtrlDivnPaymentsLoad = 2840,
+    SNK_CtrlReplayPlay = 2841,      // chart -> view: (2, 0)
+    SNK_CtrlChart = 2842,           // modes and adoptions (sub-type, sink id or chart id)
+    SNK_CtrlReplay = 2843,          // chart -> charts on the replay sink: action
     SNK_ChartNotn = 2834,       // price series -> legend window: the last bar drawn
     SNK_DToolItem = 2827,       // a drawing tool's edit began or ended
     SNK_DSeriesRecalc = 2846,   // series -> view, after a recalculation

@@ -10,9 +10,9 @@
 // failed, 2 for bad input.
 #include "Vantroscript.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "DovrauiDate.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Qelpevent.h"
 
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
 
     GraphHarness view(1280, 720);
     view.LatchBars(GraphHarness::MakeBars(bars));
-    ChartCtrlBase* chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
+    ChartCtrl* chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
     chart->SetChartType(QStringLiteral("OHLCv"));
     GraphCStack& stack = view.Stack();
     stack.r_Kind() = scan ? 2 : 3;

@@ -1,10 +1,10 @@
 #include "Vantroplot/GraphHarness.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLog10.h"
 #include "ObjectModel/GraphAxisPeriod.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
@@ -56,7 +56,7 @@ int GraphHarness::On_ChartCtrl(DovraField* field, WPARAM, LPARAM)
         }
         if (child.GetName().compare(QStringLiteral("CreateChartCtrl"), Qt::CaseInsensitive) != 0 || !m_factory)
             continue;
-        if (ChartCtrlBase* chart = m_factory(child.r_data().c_wstr())) {
+        if (ChartCtrl* chart = m_factory(child.r_data().c_wstr())) {
             AddChart(chart);
             chart->SetEALocks(EALock_Created, 0);
         }
@@ -90,20 +90,22 @@ GraphLegend* GraphHarness::SetLegend(GraphLegend* legend)
     return legend;
 }
 
-ChartCtrlBase* GraphHarness::AddChart(ChartCtrlBase* chart)
+ChartCtrl* GraphHarness::AddChart(ChartCtrl* chart)
 {
     if (!chart)
         return nullptr;
     DovraField item = m_chartList.DeclareItem(chart->GetUniqueTag());
     RegisterTarget(chart, QELP_REGID);
     chart->CreateGridProps(this, item);
+    // The harness has no zoom bar: every paint shows all the bars of the unit.
+    chart->SetAutoZoom(true);
     m_stack->AddTailChartCtrl(chart);
     return chart;
 }
 
 QPair<int, int> GraphHarness::Layout()
 {
-    const std::vector<ChartCtrlBase*>& shown = m_stack->GetShownCharts();
+    const std::vector<ChartCtrl*>& shown = m_stack->GetShownCharts();
     const int n = int(shown.size());
     int top = 0;
     if (m_legend) {
@@ -129,7 +131,7 @@ QPair<int, int> GraphHarness::Layout()
             right = std::max(right, axis->GetMarginDepth());
     }
     // Every pane of the stack gets the widest margins, so their plots line up.
-    for (ChartCtrlBase* c : shown)
+    for (ChartCtrl* c : shown)
         if (GraphForm* form = c->GetGraphForm()) {
             form->SynchroniseStack(left, 0, right, 0);
             form->RecalcLayout(0);
@@ -143,7 +145,7 @@ void GraphHarness::PaintInto(QImage& image)
 {
     Layout();
     QPainter g(&image);
-    for (ChartCtrlBase* c : m_stack->GetShownCharts()) {
+    for (ChartCtrl* c : m_stack->GetShownCharts()) {
         GraphForm* form = c->GetGraphForm();
         if (!form)
             continue;
@@ -194,9 +196,9 @@ GraphOHLCvsDSet* GraphHarness::MakeBars(const std::vector<SHarnessBar>& days, bo
     return set;
 }
 
-ChartCtrlBase* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
+ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
 {
-    auto* chart = new ChartCtrlBase(tag);
+    auto* chart = new ChartCtrl(QStringLiteral("OHLCv"), tag);
     const RECT r{0, 0, 100, 100};
     auto* pane = new GraphForm(QStringLiteral("Form"), &r);
     pane->SetPUnits(EPUnits_Day);

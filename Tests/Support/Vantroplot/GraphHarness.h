@@ -18,7 +18,7 @@
 #include <functional>
 #include <vector>
 
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphCStack;
 class GraphLegend;
 
@@ -34,7 +34,7 @@ class GraphHarness : public GraphObject
     QELP_DECLARE_SNKMAP()
 
 public:
-    using ChartFactory = std::function<ChartCtrlBase*(const QString& name)>;
+    using ChartFactory = std::function<ChartCtrl*(const QString& name)>;
 
     GraphHarness(int width, int height);
     ~GraphHarness() override;
@@ -60,7 +60,7 @@ public:
     GraphLegend* SetLegend(GraphLegend* legend);
     GraphLegend* Legend() const { return m_legend; }
     // Binds the chart under the tree's chart list and adds it at the tail of the stack.
-    ChartCtrlBase* AddChart(ChartCtrlBase* chart);
+    ChartCtrl* AddChart(ChartCtrl* chart);
 
     // Places every shown chart (equal heights), lays the panes out and synchronises
     // their left and right margins. Returns the common (left, right) margins.
@@ -77,7 +77,7 @@ public:
     // The price chart as the chart controls build it: period axis "Period" (bottom),
     // log10 axis "Price" (left), plain "Top" and "Right" axes, price series "Price"
     // drawn as candles; unit Day.
-    static ChartCtrlBase* MakePriceChart(const QString& tag, int drawStyle = 3);
+    static ChartCtrl* MakePriceChart(const QString& tag, int drawStyle = 3);
     // Weekday bars from `first` on: a deterministic random walk around `start`.
     static std::vector<SHarnessBar> MakeWalk(DATE first, int count, double start = 100.0, unsigned seed = 7);
 

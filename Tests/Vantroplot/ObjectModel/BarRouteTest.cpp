@@ -1,10 +1,10 @@
 // One bar's way from the store to a candle: day records stored in a data set, the
 // store's extraction, the chart's bar set, the stack's latch, and a weekly candle
 // drawn at the start of its week.
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "DovraField.h"
 #include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"

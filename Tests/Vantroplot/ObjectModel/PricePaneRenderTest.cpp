@@ -1,6 +1,6 @@
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
@@ -189,7 +189,7 @@ TEST_F(PricePaneRender, StackedPanesShareTheirMargins)
 TEST_F(PricePaneRender, ScriptRequestedChartIsBuiltByTheView)
 {
     view.SetFactory([](const QString& name) { return GraphHarness::MakePriceChart(name); });
-    ChartCtrlBase* made = view.Stack().CreateEAChartCtrl(QStringLiteral("Requested"));
+    ChartCtrl* made = view.Stack().CreateEAChartCtrl(QStringLiteral("Requested"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetUniqueTag(), QStringLiteral("Requested"));
     EXPECT_EQ(made->IsLocked(EALock_Created), EALock_Created);

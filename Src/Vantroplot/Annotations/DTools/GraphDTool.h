@@ -136,7 +136,12 @@ public:
 
     // --- States and drawing ----------------------------------------------------------
     int FocusEoD(int on) override;
-    int DoItemEdit(int on) { return m_edit = on; }
+    int DoItemEdit(int on) override { return m_edit = on; }
+    int IsItemEdit() const override { return m_edit; }
+    unsigned GetItemKind() const override { return unsigned(m_kind->code); }
+    QString GetSetTag() const override { return m_setName; }
+    int SetItemPUnits(int units) override { return m_periodUnit = units; }
+    QUuid GetItemGUID() const override { return m_guid; }
     // Combines the node with its escape copy (an edit survives), then ends the edit.
     virtual int DoItemEscape();
     // The visibility rule, then DoDraw_Tool when attached.

@@ -1,7 +1,7 @@
-#include "ChartCoreTestSupport.h"
+#include "../ObjectModel/ChartCoreTestSupport.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "Qelpevent.h"
@@ -16,9 +16,10 @@ namespace GraphCStackTest {
 using ChartCoreTest::RecordingSeries;
 
 // A chart with a pane holding one recording series.
-ChartCtrlBase* makeChart(const QString& tag, unsigned key = 0, RecordingSeries** series = nullptr)
+ChartCtrl* makeChart(const QString& tag, unsigned key = 0, RecordingSeries** series = nullptr)
 {
-    auto* chart = new ChartCtrlBase(tag, key);
+    auto* chart = new ChartCtrl(QString(), tag);
+    chart->SetKey(key);
     RECT r{0, 0, 200, 100};
     auto* pane = new GraphForm(QStringLiteral("Form"), &r);
     auto* s = new RecordingSeries(tag + QStringLiteral("-S"));
@@ -33,7 +34,7 @@ ChartCtrlBase* makeChart(const QString& tag, unsigned key = 0, RecordingSeries**
 QStringList chain(const GraphCStack& stack)
 {
     QStringList tags;
-    for (ChartCtrlBase* c = stack.GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = stack.GetHeadChartCtrl(); c; c = c->GetNextChart())
         tags << c->GetUniqueTag();
     return tags;
 }
@@ -239,7 +240,7 @@ TEST(GraphCStack, ChainFindAndReorder)
     EXPECT_EQ(stack.GetAnchorChartCtrl()->GetUniqueTag(), QStringLiteral("Price"));
     EXPECT_TRUE(owner.GetRecalcMask() & GRM_Client);
 
-    ChartCtrlBase* rsi = stack.FindChartCtrl(QStringLiteral("RSI"));
+    ChartCtrl* rsi = stack.FindChartCtrl(QStringLiteral("RSI"));
     ASSERT_NE(rsi, nullptr);
     EXPECT_EQ(stack.FindChartCtrl(QStringLiteral("rsi")), nullptr);
     EXPECT_EQ(stack.FindNextChartCtrl(nullptr, 2), rsi);
@@ -262,12 +263,12 @@ TEST(GraphCStack, DroppingMovesTheAnchorAndDeletesTheSavedItem)
     GraphCStack stack(owner);
     DovraField list(QStringLiteral("ChartList"));
     for (const char* tag : {"A", "B"}) {
-        ChartCtrlBase* c = makeChart(QString::fromLatin1(tag));
+        ChartCtrl* c = makeChart(QString::fromLatin1(tag));
         DovraField item = list.DeclareItem(QString::fromLatin1(tag));
         c->CreateGridProps(&stack, item);
         stack.AddTailChartCtrl(c);
     }
-    ChartCtrlBase* a = stack.FindChartCtrl(QStringLiteral("A"));
+    ChartCtrl* a = stack.FindChartCtrl(QStringLiteral("A"));
     EXPECT_EQ(stack.DropChartCtrl(a, list), nullptr);
     EXPECT_EQ(stack.GetAnchorChartCtrl()->GetUniqueTag(), QStringLiteral("B"));
     EXPECT_FALSE(list.Exists(QStringLiteral("A")));
@@ -276,8 +277,8 @@ TEST(GraphCStack, DroppingMovesTheAnchorAndDeletesTheSavedItem)
 
     // The anchor as last chart moves back to the previous one.
     stack.AddTailChartCtrl(makeChart(QStringLiteral("C")));
-    ChartCtrlBase* c = stack.FindChartCtrl(QStringLiteral("C"));
-    ChartCtrlBase* b = stack.FindChartCtrl(QStringLiteral("B"));
+    ChartCtrl* c = stack.FindChartCtrl(QStringLiteral("C"));
+    ChartCtrl* b = stack.FindChartCtrl(QStringLiteral("B"));
     DovraField none;
     stack.DropChartCtrl(b, none);
     EXPECT_EQ(stack.GetAnchorChartCtrl(), c);
@@ -286,7 +287,7 @@ TEST(GraphCStack, DroppingMovesTheAnchorAndDeletesTheSavedItem)
     EXPECT_EQ(stack.GetAnchorChartCtrl(), c);
 
     // A chart of another stack is left alone.
-    ChartCtrlBase* stranger = makeChart(QStringLiteral("X"));
+    ChartCtrl* stranger = makeChart(QStringLiteral("X"));
     stack.DropChartCtrl(stranger, none);
     EXPECT_EQ(chain(stack), (QStringList{"C"}));
     delete stranger;
@@ -374,7 +375,7 @@ TEST(GraphCStack, ScriptHandlesResolveOnlyLiveObjectsOfTheirKind)
     GraphCStack stack(owner);
     RecordingSeries* s = nullptr;
     stack.AddTailChartCtrl(makeChart(QStringLiteral("Price"), 0, &s));
-    ChartCtrlBase* chart = stack.FindChartCtrl(QStringLiteral("Price"));
+    ChartCtrl* chart = stack.FindChartCtrl(QStringLiteral("Price"));
     const int chartHandle = chart->GetHandle();
     const int seriesHandle = s->GetHandle();
     EXPECT_EQ(GraphCStack::Handle2Chart(chartHandle), chart);
@@ -413,40 +414,38 @@ TEST(GraphCStack, ExistingChartIsNotRequestedAgain)
     EXPECT_EQ(stack.CreateEAChartCtrl(QStringLiteral("MACD")), nullptr);
 }
 
-// A chart with a window of its own, as the chart control has.
-class WindowedChart : public ChartCtrlBase
-{
-public:
-    explicit WindowedChart(const QString& tag) : ChartCtrlBase(tag) { SetParentWnd(&window); }
-    QWidget* GetChartWindow() const override { return const_cast<QWidget*>(&window); }
-    QWidget window;
-};
-
 TEST(GraphCStack, ReorderShowsAndHidesChartWindows)
 {
+    QWidget parent;
     GraphObject owner;
     GraphCStack stack(owner);
-    auto* a = new WindowedChart(QStringLiteral("A"));
-    auto* b = new WindowedChart(QStringLiteral("B"));
     DovraField tree(QStringLiteral("View"));
     owner.CreateGridProps(nullptr, tree);
+    auto* a = new ChartCtrl(QString(), QStringLiteral("A"));
+    auto* b = new ChartCtrl(QString(), QStringLiteral("B"));
     DovraField item = tree.DeclareItem(QStringLiteral("A"));
     a->CreateGridProps(&owner, item);
+    for (ChartCtrl* c : {a, b})
+        ASSERT_TRUE(c->Create(ChartCtrl::Style_Child, RECT{0, 0, 150, 80}, &parent, 1));
+    parent.show();
     stack.AddTailChartCtrl(a);
     stack.AddTailChartCtrl(b);
-    EXPECT_FALSE(a->window.isHidden());
+    EXPECT_FALSE(a->isHidden());
     b->ObjectEoD(0);
     EXPECT_EQ(stack.ReorderChartCtrl(), 1);
-    EXPECT_TRUE(b->window.isHidden());
-    EXPECT_FALSE(a->window.isHidden());
+    EXPECT_TRUE(b->isHidden());
+    EXPECT_FALSE(a->isHidden());
     EXPECT_EQ(stack.GetShownCharts().front(), a);
     // An element below a chart finds the chart's window up its parent chain.
     GraphObject element;
     DovraField node(QStringLiteral("E"));
     element.CreateGridProps(a, node);
-    EXPECT_EQ(element.GetParentWnd(), &a->window);
+    EXPECT_EQ(element.GetParentWnd(), static_cast<QWidget*>(a));
     EXPECT_EQ(element.InvalidateParentWnd(), 1);
     EXPECT_EQ(element.GetRootWnd(), nullptr);   // the root (the view object) has none
+    // The stack deletes its charts; the parent widget then holds none of them.
+    stack.RemoveAllChartCtrl();
+    EXPECT_TRUE(parent.findChildren<ChartCtrl*>().isEmpty());
 }
 
 }   // namespace GraphCStackTest

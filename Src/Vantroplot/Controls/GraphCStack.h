@@ -2,7 +2,7 @@
 // GraphCStack: the chart controls of one view, sharing one time axis and one set of
 // price bars.
 //
-// The charts keep the chain themselves (ChartCtrlBase); the stack holds an anchor
+// The charts keep the chain themselves (ChartCtrl); the stack holds an anchor
 // into it, the list of shown charts (flags & 0x201, rebuilt by every reorder), the
 // shared bars (one counted reference), the script variables, and answers the
 // stepping, shade-bar and chart-request calls of expert-advisor scripts. The stack
@@ -12,7 +12,7 @@
 #include <map>
 #include <vector>
 
-class ChartCtrlBase;
+class ChartCtrl;
 class GraphForm;
 class GraphDSeries;
 class GraphOHLCvsDSet;
@@ -68,19 +68,22 @@ public:
     int& r_LBPeriods() { return m_lbPeriods; }
 
     // --- Charts -----------------------------------------------------------------------------
-    ChartCtrlBase* GetAnchorChartCtrl() const { return m_anchor; }
-    ChartCtrlBase* GetHeadChartCtrl() const;
-    ChartCtrlBase* GetTailChartCtrl() const;
+    ChartCtrl* GetAnchorChartCtrl() const { return m_anchor; }
+    ChartCtrl* GetHeadChartCtrl() const;
+    ChartCtrl* GetTailChartCtrl() const;
     // Links after the last chart, reorders, latches the shared bars into its pane,
     // sets 0x010 on the owner. The stack takes the caller's reference. Returns the anchor.
-    ChartCtrlBase* AddTailChartCtrl(ChartCtrlBase* chart);
-    ChartCtrlBase* FindNextChartCtrl(ChartCtrlBase* chart, unsigned key) const;
-    ChartCtrlBase* FindChartCtrl(const QString& tag) const;
+    ChartCtrl* AddTailChartCtrl(ChartCtrl* chart);
+    ChartCtrl* FindNextChartCtrl(ChartCtrl* chart, unsigned key) const;
+    ChartCtrl* FindChartCtrl(const QString& tag) const;
     // Deletes the chart and its item under `node` (the saved chart list); returns null.
-    ChartCtrlBase* DropChartCtrl(ChartCtrlBase* chart, DovraField& node);
+    ChartCtrl* DropChartCtrl(ChartCtrl* chart, DovraField& node);
     void RemoveAllChartCtrl();
+    // Called by a chart that goes (whoever deletes it): the anchor moves on and the
+    // chart leaves the list of shown charts. Nothing is deleted.
+    void ForgetChartCtrl(ChartCtrl* chart);
     int ReorderChartCtrl();
-    const std::vector<ChartCtrlBase*>& GetShownCharts() const { return m_shown; }
+    const std::vector<ChartCtrl*>& GetShownCharts() const { return m_shown; }
     void SwapPeriodUnits(int unit);
     int GetPeriodUnits() const { return m_pUnits; }
     // ObjectEoD(on) on every series whose tag matches the wildcard.
@@ -90,7 +93,7 @@ public:
     // "CreateChartCtrl" = name, wParam the stack's script handle) for a missing chart
     // and pumps messages until the request is done. Null when the chart exists already
     // (nothing is posted) or the view did not build it.
-    ChartCtrlBase* CreateEAChartCtrl(const QString& name);
+    ChartCtrl* CreateEAChartCtrl(const QString& name);
 
     // --- Expert-advisor shade bars -----------------------------------------------------
     int EA_SetShadeBars(int unit, int offset, unsigned type, int value);
@@ -114,7 +117,7 @@ public:
     // --- Script handles (GraphObject::GetHandle) ------------------------------------------
     // The live chart or series of a handle; null for 0, an unknown id, a dead object
     // or an object of another kind.
-    static ChartCtrlBase* Handle2Chart(int handle);
+    static ChartCtrl* Handle2Chart(int handle);
     static GraphDSeries* Handle2DSeries(int handle);
 
     // Sink ids the owner may record; destruction cancels or closes those still valid.
@@ -126,8 +129,8 @@ private:
     template <class F>
     void forEachSeries(bool shownOnly, F&& f) const;
 
-    ChartCtrlBase* m_anchor = nullptr;
-    std::vector<ChartCtrlBase*> m_shown;
+    ChartCtrl* m_anchor = nullptr;
+    std::vector<ChartCtrl*> m_shown;
     int m_category = 0;
     int m_kind = 3;
     int m_pUnits = 0;

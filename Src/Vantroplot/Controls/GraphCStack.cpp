@@ -1,6 +1,6 @@
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
@@ -11,11 +11,12 @@
 #include "Vantrohub.h"
 
 #include <QThread>
+#include <algorithm>
 #include <QWidget>
 
 namespace GraphCStack_detail {
 
-void invalidateChart(ChartCtrlBase* chart)
+void invalidateChart(ChartCtrl* chart)
 {
     if (QWidget* w = chart->GetChartWindow())
         w->update();
@@ -63,7 +64,7 @@ GraphCStack::~GraphCStack()
 template <class F>
 void GraphCStack::forEachSeries(bool shownOnly, F&& f) const
 {
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart()) {
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart()) {
         if (shownOnly && !c->IsObjectEoD())
             continue;
         GraphForm* form = c->GetGraphForm();
@@ -83,7 +84,7 @@ QString GraphCStack::CategoryType() const
 GraphOHLCvsDSet* GraphCStack::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 {
     GraphObject_Assign(m_bars, set);
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (GraphForm* form = c->GetGraphForm())
             form->LatchOHLCvsDSet(set);
     return set;
@@ -95,17 +96,17 @@ void GraphCStack::ResetStock(DovraField& field)
     m_stockName = field.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(QString())).r_data().c_wstr();
 }
 
-ChartCtrlBase* GraphCStack::GetHeadChartCtrl() const
+ChartCtrl* GraphCStack::GetHeadChartCtrl() const
 {
     return m_anchor ? m_anchor->GetHeadChart() : nullptr;
 }
 
-ChartCtrlBase* GraphCStack::GetTailChartCtrl() const
+ChartCtrl* GraphCStack::GetTailChartCtrl() const
 {
     return m_anchor ? m_anchor->GetTailChart() : nullptr;
 }
 
-ChartCtrlBase* GraphCStack::AddTailChartCtrl(ChartCtrlBase* chart)
+ChartCtrl* GraphCStack::AddTailChartCtrl(ChartCtrl* chart)
 {
     if (!chart)
         return m_anchor;
@@ -113,6 +114,7 @@ ChartCtrlBase* GraphCStack::AddTailChartCtrl(ChartCtrlBase* chart)
         m_anchor = chart;
     else
         chart->LinkAfter(GetTailChartCtrl());
+    chart->SetStack(this);
     ReorderChartCtrl();
     if (m_bars)
         if (GraphForm* form = chart->GetGraphForm())
@@ -122,17 +124,17 @@ ChartCtrlBase* GraphCStack::AddTailChartCtrl(ChartCtrlBase* chart)
     return m_anchor;
 }
 
-ChartCtrlBase* GraphCStack::FindNextChartCtrl(ChartCtrlBase* chart, unsigned key) const
+ChartCtrl* GraphCStack::FindNextChartCtrl(ChartCtrl* chart, unsigned key) const
 {
-    for (ChartCtrlBase* c = chart ? chart->GetNextChart() : GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = chart ? chart->GetNextChart() : GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (c->GetKey() == key)
             return c;
     return nullptr;
 }
 
-ChartCtrlBase* GraphCStack::FindChartCtrl(const QString& tag) const
+ChartCtrl* GraphCStack::FindChartCtrl(const QString& tag) const
 {
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (c->GetUniqueTag() == tag)
             return c;
     return nullptr;
@@ -140,22 +142,26 @@ ChartCtrlBase* GraphCStack::FindChartCtrl(const QString& tag) const
 
 GraphForm* GraphCStack::FindGraphForm_(const QString& tag)
 {
-    ChartCtrlBase* c = FindChartCtrl(tag);
+    ChartCtrl* c = FindChartCtrl(tag);
     return c ? c->GetGraphForm() : nullptr;
 }
 
-ChartCtrlBase* GraphCStack::DropChartCtrl(ChartCtrlBase* chart, DovraField& node)
+ChartCtrl* GraphCStack::DropChartCtrl(ChartCtrl* chart, DovraField& node)
 {
     bool member = false;
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c && !member; c = c->GetNextChart())
+    for (ChartCtrl* c = GetHeadChartCtrl(); c && !member; c = c->GetNextChart())
         member = c == chart;
     if (!member)
         return nullptr;   // not one of this stack's charts: nothing to delete
-    if (chart == m_anchor)
-        m_anchor = chart->GetNextChart() ? chart->GetNextChart() : chart->GetPrevChart();
-    DovraField kept = chart->r_GridProps();
-    delete chart;
-    if (kept && node && kept.GetParent() == node)
+    // The saved item is the child of `node` holding the chart's settings.
+    DovraField kept;
+    for (DovraField item = chart->r_GridProps(); item && node; item = item.GetParent())
+        if (item.GetParent() == node) {
+            kept = item;
+            break;
+        }
+    delete chart;   // the chart takes itself out of the chain and the lists
+    if (kept)
         kept.Drop();
     ReorderChartCtrl();
     if (m_parentObject)
@@ -165,14 +171,27 @@ ChartCtrlBase* GraphCStack::DropChartCtrl(ChartCtrlBase* chart, DovraField& node
 
 void GraphCStack::RemoveAllChartCtrl()
 {
-    ChartCtrlBase* c = GetHeadChartCtrl();
+    ChartCtrl* c = GetHeadChartCtrl();
     m_anchor = nullptr;
     m_shown.clear();
     while (c) {
-        ChartCtrlBase* next = c->GetNextChart();
+        ChartCtrl* next = c->GetNextChart();
+        c->SetStack(nullptr);
         delete c;
         c = next;
     }
+}
+
+void GraphCStack::ForgetChartCtrl(ChartCtrl* chart)
+{
+    if (!chart)
+        return;
+    if (chart == m_anchor)
+        m_anchor = chart->GetNextChart() ? chart->GetNextChart() : chart->GetPrevChart();
+    m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), chart), m_shown.end());
+    chart->SetStack(nullptr);
+    if (m_parentObject)
+        m_parentObject->SetRecalcMask(GRM_Client, 0);
 }
 
 int GraphCStack::ReorderChartCtrl()
@@ -183,23 +202,23 @@ int GraphCStack::ReorderChartCtrl()
 void GraphCStack::SwapPeriodUnits(int unit)
 {
     m_pUnits = unit;
-    for (ChartCtrlBase* c : m_shown)
+    for (ChartCtrl* c : m_shown)
         c->SetPUnits(unit);
 }
 
 void GraphCStack::DSeriesEoD(const QString& pattern, int on)
 {
-    forEachSeries(false, [&](ChartCtrlBase*, GraphDSeries* s) {
+    forEachSeries(false, [&](ChartCtrl*, GraphDSeries* s) {
         if (CString_Wildcard(s->GetTag(), pattern))
             s->ObjectEoD(on);
     });
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         GraphCStack_detail::invalidateChart(c);
 }
 
 void GraphCStack::ClearEALocks()
 {
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart()) {
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart()) {
         c->ClearEALocks();
         if (GraphForm* form = c->GetGraphForm()) {
             int pos = form->EnumDSeries();
@@ -213,11 +232,11 @@ void GraphCStack::ClearEALocks()
 void GraphCStack::ClearEnvironmentals()
 {
     m_environment.clear();
-    for (ChartCtrlBase* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         c->r_Environment().clear();
 }
 
-ChartCtrlBase* GraphCStack::CreateEAChartCtrl(const QString& name)
+ChartCtrl* GraphCStack::CreateEAChartCtrl(const QString& name)
 {
     if (FindChartCtrl(name))
         return nullptr;
@@ -238,26 +257,26 @@ ChartCtrlBase* GraphCStack::CreateEAChartCtrl(const QString& name)
 
 int GraphCStack::Rewind()
 {
-    forEachSeries(true, [](ChartCtrlBase*, GraphDSeries* s) { s->CA_Step(0, 0); });
+    forEachSeries(true, [](ChartCtrl*, GraphDSeries* s) { s->CA_Step(0, 0); });
     return 0;
 }
 
 int GraphCStack::QzPyw_FastForward()
 {
-    forEachSeries(true, [](ChartCtrlBase*, GraphDSeries* s) { s->QzPyw_FastForward(3); });
+    forEachSeries(true, [](ChartCtrl*, GraphDSeries* s) { s->QzPyw_FastForward(3); });
     return 0;
 }
 
 int GraphCStack::Step(int unit, int count)
 {
     int result = 0;
-    forEachSeries(false, [&](ChartCtrlBase*, GraphDSeries* s) { result |= s->CA_Step(unit, count); });
+    forEachSeries(false, [&](ChartCtrl*, GraphDSeries* s) { result |= s->CA_Step(unit, count); });
     return result;
 }
 
 int GraphCStack::EA_SetShadeBars(int unit, int offset, unsigned type, int value)
 {
-    for (ChartCtrlBase* c : m_shown)
+    for (ChartCtrl* c : m_shown)
         if (GraphForm* form = c->GetGraphForm())
             form->EA_SetShadeBars(unit, offset, type, value);
     return 0;
@@ -265,7 +284,7 @@ int GraphCStack::EA_SetShadeBars(int unit, int offset, unsigned type, int value)
 
 int GraphCStack::EA_ClearShadeBar(int key)
 {
-    for (ChartCtrlBase* c : m_shown)
+    for (ChartCtrl* c : m_shown)
         if (GraphForm* form = c->GetGraphForm())
             form->EA_ClearShadeBar(key);
     return 0;
@@ -273,7 +292,7 @@ int GraphCStack::EA_ClearShadeBar(int key)
 
 int GraphCStack::CA_MaskShadeBars(int unit, unsigned mask)
 {
-    for (ChartCtrlBase* c : m_shown)
+    for (ChartCtrl* c : m_shown)
         if (GraphForm* form = c->GetGraphForm())
             form->CA_MaskShadeBars(unit, mask);
     return 0;
@@ -335,9 +354,9 @@ int GraphCStack::ClearAllvars()
     return count;
 }
 
-ChartCtrlBase* GraphCStack::Handle2Chart(int handle)
+ChartCtrl* GraphCStack::Handle2Chart(int handle)
 {
-    return dynamic_cast<ChartCtrlBase*>(GraphObject_FromHandle(handle));
+    return dynamic_cast<ChartCtrl*>(GraphObject_FromHandle(handle));
 }
 
 GraphDSeries* GraphCStack::Handle2DSeries(int handle)

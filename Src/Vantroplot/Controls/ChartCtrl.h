@@ -1,0 +1,453 @@
+#pragma once
+// ChartCtrl: the chart window every chart of a view derives from. One window that shows
+// one pane (GraphForm) with its axes, series, labels, shades, tools, curves and markups,
+// and at the same time the chart element (GraphObject) the view registers, binds and
+// talks to through its sink "ChartCtrl_Sink".
+//
+// Ownership: the chart owns its pane (deleted with it) and holds one reference on the
+// tool or curve being edited. Exactly one owner deletes a chart: its stack
+// (GraphCStack) or, for a chart that is not in a stack, its parent widget; whichever
+// deletes it, the destructor takes it out of the stack chain and the stack's lists, so
+// the other never sees a dangling chart. Selections of the last click are handles
+// (GraphObject::GetHandle), answered only while the object is alive and still in the
+// pane; commands on a vanished selection do nothing.
+//
+// Windowed and windowless: Create makes the chart a child window of its parent widget,
+// unless the chart was bound under a windowless (scanning) parent, in which case it
+// stays without a window: it computes like any other chart, is painted only by whoever
+// calls DoDraw into an image, and its invalidations do nothing.
+//
+// Painting keeps the image of the last full paint. The cursor and the limit lines are
+// drawn over that image, inverting, from their recorded positions; moving a line
+// repaints only the strips of the old and the new line, never the pane.
+//
+// Sink messages carry the chart's opaque id (GraphObject::GetHandle), never its
+// address: an id of no live chart is ignored. User-interface thread only; handlers
+// that may be entered elsewhere re-deliver themselves to it first.
+// "No value": a position of -1 means no line is drawn; period units 0 means unset.
+#include "DovrauiCommands.h"
+#include "DovrauiRecords.h"
+#include "ObjectModel/EPUnits.h"
+#include "ObjectModel/GraphObject.h"
+
+#include <QImage>
+#include <QRegion>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+class QPainter;
+class GraphForm;
+class GraphAxis;
+class GraphDSeries;
+class GraphLabel;
+class GraphMarkup;
+class GraphDItem;
+class GraphFormDItems;
+class GraphCStack;
+struct SGraphSettings;
+
+// Sub-types of SNK_CtrlChart.
+enum : int {
+    CtrlChart_Inspect = 1,
+    CtrlChart_Replay = 2,
+    CtrlChart_EAdvisor = 3,
+    CtrlChart_CurveEdit = 4,
+    CtrlChart_CurveAdopt = 5,
+    CtrlChart_ToolEdit = 6,
+    CtrlChart_ToolAdopt = 7,
+};
+
+// Actions of SNK_CtrlShades.
+enum : int {
+    CtrlShades_Append = 1,
+    CtrlShades_Remove = 2,
+    CtrlShades_Request = 3,
+    CtrlShades_Replace = 4,
+};
+
+// One shaded band as the shades chart posts it with SNK_CtrlShades (40 bytes).
+struct ShadeItemBlob
+{
+    double x0;        // begin date
+    double x1;        // end date
+    double y0;        // lower value (not used by the charts)
+    double y1;        // upper value
+    uint32_t colour;  // COLORREF
+    int32_t enabled;
+};
+static_assert(sizeof(ShadeItemBlob) == 40);
+
+// The overlay lines a chart draws over its last full paint, each a vertical line at a
+// client x (the inspection cursor also a horizontal one at a client y).
+enum EChartLine : int {
+    ChartLine_ReplayLimit = 0,
+    ChartLine_ReplayCursor,
+    ChartLine_EAStart,
+    ChartLine_EAStop,
+    ChartLine_Count
+};
+
+// A selection remembered across events: the object's opaque id, resolved again each
+// time (null once the object is gone or `stillThere` refuses it).
+template <class T>
+class ChartSelection
+{
+public:
+    void Set(T* object) { m_handle = object ? object->GetHandle() : 0; }
+    void Clear() { m_handle = 0; }
+    bool IsSet() const { return m_handle != 0; }
+    T* Get() const { return dynamic_cast<T*>(GraphObject_FromHandle(m_handle)); }
+
+private:
+    int m_handle = 0;
+};
+
+class ChartCtrl : public QWidget, public GraphObject, public VantroCmdTarget
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    // Window styles of Create.
+    static constexpr unsigned Style_Child = 0x40000000;
+    static constexpr unsigned Style_Visible = 0x10000000;
+
+    // chartType: the type keyword ("OHLCv", "MACD", ...); name: the chart's unique tag.
+    ChartCtrl(const QString& chartType, const QString& name);
+    ~ChartCtrl() override;
+    ChartCtrl(const ChartCtrl&) = delete;
+    ChartCtrl& operator=(const ChartCtrl&) = delete;
+
+    // The live chart of an opaque id (sink messages carry it), or null.
+    static ChartCtrl* FromHandle(int handle);
+
+    // --- Sink handlers ---------------------------------------------------------------------
+    int On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    int On_Period(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_Cursor(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_Inspect(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_InspectCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlReplay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlShades(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlEAdvisor(DovraField* field, WPARAM wParam, LPARAM lParam);
+
+    // --- GraphObject -------------------------------------------------------------------------
+    // Declares "ChartCtrl" in the parent's attributes (when unbound), binds "EoD", the four
+    // pens and the shared "MarketReplay" dates; then the pane, its axes and series made
+    // before the chart had its place in the tree.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
+    // The pens, "RefHeight" (clamped to 20..1000, the view asked to lay out again),
+    // "Wiki" and "UTube1"; else the base.
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // The pane's layout, then the zoom window; returns and clears the chart's own mask.
+    unsigned RecalcLayout(unsigned flags) override;
+    DovraField& r_GridProps() override { return m_chartProps; }
+    DovraField& r_Props() override { return m_chartProps; }
+    // Clears 0x280 on the chart; a chart created for an advisor (0x100) asks the view
+    // to drop it ("EADrop").
+    void ClearEALocks() override;
+
+    // --- Virtual operations, in slot order -----------------------------------------------------
+    // The chart's rows: "Chart Stack" with "Reference Height".
+    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+    virtual DovraField& r_MarkupProps() { return m_markupProps; }
+    // 0 when both equal the stored period; else stores them and marks 0x080.
+    virtual int SetZoomPeriod(double lower, double upper);
+    // Units into the chart, its pane, the period axis, every series and markup of
+    // another unit (recalculated at once) and the tool or curve in hand.
+    virtual int SetPUnits(int units);
+    virtual int GetParam_i(const QString& name) const;
+    virtual const QString& GetChartType() const { return m_chartType; }
+    // Attaches the series and fits both axes to it (dates; values of the pane's unit).
+    virtual GraphDSeries* AttachDSeries(GraphDSeries* series, const QString& axisX, const QString& axisY);
+    // Empty tags: the chart's markup axis tags.
+    virtual GraphMarkup* AttachMarkups(GraphMarkup* markup, const QString& axisX = QString(),
+                                       const QString& axisY = QString());
+    // The pane in the chart's order (nothing without a pane); no overlay lines.
+    virtual void DoDraw(QPainter& g);
+    // The pane's series of that tag; when missing, the pending messages are run and it is
+    // looked up again. Windows that build overlays on request replace it.
+    virtual GraphDSeries* CreateEASeries(const QString& name);
+    // Starts placing a new tool or curve of a registered kind, or (0) ends the edit.
+    virtual int DToolItemEoD(unsigned kind);
+    virtual int DCurveItemEoD(unsigned kind);
+    // The window and its sink: a concrete chart calls the base first, then builds its pane
+    // (SetGraphForm), shades, tool set, curve set and markups. False when the window could
+    // not be made (reported).
+    virtual bool Create(unsigned style, const RECT& rect, QWidget* parent, unsigned id);
+    virtual void OnPaint();
+    virtual void OnObjectCopy();
+    virtual void OnUpdateObjectCopy(VantroCmdUI& ui);
+    virtual void OnObjectPaste();
+    virtual void OnUpdateObjectPaste(VantroCmdUI& ui);
+    virtual void OnObjectDToolsPaste();
+    virtual void OnUpdateObjectPasteDTools(VantroCmdUI& ui);
+    virtual void OnObjectLabelPaste();
+    virtual void OnUpdateObjectLabelPaste(VantroCmdUI& ui);
+    // Pastes the tools of a "GraphDTools" field at the last right-click point: every child
+    // of a registered kind (others skipped). Returns how many were pasted.
+    int PasteDTools(const DovraField& field);
+
+    // --- Creation ---------------------------------------------------------------------------------
+    // The creation step every Create takes first: the window (class name and window name
+    // recorded as properties), "RefHeight" (creation height, a stored value kept; 100
+    // without a window), the chart sink and its six subscriptions.
+    bool CreateChartWindow(const QString& className, const QString& windowName, unsigned style, const RECT& rect,
+                           QWidget* parent, unsigned id);
+    bool IsCreated() const { return m_created; }
+    bool IsWindowless() const { return IsScanning() != 0; }
+    unsigned GetCtrlID() const { return m_ctrlId; }
+    int ReferenceHeight();
+    // Markup groups saved under props, restored (see the registry below). Returns the count.
+    unsigned Create_Markups(GraphObject* parent, DovraField& props, const QString& axisX, const QString& axisY);
+    // Re-subscribes SNK_CtrlShades; on: a shades set named after the chart on the axes.
+    void EoDShades(int on, const QString& axisX, const QString& axisY);
+
+    // --- Pane ---------------------------------------------------------------------------------------
+    // The chart takes over the caller's reference.
+    void SetGraphForm(GraphForm* form);
+    GraphForm* GetGraphForm() const { return m_form; }
+    int OHLCvPeriod() const { return m_pUnits; }
+    int GetPUnits() const { return m_pUnits; }
+    unsigned GetChartCtrlSink() const { return m_chartSink; }
+    double GetZoomLower() const { return m_zoomLower; }
+    double GetZoomUpper() const { return m_zoomUpper; }
+    // Recomputes the axes for the zoom period when 0x080 is pending (returns 1), else 0.
+    virtual int Recalc_ZoomPeriod();
+    // Zoom to the dates of the main series (all, or the last `lastBars`) and lay out;
+    // for views and harnesses without a zoom bar.
+    void ZoomToSeries(int lastBars = 0);
+    void PrepareLayout() { RecalcLayout(0); }
+    // With auto zoom every paint first zooms to the main series (ZoomToSeries).
+    void SetAutoZoom(bool on, int lastBars = 0)
+    {
+        m_autoZoom = on;
+        m_zoomBars = lastBars;
+    }
+    QString& r_MainSeriesTag() { return m_mainSeries; }
+    GraphDSeries* GetMainSeries() const;
+
+    // --- Stack links -------------------------------------------------------------------------------
+    ChartCtrl* GetPrevChart() const { return m_prevChart; }
+    ChartCtrl* GetNextChart() const { return m_nextChart; }
+    // Between the two; with one given, the other is that one's neighbour.
+    void LinkChart(ChartCtrl* next, ChartCtrl* previous);
+    // Links this chart after `prev` (which may have a successor); unlinks it first.
+    void LinkAfter(ChartCtrl* prev) { LinkChart(nullptr, prev); }
+    void UnlinkChart();
+    void Unlink() { UnlinkChart(); }
+    // Exchanges the places of the two charts, also when they are neighbours.
+    void SwapChart(ChartCtrl* other);
+    ChartCtrl* GetHeadChart();
+    ChartCtrl* GetTailChart();
+    // The stack that lists the chart (set by GraphCStack), told when the chart goes.
+    void SetStack(GraphCStack* stack) { m_stack = stack; }
+    GraphCStack* GetStack() const { return m_stack; }
+    // The chart's window when it has one (created and not windowless), else null.
+    QWidget* GetChartWindow() const;
+
+    unsigned GetKey() const { return m_key; }
+    void SetKey(unsigned key) { m_key = key; }
+    void SetChartType(const QString& type) { m_chartType = type; }
+    QString& r_Environment() { return m_environment; }
+
+    // --- Modes (SNK_CtrlChart) -------------------------------------------------------------------
+    unsigned GetInspectSink() const { return m_inspectSink; }
+    unsigned GetReplaySink() const { return m_replaySink; }
+    unsigned GetEAdvisorSink() const { return m_eaSink; }
+    unsigned GetDToolSink() const { return m_dtoolSink; }
+    unsigned GetDCurveSink() const { return m_dcurveSink; }
+    int GetInspectHold() const { return m_inspectHold; }
+
+    // --- Shared replay and advisor values ("MarketReplay") -------------------------------------
+    double GetReplayLimit() const { return m_replayLimit.c_double(); }
+    double GetReplayCursor() const { return m_replayCursor.c_double(); }
+    double GetStartEA() const { return m_startEA.c_double(); }
+    double GetStopEA() const { return m_stopEA.c_double(); }
+    DovraData& r_ReplayLimit() { return m_replayLimit; }
+    DovraData& r_ReplayCursor() { return m_replayCursor; }
+    DovraData& r_StartEA() { return m_startEA; }
+    DovraData& r_StopEA() { return m_stopEA; }
+
+    // --- Overlay lines ----------------------------------------------------------------------------
+    // Pens as drawn (the stored records; the defaults when a record is unusable).
+    LOGPEN GetInspectPen() const;
+    LOGPEN GetLinePen(EChartLine line) const;
+    // Moves a vertical line (-1: none) and repaints only the strips of the old and the new
+    // position. The replay and advisor code draws its limits through it.
+    void SetOverlayLine(EChartLine line, int clientX);
+    int GetOverlayLine(EChartLine line) const { return m_lineX[line]; }
+    // The inspection cursor at a screen point: the vertical line when the x lies within
+    // the pane's graph rectangle, the horizontal one when the y does; only strips repaint.
+    void DoDraw_CursorInspect(const QPoint& screenPoint);
+    QPoint GetInspectPosition() const { return m_inspect; }
+    // How many times the pane itself was painted into the window (not the line strips).
+    int GetFullPaintCount() const { return m_fullPaints; }
+    // Marks the image of the last full paint stale and repaints the window.
+    void InvalidateChart();
+
+    // --- Property lists of the selection and of the chart ----------------------------------------
+    void OnAxisContextProperties();
+    void OnDToolItemProperties();
+    void OnDCurveItemProperties();
+    void OnMarkupProperties();
+    void OnDSeriesItemProperties();
+    // The time axis's list (the chart's own list id).
+    void OnPeriodAxisProperties();
+    // The chart's own rows (LatchWithQelpropsWnd).
+    void OnChartProperties();
+    const QUuid& GetAxisListId() const { return m_axisListId; }
+    const QUuid& GetChartListId() const { return m_chartListId; }
+
+    // --- Mouse (window events reach these; tests may call them directly) -------------------------
+    virtual void OnLButtonDown(unsigned flags, const QPoint& point);
+    virtual void OnLButtonUp(unsigned flags, const QPoint& point);
+    virtual void OnMouseMove(unsigned flags, const QPoint& point);
+    virtual void OnMouseLeave();
+    virtual void OnLButtonDblClk(unsigned flags, const QPoint& point);
+    // The hit tests of a left click: label, tool, markup, axis and series under the point
+    // become the selections; the pane shows the first one's properties.
+    virtual void HitTestLButtonUp(const QPoint& point);
+    void OnDToolAdjustLimits();
+    void OnUpdateDToolAdjustLimits(VantroCmdUI& ui);
+    void OnDCurveAdjustLimits();
+    void OnUpdateDCurveAdjustLimits(VantroCmdUI& ui);
+
+    // --- Selections of the last click --------------------------------------------------------
+    GraphLabel* GetSelectedLabel() const;
+    GraphDSeries* GetSelectedDSeries() const;
+    GraphDItem* GetSelectedDTool() const;
+    GraphDItem* GetSelectedDCurve() const;
+    GraphMarkup* GetSelectedMarkup() const;
+    GraphAxis* GetSelectedAxis() const;
+    void SelectLabel(GraphLabel* label);
+    void SelectDSeries(GraphDSeries* series);
+    void SelectDTool(GraphDItem* tool);
+    void SelectDCurve(GraphDItem* curve);
+    void SelectMarkup(GraphMarkup* markup);
+    void SelectAxis(GraphAxis* axis);
+    // The tool and curve in hand (the chart holds a reference).
+    GraphDItem* GetEditDTool() const { return m_editTool; }
+    GraphDItem* GetEditDCurve() const { return m_editCurve; }
+    const QPoint& GetLastRClick() const { return m_lastRClick; }
+    void SetLastRClick(const QPoint& p) { m_lastRClick = p; }
+
+    // --- Status prompts ---------------------------------------------------------------------------
+    // The shell sets where menu prompts go (its status bar); without a hook they are dropped.
+    using StatusHook = std::function<void(const QString& text)>;
+    static void SetStatusHook(StatusHook hook);
+    static void ShowStatusPrompt(const QString& text);
+
+protected:
+    // Hooks of the replay and advisor-limit code (a subclass or host draws and steps them):
+    // the mode switched, a cursor position arrived while the mode is on, a replay action.
+    virtual void OnReplayMode(bool on);
+    virtual void OnEAdvisorMode(bool on);
+    virtual void OnReplayCursor(const QPoint& screenPoint);
+    virtual void OnEAdvisorCursor(const QPoint& screenPoint);
+    virtual void OnReplayAction(int action);
+
+    bool event(QEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    // The paint step behind OnPaint: the full image when stale, then the lines over it.
+    void PaintWindow(QPainter& g, const QRegion& region);
+    // The overlay lines over the last full paint.
+    virtual void DoDraw_Lines(QPainter& g);
+    // Posts SNK_ChartCtrl with one request child on the chart sink.
+    void PostStackRequest(const QString& request);
+    // Re-delivers the handler on the user-interface thread when called elsewhere; true
+    // when the caller must return.
+    bool RedeliverOffThread(unsigned code, DovraField* field, WPARAM wParam, LPARAM lParam, int& result);
+    // Switches one mode's sink: drops `code` on the old id, subscribes it on the new.
+    void SwitchModeSink(unsigned& member, unsigned code, unsigned id);
+    // The tool or curve in hand ends its edit on a (0, 0) notice; true when it did.
+    bool EndEditByNotice(GraphDItem*& edited, WPARAM wParam);
+    // Adjust Limits / Edit: the mode off everywhere, then this chart adopts its selection
+    // when the mode was off here.
+    void AdjustLimits(const QString& module, unsigned mode, int adopt, GraphDItem* selected, unsigned before);
+    // Ends the edit of the tool or curve in hand and lets it go; false when none.
+    bool EndEditInHand(GraphDItem*& edited);
+    // A new item of the kind from the set, following the main series; null when the set
+    // makes none.
+    GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);
+    void ReleaseEditTool();
+    void ReleaseEditCurve();
+
+    static const SGraphSettings& Settings();
+    static const SGraphSettings& ReplaySettings();
+
+    QString m_chartType;
+    QString m_mainSeries;
+    QString m_environment;
+    QString m_markupAxisX;
+    QString m_markupAxisY;
+    GraphForm* m_form = nullptr;
+    GraphCStack* m_stack = nullptr;
+    ChartCtrl* m_prevChart = nullptr;
+    ChartCtrl* m_nextChart = nullptr;
+    unsigned m_key = 0;
+    int m_pUnits = 0;
+    double m_zoomLower = 0.0;
+    double m_zoomUpper = 0.0;
+    bool m_autoZoom = false;
+    int m_zoomBars = 0;
+    bool m_created = false;
+    unsigned m_ctrlId = 0;
+
+    DovraField m_chartProps;
+    DovraField m_markupProps;
+    DovraField m_replayProps;
+    DovraData m_inspectPen;
+    DovraData m_replayPen0;
+    DovraData m_replayPen1;
+    DovraData m_eaPen;
+    DovraData m_replayLimit;
+    DovraData m_replayCursor;
+    DovraData m_startEA;
+    DovraData m_stopEA;
+
+    unsigned m_chartSink = 0;
+    unsigned m_inspectSink = 0;
+    unsigned m_replaySink = 0;
+    unsigned m_eaSink = 0;
+    unsigned m_dtoolSink = 0;
+    unsigned m_dcurveSink = 0;
+    bool m_shadesSubscribed = false;
+    int m_inspectHold = 0;
+
+    ChartSelection<GraphLabel> m_selLabel;
+    ChartSelection<GraphDSeries> m_selSeries;
+    ChartSelection<GraphDItem> m_selTool;
+    ChartSelection<GraphDItem> m_selCurve;
+    ChartSelection<GraphMarkup> m_selMarkup;
+    ChartSelection<GraphAxis> m_selAxis;
+    GraphDItem* m_editTool = nullptr;
+    GraphDItem* m_editCurve = nullptr;
+
+    QPoint m_inspect{-1, -1};
+    int m_lineX[ChartLine_Count] = {-1, -1, -1, -1};
+    QPoint m_lastRClick{-1, -1};
+    QUuid m_axisListId;
+    QUuid m_chartListId;
+
+    QImage m_lastPaint;
+    bool m_paintStale = true;
+    QRegion m_lineStrips;
+    int m_fullPaints = 0;
+};
+
+// From the end of `chart`'s next chain back through the previous links: empties `list`,
+// appends every chart whose flags have 0x201 and shows or hides each chart window by the
+// same test. Returns the count.
+int ChartCtrl_Reorder(std::vector<ChartCtrl*>& list, ChartCtrl* chart);

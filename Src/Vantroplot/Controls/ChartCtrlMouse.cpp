@@ -1,0 +1,562 @@
+// The chart's mouse: inspection cursor, picking, placing and editing tools and curves.
+#include "Controls/ChartCtrl.h"
+
+#include "ObjectModel/GraphAnnotationBase.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDTools.h"
+#include "ObjectModel/GraphLabel.h"
+
+#include "CQelpropertiesWnd.h"
+#include "Qelpevent.h"
+#include "Vantrohub.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <algorithm>
+
+namespace ChartCtrlMouse_detail {
+
+// Tag prefixes of new tools by kind; a kind without a row makes nothing.
+QString toolPrefix(unsigned kind)
+{
+    struct Row {
+        unsigned kind;
+        const char* prefix;
+    };
+    static const Row rows[] = {
+        {1, "TLine"},   {2, "Wedge"},   {4, "Fibonacci"}, {8, "FibiHorz"}, {16, "FibiFans"},
+        {32, "SRBar"},  {64, "PBar"},   {128, "Circle"},  {256, "Ellipse"}, {512, "Block"},
+        {1024, "Tag"},  {4096, "Flag"}, {0x4000, "Channel"},
+    };
+    for (const Row& r : rows)
+        if (r.kind == kind)
+            return QString::fromLatin1(r.prefix);
+    return QString();
+}
+
+QString curvePrefix(unsigned kind)
+{
+    switch (kind) {
+    case 2:
+        return QStringLiteral("DCurveLinear");
+    case 4:
+        return QStringLiteral("DCurvePolyn");
+    case 8:
+        return QStringLiteral("DCurveExponential");
+    case 16:
+        return QStringLiteral("DCurveLPPL");
+    case 32:
+        return QStringLiteral("DCurveANTIBUBBLE");
+    default:
+        return QString();
+    }
+}
+
+unsigned modifierFlags(Qt::KeyboardModifiers m)
+{
+    unsigned flags = 0;
+    if (m & Qt::ShiftModifier)
+        flags |= 0x4;
+    if (m & Qt::ControlModifier)
+        flags |= 0x8;
+    return flags;
+}
+
+// The set of the pane that lists `item`, found by the item's set tag.
+template <class Set>
+Set* setOf(GraphForm* form, GraphDItem* item, Set* (GraphForm::*select)(const QString&) const)
+{
+    return form && item ? (form->*select)(item->GetSetTag()) : nullptr;
+}
+
+}   // namespace ChartCtrlMouse_detail
+
+using namespace ChartCtrlMouse_detail;
+
+// --- Selections: a handle answers only while its object lives and is still in the pane ---------
+
+GraphLabel* ChartCtrl::GetSelectedLabel() const
+{
+    GraphLabel* label = m_selLabel.Get();
+    if (!label || !m_form)
+        return nullptr;
+    const auto& labels = m_form->Labels();
+    return std::find(labels.begin(), labels.end(), label) != labels.end() ? label : nullptr;
+}
+
+GraphDSeries* ChartCtrl::GetSelectedDSeries() const
+{
+    GraphDSeries* s = m_selSeries.Get();
+    return s && m_form && m_form->SelectDSeries(s->GetTag()) == s ? s : nullptr;
+}
+
+GraphDItem* ChartCtrl::GetSelectedDTool() const
+{
+    GraphDItem* tool = m_selTool.Get();
+    GraphFormDTools* set = setOf<GraphFormDTools>(m_form, tool, &GraphForm::SelectDTools);
+    return set && set->Holds(tool) ? tool : nullptr;
+}
+
+GraphDItem* ChartCtrl::GetSelectedDCurve() const
+{
+    GraphDItem* curve = m_selCurve.Get();
+    GraphFormDCurves* set = setOf<GraphFormDCurves>(m_form, curve, &GraphForm::SelectDCurves);
+    return set && set->Holds(curve) ? curve : nullptr;
+}
+
+GraphMarkup* ChartCtrl::GetSelectedMarkup() const
+{
+    GraphMarkup* m = m_selMarkup.Get();
+    return m && m_form && m_form->SelectMarkup(m->GetTag()) == m ? m : nullptr;
+}
+
+GraphAxis* ChartCtrl::GetSelectedAxis() const
+{
+    GraphAxis* axis = m_selAxis.Get();
+    if (!axis || !m_form)
+        return nullptr;
+    for (int side = 0; side < 4; ++side)
+        if (m_form->SelectAxis(side) == axis)
+            return axis;
+    return nullptr;
+}
+
+void ChartCtrl::SelectLabel(GraphLabel* label)
+{
+    m_selLabel.Set(label);
+}
+
+void ChartCtrl::SelectDSeries(GraphDSeries* series)
+{
+    m_selSeries.Set(series);
+}
+
+void ChartCtrl::SelectDTool(GraphDItem* tool)
+{
+    m_selTool.Set(tool);
+}
+
+void ChartCtrl::SelectDCurve(GraphDItem* curve)
+{
+    m_selCurve.Set(curve);
+}
+
+void ChartCtrl::SelectMarkup(GraphMarkup* markup)
+{
+    m_selMarkup.Set(markup);
+}
+
+void ChartCtrl::SelectAxis(GraphAxis* axis)
+{
+    m_selAxis.Set(axis);
+}
+
+// --- Placing and ending edits ------------------------------------------------------------------------
+
+bool ChartCtrl::EndEditInHand(GraphDItem*& edited)
+{
+    GraphDItem* item = edited;
+    if (!item)
+        return false;
+    item->DoItemEscape();
+    if (item->IsAttached())
+        item->DoItemEdit(0);
+    item->FocusEoD(0);
+    edited = nullptr;
+    item->Release();
+    InvalidateChart();
+    return true;
+}
+
+GraphDItem* ChartCtrl::NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix)
+{
+    const QString tag = set && !prefix.isEmpty() ? set->GetUniqueItemTag(prefix) : QString();
+    GraphDItem* item = tag.isEmpty() ? nullptr : set->NewItem(kind, tag);
+    if (!item)
+        return nullptr;
+    // New items follow the pane's main series.
+    if (GraphDSeries* main = GetMainSeries()) {
+        item->SetMapAxisX(main->GetMapAxisX() ? main->GetMapAxisX()->GetTag() : QString());
+        item->SetMapAxisY(main->GetMapAxisY() ? main->GetMapAxisY()->GetTag() : QString());
+        item->SetDSeries(main->GetTag());
+    }
+    item->SetItemPUnits(m_pUnits);
+    return item;
+}
+
+int ChartCtrl::DToolItemEoD(unsigned kind)
+{
+    int result = 0;
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::DToolItemEoD"), [&] {
+        m_inspectHold = 0;
+        if (m_editTool) {
+            if (kind == 0)
+                EndEditInHand(m_editTool);
+            return;
+        }
+        if (kind == 0 || !m_form)
+            return;
+        GraphDItem* tool = NewEditItem(m_form->SelectDTools(QStringLiteral("DTools")), kind, toolPrefix(kind));
+        if (!tool)
+            return;
+        if (auto* t = dynamic_cast<GraphDToolItem*>(tool))
+            t->Attach2Form(m_form);
+        tool->FocusEoD(0);
+        tool->DoItemEdit(1);
+        m_editTool = tool;   // the creation reference
+        result = 1;
+    });
+    return result;
+}
+
+int ChartCtrl::DCurveItemEoD(unsigned kind)
+{
+    int result = 0;
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::DCurveItemEoD"), [&] {
+        m_inspectHold = 0;
+        if (m_editCurve) {
+            if (kind == 0)
+                EndEditInHand(m_editCurve);
+            return;
+        }
+        GraphFormDCurves* set = m_form ? m_form->SelectDCurves(QStringLiteral("DCurves")) : nullptr;
+        if (kind == 0 || !set)
+            return;
+        if (GraphDItem* curve = NewEditItem(set, kind, curvePrefix(kind))) {
+            curve->RenewItemGUID();
+            curve->FocusEoD(0);
+            curve->DoItemEdit(1);
+            m_editCurve = curve;
+            result = 1;
+        }
+        InvalidateChart();
+    });
+    return result;
+}
+
+// --- Window events ------------------------------------------------------------------------------------------
+
+void ChartCtrl::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDown(modifierFlags(e->modifiers()) | 0x1, e->position().toPoint());
+    QWidget::mousePressEvent(e);
+}
+
+void ChartCtrl::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton) {
+        HitTestLButtonUp(e->position().toPoint());
+        OnLButtonUp(modifierFlags(e->modifiers()), e->position().toPoint());
+    }
+    QWidget::mouseReleaseEvent(e);
+}
+
+void ChartCtrl::mouseMoveEvent(QMouseEvent* e)
+{
+    OnMouseMove(modifierFlags(e->modifiers()), e->position().toPoint());
+    QWidget::mouseMoveEvent(e);
+}
+
+void ChartCtrl::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        OnLButtonDblClk(modifierFlags(e->modifiers()), e->position().toPoint());
+    QWidget::mouseDoubleClickEvent(e);
+}
+
+void ChartCtrl::leaveEvent(QEvent* e)
+{
+    OnMouseLeave();
+    QWidget::leaveEvent(e);
+}
+
+void ChartCtrl::HitTestLButtonUp(const QPoint& point)
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (!pane || !m_form || point == QPoint(-1, -1))
+        return;
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonUp"), [&] {
+        m_selLabel.Set(m_form->SelectLabel(point));
+        m_selTool.Clear();
+        if (auto* tool = dynamic_cast<GraphDItem*>(m_form->SelectDTools(0, point, 1)))
+            m_selTool.Set(tool);
+        m_selMarkup.Set(m_form->SelectMarkup(point, 4));
+        m_selAxis.Set(m_form->SelectAxis(point, 4));
+        m_selSeries.Set(m_form->SelectDSeries(point, 2));
+        if (GraphLabel* label = GetSelectedLabel())
+            label->DoLabelProperties(this, SNK_Properties, false);
+        else if (GetSelectedMarkup())
+            OnMarkupProperties();
+        else if (GetSelectedAxis())
+            OnAxisContextProperties();
+        else if (GetSelectedDTool())
+            OnDToolItemProperties();
+        else if (GetSelectedDCurve())
+            OnDCurveItemProperties();
+        else if (GetSelectedDSeries())
+            OnDSeriesItemProperties();
+        else if (m_form->GetClientRectGraph().PtInRect(point))
+            OnChartProperties();
+        else
+            CQelpropertiesWnd::EmptyDefaultWnd();
+    });
+}
+
+void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonDown"), [&] {
+        if (GetChartWindow())
+            setFocus();
+        const bool modifier = (flags & (0x4 | 0x8)) != 0;
+        if (!m_form)
+            return;
+        if (!m_editTool && !m_editCurve && modifier)
+            if (auto* tool = dynamic_cast<GraphDItem*>(m_form->SelectDTools(0, point, 0))) {
+                GraphObject_Assign(m_editTool, tool);
+                tool->DoItemEdit(1);
+                if (m_chartSink && tool->GetItemKind())
+                    PostQelpeerSnc(m_chartSink, SNK_DToolItem, 1, LPARAM(tool->GetItemKind()));
+            }
+        if (m_editTool && !m_editCurve && m_editTool->EditHitTest(flags | 0x1000, point))
+            m_editTool->DoItemEdit(1);
+        if (!m_editCurve && !m_editTool && modifier)
+            if (auto* curve = dynamic_cast<GraphDItem*>(m_form->SelectDCurves(0, point, 0))) {
+                GraphObject_Assign(m_editCurve, curve);
+                curve->DoItemEdit(1);
+                InvalidateChart();
+                if (m_chartSink && curve->GetItemKind())
+                    PostQelpeerSnc(m_chartSink, SNK_DCurveItem, 1, LPARAM(curve->GetItemKind()));
+            }
+        if (m_editCurve && !m_editTool && m_editCurve->EditHitTest(flags | 0x1000, point)) {
+            m_editCurve->DoItemEdit(1);
+            InvalidateChart();
+        }
+    });
+}
+
+void ChartCtrl::OnLButtonUp(unsigned, const QPoint& point)
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonUp"), [&] {
+        // A click in a chart showing the cursor freezes it everywhere, or releases it there.
+        if (m_inspectSink && (m_inspect.x() >= 0 || m_inspect.y() >= 0)) {
+            const int hold = m_inspectHold;
+            PostQelpeerSnc(m_inspectSink, SNK_InspectCtrl, 1, hold == 0 ? 1 : 0);
+            if (hold && m_form && m_form->SelectAxis(QStringLiteral("Period"))) {
+                const QPoint screen = GetChartWindow() ? mapToGlobal(point) : point;
+                PostQelpeerSnc(m_inspectSink, SNK_Cursor, WPARAM(screen.x()), LPARAM(screen.y()));
+            }
+            return;
+        }
+        struct Side {
+            GraphDItem*& edited;
+            GraphDItem* selected;
+            unsigned sink;
+            unsigned code;
+            GraphFormDItems* set;
+        };
+        GraphFormDItems* toolSet = m_editTool ? static_cast<GraphFormDItems*>(setOf<GraphFormDTools>(
+                                                    m_form, m_editTool, &GraphForm::SelectDTools))
+                                              : nullptr;
+        GraphFormDItems* curveSet = m_editCurve ? static_cast<GraphFormDItems*>(setOf<GraphFormDCurves>(
+                                                      m_form, m_editCurve, &GraphForm::SelectDCurves))
+                                                : nullptr;
+        Side sides[] = {
+            {m_editTool, GetSelectedDTool(), m_dtoolSink, SNK_DToolItem, toolSet},
+            {m_editCurve, GetSelectedDCurve(), m_dcurveSink, SNK_DCurveItem, curveSet},
+        };
+        for (Side& s : sides) {
+            GraphDItem* edited = s.edited;
+            if (edited && !edited->IsAttached()) {
+                // Placed: the set stores it.
+                if (s.set)
+                    s.set->AttachPlacedItem(edited);
+                edited->DoItemEdit(0);
+                edited->FocusEoD(0);
+                s.edited = nullptr;
+                edited->Release();
+                if (m_chartSink)
+                    PostQelpeerSnc(m_chartSink, s.code, 0, 0);
+                InvalidateChart();
+                return;
+            }
+            if (edited && edited->IsItemEdit()) {
+                edited->DoItemEdit(0);
+                InvalidateChart();
+                return;
+            }
+            if (edited && s.selected && s.selected != edited && s.sink) {
+                edited->FocusEoD(0);
+                GraphObject_Assign(s.edited, s.selected);
+                s.selected->FocusEoD(1);
+                InvalidateChart();
+                return;
+            }
+            if (!edited && s.selected && s.sink) {
+                GraphObject_Assign(s.edited, s.selected);
+                s.selected->FocusEoD(1);
+                InvalidateChart();
+                return;
+            }
+        }
+    });
+}
+
+void ChartCtrl::OnMouseMove(unsigned, const QPoint& point)
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnMouseMove"), [&] {
+        const QPoint screen = GetChartWindow() ? mapToGlobal(point) : point;
+        if ((m_inspectSink && m_inspectHold == 0) || m_replaySink)
+            PostQelpeerSnc(m_inspectSink ? m_inspectSink : m_replaySink, SNK_Cursor, WPARAM(screen.x()),
+                           LPARAM(screen.y()));
+        for (GraphDItem* item : {m_editTool, m_editCurve}) {
+            if (!item)
+                continue;
+            if (!item->IsAttached() && !item->IsVisibleDragDrop()) {
+                item->FocusEoD(1);
+                InvalidateChart();
+            }
+            // The item draws itself over the last full paint; the window shows it next paint.
+            if (m_lastPaint.isNull())
+                continue;
+            QPainter g(&m_lastPaint);
+            item->DoMouseMove(g, point);
+            m_paintStale = true;
+            if (GetChartWindow())
+                update();
+        }
+    });
+}
+
+void ChartCtrl::OnMouseLeave()
+{
+    bool repaint = false;
+    for (GraphDItem* item : {m_editTool, m_editCurve}) {
+        if (!item)
+            continue;
+        if (!item->IsAttached())
+            item->FocusEoD(0);
+        repaint = true;
+    }
+    if (repaint)
+        InvalidateChart();
+}
+
+void ChartCtrl::OnLButtonDblClk(unsigned flags, const QPoint& point)
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonDblClk"), [&] {
+        if (!m_form || m_form->SelectMarkup(point, 1))
+            return;
+        m_form->SelectDTools(int(flags), point, 1);
+    });
+}
+
+void ChartCtrl::AdjustLimits(const QString& module, unsigned mode, int adopt, GraphDItem* selected, unsigned before)
+{
+    Qelpevent_Guard(module, [&] {
+        if (!m_chartSink)
+            return;
+        // Every chart drops the mode; the post is handled later, so `before` is still ours.
+        PostQelpeerSnc(m_chartSink, SNK_CtrlChart, WPARAM(mode), 0);
+        if (before == 0 && selected && selected->IsAttached())
+            PostQelpeerSnc(m_chartSink, SNK_CtrlChart, WPARAM(adopt), LPARAM(GetHandle()));
+    });
+}
+
+void ChartCtrl::OnDToolAdjustLimits()
+{
+    AdjustLimits(QStringLiteral("ChartCtrl::OnDToolAdjustLimits"), CtrlChart_ToolEdit, CtrlChart_ToolAdopt,
+                 GetSelectedDTool(), m_dtoolSink);
+}
+
+void ChartCtrl::OnDCurveAdjustLimits()
+{
+    AdjustLimits(QStringLiteral("ChartCtrl::OnDCurveAdjustLimits"), CtrlChart_CurveEdit, CtrlChart_CurveAdopt,
+                 GetSelectedDCurve(), m_dcurveSink);
+}
+
+void ChartCtrl::OnUpdateDToolAdjustLimits(VantroCmdUI& ui)
+{
+    GraphDItem* tool = GetSelectedDTool();
+    ui.Enable(tool && tool->IsAttached());
+    ui.SetCheck(m_dtoolSink ? 1 : 0);
+}
+
+void ChartCtrl::OnUpdateDCurveAdjustLimits(VantroCmdUI& ui)
+{
+    GraphDItem* curve = GetSelectedDCurve();
+    ui.Enable(curve && curve->IsAttached());
+    ui.SetCheck(m_dcurveSink ? 1 : 0);
+}
+
+// --- Property lists ------------------------------------------------------------------------------------------
+
+namespace ChartCtrlMouse_detail {
+
+// Opens a list for the chart with the object's id unless the pane shows it already.
+template <class Latch>
+void openList(ChartCtrl& chart, const QUuid& id, Latch latch)
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (!pane || id.isNull() || pane->IsPropList(id))
+        return;
+    if (!pane->CreatePropList(static_cast<GraphObject*>(&chart), id, SNK_Properties))
+        return;
+    latch(pane);
+    pane->ExpandAll(true);
+}
+
+}   // namespace ChartCtrlMouse_detail
+
+void ChartCtrl::OnAxisContextProperties()
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnAxisContextProperties"), [&] {
+        if (GraphAxis* axis = GetSelectedAxis(); axis && CQelpropertiesWnd::GetDefaultWnd())
+            axis->OnDAxisProperties();
+    });
+}
+
+void ChartCtrl::OnDToolItemProperties()
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnDToolItemProperties"), [&] {
+        if (GraphDItem* tool = GetSelectedDTool())
+            openList(*this, tool->GetItemGUID(), [&](CQelpropertiesWnd* pane) { tool->LatchWithQelpropsWnd(pane, nullptr); });
+    });
+}
+
+void ChartCtrl::OnDCurveItemProperties()
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::OnDCurveItemProperties"), [&] {
+        if (GraphDItem* curve = GetSelectedDCurve())
+            openList(*this, curve->GetItemGUID(),
+                     [&](CQelpropertiesWnd* pane) { curve->LatchWithQelpropsWnd(pane, nullptr); });
+    });
+}
+
+void ChartCtrl::OnMarkupProperties()
+{
+    if (GraphMarkup* markup = GetSelectedMarkup())
+        openList(*this, markup->GetGUID(), [&](CQelpropertiesWnd* pane) { markup->LatchWithQelpropsWnd(pane, nullptr); });
+}
+
+void ChartCtrl::OnDSeriesItemProperties()
+{
+    if (GraphDSeries* series = GetSelectedDSeries())
+        openList(*this, series->GetGUID(), [&](CQelpropertiesWnd* pane) { series->LatchWithQelpropsWnd(pane, nullptr); });
+}
+
+void ChartCtrl::OnPeriodAxisProperties()
+{
+    openList(*this, m_axisListId, [&](CQelpropertiesWnd* pane) {
+        if (m_form)
+            if (GraphAxis* period = m_form->SelectAxis(QStringLiteral("Period")))
+                period->LatchWithQelpropsWnd(pane, nullptr);
+    });
+}
+
+void ChartCtrl::OnChartProperties()
+{
+    openList(*this, m_chartListId, [&](CQelpropertiesWnd* pane) { LatchWithQelpropsWnd(pane, nullptr); });
+}
