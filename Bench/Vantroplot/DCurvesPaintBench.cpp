@@ -3,8 +3,8 @@
 // (fits of the last 1,000 bars with a 60-day extension; the fits themselves are done
 // before the timed loop, as they are once per edit, not per paint).
 #include "Annotations/DCurves/GraphDCurve.h"
-#include "ObjectModel/ChartCtrlBase.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "Vantroplot/GraphHarness.h"
@@ -38,7 +38,7 @@ void paintPane(benchmark::State& state, bool withCurves)
         const double right = days.back().date;
         for (unsigned code : {DCurveItem_Linear, DCurveItem_Polyn, DCurveItem_Exponential, DCurveItem_Bubble,
                               DCurveItem_AntiBubble}) {
-            auto* curve = static_cast<GraphDCurve*>(set->NewItem(code, 5));
+            auto* curve = static_cast<GraphDCurve*>(set->CreateItem(code, 5));
             curve->SetView(SViewDCurve{left, right, 60});
             set->AttachItem(curve);
             curve->DoItemEdit(0);

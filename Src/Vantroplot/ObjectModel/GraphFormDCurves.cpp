@@ -161,36 +161,51 @@ bool GraphFormDCurves::AttachItem(GraphDCurveItem* curve)
     return true;
 }
 
-GraphDCurveItem* GraphFormDCurves::NewItem(unsigned code, int periodUnit)
+GraphDItem* GraphFormDCurves::NewItem(unsigned code, const QString& tag)
 {
-    const QString module = QStringLiteral("GraphFormDCurves::NewItem");
     const SDCurveKindEntry* kind = GraphDCurveKinds_Find(code);
-    if (!kind || !m_form)
+    if (!kind)
         return nullptr;
-    const QString tag = GetUniqueItemTag(kind->prefix);
     if (tag.isEmpty()) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
+            .Module_(QStringLiteral("GraphFormDCurves::NewItem"))
             .Message(QStringLiteral("Every tag of \"%1\" is taken: no new curve").arg(kind->prefix))
             .Advice(QStringLiteral("Delete a curve of that kind first"))
             .Cancel();
         return nullptr;
     }
     GraphDCurveItem* curve = kind->make(m_tag, tag);
-    const QString seriesTag = m_form->r_MainSeriesTag();
+    curve->Attach2Form(this);
+    return curve;
+}
+
+bool GraphFormDCurves::AttachPlacedItem(GraphDItem* item)
+{
+    auto* curve = dynamic_cast<GraphDCurveItem*>(item);
+    return curve && !Holds(curve) && AttachItem(curve);
+}
+
+GraphDItem* GraphFormDCurves::CreateItem(unsigned code, int periodUnit)
+{
+    const SDCurveKindEntry* kind = GraphDCurveKinds_Find(code);
+    if (!kind || !m_form)
+        return nullptr;
+    GraphDItem* curve = NewItem(code, GetUniqueItemTag(kind->prefix));
+    if (!curve)
+        return nullptr;
     QString xTag, yTag;
+    const QString seriesTag = m_form->r_MainSeriesTag();
     if (GraphDSeries* series = m_form->SelectDSeries(seriesTag)) {
         if (GraphAxis* x = series->GetMapAxisX())
             xTag = x->GetTag();
         if (GraphAxis* y = series->GetMapAxisY())
             yTag = y->GetTag();
     }
-    curve->Attach2Form(this);
     curve->SetMapAxisX(xTag);
     curve->SetMapAxisY(yTag);
     curve->SetDSeries(seriesTag);
-    curve->RenewGUID();
-    curve->SetPeriodUnits(periodUnit);
+    curve->SetItemPUnits(periodUnit);
+    curve->RenewItemGUID();
     curve->FocusEoD(0);
     curve->DoItemEdit(1);
     return curve;

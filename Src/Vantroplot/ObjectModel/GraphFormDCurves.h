@@ -27,18 +27,9 @@ class GraphDCurveItem : public GraphDBoundItem
 public:
     // Joins the set: a reference on it, the set's pane, the axes and series resolved.
     virtual void Attach2Form(GraphFormDCurves* set) = 0;
-    virtual void SetMapAxisX(const QString& tag) = 0;
-    virtual void SetMapAxisY(const QString& tag) = 0;
     // The saved node was refused when it was bound (a broken record): the set does
     // not list the curve and keeps the node as it is.
     virtual bool IsBroken() const = 0;
-    // The edit protocol of the chart window.
-    virtual int DoItemEdit(int on) = 0;
-    virtual int DoItemEscape() = 0;
-    virtual void DoMouseMove(QPainter& g, const QPoint& point) = 0;
-    virtual void SetPeriodUnits(int unit) = 0;
-    virtual void RenewGUID() = 0;
-    virtual bool IsAttached() const = 0;
 };
 
 // One entry of the kind registry.
@@ -87,11 +78,16 @@ public:
     // Lists the curve (a new reference), declares its node and joins it to the set.
     // A curve with an empty tag is refused (false) and reported.
     bool AttachItem(GraphDCurveItem* curve);
-    // The chart window's new curve of a kind code: a unique tag of the kind's prefix,
-    // bound to the pane's main series and its axes, the given period unit, a new
-    // GUID, joined to the set, unfocused and in edit (placing). Null, reported, for an
-    // unknown kind or when all 256 tags of its prefix are taken.
-    GraphDCurveItem* NewItem(unsigned code, int periodUnit);
+    // A new curve of a kind code (DCurveItem_e) named `tag`, joined to the set's pane
+    // but not listed (one reference for the caller); null for an unknown kind or an
+    // empty tag (reported).
+    GraphDItem* NewItem(unsigned code, const QString& tag) override;
+    // The chart window's release of a placed curve: AttachItem.
+    bool AttachPlacedItem(GraphDItem* item) override;
+    // The chart window's whole new-curve step for a kind code: a unique tag of the
+    // kind's prefix (all 256 taken: reported, null), NewItem, the axes and series of
+    // the pane's main series, the period unit, a new GUID, unfocused and in edit.
+    GraphDItem* CreateItem(unsigned code, int periodUnit);
 
     const DovraField& r_Node() const { return m_setNode; }
 };

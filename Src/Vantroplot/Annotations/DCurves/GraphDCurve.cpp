@@ -215,11 +215,6 @@ GraphDSeries* GraphDCurve::GetDSeries()
     return m_bind.Series();
 }
 
-void GraphDCurve::SetPeriodUnits(int unit)
-{
-    m_periodUnit = unit;
-}
-
 SViewDCurve GraphDCurve::View() const
 {
     SViewDCurve view;
@@ -549,7 +544,7 @@ void GraphDCurve::SetReplayCursor(int on, double date)
 
 // --- Menus --------------------------------------------------------------------------------------
 
-QMenu* GraphDCurve::DoContextMenu(QWidget* window, const QPoint&)
+QMenu* GraphDCurve::DoContextMenu(QWidget* window, QPoint&)
 {
     if (!m_menu)
         m_menu = Vantroplot_LoadMenu(IDR_DCURVES_MENU, window);

@@ -88,7 +88,9 @@ public:
     bool IsMapped() { return m_bind.IsMapped(); }
     bool IsAttached() const override { return bool(m_common); }
     bool IsBroken() const override { return m_broken; }
-    int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
+    int IsVisibleDragDrop() const override { return IsAttached() ? 0 : IsFocusEoD(); }
+    unsigned GetItemKind() const override { return Kind().code; }
+    QString GetSetTag() const override { return m_setName; }
 
     // --- Fits ------------------------------------------------------------------------
     // Sets the mask; with bit 4 set and `force`, orders the stored limits, fits units
@@ -123,11 +125,11 @@ public:
 
     // --- Menus, properties, clipboard --------------------------------------------------
     // The kind's popup of the curves' menu (the curve keeps the menu).
-    QMenu* DoContextMenu(QWidget* window, const QPoint& point);
-    void OnDCurveContextRange(unsigned command);
-    void OnUpdateDCurveContextRange(VantroCmdUI& ui);
+    QMenu* DoContextMenu(QWidget* window, QPoint& point) override;
+    void OnDCurveContextRange(unsigned command) override;
+    void OnUpdateDCurveContextRange(VantroCmdUI& ui) override;
     // The kind's page; base: nothing, null.
-    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent);
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     // The pens by name; a value that is no pen record is refused with an error event
     // and the curve keeps its pen (1). Any other name: printed, 0.
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
@@ -138,21 +140,24 @@ public:
     // every one checked before any is taken (a refused paste throws and changes nothing).
     void PasteGridProps(DovraField& node, int flag) override;
     // The kind's own copy: the kind's node under "GraphDCurve" with the kind's copy text.
-    int Copy2Clipboard();
-    void OnObjectCopy();
-    void OnObjectPaste();
-    void OnUpdateObjectCopy(VantroCmdUI& ui);
-    void OnUpdateObjectPaste(VantroCmdUI& ui);
+    int Copy2Clipboard() override;
+    void OnObjectCopy() override;
+    void OnObjectPaste() override;
+    void OnUpdateObjectCopy(VantroCmdUI& ui) override;
+    void OnUpdateObjectPaste(VantroCmdUI& ui) override;
 
     // --- Accessors -----------------------------------------------------------------------
     const SDCurveKind& Kind() const { return DCurveKind_Info(m_kind); }
     QString GetDCurveType() const { return QString::fromLatin1(Kind().kindName); }
     const QString& GetDCurveTag() const { return m_setName; }
     const QUuid& GetGUID() const { return m_guid; }
-    void RenewGUID() override { m_guid = QUuid::createUuid(); }
+    QUuid GetItemGUID() const override { return m_guid; }
+    void RenewItemGUID() override { RenewGUID(); }
+    void RenewGUID() { m_guid = QUuid::createUuid(); }
     int PeriodUnits() const { return m_periodUnit; }
-    void SetPeriodUnits(int unit) override;
+    int SetItemPUnits(int unit) override { return m_periodUnit = unit; }
     int IsEditEoD() const { return m_editor.IsEditing() ? 1 : 0; }
+    int IsItemEdit() const override { return IsEditEoD(); }
     int IsVisibleCurve() const { return m_visible; }
     int EditTarget() const { return m_editor.Target(); }
     unsigned DisplayMask() const { return m_bind.Mask(); }

@@ -3,9 +3,9 @@
 // the images are checked by their properties, not against stored pictures.
 #include "Annotations/DCurves/GraphDCurveLPPL.h"
 #include "Annotations/DCurves/GraphDCurveRegression.h"
-#include "ObjectModel/ChartCtrlBase.h"
+#include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphCStack.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 
@@ -89,7 +89,7 @@ struct RenderPane
     // A curve of the kind over [left, right] with `extension` days, opaque thin pens.
     GraphDCurve* Add(unsigned code, double left, double right, double extension)
     {
-        auto* curve = static_cast<GraphDCurve*>(set->NewItem(code, 5));
+        auto* curve = static_cast<GraphDCurve*>(set->CreateItem(code, 5));
         curve->SetView(SViewDCurve{left, right, extension});
         set->AttachItem(curve);
         curve->UpdateGridProp(QStringLiteral("PenCurve"), DovrauiRecord_ToData(MakeLOGPENcrx(0, 2, kCurveColour, 255, 1)));

@@ -183,10 +183,10 @@ TEST(DCurveSet, TagsTakeTheFirstFreeIndexAndThe257thCurveIsRefused)
     for (int i = 0; i < 256; ++i)
         node.DeclareItem(QStringLiteral("DCurvePolyn[%1]").arg(i));
     QelpeventCapture capture;
-    EXPECT_EQ(pane.set->NewItem(DCurveItem_Polyn, 5), nullptr);
+    EXPECT_EQ(pane.set->CreateItem(DCurveItem_Polyn, 5), nullptr);
     ASSERT_EQ(capture.Count(), 1u);
     EXPECT_EQ(pane.set->GetCount(), 0);
-    EXPECT_EQ(pane.set->NewItem(3u, 5), nullptr);   // no such kind
+    EXPECT_EQ(pane.set->CreateItem(3u, 5), nullptr);   // no such kind
 }
 
 TEST(DCurveSet, RemovingACurveDeletesEveryNodeOfItsNameInAnyCase)
@@ -214,7 +214,7 @@ TEST(DCurveSet, TheNewCurveSequenceOfTheChartWindowPlacesFitsAndEditsACurve)
     QImage image = pane.Paint();
     QPainter g(&image);
 
-    auto* curve = static_cast<GraphDCurve*>(pane.set->NewItem(DCurveItem_Linear, 5));
+    auto* curve = static_cast<GraphDCurve*>(pane.set->CreateItem(DCurveItem_Linear, 5));
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->GetTag(), QStringLiteral("DCurveLinear[0]"));
     EXPECT_EQ(curve->GetRefCount(), 1);           // the window's reference only

@@ -116,7 +116,7 @@ struct Pane
     template <class Curve>
     Curve* Place(unsigned code, int px)
     {
-        auto* curve = static_cast<Curve*>(set->NewItem(code, 5));
+        auto* curve = static_cast<Curve*>(set->CreateItem(code, 5));
         if (!curve)
             return nullptr;
         QImage image = Paint();
