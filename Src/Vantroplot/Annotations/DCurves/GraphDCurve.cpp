@@ -548,7 +548,8 @@ QMenu* GraphDCurve::DoContextMenu(QWidget* window, QPoint&)
 {
     if (!m_menu)
         m_menu = Vantroplot_LoadMenu(IDR_DCURVES_MENU, window);
-    return m_menu ? VantroMenu_SubMenu(m_menu, Kind().submenu) : nullptr;
+    // Position 0 of the resource is a plain entry: position p is the (p - 1)th popup.
+    return m_menu && Kind().submenu >= 1 ? VantroMenu_SubMenu(m_menu, Kind().submenu - 1) : nullptr;
 }
 
 void GraphDCurve::OnDCurveContextRange(unsigned command)
