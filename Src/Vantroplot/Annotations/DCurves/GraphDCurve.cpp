@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -341,6 +342,22 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
         if (x > xs.back())
             xs.push_back(x);
     }
+    // Samples that fall on the same device column as the one kept before add nothing to
+    // the line: long series on a wide view have many per pixel. The right limit and the
+    // last sample are kept, so the pens change where they should.
+    const double right = std::max(view.left, view.right);
+    std::vector<double> kept;
+    kept.reserve(xs.size());
+    int lastColumn = INT_MIN;
+    for (size_t i = 0; i < xs.size(); ++i) {
+        const int column = ax->World2devX(xs[i], 0);
+        const bool edge = i + 1 == xs.size() || (xs[i] <= right && xs[i + 1] > right);
+        if (column != lastColumn || edge) {
+            kept.push_back(xs[i]);
+            lastColumn = column;
+        }
+    }
+    xs.swap(kept);
     const int unit = m_periodUnit;
     const std::vector<SDCurveSegment> segments = DCurve_Segments(
         xs, [&](double x) { return Calculate(unit, x); }, std::max(view.left, view.right),
@@ -358,11 +375,27 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     g.save();
     g.setClipRect(PlotRect());
     g.setRenderHint(QPainter::Antialiasing, true);
-    for (const SDCurveSegment& s : segments) {
-        g.setPen(pens[s.extension ? 1 : 0]);
-        g.drawLine(QPoint(ax->World2devX(s.x0, 0), ay->World2devY(s.y0, 0)),
-                   QPoint(ax->World2devX(s.x1, 0), ay->World2devY(s.y1, 0)));
+    // Joined runs of one pen are stroked as one line (no doubled alpha at the joints).
+    QPolygon run;
+    bool runExtension = false;
+    auto flush = [&] {
+        if (run.size() >= 2) {
+            g.setPen(pens[runExtension ? 1 : 0]);
+            g.drawPolyline(run);
+        }
+        run.clear();
+    };
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const SDCurveSegment& seg = segments[i];
+        const bool joined = i > 0 && segments[i - 1].x1 == seg.x0 && segments[i - 1].extension == seg.extension;
+        if (!joined) {
+            flush();
+            run << QPoint(ax->World2devX(seg.x0, 0), ay->World2devY(seg.y0, 0));
+            runExtension = seg.extension;
+        }
+        run << QPoint(ax->World2devX(seg.x1, 0), ay->World2devY(seg.y1, 0));
     }
+    flush();
     g.restore();
     m_visible = 1;
 }
