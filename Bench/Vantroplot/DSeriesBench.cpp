@@ -1,7 +1,10 @@
 // The price series alone: feeding and recalculating 50 years of bars of every unit,
-// and drawing 10,000 daily candles into a full-HD image.
+// and drawing 10,000 daily candles into a full-HD image. The moving-average overlays:
+// SMA and EMA of 20 over the same 50 years, every unit, through the kernels and the
+// per-unit item view, next to a plain loop over the same closes in flat arrays.
 #include "ObjectModel/GraphAxis.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
+#include "DSeries/GraphDSeriesxMAnnn.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QImage>
@@ -131,5 +134,96 @@ void BM_PriceSeriesDrawTenThousandCandles(benchmark::State& state)
     form->Release();
 }
 BENCHMARK(BM_PriceSeriesDrawTenThousandCandles)->Unit(benchmark::kMillisecond);
+
+// An overlay filled once with 50 years of bars of every unit (it recalculates from its
+// own period: no pane, no label).
+GraphDSeriesxMAnnn& fiftyYearOverlay(CalcTypeMAnnn_e kind)
+{
+    static GraphDSeriesxMAnnn* overlays[3] = {nullptr, nullptr, nullptr};
+    GraphDSeriesxMAnnn*& o = overlays[kind];
+    if (!o) {
+        o = new GraphDSeriesxMAnnn(20, kind);
+        for (const Bar& b : makeBars(50 * 261))
+            o->AppendOHLCv(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume);
+    }
+    return *o;
+}
+
+void averagesThroughSeries(benchmark::State& state, CalcTypeMAnnn_e kind)
+{
+    GraphDSeriesxMAnnn& overlay = fiftyYearOverlay(kind);
+    for (auto _ : state) {
+        for (int unit = 1; unit <= 5; ++unit)
+            overlay.RecalcDSet_SMA(unit);
+        benchmark::DoNotOptimize(overlay.Average(overlay.UnitItems<SMAnnnItem>(5).back()));
+    }
+    state.counters["bars"] = double(overlay.GetCount_());
+}
+
+// The same closes per unit in flat arrays, and the plainest loops over them: the
+// running-sum window, and the growing mean then the recursion.
+void averagesPlain(benchmark::State& state, CalcTypeMAnnn_e kind)
+{
+    std::vector<std::vector<double>> closes(6);
+    for (const Bar& b : makeBars(50 * 261))
+        closes[size_t(GraphDSeries_UnitCode(b.unit))].push_back(b.close);
+    std::vector<std::vector<double>> out(6);
+    for (int unit = 1; unit <= 5; ++unit)
+        out[size_t(unit)].resize(closes[size_t(unit)].size());
+    const size_t n = 20;
+    for (auto _ : state) {
+        for (int unit = 1; unit <= 5; ++unit) {
+            const std::vector<double>& in = closes[size_t(unit)];
+            double* o = out[size_t(unit)].data();
+            double sum = 0.0;
+            if (kind == CalcTypeMAnnn_SMA) {
+                for (size_t i = 0; i < in.size(); ++i) {
+                    sum += in[i];
+                    if (i >= n)
+                        sum -= in[i - n];
+                    o[i] = sum / double(i < n ? i + 1 : n);
+                }
+            } else {
+                const double alpha = 2.0 / double(n + 1);
+                double value = 0.0;
+                for (size_t i = 0; i < in.size(); ++i) {
+                    if (i < n) {
+                        sum += in[i];
+                        value = sum / double(i + 1);
+                    } else {
+                        value += alpha * (in[i] - value);
+                    }
+                    o[i] = value;
+                }
+            }
+            benchmark::DoNotOptimize(o);
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_SMAOverlayFiftyYearsAllUnits(benchmark::State& state)
+{
+    averagesThroughSeries(state, CalcTypeMAnnn_SMA);
+}
+BENCHMARK(BM_SMAOverlayFiftyYearsAllUnits)->Unit(benchmark::kMicrosecond);
+
+void BM_SMAPlainLoopFiftyYearsAllUnits(benchmark::State& state)
+{
+    averagesPlain(state, CalcTypeMAnnn_SMA);
+}
+BENCHMARK(BM_SMAPlainLoopFiftyYearsAllUnits)->Unit(benchmark::kMicrosecond);
+
+void BM_EMAOverlayFiftyYearsAllUnits(benchmark::State& state)
+{
+    averagesThroughSeries(state, CalcTypeMAnnn_EMA);
+}
+BENCHMARK(BM_EMAOverlayFiftyYearsAllUnits)->Unit(benchmark::kMicrosecond);
+
+void BM_EMAPlainLoopFiftyYearsAllUnits(benchmark::State& state)
+{
+    averagesPlain(state, CalcTypeMAnnn_EMA);
+}
+BENCHMARK(BM_EMAPlainLoopFiftyYearsAllUnits)->Unit(benchmark::kMicrosecond);
 
 } // namespace DSeriesBench

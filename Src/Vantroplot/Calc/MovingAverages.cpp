@@ -68,6 +68,37 @@ void ema(const double* in, size_t count, size_t period, double* out)
     }
 }
 
+template <CalcSkip Skip>
+void emaSeeded(const double* in, size_t count, size_t period, double* out)
+{
+    const double alpha = 2.0 / (double(period) + 1.0);
+    double sum = 0.0;
+    double value = 0.0;
+    size_t k = 0;
+    size_t i = 0;
+    // The growing mean, up to and including the period-th valid input.
+    for (; i < count && k < period; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
+            out[i] = kCalcNone;
+            continue;
+        }
+        sum += v;
+        ++k;
+        value = sum / double(k);
+        out[i] = k == 1 ? kCalcNone : value;
+    }
+    for (; i < count; ++i) {
+        const double v = in[i];
+        if (skipped(v, Skip)) {
+            out[i] = kCalcNone;
+            continue;
+        }
+        value += alpha * (v - value);
+        out[i] = value;
+    }
+}
+
 size_t periodOf(int period)
 {
     return size_t(std::max(period, 1));
@@ -103,4 +134,18 @@ void Calc_EMA(const double* in, size_t count, int period, CalcSkip skip, double*
 int Calc_EMA_WarmUp(int)
 {
     return 0;
+}
+
+void Calc_EMASeeded(const double* in, size_t count, int period, CalcSkip skip, double* out)
+{
+    if (period < 1) {
+        std::fill(out, out + count, kCalcNone);
+        return;
+    }
+    bySkip(skip, [&](auto rule) { emaSeeded<decltype(rule)::value>(in, count, size_t(period), out); });
+}
+
+int Calc_EMASeeded_WarmUp(int)
+{
+    return 1;
 }

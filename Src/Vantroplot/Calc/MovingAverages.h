@@ -30,3 +30,13 @@ int Calc_SMA_WarmUp(int period);
 // counts as 1.
 void Calc_EMA(const double* in, size_t count, int period, CalcSkip skip, double* out);
 int Calc_EMA_WarmUp(int period);
+
+// Exponential average of the price chart's EMA overlays, alpha = 2 / (period + 1):
+// up to the period-th valid input the growing mean of the valid inputs so far (as the
+// simple overlay, the first valid input has none, so both overlays start on the same
+// bar); the period-th holds the mean of the first `period` inputs, which seeds the
+// recursion ema = ema + alpha * (x - ema) for every later valid input. A period
+// below 1 gives no value anywhere (the overlays' stored period is never trusted to be
+// sound).
+void Calc_EMASeeded(const double* in, size_t count, int period, CalcSkip skip, double* out);
+int Calc_EMASeeded_WarmUp(int period);

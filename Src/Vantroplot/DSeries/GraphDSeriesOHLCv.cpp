@@ -1,4 +1,6 @@
 #include "DSeries/GraphDSeriesOHLCv.h"
+#include "DSeries/GraphDSeriesxMAnnn.h"
+#include "DSeries/DSeriesShared.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
@@ -163,7 +165,12 @@ GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
     m_typeName = QStringLiteral("OHLCv");
 }
 
-GraphDSeriesOHLCv::~GraphDSeriesOHLCv() = default;
+GraphDSeriesOHLCv::~GraphDSeriesOHLCv()
+{
+    // The managers outlive nothing of ours: they forget this series.
+    for (ChartxMAnnnMgr* manager : std::vector<ChartxMAnnnMgr*>(m_maManagers))
+        manager->SetPriceSeries(nullptr);
+}
 
 // --- settings --------------------------------------------------------------------------------------
 
@@ -178,8 +185,7 @@ DovraField GraphDSeriesOHLCv::CreateGridProps(GraphObject* parent, DovraField& u
         }
     }
     DovraField result = GraphDSeries::CreateGridProps(parent, m_ohlcvProps);
-    for (const char* obsolete : {"DSeriesOHLC", "DSeriesHL", "DSeriesCandles", "DSeriesLine", "DSeriesBars", "DSeriesPercent"})
-        m_ohlcvProps.Delete(QString::fromLatin1(obsolete));
+    DSeries_DeleteObsoleteStyles(m_ohlcvProps);
     return result;
 }
 
@@ -190,24 +196,13 @@ int GraphDSeriesOHLCv::UpdateGridProps(const DovraField& edited, unsigned flags)
 
 CMFCPropertyGridProperty* GraphDSeriesOHLCv::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
 {
-    if (!wnd)
-        return nullptr;
-    CMFCPropertyGridProperty* result = wnd->AddGroup_HEADING(
-        group, QStringLiteral("OHLCv Data Series"), QStringLiteral("Open, High, Low, Close & volume data series display management"));
-    CMFCPropertyGridProperty* averages = wnd->AddGroup_HEADING(
-        group, QStringLiteral("Moving Averages"), QStringLiteral("Moving average data series display management"));
-    for (int i = 0; i < m_movingAverages.GetCount(); ++i)
-        LatchWithQelpropsWnd_MAnnn(m_movingAverages.Child(i).GetName(), wnd, averages);
-    return result;
+    return DSeries_LatchMAverages(wnd, group, m_movingAverages);
 }
 
 CMFCPropertyGridProperty* GraphDSeriesOHLCv::LatchWithQelpropsWnd_MAnnn(const QString& name, CQelpropertiesWnd* wnd,
                                                                        CMFCPropertyGridProperty* group)
 {
-    if (!wnd || !m_movingAverages.Exists(name))
-        return nullptr;
-    return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(name),
-                                 QStringLiteral("Moving average data series display management"));
+    return DSeries_LatchMAnnn(name, wnd, group, m_movingAverages);
 }
 
 GraphLabelOHLC* GraphDSeriesOHLCv::SelectLabelOHLC() const
@@ -237,21 +232,40 @@ void GraphDSeriesOHLCv::makeLabel()
     label->Release();
 }
 
-void GraphDSeriesOHLCv::EnableMovingAverage_(int period, int)
+void GraphDSeriesOHLCv::EnableMovingAverage_(int period, int on)
 {
     if (period <= 0 && m_form)
         m_form->EoDLabel(1, QStringLiteral("MA(*"));
+    for (ChartxMAnnnMgr* manager : m_maManagers)
+        if (period <= 0 || manager->SelectOverlay(unsigned(period)))
+            manager->EnableMovingAverage(period, on);
 }
 
 void GraphDSeriesOHLCv::DisableMovingAverage_(int period)
 {
     if (period <= 0 && m_form)
         m_form->EoDLabel(0, QStringLiteral("MA(*"));
+    for (ChartxMAnnnMgr* manager : m_maManagers)
+        manager->DisableMovingAverage(period);
 }
 
-int GraphDSeriesOHLCv::MAnnnEoD_(GraphLabel*)
+int GraphDSeriesOHLCv::MAnnnEoD_(GraphLabel* label)
 {
+    for (ChartxMAnnnMgr* manager : m_maManagers)
+        if (manager->MAnnnEoD(label))
+            return 1;
     return 0;
+}
+
+void GraphDSeriesOHLCv::AttachMAnnnMgr(ChartxMAnnnMgr* manager)
+{
+    if (manager && std::find(m_maManagers.begin(), m_maManagers.end(), manager) == m_maManagers.end())
+        m_maManagers.push_back(manager);
+}
+
+void GraphDSeriesOHLCv::DetachMAnnnMgr(ChartxMAnnnMgr* manager)
+{
+    m_maManagers.erase(std::remove(m_maManagers.begin(), m_maManagers.end(), manager), m_maManagers.end());
 }
 
 // --- feeding -----------------------------------------------------------------------------------------
@@ -259,17 +273,7 @@ int GraphDSeriesOHLCv::MAnnnEoD_(GraphLabel*)
 void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double high, double low, double close,
                                   double volume, double shorts, int flags)
 {
-    SOHLCvItem* item = nullptr;
-    if (GraphDSet* spare = TakeSpareItem()) {
-        if (typeid(*spare) == typeid(SOHLCvItem)) {
-            item = static_cast<SOHLCvItem*>(spare);
-            *item = SOHLCvItem();
-        } else {
-            delete spare;
-        }
-    }
-    if (!item)
-        item = new SOHLCvItem;
+    SOHLCvItem* item = DSeries_NewItem<SOHLCvItem>(TakeSpareItem());
     item->date = date;
     item->ownDate = date;
     item->unit = static_cast<signed char>(unitCode);

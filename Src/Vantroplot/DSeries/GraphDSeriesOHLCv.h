@@ -23,6 +23,7 @@
 
 class GraphLabel;
 class GraphLabelOHLC;
+class ChartxMAnnnMgr;
 
 // One price bar; value y = close. -DBL_MAX marks a missing price.
 struct SOHLCvItem : public GraphDSet
@@ -102,11 +103,17 @@ public:
     virtual void RecalcDSetPUnits_HA(int unit);
     virtual DovraField& r_Properties() { return m_ohlcvProps; }
 
-    // Moving-average label hooks: show (hide) the pane's "MA(*" labels for period <= 0.
+    // Moving-average hooks: period <= 0 shows (hides) the pane's "MA(*" labels and
+    // every moving-average label of the managers; period > 0 shows an existing
+    // overlay of that period (hides that overlay and its label).
     void EnableMovingAverage_(int period, int);
     void DisableMovingAverage_(int period);
-    // 0: this series knows no moving-average label class of its own.
+    // A moving-average label goes to the manager of its kind (ChartxMAnnnMgr::MAnnnEoD);
+    // 0 for any other label or without such a manager.
     int MAnnnEoD_(GraphLabel* label);
+    // The managers of this pane's moving averages register themselves (not owned).
+    void AttachMAnnnMgr(ChartxMAnnnMgr* manager);
+    void DetachMAnnnMgr(ChartxMAnnnMgr* manager);
 
     const SOHLCvLastBar& LastBarRecord() const { return m_lastBar; }
     // The pane's label "OHLC" (null when the series has no pane or the pane none).
@@ -138,6 +145,7 @@ private:
     DovraField m_ohlcvProps;
     bool m_ohlcvPropsOwn = false;   // m_ohlcvProps is a stand-in until CreateGridProps
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
+    std::vector<ChartxMAnnnMgr*> m_maManagers;   // registered by the managers themselves
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     // Gathers the prices of one unit into the calculation columns (shared by every
     // price series of the thread), for both passes of the unit's recalculation.

@@ -39,6 +39,12 @@ enum : unsigned {
     IDR_OHLCV_LABEL_MENU = 4034,   // price-series label
     IDR_DCURVES_MENU = 4060,       // fitted curves, one submenu per kind
     IDR_DTOOLS_MENU = 4049,        // drawing tools
+    IDR_MMA_LABEL_MENU = 4033,     // multiple moving averages label
+    IDR_KAMA_LABEL_MENU = 4041,    // adaptive average label
+    IDR_SMA_LABEL_MENU = 4047,     // one simple moving-average overlay's label
+    IDR_EMA_LABEL_MENU = 4048,     // one exponential moving-average overlay's label
+    IDR_CTA_LABEL_MENU = 4059,     // expert-advisor result label
+    IDR_MAMA_LABEL_MENU = 4067,    // adaptive MESA average label
 };
 
 // Commands.
@@ -88,4 +94,55 @@ enum : unsigned {
     ID_DToolShowWeekly = 33526,
     ID_DToolShowDaily = 33527,
     ID_DToolFlip = 33214,
+
+    // Moving-average overlays of the price chart: the managers' period commands (one
+    // per period of the fixed table), inserted before the anchors 33300 (SMA) and
+    // 33400 (EMA) of the price chart's menu; the chart routes 33302..33379 and
+    // 33402..33479 to the managers.
+    ID_SMAAnchor = 33300,
+    ID_SMA005 = 33303,
+    ID_SMA010 = 33304,
+    ID_SMA020 = 33305,
+    ID_SMA040 = 33306,
+    ID_SMA050 = 33307,
+    ID_SMA100 = 33308,
+    ID_SMA200 = 33309,
+    ID_SMARangeFirst = 33302,
+    ID_SMARangeLast = 33379,
+    ID_EMAAnchor = 33400,
+    ID_EMA005 = 33403,
+    ID_EMA010 = 33404,
+    ID_EMA020 = 33405,
+    ID_EMA040 = 33406,
+    ID_EMA050 = 33407,
+    ID_EMA100 = 33408,
+    ID_EMA200 = 33409,
+    ID_EMARangeFirst = 33402,
+    ID_EMARangeLast = 33479,
+    // A moving-average label's menu (4047 / 4048): hide its entry, then the units
+    // Auto, Yearly .. Daily (the EMA ids are the SMA ids + 100).
+    ID_SMALabelShow = 33380,
+    ID_SMALabelUnitAuto = 33381,
+    ID_SMALabelUnitDaily = 33386,
+    ID_EMALabelShow = 33480,
+    ID_EMALabelUnitAuto = 33481,
+    ID_EMALabelUnitDaily = 33486,
+    // Overlay switches of the price chart that lead the overlay labels' menus.
+    ID_OverlayMMA = 33043,
+    ID_MMASimple = 33044,
+    ID_MMAExponential = 33045,
+    ID_OverlayKAMA = 33082,
+    ID_OverlayMAMA = 33605,
+    // Expert-advisor result label (4059): the six shade kinds, then the units Year .. Day.
+    ID_CTABullish = 33501,
+    ID_CTAOBought = 33502,
+    ID_CTASell = 33503,
+    ID_CTABearish = 33504,
+    ID_CTAOSold = 33505,
+    ID_CTABuy = 33506,
+    ID_CTAYear = 33510,
+    ID_CTAQuarter = 33511,
+    ID_CTAMonth = 33512,
+    ID_CTAWeek = 33513,
+    ID_CTADay = 33514,
 };

@@ -42,6 +42,18 @@ VantroMenuItem CurvePopup(const char* title, const char* kind)
     });
 }
 
+// A label's popup: its own items, then a separator, "Copy", "Paste", a separator and
+// "Properties...".
+VantroMenuItem LabelPopup(const char* title, std::vector<VantroMenuItem> items)
+{
+    items.push_back(Separator());
+    items.push_back(Cmd(ID_ObjectCopy, "Copy"));
+    items.push_back(Cmd(ID_ObjectPaste, "Paste"));
+    items.push_back(Separator());
+    items.push_back(Cmd(ID_LabelProperties, "Properties..."));
+    return Popup(title, std::move(items));
+}
+
 }   // namespace VantroplotMenus_detail
 
 QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
@@ -57,16 +69,61 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                 })},
                                 owner);
     case IDR_OHLCV_LABEL_MENU:
-        return VantroMenu_Build(std::vector<VantroMenuItem>{Popup("OHLCvLabel(0)", {
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("OHLCvLabel(0)", {
                                     Cmd(ID_PriceChartsHL, "Hi Lo"),
                                     Cmd(ID_PriceChartsOHLC, "Open Hi Lo Close"),
                                     Cmd(ID_PriceChartsCandle, "Candles"),
                                     Cmd(ID_PriceChartsHeikinAshi, "Heikin-Ashi"),
                                     Cmd(ID_PriceChartsLine, "Line"),
                                     Cmd(ID_PriceChartsPercent, "Percentage Change"),
+                                })},
+                                owner);
+    case IDR_SMA_LABEL_MENU:
+    case IDR_EMA_LABEL_MENU: {
+        const bool sma = resourceId == IDR_SMA_LABEL_MENU;
+        const UINT base = sma ? ID_SMALabelShow : ID_EMALabelShow;
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup(sma ? "SimpleMovingAverage(0)" : "ExponentialMovingAverage(0)", {
+                                    Cmd(base, sma ? "SMAnnn" : "EMAnnn"),
                                     Separator(),
-                                    Cmd(ID_ObjectCopy, "Copy"),
-                                    Cmd(ID_ObjectPaste, "Paste"),
+                                    Cmd(base + 1, "Auto"),
+                                    Cmd(base + 2, "Yearly"),
+                                    Cmd(base + 3, "Quarterly"),
+                                    Cmd(base + 4, "Monthly"),
+                                    Cmd(base + 5, "Weekly"),
+                                    Cmd(base + 6, "Daily"),
+                                })},
+                                owner);
+    }
+    case IDR_MMA_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("MMALabel(0)", {
+                                    Cmd(ID_OverlayMMA, "MMA"),
+                                    Separator(),
+                                    Cmd(ID_MMASimple, "Simple Moving Averages (SMA)"),
+                                    Cmd(ID_MMAExponential, "Exponential Moving Averages (EMA)"),
+                                })},
+                                owner);
+    case IDR_KAMA_LABEL_MENU:
+    case IDR_MAMA_LABEL_MENU: {
+        const bool kama = resourceId == IDR_KAMA_LABEL_MENU;
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup(kama ? "KAMALabel(0)" : "MAMALabel(0)", {
+                                    kama ? Cmd(ID_OverlayKAMA, "Kaufmans (KAMA)") : Cmd(ID_OverlayMAMA, "Ehlers (MAMA)"),
+                                })},
+                                owner);
+    }
+    case IDR_CTA_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{Popup("CTALabel(0)", {
+                                    Cmd(ID_CTABullish, "Bullish Momentum"),
+                                    Cmd(ID_CTAOBought, "Overbought"),
+                                    Cmd(ID_CTASell, "Sell"),
+                                    Cmd(ID_CTABearish, "Bearish Momentum"),
+                                    Cmd(ID_CTAOSold, "Oversold"),
+                                    Cmd(ID_CTABuy, "Buy"),
+                                    Separator(),
+                                    Cmd(ID_CTAYear, "Year"),
+                                    Cmd(ID_CTAQuarter, "Quarter"),
+                                    Cmd(ID_CTAMonth, "Month"),
+                                    Cmd(ID_CTAWeek, "Week"),
+                                    Cmd(ID_CTADay, "Day"),
                                     Separator(),
                                     Cmd(ID_LabelProperties, "Properties..."),
                                 })},

@@ -55,6 +55,10 @@ TEST(CalcAverages, ReferenceTable)
          {-5.0, 5.0, kNone, -11.666666666666666, 6.111111111111111, 2.037037037037037, 20.679012345679013}},
         {"period 0 counts as 1", Calc_EMA, 0, CalcSkip::NoValue, {4.0, kNone, 6.0}, {4.0, kNone, 6.0}},
         {"empty", Calc_SMA, 5, CalcSkip::NoValue, {}, {}},
+        {"seeded EMA 3 of prices: growing mean, then alpha 1/2", Calc_EMASeeded, 3, CalcSkip::NotPositive, kPrices,
+         {kNone, 15.0, kNone, 20.0, kNone, 30.0, 27.5, 31.25, kNone, 40.625}},
+        {"seeded EMA below period 1: no value at all", Calc_EMASeeded, 0, CalcSkip::NotPositive, {4.0, 5.0, 6.0},
+         {kNone, kNone, kNone}},
     };
     for (const AverageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,6 +79,8 @@ TEST(CalcAverages, WarmUpIsWhatTheKernelLeavesEmpty)
         EXPECT_NE(out[size_t(Calc_SMA_WarmUp(period))], kNone);
         Calc_EMA(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
         EXPECT_EQ(std::count(out.begin(), out.end(), kNone), Calc_EMA_WarmUp(period));
+        Calc_EMASeeded(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
+        EXPECT_EQ(std::count(out.begin(), out.end(), kNone), Calc_EMASeeded_WarmUp(period));
     }
 }
 

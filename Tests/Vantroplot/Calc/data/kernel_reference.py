@@ -106,3 +106,38 @@ bars = [(10, 12, 9, 12), (12, 14, 11, 13), (13, 13, 10, 10.5), None, (11, 12, 11
 print("codes", bars_codes(bars))
 for r in heikin_ashi(bars):
     print("ha", None if r is None else tuple(float(x) if isinstance(x, F) else x for x in r))
+
+
+def ema_seeded(values, n, skip):
+    # The price chart's EMA overlay: k-th valid close (from 1); up to k = n the mean
+    # of the closes so far (none for k = 1, as the SMA overlay); from k = n + 1 on
+    # ema = ema + 2/(n+1) * (close - ema), seeded with the mean of the first n.
+    out, total, k, value = [], F(0), 0, None
+    for v in values:
+        if skip(v):
+            out.append(NONE)
+            continue
+        k += 1
+        if k <= n:
+            total += v
+            value = total / k
+            out.append(value if k > 1 else NONE)
+        else:
+            value = value + F(2, n + 1) * (v - value)
+            out.append(value)
+    return out
+
+
+# Closes of each unit for the overlay tests (Y, Q, M, W, D); 0 and -1 carry no price.
+unit_closes = {
+    "Y": [50, 60, 55],
+    "Q": [40, 44, 0, 48, 46],
+    "M": [20, 22, 21, 25, 24, 23],
+    "W": [10, 12, -1, 11, 13, 15, 14],
+    "D": [5, 6, 7, 8, 0, 9, 10, 12, 11],
+}
+print("ema_seeded3 prices", show(ema_seeded(prices, 3, not_positive)))
+for unit, closes in unit_closes.items():
+    print("unit", unit, "closes", show(closes))
+    print("unit", unit, "sma3", show(sma(closes, 3, not_positive)))
+    print("unit", unit, "ema3", show(ema_seeded(closes, 3, not_positive)))

@@ -1,0 +1,54 @@
+#pragma once
+// What several series of this floor share: the bar values an overlay item keeps, the
+// clean-up of obsolete per-style items and the "Moving Averages" headings of a price
+// series' property page. User-interface thread only.
+#include "ObjectModel/GraphDSeries.h"
+#include <typeinfo>
+
+// The prices of one appended bar; -DBL_MAX where the bar has none.
+struct SBarItem : public GraphDSet
+{
+    DATE ownDate = 0.0;
+    double open = -DBL_MAX;
+    double close = -DBL_MAX;
+    double high = -DBL_MAX;
+    double low = -DBL_MAX;
+    double volume = -DBL_MAX;
+
+    void SetBar(DATE d, int unitCode, double o, double h, double l, double c, double v)
+    {
+        date = d;
+        ownDate = d;
+        unit = static_cast<signed char>(unitCode);
+        open = o;
+        high = h;
+        low = l;
+        close = c;
+        volume = v;
+    }
+};
+
+// A fresh item of type T: `spare` (an item the last emptying kept, or null) reused when
+// it is a T, else deleted. The caller owns the result until it appends it.
+template <class T>
+T* DSeries_NewItem(GraphDSet* spare)
+{
+    if (spare && typeid(*spare) == typeid(T)) {
+        T* item = static_cast<T*>(spare);
+        *item = T();
+        return item;
+    }
+    delete spare;
+    return new T;
+}
+
+// Deletes the per-style child items an older layout kept under a series' item.
+void DSeries_DeleteObsoleteStyles(const DovraField& item);
+
+// The headings "OHLCv Data Series" (returned) and "Moving Averages" under `group`, and
+// one "%s Data Series" heading per child of `averages` under the latter.
+CMFCPropertyGridProperty* DSeries_LatchMAverages(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group,
+                                                 const DovraField& averages);
+// The heading of one child `name` of `averages`; null when there is none.
+CMFCPropertyGridProperty* DSeries_LatchMAnnn(const QString& name, CQelpropertiesWnd* wnd,
+                                             CMFCPropertyGridProperty* group, const DovraField& averages);

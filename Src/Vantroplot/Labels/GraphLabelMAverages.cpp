@@ -1,0 +1,466 @@
+#include "Labels/GraphLabelMAverages.h"
+
+#include "CQelpropertiesWnd.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/VantroplotMenus.h"
+
+#include <QPainter>
+#include <climits>
+
+namespace GraphLabelMAverages_detail {
+
+DovraData MakePen(uint32_t style, int width, COLORREF colour)
+{
+    return DovrauiRecord_ToData(MakeLOGPEN(style, width, colour));
+}
+
+DovraData MakeBrush(COLORREF colour)
+{
+    return DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, colour, 3, 40, 1));
+}
+
+// Periods of the adaptive averages: at least 1, no upper bound of their own.
+constexpr double kMinPeriods = 1.0;
+constexpr double kMaxPeriods = double(INT_MAX);
+
+struct PeriodColour
+{
+    unsigned periods;
+    COLORREF colour;
+};
+
+constexpr PeriodColour kPeriodColours[] = {
+    {5, 0x00B1E2FF}, {10, 0x00CC0099}, {15, 0x00FFFF8E}, {20, 0x00FFFF00}, {25, 0x006BC6FF},
+    {40, 0x00003250}, {45, 0x003399FF}, {50, 0x00FF0000}, {100, 0x0000FF00}, {200, 0x000000FF},
+};
+
+// A copy of `items` with another page.
+SGraphSettings WithPage(const SGraphSettings& items, std::vector<SGraphSettingRow> page)
+{
+    SGraphSettings t = items;
+    t.page = std::move(page);
+    return t;
+}
+
+}   // namespace GraphLabelMAverages_detail
+
+using namespace GraphLabelMAverages_detail;
+
+// --- GraphLabelxMAnnn -------------------------------------------------------------------------------
+
+COLORREF GraphLabelxMAnnn::PeriodColour(unsigned periods)
+{
+    for (const auto& p : kPeriodColours)
+        if (p.periods == periods)
+            return p.colour;
+    return 0x00000000;
+}
+
+GraphLabelxMAnnn::GraphLabelxMAnnn(GraphDSeries* owner, int unit, unsigned periods)
+    : GraphLabelTable(owner, QStringLiteral("MA(nnn)"), QStringLiteral("$LabelMAnnn")),
+      m_units(std::clamp(unit, 0, 5)),
+      m_periods(periods),
+      m_pen(MakePen(PS_SOLID, 1, PeriodColour(periods)))
+{
+    if (owner && owner->GetCalcType() != 1 && owner->GetCalcType() != 2)
+        owner->SetCalcType(1);
+    m_kind = owner && owner->GetCalcType() == 2 ? 2 : 1;
+    SetUniqueTag(QString::asprintf(m_kind == 2 ? "EMA%03u" : "SMA%03u", periods));
+    m_priority = 20085;
+}
+
+const SGraphSettings& GraphLabelxMAnnn::Settings()
+{
+    static const SGraphSettings table{
+        {
+            {"Units", EGraphSettingKind::Int, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_units>, nullptr,
+             0, 5, "Period Units", "Period units used to calculate moving average, day, week, month, quarter, year", 0,
+             GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            // Only the overlay writes it (no row); clamped to 1 when bound.
+            {"Periods", EGraphSettingKind::UInt, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_periods>,
+             nullptr, kMinPeriods, 999, nullptr, nullptr, 0, GSF_Checked | GSF_NoEdit},
+            {"PenMAnnn", EGraphSettingKind::Pen, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_pen>, nullptr,
+             1, 0, "Moving Average Pen", "Pen used to draw the Moving Average, thinkness (1-12) pixels", 0,
+             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+        },
+    };
+    return table;
+}
+
+const SGraphSettings& GraphLabelxMAnnn::Table() const
+{
+    return Settings();
+}
+
+void GraphLabelxMAnnn::PasteGridProps(DovraField& item, int withPeriods)
+{
+    // Any moving-average label's settings fit: the name is the same for all of them.
+    GraphLabelTable::PasteGridProps(item, withPeriods);
+}
+
+CMFCPropertyGridProperty* GraphLabelxMAnnn::LatchWithQelpropsWnd(CQelpropertiesWnd* pane,
+                                                                CMFCPropertyGridProperty* parent)
+{
+    const int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : m_kind;
+    if (type != 1 && type != 2)
+        return nullptr;
+    static const SGraphSettings sma = WithPage(Settings(), {
+        {nullptr, "Cosmetics", "Simple Moving Average (SMA) overlay cosmetic parameters"},
+        {"PenMAnnn"},
+        {nullptr, "Calculations", "Simple Moving Average (SMAnnn) overlay calculation parameters"},
+        {"Units"},
+    });
+    static const SGraphSettings ema = WithPage(Settings(), {
+        {nullptr, "Cosmetics", "Exponetial Moving Average (EMA) overlay cosmetic parameters"},
+        {"PenMAnnn"},
+        {nullptr, "Calculations", "Exponential Moving Average (EMAnnn) overlay calculation parameters"},
+        {"Units"},
+    });
+    if (type == 1)
+        return AddTablePage(pane, parent, QStringLiteral("Simple Moving Average (SMA) Overlay Label"),
+                            QStringLiteral("External (SMA) web references"),
+                            QStringLiteral("Simple Moving Average (SMA) Overlay, external web reference URL's"),
+                            QStringLiteral("SMAnnn"), sma);
+    return AddTablePage(pane, parent, QStringLiteral("Exponential Moving Average (EMA) Overlay Label"),
+                        QStringLiteral("External (EMA) web references"),
+                        QStringLiteral("Exponential Moving Average (EMA) Overlay, external web reference URL's"),
+                        QStringLiteral("EMAnnn"), ema);
+}
+
+void GraphLabelxMAnnn::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
+{
+    DoLabelProperties_Page(target, sinkCode, force, true);
+}
+
+QMenu* GraphLabelxMAnnn::DoContextMenu(QWidget* wnd, QPoint&)
+{
+    const int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : m_kind;
+    if (type != 1 && type != 2)
+        return nullptr;
+    return LoadLabelMenu(type == 1 ? IDR_SMA_LABEL_MENU : IDR_EMA_LABEL_MENU, wnd);
+}
+
+QString GraphLabelxMAnnn::EntryTitle() const
+{
+    return QStringLiteral("%1%2 ").arg(const_cast<GraphLabelxMAnnn*>(this)->GetUniqueTag()).arg(MakeEAsummary());
+}
+
+void GraphLabelxMAnnn::DoDraw(QPainter& g)
+{
+    if (!IsObjectEoD())
+        return;
+    BeginLegend(g);
+    DrawLegendPiece(g, EntryTitle(), LabelTextColour());
+    DrawLegendPiece(g, QString::asprintf("%.2f", m_legendValue), Pen().lopnColor);
+    EndLegend();
+}
+
+void GraphLabelxMAnnn::OnLabelContextRange(unsigned id)
+{
+    const unsigned base = id >= ID_EMALabelShow ? ID_EMALabelShow : ID_SMALabelShow;
+    if (id < base || id > base + 6)
+        return;
+    if (id == base)
+        GraphObject::ObjectEoD(0);
+    else
+        m_units = int(id - base - 1);
+    InvalidateParentWnd();
+}
+
+void GraphLabelxMAnnn::OnUpdateLabelContextRange(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+    const unsigned id = ui.m_nID;
+    if (id == ID_SMALabelShow || id == ID_EMALabelShow) {
+        ui.SetText(QString::asprintf(id == ID_SMALabelShow ? "SMA%03u" : "EMA%03u", Periods()));
+        ui.SetCheck((GetFlags() & (EoD_Shown | EALock_Enabled)) ? 1 : 0);
+        ui.Enable(true);
+        return;
+    }
+    for (unsigned base : {unsigned(ID_SMALabelShow), unsigned(ID_EMALabelShow)})
+        if (id > base && id <= base + 6) {
+            ui.SetRadio(Units() == int(id - base - 1));
+            ui.Enable(true);
+        }
+}
+
+// --- GraphLabelMMA ------------------------------------------------------------------------------------
+
+GraphLabelMMA::GraphLabelMMA(GraphDSeries* owner)
+    : GraphLabelTable(owner, QStringLiteral("MMA"), QStringLiteral("$LabelMMA"))
+{
+    ResetSettings(Settings());
+    SetUniqueTag(m_name);
+    m_priority = 20060;
+}
+
+const SGraphSettings& GraphLabelMMA::Settings()
+{
+    using L = GraphLabelMMA;
+    static const SGraphSettings table{
+        {
+            {"ShortTerm", EGraphSettingKind::Text, GraphSettings_Member<L, &L::m_shortTerm>,
+             [] { return DovraData(QStringLiteral("3,5,8,10,12,15")); }, 1, 0, "Short Term Averages",
+             "Sequence of short term moving averages, usually 3,5,8,10,12,15", 0, GSF_Copy | GSF_Periods | GSF_Checked,
+             nullptr, &GraphLabelTable::RecalcOwner},
+            {"LongTerm", EGraphSettingKind::Text, GraphSettings_Member<L, &L::m_longTerm>,
+             [] { return DovraData(QStringLiteral("30,35,40,45,50,60")); }, 1, 0, "Long  Term Averages",
+             "Sequence of long term moving averages, usually 30,35,40,45,50,60", 0, GSF_Copy | GSF_Periods | GSF_Checked,
+             nullptr, &GraphLabelTable::RecalcOwner},
+            {"MAType", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_maType>, [] { return DovraData(0u); }, 1,
+             0, nullptr, nullptr, 0, GSF_Copy | GSF_Periods | GSF_Checked | GSF_NoEdit},
+            {"PenShort", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penShort>,
+             [] { return MakePen(PS_SOLID, 1, 0x008B6F91); }, 1, 0, "Short Term Pen",
+             "Pen used to draw the short term sequence of moving averages", 0, GSF_Copy | GSF_Checked, nullptr,
+             &GraphLabelTable::RecalcOwner},
+            {"PenLong", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penLong>,
+             [] { return MakePen(PS_DOT, 1, 0x006CFE01); }, 1, 0, "Long  Term Pen",
+             "Pen used to draw the long term sequence of moving averages", 0, GSF_Copy | GSF_Checked, nullptr,
+             &GraphLabelTable::RecalcOwner},
+        },
+        {
+            {nullptr, "Calculations", "Multiple Moving Average (MMA) overlay calculation parameters"},
+            {"ShortTerm"},
+            {"LongTerm"},
+            {nullptr, "Cosmetics", "Multiple Moving Averages (MMA) moving average overlay display cosmetics"},
+            {"PenShort"},
+            {"PenLong"},
+        },
+    };
+    return table;
+}
+
+const SGraphSettings& GraphLabelMMA::Table() const
+{
+    return Settings();
+}
+
+CMFCPropertyGridProperty* GraphLabelMMA::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
+{
+    return AddTablePage(pane, parent, QStringLiteral("Multiple Moving Average (MMA) Overlay Label"),
+                        QStringLiteral("External MMA web references"),
+                        QStringLiteral("Multiple Moving Average (MMA) Overlay, external web reference URL's"),
+                        QStringLiteral("MMA"), Settings());
+}
+
+void GraphLabelMMA::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
+{
+    DoLabelProperties_Page(target, sinkCode, force, false);
+}
+
+QMenu* GraphLabelMMA::DoContextMenu(QWidget* wnd, QPoint&)
+{
+    return LoadLabelMenu(IDR_MMA_LABEL_MENU, wnd);
+}
+
+QStringList GraphLabelMMA::EntryPieces() const
+{
+    return {QStringLiteral("MMA(%1) ").arg(MAType() == 0 ? QStringLiteral("SMA") : QStringLiteral("EMA")),
+            QStringLiteral("(%1)").arg(ShortTerm()), QStringLiteral("(%1)").arg(LongTerm())};
+}
+
+void GraphLabelMMA::DoDraw(QPainter& g)
+{
+    if (!IsObjectEoD())
+        return;
+    const QStringList pieces = EntryPieces();
+    BeginLegend(g);
+    DrawLegendPiece(g, pieces[0], LabelTextColour());
+    DrawLegendPiece(g, pieces[1], PenShort().lopnColor);
+    DrawLegendPiece(g, pieces[2], PenLong().lopnColor);
+    EndLegend();
+}
+
+void GraphLabelMMA::OnLabelContextRange(unsigned id)
+{
+    if (id != ID_MMASimple && id != ID_MMAExponential)
+        return;
+    m_maType = id == ID_MMASimple ? 0u : 1u;
+    InvalidateParentWnd();
+    RecalcOwner(*this);
+}
+
+void GraphLabelMMA::OnUpdateLabelContextRange(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+    if (ui.m_nID == ID_MMASimple) {
+        ui.SetRadio(MAType() == 0);
+        ui.Enable(true);
+    } else if (ui.m_nID == ID_MMAExponential) {
+        ui.SetRadio(MAType() == 1);
+        ui.Enable(true);
+    }
+}
+
+// --- GraphLabelKAMA -----------------------------------------------------------------------------------
+
+GraphLabelKAMA::GraphLabelKAMA(GraphDSeries* owner)
+    : GraphLabelTable(owner, QStringLiteral("KAMA"), QStringLiteral("$LabelKAMA"))
+{
+    ResetSettings(Settings());
+    SetUniqueTag(m_name);
+    m_priority = 20030;
+}
+
+const SGraphSettings& GraphLabelKAMA::Settings()
+{
+    using L = GraphLabelKAMA;
+    static const SGraphSettings table{
+        {
+            {"PeriodsER", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsER>, [] { return DovraData(10); },
+             kMinPeriods, kMaxPeriods, "Periods ER", "Look back periods used to calculate Efficiency Ratio, usually 10", 0,
+             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
+            {"PeriodsFast", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsFast>,
+             [] { return DovraData(2); }, kMinPeriods, kMaxPeriods, "Periods Smoothing",
+             "Smoothing periods used to calculate D, usually 2", 0, GSF_Copy | GSF_Periods | GSF_Checked, nullptr,
+             &GraphLabelTable::RecalcOwner},
+            {"PeriodsSlow", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsSlow>,
+             [] { return DovraData(30); }, kMinPeriods, kMaxPeriods, nullptr, nullptr, 0,
+             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
+            {"BrushFill", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushFill>,
+             [] { return MakeBrush(0x0080FF80); }, 1, 0, nullptr, nullptr, 0, GSF_Copy | GSF_Checked},
+            {"PenKAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penKAMA>,
+             [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, 1, 0, "Pen KAMA", "Pen used to draw the calculated KAMA", 0,
+             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {"PenEMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penEMA>,
+             [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, 1, 0, nullptr, nullptr, 0, GSF_Copy | GSF_Checked},
+        },
+        {
+            {nullptr, "Calculations", "KAMA overlay calculation parameters"},
+            {"PeriodsER"},
+            {"PeriodsFast"},
+            {nullptr, "Cosmetics", "Kaufman's Adaptive Moving Average (KAMA) overlay display cosmetics"},
+            {"PenKAMA"},
+        },
+    };
+    return table;
+}
+
+const SGraphSettings& GraphLabelKAMA::Table() const
+{
+    return Settings();
+}
+
+CMFCPropertyGridProperty* GraphLabelKAMA::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
+{
+    return AddTablePage(pane, parent, QStringLiteral("KAMA Overlay Label"), QStringLiteral("External KAMA web references"),
+                        QStringLiteral("Kaufman's Adaptive Moving Average (KAMA) Overlay external web reference URL's"),
+                        QStringLiteral("KAMA"), Settings());
+}
+
+void GraphLabelKAMA::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
+{
+    DoLabelProperties_Page(target, sinkCode, force, false);
+}
+
+QMenu* GraphLabelKAMA::DoContextMenu(QWidget* wnd, QPoint&)
+{
+    return LoadLabelMenu(IDR_KAMA_LABEL_MENU, wnd);
+}
+
+QStringList GraphLabelKAMA::EntryPieces() const
+{
+    return {QStringLiteral("KAMA%1 (%2,%3,%4) ").arg(MakeEAsummary()).arg(PeriodsER()).arg(PeriodsFast()).arg(PeriodsSlow()),
+            QString::asprintf("%.3f ", m_legendValue)};
+}
+
+void GraphLabelKAMA::DoDraw(QPainter& g)
+{
+    if (!IsObjectEoD())
+        return;
+    const QStringList pieces = EntryPieces();
+    BeginLegend(g);
+    DrawLegendPiece(g, pieces[0], LabelTextColour());
+    DrawLegendPiece(g, pieces[1], PenKAMA().lopnColor);
+    EndLegend();
+}
+
+// --- GraphLabelMAMA -----------------------------------------------------------------------------------
+
+GraphLabelMAMA::GraphLabelMAMA(GraphDSeries* owner)
+    : GraphLabelTable(owner, QStringLiteral("MAMA"), QStringLiteral("$LabelMAMA"))
+{
+    ResetSettings(Settings());
+    SetUniqueTag(m_name);
+    m_priority = 20050;
+}
+
+const SGraphSettings& GraphLabelMAMA::Settings()
+{
+    using L = GraphLabelMAMA;
+    static const SGraphSettings table{
+        {
+            {"FastLimit", EGraphSettingKind::Double, GraphSettings_Member<L, &L::m_fastLimit>,
+             [] { return DovraData(0.5); }, 1, 0, "Fast Limit",
+             "Look back periods used to calculate Efficiency Ratio, usually 10", 0,
+             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
+            {"SlowLimit", EGraphSettingKind::Double, GraphSettings_Member<L, &L::m_slowLimit>,
+             [] { return DovraData(0.05); }, 1, 0, "Slow Limit", "Smoothing periods used to calculate D, usually 2", 0,
+             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
+            {"BrushLong", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushLong>,
+             [] { return MakeBrush(0x0080FF80); }, 1, 0, "Brush Long", "Brush used to fill long or bullish trade intervals", 0,
+             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {"BrushShort", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushShort>,
+             [] { return MakeBrush(0x000000FF); }, 1, 0, "Brush Short",
+             "Brush used to fill short or bearish trade intervals", 0, GSF_Copy | GSF_Checked, nullptr,
+             &GraphLabelTable::Repaint},
+            {"PenMAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penMAMA>,
+             [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, 1, 0, "Pen MAMA", "Pen used to draw the calculated MAMA", 0,
+             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {"PenFAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penFAMA>,
+             [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, 1, 0, "Pen FAMA", "Pen used to draw the calculated FAMA", 0,
+             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+        },
+        {
+            {nullptr, "Calculations", "MAMA overlay calculation parameters"},
+            {"FastLimit"},
+            {"SlowLimit"},
+            {nullptr, "Cosmetics", "Ehlers MESA Adaptive Moving Average (MAMA) overlay display cosmetics"},
+            {"PenMAMA"},
+            {"PenFAMA"},
+            {"BrushLong"},
+            {"BrushShort"},
+        },
+    };
+    return table;
+}
+
+const SGraphSettings& GraphLabelMAMA::Table() const
+{
+    return Settings();
+}
+
+CMFCPropertyGridProperty* GraphLabelMAMA::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
+{
+    return AddTablePage(pane, parent, QStringLiteral("MAMA Overlay Label"), QStringLiteral("External MAMA web references"),
+                        QStringLiteral("Ehlers MESA Adaptive Moving Average (MAMA) Overlay external web reference URL's"),
+                        QStringLiteral("MAMA"), Settings());
+}
+
+void GraphLabelMAMA::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
+{
+    DoLabelProperties_Page(target, sinkCode, force, false);
+}
+
+QMenu* GraphLabelMAMA::DoContextMenu(QWidget* wnd, QPoint&)
+{
+    return LoadLabelMenu(IDR_MAMA_LABEL_MENU, wnd);
+}
+
+QStringList GraphLabelMAMA::EntryPieces() const
+{
+    return {QStringLiteral("MAMA%1 ").arg(MakeEAsummary()) + QString::asprintf("(%.2f,%.2f) ", FastLimit(), SlowLimit()),
+            QString::asprintf("%.2f,", m_legendValues[0]), QString::asprintf("%.2f ", m_legendValues[1])};
+}
+
+void GraphLabelMAMA::DoDraw(QPainter& g)
+{
+    if (!IsObjectEoD())
+        return;
+    const QStringList pieces = EntryPieces();
+    BeginLegend(g);
+    DrawLegendPiece(g, pieces[0], LabelTextColour());
+    DrawLegendPiece(g, pieces[1], PenMAMA().lopnColor);
+    DrawLegendPiece(g, pieces[2], PenFAMA().lopnColor);
+    EndLegend();
+}
