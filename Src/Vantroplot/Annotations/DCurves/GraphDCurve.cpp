@@ -6,6 +6,7 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiCommands.h"
 #include "DovrauiWaitCursor.h"
+#include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -331,16 +332,22 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
 
     // One sample per period boundary of the unit shown, from the range's start.
     std::vector<double> xs{start};
-    SPeriodStepper stepper;
-    stepper.Init(COleDateTime(Normalised2DATE(start)), COleDateTime(Normalised2DATE(end)), 7);
-    stepper.UnitLevel(m_periodUnit);
     constexpr double kHalfSecond = 0.5 / 86400.0;
-    while (stepper.StepNext()) {
-        const double x = DATE2Normalised(DATE(stepper.m_current));
-        if (x > end - kHalfSecond)
-            break;
-        if (x > xs.back())
+    if (m_periodUnit == EPUnits_Day) {
+        // Day boundaries are the midnights: no calendar is needed to step them.
+        for (double x = std::floor(start) + 1.0; x <= end - kHalfSecond; x += 1.0)
             xs.push_back(x);
+    } else {
+        SPeriodStepper stepper;
+        stepper.Init(COleDateTime(Normalised2DATE(start)), COleDateTime(Normalised2DATE(end)), 7);
+        stepper.UnitLevel(m_periodUnit);
+        while (stepper.StepNext()) {
+            const double x = DATE2Normalised(DATE(stepper.m_current));
+            if (x > end - kHalfSecond)
+                break;
+            if (x > xs.back())
+                xs.push_back(x);
+        }
     }
     // Samples that fall on the same device column as the one kept before add nothing to
     // the line: long series on a wide view have many per pixel. The right limit and the
@@ -375,6 +382,15 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     g.save();
     g.setClipRect(PlotRect());
     g.setRenderHint(QPainter::Antialiasing, true);
+    // Device y is held a few plot heights beyond the plot: a fit that shoots off (a
+    // power law near Tc, a polynomial's extension) would otherwise give the stroker
+    // coordinates millions of pixels long; inside the plot nothing changes.
+    const QRect plot = PlotRect();
+    const int reach = 4 * std::max(plot.height(), 1);
+    auto devY = [&](double y) {
+        const int d = ay->World2devY(y, 0);
+        return std::clamp(d, plot.top() - reach, plot.bottom() + reach);
+    };
     // Joined runs of one pen are stroked as one line (no doubled alpha at the joints).
     QPolygon run;
     bool runExtension = false;
@@ -390,10 +406,10 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
         const bool joined = i > 0 && segments[i - 1].x1 == seg.x0 && segments[i - 1].extension == seg.extension;
         if (!joined) {
             flush();
-            run << QPoint(ax->World2devX(seg.x0, 0), ay->World2devY(seg.y0, 0));
+            run << QPoint(ax->World2devX(seg.x0, 0), devY(seg.y0));
             runExtension = seg.extension;
         }
-        run << QPoint(ax->World2devX(seg.x1, 0), ay->World2devY(seg.y1, 0));
+        run << QPoint(ax->World2devX(seg.x1, 0), devY(seg.y1));
     }
     flush();
     g.restore();
