@@ -175,6 +175,8 @@ ChartCtrl::ChartCtrl(const QString& chartType, const QString& name)
     m_chartListId = QUuid::createUuid();
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    RegisterCommands();
+    RegisterAxisCommands();
 }
 
 ChartCtrl::~ChartCtrl()
@@ -307,6 +309,10 @@ bool ChartCtrl::CreateChartWindow(const QString& className, const QString& windo
             setGeometry(rect.ToQRect());
             m_created = true;
             height = std::abs(rect.Height());
+            if (m_form) {
+                m_form->SetParentWnd(this);
+                m_form->SetClientRect(RECT{0, 0, rect.Width(), rect.Height()});
+            }
             if (style & Style_Visible)
                 show();
         }
@@ -410,7 +416,7 @@ unsigned ChartCtrl::Create_Markups(GraphObject* parent, DovraField& props, const
             }
             ++i;
             // A class nobody registered leaves its saved child untouched.
-            FMarkupMake make = GraphMarkupKinds_Find(child.GetName());
+            FMarkupMake make = GraphMarkupKinds_Find(QString::fromLatin1(g.className));
             GraphMarkup* markup = make ? make(child.GetName()) : nullptr;
             if (!markup)
                 continue;

@@ -39,6 +39,7 @@
 #include <vector>
 
 class QPainter;
+class QMenu;
 class GraphForm;
 class GraphAxis;
 class GraphDSeries;
@@ -291,6 +292,25 @@ public:
     // Marks the image of the last full paint stale and repaints the window.
     void InvalidateChart();
 
+    // --- Commands ---------------------------------------------------------------------------------
+    void OnCopyImage2Clipboard();
+    // Inserts the loaded markups of each group before the group's command (at most the
+    // group's item ids) and remembers id -> name. Returns how many items were inserted.
+    int PrepareMarkupMenu(QMenu* menu);
+    // A markup group's command: its own id asks the view to load one; an item id shows or
+    // hides that markup (time lines and announcements always ask).
+    void OnMarkupGroupCommand(unsigned groupCommand, unsigned id);
+    GraphMarkup* MarkupOfCommand(unsigned groupCommand, unsigned id) const;
+    // Drops the selected label's markup (after asking when `ask`).
+    void DropSelectedMarkup(bool ask);
+    // Deletes the selected tool (or curve) after asking; an item whose set is gone is
+    // reported ("Orphaned item ...") and nothing is removed.
+    void OnDItemDelete(bool curve);
+    void OnChartModelTrade();
+    // The status prompt of a highlighted menu item, through the shell's hook.
+    void OnMenuSelect(unsigned id, unsigned flags);
+    static QString PromptText(unsigned id);
+
     // --- Property lists of the selection and of the chart ----------------------------------------
     void OnAxisContextProperties();
     void OnDToolItemProperties();
@@ -352,6 +372,8 @@ protected:
     virtual void OnEAdvisorCursor(const QPoint& screenPoint);
     virtual void OnReplayAction(int action);
 
+    void RegisterCommands();
+    void RegisterAxisCommands();
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -376,8 +398,9 @@ protected:
     // Adjust Limits / Edit: the mode off everywhere, then this chart adopts its selection
     // when the mode was off here.
     void AdjustLimits(const QString& module, unsigned mode, int adopt, GraphDItem* selected, unsigned before);
-    // Ends the edit of the tool or curve in hand and lets it go; false when none.
-    bool EndEditInHand(GraphDItem*& edited);
+    // Ends the edit of the tool or curve in hand and lets it go; false when none. An item
+    // not yet stored loses its focus only with `focusOff`.
+    bool EndEditInHand(GraphDItem*& edited, bool focusOff = true);
     // A new item of the kind from the set, following the main series; null when the set
     // makes none.
     GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);
@@ -441,6 +464,8 @@ protected:
     QUuid m_axisListId;
     QUuid m_chartListId;
 
+    // Per markup group command: item id -> markup name, filled when the menu is prepared.
+    std::map<unsigned, std::map<unsigned, QString>> m_markupMenus;
     QImage m_lastPaint;
     bool m_paintStale = true;
     QRegion m_lineStrips;
@@ -451,3 +476,6 @@ protected:
 // appends every chart whose flags have 0x201 and shows or hides each chart window by the
 // same test. Returns the count.
 int ChartCtrl_Reorder(std::vector<ChartCtrl*>& list, ChartCtrl* chart);
+
+// Prepares a chart menu with the chart's loaded markups (ChartCtrl::PrepareMarkupMenu).
+int ChartCtrl_MarkupMenu(ChartCtrl* chart, QMenu* menu);

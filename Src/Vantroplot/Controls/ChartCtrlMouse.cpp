@@ -156,15 +156,18 @@ void ChartCtrl::SelectAxis(GraphAxis* axis)
 
 // --- Placing and ending edits ------------------------------------------------------------------------
 
-bool ChartCtrl::EndEditInHand(GraphDItem*& edited)
+bool ChartCtrl::EndEditInHand(GraphDItem*& edited, bool focusOff)
 {
     GraphDItem* item = edited;
     if (!item)
         return false;
     item->DoItemEscape();
-    if (item->IsAttached())
+    if (item->IsAttached()) {
         item->DoItemEdit(0);
-    item->FocusEoD(0);
+        item->FocusEoD(0);
+    } else if (focusOff) {
+        item->FocusEoD(0);
+    }
     edited = nullptr;
     item->Release();
     InvalidateChart();

@@ -56,14 +56,16 @@ int ChartCtrl::On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam)
         switch (int(wParam)) {
         case CtrlChart_Inspect:
             SwitchModeSink(m_inspectSink, SNK_Cursor, id);
+            // The series stop at the replay cursor only while replay is on: switching
+            // inspection must not hide the bars.
             if (m_form)
-                m_form->SetReplayCursor(int(m_inspectSink), GetReplayCursor());
+                m_form->SetReplayCursor(m_replaySink ? 1 : 0, GetReplayCursor());
             DoDraw_CursorInspect(QPoint(-1, -1));
             break;
         case CtrlChart_Replay:
             SwitchModeSink(m_replaySink, SNK_CtrlReplay, id);
             if (m_form)
-                m_form->SetReplayCursor(int(m_replaySink), GetReplayCursor());
+                m_form->SetReplayCursor(m_replaySink ? 1 : 0, GetReplayCursor());
             OnReplayMode(m_replaySink != 0);
             InvalidateChart();
             break;
@@ -166,7 +168,7 @@ int ChartCtrl::On_InspectCtrl(DovraField*, WPARAM wParam, LPARAM lParam)
 int ChartCtrl::On_CtrlReplay(DovraField*, WPARAM wParam, LPARAM)
 {
     if (m_form)
-        m_form->SetReplayCursor(int(m_replaySink), GetReplayCursor());
+        m_form->SetReplayCursor(m_replaySink ? 1 : 0, GetReplayCursor());
     OnReplayAction(int(wParam));
     InvalidateChart();
     return 1;
@@ -187,18 +189,8 @@ int ChartCtrl::On_CtrlEAdvisor(DovraField*, WPARAM wParam, LPARAM)
 bool ChartCtrl::EndEditByNotice(GraphDItem*& edited, WPARAM wParam)
 {
     m_inspectHold = 0;
-    if (!edited || wParam != 0)
-        return false;
-    GraphDItem* item = edited;
-    item->DoItemEscape();
-    if (item->IsAttached()) {
-        item->DoItemEdit(0);
-        item->FocusEoD(0);
-    }
-    edited = nullptr;
-    item->Release();
-    InvalidateChart();
-    return true;
+    // A placed item keeps its focus state until it is stored.
+    return edited && wParam == 0 && EndEditInHand(edited, false);
 }
 
 int ChartCtrl::On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam)

@@ -299,6 +299,16 @@ QMenu* GraphMarkup::DoContextMenu(QWidget*, QPoint&)
     return nullptr;
 }
 
+void GraphMarkup::OnUpdateObjectDelete(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
+void GraphMarkup::OnUpdateObjectEdit(VantroCmdUI& ui)
+{
+    ui.Enable(false);
+}
+
 namespace GraphAnnotationBase_detail {
 std::map<QString, FMarkupMake>& markupKinds()
 {

@@ -204,6 +204,11 @@ public:
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
     virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
     virtual QUuid GetGUID() const { return QUuid(); }
+    // Its own item commands ("Delete...", "Edit..."); base: disabled, nothing done.
+    virtual void OnObjectDelete() {}
+    virtual void OnUpdateObjectDelete(VantroCmdUI& ui);
+    virtual void OnObjectEdit() {}
+    virtual void OnUpdateObjectEdit(VantroCmdUI& ui);
 
     const QString& GetTag() const { return m_tag; }
     GraphForm* GetForm() const { return m_form; }

@@ -39,6 +39,7 @@ enum : unsigned {
     IDR_OHLCV_LABEL_MENU = 4034,   // price-series label
     IDR_DCURVES_MENU = 4060,       // fitted curves, one submenu per kind
     IDR_DTOOLS_MENU = 4049,        // drawing tools
+    IDR_OHLCV_CHART_MENU = 312,    // price chart
     IDR_MMA_LABEL_MENU = 4033,     // multiple moving averages label
     IDR_KAMA_LABEL_MENU = 4041,    // adaptive average label
     IDR_SMA_LABEL_MENU = 4047,     // one simple moving-average overlay's label
@@ -76,6 +77,40 @@ enum : unsigned {
     ID_LogProperties = 33587,
     ID_AxisProperties = 33588,
     ID_PeriodAxis = 32808,
+    ID_NewFlag = 32809,
+
+    // The chart windows' own commands.
+    ID_ChartShuffleUp = 32930,
+    ID_ChartShuffleDown = 32932,
+    ID_ChartHide = 32937,
+    ID_ChartDrop = 32939,
+    ID_CopyImage = 32799,
+    ID_ObjectDelete = 33200,
+    ID_ObjectEdit = 33201,
+    ID_DropEventSeries = 32968,
+    ID_MarkupDrop = 33007,
+    ID_MarkupHide = 33008,
+    ID_ChartModelTrade = 33158,
+    ID_DToolAdjustLimits = 33252,
+    ID_DToolDelete = 32833,
+    ID_DToolCopy = 32963,
+    ID_DToolProperties = 32859,
+    ID_TimelinesLoad = 33015,        // .. 33019
+    ID_EventSeriesLoad = 33020,      // .. 33024
+    ID_TradePositionsLoad = 33025,   // .. 33029
+    ID_AnnouncementsLoad = 33030,    // .. 33035
+    ID_ModelPositionsLoad = 33153,   // .. 33157
+    ID_DivnPaymentsLoad = 33203,     // .. 33207
+    ID_ReplayLimit = 33219,
+    ID_ReplayPlay = 33220,
+    ID_ReplayStep = 33221,
+    ID_ReplayMove = 33222,
+    ID_ReplayRewind = 33223,
+    ID_ReplayStop = 33224,
+    ID_ReplayProperties = 33228,
+    ID_EAdvisorLimitStart = 33520,
+    ID_EAdvisorLimitStop = 33521,
+    ID_PriceChartProperties = 32815,
 
     // Fitted curves' context menu: the units a curve shows in, then its own commands.
     ID_DCurveYearly = 33532,

@@ -2,7 +2,9 @@
 
 #include "DovrauiCommands.h"
 
+#include <QAction>
 #include <QMenu>
+#include <memory>
 
 namespace VantroplotMenus_detail {
 
@@ -139,7 +141,60 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                     CurvePopup("LPPLantiBubble(5)", "LPPL Anti-Bubble"),
                                 },
                                 owner);
+    case IDR_OHLCV_CHART_MENU:
+        // The price chart's popups without overlay items: overlays add their own from the
+        // overlay registry when the popup is shown.
+        return VantroMenu_Build(
+            std::vector<VantroMenuItem>{
+                Popup("Empty(0)", {Cmd(32822, "Empty Menu")}),
+                Popup("OHLCvChart(1)",
+                      {
+                          Popup("Markups", {Cmd(ID_AnnouncementsLoad, "Announcements..."),
+                                            Cmd(ID_EventSeriesLoad, "Event Series..."),
+                                            Cmd(ID_TimelinesLoad, "Time Lines..."),
+                                            Cmd(ID_TradePositionsLoad, "Trade Positions..."),
+                                            Cmd(ID_DivnPaymentsLoad, "Dividend Payments..."),
+                                            Cmd(ID_ModelPositionsLoad, "Model Positions...")}),
+                          Separator(),
+                          Cmd(ID_PeriodAxis, "Period Axis"),
+                          Separator(),
+                          Cmd(ID_CopyImage, "Copy Image"),
+                          Cmd(ID_ObjectCopy, "Copy"),
+                          Cmd(ID_ObjectPaste, "Paste"),
+                          Separator(),
+                          Cmd(ID_ChartModelTrade, "Modelling Trade..."),
+                          Popup("Market Replay", {Cmd(ID_ReplayLimit, "Limit"), Cmd(ID_ReplayPlay, "Play"),
+                                                  Cmd(ID_ReplayStep, "Step"), Cmd(ID_ReplayMove, "Move"),
+                                                  Cmd(ID_ReplayRewind, "Rewind"), Cmd(ID_ReplayStop, "Stop"),
+                                                  Separator(), Cmd(ID_ReplayProperties, "Properties")}),
+                          Popup("Expert Advisor", {Cmd(ID_EAdvisorLimitStart, "Trade Modelling Begin"),
+                                                   Cmd(ID_EAdvisorLimitStop, "Trade Modelling End")}),
+                          Separator(),
+                          Cmd(ID_PriceChartProperties, "Properties..."),
+                      }),
+                Popup("Unused(2)", {}),
+                Popup("Unused(3)", {}),
+                Popup("Unused(4)", {}),
+                Popup("Unused(5)", {}),
+                Popup("Unused(6)", {}),
+                Popup("MarkupLabel(7)", {Cmd(ID_DropEventSeries, "Drop Event Series"), Cmd(32967, "Properties...")}),
+                Popup("OverlayLabel(8)", {Cmd(32948, "Drop Overlay"), Cmd(32797, "Properties...")}),
+            },
+            owner);
     default:
         return nullptr;
     }
+}
+
+QString Vantroplot_CommandText(unsigned commandId)
+{
+    static const unsigned resources[] = {IDR_OHLCV_CHART_MENU, IDR_LEGEND_MENU,     IDR_OHLCV_LABEL_MENU,
+                                         IDR_MMA_LABEL_MENU,   IDR_KAMA_LABEL_MENU, IDR_SMA_LABEL_MENU,
+                                         IDR_EMA_LABEL_MENU,   IDR_CTA_LABEL_MENU,  IDR_MAMA_LABEL_MENU};
+    for (unsigned id : resources) {
+        std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(id, nullptr));
+        if (QAction* action = menu ? VantroMenu_FindCommand(menu.get(), commandId) : nullptr)
+            return action->text();
+    }
+    return QString();
 }

@@ -12,3 +12,7 @@ class QObject;
 // Builds the menu resource; its commands post WM_COMMAND to `owner`. Null for an
 // unknown id. The caller owns the menu.
 QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner);
+
+// The text of a command in the library's menus (the first menu that has it); empty when
+// no menu has it. The status prompts of the chart windows show it.
+QString Vantroplot_CommandText(unsigned commandId);

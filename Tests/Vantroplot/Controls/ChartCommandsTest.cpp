@@ -1,0 +1,312 @@
+// The chart window's commands: stack requests, markup menus and loads, restoring markups.
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphAnnotationBase.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDTools.h"
+#include "ObjectModel/VantroplotMenus.h"
+#include "Vantroplot/GraphHarness.h"
+
+#include "DovrauiCommands.h"
+#include "QelpeerTarget.h"
+#include "TestSupport.h"
+#include "Vantrohub.h"
+
+#include <QMenu>
+#include <gtest/gtest.h>
+#include <functional>
+#include <memory>
+
+namespace ChartCommandsTest {
+
+// Records what the charts ask of the view on its sink.
+class Recorder : public QelpeerTarget
+{
+    QELP_DECLARE_SNKMAP()
+
+public:
+    struct Request {
+        unsigned code;
+        QString name;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    Recorder() : QelpeerTarget("Recorder", 0) {}
+    ~Recorder() override { DetachTarget(); }
+    int On_ChartCtrl(DovraField* f, WPARAM w, LPARAM l)
+    {
+        requests.push_back({SNK_ChartCtrl, f && f->GetCount() ? f->Child(0).GetName() : QString(), w, l});
+        return 1;
+    }
+    int On_Load(WPARAM w, LPARAM l)
+    {
+        requests.push_back({0, QString(), w, l});
+        return 1;
+    }
+    std::vector<Request> requests;
+};
+
+const Qelp_SNKMAP* Recorder::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_ChartCtrl, &Recorder::On_ChartCtrl),
+        Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &Recorder::On_Load),
+        Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &Recorder::On_Load),
+    });
+    return &map;
+}
+
+class ChartCommands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartupVantro(64), 1);
+        harness = std::make_unique<GraphHarness>(400, 450);
+        for (int i = 0; i < 3; ++i) {
+            ChartCtrl* c = harness->AddChart(GraphHarness::MakePriceChart(QStringLiteral("C%1").arg(i)));
+            ASSERT_TRUE(c->Create(ChartCtrl::Style_Child, RECT{0, 150 * i, 400, 150 * (i + 1)}, &window, unsigned(10 + i)));
+            charts.push_back(c);
+        }
+        for (unsigned code : {SNK_ChartCtrl, SNK_CtrlEventsLoad, SNK_CtrlAnnouncementsLoad})
+            recorder.RegisterWithTargetSink(harness->ChartSink(), code);
+    }
+    void TearDown() override
+    {
+        recorder.CancelTargetSinkRegistration(harness->ChartSink(), 0);
+        harness.reset();
+        Drain();
+        CleanupVantro();
+    }
+    static void Drain() { VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000); }
+
+    QWidget window;
+    std::unique_ptr<GraphHarness> harness;
+    std::vector<ChartCtrl*> charts;
+    Recorder recorder;
+};
+
+TEST_F(ChartCommands, StackCommandsByTable)
+{
+    struct Row {
+        const char* name;
+        int chart;
+        unsigned command;
+        std::function<void(ChartCtrl*)> prepare;
+        bool enabled;
+        const char* request;   // null: nothing posted
+    };
+    const auto none = [](ChartCtrl*) {};
+    const Row rows[] = {
+        {"shuffle up, a next neighbour", 0, ID_ChartShuffleUp, none, true, "ShuffleUp"},
+        {"shuffle up, the last chart", 2, ID_ChartShuffleUp, none, false, nullptr},
+        {"shuffle up, next neighbour hidden", 1, ID_ChartShuffleUp, [this](ChartCtrl*) { charts[2]->ObjectEoD(0); },
+         true, "ShuffleUp"},
+        {"shuffle down, the first chart", 0, ID_ChartShuffleDown, none, false, nullptr},
+        {"shuffle down, a previous neighbour", 2, ID_ChartShuffleDown, none, true, "ShuffleDown"},
+        {"hide, shown", 1, ID_ChartHide, none, true, "Hide"},
+        {"hide, hidden", 1, ID_ChartHide, [](ChartCtrl* c) { c->ObjectEoD(0); }, false, "Hide"},
+        {"remove", 1, ID_ChartDrop, none, true, "Drop"},
+        {"remove, created by an advisor", 1, ID_ChartDrop, [](ChartCtrl* c) { c->SetEALocks(EALock_Created, 0); },
+         false, nullptr},
+        {"remove, opened by an advisor", 1, ID_ChartDrop, [](ChartCtrl* c) { c->SetEALocks(EALock_Opened, 0); }, false,
+         nullptr},
+    };
+    for (const Row& r : rows) {
+        for (ChartCtrl* c : charts) {
+            c->ObjectEoD(1);
+            c->SetEALocks(0, EALock_Opened | EALock_Created | EALock_Enabled);
+        }
+        ChartCtrl* chart = charts[size_t(r.chart)];
+        r.prepare(chart);
+        recorder.requests.clear();
+        EXPECT_EQ(Vantro_UpdateCommand(chart, r.command).IsEnabled(), r.enabled) << r.name;
+        Vantro_ExecuteCommand(chart, r.command);
+        Drain();
+        if (!r.request) {
+            EXPECT_TRUE(recorder.requests.empty()) << r.name;
+            continue;
+        }
+        ASSERT_EQ(recorder.requests.size(), 1u) << r.name;
+        EXPECT_EQ(recorder.requests[0].name, QString::fromLatin1(r.request)) << r.name;
+        // The chart is named by its opaque id and its control id.
+        EXPECT_EQ(ChartCtrl::FromHandle(int(recorder.requests[0].wParam)), chart) << r.name;
+        EXPECT_EQ(recorder.requests[0].lParam, LPARAM(chart->GetCtrlID())) << r.name;
+    }
+}
+
+// A markup that only has a name.
+class PlainMarkup : public GraphMarkup
+{
+public:
+    using GraphMarkup::GraphMarkup;
+};
+
+DovraField markupGroup(DovraField& props, const char* group, const char* marker, int n)
+{
+    DovraField g = props.DeclareItem(QString::fromLatin1(group));
+    for (int i = 0; i < n; ++i)
+        g.DeclareItem(QStringLiteral("M%1").arg(i)).r_Attr().DeclareItem(QString::fromLatin1(marker));
+    return g;
+}
+
+TEST_F(ChartCommands, MarkupMenuListsLoadedMarkupsAndTogglesOrAsksTheView)
+{
+    ChartCtrl* chart = charts[0];
+    DovraField props(QStringLiteral("Props"));
+    markupGroup(props, "MarkupEvents", "$Events", 6);
+    markupGroup(props, "MarkupAnnouncements", "$Announcements", 2);
+    chart->Create_Markups(chart, props, QStringLiteral("Period"), QStringLiteral("Price"));
+    // Two of the event markups live in the pane.
+    for (int i = 0; i < 2; ++i) {
+        auto* m = new PlainMarkup(QStringLiteral("M%1").arg(i));
+        chart->AttachMarkups(m);
+        m->Release();
+    }
+    std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(IDR_OHLCV_CHART_MENU, chart));
+    ASSERT_TRUE(menu);
+    // Six events give four items (33021..33024), two announcements two.
+    EXPECT_EQ(ChartCtrl_MarkupMenu(chart, menu.get()), 6);
+    for (unsigned id : {33021u, 33022u, 33023u, 33024u, 33031u, 33032u})
+        EXPECT_NE(VantroMenu_FindCommand(menu.get(), id), nullptr) << id;
+    EXPECT_EQ(VantroMenu_FindCommand(menu.get(), 33025 + 100), nullptr);
+    QAction* first = VantroMenu_FindCommand(menu.get(), 33021);
+    EXPECT_EQ(first->text(), QStringLiteral("M0"));
+
+    // 33022 toggles the second markup.
+    GraphMarkup* second = chart->GetGraphForm()->SelectMarkup(QStringLiteral("M1"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->IsObjectEoD(), 0);
+    Vantro_ExecuteCommand(chart, 33022);
+    EXPECT_EQ(second->IsObjectEoD(), 0);
+    EXPECT_EQ(Vantro_UpdateCommand(chart, 33022).GetCheck(), 0);
+    EXPECT_EQ(Vantro_UpdateCommand(chart, 33021).GetCheck(), 1);
+    // An item whose markup is not in the pane does nothing and asks nothing.
+    recorder.requests.clear();
+    Vantro_ExecuteCommand(chart, 33024);
+    Drain();
+    EXPECT_TRUE(recorder.requests.empty());
+    // The group's own command asks the view to load one; announcement items always ask.
+    Vantro_ExecuteCommand(chart, ID_EventSeriesLoad);
+    Vantro_ExecuteCommand(chart, 33032);
+    Drain();
+    ASSERT_EQ(recorder.requests.size(), 2u);
+    EXPECT_EQ(recorder.requests[0].lParam, LPARAM(ID_EventSeriesLoad));
+    EXPECT_EQ(ChartCtrl::FromHandle(int(recorder.requests[0].wParam)), chart);
+    EXPECT_EQ(recorder.requests[1].lParam, LPARAM(33032));
+}
+
+TEST_F(ChartCommands, RestoringMarkupsBuildsRegisteredClassesAndDropsUnmarkedModels)
+{
+    const FMarkupMake before[] = {GraphMarkupKinds_Find(QStringLiteral("GraphMarkupEvents")),
+                                  GraphMarkupKinds_Find(QStringLiteral("GraphMarkupModels"))};
+    const FMarkupMake make = [](const QString& tag) -> GraphMarkup* { return new PlainMarkup(tag); };
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), make);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupModels"), make);
+
+    ChartCtrl* chart = charts[1];
+    DovraField props(QStringLiteral("Props"));
+    props.DeclareItem(QStringLiteral("G20"));
+    DovraField events = markupGroup(props, "MarkupEvents", "$Events", 2);
+    events.DeclareItem(QStringLiteral("Unmarked"));
+    DovraField models = markupGroup(props, "MarkupModels", "$Models", 1);
+    models.DeclareItem(QStringLiteral("Stray"));
+    DovraField trades = markupGroup(props, "MarkupTrades", "$Trades", 1);   // class not registered
+
+    EXPECT_EQ(chart->Create_Markups(chart, props, QStringLiteral("Period"), QStringLiteral("Price")), 3u);
+    EXPECT_FALSE(props.Exists(QStringLiteral("G20")));
+    EXPECT_TRUE(events.Exists(QStringLiteral("Unmarked")));   // kept, not restored
+    EXPECT_EQ(chart->GetGraphForm()->SelectMarkup(QStringLiteral("Unmarked")), nullptr);
+    EXPECT_FALSE(models.Exists(QStringLiteral("Stray")));      // deleted
+    EXPECT_NE(chart->GetGraphForm()->SelectMarkup(QStringLiteral("M1")), nullptr);
+    EXPECT_EQ(trades.GetCount(), 1);                           // untouched
+
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), before[0]);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupModels"), before[1]);
+}
+
+TEST_F(ChartCommands, MenuPromptsGoThroughTheShellsHook)
+{
+    QStringList shown;
+    ChartCtrl::SetStatusHook([&](const QString& text) { shown << text; });
+    charts[0]->OnMenuSelect(ID_CopyImage, 0);
+    charts[0]->OnMenuSelect(ID_CopyImage, 0xFFFF);   // the menu closes
+    charts[0]->OnMenuSelect(ID_CopyImage, 0x10);     // a popup
+    ChartCtrl::SetStatusHook(nullptr);
+    charts[0]->OnMenuSelect(ID_CopyImage, 0);         // no hook: dropped
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Copy Image"), QString(), QString()}));
+}
+
+}   // namespace ChartCommandsTest
+
+namespace ChartCommandsTest {
+
+// A tool kind of its own: records what paste gives it.
+class PasteTool : public GraphDToolItem
+{
+public:
+    PasteTool(const QString& set, const QString& tag) : m_set(set) { SetTag(tag); }
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override
+    {
+        attached = true;
+        return GraphObject::CreateGridProps(parent, node);
+    }
+    void Attach2Form(GraphForm*) override {}
+    GraphAxis* GetMapAxisX() override { return nullptr; }
+    GraphAxis* GetMapAxisY() override { return nullptr; }
+    QString GetDSeriesTag() const override { return QString(); }
+    void SetDSeries(const QString&) override {}
+    int EditHitTest(unsigned, const QPoint&) override { return 0; }
+    int ContextHitTest(unsigned, const QPoint&, int) override { return 0; }
+    bool IsAttached() const override { return attached; }
+    QString GetSetTag() const override { return m_set; }
+    void PasteGridProps(DovraField& field, int) override { pasted = field.r_data().c_wstr(); }
+    void DoMouseMove(QPainter&, const QPoint& p) override { movedTo = p; }
+    bool attached = false;
+    QString pasted;
+    QPoint movedTo{-1, -1};
+
+private:
+    QString m_set;
+};
+
+TEST_F(ChartCommands, PastingToolsTakesEveryRegisteredKindAndSkipsOthers)
+{
+    // Code 4096 (the flag's) under an attribute of its own, so no real kind is replaced.
+    GraphDToolKinds_Register({4096, QStringLiteral("$TestPasteTool"),
+                              [](const QString& set, const QString& tag) -> GraphDToolItem* {
+                                  return new PasteTool(set, tag);
+                              }});
+    ChartCtrl* chart = charts[0];
+    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
+    chart->GetGraphForm()->AttachDTools(set);
+    set->Release();
+    chart->SetLastRClick(QPoint(30, 40));
+
+    DovraField clip(QStringLiteral("GraphDTools"));
+    struct Child {
+        const char* name;
+        const char* attribute;
+    };
+    for (const Child& c : {Child{"First", "$TestPasteTool"}, Child{"Alien", "$NoSuchTool"},
+                           Child{"Second", "$TestPasteTool"}}) {
+        DovraField child = clip.DeclareItem(QString::fromLatin1(c.name), DovraData(QString::fromLatin1(c.name)));
+        child.r_Attr().DeclareItem(QString::fromLatin1(c.attribute));
+    }
+    EXPECT_EQ(chart->PasteDTools(clip), 2);
+    ASSERT_EQ(set->GetCount(), 2);
+    const QStringList expected{QStringLiteral("First"), QStringLiteral("Second")};
+    for (int i = 0; i < 2; ++i) {
+        auto* tool = dynamic_cast<PasteTool*>(set->GetItem(i));
+        ASSERT_NE(tool, nullptr);
+        EXPECT_TRUE(tool->attached);
+        EXPECT_EQ(tool->pasted, expected[i]);
+        EXPECT_EQ(tool->movedTo, QPoint(30, 40));
+        EXPECT_EQ(tool->GetRefCount(), 1);   // the set's only
+    }
+    EXPECT_EQ(chart->GetEditDTool(), nullptr);
+    // A field of another name pastes nothing.
+    DovraField other(QStringLiteral("GraphLabel"));
+    EXPECT_EQ(chart->PasteDTools(other), 0);
+}
+
+}   // namespace ChartCommandsTest
