@@ -1,12 +1,16 @@
 // Workspace open (file to tree shown and title set) and save of a 20,000-node
 // chart tree with all seven store lists filled, next to the store library's own
-// load and save of the same file.
+// load and save of the same file; and the same workspace whose eight product
+// store entries name real stores of 5,000 data sets each (open: every store
+// pane restored and shown).
 #include "CMainFrame.h"
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
 #include "VantroMgr.h"
+#include "WSPaneFrame.h"
 #include "WSSample.h"
+#include "ZQStoreSample.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -34,6 +38,26 @@ BigWorkspace& Big()
 {
     static BigWorkspace big;
     return big;
+}
+
+// The big workspace again, beside eight product stores of 5,000 data sets in
+// the folders its product store entries name ("SampleStore", "SampleStore1" ..
+// "SampleStore7").
+struct StoresWorkspace : BigWorkspace {
+    StoresWorkspace()
+    {
+        for (int i = 0; i < 8; ++i) {
+            const QString folder = dir.filePath(i ? QStringLiteral("SampleStore%1").arg(i) : QStringLiteral("SampleStore"));
+            if (!ZQStore_WriteBulkStore(folder, 5000, 0))
+                qFatal("cannot write the store %s", qPrintable(folder));
+        }
+    }
+};
+
+StoresWorkspace& WithStores()
+{
+    static StoresWorkspace ws;
+    return ws;
 }
 
 void BM_VantroMgrLoad(benchmark::State& state)
@@ -82,6 +106,33 @@ void BM_WorkspaceOpen(benchmark::State& state)
     }
 }
 
+int StorePanes(CVantrodeskApp& app)
+{
+    int n = 0;
+    for (CWSExplorerView* pane : app.MainFrame()->Panes()->Panes(QStringLiteral("ZQStore")))
+        n += pane && pane->GetVantroMgr() ? 1 : 0;
+    return n;
+}
+
+void BM_WorkspaceOpenEightStores(benchmark::State& state)
+{
+    Program program;
+    const QString path = WithStores().path;
+    const QString title = path + QStringLiteral(" - Vantrodesk");
+    int panes = 0;
+    for (auto _ : state) {
+        program.app->OpenWorkspace(path);
+        RunMsgPump2Until([&] { return program.app->MainFrame()->windowTitle() == title && StorePanes(*program.app) == 8; },
+                         60000);
+        state.PauseTiming();
+        panes = StorePanes(*program.app);
+        program.app->OnFileCloseWorkspace();
+        RunMsgPump2Completion();
+        state.ResumeTiming();
+    }
+    state.counters["store_panes"] = panes;
+}
+
 void BM_WorkspaceSave(benchmark::State& state)
 {
     Program program;
@@ -98,5 +149,6 @@ void BM_WorkspaceSave(benchmark::State& state)
 
 BENCHMARK(BM_VantroMgrLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkspaceOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkspaceOpenEightStores)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VantroMgrSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorkspaceSave)->Unit(benchmark::kMillisecond);

@@ -1,20 +1,23 @@
 // The product data store: open of stores of 500, 5,000 and 20,000 data sets
-// with and without bars in their page files, next to the store library's raw
-// load of the same root file; page-in of one 50-year data set and its
+// with and without two years of bars in their page files (the store alone, and
+// up to the pane's tree shown), next to the store library's raw load of the
+// same root file; page-in of one 50-year data set and its
 // page-out after one changed bar, next to the raw load and save of that page
 // file. The stores are written once per run into a temporary folder (several
 // hundred MB with bars).
+#include "CVantroTreeCtrl.h"
 #include "StoredBar.h"
 #include "VantroMgr.h"
 #include "ZQStore.h"
 #include "ZQStoreSample.h"
+#include "ZQStoreView.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <memory>
 #include <unistd.h>
 
@@ -35,7 +38,14 @@ double ResidentMB()
     return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
-// A store of `sets` data sets, 250 per market, two markets per country; with
+// Heap bytes in use (MB): what a store holds while open, independent of pages
+// the process kept from earlier runs.
+double HeapMB()
+{
+    return double(mallinfo2().uordblks) / 1e6;
+}
+
+// A store of `sets` data sets (250 per market, two markets per country); with
 // `years` > 0 each data set has a page file of that many years of weekday bars.
 QString MakeStore(int sets, int years)
 {
@@ -44,39 +54,8 @@ QString MakeStore(int sets, int years)
     if (made.contains(key))
         return made[key];
     const QString folder = Scratch().filePath(key);
-    QDir().mkpath(folder);
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind,
-                                                      VantroMgr::KindDataStore, 0));
-    DovraField root = mgr->GetRoot();
-    root.r_name().c_name(key);
-    root.r_Attr().DeclareItem(ZQSKey::ZQStore);
-    root.r_Attr().DeclareItem(ZQSKey::WSEvent);
-    DovraField country, market;
-    for (int i = 0; i < sets; ++i) {
-        if (i % 500 == 0) {
-            country = root.r_Desc().PushBack(QStringLiteral("Country%1").arg(i / 500));
-            country.r_Attr().DeclareItem(ZQSKey::Country);
-            country.r_Attr().DeclareItem(ZQSKey::Folder);
-        }
-        if (i % 250 == 0) {
-            market = country.r_Desc().PushBack(QStringLiteral("Market%1").arg(i / 250));
-            market.r_Attr().DeclareItem(ZQSKey::Market);
-            market.r_Attr().DeclareItem(ZQSKey::Folder);
-        }
-        DovraField set = market.r_Desc().PushBack(QStringLiteral("SET%1").arg(i, 5, 10, QChar(u'0')));
-        set.r_Attr().DeclareItem(ZQSKey::DataSet);
-        set.r_Attr().DeclareItem(ZQSKey::OHLCvs);
-        if (years > 0) {
-            const QString path = ZQStore::DatasetPath(folder, set);
-            QDir().mkpath(QFileInfo(path).path());
-            std::unique_ptr<VantroMgr> page(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
-            page->GetRoot().r_name().c_name(set.GetName());
-            page->GetRoot().r_Attr().DeclareItem(ZQSKey::OHLCvs);
-            ZQStore_FillSampleBars(page->GetRoot(), years, 20261130, unsigned(i + 1), false, false);
-            page->Save();
-        }
-    }
-    mgr->Save();
+    if (!ZQStore_WriteBulkStore(folder, sets, years))
+        qFatal("cannot write the store %s", qPrintable(folder));
     made.insert(key, folder);
     return folder;
 }
@@ -85,18 +64,47 @@ void BM_OpenStore(benchmark::State& state)
 {
     const QString folder = MakeStore(int(state.range(0)), int(state.range(1)));
     const double before = ResidentMB();
-    double after = 0;
+    double after = 0, heap = 0;
     for (auto _ : state) {
+        const double heapBefore = HeapMB();
         ZQStore store;
         store.Open(folder, nullptr);
         benchmark::DoNotOptimize(store.Root().GetCount());
         after = ResidentMB();
+        heap = HeapMB() - heapBefore;
     }
     state.counters["sets"] = double(state.range(0));
     state.counters["MB_after_open"] = after - before;
+    state.counters["heap_MB_open"] = heap;
 }
 BENCHMARK(BM_OpenStore)->Args({500, 0})->Args({500, 2})->Args({5000, 0})->Args({5000, 2})->Args({20000, 0})
-    ->Unit(benchmark::kMillisecond);
+    ->Args({20000, 2})->Unit(benchmark::kMillisecond);
+
+// Open as the user sees it: the root file read and the pane's tree shown
+// (countries, markets and data-set items), with the resident memory it holds.
+void BM_OpenStorePane(benchmark::State& state)
+{
+    const QString folder = MakeStore(int(state.range(0)), int(state.range(1)));
+    const double before = ResidentMB();
+    double after = 0, heap = 0;
+    for (auto _ : state) {
+        const double heapBefore = HeapMB();
+        auto pane = std::make_unique<ZQStoreView>();
+        pane->OpenStoreMgr(folder);
+        benchmark::DoNotOptimize(pane->TreeCtrl()->topLevelItemCount());
+        after = ResidentMB();
+        heap = HeapMB() - heapBefore;
+        state.PauseTiming();
+        pane->SetDiscardChanges(true);
+        pane.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sets"] = double(state.range(0));
+    state.counters["MB_after_open"] = after - before;
+    state.counters["heap_MB_open"] = heap;
+}
+BENCHMARK(BM_OpenStorePane)->Args({500, 0})->Args({500, 2})->Args({5000, 0})->Args({5000, 2})->Args({20000, 0})
+    ->Args({20000, 2})->Unit(benchmark::kMillisecond);
 
 void BM_RawRootLoad(benchmark::State& state)
 {
@@ -185,7 +193,9 @@ BENCHMARK(BM_RawPageLoadAndSave50Years)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

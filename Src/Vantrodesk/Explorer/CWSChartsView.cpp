@@ -12,6 +12,7 @@
 #include "WSChartsCommands.h"
 #include "WSDialogs.h"
 #include "WSExplorerHost.h"
+#include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
 #include <QAction>
@@ -19,8 +20,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPainter>
-#include <QPixmap>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,23 +44,8 @@ QList<QIcon> makeImages()
         {QColor(0x81C784), "T"},  {QColor(0xBA68C8), "T"},
     };
     QList<QIcon> icons;
-    for (const Look& look : looks) {
-        QPixmap pm(16, 16);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        p.setPen(look.colour.darker());
-        p.setBrush(look.colour);
-        p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);
-        if (*look.letter) {
-            p.setPen(Qt::white);
-            QFont f = p.font();
-            f.setPixelSize(9);
-            f.setBold(true);
-            p.setFont(f);
-            p.drawText(QRect(1, 2, 14, 12), Qt::AlignCenter, QString::fromLatin1(look.letter));
-        }
-        icons << QIcon(pm);
-    }
+    for (const Look& look : looks)
+        icons << WS_TreeImage(look.colour, QString::fromLatin1(look.letter));
     return icons;
 }
 

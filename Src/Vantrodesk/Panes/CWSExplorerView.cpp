@@ -1,5 +1,6 @@
 #include "CWSExplorerView.h"
 
+#include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiDate.h"
 #include "DovrauiPrompt.h"
@@ -12,10 +13,13 @@
 #include "VantrodeskCodes.h"
 #include "WSWorkspace.h"
 
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,7 +45,45 @@ quint32 ItemUInt(const DovraField& payload, const QString& name, quint32 def = 0
     return item ? item.r_data().c_uint() : def;
 }
 
+// The common commands the base answers when a pane kind leaves them unbound.
+constexpr UINT kCommonCommands[] = {
+    ID_WSPANE_SAVE, ID_WSPANE_DEFRAGMENT, ID_WSPANE_ASSERTVALID, ID_WSPANE_NEWFOLDER, ID_WSPANE_REMOVEFOLDER,
+    ID_WSPANE_RENAME, ID_WSPANE_PROPERTIES, ID_WSPANE_SORT_GROUPBYTYPE, ID_WSPANE_SORT_ALPHA, ID_WSPANE_SORT_TYPE,
+    ID_WSPANE_SORT_ACCESS,
+};
+
+bool IsCommonCommand(UINT id)
+{
+    return std::find(std::begin(kCommonCommands), std::end(kCommonCommands), id) != std::end(kCommonCommands);
+}
+
 } // namespace
+
+std::vector<VantroMenuItem> WSPane_DefaultContextMenu()
+{
+    const VantroMenuItem sep{};
+    const VantroMenuItem properties{ID_WSPANE_PROPERTIES, QStringLiteral("Properties"), {}};
+    return {
+        {0, QStringLiteral("Root(0)"), {
+            {ID_WSPANE_SAVE, QStringLiteral("&Save"), {}},
+            {ID_WSPANE_DEFRAGMENT, QStringLiteral("Defragment "), {}},
+            {ID_WSPANE_ASSERTVALID, QStringLiteral("Assert Valid"), {}},
+            sep,
+            {ID_WSPANE_NEWFOLDER, QStringLiteral("New Folder"), {}},
+        }},
+        {0, QStringLiteral("(1)"), {}},
+        {0, QStringLiteral("(2)"), {}},
+        {0, QStringLiteral("(3)"), {}},
+        {0, QStringLiteral("(4)"), {}},
+        {0, QStringLiteral("Miscellaneous(5)"), {
+            {ID_WSPANE_NEWFOLDER, QStringLiteral("New Folder"), {}},
+            {ID_WSPANE_REMOVEFOLDER, QStringLiteral("Remove"), {}},
+            {ID_WSPANE_RENAME, QStringLiteral("Rename"), {}},
+            sep,
+            properties,
+        }},
+    };
+}
 
 void WSPane_Refuse(const QString& module, const QString& message)
 {
@@ -73,6 +115,10 @@ CWSExplorerView::CWSExplorerView(QWidget* parent)
     m_wndTree = new CVantroTreeCtrl(body);
     m_wndTree->setObjectName(QStringLiteral("PaneTree"));
     m_wndTree->installEventFilter(this);
+    m_wndTree->viewport()->installEventFilter(this);
+    m_wndTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(m_wndTree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnTreeClick(item); });
+    connect(m_wndTree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) { OnTreeDoubleClick(item); });
     // Labels follow the store's names: a name with characters a path or a
     // tree path cannot carry is refused.
     m_wndTree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) {
@@ -89,12 +135,14 @@ CWSExplorerView::CWSExplorerView(QWidget* parent)
     layout->addWidget(m_toolBar);
     layout->addWidget(m_wndTree, 1);
     setWidget(body);
+    m_defaultMenu = VantroMenu_Build(WSPane_DefaultContextMenu(), this, this);
     CWnd_BCastRegister(this, WM_APP_BOLDACTIVEITEM);
     CWnd_BCastRegister(this, WM_APP_SAVESTORES);
 }
 
 CWSExplorerView::~CWSExplorerView()
 {
+    CQelpropertiesWnd::DetachDefaultWnd(this);
     DetachTarget();
     SaveIfModified(QStringLiteral("CWSExplorerView::~CWSExplorerView"));
     m_wndTree->RecyleThisObject();
@@ -366,11 +414,7 @@ bool CWSExplorerView::IsCommandEnabled(int id) const
     case ID_WSPANE_NEWFOLDER: return m_pVantroMgr && (IsRootItem(selected) || IsFolderItem(selected));
     case ID_WSPANE_REMOVEFOLDER: return IsFolderItem(selected);
     case ID_WSPANE_RENAME: return selected != nullptr;
-    case ID_WSPANE_SORT_GROUPBYTYPE:
-    case ID_WSPANE_SORT_ALPHA:
-    case ID_WSPANE_SORT_TYPE:
-    case ID_WSPANE_SORT_ACCESS: return true;
-    default: return false;
+    default: return IsCommonCommand(UINT(id));   // Properties and the sort choices
     }
 }
 
@@ -407,8 +451,9 @@ bool CWSExplorerView::OnCommand(int id)
     case ID_WSPANE_REMOVEFOLDER: RemoveFolder(selected); break;
     case ID_WSPANE_RENAME:
         m_wndTree->setFocus();
-        m_wndTree->editItem(selected);
+        m_wndTree->EditLabel(selected);
         break;
+    case ID_WSPANE_PROPERTIES: ShowFolderProperties(selected); break;
     default: OnSortCommand(id); break;
     }
     return true;
@@ -430,17 +475,91 @@ bool CWSExplorerView::RemoveFolder(QTreeWidgetItem* item)
     return true;
 }
 
+bool CWSExplorerView::OnCmdMsg(UINT id, VantroCmdUI* ui)
+{
+    if (VantroCmdTarget::OnCmdMsg(id, ui))
+        return true;
+    if (!IsCommonCommand(id))
+        return false;
+    if (ui) {
+        ui->Enable(IsCommandEnabled(int(id)));
+        if (id >= ID_WSPANE_SORT_GROUPBYTYPE && id <= ID_WSPANE_SORT_ACCESS)
+            ui->SetCheck(int(id) == m_nSortCmd ? 1 : 0);
+        return true;
+    }
+    return OnCommand(int(id));
+}
+
+bool CWSExplorerView::HasCommand(UINT id) const
+{
+    return IsCommonCommand(id) || VantroCmdTarget::HasCommand(id);
+}
+
+bool CWSExplorerView::ShowFolderProperties(QTreeWidgetItem* item)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !IsFolderItem(item))
+        return false;
+    const DovraField folder = m_wndTree->GetItemItem(item);
+    if (wnd->IsPropList(m_folderList) && wnd->GetPropListOwner() == this && m_folderShown == folder.GetQelpos())
+        return false;
+    CQelpropertiesWnd::CreatePropList(wnd, this, m_folderList, SNK_Properties);
+    m_folderShown = folder.GetQelpos();
+    wnd->AddGroup_HEADING(nullptr, QStringLiteral("Dataspace Folder"), QStringLiteral("Personnel data space folder properties"));
+    wnd->AddGroup(nullptr, folder.GetName(), QStringLiteral("Name"),
+                  QStringLiteral("Name assigned to data space folder in the explorer tree"));
+    return true;
+}
+
+QMenu* CWSExplorerView::OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos)
+{
+    QTreeWidgetItem* item = m_wndTree->itemAt(viewportPos);
+    if (item)
+        m_wndTree->SelectItem(item);
+    m_lastPopup = VantroMenu_SubMenu(m_defaultMenu, IsRootItem(item) ? WSPanePopup_Root : WSPanePopup_Misc);
+    Vantro_TrackPopupMenu(m_lastPopup, globalPos, this);
+    return m_lastPopup;
+}
+
+void CWSExplorerView::OnTreeClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    m_wndTree->SelectItem(item);
+    if (IsFolderItem(item))
+        ShowFolderProperties(item);
+}
+
+void CWSExplorerView::OnTreeDoubleClick(QTreeWidgetItem* item)
+{
+    (void)item;
+    Qelpevent_Guard(QStringLiteral("CWSExplorerView::OnNMDblclk"), [&] {
+        QTreeWidgetItem* selected = m_wndTree->GetSelectedItem();
+        if (selected && m_pVantroMgr && m_pVantroMgr->IsField(m_wndTree->GetItemQelpos(selected)))
+            m_wndTree->SetBoldItem(selected);
+    });
+}
+
 // ---- keys and broadcasts ----------------------------------------------------------
 
 bool CWSExplorerView::eventFilter(QObject* watched, QEvent* e)
 {
+    if ((watched == m_wndTree || watched == m_wndTree->viewport()) && e->type() == QEvent::ContextMenu) {
+        auto* menu = static_cast<QContextMenuEvent*>(e);
+        // From the keyboard there is no point: the tree only takes the focus.
+        if (menu->reason() == QContextMenuEvent::Keyboard)
+            m_wndTree->setFocus();
+        else
+            OnTreeContextMenu(watched == m_wndTree ? m_wndTree->viewport()->mapFrom(m_wndTree, menu->pos()) : menu->pos(),
+                              menu->globalPos());
+        return true;
+    }
     if (watched == m_wndTree && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Escape)
             m_wndTree->SelectCutItem(nullptr);
-        if (key->key() == Qt::Key_F2) {
-            if (QTreeWidgetItem* item = m_wndTree->GetSelectedItem())
-                m_wndTree->editItem(item);
+        if (key->key() == Qt::Key_F2 && !m_wndTree->IsEditingLabel()) {
+            Vantro_PostCommand(this, ID_WSPANE_RENAME);
             return true;
         }
     }
@@ -449,6 +568,8 @@ bool CWSExplorerView::eventFilter(QObject* watched, QEvent* e)
 
 bool CWSExplorerView::event(QEvent* e)
 {
+    if (Vantro_HandleCommandEvent(e, *this))
+        return true;
     if (e->type() == VantroMessageEvent::Type()) {
         auto* m = static_cast<VantroMessageEvent*>(e);
         if (m->message() == WM_APP_BOLDACTIVEITEM) {

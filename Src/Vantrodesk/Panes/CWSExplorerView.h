@@ -14,6 +14,11 @@
 // after SetDiscardChanges(true) (the user answered "No"): the destructor saves
 // a changed store unless discarded, reports a failed save and still goes.
 //
+// Commands. The pane is a command target: a pane kind binds its own ids in
+// CommandMap(); the common commands below (WSPaneCommand) answer every id the
+// kind leaves unbound. The tree's context menu, click, double-click and label
+// edit have defaults here that a kind replaces by overriding the On* hooks.
+//
 // Ownership: owns its store manager (m_pVantroMgr, null while the pane holds
 // no store), its tree control and its event registrations; the host (the
 // frame side) outlives its panes. Threads: user-interface thread only; the
@@ -21,6 +26,7 @@
 // thread. "No value": a null manager means "no store"; an empty file name
 // means "no store file".
 #include "DovraField.h"
+#include "DovrauiCommands.h"
 #include "DovrauiMessage.h"
 #include "QelpeerTarget.h"
 
@@ -28,11 +34,13 @@
 #include <QDockWidget>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <functional>
 #include <memory>
 
 class CVantroTreeCtrl;
 class QelpeerMsg;
+class QMenu;
 class QToolBar;
 class QTreeWidgetItem;
 class VantroMgr;
@@ -49,6 +57,7 @@ enum WSPaneCommand : int {
     ID_WSPANE_NEWFOLDER = 32779,
     ID_WSPANE_REMOVEFOLDER = 40380,
     ID_WSPANE_RENAME = 33360,
+    ID_WSPANE_PROPERTIES = 32788,       // folder properties; also a click on a folder
     ID_WSPANE_SORT_GROUPBYTYPE = 145,   // the default sort choice
     ID_WSPANE_SORT_ALPHA = 146,
     ID_WSPANE_SORT_TYPE = 147,
@@ -75,6 +84,12 @@ public:
     virtual VantroMgr* Workspace() const = 0;
     // The window that receives the panes' drop messages.
     virtual QObject* FrameWindow() const = 0;
+    // The last activated view of a kind that is still open (null: none).
+    virtual QObject* ActiveView(int templateKind) const
+    {
+        (void)templateKind;
+        return nullptr;
+    }
 };
 
 class CWSExplorerView;
@@ -89,7 +104,12 @@ WPARAM WSPane_Handle(const CWSExplorerView* pane);
 using WSEventSeriesDialog = std::function<int(const DovraField& parent, const DovraField& set, QWidget* owner)>;
 WSEventSeriesDialog WSPane_SetEventSeriesDialog(WSEventSeriesDialog dialog);
 
-class CWSExplorerView : public QDockWidget, public QelpeerTarget
+// The default context menu: "Root(0)" on the root item, "Miscellaneous(5)"
+// elsewhere (sub-menus 1 to 4 belong to kinds that bring their own menu).
+enum WSPanePopup : int { WSPanePopup_Root = 0, WSPanePopup_Misc = 5 };
+std::vector<VantroMenuItem> WSPane_DefaultContextMenu();
+
+class CWSExplorerView : public QDockWidget, public QelpeerTarget, public VantroCmdTarget
 {
     Q_OBJECT
 public:
@@ -195,6 +215,23 @@ public:
     virtual bool IsCommandEnabled(int id) const;
     // Remove of a folder item: a non-empty one asks first (Yes/No/Cancel).
     bool RemoveFolder(QTreeWidgetItem* item);
+    // Command routing: the kind's own map first, then the common commands.
+    bool OnCmdMsg(UINT id, VantroCmdUI* ui) override;
+    bool HasCommand(UINT id) const override;
+
+    // ---- the tree's mouse and menu hooks (defaults replaced by pane kinds)
+    // Right-click at a point of the tree's viewport (global point for the menu):
+    // selects the item there and shows the popup; returns the popup shown.
+    virtual QMenu* OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos);
+    // A click on an item (null: on no item).
+    virtual void OnTreeClick(QTreeWidgetItem* item);
+    // A double-click; the selected item is the one clicked.
+    virtual void OnTreeDoubleClick(QTreeWidgetItem* item);
+    // The popup the last context menu showed (null before the first).
+    QMenu* LastPopup() const { return m_lastPopup; }
+    // The folder property list of command 32788 for a folder item; false when
+    // nothing was started (no window, no folder, or shown already).
+    bool ShowFolderProperties(QTreeWidgetItem* item);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -211,6 +248,7 @@ protected:
 
     VantroMgr* m_pVantroMgr = nullptr;
     QString m_strFilename;
+    QMenu* m_lastPopup = nullptr;   // the popup the last context menu showed
 
 private:
     // The request's answer when the sender is not one of this process's targets.
@@ -218,6 +256,9 @@ private:
     int RunEventRequest(QelpeerMsg* msg, const QString& module, const QString& advice,
                         const std::function<int(DovraField& set)>& body);
 
+    QMenu* m_defaultMenu = nullptr;
+    QUuid m_folderList = QUuid::createUuid();
+    Qelpos m_folderShown = 0;
     WSPaneHost* m_host = nullptr;
     CVantroTreeCtrl* m_wndTree = nullptr;
     QToolBar* m_toolBar = nullptr;

@@ -188,6 +188,11 @@ void CMainFrame::CreateDockingWindows()
 
     CVantrodeskApp* app = &m_app;
     m_panes = new WSPaneFrame(this, this, m_wndWorkspaceView, [app] { return app->m_pWorkspaceMgr; });
+    // Panes post to the last activated chart and scan views (the view's widget).
+    m_panes->ActiveViewOf = [this](int kind) -> QObject* {
+        CVantroView* view = ActiveViewOf(VantroTemplate(kind));
+        return view ? view->Widget() : nullptr;
+    };
 }
 
 void CMainFrame::BuildCommands()

@@ -569,7 +569,7 @@ bool ZQStore::IsChanged() const
     return changed;
 }
 
-void ZQStore::Save()
+void ZQStore::Save(bool compact)
 {
     if (!m_mgr)
         Event(QStringLiteral("Save")).Message(QStringLiteral("No ZQStore is open")).Throw(true);
@@ -599,7 +599,7 @@ void ZQStore::Save()
             held.r_Desc() = node.r_Desc();
             node.Truncate();
         }
-        ok = m_mgr->Save();
+        ok = m_mgr->Save(nullptr, compact);
         for (auto& [node, held] : stash) {
             node.r_Desc() = held.r_Desc();
             node.SetPermissions(DovraPerm_Items, 0);

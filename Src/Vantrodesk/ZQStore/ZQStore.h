@@ -105,10 +105,10 @@ public:
     // ---- saving ----------------------------------------------------------------
     // The store holds changes not yet on disk (root or page files).
     bool IsChanged() const;
-    // Pages out the changed data sets and writes the root file without bars.
-    // Raises when a changed data set could not be written (its bars would be
-    // lost) or the root file cannot be written.
-    void Save();
+    // Pages out the changed data sets and writes the root file without bars
+    // (compacted: Defragment). Raises when a changed data set could not be
+    // written (its bars would be lost) or the root file cannot be written.
+    void Save(bool compact = false);
     // Save only when IsChanged(); returns whether it wrote.
     bool SaveIfChanged();
 

@@ -171,3 +171,57 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
         return failure->SetLast();
     return true;
 }
+
+bool ZQStore_WriteBulkStore(const QString& folder, int sets, int years)
+{
+    const std::optional<Qelpevent> failure = Qelpevent_Capture(QStringLiteral("ZQStore_WriteBulkStore"), [&] {
+        if (!QDir().mkpath(folder))
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QStringLiteral("ZQStore_WriteBulkStore"))
+                .Message(QStringLiteral("Cannot make the folder [%1]").arg(folder)).Throw(true);
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind,
+                                                          VantroMgr::KindDataStore, 0));
+        if (!mgr)
+            ThrowQelpevent();
+        DovraField root = mgr->GetRoot();
+        root.r_name().c_name(QFileInfo(folder).completeBaseName());
+        root.r_Attr().DeclareItem(ZQSKey::ZQStore);
+        root.r_Attr().DeclareItem(ZQSKey::WSEvent);
+        // Where the store lies, as Open records it: opening it then changes nothing.
+        root.r_Attr().DeclareItem(ZQSKey::Filename).r_data() =
+            QDir::cleanPath(QFileInfo(folder).absoluteFilePath()) + u'/' + ZQSKey::RootFile;
+        DovraField country, market;
+        for (int i = 0; i < sets; ++i) {
+            if (i % 500 == 0) {
+                country = root.r_Desc().PushBack(QStringLiteral("Country%1").arg(i / 500));
+                country.r_Attr().DeclareItem(ZQSKey::Country);
+                country.r_Attr().DeclareItem(ZQSKey::Folder);
+            }
+            if (i % 250 == 0) {
+                market = country.r_Desc().PushBack(QStringLiteral("Market%1").arg(i / 250));
+                market.r_Attr().DeclareItem(ZQSKey::Market);
+                market.r_Attr().DeclareItem(ZQSKey::Folder);
+            }
+            DovraField set = market.r_Desc().PushBack(QStringLiteral("SET%1").arg(i, 5, 10, QChar(u'0')));
+            set.r_Attr().DeclareItem(ZQSKey::DataSet);
+            set.r_Attr().DeclareItem(ZQSKey::OHLCvs);
+            if (years <= 0)
+                continue;
+            const QString path = ZQStore::DatasetPath(folder, set);
+            QDir().mkpath(QFileInfo(path).path());
+            std::unique_ptr<VantroMgr> page(
+                VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
+            if (!page)
+                ThrowQelpevent();
+            page->GetRoot().r_name().c_name(set.GetName());
+            page->GetRoot().r_Attr().DeclareItem(ZQSKey::OHLCvs);
+            ZQStore_FillSampleBars(page->GetRoot(), years, 20261130, unsigned(i + 1), false, false);
+            if (!page->Save())
+                ThrowQelpevent();
+        }
+        if (!mgr->Save())
+            ThrowQelpevent();
+    });
+    if (failure)
+        return failure->SetLast();
+    return true;
+}

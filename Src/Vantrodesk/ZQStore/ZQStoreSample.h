@@ -27,3 +27,9 @@ class DovraField;
 // random walk with drift from `seed`, with a ten-day gap when gap is set and
 // short positions (56-byte records) when shorts is set. Returns the bar count.
 int ZQStore_FillSampleBars(const DovraField& dataset, int years, int lastYmd, unsigned seed, bool gap, bool shorts);
+
+// A large store for measurements at `folder` (the root named after it): `sets`
+// price data sets, 250 per market and two markets per country; with years > 0
+// each data set has a page file of that many years of weekday bars (not in the
+// root file). False with a last error event.
+bool ZQStore_WriteBulkStore(const QString& folder, int sets, int years);

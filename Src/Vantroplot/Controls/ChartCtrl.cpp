@@ -1,5 +1,6 @@
 #include "Controls/ChartCtrl.h"
 
+#include "Controls/ChartReplayLink.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAnnotationBase.h"
@@ -17,6 +18,7 @@
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -177,7 +179,10 @@ ChartCtrl::ChartCtrl(const QString& chartType, const QString& name)
     setMouseTracking(true);
     RegisterCommands();
     RegisterAxisCommands();
+    m_replayLink = std::make_unique<ChartReplayLink>(*this);
 }
+
+ChartReplay& ChartCtrl::Replay() { return m_replayLink->Replay(); }
 
 ChartCtrl::~ChartCtrl()
 {
@@ -212,6 +217,7 @@ DovraField ChartCtrl::CreateGridProps(GraphObject* parent, DovraField& node)
     if (root && root->r_GridPropsGlobal()) {
         m_replayProps = root->r_GridPropsGlobal().DeclareItem(QStringLiteral("MarketReplay"));
         BindSettings(ReplaySettings(), m_replayProps);
+        Replay().CreateGridProps(root->r_GridPropsGlobal());
     }
     // The pane and what it holds, when they were made before the chart was bound.
     if (m_form) {
@@ -274,10 +280,8 @@ CMFCPropertyGridProperty* ChartCtrl::LatchWithQelpropsWnd(CQelpropertiesWnd* pan
 
 void ChartCtrl::ClearEALocks()
 {
-    // A chart the advisor created goes with the locks.
-    if (GetFlags() & EALock_Created)
-        PostStackRequest(QStringLiteral("EADrop"));
-    GraphObject::ClearEALocks();
+    // A chart the advisor created goes with the locks; the pane's series lose theirs.
+    Replay().ClearEALocks();
 }
 
 // --- Creation -------------------------------------------------------------------------------------
@@ -790,6 +794,9 @@ void ChartCtrl::resizeEvent(QResizeEvent* e)
 
 bool ChartCtrl::event(QEvent* e)
 {
+    // Replay keys post their command and still go on to the default handling.
+    if (e->type() == QEvent::KeyRelease)
+        Replay().OnKeyRelease(static_cast<QKeyEvent*>(e)->key());
     return Vantro_HandleCommandEvent(e, *this) || QWidget::event(e);
 }
 

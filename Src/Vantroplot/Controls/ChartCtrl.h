@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -48,6 +49,8 @@ class GraphMarkup;
 class GraphDItem;
 class GraphFormDItems;
 class GraphCStack;
+class ChartReplay;
+class ChartReplayLink;
 struct SGraphSettings;
 
 // Sub-types of SNK_CtrlChart.
@@ -109,6 +112,7 @@ private:
 class ChartCtrl : public QWidget, public GraphObject, public VantroCmdTarget
 {
     QELP_DECLARE_SNKMAP()
+    friend class ChartReplayLink;
 
 public:
     // Window styles of Create.
@@ -274,6 +278,8 @@ public:
     DovraData& r_ReplayCursor() { return m_replayCursor; }
     DovraData& r_StartEA() { return m_startEA; }
     DovraData& r_StopEA() { return m_stopEA; }
+    // Replay and advisor-limit commands, keys and lines (ChartReplay.h).
+    ChartReplay& Replay();
 
     // --- Overlay lines ----------------------------------------------------------------------------
     // Pens as drawn (the stored records; the defaults when a record is unusable).
@@ -470,6 +476,7 @@ protected:
     bool m_paintStale = true;
     QRegion m_lineStrips;
     int m_fullPaints = 0;
+    std::unique_ptr<ChartReplayLink> m_replayLink;
 };
 
 // From the end of `chart`'s next chain back through the previous links: empties `list`,

@@ -1,5 +1,6 @@
 // The chart's sink handlers: modes, cursor, shades and property edits.
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartReplayLink.h"
 
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
@@ -116,9 +117,9 @@ int ChartCtrl::On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-void ChartCtrl::OnReplayMode(bool) {}
+void ChartCtrl::OnReplayMode(bool) { Replay().SetReplaySink(m_replaySink); }
 
-void ChartCtrl::OnEAdvisorMode(bool) {}
+void ChartCtrl::OnEAdvisorMode(bool) { Replay().SetAdvisorSink(m_eaSink); }
 
 int ChartCtrl::On_Period(DovraField*, WPARAM wParam, LPARAM)
 {
@@ -174,16 +175,11 @@ int ChartCtrl::On_CtrlReplay(DovraField*, WPARAM wParam, LPARAM)
     return 1;
 }
 
-void ChartCtrl::OnReplayAction(int) {}
+void ChartCtrl::OnReplayAction(int action) { Replay().On_CtrlReplay(action); }
 
 int ChartCtrl::On_CtrlEAdvisor(DovraField*, WPARAM wParam, LPARAM)
 {
-    if (m_form)
-        m_form->SetLimitEA(GetStartEA(), GetStopEA());
-    const int action = int(wParam);
-    if (action == 1 || action == 2 || action == 4)
-        InvalidateChart();
-    return 1;
+    return Replay().On_CtrlEAdvisor(int(wParam));
 }
 
 bool ChartCtrl::EndEditByNotice(GraphDItem*& edited, WPARAM wParam)

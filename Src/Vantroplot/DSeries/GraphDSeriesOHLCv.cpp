@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "Labels/GraphLabelOHLC.h"
+#include "DSeries/ReadoutBox.h"
 #include "Vantrohub.h"
 
 #include <QPaintEngine>
@@ -652,29 +653,7 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         value("V:", item->volume, "V: %.0f"),
         QString::asprintf("Y: %.2f", Client2valueY(point.y())),
     };
-    int width = 0;
-    int height = 0;
-    std::vector<int> heights;
-    for (const QString& line : lines) {
-        const QRect r = CDC_GetStringRect(&g, line);
-        width = std::max(width, r.width());
-        heights.push_back(r.height());
-        height += r.height();
-    }
-    QSize box(width + 4, height + 4);
-    QPoint anchor = point;
-    const QPoint centre = AllocLegend(g, &anchor, &box);
-    g.save();
-    g.setBrush(Qt::white);
-    CDC_Rect(&g, centre.x(), centre.y(), box.width(), box.height());
-    g.restore();
-    int x = centre.x() - box.width() / 2 + 2;
-    int y = centre.y() - box.height() / 2 + 2;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        CDC_TextOut(&g, x, y, lines[i]);
-        y += heights[size_t(i)];
-    }
-    return centre;
+    return DSeries_DrawReadout(*this, g, point, lines);
 }
 
 int GraphDSeriesOHLCv::SetDrawStyle(int style)

@@ -1,6 +1,8 @@
 #include "ObjectModel/GraphAnnotationBase.h"
 
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "Qelpevent.h"
 
 #include "DovrauiCommands.h"
 
@@ -109,6 +111,60 @@ int GraphFormDItems::RemoveItem(const QString& tag)
     return deleted;
 }
 
+GraphFormDItems::SRecreated GraphFormDItems::KeepRecreated(GraphDBoundItem* item, const QString& module, const QString& what)
+{
+    GraphAxis* y = item->GetMapAxisY();
+    if (!item->GetMapAxisX() || !y) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(QStringLiteral("%1 %2 has no axis on this pane").arg(what, item->GetTag()))
+            .Advice(QStringLiteral("It is not shown; its settings are kept"))
+            .SetLast();
+        item->Release();
+        return {};
+    }
+    if (y->GetTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
+        && item->GetDSeriesTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
+        item->SetDSeries(y->GetTag());
+    return {item, false};
+}
+
+GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int mode) const
+{
+    for (GraphDItem* item : m_items) {
+        auto* bound = static_cast<GraphDBoundItem*>(item);
+        if (mode && bound->ContextHitTest(unsigned(flags), point, mode))
+            return bound;
+        if (bound->EditHitTest(unsigned(flags), point))
+            return bound;
+    }
+    return nullptr;
+}
+
+void GraphFormDItems::RenameAttribute(const DovraAttr& attrs, const QString& from, const QString& to)
+{
+    DovraField old = attrs.SelectItem(from);
+    if (!old)
+        return;
+    if (attrs.Exists(to))
+        attrs.Delete(from);
+    else
+        old.r_name().c_name(to);
+}
+
+DovraField GraphFormDItems::DeclareSetNode(GraphObject* parent, DovraField& chartNode, const QString& family)
+{
+    if (m_setNode.IsVoid()) {
+        const QString name = QStringLiteral("%1[%2]").arg(family, m_tag);
+        if (DovraField older = chartNode.SelectItem(QStringLiteral("Trends[%1]").arg(m_tag)); older && !chartNode.Exists(name))
+            older.r_name().c_name(name);
+        chartNode.Delete(QStringLiteral("Trends[Trends]"));
+        BindSetNode(chartNode.DeclareItem(name, DovraData(m_tag)));
+    }
+    DovraField own = m_setNode;
+    return GraphObject::CreateGridProps(parent, own);
+}
+
 int GraphFormDItems::RecreateItems(const FRecreate& make)
 {
     if (m_setNode.IsVoid())
@@ -130,13 +186,6 @@ int GraphFormDItems::RecreateItems(const FRecreate& make)
         ++i;
     }
     return appended;
-}
-
-void GraphFormDCurves::Attach2Form(GraphForm* form)
-{
-    GraphFormDItems::Attach2Form(form);
-    if (form)
-        SetRecalcMask(GRM_Curves, 0);
 }
 
 GraphMarkup::GraphMarkup(const QString& tag) : m_tag(tag)

@@ -75,6 +75,21 @@ protected:
     int m_itemEdit = 0;
 };
 
+// An item bound by tag to an X axis, a value axis and a series of its pane, which the
+// user places and edits with the mouse: a drawing tool or a fitted curve.
+class GraphDBoundItem : public GraphDItem
+{
+public:
+    virtual GraphAxis* GetMapAxisX() = 0;
+    virtual GraphAxis* GetMapAxisY() = 0;
+    virtual QString GetDSeriesTag() const = 0;
+    virtual void SetDSeries(const QString& tag) = 0;
+    // 1 when the point takes a handle (and picks what the mouse moves).
+    virtual int EditHitTest(unsigned flags, const QPoint& point) = 0;
+    virtual int ContextHitTest(unsigned flags, const QPoint& point, int mode) = 0;
+    using GraphDItem::ContextHitTest;
+};
+
 // A set of items of one pane: tools (GraphFormDTools) or curve fits (GraphFormDCurves).
 // The set node (void until a subclass binds it) holds one saved child per item,
 // named by the item's tag; a set keeps its list and that node in step.
@@ -133,9 +148,25 @@ public:
     // child that is an item; a deleted child's successor takes its index and is
     // still visited. Returns the number of items appended.
     int RecreateItems(const FRecreate& make);
+    // What a re-created, bound item must be to be listed: both axes resolved (else it
+    // is released and reported under `module` as the last error event; its node
+    // stays for a pane that has the axes). On a pane whose value axis is not "Price",
+    // an item saved on the series "Price" moves to the value axis's series.
+    static SRecreated KeepRecreated(GraphDBoundItem* item, const QString& module, const QString& what);
+    // Of bound items: mode non-zero, the first whose context test hits; else (and after
+    // a context miss) the first whose handle the point takes. Null when none.
+    GraphDItem* SelectBoundItem(int flags, const QPoint& point, int mode) const;
+
+    // Renames a kind attribute of a saved item (an older name); when the new name is
+    // there already, the old one is dropped.
+    static void RenameAttribute(const DovraAttr& attrs, const QString& from, const QString& to);
 
 protected:
     void BindSetNode(const DovraField& node) { m_setNode = node; }
+    // Binds the set node "<family>[<set name>]" under the chart's node once, taking over
+    // a node saved as "Trends[<set name>]" and dropping "Trends[Trends]"; then the
+    // object's own binding. Returns the set node.
+    DovraField DeclareSetNode(GraphObject* parent, DovraField& chartNode, const QString& family);
 
     DovraField m_setNode;
     QString m_tag;
@@ -146,13 +177,7 @@ protected:
 
 // The drawing-tool set, GraphFormDTools, is declared in ObjectModel/GraphFormDTools.h.
 
-class GraphFormDCurves : public GraphFormDItems
-{
-public:
-    explicit GraphFormDCurves(const QString& tag) : GraphFormDItems(tag) { SetObjectType(QStringLiteral("DCurves")); }
-    // Curve sets follow a series: set 0x004 on attachment so they fit at the next layout.
-    void Attach2Form(GraphForm* form) override;
-};
+// The curve-fit set, GraphFormDCurves, is declared in ObjectModel/GraphFormDCurves.h.
 
 // A markup: portrait of the user's trades, dividends, events and the like.
 class GraphMarkup : public GraphObject

@@ -1,6 +1,7 @@
 #include "ObjectModel/GraphForm.h"
 
 #include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"

@@ -26,16 +26,6 @@ constexpr SKindRename kKindRenames[] = {
     {"$TrendLine", "$DToolLine"},
 };
 
-void renameAttribute(const DovraAttr& attrs, const QString& from, const QString& to)
-{
-    DovraField old = attrs.SelectItem(from);
-    if (!old)
-        return;
-    if (attrs.Exists(to))
-        attrs.Delete(from);
-    else
-        old.r_name().c_name(to);
-}
 
 } // namespace
 
@@ -79,15 +69,7 @@ GraphFormDTools::~GraphFormDTools() = default;
 
 DovraField GraphFormDTools::CreateGridProps(GraphObject* parent, DovraField& node)
 {
-    if (m_setNode.IsVoid()) {
-        const QString name = QStringLiteral("DTools[%1]").arg(m_tag);
-        if (DovraField older = node.SelectItem(QStringLiteral("Trends[%1]").arg(m_tag)); older && !node.Exists(name))
-            older.r_name().c_name(name);
-        node.Delete(QStringLiteral("Trends[Trends]"));
-        BindSetNode(node.DeclareItem(name, DovraData(m_tag)));
-    }
-    DovraField own = m_setNode;
-    return GraphObject::CreateGridProps(parent, own);
+    return DeclareSetNode(parent, node, QStringLiteral("DTools"));
 }
 
 int GraphFormDTools::UpdateGridProps(const DovraField& edited, unsigned)
@@ -104,7 +86,7 @@ void GraphFormDTools::Attach2Form(GraphForm* form)
     RecreateItems([&](const DovraField& item) -> SRecreated {
         const DovraAttr attrs = item.r_Attr();
         for (const SKindRename& r : kKindRenames)
-            renameAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
+            RenameAttribute(attrs, QString::fromLatin1(r.from), QString::fromLatin1(r.to));
         const SDToolKindEntry* kind = nullptr;
         for (const SDToolKindEntry& e : GraphDToolKinds_All())
             if (attrs.Exists(e.attribute)) {
@@ -119,34 +101,13 @@ void GraphFormDTools::Attach2Form(GraphForm* form)
         DovraField setNode = m_setNode;
         tool->CreateGridProps(this, setNode);
         tool->Attach2Form(form);
-        GraphAxis* y = tool->GetMapAxisY();
-        if (!tool->GetMapAxisX() || !y) {
-            // The node is kept: the user's tool comes back on a pane that has its axes.
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QStringLiteral("GraphFormDTools::Attach2Form"))
-                .Message(QStringLiteral("Drawing tool %1 has no axis on this pane").arg(item.GetName()))
-                .Advice(QStringLiteral("The tool is not shown; its settings are kept"))
-                .SetLast();
-            tool->Release();
-            return {};
-        }
-        if (y->GetTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) != 0
-            && tool->GetDSeriesTag().compare(QLatin1String("Price"), Qt::CaseInsensitive) == 0)
-            tool->SetDSeries(y->GetTag());
-        return {tool, false};
+        return KeepRecreated(tool, QStringLiteral("GraphFormDTools::Attach2Form"), QStringLiteral("Drawing tool"));
     });
 }
 
 GraphDItem* GraphFormDTools::SelectItem(int flags, const QPoint& point, int mode)
 {
-    for (GraphDItem* item : m_items) {
-        auto* tool = static_cast<GraphDToolItem*>(item);
-        if (mode && tool->ContextHitTest(unsigned(flags), point, mode))
-            return tool;
-        if (tool->EditHitTest(unsigned(flags), point))
-            return tool;
-    }
-    return nullptr;
+    return SelectBoundItem(flags, point, mode);
 }
 
 void GraphFormDTools::DoDraw(QPainter& g)

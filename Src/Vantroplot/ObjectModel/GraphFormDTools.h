@@ -18,16 +18,10 @@ class GraphAxis;
 class GraphDSeries;
 
 // What the tool set and the pane call on a drawing tool.
-class GraphDToolItem : public GraphDItem
+class GraphDToolItem : public GraphDBoundItem
 {
 public:
     virtual void Attach2Form(GraphForm* form) = 0;
-    virtual GraphAxis* GetMapAxisX() = 0;
-    virtual GraphAxis* GetMapAxisY() = 0;
-    virtual QString GetDSeriesTag() const = 0;
-    virtual void SetDSeries(const QString& tag) = 0;
-    virtual int EditHitTest(unsigned flags, const QPoint& point) = 0;
-    virtual int ContextHitTest(unsigned flags, const QPoint& point, int mode) = 0;
 };
 
 // One entry of the kind registry: how a saved item of that kind attribute is rebuilt.

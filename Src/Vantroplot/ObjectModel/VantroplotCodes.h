@@ -181,3 +181,56 @@ enum : unsigned {
     ID_CTAWeek = 33513,
     ID_CTADay = 33514,
 };
+
+// The indicator panes: the signal line of the signal-line series and its label.
+enum : unsigned {
+    ID_SignalLine = 33127,       // the series' signal line on and off
+    ID_SignalineEMA = 33128,     // "Signal" label: exponential signal line
+    ID_SignalineSMA = 33129,     // "Signal" label: simple signal line
+    ID_RSIProperties = 32796,    // the RSI label's page
+    ID_StochRSIProperties = 32954,
+    ID_BuySignals = 32827,       // a series' buy signal circles on and off
+    ID_SellSignals = 32828,
+    ID_MACDProperties = 32795,
+    ID_PPOProperties = 33616,
+};
+
+// The replay keys without a menu item (Left steps back, End ends).
+enum : unsigned {
+    ID_ReplayBack = 33225,
+    ID_ReplayEnd = 33226,
+};
+
+// Price chart overlays: one toggle per kind or variant, the moving-average managers'
+// "EoD" and "Manage List..." (their period items follow: 33302-33379, 33402-33479),
+// and Drop Overlay of an overlay's legend label.
+enum : unsigned {
+    ID_BollingerBands = 32830,
+    ID_ChandelierShort = 32944,
+    ID_ChandelierLong = 32945,
+    ID_IchimokuCloud = 33121,
+    ID_KeltnerChannels = 33077,
+    ID_ParabolicSAR = 33101,
+    ID_PivotStandard = 32916,
+    ID_PivotFibonacci = 32918,
+    ID_PivotDemark = 32920,
+    ID_PricebyVolume = 33062,
+    ID_PricebyShorts = 33250,
+    ID_PriceChannels = 33089,
+    ID_Rainbow = 33037,
+    ID_SMAnnnManageList = 33301,
+    ID_EMAnnnManageList = 33401,
+    ID_Reversals = 32975,
+    ID_TDemark = 33105,
+    ID_TDemarkAverageA = 33230,
+    ID_TDemarkAverageB = 33231,
+    ID_TDemarkAverageC = 33232,
+    ID_VolumeOverlay = 33050,
+    ID_ZigZag = 33056,
+    ID_DropOverlay = 32948,
+};
+
+// The price chart's own commands.
+enum : unsigned {
+    ID_LabelInspect = 32801,
+};

@@ -23,6 +23,27 @@ VantroMenuItem Popup(const char* title, std::vector<VantroMenuItem> items)
     return VantroMenuItem{0, QString::fromUtf8(title), std::move(items)};
 }
 
+// One popup of the curves' menu: every kind has the same commands under its own name.
+VantroMenuItem CurvePopup(const char* title, const char* kind)
+{
+    return Popup(title, {
+        Cmd(ID_DCurveShow, kind),
+        Cmd(ID_DCurveAdjustLimits, "Adjust Limits"),
+        Separator(),
+        Cmd(ID_DCurveYearly, "Yearly"),
+        Cmd(ID_DCurveQuarterly, "Quarterly"),
+        Cmd(ID_DCurveMonthly, "Monthly"),
+        Cmd(ID_DCurveWeekly, "Weekly"),
+        Cmd(ID_DCurveDaily, "Daily"),
+        Separator(),
+        Cmd(ID_ObjectCopy, "Copy"),
+        Cmd(ID_ObjectPaste, "Paste"),
+        Cmd(ID_DCurveDelete, "Delete..."),
+        Separator(),
+        Cmd(ID_DCurveProperties, "Properties..."),
+    });
+}
+
 // A label's popup: its own items, then a separator, "Copy", "Paste", a separator and
 // "Properties...".
 VantroMenuItem LabelPopup(const char* title, std::vector<VantroMenuItem> items)
@@ -108,6 +129,17 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                     Separator(),
                                     Cmd(ID_LabelProperties, "Properties..."),
                                 })},
+                                owner);
+    case IDR_DCURVES_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{
+                                    // A plain entry; its number is shared with the axis command.
+                                    Cmd(ID_DrawingAxis, "DCurves(0)"),
+                                    CurvePopup("Linear(1)", "Linear"),
+                                    CurvePopup("Polynomial(2)", "Polynomial"),
+                                    CurvePopup("LPPL(3)", "LPPL Spec-Bubble"),
+                                    CurvePopup("Exponential(4)", "Exponential"),
+                                    CurvePopup("LPPLantiBubble(5)", "LPPL Anti-Bubble"),
+                                },
                                 owner);
     case IDR_OHLCV_CHART_MENU:
         // The price chart's popups without overlay items: overlays add their own from the

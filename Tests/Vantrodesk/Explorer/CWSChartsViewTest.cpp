@@ -9,6 +9,7 @@
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
 #include "Qelpevent.h"
+#include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
@@ -42,24 +43,7 @@ public:
 };
 
 // Records the thread messages posted to the application.
-class ThreadTarget : public QObject
-{
-public:
-    struct Msg {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    bool event(QEvent* e) override
-    {
-        if (e->type() != VantroMessageEvent::Type())
-            return QObject::event(e);
-        auto* m = static_cast<VantroMessageEvent*>(e);
-        got.push_back({m->message(), m->wParam(), m->lParam()});
-        return true;
-    }
-    std::vector<Msg> got;
-};
+using ThreadTarget = VantroTest::MessageRecorder;
 
 using ExplorerTest::addNode;
 

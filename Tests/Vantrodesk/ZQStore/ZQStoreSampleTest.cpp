@@ -62,3 +62,42 @@ TEST(ZQStoreSample, EveryChartOfTheSampleWorkspaceFindsItsBarsAndTheBytesRepeat)
 }
 
 } // namespace
+
+TEST(ZQStoreSample, TheBulkStoreKeepsItsBarsInPageFilesOnly)
+{
+    QTemporaryDir dir;
+    // 501 data sets: 250 per market and two markets per country, so the last
+    // one opens Country1 with its Market2.
+    const QString big = dir.filePath("Big");
+    ASSERT_TRUE(ZQStore_WriteBulkStore(big, 501, 0));
+    {
+        ZQStore store;
+        store.Open(big, nullptr);
+        EXPECT_EQ(store.Root().GetName(), "Big");
+        EXPECT_FALSE(store.Root().SelectObject("Country0\\Market1\\SET00499").IsVoid());
+        EXPECT_FALSE(store.Root().SelectObject("Country1\\Market2\\SET00500").IsVoid());
+        EXPECT_EQ(store.Root().SelectItem("Country0").GetCount(), 2);
+    }
+    EXPECT_FALSE(QFileInfo::exists(big + "/Country0.Vdeskcountry"));
+
+    // With bars: one page file per data set; the root file holds none.
+    const QString small = dir.filePath("Small");
+    ASSERT_TRUE(ZQStore_WriteBulkStore(small, 3, 1));
+    const QString page = small + "/Country0.Vdeskcountry/Market0.Vdeskmarket/SET00002.VdeskOHLCvs";
+    ASSERT_TRUE(QFileInfo(page).isFile());
+    ZQStore store;
+    store.Open(small, nullptr);
+    const DovraField set = store.Root().SelectObject("Country0\\Market0\\SET00002");
+    ASSERT_FALSE(set.IsVoid());
+    EXPECT_EQ(set.GetCount(), 0);
+    EXPECT_FALSE(store.IsChanged()) << "after open";
+    EXPECT_FALSE(store.Mgr()->IsModified()) << "after open";
+    ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
+    EXPECT_FALSE(store.Mgr()->IsModified()) << "after page-in";
+    // One year of weekday bars ending 2026-11-30: about 261 bars in two calendar years.
+    OHLCvsLimits limits;
+    DStoreExtract_OHLCvsLimits(set, limits);
+    EXPECT_GE(limits.nItems, 255);
+    EXPECT_LE(limits.nItems, 263);
+    EXPECT_FALSE(store.IsChanged());
+}

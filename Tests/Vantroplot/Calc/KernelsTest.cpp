@@ -3,6 +3,7 @@
 // description in words with exact fractions (not from this code).
 #include "Calc/MovingAverages.h"
 #include "Calc/PriceBars.h"
+#include "KernelTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,16 +14,7 @@ namespace KernelsTest {
 
 constexpr double kNone = kCalcNone;
 
-void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected)
-{
-    ASSERT_EQ(got.size(), expected.size());
-    for (size_t i = 0; i < got.size(); ++i) {
-        if (expected[i] == kNone)
-            EXPECT_EQ(got[i], kNone) << "at " << i;
-        else
-            EXPECT_DOUBLE_EQ(got[i], expected[i]) << "at " << i;
-    }
-}
+using KernelTest::ExpectValues;
 
 using Kernel = void (*)(const double*, size_t, int, CalcSkip, double*);
 

@@ -2,6 +2,7 @@
 // Doubles of the chart core tests: an axis whose margin need is set by the test, a
 // series that records the bars it is fed, a label of fixed size that records where
 // the pane put it, and a counting tool set.
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"

@@ -9,12 +9,31 @@
 // it (the base never deletes it). Destruction saves a changed store unless the
 // user declined ("No"), then lets it go. Threads: user-interface thread only.
 // "No value": a pane without a store shows an empty tree.
+//
+// The user interface: the context menu by item kind (ZQStoreViewMenus.h), the
+// toolbar (sort drop-down, New Folder, Save), item images by kind, dragging a
+// price data set as its tree path (text), the double-click that opens a data
+// set or a set's editor, the commands that post to later views (the data-set
+// list as a thread message, the active price chart and scan as window
+// messages), the property lists in the property window and the label edit that
+// renames through the store. Every handler reports its failure as an error
+// event with its own module name.
 #include "CWSExplorerView.h"
 #include "ZQStore.h"
+#include "ZQStoreCommands.h"
+#include "ZQStoreProps.h"
+
+#include <QUuid>
+#include <array>
+
+class QMimeData;
+class QToolButton;
 
 class ZQStoreView : public CWSExplorerView
 {
     Q_OBJECT
+    QELP_DECLARE_MSGMAP()
+    QELP_DECLARE_SNKMAP()
 public:
     explicit ZQStoreView(QWidget* parent = nullptr);
     ~ZQStoreView() override;
@@ -29,10 +48,80 @@ public:
     void SaveStore() override;
     void RefreshView() override;
 
+    // ---- the user interface
+    QMenu* ContextMenu() const { return m_contextMenu; }
+    // The popup for a tree item (null: no item).
+    ZQStoreMenu PopupFor(QTreeWidgetItem* item) const;
+    QMenu* OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos) override;
+    void OnTreeClick(QTreeWidgetItem* item) override;
+    void OnTreeDoubleClick(QTreeWidgetItem* item) override;
+    // The tree image of a node (-1: none): data set 7, sets 8, root 0, folder 1 (2 open).
+    static int ImageOf(const DovraField& node, bool expanded);
+    // What a drag of the item offers: a price data set's tree path as text;
+    // null for anything else. The caller owns the result.
+    QMimeData* DragData(QTreeWidgetItem* item) const;
+    // Starts the drag of the item (copy, move or link); false when it is no price data set.
+    bool BeginDrag(QTreeWidgetItem* item);
+    // The node of an item when it is a field of the store; void otherwise.
+    DovraField StoreNode(QTreeWidgetItem* item) const;
+    QToolButton* SortButton() const { return m_sortButton; }
+
+    // ---- property lists (one identifier each; the last six remember their item)
+    enum PropList { PL_Root, PL_Country, PL_Market, PL_Markup, PL_Folder, PL_DataSet, PL_ShadeSet, PL_Count };
+    const QUuid& ListGuid(PropList list) const { return m_guids[size_t(list)]; }
+    // Shows the list for the item (the item under the cursor by default);
+    // false when nothing was started (no window, or shown already).
+    bool ShowPropList(PropList list, QTreeWidgetItem* item);
+    // The list a click or "Properties" picks for an item.
+    PropList PropListFor(QTreeWidgetItem* item) const;
+    // Sink 3057: an edit in the property window.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+
+    // Label edit end: renames the node (and its directory or page file).
+    bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
+
+signals:
+    // A drag is about to start with this text and these actions.
+    void dragOffered(const QString& text, Qt::DropActions actions);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void Adopt();
+    void BuildCommands();
+    void BuildToolBar();
+    void UpdateToolBar();
+    QTreeWidgetItem* Selected() const;
+    DovraField SelectedNode() const;
+    ZQSKind SelectedKind() const;
+    // Posts a message with the store manager and the selected node's position.
+    bool PostOnSelected(QObject* window, UINT message, bool thread);
+    void OnSort(int id);
+    void OnCopy();
+    void OnPaste();
+    void OnImport();
+    void OnExport(bool shadesOwn);
+    void OnRemove();
+    void OnFlush(bool dataset);
+    void OnAssertValid();
+    void OnNewItem(int id);
+    void OnConfigure(int id);
+    void OnEdit(int id);
+    void OnProperties(int id);
+    void ShowItemProperties(QTreeWidgetItem* item);
+    void Expand(QTreeWidgetItem* item);
 
     ZQStore m_store;
+    QMenu* m_contextMenu = nullptr;
+    QMenu* m_sortMenu = nullptr;
+    QToolButton* m_sortButton = nullptr;
+    QList<QIcon> m_images;
+    std::array<QUuid, PL_Count> m_guids;
+    std::array<Qelpos, PL_Count> m_shown{};
+    UINT m_cbFormat = 0;
+    QPoint m_pressPos;
+    QTreeWidgetItem* m_pressItem = nullptr;
 };
 
 // Registers the product data-store kind with the pane framework (once, at start-up).

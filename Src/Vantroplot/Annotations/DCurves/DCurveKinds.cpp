@@ -3,11 +3,11 @@
 namespace {
 
 const SDCurveKind kCurveKinds[DCurveKind_Count] = {
-    {DCurveKind_Linear, "$DCurveLinear", "DCurveLinear", "Linear", 1},
-    {DCurveKind_Polyn, "$DCurvePolyn", "DCurvePolyn", "Polynomial", 2},
-    {DCurveKind_Exponential, "$DCurveExponential", "DCurveExponential", "Exponential", 4},
-    {DCurveKind_Bubble, "$DCurveLPPL", "DCurveLPPL", "LPPL Spec-Bubble", 3},
-    {DCurveKind_AntiBubble, "$DCurveANTIBUBBLE", "DCurveANTIBUBBLE", "LPPL Anti-Bubble", 5},
+    {DCurveKind_Linear, "$DCurveLinear", "DCurveLinear", "Linear", 1, 2, "Linear", "DCurveLinear"},
+    {DCurveKind_Polyn, "$DCurvePolyn", "DCurvePolyn", "Polynomial", 2, 4, "Polyn", "DCurvePolyn"},
+    {DCurveKind_Exponential, "$DCurveExponential", "DCurveExponential", "Exponential", 4, 8, "Exponential", "DCurveExponential"},
+    {DCurveKind_Bubble, "$DCurveLPPL", "DCurveLPPL", "LPPL Spec-Bubble", 3, 16, "LPPL-SpecBubble", "DCurveLPPL"},
+    {DCurveKind_AntiBubble, "$DCurveANTIBUBBLE", "DCurveANTIBUBBLE", "LPPL Anti-Bubble", 5, 32, "LPPL-AntiBubble", "DCurveLPPL"},
 };
 
 // Attribute names of earlier versions and what they became.

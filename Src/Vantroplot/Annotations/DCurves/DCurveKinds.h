@@ -26,6 +26,9 @@ struct SDCurveKind
     const char* prefix;      // tags are "prefix[i]"
     const char* menuText;    // the first entry of the kind's submenu
     int submenu;             // index in the curves' menu resource
+    unsigned code;           // DCurveItem_e: the chart window's code of the kind
+    const char* kindName;    // the curve's kind name; a pasted node must carry it
+    const char* copyText;    // text of the kind's own clipboard copy
 };
 
 // In the order re-creation tests the attributes.

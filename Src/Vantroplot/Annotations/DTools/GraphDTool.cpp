@@ -58,13 +58,6 @@ bool validPen(const DovraData& value)
         .Throw();
 }
 
-void releaseSlot(GraphObject*& slot)
-{
-    if (slot)
-        slot->Release();
-    slot = nullptr;
-}
-
 } // namespace
 
 const SDToolKind* DToolKind_Find(DToolItem_e code)
@@ -81,15 +74,6 @@ GraphDTool::GraphDTool(const QString& setName, const QString& tag, DToolItem_e k
       m_setName(setName),
       m_placed(0),
       m_tagData(tag),
-      m_axisTagX(QString()),
-      m_axisTagY(QString()),
-      m_seriesTag(QString()),
-      m_typeX(0u),
-      m_typeY(0u),
-      m_mask(0u),
-      m_unitSaved(0u),
-      m_draw(0u),
-      m_calc(0u),
       m_penDraw(penData(MakeLOGPEN(0, 2, kRed))),
       m_penEdit(penData(MakeLOGPEN(2, 2, kBlue)))
 {
@@ -98,20 +82,7 @@ GraphDTool::GraphDTool(const QString& setName, const QString& tag, DToolItem_e k
     SetObjectType(QStringLiteral("DTool"));
 }
 
-GraphDTool::~GraphDTool()
-{
-    GraphObject* form = m_form;
-    GraphObject* x = m_axisX;
-    GraphObject* y = m_axisY;
-    GraphObject* s = m_series;
-    m_form = nullptr;
-    m_axisX = m_axisY = nullptr;
-    m_series = nullptr;
-    releaseSlot(form);
-    releaseSlot(x);
-    releaseSlot(y);
-    releaseSlot(s);
-}
+GraphDTool::~GraphDTool() = default;
 
 // --- Binding -----------------------------------------------------------------------------
 
@@ -160,15 +131,7 @@ DovraField GraphDTool::CreateGridProps(GraphObject* parent, DovraField& node)
     if (!m_common)
         m_common = m_own.DeclareItem(QStringLiteral("TrendItem"), DovraData(QString()));
     m_common.BindItem(QStringLiteral("Tag"), m_tagData);
-    const DovraField ax = m_common.BindItem(QStringLiteral("AxisTagX"), m_axisTagX);
-    ax.r_Attr().BindItem(QStringLiteral("Type"), m_typeX);
-    const DovraField ay = m_common.BindItem(QStringLiteral("AxisTagY"), m_axisTagY);
-    ay.r_Attr().BindItem(QStringLiteral("Type"), m_typeY);
-    const DovraField ds = m_common.BindItem(QStringLiteral("DSeriesTag"), m_seriesTag);
-    ds.r_Attr().BindItem(QStringLiteral("Mask"), m_mask);
-    ds.r_Attr().BindItem(QStringLiteral("Unit"), m_unitSaved);
-    ds.r_Attr().BindItem(QStringLiteral("Draw"), m_draw);
-    ds.r_Attr().BindItem(QStringLiteral("Calc"), m_calc);
+    m_bind.Bind(m_common);
     DropUnfit(m_common, QStringLiteral("PenDraw"), [](const DovraData& v) { return validPen(v); });
     DropUnfit(m_common, QStringLiteral("PenEdit"), [](const DovraData& v) { return validPen(v); });
     m_common.BindItem(QStringLiteral("PenDraw"), m_penDraw);
@@ -180,81 +143,37 @@ DovraField GraphDTool::CreateGridProps(GraphObject* parent, DovraField& node)
 
 void GraphDTool::Attach2Form(GraphForm* form)
 {
-    GraphObject_Assign(m_form, form);
-    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
-    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
-    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
-    GetMapAxisX();
-    GetMapAxisY();
-    GetDSeries();
+    m_bind.Attach(form);
 }
 
 void GraphDTool::SetMapAxisX(const QString& tag)
 {
-    GraphObject_Assign(m_axisX, static_cast<GraphAxis*>(nullptr));
-    m_axisTagX = tag;
-    m_typeX = 0u;
-    GetMapAxisX();
+    m_bind.SetMapAxisX(tag);
 }
 
 void GraphDTool::SetMapAxisY(const QString& tag)
 {
-    GraphObject_Assign(m_axisY, static_cast<GraphAxis*>(nullptr));
-    m_axisTagY = tag;
-    m_typeY = 0u;
-    GetMapAxisY();
-}
-
-static GraphAxis* resolveAxis(GraphForm* form, GraphAxis*& slot, const DovraData& tag, DovraData& type)
-{
-    if (slot || !form)
-        return slot;
-    if (GraphAxis* axis = form->SelectAxis(tag.c_wstr())) {
-        GraphObject_Assign(slot, axis);
-        if (type.c_uint() == 0)
-            type = unsigned(axis->GetType());
-    }
-    return slot;
+    m_bind.SetMapAxisY(tag);
 }
 
 GraphAxis* GraphDTool::GetMapAxisX()
 {
-    return resolveAxis(m_form, m_axisX, m_axisTagX, m_typeX);
+    return m_bind.AxisX();
 }
 
 GraphAxis* GraphDTool::GetMapAxisY()
 {
-    return resolveAxis(m_form, m_axisY, m_axisTagY, m_typeY);
+    return m_bind.AxisY();
 }
 
 void GraphDTool::SetDSeries(const QString& tag)
 {
-    GraphObject_Assign(m_series, static_cast<GraphDSeries*>(nullptr));
-    m_seriesTag = tag;
-    m_mask = 0u;
-    m_unitSaved = 0u;
-    m_draw = 0u;
-    m_calc = 0u;
-    GetDSeries();
+    m_bind.SetDSeries(tag);
 }
 
 GraphDSeries* GraphDTool::GetDSeries()
 {
-    if (m_series || !m_form)
-        return m_series;
-    GraphDSeries* series = m_form->SelectDSeries(m_seriesTag.c_wstr());
-    if (!series)
-        return nullptr;
-    GraphObject_Assign(m_series, series);
-    if (m_unitSaved.c_uint() == 0)
-        m_unitSaved = unsigned(series->GetPUnits());
-    if (m_draw.c_uint() == 0)
-        m_draw = unsigned(series->GetDrawStyle());
-    if (m_calc.c_uint() == 0)
-        m_calc = unsigned(series->GetCalcType());
-    if (const unsigned unit = m_unitSaved.c_uint())
-        m_mask = m_mask.c_uint() | (1u << unit);
-    return m_series;
+    return m_bind.Series();
 }
 
 // --- States and drawing --------------------------------------------------------------------
@@ -283,28 +202,7 @@ int GraphDTool::DoItemEscape()
 
 bool GraphDTool::Visible()
 {
-    GraphDSeries* series = GetDSeries();
-    if (!series)
-        return false;
-    m_periodUnit = series->GetPUnits();
-    if (m_unitSaved.c_uint() == 0) {
-        m_unitSaved = unsigned(m_periodUnit);
-        m_draw = unsigned(series->GetDrawStyle());
-        m_calc = unsigned(series->GetCalcType());
-    }
-    if (int(m_draw.c_uint()) != series->GetDrawStyle() || int(m_calc.c_uint()) != series->GetCalcType())
-        return false;
-    if (m_periodUnit < 0 || m_periodUnit > 30 || !(m_mask.c_uint() & (1u << m_periodUnit)))
-        return false;
-    for (auto [axis, type] : {std::pair{GetMapAxisX(), &m_typeX}, std::pair{GetMapAxisY(), &m_typeY}}) {
-        if (!axis)
-            return false;
-        if (type->c_uint() == 0)
-            *type = unsigned(axis->GetType());
-        if (int(type->c_uint()) != axis->GetType())
-            return false;
-    }
-    return true;
+    return m_bind.Shows(m_periodUnit);
 }
 
 void GraphDTool::DoDraw(QPainter& g)
@@ -321,19 +219,13 @@ void GraphDTool::DoDraw(QPainter& g)
 
 void GraphDTool::DoDraw_Save(QPainter& g, const RECT*)
 {
-    if (auto* image = dynamic_cast<QImage*>(g.device()))
-        m_save = image->copy();
+    if (QImage image = GraphDItemBinding::SaveImage(g); !image.isNull())
+        m_save = image;
 }
 
 void GraphDTool::DoDraw_Undo(QPainter& g)
 {
-    if (!m_save.isNull()) {
-        g.save();
-        g.setClipping(false);
-        g.setCompositionMode(QPainter::CompositionMode_Source);
-        g.drawImage(0, 0, m_save);
-        g.restore();
-    }
+    GraphDItemBinding::RestoreImage(g, m_save);
     m_visible = 0;
 }
 
@@ -360,23 +252,17 @@ void GraphDTool::DoDraw_GHandle(QPainter& g, int x, int y, int r)
 
 QRect GraphDTool::PlotRect()
 {
-    GraphAxis* x = GetMapAxisX();
-    GraphAxis* y = GetMapAxisY();
-    if (!x || !y)
-        return QRect();
-    const int left = x->GetOriginX();
-    const int bottom = x->GetOriginY();
-    return QRect(left, bottom - y->GetLength(), x->GetLength(), y->GetLength());
+    return m_bind.PlotRect();
 }
 
 QPointF GraphDTool::Device2world(const QPoint& p)
 {
-    return QPointF(m_axisX->Device2worldX(p.x()), m_axisY->Device2worldY(p.y()));
+    return QPointF(m_bind.AxisX()->Device2worldX(p.x()), m_bind.AxisY()->Device2worldY(p.y()));
 }
 
 QPoint GraphDTool::World2device(double x, double y)
 {
-    return QPoint(m_axisX->World2devX(x, 0), m_axisY->World2devY(y, 0));
+    return QPoint(m_bind.AxisX()->World2devX(x, 0), m_bind.AxisY()->World2devY(y, 0));
 }
 
 LOGPEN GraphDTool::DrawPen() const
@@ -503,11 +389,7 @@ void GraphDTool::OnObjectCopy()
 void GraphDTool::OnObjectPaste()
 {
     Qelpevent_Guard(QStringLiteral("GraphDTool::OnObjectPaste"), [&] {
-        CWaitCursor wait;
-        const UINT format = Vantro_RegisterClipboardFormat(ClipboardFormatName());
-        if (!format || !Vantro_IsClipboardFormatAvailable(format))
-            return;
-        DovraField field = Vantro_Clipboard2Paste(GetParentWnd(), format);
+        DovraField field = GraphDItemBinding::ClipboardField(GetParentWnd());
         if (!field)
             return;
         if (field.r_name().c_wcsicmp(QStringLiteral("GraphDTools")) != 0 && field.r_data().c_wcsicmp(GetDToolType()) != 0)
@@ -527,19 +409,11 @@ void GraphDTool::OnUpdateObjectPaste(VantroCmdUI& ui)
 
 void GraphDTool::OnDToolContextRange(unsigned command)
 {
-    if (command >= ID_DToolShowYearly && command <= ID_DToolShowDaily)
-        m_mask = m_mask.c_uint() ^ (1u << (command - ID_DToolShowYearly + 1));
+    m_bind.ToggleUnit(command, ID_DToolShowYearly);
     InvalidateParentWnd();
 }
 
 void GraphDTool::OnUpdateDToolContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID >= ID_DToolShowYearly && ui.m_nID <= ID_DToolShowDaily) {
-        const unsigned unit = ui.m_nID - ID_DToolShowYearly + 1;
-        ui.SetCheck((m_mask.c_uint() & (1u << unit)) ? 1 : 0);
-        ui.Enable(unit != m_unitSaved.c_uint());
-        return;
-    }
-    ui.SetCheck(0);
-    ui.Enable(true);
+    m_bind.UpdateUnitCommand(ui, ID_DToolShowYearly);
 }

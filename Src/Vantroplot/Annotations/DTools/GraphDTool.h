@@ -16,6 +16,7 @@
 // its series (resolved lazily by tag). The set holds one per listed tool, the chart
 // window one for the tool in hand. User-interface thread only.
 // "No value": without both axes a tool draws nothing and every hit test answers 0.
+#include "ObjectModel/GraphDItemBinding.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "DovrauiRecords.h"
 
@@ -128,8 +129,8 @@ public:
     GraphAxis* GetMapAxisY() override;
     void SetDSeries(const QString& tag) override;
     GraphDSeries* GetDSeries();
-    QString GetDSeriesTag() const override { return m_seriesTag.c_wstr(); }
-    bool IsMapped() { return GetMapAxisX() && GetMapAxisY(); }
+    QString GetDSeriesTag() const override { return m_bind.SeriesTag(); }
+    bool IsMapped() { return m_bind.IsMapped(); }
     bool IsAttached() const { return bool(m_common); }
     int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
 
@@ -181,8 +182,8 @@ public:
     int IsEditEoD() const { return m_edit; }
     int IsVisibleTool() const { return m_visible; }
     bool IsPlaced() const { return m_placed.c_int() != 0; }
-    unsigned DisplayMask() const { return m_mask.c_uint(); }
-    unsigned RememberedUnit() const { return m_unitSaved.c_uint(); }
+    unsigned DisplayMask() const { return m_bind.Mask(); }
+    unsigned RememberedUnit() const { return m_bind.Unit(); }
     const QUuid& GetGUID() const { return m_guid; }
     LOGPEN DrawPen() const;
     LOGPEN EditPen() const;
@@ -235,13 +236,7 @@ protected:
     int m_visible = 0;
     DovraData m_placed;
     DovraData m_tagData;
-    DovraData m_axisTagX, m_axisTagY, m_seriesTag;
-    DovraData m_typeX, m_typeY;
-    DovraData m_mask, m_unitSaved, m_draw, m_calc;
     DovraData m_penDraw, m_penEdit;
-    GraphAxis* m_axisX = nullptr;
-    GraphAxis* m_axisY = nullptr;
-    GraphDSeries* m_series = nullptr;
-    GraphForm* m_form = nullptr;
+    GraphDItemBinding m_bind;
     QImage m_save;
 };

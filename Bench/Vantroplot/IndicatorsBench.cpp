@@ -1,0 +1,206 @@
+// The indicator panes' kernels and series over 50 years of bars of all five units,
+// each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
+// loops over the same closes in one contiguous array. Compare the items per second.
+#include "Calc/EMADifference.h"
+#include "Calc/MovingAverages.h"
+#include "Calc/Oscillators.h"
+#include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesRSI.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+
+namespace IndicatorsBench {
+
+struct Bar
+{
+    double date;
+    char16_t unit;
+    double close;
+};
+
+// Weekday bars from 1950 as a random walk, with a bar of each longer unit at its end
+// (interleaved as the shared bars are).
+const std::vector<Bar>& bars()
+{
+    static const std::vector<Bar> list = [] {
+        std::vector<Bar> out;
+        double price = 100.0;
+        unsigned seed = 12345;
+        auto rnd = [&seed] {
+            seed = seed * 1103515245u + 12345u;
+            return double((seed >> 16) & 0x7FFF) / 32768.0;
+        };
+        for (int i = 0; i < 50 * 261; ++i) {
+            const double date = 18264.0 + 7 * (i / 5) + i % 5;
+            price = std::max(1.0, price * (1.0 + (rnd() - 0.5) * 0.04));
+            out.push_back({date, u'D', price});
+            if (i % 5 == 4)
+                out.push_back({date, u'W', price});
+            if (i % 21 == 20)
+                out.push_back({date, u'M', price});
+            if (i % 63 == 62)
+                out.push_back({date, u'Q', price});
+            if (i % 261 == 260)
+                out.push_back({date, u'Y', price});
+        }
+        return out;
+    }();
+    return list;
+}
+
+const std::vector<double>& closes()
+{
+    static const std::vector<double> c = [] {
+        std::vector<double> v;
+        for (const Bar& b : bars())
+            v.push_back(b.close);
+        return v;
+    }();
+    return c;
+}
+
+template <class Fill>
+void overCloses(benchmark::State& state, Fill fill)
+{
+    const std::vector<double>& in = closes();
+    std::vector<double> out(in.size()), extra(in.size());
+    for (auto _ : state) {
+        fill(in.data(), in.size(), out.data(), extra.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+
+void BM_FloorSMA20(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        double sum = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            sum += in[i];
+            if (i >= 20)
+                sum -= in[i - 20];
+            out[i] = sum / double(i < 20 ? i + 1 : 20);
+        }
+    });
+}
+BENCHMARK(BM_FloorSMA20)->Unit(benchmark::kMicrosecond);
+
+void BM_FloorEMA20(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        const double alpha = 2.0 / 21.0;
+        double value = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            const double w = i + 1 < 20 ? 2.0 / (double(i) + 2.0) : alpha;
+            value = (1.0 - w) * value + w * in[i];
+            out[i] = value;
+        }
+    });
+}
+BENCHMARK(BM_FloorEMA20)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelRSI(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) { Calc_RSI(in, n, 14, out); });
+}
+BENCHMARK(BM_KernelRSI)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelStochRSI(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* stage) {
+        Calc_RSIStochStage(in, n, 14, stage);
+        Calc_WindowStochastic(stage, n, 14, 0.001, out);
+    });
+}
+BENCHMARK(BM_KernelStochRSI)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelSignalEMA(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        Calc_EMA(in, n, 15, CalcSkip::NoValue, out);
+    });
+}
+BENCHMARK(BM_KernelSignalEMA)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelSignalSMA(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        Calc_SMA(in, n, 15, CalcSkip::NoValue, out);
+    });
+}
+BENCHMARK(BM_KernelSignalSMA)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelMACD(benchmark::State& state)
+{
+    const std::vector<double>& in = closes();
+    std::vector<double> fast(in.size()), slow(in.size()), line(in.size()), signal(in.size()), smoothed(in.size());
+    for (auto _ : state) {
+        Calc_EMADifference(in.data(), in.size(), 12, 26, 9, false, {fast.data(), slow.data(), line.data(), signal.data()});
+        Calc_SmoothedLine(line.data(), signal.data(), in.size(), 0.5, smoothed.data());
+        benchmark::DoNotOptimize(smoothed.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+BENCHMARK(BM_KernelMACD)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesMACD(benchmark::State& state)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("MACD")), GraphSide_Left);
+    DovraField tree(QStringLiteral("Chart"));
+    GraphDSeriesMACD* series = GraphDSeriesMACD::Factory(form, tree, form, QStringLiteral("Period"), QStringLiteral("MACD"));
+    for (const Bar& b : bars())
+        series->AppendOHLCvs(b.date, b.unit, b.close, b.close, b.close, b.close, 1000.0, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    form->DetachAll();
+    form->Release();
+}
+BENCHMARK(BM_SeriesMACD)->Unit(benchmark::kMicrosecond);
+
+// A series in a pane of its own, fed once; each iteration recalculates all five units.
+void seriesRecalc(benchmark::State& state, CalcTypeRSI_e calc, int signaline)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("RSI")), GraphSide_Left);
+    auto* series = new GraphDSeriesRSI(QStringLiteral("RSI"), calc,
+                                       calc == CalcTypeRSI_RSI ? DrawStyleRSI_RSI : DrawStyleRSI_StochRSI);
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("RSI"));
+    for (const Bar& b : bars())
+        series->AppendOHLCvs(b.date, b.unit, b.close, b.close, b.close, b.close, 1000.0, 0, 0);
+    series->SetConfig_i(QStringLiteral("Signaline"), signaline);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    form->RemoveDSeries(QStringLiteral("RSI"));
+    series->Release();
+    form->Release();
+}
+
+void BM_SeriesRSI(benchmark::State& state) { seriesRecalc(state, CalcTypeRSI_RSI, 0); }
+BENCHMARK(BM_SeriesRSI)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesRSIWithSignalLine(benchmark::State& state) { seriesRecalc(state, CalcTypeRSI_RSI, 1); }
+BENCHMARK(BM_SeriesRSIWithSignalLine)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesStochRSI(benchmark::State& state) { seriesRecalc(state, CalcTypeRSI_StochRSI, 0); }
+BENCHMARK(BM_SeriesStochRSI)->Unit(benchmark::kMicrosecond);
+
+}   // namespace IndicatorsBench

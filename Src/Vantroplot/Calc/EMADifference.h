@@ -1,0 +1,44 @@
+#pragma once
+// Kernels of the EMA-difference oscillators (MACD, PPO) and the crossings of a line
+// with its signal line, as pure functions over contiguous arrays (the items of one
+// period unit in date order). No value: kCalcNone. No state between calls; any thread.
+#include "CalcNone.h"
+#include <cstddef>
+
+// MACD and PPO of the closes. Closes not above 0 are passed over (not counted, no
+// values). For the i-th counted close (from 1) h = 2 / (i + 1): the fast EMA is the
+// close at i = 1, then weighs the close by h up to i = fast period and by 2 / (fast + 1)
+// after; the slow EMA likewise with the slow period. line = fast - slow (percent:
+// (fast - slow) / slow * 100). The signal starts at 0 and weighs the line by h up to
+// i = slow period (not the signal period), by 2 / (signal + 1) after. Periods below 1
+// count as 1. Each output may be null when not wanted.
+struct CalcEMADiff
+{
+    double* fast;
+    double* slow;
+    double* line;
+    double* signal;
+};
+void Calc_EMADifference(const double* close, size_t count, int fastPeriod, int slowPeriod, int signalPeriod,
+                        bool percent, const CalcEMADiff& out);
+
+// The line smoothed against its previous item: with p the previous item, the line
+// itself when there is no p or p lacks line or signal; else line * alpha + p's smoothed
+// * (1 - alpha) when p's smoothed has a value, none otherwise.
+void Calc_SmoothedLine(const double* line, const double* signal, size_t count, double alpha, double* smoothed);
+
+// Crossings of a line with its signal line. With p the previous item and q the item,
+// counted when p has both values: buy (+1) when p.line < p.signal and q.line > q.signal,
+// sell (-1) when p.line > p.signal and q.signal > q.line, and only when the two segments
+// meet within the step (equal slopes never do). `bos` gets +1, -1 or 0; `age` the items
+// since the last crossing (counting the steps from an item with both values; 0 before
+// the first), or 0 throughout without `countAge`; `where` (when not null) the step's
+// fraction at the meeting point and `at` the value there, kCalcNone without a crossing.
+struct CalcCrossings
+{
+    int* bos;
+    int* age;
+    double* where;
+    double* at;
+};
+void Calc_Crossovers(const double* line, const double* signal, size_t count, bool countAge, const CalcCrossings& out);

@@ -1,0 +1,71 @@
+#pragma once
+// GraphDSeriesRSI: the relative strength index (calc type 1, draw style 1) and the
+// stochastic RSI (calc type 2, draw style 2) of the closes, per period unit, in a pane
+// of its own with a fixed Y range (0..100, 0..1). Its label "RSI" or "StochRSI"
+// (GraphLabelRSI, settings under "DSeriesRSI") is found in the pane or made on the first
+// calculation; it holds the period, the levels, pens and brushes.
+//
+// RSI: simple means of gains and losses over the period (Calc_RSI); the RSI is also the
+// item's calc value, so the signal line (GraphDSeriesSignal) follows it. Stochastic RSI:
+// the stage RSI (Calc_RSIStochStage) and its stochastic position in the window of the
+// latest `period` RSI values (Calc_WindowStochastic); no calc values, no signal line.
+// The stochastic calculation leaves the stored levels alone (they default to 0.8 and 0.2).
+//
+// No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
+#include "DSeries/GraphDSeriesSignal.h"
+#include "DSeries/IndicatorBars.h"
+
+class GraphLabelRSI;
+
+enum CalcTypeRSI_e : int { CalcTypeRSI_RSI = 1, CalcTypeRSI_StochRSI = 2 };
+enum DrawStyleRSI_e : int { DrawStyleRSI_RSI = 1, DrawStyleRSI_StochRSI = 2 };
+
+struct RSIItem : public SignalItem, public SIndicatorBar
+{
+    double rsi = -DBL_MAX;
+    double stochRsi = -DBL_MAX;
+};
+
+class GraphDSeriesRSI : public GraphDSeriesSignal
+{
+public:
+    GraphDSeriesRSI(const QString& tag, CalcTypeRSI_e calc, DrawStyleRSI_e draw);
+    ~GraphDSeriesRSI() override;
+
+    // Declares "DSeriesRSI" under `under` (once) and binds the signal base in it.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    void RecalcDSetPUnits(int unit) override;
+    void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    void DoDraw(QPainter& g) override;
+    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
+    double GetValue_d(const QString& name, int unit, int offset) override;
+    double GetParam_d(const QString& name) override;
+    int GetParam_i(const QString& name) override;
+    // Newest item of the current unit: null or 'C' its close, 'D' its date, other 0.0.
+    double GetLastValue(const QString& code) override;
+    // The item at the date: null or 'R' its RSI value, 'D' its date, other 0.0.
+    double MapDate2value(double date, const QString& code) override;
+
+    // The pane's label of the current calculation ("RSI" or "StochRSI"), or null.
+    GraphLabelRSI* SelectLabelRSI() const;
+    // The calc type and draw style in use (any other stored value counts as 1).
+    int CalcKind() const;
+    int DrawKind() const;
+
+protected:
+    QString ClassItemName() const override { return QStringLiteral("DSeriesRSI"); }
+
+private:
+    GraphLabelRSI* labelFor(int kind);
+    // The label of the draw style ("RSI" or "StochRSI"), or null.
+    GraphLabelRSI* drawnLabel() const;
+    // Type name, label (made when missing), the unit's fixed Y range; gathers the unit's
+    // closes into `close` and returns the period.
+    int beginUnit(int unit, int kind, double* close);
+    void recalcRSI(int unit);
+    void recalcStochRSI(int unit);
+    // Level lines and the line of RSI (or stochastic RSI) values with the bands beyond the levels.
+    void drawRSI(QPainter& g, bool stochastic);
+};

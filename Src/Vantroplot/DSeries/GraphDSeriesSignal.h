@@ -1,0 +1,73 @@
+#pragma once
+// GraphDSeriesSignal: base of the oscillators whose items carry a calculated value and
+// a signal line (an SMA or EMA of the calculated values, per period unit). The line is
+// switched by the stored flag "Signaline" (command 33127, SetConfig_i "Signaline") and
+// set up by the pane's shared "Signal" label (GraphLabelSignal: kind, periods, pen and
+// the two band brushes), which the first series that switches the line on creates.
+//
+// A subclass computes its calc values per unit and then calls RecalcDSet_Signaline(unit);
+// drawing ends with DoDraw_Signaline. The signal line runs the moving-average kernels
+// (Calc/MovingAverages.h) over the unit's calc values gathered from the per-unit view.
+//
+// No value: -DBL_MAX in every double of an item and answer, INT_MIN for an int answer.
+// User-interface thread only.
+#include "ObjectModel/GraphDSeries.h"
+
+class GraphLabelSignal;
+
+// Item of every signal-line series: the class's main result and its signal line.
+struct SignalItem : public GraphDSet
+{
+    double calc = -DBL_MAX;
+    double signal = -DBL_MAX;
+};
+
+class GraphDSeriesSignal : public GraphDSeries
+{
+public:
+    GraphDSeriesSignal(const QString& tag, int calcType, int drawStyle, int signalsEnabled);
+    ~GraphDSeriesSignal() override;
+
+    // Binds the class item (once), lets the base declare "DSeries" in it, declares "Signaline".
+    DovraField CreateGridProps(GraphObject* parent, DovraField& classItem) override;
+    // "Smoothing", "SmoothingAlpha": kept (no calculation of these series reads them),
+    // recalculates, 1; anything else goes to the base.
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    // "Calc", "CalcSignal", "CalcDiff" of the selected item.
+    double GetValue_d(const QString& name, int unit, int offset) override;
+    int GetValue_i(const QString& name, int unit, int offset) override;
+    // 0 without a "Signal" label; "PeriodSignal" its periods; else INT_MIN.
+    int GetParam_i(const QString& name) override;
+    int SetConfig_i(const QString& name, int value) override;
+    // Newest item of the current unit: null or 'S' its signal value; other codes 0.0.
+    double GetLastValue(const QString& code) override;
+    // The item at the date: null or 'M' its signal value; other codes 0.0.
+    double MapDate2value(double date, const QString& code) override;
+    void OnDSeriesContextRange(unsigned id) override;
+    void OnUpdateDSeriesContextRange(VantroCmdUI& ui) override;
+
+    // The pane's "Signal" label: made when missing and the line is on; null when missing
+    // and off. Shown exactly while the line is on.
+    GraphLabelSignal* SelectLabelSignal();
+    void RecalcDSet_Signaline(int unit);
+    void DoDraw_Signaline(QPainter& g);
+    int GetSmoothing() const { return int(m_smoothing); }
+    void SetSmoothing(int on);
+    int Signaline() const { return m_signaline.c_int(); }
+    DovraField& ClassItem() { return m_classItem; }
+
+protected:
+    // The class item's name ("DSeriesRSI").
+    virtual QString ClassItemName() const = 0;
+    // The items of the current unit, or of another unit.
+    GraphDSetUnitView<SignalItem> SignalItems(int unit) const { return UnitItems<SignalItem>(unit); }
+    // Switches the line (stored flag, label shown or hidden, recalculation, repaint).
+    int switchSignaline(int on);
+    void repaint();
+
+    DovraField m_classItem;
+    DovraData m_signaline;
+    unsigned m_smoothing = 1;
+    double m_smoothingAlpha = 0.5;
+};

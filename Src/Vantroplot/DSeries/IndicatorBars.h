@@ -1,0 +1,70 @@
+#pragma once
+// The bar an indicator item keeps of what it was fed (its own date copy and the prices),
+// and the answers every indicator series gives from it. Items derive from their series'
+// record and from SIndicatorBar. No value: -DBL_MAX. User-interface thread only.
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+
+struct SIndicatorBar
+{
+    DATE ownDate = 0.0;
+    double open = -DBL_MAX;
+    double close = -DBL_MAX;
+    double high = -DBL_MAX;
+    double low = -DBL_MAX;
+    double volume = -DBL_MAX;
+};
+
+// A new item of the bar (unit by the pane rule); the caller appends it.
+template <class Item>
+Item* IndicatorBar_Make(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+{
+    auto* item = new Item;
+    item->date = date;
+    item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
+    item->ownDate = date;
+    item->open = open;
+    item->high = high;
+    item->low = low;
+    item->close = close;
+    item->volume = volume;
+    return item;
+}
+
+// GetLastValue of the newest item: empty code or 'C' its close, 'D' its date, other 0.0;
+// no item -DBL_MAX.
+inline double IndicatorBar_LastValue(const SIndicatorBar* item, const QString& code)
+{
+    if (!item)
+        return -DBL_MAX;
+    if (code.isEmpty() || code.startsWith(QLatin1Char('C')))
+        return item->close;
+    return code.startsWith(QLatin1Char('D')) ? item->ownDate : 0.0;
+}
+
+// MapDate2value of the item at a date: empty code or `letter` its `value`, 'D' its date,
+// other 0.0; no item -DBL_MAX.
+inline double IndicatorBar_MapValue(const SIndicatorBar* item, const QString& code, QChar letter, double value)
+{
+    if (!item)
+        return -DBL_MAX;
+    if (code.isEmpty() || code.startsWith(letter))
+        return value;
+    return code.startsWith(QLatin1Char('D')) ? item->ownDate : 0.0;
+}
+
+// The pane's label of that name, or a new one made by `make` (settings bound under
+// `item`, attached to the pane, which then holds the only reference); null without a pane.
+template <class Label, class Make>
+Label* IndicatorLabel_FindOrMake(GraphForm* form, const QString& name, GraphDSeries* owner, DovraField& item, Make make)
+{
+    if (!form)
+        return nullptr;
+    if (auto* found = dynamic_cast<Label*>(form->SelectLabel(name)))
+        return found;
+    Label* label = make();
+    label->CreateGridProps(owner, item);
+    form->AttachLabel(label);
+    label->Release();
+    return label;
+}

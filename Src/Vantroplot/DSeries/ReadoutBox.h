@@ -1,0 +1,11 @@
+#pragma once
+// The cursor read-out of a series: lines of text in a white box placed by the series'
+// AllocLegend (width = widest line + 4, height = sum of the line heights + 4, text from
+// the box's top-left + 2). Returns the box's centre. User-interface thread only.
+#include <QPoint>
+#include <QStringList>
+
+class QPainter;
+class GraphDSeries;
+
+QPoint DSeries_DrawReadout(GraphDSeries& series, QPainter& g, const QPoint& point, const QStringList& lines);

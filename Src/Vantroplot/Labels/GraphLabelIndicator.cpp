@@ -1,0 +1,195 @@
+#include "Labels/GraphLabelIndicator.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiCommands.h"
+#include "ObjectModel/GraphDSeries.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <algorithm>
+
+GraphLabelIndicator::GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc)
+    : GraphLabel(owner, QString::fromLatin1(desc.name), nullptr), m_desc(&desc)
+{
+    m_priority = desc.priority;
+    ResetSettings(desc.settings());
+}
+
+GraphLabelIndicator::~GraphLabelIndicator() = default;
+
+DovraField GraphLabelIndicator::CreateGridProps(GraphObject* owner, DovraField& tree)
+{
+    if (!m_labelItem && tree)
+        m_labelItem = tree.DeclareItem(m_name, DovraData(), 0);
+    GraphLabel::CreateGridProps(owner, m_labelItem);
+    if (!m_labelItem)
+        return m_labelItem;
+    const SGraphSettings& table = m_desc->settings();
+    BindSettings(table, m_labelItem);
+    const QString marker = QString::fromLatin1(m_desc->marker);
+    for (const SGraphSetting& s : table.items)
+        if (DovraField item = m_labelItem.SelectItem(QString::fromLatin1(s.key)))
+            item.r_Attr().DeclareItem(marker);
+    return m_labelItem;
+}
+
+bool GraphLabelIndicator::AcceptsPasteOf(const QString& name) const
+{
+    return name == m_name;
+}
+
+void GraphLabelIndicator::PasteGridProps(DovraField& item, int withPeriods)
+{
+    if (!item || item.r_name().c_wcsicmp(QStringLiteral("GraphLabel")) != 0)
+        return;
+    if (!AcceptsPasteOf(item.r_data().c_wstr())) {
+        item.Print(stdout, 1, 1);
+        return;
+    }
+    // The table without the periods and levels when those are not pasted.
+    const SGraphSettings& table = m_desc->settings();
+    SGraphSettings taken;
+    for (const SGraphSetting& s : table.items)
+        if (withPeriods || !(s.flags & GSF_LabelPeriods))
+            taken.items.push_back(s);
+    PasteSettings(taken, item, QStringLiteral("GraphLabel::PasteGridProps"));
+    GraphLabel::PasteGridProps(item, withPeriods);
+}
+
+int GraphLabelIndicator::UpdateGridProps(const DovraField& edited, unsigned how)
+{
+    if (!edited)
+        return 0;
+    if (!edited.r_Attr().Exists(QString::fromLatin1(m_desc->marker)))
+        return GraphLabel::UpdateGridProps(edited, how);
+    return ApplySettingEdit(m_desc->settings(), edited) == 1 ? 1 : 0;
+}
+
+void GraphLabelIndicator::RecalcOwner(GraphObject& o)
+{
+    if (GraphDSeries* owner = static_cast<GraphLabelIndicator&>(o).GetOwnerSeries())
+        owner->RecalcDSet(GRM_DSet, 1);
+}
+
+CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelpropertiesWnd* pane,
+                                                                    CMFCPropertyGridProperty* parent)
+{
+    if (!pane)
+        return nullptr;
+    CMFCPropertyGridProperty* first = nullptr;
+    if (m_desc->refKind) {
+        first = pane->AddGroup_HEADING(parent, QString::fromLatin1(m_desc->refTitle),
+                                       QString::fromLatin1(m_desc->refDescription));
+        LatchWithQelpropsWnd_OHLCvRefURLs(pane, first, QString::fromLatin1(m_desc->refKind));
+        if (first)
+            first->Expand(false);
+    }
+    CMFCPropertyGridProperty* rows = AddSettingRows(m_desc->settings(), pane, parent);
+    LatchWithQelpropsWnd_Common(pane, parent);
+    return first ? first : rows;
+}
+
+void GraphLabelIndicator::ClearState()
+{
+    m_legend.fill(0.0);
+}
+
+void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)
+{
+    DoLabelProperties_Page(target, sinkCode, force, m_desc->expanding);
+}
+
+QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
+{
+    if (m_desc->menu.empty())
+        return nullptr;
+    if (!m_menu) {
+        const VantroMenuItem popup{0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu};
+        m_menu = VantroMenu_Build(std::vector<VantroMenuItem>{popup}, nullptr);
+    }
+    return m_menu ? VantroMenu_SubMenu(m_menu, 0) : nullptr;
+}
+
+DovraData* GraphLabelIndicator::Setting(const char* key)
+{
+    const SGraphSetting* s = m_desc->settings().Find(QString::fromLatin1(key));
+    return s ? &s->member(*this) : nullptr;
+}
+
+int GraphLabelIndicator::Period(const char* key)
+{
+    const SGraphSetting* s = m_desc->settings().Find(QString::fromLatin1(key));
+    if (!s)
+        return 0;
+    double v = double(s->member(*this).c_int());
+    if (s->clampMin <= s->clampMax)
+        v = std::clamp(v, s->clampMin, s->clampMax);
+    return std::max(int(v), 1);
+}
+
+double GraphLabelIndicator::Double(const char* key)
+{
+    DovraData* d = Setting(key);
+    return d ? d->c_double() : 0.0;
+}
+
+LOGPEN GraphLabelIndicator::Pen(const char* key)
+{
+    LOGPEN pen = MakeLOGPEN(PS_SOLID, 1, 0);
+    if (DovraData* d = Setting(key)) {
+        LOGPEN stored;
+        if (DovrauiRecord_FromData(*d, stored))
+            pen = stored;
+    }
+    return pen;
+}
+
+LOGBRUSHcrx GraphLabelIndicator::Brush(const char* key)
+{
+    LOGBRUSHcrx brush = MakeLOGBRUSHcrx(BS_SOLID, 0, 0, 40, 0);
+    if (DovraData* d = Setting(key)) {
+        LOGBRUSHcrx stored;
+        if (DovrauiRecord_FromData(*d, stored))
+            brush = stored;
+    }
+    return brush;
+}
+
+COLORREF GraphLabelIndicator::pieceColour(const char* key)
+{
+    const SGraphSetting* s = key ? m_desc->settings().Find(QString::fromLatin1(key)) : nullptr;
+    if (!s)
+        return LabelTextColour();
+    if (s->kind == EGraphSettingKind::Pen)
+        return Pen(key).lopnColor;
+    return s->member(*this).c_uint();
+}
+
+std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
+{
+    std::vector<Piece> out;
+    const QChar marker = MakeEAsummary();
+    for (const SLabelLegendPiece& p : m_desc->legend) {
+        QString text = QString::fromLatin1(p.text);
+        text.replace(QStringLiteral("{EA}"), QString(marker));
+        if (p.value >= 0)
+            text.replace(QStringLiteral("{V}"), QString::number(LegendValue(p.value), 'f', p.decimals));
+        for (const SGraphSetting& s : m_desc->settings().items) {
+            const QString field = QStringLiteral("{%1}").arg(QString::fromLatin1(s.key));
+            if (text.contains(field))
+                text.replace(field, QString::number(Period(s.key)));
+        }
+        out.push_back({text, pieceColour(p.penKey)});
+    }
+    return out;
+}
+
+void GraphLabelIndicator::DoDraw(QPainter& g)
+{
+    if (!IsObjectEoD())
+        return;
+    BeginLegend(g);
+    for (const Piece& p : LegendPieces())
+        DrawLegendPiece(g, p.text, p.colour);
+    EndLegend();
+}

@@ -1,0 +1,240 @@
+#include "Vantroplot/IndicatorFixture.h"
+
+#include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesRSI.h"
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphAxisLinear.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QTextStream>
+#include <cmath>
+
+namespace IndicatorFixture_detail {
+
+// A series that only records what the bar set replays into it.
+class ReplayCapture : public GraphDSeries
+{
+public:
+    ReplayCapture() : GraphDSeries(QStringLiteral("Capture"), 1, 1, 0) {}
+    struct Bar
+    {
+        DATE date;
+        char16_t unit;
+        double open, high, low, close, volume, shorts;
+    };
+    void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close, double volume,
+                      double shorts, int) override
+    {
+        bars.push_back({date, unit, open, high, low, close, volume, shorts});
+    }
+    std::vector<Bar> bars;
+};
+
+QString number(double v)
+{
+    if (!Calc_Has(v))
+        return QString();
+    return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+bool parseNumber(const QString& text, double& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        out = 0.0;   // the store's missing value
+        return true;
+    }
+    bool ok = false;
+    out = t.toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
+double signalOf(const GraphDSet* item) { return static_cast<const SignalItem*>(item)->signal; }
+
+}   // namespace IndicatorFixture_detail
+
+bool IndicatorFixture_ReadDaily(const QString& path, std::vector<SHarnessBar>& days, QString& error)
+{
+    using namespace IndicatorFixture_detail;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        error = QStringLiteral("%1: cannot be read").arg(path);
+        return false;
+    }
+    QTextStream in(&file);
+    int line = 0;
+    days.clear();
+    while (!in.atEnd()) {
+        const QString text = in.readLine();
+        ++line;
+        if (line == 1) {
+            if (text.trimmed().toLower() != QLatin1String("date,open,high,low,close,volume,shorts")) {
+                error = QStringLiteral("%1:1: the header must be date,open,high,low,close,volume,shorts").arg(path);
+                return false;
+            }
+            continue;
+        }
+        if (text.trimmed().isEmpty())
+            continue;
+        const QStringList f = text.split(QLatin1Char(','));
+        if (f.size() != 7) {
+            error = QStringLiteral("%1:%2: expected 7 fields, found %3").arg(path).arg(line).arg(f.size());
+            return false;
+        }
+        const QDate d = QDate::fromString(f[0].trimmed(), QStringLiteral("yyyy-MM-dd"));
+        if (!d.isValid()) {
+            error = QStringLiteral("%1:%2: \"%3\" is no date (YYYY-MM-DD)").arg(path).arg(line).arg(f[0]);
+            return false;
+        }
+        SHarnessBar bar{};
+        SYSTEMTIME st{};
+        st.wYear = uint16_t(d.year());
+        st.wMonth = uint16_t(d.month());
+        st.wDay = uint16_t(d.day());
+        SystemTimeToVariantTime(&st, &bar.date);
+        double* values[] = {&bar.open, &bar.high, &bar.low, &bar.close, &bar.volume, &bar.shorts};
+        static const char* names[] = {"open", "high", "low", "close", "volume", "shorts"};
+        for (int k = 0; k < 6; ++k) {
+            if (!parseNumber(f[k + 1], *values[k])) {
+                error = QStringLiteral("%1:%2: %3 \"%4\" is not a number").arg(path).arg(line).arg(
+                    QString::fromLatin1(names[k]), f[k + 1]);
+                return false;
+            }
+        }
+        days.push_back(bar);
+    }
+    if (days.empty()) {
+        error = QStringLiteral("%1: holds no bars").arg(path);
+        return false;
+    }
+    return true;
+}
+
+bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& path, QString& error)
+{
+    using namespace IndicatorFixture_detail;
+    auto* capture = new ReplayCapture;
+    bars.LoadOHLCvsDSet(capture);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        error = QStringLiteral("%1: cannot be written").arg(path);
+        capture->Release();
+        return false;
+    }
+    QTextStream out(&file);
+    out << "unit,date,open,high,low,close,volume,shorts\n";
+    for (const ReplayCapture::Bar& b : capture->bars) {
+        SYSTEMTIME st{};
+        VariantTimeToSystemTime(std::floor(b.date), &st);
+        const QString date = QString::asprintf("%04d-%02d-%02d", st.wYear, st.wMonth, st.wDay);
+        out << GraphDSeries_UnitCode(b.unit) << ',' << date << ',' << number(b.open) << ',' << number(b.high) << ','
+            << number(b.low) << ',' << number(b.close) << ',' << number(b.volume) << ',' << number(b.shorts) << '\n';
+    }
+    capture->Release();
+    return true;
+}
+
+// The fields of the EMA-difference oscillators, named as their value answers.
+std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
+{
+    return {
+        {"FastEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->fast; }},
+        {"SlowEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->slow; }},
+        {line, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->line; }},
+        {signal, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->signal; }},
+        {"Smoothed", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->smoothed; }},
+        {"BoS", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bos); }},
+        {"BoSage", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bosAge); }},
+    };
+}
+
+const std::vector<SIndicatorEntry>& IndicatorCatalog()
+{
+    using namespace IndicatorFixture_detail;
+    static const std::vector<SIndicatorEntry> catalog = {
+        {"RSI",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesRSI(QStringLiteral("RSI"), CalcTypeRSI_RSI, DrawStyleRSI_RSI)); },
+         {{"RSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->rsi; }}},
+         true},
+        {"StochRSI",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesRSI(QStringLiteral("StochRSI"), CalcTypeRSI_StochRSI, DrawStyleRSI_StochRSI));
+         },
+         {{"RSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->rsi; }},
+          {"StochRSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->stochRsi; }}}},
+        {"MACD", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMACD(QStringLiteral("MACD"), 1)); },
+         emaDifferenceFields("MACD", "MACDsignal")},
+        {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
+         emaDifferenceFields("PPO", "PPOsignal")},
+    };
+    return catalog;
+}
+
+const SIndicatorEntry* IndicatorCatalog_Find(const QString& name)
+{
+    for (const SIndicatorEntry& e : IndicatorCatalog())
+        if (name.compare(QLatin1String(e.name), Qt::CaseInsensitive) == 0)
+            return &e;
+    return nullptr;
+}
+
+ChartCtrl* IndicatorFixture_MakeChart(const SIndicatorEntry& entry)
+{
+    const QString tag = QString::fromLatin1(entry.name);
+    auto* chart = new ChartCtrl(tag, tag);
+    const RECT r{0, 0, 100, 100};
+    auto* pane = new GraphForm(QStringLiteral("Form"), &r);
+    pane->SetPUnits(EPUnits_Day);
+    pane->r_MainSeriesTag() = tag;
+    auto* period = new GraphAxisPeriod(QStringLiteral("Period"), 7);
+    period->SetStyle(0x20, 0x2000);
+    period->SetAnnotations(0x3, 0);
+    pane->AttachAxis(period, GraphSide_Bottom);
+    auto* value = new GraphAxisLinear(tag);
+    value->SetStyle(0x20, 0);
+    value->SetAnnotations(0x201, 0);
+    pane->AttachAxis(value, GraphSide_Left);
+    chart->SetGraphForm(pane);
+    chart->SetPUnits(EPUnits_Day);
+    GraphDSeries* series = entry.make();
+    pane->AttachDSeries(series, QStringLiteral("Period"), tag);
+    series->Release();
+    return chart;
+}
+
+SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSeries& series)
+{
+    using namespace IndicatorFixture_detail;
+    SIndicatorValues out;
+    auto gather = [&](const char* name, double (*value)(const GraphDSet*)) {
+        auto& perUnit = out.fields[QString::fromLatin1(name)];
+        for (int unit = 1; unit <= 5; ++unit) {
+            perUnit[size_t(unit)].clear();
+            for (const GraphDSet* item : series.UnitItems(unit))
+                perUnit[size_t(unit)].push_back(value(item));
+        }
+    };
+    series.RecalcDSet(GRM_DSet, 1);
+    for (int unit = 1; unit <= 5; ++unit)
+        for (const GraphDSet* item : series.UnitItems(unit))
+            out.dates[size_t(unit)].push_back(item->date);
+    for (const SIndicatorField& f : entry.fields)
+        gather(f.name, f.value);
+    if (entry.signalLine) {
+        series.SetConfig_i(QStringLiteral("Signaline"), 1);
+        series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);
+        series.RecalcDSet(GRM_DSet, 1);
+        gather("SignalEMA", signalOf);
+        series.SetConfig_i(QStringLiteral("SignalineSMA"), 1);
+        series.RecalcDSet(GRM_DSet, 1);
+        gather("SignalSMA", signalOf);
+        series.SetConfig_i(QStringLiteral("Signaline"), 0);
+        series.RecalcDSet(GRM_DSet, 1);
+    }
+    return out;
+}

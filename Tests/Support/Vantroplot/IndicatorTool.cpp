@@ -1,0 +1,114 @@
+// vplot-indicators: the indicator panes over a daily bar file, without a window.
+//
+//   vplot-indicators --bars FILE [--series RSI,StochRSI,...] [--units-out FILE] [--png DIR]
+//
+// Prints, per indicator, field and unit (1 year .. 5 day), the value of the unit's last
+// item ("none" when it has none); --units-out writes the bar set's per-unit replay
+// (what every series is fed); --png renders each indicator's pane under the price chart
+// into DIR/<indicator>.png. A malformed bar file: the error naming its line, exit 2.
+#include "Vantroplot/IndicatorFixture.h"
+
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: vplot-indicators --bars FILE [--series NAME,...] [--units-out FILE] [--png DIR]\n");
+    return 2;
+}
+
+}   // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QString barsPath, unitsOut, pngDir;
+    QStringList names;
+    const QStringList args = app.arguments();
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (i + 1 >= args.size())
+            return usage();
+        if (a == QLatin1String("--bars"))
+            barsPath = args[++i];
+        else if (a == QLatin1String("--series"))
+            names = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (a == QLatin1String("--units-out"))
+            unitsOut = args[++i];
+        else if (a == QLatin1String("--png"))
+            pngDir = args[++i];
+        else
+            return usage();
+    }
+    if (barsPath.isEmpty())
+        return usage();
+    if (names.isEmpty())
+        for (const SIndicatorEntry& e : IndicatorCatalog())
+            names << QString::fromLatin1(e.name);
+    std::vector<const SIndicatorEntry*> entries;
+    for (const QString& n : names) {
+        const SIndicatorEntry* e = IndicatorCatalog_Find(n);
+        if (!e) {
+            std::fprintf(stderr, "vplot-indicators: unknown indicator \"%s\"\n", qPrintable(n));
+            return 2;
+        }
+        entries.push_back(e);
+    }
+
+    std::vector<SHarnessBar> days;
+    QString error;
+    if (!IndicatorFixture_ReadDaily(barsPath, days, error)) {
+        std::fprintf(stderr, "vplot-indicators: %s\n", qPrintable(error));
+        return 2;
+    }
+    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    if (!unitsOut.isEmpty() && !IndicatorFixture_WriteUnits(*bars, unitsOut, error)) {
+        std::fprintf(stderr, "vplot-indicators: %s\n", qPrintable(error));
+        bars->Release();
+        return 1;
+    }
+    if (!pngDir.isEmpty())
+        QDir().mkpath(pngDir);
+
+    for (const SIndicatorEntry* e : entries) {
+        GraphHarness view(1280, 720);
+        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*e));
+        bars->AddRef();
+        view.LatchBars(bars);
+        GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(e->name));
+        if (!series)
+            continue;
+        const SIndicatorValues values = IndicatorFixture_Values(*e, *series);
+        for (const auto& [field, perUnit] : values.fields) {
+            std::printf("%s %s", e->name, qPrintable(field));
+            for (int unit = 1; unit <= 5; ++unit) {
+                const std::vector<double>& v = perUnit[size_t(unit)];
+                if (v.empty() || !(v.back() > -DBL_MAX))
+                    std::printf(" %d:none", unit);
+                else
+                    std::printf(" %d:%.10g", unit, v.back());
+            }
+            std::printf("\n");
+        }
+        if (!pngDir.isEmpty()) {
+            const QString path = QDir(pngDir).filePath(QString::fromLatin1(e->name) + QStringLiteral(".png"));
+            if (!view.Paint().save(path)) {
+                std::fprintf(stderr, "vplot-indicators: %s cannot be written\n", qPrintable(path));
+                bars->Release();
+                return 1;
+            }
+        }
+    }
+    bars->Release();
+    return 0;
+}

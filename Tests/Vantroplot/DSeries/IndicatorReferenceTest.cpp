@@ -1,0 +1,216 @@
+// Every indicator of the catalog against the independent reference: the Python script
+// under reference/ (written from the indicators' definitions by someone who has not read
+// this code) computes each field of each unit from the committed per-unit replay of the
+// fixture; the series computes the same from the same bars through the real bar set.
+// Every item of every unit is compared, warm-up included: no value where the reference
+// has none, else within 1e-9 relative (absolute below magnitude 1).
+#include "Vantroplot/IndicatorFixture.h"
+
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace IndicatorReferenceTest {
+
+QString ReferenceDir()
+{
+    return QDir::cleanPath(QStringLiteral(VANTRO_TEST_DATA "/../DSeries/reference"));
+}
+
+QString ReadAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+
+// expected[field][unit] = values by index (NaN for none), from expected/<name>.csv.
+using Expected = std::map<QString, std::array<std::vector<double>, 6>>;
+
+Expected ReadExpected(const QString& path)
+{
+    Expected out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    QTextStream in(&f);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QStringList c = in.readLine().split(QLatin1Char(','));
+        if (c.size() != 5)
+            continue;
+        const int unit = c[0].toInt();
+        const size_t index = c[1].toULongLong();
+        if (unit < 1 || unit > 5)
+            continue;
+        std::vector<double>& v = out[c[3]][size_t(unit)];
+        if (v.size() <= index)
+            v.resize(index + 1, std::nan(""));
+        v[index] = c[4].isEmpty() ? std::nan("") : c[4].toDouble();
+    }
+    return out;
+}
+
+class IndicatorReference : public ::testing::Test
+{
+protected:
+    // Runs the reference over the committed replay into a temporary folder (once per
+    // process, when a test first needs it); false with the script's errors otherwise.
+    static bool RunReference(QString& errors)
+    {
+        if (!s_dir) {
+            s_dir = new QTemporaryDir;
+            const QString script = QDir(ReferenceDir()).filePath(QStringLiteral("indicators_reference.py"));
+            QProcess run;
+            run.start(QStringLiteral("python3"),
+                      {script, QDir(ReferenceDir()).filePath(QStringLiteral("fixture_units.csv")), s_dir->path()});
+            run.waitForFinished(240000);
+            s_status = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+            s_stderr = QString::fromUtf8(run.readAllStandardError());
+        }
+        errors = s_stderr;
+        return s_status == 0;
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+
+    static QTemporaryDir* s_dir;
+    static int s_status;
+    static QString s_stderr;
+};
+
+QTemporaryDir* IndicatorReference::s_dir = nullptr;
+int IndicatorReference::s_status = -1;
+QString IndicatorReference::s_stderr;
+
+TEST_F(IndicatorReference, CommittedReplayIsTheBarSetsOwn)
+{
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
+                                           error))
+        << qPrintable(error);
+    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("units.csv"));
+    ASSERT_TRUE(IndicatorFixture_WriteUnits(*bars, path, error)) << qPrintable(error);
+    bars->Release();
+    EXPECT_EQ(ReadAll(path), ReadAll(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_units.csv"))))
+        << "regenerate with: vplot-indicators --bars fixture_daily.csv --units-out fixture_units.csv";
+}
+
+// The bar file reader of the fixture and the tool: a malformed line is named.
+TEST(IndicatorFixtureFile, MalformedLinesAreNamed)
+{
+    struct Row
+    {
+        const char* name;
+        const char* text;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"bad header", "day,open\n", ":1: the header"},
+        {"price not a number", "date,open,high,low,close,volume,shorts\n2020-01-02,1,2,1,1.5,9,\n2020-01-03,1,2,x,1,9,\n",
+         ":3: low \"x\" is not a number"},
+        {"bad date", "date,open,high,low,close,volume,shorts\n2020-13-02,1,2,1,1.5,9,\n", ":2: \"2020-13-02\" is no date"},
+        {"missing field", "date,open,high,low,close,volume,shorts\n2020-01-02,1,2,1,1.5\n", ":2: expected 7 fields"},
+        {"no bars", "date,open,high,low,close,volume,shorts\n", "holds no bars"},
+    };
+    QTemporaryDir dir;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = dir.filePath(QStringLiteral("bars.csv"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(r.text);
+        f.close();
+        std::vector<SHarnessBar> days;
+        QString error;
+        EXPECT_FALSE(IndicatorFixture_ReadDaily(path, days, error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(r.error))) << qPrintable(error);
+    }
+    // Empty prices are read as missing (the store's 0).
+    const QString path = dir.filePath(QStringLiteral("good.csv"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("date,open,high,low,close,volume,shorts\n2020-01-02,1,,1,1.5,,3\n");
+    f.close();
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(path, days, error)) << qPrintable(error);
+    ASSERT_EQ(days.size(), 1u);
+    EXPECT_EQ(days[0].high, 0.0);
+    EXPECT_EQ(days[0].close, 1.5);
+    EXPECT_EQ(days[0].shorts, 3.0);
+}
+
+TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
+{
+    QString errors;
+    ASSERT_TRUE(RunReference(errors)) << qPrintable(errors);
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
+                                           error));
+    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    for (const SIndicatorEntry& entry : IndicatorCatalog()) {
+        SCOPED_TRACE(entry.name);
+        const Expected expected = ReadExpected(s_dir->filePath(QString::fromLatin1(entry.name) + QStringLiteral(".csv")));
+        ASSERT_FALSE(expected.empty()) << "the reference has no " << entry.name;
+        GraphHarness view(800, 600);
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(entry));
+        bars->AddRef();
+        view.LatchBars(bars);
+        GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(entry.name));
+        ASSERT_NE(series, nullptr);
+        const SIndicatorValues got = IndicatorFixture_Values(entry, *series);
+        ASSERT_FALSE(got.fields.empty());
+        for (const auto& [field, perUnit] : got.fields) {
+            const auto want = expected.find(field);
+            ASSERT_NE(want, expected.end()) << "field " << qPrintable(field) << " missing in the reference";
+            for (int unit = 1; unit <= 5; ++unit) {
+                const std::vector<double>& g = perUnit[size_t(unit)];
+                const std::vector<double>& w = want->second[size_t(unit)];
+                ASSERT_EQ(g.size(), w.size()) << qPrintable(field) << " unit " << unit;
+                int failures = 0;
+                for (size_t i = 0; i < g.size() && failures < 5; ++i) {
+                    const bool has = g[i] > -DBL_MAX;
+                    if (std::isnan(w[i])) {
+                        if (has) {
+                            ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
+                                          << ", the reference has none";
+                            ++failures;
+                        }
+                        continue;
+                    }
+                    if (!has) {
+                        ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i
+                                      << ": none, the reference has " << w[i];
+                        ++failures;
+                        continue;
+                    }
+                    const double tolerance = 1e-9 * std::max(1.0, std::abs(w[i]));
+                    if (std::abs(g[i] - w[i]) > tolerance) {
+                        ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
+                                      << " against " << w[i];
+                        ++failures;
+                    }
+                }
+            }
+        }
+    }
+    bars->Release();
+}
+
+}   // namespace IndicatorReferenceTest
