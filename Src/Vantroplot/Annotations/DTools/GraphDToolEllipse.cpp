@@ -2,15 +2,7 @@
 
 namespace {
 
-GraphDToolItem* makeEllipse(const QString& set, const QString& tag)
-{
-    return new GraphDToolEllipse(set, tag);
-}
-// The current mark first (it answers the code); nodes of the older mark are re-created
-// as the same kind and take the current mark when declared.
-[[maybe_unused]] const bool kEllipseRegistered =
-    (GraphDToolKinds_Register({DToolItem_Ellipse, QStringLiteral("$DToolEllipse"), &makeEllipse}),
-     GraphDToolKinds_Register({DToolItem_Ellipse, QStringLiteral("$TrendEllipse"), &makeEllipse}), true);
+[[maybe_unused]] const bool kEllipseRegistered = DToolShape_Register<GraphDToolEllipse>(DToolItem_Ellipse);
 
 } // namespace
 

@@ -83,3 +83,17 @@ private:
     DovraData m_bmask;
     DovraData m_url;
 };
+
+// Registers a shape kind for re-creation under its mark and under its older mark
+// ("$Trend" and the kind text); an older node takes the current mark when declared.
+template <class Shape>
+bool DToolShape_Register(DToolItem_e code)
+{
+    const SDToolKind* kind = DToolKind_Find(code);
+    GraphDToolItem* (*make)(const QString&, const QString&) = [](const QString& set, const QString& tag) -> GraphDToolItem* {
+        return new Shape(set, tag);
+    };
+    GraphDToolKinds_Register({code, QString::fromLatin1(kind->attribute), make});
+    GraphDToolKinds_Register({code, QStringLiteral("$Trend") + QString::fromLatin1(kind->kindText), make});
+    return true;
+}
