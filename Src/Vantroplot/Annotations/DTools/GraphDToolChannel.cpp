@@ -26,7 +26,12 @@ bool channelFits(const QString& key, const DovraData& v)
 } // namespace
 
 GraphDToolChannel::GraphDToolChannel(const QString& setName, const QString& tag)
-    : GraphDTool(setName, tag, DToolItem_Channel),
+    : GraphDToolChannel(setName, tag, DToolItem_Channel)
+{
+}
+
+GraphDToolChannel::GraphDToolChannel(const QString& setName, const QString& tag, DToolItem_e kind)
+    : GraphDTool(setName, tag, kind),
       m_brush(DovrauiRecord_Encode(MakeLOGBRUSHcrx(BS_SOLID, 0x80FF80, 3, 40, 0)), DovraType_Blob)
 {
     for (int l = 0; l < 2; ++l)
@@ -142,15 +147,26 @@ void GraphDToolChannel::DoDraw_Tool(QPainter& g)
     g.setPen(LinePen());
     g.drawLine(a1, a2);
     g.drawLine(b1, b2);
+    DrawFill(g, a1, a2, b1, b2);
+}
+
+void GraphDToolChannel::DrawFill(QPainter& g, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2)
+{
+    if (!IsEditEoD())
+        DrawFillPolygon(g, QPolygon({a1, a2, b2, b1}));
+}
+
+void GraphDToolChannel::DrawFillPolygon(QPainter& g, const QPolygon& outline)
+{
     const LOGBRUSHcrx brush = FillBrush();
-    if (!IsEditEoD() && brush.enabled) {
-        QBrush fill;
-        GDIp_SetBrushFromLogBrushCrx(fill, brush);
-        g.setPen(Qt::NoPen);
-        g.setBrush(fill);
-        g.drawPolygon(QPolygon({a1, a2, b2, b1}), Qt::OddEvenFill);
-        g.setBrush(Qt::NoBrush);
-    }
+    if (!brush.enabled)
+        return;
+    QBrush fill;
+    GDIp_SetBrushFromLogBrushCrx(fill, brush);
+    g.setPen(Qt::NoPen);
+    g.setBrush(fill);
+    g.drawPolygon(outline, Qt::OddEvenFill);
+    g.setBrush(Qt::NoBrush);
 }
 
 void GraphDToolChannel::UpdateGridProp(const QString& name, const DovraData& value)

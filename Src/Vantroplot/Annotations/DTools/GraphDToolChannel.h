@@ -8,6 +8,8 @@
 // Ownership and threads as GraphDTool.
 #include "Annotations/DTools/GraphDTool.h"
 
+#include <QPolygon>
+
 class GraphDToolChannel : public GraphDTool
 {
 public:
@@ -37,9 +39,17 @@ public:
     LOGBRUSHcrx FillBrush() const;
 
 protected:
+    // Kinds drawn on the channel's lines (the wedge).
+    GraphDToolChannel(const QString& setName, const QString& tag, DToolItem_e kind);
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
+    // The fill between the lines, drawn over them: the channel joins the ends as drawn
+    // (A1, A2, B2, B1) and leaves it out while dragged.
+    virtual void DrawFill(QPainter& g, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2);
+    // Fills the outline with "BrushFill" when its switch is on (odd-even rule).
+    void DrawFillPolygon(QPainter& g, const QPolygon& outline);
+    void SetFillBrush(const DovraData& brush) { m_brush = brush; }
 
 private:
     DovraData m_x[2][2];

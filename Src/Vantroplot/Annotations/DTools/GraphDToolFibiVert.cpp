@@ -3,6 +3,7 @@
 #include "Annotations/DTools/DToolGeometry.h"
 #include "DovrauiCommands.h"
 #include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Qelpevent.h"
 

@@ -211,10 +211,7 @@ TEST(DToolChannel, OlderSavedFormIsRenamedAndReloadDrawsTheSamePixels)
 {
     DovraField chart(QStringLiteral("Chart"));
     const DovraField item = SaveLine(SetNodeOf(chart), QStringLiteral("Channel[0]"), "$DToolChannel", 10, 20, 60, 25);
-    item.DeclareItem(QStringLiteral("XB1"), DovraData(10.0));
-    item.DeclareItem(QStringLiteral("YB1"), DovraData(-40.0));
-    item.DeclareItem(QStringLiteral("XB2"), DovraData(60.0));
-    item.DeclareItem(QStringLiteral("YB2"), DovraData(-35.0));
+    SaveLineB(item, 10, -40, 60, -35);
     QImage first;
     {
         Pane pane(-50.0, chart);

@@ -164,6 +164,15 @@ inline DovraField SaveLine(const DovraField& setNode, const QString& tag, const 
     return item;
 }
 
+// Line B of a saved pair of lines (channel, wedge) under its keys ("XB1" .. "YB2").
+inline void SaveLineB(const DovraField& item, double x1, double y1, double x2, double y2)
+{
+    item.DeclareItem(QStringLiteral("XB1"), DovraData(x1));
+    item.DeclareItem(QStringLiteral("YB1"), DovraData(y1));
+    item.DeclareItem(QStringLiteral("XB2"), DovraData(x2));
+    item.DeclareItem(QStringLiteral("YB2"), DovraData(y2));
+}
+
 inline DovraField SetNodeOf(const DovraField& chart)
 {
     return chart.DeclareItem(QStringLiteral("DTools[DTools]"), DovraData(QStringLiteral("DTools")));
