@@ -115,16 +115,20 @@ int ChartCtrl::PasteDTools(const DovraField& field)
     int pasted = 0;
     if (field.GetName() != QStringLiteral("GraphDTools") || !m_form)
         return 0;
-    for (int i = 0; i < field.GetCount(); ++i) {
-        DovraField child = field.Child(i);
+    const auto kindOf = [](const DovraField& node) -> const SDToolKindEntry* {
+        for (const SDToolKindEntry& e : GraphDToolKinds_All())
+            if (node.r_Attr().Exists(e.attribute))
+                return &e;
+        return nullptr;
+    };
+    // A copy of one tool carries the tool's kind attribute itself; a copied set holds
+    // one child per tool.
+    const bool single = kindOf(field) != nullptr;
+    for (int i = 0; i < (single ? 1 : field.GetCount()); ++i) {
+        DovraField child = single ? field : field.Child(i);
         // The kind is the first registered kind attribute the child carries; a child of
         // no registered kind is skipped and the rest still pasted.
-        const SDToolKindEntry* kind = nullptr;
-        for (const SDToolKindEntry& e : GraphDToolKinds_All())
-            if (child.r_Attr().Exists(e.attribute)) {
-                kind = &e;
-                break;
-            }
+        const SDToolKindEntry* kind = kindOf(child);
         if (!kind || !DToolItemEoD(kind->code) || !m_editTool)
             continue;
         GraphDItem* tool = m_editTool;

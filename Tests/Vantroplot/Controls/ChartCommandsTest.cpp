@@ -1,4 +1,5 @@
 // The chart window's commands: stack requests, markup menus and loads, restoring markups.
+#include "Annotations/DTools/GraphDTool.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphForm.h"
@@ -307,6 +308,26 @@ TEST_F(ChartCommands, PastingToolsTakesEveryRegisteredKindAndSkipsOthers)
     // A field of another name pastes nothing.
     DovraField other(QStringLiteral("GraphLabel"));
     EXPECT_EQ(chart->PasteDTools(other), 0);
+}
+
+TEST_F(ChartCommands, PastingOneCopiedRealToolBuildsIt)
+{
+    // A single tool's copy carries its kind attribute on the copied node itself.
+    ChartCtrl* chart = charts[0];
+    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
+    chart->GetGraphForm()->AttachDTools(set);
+    set->Release();
+    chart->SetLastRClick(QPoint(30, 40));
+
+    DovraField copy(QStringLiteral("GraphDTools"), DovraData(QStringLiteral("Line")));
+    copy.r_Attr().DeclareItem(QStringLiteral("$DToolLine"));
+    copy.DeclareItem(QStringLiteral("TrendItem"))
+        .DeclareItem(QStringLiteral("PenDraw"), DovraData(DovrauiRecord_Encode(MakeLOGPEN(0, 2, 0x345678)), DovraType_Blob));
+    EXPECT_EQ(chart->PasteDTools(copy), 1);
+    ASSERT_EQ(set->GetCount(), 1);
+    auto* line = dynamic_cast<GraphDTool*>(set->GetItem(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->DrawPen().lopnColor, COLORREF(0x345678)) << "the copied pen reached the new tool";
 }
 
 }   // namespace ChartCommandsTest

@@ -353,7 +353,11 @@ bool GraphDTool::AcceptsPaste(const QString& value) const
 void GraphDTool::PasteGridProps(DovraField& node, int flag)
 {
     const QString module = QStringLiteral("GraphDTool::PasteGridProps");
-    if (node.r_name().c_wcsicmp(QStringLiteral("GraphDTools")) != 0 || !AcceptsPaste(node.r_data().c_wstr())) {
+    // A copy of one tool comes as "GraphDTools" holding the kind's text; a tool of a
+    // copied set comes as its saved node, known by its kind attribute.
+    const bool copied = node.r_name().c_wcsicmp(QStringLiteral("GraphDTools")) == 0 && AcceptsPaste(node.r_data().c_wstr());
+    const bool saved = m_kind->attribute && node.r_Attr().Exists(QString::fromLatin1(m_kind->attribute));
+    if (!copied && !saved) {
         node.Print(stdout, 0);
         return;
     }

@@ -277,3 +277,24 @@ TEST(DToolLine, EscapeOfAToolNeverAttachedKeepsItsFlags)
     EXPECT_EQ(line->IsFocusEoD(), 1);
     line->Release();
 }
+
+TEST(DToolLine, PasteTakesAToolOfACopiedSetByItsKindAttribute)
+{
+    // A copied set holds each tool as its saved node: named by its tag, known by the
+    // kind attribute, not by the "GraphDTools" name a single copy carries.
+    Pane pane;
+    auto* line = PlaceLine(pane);
+    DovraField saved(QStringLiteral("TLine[3]"), DovraData(QStringLiteral("TLine[3]")));
+    saved.r_Attr().DeclareItem(QStringLiteral("$DToolLine"));
+    saved.DeclareItem(QStringLiteral("TrendItem"))
+        .DeclareItem(QStringLiteral("PenDraw"), DovraData(DovrauiRecord_Encode(MakeLOGPEN(0, 2, 0x345678)), DovraType_Blob));
+    line->PasteGridProps(saved, 0);
+    EXPECT_EQ(line->DrawPen().lopnColor, COLORREF(0x345678));
+
+    DovraField channel(QStringLiteral("TChannel[0]"), DovraData(QStringLiteral("TChannel[0]")));
+    channel.r_Attr().DeclareItem(QStringLiteral("$DToolChannel"));
+    channel.DeclareItem(QStringLiteral("TrendItem"))
+        .DeclareItem(QStringLiteral("PenDraw"), DovraData(DovrauiRecord_Encode(MakeLOGPEN(0, 2, 0x00FF00)), DovraType_Blob));
+    line->PasteGridProps(channel, 0);
+    EXPECT_EQ(line->DrawPen().lopnColor, COLORREF(0x345678)) << "another kind's saved node changes nothing";
+}
