@@ -42,6 +42,18 @@ T* DSeries_NewItem(GraphDSet* spare)
     return new T;
 }
 
+// Appends every item of `source` (items of type T carrying the bar fields) into `target`
+// as bars of their own unit.
+template <class T>
+void DSeries_AppendBarsInto(const GraphDSeries& source, GraphDSeries& target)
+{
+    for (GraphDSet* base : source.GetGraphDSet()) {
+        const auto* item = static_cast<const T*>(base);
+        target.AppendOHLCv(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
+                           item->close, item->volume);
+    }
+}
+
 // Deletes the per-style child items an older layout kept under a series' item.
 void DSeries_DeleteObsoleteStyles(const DovraField& item);
 

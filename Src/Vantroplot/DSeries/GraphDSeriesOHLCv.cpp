@@ -309,11 +309,7 @@ void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
 {
     if (!target || target == this)
         return;
-    for (GraphDSet* base : GetGraphDSet()) {
-        const auto* item = static_cast<const SOHLCvItem*>(base);
-        target->AppendOHLCv(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
-                            item->close, item->volume);
-    }
+    DSeries_AppendBarsInto<SOHLCvItem>(*this, *target);
     target->SetPUnits(m_unit);
     target->SetRecalcMask(GRM_DSet, 0);
 }

@@ -156,11 +156,7 @@ void GraphDSeriesxMAnnn::AppendIntoOHLCv(GraphDSeries* target)
 {
     if (!target || target == this)
         return;
-    for (GraphDSet* base : GetGraphDSet()) {
-        const auto* item = static_cast<const SMAnnnItem*>(base);
-        target->AppendOHLCv(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
-                            item->close, item->volume);
-    }
+    DSeries_AppendBarsInto<SMAnnnItem>(*this, *target);
     target->SetPUnits(m_unit);
 }
 
