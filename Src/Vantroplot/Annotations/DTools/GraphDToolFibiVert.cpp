@@ -1,5 +1,7 @@
 #include "Annotations/DTools/GraphDToolFibiVert.h"
 
+#include "CQelpropertiesWnd.h"
+
 #include "Annotations/DTools/DToolGeometry.h"
 #include "DovrauiCommands.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -254,6 +256,23 @@ int GraphDToolFibiVert::UpdateGridProps(const DovraField& edited, unsigned flags
     if (fibIs(name, kPen) || fibIs(name, kFont))
         return UpdateEditedItem(QStringLiteral("GraphDToolFibiVert::UpdateGridProps"), edited);
     return GraphDTool::UpdateGridProps(edited, flags);
+}
+
+CMFCPropertyGridProperty* GraphDToolFibiVert::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    CMFCPropertyGridProperty* look = LatchCosmetics(window, QStringLiteral("Fibonacci Vertical Drawing Tool"),
+                                                    QStringLiteral("Pens colors and associated details"));
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"),
+                        QStringLiteral("Pen used to draw upper and lower Fibonacci boundaries"));
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"),
+                        QStringLiteral("Pen used to edit upper and lower Fibonacci boundaries"));
+    window->AddItem_PEN(look, m_own.SelectItem(kPen), QStringLiteral("Retracements Pen"),
+                        QStringLiteral("Pen used to draw Fibonacci retracement lines"));
+    window->AddItem_FONTcrx(look, m_own.SelectItem(kFont), QStringLiteral("Labelling Font"),
+                            QStringLiteral("Font used to label Fibonacci retracement lines"));
+    return nullptr;
 }
 
 void GraphDToolFibiVert::PasteKind(const DovraField& node)

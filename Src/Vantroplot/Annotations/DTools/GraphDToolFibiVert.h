@@ -36,6 +36,8 @@ public:
     // "Fibview", "PenFibs", "FontFibs" of the own node (checked records), else the common keys.
     void UpdateGridProp(const QString& name, const DovraData& value) override;
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // Caption and the pens and labelling font rows.
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     // Flip (exchanges the boundaries), else the base's commands.
     void OnDToolContextRange(unsigned command) override;
     void OnUpdateDToolContextRange(VantroCmdUI& ui) override;
