@@ -86,17 +86,12 @@ bool GraphDToolBar::GeometryIsZero() const
 
 LOGFONTcrx GraphDToolBar::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(DToolDefaultFontData(), f);
-    return f;
+    return DToolFontOf(m_font, DToolDefaultFontData());
 }
 
 LOGBRUSHcrx GraphDToolBar::Brush() const
 {
-    LOGBRUSHcrx b{};
-    DovrauiRecord_FromData(m_brush, b);
-    return b;
+    return DToolBrushOf(m_brush);
 }
 
 // --- Properties and clipboard ----------------------------------------------------------------

@@ -99,10 +99,7 @@ LOGPEN GraphDToolFibiVert::FibPen() const
 
 LOGFONTcrx GraphDToolFibiVert::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(fibFont(), f);
-    return f;
+    return DToolFontOf(m_font, fibFont());
 }
 
 void GraphDToolFibiVert::MoveTo(const QPointF& world)
