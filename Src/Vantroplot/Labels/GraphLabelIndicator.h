@@ -64,7 +64,8 @@ struct SIndicatorLabelDesc
     const char* refKind = nullptr;           // reference links heading: kind, title, description
     const char* refTitle = nullptr;
     const char* refDescription = nullptr;
-    const char* caption = nullptr;
+    const char* caption = nullptr;           // the property pane's caption while the page shows
+    bool pageReturnsParent = false;          // the page answers the parent row, not its first heading
 };
 
 class GraphLabelIndicator : public GraphLabel
