@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace TrendRange_detail {
@@ -16,9 +17,7 @@ bool taken(double close)
     return close > 0.0;
 }
 
-// The trailing window: the latest `period` entries, oldest first. Sums are taken
-// afresh from the oldest entry on each use, so a window whose entries are all 0 sums
-// to exactly 0 (a running sum would leave rounding dust behind a zero divisor test).
+// The trailing window: the latest `period` entries (item positions), oldest first.
 template <class T>
 class Ring
 {
@@ -54,12 +53,43 @@ private:
     size_t m_n = 0;
 };
 
-double sumOf(const Ring<double>& r)
+// A trailing window of values that may be none, with the running sum and count of the
+// valid ones. The count of non-zero entries makes a window of zeros sum to exactly 0,
+// so zero-divisor tests do not see rounding dust left by values that went out.
+class RunningRing
 {
-    double s = 0.0;
-    r.ForEach([&](double x) { s += x; });
-    return s;
-}
+public:
+    explicit RunningRing(size_t period) : m_v(period) {}
+    void Push(double x)
+    {
+        if (m_n == m_v.size())
+            count(m_v[m_head], -1.0);
+        else
+            ++m_n;
+        m_v[m_head] = x;
+        m_head = m_head + 1 == m_v.size() ? 0 : m_head + 1;
+        count(x, 1.0);
+    }
+    size_t Size() const { return m_n; }
+    double Sum() const { return m_nonZero ? m_sum : 0.0; }
+    // The mean of the valid values; none when there is none.
+    double Mean() const { return m_valid ? Sum() / double(m_valid) : kCalcNone; }
+
+private:
+    void count(double x, double sign)
+    {
+        if (!Calc_Has(x))
+            return;
+        m_sum += sign * x;
+        m_valid += sign > 0 ? 1 : -1;
+        if (x != 0.0)
+            m_nonZero += sign > 0 ? 1 : -1;
+    }
+    std::vector<double> m_v;
+    size_t m_head = 0, m_n = 0;
+    ptrdiff_t m_valid = 0, m_nonZero = 0;
+    double m_sum = 0.0;
+};
 
 // Mean of the valid values of the window's entries (by `value`); kCalcNone when none is.
 template <class F>
@@ -77,24 +107,62 @@ double meanOfValid(const Ring<size_t>& r, F value)
     return n ? s / double(n) : kCalcNone;
 }
 
+// The extreme of the valid values in a window of the latest `period` taken bars, kept
+// as a monotonic queue: each entry holds a taken bar's number and value, entries that
+// can no longer be the extreme are dropped as a new value comes, and entries older
+// than the window leave from the front (amortised constant work per bar).
+template <class Better>
+class WindowExtreme
+{
+public:
+    explicit WindowExtreme(size_t period) : m_period(period) {}
+    // Taken bar number `k` with value `x` (none: the bar adds nothing).
+    void Push(size_t k, double x)
+    {
+        while (m_head < m_q.size() && m_q[m_head].k + m_period <= k)
+            ++m_head;
+        if (Calc_Has(x)) {
+            while (m_q.size() > m_head && !Better()(m_q.back().x, x))
+                m_q.pop_back();
+            m_q.push_back({k, x});
+        }
+        if (m_head > 64 && m_head * 2 > m_q.size()) {   // reclaim the dropped front
+            m_q.erase(m_q.begin(), m_q.begin() + std::ptrdiff_t(m_head));
+            m_head = 0;
+        }
+    }
+    double Value() const { return m_head < m_q.size() ? m_q[m_head].x : kCalcNone; }
+
+private:
+    struct Entry
+    {
+        size_t k;
+        double x;
+    };
+    std::vector<Entry> m_q;
+    size_t m_head = 0;
+    size_t m_period;
+};
+
 // The window's highest valid high and lowest valid low at each taken bar after the run
-// start, handed to `position(i, highest, lowest)`; every other output is kCalcNone.
+// start, handed to `position(close, highest, lowest)`; every other output is kCalcNone.
 template <class Position>
 void rangePositions(const double* high, const double* low, const double* close, size_t count, int period,
                     double* out, Position position)
 {
-    Ring<size_t> window(windowOf(period));
+    const size_t n = windowOf(period);
+    WindowExtreme<std::greater<double>> highest(n);
+    WindowExtreme<std::less<double>> lowest(n);
+    size_t taken_ = 0;
     for (size_t i = 0; i < count; ++i) {
         out[i] = kCalcNone;
-        if (!taken(close[i]) || window.Push(i) == 1)
+        if (!taken(close[i]))
             continue;
-        double hh = kCalcNone, ll = kCalcNone;
-        window.ForEach([&](size_t j) {
-            if (Calc_Has(high[j]))
-                hh = Calc_Has(hh) ? std::max(hh, high[j]) : high[j];
-            if (Calc_Has(low[j]))
-                ll = Calc_Has(ll) ? std::min(ll, low[j]) : low[j];
-        });
+        highest.Push(taken_, high[i]);
+        lowest.Push(taken_, low[i]);
+        if (taken_++ == 0)   // the run start
+            continue;
+        const double hh = highest.Value(), ll = lowest.Value();
         if (Calc_Has(hh) && Calc_Has(ll) && hh != ll)
             out[i] = position(close[i], hh, ll);
     }
@@ -127,6 +195,9 @@ void Calc_ATR(const double* high, const double* low, const double* close, size_t
     const size_t n = windowOf(period);
     size_t window = 0;
     double prevClose = kCalcNone, prevATR = kCalcNone;
+    // Once the window is full the divisor is fixed: a multiplication by its inverse
+    // keeps the division out of the chain from one average to the next.
+    const double keep = double(n - 1) / double(n), weight = 1.0 / double(n);
     for (size_t i = 0; i < count; ++i) {
         atr[i] = kCalcNone;
         if (tr)
@@ -135,7 +206,11 @@ void Calc_ATR(const double* high, const double* low, const double* close, size_t
             continue;
         window = std::min(window + 1, n);
         const double t = Calc_TrueRange(high[i], low[i], prevClose);
-        const double a = Calc_Has(prevATR) ? (double(window - 1) * prevATR + t) / double(window) : t;
+        double a = t;
+        if (window == n && Calc_Has(prevATR))
+            a = prevATR * keep + t * weight;
+        else if (Calc_Has(prevATR))
+            a = (double(window - 1) * prevATR + t) / double(window);
         atr[i] = a;
         if (tr)
             tr[i] = t;
@@ -156,34 +231,33 @@ void Calc_ADX(const double* high, const double* low, const double* close, size_t
     double* dip = column(out.diPlus, 3);
     double* dim = column(out.diMinus, 4);
     Calc_ATR(high, low, close, count, period, out.tr, atr);
-    Ring<size_t> window(windowOf(period));
+    const size_t n = windowOf(period);
+    RunningRing up(n), down(n), plus(n), minus(n);
     size_t prev = count;   // the previous taken bar; count: none yet
     for (size_t i = 0; i < count; ++i) {
         dmp[i] = dmm[i] = dip[i] = dim[i] = out.adx[i] = kCalcNone;
         if (!taken(close[i]))
             continue;
-        double up = 0.0, down = 0.0;
+        double u = 0.0, d = 0.0;
         if (prev < count) {
             if (Calc_Has(high[i]) && Calc_Has(high[prev]))
-                up = std::max(0.0, high[i] - high[prev]);
+                u = std::max(0.0, high[i] - high[prev]);
             if (Calc_Has(low[i]) && Calc_Has(low[prev]))
-                down = std::max(0.0, low[prev] - low[i]);
+                d = std::max(0.0, low[prev] - low[i]);
         }
-        dmp[i] = up;
-        dmm[i] = down;
-        window.Push(i);
-        const double n = double(window.Size());
+        dmp[i] = u;
+        dmm[i] = d;
+        up.Push(u);
+        down.Push(d);
+        const double w = double(plus.Size() + (plus.Size() < n ? 1 : 0));   // the window's count with this bar
         if (atr[i] != 0.0) {
-            double sp = 0.0, sm = 0.0;
-            window.ForEach([&](size_t j) {
-                sp += dmp[j];
-                sm += dmm[j];
-            });
-            dip[i] = (sp / n) / atr[i] * 100.0;
-            dim[i] = (sm / n) / atr[i] * 100.0;
+            dip[i] = (up.Sum() / w) / atr[i] * 100.0;
+            dim[i] = (down.Sum() / w) / atr[i] * 100.0;
         }
-        const double p = meanOfValid(window, [&](size_t j) { return dip[j]; });
-        const double m = meanOfValid(window, [&](size_t j) { return dim[j]; });
+        plus.Push(dip[i]);
+        minus.Push(dim[i]);
+        const double p = plus.Mean();
+        const double m = minus.Mean();
         if (Calc_Has(p) && Calc_Has(m) && p + m > 0.01)
             out.adx[i] = std::fabs(p - m) / (p + m) * 100.0;
         prev = i;
@@ -195,7 +269,7 @@ void Calc_Vortex(const double* high, const double* low, const double* close, siz
 {
     using namespace TrendRange_detail;
     const size_t n = windowOf(period);
-    Ring<double> plus(n), minus(n), ranges(n);
+    RunningRing plus(n), minus(n), ranges(n);
     fill(out.tr, count);
     fill(out.vmPlus, count);
     fill(out.vmMinus, count);
@@ -232,10 +306,10 @@ void Calc_Vortex(const double* high, const double* low, const double* close, siz
             if (out.tr)
                 out.tr[i] = tr;
         }
-        const double st = sumOf(ranges);
+        const double st = ranges.Sum();
         if (st != 0.0) {
-            out.viPlus[i] = sumOf(plus) / st;
-            out.viMinus[i] = sumOf(minus) / st;
+            out.viPlus[i] = plus.Sum() / st;
+            out.viMinus[i] = minus.Sum() / st;
         }
         prev = i;
     }
