@@ -95,7 +95,8 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
 
 void GraphLabelIndicator::ClearState()
 {
-    m_legend.fill(0.0);
+    if (m_desc->clearsLegend)
+        m_legend.fill(0.0);
 }
 
 void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)

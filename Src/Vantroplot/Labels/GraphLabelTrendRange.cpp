@@ -293,7 +293,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescVORTEX()
         "VORTEX", 2000, "$LabelVORTEX", vortexTable,
         {{"VORTEX ({PeriodsVORTEX}) "}, {"+VI {V}, ", 0, 2, "PenVIplus"}, {"-VI {V}", 1, 2, "PenVIminus"}},
         2, menu(ID_VORTEXProperties, false), false, "VORTEX", "External (VORTEX) web references",
-        "VORTEX Indicator (VORTEX) Chart, reference URL's", "VORTEX Chart Label", true,
+        "VORTEX Indicator (VORTEX) Chart, reference URL's", "VORTEX Chart Label", true, false,
     };
     return d;
 }
@@ -317,7 +317,7 @@ const SIndicatorLabelDesc& GraphLabelWmR::Desc()
     static const SIndicatorLabelDesc d{
         "WmR", 2000, "$LabelWmR", wmrTable, {{"Wm %R{EA} ({PeriodsWmR})"}, {" {V},", 0, 2, "PenWmR"}},
         1, menu(ID_WmRProperties, true), false, "Williams", "External (WmR) web references",
-        "Williams %R Momentum (WmR) Chart, reference URL's", "Williams %R Chart Label", true,
+        "Williams %R Momentum (WmR) Chart, reference URL's", "Williams %R Chart Label", true, false,
     };
     return d;
 }

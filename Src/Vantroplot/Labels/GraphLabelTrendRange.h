@@ -6,7 +6,8 @@
 // "ADX": "PeriodsADX" (14, edits kept within 5..50, recalculates), "PenADX" (black),
 //   "PenDIplus" (green), "PenDIminus" (red); three legend values (ADX, +DI, -DI).
 // "ATR": "PeriodsATR" (14, 5..50), "PenATR"; one legend value.
-// "VORTEX": "PeriodsVORTEX" (14, 5..50), "PenVIplus", "PenVIminus"; two legend values.
+// "VORTEX": "PeriodsVORTEX" (14, 5..50), "PenVIplus", "PenVIminus"; two legend values
+//   that keep what the series drew last (no ClearState).
 // "CCI": "PeriodsCCI" (20, 5..40), "PenCCI", "PenMedium", the levels "OBought" (100)
 //   and "OSold" (-100) with their pens and brushes; a paste carries the levels always.
 // GraphLabelWmR "WmR": "PeriodsWmR" (14, 5..40), "PenWmR", "PenMedium", "OBought"
@@ -38,8 +39,6 @@ public:
     static constexpr double kMedium = -50.0;
 
     DovraField CreateGridProps(GraphObject* owner, DovraField& tree) override;
-    // The legend value stays as the series last drew it.
-    void ClearState() override {}
 };
 
 class GraphLabelSTO : public GraphLabelIndicator

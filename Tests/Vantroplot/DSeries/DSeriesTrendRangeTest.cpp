@@ -621,11 +621,15 @@ TEST_F(TrendRangePane, LegendPiecesWithTheirColours)
     // Lock bits 0x280: the double dagger after the name.
     adx->SetEALocks(EALock_Opened | EALock_Enabled, 0);
     EXPECT_EQ(Label("ADX")->LegendPieces()[0].text, QStringLiteral("ADX\u2021 (14) "));
-    // ClearState zeroes the values; the Williams label keeps its value.
+    // ClearState zeroes the values; the Williams and VORTEX labels keep theirs.
     Label("ADX")->ClearState();
     EXPECT_EQ(Label("ADX")->LegendPieces()[1].text, QStringLiteral(" 0.00, "));
+    Label("ATR")->ClearState();
+    EXPECT_EQ(Label("ATR")->LegendPieces()[0].text, QStringLiteral("ATR  (14) 0.000"));
     Label("WmR")->ClearState();
     EXPECT_EQ(Label("WmR")->LegendValue(0), -35.5);
+    Label("VORTEX")->ClearState();
+    EXPECT_EQ(Label("VORTEX")->LegendValue(1), 0.987);
 }
 
 // A paste takes only an item of the label's name; periods (and the Williams levels)
@@ -776,6 +780,38 @@ TEST_F(TrendRangePane, LabelPages)
     for (CMFCPropertyGridProperty* row : pane.GetTopRows())
         titles << row->GetName();
     EXPECT_EQ(titles, QStringList{QStringLiteral("Labels")});
+}
+
+// The series' own pages: the template's three headings, with rows only for the keys the
+// class item holds; ADX adds one heading to the stack's page.
+TEST_F(TrendRangePane, SeriesPages)
+{
+    auto* atr = Make(NewATR());
+    auto* vortex = Make(NewVORTEX());
+    auto* adx = Make(NewADX());
+    CQelpropertiesWnd pane;
+    auto titles = [&] {
+        QStringList out;
+        for (CMFCPropertyGridProperty* row : pane.GetTopRows())
+            out << row->GetName();
+        return out;
+    };
+    CMFCPropertyGridProperty* first = atr->LatchWithQelpropsWnd(&pane, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetName(), QStringLiteral("ATR Data Series"));
+    EXPECT_EQ(titles(), (QStringList{"ATR Data Series", "ATR Signals", "ATR Smoothing"}));
+    for (CMFCPropertyGridProperty* heading : pane.GetTopRows())
+        EXPECT_EQ(heading->GetSubItemsCount(), 0);
+    // A key the class item holds gets its row.
+    vortex->ClassItem().DeclareItem(QStringLiteral("SmoothingAlpha"), DovraData(0.5));
+    pane.EmptyPropList();
+    vortex->LatchWithQelpropsWnd(&pane, nullptr);
+    EXPECT_EQ(titles(), (QStringList{"VORTEX Data Series", "VORTEX Signals", "VORTEX Smoothing"}));
+    ASSERT_EQ(pane.GetTopRows()[2]->GetSubItemsCount(), 1);
+    EXPECT_EQ(pane.GetTopRows()[2]->GetSubItem(0)->GetName(), QStringLiteral("Alpha"));
+    pane.EmptyPropList();
+    EXPECT_EQ(adx->LatchWithQelpropsWnd_OHLCvStack(&pane, nullptr)->GetName(),
+              QStringLiteral("ADX - Average Directional Index"));
 }
 
 }   // namespace DSeriesTrendRangeTest
