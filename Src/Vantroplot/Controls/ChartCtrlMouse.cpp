@@ -453,7 +453,9 @@ void ChartCtrl::OnLButtonDblClk(unsigned flags, const QPoint& point)
     Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonDblClk"), [&] {
         if (!m_form || m_form->SelectMarkup(point, 1))
             return;
-        m_form->SelectDTools(int(flags), point, 1);
+        // Only a double click opens a tool's address (through the checked page request).
+        if (auto* tool = dynamic_cast<GraphDItem*>(m_form->SelectDTools(int(flags), point, 1)))
+            tool->OpenLink();
     });
 }
 

@@ -59,6 +59,9 @@ public:
     virtual void RenewItemGUID() {}
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
     virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
+    // Opens the item's reference address (the chart window's double click); 0 when the
+    // item has none. Hit tests never open anything.
+    virtual int OpenLink() { return 0; }
     using GraphObject::Copy2Clipboard;
     virtual int Copy2Clipboard() { return 0; }
     virtual void OnObjectCopy() {}

@@ -56,6 +56,24 @@ VantroMenuItem LabelPopup(const char* title, std::vector<VantroMenuItem> items)
     return Popup(title, std::move(items));
 }
 
+// One popup of the drawing-tool menu: its edit command, then the display-mask group or
+// the retracement's "Flip" where the kind has one, the clipboard and delete commands and
+// "Properties...".
+enum class DToolExtra { None, Mask, Flip };
+VantroMenuItem DToolPopup(const char* title, const char* edit, DToolExtra extra)
+{
+    std::vector<VantroMenuItem> items = {Cmd(ID_DToolAdjustLimits, edit), Separator()};
+    if (extra == DToolExtra::Mask)
+        items.insert(items.end(), {Cmd(ID_DToolShowYearly, "Yearly"), Cmd(ID_DToolShowQuarterly, "Quarterly"),
+                                   Cmd(ID_DToolShowMonthly, "Monthly"), Cmd(ID_DToolShowWeekly, "Weekly"),
+                                   Cmd(ID_DToolShowDaily, "Daily"), Separator()});
+    if (extra == DToolExtra::Flip)
+        items.insert(items.end(), {Cmd(ID_DToolFlip, "Flip"), Separator()});
+    items.insert(items.end(), {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_DToolDelete, "Delete..."),
+                               Separator(), Cmd(ID_DToolProperties, "Properties...")});
+    return Popup(title, std::move(items));
+}
+
 }   // namespace VantroplotMenus_detail
 
 QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
@@ -139,6 +157,26 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                     CurvePopup("LPPL(3)", "LPPL Spec-Bubble"),
                                     CurvePopup("Exponential(4)", "Exponential"),
                                     CurvePopup("LPPLantiBubble(5)", "LPPL Anti-Bubble"),
+                                },
+                                owner);
+    case IDR_DTOOLS_MENU:
+        // Position 0 is a plain entry; the kinds' popups follow at the positions of the
+        // tool kind table.
+        return VantroMenu_Build(std::vector<VantroMenuItem>{
+                                    Cmd(ID_DrawingAxis, "DrawingTools(0)"),
+                                    DToolPopup("TrendLines(1)", "Edit Trendline", DToolExtra::Mask),
+                                    DToolPopup("Fibi-Retracements(2)", "Edit Retracement", DToolExtra::Flip),
+                                    DToolPopup("Fibi-Zones(3)", "Edit Zone", DToolExtra::None),
+                                    DToolPopup("Fibi-Fans(4)", "Edit Fan", DToolExtra::None),
+                                    DToolPopup("SRBars(5)", "Edit SRBar", DToolExtra::Mask),
+                                    DToolPopup("PBars(6)", "Edit Period Bar", DToolExtra::Mask),
+                                    DToolPopup("Tags(7)", "Edit Tag", DToolExtra::Mask),
+                                    DToolPopup("Wedges(8)", "Edit Wedge", DToolExtra::Mask),
+                                    DToolPopup("Flags(9)", "Edit Flag", DToolExtra::Mask),
+                                    DToolPopup("Channel(10)", "Edit Channel", DToolExtra::Mask),
+                                    DToolPopup("Circle(11)", "Edit Circle", DToolExtra::Mask),
+                                    DToolPopup("Ellipse(12)", "Edit Ellipse", DToolExtra::Mask),
+                                    DToolPopup("Block(13)", "Edit Block", DToolExtra::Mask),
                                 },
                                 owner);
     case IDR_OHLCV_CHART_MENU:

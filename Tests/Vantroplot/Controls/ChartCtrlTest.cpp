@@ -569,6 +569,29 @@ TEST_F(ChartCtrlHub, AToolLeavingItsSetLeavesNoSelection)
     EXPECT_EQ(chart->GetEditDTool(), nullptr);
 }
 
+TEST_F(ChartCtrlHub, OnlyADoubleClickOpensAToolsAddress)
+{
+    struct LinkTool : BoxTool {
+        using BoxTool::BoxTool;
+        int OpenLink() override { return ++opened; }
+        int opened = 0;
+    };
+    View view(1);
+    ChartCtrl* chart = view.charts[0];
+    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
+    chart->GetGraphForm()->AttachDTools(set);
+    set->Release();
+    auto* tool = new LinkTool(QRect(60, 40, 40, 40));
+    set->AppendItem(tool);
+    sendMouse(chart, QEvent::MouseButtonPress, QPoint(70, 50));
+    sendMouse(chart, QEvent::MouseButtonRelease, QPoint(70, 50));
+    EXPECT_EQ(tool->opened, 0) << "a click only selects";
+    sendMouse(chart, QEvent::MouseButtonDblClick, QPoint(5, 5));
+    EXPECT_EQ(tool->opened, 0) << "beside the tool";
+    sendMouse(chart, QEvent::MouseButtonDblClick, QPoint(70, 50));
+    EXPECT_EQ(tool->opened, 1);
+}
+
 TEST(ChartCtrl, PlacingAToolOfAnUnknownKindMakesNothing)
 {
     ChartCtrl chart(QStringLiteral("OHLCv"), QStringLiteral("P"));

@@ -7,12 +7,16 @@
 #include "DovrauiCommands.h"
 #include "DovrauiDC.h"
 #include "DovrauiWaitCursor.h"
+#include "CQelpropertiesWnd.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
+#include "ObjectModel/VantroplotMenus.h"
 #include "Qelpevent.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -66,6 +70,19 @@ const SDToolKind* DToolKind_Find(DToolItem_e code)
         if (k.code == code)
             return &k;
     return nullptr;
+}
+
+int DToolClampSize(int size)
+{
+    return std::clamp(size, 10, 400);
+}
+
+DovraData DToolDefaultFontData()
+{
+    LOGFONTcrx f = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);
+    f.font.lfOutPrecision = 7;   // true-type only
+    f.font.lfPitchAndFamily = 2; // variable pitch
+    return DovraData(DovrauiRecord_Encode(f), DovraType_Blob);
 }
 
 GraphDTool::GraphDTool(const QString& setName, const QString& tag, DToolItem_e kind)
@@ -414,6 +431,28 @@ void GraphDTool::OnUpdateObjectPaste(VantroCmdUI& ui)
     ui.Enable(kind == QLatin1String("GraphDTools") && text == GetDToolType());
     if (!text.isEmpty())
         ui.SetText(PasteCommandText());
+}
+
+QMenu* GraphDTool::DoContextMenu(QWidget* window, QPoint&)
+{
+    if (!m_menu)
+        m_menu = Vantroplot_LoadMenu(IDR_DTOOLS_MENU, window);
+    // Position 0 of the resource is a plain entry: position p is the (p - 1)th popup.
+    return m_menu && m_kind->popup >= 1 ? VantroMenu_SubMenu(m_menu, m_kind->popup - 1) : nullptr;
+}
+
+CMFCPropertyGridProperty* GraphDTool::LatchCosmetics(CQelpropertiesWnd* window, const QString& caption,
+                                                     const QString& description)
+{
+    window->SetComboTag(caption);
+    return window->AddGroup_HEADING(nullptr, QStringLiteral("Cosmetics"), description);
+}
+
+DovraField GraphDTool::RowMark(const QString& attribute)
+{
+    DovraField holder(QStringLiteral("Rows"));
+    holder.r_Attr().DeclareItem(attribute, DovraData(1));
+    return holder;
 }
 
 void GraphDTool::OnDToolContextRange(unsigned command)

@@ -109,6 +109,27 @@ bool DToolRecordFits(const DovraData& v)
     return v.c_type() == DovraType_Blob && DovrauiRecord_FromData(v, r);
 }
 
+// Type checks of stored values (the type codes of int, unsigned and wide text).
+inline bool DToolIsInt(const DovraData& v)
+{
+    return v.c_type() == DovraType_Int;
+}
+inline bool DToolIsUInt(const DovraData& v)
+{
+    return v.c_type() == DovraType_UInt;
+}
+inline bool DToolIsText(const DovraData& v)
+{
+    return v.c_type() == DovraType_WStr;
+}
+
+// Pixel sizes of the tools (heights, widths, radii) stay within 10..400.
+int DToolClampSize(int size);
+
+// The text font of a new tool: Arial, height 12, weight 400, true-type only, variable
+// pitch, black.
+DovraData DToolDefaultFontData();
+
 class GraphDTool : public GraphDToolItem
 {
 public:
@@ -153,8 +174,8 @@ public:
     // Lays out the geometry from the mouse (edit flag or placing), restores the
     // background and draws the tool when focused.
     virtual void DoMouseMove(QPainter& g, const QPoint& point);
-    // Opens the tool's link (kinds with one); 0 when there is none.
-    virtual int OpenLink() { return 0; }
+    // The kind's popup of the drawing-tool menu (loaded once per tool).
+    QMenu* DoContextMenu(QWidget* window, QPoint& point) override;
     // An edit handle: circle of radius r (5 when r <= 0).
     static void DoDraw_GHandle(QPainter& g, int x, int y, int r);
     // The plot rectangle of the tool's axes (empty without both).
@@ -204,6 +225,14 @@ protected:
     virtual void MoveTo(const QPointF& world) = 0;
     // Paste of the kind's own items (after the kind check); base: none.
     virtual void PasteKind(const DovraField&) {}
+    // Sets the caption and adds the heading group "Cosmetics" with its description.
+    static CMFCPropertyGridProperty* LatchCosmetics(CQelpropertiesWnd* window, const QString& caption,
+                                                    const QString& description);
+    // A holder whose attribute list names the one mark that the kind's property rows carry
+    // (the pane copies the list when a row is added).
+    static DovraField RowMark(const QString& attribute);
+    // An item of the common node ("PenDraw", "PenEdit") for its row.
+    DovraField CommonItem(const char* key) const { return m_common.SelectItem(QString::fromLatin1(key)); }
     // Whether a pasted node of that value is accepted by the kind.
     virtual bool AcceptsPaste(const QString& value) const;
     // Sets the child `name` of `node` to `value`: throws under `module` for a missing

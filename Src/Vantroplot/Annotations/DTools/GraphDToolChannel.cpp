@@ -1,6 +1,7 @@
 #include "Annotations/DTools/GraphDToolChannel.h"
 
 #include "Annotations/DTools/DToolGeometry.h"
+#include "CQelpropertiesWnd.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "Qelpevent.h"
 
@@ -21,6 +22,37 @@ const QString kBrushFill = QStringLiteral("BrushFill");
 bool channelFits(const QString& key, const DovraData& v)
 {
     return key.compare(kBrushFill, Qt::CaseInsensitive) != 0 || DToolRecordFits<LOGBRUSHcrx>(v);
+}
+
+// Texts of the kinds drawn on a pair of lines: property rows and the reference article.
+struct SLinePairTexts
+{
+    DToolItem_e code;
+    const char* caption;
+    const char* group;
+    const char* drawPen;
+    const char* editPen;
+    const char* fill;
+    const char* wiki;
+};
+constexpr SLinePairTexts kLinePairTexts[] = {
+    {DToolItem_Channel, "Channel Drawing Tool", "Pens colors and associated details",
+     "Pen used to draw upper and lower channel lines", "Pen used to edit channel lines",
+     "Brush used to fill internal channel space", "https://en.wikipedia.org/wiki/Price_channels"},
+    {DToolItem_Wedge, "Wedge Drawing Tool", "Wedge Pens colors and associated details",
+     "Pen used to draw upper and lower wedge lines", "Pen used to edit wedge lines",
+     "Brush used to fill internal wedge space", "https://en.wikipedia.org/wiki/Wedge_pattern"},
+    {DToolItem_Flag, "Flag Drawing Tool", "Flag Pens colors and associated details",
+     "Pen used to draw upper and lower flag lines", "Pen used to edit flag lines",
+     "Brush used to fill internal flag space", "https://en.wikipedia.org/wiki/Flag_and_pennant_patterns"},
+};
+
+const SLinePairTexts& linePairTexts(DToolItem_e code)
+{
+    for (const SLinePairTexts& t : kLinePairTexts)
+        if (t.code == code)
+            return t;
+    return kLinePairTexts[0];
 }
 
 } // namespace
@@ -175,6 +207,35 @@ void GraphDToolChannel::UpdateGridProp(const QString& name, const DovraData& val
         SetNodeItem(m_own, QStringLiteral("GraphDToolChannel::UpdateGridProp"), name, value, &channelFits);
     else
         GraphDTool::UpdateGridProp(name, value);
+}
+
+DovraField GraphDToolChannel::CreateGridProps(GraphObject* parent, DovraField& node)
+{
+    DovraField own = GraphDTool::CreateGridProps(parent, node);
+    const DovraField links = CreateGridProps_OHLCvRefURLs(this, GetDToolType());
+    if (DovraField wiki = links ? links.SelectItem(QStringLiteral("Wiki")) : DovraField(); wiki && wiki.r_data().c_wstr().isEmpty()) {
+        DovraData value = wiki.r_data();
+        value = QString::fromLatin1(linePairTexts(Kind().code).wiki);
+    }
+    return own;
+}
+
+CMFCPropertyGridProperty* GraphDToolChannel::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    const SLinePairTexts& t = linePairTexts(Kind().code);
+    CMFCPropertyGridProperty* look =
+        LatchCosmetics(window, QString::fromLatin1(t.caption), QString::fromLatin1(t.group));
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"), QString::fromLatin1(t.drawPen));
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"), QString::fromLatin1(t.editPen));
+    const DovraField mark = RowMark(QString::fromLatin1(Kind().attribute));
+    window->AddItem_BRUSHcrx(look, m_own.SelectItem(kBrushFill), QStringLiteral("Fill Brush"), QString::fromLatin1(t.fill),
+                             QelpropsAttrList(mark.r_Attr()));
+    if (const DovraField links = CreateGridProps_OHLCvRefURLs(this, GetDToolType()))
+        window->SetLinkURLs(links.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(),
+                            links.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr());
+    return nullptr;
 }
 
 int GraphDToolChannel::UpdateGridProps(const DovraField& edited, unsigned flags)

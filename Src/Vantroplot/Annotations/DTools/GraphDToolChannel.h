@@ -24,6 +24,12 @@ public:
     // "BrushFill" of the own node (checked record), else the common keys.
     void UpdateGridProp(const QString& name, const DovraData& value) override;
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // Then the kind's reference links in the chart's globals ("Wiki" set to an article on
+    // the pattern when empty).
+    DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
+    // Caption, pens and fill rows (texts by kind); the pane's link buttons get the kind's
+    // reference links, which open only through the pane's checked page request.
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
 
     // line 0: A, 1: B; end 0 or 1.
     double X(int line, int end) const { return m_x[line][end].c_double(); }

@@ -1,5 +1,6 @@
 #include "Annotations/DTools/GraphDToolFibi.h"
 
+#include "CQelpropertiesWnd.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 
@@ -39,12 +40,14 @@ DovraData fibFont()
 } // namespace
 
 GraphDToolFibi::GraphDToolFibi(const QString& setName, const QString& tag, DToolItem_e kind, const QString& viewKey,
-                               int doubles, bool (*viewFits)(const DovraData&), const LOGPEN& pen)
+                               int doubles, bool (*viewFits)(const DovraData&), const LOGPEN& pen,
+                               const SRowTexts& rows)
     : GraphDTool(setName, tag, kind),
       m_view(QByteArray(doubles * int(sizeof(double)), 0), DovraType_Blob),
       m_viewKey(viewKey),
       m_viewFits(viewFits),
       m_penDefault(pen),
+      m_rows(rows),
       m_penFibs(DovrauiRecord_Encode(pen), DovraType_Blob),
       m_font(fibFont())
 {
@@ -133,4 +136,17 @@ void GraphDToolFibi::PasteKind(const DovraField& node)
         m_penFibs = p.r_data();
     if (const DovraField f = node.SelectItem(kFont))
         m_font = f.r_data();
+}
+
+CMFCPropertyGridProperty* GraphDToolFibi::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    auto text = [](const char* s) { return QString::fromLatin1(s); };
+    CMFCPropertyGridProperty* look = LatchCosmetics(window, text(m_rows.caption), QStringLiteral("Pens colors and associated details"));
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"), text(m_rows.drawPen));
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"), text(m_rows.editPen));
+    window->AddItem_PEN(look, m_own.SelectItem(kPen), text(m_rows.fibsTitle), text(m_rows.fibsPen));
+    window->AddItem_FONTcrx(look, m_own.SelectItem(kFont), QStringLiteral("Labelling Font"), text(m_rows.font));
+    return nullptr;
 }

@@ -9,6 +9,19 @@
 class GraphDToolFibi : public GraphDTool
 {
 public:
+    // The property pane's texts of a kind.
+    struct SRowTexts
+    {
+        const char* caption;
+        const char* drawPen;     // description of "PenDraw"
+        const char* editPen;     // description of "PenEdit"
+        const char* fibsTitle;   // row title of "PenFibs"
+        const char* fibsPen;     // its description
+        const char* font;        // description of "FontFibs"
+    };
+
+    // Caption, "Cosmetics" with the draw, edit and Fibonacci pens and the labelling font.
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     // The geometry, "PenFibs" and "FontFibs" of the own node (checked records), else the
     // common keys.
     void UpdateGridProp(const QString& name, const DovraData& value) override;
@@ -21,7 +34,7 @@ protected:
     // `viewKey` names a block of `doubles` doubles that `viewFits` checks (exact size,
     // finite values); `pen` is the default of "PenFibs".
     GraphDToolFibi(const QString& setName, const QString& tag, DToolItem_e kind, const QString& viewKey, int doubles,
-                   bool (*viewFits)(const DovraData&), const LOGPEN& pen);
+                   bool (*viewFits)(const DovraData&), const LOGPEN& pen, const SRowTexts& rows);
 
     void DeclareKind() override;
     bool GeometryIsZero() const override;
@@ -40,6 +53,7 @@ private:
     QString m_viewKey;
     bool (*m_viewFits)(const DovraData&);
     LOGPEN m_penDefault;
+    SRowTexts m_rows;
     DovraData m_penFibs;
     DovraData m_font;
 };

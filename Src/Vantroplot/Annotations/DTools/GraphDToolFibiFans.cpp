@@ -30,7 +30,10 @@ bool farEnough(const QPoint& p, const QPoint& q)
 
 GraphDToolFibiFans::GraphDToolFibiFans(const QString& setName, const QString& tag)
     : GraphDToolFibi(setName, tag, DToolItem_FibiFans, QStringLiteral("Fibview"), 4, &DToolDoublesFit<4>,
-                     MakeLOGPEN(2, 1, 0xC0C0C0))
+                     MakeLOGPEN(2, 1, 0xC0C0C0),
+                     {"Fibonacci Fans Drawing Tool", "Pen used to draw upper and lower Fibonacci Fan boundaries",
+                      "Pen used to edit upper and lower Fibonacci Fan boundaries", "Draw Pen",
+                      "Pen used to draw Fibonacci Fans retracement lines", "Font used to label Fibonacci retracement lines"})
 {
 }
 

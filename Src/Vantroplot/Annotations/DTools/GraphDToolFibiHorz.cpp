@@ -20,7 +20,10 @@ constexpr int kCounts[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610
 
 GraphDToolFibiHorz::GraphDToolFibiHorz(const QString& setName, const QString& tag)
     : GraphDToolFibi(setName, tag, DToolItem_FibiHorz, QStringLiteral("FibiHorz"), 1, &DToolDoublesFit<1>,
-                     MakeLOGPEN(2, 2, 0x808080))
+                     MakeLOGPEN(2, 2, 0x808080),
+                     {"Fibonacci Horizontal Drawing Tool", "Pen used to draw base line for Fibonacci time line",
+                      "Pen used to edit base line for Fibonacci time line", "Time lines pen",
+                      "Pen used to draw Fibonacci time lines or zones", "Font used to label Fibonacci time lines"})
 {
 }
 

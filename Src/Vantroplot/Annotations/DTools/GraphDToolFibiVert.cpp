@@ -27,7 +27,10 @@ constexpr double kPercents[] = {0.0, 23.6, 38.2, 50.0, 61.8, 78.6, 88.6, 100.0};
 
 GraphDToolFibiVert::GraphDToolFibiVert(const QString& setName, const QString& tag)
     : GraphDToolFibi(setName, tag, DToolItem_FibiVert, QStringLiteral("Fibview"), 6, &DToolDoublesFit<6>,
-                     MakeLOGPEN(2, 1, 0xC0C0C0))
+                     MakeLOGPEN(2, 1, 0xC0C0C0),
+                     {"Fibonacci Vertical Drawing Tool", "Pen used to draw upper and lower Fibonacci boundaries",
+                      "Pen used to edit upper and lower Fibonacci boundaries", "Retracements Pen",
+                      "Pen used to draw Fibonacci retracement lines", "Font used to label Fibonacci retracement lines"})
 {
 }
 

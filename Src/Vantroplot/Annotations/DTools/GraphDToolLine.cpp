@@ -1,6 +1,7 @@
 #include "Annotations/DTools/GraphDToolLine.h"
 
 #include "Annotations/DTools/DToolGeometry.h"
+#include "CQelpropertiesWnd.h"
 
 #include <QPainter>
 
@@ -23,6 +24,17 @@ void GraphDToolLine::DeclareKind()
     BindGeometry(QStringLiteral("Y1"), m_y[0]);
     BindGeometry(QStringLiteral("X2"), m_x[1]);
     BindGeometry(QStringLiteral("Y2"), m_y[1]);
+}
+
+CMFCPropertyGridProperty* GraphDToolLine::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    CMFCPropertyGridProperty* look = LatchCosmetics(window, QStringLiteral("Trend Line Drawing Tool"),
+                                                    QStringLiteral("Pens colors and associated details"));
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"), QStringLiteral("Pen used to draw trend line"));
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"), QStringLiteral("Pen used to edit trend line"));
+    return nullptr;
 }
 
 bool GraphDToolLine::GeometryIsZero() const

@@ -14,6 +14,8 @@ public:
     // The point lies on the line (within 8 px, inside the box of its ends).
     int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
     void DoDraw_Tool(QPainter& g) override;
+    // Caption and the draw and edit pen rows.
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
 
     double X(int i) const { return m_x[i].c_double(); }
     double Y(int i) const { return m_y[i].c_double(); }

@@ -1,5 +1,6 @@
 #include "Annotations/DTools/GraphDToolShape.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiWeb.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
@@ -67,13 +68,6 @@ int shapeClampSize(int s)
     return std::clamp(s, kShapeSizeMin, kShapeSizeMax);
 }
 
-DovraData shapeDefaultFont()
-{
-    LOGFONTcrx f = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);
-    f.font.lfOutPrecision = 7;   // true-type only
-    f.font.lfPitchAndFamily = 2; // variable pitch
-    return DovraData(DovrauiRecord_Encode(f), DovraType_Blob);
-}
 
 } // namespace
 
@@ -83,7 +77,7 @@ GraphDToolShape::GraphDToolShape(const QString& setName, const QString& tag, DTo
       m_height(30),
       m_width(20),
       m_radius(15),
-      m_font(shapeDefaultFont()),
+      m_font(DToolDefaultFontData()),
       m_brush(QByteArray(kLOGBRUSHcrxSize, 0), DovraType_Blob),
       m_text1(QStringLiteral("Bar Message1")),
       m_text2(QStringLiteral("Bar Message2")),
@@ -166,7 +160,7 @@ LOGFONTcrx GraphDToolShape::Font() const
 {
     LOGFONTcrx f;
     if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(shapeDefaultFont(), f);
+        DovrauiRecord_FromData(DToolDefaultFontData(), f);
     return f;
 }
 
@@ -277,6 +271,61 @@ void GraphDToolShape::PasteKind(const DovraField& node)
         m_font = f.r_data();
     if (const DovraField b = node.SelectItem(kShapeBrush))
         m_brush = b.r_data();
+}
+
+namespace {
+
+// Texts of a figure's property rows.
+struct SShapeTexts
+{
+    ShapeFigure figure;
+    const char* caption;
+    const char* group;
+    const char* name;   // in the pens', fill's, font's and address' descriptions
+    const char* radius; // the radius row (circle) or none
+    const char* height;
+    const char* width;
+};
+constexpr SShapeTexts kShapeTexts[] = {
+    {ShapeFigure::Circle, "Circle Drawing Tool", "Radius, Pens, Brushes and associated details", "circular shape",
+     "Fixed radius of cicular shape", nullptr, nullptr},
+    {ShapeFigure::Ellipse, "Ellipse Drawing Tool", "Width, Height, Pens, Brushes and associated details", "ellipse shape",
+     nullptr, "Fixed height of ellipse shape", "Fixed width of ellipse shape"},
+    {ShapeFigure::Block, "Block Drawing Tool", "Width, Height, Pens, Brushes and associated details", "block shape",
+     nullptr, "Fixed height of block shape", "Fixed width of block shape"},
+};
+
+} // namespace
+
+CMFCPropertyGridProperty* GraphDToolShape::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    const SShapeTexts* t = std::find_if(std::begin(kShapeTexts), std::end(kShapeTexts),
+                                        [&](const SShapeTexts& r) { return r.figure == Figure(); });
+    const DovraField mark = RowMark(QStringLiteral("$DToolShape"));
+    const QelpropsAttrList attrs(mark.r_Attr());
+    const QString name = QString::fromLatin1(t->name);
+    CMFCPropertyGridProperty* look = LatchCosmetics(window, QString::fromLatin1(t->caption), QString::fromLatin1(t->group));
+    if (t->radius)
+        window->AddItem(look, m_own.SelectItem(kShapeRadius), QStringLiteral("Radius"), QString::fromLatin1(t->radius), attrs);
+    if (t->height) {
+        window->AddItem(look, m_own.SelectItem(kShapeHeight), QStringLiteral("Height"), QString::fromLatin1(t->height), attrs);
+        window->AddItem(look, m_own.SelectItem(kShapeWidth), QStringLiteral("Width"), QString::fromLatin1(t->width), attrs);
+    }
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"),
+                        QStringLiteral("Pen used to draw %1 boundary").arg(name), attrs);
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"),
+                        QStringLiteral("Pen used to draw %1 edit annotations").arg(name), attrs);
+    window->AddItem_BRUSHcrx(look, m_own.SelectItem(kShapeBrush), QStringLiteral("Fill Brush"),
+                             QStringLiteral("Brush used to fill the %1").arg(name), attrs);
+    window->AddItem_FONTcrx(look, m_own.SelectItem(kShapeFont), QStringLiteral("Text Font"),
+                            QStringLiteral("Font used to generate %1 text").arg(name), attrs);
+    window->AddItem(look, m_own.SelectItem(kShapeText1), QStringLiteral("Shape Text"), QStringLiteral("Internal shape labeling text"),
+                    attrs);
+    window->AddItem_URL(look, m_own.SelectItem(kShapeUrl), QStringLiteral("Reference URL"),
+                        QStringLiteral("Reference URL with direct relationship to %1").arg(name), attrs);
+    return nullptr;
 }
 
 // --- Mouse and hits ---------------------------------------------------------------------------

@@ -37,6 +37,8 @@ public:
     // the box. Only tests.
     int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
     int OpenLink() override;
+    // Caption and rows by figure, every row carrying "$DToolShape".
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     void DoMouseMove(QPainter& g, const QPoint& point) override;
     void DoDraw_Tool(QPainter& g) override;
 

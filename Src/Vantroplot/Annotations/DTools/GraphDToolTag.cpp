@@ -1,5 +1,6 @@
 #include "Annotations/DTools/GraphDToolTag.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
 #include "DovrauiWeb.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -41,21 +42,13 @@ int clampHeight(int h)
     return std::clamp(h, kHeightMin, kHeightMax);
 }
 
-DovraData defaultFont()
-{
-    LOGFONTcrx f = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);
-    f.font.lfOutPrecision = 7;
-    f.font.lfPitchAndFamily = 2;
-    return DovraData(DovrauiRecord_Encode(f), DovraType_Blob);
-}
-
 } // namespace
 
 GraphDToolTag::GraphDToolTag(const QString& setName, const QString& tag)
     : GraphDTool(setName, tag, DToolItem_Tag),
       m_view(DToolDoublesData<8>({})),
       m_height(12),
-      m_font(defaultFont()),
+      m_font(DToolDefaultFontData()),
       m_text(QStringLiteral("Tag Message")),
       m_brush(QByteArray(kLOGBRUSHcrxSize, 0), DovraType_Blob),
       m_url(QString())
@@ -100,7 +93,7 @@ LOGFONTcrx GraphDToolTag::Font() const
 {
     LOGFONTcrx f;
     if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(defaultFont(), f);
+        DovrauiRecord_FromData(DToolDefaultFontData(), f);
     return f;
 }
 
@@ -175,6 +168,28 @@ int GraphDToolTag::Clipboard2Paste(DovraField& node)
     PasteKind(node);
     m_text = Text() + QStringLiteral("(Pasted)");
     return 1;
+}
+
+CMFCPropertyGridProperty* GraphDToolTag::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
+{
+    if (!window)
+        return nullptr;
+    const DovraField mark = RowMark(QStringLiteral("$DToolTag"));
+    const QelpropsAttrList attrs(mark.r_Attr());
+    const auto own = [&](const char* key) { return m_own.SelectItem(QString::fromLatin1(key)); };
+    CMFCPropertyGridProperty* look =
+        LatchCosmetics(window, QStringLiteral("Tag Drawing Tool"), QStringLiteral("Pens colors and associated details"));
+    window->AddItem(look, own("TagHeight"), QStringLiteral("Height"), QStringLiteral("Fixed height of the tag"), attrs);
+    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"), QStringLiteral("Pen used to draw edit tag boundary"));
+    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"), QStringLiteral("Pen used to draw tag boundary"));
+    window->AddItem_BRUSHcrx(look, own("BrushTag"), QStringLiteral("Fill Brush"), QStringLiteral("Brush used to fill the tag"), attrs);
+    window->AddItem_FONTcrx(look, own("FontTag"), QStringLiteral("Text Font"), QStringLiteral("Font used to generate tag text"), attrs);
+    CMFCPropertyGridProperty* content =
+        window->AddGroup_HEADING(nullptr, QStringLiteral("Content"), QStringLiteral("Tag contents and associated URL"));
+    window->AddItem(content, own("TagText"), QStringLiteral("Text"), QStringLiteral("Tag labeling text"), attrs);
+    window->AddItem_URL(content, own("URL"), QStringLiteral("Reference URL"),
+                        QStringLiteral("Reference URL with direct relationship to chart tag"), attrs);
+    return nullptr;
 }
 
 // --- Mouse and hits ---------------------------------------------------------------------------

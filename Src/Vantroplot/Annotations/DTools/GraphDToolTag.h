@@ -30,6 +30,8 @@ public:
     int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
     // Opens the address through the program's page request (checked there); 0 without one.
     int OpenLink() override;
+    // Caption, cosmetics and content rows; all but the pens carry "$DToolTag".
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     void DoDraw_Tool(QPainter& g) override;
 
     std::array<double, 8> View() const;

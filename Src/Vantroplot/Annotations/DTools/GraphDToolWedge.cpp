@@ -25,7 +25,12 @@ QPolygon DToolGeometry::WedgeOutline(const QPoint& a1, const QPoint& a2, const Q
 }
 
 GraphDToolWedge::GraphDToolWedge(const QString& setName, const QString& tag)
-    : GraphDToolChannel(setName, tag, DToolItem_Wedge)
+    : GraphDToolWedge(setName, tag, DToolItem_Wedge)
+{
+}
+
+GraphDToolWedge::GraphDToolWedge(const QString& setName, const QString& tag, DToolItem_e kind)
+    : GraphDToolChannel(setName, tag, kind)
 {
 }
 

@@ -22,6 +22,8 @@ public:
     GraphDToolWedge(const QString& setName, const QString& tag);
 
 protected:
+    // Kinds drawn as a wedge under a kind of their own (the flag).
+    GraphDToolWedge(const QString& setName, const QString& tag, DToolItem_e kind);
     void DrawFill(QPainter& g, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2) override;
     bool AcceptsPaste(const QString& value) const override;
     void PasteKind(const DovraField& node) override;
