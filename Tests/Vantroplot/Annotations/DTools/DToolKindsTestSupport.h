@@ -5,6 +5,7 @@
 // (green) only within a box, a handle at a point.
 #include "DToolTestSupport.h"
 
+#include "Annotations/DTools/GraphDToolBar.h"
 #include "Annotations/DTools/GraphDToolChannel.h"
 #include "Annotations/DTools/GraphDToolFibiFans.h"
 #include "Annotations/DTools/GraphDToolFibiHorz.h"
@@ -95,6 +96,23 @@ inline void Tag(GraphDTool* t, const DeviceToWorld& w)
     g->UpdateGridProp(QStringLiteral("BrushTag"), GreenFill());
 }
 
+inline void Flag(GraphDTool* t, const DeviceToWorld& w)
+{
+    LinePair(dynamic_cast<GraphDToolChannel*>(t), w, {{150, 370}, {450, 330}, {150, 290}, {450, 250}});
+}
+
+// From device x 150 to 450 at row `y`.
+inline void Bar(GraphDTool* t, const DeviceToWorld& w, int y, const char* height, const char* brush)
+{
+    auto* b = dynamic_cast<GraphDToolBar*>(t);
+    b->SetView(w(150, 0).x(), w(450, 0).x(), w(0, y).y());
+    b->UpdateGridProp(QString::fromLatin1(height), DovraData(20));
+    if (brush)
+        b->UpdateGridProp(QString::fromLatin1(brush), GreenFill());
+}
+inline void SRBar(GraphDTool* t, const DeviceToWorld& w) { Bar(t, w, 250, "SRBarHeight", nullptr); }
+inline void PBar(GraphDTool* t, const DeviceToWorld& w) { Bar(t, w, 300, "PBarHeight", "BrushPBar"); }
+
 // Centred on device (300, 250).
 inline void Shape(GraphDTool* t, const DeviceToWorld& w, int width, int height, int radius, bool fill)
 {
@@ -125,6 +143,9 @@ inline const std::vector<KindCase>& KindCases()
         {"Circle", DToolItem_Circle, &KindSetup::Circle, QPoint(319, 250), QRect(), QPoint(280, 250)},
         {"Ellipse", DToolItem_Ellipse, &KindSetup::Ellipse, QPoint(329, 250), QRect(), QPoint(270, 250)},
         {"Block", DToolItem_Block, &KindSetup::Block, QPoint(270, 250), QRect(265, 225, 71, 51), QPoint(270, 250)},
+        {"Flag", DToolItem_Flag, &KindSetup::Flag, QPoint(300, 350), QRect(), QPoint(150, 370)},
+        {"SRBar", DToolItem_SRBar, &KindSetup::SRBar, std::nullopt, QRect(), QPoint(150, 250)},
+        {"PBar", DToolItem_PBar, &KindSetup::PBar, QPoint(300, 300), QRect(140, 270, 320, 60), QPoint(150, 300)},
     };
     return cases;
 }
