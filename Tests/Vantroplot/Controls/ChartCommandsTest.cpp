@@ -272,11 +272,24 @@ private:
 
 TEST_F(ChartCommands, PastingToolsTakesEveryRegisteredKindAndSkipsOthers)
 {
-    // Code 4096 (the flag's) under an attribute of its own, so no real kind is replaced.
-    GraphDToolKinds_Register({4096, QStringLiteral("$TestPasteTool"),
-                              [](const QString& set, const QString& tag) -> GraphDToolItem* {
-                                  return new PasteTool(set, tag);
-                              }});
+    // Code 4096 (the flag's) under an attribute of its own. The chart builds a new tool by
+    // its code, so the flag's builder makes test tools while this test runs.
+    GraphDToolItem* (*makeTest)(const QString&, const QString&) = [](const QString& set, const QString& tag) -> GraphDToolItem* {
+        return new PasteTool(set, tag);
+    };
+    GraphDToolKinds_Register({4096, QStringLiteral("$TestPasteTool"), makeTest});
+    const SDToolKindEntry* flag = GraphDToolKinds_Find(QStringLiteral("$DToolFlag"));
+    const SDToolKindEntry saved = flag ? *flag : SDToolKindEntry{};
+    if (flag)
+        GraphDToolKinds_Register({4096, saved.attribute, makeTest});
+    struct Restore {
+        const SDToolKindEntry& entry;
+        ~Restore()
+        {
+            if (entry.make)
+                GraphDToolKinds_Register(entry);
+        }
+    } restore{saved};
     ChartCtrl* chart = charts[0];
     auto* set = new GraphFormDTools(QStringLiteral("DTools"));
     chart->GetGraphForm()->AttachDTools(set);

@@ -77,6 +77,21 @@ int DToolClampSize(int size)
     return std::clamp(size, 10, 400);
 }
 
+LOGFONTcrx DToolFontOf(const DovraData& value, const DovraData& fallback)
+{
+    LOGFONTcrx f;
+    if (!DovrauiRecord_FromData(value, f))
+        DovrauiRecord_FromData(fallback, f);
+    return f;
+}
+
+LOGBRUSHcrx DToolBrushOf(const DovraData& value)
+{
+    LOGBRUSHcrx b{};
+    DovrauiRecord_FromData(value, b);
+    return b;
+}
+
 DovraData DToolDefaultFontData()
 {
     LOGFONTcrx f = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);

@@ -126,6 +126,12 @@ inline bool DToolIsText(const DovraData& v)
 // Pixel sizes of the tools (heights, widths, radii) stay within 10..400.
 int DToolClampSize(int size);
 
+// The font record a stored value holds, else `fallback`'s (a stored value is checked
+// when bound, so the fallback shows only for a value set around the checks).
+LOGFONTcrx DToolFontOf(const DovraData& value, const DovraData& fallback);
+// The brush record a stored value holds; all 0 (fill off) when it holds none.
+LOGBRUSHcrx DToolBrushOf(const DovraData& value);
+
 // The text font of a new tool: Arial, height 12, weight 400, true-type only, variable
 // pitch, black.
 DovraData DToolDefaultFontData();

@@ -86,17 +86,12 @@ bool GraphDToolBar::GeometryIsZero() const
 
 LOGFONTcrx GraphDToolBar::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(DToolDefaultFontData(), f);
-    return f;
+    return DToolFontOf(m_font, DToolDefaultFontData());
 }
 
 LOGBRUSHcrx GraphDToolBar::Brush() const
 {
-    LOGBRUSHcrx b{};
-    DovrauiRecord_FromData(m_brush, b);
-    return b;
+    return DToolBrushOf(m_brush);
 }
 
 // --- Properties and clipboard ----------------------------------------------------------------
@@ -271,13 +266,12 @@ bool GraphDToolBar::DeviceBand(int h, SBarBand& band)
 
 int GraphDToolBar::EditHitTest(unsigned, const QPoint& point)
 {
-    SBarBand band;
+    // Also on a bar whose ends coincide, so that an end can be pulled out again.
     if (!IsMapped() || !IsPlaced())
         return 0;
     const auto v = View();
     const QPoint l = World2device(v[0], v[2]), r = World2device(v[1], v[2]);
-    band = BarBand(l.x(), r.x(), l.y(), Height());
-    const int mode = BarHandleHit(band, point);
+    const int mode = BarHandleHit(BarBand(l.x(), r.x(), l.y(), Height()), point);
     if (!mode)
         return 0;
     m_dragMode = mode;

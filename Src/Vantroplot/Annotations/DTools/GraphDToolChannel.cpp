@@ -110,9 +110,7 @@ void GraphDToolChannel::SetAnchor(int line, int end, double x, double y)
 
 LOGBRUSHcrx GraphDToolChannel::FillBrush() const
 {
-    LOGBRUSHcrx b{};
-    DovrauiRecord_FromData(m_brush, b);
-    return b;
+    return DToolBrushOf(m_brush);
 }
 
 void GraphDToolChannel::MoveTo(const QPointF& world)

@@ -96,10 +96,7 @@ QPen GraphDToolFibi::FibQPen() const
 
 LOGFONTcrx GraphDToolFibi::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(fibFont(), f);
-    return f;
+    return DToolFontOf(m_font, fibFont());
 }
 
 void GraphDToolFibi::UpdateGridProp(const QString& name, const DovraData& value)

@@ -158,17 +158,12 @@ void GraphDToolShape::SetSize(const SShapeSize& size)
 
 LOGFONTcrx GraphDToolShape::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(DToolDefaultFontData(), f);
-    return f;
+    return DToolFontOf(m_font, DToolDefaultFontData());
 }
 
 LOGBRUSHcrx GraphDToolShape::Brush() const
 {
-    LOGBRUSHcrx b{};
-    DovrauiRecord_FromData(m_brush, b);
-    return b;
+    return DToolBrushOf(m_brush);
 }
 
 SShapeBox GraphDToolShape::DeviceBox()

@@ -91,17 +91,12 @@ bool GraphDToolTag::GeometryIsZero() const
 
 LOGFONTcrx GraphDToolTag::Font() const
 {
-    LOGFONTcrx f;
-    if (!DovrauiRecord_FromData(m_font, f))
-        DovrauiRecord_FromData(DToolDefaultFontData(), f);
-    return f;
+    return DToolFontOf(m_font, DToolDefaultFontData());
 }
 
 LOGBRUSHcrx GraphDToolTag::Brush() const
 {
-    LOGBRUSHcrx b{};
-    DovrauiRecord_FromData(m_brush, b);
-    return b;
+    return DToolBrushOf(m_brush);
 }
 
 void GraphDToolTag::UpdateGridProp(const QString& name, const DovraData& value)

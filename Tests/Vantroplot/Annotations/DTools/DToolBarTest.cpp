@@ -268,6 +268,8 @@ TEST(DToolBar, NothingDrawnWithoutLengthOrPlace)
     s->UpdateGridProp(QStringLiteral("BrushSRBar"), BarFill(0x00FF00));
     EXPECT_EQ(CountColour(pane.Paint(), kGreen), 0) << "ends on one place";
     EXPECT_EQ(s->ContextHitTest(0, QPoint(250, 250), 0), 0);
+    EXPECT_EQ(s->EditHitTest(0, QPoint(250, 250)), 1) << "its handle still grabs, so an end can be pulled out";
+    EXPECT_EQ(s->DragMode(), DToolGeometry::BarDrag_First);
     auto* fresh = pane.Create<GraphDToolPBar>("PBar");
     pane.Attach(fresh);
     EXPECT_FALSE(fresh->IsPlaced());
