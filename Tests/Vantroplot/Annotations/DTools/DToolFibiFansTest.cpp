@@ -174,3 +174,31 @@ TEST(DToolFibiFans, PlacedBelowZeroDrawsAndHits)
     EXPECT_EQ(f->ContextHitTest(0, QPoint(100, 450), 1), 1);
     EXPECT_GT(CountColour(pane.Paint(), kRed), 300);
 }
+
+TEST(DToolFibiFans, ASavedNodeWithoutThePlacedFlagIsPlacedUnlessItsGeometryIsAllZero)
+{
+    struct Row
+    {
+        const char* name;
+        std::array<double, 4> view;
+        bool placed;
+        size_t fans;
+    };
+    const Row rows[] = {{"laid out", {10, 100, 20, 200}, true, 3}, {"never laid out", {0, 0, 0, 0}, false, 0}};
+    for (const Row& r : rows) {
+        DovraField chart(QStringLiteral("Chart"));
+        DovraField item = SetNodeOf(chart).DeclareItem(QStringLiteral("FibiFans[0]"), DovraData(QStringLiteral("FibiFans[0]")));
+        item.r_Attr().DeclareItem(QStringLiteral("$FibiFans"), DovraData(1));
+        item.DeclareItem(QStringLiteral("Fibview"), DovraData(r.view.data(), 32, DovraType_Blob));
+        DovraField common = item.DeclareItem(QStringLiteral("TrendItem"), DovraData(QString()));
+        common.DeclareItem(QStringLiteral("AxisTagX"), DovraData(QStringLiteral("Period")));
+        common.DeclareItem(QStringLiteral("AxisTagY"), DovraData(QStringLiteral("Price")));
+        common.DeclareItem(QStringLiteral("DSeriesTag"), DovraData(QStringLiteral("Price")));
+        Pane pane(100.0, chart);
+        ASSERT_EQ(pane.set->GetCount(), 1) << r.name;
+        auto* f = dynamic_cast<GraphDToolFibiFans*>(pane.set->GetItem(0));
+        ASSERT_NE(f, nullptr) << r.name;
+        EXPECT_EQ(f->IsPlaced(), r.placed) << r.name;
+        EXPECT_EQ(f->Fans().size(), r.fans) << r.name;
+    }
+}

@@ -133,3 +133,15 @@ TEST(DToolFibiHorz, TheAnchorIsAnEightByteRecord)
     EXPECT_EQ(z->FibPen().lopnWidth.x, 2);
     EXPECT_EQ(z->FibPen().lopnColor, COLORREF(0x808080));
 }
+
+TEST(DToolFibiHorz, AnAnchorAtZeroIsPlacedAndDraws)
+{
+    // The test pane's X axis shifts by plain counts: zones 1, 2, 3, 5 ... 89 of the
+    // sequence fall inside the view 0 .. 100, 144 does not.
+    Pane pane;
+    auto* z = PlaceZones(pane, 0.0);
+    const std::vector<double> expected{1, 2, 3, 5, 8, 13, 21, 34, 55, 89};
+    EXPECT_EQ(z->Zones(), expected);
+    EXPECT_EQ(z->ContextHitTest(0, QPoint(50, 300), 1), 1);
+    EXPECT_GT(CountColour(pane.Paint(), kRed, QRect(49, 50, 3, 400)), 390);
+}

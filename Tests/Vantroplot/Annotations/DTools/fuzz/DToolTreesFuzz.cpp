@@ -123,6 +123,8 @@ void EnsureApplication()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     EnsureApplication();
+    if (size == 0)
+        return 0;
     Reader r{data, size};
     const auto& kinds = GraphDToolKinds_All();
     if (kinds.empty())
@@ -154,12 +156,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tool->EditHitTest(0, p);
         }
     }
-    // Every tool drawn, the first one focused (drawn last, with its handles).
-    if (pane.set->GetCount() > 0)
-        pane.set->GetItem(0)->FocusEoD(1);
-    pane.Paint();
-    if (pane.set->GetCount() > 0)
-        pane.set->GetItem(0)->FocusEoD(0);
+    // Every tool drawn, the first one focused (drawn last, with its handles); painting is
+    // the dearest step, so only inputs that start with an odd byte paint.
+    if (data[0] & 1) {
+        if (pane.set->GetCount() > 0)
+            pane.set->GetItem(0)->FocusEoD(1);
+        pane.Paint();
+        if (pane.set->GetCount() > 0)
+            pane.set->GetItem(0)->FocusEoD(0);
+    }
 
     // Settings paste of every kind, from every saved node.
     for (const SDToolKindEntry& kind : kinds) {
