@@ -1,7 +1,7 @@
 #include "CVantroOHLCvView.h"
 
 #include "ChartFactory.h"
-#include "ChartPaneCtrl.h"
+#include "ChartKinds.h"
 #include "ChartViewReport.h"
 
 #include "Controls/ChartCtrl.h"
@@ -189,11 +189,9 @@ bool CVantroOHLCvView::Shows(WPARAM wParam, LPARAM lParam) const
     return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
 }
 
-int CVantroOHLCvView::referenceHeight(const ChartCtrl* chart) const
+int CVantroOHLCvView::referenceHeight(ChartCtrl* chart) const
 {
-    // Until chart windows carry their own reference height, the price chart
-    // takes three shares to every indicator's one.
-    return chart == m_priceChart ? 300 : 100;
+    return std::clamp(chart->ReferenceHeight(), 20, 1000);
 }
 
 int CVantroOHLCvView::barsWidth() const
@@ -325,7 +323,11 @@ ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QStri
     ctx.nextId = &m_nextId;
     ctx.periodUnits = m_model.PeriodUnits();
     ctx.priceChart = &m_priceChart;
-    return ChartFactory_CreateChartCtrl(ctx, keyword, itemText);
+    ChartCtrl* chart = ChartFactory_CreateChartCtrl(ctx, keyword, itemText);
+    // A chart window paints every pixel of itself: the view below needs no repaint.
+    if (QWidget* w = chart ? chart->GetChartWindow() : nullptr)
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
+    return chart;
 }
 
 unsigned CVantroOHLCvView::SetRecalcMask(unsigned set, unsigned clear)
@@ -402,9 +404,20 @@ QList<QRect> CVantroOHLCvView::ChartRects() const
 {
     QList<QRect> out;
     for (ChartCtrl* c : m_stack->GetShownCharts())
-        if (GraphForm* form = c->GetGraphForm())
-            out.push_back(form->GetObjectRect().ToQRect());
+        if (c->GetGraphForm())
+            out.push_back(ChartRect(c));
     return out;
+}
+
+QRect CVantroOHLCvView::ChartRect(ChartCtrl* chart) const
+{
+    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
+    if (!form)
+        return QRect();
+    // A chart window's pane lies in the window's own coordinates.
+    const QRect r = form->GetObjectRect().ToQRect();
+    QWidget* w = chart->GetChartWindow();
+    return w ? r.translated(w->mapTo(viewport(), QPoint(0, 0))) : r;
 }
 
 void CVantroOHLCvView::layoutCharts(bool onlyChanged)
@@ -429,13 +442,15 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
         if (!form)
             continue;
         const int top = layout.top[i] - m_vOffset;
-        const RECT r{0, top, width, top + layout.height[i]};
-        if (onlyChanged && form->GetObjectRect().ToQRect() == QRect(0, top, width, layout.height[i]))
+        const QRect place(0, top, width, layout.height[i]);
+        if (onlyChanged && ChartRect(shown[i]) == place)
             continue;
         form->SynchroniseStack(left, 0, right, 0);
-        form->SetClientRect(r);
-        if (QWidget* w = shown[i]->GetChartWindow())
-            w->setGeometry(0, top, width, layout.height[i]);
+        if (QWidget* w = shown[i]->GetChartWindow()) {
+            w->setGeometry(place);
+            form->SetClientRect(RECT{0, 0, place.width(), place.height()});
+        } else
+            form->SetClientRect(RECT::FromQRect(place));
         shown[i]->PrepareLayout();
         if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
             left = std::max(left, a->GetMarginDepth());
@@ -484,6 +499,7 @@ int CVantroOHLCvView::RecalcLayout()
     if (m_inRecalc)
         return 0;
     m_inRecalc = true;
+    const bool pending = m_object->GetRecalcMask() > 1;
     // Bounded: a handler may ask for more work, done in the next pass.
     for (int pass = 0; pass < 6 && m_object->GetRecalcMask() > 1; ++pass) {
         const unsigned mask = m_object->GetRecalcMask();
@@ -524,6 +540,14 @@ int CVantroOHLCvView::RecalcLayout()
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
     m_inRecalc = false;
+    // The chart windows keep the image of their last paint: after a change
+    // they draw again.
+    if (pending) {
+        for (ChartCtrl* c : m_stack->GetShownCharts())
+            c->InvalidateChart();
+        if (m_legend)
+            m_legend->update();
+    }
     return 0;
 }
 
@@ -725,9 +749,11 @@ DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
 
 ChartCtrl* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
 {
-    // A chart is known by its place in the chain; nothing else is dereferenced.
-    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
-        if (WPARAM(c) == wParam)
+    // Charts name themselves by their opaque id; an id of no chart of this
+    // stack names none.
+    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c && chart; c = c->GetNextChart())
+        if (c == chart)
             return c;
     return nullptr;
 }
@@ -1021,7 +1047,7 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 
 QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath)
 {
-    ChartViews_RegisterPaneCharts();
+    ChartViews_RegisterKinds();
     auto view = std::make_unique<CVantroOHLCvView>(workspace);
     if (!view->OpenDocument(documentPath))
         return nullptr;

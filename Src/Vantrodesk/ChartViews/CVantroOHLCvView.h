@@ -89,6 +89,8 @@ public:
     int PlotWidth() const { return m_plotWidth; }
     // The shown charts' rectangles in viewport coordinates, in stack order.
     QList<QRect> ChartRects() const;
+    // A chart's pane in viewport coordinates (empty without a pane).
+    QRect ChartRect(ChartCtrl* chart) const;
     QString StockCode() const { return m_stockCode; }
 
     // Operations of the view (also reached through the commands).
@@ -138,7 +140,7 @@ private:
     void applyZoomToCharts();
     void applyBarGeometry();
     void syncScrollBar();
-    int referenceHeight(const ChartCtrl* chart) const;
+    int referenceHeight(ChartCtrl* chart) const;
     int barsWidth() const;
     int clientWidth() const;
     int clientHeight() const;

@@ -1,15 +1,17 @@
 // The price chart window on a real product store and workspace: first update
 // on fixture nodes, the stack commands, adding charts, state kept in the node,
 // links, drops and the first paint. Indicator kinds are test-registered pane
-// charts; the price chart is the pane chart the view registers itself.
+// charts; the price chart is the real price chart window the view registers.
 #include "CVantroOHLCvView.h"
 #include "ChartFactory.h"
+#include "ChartViewReport.h"
 #include "ChartPaneCtrl.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartOHLCCtrl.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -103,11 +105,13 @@ protected:
                 return c;
         return nullptr;
     }
-    void Ask(const QString& item, ChartCtrl* chart)
+    // A stack request as a chart posts it: with the chart's opaque id.
+    void Ask(const QString& item, ChartCtrl* chart) { AskWith(item, chart ? WPARAM(chart->GetHandle()) : 0); }
+    void AskWith(const QString& item, WPARAM id)
     {
         DovraField field(QStringLiteral("ChartCtrl"));
         field.DeclareItem(item);
-        m_view->On_ChartCtrl(&field, WPARAM(chart), 0);
+        m_view->On_ChartCtrl(&field, id, 0);
     }
 
     QTemporaryDir m_wsDir;
@@ -192,6 +196,63 @@ TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)
     for (const GraphLegend::DrawnText& t : m_view->Legend()->LastDrawnTexts())
         codeDrawn |= t.text.contains(QStringLiteral("ABC"));
     EXPECT_TRUE(codeDrawn);
+}
+
+TEST_F(PriceView, ThePriceChartIsAChildWindowWhoseCandlesAreSpacedByBarSizeAndGap)
+{
+    // A year of candles on a random walk (fixed seed), each with short wicks
+    // above and below its body: the report finds a candle by its wick.
+    DovraField candles = m_store->NewOHLCvs(m_market);
+    ASSERT_TRUE(m_store->Rename(candles, QStringLiteral("CDL"), nullptr));
+    COleDateTime d(2020, 1, 1, 0, 0, 0);
+    quint32 seed = 12345;
+    double close = 100.0;
+    for (int i = 0; i < 366; ++i, d = COleTime_AddDays(d, 1)) {
+        if (d.GetDayOfWeek() == 1 || d.GetDayOfWeek() == 7)
+            continue;
+        seed = seed * 1103515245u + 12345u;
+        StoredBar bar;
+        bar.nDate = d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay();
+        bar.dOpen = close;
+        close *= 1.0 + 0.04 * (double((seed >> 16) & 0x7fff) / 32767.0 - 0.5);
+        bar.dClose = close;
+        bar.dHigh = std::max(bar.dOpen, bar.dClose) + 0.3;
+        bar.dLow = std::min(bar.dOpen, bar.dClose) - 0.3;
+        bar.dVolume = 1000;
+        candles.DeclareItem(QString::asprintf("Y%04d", d.GetYear()))
+            .DeclareItem(QString::asprintf("M%02d", d.GetMonth()))
+            .DeclareItem(QString::asprintf("D%02d", d.GetDay()))
+            .r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
+    }
+    m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\CDL");
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    auto* price = dynamic_cast<ChartOHLCCtrl*>(m_view->PriceChart());
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(price->GetChartWindow(), nullptr);
+    EXPECT_EQ(price->GetChartWindow()->parentWidget(), m_view->viewport());
+    // The window fills the client below the legend.
+    const QRect r = m_view->ChartRect(price);
+    EXPECT_EQ(r.top(), m_view->Legend()->height());
+    EXPECT_EQ(r.width(), m_view->viewport()->width());
+    EXPECT_EQ(r.bottom(), m_view->viewport()->height() - 1);
+    // Read off the window's own paint: the default bar size 5 and gap 1 put
+    // neighbouring candles 6 pixels apart (a pixel either way for rounding, as
+    // the whole-program check allows), all inside the plot.
+    m_view->grab();
+    const QImage shot = m_view->viewport()->grab().toImage();
+    const QString report = ChartViews_Report(*m_view, shot);
+    QHash<QString, QString> v;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    EXPECT_EQ(v.value(QStringLiteral("code")), QStringLiteral("CDL"));
+    EXPECT_GE(v.value(QStringLiteral("candles")).toInt(), 20) << qPrintable(report);
+    EXPECT_NEAR(v.value(QStringLiteral("spacing")).toInt(), 6, 1) << qPrintable(report);
+    const QStringList plot = v.value(QStringLiteral("plot")).split(QLatin1Char(','));
+    ASSERT_EQ(plot.size(), 4);
+    EXPECT_GE(v.value(QStringLiteral("firstink")).toInt(), plot[0].toInt());
+    EXPECT_LE(v.value(QStringLiteral("lastink")).toInt(), plot[2].toInt());
+    EXPECT_GT(v.value(QStringLiteral("leftink")).toInt(), 0);
 }
 
 TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
@@ -279,8 +340,8 @@ TEST_F(PriceView, HideDropAndShuffleActOnTheStackAndTheNode)
     EXPECT_EQ(ChildNames(), QStringList{"OHLCv"});
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 
-    // A parameter that is no chart of the stack is ignored.
-    Ask(QStringLiteral("Hide"), reinterpret_cast<ChartCtrl*>(quintptr(0x1234)));
+    // An id that is no chart of the stack is ignored.
+    AskWith(QStringLiteral("Hide"), 0x1234);
     EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
 }
 
