@@ -18,8 +18,10 @@
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
 #include "DovrauiMessage.h"
+#include "DovrauiPump.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -27,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
 #include <memory>
@@ -48,6 +51,21 @@ public:
         if (m->message() == g_uiWM_PostHtmlURL)
             if (std::unique_ptr<QString> url = Vantro_TakeHtmlURL(m->wParam()))
                 urls << *url;
+        return true;
+    }
+};
+
+// Records the broadcasts it is registered for.
+class Broadcasts : public QObject
+{
+public:
+    QList<QPair<WPARAM, LPARAM>> received;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        received.push_back({m->wParam(), m->lParam()});
         return true;
     }
 };
@@ -264,6 +282,9 @@ TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
     EXPECT_TRUE(m_view->OnBarSize(QStringLiteral("0x9")));
     EXPECT_FALSE(m_view->OnBarSize(QStringLiteral("100")));
     EXPECT_TRUE(m_view->OnBarGap(QStringLiteral("0")));
+    // The edits show the stored values in decimal.
+    EXPECT_EQ(m_view->CommandText(ChartCmd::BarSize), QStringLiteral("9"));
+    EXPECT_EQ(m_view->CommandText(ChartCmd::BarGap), QStringLiteral("0"));
     EXPECT_TRUE(m_view->OnCommand(33002));       // fixed height
     m_view->grab();
     const double zpMin = m_view->Model().ZPmin();
@@ -474,4 +495,165 @@ TEST_F(PriceView, DeletingTheNodeClosesTheWindow)
     m_ws->TriggerDELETE(m_chart);
     QCoreApplication::sendPostedEvents(m_view.get());
     EXPECT_FALSE(m_view->isVisible());
+}
+
+TEST_F(PriceView, ModeCommandsSwitchTheChartsAndEscapeEndsThem)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    ChartCtrl* price = m_view->PriceChart();
+    ASSERT_NE(price, nullptr);
+    EXPECT_FALSE(m_view->OnEscape());   // nothing on: the key goes on
+    m_view->OnCommand(ChartCmd::Inspect);
+    m_view->OnCommand(ChartCmd::ToolLimits);
+    RunMsgPump2Completion();
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(m_view->OnUpdateCommand(ChartCmd::Inspect, enabled, checked));
+    EXPECT_TRUE(enabled && checked);
+    EXPECT_TRUE(m_view->ModeOn(ChartCmd::ToolLimits));
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::Replay));
+    // The charts took the view's sink as the sink of both modes.
+    EXPECT_NE(price->GetInspectSink(), 0u);
+    EXPECT_NE(price->GetDToolSink(), 0u);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(m_view.get(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    RunMsgPump2Completion();
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::Inspect));
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::ToolLimits));
+    EXPECT_EQ(price->GetInspectSink(), 0u);
+    EXPECT_EQ(price->GetDToolSink(), 0u);
+    EXPECT_FALSE(m_view->OnEscape());
+}
+
+TEST_F(PriceView, ChartNoticesSetTheModesAndUnknownChartIdsAreIgnored)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    ChartCtrl* price = m_view->PriceChart();
+    ASSERT_NE(price, nullptr);
+    struct Row {
+        const char* name;
+        WPARAM subType;
+        LPARAM param;
+        int mode;
+        bool on;
+    } rows[] = {
+        {"advisor limits on", 3, 77, ChartCmd::EAdvisorLimits, true},
+        {"advisor limits off", 3, 0, ChartCmd::EAdvisorLimits, false},
+        {"curve adjustment on", 4, 77, ChartCmd::CurveLimits, true},
+        {"tool edit on", 6, 77, ChartCmd::ToolLimits, true},
+        {"tool edit off", 6, 0, ChartCmd::ToolLimits, false},
+        {"inspection ignored", 1, 77, ChartCmd::Inspect, false},
+        {"unknown chart id", 7, 0x7777, ChartCmd::ToolLimits, false},
+    };
+    for (const Row& r : rows) {
+        m_view->On_CtrlChart(nullptr, r.subType, r.param);
+        EXPECT_EQ(m_view->ModeOn(r.mode), r.on) << r.name;
+    }
+    // A chart that adopts its selected tool: the view turns edit mode on and the
+    // chart joins it on the view's sink.
+    m_view->On_CtrlChart(nullptr, 7, LPARAM(price->GetHandle()));
+    EXPECT_TRUE(m_view->ModeOn(ChartCmd::ToolLimits));
+    RunMsgPump2Completion();
+    EXPECT_NE(price->GetDToolSink(), 0u);
+}
+
+TEST_F(PriceView, ToolAndCurveButtonsStayPendingUntilPressedAgain)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    bool enabled = false, checked = false;
+    m_view->OnCommand(33201);   // Line
+    EXPECT_EQ(m_view->PendingTool(), 1u);
+    ASSERT_TRUE(m_view->OnUpdateCommand(33201, enabled, checked));
+    EXPECT_TRUE(checked);
+    m_view->OnCommand(33203);   // Flag replaces it
+    EXPECT_EQ(m_view->PendingTool(), 4096u);
+    m_view->OnUpdateCommand(33201, enabled, checked);
+    EXPECT_FALSE(checked);
+    m_view->OnCommand(33203);
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+    m_view->OnCommand(33259);   // LPPL Spec-bubble
+    EXPECT_EQ(m_view->PendingCurve(), 16u);
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+    // A chart that ends a placement clears the pending kind; Escape ends one too.
+    m_view->On_DCurveItem(nullptr, 0, 0);
+    EXPECT_EQ(m_view->PendingCurve(), 0u);
+    m_view->On_DToolItem(nullptr, 1, 64);
+    EXPECT_EQ(m_view->PendingTool(), 64u);
+    EXPECT_TRUE(m_view->OnEscape());
+    RunMsgPump2Completion();
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+}
+
+TEST_F(PriceView, StackItemMenuListsTheChartsByTagInStackOrder)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    const QList<QPair<int, QString>> items = m_view->StackItemMenu();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0], qMakePair(ChartCmd::StackItemFirst, QStringLiteral("OHLCv")));
+    EXPECT_EQ(items[1], qMakePair(ChartCmd::StackItemFirst + 1, QStringLiteral("Volume")));
+}
+
+TEST_F(PriceView, ThePropertiesCommandShowsTheViewsListOnce)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    CQelpropertiesWnd pane;
+    CQelpropertiesWnd* previous = CQelpropertiesWnd::GetDefaultWnd();
+    CQelpropertiesWnd::SetDefaultWnd(&pane);
+    EXPECT_TRUE(m_view->OnCommand(ChartCmd::Properties));
+    EXPECT_TRUE(pane.IsPropList(m_view->PropertiesGuid()));
+    EXPECT_EQ(pane.GetComboTag(), QStringLiteral("OHLCvs Category"));
+    for (const char* title : {"OHLCvs Chart Stack", "Days in Week", "Stack Type", "Fixed Size",
+                              "Active Expert Advisor Scripts", "Local Script", "Global Script"})
+        EXPECT_NE(pane.FindRow(QString::fromLatin1(title)), nullptr) << title;
+    // An edit of the list reaches the view's stored values.
+    DovraField edit(QStringLiteral("DaysinWeek"), DovraData(7u));
+    EXPECT_EQ(m_view->On_VantroProperties(&edit, 0, 0), 1);
+    EXPECT_EQ(m_view->Model().DaysinWeek(), 7u);
+    CQelpropertiesWnd::SetDefaultWnd(previous);
+}
+
+TEST_F(PriceView, ActivationMarksTheChartNodeInTheExplorer)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    Broadcasts explorer;
+    CWnd_BCastRegister(&explorer, WM_APP_BOLDACTIVEITEM);
+    m_view->OnActivateView(false);
+    m_view->OnActivateView(true);
+    EXPECT_EQ(CVantroOHLCvView::ActiveView(), m_view.get());
+    ASSERT_EQ(explorer.received.size(), 1);
+    EXPECT_EQ(explorer.received[0].first, WPARAM(m_ws.get()));
+    EXPECT_EQ(Qelpos(explorer.received[0].second), m_chart.GetQelpos());
+    // Staying active broadcasts nothing more.
+    m_view->OnActivateView(true);
+    EXPECT_EQ(explorer.received.size(), 1);
+    CWnd_BCastCancel(&explorer);
+}
+
+TEST_F(PriceView, TheHeadingShowsTheLastBarOfTheWindow)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    RunMsgPump2Completion();
+    // The last bar inside the window: the last weekday on or before its end.
+    double last = std::floor(m_view->Model().ZPmax());
+    while (COleDateTime(last).GetDayOfWeek() == 1 || COleDateTime(last).GetDayOfWeek() == 7)
+        last -= 1.0;
+    ASSERT_LT(last, COleDateTime(2020, 12, 31, 0, 0, 0).m_dt);   // the window lies inside the data
+    EXPECT_EQ(m_view->Legend()->GetBarValues().date, last);
+    // Its close by the fixture's pattern: 100 + (days since 2019-01-01) % 20.
+    const int day = int(last - COleDateTime(2019, 1, 1, 0, 0, 0).m_dt);
+    EXPECT_EQ(m_view->Legend()->GetBarValues().close, 100.0 + day % 20);
+    bool dated = false;
+    m_view->Legend()->grab();
+    for (const GraphLegend::DrawnText& t : m_view->Legend()->LastDrawnTexts())
+        dated |= t.text == DATE_Format(last, QStringLiteral("%d-%b-%Y"));
+    EXPECT_TRUE(dated);
 }
