@@ -516,8 +516,9 @@ TEST_F(PriceView, ModeCommandsSwitchTheChartsAndEscapeEndsThem)
     EXPECT_NE(price->GetInspectSink(), 0u);
     EXPECT_NE(price->GetDToolSink(), 0u);
 
+    // Pressed in the chart window: the chart leaves the key to the view.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(m_view.get(), &escape);
+    QCoreApplication::sendEvent(price->GetChartWindow(), &escape);
     EXPECT_TRUE(escape.isAccepted());
     RunMsgPump2Completion();
     EXPECT_FALSE(m_view->ModeOn(ChartCmd::Inspect));
