@@ -79,7 +79,7 @@ public:
     QWidget* Widget() override { return this; }
     // The text a command's button or edit shows (link buttons, bar size and
     // gap); empty for the others.
-    QString CommandText(int id) const;
+    QString CommandText(int id) const override;
 
     CWSChartsDoc& Doc() { return m_doc; }
     ChartViewModel& Model() { return m_model; }
