@@ -2,10 +2,7 @@
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphAxisLog10.h"
-#include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
-#include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
 
@@ -14,6 +11,7 @@
 #include "StoreExtract.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +40,14 @@ GraphHarness::~GraphHarness()
 {
     delete m_legend;
     delete m_stack;
+    m_host.reset();
+}
+
+QWidget* GraphHarness::HostWindow()
+{
+    if (!m_host)
+        m_host = std::make_unique<QWidget>();
+    return m_host.get();
 }
 
 int GraphHarness::On_ChartCtrl(DovraField* field, WPARAM, LPARAM)
@@ -94,9 +100,11 @@ ChartCtrl* GraphHarness::AddChart(ChartCtrl* chart)
 {
     if (!chart)
         return nullptr;
-    DovraField item = m_chartList.DeclareItem(chart->GetUniqueTag());
-    RegisterTarget(chart, QELP_REGID);
-    chart->CreateGridProps(this, item);
+    if (!chart->r_GridProps()) {
+        DovraField item = m_chartList.DeclareItem(chart->GetUniqueTag());
+        RegisterTarget(chart, QELP_REGID);
+        chart->CreateGridProps(this, item);
+    }
     // The harness has no zoom bar: every paint shows all the bars of the unit.
     chart->SetAutoZoom(true);
     m_stack->AddTailChartCtrl(chart);
@@ -194,39 +202,6 @@ GraphOHLCvsDSet* GraphHarness::MakeBars(const std::vector<SHarnessBar>& days, bo
     auto* set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
     set->AssignPeriods(periods);
     return set;
-}
-
-ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
-{
-    auto* chart = new ChartCtrl(QStringLiteral("OHLCv"), tag);
-    const RECT r{0, 0, 100, 100};
-    auto* pane = new GraphForm(QStringLiteral("Form"), &r);
-    pane->SetPUnits(EPUnits_Day);
-    pane->r_MainSeriesTag() = QStringLiteral("Price");
-    pane->r_CurveSeriesTag() = QStringLiteral("Price");
-
-    auto* period = new GraphAxisPeriod(QStringLiteral("Period"), 7);
-    period->SetStyle(0x20, 0x2000);
-    period->SetAnnotations(0x3, 0);
-    pane->AttachAxis(period, GraphSide_Bottom);
-    auto* top = new GraphAxis(QStringLiteral("Top"));
-    top->SetStyle(0, 0x3020);
-    pane->AttachAxis(top, GraphSide_Top);
-    auto* price = new GraphAxisLog10(QStringLiteral("Price"));
-    price->SetStyle(0x20, 0);
-    price->SetAnnotations(0x201, 0);
-    price->NSDigitsMin() = std::max(price->NSDigitsMin(), 2);
-    pane->AttachAxis(price, GraphSide_Left);
-    auto* right = new GraphAxis(QStringLiteral("Right"));
-    right->SetStyle(0, 0x3020);
-    pane->AttachAxis(right, GraphSide_Right);
-    chart->SetGraphForm(pane);
-    chart->SetPUnits(EPUnits_Day);
-
-    auto* series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_e(drawStyle));
-    pane->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
-    series->Release();
-    return chart;
 }
 
 std::vector<SHarnessBar> GraphHarness::MakeWalk(DATE first, int count, double start, unsigned seed)

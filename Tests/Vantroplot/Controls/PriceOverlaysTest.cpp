@@ -5,6 +5,7 @@
 #include "Controls/PriceOverlays.h"
 
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -130,7 +131,7 @@ class Host : public PriceOverlayHost
 public:
     Host() : view(800, 400)
     {
-        chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
+        chart = PriceChart_Add(view, QStringLiteral("OHLCv"));
         node = chart->r_Props();
     }
     GraphForm* OverlayPane() const override { return chart->GetGraphForm(); }
