@@ -589,9 +589,9 @@ TEST_F(ChartCtrlHub, OnlyADoubleClickOpensAToolsAddress)
     };
     View view(1);
     ChartCtrl* chart = view.charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     auto* tool = new LinkTool(QRect(60, 40, 40, 40));
     set->AppendItem(tool);
     sendMouse(chart, QEvent::MouseButtonPress, QPoint(70, 50));
