@@ -188,6 +188,7 @@ ChartCtrl::~ChartCtrl()
 {
     ReleaseEditTool();
     ReleaseEditCurve();
+    CWnd_BCastCancel(this);
     for (unsigned sink : {m_inspectSink, m_chartSink, m_dtoolSink, m_dcurveSink, m_eaSink, m_replaySink})
         if (sink && VantroSinkIsValid(sink))
             CancelTargetSinkRegistration(sink, 0);
@@ -259,6 +260,9 @@ int ChartCtrl::UpdateGridProps(const DovraField& edited, unsigned flags)
             urls.DeclareItem(key).r_data() = edited.r_data();
         return 1;
     }
+    // The background brushes are the pane's.
+    if (m_form && m_form->UpdateGridProps(edited, flags))
+        return 1;
     return GraphObject::UpdateGridProps(edited, flags);
 }
 
@@ -274,7 +278,17 @@ CMFCPropertyGridProperty* ChartCtrl::LatchWithQelpropsWnd(CQelpropertiesWnd* pan
                       QStringLiteral("Chart reference height used for {No-Scrolling}, {Fixed Size} and {Dynamic} stack "
                                      "scaling"));
     }
-    AddSettingRows(Settings(), pane, parent);
+    // The cosmetics: the four pens, then the background brushes every pane shares.
+    CMFCPropertyGridProperty* cosmetics = AddSettingRows(Settings(), pane, parent);
+    const DovraField shared = m_form ? m_form->r_GridPropsGlobal().SelectItem(QStringLiteral("GraphForm")) : DovraField();
+    if (cosmetics && shared) {
+        pane->AddItem_BRUSHcrx(cosmetics, shared.SelectItem(QStringLiteral("IBGBrush")),
+                               QStringLiteral("Inner BackGround Brush"),
+                               QStringLiteral("Common Chart Stack Brush used to paint all inner chart backgrounds"));
+        pane->AddItem_BRUSHcrx(cosmetics, shared.SelectItem(QStringLiteral("OBGBrush")),
+                               QStringLiteral("Outer BackGround Brush"),
+                               QStringLiteral("Common Chart Stack Brush used to paint all outer chart backgrounds"));
+    }
     return group;
 }
 
@@ -797,7 +811,29 @@ bool ChartCtrl::event(QEvent* e)
     // Replay keys post their command and still go on to the default handling.
     if (e->type() == QEvent::KeyRelease)
         Replay().OnKeyRelease(static_cast<QKeyEvent*>(e)->key());
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == WMChart_PropsChanged) {
+            m->result = OnVantroProperties(m->wParam(), m->lParam());
+            return true;
+        }
+    }
     return Vantro_HandleCommandEvent(e, *this) || QWidget::event(e);
+}
+
+LRESULT ChartCtrl::OnVantroProperties(WPARAM wParam, LPARAM lParam)
+{
+    InvalidateChart();
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (pane && pane->IsPropList(m_axisListId) && GetChartWindow())
+        Vantro_PostMessage(parentWidget(), WMChart_PropsChanged, wParam, lParam);
+    return 1;
+}
+
+int ChartCtrl::Register4ChartInspection(int on)
+{
+    CWnd_BCastRegister(this, WMChart_Inspection, on);
+    return CWnd_BCastIsRegistered(this, WMChart_Inspection) == (on != 0) ? 1 : 0;
 }
 
 // --- Stack links ---------------------------------------------------------------------------------------

@@ -244,4 +244,15 @@ enum : unsigned {
 // The price chart's own commands.
 enum : unsigned {
     ID_LabelInspect = 32801,
+    // No menu item: a restored price chart builds its hidden advisor result series.
+    ID_EAResultSeries = 33522,
+};
+
+// Window messages of the chart windows.
+enum : unsigned {
+    // Chart -> its parent window (the view) after a property edit of the chart's time
+    // axis list: the view marks its document modified and repaints.
+    WMChart_PropsChanged = 0x80A5,   // WM_APP + 165
+    // Broadcast a chart registers for (Register4ChartInspection).
+    WMChart_Inspection = 0x8A01,
 };

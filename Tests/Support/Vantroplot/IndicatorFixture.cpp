@@ -1,4 +1,5 @@
 #include "Vantroplot/IndicatorFixture.h"
+#include "Calc/CalcNone.h"
 
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"

@@ -7,6 +7,7 @@
 // (what every series is fed); --png renders each indicator's pane under the price chart
 // into DIR/<indicator>.png. A malformed bar file: the error naming its line, exit 2.
 #include "Vantroplot/IndicatorFixture.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
@@ -81,7 +82,7 @@ int main(int argc, char** argv)
 
     for (const SIndicatorEntry* e : entries) {
         GraphHarness view(1280, 720);
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*e));
         bars->AddRef();
         view.LatchBars(bars);
