@@ -539,14 +539,13 @@ void ChartCtrl::ZoomToSeries(int lastBars)
     GraphDSeries* main = GetMainSeries();
     if (!main)
         return;
-    std::vector<double> dates;
-    for (GraphDSet* item : main->UnitItems(main->GetPUnits()))
-        dates.push_back(item->date);
-    if (dates.empty())
+    // The unit's items are in date order: the ends are all the zoom needs.
+    const GraphDSetUnitView<GraphDSet> items = main->UnitItems(main->GetPUnits());
+    if (items.empty())
         return;
-    const double first =
-        lastBars > 0 && size_t(lastBars) < dates.size() ? dates[dates.size() - size_t(lastBars)] : dates.front();
-    SetZoomPeriod(first, dates.back());
+    const size_t n = items.size();
+    const double first = lastBars > 0 && size_t(lastBars) < n ? items[n - size_t(lastBars)]->date : items[0]->date;
+    SetZoomPeriod(first, items.back()->date);
 }
 
 int ChartCtrl::Recalc_ZoomPeriod()
