@@ -7,7 +7,7 @@
 //   latch: three contiguous copies of the bars plus a trend pass over each
 //          (BM_LatchReference).
 // The paint and latch benchmarks time their floor themselves before running and report
-// "floor_ms" and "x_floor" (their own time over it) beside each figure; the latch also
+// "floor_ms" and "x_floor" (their own time over it, both in thread CPU time) beside each figure; the latch also
 // reports the heap growth per bar and pane and its ratio to the bar record the set keeps.
 #include "Calc/PriceBars.h"
 #include "Controls/ChartCtrl.h"
@@ -23,7 +23,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <malloc.h>
 #include <vector>
@@ -34,17 +34,24 @@ constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-using Clock = std::chrono::steady_clock;
+// CPU time of this thread in milliseconds: on a loaded machine the ratios stay
+// meaningful where wall time does not (Google Benchmark's "CPU" column measures the same).
+double ThreadMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
 
-// Median of `runs` timings of f, in milliseconds.
+// Median of `runs` timings of f, in milliseconds of thread CPU time.
 template <class F>
 double MedianMs(int runs, F&& f)
 {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadMs();
         f();
-        t.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        t.push_back(ThreadMs() - t0);
     }
     std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
     return t[t.size() / 2];
@@ -166,12 +173,12 @@ void BM_PaintPricePane(benchmark::State& state)
     QImage scratch = Dovraui_CreateImage(kWidth, kHeight);
     PaintReference ref{days, pane.chart->GetGraphForm()->GetClientRectGraph().ToQRect(), style == DrawStyleOHLCv_Lines, {}, {}, {}, {}};
     const double floorMs = MedianMs(15, [&] { ref.Run(scratch); });
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMs();
     for (auto _ : state) {
         pane.Paint();
         benchmark::DoNotOptimize(pane.image.constBits());
     }
-    ReportFloor(state, floorMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    ReportFloor(state, floorMs, ThreadMs() - t0);
     state.counters["bars"] = double(days.close.size());
 }
 BENCHMARK(BM_PaintPricePane)
@@ -242,14 +249,14 @@ void BM_LatchIntoThreePanes(benchmark::State& state)
         view.AddChart(GraphHarness::MakePriceChart(QString::fromLatin1(tag)));
     malloc_trim(0);
     const size_t before = HeapInUse();
-    const auto t0 = Clock::now();
+    const double t0 = ThreadMs();
     for (auto _ : state) {
         view.Stack().LatchOHLCvsDSet(bars);
         for (ChartCtrl* c : view.Stack().GetShownCharts())
             c->GetGraphForm()->RecalcLayout(0);
         benchmark::ClobberMemory();
     }
-    ReportFloor(state, floorMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    ReportFloor(state, floorMs, ThreadMs() - t0);
     const double perBarPane = double(HeapInUse() - before) / double(bars->GetCount()) / 3.0;
     state.counters["bars"] = double(bars->GetCount());
     state.counters["heap_B/bar/pane"] = perBarPane;

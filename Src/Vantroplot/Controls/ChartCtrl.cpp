@@ -523,12 +523,15 @@ int ChartCtrl::SetPUnits(int units)
 
 unsigned ChartCtrl::RecalcLayout(unsigned flags)
 {
+    // The zoom reads the series' values: they are recalculated first, then the zoom
+    // sets the axes' limits, and the pane is laid out once for it.
     if (m_form)
-        m_form->RecalcLayout(flags);
+        m_form->RecalcLayout_DSeries(flags);
     if (m_autoZoom)
         ZoomToSeries(m_zoomBars);
-    if (Recalc_ZoomPeriod() && m_form)
-        m_form->RecalcLayout(0);
+    Recalc_ZoomPeriod();
+    if (m_form)
+        m_form->RecalcLayout(flags);
     const unsigned mask = m_recalcMask;
     m_recalcMask = 0;
     return mask;
