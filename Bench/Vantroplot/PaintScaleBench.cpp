@@ -247,17 +247,23 @@ void BM_LatchIntoThreePanes(benchmark::State& state)
     GraphHarness view(kWidth, kHeight);
     for (const char* tag : {"Price", "Second", "Third"})
         view.AddChart(GraphHarness::MakePriceChart(QString::fromLatin1(tag)));
-    malloc_trim(0);
-    const size_t before = HeapInUse();
-    const double t0 = ThreadMs();
-    for (auto _ : state) {
+    auto latch = [&] {
         view.Stack().LatchOHLCvsDSet(bars);
         for (ChartCtrl* c : view.Stack().GetShownCharts())
             c->GetGraphForm()->RecalcLayout(0);
+    };
+    // The first latch fills empty panes: it gives the heap growth, and the loop then
+    // times the steady relatch (each series reuses its emptied items).
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    latch();
+    const double perBarPane = double(HeapInUse() - before) / double(bars->GetCount()) / 3.0;
+    const double t0 = ThreadMs();
+    for (auto _ : state) {
+        latch();
         benchmark::ClobberMemory();
     }
     ReportFloor(state, floorMs, ThreadMs() - t0);
-    const double perBarPane = double(HeapInUse() - before) / double(bars->GetCount()) / 3.0;
     state.counters["bars"] = double(bars->GetCount());
     state.counters["heap_B/bar/pane"] = perBarPane;
     state.counters["x_record"] = perBarPane / double(sizeof(OHLCvsDSet));
