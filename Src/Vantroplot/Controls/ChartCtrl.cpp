@@ -537,12 +537,15 @@ int ChartCtrl::SetPUnits(int units)
 
 unsigned ChartCtrl::RecalcLayout(unsigned flags)
 {
+    // The zoom reads the series' values: they are recalculated first, then the zoom
+    // sets the axes' limits, and the pane is laid out once for it.
     if (m_form)
-        m_form->RecalcLayout(flags);
+        m_form->RecalcLayout_DSeries(flags);
     if (m_autoZoom)
         ZoomToSeries(m_zoomBars);
-    if (Recalc_ZoomPeriod() && m_form)
-        m_form->RecalcLayout(0);
+    Recalc_ZoomPeriod();
+    if (m_form)
+        m_form->RecalcLayout(flags);
     const unsigned mask = m_recalcMask;
     m_recalcMask = 0;
     return mask;
@@ -553,14 +556,13 @@ void ChartCtrl::ZoomToSeries(int lastBars)
     GraphDSeries* main = GetMainSeries();
     if (!main)
         return;
-    std::vector<double> dates;
-    for (GraphDSet* item : main->UnitItems(main->GetPUnits()))
-        dates.push_back(item->date);
-    if (dates.empty())
+    // The unit's items are in date order: the ends are all the zoom needs.
+    const GraphDSetUnitView<GraphDSet> items = main->UnitItems(main->GetPUnits());
+    if (items.empty())
         return;
-    const double first =
-        lastBars > 0 && size_t(lastBars) < dates.size() ? dates[dates.size() - size_t(lastBars)] : dates.front();
-    SetZoomPeriod(first, dates.back());
+    const size_t n = items.size();
+    const double first = lastBars > 0 && size_t(lastBars) < n ? items[n - size_t(lastBars)]->date : items[0]->date;
+    SetZoomPeriod(first, items.back()->date);
 }
 
 int ChartCtrl::Recalc_ZoomPeriod()
