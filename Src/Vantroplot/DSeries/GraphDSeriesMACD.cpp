@@ -3,6 +3,7 @@
 #include "CQelpropertiesWnd.h"
 #include "Calc/EMADifference.h"
 #include "DSeries/IndicatorColumns.h"
+#include "DSeries/IndicatorHistogram.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelMACD.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -254,26 +255,14 @@ void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, 
 
 double GraphDSeriesMACD::drawHistogram(QPainter& g, GraphLabelIndicator* label, double vmin, double vmax)
 {
-    const int zero = m_axisY->Axis2devY(0.0, 0);
-    QPen pen = GDIp_Pen(GDIp_ColorRef2ARGB(label->Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
-    QBrush brush(Qt::SolidPattern);
-    GDIp_SetBrushFromLogBrushCrx(brush, label->Brush("HistogramBrush"));
-    double last = 0.0;
-    int prevEnd = 0;
+    std::vector<SHistogramBar> bars;
     for (const MACDItem* item : UnitItems<MACDItem>(m_unit)) {
         if (item->ownDate < vmin || item->ownDate > vmax || (m_replayOn && item->ownDate > m_replayDate))
             continue;
-        if (!Calc_Has(item->line) || !Calc_Has(item->signal))
-            continue;
-        const double d = item->line - item->signal;
-        const int top = m_axisY->Axis2devY(d, 0);
-        const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
-        const int left = x > prevEnd ? x : prevEnd + 1;
-        GDIp_DrawRect(g, pen, left, top, x + int(m_barSize), zero, &brush);
-        prevEnd = x + int(m_barSize) + int(m_barGap);
-        last = d;
+        if (Calc_Has(item->line) && Calc_Has(item->signal))
+            bars.push_back({item->ownDate, item->line - item->signal});
     }
-    return last;
+    return IndicatorHistogram_Draw(*this, g, *label, bars);
 }
 
 void GraphDSeriesMACD::DoDraw(QPainter& g)

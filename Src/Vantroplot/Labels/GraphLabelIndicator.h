@@ -11,7 +11,8 @@
 // when bound (GSF_Checked). Periods are read through Period(), which keeps a stored,
 // pasted or edited value within the key's clamp range and at 1 or more.
 //
-// Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them.
+// Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them
+// (unless the descriptor keeps them). Menu items of id ID_LabelNoAction are disabled.
 // Legend texts are the descriptor's constant templates, never stored text.
 //
 // Ownership as every label (the pane holds it); descriptors are static and immutable.
@@ -65,6 +66,10 @@ struct SIndicatorLabelDesc
     const char* refTitle = nullptr;
     const char* refDescription = nullptr;
     const char* caption = nullptr;
+    bool keepsLegend = false;                // ClearState leaves the values the owner drew last
+    // Keys of an older layout and their names now: renamed in the stored item when bound
+    // (a key already stored under the new name wins; the old one is dropped).
+    std::vector<std::pair<const char*, const char*>> renames = {};
 };
 
 class GraphLabelIndicator : public GraphLabel

@@ -1,6 +1,7 @@
 #include "Vantroplot/IndicatorFixture.h"
 
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxisLinear.h"
@@ -152,6 +153,30 @@ std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* s
     };
 }
 
+// The fields of a momentum oscillator: its result columns and, with crossings, BoS.
+std::vector<SIndicatorField> momentumFields(const SMomentumDesc& desc)
+{
+    std::vector<SIndicatorField> out;
+    for (const char* column : desc.columns)
+        out.push_back({column, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char* f) {
+                           return static_cast<GraphDSeriesMomentum&>(s).Value(i, f);
+                       }});
+    if (desc.crossing != EMomentumCrossing::None)
+        out.push_back({"BoS", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) {
+                           return double(static_cast<GraphDSeriesMomentum&>(s).Crossing(i));
+                       }});
+    return out;
+}
+
+template <class Series>
+SIndicatorEntry momentumEntry()
+{
+    const SMomentumDesc& desc = Series::StaticDesc();
+    return {desc.type,
+            [] { return static_cast<GraphDSeries*>(new Series(QString::fromLatin1(Series::StaticDesc().type), 1)); },
+            momentumFields(desc), desc.signalLineBase};
+}
+
 const std::vector<SIndicatorEntry>& IndicatorCatalog()
 {
     using namespace IndicatorFixture_detail;
@@ -171,6 +196,14 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          emaDifferenceFields("MACD", "MACDsignal")},
         {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
          emaDifferenceFields("PPO", "PPOsignal")},
+        momentumEntry<GraphDSeriesPVO>(),
+        momentumEntry<GraphDSeriesPMO>(),
+        momentumEntry<GraphDSeriesTRIX>(),
+        momentumEntry<GraphDSeriesROC>(),
+        momentumEntry<GraphDSeriesKST>(),
+        momentumEntry<GraphDSeriesRatio>(),
+        momentumEntry<GraphDSeriesCoppock>(),
+        momentumEntry<GraphDSeriesTSI>(),
     };
     return catalog;
 }
@@ -211,12 +244,13 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
 {
     using namespace IndicatorFixture_detail;
     SIndicatorValues out;
-    auto gather = [&](const char* name, double (*value)(const GraphDSet*)) {
+    auto gather = [&](const char* name, double (*value)(const GraphDSet*),
+                      double (*named)(GraphDSeries&, const GraphDSet*, const char*) = nullptr) {
         auto& perUnit = out.fields[QString::fromLatin1(name)];
         for (int unit = 1; unit <= 5; ++unit) {
             perUnit[size_t(unit)].clear();
             for (const GraphDSet* item : series.UnitItems(unit))
-                perUnit[size_t(unit)].push_back(value(item));
+                perUnit[size_t(unit)].push_back(named ? named(series, item, name) : value(item));
         }
     };
     series.RecalcDSet(GRM_DSet, 1);
@@ -224,7 +258,7 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
         for (const GraphDSet* item : series.UnitItems(unit))
             out.dates[size_t(unit)].push_back(item->date);
     for (const SIndicatorField& f : entry.fields)
-        gather(f.name, f.value);
+        gather(f.name, f.value, f.named);
     if (entry.signalLine) {
         series.SetConfig_i(QStringLiteral("Signaline"), 1);
         series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);
