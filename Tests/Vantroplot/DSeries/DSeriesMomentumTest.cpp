@@ -7,10 +7,13 @@
 // (each derivation in a comment).
 #include "DSeriesTestSupport.h"
 
+#include "CQelpropertiesWnd.h"
 #include "Calc/Momentum.h"
+#include "Controls/ChartCtrl.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "Labels/GraphLabelMomentum.h"
 #include "ObjectModel/GraphForm.h"
+#include "Vantroplot/IndicatorFixture.h"
 
 #include <QImage>
 #include <QMenu>
@@ -406,6 +409,34 @@ TEST_F(MomentumPane, OlderStoredKeysAreRenamed)
     EXPECT_EQ(stored.SelectItem(QStringLiteral("PeriodEMA")).r_data().c_int(), 20);
 }
 
+// Stored or pasted periods outside the label's range are used clamped (and at least 1
+// where the label has no range); the stored value itself is left as it was.
+TEST_F(MomentumPane, StoredAndPastedPeriodsAreUsedWithinTheRange)
+{
+    DovraField label = chart.DeclareItem(QStringLiteral("DSeriesCoppock")).DeclareItem(QStringLiteral("Coppock"));
+    label.DeclareItem(QStringLiteral("PeriodsWMAA"), DovraData(0));
+    label.DeclareItem(QStringLiteral("PeriodsROCA"), DovraData(900));
+    GraphDSeriesMomentum* coppock = Make(MomentumSeries::Coppock());
+    EXPECT_EQ(coppock->GetParam_i(QStringLiteral("WMAperiods")), 5);
+    EXPECT_EQ(coppock->GetParam_i(QStringLiteral("ROCAperiods")), 50);
+    EXPECT_EQ(Label("Coppock")->Setting("PeriodsWMAA")->c_int(), 0);
+    GraphDSeriesMomentum* pvo = Make(MomentumSeries::PVO());
+    DovraField item(QStringLiteral("GraphLabel"), DovraData(QStringLiteral("PVO")));
+    item.DeclareItem(QStringLiteral("EMAperiodHigh"), DovraData(-4));
+    Label("PVO")->PasteGridProps(item, 0);
+    EXPECT_EQ(pvo->GetParam_i(QStringLiteral("HIperiods")), 1);
+    pvo->RecalcDSet(GRM_DSet, 1);
+    // Slow period 1: the PVO exists from the first counted volume (the fast one, 12, then
+    // decides): every item from the 12th on has a value, none is non-finite.
+    int values = 0;
+    for (const GraphDSet* i : pvo->UnitItems(5)) {
+        const double v = pvo->Value(i, "PVO");
+        EXPECT_TRUE(v == -DBL_MAX || std::isfinite(v));
+        values += v > -DBL_MAX;
+    }
+    EXPECT_EQ(values, 60 - 11);
+}
+
 TEST_F(MomentumPane, PasteRules)
 {
     // PVO takes its periods with every paste; Coppock, KST and TRIX only with periods.
@@ -592,6 +623,38 @@ TEST_F(MomentumPane, DrawsBothLinesIntoTheLegend)
     EXPECT_EQ(Label("TSI")->LegendValue(0), tsi->Line(last));
     EXPECT_EQ(Label("TSI")->LegendValue(1), tsi->Signal(last));
     EXPECT_GT(last->clientX, 0);
+}
+
+// Every indicator label's "Properties..." opens that label's own list in the chart
+// window that shows it (PPO's id included, which no window served), and only while a
+// label is selected.
+TEST(MomentumLabelCommands, EachPropertiesItemOpensItsLabelsList)
+{
+    GraphHarness view(800, 600);
+    for (const char* name : {"PPO", "PVO", "PMO", "TRIX", "ROC", "KST", "Ratio", "Coppock", "TSI"}) {
+        SCOPED_TRACE(name);
+        const SIndicatorEntry* entry = IndicatorCatalog_Find(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*entry));
+        GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(name));
+        ASSERT_NE(series, nullptr);
+        for (int i = 0; i < 10; ++i)
+            series->AppendOHLCvs(kMon + i, u'D', 10.0 + i, 10.0 + i, 10.0 + i, 10.0 + i, 100.0 + i, 0, 0);
+        series->RecalcDSet(GRM_DSet, 1);
+        GraphLabel* label = chart->GetGraphForm()->SelectLabel(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr);
+        QPoint at;
+        QMenu* menu = label->DoContextMenu(nullptr, at);
+        ASSERT_NE(menu, nullptr);
+        const unsigned id = VantroAction_Id(menu->actions().back());
+        CQelpropertiesWnd pane;
+        EXPECT_FALSE(Vantro_UpdateCommand(chart, id).IsEnabled());
+        chart->SelectLabel(label);
+        EXPECT_TRUE(Vantro_UpdateCommand(chart, id).IsEnabled());
+        Vantro_ExecuteCommand(chart, id);
+        EXPECT_TRUE(pane.IsPropList(label->GetGUID()));
+        chart->SelectLabel(nullptr);
+    }
 }
 
 }   // namespace DSeriesMomentumTest
