@@ -38,14 +38,14 @@ public:
     explicit Ring(int n) : m_buf(size_t(atLeast1(n))) {}
     double push(double x)
     {
-        const size_t n = m_buf.size();
-        if (m_size < n) {
-            m_buf[(m_head + m_size++) % n] = x;
+        if (m_size < m_buf.size()) {   // filling: the oldest stays at 0
+            m_buf[m_size++] = x;
             return kCalcNone;
         }
         const double dropped = m_buf[m_head];
         m_buf[m_head] = x;
-        m_head = (m_head + 1) % n;
+        if (++m_head == m_buf.size())
+            m_head = 0;
         return dropped;
     }
     double oldest() const { return m_buf[m_head]; }

@@ -162,15 +162,6 @@ int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
     return size_t(item->unitIndex) < c.size() ? c[size_t(item->unitIndex)] : 0;
 }
 
-void GraphDSeriesMomentum::widen(int, double value, double& lo, double& hi) const
-{
-    if (!Calc_Has(value))
-        return;
-    if (value < lo)
-        lo = value;
-    else if (value > hi)
-        hi = value;
-}
 
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
@@ -203,8 +194,12 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     case EMomentumRange::FromZero:
     case EMomentumRange::From0To100: {
         double lo = 0.0, hi = m_desc->range == EMomentumRange::From0To100 ? 100.0 : 0.0;
-        for (size_t i = 0; i < n; ++i)
-            widen(unit, line[i], lo, hi);
+        // The range holds 0 already, so an item without a value counts as 0.
+        for (size_t i = 0; i < n; ++i) {
+            const double v = Calc_Has(line[i]) ? line[i] : 0.0;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
         m_workYMin = m_yMin[unit] = lo;
         m_workYMax = m_yMax[unit] = hi;
         break;

@@ -116,7 +116,6 @@ private:
     GraphLabelIndicator* labelForCalc();
     // The unit's input column, gathered again from the items when out of step.
     std::vector<double>& inputColumn(int unit);
-    void widen(int unit, double value, double& lo, double& hi) const;
     void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
 
