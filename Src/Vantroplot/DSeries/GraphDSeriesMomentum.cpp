@@ -30,7 +30,7 @@ constexpr const char* kROCVideo = "https://www.youtube.com/results?search_query=
 
 GraphDSeriesMomentum::GraphDSeriesMomentum(const SMomentumDesc& desc, const QString& tag, int drawStyle)
     : GraphDSeriesSignal(tag, desc.calcType, desc.drawStyle < 0 ? drawStyle : desc.drawStyle, desc.withSignals ? 1 : 0),
-      m_desc(&desc)
+      m_desc(&desc), m_columns(kMomentumColumns, 1)
 {
     m_calcStyle = desc.calcType;
     m_plotStyle = desc.drawStyle < 0 ? drawStyle : desc.drawStyle;
@@ -98,28 +98,7 @@ void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, do
 {
     auto* item = IndicatorBar_Make<MomentumItem>(date, unit, open, high, low, close, volume);
     AppendItem(item);
-    const int u = item->unit;
-    if (u < 1 || u > 5)
-        return;
-    std::vector<double>& column = m_input[u];
-    if (item->unitIndex == 0)   // a new fill: the column starts again
-        column.clear();
-    if (column.size() == size_t(item->unitIndex))
-        column.push_back(m_desc->volume ? volume : close);
-    else
-        column.clear();   // out of step: gathered again at the next recalculation
-}
-
-std::vector<double>& GraphDSeriesMomentum::inputColumn(int unit)
-{
-    const auto items = UnitItems<MomentumItem>(unit);
-    std::vector<double>& column = m_input[unit];
-    if (column.size() != items.size()) {
-        column.resize(items.size());
-        for (size_t i = 0; i < items.size(); ++i)
-            column[i] = m_desc->volume ? items[i]->volume : items[i]->close;
-    }
-    return column;
+    m_columns.Appended(*item, m_desc->volume ? volume : close);
 }
 
 GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
@@ -137,13 +116,7 @@ GraphLabelIndicator* GraphDSeriesMomentum::labelForCalc()
 
 double GraphDSeriesMomentum::Value(const GraphDSet* item, int column) const
 {
-    if (!item || column < 0 || size_t(column) >= kMomentumColumns)
-        return -DBL_MAX;
-    const int u = item->unit;
-    if (u < 1 || u > 5 || item->unitIndex < 0)
-        return -DBL_MAX;
-    const std::vector<double>& c = m_out[u][column];
-    return size_t(item->unitIndex) < c.size() ? c[size_t(item->unitIndex)] : -DBL_MAX;
+    return column < 0 ? -DBL_MAX : m_columns.Value(item, size_t(column));
 }
 
 double GraphDSeriesMomentum::Value(const GraphDSet* item, const char* field) const
@@ -156,12 +129,8 @@ double GraphDSeriesMomentum::Value(const GraphDSet* item, const char* field) con
 
 int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
 {
-    if (!item || item->unit < 1 || item->unit > 5 || item->unitIndex < 0)
-        return 0;
-    const std::vector<int>& c = m_bos[item->unit];
-    return size_t(item->unitIndex) < c.size() ? c[size_t(item->unitIndex)] : 0;
+    return m_columns.Int(item, 0);
 }
-
 
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
@@ -169,13 +138,13 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     GraphLabelIndicator* label = labelForCalc();
     if (!label || unit < 1 || unit > 5)
         return;
-    const std::vector<double>& in = inputColumn(unit);
+    const bool volume = m_desc->volume;
+    const std::vector<double>& in = m_columns.Input(
+        unit, UnitItems<MomentumItem>(unit), [volume](const MomentumItem* i) { return volume ? i->volume : i->close; });
     const size_t n = in.size();
     double* out[kMomentumColumns] = {};
-    for (size_t c = 0; c < m_desc->columns.size(); ++c) {
-        m_out[unit][c].resize(n);
-        out[c] = m_out[unit][c].data();
-    }
+    for (size_t c = 0; c < m_desc->columns.size(); ++c)
+        out[c] = m_columns.Doubles(unit, c, n);
     m_desc->calc(in.data(), n, *label, out);
     const double* line = out[m_desc->line];
     if (m_desc->signalLineBase) {
@@ -216,17 +185,16 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     GraphDSeries::RecalcDSet_Signals(unit);
     if (unit < 1 || unit > 5 || m_desc->crossing == EMomentumCrossing::None || m_desc->signal < 0)
         return;
-    const std::vector<double>& line = m_out[unit][m_desc->line];
-    const std::vector<double>& signal = m_out[unit][m_desc->signal];
+    const std::vector<double>& line = m_columns.Doubles(unit, size_t(m_desc->line));
+    const std::vector<double>& signal = m_columns.Doubles(unit, size_t(m_desc->signal));
     const size_t n = std::min(line.size(), signal.size());
-    std::vector<int>& bos = m_bos[unit];
-    bos.resize(n);
+    int* bos = m_columns.Ints(unit, 0, n);
     std::vector<double> where(n), at(n);
     if (m_desc->crossing == EMomentumCrossing::PVO) {
-        Calc_PVOCrossings(line.data(), signal.data(), n, bos.data(), where.data(), at.data());
+        Calc_PVOCrossings(line.data(), signal.data(), n, bos, where.data(), at.data());
     } else {
         std::vector<int> age(n);
-        Calc_Crossovers(line.data(), signal.data(), n, false, {bos.data(), age.data(), where.data(), at.data()});
+        Calc_Crossovers(line.data(), signal.data(), n, false, {bos, age.data(), where.data(), at.data()});
     }
     const auto items = UnitItems<MomentumItem>(unit);
     for (size_t i = 1; i < n && i < items.size(); ++i) {

@@ -25,6 +25,7 @@
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorUnitColumns.h"
 
 #include <vector>
 
@@ -114,15 +115,11 @@ protected:
 
 private:
     GraphLabelIndicator* labelForCalc();
-    // The unit's input column, gathered again from the items when out of step.
-    std::vector<double>& inputColumn(int unit);
     void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
 
     const SMomentumDesc* m_desc;
-    std::vector<double> m_input[6];
-    std::vector<double> m_out[6][kMomentumColumns];
-    std::vector<int> m_bos[6];
+    IndicatorUnitColumns m_columns;   // results, then the crossing codes (int column 0)
 };
 
 // The descriptors, and the classes of the indicators' names.

@@ -139,17 +139,23 @@ bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& pat
     return true;
 }
 
+GraphDSeriesMACD& macd(GraphDSeries& s)
+{
+    return static_cast<GraphDSeriesMACD&>(s);
+}
+
 // The fields of the EMA-difference oscillators, named as their value answers.
 std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
 {
     return {
-        {"FastEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->fast; }},
-        {"SlowEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->slow; }},
-        {line, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->line; }},
-        {signal, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->signal; }},
-        {"Smoothed", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->smoothed; }},
-        {"BoS", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bos); }},
-        {"BoSage", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bosAge); }},
+        {"FastEMA", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Fast(i); }},
+        {"SlowEMA", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Slow(i); }},
+        {line, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Line(i); }},
+        {signal, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Signal(i); }},
+        {"Smoothed", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Smoothed(i); }},
+        {"BoS", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return double(macd(s).Crossing(i)); }},
+        {"BoSage", nullptr,
+         [](GraphDSeries& s, const GraphDSet* i, const char*) { return double(macd(s).CrossingAge(i)); }},
     };
 }
 
