@@ -16,6 +16,7 @@
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiDC.h"
 
@@ -141,7 +142,7 @@ struct PricePane
         bars = GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, count));
         bars->AddRef();
         view.LatchBars(bars);
-        chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price"), style));
+        chart = PriceChart_Add(view, QStringLiteral("Price"), style);
         chart->SetAutoZoom(true);   // every paint zooms to all the bars
         view.PaintInto(image);      // the first paint calculates the series
     }
@@ -246,7 +247,7 @@ void BM_LatchIntoThreePanes(benchmark::State& state)
     }
     GraphHarness view(kWidth, kHeight);
     for (const char* tag : {"Price", "Second", "Third"})
-        view.AddChart(GraphHarness::MakePriceChart(QString::fromLatin1(tag)));
+        PriceChart_Add(view, QString::fromLatin1(tag));
     auto latch = [&] {
         view.Stack().LatchOHLCvsDSet(bars);
         for (ChartCtrl* c : view.Stack().GetShownCharts())

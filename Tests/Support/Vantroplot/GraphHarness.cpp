@@ -2,6 +2,8 @@
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
