@@ -2,6 +2,8 @@
 
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesVolume.h"
+#include "DSeries/GraphDSeriesVolumeFlow.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
@@ -138,6 +140,14 @@ bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& pat
     return true;
 }
 
+// A result column of a series that keeps them in columns.
+template <class Series, size_t K>
+SIndicatorField result(const char* name)
+{
+    return {name, nullptr,
+            [](const GraphDSeries& s, const GraphDSet* i) { return static_cast<const Series&>(s).Result(i, K); }};
+}
+
 // The fields of the EMA-difference oscillators, named as their value answers.
 std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
 {
@@ -171,6 +181,48 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          emaDifferenceFields("MACD", "MACDsignal")},
         {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
          emaDifferenceFields("PPO", "PPOsignal")},
+        // The volume-flow series keep their results in per-unit columns.
+        {"Chaikin",
+         [] {
+             return static_cast<GraphDSeries*>(new GraphDSeriesChaikin(
+                 QStringLiteral("Chaikin"), CalcTypeChaikin_Default, DrawStyleChaikin_Default));
+         },
+         {result<GraphDSeriesChaikin, GraphDSeriesChaikin::ADL>("ADL"),
+          result<GraphDSeriesChaikin, GraphDSeriesChaikin::Osc>("Chaikin")}},
+        {"CMF",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default));
+         },
+         {result<GraphDSeriesCMF, GraphDSeriesCMF::MFV>("MFV"), result<GraphDSeriesCMF, GraphDSeriesCMF::CMF>("CMF")},
+         true},
+        {"MFI",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesMFI(QStringLiteral("MFI"), CalcTypeMFI_Default, DrawStyleMFI_Default));
+         },
+         {result<GraphDSeriesMFI, GraphDSeriesMFI::MFI>("MFI")},
+         true},
+        {"OBV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesOBV(QStringLiteral("OBV"), DrawStyleOBV_Default)); },
+         {result<GraphDSeriesOBV, GraphDSeriesOBV::OBV>("OBV")},
+         true},
+        {"EFI", [] { return static_cast<GraphDSeries*>(new GraphDSeriesEFI(QStringLiteral("EFI"), DrawStyleEFI_Default)); },
+         {result<GraphDSeriesEFI, GraphDSeriesEFI::Force>("Force"), result<GraphDSeriesEFI, GraphDSeriesEFI::EFI>("EFI")}},
+        {"Aroon",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesAroon(QStringLiteral("Aroon"), DrawStyleAroon_UpDown)); },
+         {result<GraphDSeriesAroon, GraphDSeriesAroon::Up>("AroonHi"),
+          result<GraphDSeriesAroon, GraphDSeriesAroon::Down>("AroonLo"),
+          result<GraphDSeriesAroon, GraphDSeriesAroon::Osc>("AroonDiff"),
+          {"BoS", [](const GraphDSet* i) { return double(static_cast<const AroonItem*>(i)->bos); }},
+          {"BoSage", [](const GraphDSet* i) { return double(static_cast<const AroonItem*>(i)->bosAge); }}}},
+        {"Volume",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Bars)); },
+         {{"Volume", [](const GraphDSet* i) { return static_cast<const VolumeItem*>(i)->volume; }}}},
+        {"Shorts",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesShorts(QStringLiteral("Shorts"), DrawStyleShorts_Bars)); },
+         {{"Shorts", [](const GraphDSet* i) { return static_cast<const ShortsItem*>(i)->shorts; }},
+          {"Delta", nullptr,
+           [](const GraphDSeries& s, const GraphDSet* i) { return static_cast<const GraphDSeriesShorts&>(s).Change(i); }}}},
     };
     return catalog;
 }
@@ -211,12 +263,13 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
 {
     using namespace IndicatorFixture_detail;
     SIndicatorValues out;
-    auto gather = [&](const char* name, double (*value)(const GraphDSet*)) {
+    auto gather = [&](const char* name, double (*value)(const GraphDSet*),
+                      double (*ofSeries)(const GraphDSeries&, const GraphDSet*) = nullptr) {
         auto& perUnit = out.fields[QString::fromLatin1(name)];
         for (int unit = 1; unit <= 5; ++unit) {
             perUnit[size_t(unit)].clear();
             for (const GraphDSet* item : series.UnitItems(unit))
-                perUnit[size_t(unit)].push_back(value(item));
+                perUnit[size_t(unit)].push_back(value ? value(item) : ofSeries(series, item));
         }
     };
     series.RecalcDSet(GRM_DSet, 1);
@@ -224,7 +277,7 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
         for (const GraphDSet* item : series.UnitItems(unit))
             out.dates[size_t(unit)].push_back(item->date);
     for (const SIndicatorField& f : entry.fields)
-        gather(f.name, f.value);
+        gather(f.name, f.value, f.ofSeries);
     if (entry.signalLine) {
         series.SetConfig_i(QStringLiteral("Signaline"), 1);
         series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);

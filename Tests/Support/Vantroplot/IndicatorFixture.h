@@ -23,11 +23,13 @@ class GraphForm;
 bool IndicatorFixture_ReadDaily(const QString& path, std::vector<SHarnessBar>& days, QString& error);
 bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& path, QString& error);
 
-// One compared field of an indicator's items.
+// One compared field of an indicator's items: read from the item, or (`ofSeries`, when
+// `value` is null) from the series that keeps its results in columns.
 struct SIndicatorField
 {
     const char* name;
     double (*value)(const GraphDSet* item);
+    double (*ofSeries)(const GraphDSeries& series, const GraphDSet* item) = nullptr;
 };
 
 // An indicator as the chart factory builds it: series tag (also the Y axis' tag and the
