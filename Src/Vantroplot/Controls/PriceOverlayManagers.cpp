@@ -1,8 +1,9 @@
 // The moving-average kinds of the price chart's overlay registry: the simple and
-// exponential managers (ChartxMAnnnMgr) behind the registry's manager interface.
-// Registered when the library loads.
+// exponential managers (ChartxMAnnnMgr) behind the registry's manager interface; and the
+// volume overlay's series. Registered when the library loads.
 #include "Controls/PriceOverlays.h"
 
+#include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
 
 namespace {
@@ -45,9 +46,16 @@ std::unique_ptr<PriceOverlayManager> MakeMAnnnManager(GraphForm* pane, int type)
     return std::make_unique<MAnnnOverlayManager>(pane, type);
 }
 
+// The price chart's volume: bars on an axis of their own.
+GraphDSeries* MakeVolumeOverlay(const QString& tag, int)
+{
+    return new GraphDSeriesVolume(tag, DrawStyleVolume_Bars);
+}
+
 const bool kRegistered = [] {
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrSMA"), MakeMAnnnManager);
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrEMA"), MakeMAnnnManager);
+    PriceOverlays_RegisterSeries(QStringLiteral("Volume"), MakeVolumeOverlay);
     return true;
 }();
 
