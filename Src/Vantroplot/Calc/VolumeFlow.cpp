@@ -16,14 +16,23 @@ inline bool hasRange(double high, double low, double close)
     return Calc_Has(high) && Calc_Has(low) && Calc_Has(close);
 }
 
-// Sum of the last `n` entries written into a ring of `size`, oldest first (the order
-// a fresh walk of the window takes).
-double ringSum(const std::vector<double>& ring, size_t written, size_t n)
+// Scratch of one thread, grown to the largest unit seen and reused by every call, so a
+// warm calculation allocates nothing (no state is carried from one call to the next).
+template <class T, int Slot>
+T* scratch(size_t count)
 {
-    const size_t size = ring.size();
+    thread_local std::vector<T> buffer;
+    if (buffer.size() < count)
+        buffer.resize(count);
+    return buffer.data();
+}
+
+// Sum of `n` values, oldest first (the order a fresh walk of the window takes).
+double sumOf(const double* first, size_t n)
+{
     double total = 0.0;
-    for (size_t k = written - n; k < written; ++k)
-        total += ring[k % size];
+    for (size_t k = 0; k < n; ++k)
+        total += first[k];
     return total;
 }
 
@@ -42,8 +51,9 @@ void Calc_Chaikin(const double* high, const double* low, const double* close, co
     const size_t nf = size_t(std::max(fast, 1));
     const size_t ns = size_t(std::max(slow, 1));
     // The windows are short: their means are summed afresh, oldest first, so the
-    // difference of two large means carries no drift of a running sum.
-    std::vector<double> ring(std::max(nf, ns));
+    // difference of two large means carries no drift of a running sum (a flat line
+    // gives exactly 0). `line` holds the taken bars' ADL in order.
+    double* line = scratch<double, 0>(count);
     size_t taken = 0;
     double previous = 0.0;
     for (size_t k = 0; k < count; ++k) {
@@ -52,16 +62,15 @@ void Calc_Chaikin(const double* high, const double* low, const double* close, co
         if (!hasRange(high[k], low[k], close[k]))
             continue;
         const double flow = volumeOr0(volume[k]) * Calc_FlowMultiplier(high[k], low[k], close[k]);
-        const double line = taken ? previous + flow : flow;
-        adl[k] = line;
-        ring[taken % ring.size()] = line;
-        ++taken;
+        const double value = taken ? previous + flow : flow;
+        adl[k] = value;
+        line[taken++] = value;
         if (taken > 1) {
             const size_t wf = std::min(taken, nf);
             const size_t ws = std::min(taken, ns);
-            osc[k] = ringSum(ring, taken, ws) / double(ws) - ringSum(ring, taken, wf) / double(wf);
+            osc[k] = sumOf(line + taken - ws, ws) / double(ws) - sumOf(line + taken - wf, wf) / double(wf);
         }
-        previous = line;
+        previous = value;
     }
 }
 
@@ -72,8 +81,8 @@ void Calc_CMF(const double* high, const double* low, const double* close, const 
     const size_t n = size_t(std::max(period, 1));
     // Running sums over the taken bars; the window's oldest is found by its place among
     // them (the skipped bars between carry none).
-    std::vector<size_t> takenAt;
-    takenAt.reserve(count);
+    size_t* takenAt = scratch<size_t, 1>(count);
+    size_t taken = 0;
     double sm = 0.0, sv = 0.0;
     for (size_t k = 0; k < count; ++k) {
         mfv[k] = kCalcNone;
@@ -82,11 +91,11 @@ void Calc_CMF(const double* high, const double* low, const double* close, const 
             continue;
         const double v = volumeOr0(volume[k]);
         mfv[k] = v * Calc_FlowMultiplier(high[k], low[k], close[k]);
-        takenAt.push_back(k);
+        takenAt[taken++] = k;
         sm += mfv[k];
         sv += v;
-        if (takenAt.size() > n) {
-            const size_t old = takenAt[takenAt.size() - 1 - n];
+        if (taken > n) {
+            const size_t old = takenAt[taken - 1 - n];
             sm -= mfv[old];
             sv -= volumeOr0(volume[old]);
         }
@@ -100,9 +109,9 @@ void Calc_MFI(const double* high, const double* low, const double* close, const 
 {
     const size_t n = size_t(std::max(period, 1));
     // Flows of the taken bars, in order; the window is their last n.
-    std::vector<double> pos, neg;
-    pos.reserve(count);
-    neg.reserve(count);
+    double* pos = VolumeFlow_detail::scratch<double, 2>(count);
+    double* neg = VolumeFlow_detail::scratch<double, 3>(count);
+    size_t taken = 0;
     double p = 0.0, q = 0.0, previousTP = 0.0;
     bool havePrevious = false;
     for (size_t k = 0; k < count; ++k) {
@@ -121,11 +130,12 @@ void Calc_MFI(const double* high, const double* low, const double* close, const 
                 q += r;
             }
         }
-        pos.push_back(pf);
-        neg.push_back(nf);
-        if (pos.size() > n) {
-            p -= pos[pos.size() - 1 - n];
-            q -= neg[neg.size() - 1 - n];
+        pos[taken] = pf;
+        neg[taken] = nf;
+        ++taken;
+        if (taken > n) {
+            p -= pos[taken - 1 - n];
+            q -= neg[taken - 1 - n];
         }
         const double ratio = q > kCalcMFI_MinFlow ? p / q : kCalcMFI_NoFlowRatio;
         mfi[k] = 100.0 - 100.0 / (ratio + 1.0);
@@ -191,33 +201,32 @@ void Calc_Aroon(const double* high, const double* low, const double* close, size
         size_t at;
         double value;
     };
-    std::vector<Entry> highs, lows;
-    highs.reserve(count);
-    lows.reserve(count);
-    size_t hHead = 0, lHead = 0, taken = 0;
+    Entry* highs = VolumeFlow_detail::scratch<Entry, 4>(count);
+    Entry* lows = VolumeFlow_detail::scratch<Entry, 5>(count);
+    size_t hHead = 0, hEnd = 0, lHead = 0, lEnd = 0, taken = 0;
     for (size_t k = 0; k < count; ++k) {
         up[k] = down[k] = osc[k] = kCalcNone;
         if (!(close[k] > 0.0))
             continue;
         const size_t t = taken++;
         if (Calc_Has(high[k])) {
-            while (highs.size() > hHead && highs.back().value < high[k])
-                highs.pop_back();
-            highs.push_back({t, high[k]});
+            while (hEnd > hHead && highs[hEnd - 1].value < high[k])
+                --hEnd;
+            highs[hEnd++] = {t, high[k]};
         }
         if (Calc_Has(low[k])) {
-            while (lows.size() > lHead && lows.back().value > low[k])
-                lows.pop_back();
-            lows.push_back({t, low[k]});
+            while (lEnd > lHead && lows[lEnd - 1].value > low[k])
+                --lEnd;
+            lows[lEnd++] = {t, low[k]};
         }
         if (taken == 1)
             continue;   // a window of one bar gives nothing
         const size_t first = taken > n ? taken - n : 0;
-        while (highs.size() > hHead && highs[hHead].at < first)
+        while (hEnd > hHead && highs[hHead].at < first)
             ++hHead;
-        while (lows.size() > lHead && lows[lHead].at < first)
+        while (lEnd > lHead && lows[lHead].at < first)
             ++lHead;
-        if (highs.size() == hHead || lows.size() == lHead)
+        if (hEnd == hHead || lEnd == lHead)
             continue;
         const double window = double(taken - first);
         up[k] = double(highs[hHead].at - first + 1) / window * 100.0;

@@ -4,7 +4,8 @@
 //
 // Each kernel reads `count` inputs per column and writes `count` outputs; an output
 // without a value is kCalcNone. A price or volume without a value is kCalcNone (never
-// above 0). Periods below 1 count as 1. No state between calls; any thread.
+// above 0). Periods below 1 count as 1. No state between calls; any thread (each
+// thread keeps its own scratch, grown to the largest count seen).
 #include "CalcNone.h"
 #include <cstddef>
 
