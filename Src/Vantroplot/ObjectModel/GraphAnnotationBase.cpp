@@ -133,6 +133,8 @@ GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int
 {
     for (GraphDItem* item : m_items) {
         auto* bound = static_cast<GraphDBoundItem*>(item);
+        if (!bound->MayHit(point))
+            continue;
         if (mode && bound->ContextHitTest(unsigned(flags), point, mode))
             return bound;
         if (bound->EditHitTest(unsigned(flags), point))

@@ -91,6 +91,9 @@ public:
     virtual int EditHitTest(unsigned flags, const QPoint& point) = 0;
     virtual int ContextHitTest(unsigned flags, const QPoint& point, int mode) = 0;
     using GraphDItem::ContextHitTest;
+    // False only when neither hit test can answer 1 at the point: lets a set pass over
+    // an item cheaply on a mouse move. Default: always worth asking.
+    virtual bool MayHit(const QPoint&) { return true; }
 };
 
 // A set of items of one pane: tools (GraphFormDTools) or curve fits (GraphFormDCurves).

@@ -391,6 +391,18 @@ int GraphAxis::World2devY(double y, int offset)
     return AxisPos2devY(Scale2axis(Transform(y)), offset);
 }
 
+SAxisMappingKey GraphAxis::MappingKey() const
+{
+    SAxisMappingKey key;
+    key.d[0] = m_cos;
+    key.d[1] = m_sin;
+    key.d[2] = m_unitsPerPixel;
+    key.d[3] = m_scaledLimitMin;
+    key.i[0] = m_origin.x;
+    key.i[1] = m_origin.y;
+    return key;
+}
+
 double GraphAxis::Dev2ValueX(int px)
 {
     if (px > m_origin.x)

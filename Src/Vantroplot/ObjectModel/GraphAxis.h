@@ -59,6 +59,15 @@ struct SAxisGeometry
     int availableDepth = 0;     // what the pane gave it in the last SetSize
 };
 
+// Everything the world-to-device mapping of an axis depends on: two axes with equal
+// keys map every value to the same pixel (a cache of device positions stays valid).
+struct SAxisMappingKey
+{
+    double d[6] = {};
+    int i[4] = {};
+    bool operator==(const SAxisMappingKey&) const = default;
+};
+
 struct SAxisOrigin
 {
     int x = 0;
@@ -143,6 +152,8 @@ public:
     virtual double Device2axisY(int py);
     virtual double Device2worldX(int px);
     virtual double Device2worldY(int py);
+    // The state World2devX/Y read (offset 0); a derived axis adds its own.
+    virtual SAxisMappingKey MappingKey() const;
     // Placement by the pane's layout.
     virtual void SetSize(int side, int originX, int originY, int length, int availableDepth);
     virtual unsigned SetPercentEffective(unsigned percent);

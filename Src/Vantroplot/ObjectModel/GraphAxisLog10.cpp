@@ -134,6 +134,13 @@ unsigned GraphAxisLog10::RecalcLayout(unsigned flags)
     return GraphAxisLinear::RecalcLayout(flags) | pending;
 }
 
+SAxisMappingKey GraphAxisLog10::MappingKey() const
+{
+    SAxisMappingKey key = GraphAxis::MappingKey();
+    key.i[2] = m_logActive ? 1 : 0;
+    return key;
+}
+
 double GraphAxisLog10::Transform(double value)
 {
     if (!m_logActive)

@@ -25,6 +25,7 @@ public:
     // "AxisLog10[tag]" (GraphSettings.h).
     static const SGraphSettings& LogSettings();
     double Transform(double value) override;
+    SAxisMappingKey MappingKey() const override;
     double Detransform(double value) override;
     double Dev2ValueY(int py) override;
     double Device2worldY(int py) override;

@@ -234,6 +234,15 @@ double GraphAxisPeriod::transformedMin()
     return m_tMin;
 }
 
+SAxisMappingKey GraphAxisPeriod::MappingKey() const
+{
+    SAxisMappingKey key = GraphAxis::MappingKey();
+    key.d[4] = m_periodUpp;
+    key.i[2] = m_pUnits;
+    key.i[3] = int(m_daysInWeek);
+    return key;
+}
+
 double GraphAxisPeriod::Scale2axis(double t)
 {
     if (m_periodUpp == 0.0)

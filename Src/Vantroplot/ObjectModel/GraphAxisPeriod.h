@@ -32,6 +32,7 @@ public:
     double Transform(double value) override;
     double Detransform(double value) override;
     double Scale2axis(double t) override;
+    SAxisMappingKey MappingKey() const override;
     double Descale(double a) override;
     int Axis2devX(double x, int offset) override { return World2devX(x, offset); }
     int Axis2devY(double y, int offset) override { return World2devY(y, offset); }

@@ -57,3 +57,46 @@ bool InterpolateX(int a1, int y1, int a2, int y2, int y, int& x)
 }
 
 } // namespace DToolGeometry
+
+namespace DToolGeometry {
+
+namespace {
+// Far beyond any device coordinate, yet no overflow when compared with an int.
+constexpr long long kUnbounded = 1LL << 40;
+} // namespace
+
+void SHitBox::Add(long long l, long long t, long long r, long long b)
+{
+    if (IsEmpty()) {
+        left = l, top = t, right = r, bottom = b;
+        return;
+    }
+    left = std::min(left, l);
+    top = std::min(top, t);
+    right = std::max(right, r);
+    bottom = std::max(bottom, b);
+}
+
+void SHitBox::AddNearLine(int x1, int y1, int x2, int y2)
+{
+    // The test takes x within 5 of the ends' span and a distance under 6 from the line
+    // through them (the line itself, not the segment): for a vertical line every row.
+    constexpr double kSide = 5, kReach = 6;
+    const long long xl = std::min(x1, x2) - 5LL, xr = std::max(x1, x2) + 5LL;
+    const double dx = std::abs(double(x2) - x1), dy = std::abs(double(y2) - y1);
+    if (dx == 0 && dy == 0) {
+        Add(xl, y1 - 6LL, xr, y1 + 6LL);
+        return;
+    }
+    if (dx == 0) {
+        Add(xl, -kUnbounded, xr, kUnbounded);
+        return;
+    }
+    // Rows the line crosses over that span, widened by the reach measured along a column.
+    const double rise = kSide * dy / dx + kReach * std::hypot(dx, dy) / dx + 1;
+    const double top = std::max(double(std::min(y1, y2)) - rise, -double(kUnbounded));
+    const double bottom = std::min(double(std::max(y1, y2)) + rise, double(kUnbounded));
+    Add(xl, (long long)std::floor(top), xr, (long long)std::ceil(bottom));
+}
+
+} // namespace DToolGeometry

@@ -47,3 +47,22 @@ namespace DToolGeometry {
 bool InterpolateX(int a1, int y1, int a2, int y2, int y, int& x);
 
 } // namespace DToolGeometry
+
+namespace DToolGeometry {
+
+// A device box, inclusive on every side, that a point must lie in for a hit test to
+// answer 1. Wide coordinates: a line's reach may run far outside the pane. Starts empty.
+struct SHitBox
+{
+    long long left = 1, top = 1, right = 0, bottom = 0;
+
+    bool IsEmpty() const { return left > right || top > bottom; }
+    bool Contains(const QPoint& p) const { return p.x() >= left && p.x() <= right && p.y() >= top && p.y() <= bottom; }
+    void Add(long long l, long long t, long long r, long long b);
+    // A point and everything within `reach` of it in both directions.
+    void AddPoint(const QPoint& p, int reach) { Add(p.x() - reach, p.y() - reach, p.x() + reach, p.y() + reach); }
+    // Every point CPoint_IsNearLine takes for the line through the two ends.
+    void AddNearLine(int x1, int y1, int x2, int y2);
+};
+
+} // namespace DToolGeometry

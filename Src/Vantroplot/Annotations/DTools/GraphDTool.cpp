@@ -287,6 +287,28 @@ void GraphDTool::DoDraw_GHandle(QPainter& g, int x, int y, int r)
     CDC_Circle(&g, x, y, r <= 0 ? 5 : r);
 }
 
+bool GraphDTool::MayHit(const QPoint& point)
+{
+    if (!IsMapped())
+        return false;
+    if (RecordedHit(point))
+        return true;
+    double inputs[kHitInputs];
+    const int count = HitInputs(inputs);
+    const SAxisMappingKey x = m_bind.AxisX()->MappingKey(), y = m_bind.AxisY()->MappingKey();
+    // Values compared bit for bit: the same bits map to the same pixels.
+    if (!m_hit.valid || count != m_hit.count || std::memcmp(inputs, m_hit.inputs, sizeof(double) * size_t(count)) != 0
+        || !(x == m_hit.x) || !(y == m_hit.y)) {
+        m_hit.box = HitBounds();
+        m_hit.count = count;
+        std::memcpy(m_hit.inputs, inputs, sizeof(double) * size_t(count));
+        m_hit.x = x;
+        m_hit.y = y;
+        m_hit.valid = true;
+    }
+    return m_hit.box.Contains(point);
+}
+
 QRect GraphDTool::PlotRect()
 {
     return m_bind.PlotRect();

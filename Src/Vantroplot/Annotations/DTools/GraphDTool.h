@@ -16,6 +16,8 @@
 // its series (resolved lazily by tag). The set holds one per listed tool, the chart
 // window one for the tool in hand. User-interface thread only.
 // "No value": without both axes a tool draws nothing and every hit test answers 0.
+#include "Annotations/DTools/DToolGeometry.h"
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDItemBinding.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "DovrauiRecords.h"
@@ -101,6 +103,15 @@ bool DToolAllZero(const std::array<double, N>& d)
     return true;
 }
 
+// Copies a geometry block to `out`; answers its count (the hit inputs of a kind whose
+// box depends on the block alone).
+template <std::size_t N>
+int DToolCopyDoubles(const std::array<double, N>& d, double* out)
+{
+    std::memcpy(out, d.data(), sizeof d);
+    return int(N);
+}
+
 // Whether a stored value is a byte block that decodes as the record (exact size).
 template <class Record>
 bool DToolRecordFits(const DovraData& v)
@@ -177,6 +188,11 @@ public:
     // Saves the whole image the painter draws on (a QImage device).
     void DoDraw_Save(QPainter& g, const RECT* rect) override;
     void DoDraw_Undo(QPainter& g);
+    // False when neither hit test can answer 1 at the point. The device box it checks
+    // (grab and reach tolerances included) is kept while the axes' mapping and the
+    // stored values it was made from stay the same; a zoom, scroll, edit or drag
+    // makes it anew on the next check.
+    bool MayHit(const QPoint& point) override;
     // Lays out the geometry from the mouse (edit flag or placing), restores the
     // background and draws the tool when focused.
     virtual void DoMouseMove(QPainter& g, const QPoint& point);
@@ -229,6 +245,15 @@ protected:
     virtual bool GeometryIsZero() const = 0;
     // Lays out the geometry from a mouse point (world values).
     virtual void MoveTo(const QPointF& world) = 0;
+    // Most stored values a kind's hit box depends on.
+    static constexpr int kHitInputs = 12;
+    // Writes the stored values HitBounds reads (at most kHitInputs); answers the count.
+    virtual int HitInputs(double* out) = 0;
+    // The device box outside which neither hit test answers 1, from the current values
+    // (both axes present). Empty: nothing hits.
+    virtual DToolGeometry::SHitBox HitBounds() = 0;
+    // A box the last paint recorded that a hit test also takes (checked every time).
+    virtual bool RecordedHit(const QPoint&) const { return false; }
     // Paste of the kind's own items (after the kind check); base: none.
     virtual void PasteKind(const DovraField&) {}
     // Sets the caption and adds the heading group "Cosmetics" with its description.
@@ -276,4 +301,15 @@ protected:
     DovraData m_penDraw, m_penEdit;
     GraphDItemBinding m_bind;
     QImage m_save;
+
+private:
+    struct SHitCache
+    {
+        bool valid = false;
+        int count = 0;
+        double inputs[kHitInputs] = {};
+        SAxisMappingKey x, y;
+        DToolGeometry::SHitBox box;
+    };
+    SHitCache m_hit;
 };

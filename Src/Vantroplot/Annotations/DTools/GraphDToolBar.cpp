@@ -264,6 +264,37 @@ bool GraphDToolBar::DeviceBand(int h, SBarBand& band)
     return true;
 }
 
+int GraphDToolBar::HitInputs(double* out)
+{
+    const auto v = View();
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = v[2];
+    out[3] = Height();
+    out[4] = IsPlaced() ? 1 : 0;
+    return 5;
+}
+
+DToolGeometry::SHitBox GraphDToolBar::HitBounds()
+{
+    // The handles sit on the band's middle row; the edge test reaches kBarGrab beyond
+    // the band on every side.
+    DToolGeometry::SHitBox box;
+    if (!IsPlaced())
+        return box;
+    const auto v = View();
+    const QPoint l = World2device(v[0], v[2]), r = World2device(v[1], v[2]);
+    const SBarBand band = BarBand(l.x(), r.x(), l.y(), Height());
+    box.Add(std::min(band.xl, band.xr) - (long long)kBarGrab, band.top - (long long)kBarGrab,
+            std::max(band.xl, band.xr) + (long long)kBarGrab, band.bottom + (long long)kBarGrab);
+    return box;
+}
+
+bool GraphDToolBar::RecordedHit(const QPoint& point) const
+{
+    return m_rect.PtInRect(point);
+}
+
 int GraphDToolBar::EditHitTest(unsigned, const QPoint& point)
 {
     // Also on a bar whose ends coincide, so that an end can be pulled out again.

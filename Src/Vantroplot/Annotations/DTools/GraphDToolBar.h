@@ -75,6 +75,9 @@ public:
     const SDToolBarKeys& Keys() const { return m_keys; }
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
+    bool RecordedHit(const QPoint& point) const override;
     GraphDToolBar(const QString& setName, const QString& tag, DToolItem_e kind, const SDToolBarKeys& keys);
     void DeclareKind() override;
     bool GeometryIsZero() const override;

@@ -140,6 +140,26 @@ void GraphDToolChannel::MoveTo(const QPointF& world)
     }
 }
 
+int GraphDToolChannel::HitInputs(double* out)
+{
+    for (int line = 0; line < 2; ++line)
+        for (int end = 0; end < 2; ++end) {
+            out[4 * line + 2 * end] = X(line, end);
+            out[4 * line + 2 * end + 1] = Y(line, end);
+        }
+    return 8;
+}
+
+DToolGeometry::SHitBox GraphDToolChannel::HitBounds()
+{
+    // The handles; the context test stays within the box of the four ends.
+    DToolGeometry::SHitBox box;
+    for (int line = 0; line < 2; ++line)
+        for (int end = 0; end < 2; ++end)
+            box.AddPoint(World2device(X(line, end), Y(line, end)), DToolGeometry::kGrab);
+    return box;
+}
+
 int GraphDToolChannel::EditHitTest(unsigned, const QPoint& point)
 {
     if (!IsMapped())

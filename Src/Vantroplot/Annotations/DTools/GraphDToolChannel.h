@@ -45,6 +45,8 @@ public:
     LOGBRUSHcrx FillBrush() const;
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
     // Kinds drawn on the channel's lines (the wedge).
     GraphDToolChannel(const QString& setName, const QString& tag, DToolItem_e kind);
     void DeclareKind() override;

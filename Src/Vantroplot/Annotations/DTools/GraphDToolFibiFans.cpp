@@ -106,6 +106,22 @@ int GraphDToolFibiFans::HitIndex(const QPoint& point)
     return -1;
 }
 
+int GraphDToolFibiFans::HitInputs(double* out)
+{
+    return DToolCopyDoubles(View(), out);
+}
+
+DToolGeometry::SHitBox GraphDToolFibiFans::HitBounds()
+{
+    const auto v = View();
+    const QPoint a = World2device(v[0], v[1]), b = World2device(v[2], v[3]);
+    DToolGeometry::SHitBox box;
+    box.AddPoint(a, 5);
+    box.AddPoint(b, 5);
+    box.AddNearLine(a.x(), a.y(), b.x(), b.y());
+    return box;
+}
+
 int GraphDToolFibiFans::EditHitTest(unsigned, const QPoint& point)
 {
     static constexpr int kModes[3] = {4, 2, 3};

@@ -42,6 +42,8 @@ public:
     std::vector<Fan> Fans();
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
     void MoveTo(const QPointF& world) override;
 
 private:

@@ -53,6 +53,21 @@ bool GraphDToolFibiHorz::AnchorLineHit(const QPoint& point)
     return CPoint_IsNearLine(point, x, plot.bottom(), x, plot.top());
 }
 
+int GraphDToolFibiHorz::HitInputs(double* out)
+{
+    out[0] = Anchor();
+    return 1;
+}
+
+DToolGeometry::SHitBox GraphDToolFibiHorz::HitBounds()
+{
+    // The anchor line runs the plot's height: its reach is the whole column.
+    const int x = World2device(Anchor(), 0).x();
+    DToolGeometry::SHitBox box;
+    box.AddNearLine(x, 0, x, 1);
+    return box;
+}
+
 int GraphDToolFibiHorz::EditHitTest(unsigned, const QPoint& point)
 {
     if (!AnchorLineHit(point))

@@ -29,6 +29,8 @@ public:
     std::vector<double> Zones();
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
     void MoveTo(const QPointF& world) override;
 
 private:

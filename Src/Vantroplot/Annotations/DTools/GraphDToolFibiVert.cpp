@@ -97,6 +97,25 @@ int GraphDToolFibiVert::HitIndex(const QPoint& point)
     return -1;
 }
 
+int GraphDToolFibiVert::HitInputs(double* out)
+{
+    return DToolCopyDoubles(View(), out);
+}
+
+DToolGeometry::SHitBox GraphDToolFibiVert::HitBounds()
+{
+    const auto v = View();
+    DToolGeometry::SHitBox box;
+    for (int b = 0; b < 2; ++b) {
+        const QPoint a = World2device(v[3 * b], v[3 * b + 2]);
+        const QPoint e = World2device(v[3 * b + 1], v[3 * b + 2]);
+        box.AddPoint(a, 5);
+        box.AddPoint(e, 5);
+        box.AddNearLine(a.x(), a.y(), e.x(), e.y());
+    }
+    return box;
+}
+
 int GraphDToolFibiVert::EditHitTest(unsigned, const QPoint& point)
 {
     static constexpr int kModes[6] = {2, 4, 3, 5, 7, 6};

@@ -45,6 +45,8 @@ public:
     std::vector<Level> Levels();
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
     void MoveTo(const QPointF& world) override;
 
 private:

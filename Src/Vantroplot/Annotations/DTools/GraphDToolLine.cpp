@@ -62,6 +62,25 @@ void GraphDToolLine::MoveTo(const QPointF& world)
     m_y[m_anchor] = world.y();
 }
 
+int GraphDToolLine::HitInputs(double* out)
+{
+    for (int i = 0; i < 2; ++i) {
+        out[2 * i] = X(i);
+        out[2 * i + 1] = Y(i);
+    }
+    return 4;
+}
+
+DToolGeometry::SHitBox GraphDToolLine::HitBounds()
+{
+    // The handles, and the box of the ends the context test stays within.
+    DToolGeometry::SHitBox box;
+    const QPoint a = World2device(X(0), Y(0)), b = World2device(X(1), Y(1));
+    box.AddPoint(a, DToolGeometry::kGrab);
+    box.AddPoint(b, DToolGeometry::kGrab);
+    return box;
+}
+
 int GraphDToolLine::EditHitTest(unsigned, const QPoint& point)
 {
     if (!IsMapped())

@@ -24,6 +24,8 @@ public:
     void SetAnchorIndex(int index) { m_anchor = index; }
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;

@@ -358,6 +358,36 @@ void GraphDToolShape::MoveTo(const QPointF& world)
     SetSize(d.size);
 }
 
+int GraphDToolShape::HitInputs(double* out)
+{
+    const auto v = View();
+    const SShapeSize size = Size();
+    out[0] = v[0];
+    out[1] = v[1];
+    out[2] = size.radius;
+    out[3] = size.width;
+    out[4] = size.height;
+    out[5] = IsPlaced() ? 1 : 0;
+    return 6;
+}
+
+DToolGeometry::SHitBox GraphDToolShape::HitBounds()
+{
+    // The handles lie on the box's edges; the context test grows the box by the grab.
+    DToolGeometry::SHitBox box;
+    if (!IsPlaced())
+        return box;
+    const SShapeBox d = DeviceBox();
+    box.Add(std::min(d.xl, d.xr) - (long long)kShapeGrab, std::min(d.yt, d.yb) - (long long)kShapeGrab,
+            std::max(d.xl, d.xr) + (long long)kShapeGrab, std::max(d.yt, d.yb) + (long long)kShapeGrab);
+    return box;
+}
+
+bool GraphDToolShape::RecordedHit(const QPoint& point) const
+{
+    return m_rect.PtInRect(point);
+}
+
 int GraphDToolShape::EditHitTest(unsigned, const QPoint& point)
 {
     if (!IsMapped() || !IsPlaced())

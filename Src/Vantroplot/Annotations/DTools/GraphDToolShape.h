@@ -63,6 +63,9 @@ public:
     LOGBRUSHcrx Brush() const;
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
+    bool RecordedHit(const QPoint& point) const override;
     GraphDToolShape(const QString& setName, const QString& tag, DToolItem_e kind);
     DToolGeometry::ShapeFigure Figure() const;
     void DeclareKind() override;

@@ -222,6 +222,28 @@ void GraphDToolTag::MoveTo(const QPointF& world)
     SetView(v);
 }
 
+int GraphDToolTag::HitInputs(double* out)
+{
+    const auto v = View();
+    out[0] = v[3];
+    out[1] = v[4];
+    return 2;
+}
+
+DToolGeometry::SHitBox GraphDToolTag::HitBounds()
+{
+    // The tip's handle; the label box is the one the last paint recorded.
+    const auto v = View();
+    DToolGeometry::SHitBox box;
+    box.AddPoint(World2device(v[3], v[4]), 3);
+    return box;
+}
+
+bool GraphDToolTag::RecordedHit(const QPoint& point) const
+{
+    return m_rect.PtInRect(point);
+}
+
 int GraphDToolTag::EditHitTest(unsigned, const QPoint& point)
 {
     if (!IsMapped())

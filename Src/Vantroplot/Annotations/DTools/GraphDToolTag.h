@@ -44,6 +44,9 @@ public:
     LOGBRUSHcrx Brush() const;
 
 protected:
+    int HitInputs(double* out) override;
+    DToolGeometry::SHitBox HitBounds() override;
+    bool RecordedHit(const QPoint& point) const override;
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
