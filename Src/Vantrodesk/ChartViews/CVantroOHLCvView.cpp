@@ -1,6 +1,7 @@
 #include "CVantroOHLCvView.h"
 
 #include "ChartFactory.h"
+#include "ChartIndicatorViews.h"
 #include "ChartPaneCtrl.h"
 #include "ChartViewReport.h"
 
@@ -1022,6 +1023,7 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath)
 {
     ChartViews_RegisterPaneCharts();
+    ChartViews_RegisterIndicatorCharts();
     auto view = std::make_unique<CVantroOHLCvView>(workspace);
     if (!view->OpenDocument(documentPath))
         return nullptr;
