@@ -188,6 +188,9 @@ void ChartIndicatorCtrl::BuildPane(const RECT& paneRect)
     period->SetStyle(0x20, m_kind.periodClear2000 ? 0x2000 : 0);
     period->SetAnnotations(3, m_kind.periodAnnotationsExact ? 0xFFFFFFFFu : 0);
     pane->AttachAxis(period, GraphSide_Bottom);
+    // "Exactly" holds against whatever the attachment declared as well.
+    if (m_kind.periodAnnotationsExact)
+        period->SetAnnotations(3, 0xFFFFFFFFu);
     auto* top = new GraphAxis(QStringLiteral("Top"));
     pane->AttachAxis(top, GraphSide_Top);
     // After the attachment, so a stored style never brings the top axis' labels back.
