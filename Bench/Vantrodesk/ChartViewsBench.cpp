@@ -149,15 +149,23 @@ void BM_Latch(benchmark::State& state)
 }
 BENCHMARK(BM_Latch)->Unit(benchmark::kMillisecond);
 
+// A plain repaint like for like: the same window (zoom command given as the
+// argument), every chart window drawing itself again as after a change, but
+// nothing recalculated.
 void BM_Repaint(benchmark::State& state)
 {
     WarmUp();
     std::unique_ptr<CVantroOHLCvView> view = OpenView();
+    view->OnCommand(int(state.range(0)));
     Paint(view.get());
-    for (auto _ : state)
+    for (auto _ : state) {
+        for (ChartCtrl* c : view->Stack().GetShownCharts())
+            c->InvalidateChart();
         Paint(view.get());
+    }
+    state.SetLabel(state.range(0) == 32837 ? "whole period" : "one year");
 }
-BENCHMARK(BM_Repaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Repaint)->Arg(32833)->Arg(32837)->Unit(benchmark::kMillisecond);
 
 void BM_ZoomYearToWhole(benchmark::State& state)
 {

@@ -4,7 +4,10 @@
 #include "Calc/EMADifference.h"
 #include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
+#include "Calc/TrendRange.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesRange.h"
+#include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
@@ -202,5 +205,156 @@ BENCHMARK(BM_SeriesRSIWithSignalLine)->Unit(benchmark::kMicrosecond);
 
 void BM_SeriesStochRSI(benchmark::State& state) { seriesRecalc(state, CalcTypeRSI_StochRSI, 0); }
 BENCHMARK(BM_SeriesStochRSI)->Unit(benchmark::kMicrosecond);
+
+// --- Trend, volatility and range oscillators --------------------------------------------
+// The bars' highs and lows: 1% above and below the close.
+struct HLC
+{
+    std::vector<double> high, low, close;
+};
+
+const HLC& hlc()
+{
+    static const HLC h = [] {
+        HLC out;
+        for (double c : closes()) {
+            out.high.push_back(c * 1.01);
+            out.low.push_back(c * 0.99);
+            out.close.push_back(c);
+        }
+        return out;
+    }();
+    return h;
+}
+
+template <class Kernel>
+void overHLC(benchmark::State& state, Kernel kernel)
+{
+    const HLC& in = hlc();
+    const size_t n = in.close.size();
+    std::vector<double> a(n), b(n);
+    for (auto _ : state) {
+        kernel(in.high.data(), in.low.data(), in.close.data(), n, a.data(), b.data());
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+void BM_KernelATR(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* out, double*) {
+        Calc_ATR(h, l, c, n, 14, nullptr, out);
+    });
+}
+BENCHMARK(BM_KernelATR)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelADX(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* out, double*) {
+        SCalcADXOut o;
+        o.adx = out;
+        Calc_ADX(h, l, c, n, 14, o);
+    });
+}
+BENCHMARK(BM_KernelADX)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelVortex(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* plus, double* minus) {
+        SCalcVortexOut o;
+        o.viPlus = plus;
+        o.viMinus = minus;
+        Calc_Vortex(h, l, c, n, 14, o);
+    });
+}
+BENCHMARK(BM_KernelVortex)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelStochasticFull(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* raw, double* k) {
+        static thread_local std::vector<double> d;
+        d.resize(n);
+        Calc_StochasticK(h, l, c, n, 14, raw);
+        Calc_StochasticSmooth(raw, c, n, CalcStochForm::Full, 3, 3, k, d.data());
+    });
+}
+BENCHMARK(BM_KernelStochasticFull)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelWilliamsR(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* out, double*) {
+        Calc_WilliamsR(h, l, c, n, 14, out);
+    });
+}
+BENCHMARK(BM_KernelWilliamsR)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelCCI(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* out, double* tp) {
+        Calc_CCI(h, l, c, n, 20, tp, out);
+    });
+}
+BENCHMARK(BM_KernelCCI)->Unit(benchmark::kMicrosecond);
+
+// A trend or range series in a pane of its own, fed once with the bars' highs and lows;
+// each iteration recalculates all five units.
+template <class Make>
+void trendRangeRecalc(benchmark::State& state, Make make)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Value")), GraphSide_Left);
+    GraphDSeries* series = make();
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Value"));
+    for (const Bar& b : bars())
+        series->AppendOHLCvs(b.date, b.unit, b.close, b.close * 1.01, b.close * 0.99, b.close, 1000.0, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    form->RemoveDSeries(series->GetTag());
+    series->Release();
+    form->Release();
+}
+
+void BM_SeriesADX(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesADX(QStringLiteral("ADX"), CalcTypeADX_ADX, DrawStyleADX_Lines); });
+}
+BENCHMARK(BM_SeriesADX)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesATR(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesATR(QStringLiteral("ATR"), DrawStyleATR_Line); });
+}
+BENCHMARK(BM_SeriesATR)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesVORTEX(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesVORTEX(QStringLiteral("VORTEX"), DrawStyleVORTEX_Lines); });
+}
+BENCHMARK(BM_SeriesVORTEX)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesSTO(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesSTO(QStringLiteral("STO"), DrawStyleSTO_Lines); });
+}
+BENCHMARK(BM_SeriesSTO)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesWmR(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesWmR(QStringLiteral("WmR"), DrawStyleWilliams_Line); });
+}
+BENCHMARK(BM_SeriesWmR)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesCCI(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line); });
+}
+BENCHMARK(BM_SeriesCCI)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

@@ -1,8 +1,7 @@
 #include "CVantroOHLCvView.h"
 
 #include "ChartFactory.h"
-#include "ChartIndicatorViews.h"
-#include "ChartPaneCtrl.h"
+#include "ChartKinds.h"
 #include "ChartViewReport.h"
 
 #include "Controls/ChartCtrl.h"
@@ -18,6 +17,8 @@
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
 #include "DovrauiPrompt.h"
+#include "DovrauiClipboard.h"
+#include "DovrauiPump.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
@@ -67,6 +68,48 @@ int LinkIndex(int id)
     return -1;
 }
 
+// The drawing-tool and curve buttons: the kind each places, whether only the
+// shown charts get it, and (for those guarded one chart at a time) the module
+// a failure is reported under.
+struct ToolButton {
+    int id;
+    unsigned kind;
+    bool curve;
+    bool shownOnly;
+    const char* module;   // null: not guarded
+};
+const ToolButton kToolButtons[] = {
+    {33201, 1, false, false, nullptr},       // Line
+    {33202, 2, false, false, nullptr},       // Wedge
+    {33203, 4096, false, false, nullptr},    // Flag
+    {33204, 0x4000, false, false, nullptr},  // Channel
+    {33223, 4, false, false, nullptr},       // Retracement
+    {33221, 8, false, true, nullptr},        // Horizontal
+    {33222, 16, false, false, nullptr},      // Fans
+    {33111, 32, false, true, "CVantroChartView::OnBtnDToolSRBar"},
+    {33145, 64, false, true, "CVantroChartView::OnBtnDToolPBar"},
+    {33150, 128, false, true, "CVantroChartView::OnBtnDToolCircle"},
+    {33151, 256, false, true, "CVantroChartView::OnBtnDToolEllipse"},
+    {33152, 512, false, true, "CVantroChartView::OnBtnDToolBlock"},
+    {33228, 1024, false, true, "CVantroChartView::OnBtnDToolTag"},
+    {33257, 2, true, false, nullptr},        // Linear
+    {33258, 4, true, false, nullptr},        // Polynomial
+    {33260, 8, true, false, nullptr},        // Exponential
+    {33259, 16, true, false, nullptr},       // LPPL Spec-bubble
+    {33261, 32, true, false, nullptr},       // LPPL Anti-bubble
+};
+
+const ToolButton* ToolButtonOf(int id)
+{
+    for (const ToolButton& b : kToolButtons)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// Group buttons of the tool panels: menu buttons that only need to be enabled.
+constexpr int kToolGroups[] = {33200, 33220, 33226, 33210, 33227, 33238};
+
 // Keyword of each add command, in id order from 32940.
 const char* const kAddKeywords[] = {"Aroon", "ATR", "ADX", "CCI", "Chaikin", "CMF", "Coppock", "EFI", "DPO",
                                     "KST", "OBV", "ROC", "STDEV", "RSI", "TRIX", "TSI", "Volume", "VORTEX",
@@ -112,6 +155,10 @@ public:
     {
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
+    int On_CtrlChart(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlChart(f, w, l); }
+    int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
+    int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DCurveItem(f, w, l); }
+    int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlReplayPlay(f, w, l); }
     int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
     {
         return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
@@ -126,6 +173,10 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
+        Qelp_SNKMAP::On(SNK_CtrlChart, &ViewObject::On_CtrlChart),
+        Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
+        Qelp_SNKMAP::On(SNK_DCurveItem, &ViewObject::On_DCurveItem),
+        Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ViewObject::On_CtrlReplayPlay),
         Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
     });
     return &map;
@@ -153,6 +204,9 @@ CVantroOHLCvView::~CVantroOHLCvView()
     --g_openViews;
     if (g_activeView == this)
         g_activeView = nullptr;
+    // The frame hides the price-chart category with the last price view.
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_OHLCv, LPARAM(g_openViews));
     if (m_workspace)
         m_workspace->DropTriggers(QelposAll, this);
     CQelpropertiesWnd::DetachDefaultWnd(m_object);
@@ -190,11 +244,9 @@ bool CVantroOHLCvView::Shows(WPARAM wParam, LPARAM lParam) const
     return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
 }
 
-int CVantroOHLCvView::referenceHeight(const ChartCtrl* chart) const
+int CVantroOHLCvView::referenceHeight(ChartCtrl* chart) const
 {
-    // Until chart windows carry their own reference height, the price chart
-    // takes three shares to every indicator's one.
-    return chart == m_priceChart ? 300 : 100;
+    return std::clamp(chart->ReferenceHeight(), 20, 1000);
 }
 
 int CVantroOHLCvView::barsWidth() const
@@ -219,7 +271,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
         m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-        m_object->RegisterWithTargetSink(m_chartSink, SNK_ChartCtrl);
+        for (unsigned code : {SNK_ChartCtrl, SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
+            m_object->RegisterWithTargetSink(m_chartSink, code);
         m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
 
         m_chartNode = m_doc.Node();
@@ -326,7 +379,11 @@ ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QStri
     ctx.nextId = &m_nextId;
     ctx.periodUnits = m_model.PeriodUnits();
     ctx.priceChart = &m_priceChart;
-    return ChartFactory_CreateChartCtrl(ctx, keyword, itemText);
+    ChartCtrl* chart = ChartFactory_CreateChartCtrl(ctx, keyword, itemText);
+    // A chart window paints every pixel of itself: the view below needs no repaint.
+    if (QWidget* w = chart ? chart->GetChartWindow() : nullptr)
+        w->setAttribute(Qt::WA_OpaquePaintEvent);
+    return chart;
 }
 
 unsigned CVantroOHLCvView::SetRecalcMask(unsigned set, unsigned clear)
@@ -403,9 +460,20 @@ QList<QRect> CVantroOHLCvView::ChartRects() const
 {
     QList<QRect> out;
     for (ChartCtrl* c : m_stack->GetShownCharts())
-        if (GraphForm* form = c->GetGraphForm())
-            out.push_back(form->GetObjectRect().ToQRect());
+        if (c->GetGraphForm())
+            out.push_back(ChartRect(c));
     return out;
+}
+
+QRect CVantroOHLCvView::ChartRect(ChartCtrl* chart) const
+{
+    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
+    if (!form)
+        return QRect();
+    // A chart window's pane lies in the window's own coordinates.
+    const QRect r = form->GetObjectRect().ToQRect();
+    QWidget* w = chart->GetChartWindow();
+    return w ? r.translated(w->mapTo(viewport(), QPoint(0, 0))) : r;
 }
 
 void CVantroOHLCvView::layoutCharts(bool onlyChanged)
@@ -430,13 +498,15 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
         if (!form)
             continue;
         const int top = layout.top[i] - m_vOffset;
-        const RECT r{0, top, width, top + layout.height[i]};
-        if (onlyChanged && form->GetObjectRect().ToQRect() == QRect(0, top, width, layout.height[i]))
+        const QRect place(0, top, width, layout.height[i]);
+        if (onlyChanged && ChartRect(shown[i]) == place)
             continue;
         form->SynchroniseStack(left, 0, right, 0);
-        form->SetClientRect(r);
-        if (QWidget* w = shown[i]->GetChartWindow())
-            w->setGeometry(0, top, width, layout.height[i]);
+        if (QWidget* w = shown[i]->GetChartWindow()) {
+            w->setGeometry(place);
+            form->SetClientRect(RECT{0, 0, place.width(), place.height()});
+        } else
+            form->SetClientRect(RECT::FromQRect(place));
         shown[i]->PrepareLayout();
         if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
             left = std::max(left, a->GetMarginDepth());
@@ -485,6 +555,7 @@ int CVantroOHLCvView::RecalcLayout()
     if (m_inRecalc)
         return 0;
     m_inRecalc = true;
+    const bool pending = m_object->GetRecalcMask() > 1;
     // Bounded: a handler may ask for more work, done in the next pass.
     for (int pass = 0; pass < 6 && m_object->GetRecalcMask() > 1; ++pass) {
         const unsigned mask = m_object->GetRecalcMask();
@@ -525,6 +596,14 @@ int CVantroOHLCvView::RecalcLayout()
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
     m_inRecalc = false;
+    // The chart windows keep the image of their last paint: after a change
+    // they draw again.
+    if (pending) {
+        for (ChartCtrl* c : m_stack->GetShownCharts())
+            c->InvalidateChart();
+        if (m_legend)
+            m_legend->update();
+    }
     return 0;
 }
 
@@ -552,6 +631,9 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
 
 void CVantroOHLCvView::writeReport()
 {
+    // The heading takes the last bar drawn from a notice the chart posted in its paint.
+    RunMsgPump2Completion(500);
+    viewport()->repaint();
     const QImage image = viewport()->grab().toImage();
     image.save(m_reportPath + QStringLiteral(".png"));
     QSaveFile out(m_reportPath);
@@ -605,6 +687,13 @@ void CVantroOHLCvView::wheelEvent(QWheelEvent* e)
 void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
+    case Qt::Key_Escape:
+        if (OnEscape()) {
+            e->accept();
+            return;
+        }
+        QAbstractScrollArea::keyPressEvent(e);
+        return;
     case Qt::Key_Left:
     case Qt::Key_Right:
         m_model.LineStep(e->key() == Qt::Key_Left ? -1 : 1);
@@ -697,7 +786,7 @@ bool CVantroOHLCvView::event(QEvent* e)
         return true;
     }
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
-        g_activeView = this;
+        OnActivateView(true);
     return QAbstractScrollArea::event(e);
 }
 
@@ -726,9 +815,11 @@ DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
 
 ChartCtrl* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
 {
-    // A chart is known by its place in the chain; nothing else is dereferenced.
-    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
-        if (WPARAM(c) == wParam)
+    // Charts name themselves by their opaque id; an id of no chart of this
+    // stack names none.
+    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c && chart; c = c->GetNextChart())
+        if (c == chart)
             return c;
     return nullptr;
 }
@@ -862,13 +953,30 @@ void CVantroOHLCvView::OnChartAdd(int id)
     });
 }
 
-void CVantroOHLCvView::OnStackItem(int id)
+ChartCtrl* CVantroOHLCvView::stackItem(int id) const
 {
     int index = id - ChartCmd::StackItemFirst;
+    if (index < 0 || id > ChartCmd::StackItemLast)
+        return nullptr;
     ChartCtrl* c = m_stack->GetHeadChartCtrl();
     for (; c && index > 0; c = c->GetNextChart())
         --index;
-    if (!c || index < 0)
+    return c;
+}
+
+QList<QPair<int, QString>> CVantroOHLCvView::StackItemMenu() const
+{
+    QList<QPair<int, QString>> items;
+    int id = ChartCmd::StackItemFirst;
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c && id <= ChartCmd::StackItemLast; c = c->GetNextChart())
+        items.push_back({id++, c->GetUniqueTag()});
+    return items;
+}
+
+void CVantroOHLCvView::OnStackItem(int id)
+{
+    ChartCtrl* c = stackItem(id);
+    if (!c)
         return;
     const int on = c->IsObjectEoD() ? 0 : 1;
     c->ObjectEoD(on);
@@ -907,6 +1015,8 @@ QString CVantroOHLCvView::linkOf(int id) const
 
 QString CVantroOHLCvView::CommandText(int id) const
 {
+    if (id == ChartCmd::BarSize || id == ChartCmd::BarGap)
+        return QString::asprintf("%i", int(id == ChartCmd::BarSize ? m_model.BarSize() : m_model.BarGap()));
     const int i = LinkIndex(id);
     if (i < 0)
         return QString();
@@ -948,6 +1058,25 @@ bool CVantroOHLCvView::OnCommand(int id)
     }
     if (id == Refresh) {
         OnRefresh();
+        return true;
+    }
+    if (modeFlag(id)) {
+        OnMode(id);
+        return true;
+    }
+    if (ToolButtonOf(id)) {
+        OnToolButton(id);
+        return true;
+    }
+    if (std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups) || id == AddChart
+        || id == StackItems)
+        return true;   // menu buttons
+    if (id == Properties) {
+        OnOHLCvChartProperties();
+        return true;
+    }
+    if (id == CopyImage) {
+        CWnd_CopyImage2Clipboard(this);
         return true;
     }
     const int link = LinkIndex(id);
@@ -1003,16 +1132,22 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     }
     if (id >= StackItemFirst && id <= StackItemLast) {
-        int index = id - StackItemFirst;
-        ChartCtrl* c = m_stack->GetHeadChartCtrl();
-        for (; c && index > 0; c = c->GetNextChart())
-            --index;
+        ChartCtrl* c = stackItem(id);
         enabled = c != nullptr;
         checked = c && c->IsObjectEoD();
         return true;
     }
-    if (id == Refresh || id == CopyImage)
+    if (id == Refresh || id == CopyImage || id == Properties
+        || std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
         return true;
+    if (const bool* flag = const_cast<CVantroOHLCvView*>(this)->modeFlag(id)) {
+        checked = *flag;
+        return true;
+    }
+    if (const ToolButton* b = ToolButtonOf(id)) {
+        checked = (b->curve ? m_curveKind : m_toolKind) == b->kind;
+        return true;
+    }
     if (LinkIndex(id) >= 0) {
         enabled = !linkOf(id).isEmpty();
         return true;
@@ -1020,10 +1155,215 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     return false;
 }
 
+bool* CVantroOHLCvView::modeFlag(int id)
+{
+    switch (id) {
+    case ChartCmd::Inspect: return &m_inspect;
+    case ChartCmd::Replay: return &m_replay;
+    case ChartCmd::EAdvisorLimits: return &m_eaLimits;
+    case ChartCmd::CurveLimits: return &m_curveAdjust;
+    case ChartCmd::ToolLimits: return &m_toolEdit;
+    default: return nullptr;
+    }
+}
+
+bool CVantroOHLCvView::ModeOn(int id) const
+{
+    const bool* flag = const_cast<CVantroOHLCvView*>(this)->modeFlag(id);
+    return flag && *flag;
+}
+
+void CVantroOHLCvView::OnMode(int id)
+{
+    bool* flag = modeFlag(id);
+    if (!flag)
+        return;
+    *flag = !*flag;
+    const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    if (!sink)
+        return;
+    const WPARAM on = *flag ? WPARAM(sink) : 0;
+    // The charts switch the mode on with the view's sink as the mode's sink.
+    switch (id) {
+    case ChartCmd::Inspect: m_object->PostQelpeerSnc(sink, SNK_Inspect, on, 0); break;
+    case ChartCmd::Replay: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_Replay, LPARAM(on)); break;
+    case ChartCmd::EAdvisorLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_EAdvisor, LPARAM(on)); break;
+    case ChartCmd::CurveLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_CurveEdit, LPARAM(on)); break;
+    case ChartCmd::ToolLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_ToolEdit, LPARAM(on)); break;
+    default: break;
+    }
+}
+
+void CVantroOHLCvView::postCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [view = QPointer<CVantroOHLCvView>(this), id] {
+        if (view)
+            view->OnCommand(id);
+    }, Qt::QueuedConnection);
+}
+
+bool CVantroOHLCvView::OnEscape()
+{
+    bool posted = false;
+    for (int id : {ChartCmd::Inspect, ChartCmd::Replay, ChartCmd::EAdvisorLimits, ChartCmd::CurveLimits,
+                   ChartCmd::ToolLimits})
+        if (ModeOn(id)) {
+            postCommand(id);
+            posted = true;
+        }
+    const bool endTool = m_toolKind || m_toolEdit;
+    const bool endCurve = m_curveKind || m_curveAdjust;
+    if (m_chartSink) {
+        if (endTool)
+            m_object->PostQelpeerSnc(m_chartSink, SNK_DToolItem, 0, 0);
+        if (endCurve)
+            m_object->PostQelpeerSnc(m_chartSink, SNK_DCurveItem, 0, 0);
+    }
+    return posted || endTool || endCurve;
+}
+
+void CVantroOHLCvView::OnToolButton(int id)
+{
+    const ToolButton* b = ToolButtonOf(id);
+    if (!b)
+        return;
+    unsigned& pending = b->curve ? m_curveKind : m_toolKind;
+    pending = pending == b->kind ? 0 : b->kind;
+    const unsigned kind = pending;
+    std::vector<ChartCtrl*> charts;
+    if (b->shownOnly)
+        charts = m_stack->GetShownCharts();
+    else
+        for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+            charts.push_back(c);
+    auto place = [&](ChartCtrl* c) {
+        if (b->curve) {
+            c->DCurveItemEoD(0);
+            c->DCurveItemEoD(kind);
+        } else {
+            c->DToolItemEoD(0);
+            c->DToolItemEoD(kind);
+        }
+    };
+    for (ChartCtrl* c : charts) {
+        if (!b->module) {
+            place(c);
+            continue;
+        }
+        // Guarded: the first chart that fails is reported and ends the walk.
+        if (!Qelpevent_Guard(QString::fromLatin1(b->module), [&] { place(c); }))
+            break;
+    }
+}
+
+int CVantroOHLCvView::On_CtrlChart(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    Qelpevent_Guard(QStringLiteral("CVantroChartView::On_CtrlChart"), [&] {
+        switch (int(wParam)) {
+        case CtrlChart_EAdvisor: m_eaLimits = lParam != 0; break;
+        case CtrlChart_CurveEdit: m_curveAdjust = lParam != 0; break;
+        case CtrlChart_ToolEdit: m_toolEdit = lParam != 0; break;
+        case CtrlChart_CurveAdopt:
+        case CtrlChart_ToolAdopt: {
+            const bool curve = int(wParam) == CtrlChart_CurveAdopt;
+            if (!m_chartSink)
+                break;
+            if (lParam == 0) {
+                m_object->PostQelpeerSnc(m_chartSink, curve ? SNK_DCurveItem : SNK_DToolItem, 0, 0);
+                break;
+            }
+            // lParam is the chart's opaque id: one of this stack's charts or nothing.
+            ChartCtrl* chart = chartOfParam(WPARAM(lParam));
+            if (!chart)
+                break;
+            (curve ? m_curveAdjust : m_toolEdit) = true;
+            chart->PostQelpeerSnc(m_chartSink, SNK_CtrlChart, curve ? CtrlChart_CurveEdit : CtrlChart_ToolEdit,
+                                  LPARAM(m_chartSink));
+            break;
+        }
+        default: break;   // 1 and 2 are the view's own posts; 8 belongs to the scan view
+        }
+    });
+    return 1;
+}
+
+int CVantroOHLCvView::On_DToolItem(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    m_toolKind = wParam ? unsigned(lParam) : 0;
+    return 1;
+}
+
+int CVantroOHLCvView::On_DCurveItem(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    m_curveKind = wParam ? unsigned(lParam) : 0;
+    return 1;
+}
+
+int CVantroOHLCvView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+        OnMode(ChartCmd::Inspect);
+    else if (wParam == 2)
+        OnMode(ChartCmd::Replay);
+    return 1;
+}
+
+void CVantroOHLCvView::OnOHLCvChartProperties()
+{
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnOHLCvChartProperties"), [&] {
+        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+        const DovraField state = m_model.ViewStateNode();
+        if (!wnd || wnd->IsPropList(m_guid) || !state)
+            return;
+        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+        wnd->SetComboTag(QStringLiteral("OHLCvs Category"));
+        CMFCPropertyGridProperty* stack = wnd->AddGroup_HEADING(nullptr, QStringLiteral("OHLCvs Chart Stack"),
+                                                                 QStringLiteral("OHLCvs category chart stack properties"));
+        wnd->AddItem(stack, state.SelectItem(ChartViewKey::DaysinWeek), QStringLiteral("Days in Week"),
+                     QStringLiteral("Number of observed weeks days, usually 5 or 7"));
+        wnd->AddItem_ENUM(stack, state.SelectItem(ChartViewKey::StackTypeID),
+                          {{QStringLiteral("No Scroll"), ChartZoom::StackNoScroll},
+                           {QStringLiteral("Fixed"), ChartZoom::StackFixed},
+                           {QStringLiteral("Dynamic"), ChartZoom::StackDynamic}},
+                          QStringLiteral("Stack Type"), QStringLiteral("Stack scrolling type from: No Scroll, Fixed or Dynamic"));
+        wnd->AddItem(stack, state.SelectItem(ChartViewKey::StackHeight), QStringLiteral("Fixed Size"),
+                     QStringLiteral("Height of chart stack in pixels"));
+        CMFCPropertyGridProperty* scripts = wnd->AddGroup_HEADING(
+            nullptr, QStringLiteral("Active Expert Advisor Scripts"), QStringLiteral("Active local and global Expert Advisor scripts"));
+        // No script runs in this view yet: the rows show the paths as stored.
+        const DovraAttr chart = m_chartNode.r_Attr();
+        const QString local = chart.Exists(QStringLiteral("EA1")) ? chart.SelectItem(QStringLiteral("EA1")).r_data().c_wstr() : QString();
+        wnd->AddGroup(scripts, local, QStringLiteral("Local Script"),
+                      QStringLiteral("Local Expert Advisor script, specific to this OHLCvs chart. Run via {LOCAL} button "
+                                     "EAdvisor's panel"));
+        wnd->AddGroup(scripts, QString(), QStringLiteral("Global Script"),
+                      QStringLiteral("Global Expert Advisor script, common across all OHLCvs charts. Run via {GLOBAL} button "
+                                     "EAdvisor's panel"));
+        wnd->ExpandAll();
+    });
+}
+
+void CVantroOHLCvView::OnActivateView(bool activate)
+{
+    if (!activate) {
+        if (g_activeView == this)
+            g_activeView = nullptr;
+        return;
+    }
+    const bool changed = g_activeView != this;
+    g_activeView = this;
+    if (!changed)
+        return;
+    // The frame shows the price-chart category; the Explorer marks the node.
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_OHLCv, LPARAM(g_openViews));
+    if (m_workspace && m_chartNode)
+        CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
+}
+
 QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath)
 {
-    ChartViews_RegisterPaneCharts();
-    ChartViews_RegisterIndicatorCharts();
+    ChartViews_RegisterKinds();
     auto view = std::make_unique<CVantroOHLCvView>(workspace);
     if (!view->OpenDocument(documentPath))
         return nullptr;

@@ -53,6 +53,7 @@ inline constexpr int StackTypeFirst = 33000, StackTypeLast = 33005;
 inline constexpr int StackItems = 33006;   // the menu button
 // Stack items have a range of their own, after the menu button's id.
 inline constexpr int StackItemFirst = 33007, StackItemLast = 33105;
+inline constexpr int Inspect = 32852, Replay = 33192, EAdvisorLimits = 33256, CurveLimits = 33265, ToolLimits = 33233;
 inline constexpr int UrlHome = 33133, UrlWiki = 33134, UrlBlog1 = 33135, UrlBlog2 = 33149, UrlStat1 = 33146,
                      UrlStat2 = 33148;
 } // namespace ChartCmd
@@ -76,8 +77,9 @@ public:
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QWidget* Widget() override { return this; }
-    // The text a command's button shows (link buttons); empty for the others.
-    QString CommandText(int id) const;
+    // The text a command's button or edit shows (link buttons, bar size and
+    // gap); empty for the others.
+    QString CommandText(int id) const override;
 
     CWSChartsDoc& Doc() { return m_doc; }
     ChartViewModel& Model() { return m_model; }
@@ -89,6 +91,8 @@ public:
     int PlotWidth() const { return m_plotWidth; }
     // The shown charts' rectangles in viewport coordinates, in stack order.
     QList<QRect> ChartRects() const;
+    // A chart's pane in viewport coordinates (empty without a pane).
+    QRect ChartRect(ChartCtrl* chart) const;
     QString StockCode() const { return m_stockCode; }
 
     // Operations of the view (also reached through the commands).
@@ -109,8 +113,32 @@ public:
     bool DropDataSetPath(const QString& path);
     int StackItemCount() const;
 
+    // Mode toggles (inspection, replay, advisor limits, curve adjustment,
+    // drawing-tool edit): flip the flag and tell the charts on the view's sink.
+    void OnMode(int id);
+    bool ModeOn(int id) const;
+    // Escape: ends every mode that is on and every pending tool or curve
+    // placement; false when there was nothing to end.
+    bool OnEscape();
+    // Drawing-tool and curve buttons: the kind is pending until pressed again.
+    void OnToolButton(int id);
+    unsigned PendingTool() const { return m_toolKind; }
+    unsigned PendingCurve() const { return m_curveKind; }
+    // The chart stack's entries of the "EoD Stack Items" menu: command id and
+    // the chart's tag, in stack order.
+    QList<QPair<int, QString>> StackItemMenu() const;
+    // The view's own property list (stack height and type, days in week,
+    // advisor scripts) in the property pane.
+    void OnOHLCvChartProperties();
+    // Activation: the ribbon's price-chart category and the Explorer's bold item.
+    void OnActivateView(bool activate);
+
     // Sinks (through the chart object's sink map).
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlReplayPlay(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
     const QUuid& PropertiesGuid() const { return m_guid; }
 
@@ -138,7 +166,7 @@ private:
     void applyZoomToCharts();
     void applyBarGeometry();
     void syncScrollBar();
-    int referenceHeight(const ChartCtrl* chart) const;
+    int referenceHeight(ChartCtrl* chart) const;
     int barsWidth() const;
     int clientWidth() const;
     int clientHeight() const;
@@ -146,6 +174,9 @@ private:
     void closeWindow();
     void writeReport();
     QString linkOf(int id) const;
+    bool* modeFlag(int id);
+    void postCommand(int id);
+    ChartCtrl* stackItem(int id) const;
 
     VantroMgr* m_workspace;
     CWSChartsDoc m_doc;
@@ -168,6 +199,10 @@ private:
     QString m_stockCode;
     QString m_stockName;
     std::array<QString, 6> m_links;
+    // Modes, each switched by its command, by Escape or by a chart.
+    bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
+    unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
+    unsigned m_curveKind = 0;   // pending curve kind, 0 none
 };
 
 // The price chart template (3): a view-opening path makes an opened view.

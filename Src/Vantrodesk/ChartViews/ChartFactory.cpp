@@ -186,19 +186,19 @@ ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QString&
         chart->SetChartType(type);
         if (ctx.target)
             ctx.target->RegisterTarget(chart, QELP_REGID);
-        if (ctx.chartNode) {
-            DovraField item = ctx.chartNode.DeclareItem(name);
-            item.r_data() = type;
-            chart->CreateGridProps(ctx.owner, item);
-        }
+        // The chart keeps its settings in a child of the chart node named by
+        // its name and valued with its type.
+        if (ctx.chartNode)
+            chart->CreateGridProps(ctx.owner, ctx.chartNode);
         const unsigned id = ctx.nextId ? (*ctx.nextId)++ : 0;
         const bool price = kind->addId == 0;
-        if (hooks->create)
-            hooks->create(chart, ctx.parent, price ? kPriceChartCreateRect : kChartCreateRect, id);
+        if (ctx.parent)
+            chart->Create(ChartCtrl::Style_Child | ChartCtrl::Style_Visible, price ? kPriceChartRect : kChartRect,
+                          ctx.parent, id);
 
+        const QString yAxis = kind->seriesTag ? QString::fromLatin1(kind->seriesTag) : type;
         if (kind->seriesTag && hooks->series) {
-            const QString tag = QString::fromLatin1(kind->seriesTag);
-            GraphDSeries* series = hooks->series(tag, kind->calcType, kind->drawStyle);
+            GraphDSeries* series = hooks->series(yAxis, kind->calcType, kind->drawStyle);
             if (series) {
                 struct Release {
                     GraphDSeries* s;
@@ -211,12 +211,12 @@ ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QString&
                 series->CreateGridProps(chart, chart->r_GridProps());
                 if (kind->styleAt == ChartStyleAt::BeforeAttach)
                     series->SetDrawStyle(kind->style);
-                if (GraphForm* form = chart->GetGraphForm())
-                    form->AttachDSeries(series, QStringLiteral("Period"), tag);
+                chart->AttachDSeries(series, QStringLiteral("Period"), yAxis);
                 if (kind->styleAt == ChartStyleAt::AfterAttach)
                     series->SetDrawStyle(kind->style);
             }
         }
+        chart->EoDShades(1, QStringLiteral("Period"), yAxis);
         if (price) {
             if (ctx.priceChart)
                 *ctx.priceChart = chart;
@@ -227,7 +227,7 @@ ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& ctx, const QString&
             if (GraphDSeries* cta = hooks->resultSeries()) {
                 cta->CreateGridProps(ctx.owner, chart->r_GridProps());
                 if (GraphForm* form = chart->GetGraphForm())
-                    form->AttachDSeries(cta, QStringLiteral("Period"), QString::fromLatin1(kind->seriesTag));
+                    form->AttachDSeries(cta, QStringLiteral("Period"), yAxis);
                 cta->ObjectEoD(0);
                 cta->Release();
             }

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "DovraField.h"
+#include "ObjectModel/GraphObject.h"
 
 class ChartCtrl;
 class GraphDSeries;
-class GraphObject;
 class QelpeerTarget;
 class QWidget;
 
@@ -54,9 +54,6 @@ const ChartKindInfo* ChartFactory_KindOfAddId(unsigned id);
 struct ChartKindHooks {
     // The chart control carrying `name` (no window yet).
     std::function<ChartCtrl*(const QString& name)> construct;
-    // Creates the chart's window (null hook: the chart has none and the view
-    // paints it). Raises on failure.
-    std::function<void(ChartCtrl* chart, QWidget* parent, const QRect& rect, unsigned id)> create;
     // The kind's series (tag, calculation type or -1, draw style), one reference.
     std::function<GraphDSeries*(const QString& tag, int calcType, int drawStyle)> series;
     // The hidden expert-advisor result series ("CTA"), one reference; null hook:
@@ -88,18 +85,22 @@ struct ChartFactoryContext {
     GraphObject* owner = nullptr;      // the view's chart object (owner of the properties)
     QelpeerTarget* target = nullptr;   // the view's target (charts register under it)
     DovraField chartNode;              // the workspace chart node
-    QWidget* parent = nullptr;         // the view's window
+    QWidget* parent = nullptr;         // the view's window; none: the charts get no window
     unsigned* nextId = nullptr;        // the view's control-id counter
     int periodUnits = 5;
     ChartCtrl** priceChart = nullptr;   // receives the price chart
 };
 
-// Builds the chart of a keyword named by the item text (CreateChartCtrl). Null
+// Builds the chart of a keyword named by the item text (CreateChartCtrl), in
+// the order the chart windows rely on: construction, registration under the
+// view, properties under the chart node, the window (a child of the view),
+// the series attached through the chart, the shades, the add command, the
+// hidden result series, the period unit. Null
 // for a keyword outside the table or not registered. A failure while building
 // deletes the chart and raises to the caller.
 ChartCtrl* ChartFactory_CreateChartCtrl(ChartFactoryContext& context, const QString& keyword,
                                             const QString& itemText);
 
 // Window rectangles the charts are created with; the view lays them out later.
-inline const QRect kChartCreateRect(0, 0, 150, 80);
-inline const QRect kPriceChartCreateRect(0, 0, 300, 300);
+inline const RECT kChartRect{0, 0, 150, 80};
+inline const RECT kPriceChartRect{0, 0, 300, 300};

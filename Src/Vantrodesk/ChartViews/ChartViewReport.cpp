@@ -49,7 +49,7 @@ QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
     GraphForm* form = price ? price->GetGraphForm() : nullptr;
     if (!form || image.isNull())
         return QString();
-    const QRect chart = form->GetObjectRect().ToQRect().intersected(image.rect());
+    const QRect chart = view.ChartRect(price).intersected(image.rect());
     const GraphAxis* left = form->SelectAxis(GraphSide_Left);
     const GraphAxis* right = form->SelectAxis(GraphSide_Right);
     const GraphAxis* top = form->SelectAxis(GraphSide_Top);

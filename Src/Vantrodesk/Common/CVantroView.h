@@ -24,6 +24,9 @@ public:
     // Returns true when handled; `enabled`/`checked` are filled by the update pass.
     virtual bool OnCommand(int /*id*/) { return false; }
     virtual bool OnUpdateCommand(int /*id*/, bool& /*enabled*/, bool& /*checked*/) { return false; }
+    // The text a command's button shows while the view is active; empty: the
+    // button keeps its own.
+    virtual QString CommandText(int /*id*/) const { return QString(); }
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

@@ -250,7 +250,7 @@ void CMainFrame::BuildRibbon()
         }
         return b;
     };
-    for (const VantroRibbonItem& item : kVantroRibbon) {
+    auto makeAction = [this](const VantroRibbonItem& item) {
         auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setCheckable(item.checkable);
         const int id = item.id;
@@ -258,6 +258,19 @@ void CMainFrame::BuildRibbon()
         action->setStatusTip(QStringLiteral("Empty"));   // commands without a prompt of their own
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions.insert(id, action);
+        return action;
+    };
+    // A button in its panel; a new panel starts after a separator.
+    auto addToBar = [&lastPanel](QToolBar* b, const VantroRibbonItem& item, QAction* action) {
+        const QString panel = QString::fromUtf8(item.panel);
+        if (lastPanel.contains(b) && lastPanel.value(b) != panel)
+            b->addSeparator();
+        lastPanel[b] = panel;
+        b->addAction(action);
+    };
+    for (const VantroRibbonItem& item : kVantroRibbon) {
+        QAction* action = makeAction(item);
+        const int id = item.id;
         if (!item.category)
             continue;
         const QString category = QString::fromUtf8(item.category);
@@ -283,12 +296,7 @@ void CMainFrame::BuildRibbon()
         } else if (category == QLatin1String(kRibbonHelp)) {
             help->addAction(action);
         } else {
-            QToolBar* b = bar(category);
-            const QString panel = QString::fromUtf8(item.panel);
-            if (lastPanel.contains(b) && lastPanel.value(b) != panel)
-                b->addSeparator();
-            lastPanel[b] = panel;
-            b->addAction(action);
+            addToBar(bar(category), item, action);
         }
     }
     // Embedding objects needs a system this platform lacks; the button says why.
@@ -304,6 +312,8 @@ void CMainFrame::BuildRibbon()
         m_ribbon->setTabVisible(index, false);
         m_categories.insert(context.id, b);
     }
+    for (const VantroRibbonItem& item : kVantroRibbonOHLCv)
+        addToBar(m_categories.value(ID_CONTEXT_CHART_OHLCv), item, makeAction(item));
 }
 
 // ---- documents
@@ -453,6 +463,12 @@ void CMainFrame::UpdateCommandUI()
         action->setEnabled(enabled);
         if (action->isCheckable())
             action->setChecked(checked);
+        // Buttons named by the active view (a price chart's reference links).
+        if (CVantroView* view = ActiveViewOf(VantroTemplate::PriceChart)) {
+            const QString text = view->CommandText(id);
+            if (!text.isEmpty())
+                action->setText(text);
+        }
     }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {

@@ -91,6 +91,57 @@ inline constexpr std::array<VantroRibbonContext, 4> kVantroRibbonContexts{{
     {ID_CONTEXT_VIEW_ScriptScan, "Scan"},
 }};
 
+// The price-chart category's buttons, by panel; the active price view answers
+// them (and their update handlers).
+inline constexpr std::array<VantroRibbonItem, 46> kVantroRibbonOHLCv{{
+    {32822, "Yearly", "OHLCvs Charts", "Period", true},
+    {32823, "Quarterly", "OHLCvs Charts", "Period", true},
+    {32824, "Monthly", "OHLCvs Charts", "Period", true},
+    {32825, "Weekly", "OHLCvs Charts", "Period", true},
+    {32826, "Daily", "OHLCvs Charts", "Period", true},
+    {32831, "3 Months", "OHLCvs Charts", "Zoom", true},
+    {32832, "6 Months", "OHLCvs Charts", "Zoom", true},
+    {32833, "1 Year", "OHLCvs Charts", "Zoom", true},
+    {32834, "2 Years", "OHLCvs Charts", "Zoom", true},
+    {32835, "5 Years", "OHLCvs Charts", "Zoom", true},
+    {32836, "10 Years", "OHLCvs Charts", "Zoom", true},
+    {32837, "Whole Period", "OHLCvs Charts", "Zoom", true},
+    {32874, "Auto", "OHLCvs Charts", "Zoom", true},
+    {33001, "No Scroll", "OHLCvs Charts", "Stack", true},
+    {33002, "Fixed", "OHLCvs Charts", "Stack", true},
+    {33003, "Dynamic", "OHLCvs Charts", "Stack", true},
+    {32852, "Inspect", "OHLCvs Charts", "Modes", true},
+    {33192, "Replay", "OHLCvs Charts", "Modes", true},
+    {33256, "EAdvisor", "OHLCvs Charts", "Modes", true},
+    {33265, "Curve Limits", "OHLCvs Charts", "Modes", true},
+    {33233, "Tool Limits", "OHLCvs Charts", "Modes", true},
+    {33201, "Line", "OHLCvs Charts", "Drawing Tools", true},
+    {33202, "Wedge", "OHLCvs Charts", "Drawing Tools", true},
+    {33203, "Flag", "OHLCvs Charts", "Drawing Tools", true},
+    {33204, "Channel", "OHLCvs Charts", "Drawing Tools", true},
+    {33223, "Retracement", "OHLCvs Charts", "Drawing Tools", true},
+    {33221, "Horizontal", "OHLCvs Charts", "Drawing Tools", true},
+    {33222, "Fans", "OHLCvs Charts", "Drawing Tools", true},
+    {33111, "Support-Resistance", "OHLCvs Charts", "Drawing Tools", true},
+    {33145, "Period Bar", "OHLCvs Charts", "Drawing Tools", true},
+    {33150, "Circle", "OHLCvs Charts", "Drawing Tools", true},
+    {33151, "Ellipse", "OHLCvs Charts", "Drawing Tools", true},
+    {33152, "Block", "OHLCvs Charts", "Drawing Tools", true},
+    {33257, "Linear", "OHLCvs Charts", "Curves", true},
+    {33258, "Polynomial", "OHLCvs Charts", "Curves", true},
+    {33260, "Exponential", "OHLCvs Charts", "Curves", true},
+    {33259, "LPPL Spec-bubble", "OHLCvs Charts", "Curves", true},
+    {33261, "LPPL Anti-bubble", "OHLCvs Charts", "Curves", true},
+    {33133, "Home Page", "OHLCvs Charts", "Web References", false},
+    {33134, "Wikipedia", "OHLCvs Charts", "Web References", false},
+    {33135, "Webref #1", "OHLCvs Charts", "Web References", false},
+    {33149, "Webref #2", "OHLCvs Charts", "Web References", false},
+    {33146, "Webref #3", "OHLCvs Charts", "Web References", false},
+    {33148, "Webref #4", "OHLCvs Charts", "Web References", false},
+    {40423, "Refresh", "OHLCvs Charts", "Chart", false},
+    {32870, "Copy Image", "OHLCvs Charts", "Chart", false},
+}};
+
 // The tab context menu: one popup per active view kind, first match wins.
 struct VantroTabMenu {
     VantroTemplate kind;

@@ -3,6 +3,7 @@
 #include "CQelpropertiesWnd.h"
 #include "Calc/Oscillators.h"
 #include "DSeries/IndicatorColumns.h"
+#include "DSeries/IndicatorFamily.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelRSI.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -205,25 +206,6 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
     GDIp_SetBrushFromLogBrushCrx(osBrush, label->Brush("BrushOSold"));
     const int yOB = m_axisY->Axis2devY(label->OBought(), 0);
     const int yOS = m_axisY->Axis2devY(label->OSold(), 0);
-    // The part of the segment beyond the level (above it on the screen when `above`),
-    // filled between the segment and the level line.
-    auto band = [&](int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush) {
-        const bool in0 = above ? y0 < level : y0 > level;
-        const bool in1 = above ? y1 < level : y1 > level;
-        if (!in0 && !in1)
-            return;
-        if (!in0) {
-            x0 += (level - y0) * (x1 - x0) / (y1 - y0);
-            y0 = level;
-        } else if (!in1) {
-            x1 = x0 + (level - y0) * (x1 - x0) / (y1 - y0);
-            y1 = level;
-        }
-        g.setPen(Qt::NoPen);
-        g.setBrush(brush);
-        g.drawPolygon(QPolygon({QPoint(x0, level), QPoint(x0, y0), QPoint(x1, y1), QPoint(x1, level)}));
-        g.setBrush(Qt::NoBrush);
-    };
     for (GraphDSet* base : GetGraphDSet())
         base->clientX = -1;
     bool havePrevious = false;
@@ -245,8 +227,8 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
             g.setPen(pen);
             g.drawLine(px, py, x, y);
             if (obRecord.enabled) {
-                band(px, py, x, y, yOB, true, obBrush);
-                band(px, py, x, y, yOS, false, osBrush);
+                DSeries_FillBeyondLevel(g, px, py, x, y, yOB, true, obBrush);
+                DSeries_FillBeyondLevel(g, px, py, x, y, yOS, false, osBrush);
             }
         }
         havePrevious = true;

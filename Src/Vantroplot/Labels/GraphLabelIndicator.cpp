@@ -76,6 +76,8 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
 {
     if (!pane)
         return nullptr;
+    if (m_desc->caption)
+        pane->SetComboTag(QString::fromLatin1(m_desc->caption));
     CMFCPropertyGridProperty* first = nullptr;
     if (m_desc->refKind) {
         first = pane->AddGroup_HEADING(parent, QString::fromLatin1(m_desc->refTitle),
@@ -86,12 +88,15 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
     }
     CMFCPropertyGridProperty* rows = AddSettingRows(m_desc->settings(), pane, parent);
     LatchWithQelpropsWnd_Common(pane, parent);
+    if (m_desc->pageReturnsParent)
+        return parent;
     return first ? first : rows;
 }
 
 void GraphLabelIndicator::ClearState()
 {
-    m_legend.fill(0.0);
+    if (m_desc->clearsLegend)
+        m_legend.fill(0.0);
 }
 
 void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force)

@@ -11,7 +11,8 @@
 // when bound (GSF_Checked). Periods are read through Period(), which keeps a stored,
 // pasted or edited value within the key's clamp range and at 1 or more.
 //
-// Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them.
+// Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them
+// (unless the descriptor says they keep).
 // Legend texts are the descriptor's constant templates, never stored text.
 //
 // Ownership as every label (the pane holds it); descriptors are static and immutable.
@@ -64,7 +65,10 @@ struct SIndicatorLabelDesc
     const char* refKind = nullptr;           // reference links heading: kind, title, description
     const char* refTitle = nullptr;
     const char* refDescription = nullptr;
-    const char* caption = nullptr;
+    const char* caption = nullptr;           // the property pane's caption while the page shows
+    bool pageReturnsParent = false;          // the page answers the parent row, not its first heading
+    bool clearsLegend = true;                // ClearState zeroes the legend values (else they keep
+                                             // what the owner drew last)
 };
 
 class GraphLabelIndicator : public GraphLabel

@@ -193,6 +193,17 @@ enum : unsigned {
     ID_SellSignals = 32828,
     ID_MACDProperties = 32795,
     ID_PPOProperties = 33616,
+    // Label pages of the trend and range oscillators.
+    ID_ADXProperties = 32909,
+    ID_ATRProperties = 32874,
+    ID_VORTEXProperties = 32941,
+    ID_CCIProperties = 32842,
+    ID_STOProperties = 32861,
+    ID_WmRProperties = 32838,
+    // The stochastic pane's forms (calc styles 1, 3, 2).
+    ID_STOFast = 32866,
+    ID_STOSlow = 32867,
+    ID_STOFull = 32868,
 };
 
 // The replay keys without a menu item (Left steps back, End ends).

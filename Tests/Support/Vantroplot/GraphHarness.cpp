@@ -196,14 +196,13 @@ GraphOHLCvsDSet* GraphHarness::MakeBars(const std::vector<SHarnessBar>& days, bo
     return set;
 }
 
-ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
+GraphForm* GraphHarness::MakePane(const QString& valueAxis)
 {
-    auto* chart = new ChartCtrl(QStringLiteral("OHLCv"), tag);
     const RECT r{0, 0, 100, 100};
     auto* pane = new GraphForm(QStringLiteral("Form"), &r);
     pane->SetPUnits(EPUnits_Day);
-    pane->r_MainSeriesTag() = QStringLiteral("Price");
-    pane->r_CurveSeriesTag() = QStringLiteral("Price");
+    pane->r_MainSeriesTag() = valueAxis;
+    pane->r_CurveSeriesTag() = valueAxis;
 
     auto* period = new GraphAxisPeriod(QStringLiteral("Period"), 7);
     period->SetStyle(0x20, 0x2000);
@@ -212,14 +211,21 @@ ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
     auto* top = new GraphAxis(QStringLiteral("Top"));
     top->SetStyle(0, 0x3020);
     pane->AttachAxis(top, GraphSide_Top);
-    auto* price = new GraphAxisLog10(QStringLiteral("Price"));
-    price->SetStyle(0x20, 0);
-    price->SetAnnotations(0x201, 0);
-    price->NSDigitsMin() = std::max(price->NSDigitsMin(), 2);
-    pane->AttachAxis(price, GraphSide_Left);
+    auto* value = new GraphAxisLog10(valueAxis);
+    value->SetStyle(0x20, 0);
+    value->SetAnnotations(0x201, 0);
+    value->NSDigitsMin() = std::max(value->NSDigitsMin(), 2);
+    pane->AttachAxis(value, GraphSide_Left);
     auto* right = new GraphAxis(QStringLiteral("Right"));
     right->SetStyle(0, 0x3020);
     pane->AttachAxis(right, GraphSide_Right);
+    return pane;
+}
+
+ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
+{
+    auto* chart = new ChartCtrl(QStringLiteral("OHLCv"), tag);
+    GraphForm* pane = MakePane(QStringLiteral("Price"));
     chart->SetGraphForm(pane);
     chart->SetPUnits(EPUnits_Day);
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class ChartCtrl;
+class GraphForm;
 class GraphCStack;
 class GraphLegend;
 
@@ -78,6 +79,9 @@ public:
     // log10 axis "Price" (left), plain "Top" and "Right" axes, price series "Price"
     // drawn as candles; unit Day.
     static ChartCtrl* MakePriceChart(const QString& tag, int drawStyle = 3);
+    // That chart's pane without a series: "Period" below, a log10 axis named
+    // `valueAxis` on the left, plain "Top" and "Right"; unit Day. One reference.
+    static GraphForm* MakePane(const QString& valueAxis);
     // Weekday bars from `first` on: a deterministic random walk around `start`.
     static std::vector<SHarnessBar> MakeWalk(DATE first, int count, double start = 100.0, unsigned seed = 7);
 

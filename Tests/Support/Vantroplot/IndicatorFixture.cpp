@@ -2,6 +2,8 @@
 
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesRange.h"
+#include "DSeries/GraphDSeriesTrend.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
@@ -138,6 +140,31 @@ bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& pat
     return true;
 }
 
+// A field kept in the columns of a trend or range series.
+template <class Series, size_t Field>
+SIndicatorField columnField(const char* name)
+{
+    return {name, nullptr,
+            [](GraphDSeries& s, const GraphDSet* i) { return static_cast<Series&>(s).Field(i, Field); }};
+}
+
+template <CalcStyleSTO_e Style>
+GraphDSeries* makeSTO()
+{
+    const char* tag = Style == CalcStyleSTO_Full ? "STO" : Style == CalcStyleSTO_Fast ? "STO-Fast" : "STO-Slow";
+    auto* s = new GraphDSeriesSTO(QString::fromLatin1(tag), DrawStyleSTO_Lines);
+    s->SetCalcType(Style);
+    return s;
+}
+
+std::vector<SIndicatorField> stoFields()
+{
+    return {columnField<GraphDSeriesSTO, STO_RawK>("RawK"),   columnField<GraphDSeriesSTO, STO_FastK>("FastK"),
+            columnField<GraphDSeriesSTO, STO_FastD>("FastD"), columnField<GraphDSeriesSTO, STO_SlowK>("SlowK"),
+            columnField<GraphDSeriesSTO, STO_SlowD>("SlowD"), columnField<GraphDSeriesSTO, STO_FullK>("FullK"),
+            columnField<GraphDSeriesSTO, STO_FullD>("FullD")};
+}
+
 // The fields of the EMA-difference oscillators, named as their value answers.
 std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
 {
@@ -171,6 +198,28 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          emaDifferenceFields("MACD", "MACDsignal")},
         {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
          emaDifferenceFields("PPO", "PPOsignal")},
+        {"ADX",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesADX(QStringLiteral("ADX"), CalcTypeADX_ADX, DrawStyleADX_Lines)); },
+         {columnField<GraphDSeriesADX, ADX_TR>("TR"), columnField<GraphDSeriesADX, ADX_ATR>("ATR"),
+          columnField<GraphDSeriesADX, ADX_DMplus>("DMplus"), columnField<GraphDSeriesADX, ADX_DMminus>("DMminus"),
+          columnField<GraphDSeriesADX, ADX_DIplus>("DIplus"), columnField<GraphDSeriesADX, ADX_DIminus>("DIminus"),
+          columnField<GraphDSeriesADX, ADX_ADX>("ADX")}},
+        {"ATR", [] { return static_cast<GraphDSeries*>(new GraphDSeriesATR(QStringLiteral("ATR"), DrawStyleATR_Line)); },
+         {columnField<GraphDSeriesATR, ATR_ATR>("ATR")},
+         true},
+        {"VORTEX",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesVORTEX(QStringLiteral("VORTEX"), DrawStyleVORTEX_Lines)); },
+         {columnField<GraphDSeriesVORTEX, VTX_TR>("TR"), columnField<GraphDSeriesVORTEX, VTX_VIplus>("VIplus"),
+          columnField<GraphDSeriesVORTEX, VTX_VIminus>("VIminus")}},
+        {"STO", makeSTO<CalcStyleSTO_Full>, stoFields()},
+        {"STO-Fast", makeSTO<CalcStyleSTO_Fast>, stoFields()},
+        {"STO-Slow", makeSTO<CalcStyleSTO_Slow>, stoFields()},
+        {"WmR", [] { return static_cast<GraphDSeries*>(new GraphDSeriesWmR(QStringLiteral("WmR"), DrawStyleWilliams_Line)); },
+         {columnField<GraphDSeriesWmR, 0>("WmR")},
+         true},
+        {"CCI", [] { return static_cast<GraphDSeries*>(new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line)); },
+         {columnField<GraphDSeriesCCI, CCI_TP>("TP"), columnField<GraphDSeriesCCI, CCI_CCI>("CCI")},
+         true},
     };
     return catalog;
 }
@@ -211,12 +260,13 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
 {
     using namespace IndicatorFixture_detail;
     SIndicatorValues out;
-    auto gather = [&](const char* name, double (*value)(const GraphDSet*)) {
+    auto gather = [&](const char* name, double (*value)(const GraphDSet*),
+                      double (*seriesValue)(GraphDSeries&, const GraphDSet*) = nullptr) {
         auto& perUnit = out.fields[QString::fromLatin1(name)];
         for (int unit = 1; unit <= 5; ++unit) {
             perUnit[size_t(unit)].clear();
             for (const GraphDSet* item : series.UnitItems(unit))
-                perUnit[size_t(unit)].push_back(value(item));
+                perUnit[size_t(unit)].push_back(seriesValue ? seriesValue(series, item) : value(item));
         }
     };
     series.RecalcDSet(GRM_DSet, 1);
@@ -224,7 +274,7 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
         for (const GraphDSet* item : series.UnitItems(unit))
             out.dates[size_t(unit)].push_back(item->date);
     for (const SIndicatorField& f : entry.fields)
-        gather(f.name, f.value);
+        gather(f.name, f.value, f.seriesValue);
     if (entry.signalLine) {
         series.SetConfig_i(QStringLiteral("Signaline"), 1);
         series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);

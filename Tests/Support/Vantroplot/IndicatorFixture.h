@@ -28,6 +28,8 @@ struct SIndicatorField
 {
     const char* name;
     double (*value)(const GraphDSet* item);
+    // For series that keep their fields in columns of their own: read through the series.
+    double (*seriesValue)(GraphDSeries& series, const GraphDSet* item) = nullptr;
 };
 
 // An indicator as the chart factory builds it: series tag (also the Y axis' tag and the

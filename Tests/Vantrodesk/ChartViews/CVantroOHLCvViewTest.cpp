@@ -1,23 +1,27 @@
 // The price chart window on a real product store and workspace: first update
 // on fixture nodes, the stack commands, adding charts, state kept in the node,
 // links, drops and the first paint. Indicator kinds are test-registered pane
-// charts; the price chart is the pane chart the view registers itself.
+// charts; the price chart is the real price chart window the view registers.
 #include "CVantroOHLCvView.h"
 #include "ChartFactory.h"
+#include "ChartViewReport.h"
 #include "ChartPaneCtrl.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartOHLCCtrl.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
 #include "DovrauiMessage.h"
+#include "DovrauiPump.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -25,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
 #include <memory>
@@ -46,6 +51,21 @@ public:
         if (m->message() == g_uiWM_PostHtmlURL)
             if (std::unique_ptr<QString> url = Vantro_TakeHtmlURL(m->wParam()))
                 urls << *url;
+        return true;
+    }
+};
+
+// Records the broadcasts it is registered for.
+class Broadcasts : public QObject
+{
+public:
+    QList<QPair<WPARAM, LPARAM>> received;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        received.push_back({m->wParam(), m->lParam()});
         return true;
     }
 };
@@ -103,11 +123,13 @@ protected:
                 return c;
         return nullptr;
     }
-    void Ask(const QString& item, ChartCtrl* chart)
+    // A stack request as a chart posts it: with the chart's opaque id.
+    void Ask(const QString& item, ChartCtrl* chart) { AskWith(item, chart ? WPARAM(chart->GetHandle()) : 0); }
+    void AskWith(const QString& item, WPARAM id)
     {
         DovraField field(QStringLiteral("ChartCtrl"));
         field.DeclareItem(item);
-        m_view->On_ChartCtrl(&field, WPARAM(chart), 0);
+        m_view->On_ChartCtrl(&field, id, 0);
     }
 
     QTemporaryDir m_wsDir;
@@ -194,6 +216,63 @@ TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)
     EXPECT_TRUE(codeDrawn);
 }
 
+TEST_F(PriceView, ThePriceChartIsAChildWindowWhoseCandlesAreSpacedByBarSizeAndGap)
+{
+    // A year of candles on a random walk (fixed seed), each with short wicks
+    // above and below its body: the report finds a candle by its wick.
+    DovraField candles = m_store->NewOHLCvs(m_market);
+    ASSERT_TRUE(m_store->Rename(candles, QStringLiteral("CDL"), nullptr));
+    COleDateTime d(2020, 1, 1, 0, 0, 0);
+    quint32 seed = 12345;
+    double close = 100.0;
+    for (int i = 0; i < 366; ++i, d = COleTime_AddDays(d, 1)) {
+        if (d.GetDayOfWeek() == 1 || d.GetDayOfWeek() == 7)
+            continue;
+        seed = seed * 1103515245u + 12345u;
+        StoredBar bar;
+        bar.nDate = d.GetYear() * 10000 + d.GetMonth() * 100 + d.GetDay();
+        bar.dOpen = close;
+        close *= 1.0 + 0.04 * (double((seed >> 16) & 0x7fff) / 32767.0 - 0.5);
+        bar.dClose = close;
+        bar.dHigh = std::max(bar.dOpen, bar.dClose) + 0.3;
+        bar.dLow = std::min(bar.dOpen, bar.dClose) - 0.3;
+        bar.dVolume = 1000;
+        candles.DeclareItem(QString::asprintf("Y%04d", d.GetYear()))
+            .DeclareItem(QString::asprintf("M%02d", d.GetMonth()))
+            .DeclareItem(QString::asprintf("D%02d", d.GetDay()))
+            .r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
+    }
+    m_chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\CDL");
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    auto* price = dynamic_cast<ChartOHLCCtrl*>(m_view->PriceChart());
+    ASSERT_NE(price, nullptr);
+    ASSERT_NE(price->GetChartWindow(), nullptr);
+    EXPECT_EQ(price->GetChartWindow()->parentWidget(), m_view->viewport());
+    // The window fills the client below the legend.
+    const QRect r = m_view->ChartRect(price);
+    EXPECT_EQ(r.top(), m_view->Legend()->height());
+    EXPECT_EQ(r.width(), m_view->viewport()->width());
+    EXPECT_EQ(r.bottom(), m_view->viewport()->height() - 1);
+    // Read off the window's own paint: the default bar size 5 and gap 1 put
+    // neighbouring candles 6 pixels apart (a pixel either way for rounding, as
+    // the whole-program check allows), all inside the plot.
+    m_view->grab();
+    const QImage shot = m_view->viewport()->grab().toImage();
+    const QString report = ChartViews_Report(*m_view, shot);
+    QHash<QString, QString> v;
+    for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    EXPECT_EQ(v.value(QStringLiteral("code")), QStringLiteral("CDL"));
+    EXPECT_GE(v.value(QStringLiteral("candles")).toInt(), 20) << qPrintable(report);
+    EXPECT_NEAR(v.value(QStringLiteral("spacing")).toInt(), 6, 1) << qPrintable(report);
+    const QStringList plot = v.value(QStringLiteral("plot")).split(QLatin1Char(','));
+    ASSERT_EQ(plot.size(), 4);
+    EXPECT_GE(v.value(QStringLiteral("firstink")).toInt(), plot[0].toInt());
+    EXPECT_LE(v.value(QStringLiteral("lastink")).toInt(), plot[2].toInt());
+    EXPECT_GT(v.value(QStringLiteral("leftink")).toInt(), 0);
+}
+
 TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
 {
     m_chart.DeclareItem(QStringLiteral("OHLCv"));
@@ -203,6 +282,9 @@ TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
     EXPECT_TRUE(m_view->OnBarSize(QStringLiteral("0x9")));
     EXPECT_FALSE(m_view->OnBarSize(QStringLiteral("100")));
     EXPECT_TRUE(m_view->OnBarGap(QStringLiteral("0")));
+    // The edits show the stored values in decimal.
+    EXPECT_EQ(m_view->CommandText(ChartCmd::BarSize), QStringLiteral("9"));
+    EXPECT_EQ(m_view->CommandText(ChartCmd::BarGap), QStringLiteral("0"));
     EXPECT_TRUE(m_view->OnCommand(33002));       // fixed height
     m_view->grab();
     const double zpMin = m_view->Model().ZPmin();
@@ -279,8 +361,8 @@ TEST_F(PriceView, HideDropAndShuffleActOnTheStackAndTheNode)
     EXPECT_EQ(ChildNames(), QStringList{"OHLCv"});
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 
-    // A parameter that is no chart of the stack is ignored.
-    Ask(QStringLiteral("Hide"), reinterpret_cast<ChartCtrl*>(quintptr(0x1234)));
+    // An id that is no chart of the stack is ignored.
+    AskWith(QStringLiteral("Hide"), 0x1234);
     EXPECT_EQ(m_view->Stack().GetShownCharts().size(), 1u);
 }
 
@@ -413,4 +495,166 @@ TEST_F(PriceView, DeletingTheNodeClosesTheWindow)
     m_ws->TriggerDELETE(m_chart);
     QCoreApplication::sendPostedEvents(m_view.get());
     EXPECT_FALSE(m_view->isVisible());
+}
+
+TEST_F(PriceView, ModeCommandsSwitchTheChartsAndEscapeEndsThem)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    ChartCtrl* price = m_view->PriceChart();
+    ASSERT_NE(price, nullptr);
+    EXPECT_FALSE(m_view->OnEscape());   // nothing on: the key goes on
+    m_view->OnCommand(ChartCmd::Inspect);
+    m_view->OnCommand(ChartCmd::ToolLimits);
+    RunMsgPump2Completion();
+    bool enabled = false, checked = false;
+    ASSERT_TRUE(m_view->OnUpdateCommand(ChartCmd::Inspect, enabled, checked));
+    EXPECT_TRUE(enabled && checked);
+    EXPECT_TRUE(m_view->ModeOn(ChartCmd::ToolLimits));
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::Replay));
+    // The charts took the view's sink as the sink of both modes.
+    EXPECT_NE(price->GetInspectSink(), 0u);
+    EXPECT_NE(price->GetDToolSink(), 0u);
+
+    // Pressed in the chart window: the chart leaves the key to the view.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(price->GetChartWindow(), &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    RunMsgPump2Completion();
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::Inspect));
+    EXPECT_FALSE(m_view->ModeOn(ChartCmd::ToolLimits));
+    EXPECT_EQ(price->GetInspectSink(), 0u);
+    EXPECT_EQ(price->GetDToolSink(), 0u);
+    EXPECT_FALSE(m_view->OnEscape());
+}
+
+TEST_F(PriceView, ChartNoticesSetTheModesAndUnknownChartIdsAreIgnored)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    ChartCtrl* price = m_view->PriceChart();
+    ASSERT_NE(price, nullptr);
+    struct Row {
+        const char* name;
+        WPARAM subType;
+        LPARAM param;
+        int mode;
+        bool on;
+    } rows[] = {
+        {"advisor limits on", 3, 77, ChartCmd::EAdvisorLimits, true},
+        {"advisor limits off", 3, 0, ChartCmd::EAdvisorLimits, false},
+        {"curve adjustment on", 4, 77, ChartCmd::CurveLimits, true},
+        {"tool edit on", 6, 77, ChartCmd::ToolLimits, true},
+        {"tool edit off", 6, 0, ChartCmd::ToolLimits, false},
+        {"inspection ignored", 1, 77, ChartCmd::Inspect, false},
+        {"unknown chart id", 7, 0x7777, ChartCmd::ToolLimits, false},
+    };
+    for (const Row& r : rows) {
+        m_view->On_CtrlChart(nullptr, r.subType, r.param);
+        EXPECT_EQ(m_view->ModeOn(r.mode), r.on) << r.name;
+    }
+    // A chart that adopts its selected tool: the view turns edit mode on and the
+    // chart joins it on the view's sink.
+    m_view->On_CtrlChart(nullptr, 7, LPARAM(price->GetHandle()));
+    EXPECT_TRUE(m_view->ModeOn(ChartCmd::ToolLimits));
+    RunMsgPump2Completion();
+    EXPECT_NE(price->GetDToolSink(), 0u);
+}
+
+TEST_F(PriceView, ToolAndCurveButtonsStayPendingUntilPressedAgain)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    bool enabled = false, checked = false;
+    m_view->OnCommand(33201);   // Line
+    EXPECT_EQ(m_view->PendingTool(), 1u);
+    ASSERT_TRUE(m_view->OnUpdateCommand(33201, enabled, checked));
+    EXPECT_TRUE(checked);
+    m_view->OnCommand(33203);   // Flag replaces it
+    EXPECT_EQ(m_view->PendingTool(), 4096u);
+    m_view->OnUpdateCommand(33201, enabled, checked);
+    EXPECT_FALSE(checked);
+    m_view->OnCommand(33203);
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+    m_view->OnCommand(33259);   // LPPL Spec-bubble
+    EXPECT_EQ(m_view->PendingCurve(), 16u);
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+    // A chart that ends a placement clears the pending kind; Escape ends one too.
+    m_view->On_DCurveItem(nullptr, 0, 0);
+    EXPECT_EQ(m_view->PendingCurve(), 0u);
+    m_view->On_DToolItem(nullptr, 1, 64);
+    EXPECT_EQ(m_view->PendingTool(), 64u);
+    EXPECT_TRUE(m_view->OnEscape());
+    RunMsgPump2Completion();
+    EXPECT_EQ(m_view->PendingTool(), 0u);
+}
+
+TEST_F(PriceView, StackItemMenuListsTheChartsByTagInStackOrder)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    const QList<QPair<int, QString>> items = m_view->StackItemMenu();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0], qMakePair(ChartCmd::StackItemFirst, QStringLiteral("OHLCv")));
+    EXPECT_EQ(items[1], qMakePair(ChartCmd::StackItemFirst + 1, QStringLiteral("Volume")));
+}
+
+TEST_F(PriceView, ThePropertiesCommandShowsTheViewsListOnce)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    CQelpropertiesWnd pane;
+    CQelpropertiesWnd* previous = CQelpropertiesWnd::GetDefaultWnd();
+    CQelpropertiesWnd::SetDefaultWnd(&pane);
+    EXPECT_TRUE(m_view->OnCommand(ChartCmd::Properties));
+    EXPECT_TRUE(pane.IsPropList(m_view->PropertiesGuid()));
+    EXPECT_EQ(pane.GetComboTag(), QStringLiteral("OHLCvs Category"));
+    for (const char* title : {"OHLCvs Chart Stack", "Days in Week", "Stack Type", "Fixed Size",
+                              "Active Expert Advisor Scripts", "Local Script", "Global Script"})
+        EXPECT_NE(pane.FindRow(QString::fromLatin1(title)), nullptr) << title;
+    // An edit of the list reaches the view's stored values.
+    DovraField edit(QStringLiteral("DaysinWeek"), DovraData(7u));
+    EXPECT_EQ(m_view->On_VantroProperties(&edit, 0, 0), 1);
+    EXPECT_EQ(m_view->Model().DaysinWeek(), 7u);
+    CQelpropertiesWnd::SetDefaultWnd(previous);
+}
+
+TEST_F(PriceView, ActivationMarksTheChartNodeInTheExplorer)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    Broadcasts explorer;
+    CWnd_BCastRegister(&explorer, WM_APP_BOLDACTIVEITEM);
+    m_view->OnActivateView(false);
+    m_view->OnActivateView(true);
+    EXPECT_EQ(CVantroOHLCvView::ActiveView(), m_view.get());
+    ASSERT_EQ(explorer.received.size(), 1);
+    EXPECT_EQ(explorer.received[0].first, WPARAM(m_ws.get()));
+    EXPECT_EQ(Qelpos(explorer.received[0].second), m_chart.GetQelpos());
+    // Staying active broadcasts nothing more.
+    m_view->OnActivateView(true);
+    EXPECT_EQ(explorer.received.size(), 1);
+    CWnd_BCastCancel(&explorer);
+}
+
+TEST_F(PriceView, TheHeadingShowsTheLastBarOfTheWindow)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    RunMsgPump2Completion();
+    // The last bar inside the window: the last weekday on or before its end.
+    double last = std::floor(m_view->Model().ZPmax());
+    while (COleDateTime(last).GetDayOfWeek() == 1 || COleDateTime(last).GetDayOfWeek() == 7)
+        last -= 1.0;
+    ASSERT_LT(last, COleDateTime(2020, 12, 31, 0, 0, 0).m_dt);   // the window lies inside the data
+    EXPECT_EQ(m_view->Legend()->GetBarValues().date, last);
+    // Its close by the fixture's pattern: 100 + (days since 2019-01-01) % 20.
+    const int day = int(last - COleDateTime(2019, 1, 1, 0, 0, 0).m_dt);
+    EXPECT_EQ(m_view->Legend()->GetBarValues().close, 100.0 + day % 20);
+    bool dated = false;
+    m_view->Legend()->grab();
+    for (const GraphLegend::DrawnText& t : m_view->Legend()->LastDrawnTexts())
+        dated |= t.text == DATE_Format(last, QStringLiteral("%d-%b-%Y"));
+    EXPECT_TRUE(dated);
 }

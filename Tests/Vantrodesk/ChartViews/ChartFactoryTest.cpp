@@ -2,7 +2,11 @@
 // where the extra settings apply, the hidden result series and unregistered
 // keywords. Charts are test-registered pane charts with a recording series.
 #include "ChartFactory.h"
+#include "ChartKinds.h"
 #include "ChartPaneCtrl.h"
+
+#include "Controls/ChartOHLCCtrl.h"
+#include "ObjectModel/GraphAxis.h"
 
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
@@ -122,6 +126,47 @@ TEST_F(ChartFactoryTest, ControlIdsCountUpAndTheUnitIsSet)
     EXPECT_EQ(v->GetKey(), 32956u);
     EXPECT_EQ(v->GetPUnits(), 4);
     EXPECT_EQ(chartNode.SelectItem(QStringLiteral("Volume")).r_data().c_wstr(), QStringLiteral("Volume"));
+}
+
+TEST_F(ChartFactoryTest, ThePriceChartIsTheRealChartWindowOfTheView)
+{
+    ChartFactory_Unregister(QStringLiteral("OHLCv"));
+    ChartViews_RegisterKinds();
+    QWidget view;   // owns the chart window, as the view's window does
+    ctx.parent = &view;
+    chartNode.DeclareItem(QStringLiteral("OHLC"), DovraData(QStringLiteral("OHLC")));
+    ChartCtrl* c = ChartFactory_CreateChartCtrl(ctx, QStringLiteral("ohlc"), QStringLiteral("OHLC"));
+    ASSERT_NE(dynamic_cast<ChartOHLCCtrl*>(c), nullptr);
+    EXPECT_EQ(price, c);
+    EXPECT_EQ(c->GetUniqueTag(), QStringLiteral("OHLCv"));
+    // A child window of the view with the next control id.
+    ASSERT_NE(c->GetChartWindow(), nullptr);
+    EXPECT_EQ(c->GetChartWindow()->parentWidget(), &view);
+    EXPECT_EQ(c->GetCtrlID(), 20002u);
+    EXPECT_EQ(nextId, 20003u);
+    EXPECT_EQ(c->GetPUnits(), 4);
+    // Its settings went under the chart node before the window was made: the
+    // stored item, valued with the type, carries the chart's overlay switches.
+    ASSERT_EQ(chartNode.GetCount(), 1);
+    const DovraField item = chartNode.Child(0);
+    EXPECT_EQ(item.GetName(), QStringLiteral("OHLCv"));
+    EXPECT_EQ(item.r_data().c_wstr(), QStringLiteral("OHLCv"));
+    EXPECT_TRUE(item.Exists(QStringLiteral("DSeriesMgrSMA")));
+    // The candles series on "Period" and "Price", the result series hidden, the
+    // shades named after the chart.
+    GraphForm* form = c->GetGraphForm();
+    ASSERT_NE(form, nullptr);
+    GraphDSeries* bars = form->SelectDSeries(QStringLiteral("Price"));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->GetDrawStyle(), 3);
+    ASSERT_NE(bars->GetMapAxisX(), nullptr);
+    ASSERT_NE(bars->GetMapAxisY(), nullptr);
+    EXPECT_EQ(bars->GetMapAxisX()->GetTag(), QStringLiteral("Period"));
+    EXPECT_EQ(bars->GetMapAxisY()->GetTag(), QStringLiteral("Price"));
+    GraphDSeries* cta = form->SelectDSeries(QStringLiteral("CTA"));
+    ASSERT_NE(cta, nullptr);
+    EXPECT_EQ(cta->IsObjectEoD(), 0);
+    EXPECT_NE(form->SelectShades(QStringLiteral("OHLCv")), nullptr);
 }
 
 TEST_F(ChartFactoryTest, ResultSeriesIsAttachedHiddenExceptOnMarkups)

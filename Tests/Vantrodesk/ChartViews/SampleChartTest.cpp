@@ -43,7 +43,6 @@ TEST(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
         auto* view = static_cast<CVantroOHLCvView*>(w.get());
         view->resize(1200, 800);
         view->grab();
-        if (qEnvironmentVariableIsSet("K4SHOT")) view->grab().save(qEnvironmentVariable("K4SHOT"));
         EXPECT_EQ(capture.Count(), 0u);
         const GraphOHLCvsDSet* bars = view->Stack().GetOHLCvsDSet();
         ASSERT_NE(bars, nullptr);

@@ -22,8 +22,17 @@ public:
         ++commands;
         return true;
     }
+    bool OnUpdateCommand(int id, bool& enabled, bool& checked) override
+    {
+        if (id != handled)
+            return false;
+        enabled = checked = true;
+        return true;
+    }
+    QString CommandText(int id) const override { return id == handled ? text : QString(); }
     int handled = -1;
     int commands = 0;
+    QString text;   // the handled command's button text
 
 private:
     VantroTemplate m_kind;

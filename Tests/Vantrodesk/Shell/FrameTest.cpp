@@ -1,5 +1,6 @@
 // The frame: ribbon context categories, looks, panes, the trading and news buttons.
 #include "COutputWnd.h"
+#include "FakeView.h"
 #include "DovrauiWeb.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
@@ -41,6 +42,39 @@ TEST_F(Frame, RibbonContextShowsAndHidesCategories)
     Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, 0);
     Pump();
     EXPECT_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
+}
+
+TEST_F(Frame, PriceChartCategoryOffersTheActivePriceViewsCommands)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    auto* view = new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2"));
+    view->handled = 33135;   // the first stock link
+    view->text = QStringLiteral("news.example.com");
+    frame->AddView(view);
+    Pump();
+    frame->UpdateCommandUI();
+    QAction* link = frame->Action(33135);
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_EQ(link->text(), QStringLiteral("news.example.com"));
+    frame->OnCommand(33135);
+    EXPECT_EQ(view->commands, 1);
+    // The buttons sit in the price-chart category, checkable where they toggle.
+    QWidget* category = nullptr;
+    for (int i = 0; i < frame->Ribbon()->count(); ++i)
+        if (frame->Ribbon()->tabText(i) == QStringLiteral("OHLCvs Charts"))
+            category = frame->Ribbon()->widget(i);
+    ASSERT_NE(category, nullptr);
+    for (int id : {32826, 32874, 33003, 32852, 33201, 33257, 33135, 40423}) {
+        QAction* a = frame->Action(id);
+        ASSERT_NE(a, nullptr) << id;
+        EXPECT_TRUE(category->actions().contains(a)) << id;
+    }
+    EXPECT_TRUE(frame->Action(33201)->isCheckable());
+    EXPECT_FALSE(frame->Action(40423)->isCheckable());
+    // Commands the view does not answer stay disabled.
+    EXPECT_FALSE(frame->Action(32826)->isEnabled());
 }
 
 TEST_F(Frame, UnknownLookKeepsItsNumber)

@@ -116,6 +116,11 @@ GraphDTool::GraphDTool(const QString& setName, const QString& tag, DToolItem_e k
 
 GraphDTool::~GraphDTool() = default;
 
+void GraphDTool::Refuse(const QString& module, const QString& message)
+{
+    refuse(module, message);
+}
+
 // --- Binding -----------------------------------------------------------------------------
 
 void GraphDTool::DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&))

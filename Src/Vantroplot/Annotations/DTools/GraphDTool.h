@@ -245,6 +245,8 @@ protected:
     // name, another type code, or a record that `fits` refuses.
     static void SetNodeItem(const DovraField& node, const QString& module, const QString& name, const DovraData& value,
                             bool (*fits)(const QString& name, const DovraData& value));
+    // Throws the error event of a refused value under `module`: the tool keeps its value.
+    [[noreturn]] static void Refuse(const QString& module, const QString& message);
     // A stored item of `node` that `fits` refuses is deleted (the default is then
     // declared in its place) and reported as the last error event; the node stays.
     void DropUnfit(const DovraField& node, const QString& key, bool (*fits)(const DovraData&));

@@ -1,7 +1,5 @@
 #include "Annotations/DTools/GraphDToolFibiVert.h"
 
-#include "CQelpropertiesWnd.h"
-
 #include "Annotations/DTools/DToolGeometry.h"
 #include "DovrauiCommands.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -24,54 +22,16 @@ GraphDToolItem* makeFibiVert(const QString& set, const QString& tag)
     (GraphDToolKinds_Register({DToolItem_FibiVert, QStringLiteral("$Fibonacci"), &makeFibiVert}), true);
 
 constexpr double kPercents[] = {0.0, 23.6, 38.2, 50.0, 61.8, 78.6, 88.6, 100.0};
-const QString kView = QStringLiteral("Fibview");
-const QString kPen = QStringLiteral("PenFibs");
-const QString kFont = QStringLiteral("FontFibs");
-
-bool fibIs(const QString& name, const QString& key)
-{
-    return name.compare(key, Qt::CaseInsensitive) == 0;
-}
-
-bool fibFits(const QString& key, const DovraData& v)
-{
-    if (fibIs(key, kView))
-        return DToolDoublesFit<6>(v);
-    if (fibIs(key, kPen))
-        return DToolRecordFits<LOGPEN>(v);
-    if (fibIs(key, kFont))
-        return DToolRecordFits<LOGFONTcrx>(v);
-    return true;
-}
-
-DovraData fibFont()
-{
-    LOGFONTcrx f = MakeLOGFONTcrx(-13, 300, QStringLiteral("Arial"), 0);
-    f.font.lfItalic = 1;
-    f.font.lfCharSet = 1;
-    f.font.lfOutPrecision = 7;
-    f.font.lfPitchAndFamily = 0;
-    return DovraData(DovrauiRecord_Encode(f), DovraType_Blob);
-}
 
 } // namespace
 
 GraphDToolFibiVert::GraphDToolFibiVert(const QString& setName, const QString& tag)
-    : GraphDTool(setName, tag, DToolItem_FibiVert),
-      m_view(DToolDoublesData<6>({})),
-      m_penFibs(DovrauiRecord_Encode(MakeLOGPEN(2, 1, 0xC0C0C0)), DovraType_Blob),
-      m_font(fibFont())
+    : GraphDToolFibi(setName, tag, DToolItem_FibiVert, QStringLiteral("Fibview"), 6, &DToolDoublesFit<6>,
+                     MakeLOGPEN(2, 1, 0xC0C0C0),
+                     {"Fibonacci Vertical Drawing Tool", "Pen used to draw upper and lower Fibonacci boundaries",
+                      "Pen used to edit upper and lower Fibonacci boundaries", "Retracements Pen",
+                      "Pen used to draw Fibonacci retracement lines", "Font used to label Fibonacci retracement lines"})
 {
-}
-
-void GraphDToolFibiVert::DeclareKind()
-{
-    DropUnfit(m_own, kView, &DToolDoublesFit<6>);
-    DropUnfit(m_own, kPen, &DToolRecordFits<LOGPEN>);
-    DropUnfit(m_own, kFont, &DToolRecordFits<LOGFONTcrx>);
-    m_own.BindItem(kView, m_view);
-    m_own.BindItem(kPen, m_penFibs);
-    m_own.BindItem(kFont, m_font);
 }
 
 std::array<double, 6> GraphDToolFibiVert::View() const
@@ -85,35 +45,13 @@ void GraphDToolFibiVert::SetView(const std::array<double, 6>& view)
     SetPlaced();
 }
 
-bool GraphDToolFibiVert::GeometryIsZero() const
-{
-    return DToolAllZero(View());
-}
-
-LOGPEN GraphDToolFibiVert::FibPen() const
-{
-    LOGPEN p = MakeLOGPEN(2, 1, 0xC0C0C0);
-    DovrauiRecord_FromData(m_penFibs, p);
-    return p;
-}
-
-LOGFONTcrx GraphDToolFibiVert::Font() const
-{
-    return DToolFontOf(m_font, fibFont());
-}
-
 void GraphDToolFibiVert::MoveTo(const QPointF& world)
 {
     auto v = View();
     if (!IsPlaced()) {
-        GraphAxis* ax = GetMapAxisX();
-        GraphAxis* ay = GetMapAxisY();
-        if (!ax || !ay)
+        double mx = 0, my = 0, dx = 0, dy = 0;
+        if (!LayoutFrame(mx, my, dx, dy))
             return;
-        const double dx = (ax->GetViewLimitMax() - ax->GetViewLimitMin()) / 5.0;
-        const double dy = (ay->GetViewLimitMax() - ay->GetViewLimitMin()) / 5.0;
-        double mx = 0, my = 0;
-        ViewMiddle(mx, my);
         v = {mx - dx, mx + dx, my - dy, mx - dx, mx + dx, my + dy};
     }
     const QPoint mouse = World2device(world.x(), world.y());
@@ -222,8 +160,7 @@ void GraphDToolFibiVert::DoDraw_Tool(QPainter& g)
     g.drawLine(a1, b1);
     g.drawLine(a2, b2);
 
-    QPen fibs;
-    GDIp_SetPenFromLogPen(fibs, FibPen());
+    const QPen fibs = FibQPen();
     const LOGFONTcrx font = Font();
     const QFont qfont = LOGFONTW_ToQFont(font.font);
     const QBrush text(COLORREF_ToQColor(font.crText));
@@ -234,58 +171,6 @@ void GraphDToolFibiVert::DoDraw_Tool(QPainter& g)
         }
         GDIp_DrawString(g, l.label, qfont, QPointF(l.right, l.y - 2), text, 2);
     }
-}
-
-void GraphDToolFibiVert::UpdateGridProp(const QString& name, const DovraData& value)
-{
-    if (fibIs(name, kView) || fibIs(name, kPen) || fibIs(name, kFont)) {
-        SetNodeItem(m_own, QStringLiteral("GraphDToolFibiVert::UpdateGridProp"), name, value, &fibFits);
-        if (fibIs(name, kView))
-            SetPlaced();
-    }
-    else
-        GraphDTool::UpdateGridProp(name, value);
-}
-
-int GraphDToolFibiVert::UpdateGridProps(const DovraField& edited, unsigned flags)
-{
-    const QString name = edited.GetName();
-    if (fibIs(name, kPen) || fibIs(name, kFont))
-        return UpdateEditedItem(QStringLiteral("GraphDToolFibiVert::UpdateGridProps"), edited);
-    return GraphDTool::UpdateGridProps(edited, flags);
-}
-
-CMFCPropertyGridProperty* GraphDToolFibiVert::LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty*)
-{
-    if (!window)
-        return nullptr;
-    CMFCPropertyGridProperty* look = LatchCosmetics(window, QStringLiteral("Fibonacci Vertical Drawing Tool"),
-                                                    QStringLiteral("Pens colors and associated details"));
-    window->AddItem_PEN(look, CommonItem("PenDraw"), QStringLiteral("Draw Pen"),
-                        QStringLiteral("Pen used to draw upper and lower Fibonacci boundaries"));
-    window->AddItem_PEN(look, CommonItem("PenEdit"), QStringLiteral("Edit Pen"),
-                        QStringLiteral("Pen used to edit upper and lower Fibonacci boundaries"));
-    window->AddItem_PEN(look, m_own.SelectItem(kPen), QStringLiteral("Retracements Pen"),
-                        QStringLiteral("Pen used to draw Fibonacci retracement lines"));
-    window->AddItem_FONTcrx(look, m_own.SelectItem(kFont), QStringLiteral("Labelling Font"),
-                            QStringLiteral("Font used to label Fibonacci retracement lines"));
-    return nullptr;
-}
-
-void GraphDToolFibiVert::PasteKind(const DovraField& node)
-{
-    // Checked first, all or nothing; the geometry is never pasted.
-    for (const QString& key : {kPen, kFont})
-        if (const DovraField item = node.SelectItem(key); item && !fibFits(key, item.r_data()))
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QStringLiteral("GraphDToolFibiVert::PasteGridProps"))
-                .Message(QStringLiteral("\"%1\" of the pasted retracement holds no valid value").arg(key))
-                .Advice(QStringLiteral("The tool keeps its value"))
-                .Throw();
-    if (const DovraField p = node.SelectItem(kPen))
-        m_penFibs = p.r_data();
-    if (const DovraField f = node.SelectItem(kFont))
-        m_font = f.r_data();
 }
 
 void GraphDToolFibiVert::OnDToolContextRange(unsigned command)

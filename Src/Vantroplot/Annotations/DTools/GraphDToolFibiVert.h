@@ -8,12 +8,12 @@
 // Drag modes: 1 places (moves the whole under the mouse), 2/4 ends of boundary 1, 3 its
 // level, 5/7 ends of boundary 2, 6 its level.
 // Ownership and threads as GraphDTool.
-#include "Annotations/DTools/GraphDTool.h"
+#include "Annotations/DTools/GraphDToolFibi.h"
 
 #include <array>
 #include <vector>
 
-class GraphDToolFibiVert : public GraphDTool
+class GraphDToolFibiVert : public GraphDToolFibi
 {
 public:
     // One level as drawn: percentage, world value, device row and ends, label text.
@@ -33,11 +33,6 @@ public:
     // The same six tests; the drag mode stays.
     int ContextHitTest(unsigned flags, const QPoint& point, int mode) override;
     void DoDraw_Tool(QPainter& g) override;
-    // "Fibview", "PenFibs", "FontFibs" of the own node (checked records), else the common keys.
-    void UpdateGridProp(const QString& name, const DovraData& value) override;
-    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
-    // Caption and the pens and labelling font rows.
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* window, CMFCPropertyGridProperty* parent) override;
     // Flip (exchanges the boundaries), else the base's commands.
     void OnDToolContextRange(unsigned command) override;
     void OnUpdateDToolContextRange(VantroCmdUI& ui) override;
@@ -48,14 +43,9 @@ public:
     // The levels of the current geometry; empty without both axes or when degenerate.
     // A level whose interpolation has no divisor (boundaries on one device row) is left out.
     std::vector<Level> Levels();
-    LOGPEN FibPen() const;
-    LOGFONTcrx Font() const;
 
 protected:
-    void DeclareKind() override;
-    bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
-    void PasteKind(const DovraField& node) override;
 
 private:
     // The index of the first of the six tests hit (0..5), or -1.
@@ -63,7 +53,4 @@ private:
     bool Drawable() const;
 
     int m_dragMode = 1;
-    DovraData m_view;
-    DovraData m_penFibs;
-    DovraData m_font;
 };

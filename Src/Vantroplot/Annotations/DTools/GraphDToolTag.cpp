@@ -101,6 +101,11 @@ LOGBRUSHcrx GraphDToolTag::Brush() const
 
 void GraphDToolTag::UpdateGridProp(const QString& name, const DovraData& value)
 {
+    // The common keys ("PenDraw", "PenEdit", ...) live in "TrendItem".
+    if (!m_own.Exists(name)) {
+        GraphDTool::UpdateGridProp(name, value);
+        return;
+    }
     SetNodeItem(m_own, QStringLiteral("GraphDToolTag::UpdateGridProp"), name, value, &tagFits);
     if (name.compare(QLatin1String("TagHeight"), Qt::CaseInsensitive) == 0)
         m_height = clampHeight(m_height.c_int());

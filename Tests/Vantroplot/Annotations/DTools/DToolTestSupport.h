@@ -94,7 +94,21 @@ struct Pane
     template <class Tool>
     Tool* Create(const char* prefix)
     {
-        auto* tool = new Tool(QStringLiteral("DTools"), set->GetUniqueItemTag(QString::fromLatin1(prefix)));
+        return InHand(new Tool(QStringLiteral("DTools"), set->GetUniqueItemTag(QString::fromLatin1(prefix))));
+    }
+    // The same for a kind code, made through the kind registry.
+    GraphDTool* CreateKind(DToolItem_e code)
+    {
+        const SDToolKindEntry* entry = GraphDToolKinds_Find(unsigned(code));
+        const SDToolKind* kind = DToolKind_Find(code);
+        if (!entry || !kind)
+            return nullptr;
+        const QString tag = set->GetUniqueItemTag(QString::fromLatin1(kind->prefix));
+        return InHand(dynamic_cast<GraphDTool*>(entry->make(QStringLiteral("DTools"), tag)));
+    }
+    template <class Tool>
+    Tool* InHand(Tool* tool)
+    {
         tool->Attach2Form(form);
         tool->SetMapAxisX(QStringLiteral("Period"));
         tool->SetMapAxisY(QStringLiteral("Price"));
@@ -130,6 +144,12 @@ struct Pane
     PlainSeries* series = nullptr;
     GraphFormDTools* set = nullptr;
 };
+
+// A solid pen record.
+inline DovraData PenOf(COLORREF colour, int width)
+{
+    return DovraData(DovrauiRecord_Encode(MakeLOGPEN(0, width, colour)), DovraType_Blob);
+}
 
 // Device pixels where the colour is close to `rgb`.
 inline int CountColour(const QImage& image, QRgb rgb, const QRect& within = QRect())

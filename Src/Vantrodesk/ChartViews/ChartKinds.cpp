@@ -1,0 +1,24 @@
+#include "ChartKinds.h"
+
+#include "ChartFactory.h"
+#include "ChartIndicatorViews.h"
+
+#include "Controls/ChartOHLCCtrl.h"
+#include "DSeries/GraphDSeriesCTA.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+
+void ChartViews_RegisterKinds()
+{
+    if (!ChartFactory_IsRegistered(QStringLiteral("OHLCv"))) {
+        ChartKindHooks price;
+        price.construct = [](const QString& name) -> ChartCtrl* { return new ChartOHLCCtrl(name); };
+        price.series = [](const QString& tag, int, int style) -> GraphDSeries* {
+            return new GraphDSeriesOHLCv(tag, DrawStyleOHLCv_e(style));
+        };
+        price.resultSeries = []() -> GraphDSeries* {
+            return new GraphDSeriesCTA(QStringLiteral("CTA"), DrawStyleCTA_Shades);
+        };
+        ChartFactory_Register(QStringLiteral("OHLCv"), std::move(price));
+    }
+    ChartViews_RegisterIndicatorCharts();
+}

@@ -1,0 +1,388 @@
+#include "TrendRange.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+namespace TrendRange_detail {
+
+size_t windowOf(int period)
+{
+    return size_t(std::max(period, 1));
+}
+
+bool taken(double close)
+{
+    return close > 0.0;
+}
+
+// The trailing window: the latest `period` entries (item positions), oldest first.
+template <class T>
+class Ring
+{
+public:
+    explicit Ring(size_t period) : m_v(period) {}
+    // Appends x; answers the count before trimming (1: the run start).
+    size_t Push(T x)
+    {
+        m_v[m_head] = x;
+        m_head = m_head + 1 == m_v.size() ? 0 : m_head + 1;
+        const size_t before = m_n + 1;
+        m_n = std::min(before, m_v.size());
+        return before;
+    }
+    size_t Size() const { return m_n; }
+    // Entry k from the oldest.
+    T operator[](size_t k) const
+    {
+        const size_t start = m_head + m_v.size() - m_n;
+        const size_t at = start + k;
+        return m_v[at >= m_v.size() ? at - m_v.size() : at];
+    }
+    template <class F>
+    void ForEach(F f) const
+    {
+        for (size_t k = 0; k < m_n; ++k)
+            f((*this)[k]);
+    }
+
+private:
+    std::vector<T> m_v;
+    size_t m_head = 0;
+    size_t m_n = 0;
+};
+
+// A trailing window of values that may be none, with the running sum and count of the
+// valid ones. The count of non-zero entries makes a window of zeros sum to exactly 0,
+// so zero-divisor tests do not see rounding dust left by values that went out.
+class RunningRing
+{
+public:
+    explicit RunningRing(size_t period) : m_v(period) {}
+    void Push(double x)
+    {
+        if (m_n == m_v.size())
+            count(m_v[m_head], -1.0);
+        else
+            ++m_n;
+        m_v[m_head] = x;
+        m_head = m_head + 1 == m_v.size() ? 0 : m_head + 1;
+        count(x, 1.0);
+    }
+    size_t Size() const { return m_n; }
+    double Sum() const { return m_nonZero ? m_sum : 0.0; }
+    // The mean of the valid values; none when there is none.
+    double Mean() const { return m_valid ? Sum() / double(m_valid) : kCalcNone; }
+
+private:
+    void count(double x, double sign)
+    {
+        if (!Calc_Has(x))
+            return;
+        m_sum += sign * x;
+        m_valid += sign > 0 ? 1 : -1;
+        if (x != 0.0)
+            m_nonZero += sign > 0 ? 1 : -1;
+    }
+    std::vector<double> m_v;
+    size_t m_head = 0, m_n = 0;
+    ptrdiff_t m_valid = 0, m_nonZero = 0;
+    double m_sum = 0.0;
+};
+
+// Mean of the valid values of the window's entries (by `value`); kCalcNone when none is.
+template <class F>
+double meanOfValid(const Ring<size_t>& r, F value)
+{
+    double s = 0.0;
+    size_t n = 0;
+    r.ForEach([&](size_t j) {
+        const double x = value(j);
+        if (Calc_Has(x)) {
+            s += x;
+            ++n;
+        }
+    });
+    return n ? s / double(n) : kCalcNone;
+}
+
+// The extreme of the valid values in a window of the latest `period` taken bars, kept
+// as a monotonic queue: each entry holds a taken bar's number and value, entries that
+// can no longer be the extreme are dropped as a new value comes, and entries older
+// than the window leave from the front (amortised constant work per bar).
+template <class Better>
+class WindowExtreme
+{
+public:
+    explicit WindowExtreme(size_t period) : m_period(period) {}
+    // Taken bar number `k` with value `x` (none: the bar adds nothing).
+    void Push(size_t k, double x)
+    {
+        while (m_head < m_q.size() && m_q[m_head].k + m_period <= k)
+            ++m_head;
+        if (Calc_Has(x)) {
+            while (m_q.size() > m_head && !Better()(m_q.back().x, x))
+                m_q.pop_back();
+            m_q.push_back({k, x});
+        }
+        if (m_head > 64 && m_head * 2 > m_q.size()) {   // reclaim the dropped front
+            m_q.erase(m_q.begin(), m_q.begin() + std::ptrdiff_t(m_head));
+            m_head = 0;
+        }
+    }
+    double Value() const { return m_head < m_q.size() ? m_q[m_head].x : kCalcNone; }
+
+private:
+    struct Entry
+    {
+        size_t k;
+        double x;
+    };
+    std::vector<Entry> m_q;
+    size_t m_head = 0;
+    size_t m_period;
+};
+
+// The window's highest valid high and lowest valid low at each taken bar after the run
+// start, handed to `position(close, highest, lowest)`; every other output is kCalcNone.
+template <class Position>
+void rangePositions(const double* high, const double* low, const double* close, size_t count, int period,
+                    double* out, Position position)
+{
+    const size_t n = windowOf(period);
+    WindowExtreme<std::greater<double>> highest(n);
+    WindowExtreme<std::less<double>> lowest(n);
+    size_t taken_ = 0;
+    for (size_t i = 0; i < count; ++i) {
+        out[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        highest.Push(taken_, high[i]);
+        lowest.Push(taken_, low[i]);
+        if (taken_++ == 0)   // the run start
+            continue;
+        const double hh = highest.Value(), ll = lowest.Value();
+        if (Calc_Has(hh) && Calc_Has(ll) && hh != ll)
+            out[i] = position(close[i], hh, ll);
+    }
+}
+
+void fill(double* p, size_t count)
+{
+    if (p)
+        std::fill(p, p + count, kCalcNone);
+}
+
+}   // namespace TrendRange_detail
+
+double Calc_TrueRange(double high, double low, double prevClose)
+{
+    double tr = Calc_Has(high) && Calc_Has(low) ? high - low : 0.0;
+    if (Calc_Has(prevClose)) {
+        if (Calc_Has(high))
+            tr = std::max(tr, std::fabs(high - prevClose));
+        if (Calc_Has(low))
+            tr = std::max(tr, std::fabs(low - prevClose));
+    }
+    return tr;
+}
+
+void Calc_ATR(const double* high, const double* low, const double* close, size_t count, int period, double* tr,
+              double* atr)
+{
+    using namespace TrendRange_detail;
+    const size_t n = windowOf(period);
+    size_t window = 0;
+    double prevClose = kCalcNone, prevATR = kCalcNone;
+    // Once the window is full the divisor is fixed: a multiplication by its inverse
+    // keeps the division out of the chain from one average to the next.
+    const double keep = double(n - 1) / double(n), weight = 1.0 / double(n);
+    for (size_t i = 0; i < count; ++i) {
+        atr[i] = kCalcNone;
+        if (tr)
+            tr[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        window = std::min(window + 1, n);
+        const double t = Calc_TrueRange(high[i], low[i], prevClose);
+        double a = t;
+        if (window == n && Calc_Has(prevATR))
+            a = prevATR * keep + t * weight;
+        else if (Calc_Has(prevATR))
+            a = (double(window - 1) * prevATR + t) / double(window);
+        atr[i] = a;
+        if (tr)
+            tr[i] = t;
+        prevClose = close[i];
+        prevATR = a;
+    }
+}
+
+void Calc_ADX(const double* high, const double* low, const double* close, size_t count, int period,
+              const SCalcADXOut& out)
+{
+    using namespace TrendRange_detail;
+    std::vector<double> scratch(out.atr && out.dmPlus && out.dmMinus && out.diPlus && out.diMinus ? 0 : 5 * count);
+    auto column = [&](double* given, size_t k) { return given ? given : scratch.data() + k * count; };
+    double* atr = column(out.atr, 0);
+    double* dmp = column(out.dmPlus, 1);
+    double* dmm = column(out.dmMinus, 2);
+    double* dip = column(out.diPlus, 3);
+    double* dim = column(out.diMinus, 4);
+    Calc_ATR(high, low, close, count, period, out.tr, atr);
+    const size_t n = windowOf(period);
+    RunningRing up(n), down(n), plus(n), minus(n);
+    size_t prev = count;   // the previous taken bar; count: none yet
+    for (size_t i = 0; i < count; ++i) {
+        dmp[i] = dmm[i] = dip[i] = dim[i] = out.adx[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        double u = 0.0, d = 0.0;
+        if (prev < count) {
+            if (Calc_Has(high[i]) && Calc_Has(high[prev]))
+                u = std::max(0.0, high[i] - high[prev]);
+            if (Calc_Has(low[i]) && Calc_Has(low[prev]))
+                d = std::max(0.0, low[prev] - low[i]);
+        }
+        dmp[i] = u;
+        dmm[i] = d;
+        up.Push(u);
+        down.Push(d);
+        const double w = double(plus.Size() + (plus.Size() < n ? 1 : 0));   // the window's count with this bar
+        if (atr[i] != 0.0) {
+            dip[i] = (up.Sum() / w) / atr[i] * 100.0;
+            dim[i] = (down.Sum() / w) / atr[i] * 100.0;
+        }
+        plus.Push(dip[i]);
+        minus.Push(dim[i]);
+        const double p = plus.Mean();
+        const double m = minus.Mean();
+        if (Calc_Has(p) && Calc_Has(m) && p + m > 0.01)
+            out.adx[i] = std::fabs(p - m) / (p + m) * 100.0;
+        prev = i;
+    }
+}
+
+void Calc_Vortex(const double* high, const double* low, const double* close, size_t count, int period,
+                 const SCalcVortexOut& out)
+{
+    using namespace TrendRange_detail;
+    const size_t n = windowOf(period);
+    RunningRing plus(n), minus(n), ranges(n);
+    fill(out.tr, count);
+    fill(out.vmPlus, count);
+    fill(out.vmMinus, count);
+    size_t prev = count;
+    for (size_t i = 0; i < count; ++i) {
+        out.viPlus[i] = out.viMinus[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        if (prev == count) {   // the first taken bar only becomes the previous one
+            prev = i;
+            continue;
+        }
+        if (Calc_Has(high[i]) && Calc_Has(low[prev])) {
+            const double vm = std::fabs(high[i] - low[prev]);
+            plus.Push(vm);
+            if (out.vmPlus)
+                out.vmPlus[i] = vm;
+        }
+        if (Calc_Has(low[i]) && Calc_Has(high[prev])) {
+            const double vm = std::fabs(low[i] - high[prev]);
+            minus.Push(vm);
+            if (out.vmMinus)
+                out.vmMinus[i] = vm;
+        }
+        double tr = Calc_Has(high[i]) && Calc_Has(low[i]) ? high[i] - low[i] : kCalcNone;
+        if (Calc_Has(close[prev])) {
+            if (Calc_Has(high[i]))
+                tr = std::max(tr, std::fabs(high[i] - close[prev]));
+            if (Calc_Has(low[i]))
+                tr = std::max(tr, std::fabs(low[i] - close[prev]));
+        }
+        if (Calc_Has(tr)) {
+            ranges.Push(tr);
+            if (out.tr)
+                out.tr[i] = tr;
+        }
+        const double st = ranges.Sum();
+        if (st != 0.0) {
+            out.viPlus[i] = plus.Sum() / st;
+            out.viMinus[i] = minus.Sum() / st;
+        }
+        prev = i;
+    }
+}
+
+void Calc_StochasticK(const double* high, const double* low, const double* close, size_t count, int period,
+                      double* rawK)
+{
+    TrendRange_detail::rangePositions(high, low, close, count, period, rawK,
+                                      [](double c, double hh, double ll) { return (c - ll) / (hh - ll) * 100.0; });
+}
+
+void Calc_WilliamsR(const double* high, const double* low, const double* close, size_t count, int period, double* wmr)
+{
+    TrendRange_detail::rangePositions(high, low, close, count, period, wmr,
+                                      [](double c, double hh, double ll) { return (hh - c) / (hh - ll) * -100.0; });
+}
+
+void Calc_StochasticSmooth(const double* rawK, const double* close, size_t count, CalcStochForm form, int periodD,
+                           int periodX, double* k, double* d)
+{
+    using namespace TrendRange_detail;
+    const bool fast = form == CalcStochForm::Fast;
+    const bool slow = form == CalcStochForm::Slow;
+    Ring<size_t> first(fast ? 1 : slow ? 3 : windowOf(periodX));
+    Ring<size_t> second(fast || slow ? windowOf(periodD) : windowOf(periodX));
+    for (size_t i = 0; i < count; ++i) {
+        k[i] = d[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        k[i] = rawK[i];
+        if (!fast) {
+            if (first.Push(i) == 1)
+                continue;
+            const double m = meanOfValid(first, [&](size_t j) { return rawK[j]; });
+            if (Calc_Has(m))
+                k[i] = m;
+        }
+        if (second.Push(i) == 1)
+            continue;
+        double m;
+        if (fast)
+            m = meanOfValid(second, [&](size_t j) { return rawK[j]; });
+        else if (slow)
+            m = meanOfValid(second, [&](size_t j) { return Calc_Has(rawK[j]) ? k[j] : kCalcNone; });
+        else
+            m = meanOfValid(second, [&](size_t j) { return k[j]; });
+        if (Calc_Has(m))
+            d[i] = m;
+    }
+}
+
+void Calc_CCI(const double* high, const double* low, const double* close, size_t count, int period, double* tp,
+              double* cci)
+{
+    using namespace TrendRange_detail;
+    std::vector<double> own(tp ? 0 : count);
+    double* typical = tp ? tp : own.data();
+    Ring<size_t> window(windowOf(period));
+    for (size_t i = 0; i < count; ++i) {
+        typical[i] = cci[i] = kCalcNone;
+        if (!taken(close[i]))
+            continue;
+        if (Calc_Has(high[i]) && Calc_Has(low[i]))
+            typical[i] = (low[i] + high[i] + close[i]) / 3.0;
+        if (window.Push(i) == 1)
+            continue;
+        const double mean = meanOfValid(window, [&](size_t j) { return typical[j]; });
+        if (!Calc_Has(mean) || !Calc_Has(typical[i]))
+            continue;
+        const double deviation = meanOfValid(
+            window, [&](size_t j) { return Calc_Has(typical[j]) ? std::fabs(typical[j] - mean) : kCalcNone; });
+        if (deviation != 0.0)
+            cci[i] = (typical[i] - mean) / deviation / kCalcCCI_Constant;
+    }
+}

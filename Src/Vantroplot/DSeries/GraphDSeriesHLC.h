@@ -1,0 +1,253 @@
+#pragma once
+// GraphDSeriesHLC<Base, Item>: what the pane indicators computed from the high, low
+// and close share, on either series base (GraphDSeries, or GraphDSeriesSignal for the
+// signal-line ones): items that keep their bar, the per-unit columns (HLCColumns) that
+// the kernels read and write, the class item with its older name, and, driven by the
+// class's SHLCTraits, the label lookup, the line passes, the read-out, the period and
+// value answers.
+//
+// Fields live in the columns, not the items: Field(item, k) reads one. A subclass gives
+// its traits, names its class item, computes a unit into the columns (prepare) and may
+// draw more around the line passes (drawSeries).
+//
+// No value: kCalcNone (-DBL_MAX) in fields and answers; int answers INT_MIN.
+// User-interface thread only.
+#include "DSeries/HLCColumns.h"
+#include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorFamily.h"
+#include "DSeries/ReadoutBox.h"
+#include "Labels/GraphLabelIndicator.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <algorithm>
+
+// The item of a plain series of the family.
+struct HLCItem : public GraphDSet, public SIndicatorBar
+{
+};
+
+// A field index that no series keeps: its answer is always none.
+inline constexpr size_t kHLCNoField = size_t(-1);
+
+// What a series of the family answers and draws, as data.
+struct SHLCTraits
+{
+    struct Line
+    {
+        size_t field;
+        const char* penKey;   // the label's pen; the line's legend slot is its place in `lines`
+    };
+    struct Readout
+    {
+        const char* format;   // printf format of the value
+        const char* bare;     // the line when the value is none
+        size_t field;
+    };
+    struct Value
+    {
+        const char* name;     // GetValue_d name (case ignored)
+        size_t field;
+    };
+    const SIndicatorLabelDesc& (*label)();
+    const char* periodKey;          // the label's period key
+    const char* periodName;         // its GetParam_i name
+    std::vector<Value> values;
+    std::vector<Line> lines;
+    bool centred;                   // lines at the bar's centre (BarCenterOS), else at its date
+    bool allWhenUnset;              // view range unset: every item drawn (else none)
+    std::vector<Readout> readout;   // after the date line
+    const char* cursorFormat;       // last read-out line: the value at the cursor's height; null: none
+};
+
+template <class Base, class Item>
+class GraphDSeriesHLC : public Base
+{
+public:
+    GraphDSeriesHLC(const QString& tag, int calcType, int drawStyle, size_t fields)
+        : Base(tag, calcType, drawStyle, 0), m_columns(fields)
+    {
+    }
+
+    // The class item under `under` (an older-named one renamed first), then the base's
+    // settings inside it.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override
+    {
+        if (!m_item && under)
+            m_item = DSeries_ClassItem(under, classItemName(), olderItemName());
+        return Base::CreateGridProps(parent, m_item);
+    }
+
+    void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
+                     double volume) override
+    {
+        auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
+        this->AppendItem(item);
+        m_columns.Appended(*item, *item);
+    }
+
+    // Without a label nothing is drawn; else its legend values are cleared, the base
+    // steps run and drawSeries draws.
+    void DoDraw(QPainter& g) override
+    {
+        GraphLabelIndicator* label = SelectLabel();
+        if (!label)
+            return;
+        label->ClearState();
+        GraphDSeries::DoDraw(g);
+        drawSeries(g, *label);
+    }
+
+    // The date line, the traits' value lines and, when it has one, the cursor line.
+    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override
+    {
+        const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+        const GraphDSet* item = this->Client2DSetItem(point.x());
+        if (!item)
+            return point;
+        QStringList lines = {DSeries_ReadoutDate(item->date)};
+        for (const SHLCTraits::Readout& r : traits().readout)
+            lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.field)));
+        if (traits().cursorFormat)
+            lines.append(QString::asprintf(traits().cursorFormat, this->Client2valueY(point.y())));
+        return DSeries_DrawReadout(*this, g, point, lines);
+    }
+
+    // The traits' names; others the base's.
+    double GetValue_d(const QString& name, int unit, int offset) override
+    {
+        for (const SHLCTraits::Value& v : traits().values)
+            if (DSeries_NameIs(name, v.name)) {
+                const GraphDSet* item = this->CA_SelectDSet(unit, offset);
+                return item ? Field(item, v.field) : kCalcNone;
+            }
+        return Base::GetValue_d(name, unit, offset);
+    }
+
+    // 0 without a label; the period's name its period; others the base's.
+    int GetParam_i(const QString& name) override
+    {
+        GraphLabelIndicator* label = SelectLabel();
+        if (!label)
+            return 0;
+        if (DSeries_NameIs(name, traits().periodName))
+            return label->Period(traits().periodKey);
+        return Base::GetParam_i(name);
+    }
+
+    // Newest item of the current unit: null or 'C' its close, 'D' its date, other 0.0.
+    double GetLastValue(const QString& code) override
+    {
+        return IndicatorBar_LastValue(this->template UnitItems<Item>(this->m_unit).back(), code);
+    }
+
+    // The item at the date: null or the class's letter its main value, 'D' its date,
+    // other 0.0.
+    double MapDate2value(double date, const QString& code) override
+    {
+        const auto* item = static_cast<const Item*>(this->Date2DSetItem(date));
+        return IndicatorBar_MapValue(item, code, mapLetter(), Field(item, mainField()));
+    }
+
+    // The main value when no name is given (the item's value y).
+    double GetDSetValue(GraphDSet* item, const QString& name) override
+    {
+        if (name.isEmpty())
+            return item ? Field(item, mainField()) : kCalcNone;
+        return 0.0;
+    }
+
+    double Field(const GraphDSet* item, size_t field) const { return m_columns.Value(item, field); }
+    DovraField& ClassItem() { return m_item; }
+    // The pane's label of the series, or null.
+    GraphLabelIndicator* SelectLabel() const
+    {
+        GraphForm* form = this->GetForm();
+        return form ? dynamic_cast<GraphLabelIndicator*>(form->SelectLabel(QString::fromLatin1(traits().label().name)))
+                    : nullptr;
+    }
+
+protected:
+    virtual const SHLCTraits& traits() const = 0;
+    virtual QString classItemName() const = 0;
+    virtual QString olderItemName() const { return QString(); }
+    virtual QChar mapLetter() const = 0;
+    virtual size_t mainField() const = 0;
+    // A new label of the series (not yet bound).
+    virtual GraphLabelIndicator* makeLabel() { return new GraphLabelIndicator(this, traits().label()); }
+    // What DoDraw draws once the label is found: the traits' lines.
+    virtual void drawSeries(QPainter& g, GraphLabelIndicator& label) { drawLines(g, label, traits().lines); }
+
+    // The pane's label, made (bound under the class item, attached) when missing; null
+    // without a pane.
+    GraphLabelIndicator* labelForCalc()
+    {
+        return IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->m_form, QString::fromLatin1(traits().label().name),
+                                                              this, m_item, [this] { return makeLabel(); });
+    }
+    // A period of the label (kept within its edit range, at least 1); the key's default
+    // without a label.
+    int period(GraphLabelIndicator* label, const char* key) const
+    {
+        if (label)
+            return label->Period(key);
+        const SGraphSetting* s = traits().label().settings().Find(QString::fromLatin1(key));
+        return s && s->makeDefault ? std::max(s->makeDefault().c_int(), 1) : 1;
+    }
+    // The unit's items with their input columns in step and the outputs sized.
+    GraphDSetUnitView<Item> prepare(int unit)
+    {
+        const auto items = this->template UnitItems<Item>(unit);
+        m_columns.Prepare(unit, items);
+        return items;
+    }
+    // The current unit's column of a field (its items in order), or null when the unit
+    // is not one of the five.
+    const double* shownColumn(size_t field)
+    {
+        const int u = this->m_unit;
+        if (u < 1 || u > 5)
+            return nullptr;
+        prepare(u);
+        return m_columns.Out(u, field);
+    }
+    // Line passes over the fields of the current unit, legend slots in order.
+    void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SHLCTraits::Line>& lines,
+                   const SLineBands* bands = nullptr)
+    {
+        std::vector<SLinePass> passes;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const double* values = shownColumn(lines[i].field);
+            if (!values)
+                return;
+            passes.push_back({values, label.Pen(lines[i].penKey), int(i)});
+        }
+        DSeries_DrawLinePasses(*this, g, label, passes,
+                               {traits().centred ? this->BarCenterOS() : 0, traits().allWhenUnset}, bands);
+    }
+    // The range of the fields over the current unit's items dated from..to (items dated
+    // 0 or earlier passed over; the walk stops after `to`); with a `gate` field, only
+    // items where it is valid count. Both ends none when nothing counts.
+    void visibleRange(std::initializer_list<size_t> fields, size_t gate, double from, double to, double& ymin,
+                      double& ymax) const
+    {
+        ymin = ymax = kCalcNone;
+        for (const GraphDSet* item : this->UnitItems(this->m_unit)) {
+            if (!(item->date > 0.0) || item->date < from)
+                continue;
+            if (item->date > to)
+                break;
+            if (gate != kHLCNoField && !Calc_Has(Field(item, gate)))
+                continue;
+            for (size_t f : fields) {
+                const double v = Field(item, f);
+                if (!Calc_Has(v))
+                    continue;
+                ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
+                ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
+            }
+        }
+    }
+
+    HLCColumns m_columns;
+    DovraField m_item;
+};

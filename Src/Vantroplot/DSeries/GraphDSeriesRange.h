@@ -1,0 +1,120 @@
+#pragma once
+// The range oscillators, each in a pane of its own, per period unit, from the high, low
+// and close of the shared bars (kernels of Calc/TrendRange.h):
+//
+// GraphDSeriesSTO ("STO", settings in "DSeriesSTO", older "GraphDSeriesSTO"): the raw
+//   %K and its smoothing in the form the calc style selects (1 fast, 3 slow, 2 full,
+//   the default), computed for every unit; the fields of the forms not selected are
+//   none. Draws %K and %D of the form on a fixed 0 .. 100 range.
+// GraphDSeriesBandOsc: the signal-line oscillators drawn between an overbought and an
+//   oversold level (level lines, the value line with the regions beyond the levels
+//   filled, the signal line):
+//   GraphDSeriesWmR ("WmR", "DSeriesWmR", older "DSeriesWilliams"; label item
+//     "Williams" renamed "WmR" at each calculation): Williams %R on -100 .. 0.
+//   GraphDSeriesCCI ("CCI", "DSeriesCCI"): the commodity channel index; the unit's Y
+//     range holds 0 and its visible range the levels.
+//
+// Labels: GraphLabelSTO, GraphLabelWmR, GraphLabelIndicator of DescCCI, found by name
+// or made on the first calculation; periods read from them at every calculation (kept
+// within the edit range and at 1 or more). An empty range (highest = lowest) or a zero
+// mean deviation gives none, never a non-finite value.
+//
+// No value: -DBL_MAX in answers, INT_MIN for int answers. User-interface thread only.
+#include "DSeries/GraphDSeriesHLC.h"
+#include "DSeries/GraphDSeriesSignal.h"
+
+class GraphLabelSTO;
+
+enum DrawStyleSTO_e : int { DrawStyleSTO_Lines = 4 };
+enum DrawStyleWilliams_e : int { DrawStyleWilliams_Line = 1 };
+enum DrawStyleCCI_e : int { DrawStyleCCI_Line = 1 };
+enum CalcStyleSTO_e : int { CalcStyleSTO_Fast = 1, CalcStyleSTO_Full = 2, CalcStyleSTO_Slow = 3 };
+
+using STOItem = HLCItem;
+struct BandOscItem : public SignalItem, public SIndicatorBar
+{
+};
+using WilliamsItem = BandOscItem;
+using CCIItem = BandOscItem;
+
+enum ESTOField : size_t { STO_RawK, STO_FastK, STO_FastD, STO_SlowK, STO_SlowD, STO_FullK, STO_FullD, STO_Fields };
+
+class GraphDSeriesSTO : public GraphDSeriesHLC<GraphDSeries, STOItem>
+{
+public:
+    GraphDSeriesSTO(const QString& tag, DrawStyleSTO_e draw);
+
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    void RecalcDSetPUnits(int unit) override;
+    // 0 .. 100.
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    // "Kperiods", "Dperiods", "Xperiods"; 0 without a label.
+    int GetParam_i(const QString& name) override;
+
+protected:
+    const SHLCTraits& traits() const override;
+    GraphLabelIndicator* makeLabel() override;
+    // %K and %D of the calc style's form; another style draws both at 0.
+    void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
+    QString classItemName() const override { return QStringLiteral("DSeriesSTO"); }
+    QString olderItemName() const override { return QStringLiteral("GraphDSeriesSTO"); }
+    QChar mapLetter() const override { return QLatin1Char('F'); }
+    size_t mainField() const override { return STO_FastD; }
+};
+
+class GraphDSeriesBandOsc : public GraphDSeriesHLC<GraphDSeriesSignal, BandOscItem>
+{
+public:
+    // The label's levels (none without a label) and the fixed medium level.
+    double OBought() const;
+    double OSold() const;
+    virtual double MediumLevel() const = 0;
+    // The level lines, then the value line with the regions beyond the levels filled
+    // (both fills follow the overbought brush's switch).
+    void DoDraw_OBoughtSoldBars(QPainter& g, GraphLabelIndicator& label);
+
+protected:
+    GraphDSeriesBandOsc(const QString& tag, int drawStyle, size_t fields);
+    QString ClassItemName() const override { return classItemName(); }
+    // Levels, value line and fills, then the signal line.
+    void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
+    // Stores the unit's values as the items' calc values and value y, then the signal line.
+    void endUnit(int unit, const GraphDSetUnitView<BandOscItem>& items, const double* values);
+};
+
+class GraphDSeriesWmR : public GraphDSeriesBandOsc
+{
+public:
+    GraphDSeriesWmR(const QString& tag, DrawStyleWilliams_e draw);
+    void RecalcDSetPUnits(int unit) override;
+    // -100 .. 0.
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    double MediumLevel() const override;
+
+protected:
+    const SHLCTraits& traits() const override;
+    GraphLabelIndicator* makeLabel() override;
+    QString classItemName() const override { return QStringLiteral("DSeriesWmR"); }
+    QString olderItemName() const override { return QStringLiteral("DSeriesWilliams"); }
+    QChar mapLetter() const override { return QLatin1Char('W'); }
+    size_t mainField() const override { return 0; }
+};
+
+enum ECCIField : size_t { CCI_CCI, CCI_TP, CCI_Fields };
+
+class GraphDSeriesCCI : public GraphDSeriesBandOsc
+{
+public:
+    GraphDSeriesCCI(const QString& tag, DrawStyleCCI_e draw);
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    void RecalcDSetPUnits(int unit) override;
+    // The levels widened by the visible CCI values of the current unit.
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    double MediumLevel() const override;
+
+protected:
+    const SHLCTraits& traits() const override;
+    QString classItemName() const override { return QStringLiteral("DSeriesCCI"); }
+    QChar mapLetter() const override { return QLatin1Char('M'); }
+    size_t mainField() const override { return CCI_CCI; }
+};

@@ -1,0 +1,171 @@
+#include "DSeries/GraphDSeriesTrend.h"
+
+#include "CQelpropertiesWnd.h"
+#include "Calc/TrendRange.h"
+#include "Labels/GraphLabelTrendRange.h"
+
+// --- ADX --------------------------------------------------------------------------------
+
+GraphDSeriesADX::GraphDSeriesADX(const QString& tag, CalcTypeADX_e calc, DrawStyleADX_e draw)
+    : GraphDSeriesHLC(tag, calc, draw, ADX_Fields)
+{
+    m_typeName = QStringLiteral("ADX");
+}
+
+const SHLCTraits& GraphDSeriesADX::traits() const
+{
+    static const SHLCTraits t{
+        GraphLabelTrendRange::DescADX, "PeriodsADX", "ADXperiods",
+        {{"ADX", ADX_ADX}, {"DIplus", ADX_DIplus}, {"DIminus", ADX_DIminus}},
+        {{ADX_ADX, "PenADX"}, {ADX_DIplus, "PenDIplus"}, {ADX_DIminus, "PenDIminus"}},
+        true, false,
+        {{"T: %f", "T:", ADX_ADX}, {"E: %f", "E:", ADX_DMplus}},
+        nullptr,
+    };
+    return t;
+}
+
+CMFCPropertyGridProperty* GraphDSeriesADX::LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd* wnd,
+                                                                          CMFCPropertyGridProperty* group)
+{
+    return wnd ? wnd->AddGroup_HEADING(group, QStringLiteral("ADX - Average Directional Index"), QString()) : group;
+}
+
+void GraphDSeriesADX::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    const int n = period(labelForCalc(), "PeriodsADX");
+    m_workYMin = m_workYMax = 0.0;
+    const size_t count = prepare(unit).size();
+    if (unit < 1 || unit > 5)
+        return;
+    SCalcADXOut out;
+    out.tr = m_columns.Out(unit, ADX_TR);
+    out.atr = m_columns.Out(unit, ADX_ATR);
+    out.dmPlus = m_columns.Out(unit, ADX_DMplus);
+    out.dmMinus = m_columns.Out(unit, ADX_DMminus);
+    out.diPlus = m_columns.Out(unit, ADX_DIplus);
+    out.diMinus = m_columns.Out(unit, ADX_DIminus);
+    out.adx = m_columns.Out(unit, ADX_ADX);
+    Calc_ADX(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), count, n, out);
+    DSeries_Widen(out.adx, count, m_workYMin, m_workYMax);
+    m_yMin[unit] = m_workYMin;
+    m_yMax[unit] = m_workYMax;
+}
+
+void GraphDSeriesADX::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    visibleRange({ADX_ADX, ADX_DIminus, ADX_DIplus}, ADX_ADX, xmin, xmax, ymin, ymax);
+}
+
+// --- ATR --------------------------------------------------------------------------------
+
+GraphDSeriesATR::GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw) : GraphDSeriesHLC(tag, 1, draw, ATR_Fields)
+{
+    m_typeName = QStringLiteral("ATR");
+    m_workYMin = -5.0;
+    m_workYMax = 5.0;
+}
+
+const SHLCTraits& GraphDSeriesATR::traits() const
+{
+    static const SHLCTraits t{
+        GraphLabelTrendRange::DescATR, "PeriodsATR", "ATRperiods",
+        {{"ATR", ATR_ATR}, {"Hi", kHLCNoField}, {"Lo", kHLCNoField}, {"Difference", kHLCNoField}},
+        {{ATR_ATR, "PenATR"}},
+        true, true,
+        {{"D: %f", "D:", ATR_ATR}},
+        "Y: %.2f",
+    };
+    return t;
+}
+
+CMFCPropertyGridProperty* GraphDSeriesATR::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
+{
+    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("ATR"), QStringLiteral("PeriodATR"),
+                                     QStringLiteral("LogPenATR"));
+}
+
+void GraphDSeriesATR::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    const int n = period(labelForCalc(), "PeriodsATR");
+    const auto items = prepare(unit);
+    if (unit < 1 || unit > 5)
+        return;
+    double* atr = m_columns.Out(unit, ATR_ATR);
+    Calc_ATR(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), items.size(), n, nullptr, atr);
+    // The signal line follows the calc values of the items.
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->calc = atr[i];
+        items[i]->valueY = atr[i];
+    }
+    RecalcDSet_Signaline(unit);
+}
+
+void GraphDSeriesATR::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    visibleRange({ATR_ATR}, ATR_ATR, xmin, xmax, ymin, ymax);
+}
+
+void GraphDSeriesATR::drawSeries(QPainter& g, GraphLabelIndicator& label)
+{
+    drawLines(g, label, traits().lines);
+    DoDraw_Signaline(g);
+}
+
+// --- VORTEX -----------------------------------------------------------------------------
+
+GraphDSeriesVORTEX::GraphDSeriesVORTEX(const QString& tag, DrawStyleVORTEX_e draw)
+    : GraphDSeriesHLC(tag, 2, draw, VTX_Fields)
+{
+    m_typeName = QStringLiteral("VORTEX");
+    m_calcStyle = 2;
+    m_plotStyle = 4;
+}
+
+const SHLCTraits& GraphDSeriesVORTEX::traits() const
+{
+    static const SHLCTraits t{
+        GraphLabelTrendRange::DescVORTEX, "PeriodsVORTEX", "VTXperiods",
+        {{"VM+", VTX_VMplus}, {"VM-", VTX_VMminus}},
+        {{VTX_VIplus, "PenVIplus"}, {VTX_VIminus, "PenVIminus"}},
+        true, false,
+        {{"P: %f", "P:", VTX_VIplus}, {"M: %f", "M:", VTX_VIminus}},
+        nullptr,
+    };
+    return t;
+}
+
+CMFCPropertyGridProperty* GraphDSeriesVORTEX::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
+                                                                   CMFCPropertyGridProperty* group)
+{
+    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("VORTEX"), QStringLiteral("PeriodVORTEX"),
+                                     QStringLiteral("LogPenVORTEX"));
+}
+
+void GraphDSeriesVORTEX::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    const int n = period(labelForCalc(), "PeriodsVORTEX");
+    m_workYMin = m_workYMax = 1.0;
+    const size_t count = prepare(unit).size();
+    if (unit < 1 || unit > 5)
+        return;
+    SCalcVortexOut out;
+    out.tr = m_columns.Out(unit, VTX_TR);
+    out.vmPlus = m_columns.Out(unit, VTX_VMplus);
+    out.vmMinus = m_columns.Out(unit, VTX_VMminus);
+    out.viPlus = m_columns.Out(unit, VTX_VIplus);
+    out.viMinus = m_columns.Out(unit, VTX_VIminus);
+    Calc_Vortex(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), count, n, out);
+    DSeries_Widen(out.viPlus, count, m_workYMin, m_workYMax);
+    DSeries_Widen(out.viMinus, count, m_workYMin, m_workYMax);
+    m_yMin[unit] = m_workYMin;
+    m_yMax[unit] = m_workYMax;
+}
+
+void GraphDSeriesVORTEX::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    visibleRange({VTX_VIplus, VTX_VIminus}, kHLCNoField, xmin, xmax, ymin, ymax);
+}

@@ -1,0 +1,246 @@
+#include "DSeries/IndicatorFamily.h"
+
+#include "CQelpropertiesWnd.h"
+#include "Labels/GraphLabelIndicator.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace IndicatorFamily_detail {
+
+// The series' axes and the X axis' view range.
+struct SView
+{
+    GraphAxis* ax = nullptr;
+    GraphAxis* ay = nullptr;
+    double vmin = kCalcNone;
+    double vmax = kCalcNone;
+    bool limited = false;   // both ends set
+};
+
+bool viewOf(GraphDSeries& series, SView& v)
+{
+    v.ax = series.GetMapAxisX();
+    v.ay = series.GetMapAxisY();
+    if (!v.ax || !v.ay)
+        return false;
+    v.vmin = v.ax->GetViewLimitMin();
+    v.vmax = v.ax->GetViewLimitMax();
+    v.limited = Calc_Has(v.vmin) && Calc_Has(v.vmax);
+    return true;
+}
+
+}   // namespace IndicatorFamily_detail
+
+using IndicatorFamily_detail::SView;
+using IndicatorFamily_detail::viewOf;
+
+DovraField DSeries_ClassItem(const DovraField& under, const QString& name, const QString& older)
+{
+    if (!under)
+        return DovraField();
+    if (!older.isEmpty() && !under.Exists(name)) {
+        DovraField old = under.SelectItem(older);
+        if (old && old.GetName().compare(older, Qt::CaseInsensitive) == 0)
+            old.r_name().c_name(name, 0);
+    }
+    return under.DeclareItem(name);
+}
+
+void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush)
+{
+    const bool in0 = above ? y0 < level : y0 > level;
+    const bool in1 = above ? y1 < level : y1 > level;
+    if (!in0 && !in1)
+        return;
+    if (!in0) {
+        x0 += (level - y0) * (x1 - x0) / (y1 - y0);
+        y0 = level;
+    } else if (!in1) {
+        x1 = x0 + (level - y0) * (x1 - x0) / (y1 - y0);
+        y1 = level;
+    }
+    g.setPen(Qt::NoPen);
+    g.setBrush(brush);
+    g.drawPolygon(QPolygon({QPoint(x0, level), QPoint(x0, y0), QPoint(x1, y1), QPoint(x1, level)}));
+    g.setBrush(Qt::NoBrush);
+}
+
+void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
+                            const std::vector<SLinePass>& passes, const SLineView& view, const SLineBands* bands)
+{
+    for (GraphDSet* item : series.GetGraphDSet())
+        item->clientX = -1;
+    SView v;
+    if (!viewOf(series, v) || (!v.limited && !view.allWhenUnset))
+        return;
+    GraphAxis* ax = v.ax;
+    GraphAxis* ay = v.ay;
+    const double vmin = v.vmin, vmax = v.vmax;
+    const bool limited = v.limited;
+    const auto items = series.UnitItems(series.GetPUnits());
+    const bool replay = series.IsReplayOn() != 0;
+    const DATE replayDate = series.GetReplayDate();
+    // The x of each item drawn, the same for every pass.
+    std::vector<int> xs(items.size(), 0);
+    std::vector<char> shown(items.size(), 0);
+    for (size_t i = 0; i < items.size(); ++i) {
+        GraphDSet* item = items[i];
+        if (!GraphDSeries_IsValidDate(item->date) || (limited && (item->date < vmin || item->date > vmax)) ||
+            (replay && item->date > replayDate))
+            continue;
+        xs[i] = ax->Axis2devX(item->date, 0) + view.xOffset;
+        shown[i] = 1;
+        item->clientX = xs[i];
+    }
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    QPolygon line;
+    for (const SLinePass& pass : passes) {
+        QPen pen;
+        GDIp_SetPenFromLogPen(pen, pass.pen);
+        auto flush = [&] {
+            if (line.size() > 1) {
+                g.setPen(pen);
+                g.drawPolyline(line);
+            }
+            line.clear();
+        };
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!shown[i])
+                continue;
+            const double v = pass.values[i];
+            if (!Calc_Has(v)) {
+                flush();
+                continue;
+            }
+            const QPoint p(xs[i], ay->Axis2devY(v, 0));
+            if (bands && !line.isEmpty()) {
+                const QPoint& q = line.back();
+                DSeries_FillBeyondLevel(g, q.x(), q.y(), p.x(), p.y(), bands->upper, true, bands->upperBrush);
+                DSeries_FillBeyondLevel(g, q.x(), q.y(), p.x(), p.y(), bands->lower, false, bands->lowerBrush);
+            }
+            line.append(p);
+            label.SetLegendValue(pass.legendSlot, v);
+        }
+        flush();
+    }
+    g.restore();
+}
+
+void DSeries_DrawLevelLines(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
+                            const std::vector<SLevelLine>& levels)
+{
+    SView v;
+    if (!viewOf(series, v) || !v.limited)
+        return;
+    GraphAxis* ay = v.ay;
+    const int x0 = v.ax->Axis2devX(v.vmin, 0);
+    const int x1 = v.ax->Axis2devX(v.vmax, 0);
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    for (const SLevelLine& l : levels) {
+        QPen pen;
+        GDIp_SetPenFromLogPen(pen, label.Pen(l.penKey));
+        g.setPen(pen);
+        const int y = ay->Axis2devY(l.level, 0);
+        g.drawLine(x0, y, x1, y);
+    }
+    g.restore();
+}
+
+void DSeries_Widen(const double* values, size_t count, double& lo, double& hi)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const double v = values[i];
+        if (!Calc_Has(v))
+            continue;
+        if (v < lo)
+            lo = v;
+        else if (v > hi)
+            hi = v;
+    }
+}
+
+QString DSeries_ReadoutDate(double date)
+{
+    return DATE_Format(Normalised2DATE(date), QStringLiteral("X: %d %b %Y"));
+}
+
+QString DSeries_ReadoutLine(const char* format, const char* bare, double value)
+{
+    return Calc_Has(value) ? QString::asprintf(format, value) : QString::fromLatin1(bare);
+}
+
+CMFCPropertyGridProperty* DSeries_LatchTemplatePage(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group,
+                                                    const DovraField& classItem, const QString& word,
+                                                    const QString& periodKey, const QString& penKey)
+{
+    if (!wnd)
+        return nullptr;
+    enum Kind { Value, Pen, Colour, Smoothing };
+    struct Row
+    {
+        int heading;
+        QString key;
+        Kind kind;
+        QString caption;
+        QString help;
+    };
+    const QString w = word;
+    const Row rows[] = {
+        {0, QStringLiteral("EMAperiodLow"), Value, QStringLiteral("EMA period low"),
+         QStringLiteral("Exponential Moving Average low period (12) daily, weekly, monthly or yearly")},
+        {0, QStringLiteral("EMAperiodHigh"), Value, QStringLiteral("EMA period high"),
+         QStringLiteral("High exponentail moving average period (26) daily, weekly, monthly or yearly")},
+        {0, periodKey, Value, QStringLiteral("%1 Period").arg(w),
+         QStringLiteral("Specifies the %1 signal period (9) daily, weekly, monthly or yearly").arg(w)},
+        {0, penKey, Pen, QStringLiteral("%1 Pen").arg(w),
+         QStringLiteral("Pen that will be used to draw the %1 series line").arg(w)},
+        {0, QStringLiteral("LogPenSignal"), Pen, QStringLiteral("Signal Pen"),
+         QStringLiteral("Pen that will be used to draw the Signal series line")},
+        {0, QStringLiteral("HistogramColor"), Colour, QStringLiteral("Histogram color"),
+         QStringLiteral("Color that will be used to draw the %1 series histograms").arg(w)},
+        {1, QStringLiteral("PenBuySignal"), Pen, QStringLiteral("Buy signal pen"),
+         QStringLiteral("Pen that will be used to mark up buy signals")},
+        {1, QStringLiteral("PenSellSignal"), Pen, QStringLiteral("Sell signal pen"),
+         QStringLiteral("Pen that will be used to mark up sell signals")},
+        {1, QStringLiteral("SignalRadius"), Value, QStringLiteral("Signal Radius"),
+         QStringLiteral("Radius of drawn signal circular image in pixels")},
+        {2, QStringLiteral("Smoothing"), Smoothing, QStringLiteral("Smoothing"),
+         QStringLiteral("Toggles %1 Signal period smoothing on and off").arg(w)},
+        {2, QStringLiteral("SmoothingAlpha"), Value, QStringLiteral("Alpha"),
+         QStringLiteral("Exponential smoothing alpha value 0.0(minimal), 1.0(maximum)")},
+    };
+    CMFCPropertyGridProperty* headings[] = {
+        wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(w),
+                              QStringLiteral("%1 data series display management").arg(w)),
+        wnd->AddGroup_HEADING(group, QStringLiteral("%1 Signals").arg(w),
+                              QStringLiteral("%1 data series buy and sell signals").arg(w)),
+        wnd->AddGroup_HEADING(group, QStringLiteral("%1 Smoothing").arg(w), QStringLiteral("%1 display smoothing").arg(w)),
+    };
+    // A key the class item does not hold gets no row (these series keep none of the
+    // signal-line keys in their own item).
+    for (const Row& r : rows) {
+        const DovraField item = classItem ? classItem.SelectItem(r.key) : DovraField();
+        if (!item)
+            continue;
+        CMFCPropertyGridProperty* under = headings[r.heading];
+        switch (r.kind) {
+        case Value: wnd->AddItem(under, item, r.caption, r.help); break;
+        case Pen: wnd->AddItem_PEN(under, item, r.caption, r.help); break;
+        case Colour: wnd->AddItem_COLOR(under, item, r.caption, r.help); break;
+        case Smoothing:
+            if (CMFCPropertyGridBnumProperty* row = wnd->AddItem_BNUM(under, item, r.caption, r.help)) {
+                row->AddOptionBMask(QStringLiteral("On"), 1);
+                row->AddOptionBMask(QStringLiteral("Off"), 0);
+                row->SetBMask(item.r_data().c_uint() & 1u);
+            }
+            break;
+        }
+    }
+    return headings[0];
+}
