@@ -7,6 +7,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "ObjectModel/GraphLegend.h"
 
 #include "DovrauiDC.h"
@@ -27,7 +28,7 @@ struct Pane
     Pane()
     {
         view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         view.SetLegend(new GraphLegend(LegendMODE_OHLCvs))->Code() = QStringLiteral("BENCH");
         view.PaintInto(image);
     }

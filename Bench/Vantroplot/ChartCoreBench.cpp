@@ -4,6 +4,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "ObjectModel/GraphLegend.h"
 
 #include "DovrauiDC.h"
@@ -23,7 +24,7 @@ void BM_LatchFiftyYearsIntoThreePanes(benchmark::State& state)
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
     GraphHarness view(1280, 900);
     for (const char* tag : {"Price", "Second", "Third"})
-        view.AddChart(GraphHarness::MakePriceChart(QString::fromLatin1(tag)));
+        PriceChart_Add(view, QString::fromLatin1(tag));
     for (auto _ : state) {
         view.Stack().LatchOHLCvsDSet(bars);
         for (ChartCtrl* c : view.Stack().GetShownCharts())
@@ -42,7 +43,7 @@ void BM_PaintPricePane10kCandles(benchmark::State& state)
 {
     GraphHarness view(1920, 1080);
     view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
-    view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+    PriceChart_Add(view, QStringLiteral("Price"));
     view.SetLegend(new GraphLegend(LegendMODE_OHLCvs))->Code() = QStringLiteral("BENCH");
     QImage image = Dovraui_CreateImage(1920, 1080);
     view.PaintInto(image);   // first paint calculates the series

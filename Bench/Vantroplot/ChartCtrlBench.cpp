@@ -4,6 +4,7 @@
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiPump.h"
 #include "Vantrohub.h"
@@ -27,9 +28,9 @@ struct ThreeCharts {
         view->LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
         window->resize(1920, 1080);
         for (int i = 0; i < 3; ++i) {
-            ChartCtrl* c = view->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price%1").arg(i)));
-            c->Create(ChartCtrl::Style_Child | ChartCtrl::Style_Visible, RECT{0, 360 * i, 1920, 360 * (i + 1)},
-                      window.get(), unsigned(100 + i));
+            ChartCtrl* c = view->AddChart(PriceChart_Make(*view, view->ChartList(), QStringLiteral("Price%1").arg(i),
+                                                          window.get(), nullptr, RECT{0, 360 * i, 1920, 360 * (i + 1)},
+                                                          unsigned(100 + i)));
             charts.push_back(c);
         }
         window->show();

@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiDC.h"
 
@@ -23,7 +24,7 @@ void paintPane(benchmark::State& state, bool withCurves)
     GraphHarness view(1920, 1080);
     const auto days = GraphHarness::MakeWalk(kFirstDay, 10000);
     view.LatchBars(GraphHarness::MakeBars(days));
-    view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+    PriceChart_Add(view, QStringLiteral("Price"));
     QImage image = Dovraui_CreateImage(1920, 1080);
     view.PaintInto(image);   // first paint calculates the series
     int shown = 0;

@@ -7,6 +7,7 @@
 
 #include "Controls/GraphCStack.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,12 +23,10 @@ struct ToolPane
     explicit ToolPane(int tools) : view(1920, 1080)
     {
         view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         form = view.Stack().FindGraphForm_(QStringLiteral("Price"));
-        set = new GraphFormDTools(QStringLiteral("DTools"));
-        DovraField node = form->r_Props();
-        set->CreateGridProps(form, node);
-        form->AttachDTools(set);
+        // The price chart brings its own tool set.
+        set = form->SelectDTools(QStringLiteral("DTools"));
         image = Dovraui_CreateImage(1920, 1080);
         view.PaintInto(image);   // the first paint calculates the series and lays out
         const auto& cases = DToolTest::KindCases();
@@ -49,7 +48,7 @@ struct ToolPane
             DToolTest::SetUpCase(tool, c, [&](int x, int y) { return tool->Device2world(QPoint(x + ox, y + oy)); });
         }
     }
-    ~ToolPane() { set->Release(); }
+    // The set belongs to the chart's pane.
 
     GraphHarness view;
     GraphForm* form = nullptr;

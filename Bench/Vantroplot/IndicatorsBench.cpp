@@ -2,12 +2,14 @@
 // each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
 // loops over the same closes in one contiguous array. Compare the items per second.
 #include "Calc/EMADifference.h"
+#include "Calc/Momentum.h"
 #include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
 #include "Calc/TrendRange.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
+#include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
@@ -356,5 +358,111 @@ void BM_SeriesCCI(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line); });
 }
 BENCHMARK(BM_SeriesCCI)->Unit(benchmark::kMicrosecond);
+
+// The momentum oscillators' kernels over the closes (PVO over the same array as volumes).
+void BM_KernelROC(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        Calc_RateOfChange(in, n, 20, CalcSkip::NotPositive, out);
+    });
+}
+BENCHMARK(BM_KernelROC)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelKST(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* signal) {
+        Calc_KST(in, n, {}, out, signal);
+    });
+}
+BENCHMARK(BM_KernelKST)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelCoppock(benchmark::State& state)
+{
+    const std::vector<double>& in = closes();
+    std::vector<double> a(in.size()), b(in.size()), out(in.size());
+    for (auto _ : state) {
+        Calc_RateOfChange(in.data(), in.size(), 14, CalcSkip::NotPositive, a.data());
+        Calc_RateOfChange(in.data(), in.size(), 11, CalcSkip::NotPositive, b.data());
+        Calc_Coppock(a.data(), b.data(), in.size(), 10, out.data());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+BENCHMARK(BM_KernelCoppock)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelTSI(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* signal) {
+        Calc_TSI(in, n, 25, 13, 7, out, signal);
+    });
+}
+BENCHMARK(BM_KernelTSI)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelTRIX(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* signal) {
+        Calc_TRIX(in, n, 15, 9, {nullptr, nullptr, nullptr, out, signal});
+    });
+}
+BENCHMARK(BM_KernelTRIX)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelPMO(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* signal) {
+        Calc_PMO(in, n, 35, 20, 9, {nullptr, nullptr, out, signal});
+    });
+}
+BENCHMARK(BM_KernelPMO)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelPVO(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* signal) {
+        Calc_PVO(in, n, 12, 26, 9, {nullptr, nullptr, out, signal});
+    });
+}
+BENCHMARK(BM_KernelPVO)->Unit(benchmark::kMicrosecond);
+
+// A momentum series fed once (volume varying with the close); each iteration
+// recalculates all five units.
+void momentumRecalc(benchmark::State& state, const SMomentumDesc& desc)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Value")), GraphSide_Left);
+    DovraField tree(QStringLiteral("Chart"));
+    auto* series = new GraphDSeriesMomentum(desc, QString::fromLatin1(desc.type), 1);
+    series->CreateGridProps(form, tree);
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Value"));
+    for (const Bar& b : bars())
+        series->AppendOHLCvs(b.date, b.unit, b.close, b.close, b.close, b.close, 1000.0 + b.close, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    form->RemoveDSeries(QString::fromLatin1(desc.type));
+    series->Release();
+    form->Release();
+}
+
+void BM_SeriesPVO(benchmark::State& state) { momentumRecalc(state, MomentumSeries::PVO()); }
+BENCHMARK(BM_SeriesPVO)->Unit(benchmark::kMicrosecond);
+void BM_SeriesPMO(benchmark::State& state) { momentumRecalc(state, MomentumSeries::PMO()); }
+BENCHMARK(BM_SeriesPMO)->Unit(benchmark::kMicrosecond);
+void BM_SeriesTRIX(benchmark::State& state) { momentumRecalc(state, MomentumSeries::TRIX()); }
+BENCHMARK(BM_SeriesTRIX)->Unit(benchmark::kMicrosecond);
+void BM_SeriesROC(benchmark::State& state) { momentumRecalc(state, MomentumSeries::ROC()); }
+BENCHMARK(BM_SeriesROC)->Unit(benchmark::kMicrosecond);
+void BM_SeriesKST(benchmark::State& state) { momentumRecalc(state, MomentumSeries::KST()); }
+BENCHMARK(BM_SeriesKST)->Unit(benchmark::kMicrosecond);
+void BM_SeriesRatio(benchmark::State& state) { momentumRecalc(state, MomentumSeries::Ratio()); }
+BENCHMARK(BM_SeriesRatio)->Unit(benchmark::kMicrosecond);
+void BM_SeriesCoppock(benchmark::State& state) { momentumRecalc(state, MomentumSeries::Coppock()); }
+BENCHMARK(BM_SeriesCoppock)->Unit(benchmark::kMicrosecond);
+void BM_SeriesTSI(benchmark::State& state) { momentumRecalc(state, MomentumSeries::TSI()); }
+BENCHMARK(BM_SeriesTSI)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

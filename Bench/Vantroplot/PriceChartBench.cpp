@@ -1,9 +1,11 @@
 // Three stacked price charts (the first with the 20-day simple and 50-day exponential
-// averages), 10,000 daily candles each, 1920 x 1080 in all: a full repaint through the
+// averages and advisor shading on every third bar), 10,000 daily candles each,
+// 1920 x 1080 in all: a full repaint through the
 // chart windows against painting the same panes straight through GraphForm, and a zoom
 // to a new window and a one-bar scroll against a plain repaint. The first benchmark
 // leaves the painted image as PriceCharts.png (or $VANTRO_BENCH_PNG).
 #include "Controls/ChartOHLCCtrl.h"
+#include "DSeries/GraphDSeriesCTA.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
@@ -11,6 +13,7 @@
 
 #include "DovrauiCommands.h"
 #include "DovrauiDC.h"
+#include "DovrauiPump.h"
 
 #include <QImage>
 #include <QPainter>
@@ -31,8 +34,16 @@ struct ThreeCharts
         const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
         for (const char* tag : {"OHLCv", "Second", "Third"})
             charts.push_back(PriceChart_Build(view, props, QString::fromLatin1(tag), &parent));
+        RunMsgPump2Completion();   // the restore's posts: each chart's hidden result series
         for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_SMA020), unsigned(ID_EMAAnchor), unsigned(ID_EMA050)})
             Vantro_ExecuteCommand(charts[0], id);
+        // The advisor's shading on the first chart: a bullish, sell or buy bar in turn.
+        if (auto* cta = dynamic_cast<GraphDSeriesCTA*>(charts[0]->GetGraphForm()->SelectDSeries(QStringLiteral("CTA")))) {
+            const auto days = cta->UnitItems(EPUnits_Day);
+            for (size_t i = 0; i < days.size(); i += 3)
+                static_cast<CTAItem*>(days[i])->shade[(i / 3) % 3 * 2 + (i % 2)] = 1;
+            cta->ObjectEoD(1);
+        }
         image = Dovraui_CreateImage(1920, 1080);
         view.PaintInto(image);   // the first paint calculates every series
     }

@@ -15,6 +15,7 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "Qelpevent.h"
 
 #include <QApplication>
@@ -62,7 +63,7 @@ struct ScanView
 {
     ScanView()
     {
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")))->SetChartType(QStringLiteral("OHLCv"));
+        PriceChart_Add(view, QStringLiteral("OHLCv"));
         view.Stack().r_Kind() = 2;
         view.Stack().SwapPeriodUnits(5);
         series = view.Stack().GetHeadChartCtrl()->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));

@@ -26,7 +26,7 @@ protected:
         case Bad::Unknown: return 0x3FFFFFF0;
         case Bad::DestroyedChart:
         case Bad::DestroyedSeries: {
-            ChartCtrl* chart = view->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Gone")));
+            ChartCtrl* chart = PriceChart_Add(*view, QStringLiteral("Gone"));
             const int handle = bad == Bad::DestroyedChart
                                    ? chart->GetHandle()
                                    : chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
@@ -62,7 +62,7 @@ protected:
         ScriptTest::SetUp();
         other = std::make_unique<GraphHarness>(400, 300);
         other->LatchBars(GraphHarness::MakeBars(ScriptFixture::TenBars()));
-        other->AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
+        PriceChart_Add(*other, QStringLiteral("OHLCv"));
     }
     void TearDown() override
     {

@@ -18,6 +18,8 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/IndicatorFixture.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
@@ -167,8 +169,8 @@ protected:
         ExpertAdvisor_SetTimeLimit(30000);
         view = std::make_unique<GraphHarness>(800, 600);
         view->LatchBars(GraphHarness::MakeBars(TenBars()));
-        ChartCtrl* chart = GraphHarness::MakePriceChart(QStringLiteral("OHLCv"));
-        chart->SetChartType(QStringLiteral("OHLCv"));
+        // The stand-in result series is attached before the chart's own is asked for.
+        ChartCtrl* chart = PriceChart_Make(*view, view->ChartList(), QStringLiteral("OHLCv"), view->HostWindow());
         cta = new FakeCTA();
         chart->GetGraphForm()->AttachDSeries(cta, QStringLiteral("Period"), QStringLiteral("Price"));
         cta->Release();
@@ -176,11 +178,9 @@ protected:
         priceSeries = price->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
         Stack().SwapPeriodUnits(5);
         view->SetFactory([](const QString& name) -> ChartCtrl* {
-            if (name == QLatin1String("RSI")) {
-                ChartCtrl* c = GraphHarness::MakePriceChart(name);
-                c->SetChartType(QStringLiteral("RSI"));
-                return c;
-            }
+            // An indicator chart: no advisor result series.
+            if (name == QLatin1String("RSI"))
+                return IndicatorFixture_MakeChart(*IndicatorCatalog_Find(name));
             return nullptr;
         });
     }

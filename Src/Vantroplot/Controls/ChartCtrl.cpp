@@ -188,6 +188,7 @@ ChartCtrl::~ChartCtrl()
 {
     ReleaseEditTool();
     ReleaseEditCurve();
+    CWnd_BCastCancel(this);
     for (unsigned sink : {m_inspectSink, m_chartSink, m_dtoolSink, m_dcurveSink, m_eaSink, m_replaySink})
         if (sink && VantroSinkIsValid(sink))
             CancelTargetSinkRegistration(sink, 0);
@@ -259,6 +260,9 @@ int ChartCtrl::UpdateGridProps(const DovraField& edited, unsigned flags)
             urls.DeclareItem(key).r_data() = edited.r_data();
         return 1;
     }
+    // The background brushes are the pane's.
+    if (m_form && m_form->UpdateGridProps(edited, flags))
+        return 1;
     return GraphObject::UpdateGridProps(edited, flags);
 }
 
@@ -274,7 +278,17 @@ CMFCPropertyGridProperty* ChartCtrl::LatchWithQelpropsWnd(CQelpropertiesWnd* pan
                       QStringLiteral("Chart reference height used for {No-Scrolling}, {Fixed Size} and {Dynamic} stack "
                                      "scaling"));
     }
-    AddSettingRows(Settings(), pane, parent);
+    // The cosmetics: the four pens, then the background brushes every pane shares.
+    CMFCPropertyGridProperty* cosmetics = AddSettingRows(Settings(), pane, parent);
+    const DovraField shared = m_form ? m_form->r_GridPropsGlobal().SelectItem(QStringLiteral("GraphForm")) : DovraField();
+    if (cosmetics && shared) {
+        pane->AddItem_BRUSHcrx(cosmetics, shared.SelectItem(QStringLiteral("IBGBrush")),
+                               QStringLiteral("Inner BackGround Brush"),
+                               QStringLiteral("Common Chart Stack Brush used to paint all inner chart backgrounds"));
+        pane->AddItem_BRUSHcrx(cosmetics, shared.SelectItem(QStringLiteral("OBGBrush")),
+                               QStringLiteral("Outer BackGround Brush"),
+                               QStringLiteral("Common Chart Stack Brush used to paint all outer chart backgrounds"));
+    }
     return group;
 }
 
@@ -523,12 +537,15 @@ int ChartCtrl::SetPUnits(int units)
 
 unsigned ChartCtrl::RecalcLayout(unsigned flags)
 {
+    // The zoom reads the series' values: they are recalculated first, then the zoom
+    // sets the axes' limits, and the pane is laid out once for it.
     if (m_form)
-        m_form->RecalcLayout(flags);
+        m_form->RecalcLayout_DSeries(flags);
     if (m_autoZoom)
         ZoomToSeries(m_zoomBars);
-    if (Recalc_ZoomPeriod() && m_form)
-        m_form->RecalcLayout(0);
+    Recalc_ZoomPeriod();
+    if (m_form)
+        m_form->RecalcLayout(flags);
     const unsigned mask = m_recalcMask;
     m_recalcMask = 0;
     return mask;
@@ -539,14 +556,13 @@ void ChartCtrl::ZoomToSeries(int lastBars)
     GraphDSeries* main = GetMainSeries();
     if (!main)
         return;
-    std::vector<double> dates;
-    for (GraphDSet* item : main->UnitItems(main->GetPUnits()))
-        dates.push_back(item->date);
-    if (dates.empty())
+    // The unit's items are in date order: the ends are all the zoom needs.
+    const GraphDSetUnitView<GraphDSet> items = main->UnitItems(main->GetPUnits());
+    if (items.empty())
         return;
-    const double first =
-        lastBars > 0 && size_t(lastBars) < dates.size() ? dates[dates.size() - size_t(lastBars)] : dates.front();
-    SetZoomPeriod(first, dates.back());
+    const size_t n = items.size();
+    const double first = lastBars > 0 && size_t(lastBars) < n ? items[n - size_t(lastBars)]->date : items[0]->date;
+    SetZoomPeriod(first, items.back()->date);
 }
 
 int ChartCtrl::Recalc_ZoomPeriod()
@@ -797,7 +813,29 @@ bool ChartCtrl::event(QEvent* e)
     // Replay keys post their command and still go on to the default handling.
     if (e->type() == QEvent::KeyRelease)
         Replay().OnKeyRelease(static_cast<QKeyEvent*>(e)->key());
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == WMChart_PropsChanged) {
+            m->result = OnVantroProperties(m->wParam(), m->lParam());
+            return true;
+        }
+    }
     return Vantro_HandleCommandEvent(e, *this) || QWidget::event(e);
+}
+
+LRESULT ChartCtrl::OnVantroProperties(WPARAM wParam, LPARAM lParam)
+{
+    InvalidateChart();
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (pane && pane->IsPropList(m_axisListId) && GetChartWindow())
+        Vantro_PostMessage(parentWidget(), WMChart_PropsChanged, wParam, lParam);
+    return 1;
+}
+
+int ChartCtrl::Register4ChartInspection(int on)
+{
+    CWnd_BCastRegister(this, WMChart_Inspection, on);
+    return CWnd_BCastIsRegistered(this, WMChart_Inspection) == (on != 0) ? 1 : 0;
 }
 
 // --- Stack links ---------------------------------------------------------------------------------------

@@ -140,6 +140,18 @@ public:
     int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlShades(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlEAdvisor(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // An axis synchronisation item applied through UpdateGridProps(item, 2); an item no
+    // one takes is reported ("Unknown Chart axis synchronisation item"). Returns 1. In no
+    // sink map: for scripts and views that deliver it themselves.
+    int On_SyncPropsChart(DovraField* item, WPARAM wParam, LPARAM lParam);
+
+    // --- Window messages -----------------------------------------------------------------------
+    // WMChart_PropsChanged: repaints; while the property pane shows the chart's time-axis
+    // list the same message goes on to the parent window (the view). Returns 1.
+    LRESULT OnVantroProperties(WPARAM wParam, LPARAM lParam);
+    // Registers (on) or cancels the window's registration for the broadcast
+    // WMChart_Inspection. Returns 1 when the registration now is as asked.
+    int Register4ChartInspection(int on);
 
     // --- GraphObject -------------------------------------------------------------------------
     // Declares "ChartCtrl" in the parent's attributes (when unbound), binds "EoD", the four
@@ -339,6 +351,9 @@ public:
     // The hit tests of a left click: label, tool, markup, axis and series under the point
     // become the selections; the pane shows the first one's properties.
     virtual void HitTestLButtonUp(const QPoint& point);
+    // The page of the first selection in the order label, markup, axis, tool, curve,
+    // series; inside the plot `plotPage`; else the property pane is emptied.
+    void ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage);
     void OnDToolAdjustLimits();
     void OnUpdateDToolAdjustLimits(VantroCmdUI& ui);
     void OnDCurveAdjustLimits();

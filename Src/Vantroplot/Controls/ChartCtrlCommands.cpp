@@ -234,6 +234,13 @@ constexpr std::pair<unsigned, unsigned> kLabelRanges[] = {
     {32976, 32990}, {32994, 33002}, {33038, 33042}, {33044, 33048}, {33057, 33061}, {33190, 33199}, {33501, 33519},
 };
 
+// The "Properties..." commands of the indicator labels' menus.
+constexpr unsigned kIndicatorLabelProperties[] = {
+    ID_RSIProperties,   ID_StochRSIProperties, ID_MACDProperties, ID_PPOProperties, ID_PVOProperties,
+    ID_PMOProperties,   ID_TSIProperties,      ID_TRIXProperties, ID_ROCProperties, ID_KSTProperties,
+    ID_RatioProperties, ID_CoppockProperties,
+};
+
 }   // namespace ChartCtrlCommands_detail
 
 void ChartCtrl::RegisterCommands()
@@ -298,11 +305,19 @@ void ChartCtrl::RegisterCommands()
                 ui.Enable(false);
         });
     }
-    map.On(ID_LabelProperties, [this] {
+    const auto labelProperties = [this] {
         if (GraphLabel* label = GetSelectedLabel(); label && CQelpropertiesWnd::GetDefaultWnd())
             label->DoLabelProperties(this, SNK_Properties, false);
-    });
+    };
+    map.On(ID_LabelProperties, labelProperties);
     map.OnUpdate(ID_LabelProperties, [](VantroCmdUI& ui) { ui.Enable(CQelpropertiesWnd::GetDefaultWnd() != nullptr); });
+    // The indicator labels' own "Properties..." ids open the list of the label whose menu it is.
+    for (unsigned id : kIndicatorLabelProperties) {
+        map.On(id, labelProperties);
+        map.OnUpdate(id, [this](VantroCmdUI& ui) {
+            ui.Enable(GetSelectedLabel() != nullptr && CQelpropertiesWnd::GetDefaultWnd() != nullptr);
+        });
+    }
     for (const MarkupGroup& g : kMarkupGroups) {
         map.OnRange(g.command, g.last, [this, &g](UINT id) { OnMarkupGroupCommand(g.command, id); });
         map.OnUpdateRange(g.command, g.last, [this, &g](VantroCmdUI& ui) {

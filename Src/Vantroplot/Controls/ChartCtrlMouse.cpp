@@ -290,23 +290,28 @@ void ChartCtrl::HitTestLButtonUp(const QPoint& point)
         m_selMarkup.Set(m_form->SelectMarkup(point, 4));
         m_selAxis.Set(m_form->SelectAxis(point, 4));
         m_selSeries.Set(m_form->SelectDSeries(point, 2));
-        if (GraphLabel* label = GetSelectedLabel())
-            label->DoLabelProperties(this, SNK_Properties, false);
-        else if (GetSelectedMarkup())
-            OnMarkupProperties();
-        else if (GetSelectedAxis())
-            OnAxisContextProperties();
-        else if (GetSelectedDTool())
-            OnDToolItemProperties();
-        else if (GetSelectedDCurve())
-            OnDCurveItemProperties();
-        else if (GetSelectedDSeries())
-            OnDSeriesItemProperties();
-        else if (m_form->GetClientRectGraph().PtInRect(point))
-            OnChartProperties();
-        else
-            CQelpropertiesWnd::EmptyDefaultWnd();
+        ShowSelectionPage(point, [this] { OnChartProperties(); });
     });
+}
+
+void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage)
+{
+    if (GraphLabel* label = GetSelectedLabel())
+        label->DoLabelProperties(this, SNK_Properties, false);
+    else if (GetSelectedMarkup())
+        OnMarkupProperties();
+    else if (GetSelectedAxis())
+        OnAxisContextProperties();
+    else if (GetSelectedDTool())
+        OnDToolItemProperties();
+    else if (GetSelectedDCurve())
+        OnDCurveItemProperties();
+    else if (GetSelectedDSeries())
+        OnDSeriesItemProperties();
+    else if (m_form && m_form->GetClientRectGraph().PtInRect(point))
+        plotPage();
+    else
+        CQelpropertiesWnd::EmptyDefaultWnd();
 }
 
 void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)

@@ -236,6 +236,19 @@ int ChartCtrl::On_CtrlShades(DovraField* field, WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
+int ChartCtrl::On_SyncPropsChart(DovraField* item, WPARAM, LPARAM)
+{
+    Qelpevent_Guard(QStringLiteral("ChartCtrl::On_SyncPropsChart"), [&] {
+        if (item && UpdateGridProps(*item, 2))
+            return;
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module(QStringLiteral("ChartCtrl::On_SyncPropsChart"))
+            .Message(QStringLiteral("Unknown Chart axis synchronisation item"))
+            .Cancel();
+    });
+    return 1;
+}
+
 int ChartCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
     int result = 0;

@@ -429,22 +429,7 @@ void ChartIndicatorCtrl::OnLButtonUp(unsigned flags, const QPoint& point)
             SelectMarkup(pane->SelectMarkup(point, 4));
             SelectAxis(pane->SelectAxis(point, 4));
             SelectDSeries(pane->SelectDSeries(point, 2));
-            if (GraphLabel* label = GetSelectedLabel())
-                label->DoLabelProperties(this, SNK_Properties, false);
-            else if (GetSelectedMarkup())
-                OnMarkupProperties();
-            else if (GetSelectedAxis())
-                OnAxisContextProperties();
-            else if (GetSelectedDTool())
-                OnDToolItemProperties();
-            else if (GetSelectedDCurve())
-                OnDCurveItemProperties();
-            else if (GetSelectedDSeries())
-                OnDSeriesItemProperties();
-            else if (IndCtrl::Contains(pane->GetClientRectGraph(), point))
-                OnIndicatorChartProperties();
-            else
-                CQelpropertiesWnd::EmptyDefaultWnd();
+            ShowSelectionPage(point, [this] { OnIndicatorChartProperties(); });
         });
     }
     ChartCtrl::OnLButtonUp(flags, point);

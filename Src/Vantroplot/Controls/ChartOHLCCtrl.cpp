@@ -1,23 +1,28 @@
 #include "Controls/ChartOHLCCtrl.h"
 
 #include "Controls/ChartRefURLs.h"
+#include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisLog10.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
 #include "DovrauiPump.h"
 #include "Qelpevent.h"
 
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QMenu>
 
 namespace {
 
@@ -48,7 +53,45 @@ int PriceStyleOf(unsigned id)
 // Re-layout after an overlay or draw-style change: client geometry and axis scales.
 constexpr unsigned kOverlayLayoutMask = GRM_Client | GRM_Scale;
 
+// The reference addresses of the chart node's "RefURLs": key, row title, description.
+struct RefURLRow
+{
+    const char* key;
+    const char* title;
+    const char* description;
+};
+constexpr RefURLRow kRefURLRows[] = {
+    {"HomePage", "Home Page URL", "Reference page on the price chart and its annotations"},
+    {"Blog1", "Blog #1 URL", "Discussion page of the stock; <stockcode> stands for the stock code"},
+    {"Blog2", "Blog #2 URL", "A second discussion page; <stockcode> stands for the stock code"},
+};
+
+int RefURLIndex(const QString& key)
+{
+    for (size_t i = 0; i < std::size(kRefURLRows); ++i)
+        if (key.compare(QString::fromLatin1(kRefURLRows[i].key), Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+// Hit-test modes of the price chart: a right click and a left-button release.
+constexpr int kHitContext = 2;
+constexpr int kHitRelease = 4;
+
+// Popups of the chart menu (resource 312).
+constexpr int kPopupChart = 1;
+constexpr int kPopupMarkupLabel = 7;
+constexpr int kPopupOverlayLabel = 8;
+
 }   // namespace
+
+const Qelp_SNKMAP* ChartOHLCCtrl::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(ChartCtrl::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_Properties, &ChartOHLCCtrl::On_VantroProperties),
+    });
+    return &map;
+}
 
 ChartOHLCCtrl::ChartOHLCCtrl(const QString& name)
     : ChartCtrl(QStringLiteral("OHLCv"), name),
@@ -84,7 +127,44 @@ DovraField ChartOHLCCtrl::CreateGridProps(GraphObject* parent, DovraField& node)
     m_overlays.CreateGridProps(m_chartItem);
     ChartCtrl::CreateGridProps(parent, m_chartItem);
     PriceChart_DeclareRefURLs(m_chartItem);
+    RememberRefURLs();
     return m_chartItem;
+}
+
+void ChartOHLCCtrl::RememberRefURLs()
+{
+    const DovraField urls = m_chartItem ? m_chartItem.r_Attr().SelectItem(QStringLiteral("RefURLs")) : DovraField();
+    for (size_t i = 0; i < std::size(kRefURLRows); ++i)
+        m_refURLs[i] = urls ? urls.SelectItem(QString::fromLatin1(kRefURLRows[i].key)).r_data().c_wstr() : QString();
+}
+
+int ChartOHLCCtrl::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    const int index = RefURLIndex(edited.GetName());
+    if (index < 0)
+        return ChartCtrl::UpdateGridProps(edited, flags);
+    DovraField urls = PriceChart_DeclareRefURLs(m_chartItem);
+    if (!urls)
+        return 0;
+    DovraField item = urls.DeclareItem(QString::fromLatin1(kRefURLRows[index].key));
+    const QString address = edited.r_data().c_type() == DovraType_WStr ? edited.r_data().c_wstr() : QString();
+    // Any stock code stands in for "<stockcode>" when the address is checked.
+    const bool usable = edited.r_data().c_type() == DovraType_WStr &&
+                        (address.trimmed().isEmpty() || !ChartRefURL_Expand(address, QStringLiteral("CODE")).isEmpty());
+    if (!usable) {
+        item.r_data() = m_refURLs[index];
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module(QStringLiteral("ChartOHLCCtrl::UpdateGridProps"))
+            .Message(QStringLiteral("Not a web address: [%1]").arg(address.left(200)))
+            .Advice("Only http and https addresses are kept")
+            .Cancel();
+        return 1;
+    }
+    item.r_data() = address.trimmed();
+    // An emptied home page or first blog gets its default back.
+    PriceChart_DeclareRefURLs(m_chartItem);
+    RememberRefURLs();
+    return 1;
 }
 
 CMFCPropertyGridProperty* ChartOHLCCtrl::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)
@@ -95,6 +175,13 @@ CMFCPropertyGridProperty* ChartOHLCCtrl::LatchWithQelpropsWnd(CQelpropertiesWnd*
     CMFCPropertyGridProperty* heading = pane->AddGroup_HEADING(
         parent, QStringLiteral("External (OHLCvs) Web References"),
         QStringLiteral("Open-High-Low-Close (OHLCvs) Volume-Shorts Chart community reference URL's"));
+    // The chart type's two button addresses, then the price chart's own three.
+    LatchWithQelpropsWnd_OHLCvRefURLs(pane, heading, GetChartType());
+    const DovraField urls = PriceChart_DeclareRefURLs(m_chartItem);
+    for (const RefURLRow& r : kRefURLRows)
+        if (urls)
+            pane->AddItem_URL(heading, urls.SelectItem(QString::fromLatin1(r.key)), QString::fromLatin1(r.title),
+                              QString::fromLatin1(r.description));
     ChartCtrl::LatchWithQelpropsWnd(pane, parent);
     return heading;
 }
@@ -273,3 +360,115 @@ void ChartOHLCCtrl::OverlayRelayout()
 void ChartOHLCCtrl::PostOverlayCommand(unsigned id) { Vantro_PostCommand(this, id); }
 
 void ChartOHLCCtrl::PumpOverlayMessages() { RunMsgPump2Completion(); }
+
+// --- Clicks: selections, context menu, property pages ------------------------------------------------
+
+void ChartOHLCCtrl::HitTestAll(const QPoint& client, int mode)
+{
+    GraphForm* pane = GetGraphForm();
+    SelectLabel(pane->SelectLabel(client));
+    SelectDTool(dynamic_cast<GraphDItem*>(pane->SelectDTools(0, client, mode)));
+    SelectDCurve(dynamic_cast<GraphDItem*>(pane->SelectDCurves(0, client, mode)));
+    SelectMarkup(pane->SelectMarkup(client, mode));
+    SelectAxis(pane->SelectAxis(client, mode));
+    SelectDSeries(pane->SelectDSeries(client, mode));
+}
+
+QMenu* ChartOHLCCtrl::ChoosePopup(const QPoint& client, QPoint& at)
+{
+    GraphForm* pane = GetGraphForm();
+    if (GraphLabel* label = GetSelectedLabel()) {
+        if (QMenu* own = label->DoContextMenu(this, at))
+            return own;
+        return VantroMenu_SubMenu(m_chartMenu.get(), label->IsMarkup() ? kPopupMarkupLabel : kPopupOverlayLabel);
+    }
+    if (GraphDItem* tool = GetSelectedDTool())
+        return tool->DoContextMenu(this, at);
+    if (GraphDItem* curve = GetSelectedDCurve())
+        return curve->DoContextMenu(this, at);
+    if (GraphMarkup* markup = GetSelectedMarkup())
+        return markup->DoContextMenu(this, at);
+    if (GraphDSeries* series = GetSelectedDSeries())
+        if (QMenu* own = series->DoContextMenu(this, at))
+            return own;
+    if (pane->GetClientRectGraph().PtInRect(client)) {
+        QMenu* popup = VantroMenu_SubMenu(m_chartMenu.get(), kPopupChart);
+        PrepareMarkupMenu(popup);
+        m_overlays.PreparePopup(popup);
+        return popup;
+    }
+    if (GraphAxis* axis = GetSelectedAxis())
+        return axis->DoContextMenu(this, client);
+    return nullptr;
+}
+
+QMenu* ChartOHLCCtrl::OnContextMenu(const QPoint& screenPoint)
+{
+    QMenu* shown = nullptr;
+    Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::OnContextMenu"), [&] {
+        m_chartMenu.reset(Vantroplot_LoadMenu(IDR_OHLCV_CHART_MENU, this));
+        if (!GetGraphForm() || screenPoint == QPoint(-1, -1))
+            return;
+        const QPoint client = GetChartWindow() ? mapFromGlobal(screenPoint) : screenPoint;
+        SetLastRClick(client);
+        HitTestAll(client, kHitContext);
+        QPoint at = client;
+        shown = ChoosePopup(client, at);
+        if (GetChartWindow())
+            setFocus();
+        if (shown)
+            Vantro_TrackPopupMenu(shown, screenPoint, this);
+    });
+    return shown;
+}
+
+void ChartOHLCCtrl::contextMenuEvent(QContextMenuEvent* e)
+{
+    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
+}
+
+void ChartOHLCCtrl::HitTestLButtonUp(const QPoint& point)
+{
+    if (!CQelpropertiesWnd::GetDefaultWnd() || !GetGraphForm() || point == QPoint(-1, -1))
+        return;
+    Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::OnLButtonUp"), [&] {
+        HitTestAll(point, kHitRelease);
+        ShowSelectionPage(point, [this] { OnPriceChartsProperties(); });
+    });
+}
+
+int ChartOHLCCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    int result = 0;
+    if (RedeliverOffThread(SNK_Properties, edited, wParam, lParam, result))
+        return result;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !edited)
+        return 0;
+    if (wnd->IsPropList(m_pageId)) {
+        result = 1;
+        Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::On_VantroProperties"), [&] {
+            if (edited->GetName() == QStringLiteral("?Whatever?"))
+                return;
+            if (UpdateGridProps(*edited, 1))
+                return;
+            if (GetGraphForm() && GetGraphForm()->UpdateGridProps(*edited, 1))
+                return;
+            GraphDSeries* price = PriceSeries();
+            result = price ? price->UpdateGridProps(*edited, 1) : 0;
+        });
+        InvalidateChart();
+        return result;
+    }
+    GraphLabel* label = GetSelectedLabel();
+    if (label && wnd->IsPropList(label->GetGUID())) {
+        Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::On_VantroProperties"), [&] {
+            label->UpdateGridProps(*edited, 1);
+            CQelpropertiesWnd::EmptyDefaultWnd();
+            label->DoLabelProperties(this, SNK_Properties, false);
+        });
+        InvalidateChart();
+        return 1;
+    }
+    return ChartCtrl::On_VantroProperties(edited, wParam, lParam);
+}

@@ -20,9 +20,15 @@
 #include "Controls/PriceOverlays.h"
 
 #include <QUuid>
+#include <memory>
+
+class QContextMenuEvent;
+class QMenu;
 
 class ChartOHLCCtrl : public ChartCtrl, public PriceOverlayHost
 {
+    QELP_DECLARE_SNKMAP()
+
 public:
     explicit ChartOHLCCtrl(const QString& name);
     ~ChartOHLCCtrl() override;
@@ -32,6 +38,10 @@ public:
     // reference addresses. Returns the chart node.
     DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
     DovraField& r_GridProps() override { return m_chartItem; }
+    // "HomePage", "Blog1" and "Blog2": an http or https address (or empty) is stored; any
+    // other is refused with an error event and the stored address written back. Else the
+    // base's keys.
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     // The window (a failure is reported and the pane is still built), "RefHeight" kept,
     // the pane with its axes, shades, tool and curve sets, the overlays' commands posted
     // and the markups restored. False when the window could not be made.
@@ -55,6 +65,21 @@ public:
     // The price chart's property page.
     void OnPriceChartsProperties();
 
+    // Property edits (SNK_Properties): the price chart's page goes to the chart, then the
+    // pane, then the "Price" series; the context label's page to that label; any other
+    // list to the base. Re-delivered on the user-interface thread when called elsewhere.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+
+    // The context menu at a screen point ((-1, -1), a keyboard request, shows none): the
+    // hit tests of the point become the selections and the first popup that applies is
+    // prepared and tracked. Returns that popup (null: none); it stays valid until the next
+    // context menu.
+    QMenu* OnContextMenu(const QPoint& screenPoint);
+    // A left-button release: the hit tests of the point become the selections and the
+    // property pane shows the first one's page (the price chart's page inside the plot,
+    // else it is emptied). Nothing without a property pane.
+    void HitTestLButtonUp(const QPoint& point) override;
+
     // --- PriceOverlayHost --------------------------------------------------------------
     GraphForm* OverlayPane() const override { return GetGraphForm(); }
     GraphObject* OverlayOwner() override { return this; }
@@ -66,12 +91,22 @@ public:
     void PostOverlayCommand(unsigned id) override;
     void PumpOverlayMessages() override;
 
+protected:
+    void contextMenuEvent(QContextMenuEvent* e) override;
+
 private:
     void RecalcPriceBins();
     GraphDSeries* PriceSeries() const;
+    // The hit tests of a click in the price chart's order, kept as the selections.
+    void HitTestAll(const QPoint& client, int mode);
+    QMenu* ChoosePopup(const QPoint& client, QPoint& at);
+    void RememberRefURLs();
 
     DovraField m_chartItem;
     PriceOverlays m_overlays;
     QUuid m_pageId;
     QUuid m_spareId;   // kept with the chart's identifiers; read by nothing
+    // The reference addresses last accepted, written back over a refused edit.
+    QString m_refURLs[3];
+    std::unique_ptr<QMenu> m_chartMenu;   // the last loaded chart menu (resource 312)
 };

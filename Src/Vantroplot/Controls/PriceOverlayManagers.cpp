@@ -1,11 +1,29 @@
-// The moving-average kinds of the price chart's overlay registry: the simple and
-// exponential managers (ChartxMAnnnMgr) behind the registry's manager interface.
+// The kinds of the price chart's overlay registry that this library brings: the simple
+// and exponential managers (ChartxMAnnnMgr) behind the registry's manager interface, and
+// the advisor result series (GraphDSeriesCTA, its shading drawn as full-height columns).
 // Registered when the library loads.
 #include "Controls/PriceOverlays.h"
 
+#include "DSeries/GraphDSeriesCTA.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "DovrauiCommands.h"
+
+#include <QAction>
+#include <QMenu>
 
 namespace {
+
+// The menu or submenu that lists the command itself; null when none does.
+QMenu* MenuHolding(QMenu* menu, unsigned id)
+{
+    QAction* action = VantroMenu_FindCommand(menu, id);
+    for (QObject* holder : action ? action->associatedObjects() : QList<QObject*>())
+        if (auto* m = qobject_cast<QMenu*>(holder))
+            return m;
+    return nullptr;
+}
 
 class MAnnnOverlayManager : public PriceOverlayManager
 {
@@ -32,7 +50,14 @@ public:
             m_manager->RecreateSMAaverages();
     }
     int ObjectEoD(int on) override { return m_manager->ObjectEoD(on); }
-    void AddMenuItems(QMenu* popup) override { m_manager->AddMenuItems(popup); }
+    // The items go before "EoD" in the manager's own submenu: the one with its "Manage
+    // List..." (the TDMA submenu repeats the simple "EoD").
+    void AddMenuItems(QMenu* popup) override
+    {
+        const bool ema = m_manager->IsEMAnnnMgr();
+        QMenu* target = MenuHolding(popup, ema ? ID_EMAnnnManageList : ID_SMAnnnManageList);
+        m_manager->AddMenuItems(target ? target : popup);
+    }
     void OnDSeriesRange(unsigned id) override { m_manager->OnDSeriesRange(id); }
     void OnUpdateDSeriesRange(VantroCmdUI& ui) override { m_manager->OnUpdateDSeriesRange(ui); }
 
@@ -45,9 +70,15 @@ std::unique_ptr<PriceOverlayManager> MakeMAnnnManager(GraphForm* pane, int type)
     return std::make_unique<MAnnnOverlayManager>(pane, type);
 }
 
+GraphDSeries* MakeResultSeries(const QString& tag, int)
+{
+    return new GraphDSeriesCTA(tag, DrawStyleCTA_Shades);
+}
+
 const bool kRegistered = [] {
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrSMA"), MakeMAnnnManager);
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrEMA"), MakeMAnnnManager);
+    PriceOverlays_RegisterSeries(QStringLiteral("CTA"), MakeResultSeries);
     return true;
 }();
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <map>
 #include <utility>
 
 namespace {
@@ -21,6 +22,9 @@ using OK = PriceOverlayKind;
 const std::vector<PriceOverlayRow>& OverlayRows()
 {
     static const std::vector<PriceOverlayRow> rows = {
+        // First, so that its shading lies over the price bars and under every overlay.
+        {"CTA", OK::Result, "CTA", "Price", false, 0, 0, 0, false,
+         {{ID_EAResultSeries, 0, nullptr, nullptr, "CTA", nullptr}}},
         {"BollingerBands", OK::Flag, "BB", "Price", true, 9, 0, 0, false,
          {{ID_BollingerBands, 0, "Bollinger Bands (BB)", "BB", "BB", nullptr}}},
         {"ChandelierExit", OK::Bits, "Chandelier", "Price", false, 10, 0, 0, true,
@@ -141,6 +145,49 @@ void PruneActions(QMenu* menu, const std::vector<unsigned>& ids)
     }
 }
 
+// How many times each command appears in the menu and its submenus.
+void CountCommands(QMenu* menu, std::map<unsigned, int>& counts)
+{
+    for (QAction* a : menu->actions()) {
+        if (QMenu* sub = a->menu())
+            CountCommands(sub, counts);
+        else if (const unsigned id = VantroAction_Id(a))
+            ++counts[id];
+    }
+}
+
+// Drops submenus left holding only commands offered elsewhere in the menu (the TDMA
+// submenu keeps the SMA "EoD" after its own kind went), one at a time so that the
+// last copy of a command always stays.
+void DropEchoSubmenus(QMenu* root)
+{
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        std::map<unsigned, int> counts;
+        CountCommands(root, counts);
+        std::vector<QMenu*> pending{root};
+        while (!pending.empty() && !dropped) {
+            QMenu* menu = pending.back();
+            pending.pop_back();
+            for (QAction* a : menu->actions()) {
+                QMenu* sub = a->menu();
+                if (!sub)
+                    continue;
+                bool echo = true;
+                for (QAction* s : sub->actions())
+                    echo = echo && (s->isSeparator() || (!s->menu() && counts[VantroAction_Id(s)] > 1));
+                if (echo) {
+                    menu->removeAction(a);
+                    delete sub;
+                    dropped = true;
+                    break;
+                }
+                pending.push_back(sub);
+            }
+        }
+    }
+}
+
 }   // namespace
 
 const std::vector<PriceOverlayRow>& PriceOverlays_Table() { return OverlayRows(); }
@@ -205,6 +252,8 @@ void PriceOverlays::CreateGridProps(const DovraField& chartNode)
         order[i] = int(i);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return rows[a].declareRank < rows[b].declareRank; });
     for (int row : order) {
+        if (rows[row].kind == OK::Result)
+            continue;
         if (row == sma)
             chartNode.Delete(QStringLiteral("SMAnnnEoD"));
         else if (row == ema)
@@ -236,7 +285,7 @@ PriceOverlays::Hit PriceOverlays::FindCommand(unsigned id)
     const auto& rows = OverlayRows();
     for (size_t r = 0; r < rows.size(); ++r)
         for (size_t v = 0; v < rows[r].variants.size(); ++v)
-            if (rows[r].variants[v].command == id)
+            if (id && rows[r].variants[v].command == id)
                 return {int(r), int(v)};
     return {};
 }
@@ -273,6 +322,9 @@ void PriceOverlays::OnToggle(unsigned id)
     case OK::Manager:
         ToggleManager(hit.row);
         break;
+    case OK::Result:
+        BuildResult(hit.row);
+        return;
     }
     m_host.OverlayRelayout();
 }
@@ -324,6 +376,17 @@ void PriceOverlays::ToggleSeriesPerBit(int row, int variant)
     SetSwitch(row, GetSwitch(row) ^ v.bit);
 }
 
+void PriceOverlays::BuildResult(int row)
+{
+    // Whoever built it first (a view may), the pane keeps one; it stays hidden until an
+    // advisor run shows it.
+    const QString tag = OverlayText(OverlayRows()[row].seriesTag);
+    if (SelectOverlay(tag))
+        return;
+    if (GraphDSeries* series = Build(row, tag, 0))
+        series->ObjectEoD(0);
+}
+
 void PriceOverlays::ToggleManager(int row)
 {
     const int on = GetSwitch(row);
@@ -351,6 +414,9 @@ void PriceOverlays::OnUpdateToggle(VantroCmdUI& ui) const
     const bool usable = PriceOverlays_IsRegistered(hit.row) && PriceSeries();
     const int sw = GetSwitch(hit.row);
     switch (r.kind) {
+    case OK::Result:
+        ui.Enable(PriceOverlays_IsRegistered(hit.row));
+        return;
     case OK::Manager:
         ui.SetCheck(sw == 1);
         return;
@@ -438,6 +504,10 @@ void PriceOverlays::Create_SyncOverlays()
         if (!PriceOverlays_IsRegistered(int(r)))
             continue;
         for (const PriceOverlayVariant& v : rows[r].variants) {
+            if (rows[r].kind == OK::Result) {
+                m_host.PostOverlayCommand(v.command);
+                continue;
+            }
             const int sw = GetSwitch(int(r));
             if (v.bit == 0 ? sw == 0 : (sw & v.bit) == 0)
                 continue;
@@ -500,6 +570,8 @@ void PriceOverlays::PreparePopup(QMenu* popup) const
             absent.push_back(rows[r].manageListCommand);
     }
     PruneActions(popup, absent);
+    DropEchoSubmenus(popup);
+    PruneActions(popup, {});
     for (const auto& m : m_managers)
         if (m)
             m->AddMenuItems(popup);

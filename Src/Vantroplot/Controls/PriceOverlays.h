@@ -37,6 +37,8 @@ enum class PriceOverlayKind : int {
     Bits,           // one series drawing every variant whose bit is set
     SeriesPerBit,   // one series per bit (Tom DeMark averages)
     Manager,        // a moving-average manager, switch 0 or 1
+    Result,         // the hidden advisor result series: no switch, no menu item; built
+                    // once after a restore, shown by the advisor run
 };
 
 // One variant of a kind: its command and names. A flag or manager has one.
@@ -52,7 +54,7 @@ struct PriceOverlayVariant
 
 struct PriceOverlayRow
 {
-    const char* switchKey;    // integer item of the chart node
+    const char* switchKey;    // integer item of the chart node (Result: the registry key only)
     PriceOverlayKind kind;
     const char* seriesTag;    // Flag and Bits kinds
     const char* yAxis;        // "Price", or "Volume" for the volume histogram
@@ -142,7 +144,8 @@ public:
     void OnUpdateToggle(VantroCmdUI& ui) const;
     void OnDropOverlay(GraphLabel* label);
 
-    // After a restore: clears each set flag or bit and posts its command, in table order.
+    // After a restore: clears each set flag or bit and posts its command, in table order;
+    // a registered result series is asked for by its own command in the same order.
     void Create_SyncOverlays();
 
     // A series by name for an advisor script: an existing series is returned as it is;
@@ -172,6 +175,7 @@ private:
     void ToggleBits(int row, int variant);
     void ToggleSeriesPerBit(int row, int variant);
     void ToggleManager(int row);
+    void BuildResult(int row);
 
     PriceOverlayHost& m_host;
     std::vector<DovraData> m_switches;

@@ -2,7 +2,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/EMADifference.h"
-#include "DSeries/IndicatorColumns.h"
+#include "DSeries/IndicatorHistogram.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelMACD.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -22,21 +22,6 @@ bool is(const QString& name, const char* key)
 
 constexpr const char* kMACDNames[] = {"MACD", "MACDsignal", "MACDiff", "EMAperiodMACD", "LogPenMACD"};
 constexpr const char* kPPONames[] = {"PPO", "PPOsignal", "PPOdiff", "EMAperiodPPO", "LogPenPPO"};
-
-// Scratch of the crossings (ints beside the double columns).
-struct CrossingColumns
-{
-    std::vector<int> bos, age;
-    static CrossingColumns& Get(size_t n)
-    {
-        thread_local CrossingColumns c;
-        if (c.bos.size() < n) {
-            c.bos.resize(n);
-            c.age.resize(n);
-        }
-        return c;
-    }
-};
 
 template <class Series>
 Series* factory(GraphObject* parent, DovraField& under, GraphForm* pane, const QString& tag, const QString& xTag,
@@ -144,7 +129,9 @@ CMFCPropertyGridProperty* GraphDSeriesMACD::LatchWithQelpropsWnd_OHLCvStack(CQel
 void GraphDSeriesMACD::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                    double volume)
 {
-    AppendItem(IndicatorBar_Make<MACDItem>(date, unit, open, high, low, close, volume));
+    auto* item = IndicatorBar_Make<MACDItem>(date, unit, open, high, low, close, volume);
+    AppendItem(item);
+    m_columns.Appended(*item, close);
 }
 
 GraphLabelIndicator* GraphDSeriesMACD::SelectLabel() const
@@ -167,70 +154,56 @@ void GraphDSeriesMACD::RecalcDSetPUnits(int unit)
     const int n1 = label ? label->Period("EMAperiodLow") : 12;
     const int n2 = label ? label->Period("EMAperiodHigh") : 26;
     const int n3 = label ? label->Period(names[3]) : 9;
-    const auto items = UnitItems<MACDItem>(unit);
-    const size_t n = items.size();
-    IndicatorColumns& c = IndicatorColumns::Get(n);
-    double* close = c.Column(0);
-    double* fast = c.Column(1);
-    double* slow = c.Column(2);
-    double* line = c.Column(3);
-    double* signal = c.Column(4);
-    double* smoothed = c.Column(5);
-    for (size_t i = 0; i < n; ++i)
-        close[i] = items[i]->close;
-    Calc_EMADifference(close, n, n1, n2, n3, m_percent, {fast, slow, line, signal});
-    const bool smoothing = GetSmoothing() != 0;
-    if (smoothing)
+    if (unit < 1 || unit > 5)
+        return;
+    const std::vector<double>& close =
+        m_columns.Input(unit, UnitItems<MACDItem>(unit), [](const MACDItem* i) { return i->close; });
+    const size_t n = close.size();
+    double* fast = m_columns.Doubles(unit, 0, n);
+    double* slow = m_columns.Doubles(unit, 1, n);
+    double* line = m_columns.Doubles(unit, 2, n);
+    double* signal = m_columns.Doubles(unit, 3, n);
+    double* smoothed = m_columns.Doubles(unit, 4, n);
+    Calc_EMADifference(close.data(), n, n1, n2, n3, m_percent, {fast, slow, line, signal});
+    if (GetSmoothing() != 0)
         Calc_SmoothedLine(line, signal, n, GetSmoothingAlpha(), smoothed);
-    // The Y range always holds 0.
+    else
+        std::fill(smoothed, smoothed + n, kCalcNone);
+    // The Y range always holds 0 (an item without a line counts as 0).
     double lo = 0.0, hi = 0.0;
     for (size_t i = 0; i < n; ++i) {
-        MACDItem* item = items[i];
-        item->fast = fast[i];
-        item->slow = slow[i];
-        item->line = line[i];
-        item->valueY = line[i];
-        item->signal = signal[i];
-        item->smoothed = smoothing ? smoothed[i] : kCalcNone;
-        if (Calc_Has(line[i])) {
-            lo = std::min(lo, line[i]);
-            hi = std::max(hi, line[i]);
-        }
+        const double v = Calc_Has(line[i]) ? line[i] : 0.0;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
     m_workYMin = lo;
     m_workYMax = hi;
-    if (unit >= 0 && unit <= 5) {
-        m_yMin[unit] = lo;
-        m_yMax[unit] = hi;
-    }
+    m_yMin[unit] = lo;
+    m_yMax[unit] = hi;
     RecalcDSet_Signals(unit);
 }
 
 void GraphDSeriesMACD::RecalcDSet_Signals(int unit)
 {
     GraphDSeries::RecalcDSet_Signals(unit);
-    const auto items = UnitItems<MACDItem>(unit);
-    const size_t n = items.size();
-    IndicatorColumns& c = IndicatorColumns::Get(n);
-    double* line = c.Column(6);
-    double* signal = c.Column(7);
-    for (size_t i = 0; i < n; ++i) {
-        line[i] = items[i]->line;
-        signal[i] = items[i]->signal;
-    }
-    auto& x = GraphDSeriesMACD_detail::CrossingColumns::Get(n);
+    if (unit < 1 || unit > 5)
+        return;
+    const std::vector<double>& line = m_columns.Doubles(unit, 2);
+    const std::vector<double>& signal = m_columns.Doubles(unit, 3);
+    const size_t n = std::min(line.size(), signal.size());
+    int* bos = m_columns.Ints(unit, 0, n);
+    int* age = m_columns.Ints(unit, 1, n);
     std::vector<double> where(n), at(n);
-    Calc_Crossovers(line, signal, n, true, {x.bos.data(), x.age.data(), where.data(), at.data()});
-    for (size_t i = 0; i < n; ++i) {
-        MACDItem* q = items[i];
-        q->bos = x.bos[i];
-        q->bosAge = x.age[i];
-        if (!q->bos)
+    Calc_Crossovers(line.data(), signal.data(), n, true, {bos, age, where.data(), at.data()});
+    const auto items = UnitItems<MACDItem>(unit);
+    for (size_t i = 1; i < n && i < items.size(); ++i) {
+        if (!bos[i])
             continue;
         const MACDItem* p = items[i - 1];
+        const MACDItem* q = items[i];
         const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
                              at[i]};
-        (q->bos > 0 ? m_buySignals : m_sellSignals).push_back(s);
+        (bos[i] > 0 ? m_buySignals : m_sellSignals).push_back(s);
     }
 }
 
@@ -242,38 +215,28 @@ void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, 
         ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
     };
     for (const MACDItem* item : UnitItems<MACDItem>(m_unit)) {
-        if (!(item->ownDate > 0.0) || !Calc_Has(item->line) || item->ownDate < xmin)
+        const double line = Line(item), signal = Signal(item);
+        if (!(item->ownDate > 0.0) || !Calc_Has(line) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;
-        widen(item->line);
-        if (Calc_Has(item->signal))
-            widen(item->line - item->signal);
+        widen(line);
+        if (Calc_Has(signal))
+            widen(line - signal);
     }
 }
 
 double GraphDSeriesMACD::drawHistogram(QPainter& g, GraphLabelIndicator* label, double vmin, double vmax)
 {
-    const int zero = m_axisY->Axis2devY(0.0, 0);
-    QPen pen = GDIp_Pen(GDIp_ColorRef2ARGB(label->Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
-    QBrush brush(Qt::SolidPattern);
-    GDIp_SetBrushFromLogBrushCrx(brush, label->Brush("HistogramBrush"));
-    double last = 0.0;
-    int prevEnd = 0;
+    std::vector<SHistogramBar> bars;
     for (const MACDItem* item : UnitItems<MACDItem>(m_unit)) {
         if (item->ownDate < vmin || item->ownDate > vmax || (m_replayOn && item->ownDate > m_replayDate))
             continue;
-        if (!Calc_Has(item->line) || !Calc_Has(item->signal))
-            continue;
-        const double d = item->line - item->signal;
-        const int top = m_axisY->Axis2devY(d, 0);
-        const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
-        const int left = x > prevEnd ? x : prevEnd + 1;
-        GDIp_DrawRect(g, pen, left, top, x + int(m_barSize), zero, &brush);
-        prevEnd = x + int(m_barSize) + int(m_barGap);
-        last = d;
+        const double line = Line(item), signal = Signal(item);
+        if (Calc_Has(line) && Calc_Has(signal))
+            bars.push_back({item->ownDate, line - signal});
     }
-    return last;
+    return IndicatorHistogram_Draw(*this, g, *label, bars);
 }
 
 void GraphDSeriesMACD::DoDraw(QPainter& g)
@@ -308,7 +271,7 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
                 break;
             if (m_replayOn && item->ownDate > m_replayDate)
                 continue;
-            const double v = which == 1 ? item->signal : smoothing ? item->smoothed : item->line;
+            const double v = which == 1 ? Signal(item) : smoothing ? Smoothed(item) : Line(item);
             if (!Calc_Has(v)) {
                 havePrevious = false;
                 continue;
@@ -335,12 +298,13 @@ QPoint GraphDSeriesMACD::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     auto value = [](const char* prefix, double v) {
         return Calc_Has(v) ? QString::asprintf("%s %f", prefix, v) : QString::fromLatin1(prefix);
     };
-    const bool both = Calc_Has(item->line) && Calc_Has(item->signal);
+    const double line = Line(item), signal = Signal(item);
+    const bool both = Calc_Has(line) && Calc_Has(signal);
     const QStringList lines = {
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-        value("M:", item->line),
-        value("S:", item->signal),
-        value("H:", both ? item->line - item->signal : kCalcNone),
+        value("M:", line),
+        value("S:", signal),
+        value("H:", both ? line - signal : kCalcNone),
         QString::asprintf("Y: %.2f", Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
@@ -353,12 +317,13 @@ double GraphDSeriesMACD::GetValue_d(const QString& name, int unit, int offset)
     if (!item)
         return -DBL_MAX;
     const char* const* names = valueNames();
+    const double line = Line(item), signal = Signal(item);
     if (is(name, names[0]))
-        return item->line;
+        return line;
     if (is(name, names[1]))
-        return item->signal;
+        return signal;
     if (is(name, names[2]))
-        return Calc_Has(item->line) && Calc_Has(item->signal) ? item->line - item->signal : -DBL_MAX;
+        return Calc_Has(line) && Calc_Has(signal) ? line - signal : -DBL_MAX;
     return -DBL_MAX;
 }
 
@@ -369,9 +334,9 @@ int GraphDSeriesMACD::GetValue_i(const QString& name, int unit, int offset)
     if (!item)
         return INT_MIN;
     if (is(name, "BoS"))
-        return item->bos;
+        return Crossing(item);
     if (is(name, "BoSage"))
-        return item->bosAge;
+        return CrossingAge(item);
     return INT_MIN;
 }
 
@@ -398,7 +363,7 @@ double GraphDSeriesMACD::GetLastValue(const QString& code)
 double GraphDSeriesMACD::MapDate2value(double date, const QString& code)
 {
     const auto* item = static_cast<const MACDItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), item ? item->line : 0.0);
+    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), item ? Line(item) : 0.0);
 }
 
 void GraphDSeriesMACD::OnDSeriesContextRange(unsigned id)

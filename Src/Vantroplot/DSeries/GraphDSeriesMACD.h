@@ -10,23 +10,20 @@
 // found in the pane or made on the first calculation, stored under the series' item
 // ("DSeriesMACD" / "DSeriesPPO"); the periods are read from it at every calculation.
 // The smoothed line is computed for every unit (the unit shown may change without a
-// recalculation in between).
+// recalculation in between). The closes of every unit are kept as a column in step with
+// the items, and the results in columns of their own (IndicatorUnitColumns): a
+// recalculation is the kernels over contiguous arrays, with no walk over the items.
 //
 // No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorUnitColumns.h"
 
 class GraphLabelIndicator;
 struct SIndicatorLabelDesc;
 
+// One bar; its values are kept by the series in the unit's columns (Fast(), Line() ...).
 struct MACDItem : public GraphDSet, public SIndicatorBar
 {
-    double fast = -DBL_MAX;
-    double slow = -DBL_MAX;
-    double line = -DBL_MAX;       // MACD (PPO: percent)
-    double smoothed = -DBL_MAX;
-    double signal = -DBL_MAX;
-    int bos = 0;                  // +1 buy crossing at this item, -1 sell, 0 none
-    int bosAge = 0;               // items since the last crossing
 };
 using PPOItem = MACDItem;
 
@@ -66,6 +63,16 @@ public:
     int SetSmoothing(int on);
     double GetSmoothingAlpha() const { return m_smoothingAlpha.c_double(); }
     GraphLabelIndicator* SelectLabel() const;
+    // The values of an item of this series (-DBL_MAX when none): the fast and slow EMAs,
+    // the line (PPO: percent), the signal, the smoothed line (none while smoothing is
+    // off); its crossing (+1 buy, -1 sell, 0 none) and the items since the last one.
+    double Fast(const GraphDSet* item) const { return m_columns.Value(item, 0); }
+    double Slow(const GraphDSet* item) const { return m_columns.Value(item, 1); }
+    double Line(const GraphDSet* item) const { return m_columns.Value(item, 2); }
+    double Signal(const GraphDSet* item) const { return m_columns.Value(item, 3); }
+    double Smoothed(const GraphDSet* item) const { return m_columns.Value(item, 4); }
+    int Crossing(const GraphDSet* item) const { return m_columns.Int(item, 0); }
+    int CrossingAge(const GraphDSet* item) const { return m_columns.Int(item, 1); }
     static const SGraphSettings& SmoothingSettings();
 
 protected:
@@ -82,6 +89,7 @@ private:
     DovraField m_classItem;
     DovraData m_smoothing;
     DovraData m_smoothingAlpha;
+    IndicatorUnitColumns m_columns{5, 2};
 };
 
 class GraphDSeriesPPO : public GraphDSeriesMACD

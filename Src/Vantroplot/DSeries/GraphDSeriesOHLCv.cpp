@@ -158,6 +158,75 @@ Columns& columns()
     return c;
 }
 
+// The prices a candle is drawn from (plain or Heikin-Ashi) and its trend code.
+struct Bar
+{
+    double open, close, high, low;
+    int trend;
+    // Takes in the next bar of the same column: highest high, lowest low, last close.
+    void Merge(const Bar& next)
+    {
+        if (Calc_Has(next.high))
+            high = Calc_Has(high) ? std::max(high, next.high) : next.high;
+        if (Calc_Has(next.low))
+            low = Calc_Has(low) ? std::min(low, next.low) : next.low;
+        close = next.close;
+    }
+};
+
+Bar candleBar(const SOHLCvItem* item, bool heikinAshi)
+{
+    if (heikinAshi)
+        return {item->haOpen, item->haClose, item->haHigh, item->haLow, item->haTrend};
+    return {item->open, item->close, item->high, item->low, item->trend};
+}
+
+// The device x of a candle: the real x of its date, plus 0.05, rounded up.
+int candleX(GraphAxis* axis, double date)
+{
+    return int(std::ceil(axis->Axis2devX_d(date, 0) + 0.05));
+}
+
+// Candles in drawing order: each one's left and right from its x and the end of the
+// one before, its pen and fill from its trend code, batched (CandleBatch).
+class CandleRun
+{
+public:
+    CandleRun(QPainter& g, const GraphLabelOHLC* label, int size, int gap)
+        : m_g(g),
+          m_pens{GDIp_Pen(GDIp_ColorRef2ARGB(downColour(label)), 1.0), GDIp_Pen(GDIp_ColorRef2ARGB(upColour(label)), 1.0)},
+          m_brushes{QBrush(COLORREF_ToQColor(downColour(label))), QBrush(COLORREF_ToQColor(upColour(label)))},
+          m_size(size),
+          m_gap(gap)
+    {
+        m_batch.direct = canDrawDirect(g, m_pens, m_brushes);
+    }
+    void Add(int x, const Bar& bar, int trend, GraphAxis* axisY)
+    {
+        const int left = x > m_previousEnd ? x : m_previousEnd + 1;
+        const int right = x + m_size;
+        m_previousEnd = x + m_gap + m_size;
+        const int yOpen = axisY->Axis2devY(bar.open, 0);
+        const int yClose = axisY->Axis2devY(bar.close, 0);
+        const int yHigh = Calc_Has(bar.high) ? axisY->Axis2devY(bar.high, 0) : yOpen;
+        const int yLow = Calc_Has(bar.low) ? axisY->Axis2devY(bar.low, 0) : yClose;
+        // Pen: up for trend codes with bit 0; fill: up for 5, down for 6, none otherwise.
+        const int pen = (trend & 1) ? 1 : 0;
+        const int fill = trend == OHLCvTrend_UpDown ? 1 : trend == OHLCvTrend_DownDown ? 0 : -1;
+        m_batch.Add(m_g, m_pens, m_brushes, pen, fill, left, right, yOpen, yClose, yHigh, yLow);
+    }
+    void Finish() { m_batch.Flush(m_g, m_pens, m_brushes); }
+
+private:
+    QPainter& m_g;
+    QPen m_pens[2];        // down, up
+    QBrush m_brushes[2];
+    int m_size;
+    int m_gap;
+    int m_previousEnd = INT_MIN;
+    CandleBatch m_batch;
+};
+
 } // namespace GraphDSeriesOHLCv_detail
 
 GraphDSeriesOHLCv::GraphDSeriesOHLCv(const QString& tag, DrawStyleOHLCv_e style)
@@ -421,9 +490,19 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
 
 // --- drawing ----------------------------------------------------------------------------------------------
 
+bool GraphDSeriesOHLCv::aggregates(size_t count) const
+{
+    if (!m_aggregate || !m_form)
+        return false;
+    const int columns = m_form->GetClientRectGraph().Width();
+    return columns > 0 && count > size_t(columns);
+}
+
 std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
 {
+    const auto unitItems = UnitItems<SOHLCvItem>(m_unit);
     std::vector<SOHLCvItem*> out;
+    out.reserve(unitItems.size());
     double vmin = -DBL_MAX;
     double vmax = -DBL_MAX;
     if (m_axisX) {
@@ -431,9 +510,9 @@ std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
         vmax = m_axisX->GetViewLimitMax();
     }
     const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    for (GraphDSet* base : GetGraphDSet())
-        base->clientX = -1;
-    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(m_unit)) {
+    ResetClientX(m_unit);
+    for (SOHLCvItem* item : unitItems) {
+        item->clientX = -1;
         if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))
@@ -445,21 +524,45 @@ std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
     return out;
 }
 
+// Aggregated, a column's points are not joined one by one: the line's strokes inside
+// a column are vertical, and their union is the span between the lowest and highest
+// point of the run there, so one stroke per column and run covers the same pixels (in
+// the colour of the column's last stroke); the joins between columns stay as they are.
 SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
 {
-    const QPen up = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label));
-    const QPen down = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label));
+    const std::vector<SOHLCvItem*> items = drawableItems();
+    const bool aggregated = aggregates(items.size());
+    const QPen pens[2] = {LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label)),
+                          LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label))};
+    int current = -1;   // pen set on the painter
+    auto use = [&](bool rising) {
+        if (current != int(rising)) {
+            current = int(rising);
+            g.setPen(pens[current]);
+        }
+    };
     const int half = int((m_barSize + 1) / 2);
     SOHLCvItem* last = nullptr;
     bool haveFirst = false;
     bool segment = false;
     QPoint previousPoint;
     double previousClose = -DBL_MAX;
-    for (SOHLCvItem* item : drawableItems()) {
+    // The run of the line in the current column: its extent, its points, its last stroke's colour.
+    int spanTop = 0, spanBottom = 0, spanPoints = 0;
+    bool spanRising = true;
+    auto flush = [&] {
+        if (spanPoints > 1) {
+            use(spanRising);
+            g.drawLine(previousPoint.x(), spanTop, previousPoint.x(), spanBottom);
+        }
+        spanPoints = 0;
+    };
+    for (SOHLCvItem* item : items) {
         const int devX = m_axisX->Axis2devX(item->ownDate, 0);
         item->clientX = devX;
         last = item;
         if (!Calc_Has(item->close)) {
+            flush();
             segment = false;   // a missing close breaks the line
             continue;
         }
@@ -469,14 +572,25 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
             m_lastBar.firstDate = item->ownDate;
             haveFirst = true;
         }
-        if (segment) {
-            g.setPen(rising ? up : down);
-            g.drawLine(previousPoint, point);
+        if (aggregated && segment && point.x() == previousPoint.x()) {
+            spanTop = std::min(spanTop, point.y());
+            spanBottom = std::max(spanBottom, point.y());
+            spanRising = rising;
+            ++spanPoints;
+        } else {
+            flush();
+            if (segment) {
+                use(rising);
+                g.drawLine(previousPoint, point);
+            }
+            spanTop = spanBottom = point.y();
+            spanPoints = 1;
         }
         previousPoint = point;
         previousClose = item->close;
         segment = true;
     }
+    flush();
     return last;
 }
 
@@ -493,8 +607,29 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
         up = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label));
         down = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label));
     }
+    const std::vector<SOHLCvItem*> items = drawableItems();
+    const bool aggregated = aggregates(items.size());
+    // One bar, or the aggregate of a column's bars, at x.
+    auto draw = [&](int x, double open, double high, double low, double close) {
+        g.setPen(close >= open ? up : down);
+        g.drawLine(x, m_axisY->Axis2devY(high, 0), x, m_axisY->Axis2devY(low, 0));
+        if (!ticks)
+            return;
+        if (Calc_Has(open)) {
+            const int y = m_axisY->Axis2devY(open, 0);
+            g.drawLine(x - 2, y, x, y);
+        }
+        if (Calc_Has(close)) {
+            const int y = m_axisY->Axis2devY(close, 0);
+            g.drawLine(x + 2, y, x, y);
+        }
+    };
+    // The column being gathered (aggregated drawing only).
+    int columnX = INT_MIN;
+    bool column = false;
+    double open = 0, high = 0, low = 0, close = 0;
     SOHLCvItem* last = nullptr;
-    for (SOHLCvItem* item : drawableItems()) {
+    for (SOHLCvItem* item : items) {
         const bool hl = Calc_Has(item->high) && Calc_Has(item->low);
         const int x = m_axisX->Axis2devX(item->ownDate, 0);
         if (ticks && !hl)
@@ -503,19 +638,27 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
         last = item;
         if (!hl)
             continue;
-        g.setPen(item->close >= item->open ? up : down);
-        g.drawLine(x, m_axisY->Axis2devY(item->high, 0), x, m_axisY->Axis2devY(item->low, 0));
-        if (!ticks)
+        if (!aggregated) {
+            draw(x, item->open, item->high, item->low, item->close);
             continue;
-        if (Calc_Has(item->open)) {
-            const int y = m_axisY->Axis2devY(item->open, 0);
-            g.drawLine(x - 2, y, x, y);
         }
-        if (Calc_Has(item->close)) {
-            const int y = m_axisY->Axis2devY(item->close, 0);
-            g.drawLine(x + 2, y, x, y);
+        if (column && x == columnX) {
+            high = std::max(high, item->high);
+            low = std::min(low, item->low);
+            close = item->close;
+            continue;
         }
+        if (column)
+            draw(columnX, open, high, low, close);
+        column = true;
+        columnX = x;
+        open = item->open;
+        high = item->high;
+        low = item->low;
+        close = item->close;
     }
+    if (column)
+        draw(columnX, open, high, low, close);
     return last;
 }
 
@@ -533,41 +676,69 @@ void GraphDSeriesOHLCv::DrawCandle(QPainter& g, const QPen& pen, const QBrush* b
 
 SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi)
 {
-    const QPen pens[2] = {GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::downColour(label)), 1.0),
-                          GDIp_Pen(GDIp_ColorRef2ARGB(GraphDSeriesOHLCv_detail::upColour(label)), 1.0)};
-    const QBrush brushes[2] = {QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::downColour(label))),
-                               QBrush(COLORREF_ToQColor(GraphDSeriesOHLCv_detail::upColour(label)))};
-    GraphDSeriesOHLCv_detail::CandleBatch batch;
-    batch.direct = GraphDSeriesOHLCv_detail::canDrawDirect(g, pens, brushes);
-    const int size = int(m_barSize);
-    const int gap = int(m_barGap);
-    int previousEnd = INT_MIN;
+    const std::vector<SOHLCvItem*> items = drawableItems();
+    if (aggregates(items.size()))
+        return drawCandlesAggregated(g, label, heikinAshi, items);
+    GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(m_barSize), int(m_barGap));
     SOHLCvItem* last = nullptr;
-    for (SOHLCvItem* item : drawableItems()) {
-        const double open = heikinAshi ? item->haOpen : item->open;
-        const double close = heikinAshi ? item->haClose : item->close;
-        const double high = heikinAshi ? item->haHigh : item->high;
-        const double low = heikinAshi ? item->haLow : item->low;
-        const int trend = heikinAshi ? item->haTrend : item->trend;
-        if (!Calc_Has(open) || !Calc_Has(close))
+    for (SOHLCvItem* item : items) {
+        const GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
+        if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
             continue;
         // The period axis maps a date straight to a real device x.
-        const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
-        const int left = x > previousEnd ? x : previousEnd + 1;
-        const int right = x + size;
-        previousEnd = x + gap + size;
-        const int yOpen = m_axisY->Axis2devY(open, 0);
-        const int yClose = m_axisY->Axis2devY(close, 0);
-        const int yHigh = Calc_Has(high) ? m_axisY->Axis2devY(high, 0) : yOpen;
-        const int yLow = Calc_Has(low) ? m_axisY->Axis2devY(low, 0) : yClose;
-        // Pen: up for trend codes with bit 0; fill: up for 5, down for 6, none otherwise.
-        const int pen = (trend & 1) ? 1 : 0;
-        const int fill = trend == OHLCvTrend_UpDown ? 1 : trend == OHLCvTrend_DownDown ? 0 : -1;
-        batch.Add(g, pens, brushes, pen, fill, left, right, yOpen, yClose, yHigh, yLow);
+        const int x = GraphDSeriesOHLCv_detail::candleX(m_axisX, item->ownDate);
+        run.Add(x, bar, bar.trend, m_axisY);
         item->clientX = x;
         last = item;
     }
-    batch.Flush(g, pens, brushes);
+    run.Finish();
+    return last;
+}
+
+SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC* label, bool heikinAshi,
+                                                     const std::vector<SOHLCvItem*>& items)
+{
+    using namespace GraphDSeriesOHLCv_detail;
+    CandleRun run(g, label, int(m_barSize), int(m_barGap));
+    SOHLCvItem* last = nullptr;
+    Bar column;               // the bars of the current column so far
+    int columnX = INT_MIN;
+    int columnBars = 0;
+    double closeBefore = -DBL_MAX;   // close of the column drawn before
+    auto flush = [&] {
+        if (columnBars == 0)
+            return;
+        // One bar keeps its own code; an aggregate is coded against the close before it
+        // (the first column, which has none, takes the first bar's side of it).
+        int trend = column.trend;
+        if (columnBars > 1) {
+            const bool up = Calc_Has(closeBefore) ? column.close >= closeBefore : (column.trend & 1) != 0;
+            const bool upBody = column.close >= column.open;
+            trend = up ? (upBody ? OHLCvTrend_UpUp : OHLCvTrend_UpDown)
+                       : (upBody ? OHLCvTrend_DownUp : OHLCvTrend_DownDown);
+        }
+        run.Add(columnX, column, trend, m_axisY);
+        closeBefore = column.close;
+    };
+    for (SOHLCvItem* item : items) {
+        const Bar bar = candleBar(item, heikinAshi);
+        if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
+            continue;
+        const int x = candleX(m_axisX, item->ownDate);
+        item->clientX = x;
+        last = item;
+        if (x == columnX && columnBars > 0) {
+            column.Merge(bar);
+            ++columnBars;
+            continue;
+        }
+        flush();
+        column = bar;
+        columnX = x;
+        columnBars = 1;
+    }
+    flush();
+    run.Finish();
     return last;
 }
 

@@ -116,6 +116,15 @@ public:
     void DetachMAnnnMgr(ChartxMAnnnMgr* manager);
 
     const SOHLCvLastBar& LastBarRecord() const { return m_lastBar; }
+
+    // Column aggregation (on by default): with more bars in view than the plot has
+    // pixel columns, the bars that fall on one column are drawn as one bar (open of
+    // the first, highest high, lowest low, close of the last; the line style draws the
+    // column's span of closes and the joins between columns). With no more bars than
+    // columns the drawing is the bar-by-bar one. Off, every bar is drawn by itself;
+    // every bar gets its client x either way.
+    void SetColumnAggregation(bool on) { m_aggregate = on; }
+    bool ColumnAggregation() const { return m_aggregate; }
     // The pane's label "OHLC" (null when the series has no pane or the pane none).
     GraphLabelOHLC* SelectLabelOHLC() const;
 
@@ -138,14 +147,20 @@ private:
     SOHLCvItem* drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks);
     SOHLCvItem* drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi);
     SOHLCvItem* placeOnly();
+    // The column-aggregated form of drawCandles, over `items` (the others aggregate in place).
+    SOHLCvItem* drawCandlesAggregated(QPainter& g, GraphLabelOHLC* label, bool heikinAshi,
+                                      const std::vector<SOHLCvItem*>& items);
     // The items of the current unit that a drawing routine considers, in order;
     // every item's client x is reset to -1 first.
     std::vector<SOHLCvItem*> drawableItems();
+    // True when `count` drawable bars are to be drawn per pixel column.
+    bool aggregates(size_t count) const;
 
     DovraField m_ohlcvProps;
     bool m_ohlcvPropsOwn = false;   // m_ohlcvProps is a stand-in until CreateGridProps
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
     std::vector<ChartxMAnnnMgr*> m_maManagers;   // registered by the managers themselves
+    bool m_aggregate = true;
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     // Gathers the prices of one unit into the calculation columns (shared by every
     // price series of the thread), for both passes of the unit's recalculation.

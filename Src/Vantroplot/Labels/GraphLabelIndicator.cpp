@@ -24,6 +24,15 @@ DovraField GraphLabelIndicator::CreateGridProps(GraphObject* owner, DovraField& 
     GraphLabel::CreateGridProps(owner, m_labelItem);
     if (!m_labelItem)
         return m_labelItem;
+    for (const auto& [from, to] : m_desc->renames) {
+        const QString older = QString::fromLatin1(from);
+        if (DovraField old = m_labelItem.SelectItem(older)) {
+            if (m_labelItem.Exists(QString::fromLatin1(to)))
+                m_labelItem.Delete(older);
+            else
+                old.r_name().c_name(QString::fromLatin1(to));
+        }
+    }
     const SGraphSettings& table = m_desc->settings();
     BindSettings(table, m_labelItem);
     const QString marker = QString::fromLatin1(m_desc->marker);
@@ -95,7 +104,7 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
 
 void GraphLabelIndicator::ClearState()
 {
-    if (m_desc->clearsLegend)
+    if (!m_desc->keepsLegend)
         m_legend.fill(0.0);
 }
 
@@ -112,7 +121,12 @@ QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
         const VantroMenuItem popup{0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu};
         m_menu = VantroMenu_Build(std::vector<VantroMenuItem>{popup}, nullptr);
     }
-    return m_menu ? VantroMenu_SubMenu(m_menu, 0) : nullptr;
+    QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, 0) : nullptr;
+    if (menu)
+        for (QAction* action : menu->actions())
+            if (VantroAction_Id(action) == ID_LabelNoAction)
+                action->setEnabled(false);
+    return menu;
 }
 
 DovraData* GraphLabelIndicator::Setting(const char* key)

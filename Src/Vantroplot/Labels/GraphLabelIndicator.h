@@ -12,7 +12,7 @@
 // pasted or edited value within the key's clamp range and at 1 or more.
 //
 // Legend: LegendValue(i) holds what the owner series drew last; ClearState zeroes them
-// (unless the descriptor says they keep).
+// (unless the descriptor keeps them). Menu items of id ID_LabelNoAction are disabled.
 // Legend texts are the descriptor's constant templates, never stored text.
 //
 // Ownership as every label (the pane holds it); descriptors are static and immutable.
@@ -66,9 +66,17 @@ struct SIndicatorLabelDesc
     const char* refTitle = nullptr;
     const char* refDescription = nullptr;
     const char* caption = nullptr;           // the property pane's caption while the page shows
+    bool keepsLegend = false;                // ClearState leaves the values the owner drew last
+    // Keys of an older layout and their names now: renamed in the stored item when bound
+    // (a key already stored under the new name wins; the old one is dropped).
+    std::vector<std::pair<const char*, const char*>> renames = {};
+    // Popup 1, offered instead of popup 0 while the label is an overlay's (IsOverlay);
+    // empty: popup 0 always.
+    const char* overlayPopup = nullptr;
+    std::vector<VantroMenuItem> overlayMenu = {};
+    // The owner series adds its own rows (LatchWithQelpropsWnd_Label) after the label's.
+    bool ownerRows = false;
     bool pageReturnsParent = false;          // the page answers the parent row, not its first heading
-    bool clearsLegend = true;                // ClearState zeroes the legend values (else they keep
-                                             // what the owner drew last)
 };
 
 class GraphLabelIndicator : public GraphLabel

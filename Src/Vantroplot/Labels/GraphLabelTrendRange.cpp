@@ -270,7 +270,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescADX()
         {{"ADX{EA} ({PeriodsADX}) "}, {" {V}, ", 0, 2, "PenADX"}, {"+DI {V}, ", 1, 2, "PenDIplus"},
          {"-DI {V} ", 2, 2, "PenDIminus"}},
         3, menu(ID_ADXProperties, false), false, "ADX", "External ADX web references",
-        "Average Directional Index (ADX) Chart, reference URL's", "ADX Chart Label", true,
+        "Average Directional Index (ADX) Chart, reference URL's", "ADX Chart Label", false, {}, nullptr, {}, false, true,
     };
     return d;
 }
@@ -281,7 +281,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescATR()
     static const SIndicatorLabelDesc d{
         "ATR", 2000, "$LabelATR", atrTable, {{"ATR{EA} ({PeriodsATR}) {V}", 0, 3}}, 1, menu(ID_ATRProperties, true),
         false, "ATR", "External ATR web references", "Average True Range (ATR) Chart, reference URL's",
-        "ATR Chart Label", true,
+        "ATR Chart Label", false, {}, nullptr, {}, false, true,
     };
     return d;
 }
@@ -293,7 +293,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescVORTEX()
         "VORTEX", 2000, "$LabelVORTEX", vortexTable,
         {{"VORTEX ({PeriodsVORTEX}) "}, {"+VI {V}, ", 0, 2, "PenVIplus"}, {"-VI {V}", 1, 2, "PenVIminus"}},
         2, menu(ID_VORTEXProperties, false), false, "VORTEX", "External (VORTEX) web references",
-        "VORTEX Indicator (VORTEX) Chart, reference URL's", "VORTEX Chart Label", true, false,
+        "VORTEX Indicator (VORTEX) Chart, reference URL's", "VORTEX Chart Label", true, {}, nullptr, {}, false, true,
     };
     return d;
 }
@@ -304,7 +304,7 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescCCI()
     static const SIndicatorLabelDesc d{
         "CCI", 2000, "$LabelCCI", cciTable, {{"CCI{EA} ({PeriodsCCI})"}, {" {V} ", 0, 2, "PenCCI"}},
         1, menu(ID_CCIProperties, true), false, "CCI", "External CCI web references",
-        "Commodity Channel Index (CCI) Chart, reference URL's", "CCI Chart Label", true,
+        "Commodity Channel Index (CCI) Chart, reference URL's", "CCI Chart Label", false, {}, nullptr, {}, false, true,
     };
     return d;
 }
@@ -317,7 +317,7 @@ const SIndicatorLabelDesc& GraphLabelWmR::Desc()
     static const SIndicatorLabelDesc d{
         "WmR", 2000, "$LabelWmR", wmrTable, {{"Wm %R{EA} ({PeriodsWmR})"}, {" {V},", 0, 2, "PenWmR"}},
         1, menu(ID_WmRProperties, true), false, "Williams", "External (WmR) web references",
-        "Williams %R Momentum (WmR) Chart, reference URL's", "Williams %R Chart Label", true, false,
+        "Williams %R Momentum (WmR) Chart, reference URL's", "Williams %R Chart Label", true, {}, nullptr, {}, false, true,
     };
     return d;
 }

@@ -562,6 +562,20 @@ int GraphDSeries::isValidItem(const QString& name)
 
 // --- look-ups ---------------------------------------------------------------------------------------
 
+void GraphDSeries::ResetClientX(int except)
+{
+    auto reset = [](const UnitBucket& b) {
+        for (GraphDSet* item : b.items)
+            item->clientX = -1;
+    };
+    for (int u = 0; u < 6; ++u)
+        if (u != except)
+            reset(m_units[u]);
+    for (const auto& [code, bucket] : m_otherUnits)
+        if (code != except)
+            reset(bucket);
+}
+
 GraphDSet* GraphDSeries::Client2DSetItem(int x)
 {
     const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);

@@ -322,6 +322,10 @@ protected:
     GraphDSet* TakeSpareItem();
     // Frees what the last DeleteAllDSet kept and the fill did not reuse.
     void ReleaseSpares();
+    // Client x -1 for every item of every unit but `except` (walks the per-unit
+    // arrays, not the list): a painter that visits its own unit's items anyway resets
+    // those itself.
+    void ResetClientX(int except);
     // Posts sink code SNK_DSeriesRecalc when the sink "ChartCtrl_Sink" is known (looked up once found).
     void PostRecalcNotice();
     // The id of "ChartCtrl_Sink", looked up and kept; 0 while there is none.

@@ -654,11 +654,7 @@ int GraphForm::EoDLabel(int on, const QString& pattern)
 unsigned GraphForm::RecalcLayout(unsigned flags)
 {
     // The pane's own bits count as found even when the margin layout consumes them.
-    unsigned found = m_recalcMask;
-    for (auto& e : m_series)
-        found |= e.object->RecalcLayout(flags);
-    for (GraphFormDCurves* set : m_dcurves)
-        found |= set->RecalcLayout(flags);
+    unsigned found = m_recalcMask | RecalcLayout_DSeries(flags);
     m_calcGeometry = SFormGeometry();
     int* depthBySide[4] = {&m_calcGeometry.bottom, &m_calcGeometry.left, &m_calcGeometry.top, &m_calcGeometry.right};
     const int syncBySide[4] = {m_syncGeometry.bottom, m_syncGeometry.left, m_syncGeometry.top, m_syncGeometry.right};
@@ -677,6 +673,16 @@ unsigned GraphForm::RecalcLayout(unsigned flags)
     RecalcLayout_Margins();
     found |= m_recalcMask;
     m_recalcMask = 0;
+    return found;
+}
+
+unsigned GraphForm::RecalcLayout_DSeries(unsigned flags)
+{
+    unsigned found = 0;
+    for (auto& e : m_series)
+        found |= e.object->RecalcLayout(flags);
+    for (GraphFormDCurves* set : m_dcurves)
+        found |= set->RecalcLayout(flags);
     return found;
 }
 

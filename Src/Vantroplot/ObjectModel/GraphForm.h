@@ -172,6 +172,10 @@ public:
     const std::vector<GraphLabel*>& Labels() const { return m_labels; }
 
     // --- Layout -------------------------------------------------------------------------
+    // The series and curve sets alone (recalculated where marked); what they found.
+    // A chart that sets its zoom from the series' values runs this first, then its
+    // zoom, then RecalcLayout once (whose series pass then finds nothing to do).
+    unsigned RecalcLayout_DSeries(unsigned flags);
     // Runs only with mask 0x010 or 0x040; true when a margin changed.
     bool RecalcLayout_Margins();
     void SetClientRect(const RECT& rect);

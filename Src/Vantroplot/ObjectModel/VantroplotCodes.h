@@ -204,6 +204,15 @@ enum : unsigned {
     ID_STOFast = 32866,
     ID_STOSlow = 32867,
     ID_STOFull = 32868,
+    ID_PVOProperties = 33150,
+    ID_PMOProperties = 33069,
+    ID_TSIProperties = 32926,
+    ID_TRIXProperties = 32892,   // the TRIX window's; the ROC window serves 32884
+    ID_ROCProperties = 32884,
+    ID_KSTProperties = 32934,
+    ID_RatioProperties = 33578,
+    ID_CoppockProperties = 32880,
+    ID_LabelNoAction = 33998,    // a label menu item without an action: shown disabled
 };
 
 // The replay keys without a menu item (Left steps back, End ends).
@@ -244,4 +253,15 @@ enum : unsigned {
 // The price chart's own commands.
 enum : unsigned {
     ID_LabelInspect = 32801,
+    // No menu item: a restored price chart builds its hidden advisor result series.
+    ID_EAResultSeries = 33522,
+};
+
+// Window messages of the chart windows.
+enum : unsigned {
+    // Chart -> its parent window (the view) after a property edit of the chart's time
+    // axis list: the view marks its document modified and repaints.
+    WMChart_PropsChanged = 0x80A5,   // WM_APP + 165
+    // Broadcast a chart registers for (Register4ChartInspection).
+    WMChart_Inspection = 0x8A01,
 };

@@ -180,19 +180,46 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                 },
                                 owner);
     case IDR_OHLCV_CHART_MENU:
-        // The price chart's popups without overlay items: overlays add their own from the
-        // overlay registry when the popup is shown.
+        // Every overlay item is listed; the price chart drops the items of kinds this
+        // build does not register when it shows the popup.
         return VantroMenu_Build(
             std::vector<VantroMenuItem>{
                 Popup("Empty(0)", {Cmd(32822, "Empty Menu")}),
                 Popup("OHLCvChart(1)",
                       {
+                          Popup("Simple Moving Averages (SMA)",
+                                {Cmd(ID_SMAAnchor, "EoD"), Cmd(ID_SMAnnnManageList, "Manage List...")}),
+                          Popup("Exponential Moving Averages (EMA)",
+                                {Cmd(ID_EMAAnchor, "EoD"), Cmd(ID_EMAnnnManageList, "Manage List...")}),
+                          Cmd(ID_OverlayMMA, "Multiple Moving Averages (MMA)"),
+                          Popup("Demark Moving Averages (TDMA)",
+                                {Cmd(ID_TDemarkAverageA, "TDMA-A"), Cmd(ID_TDemarkAverageB, "TDMA-B"),
+                                 Cmd(ID_TDemarkAverageC, "TDMA-C"), Cmd(ID_SMAAnchor, "EoD")}),
+                          Popup("Adaptive Moving Averages",
+                                {Cmd(ID_OverlayMAMA, "Ehlers (MAMA)"), Cmd(ID_OverlayKAMA, "Kaufmans (KAMA)")}),
+                          Cmd(ID_Rainbow, "Rainbow"),
+                          Separator(),
                           Popup("Markups", {Cmd(ID_AnnouncementsLoad, "Announcements..."),
                                             Cmd(ID_EventSeriesLoad, "Event Series..."),
                                             Cmd(ID_TimelinesLoad, "Time Lines..."),
                                             Cmd(ID_TradePositionsLoad, "Trade Positions..."),
                                             Cmd(ID_DivnPaymentsLoad, "Dividend Payments..."),
                                             Cmd(ID_ModelPositionsLoad, "Model Positions...")}),
+                          Separator(),
+                          Cmd(ID_BollingerBands, "Bollinger Bands (BB)"),
+                          Popup("Chandelier Exit", {Cmd(ID_ChandelierShort, "Short"), Cmd(ID_ChandelierLong, "Long")}),
+                          Cmd(ID_IchimokuCloud, "Ichimoku Cloud"),
+                          Cmd(ID_KeltnerChannels, "Keltner Channels"),
+                          Cmd(ID_ParabolicSAR, "Parabolic Set and Retrace (SAR)"),
+                          Popup("PIVOT Points", {Cmd(ID_PivotStandard, "Standard"), Cmd(ID_PivotFibonacci, "Fibonacci"),
+                                                 Cmd(ID_PivotDemark, "Demark")}),
+                          Cmd(ID_PriceChannels, "Price Channels (Donchian)"),
+                          Cmd(ID_PricebyVolume, "Price by Volume (PBV)"),
+                          Cmd(ID_PricebyShorts, "Price by Shorts (PBS)"),
+                          Cmd(ID_Reversals, "Reversals"),
+                          Cmd(ID_TDemark, "Tom DeMark (TDemark) Indicators"),
+                          Cmd(ID_VolumeOverlay, "Volume"),
+                          Cmd(ID_ZigZag, "Zig-Zag"),
                           Separator(),
                           Cmd(ID_PeriodAxis, "Period Axis"),
                           Separator(),

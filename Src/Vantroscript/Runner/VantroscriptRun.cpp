@@ -14,6 +14,7 @@
 #include "DovrauiDate.h"
 #include "Controls/GraphCStack.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "Qelpevent.h"
 
 #include <QApplication>
@@ -106,8 +107,7 @@ int main(int argc, char** argv)
 
     GraphHarness view(1280, 720);
     view.LatchBars(GraphHarness::MakeBars(bars));
-    ChartCtrl* chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
-    chart->SetChartType(QStringLiteral("OHLCv"));
+    PriceChart_Add(view, QStringLiteral("OHLCv"));
     GraphCStack& stack = view.Stack();
     stack.r_Kind() = scan ? 2 : 3;
     stack.SwapPeriodUnits(5);

@@ -5,7 +5,6 @@
 #include "ObjectModel/GraphAxisLog10.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
-#include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
 
@@ -14,6 +13,7 @@
 #include "StoreExtract.h"
 
 #include <QPainter>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -42,6 +42,14 @@ GraphHarness::~GraphHarness()
 {
     delete m_legend;
     delete m_stack;
+    m_host.reset();
+}
+
+QWidget* GraphHarness::HostWindow()
+{
+    if (!m_host)
+        m_host = std::make_unique<QWidget>();
+    return m_host.get();
 }
 
 int GraphHarness::On_ChartCtrl(DovraField* field, WPARAM, LPARAM)
@@ -94,9 +102,11 @@ ChartCtrl* GraphHarness::AddChart(ChartCtrl* chart)
 {
     if (!chart)
         return nullptr;
-    DovraField item = m_chartList.DeclareItem(chart->GetUniqueTag());
-    RegisterTarget(chart, QELP_REGID);
-    chart->CreateGridProps(this, item);
+    if (!chart->r_GridProps()) {
+        DovraField item = m_chartList.DeclareItem(chart->GetUniqueTag());
+        RegisterTarget(chart, QELP_REGID);
+        chart->CreateGridProps(this, item);
+    }
     // The harness has no zoom bar: every paint shows all the bars of the unit.
     chart->SetAutoZoom(true);
     m_stack->AddTailChartCtrl(chart);
@@ -220,19 +230,6 @@ GraphForm* GraphHarness::MakePane(const QString& valueAxis)
     right->SetStyle(0, 0x3020);
     pane->AttachAxis(right, GraphSide_Right);
     return pane;
-}
-
-ChartCtrl* GraphHarness::MakePriceChart(const QString& tag, int drawStyle)
-{
-    auto* chart = new ChartCtrl(QStringLiteral("OHLCv"), tag);
-    GraphForm* pane = MakePane(QStringLiteral("Price"));
-    chart->SetGraphForm(pane);
-    chart->SetPUnits(EPUnits_Day);
-
-    auto* series = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_e(drawStyle));
-    pane->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
-    series->Release();
-    return chart;
 }
 
 std::vector<SHarnessBar> GraphHarness::MakeWalk(DATE first, int count, double start, unsigned seed)

@@ -6,22 +6,27 @@
 //
 //   GraphHarness view(1280, 720);
 //   view.LatchBars(GraphHarness::MakeBars(bars));     // every unit derived from days
-//   view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+//   PriceChart_Add(view, QStringLiteral("Price"));     // Vantroplot/PriceChartFixture.h
 //   QImage image = view.Paint();
 //
-// Test equipment: used by the chart library's tests and benchmarks only.
+// Charts built for the harness are child windows of its host window, which is never
+// shown; the harness lays their panes out and paints them itself.
+// Test equipment: used by the chart library's tests and benchmarks only. Needs a
+// QApplication once a chart is built.
 #include "DovrauiDate.h"
 #include "ObjectModel/GraphObject.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include <QImage>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ChartCtrl;
 class GraphForm;
 class GraphCStack;
 class GraphLegend;
+class QWidget;
 
 // One daily bar given to MakeBars.
 struct SHarnessBar
@@ -48,6 +53,10 @@ public:
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     DovraField& Tree() { return m_tree; }
+    // The saved chart list, under which AddChart binds charts.
+    DovraField& ChartList() { return m_chartList; }
+    // The parent window of the charts built for the harness (made on first use).
+    QWidget* HostWindow();
     GraphCStack& Stack() { return *m_stack; }
     unsigned ChartSink() const { return m_sink; }
     void SetFactory(ChartFactory factory) { m_factory = std::move(factory); }
@@ -60,7 +69,8 @@ public:
     // series have reached it). The harness owns it. Needs a QApplication.
     GraphLegend* SetLegend(GraphLegend* legend);
     GraphLegend* Legend() const { return m_legend; }
-    // Binds the chart under the tree's chart list and adds it at the tail of the stack.
+    // Binds the chart under the tree's chart list (a chart already bound keeps its node)
+    // and adds it at the tail of the stack.
     ChartCtrl* AddChart(ChartCtrl* chart);
 
     // Places every shown chart (equal heights), lays the panes out and synchronises
@@ -75,11 +85,7 @@ public:
     // last. Without `derive` only the days. Prices of 1e-07 or less count as missing,
     // as in the store.
     static GraphOHLCvsDSet* MakeBars(const std::vector<SHarnessBar>& days, bool derive = true);
-    // The price chart as the chart controls build it: period axis "Period" (bottom),
-    // log10 axis "Price" (left), plain "Top" and "Right" axes, price series "Price"
-    // drawn as candles; unit Day.
-    static ChartCtrl* MakePriceChart(const QString& tag, int drawStyle = 3);
-    // That chart's pane without a series: "Period" below, a log10 axis named
+    // A price-chart pane without a series: "Period" below, a log10 axis named
     // `valueAxis` on the left, plain "Top" and "Right"; unit Day. One reference.
     static GraphForm* MakePane(const QString& valueAxis);
     // Weekday bars from `first` on: a deterministic random walk around `start`.
@@ -94,4 +100,5 @@ private:
     GraphLegend* m_legend = nullptr;
     unsigned m_sink = 0;
     ChartFactory m_factory;
+    std::unique_ptr<QWidget> m_host;   // goes after the stack, which deletes the charts
 };

@@ -1,6 +1,8 @@
 #include "Vantroplot/IndicatorFixture.h"
+#include "Calc/CalcNone.h"
 
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
@@ -145,7 +147,7 @@ template <class Series, size_t Field>
 SIndicatorField columnField(const char* name)
 {
     return {name, nullptr,
-            [](GraphDSeries& s, const GraphDSet* i) { return static_cast<Series&>(s).Field(i, Field); }};
+            [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<Series&>(s).Field(i, Field); }};
 }
 
 template <CalcStyleSTO_e Style>
@@ -165,18 +167,48 @@ std::vector<SIndicatorField> stoFields()
             columnField<GraphDSeriesSTO, STO_FullD>("FullD")};
 }
 
+GraphDSeriesMACD& macd(GraphDSeries& s)
+{
+    return static_cast<GraphDSeriesMACD&>(s);
+}
+
 // The fields of the EMA-difference oscillators, named as their value answers.
 std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
 {
     return {
-        {"FastEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->fast; }},
-        {"SlowEMA", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->slow; }},
-        {line, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->line; }},
-        {signal, [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->signal; }},
-        {"Smoothed", [](const GraphDSet* i) { return static_cast<const MACDItem*>(i)->smoothed; }},
-        {"BoS", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bos); }},
-        {"BoSage", [](const GraphDSet* i) { return double(static_cast<const MACDItem*>(i)->bosAge); }},
+        {"FastEMA", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Fast(i); }},
+        {"SlowEMA", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Slow(i); }},
+        {line, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Line(i); }},
+        {signal, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Signal(i); }},
+        {"Smoothed", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return macd(s).Smoothed(i); }},
+        {"BoS", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) { return double(macd(s).Crossing(i)); }},
+        {"BoSage", nullptr,
+         [](GraphDSeries& s, const GraphDSet* i, const char*) { return double(macd(s).CrossingAge(i)); }},
     };
+}
+
+// The fields of a momentum oscillator: its result columns and, with crossings, BoS.
+std::vector<SIndicatorField> momentumFields(const SMomentumDesc& desc)
+{
+    std::vector<SIndicatorField> out;
+    for (const char* column : desc.columns)
+        out.push_back({column, nullptr, [](GraphDSeries& s, const GraphDSet* i, const char* f) {
+                           return static_cast<GraphDSeriesMomentum&>(s).Value(i, f);
+                       }});
+    if (desc.crossing != EMomentumCrossing::None)
+        out.push_back({"BoS", nullptr, [](GraphDSeries& s, const GraphDSet* i, const char*) {
+                           return double(static_cast<GraphDSeriesMomentum&>(s).Crossing(i));
+                       }});
+    return out;
+}
+
+template <class Series>
+SIndicatorEntry momentumEntry()
+{
+    const SMomentumDesc& desc = Series::StaticDesc();
+    return {desc.type,
+            [] { return static_cast<GraphDSeries*>(new Series(QString::fromLatin1(Series::StaticDesc().type), 1)); },
+            momentumFields(desc), desc.signalLineBase};
 }
 
 const std::vector<SIndicatorEntry>& IndicatorCatalog()
@@ -220,6 +252,14 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         {"CCI", [] { return static_cast<GraphDSeries*>(new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line)); },
          {columnField<GraphDSeriesCCI, CCI_TP>("TP"), columnField<GraphDSeriesCCI, CCI_CCI>("CCI")},
          true},
+        momentumEntry<GraphDSeriesPVO>(),
+        momentumEntry<GraphDSeriesPMO>(),
+        momentumEntry<GraphDSeriesTRIX>(),
+        momentumEntry<GraphDSeriesROC>(),
+        momentumEntry<GraphDSeriesKST>(),
+        momentumEntry<GraphDSeriesRatio>(),
+        momentumEntry<GraphDSeriesCoppock>(),
+        momentumEntry<GraphDSeriesTSI>(),
     };
     return catalog;
 }
@@ -261,12 +301,12 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
     using namespace IndicatorFixture_detail;
     SIndicatorValues out;
     auto gather = [&](const char* name, double (*value)(const GraphDSet*),
-                      double (*seriesValue)(GraphDSeries&, const GraphDSet*) = nullptr) {
+                      double (*named)(GraphDSeries&, const GraphDSet*, const char*) = nullptr) {
         auto& perUnit = out.fields[QString::fromLatin1(name)];
         for (int unit = 1; unit <= 5; ++unit) {
             perUnit[size_t(unit)].clear();
             for (const GraphDSet* item : series.UnitItems(unit))
-                perUnit[size_t(unit)].push_back(seriesValue ? seriesValue(series, item) : value(item));
+                perUnit[size_t(unit)].push_back(named ? named(series, item, name) : value(item));
         }
     };
     series.RecalcDSet(GRM_DSet, 1);
@@ -274,7 +314,7 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
         for (const GraphDSet* item : series.UnitItems(unit))
             out.dates[size_t(unit)].push_back(item->date);
     for (const SIndicatorField& f : entry.fields)
-        gather(f.name, f.value, f.seriesValue);
+        gather(f.name, f.value, f.named);
     if (entry.signalLine) {
         series.SetConfig_i(QStringLiteral("Signaline"), 1);
         series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);

@@ -28,8 +28,9 @@ struct SIndicatorField
 {
     const char* name;
     double (*value)(const GraphDSet* item);
-    // For series that keep their fields in columns of their own: read through the series.
-    double (*seriesValue)(GraphDSeries& series, const GraphDSet* item) = nullptr;
+    // In place of `value` for series that keep their values in columns: the field of
+    // that name of the item, asked of the series.
+    double (*named)(GraphDSeries& series, const GraphDSet* item, const char* field) = nullptr;
 };
 
 // An indicator as the chart factory builds it: series tag (also the Y axis' tag and the

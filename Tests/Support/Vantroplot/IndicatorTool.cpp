@@ -9,6 +9,7 @@
 // the error naming its line, exit 2.
 #include "Vantroplot/IndicatorFixture.h"
 #include "Vantroplot/IndicatorWindowFixture.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
-#include <QWidget>
 #include <cstdio>
 
 namespace {
@@ -83,13 +83,11 @@ int main(int argc, char** argv)
         QDir().mkpath(pngDir);
 
     for (const SIndicatorEntry* e : entries) {
-        QWidget host;   // outlives the view: the stack deletes its charts first
         GraphHarness view(1280, 720);
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         // The pane as its chart window builds it; the harness chart for a name no window has.
         const ChartIndicatorKind* kind = ChartIndicator_FindKind(QString::fromLatin1(e->name));
-        ChartCtrl* chart = kind ? IndicatorWindow_Build(view, view.Tree().DeclareItem(QStringLiteral("Charts")), *kind,
-                                                        &host, e->make())
+        ChartCtrl* chart = kind ? IndicatorWindow_Build(view, view.ChartList(), *kind, view.HostWindow(), e->make())
                                 : view.AddChart(IndicatorFixture_MakeChart(*e));
         bars->AddRef();
         view.LatchBars(bars);

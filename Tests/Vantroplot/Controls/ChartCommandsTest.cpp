@@ -6,6 +6,7 @@
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/VantroplotMenus.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiCommands.h"
 #include "QelpeerTarget.h"
@@ -64,8 +65,11 @@ protected:
         ASSERT_EQ(StartupVantro(64), 1);
         harness = std::make_unique<GraphHarness>(400, 450);
         for (int i = 0; i < 3; ++i) {
-            ChartCtrl* c = harness->AddChart(GraphHarness::MakePriceChart(QStringLiteral("C%1").arg(i)));
-            ASSERT_TRUE(c->Create(ChartCtrl::Style_Child, RECT{0, 150 * i, 400, 150 * (i + 1)}, &window, unsigned(10 + i)));
+            bool created = false;
+            ChartCtrl* c = harness->AddChart(PriceChart_Make(*harness, harness->ChartList(), QStringLiteral("C%1").arg(i),
+                                                             &window, &created, RECT{0, 150 * i, 400, 150 * (i + 1)},
+                                                             unsigned(10 + i)));
+            ASSERT_TRUE(created);
             charts.push_back(c);
         }
         for (unsigned code : {SNK_ChartCtrl, SNK_CtrlEventsLoad, SNK_CtrlAnnouncementsLoad})
@@ -291,9 +295,9 @@ TEST_F(ChartCommands, PastingToolsTakesEveryRegisteredKindAndSkipsOthers)
         }
     } restore{saved};
     ChartCtrl* chart = charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     chart->SetLastRClick(QPoint(30, 40));
 
     DovraField clip(QStringLiteral("GraphDTools"));
@@ -327,9 +331,9 @@ TEST_F(ChartCommands, PastingOneCopiedRealToolBuildsIt)
 {
     // A single tool's copy carries its kind attribute on the copied node itself.
     ChartCtrl* chart = charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     chart->SetLastRClick(QPoint(30, 40));
 
     DovraField copy(QStringLiteral("GraphDTools"), DovraData(QStringLiteral("Line")));

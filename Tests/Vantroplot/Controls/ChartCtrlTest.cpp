@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphFormShades.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include "QelpeerHub.h"
 #include "TestSupport.h"
@@ -16,6 +17,8 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include "DovrauiPump.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <memory>
@@ -57,11 +60,14 @@ struct View {
         harness->LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(45292.0, 80)));
         window->resize(kW, kH * n);
         for (int i = 0; i < n; ++i) {
-            ChartCtrl* c = harness->AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price%1").arg(i)));
-            EXPECT_TRUE(c->Create(ChartCtrl::Style_Child | ChartCtrl::Style_Visible, RECT{0, i * kH, kW, (i + 1) * kH},
-                                  window.get(), unsigned(100 + i)));
+            bool created = false;
+            ChartCtrl* c = harness->AddChart(PriceChart_Make(*harness, harness->ChartList(),
+                                                             QStringLiteral("Price%1").arg(i), window.get(), &created,
+                                                             RECT{0, i * kH, kW, (i + 1) * kH}, unsigned(100 + i)));
+            EXPECT_TRUE(created);
             charts.push_back(c);
         }
+        RunMsgPump2Completion();   // the commands each chart's restore posted
         window->show();
         for (ChartCtrl* c : charts)
             c->grab();   // a first full paint: the layout and the graph rectangles
@@ -305,9 +311,9 @@ TEST_F(ChartCtrlHub, AdoptionsReachOnlyTheChartTheirIdNames)
     ChartCtrl* a = view.charts[0];
     ChartCtrl* b = view.charts[1];
     for (ChartCtrl* c : view.charts) {
-        auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-        c->GetGraphForm()->AttachDTools(set);
-        set->Release();
+        // The price chart brings its own tool set.
+        GraphFormDTools* set = c->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+        ASSERT_NE(set, nullptr);
         auto* tool = new BoxTool(QRect(50, 40, 30, 30));
         set->AppendItem(tool);
         c->SelectDTool(tool);
@@ -348,8 +354,9 @@ TEST_F(ChartCtrlHub, CurveAdoptionFollowsTheSameRule)
     View view(2);
     ChartCtrl* a = view.charts[0];
     ChartCtrl* b = view.charts[1];
-    auto* curves = new GraphFormDCurves(QStringLiteral("DCurves"));
-    a->GetGraphForm()->AttachDCurves(curves);
+    // The price chart brings its own curve set.
+    GraphFormDCurves* curves = a->GetGraphForm()->SelectDCurves(QStringLiteral("DCurves"));
+    ASSERT_NE(curves, nullptr);
     struct Curve : BoxTool {
         using BoxTool::BoxTool;
         QString GetSetTag() const override { return QStringLiteral("DCurves"); }
@@ -393,7 +400,11 @@ TEST_F(ChartCtrlHub, ShadeActionsAppendRemoveAndReplaceInEveryChart)
     View view(2);
     for (ChartCtrl* c : view.charts)
         c->EoDShades(1, QStringLiteral("Period"), QStringLiteral("Price"));
-    auto shades = [](ChartCtrl* c) { return c->GetGraphForm()->SelectShades(c->GetUniqueTag()); };
+    // Bands go to the pane's own shades ("Private") when it has them, as the price chart's does.
+    auto shades = [](ChartCtrl* c) {
+        GraphFormShades* own = c->GetGraphForm()->SelectShades(QStringLiteral("Private"));
+        return own ? own : c->GetGraphForm()->SelectShades(c->GetUniqueTag());
+    };
     ASSERT_NE(shades(view.charts[0]), nullptr);
 
     const unsigned key = 4242;
@@ -524,9 +535,9 @@ TEST_F(ChartCtrlHub, ShiftClickPicksAToolAndAPlainClickDoesNot)
 {
     View view(1);
     ChartCtrl* chart = view.charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     auto* tool = new BoxTool(QRect(60, 40, 40, 40));
     set->AppendItem(tool);
 
@@ -554,9 +565,9 @@ TEST_F(ChartCtrlHub, AToolLeavingItsSetLeavesNoSelection)
 {
     View view(1);
     ChartCtrl* chart = view.charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     auto* tool = new BoxTool(QRect(0, 0, 5, 5));
     set->AppendItem(tool);
     chart->SelectDTool(tool);
@@ -578,9 +589,9 @@ TEST_F(ChartCtrlHub, OnlyADoubleClickOpensAToolsAddress)
     };
     View view(1);
     ChartCtrl* chart = view.charts[0];
-    auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-    chart->GetGraphForm()->AttachDTools(set);
-    set->Release();
+    // The price chart brings its own tool set.
+    GraphFormDTools* set = chart->GetGraphForm()->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(set, nullptr);
     auto* tool = new LinkTool(QRect(60, 40, 40, 40));
     set->AppendItem(tool);
     sendMouse(chart, QEvent::MouseButtonPress, QPoint(70, 50));

@@ -90,8 +90,11 @@ TEST_F(ChartOHLCCtrlFixture, FactoryOrderBuildsWindowAndPane)
     ASSERT_TRUE(node);
     EXPECT_EQ(node, chart->r_GridProps());
     EXPECT_EQ(node.r_data().c_wstr(), QStringLiteral("OHLCv"));
-    for (const PriceOverlayRow& r : PriceOverlays_Table())
-        EXPECT_TRUE(node.Exists(QString::fromLatin1(r.switchKey))) << r.switchKey;
+    for (const PriceOverlayRow& r : PriceOverlays_Table()) {
+        if (r.kind != PriceOverlayKind::Result) {
+            EXPECT_TRUE(node.Exists(QString::fromLatin1(r.switchKey))) << r.switchKey;
+        }
+    }
     EXPECT_TRUE(node.r_Attr().Exists(QStringLiteral("RefURLs")));
 }
 

@@ -5,11 +5,13 @@
 #include "Controls/PriceOverlays.h"
 
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include "DovrauiCommands.h"
 
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 #include <deque>
 #include <map>
 
@@ -128,7 +131,7 @@ class Host : public PriceOverlayHost
 public:
     Host() : view(800, 400)
     {
-        chart = view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("OHLCv")));
+        chart = PriceChart_Add(view, QStringLiteral("OHLCv"));
         node = chart->r_Props();
     }
     GraphForm* OverlayPane() const override { return chart->GetGraphForm(); }
@@ -210,7 +213,12 @@ TEST(PriceOverlaysTable, CommandsAndScriptNamesAreUnique)
         EXPECT_EQ(n, 1) << id;
     for (auto& [name, n] : scripts)
         EXPECT_EQ(n, 1) << name.toStdString();
-    EXPECT_EQ(PriceOverlays_Table().size(), 20u);
+    // Twenty switches, and the advisor result series that has none.
+    int switches = 0, results = 0;
+    for (const PriceOverlayRow& r : PriceOverlays_Table())
+        ++(r.kind == PriceOverlayKind::Result ? results : switches);
+    EXPECT_EQ(switches, 20);
+    EXPECT_EQ(results, 1);
 }
 
 TEST(PriceOverlaysTable, OnlyKnownKeysRegister)
@@ -249,9 +257,13 @@ TEST_F(PriceOverlaysFixture, SwitchesAndLegacyMigrationsOnAStoredNode)
     EXPECT_EQ(Switch("DSeriesMgrSMA"), 1);
     EXPECT_EQ(Switch("PIVOTS"), 6);
 
-    // Every switch exists; those not stored are 0.
+    // Every switch exists; those not stored are 0. The result series keeps no switch.
     for (const PriceOverlayRow& r : PriceOverlays_Table()) {
         const QString key = QString::fromLatin1(r.switchKey);
+        if (r.kind == PriceOverlayKind::Result) {
+            EXPECT_FALSE(host.node.Exists(key)) << r.switchKey;
+            continue;
+        }
         ASSERT_TRUE(host.node.Exists(key)) << r.switchKey;
         if (key != QStringLiteral("DSeriesMgrSMA") && key != QStringLiteral("PIVOTS")) {
             EXPECT_EQ(host.node.SelectItem(key).r_data().c_int(), 0) << r.switchKey;
@@ -596,13 +608,100 @@ namespace PriceOverlaysTest {
 
 // --- The library's own kinds --------------------------------------------------------------
 
-TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersOnly)
+TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersAndTheResultSeriesOnly)
 {
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
-        const bool manager = key == QStringLiteral("DSeriesMgrSMA") || key == QStringLiteral("DSeriesMgrEMA");
-        EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), manager) << key.toStdString();
+        const bool own = key == QStringLiteral("DSeriesMgrSMA") || key == QStringLiteral("DSeriesMgrEMA") ||
+                         key == QStringLiteral("CTA");
+        EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), own) << key.toStdString();
     }
+}
+
+// --- The advisor result series --------------------------------------------------------------
+
+TEST_F(PriceOverlaysFixture, ResultSeriesIsBuiltHiddenOnceAfterARestore)
+{
+    Registration reg{"CTA", "ZigZag"};
+    host.node.DeclareItem(QStringLiteral("ZigZag"), DovraData(1));
+    overlays.CreateGridProps(host.node);
+    overlays.BindCommands(commands, nullptr);
+    overlays.Create_SyncOverlays();
+    // No switch to clear: it is asked for first, so it joins right after the price.
+    EXPECT_EQ(host.posted, (std::vector<unsigned>{ID_EAResultSeries, ID_ZigZag}));
+    host.PumpOverlayMessages();
+    EXPECT_EQ(PaneSeries(), (std::vector<QString>{"Price", "CTA", "ZigZag"}));
+    GraphDSeries* cta = overlays.SelectOverlay(QStringLiteral("CTA"));
+    ASSERT_NE(cta, nullptr);
+    EXPECT_FALSE(cta->IsObjectEoD());
+    EXPECT_TRUE(cta->IsOverlay());
+
+    // A second request (a second restore, a view that built one) adds nothing.
+    commands.Execute(ID_EAResultSeries);
+    cta->ObjectEoD(1);
+    commands.Execute(ID_EAResultSeries);
+    EXPECT_EQ(Built()[QStringLiteral("CTA")], 1);
+    EXPECT_TRUE(cta->IsObjectEoD());
+    EXPECT_EQ(PaneSeries().size(), 3u);
+    // No stored switch: a restore always asks for it.
+    overlays.Create_SyncOverlays();
+    EXPECT_EQ(std::count(host.posted.begin(), host.posted.end(), unsigned(ID_EAResultSeries)), 2);
+    EXPECT_TRUE(Update(ID_EAResultSeries).IsEnabled());
+}
+
+TEST_F(PriceOverlaysFixture, AdvisorAsksForTheResultSeriesByName)
+{
+    Registration reg{"CTA"};
+    overlays.CreateGridProps(host.node);
+    bool matched = false;
+    GraphDSeries* cta = overlays.CreateEASeries(QStringLiteral("cta"), matched);
+    EXPECT_TRUE(matched);
+    ASSERT_NE(cta, nullptr);
+    EXPECT_EQ(cta->GetTag(), QStringLiteral("CTA"));
+    EXPECT_EQ(cta->GetFlags() & 0x300, 0x300);
+    // Asked again: the same series, nothing built.
+    EXPECT_EQ(overlays.CreateEASeries(QStringLiteral("CTA"), matched), cta);
+    EXPECT_EQ(Built()[QStringLiteral("CTA")], 1);
+}
+
+TEST_F(PriceOverlaysFixture, WithoutItsRegistrationNoResultSeries)
+{
+    Registration none{};
+    overlays.CreateGridProps(host.node);
+    overlays.Create_SyncOverlays();
+    EXPECT_TRUE(host.posted.empty());
+    overlays.OnToggle(ID_EAResultSeries);
+    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("CTA")), nullptr);
+}
+
+// --- The chart menu's overlay items --------------------------------------------------------
+
+TEST_F(PriceOverlaysFixture, ChartPopupKeepsRegisteredItemsAndDropsSubmenusLeftWithEchoes)
+{
+    Registration reg{"DSeriesMgrSMA", "ZigZag"};
+    QObject owner;
+    std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(IDR_OHLCV_CHART_MENU, &owner));
+    QMenu* popup = VantroMenu_SubMenu(menu.get(), 1);
+    ASSERT_NE(popup, nullptr);
+    // Before: every kind's item is listed, the SMA "EoD" twice (SMA and TDMA submenus).
+    for (unsigned id : {32830u, 32944u, 32945u, 33121u, 33082u, 33605u, 33077u, 33101u, 32916u, 32918u, 32920u,
+                        33062u, 33250u, 33089u, 33056u, 33037u, 33300u, 33301u, 33400u, 33401u, 32975u, 33043u,
+                        33105u, 33230u, 33231u, 33232u, 33050u})
+        EXPECT_TRUE(CMenu_ItemExists(popup, id)) << id;
+    overlays.CreateGridProps(host.node);
+    overlays.PreparePopup(popup);
+
+    QStringList titles;
+    for (QAction* a : popup->actions())
+        titles << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(titles, (QStringList{"Simple Moving Averages (SMA)", "-", "Markups", "-", "Zig-Zag", "-", "Period Axis",
+                                   "-", "Copy Image", "Copy", "Paste", "-", "Modelling Trade...", "Market Replay",
+                                   "Expert Advisor", "-", "Properties..."}));
+    QMenu* sma = VantroMenu_SubMenu(popup, 0);
+    ASSERT_NE(sma, nullptr);
+    EXPECT_EQ(sma->actions().size(), 2);
+    EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAAnchor));
+    EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAnnnManageList));
 }
 
 TEST_F(PriceOverlaysFixture, RealManagerPeriodItemTwice)

@@ -105,7 +105,7 @@ TEST_F(MACDPane, PeriodsBelowOneAreUsedAsOne)
     Calc_EMADifference(closes.data(), closes.size(), 1, 26, 9, false, {fast.data(), nullptr, nullptr, nullptr});
     size_t i = 0;
     for (const MACDItem* item : series->UnitItems<MACDItem>(5))
-        EXPECT_EQ(item->fast, fast[i++]);   // recalculated with 1: the close itself
+        EXPECT_EQ(series->Fast(item), fast[i++]);   // recalculated with 1: the close itself
     EXPECT_EQ(fast[5], closes[5]);
 }
 
@@ -114,21 +114,21 @@ TEST_F(MACDPane, SmoothingEditsRecalculate)
     DovraField off(QStringLiteral("Smoothing"), DovraData(0u));
     EXPECT_EQ(series->UpdateGridProps(off, 0), 1);
     for (const MACDItem* item : series->UnitItems<MACDItem>(5))
-        EXPECT_EQ(item->smoothed, kCalcNone);
+        EXPECT_EQ(series->Smoothed(item), kCalcNone);
     EXPECT_EQ(series->SetSmoothing(1), 1);
     DovraField alpha(QStringLiteral("SmoothingAlpha"), DovraData(1.0));
     EXPECT_EQ(series->UpdateGridProps(alpha, 0), 1);
     // Alpha 1 leaves the line unchanged.
     for (const MACDItem* item : series->UnitItems<MACDItem>(5))
-        EXPECT_EQ(item->smoothed, item->line);
+        EXPECT_EQ(series->Smoothed(item), series->Line(item));
 }
 
 TEST_F(MACDPane, CrossingsFillTheSignalListsAndAnswers)
 {
     int buys = 0, sells = 0;
     for (const MACDItem* item : series->UnitItems<MACDItem>(5)) {
-        buys += item->bos > 0;
-        sells += item->bos < 0;
+        buys += series->Crossing(item) > 0;
+        sells += series->Crossing(item) < 0;
     }
     EXPECT_GT(buys, 0);
     EXPECT_GT(sells, 0);
@@ -141,12 +141,12 @@ TEST_F(MACDPane, CrossingsFillTheSignalListsAndAnswers)
     // The cursor's answers by name.
     series->QzPyw_FastForward(5);
     const MACDItem* last = series->UnitItems<MACDItem>(5).back();
-    EXPECT_EQ(series->GetValue_d(QStringLiteral("macd"), 5, 0), last->line);
-    EXPECT_EQ(series->GetValue_d(QStringLiteral("MACDsignal"), 5, 0), last->signal);
-    EXPECT_EQ(series->GetValue_d(QStringLiteral("MACDiff"), 5, 0), last->line - last->signal);
-    EXPECT_EQ(series->GetValue_i(QStringLiteral("BoSage"), 5, 0), last->bosAge);
+    EXPECT_EQ(series->GetValue_d(QStringLiteral("macd"), 5, 0), series->Line(last));
+    EXPECT_EQ(series->GetValue_d(QStringLiteral("MACDsignal"), 5, 0), series->Signal(last));
+    EXPECT_EQ(series->GetValue_d(QStringLiteral("MACDiff"), 5, 0), series->Line(last) - series->Signal(last));
+    EXPECT_EQ(series->GetValue_i(QStringLiteral("BoSage"), 5, 0), series->CrossingAge(last));
     EXPECT_EQ(series->GetLastValue(QString()), closes.back());
-    EXPECT_EQ(series->MapDate2value(kMon + 59, QStringLiteral("M")), last->line);
+    EXPECT_EQ(series->MapDate2value(kMon + 59, QStringLiteral("M")), series->Line(last));
     EXPECT_EQ(series->MapDate2value(kMon + 59, QStringLiteral("D")), kMon + 59);
     // The Y range holds 0 and every line value.
     EXPECT_LE(series->ValueYmin(5), 0.0);
@@ -188,7 +188,7 @@ TEST(PPOSeries, PercentOfTheSlowAverageWithItsOwnLabel)
     EXPECT_EQ(ppo->GetParam_i(QStringLiteral("Signalperiods")), 9);
     EXPECT_NE(label->Setting("EMAperiodPPO"), nullptr);
     for (const PPOItem* item : ppo->UnitItems<PPOItem>(5))
-        EXPECT_NEAR(item->line, (item->fast - item->slow) / item->slow * 100.0, 1e-12);
+        EXPECT_NEAR(ppo->Line(item), (ppo->Fast(item) - ppo->Slow(item)) / ppo->Slow(item) * 100.0, 1e-12);
     label->SetLegendValue(0, 2.0);
     EXPECT_EQ(label->LegendPieces()[0].text, QStringLiteral("PPO (12,26,9) 2.000,"));
     form->DetachAll();

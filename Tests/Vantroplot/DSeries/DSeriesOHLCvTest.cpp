@@ -12,10 +12,12 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 
 namespace DSeriesOHLCvTest {
@@ -954,5 +956,227 @@ INSTANTIATE_TEST_SUITE_P(Painters, CandleRuns, ::testing::Values(
     [](const ::testing::TestParamInfo<CandleCase>& info) {
         return QString::fromUtf8(info.param.what).remove(u',').replace(u' ', u'_').toStdString();
     });
+
+} // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// Column aggregation: more bars than the plot has pixel columns are drawn one bar per
+// column. The pane is 400 pixels wide; the bars are a walk of weekdays.
+struct ColumnCase {
+    const char* what;
+    double pixelsPerDay;   // 7 days make 5 bars: 0.3 gives about 2.4 bars per column
+    int bars;
+    int style;
+    int missingEvery;      // every n-th bar without a close (0: none)
+};
+
+void PrintTo(const ColumnCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+// "as many bars as columns, lines" becomes "as_many_bars_as_columns_lines".
+std::string ColumnCaseName(const ::testing::TestParamInfo<ColumnCase>& info)
+{
+    return QString::fromUtf8(info.param.what).remove(u',').replace(u' ', u'_').toStdString();
+}
+
+class ColumnAggregation : public OHLCvPane, public ::testing::WithParamInterface<ColumnCase>
+{
+protected:
+    // Feeds the case's bars on an axis of its density; returns the axis (the caller releases it).
+    DSeriesTest::LinearTestAxis* FeedCase(const ColumnCase& c)
+    {
+        auto* axis = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, c.pixelsPerDay);
+        axis->Place(0, 300, 400);
+        series->SetMapAxisX(axis);
+        series->SetDrawStyle(c.style);
+        double price = 60;
+        for (int i = 0; i < c.bars; ++i) {
+            const double open = price;
+            price += ((i * 7919) % 13 - 6) * 0.15;
+            price = std::clamp(price, 42.0, 58.0);
+            const double close = (c.missingEvery && i % c.missingEvery == c.missingEvery - 1) ? kNone : price;
+            const double top = std::max(open, price) + (i % 4) * 0.3, bottom = std::min(open, price) - (i % 5) * 0.3;
+            series->AppendOHLCvs(Weekday(i), u'D', open, top, bottom, close, 100, 0, 0);
+        }
+        series->RecalcDSet(GRM_DSet, 1);
+        return axis;
+    }
+    QImage Draw(bool aggregate)
+    {
+        QImage out(400, 300, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        series->SetColumnAggregation(aggregate);
+        QPainter g(&out);
+        series->DoDraw(g);
+        return out;
+    }
+    static std::vector<bool> Ink(const QImage& img)
+    {
+        std::vector<bool> ink;
+        for (int py = 0; py < img.height(); ++py)
+            for (int px = 0; px < img.width(); ++px)
+                ink.push_back(img.pixel(px, py) != kWhite);
+        return ink;
+    }
+    // Topmost and lowest inked row of every pixel column (-1, -1 for a blank column).
+    static std::vector<std::pair<int, int>> ColumnExtents(const QImage& img)
+    {
+        std::vector<std::pair<int, int>> out(size_t(img.width()), {-1, -1});
+        for (int px = 0; px < img.width(); ++px)
+            for (int py = 0; py < img.height(); ++py)
+                if (img.pixel(px, py) != kWhite) {
+                    if (out[size_t(px)].first < 0)
+                        out[size_t(px)].first = py;
+                    out[size_t(px)].second = py;
+                }
+        return out;
+    }
+};
+
+// With no more bars than columns nothing changes.
+class ColumnAggregationSparse : public ColumnAggregation {};
+
+TEST_P(ColumnAggregationSparse, DrawsBarByBar)
+{
+    const ColumnCase& c = GetParam();
+    DSeriesTest::LinearTestAxis* axis = FeedCase(c);
+    ASSERT_LE(ItemsOf(*series, 5).size(), 400u);
+    const QImage plain = Draw(false);
+    const SOHLCvLastBar plainLast = series->LastBarRecord();
+    std::vector<int> plainX;
+    for (const SOHLCvItem* item : ItemsOf(*series, 5))
+        plainX.push_back(item->clientX);
+    const QImage aggregated = Draw(true);
+    EXPECT_EQ(aggregated, plain);
+    EXPECT_EQ(std::memcmp(&series->LastBarRecord(), &plainLast, sizeof plainLast), 0);
+    std::vector<int> xs;
+    for (const SOHLCvItem* item : ItemsOf(*series, 5))
+        xs.push_back(item->clientX);
+    EXPECT_EQ(xs, plainX);
+    const std::vector<bool> ink = Ink(plain);
+    EXPECT_GT(std::count(ink.begin(), ink.end(), true), 200);
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ColumnAggregationSparse, ::testing::Values(
+    ColumnCase{"candles", 4, 90, DrawStyleOHLCv_Candles, 0},
+    ColumnCase{"heikin ashi", 4, 90, DrawStyleOHLCv_HeikinAshi, 0},
+    ColumnCase{"lines with a gap", 4, 90, DrawStyleOHLCv_Lines, 17},
+    ColumnCase{"ohlc", 4, 90, DrawStyleOHLCv_OHLC, 0},
+    ColumnCase{"high low", 4, 90, DrawStyleOHLCv_HL, 0},
+    ColumnCase{"as many bars as columns, several on one column", 0.72, 400, DrawStyleOHLCv_Candles, 0},
+    ColumnCase{"as many bars as columns, lines", 0.72, 400, DrawStyleOHLCv_Lines, 0}),
+    ColumnCaseName);
+
+// The line's strokes inside a column cover the span between its highest and lowest
+// close there: drawn per column, the inked pixels are the same.
+class ColumnAggregationLines : public ColumnAggregation {};
+
+TEST_P(ColumnAggregationLines, InkTheSamePixels)
+{
+    const ColumnCase& c = GetParam();
+    chart.SelectObject(QStringLiteral("DSeriesOHLCv\\OHLC\\Lines\\ColorDown")).r_data() = unsigned(0x0000FF);
+    DSeriesTest::LinearTestAxis* axis = FeedCase(c);
+    ASSERT_GT(ItemsOf(*series, 5).size(), 400u);
+    const QImage plain = Draw(false);
+    const SOHLCvLastBar plainLast = series->LastBarRecord();
+    const QImage aggregated = Draw(true);
+    const std::vector<bool> ink = Ink(aggregated);
+    EXPECT_TRUE(ink == Ink(plain)) << c.what;
+    EXPECT_GT(std::count(ink.begin(), ink.end(), true), 400) << c.what;
+    EXPECT_EQ(std::memcmp(&series->LastBarRecord(), &plainLast, sizeof plainLast), 0);
+    // Both colours still appear, and nothing else.
+    int black = 0, red = 0, other = 0;
+    for (int py = 0; py < 300; ++py)
+        for (int px = 0; px < 400; ++px) {
+            const QRgb p = aggregated.pixel(px, py);
+            black += p == kBlack;
+            red += p == kRed;
+            other += p != kBlack && p != kRed && p != kWhite;
+        }
+    EXPECT_GT(black, 0);
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(other, 0);
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, ColumnAggregationLines, ::testing::Values(
+    ColumnCase{"two or three bars a column", 0.25, 1100, DrawStyleOHLCv_Lines, 0},
+    ColumnCase{"about seven bars a column", 0.1, 2600, DrawStyleOHLCv_Lines, 0},
+    ColumnCase{"breaks inside columns", 0.15, 1800, DrawStyleOHLCv_Lines, 23},
+    ColumnCase{"breaks on every third bar", 0.25, 1100, DrawStyleOHLCv_Lines, 3}),
+    ColumnCaseName);
+
+// High-low bars: the bars of a column reach from its lowest low to its highest high,
+// drawn bar by bar or as one.
+TEST_F(ColumnAggregation, HighLowBarsKeepEachColumnsReach)
+{
+    DSeriesTest::LinearTestAxis* axis = FeedCase({"", 0.18, 1500, DrawStyleOHLCv_HL, 0});
+    const auto plain = ColumnExtents(Draw(false));
+    const auto aggregated = ColumnExtents(Draw(true));
+    EXPECT_EQ(aggregated, plain);
+    EXPECT_GT(std::count_if(plain.begin(), plain.end(), [](auto e) { return e.first >= 0; }), 300);
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+// Dense candles: one candle per column from the first open, the highest high, the
+// lowest low and the last close, coded against the close of the column before, drawn
+// with the shared candle routine in the series' left/right rule; every bar keeps its x.
+TEST_F(ColumnAggregation, DenseCandlesAreTheColumnsCandles)
+{
+    series->BarSize() = 2;
+    series->BarGap() = 1;
+    DSeriesTest::LinearTestAxis* axis = FeedCase({"", 0.15, 1800, DrawStyleOHLCv_Candles, 0});
+    const QImage aggregated = Draw(true);
+
+    struct Column { int x; double open, high, low, close; int bars; int firstTrend; };
+    std::vector<Column> columns;
+    for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
+        const int x = int(std::ceil(20 + (item->ownDate - kMon) * 0.15 + 0.05));
+        EXPECT_EQ(item->clientX, x);
+        if (!columns.empty() && columns.back().x == x) {
+            Column& col = columns.back();
+            col.high = std::max(col.high, item->high);
+            col.low = std::min(col.low, item->low);
+            col.close = item->close;
+            ++col.bars;
+        } else {
+            columns.push_back({x, item->open, item->high, item->low, item->close, 1, item->trend});
+        }
+    }
+    ASSERT_LE(columns.size(), 400u);
+    QImage expected(400, 300, QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    {
+        QPainter g(&expected);
+        const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
+        const QBrush upFill(Qt::black), downFill(Qt::red);
+        int previousEnd = INT_MIN;
+        double closeBefore = kNone;
+        for (const Column& col : columns) {
+            int trend = col.firstTrend;
+            if (col.bars > 1) {
+                const bool rising = closeBefore != kNone ? col.close >= closeBefore : (col.firstTrend & 1) != 0;
+                trend = rising ? (col.close >= col.open ? 1 : 5) : (col.close >= col.open ? 2 : 6);
+            }
+            closeBefore = col.close;
+            const int left = col.x > previousEnd ? col.x : previousEnd + 1;
+            previousEnd = col.x + 1 + 2;
+            const QBrush* fill = trend == 5 ? &upFill : trend == 6 ? &downFill : nullptr;
+            GraphDSeriesOHLCv::DrawCandle(g, (trend & 1) ? up : down, fill, left, col.x + 2, Y(col.open),
+                                          Y(col.close), Y(col.high), Y(col.low));
+        }
+    }
+    EXPECT_EQ(aggregated, expected);
+    EXPECT_EQ(series->LastBarRecord().date, ItemsOf(*series, 5).back()->ownDate);
+    series->SetMapAxisX(x);
+    axis->Release();
+}
 
 } // namespace DSeriesOHLCvTest

@@ -8,6 +8,7 @@
 #include "DSeriesTestSupport.h"
 
 #include "CQelpropertiesWnd.h"
+#include "Calc/MovingAverages.h"
 #include "Calc/TrendRange.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"

@@ -8,6 +8,7 @@
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "Qelpevent.h"
 #include "StoreExtract.h"
@@ -49,7 +50,7 @@ TEST(BarRoute, StoredDaysBecomeAWeeklyCandleAtTheWeeksStart)
 
     GraphHarness view(800, 400);
     view.LatchBars(bars);
-    view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+    PriceChart_Add(view, QStringLiteral("Price"));
     view.Stack().SwapPeriodUnits(EPUnits_Week);
     const QImage image = view.Paint();
 

@@ -4,6 +4,7 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphLegend.h"
 
@@ -39,7 +40,7 @@ struct PricePaneRender : ::testing::Test {
     void SetUp() override
     {
         view.LatchBars(GraphHarness::MakeBars(days));
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
     }
     GraphForm* pane() { return view.Stack().FindGraphForm_(QStringLiteral("Price")); }
 };
@@ -170,7 +171,7 @@ TEST_F(PricePaneRender, CandlesWhereTheBarsAreAndLabelsInsideTheirMargins)
 
 TEST_F(PricePaneRender, StackedPanesShareTheirMargins)
 {
-    view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Second"), 1));
+    PriceChart_Add(view, QStringLiteral("Second"), 1);
     const QPair<int, int> margins = view.Layout();
     GraphForm* a = pane();
     GraphForm* b = view.Stack().FindGraphForm_(QStringLiteral("Second"));
@@ -188,7 +189,9 @@ TEST_F(PricePaneRender, StackedPanesShareTheirMargins)
 
 TEST_F(PricePaneRender, ScriptRequestedChartIsBuiltByTheView)
 {
-    view.SetFactory([](const QString& name) { return GraphHarness::MakePriceChart(name); });
+    view.SetFactory([this](const QString& name) -> ChartCtrl* {
+        return PriceChart_Make(view, view.ChartList(), name, view.HostWindow());
+    });
     ChartCtrl* made = view.Stack().CreateEAChartCtrl(QStringLiteral("Requested"));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetUniqueTag(), QStringLiteral("Requested"));

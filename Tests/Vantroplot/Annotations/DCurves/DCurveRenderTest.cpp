@@ -8,6 +8,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -72,7 +73,7 @@ struct RenderPane
     explicit RenderPane(std::vector<SHarnessBar> days) : bars(std::move(days))
     {
         view.LatchBars(GraphHarness::MakeBars(bars));
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         pane = view.Stack().FindGraphForm_(QStringLiteral("Price"));
         set = new GraphFormDCurves(QStringLiteral("DCurves"));
         DovraField node = pane->r_Props();

@@ -5,6 +5,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "VantroMgr.h"
 #include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -78,14 +79,12 @@ TEST(DToolKinds, EachKindDrawsItsPenItsFillInsideOnlyNothingOutsideThePlotAndHan
         SCOPED_TRACE(c.name);
         GraphHarness view(1000, 700);
         view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(45292.0, 400)));
-        view.AddChart(GraphHarness::MakePriceChart(QStringLiteral("Price")));
+        PriceChart_Add(view, QStringLiteral("Price"));
         GraphForm* form = view.Stack().FindGraphForm_(QStringLiteral("Price"));
         ASSERT_NE(form, nullptr);
-        auto* set = new GraphFormDTools(QStringLiteral("DTools"));
-        DovraField node = form->r_Props();
-        set->CreateGridProps(form, node);
-        form->AttachDTools(set);
-        set->Release();
+        // The price chart brings its own tool set.
+        GraphFormDTools* set = form->SelectDTools(QStringLiteral("DTools"));
+        ASSERT_NE(set, nullptr);
         const QImage base = view.Paint();
 
         const SDToolKindEntry* entry = GraphDToolKinds_Find(unsigned(c.code));

@@ -1,0 +1,557 @@
+#include "DSeries/GraphDSeriesMomentum.h"
+
+#include "CQelpropertiesWnd.h"
+#include "Calc/EMADifference.h"
+#include "Calc/Momentum.h"
+#include "DSeries/IndicatorHistogram.h"
+#include "DSeries/ReadoutBox.h"
+#include "Labels/GraphLabelMomentum.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace GraphDSeriesMomentum_detail {
+
+bool is(const QString& name, const char* key)
+{
+    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+// The default reference addresses the ROC series gives its links when they are empty.
+constexpr const char* kROCWiki = "https://en.wikipedia.org/wiki/Momentum_(technical_analysis)";
+constexpr const char* kROCVideo = "https://www.youtube.com/results?search_query=rate+of+change+indicator";
+
+}   // namespace GraphDSeriesMomentum_detail
+
+GraphDSeriesMomentum::GraphDSeriesMomentum(const SMomentumDesc& desc, const QString& tag, int drawStyle)
+    : GraphDSeriesSignal(tag, desc.calcType, desc.drawStyle < 0 ? drawStyle : desc.drawStyle, desc.withSignals ? 1 : 0),
+      m_desc(&desc), m_columns(kMomentumColumns, 1)
+{
+    m_calcStyle = desc.calcType;
+    m_plotStyle = desc.drawStyle < 0 ? drawStyle : desc.drawStyle;
+    m_typeName = QString::fromLatin1(desc.type);
+    if (desc.constructorRange) {
+        m_workYMin = -2.0;
+        m_workYMax = 2.0;
+    }
+}
+
+GraphDSeriesMomentum::~GraphDSeriesMomentum() = default;
+
+DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField& under)
+{
+    if (!m_classItem && under) {
+        const QString key = QString::fromLatin1(m_desc->classItem);
+        if (m_desc->oldClassItem && !under.Exists(key))
+            if (DovraField old = under.SelectItem(QString::fromLatin1(m_desc->oldClassItem)))
+                old.r_name().c_name(key);
+        m_classItem = under.DeclareItem(key);
+    }
+    if (m_desc->signalLineBase)
+        GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
+    else
+        GraphDSeries::CreateGridProps(parent, m_classItem);
+    if (std::strcmp(m_desc->type, "ROC") == 0) {
+        using namespace GraphDSeriesMomentum_detail;
+        if (DovraField links = CreateGridProps_OHLCvRefURLs(parent, QStringLiteral("ROC"))) {
+            DovraField wiki = links.DeclareItem(QStringLiteral("Wiki"));
+            if (wiki.r_data().c_wstr().isEmpty())
+                wiki.r_data() = DovraData(QString::fromLatin1(kROCWiki));
+            DovraField video = links.DeclareItem(QStringLiteral("UTube1"));
+            if (video.r_data().c_wstr().isEmpty())
+                video.r_data() = DovraData(QString::fromLatin1(kROCVideo));
+        }
+    }
+    return m_classItem;
+}
+
+int GraphDSeriesMomentum::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    return m_desc->signalLineBase ? GraphDSeriesSignal::UpdateGridProps(edited, flags)
+                                  : GraphDSeries::UpdateGridProps(edited, flags);
+}
+
+CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
+                                                                    CMFCPropertyGridProperty* group)
+{
+    if (!wnd)
+        return group;
+    const QString name = QString::fromLatin1(m_desc->type);
+    return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(name),
+                                 QStringLiteral("%1 data series display management").arg(name));
+}
+
+CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd,
+                                                                          CMFCPropertyGridProperty* group)
+{
+    return m_desc->signalLineBase ? GraphDSeriesSignal::LatchWithQelpropsWnd_Label(wnd, group)
+                                  : GraphDSeries::LatchWithQelpropsWnd_Label(wnd, group);
+}
+
+void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
+                                       double volume)
+{
+    auto* item = IndicatorBar_Make<MomentumItem>(date, unit, open, high, low, close, volume);
+    AppendItem(item);
+    m_columns.Appended(*item, m_desc->volume ? volume : close);
+}
+
+GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
+{
+    return m_form ? dynamic_cast<GraphLabelIndicator*>(m_form->SelectLabel(QString::fromLatin1(m_desc->type)))
+                  : nullptr;
+}
+
+GraphLabelIndicator* GraphDSeriesMomentum::labelForCalc()
+{
+    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
+        m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
+        [this] { return new GraphLabelIndicator(this, m_desc->label()); });
+}
+
+double GraphDSeriesMomentum::Value(const GraphDSet* item, int column) const
+{
+    return column < 0 ? -DBL_MAX : m_columns.Value(item, size_t(column));
+}
+
+double GraphDSeriesMomentum::Value(const GraphDSet* item, const char* field) const
+{
+    for (size_t i = 0; i < m_desc->columns.size(); ++i)
+        if (std::strcmp(m_desc->columns[i], field) == 0)
+            return Value(item, int(i));
+    return -DBL_MAX;
+}
+
+int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
+{
+    return m_columns.Int(item, 0);
+}
+
+void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    GraphLabelIndicator* label = labelForCalc();
+    if (!label || unit < 1 || unit > 5)
+        return;
+    const bool volume = m_desc->volume;
+    const std::vector<double>& in = m_columns.Input(
+        unit, UnitItems<MomentumItem>(unit), [volume](const MomentumItem* i) { return volume ? i->volume : i->close; });
+    const size_t n = in.size();
+    double* out[kMomentumColumns] = {};
+    for (size_t c = 0; c < m_desc->columns.size(); ++c)
+        out[c] = m_columns.Doubles(unit, c, n);
+    m_desc->calc(in.data(), n, *label, out);
+    const double* line = out[m_desc->line];
+    if (m_desc->signalLineBase) {
+        // The signal-line base reads the calc value of the items.
+        const auto items = UnitItems<MomentumItem>(unit);
+        for (size_t i = 0; i < n; ++i)
+            items[i]->calc = line[i];
+    }
+    switch (m_desc->range) {
+    case EMomentumRange::Untouched:
+        break;
+    case EMomentumRange::Fixed:
+        m_workYMin = -2.0;
+        m_workYMax = 2.0;
+        break;
+    case EMomentumRange::FromZero:
+    case EMomentumRange::From0To100: {
+        double lo = 0.0, hi = m_desc->range == EMomentumRange::From0To100 ? 100.0 : 0.0;
+        // The range holds 0 already, so an item without a value counts as 0.
+        for (size_t i = 0; i < n; ++i) {
+            const double v = Calc_Has(line[i]) ? line[i] : 0.0;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        m_workYMin = m_yMin[unit] = lo;
+        m_workYMax = m_yMax[unit] = hi;
+        break;
+    }
+    }
+    if (m_desc->signalLineBase)
+        RecalcDSet_Signaline(unit);
+    else
+        RecalcDSet_Signals(unit);
+}
+
+void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
+{
+    GraphDSeries::RecalcDSet_Signals(unit);
+    if (unit < 1 || unit > 5 || m_desc->crossing == EMomentumCrossing::None || m_desc->signal < 0)
+        return;
+    const std::vector<double>& line = m_columns.Doubles(unit, size_t(m_desc->line));
+    const std::vector<double>& signal = m_columns.Doubles(unit, size_t(m_desc->signal));
+    const size_t n = std::min(line.size(), signal.size());
+    int* bos = m_columns.Ints(unit, 0, n);
+    std::vector<double> where(n), at(n);
+    if (m_desc->crossing == EMomentumCrossing::PVO) {
+        Calc_PVOCrossings(line.data(), signal.data(), n, bos, where.data(), at.data());
+    } else {
+        std::vector<int> age(n);
+        Calc_Crossovers(line.data(), signal.data(), n, false, {bos, age.data(), where.data(), at.data()});
+    }
+    const auto items = UnitItems<MomentumItem>(unit);
+    for (size_t i = 1; i < n && i < items.size(); ++i) {
+        if (!bos[i])
+            continue;
+        const MomentumItem* p = items[i - 1];
+        const MomentumItem* q = items[i];
+        const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
+                             at[i]};
+        (bos[i] > 0 ? m_buySignals : m_sellSignals).push_back(s);
+    }
+}
+
+void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    ymin = ymax = -DBL_MAX;
+    auto take = [&](double v) {
+        ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
+        ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
+    };
+    for (const MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
+        const double line = Line(item);
+        if (!(item->ownDate > 0.0) || !Calc_Has(line) || item->ownDate < xmin)
+            continue;
+        if (item->ownDate > xmax)
+            break;
+        take(line);
+        const double signal = Signal(item);
+        if (m_desc->histogram && Calc_Has(signal)) {
+            take(signal);
+            take(line - signal);
+        }
+    }
+}
+
+void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax)
+{
+    QPen pen;
+    GDIp_SetPenFromLogPen(pen, label.Pen(signal ? m_desc->signalPen : m_desc->linePen));
+    pen.setWidth(1);
+    g.setPen(pen);
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    bool havePrevious = false;
+    QPoint previous;
+    for (MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
+        if (!GraphDSeries_IsValidDate(item->ownDate) || (limited && (item->ownDate < vmin || item->ownDate > vmax)))
+            continue;
+        if (m_replayOn && item->ownDate > m_replayDate)
+            continue;
+        const double v = signal ? Signal(item) : Line(item);
+        if (!Calc_Has(v)) {
+            havePrevious = false;
+            continue;
+        }
+        const QPoint point(m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS(), m_axisY->Axis2devY(v, 0));
+        if (havePrevious)
+            g.drawLine(previous, point);
+        havePrevious = true;
+        previous = point;
+        item->clientX = point.x();
+        label.SetLegendValue(signal ? 1 : 0, v);
+    }
+}
+
+double GraphDSeriesMomentum::drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax)
+{
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    std::vector<SHistogramBar> bars;
+    for (const MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
+        if ((limited && (item->ownDate < vmin || item->ownDate > vmax)) || (m_replayOn && item->ownDate > m_replayDate))
+            continue;
+        const double line = Line(item), signal = Signal(item);
+        if (Calc_Has(line) && Calc_Has(signal))
+            bars.push_back({item->ownDate, line - signal});
+    }
+    return IndicatorHistogram_Draw(*this, g, label, bars);
+}
+
+void GraphDSeriesMomentum::DoDraw(QPainter& g)
+{
+    GraphLabelIndicator* label = SelectLabel();
+    if (!label || !m_axisX || !m_axisY)
+        return;
+    label->ClearState();
+    if (!m_desc->signalLineBase)
+        GraphDSeries::DoDraw(g);
+    const double vmin = m_axisX->GetViewLimitMin();
+    const double vmax = m_axisX->GetViewLimitMax();
+    for (GraphDSet* base : GetGraphDSet())
+        base->clientX = -1;
+    g.save();
+    g.setRenderHint(QPainter::Antialiasing, true);
+    if (m_desc->histogram)
+        label->SetLegendValue(2, drawHistogram(g, *label, vmin, vmax));
+    drawLine(g, *label, false, vmin, vmax);
+    if (m_desc->signalPen && m_desc->signal >= 0)
+        drawLine(g, *label, true, vmin, vmax);
+    g.restore();
+    if (m_desc->signalLineBase)
+        DoDraw_Signaline(g);
+    else if (m_desc->crossing != EMomentumCrossing::None)
+        DoDrawSignals(g);
+}
+
+QPoint GraphDSeriesMomentum::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const GraphDSet* item = Client2DSetItem(point.x());
+    if (!item)
+        return point;
+    const auto* bar = static_cast<const MomentumItem*>(item);
+    auto value = [](const char* prefix, double v) {
+        return Calc_Has(v) ? QString::asprintf("%s %f", prefix, v) : QString::fromLatin1(prefix);
+    };
+    const double line = Line(item), signal = Signal(item);
+    QStringList lines = {DATE_Format(Normalised2DATE(bar->ownDate), QStringLiteral("X: %d %b %Y"))};
+    const double parts[] = {line, signal,
+                            Calc_Has(line) && Calc_Has(signal) ? line - signal : -DBL_MAX};
+    for (size_t i = 0; i < m_desc->readout.size() && i < 3; ++i)
+        lines << value(m_desc->readout[i], parts[i]);
+    if (m_desc->readoutY)
+        lines << QString::asprintf("Y: %.2f", Client2valueY(point.y()));
+    return DSeries_DrawReadout(*this, g, point, lines);
+}
+
+double GraphDSeriesMomentum::GetValue_d(const QString& name, int unit, int offset)
+{
+    using GraphDSeriesMomentum_detail::is;
+    const GraphDSet* item = CA_SelectDSet(unit, offset);
+    if (!item)
+        return -DBL_MAX;
+    if (!m_desc->values.empty() && is(name, m_desc->values[0]))
+        return Line(item);
+    if (m_desc->values.size() > 1 && is(name, m_desc->values[1]))
+        return Signal(item);
+    return m_desc->signalLineBase ? GraphDSeriesSignal::GetValue_d(name, unit, offset) : -DBL_MAX;
+}
+
+int GraphDSeriesMomentum::GetValue_i(const QString& name, int unit, int offset)
+{
+    using GraphDSeriesMomentum_detail::is;
+    if (m_desc->signalLineBase)
+        return GraphDSeriesSignal::GetValue_i(name, unit, offset);
+    const GraphDSet* item = CA_SelectDSet(unit, offset);
+    if (!item || m_desc->crossing == EMomentumCrossing::None)
+        return INT_MIN;
+    if (is(name, "BoS"))
+        return Crossing(item);
+    if (is(name, "BoSage"))
+        return 0;
+    return INT_MIN;
+}
+
+int GraphDSeriesMomentum::GetParam_i(const QString& name)
+{
+    using GraphDSeriesMomentum_detail::is;
+    GraphLabelIndicator* label = SelectLabel();
+    for (const auto& [script, key] : m_desc->params)
+        if (is(name, script))
+            return label ? label->Period(key) : 0;
+    if (m_desc->signalLineBase)
+        return GraphDSeriesSignal::GetParam_i(name);
+    return label ? INT_MIN : 0;
+}
+
+int GraphDSeriesMomentum::SetConfig_i(const QString& name, int value)
+{
+    return m_desc->signalLineBase ? GraphDSeriesSignal::SetConfig_i(name, value)
+                                  : GraphDSeries::SetConfig_i(name, value);
+}
+
+double GraphDSeriesMomentum::GetLastValue(const QString& code)
+{
+    return IndicatorBar_LastValue(UnitItems<MomentumItem>(m_unit).back(), code);
+}
+
+double GraphDSeriesMomentum::MapDate2value(double date, const QString& code)
+{
+    const auto* item = static_cast<const MomentumItem*>(Date2DSetItem(date));
+    return IndicatorBar_MapValue(item, code, QLatin1Char(m_desc->letter), item ? Line(item) : 0.0);
+}
+
+void GraphDSeriesMomentum::OnDSeriesContextRange(unsigned id)
+{
+    if (m_desc->signalLineBase) {
+        GraphDSeriesSignal::OnDSeriesContextRange(id);
+        return;
+    }
+    if (m_desc->crossing == EMomentumCrossing::None)
+        return;
+    if (id == ID_BuySignals)
+        SetBuySignals(!GetBuySignals());
+    else if (id == ID_SellSignals)
+        SetSellSignals(!GetSellSignals());
+    else
+        return;
+    repaint();
+}
+
+void GraphDSeriesMomentum::OnUpdateDSeriesContextRange(VantroCmdUI& ui)
+{
+    if (m_desc->signalLineBase) {
+        GraphDSeriesSignal::OnUpdateDSeriesContextRange(ui);
+        return;
+    }
+    if (m_desc->crossing == EMomentumCrossing::None || (ui.m_nID != ID_BuySignals && ui.m_nID != ID_SellSignals))
+        return;
+    ui.Enable(true);
+    ui.SetCheck((ui.m_nID == ID_BuySignals ? GetBuySignals() : GetSellSignals()) ? 1 : 0);
+}
+
+namespace GraphDSeriesMomentum_detail {
+
+using Out = double* const*;
+
+void calcPVO(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_PVO(in, n, l.Period("EMAperiodLow"), l.Period("EMAperiodHigh"), l.Period("EMAperiodPVO"),
+             {out[0], out[1], out[2], out[3]});
+}
+
+void calcPMO(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_PMO(in, n, l.Period("PeriodsPMO1"), l.Period("PeriodsPMO2"), l.Period("PeriodsEMA"),
+             {out[0], out[1], out[2], out[3]});
+}
+
+void calcTRIX(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_TRIX(in, n, l.Period("PeriodEMA"), l.Period("PeriodSignal"), {out[0], out[1], out[2], out[3], out[4]});
+}
+
+void calcROC(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_RateOfChange(in, n, l.Period("PeriodsROC"), CalcSkip::NotPositive, out[0]);
+}
+
+void calcKST(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    CalcKSTPeriods p;
+    static const char* const roc[] = {"PeriodsROC1", "PeriodsROC2", "PeriodsROC3", "PeriodsROC4"};
+    static const char* const sma[] = {"PeriodsSMA1", "PeriodsSMA2", "PeriodsSMA3", "PeriodsSMA4"};
+    for (int k = 0; k < 4; ++k) {
+        p.roc[k] = l.Period(roc[k]);
+        p.sma[k] = l.Period(sma[k]);
+    }
+    p.signal = l.Period("PeriodsSignal");
+    Calc_KST(in, n, p, out[0], out[1]);
+}
+
+void calcCoppock(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_RateOfChange(in, n, l.Period("PeriodsROCA"), CalcSkip::NotPositive, out[0]);
+    Calc_RateOfChange(in, n, l.Period("PeriodsROCB"), CalcSkip::NotPositive, out[1]);
+    Calc_Coppock(out[0], out[1], n, l.Period("PeriodsWMAA"), out[2]);
+}
+
+void calcTSI(const double* in, size_t n, GraphLabelIndicator& l, Out out)
+{
+    Calc_TSI(in, n, l.Period("PeriodsPC1"), l.Period("PeriodsPC2"), l.Period("PeriodsSignal"), out[0], out[1]);
+}
+
+const std::vector<std::pair<const char*, const char*>> kKSTParams = {
+    {"ROC1periods", "PeriodsROC1"}, {"ROC2periods", "PeriodsROC2"}, {"ROC3periods", "PeriodsROC3"},
+    {"ROC4periods", "PeriodsROC4"}, {"SMA1periods", "PeriodsSMA1"}, {"SMA2periods", "PeriodsSMA2"},
+    {"SMA3periods", "PeriodsSMA3"}, {"SMA4periods", "PeriodsSMA4"}, {"Signalperiods", "PeriodsSignal"},
+};
+
+// KST and Ratio: one calculation under two names. Both keep a Y range widened from 0
+// (a fixed -2..2 range would cut off a line that runs in the tens).
+SMomentumDesc kst(const char* name, const char* classItem, const char* oldItem, const SIndicatorLabelDesc& (*label)(),
+                  const char* signalName, const char* pen, bool constructorRange)
+{
+    return {name, classItem, oldItem, label, 1, 1, true, false, false, {name, signalName}, 0, 1, calcKST,
+            EMomentumCrossing::Crossover, EMomentumRange::FromZero, constructorRange, kKSTParams, {name, signalName},
+            'K', pen, "PenSignal", {"T:", "E:"}, false, false};
+}
+
+}   // namespace GraphDSeriesMomentum_detail
+
+const SMomentumDesc& MomentumSeries::PVO()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "PVO", "DSeriesPVO", "GraphDSeriesPVO", GraphLabelMomentum::DescPVO, 1, 1, true, false, true,
+        {"FastEMA", "SlowEMA", "PVO", "PVOsignal"}, 2, 3, calcPVO, EMomentumCrossing::PVO, EMomentumRange::Fixed, true,
+        {{"HIperiods", "EMAperiodHigh"}, {"LOperiods", "EMAperiodLow"}, {"PVOperiods", "EMAperiodPVO"}},
+        {"PVO", "PVOsignal"}, 'P', "LogPenPVO", "LogPenSignal", {"P:", "S:", "H:"}, true, true};
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::PMO()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "PMO", "DSeriesPMO", "GraphDSeriesPMO", GraphLabelMomentum::DescPMO, 2, -1, false, false, false,
+        {"ROC1", "SmoothedROC", "PMO", "PMOema"}, 2, 3, calcPMO, EMomentumCrossing::None, EMomentumRange::Untouched,
+        true, {{"PMO1periods", "PeriodsPMO1"}, {"PMO2periods", "PeriodsPMO2"}, {"EMAperiods", "PeriodsEMA"}},
+        {"PMO", "PMOema"}, 'P', "PenPMO", "PenSignal", {"P:", "S:"}, false, false};
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::TRIX()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "TRIX", "DSeriesTRIX", "GraphDSeriesTRIX", GraphLabelMomentum::DescTRIX, 2, -1, true, false, false,
+        {"EMA1", "EMA2", "EMA3", "TRIX", "TRIXsignal"}, 3, 4, calcTRIX, EMomentumCrossing::Crossover,
+        EMomentumRange::FromZero, false, {{"EMAperiods", "PeriodEMA"}, {"Signalperiods", "PeriodSignal"}},
+        {"TRIX", "TRIXsignal"}, 'T', "PenTRIX", "PenSignal", {"T:", "S:"}, false, false};
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::ROC()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "ROC", "DSeriesROC", nullptr, GraphLabelMomentum::DescROC, 1, 8, false, true, false, {"ROC"}, 0, -1, calcROC,
+        EMomentumCrossing::None, EMomentumRange::FromZero, false, {{"ROCperiods", "PeriodsROC"}}, {"ROC"}, 'R',
+        "PenROC", nullptr, {"R:"}, true, false};
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::KST()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d =
+        kst("KST", "DSeriesKST", "GraphDSeriesKST", GraphLabelMomentum::DescKST, "KSTsignal", "PenKST", true);
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::Ratio()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d = kst("Ratio", "DSeriesRatio", "GraphDSeriesRatio", GraphLabelMomentum::DescRatio,
+                                       "Ratiosignal", "PenRatio", true);
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::Coppock()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "Coppock", "DSeriesCoppock", "GraphDSeriesCoppock", GraphLabelMomentum::DescCoppock, 1, -1, false, true, false,
+        {"ROCA", "ROCB", "Coppock"}, 2, -1, calcCoppock, EMomentumCrossing::None, EMomentumRange::From0To100, false,
+        {{"ROCAperiods", "PeriodsROCA"}, {"ROCBperiods", "PeriodsROCB"}, {"WMAperiods", "PeriodsWMAA"}}, {"Coppock"},
+        'C', "PenCoppock", nullptr, {"D:"}, true, false};
+    return d;
+}
+
+const SMomentumDesc& MomentumSeries::TSI()
+{
+    using namespace GraphDSeriesMomentum_detail;
+    static const SMomentumDesc d{
+        "TSI", "DSeriesTSI", "GraphDSeriesTSI", GraphLabelMomentum::DescTSI, 1, -1, true, false, false,
+        {"TSI", "TSIsignal"}, 0, 1, calcTSI, EMomentumCrossing::Crossover, EMomentumRange::FromZero, false,
+        {{"PC1periods", "PeriodsPC1"}, {"PC2periods", "PeriodsPC2"}, {"Signalperiods", "PeriodsSignal"}},
+        {"TSI", "TSIsignal"}, 'T', "PenTSI", "PenSignal", {"T:", "E:"}, false, false};
+    return d;
+}

@@ -1,0 +1,155 @@
+#pragma once
+// GraphDSeriesMomentum: the momentum oscillators drawn in a pane of their own, one class
+// driven by a descriptor per indicator (SMomentumDesc):
+//   PVO      percentage difference of two seeded EMAs of the volume, signal, histogram
+//   PMO      double custom smoothing of the one-step rate of change, signal (no crossings)
+//   TRIX     one-step rate of change of a triple EMA, signal
+//   ROC      rate of change over a window (signal-line base: the "Signal" label's line)
+//   KST      four averaged rates of change weighted 1..4, signal; Ratio is the same
+//            calculation under its own name, label and settings
+//   Coppock  mean of one rate over a window plus another rate (signal-line base)
+//   TSI      double-smoothed momentum over double-smoothed absolute momentum, signal
+// The subclasses named after the indicators only pick the descriptor.
+//
+// Each reads its periods from its label (a GraphLabelIndicator of GraphLabelMomentum's
+// descriptors) at every calculation; the label is found in the pane or made on the
+// first one, its settings under the series' item ("DSeriesPVO" ...).
+//
+// Columns: the input of every unit (close, PVO the volume) is kept as a column in step
+// with the unit's items (appended with them, gathered again when out of step), and the
+// results as columns of their own (the descriptor's fields, crossing codes), so that a
+// recalculation is the kernels over contiguous arrays. An item finds its values by its
+// index in its unit (Value()). ROC and Coppock also write their result into the items'
+// calc value, which the signal-line base reads.
+//
+// No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
+#include "DSeries/GraphDSeriesSignal.h"
+#include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorUnitColumns.h"
+
+#include <vector>
+
+class GraphLabelIndicator;
+struct SIndicatorLabelDesc;
+
+struct MomentumItem : public SignalItem, public SIndicatorBar
+{
+};
+
+enum class EMomentumCrossing { None, Crossover, PVO };
+// How a calculation keeps the Y range: not at all, fixed at -2..2, widened from 0 (the
+// unit's entries too), widened from 0..100.
+enum class EMomentumRange { Untouched, Fixed, FromZero, From0To100 };
+
+// Up to this many result columns per unit.
+inline constexpr size_t kMomentumColumns = 5;
+
+struct SMomentumDesc
+{
+    const char* type;          // type name, tag, label name
+    const char* classItem;     // the series' stored item
+    const char* oldClassItem;  // an older name of it, renamed when found; null: none
+    const SIndicatorLabelDesc& (*label)();
+    int calcType;
+    int drawStyle;             // -1: as passed
+    bool withSignals;
+    bool signalLineBase;       // the calc value carries the line; signal line of the "Signal" label
+    bool volume;               // the input column holds the volume, else the close
+    std::vector<const char*> columns;   // result fields, by name
+    int line;                  // column of the main line
+    int signal;                // column of the signal line; -1: none
+    // Fills the result columns from the input column with the label's periods.
+    void (*calc)(const double* in, size_t n, GraphLabelIndicator& label, double* const* out);
+    EMomentumCrossing crossing;
+    EMomentumRange range;
+    bool constructorRange;     // the constructor sets the working range to -2..2
+    std::vector<std::pair<const char*, const char*>> params;   // script name -> label key
+    std::vector<const char*> values;    // GetValue_d: the line's name, the signal's name
+    char letter;               // MapDate2value code of the line
+    const char* linePen;
+    const char* signalPen;     // null: no signal line drawn
+    std::vector<const char*> readout;   // prefixes: line, signal (when any), difference (when three)
+    bool readoutY;             // "Y: %.2f" of the cursor
+    bool histogram;            // bars of line - signal (PVO)
+};
+
+class GraphDSeriesMomentum : public GraphDSeriesSignal
+{
+public:
+    GraphDSeriesMomentum(const SMomentumDesc& desc, const QString& tag, int drawStyle);
+    ~GraphDSeriesMomentum() override;
+
+    // Renames an older stored item, binds the series' item under `under` and the base's
+    // keys in it (the signal-line base's for ROC and Coppock; ROC also its reference links).
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
+    int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    void RecalcDSetPUnits(int unit) override;
+    void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
+    void RecalcDSet_Signals(int unit) override;
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    void DoDraw(QPainter& g) override;
+    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
+    double GetValue_d(const QString& name, int unit, int offset) override;
+    int GetValue_i(const QString& name, int unit, int offset) override;
+    int GetParam_i(const QString& name) override;
+    int SetConfig_i(const QString& name, int value) override;
+    double GetLastValue(const QString& code) override;
+    double MapDate2value(double date, const QString& code) override;
+    void OnDSeriesContextRange(unsigned id) override;
+    void OnUpdateDSeriesContextRange(VantroCmdUI& ui) override;
+
+    const SMomentumDesc& Desc() const { return *m_desc; }
+    GraphLabelIndicator* SelectLabel() const;
+    // Result column `column` of an item of this series (-DBL_MAX when none); the
+    // crossing code of an item (0 when none).
+    double Value(const GraphDSet* item, int column) const;
+    double Value(const GraphDSet* item, const char* field) const;
+    int Crossing(const GraphDSet* item) const;
+    double Line(const GraphDSet* item) const { return Value(item, m_desc->line); }
+    double Signal(const GraphDSet* item) const { return m_desc->signal >= 0 ? Value(item, m_desc->signal) : -DBL_MAX; }
+
+protected:
+    QString ClassItemName() const override { return QString::fromLatin1(m_desc->classItem); }
+
+private:
+    GraphLabelIndicator* labelForCalc();
+    void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
+    double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
+
+    const SMomentumDesc* m_desc;
+    IndicatorUnitColumns m_columns;   // results, then the crossing codes (int column 0)
+};
+
+// The descriptors, and the classes of the indicators' names.
+namespace MomentumSeries {
+const SMomentumDesc& PVO();
+const SMomentumDesc& PMO();
+const SMomentumDesc& TRIX();
+const SMomentumDesc& ROC();
+const SMomentumDesc& KST();
+const SMomentumDesc& Ratio();
+const SMomentumDesc& Coppock();
+const SMomentumDesc& TSI();
+}   // namespace MomentumSeries
+
+#define VANTRO_MOMENTUM_SERIES(Name)                                                                                  \
+    class GraphDSeries##Name : public GraphDSeriesMomentum                                                             \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        GraphDSeries##Name(const QString& tag, int drawStyle)                                                          \
+            : GraphDSeriesMomentum(MomentumSeries::Name(), tag, drawStyle)                                             \
+        {                                                                                                              \
+        }                                                                                                              \
+        static const SMomentumDesc& StaticDesc() { return MomentumSeries::Name(); }                                    \
+    };
+VANTRO_MOMENTUM_SERIES(PVO)
+VANTRO_MOMENTUM_SERIES(PMO)
+VANTRO_MOMENTUM_SERIES(TRIX)
+VANTRO_MOMENTUM_SERIES(ROC)
+VANTRO_MOMENTUM_SERIES(KST)
+VANTRO_MOMENTUM_SERIES(Ratio)
+VANTRO_MOMENTUM_SERIES(Coppock)
+VANTRO_MOMENTUM_SERIES(TSI)
+#undef VANTRO_MOMENTUM_SERIES

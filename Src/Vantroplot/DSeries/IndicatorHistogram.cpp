@@ -1,0 +1,34 @@
+#include "DSeries/IndicatorHistogram.h"
+
+#include "Labels/GraphLabelIndicator.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+
+#include <QPainter>
+#include <cmath>
+
+double IndicatorHistogram_Draw(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
+                               const std::vector<SHistogramBar>& bars)
+{
+    GraphAxis* ax = series.GetMapAxisX();
+    GraphAxis* ay = series.GetMapAxisY();
+    if (!ax || !ay)
+        return 0.0;
+    const int zero = ay->Axis2devY(0.0, 0);
+    QPen pen = GDIp_Pen(GDIp_ColorRef2ARGB(label.Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
+    QBrush brush(Qt::SolidPattern);
+    GDIp_SetBrushFromLogBrushCrx(brush, label.Brush("HistogramBrush"));
+    const int size = int(series.BarSize());
+    const int gap = int(series.BarGap());
+    double last = 0.0;
+    int prevEnd = 0;
+    for (const SHistogramBar& bar : bars) {
+        const int x = int(std::ceil(ax->Axis2devX_d(bar.date, 0) + 0.05));
+        const int left = x > prevEnd ? x : prevEnd + 1;
+        GDIp_DrawRect(g, pen, left, ay->Axis2devY(bar.difference, 0), x + size, zero, &brush);
+        prevEnd = x + size + gap;
+        last = bar.difference;
+    }
+    return last;
+}
