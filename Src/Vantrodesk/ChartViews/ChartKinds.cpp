@@ -1,7 +1,6 @@
 #include "ChartKinds.h"
 
 #include "ChartFactory.h"
-#include "ChartIndicatorViews.h"
 
 #include "Controls/ChartOHLCCtrl.h"
 #include "DSeries/GraphDSeriesCTA.h"
@@ -20,5 +19,4 @@ void ChartViews_RegisterKinds()
         };
         ChartFactory_Register(QStringLiteral("OHLCv"), std::move(price));
     }
-    ChartViews_RegisterIndicatorCharts();
 }

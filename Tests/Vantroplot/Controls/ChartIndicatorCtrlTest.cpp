@@ -404,6 +404,9 @@ TEST_F(ChartIndicatorFixture, LabelPropertiesOpensTheKeywordsLabel)
     OpenPropertyWindow();
     GraphLabel* label = chart->GetGraphForm()->SelectLabel(QStringLiteral("RSI"));
     ASSERT_NE(label, nullptr);
+    // The label popup is reached by a right click on the label, which picks it.
+    const RECT r = label->GetObjectRect();
+    chart->ChooseContextMenu(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
     ASSERT_TRUE(Vantro_ExecuteCommand(chart, 32796));
     EXPECT_EQ(chart->GetSelectedLabel(), label);
     EXPECT_TRUE(props.IsPropList(label->GetGUID()));
