@@ -11,6 +11,9 @@
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesVolume.h"
+#include "DSeries/GraphDSeriesVolumeFlow.h"
+#include "Calc/VolumeFlow.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 
@@ -464,5 +467,165 @@ void BM_SeriesCoppock(benchmark::State& state) { momentumRecalc(state, MomentumS
 BENCHMARK(BM_SeriesCoppock)->Unit(benchmark::kMicrosecond);
 void BM_SeriesTSI(benchmark::State& state) { momentumRecalc(state, MomentumSeries::TSI()); }
 BENCHMARK(BM_SeriesTSI)->Unit(benchmark::kMicrosecond);
+
+// --- Volume flow, on-balance volume, force index, Aroon, volume --------------------------
+
+// High, low and volume beside the closes: a band of 1% around the close and a volume
+// that varies from bar to bar.
+struct FlowInputs
+{
+    std::vector<double> high, low, volume;
+};
+const FlowInputs& flowInputs()
+{
+    static const FlowInputs f = [] {
+        FlowInputs out;
+        const std::vector<double>& c = closes();
+        for (size_t i = 0; i < c.size(); ++i) {
+            out.high.push_back(c[i] * 1.01);
+            out.low.push_back(c[i] * 0.99);
+            out.volume.push_back(1000.0 + double(i % 17) * 10.0);
+        }
+        return out;
+    }();
+    return f;
+}
+
+template <class Kernel>
+void overFlow(benchmark::State& state, Kernel kernel)
+{
+    const std::vector<double>& c = closes();
+    const FlowInputs& f = flowInputs();
+    std::vector<double> a(c.size()), b(c.size()), d(c.size());
+    for (auto _ : state) {
+        kernel(f.high.data(), f.low.data(), c.data(), f.volume.data(), c.size(), a.data(), b.data(), d.data());
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
+}
+
+void BM_KernelChaikin(benchmark::State& state)
+{
+    overFlow(state, [](const double* h, const double* l, const double* c, const double* v, size_t n, double* a,
+                       double* b, double*) { Calc_Chaikin(h, l, c, v, n, 3, 10, a, b); });
+}
+BENCHMARK(BM_KernelChaikin)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelCMF(benchmark::State& state)
+{
+    overFlow(state, [](const double* h, const double* l, const double* c, const double* v, size_t n, double* a,
+                       double* b, double*) { Calc_CMF(h, l, c, v, n, 20, a, b); });
+}
+BENCHMARK(BM_KernelCMF)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelMFI(benchmark::State& state)
+{
+    overFlow(state, [](const double* h, const double* l, const double* c, const double* v, size_t n, double* a,
+                       double*, double*) { Calc_MFI(h, l, c, v, n, 14, a); });
+}
+BENCHMARK(BM_KernelMFI)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelOBV(benchmark::State& state)
+{
+    overFlow(state, [](const double*, const double*, const double* c, const double* v, size_t n, double* a,
+                       double* b, double*) { Calc_OBV(c, v, n, a, b); });
+}
+BENCHMARK(BM_KernelOBV)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelEFI(benchmark::State& state)
+{
+    overFlow(state, [](const double*, const double*, const double* c, const double* v, size_t n, double* a,
+                       double* b, double*) { Calc_EFI(c, v, n, 20, a, b); });
+}
+BENCHMARK(BM_KernelEFI)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelAroon(benchmark::State& state)
+{
+    overFlow(state, [](const double* h, const double* l, const double* c, const double*, size_t n, double* a,
+                       double* b, double* d) { Calc_Aroon(h, l, c, n, 25, a, b, d); });
+}
+BENCHMARK(BM_KernelAroon)->Unit(benchmark::kMicrosecond);
+
+// A series in a pane of its own, fed once with prices, volumes and shorts; each
+// iteration recalculates all five units.
+template <class Make>
+void flowSeriesRecalc(benchmark::State& state, Make make)
+{
+    const RECT rect{0, 0, 400, 300};
+    auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
+    form->AttachAxis(new GraphAxis(QStringLiteral("Value")), GraphSide_Left);
+    GraphDSeries* series = make();
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Value"));
+    const FlowInputs& f = flowInputs();
+    const std::vector<Bar>& list = bars();
+    for (size_t i = 0; i < list.size(); ++i)
+        series->AppendOHLCvs(list[i].date, list[i].unit, list[i].close, f.high[i], f.low[i], list[i].close,
+                             f.volume[i], 500.0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    for (auto _ : state) {
+        series->RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series->ValueYmax(5));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
+    form->RemoveDSeries(series->GetTag());
+    series->Release();
+    form->Release();
+}
+
+void BM_SeriesChaikin(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] {
+        return new GraphDSeriesChaikin(QStringLiteral("Chaikin"), CalcTypeChaikin_Default, DrawStyleChaikin_Default);
+    });
+}
+BENCHMARK(BM_SeriesChaikin)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesCMF(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] {
+        return new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default);
+    });
+}
+BENCHMARK(BM_SeriesCMF)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesMFI(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] {
+        return new GraphDSeriesMFI(QStringLiteral("MFI"), CalcTypeMFI_Default, DrawStyleMFI_Default);
+    });
+}
+BENCHMARK(BM_SeriesMFI)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesOBV(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] { return new GraphDSeriesOBV(QStringLiteral("OBV"), DrawStyleOBV_Default); });
+}
+BENCHMARK(BM_SeriesOBV)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesEFI(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] { return new GraphDSeriesEFI(QStringLiteral("EFI"), DrawStyleEFI_Default); });
+}
+BENCHMARK(BM_SeriesEFI)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesAroon(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] { return new GraphDSeriesAroon(QStringLiteral("Aroon"), DrawStyleAroon_UpDown); });
+}
+BENCHMARK(BM_SeriesAroon)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesVolume(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] { return new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Bars); });
+}
+BENCHMARK(BM_SeriesVolume)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesShorts(benchmark::State& state)
+{
+    flowSeriesRecalc(state, [] { return new GraphDSeriesShorts(QStringLiteral("Shorts"), DrawStyleShorts_Bars); });
+}
+BENCHMARK(BM_SeriesShorts)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

@@ -1,10 +1,11 @@
 // The kinds of the price chart's overlay registry that this library brings: the simple
-// and exponential managers (ChartxMAnnnMgr) behind the registry's manager interface, and
-// the advisor result series (GraphDSeriesCTA, its shading drawn as full-height columns).
-// Registered when the library loads.
+// and exponential managers (ChartxMAnnnMgr) behind the registry's manager interface, the
+// advisor result series (GraphDSeriesCTA, its shading drawn as full-height columns) and
+// the volume overlay's series. Registered when the library loads.
 #include "Controls/PriceOverlays.h"
 
 #include "DSeries/GraphDSeriesCTA.h"
+#include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
 #include "ObjectModel/VantroplotCodes.h"
 
@@ -75,10 +76,17 @@ GraphDSeries* MakeResultSeries(const QString& tag, int)
     return new GraphDSeriesCTA(tag, DrawStyleCTA_Shades);
 }
 
+// The price chart's volume: bars on an axis of their own.
+GraphDSeries* MakeVolumeOverlay(const QString& tag, int)
+{
+    return new GraphDSeriesVolume(tag, DrawStyleVolume_Bars);
+}
+
 const bool kRegistered = [] {
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrSMA"), MakeMAnnnManager);
     PriceOverlays_RegisterManager(QStringLiteral("DSeriesMgrEMA"), MakeMAnnnManager);
     PriceOverlays_RegisterSeries(QStringLiteral("CTA"), MakeResultSeries);
+    PriceOverlays_RegisterSeries(QStringLiteral("Volume"), MakeVolumeOverlay);
     return true;
 }();
 

@@ -1,6 +1,28 @@
 #include "DSeries/DSeriesShared.h"
 
 #include "CQelpropertiesWnd.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+void DSeries_OnSignalsCommand(GraphDSeries& series, unsigned id)
+{
+    if (id == ID_BuySignals)
+        series.SetBuySignals(!series.GetBuySignals());
+    else if (id == ID_SellSignals)
+        series.SetSellSignals(!series.GetSellSignals());
+    else
+        return;
+    if (GraphForm* form = series.GetForm())
+        form->InvalidateParentWnd();
+}
+
+void DSeries_OnUpdateSignalsCommand(GraphDSeries& series, VantroCmdUI& ui)
+{
+    if (ui.m_nID != ID_BuySignals && ui.m_nID != ID_SellSignals)
+        return;
+    ui.Enable(true);
+    ui.SetCheck((ui.m_nID == ID_BuySignals ? series.GetBuySignals() : series.GetSellSignals()) ? 1 : 0);
+}
 
 void DSeries_DeleteObsoleteStyles(const DovraField& item)
 {

@@ -54,6 +54,12 @@ void DSeries_AppendBarsInto(const GraphDSeries& source, GraphDSeries& target)
     }
 }
 
+// "Buy Signals" and "Sell Signals" (the labels' menus of the series with crossings):
+// each switches the series' circles of its kind and repaints the pane's window; other
+// ids change nothing. The update handler enables and checks the two, leaves others.
+void DSeries_OnSignalsCommand(GraphDSeries& series, unsigned id);
+void DSeries_OnUpdateSignalsCommand(GraphDSeries& series, VantroCmdUI& ui);
+
 // Deletes the per-style child items an older layout kept under a series' item.
 void DSeries_DeleteObsoleteStyles(const DovraField& item);
 

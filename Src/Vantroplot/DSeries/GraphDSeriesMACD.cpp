@@ -2,6 +2,8 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/EMADifference.h"
+#include "DSeries/DSeriesShared.h"
+#include "DSeries/IndicatorColumns.h"
 #include "DSeries/IndicatorHistogram.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelMACD.h"
@@ -368,20 +370,10 @@ double GraphDSeriesMACD::MapDate2value(double date, const QString& code)
 
 void GraphDSeriesMACD::OnDSeriesContextRange(unsigned id)
 {
-    if (id == ID_BuySignals)
-        SetBuySignals(!GetBuySignals());
-    else if (id == ID_SellSignals)
-        SetSellSignals(!GetSellSignals());
-    else
-        return;
-    if (m_form)
-        m_form->InvalidateParentWnd();
+    DSeries_OnSignalsCommand(*this, id);
 }
 
 void GraphDSeriesMACD::OnUpdateDSeriesContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID != ID_BuySignals && ui.m_nID != ID_SellSignals)
-        return;
-    ui.Enable(true);
-    ui.SetCheck((ui.m_nID == ID_BuySignals ? GetBuySignals() : GetSellSignals()) ? 1 : 0);
+    DSeries_OnUpdateSignalsCommand(*this, ui);
 }

@@ -2,6 +2,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
+#include "DovrauiText.h"
 #include "ObjectModel/GraphDSeries.h"
 
 #include <QMenu>
@@ -96,6 +97,8 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
             first->Expand(false);
     }
     CMFCPropertyGridProperty* rows = AddSettingRows(m_desc->settings(), pane, parent);
+    if (m_desc->ownerRows && GetOwnerSeries())
+        GetOwnerSeries()->LatchWithQelpropsWnd_Label(pane, parent);
     LatchWithQelpropsWnd_Common(pane, parent);
     if (m_desc->pageReturnsParent)
         return parent;
@@ -118,10 +121,14 @@ QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
     if (m_desc->menu.empty())
         return nullptr;
     if (!m_menu) {
-        const VantroMenuItem popup{0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu};
-        m_menu = VantroMenu_Build(std::vector<VantroMenuItem>{popup}, nullptr);
+        std::vector<VantroMenuItem> popups{
+            {0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu}};
+        if (!m_desc->overlayMenu.empty())
+            popups.push_back({0, QString::fromLatin1(m_desc->overlayPopup), m_desc->overlayMenu});
+        m_menu = VantroMenu_Build(popups, nullptr);
     }
-    QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, 0) : nullptr;
+    const bool overlay = !m_desc->overlayMenu.empty() && IsOverlay();
+    QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, overlay ? 1 : 0) : nullptr;
     if (menu)
         for (QAction* action : menu->actions())
             if (VantroAction_Id(action) == ID_LabelNoAction)
@@ -191,8 +198,13 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
     for (const SLabelLegendPiece& p : m_desc->legend) {
         QString text = QString::fromLatin1(p.text);
         text.replace(QStringLiteral("{EA}"), QString(marker));
-        if (p.value >= 0)
+        if (p.value >= 0 && p.commas)
+            text.replace(QStringLiteral("{V}"),
+                         CString_FormatwithCommas(QString::number(LegendValue(p.value), 'f', 0)));
+        else if (p.value >= 0)
             text.replace(QStringLiteral("{V}"), QString::number(LegendValue(p.value), 'f', p.decimals));
+        if (text.contains(QStringLiteral("{Type}")))
+            text.replace(QStringLiteral("{Type}"), GetOwnerSeries() ? GetOwnerSeries()->GetDrawType_s() : QString());
         for (const SGraphSetting& s : m_desc->settings().items) {
             const QString field = QStringLiteral("{%1}").arg(QString::fromLatin1(s.key));
             if (text.contains(field))

@@ -43,13 +43,15 @@ inline constexpr unsigned GSF_LabelPeriods = 0x10000;
 
 // One piece of a legend entry. The template replaces "{EA}" by the lock marker
 // (GraphLabel::MakeEAsummary), "{V}" by the legend value `value` with `decimals`
-// decimals, and "{Key}" by the int setting of that key.
+// decimals, "{Key}" by the int setting of that key and "{Type}" by the owner series'
+// draw-type text (GetDrawType_s).
 struct SLabelLegendPiece
 {
     const char* text;
     int value = -1;
     int decimals = 2;
     const char* penKey = nullptr;   // colour of the piece: that pen's (or colour setting's), else the label font's
+    bool commas = false;            // the value rounded to a whole number with thousands separators
 };
 
 struct SIndicatorLabelDesc

@@ -215,6 +215,26 @@ enum : unsigned {
     ID_LabelNoAction = 33998,    // a label menu item without an action: shown disabled
 };
 
+// The volume-flow, volume, shorts and Aroon panes: their labels' pages and commands.
+enum : unsigned {
+    ID_ChaikinProperties = 32896,
+    ID_CMFProperties = 32900,
+    ID_EFIProperties = 32922,
+    ID_MFIProperties = 33012,
+    ID_AroonProperties = 32852,
+    ID_OBVProperties = 32846,
+    ID_OBVOverlay = 33579,        // the volume pane's on-balance volume overlay on and off
+    ID_VolumeBar = 33051,         // volume label: draw styles 2, 1, 3 and the shorts switch
+    ID_VolumeLine = 33052,
+    ID_VolumeOppBars = 33053,
+    ID_VolumeShorts = 33055,
+    ID_ShortsOverlay = 33070,     // shorts label's overlay popup (served by no window)
+    ID_ShortsBar = 33071,         // shorts label: draw styles 2, 1, 3, 4
+    ID_ShortsLine = 33072,
+    ID_ShortsOppBars = 33073,
+    ID_ShortsPoTotal = 33074,
+};
+
 // The replay keys without a menu item (Left steps back, End ends).
 enum : unsigned {
     ID_ReplayBack = 33225,

@@ -6,6 +6,8 @@
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
+#include "DSeries/GraphDSeriesVolume.h"
+#include "DSeries/GraphDSeriesVolumeFlow.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
@@ -172,6 +174,14 @@ GraphDSeriesMACD& macd(GraphDSeries& s)
     return static_cast<GraphDSeriesMACD&>(s);
 }
 
+// A result column of a series that keeps them in columns.
+template <class Series, size_t K>
+SIndicatorField result(const char* name)
+{
+    return {name, nullptr,
+            [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<const Series&>(s).Result(i, K); }};
+}
+
 // The fields of the EMA-difference oscillators, named as their value answers.
 std::vector<SIndicatorField> emaDifferenceFields(const char* line, const char* signal)
 {
@@ -260,6 +270,48 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         momentumEntry<GraphDSeriesRatio>(),
         momentumEntry<GraphDSeriesCoppock>(),
         momentumEntry<GraphDSeriesTSI>(),
+        // The volume-flow series keep their results in per-unit columns.
+        {"Chaikin",
+         [] {
+             return static_cast<GraphDSeries*>(new GraphDSeriesChaikin(
+                 QStringLiteral("Chaikin"), CalcTypeChaikin_Default, DrawStyleChaikin_Default));
+         },
+         {result<GraphDSeriesChaikin, GraphDSeriesChaikin::ADL>("ADL"),
+          result<GraphDSeriesChaikin, GraphDSeriesChaikin::Osc>("Chaikin")}},
+        {"CMF",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default));
+         },
+         {result<GraphDSeriesCMF, GraphDSeriesCMF::MFV>("MFV"), result<GraphDSeriesCMF, GraphDSeriesCMF::CMF>("CMF")},
+         true},
+        {"MFI",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesMFI(QStringLiteral("MFI"), CalcTypeMFI_Default, DrawStyleMFI_Default));
+         },
+         {result<GraphDSeriesMFI, GraphDSeriesMFI::MFI>("MFI")},
+         true},
+        {"OBV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesOBV(QStringLiteral("OBV"), DrawStyleOBV_Default)); },
+         {result<GraphDSeriesOBV, GraphDSeriesOBV::OBV>("OBV")},
+         true},
+        {"EFI", [] { return static_cast<GraphDSeries*>(new GraphDSeriesEFI(QStringLiteral("EFI"), DrawStyleEFI_Default)); },
+         {result<GraphDSeriesEFI, GraphDSeriesEFI::Force>("Force"), result<GraphDSeriesEFI, GraphDSeriesEFI::EFI>("EFI")}},
+        {"Aroon",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesAroon(QStringLiteral("Aroon"), DrawStyleAroon_UpDown)); },
+         {result<GraphDSeriesAroon, GraphDSeriesAroon::Up>("AroonHi"),
+          result<GraphDSeriesAroon, GraphDSeriesAroon::Down>("AroonLo"),
+          result<GraphDSeriesAroon, GraphDSeriesAroon::Osc>("AroonDiff"),
+          {"BoS", [](const GraphDSet* i) { return double(static_cast<const AroonItem*>(i)->bos); }},
+          {"BoSage", [](const GraphDSet* i) { return double(static_cast<const AroonItem*>(i)->bosAge); }}}},
+        {"Volume",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Bars)); },
+         {{"Volume", [](const GraphDSet* i) { return static_cast<const VolumeItem*>(i)->volume; }}}},
+        {"Shorts",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesShorts(QStringLiteral("Shorts"), DrawStyleShorts_Bars)); },
+         {{"Shorts", [](const GraphDSet* i) { return static_cast<const ShortsItem*>(i)->shorts; }},
+          {"Delta", nullptr,
+           [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<const GraphDSeriesShorts&>(s).Change(i); }}}},
     };
     return catalog;
 }

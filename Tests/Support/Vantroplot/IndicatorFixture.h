@@ -23,7 +23,8 @@ class GraphForm;
 bool IndicatorFixture_ReadDaily(const QString& path, std::vector<SHarnessBar>& days, QString& error);
 bool IndicatorFixture_WriteUnits(const GraphOHLCvsDSet& bars, const QString& path, QString& error);
 
-// One compared field of an indicator's items.
+// One compared field of an indicator's items: read from the item, or (`ofSeries`, when
+// `value` is null) from the series that keeps its results in columns.
 struct SIndicatorField
 {
     const char* name;

@@ -3,6 +3,8 @@
 // with test-only factories (plain series, a recording manager) and unregistered again
 // when a test ends, so every test states which kinds exist.
 #include "Controls/PriceOverlays.h"
+#include "DSeries/GraphDSeriesVolume.h"
+#include "Labels/GraphLabelVolumeFlow.h"
 
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
@@ -608,12 +610,12 @@ namespace PriceOverlaysTest {
 
 // --- The library's own kinds --------------------------------------------------------------
 
-TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersAndTheResultSeriesOnly)
+TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSeriesAndTheVolume)
 {
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
         const bool own = key == QStringLiteral("DSeriesMgrSMA") || key == QStringLiteral("DSeriesMgrEMA") ||
-                         key == QStringLiteral("CTA");
+                         key == QStringLiteral("CTA") || key == QStringLiteral("Volume");
         EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), own) << key.toStdString();
     }
 }
@@ -702,6 +704,32 @@ TEST_F(PriceOverlaysFixture, ChartPopupKeepsRegisteredItemsAndDropsSubmenusLeftW
     EXPECT_EQ(sma->actions().size(), 2);
     EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAAnchor));
     EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAnnnManageList));
+}
+
+// The real volume overlay: a volume series marked as overlay, shown and hidden by the
+// command, whose label offers the overlay popup led by the command itself.
+TEST_F(PriceOverlaysFixture, RealVolumeOverlayToggledTwice)
+{
+    host.view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(45292, 120)));
+    overlays.CreateGridProps(host.node);
+    overlays.OnToggle(ID_VolumeOverlay);
+    auto* volume = dynamic_cast<GraphDSeriesVolume*>(overlays.SelectOverlay(QStringLiteral("Volume")));
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->IsOverlay(), 1);
+    EXPECT_EQ(volume->GetDrawStyle(), int(DrawStyleVolume_Bars));
+    EXPECT_EQ(overlays.GetSwitch(Row("Volume")), 1);
+    volume->RecalcDSet(GRM_DSet, 1);
+    GraphLabel* label = volume->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    QPoint at;
+    QMenu* popup = label->DoContextMenu(nullptr, at);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_FALSE(popup->actions().isEmpty());
+    EXPECT_EQ(VantroAction_Id(popup->actions().first()), ID_VolumeOverlay);
+    overlays.OnToggle(ID_VolumeOverlay);
+    EXPECT_EQ(overlays.GetSwitch(Row("Volume")), 0);
+    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("Volume")), volume);   // kept, hidden
+    EXPECT_EQ(host.volumeShown, (std::vector<int>{1, 0}));
 }
 
 TEST_F(PriceOverlaysFixture, RealManagerPeriodItemTwice)

@@ -932,12 +932,15 @@ def chaikin(bars, nf=3, ns=10):
     taken); a missing volume counts as 0. ADL = previous ADL + volume M.
     Osc = mean of ADL over the last ns taken bars - mean over the last nf,
     from the second taken bar on.
+    Every bar's ADL is set to 0 before the validity test, so a bar passed
+    over shows ADL 0 (corrected: this was first read as no value).
     """
     size = len(bars)
     adl_out, osc = nones(size), nones(size)
     wf, ws = Window(nf), Window(ns)
     prev_adl = None
     for k, b in enumerate(bars):
+        adl_out[k] = 0.0
         if not has_hlc(b):
             continue
         flow = volume_or_0(b) * flow_multiplier(b)

@@ -1,0 +1,525 @@
+#include "DSeries/GraphDSeriesVolume.h"
+
+#include "CQelpropertiesWnd.h"
+#include "Calc/VolumeFlow.h"
+#include "DSeries/ReadoutBox.h"
+#include "Labels/GraphLabelVolumeFlow.h"
+#include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace GraphDSeriesVolume_detail {
+
+bool volumeIs(const QString& name, const char* key)
+{
+    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+}
+
+// Unit letters to codes; any other value is kept (the overlay feeding passes 1..5).
+int unitOf(char16_t unit)
+{
+    const int code = GraphDSeries_UnitCode(unit);
+    return code ? code : int(unit);
+}
+
+template <class Item>
+Item* makeItem(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+{
+    auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
+    item->unit = static_cast<signed char>(unitOf(unit));
+    return item;
+}
+
+// The common walk of the drawings: the current unit's dated items in the view (every
+// item when a view limit is unset), replay respected; every item's client x -1 first.
+template <class Item, class Visit>
+void walkDrawn(GraphDSeries& s, Visit visit)
+{
+    for (GraphDSet* base : s.GetGraphDSet())
+        base->clientX = -1;
+    GraphAxis* ax = s.GetMapAxisX();
+    const double vmin = ax->GetViewLimitMin();
+    const double vmax = ax->GetViewLimitMax();
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    for (Item* item : s.UnitItems<Item>(s.GetPUnits())) {
+        if (!(item->ownDate > 0.0) || !GraphDSeries_IsValidDate(item->ownDate))
+            continue;
+        if (limited && (item->ownDate < vmin || item->ownDate > vmax))
+            continue;
+        if (s.IsReplayOn() && item->ownDate > s.GetReplayDate())
+            continue;
+        visit(item);
+    }
+}
+
+// Bars left to right: a bar whose x is not beyond the previous bar's right edge and
+// gap starts one past that edge.
+struct BarPlacer
+{
+    int next = 0;
+    int left(int x) const { return x > next ? x : next + 1; }
+    void placed(int x, unsigned size, unsigned gap) { next = x + int(size) + int(gap); }
+};
+
+// The up and down pens and brushes of the bars and lines; a brush fills only while its
+// record's enabled field is set.
+struct BarPaint
+{
+    QPen upPen, downPen;
+    QBrush upBrush, downBrush;
+    bool upFills, downFills;
+
+    explicit BarPaint(GraphLabelIndicator* label)
+    {
+        GDIp_SetPenFromLogPen(upPen, label->Pen("PenBarsUp"));
+        GDIp_SetPenFromLogPen(downPen, label->Pen("PenBarsDown"));
+        const LOGBRUSHcrx up = label->Brush("BrushUp"), down = label->Brush("BrushDown");
+        GDIp_SetBrushFromLogBrushCrx(upBrush, up);
+        GDIp_SetBrushFromLogBrushCrx(downBrush, down);
+        upFills = up.enabled != 0;
+        downFills = down.enabled != 0;
+    }
+    const QPen& pen(bool up) const { return up ? upPen : downPen; }
+    const QBrush* brush(bool up) const { return up ? (upFills ? &upBrush : nullptr) : (downFills ? &downBrush : nullptr); }
+};
+
+}   // namespace GraphDSeriesVolume_detail
+
+using namespace GraphDSeriesVolume_detail;
+
+// --- Shared ------------------------------------------------------------------------------
+
+GraphDSeriesBarsBase::GraphDSeriesBarsBase(const QString& tag, int draw, const char* word)
+    : GraphDSeries(tag, 1, draw, 0), m_word(QString::fromLatin1(word))
+{
+    m_typeName = m_word;
+    m_plotStyle = draw;
+}
+
+DovraField GraphDSeriesBarsBase::CreateGridProps(GraphObject* parent, DovraField& under)
+{
+    if (!m_classItem && under)
+        m_classItem = under.DeclareItem(QStringLiteral("DSeries") + m_word);
+    return GraphDSeries::CreateGridProps(parent, m_classItem);
+}
+
+int GraphDSeriesBarsBase::ObjectEoD(int on)
+{
+    if (GraphLabelVolume* label = SelectLabel())
+        label->ObjectEoD(on);
+    return GraphDSeries::ObjectEoD(on);
+}
+
+CMFCPropertyGridProperty* GraphDSeriesBarsBase::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
+                                                                    CMFCPropertyGridProperty* group)
+{
+    if (!wnd)
+        return group;
+    return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(m_word),
+                                 QStringLiteral("%1 data series display management").arg(m_word));
+}
+
+GraphLabelVolume* GraphDSeriesBarsBase::SelectLabel() const
+{
+    return m_form ? dynamic_cast<GraphLabelVolume*>(m_form->SelectLabel(m_word)) : nullptr;
+}
+
+GraphLabelVolume* GraphDSeriesBarsBase::labelForCalc()
+{
+    const bool shorts = m_word != QLatin1String("Volume");
+    return IndicatorLabel_FindOrMake<GraphLabelVolume>(m_form, m_word, this, m_classItem, [this, shorts] {
+        auto* label = new GraphLabelVolume(this, shorts);
+        if (!shorts)
+            label->SetLabelPriority(100);
+        return label;
+    });
+}
+
+void GraphDSeriesBarsBase::appendBar(GraphDSet* item, DATE date, double value)
+{
+    if (!Calc_Has(m_xMin) || !Calc_Has(m_xMax))
+        m_xMin = m_xMax = date;
+    else if (date > m_xMax)
+        m_xMax = date;
+    else if (date < m_xMin)
+        m_xMin = date;
+    const double xmin = m_xMin, xmax = m_xMax;
+    AppendItem(item);
+    m_xMin = xmin;
+    m_xMax = xmax;
+    if (Calc_Has(value) && (!Calc_Has(m_workYMax) || value > m_workYMax))
+        m_workYMax = value;
+}
+
+int GraphDSeriesBarsBase::GetValue_i(const QString&, int, int)
+{
+    return INT_MIN;
+}
+
+int GraphDSeriesBarsBase::GetParam_i(const QString&)
+{
+    return SelectLabel() ? INT_MIN : 0;
+}
+
+// --- Volume ------------------------------------------------------------------------------
+
+GraphDSeriesVolume::GraphDSeriesVolume(const QString& tag, DrawStyleVolume_e draw)
+    : GraphDSeriesBarsBase(tag, draw, "Volume")
+{
+}
+
+GraphDSeriesVolume::~GraphDSeriesVolume() = default;
+
+void GraphDSeriesVolume::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                                      double volume, double shorts, int flags)
+{
+    auto* item = makeItem<VolumeItem>(date, unit, open, high, low, close, volume);
+    item->shorts = shorts;
+    item->flags = double(flags);   // kept, so that the replay into the pane's series passes them on
+    item->valueY = volume;
+    appendBar(item, date, volume);
+}
+
+void GraphDSeriesVolume::AppendIntoOHLCv(GraphDSeries* target)
+{
+    if (!target || target == this)
+        return;
+    for (GraphDSet* base : GetGraphDSet()) {
+        const auto* item = static_cast<const VolumeItem*>(base);
+        target->AppendOHLCvs(item->ownDate, char16_t(uint8_t(item->unit)), item->open, item->high, item->low,
+                             item->close, item->volume, item->shorts, int(item->flags));
+    }
+    if (target->GetPUnits() != m_unit) {
+        target->SetPUnits(m_unit);
+        if (target->GetMapAxisX())
+            target->GetMapAxisX()->SetRecalcMask(264, 0);
+        if (target->GetMapAxisY())
+            target->GetMapAxisY()->SetRecalcMask(264, 0);
+    }
+    target->SetRecalcMask(GRM_DSet, 0);
+}
+
+void GraphDSeriesVolume::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    labelForCalc();
+    double lo = -DBL_MAX, hi = -DBL_MAX;
+    SummariseLimitsX(m_xMin, m_xMax, lo, hi);
+    m_workYMin = lo;
+    m_workYMax = hi;
+    if (unit >= 0 && unit <= 5) {
+        m_yMax[unit] = hi;
+        m_yMin[unit] = 0.0;
+    }
+}
+
+void GraphDSeriesVolume::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    ymin = ymax = -DBL_MAX;
+    for (const VolumeItem* item : UnitItems<VolumeItem>(m_unit)) {
+        if (!Calc_Has(item->ownDate) || item->ownDate < xmin)
+            continue;
+        if (item->ownDate > xmax)
+            break;
+        if (!Calc_Has(item->volume))
+            continue;
+        ymin = Calc_Has(ymin) ? std::min(ymin, item->volume) : item->volume;
+        ymax = Calc_Has(ymax) ? std::max(ymax, item->volume) : item->volume;
+    }
+    // Opposing bars: symmetric; with no qualifying item the range stays none (never
+    // the negation of none, which would be the largest double).
+    if (GetDrawStyle() == DrawStyleVolume_OppBars)
+        ymin = Calc_Has(ymax) ? -ymax : -DBL_MAX;
+}
+
+double GraphDSeriesVolume::DoDraw_Bars(QPainter& g, GraphLabelVolume* label, bool opposing)
+{
+    const BarPaint paint(label);
+    const int y0 = m_axisY->Axis2devY(0.0, 0);
+    const bool shorts = label->ShortsOn() != 0;
+    BarPlacer placer;
+    double previousClose = -DBL_MAX, last = 0.0;
+    walkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
+        if (!Calc_Has(item->volume))
+            return;
+        const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
+        previousClose = item->close;
+        const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
+        item->clientX = x;
+        const int left = placer.left(x);
+        const int right = x + int(m_barSize);
+        const double sign = opposing && !up ? -1.0 : 1.0;
+        const QPen& pen = paint.pen(up);
+        const QBrush* brush = paint.brush(up);
+        GDIp_DrawRect(g, pen, left, m_axisY->Axis2devY(sign * item->volume, 0), right, y0, brush);
+        if (shorts && item->shorts > 0.0)
+            GDIp_DrawRect(g, pen, left, m_axisY->Axis2devY(sign * item->shorts, 0), right, y0, brush);
+        placer.placed(x, m_barSize, m_barGap);
+        label->SetLegendValue(0, item->volume);
+        if (opposing)
+            label->SetLegendValue(1, item->shorts);
+        last = item->volume;
+    });
+    return last;
+}
+
+double GraphDSeriesVolume::DoDraw_Lines(QPainter& g, GraphLabelVolume* label)
+{
+    const BarPaint paint(label);
+    const bool shorts = label->ShortsOn() != 0;
+    double previousClose = -DBL_MAX, last = 0.0;
+    QPoint volumeAt(-1, 0), shortsAt(-1, 0);
+    walkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
+        const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
+        const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
+        item->clientX = x;
+        if (!Calc_Has(item->volume)) {
+            volumeAt = QPoint(-1, 0);
+        } else {
+            previousClose = item->close;
+            const QPoint p(x, m_axisY->Axis2devY(item->volume, 0));
+            if (volumeAt.x() > 0) {
+                g.setPen(paint.pen(up));
+                g.drawLine(volumeAt, p);
+            }
+            volumeAt = p;
+            label->SetLegendValue(0, item->volume);
+            last = item->volume;
+        }
+        if (!shorts)
+            return;
+        if (!(item->shorts > 0.0)) {
+            shortsAt = QPoint(-1, 0);
+            return;
+        }
+        const QPoint p(x, m_axisY->Axis2devY(item->shorts, 0));
+        if (shortsAt.x() > 0) {
+            g.setPen(paint.pen(up));
+            g.drawLine(shortsAt, p);
+        }
+        shortsAt = p;
+        label->SetLegendValue(1, item->shorts);
+    });
+    return last;
+}
+
+void GraphDSeriesVolume::DoDraw(QPainter& g)
+{
+    GraphLabelVolume* label = SelectLabel();
+    if (!label || !m_axisX || !m_axisY)
+        return;
+    label->ClearState();
+    GraphDSeries::DoDraw(g);
+    g.save();
+    switch (GetDrawStyle()) {
+    case DrawStyleVolume_Line:
+        g.setRenderHint(QPainter::Antialiasing, true);
+        DoDraw_Lines(g, label);
+        break;
+    case DrawStyleVolume_Bars:
+        DoDraw_Bars(g, label, false);
+        break;
+    case DrawStyleVolume_OppBars:
+        DoDraw_Bars(g, label, true);
+        break;
+    default:
+        break;
+    }
+    g.restore();
+}
+
+QPoint GraphDSeriesVolume::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const auto* item = static_cast<const VolumeItem*>(Client2DSetItem(point.x()));
+    if (!item)
+        return point;
+    return DSeries_DrawReadout(*this, g, point,
+                               {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
+                                Calc_Has(item->volume) ? QString::asprintf("V: %.0f", item->volume)
+                                                       : QStringLiteral("V:"),
+                                QString::asprintf("Y: %.0f", Client2valueY(point.y()))});
+}
+
+double GraphDSeriesVolume::GetValue_d(const QString& name, int unit, int offset)
+{
+    const auto* item = static_cast<const VolumeItem*>(CA_SelectDSet(unit, offset));
+    return item && volumeIs(name, "Volume") ? item->volume : -DBL_MAX;
+}
+
+
+// --- Shorts ------------------------------------------------------------------------------
+
+GraphDSeriesShorts::GraphDSeriesShorts(const QString& tag, DrawStyleShorts_e draw)
+    : GraphDSeriesBarsBase(tag, draw, "Shorts")
+{
+}
+
+GraphDSeriesShorts::~GraphDSeriesShorts() = default;
+
+QString GraphDSeriesShorts::GetDrawType_s()
+{
+    static const char* const names[] = {"Unknown", "Total", "Volume", "OppVolume", "PoTotal"};
+    const int style = GetDrawStyle();
+    return QString::fromLatin1(names[style >= 1 && style <= 4 ? style : 0]);
+}
+
+void GraphDSeriesShorts::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
+                                      double volume, double shorts, int flags)
+{
+    auto* item = makeItem<ShortsItem>(date, unit, open, high, low, close, volume);
+    item->shorts = shorts;
+    item->poTotal = flags / 1000.0;
+    item->valueY = shorts;
+    appendBar(item, date, shorts);
+    m_columns.Append(*item, {close, shorts});
+}
+
+void GraphDSeriesShorts::recalcChanges(int unit)
+{
+    const auto items = UnitItems<ShortsItem>(unit);
+    const auto in = m_columns.Inputs(unit, items, [](const ShortsItem* i, std::array<double, 2>& row) {
+        row = {i->close, i->shorts};
+    });
+    if (in[0])
+        Calc_ShortsDelta(in[0], in[1], items.size(), m_columns.Output(unit, 0));
+}
+
+void GraphDSeriesShorts::RecalcDSetPUnits(int unit)
+{
+    ChartCtrlSinkId();
+    labelForCalc();
+    recalcChanges(unit);
+    // The X range of the unit's taking items (close above 0, shorts set).
+    m_workYMin = m_workYMax = -DBL_MAX;
+    m_xMin = m_xMax = -DBL_MAX;
+    for (const ShortsItem* item : UnitItems<ShortsItem>(unit)) {
+        if (!(item->close > 0.0) || !Calc_Has(item->shorts))
+            continue;
+        if (!Calc_Has(m_xMin)) {
+            m_xMin = item->ownDate;
+            m_workYMin = m_workYMax = 0.0;
+        }
+        m_xMax = item->ownDate;
+    }
+    SummariseLimitsX(m_xMin, m_xMax, m_workYMin, m_workYMax);
+}
+
+void GraphDSeriesShorts::RecalcDSet_Deltas()
+{
+    recalcChanges(m_unit);
+}
+
+void GraphDSeriesShorts::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    const int style = GetDrawStyle();
+    ymin = 0.0;
+    ymax = -DBL_MAX;
+    for (const ShortsItem* item : UnitItems<ShortsItem>(m_unit)) {
+        if (!Calc_Has(item->ownDate) || item->ownDate < xmin)
+            continue;
+        if (item->ownDate > xmax)
+            break;
+        double v = -DBL_MAX;
+        if (style == DrawStyleShorts_PoTotal)
+            v = item->poTotal > 0.0 ? item->poTotal : -DBL_MAX;
+        else if (style == DrawStyleShorts_Total)
+            v = item->shorts > 0.0 ? item->shorts : -DBL_MAX;
+        else if (Change(item) != 0.0)
+            v = std::abs(Change(item));
+        if (Calc_Has(v))
+            ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
+    }
+    if (style == DrawStyleShorts_OppBars)
+        ymin = Calc_Has(ymax) ? -ymax : -DBL_MAX;
+}
+
+void GraphDSeriesShorts::DoDraw(QPainter& g)
+{
+    GraphLabelVolume* label = SelectLabel();
+    if (!label || !m_axisX || !m_axisY)
+        return;
+    label->ClearState();
+    GraphDSeries::DoDraw(g);
+    const int style = GetDrawStyle();
+    g.save();
+    if (style == DrawStyleShorts_Bars || style == DrawStyleShorts_OppBars) {
+        const BarPaint paint(label);
+        const int y0 = m_axisY->Axis2devY(0.0, 0);
+        BarPlacer placer;
+        walkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
+            const double change = Change(item);
+            if (change == 0.0)
+                return;
+            // More short selling (a rising position) draws with the "down" pen and brush.
+            const bool selling = change >= 0.0;
+            const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
+            item->clientX = x;
+            const double height = style == DrawStyleShorts_OppBars ? change : std::abs(change);
+            GDIp_DrawRect(g, paint.pen(!selling), placer.left(x), m_axisY->Axis2devY(height, 0), x + int(m_barSize),
+                          y0, paint.brush(!selling));
+            placer.placed(x, m_barSize, m_barGap);
+            label->SetLegendValue(0, change);
+        });
+    } else if (style == DrawStyleShorts_Total || style == DrawStyleShorts_PoTotal) {
+        g.setRenderHint(QPainter::Antialiasing, true);
+        const int width = label->Setting("LineWidth") ? label->Setting("LineWidth")->c_int() : 2;
+        const QPen upPen = GDIp_Pen(GDIp_ColorRef2ARGB(label->Setting("ColorLineUp")->c_uint()) | 0xFF000000u, width);
+        const QPen downPen =
+            GDIp_Pen(GDIp_ColorRef2ARGB(label->Setting("ColorLineDown")->c_uint()) | 0xFF000000u, width);
+        const bool share = style == DrawStyleShorts_PoTotal;
+        QPoint previous(-1, 0);
+        double previousValue = 0.0;
+        walkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
+            const double v = share ? item->poTotal : item->shorts;
+            const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
+            item->clientX = x;
+            if (!(v > 0.0)) {
+                previous = QPoint(-1, 0);
+                return;
+            }
+            const QPoint p(x, m_axisY->Axis2devY(v, 0));
+            const bool down = share ? v >= previousValue : Change(item) >= 0.0;
+            if (previous.x() > 0) {
+                g.setPen(down ? downPen : upPen);
+                g.drawLine(previous, p);
+            }
+            previous = p;
+            previousValue = v;
+            label->SetLegendValue(0, v);
+        });
+    }
+    g.restore();
+}
+
+QPoint GraphDSeriesShorts::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const auto* item = static_cast<const ShortsItem*>(Client2DSetItem(point.x()));
+    if (!item)
+        return point;
+    return DSeries_DrawReadout(*this, g, point,
+                               {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
+                                QString::asprintf("V: %.0f", Change(item)),
+                                QString::asprintf("Y: %.0f", Client2valueY(point.y()))});
+}
+
+double GraphDSeriesShorts::GetValue_d(const QString& name, int unit, int offset)
+{
+    const auto* item = static_cast<const ShortsItem*>(CA_SelectDSet(unit, offset));
+    if (!item)
+        return -DBL_MAX;
+    if (volumeIs(name, "Shorts"))
+        return item->shorts;
+    if (volumeIs(name, "PoT"))
+        return item->poTotal;
+    if (volumeIs(name, "Delta"))
+        return Change(item);
+    return -DBL_MAX;
+}
+
