@@ -145,10 +145,11 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
     EXPECT_EQ(chart->GetLastRClick(), inside);
     // The averages this build has, not the kinds it lacks (absent, not disabled).
     for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_EMAAnchor), unsigned(ID_SMAnnnManageList),
-                        unsigned(ID_PeriodAxis), unsigned(ID_PriceChartProperties), unsigned(ID_CopyImage)})
+                        unsigned(ID_PeriodAxis), unsigned(ID_PriceChartProperties), unsigned(ID_CopyImage),
+                        unsigned(ID_VolumeOverlay)})
         EXPECT_TRUE(CMenu_ItemExists(popup, id)) << id;
     for (unsigned id : {unsigned(ID_BollingerBands), unsigned(ID_ZigZag), unsigned(ID_ChandelierLong),
-                        unsigned(ID_TDemarkAverageA), unsigned(ID_OverlayKAMA), unsigned(ID_VolumeOverlay)})
+                        unsigned(ID_TDemarkAverageA), unsigned(ID_OverlayKAMA)})
         EXPECT_FALSE(CMenu_ItemExists(popup, id)) << id;
     EXPECT_EQ(VantroMenu_FindCommand(popup, ID_SMAAnchor)->text(), QStringLiteral("EoD"));
     // The update pass ran: "Manage List..." is off until the manager exists.
