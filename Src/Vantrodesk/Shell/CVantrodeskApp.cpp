@@ -1,6 +1,7 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
 #include "CVantroOHLCvView.h"
+#include "ChartIndicatorViews.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -128,6 +129,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::WebPage, [](const QString& address) -> QWidget* {
         return Vantro_OpenWebView(address);
     });
+    // The indicator chart windows join the chart factory before the first price view.
+    ChartViews_RegisterIndicatorCharts();
     RegisterTemplate(VantroTemplate::PriceChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
     });

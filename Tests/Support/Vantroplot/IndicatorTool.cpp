@@ -5,8 +5,10 @@
 // Prints, per indicator, field and unit (1 year .. 5 day), the value of the unit's last
 // item ("none" when it has none); --units-out writes the bar set's per-unit replay
 // (what every series is fed); --png renders each indicator's pane under the price chart
-// into DIR/<indicator>.png. A malformed bar file: the error naming its line, exit 2.
+// into DIR/<indicator>.png through the indicator's chart window. A malformed bar file:
+// the error naming its line, exit 2.
 #include "Vantroplot/IndicatorFixture.h"
+#include "Vantroplot/IndicatorWindowFixture.h"
 #include "Vantroplot/PriceChartFixture.h"
 
 #include "Controls/ChartCtrl.h"
@@ -83,7 +85,10 @@ int main(int argc, char** argv)
     for (const SIndicatorEntry* e : entries) {
         GraphHarness view(1280, 720);
         PriceChart_Add(view, QStringLiteral("Price"));
-        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*e));
+        // The pane as its chart window builds it; the harness chart for a name no window has.
+        const ChartIndicatorKind* kind = ChartIndicator_FindKind(QString::fromLatin1(e->name));
+        ChartCtrl* chart = kind ? IndicatorWindow_Build(view, view.ChartList(), *kind, view.HostWindow(), e->make())
+                                : view.AddChart(IndicatorFixture_MakeChart(*e));
         bars->AddRef();
         view.LatchBars(bars);
         GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(e->name));
