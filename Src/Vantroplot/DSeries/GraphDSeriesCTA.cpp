@@ -136,6 +136,28 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
     int lastRight = 0;
     g.save();
     g.setPen(Qt::NoPen);
+    // Neighbouring columns with the same shades are filled as one rectangle: the fills of
+    // disjoint columns do not overlap, so the pixels are the same, and a dense chart makes
+    // a few hundred fills instead of one per bar and shade (the raster engine hands every
+    // large fill to its thread pool).
+    static_assert(5 * kTypes <= 64, "one bit per level and shade");
+    const int yTop = std::min(top, bottom), yBottom = std::max(top, bottom);
+    struct Run
+    {
+        int left = 0, right = 0;
+        uint64_t shades = 0;   // bit (level - 1) * kTypes + t, drawn level by level
+    } run;
+    auto fill = [&](int left, int right, uint64_t shades) {
+        for (int level = 1; level <= m_unit; ++level)
+            for (int t = 0; t < kTypes; ++t)
+                if (shades & (uint64_t(1) << ((level - 1) * kTypes + t)))
+                    g.fillRect(QRect(left, yTop, right - left, yBottom - yTop), brushes[t]);
+    };
+    auto flush = [&] {
+        if (run.shades)
+            fill(run.left, run.right, run.shades);
+        run = Run{};
+    };
     for (GraphDSet* base : GetGraphDSet()) {
         auto* item = static_cast<CTAItem*>(base);
         const int u = item->unit;
@@ -155,11 +177,25 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
         column.NormalizeRect();
         const int left = std::max(column.left, lastRight);
         lastRight = column.right;
+        uint64_t shades = 0;
         for (int level = 1; level <= m_unit; ++level)
             for (int t = 0; t < kTypes; ++t)
                 if (remembered[level][t] != 0 && (options & (1u << t)))
-                    g.fillRect(QRect(left, column.top, column.right - left, column.bottom - column.top), brushes[t]);
+                    shades |= uint64_t(1) << ((level - 1) * kTypes + t);
+        if (column.right <= left) {
+            // A column hidden under its neighbour: drawn on its own, in its place in the order.
+            flush();
+            fill(left, column.right, shades);
+            continue;
+        }
+        if (shades == run.shades && left == run.right && run.right > run.left) {
+            run.right = column.right;
+            continue;
+        }
+        flush();
+        run = Run{left, int(column.right), shades};
     }
+    flush();
     g.restore();
     // Tags and trades stand on the plot's bottom edge: their boxes are not clipped.
     g.save();
