@@ -3,9 +3,27 @@
 #include "Controls/ChartIndicatorCtrl.h"
 
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesRange.h"
+#include "DSeries/GraphDSeriesTrend.h"
+#include "DSeries/GraphDSeriesVolume.h"
+#include "DSeries/GraphDSeriesVolumeFlow.h"
 
 namespace ChartIndicatorSeries_detail {
+
+// The factory's draw style, or the series' own default when it gives none.
+template <class E>
+E Or(int draw, E fallback)
+{
+    return draw > 0 ? E(draw) : fallback;
+}
+
+template <class Series>
+GraphDSeries* Momentum(const QString& tag, int, int draw)
+{
+    return new Series(tag, draw > 0 ? draw : 1);
+}
 
 struct Maker
 {
@@ -24,6 +42,50 @@ const Maker kMakers[] = {
      }},
     {"MACD", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesMACD(tag, draw); }},
     {"PPO", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesPPO(tag, draw); }},
+    {"PVO", Momentum<GraphDSeriesPVO>},
+    {"PMO", Momentum<GraphDSeriesPMO>},
+    {"TRIX", Momentum<GraphDSeriesTRIX>},
+    {"ROC", Momentum<GraphDSeriesROC>},
+    {"KST", Momentum<GraphDSeriesKST>},
+    {"Ratio", Momentum<GraphDSeriesRatio>},
+    {"Coppock", Momentum<GraphDSeriesCoppock>},
+    {"TSI", Momentum<GraphDSeriesTSI>},
+    {"ADX",
+     [](const QString& tag, int, int draw) -> GraphDSeries* {
+         return new GraphDSeriesADX(tag, CalcTypeADX_ADX, Or(draw, DrawStyleADX_Lines));
+     }},
+    {"ATR", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesATR(tag, Or(draw, DrawStyleATR_Line)); }},
+    {"VORTEX",
+     [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesVORTEX(tag, Or(draw, DrawStyleVORTEX_Lines)); }},
+    {"STO",
+     [](const QString& tag, int calc, int draw) -> GraphDSeries* {
+         auto* s = new GraphDSeriesSTO(tag, Or(draw, DrawStyleSTO_Lines));
+         if (calc >= CalcStyleSTO_Fast && calc <= CalcStyleSTO_Slow)
+             s->SetCalcType(calc);
+         return s;
+     }},
+    {"WmR", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesWmR(tag, Or(draw, DrawStyleWilliams_Line)); }},
+    {"CCI", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesCCI(tag, Or(draw, DrawStyleCCI_Line)); }},
+    {"Chaikin",
+     [](const QString& tag, int, int draw) -> GraphDSeries* {
+         return new GraphDSeriesChaikin(tag, CalcTypeChaikin_Default, Or(draw, DrawStyleChaikin_Default));
+     }},
+    {"CMF",
+     [](const QString& tag, int, int draw) -> GraphDSeries* {
+         return new GraphDSeriesCMF(tag, CalcTypeCMF_Default, Or(draw, DrawStyleCMF_Default));
+     }},
+    {"MFI",
+     [](const QString& tag, int, int draw) -> GraphDSeries* {
+         return new GraphDSeriesMFI(tag, CalcTypeMFI_Default, Or(draw, DrawStyleMFI_Default));
+     }},
+    {"OBV", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesOBV(tag, Or(draw, DrawStyleOBV_Default)); }},
+    {"EFI", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesEFI(tag, Or(draw, DrawStyleEFI_Default)); }},
+    {"Aroon",
+     [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesAroon(tag, Or(draw, DrawStyleAroon_Oscillator)); }},
+    {"Volume",
+     [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesVolume(tag, Or(draw, DrawStyleVolume_Bars)); }},
+    {"Shorts",
+     [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesShorts(tag, Or(draw, DrawStyleShorts_Total)); }},
 };
 
 const Maker* Find(const QString& keyword)

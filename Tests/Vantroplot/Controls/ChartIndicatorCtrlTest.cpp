@@ -83,10 +83,7 @@ const PaneRow kPaneRows[] = {
 };
 
 // Kinds whose series has not been built yet: their windows show the pane alone.
-const QStringList kWaiting = {"ADX",  "Aroon", "ATR", "CCI",   "Chaikin", "CMF",   "Coppock", "DPO",
-                              "EFI",  "EhlerFT", "KST", "MFI",  "MSA",     "OBV",   "PBars",   "PMO",
-                              "PVO",  "Ratio", "ROC", "Shorts", "SLOPE",  "STDEV", "STO",     "TRIX",
-                              "TSI",  "Volume", "VORTEX", "WmR"};
+const QStringList kWaiting = {"DPO", "EhlerFT", "MSA", "PBars", "SLOPE", "STDEV"};
 
 // Every command id of a menu, submenus included.
 void CommandIds(QMenu* menu, QList<UINT>& ids)
@@ -335,12 +332,12 @@ TEST_F(ChartIndicatorFixture, ReferenceAddressesDefaultOnlyWhereEmpty)
               QString::fromLatin1(ChartIndicator_FindKind(QStringLiteral("ADX"))->wiki));
     EXPECT_FALSE(adxNode.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr().isEmpty());
 
-    DovraField roc = adx->CreateGridProps_OHLCvRefURLs(adx, QStringLiteral("ROC"));
-    roc.DeclareItem(QStringLiteral("Wiki"), DovraData(QString())).r_data() = QStringLiteral("https://example.org/mine");
-    roc.DeclareItem(QStringLiteral("UTube1"), DovraData(QString()));
-    Build("ROC");
-    EXPECT_EQ(roc.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(), QStringLiteral("https://example.org/mine"));
-    EXPECT_TRUE(roc.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr().isEmpty());
+    DovraField dpo = adx->CreateGridProps_OHLCvRefURLs(adx, QStringLiteral("DPO"));
+    dpo.DeclareItem(QStringLiteral("Wiki"), DovraData(QString())).r_data() = QStringLiteral("https://example.org/mine");
+    dpo.DeclareItem(QStringLiteral("UTube1"), DovraData(QString()));
+    Build("DPO");
+    EXPECT_EQ(dpo.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(), QStringLiteral("https://example.org/mine"));
+    EXPECT_TRUE(dpo.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr().isEmpty());
 }
 
 TEST_F(ChartIndicatorFixture, ExistingChartItemIsBoundAndTakesTheKeywordAgain)
@@ -495,7 +492,7 @@ TEST_F(ChartIndicatorFixture, ContextMenuChoice)
 TEST_F(ChartIndicatorFixture, BuySignalsTwiceRestoresAndNeedsTheSeries)
 {
     ChartIndicatorCtrl* macd = Build("MACD");
-    ChartIndicatorCtrl* trix = Build("TRIX");   // no series yet
+    ChartIndicatorCtrl* trix = Build("DPO");   // no series yet
     LatchAndPaint();
     GraphDSeries* s = macd->GetGraphForm()->SelectDSeries(QStringLiteral("MACD"));
     ASSERT_NE(s, nullptr);
@@ -525,17 +522,34 @@ TEST_F(ChartIndicatorFixture, SignalLineFollowsThePickedLabelsSeries)
     EXPECT_EQ(s->Signaline(), before);
 }
 
-TEST_F(ChartIndicatorFixture, VolumeOverlayWaitsForItsSeries)
+// The volume window's OBV overlay: built on its own axis the first time, hidden and shown
+// again after, never built twice.
+TEST_F(ChartIndicatorFixture, VolumeOverlayOBVToggledTwice)
 {
     ChartIndicatorCtrl* volume = Build("Volume");
     LatchAndPaint();
+    GraphForm* pane = volume->GetGraphForm();
     EXPECT_EQ(volume->GetOBVSwitch(), 0);
     EXPECT_TRUE(volume->r_GridProps().Exists(QStringLiteral("OBV")));
-    // Without the volume series the command does nothing and is disabled.
-    EXPECT_FALSE(Vantro_UpdateCommand(volume, 33579).IsEnabled());
+    EXPECT_EQ(pane->SelectDSeries(QStringLiteral("OBV")), nullptr);
+    EXPECT_TRUE(Vantro_UpdateCommand(volume, 33579).IsEnabled());
+
+    Vantro_ExecuteCommand(volume, 33579);
+    EXPECT_EQ(volume->GetOBVSwitch(), 1);
+    GraphDSeries* obv = pane->SelectDSeries(QStringLiteral("OBV"));
+    ASSERT_NE(obv, nullptr);
+    EXPECT_NE(pane->SelectAxis(QStringLiteral("OBV")), nullptr);
+    EXPECT_TRUE(obv->IsObjectEoD());
+
     Vantro_ExecuteCommand(volume, 33579);
     EXPECT_EQ(volume->GetOBVSwitch(), 0);
-    EXPECT_EQ(volume->GetGraphForm()->SelectAxis(QStringLiteral("OBV")), nullptr);
+    EXPECT_EQ(pane->SelectDSeries(QStringLiteral("OBV")), obv);   // kept, hidden
+    EXPECT_FALSE(obv->IsObjectEoD());
+
+    Vantro_ExecuteCommand(volume, 33579);
+    EXPECT_EQ(volume->GetOBVSwitch(), 1);
+    EXPECT_EQ(pane->SelectDSeries(QStringLiteral("OBV")), obv);   // restored, not built again
+    EXPECT_TRUE(obv->IsObjectEoD());
 }
 
 }   // namespace ChartIndicatorCtrlTest
