@@ -1,5 +1,7 @@
 #include "Controls/ChartIndicatorCtrl.h"
 
+#include "DSeries/DSeriesShared.h"
+
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLinear.h"
@@ -514,28 +516,22 @@ void ChartIndicatorCtrl::RegisterKindCommands()
     const unsigned c = m_kind.commands;
 
     if (c & IndCmd_BuySell) {
-        map.On(ID_BuySignals, [this] {
-            if (GraphDSeries* s = KindSeries()) {
-                s->SetBuySignals(!s->GetBuySignals());
-                InvalidateChart();
-            }
-        });
-        map.OnUpdate(ID_BuySignals, [this](VantroCmdUI& ui) {
-            GraphDSeries* s = KindSeries();
-            ui.Enable(s != nullptr);
-            ui.SetCheck(s && s->GetBuySignals() ? 1 : 0);
-        });
-        map.On(ID_SellSignals, [this] {
-            if (GraphDSeries* s = KindSeries()) {
-                s->SetSellSignals(!s->GetSellSignals());
-                InvalidateChart();
-            }
-        });
-        map.OnUpdate(ID_SellSignals, [this](VantroCmdUI& ui) {
-            GraphDSeries* s = KindSeries();
-            ui.Enable(s != nullptr);
-            ui.SetCheck(s && s->GetSellSignals() ? 1 : 0);
-        });
+        for (unsigned id : {unsigned(ID_BuySignals), unsigned(ID_SellSignals)}) {
+            map.On(id, [this, id] {
+                if (GraphDSeries* s = KindSeries()) {
+                    DSeries_OnSignalsCommand(*s, id);
+                    InvalidateChart();
+                }
+            });
+            map.OnUpdate(id, [this](VantroCmdUI& ui) {
+                if (GraphDSeries* s = KindSeries()) {
+                    DSeries_OnUpdateSignalsCommand(*s, ui);
+                } else {
+                    ui.Enable(false);
+                    ui.SetCheck(0);
+                }
+            });
+        }
     }
 
     if (c & IndCmd_SignalLine) {

@@ -57,6 +57,24 @@ void DSeries_AppendBarsInto(const GraphDSeries& source, GraphDSeries& target)
 // "Buy Signals" and "Sell Signals" (the labels' menus of the series with crossings):
 // each switches the series' circles of its kind and repaints the pane's window; other
 // ids change nothing. The update handler enables and checks the two, leaves others.
+// The crossings of one unit (Calc_Crossovers: bos +1 up, -1 down, fraction `where` of the
+// step from item i - 1 to i, value `at`) as buy and sell signals, dated between the two bars.
+template <class Item>
+void DSeries_AppendCrossings(int unit, const GraphDSetUnitView<Item>& items, const int* bos, const double* where,
+                             const double* at, size_t n, std::vector<STradeSignal>& buy,
+                             std::vector<STradeSignal>& sell)
+{
+    for (size_t i = 1; i < n && i < items.size(); ++i) {
+        if (!bos[i])
+            continue;
+        const Item* p = items[i - 1];
+        const Item* q = items[i];
+        const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
+                             at[i]};
+        (bos[i] > 0 ? buy : sell).push_back(s);
+    }
+}
+
 void DSeries_OnSignalsCommand(GraphDSeries& series, unsigned id);
 void DSeries_OnUpdateSignalsCommand(GraphDSeries& series, VantroCmdUI& ui);
 

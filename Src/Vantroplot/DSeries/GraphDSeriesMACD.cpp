@@ -197,16 +197,7 @@ void GraphDSeriesMACD::RecalcDSet_Signals(int unit)
     int* age = m_columns.Ints(unit, 1, n);
     std::vector<double> where(n), at(n);
     Calc_Crossovers(line.data(), signal.data(), n, true, {bos, age, where.data(), at.data()});
-    const auto items = UnitItems<MACDItem>(unit);
-    for (size_t i = 1; i < n && i < items.size(); ++i) {
-        if (!bos[i])
-            continue;
-        const MACDItem* p = items[i - 1];
-        const MACDItem* q = items[i];
-        const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
-                             at[i]};
-        (bos[i] > 0 ? m_buySignals : m_sellSignals).push_back(s);
-    }
+    DSeries_AppendCrossings(unit, UnitItems<MACDItem>(unit), bos, where.data(), at.data(), n, m_buySignals, m_sellSignals);
 }
 
 void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

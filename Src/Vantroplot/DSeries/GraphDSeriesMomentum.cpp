@@ -1,5 +1,7 @@
 #include "DSeries/GraphDSeriesMomentum.h"
 
+#include "DSeries/DSeriesShared.h"
+
 #include "CQelpropertiesWnd.h"
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
@@ -196,16 +198,8 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
         std::vector<int> age(n);
         Calc_Crossovers(line.data(), signal.data(), n, false, {bos, age.data(), where.data(), at.data()});
     }
-    const auto items = UnitItems<MomentumItem>(unit);
-    for (size_t i = 1; i < n && i < items.size(); ++i) {
-        if (!bos[i])
-            continue;
-        const MomentumItem* p = items[i - 1];
-        const MomentumItem* q = items[i];
-        const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
-                             at[i]};
-        (bos[i] > 0 ? m_buySignals : m_sellSignals).push_back(s);
-    }
+    DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where.data(), at.data(), n, m_buySignals,
+                            m_sellSignals);
 }
 
 void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
