@@ -1001,6 +1001,280 @@ def selftest_pivots():
     assert period_last_day("2020-02-03", 3) == dt.date(2020, 2, 29)
 
 
+# ================================================================ price patterns
+
+SAR_AF, SAR_AFMAX = 0.02, 0.2
+
+
+@overlay("SAR")
+def sar(bars, step=SAR_AF, afmax=SAR_AFMAX):
+    """Parabolic SAR over the usable bars (high and low set and above 0); the
+    trend (AoB) after each bar's step, 0 on the two start bars."""
+    N = len(bars)
+    sar_o, trend_o = nones(N), [0] * N
+    usable = [i for i, b in enumerate(bars) if above0(b.h) and above0(b.l)]
+    if len(usable) < 2:
+        return OrderedDict([("SAR", sar_o), ("AoB", trend_o)])
+    p, q = usable[0], usable[1]
+    P, Q = bars[p], bars[q]
+    if Q.h >= P.h or Q.l <= P.l:
+        trend, ep, s = 1, P.h, P.l
+    else:
+        trend, ep, s = -1, P.l, P.h
+    trend_o[p] = trend
+    sar_o[p] = sar_o[q] = s
+    af = step
+    for r in usable[2:]:
+        P, Q, R = bars[p], bars[q], bars[r]
+        cand = min(afmax, af + step)
+        if trend == 1:
+            if Q.h > ep:
+                ep, af = Q.h, cand
+            s = sar_o[q] + af * (ep - sar_o[q])
+            s = min(s, Q.l, P.l)
+            if R.l < s:
+                trend, s, ep, af = -1, ep, R.l, step
+        else:
+            if Q.l < ep:
+                ep, af = Q.l, cand
+            s = sar_o[q] + af * (ep - sar_o[q])
+            s = max(s, Q.h, P.h)
+            if R.h > s:
+                trend, s, ep, af = 1, ep, R.h, step
+        sar_o[r], trend_o[r] = s, trend
+        p, q = q, r
+    return OrderedDict([("SAR", sar_o), ("AoB", trend_o)])
+
+
+@selftest_case
+def selftest_sar():
+    # outside second bar: rising; inside second bar: falling
+    r = sar(bars_ohlc([(10.0, 8.0, 9.0), (11.0, 7.0, 9.0)]))
+    assert r["AoB"] == [1, 0] and r["SAR"] == [8.0, 8.0], r
+    r = sar(bars_ohlc([(10.0, 8.0, 9.0), (9.5, 8.5, 9.0)]))
+    assert r["AoB"] == [-1, 0] and r["SAR"] == [10.0, 10.0], r
+    # rising: third bar, Q's high 11 > EP 10 -> AF 0.04; SAR = 8 + 0.04 (11 - 8)
+    # = 8.12, then min with the lows 7 and 8 -> 7
+    r = sar(bars_ohlc([(10.0, 8.0, 9.0), (11.0, 7.0, 9.0), (12.0, 9.0, 11.0)]))
+    _check("SAR third", r["SAR"], [8.0, 8.0, 7.0])
+
+
+ZIGZAG_PERCENT = 7.5
+
+
+@overlay("ZigZag")
+def zigzag(bars, percent=ZIGZAG_PERCENT):
+    """Turning points (the close there, none elsewhere); the last candidate
+    is a turning point too."""
+    N = len(bars)
+    out = nones(N)
+    c = percent / 100
+    t = k = None
+    for i, b in enumerate(bars):
+        if not valid(b.c):
+            continue
+        if t is None:
+            t = i
+            out[i] = b.c
+        if k is None:
+            d = bars[t].c
+            if b.c - d >= d * c or d - b.c >= d * c:
+                k = i
+            continue
+        d = bars[k].c
+        if d > bars[t].c:
+            if b.c > d:
+                k = i
+            elif d - b.c >= d * c:
+                out[k], t, k = d, k, i
+        else:
+            if b.c < d:
+                k = i
+            elif b.c - d >= d * c:
+                out[k], t, k = d, k, i
+    if k is not None:
+        out[k] = bars[k].c
+    return OrderedDict([("ZigZag", out)])
+
+
+@selftest_case
+def selftest_zigzag():
+    r = zigzag(bars_ohlc([(c, c, c) for c in [100.0, 105.0, 110.0, 101.0, 96.0]]))
+    assert r["ZigZag"] == [100.0, None, 110.0, None, 96.0], r
+
+
+def zigzag_annotation(prev, point, percent_text):
+    """The drawn annotation of a turning point against the previous one."""
+    if point.c > prev.c:
+        pct = (point.h - prev.l) / prev.l * 100
+        return ("+%.1fpc" % pct) if percent_text else "%.2f" % point.h
+    pct = (prev.h - point.l) / prev.h * 100
+    return ("-%.1fpc" % pct) if percent_text else "%.2f" % point.l
+
+
+REV_HOOK_UP, REV_HOOK_DOWN, REV_BULL_ENGULF, REV_BEAR_ENGULF = 2, 4, 8, 16
+REV_DOJI_GRAVESTONE, REV_HANGING_MAN, REV_HAMMER, REV_HAMMER_INVERTED = 32, 64, 128, 256
+
+
+@overlay("Reversals")
+def reversals(bars):
+    """Pattern bit of each bar, its bullish flag and the candle measures
+    (given only where the two previous bars of an unbroken run exist)."""
+    N = len(bars)
+    pattern, bullish = [0] * N, [0] * N
+    body_o, upper_o, lower_o, range_o = nones(N), nones(N), nones(N), nones(N)
+    run = [None, None, None]   # R (one back), P (two back), Q (three back)
+
+    def tiny(x):
+        return 0.0 if abs(x) < 0.001 else x
+
+    for i, s in enumerate(bars):
+        ok = all(valid(x) for x in (s.o, s.h, s.l, s.c))
+        R, P, Q = run
+        run = [i if ok else None, run[0], run[1]]
+        if not ok:
+            continue
+        bullish[i] = 1 if s.o < s.c else 0
+        if R is None or P is None:
+            continue
+        body = tiny(abs(s.c - s.o))
+        rng = tiny(s.h - s.l)
+        upper = tiny(s.h - max(s.o, s.c))
+        lower = tiny(min(s.o, s.c) - s.l)
+        body_o[i], upper_o[i], lower_o[i], range_o[i] = body, upper, lower, rng
+        rb = bars[R]
+        if not bullish[R] and bullish[i] and s.c > rb.o and rb.c > s.o:
+            pattern[i] = REV_BULL_ENGULF
+            continue
+        if bullish[R] and not bullish[i] and rb.o > s.c and s.o > rb.c:
+            pattern[i] = REV_BEAR_ENGULF
+            continue
+        if Q is None:
+            continue
+        hq, hp, hr = bars[Q].h, bars[P].h, rb.h
+        rising = hq <= hp <= hr <= s.h
+        falling = hq >= hp >= hr >= s.h
+        shape = body > 0.009 and upper < 0.009 and lower >= 1.25 * body
+        if lower <= 0.011 and body <= 0.02 and upper >= 0.02 and rising:
+            pattern[i] = REV_DOJI_GRAVESTONE
+        elif shape and rising:
+            pattern[i] = REV_HANGING_MAN
+        elif shape and falling:
+            pattern[i] = REV_HAMMER
+    return OrderedDict([("Pattern", pattern), ("Bullish", bullish), ("Body", body_o),
+                        ("Upper", upper_o), ("Lower", lower_o), ("Range", range_o)])
+
+
+@selftest_case
+def selftest_reversals():
+    # bearish bar, then a bullish bar engulfing it; the hammer shape of the
+    # same bar is not reported
+    rows = [(10.0, 10.5, 9.5, 10.0), (10.4, 10.5, 9.9, 10.0), (9.9, 10.5, 8.0, 10.45)]
+    r = reversals(bars_ohlc(rows))
+    assert r["Pattern"] == [0, 0, REV_BULL_ENGULF], r
+    # hammer: falling highs, small body at the top, long lower shadow
+    rows = [(12.0, 12.5, 11.5, 12.0), (11.5, 12.0, 11.0, 11.5), (11.0, 11.5, 10.5, 11.0),
+            (10.9, 11.0, 10.0, 11.0)]
+    r = reversals(bars_ohlc(rows))
+    assert r["Pattern"][3] == REV_HAMMER, r
+    # a gap: the bars before a missing price serve no later bar
+    gap = bars_ohlc(rows)
+    gap[1].o = None
+    r = reversals(gap)
+    assert r["Body"][2] is None and r["Body"][3] is None and r["Pattern"][3] == 0, r
+
+
+# ================================================================ price histograms
+
+PB_BINS, PB_EXTENT = 20, 40
+PB_TABLE = 256
+# The fixed view of the histogram files (every unit): dates 2019-01-01 ..
+# 2020-12-31 as OLE day numbers, prices 46 .. 56 (closes of that span run
+# from about 45.4 to 58.3, so some fall below the view and some above it).
+PB_VIEW = ((dt.date(2019, 1, 1) - OLE_EPOCH).days, (dt.date(2020, 12, 31) - OLE_EPOCH).days, 46.0, 56.0)
+
+
+def pbs_changes(bars):
+    """Shorts change of each bar against the earlier bar with a close above 0
+    and shorts set and not below 0 (0 for the others and the first)."""
+    out = [0.0] * len(bars)
+    prev = None
+    for i, b in enumerate(bars):
+        if not above0(b.c) or not valid(b.s) or b.s < 0:
+            continue
+        if prev is not None:
+            out[i] = b.s - prev
+        prev = b.s
+    return out
+
+
+def price_histogram(bars, shorts, view=PB_VIEW, n=PB_BINS, extent=PB_EXTENT):
+    """Records (low, high, up length, down length) of the n bands of the view;
+    PBV (shorts False) bins volume by up/down closes, PBS the shorts changes."""
+    x0, x1, ymin, ymax = view
+    n = max(1, min(n, PB_TABLE))
+    h = (ymax - ymin) / n
+    up, down = [0.0] * PB_TABLE, [0.0] * PB_TABLE
+    top = 0.0
+    changes = pbs_changes(bars) if shorts else None
+    prev = None
+    for i, b in enumerate(bars):
+        if not valid(b.c) or (not shorts and not valid(b.v)):
+            continue
+        if b.serial > x1:
+            break
+        if b.serial >= x0 and prev is not None:
+            k = math.floor((b.c - ymin) / h + 0.01)
+            if 0 <= k < PB_TABLE:
+                if shorts:
+                    if changes[i] >= 0:
+                        up[k] += changes[i]
+                    else:
+                        down[k] += -changes[i]
+                elif b.c >= prev.c:
+                    up[k] += b.v
+                else:
+                    down[k] += b.v
+                top = max(top, up[k] + down[k])
+        prev = b
+    e = extent * ((x1 - x0) / top) / 100 if top > 0.0001 else 0.0
+    return [(ymin + i * h, ymin + i * h + h, up[i] * e, down[i] * e) for i in range(n)]
+
+
+def histogram_table(shorts):
+    def write(units, path):
+        start = (OLE_EPOCH + dt.timedelta(days=PB_VIEW[0])).isoformat()
+        with open(path, "w", newline="") as f:
+            w = csv.writer(f, lineterminator="\n")
+            w.writerow(["unit", "index", "date", "field", "value"])
+            for unit in UNITS:
+                for k, rec in enumerate(price_histogram(units[unit], shorts)):
+                    for field, v in zip(("Low", "High", "Up", "Down"), rec):
+                        w.writerow([unit, k, start, field, fmt(v)])
+    return write
+
+
+extra_table("PBV")(histogram_table(False))
+extra_table("PBS")(histogram_table(True))
+
+
+@selftest_case
+def selftest_histograms():
+    # view 0..10 in 5 bands of 2; closes 1 (never counted: first), 3 (up),
+    # 2.99 (down, 0.995 + 0.01 floors to band 1), 9 (up), 30 (band 15:
+    # counted in the longest total only)
+    bars = bars_ohlc([(c, c, c) for c in [1.0, 3.0, 2.99, 9.0, 30.0]])
+    for k, b in enumerate(bars):
+        b.v = 10.0 * (k + 1)
+    view = (bars[0].serial, bars[-1].serial, 0.0, 10.0)
+    recs = price_histogram(bars, False, view, n=5, extent=40)
+    e = 40 * (view[1] - view[0]) / 50.0 / 100
+    want = [(0.0, 2.0, 0.0, 0.0), (2.0, 4.0, 20 * e, 30 * e), (4.0, 6.0, 0.0, 0.0),
+            (6.0, 8.0, 0.0, 0.0), (8.0, 10.0, 40 * e, 0.0)]
+    for got, exp in zip(recs, want):
+        _check("PBV record", list(got), list(exp))
+
+
 # ================================================================ worked examples
 # Each example is a small table: the inputs, then the values this script
 # computes for them (empty = none).
@@ -1159,6 +1433,85 @@ def example_pivot_units():
         level = PIVOT_LEVEL_OF_UNIT[unit]
         for d in ("2020-01-01", "2020-04-01", "2020-02-01"):
             rows.append([unit, level, d, period_last_day(d, level).isoformat()])
+    return header, rows
+
+
+@example("sar-outside-start")
+def example_sar_outside():
+    """SAR 0.02/0.2: the second bar is an outside bar (higher high, lower
+    low), so the trend starts rising with SAR = the first low; AF rises by
+    0.02 at each new high, up to 0.2; the fall at the end reverses it (SAR =
+    the extreme, AF back to 0.02)."""
+    rows = [(10.0, 9.0, 9.5), (10.5, 8.5, 10.0)] + \
+        [(10.5 + k, 9.5 + k, 10.0 + k) for k in range(1, 13)] + \
+        [(20.0, 17.0, 17.5), (18.0, 15.0, 15.5), (16.0, 14.0, 14.5)]
+    bars = bars_ohlc(rows)
+    return _table(bars, sar(bars))
+
+
+@example("sar-inside-start")
+def example_sar_inside():
+    """SAR: an inside second bar (lower high, higher low) starts a falling
+    trend with SAR = the first high."""
+    rows = [(10.0, 8.0, 9.0), (9.8, 8.2, 9.0), (9.5, 7.5, 8.0), (9.0, 7.0, 7.5), (11.0, 9.5, 10.8)]
+    bars = bars_ohlc(rows)
+    return _table(bars, sar(bars))
+
+
+@example("zigzag-100-96")
+def example_zigzag():
+    """Zig-zag 7.5 % over closes 100, 105, 110, 101, 96 (high = close + 1,
+    low = close - 1): turning points 100, 110 and the last candidate 96; the
+    annotations as drawn (absolute "%.2f" of the high of a peak or the low of
+    a trough; percentage form from the previous point's low or high)."""
+    closes = [100.0, 105.0, 110.0, 101.0, 96.0]
+    bars = bars_ohlc([(c + 1, c - 1, c) for c in closes])
+    zz = zigzag(bars)["ZigZag"]
+    header = ["index", "date", "high", "low", "close", "ZigZag", "absolute", "percent"]
+    rows = []
+    prev = None
+    for k, b in enumerate(bars):
+        a = p = ""
+        if zz[k] is not None:
+            if prev is not None:
+                a = zigzag_annotation(prev, b, False)
+                p = zigzag_annotation(prev, b, True)
+            prev = b
+        rows.append([k, b.date, b.h, b.l, b.c, zz[k], a, p])
+    return header, rows
+
+
+@example("reversals-patterns")
+def example_reversals():
+    """Reversal patterns: a bull engulfing bar that also has a hammer's shape
+    carries only 8; a hammer after falling highs; a doji gravestone and a
+    hanging man after rising highs; a bar with a missing open breaks the run."""
+    rows = [(10.0, 10.5, 9.5, 10.0), (10.4, 10.5, 9.9, 10.0), (9.9, 10.5, 8.0, 10.45),
+            (10.3, 10.4, 9.8, 10.0), (10.0, 10.2, 9.7, 9.9), (9.9, 10.0, 9.0, 10.0),
+            (10.0, 10.1, 9.9, 10.0), (10.0, 10.2, 9.9, 10.05), (10.0, 10.3, 10.0, 10.01),
+            (10.2, 10.3, 9.5, 10.3), (10.3, 10.4, 9.5, 10.4), (None, 10.5, 10.0, 10.2),
+            (10.2, 10.6, 10.1, 10.5), (10.5, 10.7, 10.2, 10.3)]
+    bars = bars_ohlc(rows)
+    return _table(bars, reversals(bars))
+
+
+@example("pbv-bins")
+def example_pbv():
+    """PBV over a view of prices 0..10 in 5 bands (Extent 40) and the bars'
+    own date span: the first bar is never counted; 3 is up (volume 20),
+    2.99 down (30) and, with the 0.01 added before flooring, in band 1; 9 up
+    (40); 30 lands in band 15, outside the drawn bands, but its total (50)
+    still sets the longest bar. PBS over the same bars with shorts 100, 90,
+    95, 95, 80."""
+    bars = bars_ohlc([(c, c, c) for c in [1.0, 3.0, 2.99, 9.0, 30.0]])
+    for k, (b, s) in enumerate(zip(bars, [100.0, 90.0, 95.0, 95.0, 80.0])):
+        b.v, b.s = 10.0 * (k + 1), s
+    view = (bars[0].serial, bars[-1].serial, 0.0, 10.0)
+    header = ["kind", "band", "low", "high", "up", "down"]
+    rows = []
+    for kind, shorts in (("PBV", False), ("PBS", True)):
+        for k, rec in enumerate(price_histogram(bars, shorts, view, n=5, extent=40)):
+            rows.append([kind, k] + list(rec))
     return header, rows
 
 
