@@ -1443,6 +1443,16 @@ def example_keltner():
     return _table(bars, keltner(bars, n=3))
 
 
+@example("donchian-n20")
+def example_donchian():
+    """Donchian with n = 20: the third item's channel spans the highs and
+    lows of the first three items, DC is their midpoint; a bar without a low
+    is passed over."""
+    bars = bars_ohlc([(11.0, 9.0, 10.0), (14.0, 10.0, 12.0), (12.0, 8.0, 9.0), (13.0, 9.5, 12.5)])
+    bars[3].l = None
+    return _table(bars, donchian(bars))
+
+
 @example("ichimoku-cloud-date")
 def example_ichimoku_cloud():
     """Where the cloud of an item is drawn: 26 of its unit later; on a Day
