@@ -3,7 +3,11 @@
 #include "PriceImport.h"
 #include "Qelpevent.h"
 #include "ShortsReport.h"
+#include "ZQStoreImportDialogs.h"
 #include "ZQStoreTestSupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -168,6 +172,36 @@ TEST_F(ZQStoreImport, AnImportKilledMidwayLeavesEveryDataSetWhole)
         updated += open == 2.0;
     }
     EXPECT_EQ(updated, 6);
+}
+
+// The market's bulk command runs the importer: the file is parsed and saved from
+// the dialog, the data set reaches its page file, the store reopens with it.
+TEST_F(ZQStoreImport, TheBulkCommandRunsTheImporterDialog)
+{
+    StoreOneBar();
+    const QString path = File("ABC,190318,12,13,11,12.5,7000\nXYZ,190318,1,1,1,1,1\n");
+    VantroScriptedPrompt prompt;
+    VantroPrompt* previousPrompt = Vantro_SetPrompt(&prompt);
+    WSDialogs* previousDialogs = ZQStore_InstallImportDialogs();
+    prompt.AnswerDialog([&](QDialog& d) {
+        d.findChild<QLineEdit*>("1009")->setText(path);
+        d.findChild<QPushButton*>("1013")->click();
+        d.findChild<QPushButton*>("1018")->click();
+        d.accept();
+    });
+    m_country.r_Attr().DeclareItem("ImportFormats");
+    m_market.r_Attr().DeclareItem("CZAZezozParseBulkOHLCvDlg").DeclareItem("Format", DovraData(QStringLiteral("Metastock - TXT")));
+    EXPECT_EQ(m_store->BulkUpdate(m_market, false, nullptr), IDOK);
+    WS_SetDialogs(previousDialogs);
+    Vantro_SetPrompt(previousPrompt);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+    EXPECT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PagedOut));
+    m_store->Save();
+    Reopen();
+    ASSERT_TRUE(m_store->Mgr()->PageIn(m_set));
+    EXPECT_DOUBLE_EQ(BarOpen(m_set, 2019, 3, 15), 10.5);
+    EXPECT_DOUBLE_EQ(BarOpen(m_set, 2019, 3, 18), 12.0);
+    EXPECT_EQ(m_market.r_Attr().SelectItem("CZAZezozParseBulkOHLCvDlg").SelectItem("Filename").r_data().c_wstr(), path);
 }
 
 } // namespace ZQStoreImportTest
