@@ -4,6 +4,7 @@
 #include "ScanLineReader.h"
 
 #include <QStringDecoder>
+#include <cstring>
 
 namespace ImportText_detail {
 constexpr qsizetype kBlock = 1 << 20;
@@ -33,6 +34,35 @@ bool LooksUtf16LE(const QByteArray& b)
         text = text || b[i] != 0;
     }
     return text;
+}
+// The first CR or LF in [p, end), or end.
+const char* LineEnd(const char* p, const char* end)
+{
+    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
+    return cr ? cr : stop;
+}
+
+// The OR of the bytes of [p, q) (its high bit: not ASCII), and whether one is NUL;
+// eight bytes at a time.
+unsigned char Scan(const char* p, const char* q, bool& nul)
+{
+    constexpr quint64 kLow = 0x0101010101010101ULL, kHigh = 0x8080808080808080ULL;
+    quint64 bits = 0, zero = 0;
+    for (; q - p >= 8; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        bits |= w;
+        zero |= (w - kLow) & ~w & kHigh;   // a zero byte sets its high bit here
+    }
+    unsigned char high = (bits & kHigh) ? 0x80 : 0;
+    nul = zero != 0;
+    for (; p < q; ++p) {
+        high |= static_cast<unsigned char>(*p);
+        nul = nul || *p == 0;
+    }
+    return high;
 }
 } // namespace ImportText_detail
 
@@ -93,7 +123,11 @@ bool ImportTextReader::Fill()
 {
     if (m_eof)
         return false;
-    QByteArray block(ImportText_detail::kBlock, Qt::Uninitialized);
+    // A small file gets a small block; a file that grows while read still ends in a
+    // read of 0 bytes.
+    const qint64 left = m_size - m_bytesRead;
+    const qsizetype want = left > 0 && left < ImportText_detail::kBlock ? qsizetype(left) + 1 : ImportText_detail::kBlock;
+    QByteArray block(want, Qt::Uninitialized);
     const qint64 n = m_file.read(block.data(), block.size());
     if (n < 0) {
         Fail(m_file.errorString());
@@ -215,14 +249,9 @@ bool ImportTextReader::NextBytes()
         }
         const char* p = m_buf.constData() + m_pos;
         const char* end = m_buf.constData() + m_buf.size();
-        const char* q = p;
-        unsigned char high = 0;
+        const char* q = ImportText_detail::LineEnd(p, end);
         bool nul = false;
-        while (q < end && *q != '\n' && *q != '\r') {
-            high |= static_cast<unsigned char>(*q);
-            nul = nul || *q == 0;
-            ++q;
-        }
+        const unsigned char high = ImportText_detail::Scan(p, q, nul);
         if (nul) {
             Fail(QStringLiteral("%1: line %2 holds NUL bytes: not a text file, or UTF-16 without a byte-order mark")
                      .arg(m_path).arg(m_number + 1));

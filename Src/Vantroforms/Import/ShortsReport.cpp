@@ -41,7 +41,7 @@ bool ShortsReport_ShareOf(double percent, int& share)
     double t = percent * 1000.0;
     // A report value has at most a few decimals: 0.57 * 1000 is 569.99999999999994
     // in binary and means 570.
-    const double nearest = std::round(t);
+    const double nearest = std::floor(t + 0.5);
     if (std::fabs(t - nearest) <= 1e-9 * std::max(1.0, std::fabs(t)))
         t = nearest;
     t = std::trunc(t);
@@ -189,7 +189,10 @@ QString ShortsReport::ReadRow(QString& line, ShortsRow& row, QStringList* cells)
     try {
         // A line that begins with a separator has no description.
         const bool noDescription = line.startsWith(u'\t') || line.startsWith(u',');
-        CLParser parser(noDescription ? QStringView(line).mid(1) : QStringView(line));
+        if (!m_parser)
+            m_parser = std::make_unique<CLParser>();
+        CLParser& parser = *m_parser;
+        parser.SetLine(noDescription ? QStringView(line).mid(1) : QStringView(line));
         if (!noDescription)
             parser.Scanf(kDescFormat, {kTextWidth, &row.sDescription});
         parser.Scanf(kCodeFormat, {kTextWidth, &row.sCode});

@@ -26,8 +26,10 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
+#include "CLParser.h"
 #include "DovraField.h"
 #include "EoDImport.h"
 #include "PriceImport.h"
@@ -75,6 +77,7 @@ private:
     ImportParseSummary m_summary;
     bool m_decimalComma = false;
     int m_lastYear = 0;   // the year of the header's last date as written
+    std::unique_ptr<CLParser> m_parser;   // one for every row: its buffers are reused
 };
 
 // Shares of a report value: percent to thousandths of a percent, truncated toward
