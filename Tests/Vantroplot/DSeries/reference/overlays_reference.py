@@ -36,7 +36,7 @@ from indicators_reference import (  # noqa: E402  (shared reading and writing)
     UNITS, OLE_EPOCH, Bar, fmt, read_units, valid, above0, true_range, write_per_unit)
 
 OVERLAYS = OrderedDict()       # tag -> fn(bars) giving the fields of one unit
-EXTRA_TABLES = OrderedDict()   # tag -> fn(units, path): outputs not one row set per bar
+EXTRA_TABLES = OrderedDict()   # tag -> fn(units, path, suffix): outputs not one row set per bar
 EXAMPLES = OrderedDict()       # name -> fn() giving (header, rows)
 SELFTESTS = []
 
@@ -960,7 +960,7 @@ def pivot_levels(method, o, h, l, c):
 def pivot_table(method):
     """Per shown unit, the records of the bars of its level: index = the
     record's place in the unit's list, date = its from date (the bar's date)."""
-    def write(units, path):
+    def write(units, path, suffix):
         with open(path, "w", newline="") as f:
             w = csv.writer(f, lineterminator="\n")
             w.writerow(["unit", "index", "date", "field", "value"])
@@ -1191,7 +1191,14 @@ PB_TABLE = 256
 # The fixed view of the histogram files (every unit): dates 2019-01-01 ..
 # 2020-12-31 as OLE day numbers, prices 46 .. 56 (closes of that span run
 # from about 45.4 to 58.3, so some fall below the view and some above it).
-PB_VIEW = ((dt.date(2019, 1, 1) - OLE_EPOCH).days, (dt.date(2020, 12, 31) - OLE_EPOCH).days, 46.0, 56.0)
+def _ole(y, m, d):
+    return (dt.date(y, m, d) - OLE_EPOCH).days
+
+
+PB_VIEW = (_ole(2019, 1, 1), _ole(2020, 12, 31), 46.0, 56.0)
+# the edge fixture's view: all its dates, prices 0 .. 4 (bands of 0.2; its
+# closes reach 5, above the view)
+PB_VIEWS = {"": PB_VIEW, "-edge": (_ole(1990, 1, 1), _ole(2030, 12, 31), 0.0, 4.0)}
 
 
 def pbs_changes(bars):
@@ -1242,13 +1249,14 @@ def price_histogram(bars, shorts, view=PB_VIEW, n=PB_BINS, extent=PB_EXTENT):
 
 
 def histogram_table(shorts):
-    def write(units, path):
-        start = (OLE_EPOCH + dt.timedelta(days=PB_VIEW[0])).isoformat()
+    def write(units, path, suffix):
+        view = PB_VIEWS[suffix]
+        start = (OLE_EPOCH + dt.timedelta(days=view[0])).isoformat()
         with open(path, "w", newline="") as f:
             w = csv.writer(f, lineterminator="\n")
             w.writerow(["unit", "index", "date", "field", "value"])
             for unit in UNITS:
-                for k, rec in enumerate(price_histogram(units[unit], shorts)):
+                for k, rec in enumerate(price_histogram(units[unit], shorts, view)):
                     for field, v in zip(("Low", "High", "Up", "Down"), rec):
                         w.writerow([unit, k, start, field, fmt(v)])
     return write
@@ -1273,6 +1281,133 @@ def selftest_histograms():
             (6.0, 8.0, 0.0, 0.0), (8.0, 10.0, 40 * e, 0.0)]
     for got, exp in zip(recs, want):
         _check("PBV record", list(got), list(exp))
+
+
+# ================================================================ point and figure
+
+PF_REVERSAL = 3
+PF_BOX_SIZE, PF_BOX_PERCENT = 1.0, 0.5
+# traditional bands: (from price, box); each band's first box number is the
+# previous one's + trunc((from - previous from) / previous box), from 1
+PF_BANDS_FROM_BOX = ((0.0, 0.0625), (0.25, 0.125), (1.0, 0.25), (5.0, 0.5), (20.0, 1.0),
+                     (100.0, 2.0), (200.0, 4.0), (500.0, 5.0), (1000.0, 50.0),
+                     (25000.0, 500.0), (100000.0, 1000.0))
+
+
+def _pf_bands():
+    out = []
+    first = 1
+    for i, (frm, box) in enumerate(PF_BANDS_FROM_BOX):
+        if i:
+            pfrm, pbox = PF_BANDS_FROM_BOX[i - 1]
+            first += int((frm - pfrm) / pbox)
+        out.append((frm, box, first))
+    return out
+
+
+PF_BANDS = _pf_bands()   # (from, box, first box number)
+
+
+def pf_traditional_box(p):
+    """Box number of a close above 0: the first band whose next band starts
+    at or above p (a boundary price belongs to the lower band); 0 above the
+    last band's start."""
+    for i in range(len(PF_BANDS) - 1):
+        if PF_BANDS[i + 1][0] >= p:
+            frm, box, first = PF_BANDS[i]
+            return int((p - frm) / box) + first
+    return 0
+
+
+def pf_traditional_price(k):
+    for i in range(len(PF_BANDS) - 1):
+        if PF_BANDS[i + 1][2] >= k:
+            frm, box, first = PF_BANDS[i]
+            return frm + (k - first) * box
+    return 0.0
+
+
+def pf_method(method, highest_close, box_size=PF_BOX_SIZE, box_percent=PF_BOX_PERCENT):
+    """(box number of a close, (box price, box size) of a box number)."""
+    if method == "Traditional":
+        size = 0.01 * highest_close if highest_close is not None else 0.5
+        return pf_traditional_box, lambda k: (pf_traditional_price(k), size)
+    if method == "Manual":
+        b = box_size
+        return (lambda p: int(math.floor(p / b + b * 0.01))), (lambda k: (k * b, b))
+    q = box_percent / 100
+    # signed box numbers: closes below 1 give negative boxes (truncated
+    # toward zero), never an unsigned wrap
+    return (lambda p: int(math.log10(p) / q)), (lambda k: (10 ** (k * q), 10 ** (k * q) * q))
+
+
+def pf_columns(bars, method, highest_close, reversal=PF_REVERSAL, **sizes):
+    """Columns of one unit: Column (the count c at that bar), Box (the box
+    number of a close above 0), BoxPrice, BoxSize, Glyph ('X' 88, 'O' 79, 0)
+    and X (the column where a glyph is set, none elsewhere)."""
+    N = len(bars)
+    box_of, price_of = pf_method(method, highest_close, **sizes)
+    col, box, price, size, glyph, xval = nones(N), nones(N), nones(N), nones(N), [0] * N, nones(N)
+    c = 0
+    last = 0
+    d = 0
+    for i, b in enumerate(bars):
+        col[i] = float(c)
+        if not above0(b.c):
+            continue
+        n = box_of(b.c)
+        box[i] = float(n)
+        if n == last:
+            continue
+        if n > last:
+            if d <= 0:
+                if n - last < reversal:
+                    continue
+                c += 1
+            g, d = ord("X"), 1
+        else:
+            if d >= 0:
+                if last - n < reversal:
+                    continue
+                c += 1
+            g, d = ord("O"), -1
+        glyph[i] = g
+        col[i] = xval[i] = float(c)
+        price[i], size[i] = price_of(n)
+        last = n
+    return OrderedDict([("Column", col), ("Box", box), ("BoxPrice", price), ("BoxSize", size),
+                        ("Glyph", glyph), ("X", xval)])
+
+
+def highest_close_fed(units):
+    closes = [b.c for u in UNITS for b in units[u] if valid(b.c)]
+    return max(closes) if closes else None
+
+
+def pf_table(method):
+    def write(units, path, suffix):
+        top = highest_close_fed(units)
+        write_per_unit(path, units, lambda bars, unit: pf_columns(bars, method, top))
+    return write
+
+
+for _m in ("Traditional", "Manual", "Percent"):
+    extra_table("PFigure-" + _m)(pf_table(_m))
+
+
+@selftest_case
+def selftest_pfigure():
+    assert [f for _, _, f in PF_BANDS] == [1, 5, 11, 27, 57, 137, 187, 262, 362, 842, 992]
+    assert pf_traditional_box(21.3) == 58 and pf_traditional_box(100.0) == 137
+    assert pf_traditional_box(100.5) == 137 and pf_traditional_price(58) == 21.0
+    assert pf_traditional_box(100001.0) == 0 and pf_traditional_price(993) == 0.0
+    box_of, _ = pf_method("Manual", None)
+    assert box_of(2.995) == 3
+    r = pf_columns(bars_ohlc([(c, c, c) for c in [10.0, 11.0, 12.0, 11.0, 10.0, 9.0]]), "Manual", None)
+    assert r["Box"] == [10.0, 11.0, 12.0, 11.0, 10.0, 9.0], r
+    assert r["Glyph"] == [88, 88, 88, 0, 0, 79] and r["Column"] == [1.0, 1.0, 1.0, 1.0, 1.0, 2.0], r
+    box_of, price_of = pf_method("Percent", None)
+    assert box_of(0.5) == -60 and box_of(2.0) == 60, (box_of(0.5), box_of(2.0))
 
 
 # ================================================================ worked examples
@@ -1306,6 +1441,16 @@ def example_keltner():
             (17.0, 15.0, 16.0), (25.0, 24.0, 24.5)]
     bars = bars_ohlc(rows)
     return _table(bars, keltner(bars, n=3))
+
+
+@example("donchian-n20")
+def example_donchian():
+    """Donchian with n = 20: the third item's channel spans the highs and
+    lows of the first three items, DC is their midpoint; a bar without a low
+    is passed over."""
+    bars = bars_ohlc([(11.0, 9.0, 10.0), (14.0, 10.0, 12.0), (12.0, 8.0, 9.0), (13.0, 9.5, 12.5)])
+    bars[3].l = None
+    return _table(bars, donchian(bars))
 
 
 @example("ichimoku-cloud-date")
@@ -1515,6 +1660,38 @@ def example_pbv():
     return header, rows
 
 
+@example("pfigure-traditional-boxes")
+def example_pf_boxes():
+    """Traditional box numbers and box prices: 21.3 is box 57 + trunc(1.3) =
+    58, 100 is box 137 (top of its band), 100.5 box 137 too; box 58 prices at
+    21; beyond the table, 0."""
+    header = ["close", "box", "price_of_box"]
+    rows = []
+    for p in (0.1, 0.25, 0.3, 1.0, 4.99, 5.0, 21.3, 100.0, 100.5, 250.0, 999.0, 30000.0, 100000.0, 100001.0):
+        k = pf_traditional_box(p)
+        rows.append([p, k, pf_traditional_price(k)])
+    return header, rows
+
+
+@example("pfigure-manual-run")
+def example_pf_manual():
+    """Manual boxes of size 1, reversal 3: closes 10, 11, 12, 11, 10, 9: the
+    first column starts at box 10, rises to 12; 11 and 10 are ignored; 9
+    starts column 2 (an O column from 11 down to 9 when drawn); then 2.995
+    (box 3, within 0.01 of the next box)."""
+    bars = bars_ohlc([(c, c, c) for c in [10.0, 11.0, 12.0, 11.0, 10.0, 9.0, 2.995]])
+    return _table(bars, pf_columns(bars, "Manual", None))
+
+
+@example("pfigure-percent-below-1")
+def example_pf_percent():
+    """Percent boxes (0.5 %) of closes around and below 1: signed box numbers
+    (trunc toward zero of log10(p) / 0.005), box price 10^(k q), size price q."""
+    closes = [2.0, 1.5, 1.2, 0.9, 0.5, 0.45, 0.6, 1.1]
+    bars = bars_ohlc([(c, c, c) for c in closes])
+    return _table(bars, pf_columns(bars, "Percent", None))
+
+
 # ================================================================ writing
 
 def run(units_path, out_dir, suffix=""):
@@ -1524,7 +1701,7 @@ def run(units_path, out_dir, suffix=""):
         write_per_unit(os.path.join(out_dir, name + suffix + ".csv"), units,
                        fn if getattr(fn, "per_unit", False) else (lambda bars, unit, fn=fn: fn(bars)))
     for name, fn in EXTRA_TABLES.items():
-        fn(units, os.path.join(out_dir, name + suffix + ".csv"))
+        fn(units, os.path.join(out_dir, name + suffix + ".csv"), suffix)
 
 
 
