@@ -1,6 +1,8 @@
 #include "Vantroplot/IndicatorFixture.h"
 #include "Calc/CalcNone.h"
 
+#include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesRSI.h"
@@ -312,6 +314,35 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          {{"Shorts", [](const GraphDSet* i) { return static_cast<const ShortsItem*>(i)->shorts; }},
           {"Delta", nullptr,
            [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<const GraphDSeriesShorts&>(s).Change(i); }}}},
+        // Band and channel overlays of the price pane (reference: overlays_reference.py).
+        {"BB", [] { return static_cast<GraphDSeries*>(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands)); },
+         {columnField<GraphDSeriesBB, BB_Upper>("BB+"), columnField<GraphDSeriesBB, BB_SMA>("BBsma"),
+          columnField<GraphDSeriesBB, BB_Lower>("BB-")}},
+        {"Keltner",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels)); },
+         {columnField<GraphDSeriesKeltner, Keltner_EMA>("EMA"), columnField<GraphDSeriesKeltner, Keltner_ATR>("ATR"),
+          columnField<GraphDSeriesKeltner, Keltner_Upper>("KeltnerHi"),
+          columnField<GraphDSeriesKeltner, Keltner_Lower>("KeltnerLo")}},
+        {"Donchian",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesDonchian(QStringLiteral("Donchian"), DrawStyleDonchian_Channel)); },
+         {columnField<GraphDSeriesDonchian, Donchian_Upper>("DChi"), columnField<GraphDSeriesDonchian, Donchian_Mean>("DC"),
+          columnField<GraphDSeriesDonchian, Donchian_Lower>("DClo")}},
+        {"Chandelier",
+         [] {
+             return static_cast<GraphDSeries*>(new GraphDSeriesChandelier(
+                 QStringLiteral("Chandelier"), CalcTypeChandelier_Both, CalcTypeChandelier_Both));
+         },
+         {columnField<GraphDSeriesChandelier, Chandelier_TR>("TR"),
+          columnField<GraphDSeriesChandelier, Chandelier_ATRLong>("ATR"),
+          columnField<GraphDSeriesChandelier, Chandelier_Long>("Long"),
+          columnField<GraphDSeriesChandelier, Chandelier_Short>("Short")}},
+        {"Ichimoku",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud)); },
+         {columnField<GraphDSeriesIchimoku, Ichimoku_Tenkan>("TenkanSen"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_Kijun>("KijunSen"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_Chikou>("Chikou"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_SenkouA>("SenkouA"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_SenkouB>("SenkouB")}},
     };
     return catalog;
 }
