@@ -106,6 +106,21 @@ TEST(CalcDeviationSlope, SlopeOfAConstantRiseIsTheRise)
     }
 }
 
+TEST(CalcDeviationSlope, SingularSecondOrderFitGivesNone)
+{
+    // Two bars of one date and one of the next: three points on two dates fit no single
+    // parabola (the normal matrix is singular), so the slope is none, not a number made
+    // from the partly reduced inverse. The linear fit has its two dates.
+    const std::vector<double> date = {43831, 43831, 43832}, close = {1, 2, 3};
+    std::vector<double> poly(3), linear(3);
+    Calc_Poly2Slope(date.data(), close.data(), 3, 3, poly.data());
+    Calc_LinearSlope(date.data(), close.data(), 3, 3, linear.data());
+    Expect(poly, {kNone, kNone, kNone});
+    // Dates 0, 0, 1 (from the first): (3 * 3 - 1 * 6) / (3 * 1 - 1 * 1) = 1.5 a day.
+    EXPECT_DOUBLE_EQ(linear[2], 1.5);
+    EXPECT_EQ(linear[1], kNone);   // two points on one date: no slope
+}
+
 TEST(CalcDeviationSlope, ZeroCrossingsOfTheSlope)
 {
     struct Row
