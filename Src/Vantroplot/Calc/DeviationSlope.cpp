@@ -28,12 +28,14 @@ std::vector<size_t>& takenScratch(size_t count)
 void Calc_StoredDeviation(const double* close, size_t count, int period, double* out, double* sqDev)
 {
     const size_t n = DeviationSlope_detail::periodOf(period);
-    std::vector<size_t>& taken = DeviationSlope_detail::takenScratch(count);
-    thread_local std::vector<double> squares;
-    squares.resize(count);
+    // Ring of the window's taken closes and their stored squares.
+    thread_local std::vector<double> ring;
+    ring.resize(2 * n);
+    double* closes = ring.data();
+    double* squares = closes + n;
+    size_t held = 0, next = 0;
     double sc = 0.0;
     double sq = 0.0;
-    size_t oldest = 0;   // first taken position still in the window
     for (size_t i = 0; i < count; ++i) {
         out[i] = kCalcNone;
         if (sqDev)
@@ -42,19 +44,21 @@ void Calc_StoredDeviation(const double* close, size_t count, int period, double*
         if (!(c > 0.0))
             continue;
         sc += c;
-        taken.push_back(i);
-        while (taken.size() - oldest > n) {
-            const size_t j = taken[oldest++];
-            sc -= close[j];
-            sq -= squares[j];
+        if (held == n) {
+            sc -= closes[next];
+            sq -= squares[next];
+        } else {
+            ++held;
         }
-        const double m = double(taken.size() - oldest);
+        const double m = double(held);
         const double d = c - sc / m;
-        squares[i] = d * d;
-        sq += squares[i];
+        closes[next] = c;
+        squares[next] = d * d;
+        sq += d * d;
+        next = next + 1 == n ? 0 : next + 1;
         out[i] = std::sqrt(std::max(0.0, sq / m));
         if (sqDev)
-            sqDev[i] = squares[i];
+            sqDev[i] = d * d;
     }
 }
 
@@ -239,35 +243,40 @@ void Calc_PriceChanges(const double* close, size_t count, double* change, double
 {
     // Nearest earlier change at least as high (rises) and at most as low (falls; none,
     // the lowest double, is the deepest fall), found with one monotonic stack each.
-    thread_local std::vector<size_t> rises, falls;
-    rises.clear();
-    falls.clear();
+    thread_local std::vector<size_t> stacks;
+    stacks.resize(2 * count + 2);
+    size_t* rises = stacks.data();
+    size_t* falls = rises + count + 1;
+    size_t nr = 0, nf = 0;
     double prev = kCalcNone;
     for (size_t i = 0; i < count; ++i) {
-        change[i] = kCalcNone;
+        double v = kCalcNone;
         percent[i] = kCalcNone;
         runs[i] = 0;
         const double c = close[i];
         if (Calc_Has(c)) {
             if (Calc_Has(prev)) {
-                change[i] = c - prev;
+                v = c - prev;
                 if (prev != 0.0)
-                    percent[i] = change[i] / prev * 100.0;
+                    percent[i] = v / prev * 100.0;
             }
             prev = c;
         }
-        const double v = change[i];
-        while (!rises.empty() && change[rises.back()] < v)
-            rises.pop_back();
-        while (!falls.empty() && change[falls.back()] > v)
-            falls.pop_back();
+        change[i] = v;
+        while (nr && change[rises[nr - 1]] < v)
+            --nr;
+        while (nf && change[falls[nf - 1]] > v)
+            --nf;
         if (Calc_Has(v)) {
-            const std::vector<size_t>& stack = v < 0.0 ? falls : rises;
-            if (!stack.empty() && (v < 0.0 || Calc_Has(change[stack.back()])))
-                runs[i] = int(i - stack.back());
+            if (v < 0.0) {
+                if (nf)
+                    runs[i] = int(i - falls[nf - 1]);
+            } else if (nr && Calc_Has(change[rises[nr - 1]])) {
+                runs[i] = int(i - rises[nr - 1]);
+            }
         }
-        rises.push_back(i);
-        falls.push_back(i);
+        rises[nr++] = i;
+        falls[nf++] = i;
     }
 }
 
