@@ -3,8 +3,10 @@
 
 #include "DSeries/GraphDSeriesBands.h"
 #include "DSeries/GraphDSeriesIchimoku.h"
+#include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesMomentum.h"
+#include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
@@ -343,6 +345,31 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
           columnField<GraphDSeriesIchimoku, Ichimoku_Chikou>("Chikou"),
           columnField<GraphDSeriesIchimoku, Ichimoku_SenkouA>("SenkouA"),
           columnField<GraphDSeriesIchimoku, Ichimoku_SenkouB>("SenkouB")}},
+        // The deviation, slope and Fisher-transform panes.
+        {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
+         {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},
+        {"DPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesDPO(QStringLiteral("DPO"), DrawStyleDPO_Line)); },
+         {columnField<GraphDSeriesDPO, DPO_DPO>("DPO")}},
+        {"SLOPE", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSLOPE(QStringLiteral("SLOPE"), DrawStyleSLOPE_Line)); },
+         {columnField<GraphDSeriesSLOPE, SLP_Slope>("SLOPE"), columnField<GraphDSeriesSLOPE, SLP_BoS>("BoS"),
+          columnField<GraphDSeriesSLOPE, SLP_Age>("BoSage")},
+         true},
+        {"SLOPE-Poly2",
+         [] {
+             auto* s = new GraphDSeriesSLOPE(QStringLiteral("SLOPE-Poly2"), DrawStyleSLOPE_Line);
+             s->SetCalcType(CalcTypeSLOPE_Poly2);
+             return static_cast<GraphDSeries*>(s);
+         },
+         {columnField<GraphDSeriesSLOPE, SLP_Slope>("SLOPE"), columnField<GraphDSeriesSLOPE, SLP_BoS>("BoS"),
+          columnField<GraphDSeriesSLOPE, SLP_Age>("BoSage")},
+         true},
+        {"EhlerFT",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesEhlerFT(QStringLiteral("EhlerFT"), DrawStyleEhlerFT_Lines)); },
+         {columnField<GraphDSeriesEhlerFT, EFT_Fisher>("EhlerFT"), columnField<GraphDSeriesEhlerFT, EFT_Trigger>("EhlerFTsignal"),
+          columnField<GraphDSeriesEhlerFT, EFT_BoS>("BoS")}},
+        {"PBars", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price)); },
+         {columnField<GraphDSeriesPBars, PB_Percent>("PC"), columnField<GraphDSeriesPBars, PB_Change>("PD"),
+          columnField<GraphDSeriesPBars, PB_Runs>("PBage")}},
     };
     return catalog;
 }
