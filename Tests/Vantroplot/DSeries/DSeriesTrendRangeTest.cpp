@@ -224,7 +224,7 @@ TEST_F(TrendRangePane, SeriesCarryTheKernelsValues)
     EXPECT_EQ(Column(atr, ATR_ATR), expected);
     std::vector<double> calc;
     for (const SignalItem* item : atr->UnitItems<SignalItem>(5))
-        calc.push_back(item->calc);
+        calc.push_back(atr->CalcValue(item));
     EXPECT_EQ(calc, expected);   // the signal line's input
     auto* wmr = Make(NewWmR());
     Calc_WilliamsR(b.high.data(), b.low.data(), b.close.data(), n, 14, expected.data());
@@ -724,7 +724,7 @@ TEST_F(TrendRangePane, LabelMenusCarryTheirCommands)
     Calc_EMA(values.data(), values.size(), 15, CalcSkip::NoValue, ema.data());
     std::vector<double> got;
     for (const SignalItem* item : cci->UnitItems<SignalItem>(5))
-        got.push_back(item->signal);
+        got.push_back(cci->SignalValue(item));
     EXPECT_EQ(got, ema);
 }
 
