@@ -8,7 +8,7 @@
 
 #include <QPainter>
 #include <QPolygon>
-#include <QRegion>
+#include <QImage>
 
 #include <algorithm>
 #include <cmath>
@@ -120,24 +120,31 @@ void DSeriesFillBatch::Fill(QPainter& g, const QBrush* brushes) const
         const std::vector<Column>& columns = m_columns[b];
         if (columns.empty())
             continue;
-        // Neighbouring columns of the same rows make one rectangle.
-        QVector<QRect> rects;
-        for (const Column& c : columns) {
-            if (!rects.isEmpty()) {
-                QRect& r = rects.back();
-                if (r.right() + 1 == c.x && r.top() == c.top && r.bottom() + 1 == c.bottom) {
-                    r.setRight(c.x);
-                    continue;
-                }
-            }
-            rects.append(QRect(c.x, c.top, 1, c.bottom - c.top));
+        const QBrush& brush = brushes[b];
+        if (brush.style() != Qt::SolidPattern) {
+            for (const Column& c : columns)
+                g.fillRect(QRect(c.x, c.top, 1, c.bottom - c.top), brush);
+            continue;
         }
-        QRegion region;
-        region.setRects(rects.constData(), int(rects.size()));
-        g.save();
-        g.setClipRegion(region, Qt::IntersectClip);
-        g.fillRect(region.boundingRect(), brushes[b]);
-        g.restore();
+        // The area's pixels set in an image of its bounds, drawn in one piece: one blend
+        // of each pixel, where thousands of translucent fills would each go through the
+        // raster engine on their own.
+        int left = columns.front().x, right = left, top = columns.front().top, bottom = columns.front().bottom;
+        for (const Column& c : columns) {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+            top = std::min(top, c.top);
+            bottom = std::max(bottom, c.bottom);
+        }
+        QImage area(right - left + 1, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        if (area.isNull())
+            continue;
+        area.fill(Qt::transparent);
+        const QRgb pixel = qPremultiply(brush.color().rgba());
+        for (const Column& c : columns)
+            for (int y = c.top; y < c.bottom; ++y)
+                reinterpret_cast<QRgb*>(area.scanLine(y - top))[c.x - left] = pixel;
+        g.drawImage(QPoint(left, top), area);
     }
 }
 

@@ -67,12 +67,12 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
 // on the screen when `above`), filled between the segment and the line.
 void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush);
 
-// The fills of a line's segments gathered per pixel column and brush, then filled once
-// per brush through a clip region of column runs: a pane of thousands of segments costs
-// one fill per brush instead of one translucent, anti-aliased polygon per segment (each
-// of which the raster engine may hand to its thread pool). In each pixel column a brush
-// covers the rows between the lowest and highest ends of its pieces there, taken at the
-// column's centre; the edges are not anti-aliased (the line drawn over them is).
+// The fills of a line's segments gathered per pixel column and brush, then drawn once
+// per brush as an image of its area: a pane of thousands of segments costs one blend per
+// brush instead of one translucent, anti-aliased polygon per segment (each of which the
+// raster engine may hand to its thread pool). In each pixel column a brush covers the
+// rows between the lowest and highest ends of its pieces there, taken at the column's
+// centre; the edges are not anti-aliased (the line drawn over them is).
 // Pieces must come in order of x. Owned by the painting code.
 class DSeriesFillBatch
 {

@@ -282,6 +282,11 @@ TEST_F(RSIPane, SignalLineCommandMakesShowsAndHidesTheSharedLabel)
     series->OnDSeriesContextRange(ID_SignalLine);
     EXPECT_FALSE(SignalLabel()->IsObjectEoD());
     EXPECT_EQ(series->Signaline(), 0);
+    // Switched off, the line has no values left to answer.
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), std::vector<double>(rsi.size(), kCalcNone));
+    EXPECT_EQ(series->GetValue_d(QStringLiteral("CalcSignal"), 5, 0), kCalcNone);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::CalcValue), rsi);   // the calc values stay
 }
 
 TEST_F(RSIPane, SignalKindCommandsAndConfiguration)
