@@ -256,10 +256,8 @@ void GraphDSeriesSLOPE::recalc(int unit, int fit)
         Calc_Poly2Slope(dates, m_columns.Input(unit, HLC_Close), count, n, slope);
     else
         Calc_LinearSlope(dates, m_columns.Input(unit, HLC_Close), count, n, slope);
-    for (size_t i = 0; i < count; ++i) {
-        items[i]->calc = slope[i];
+    for (size_t i = 0; i < count; ++i)
         items[i]->valueY = slope[i];
-    }
     DevSlope::setRange(m_workYMin, m_workYMax, m_yMin, m_yMax, unit, slope, count, 0.0, 0.0);
     RecalcDSet_Crossovers(unit);
     RecalcDSet_Signaline(unit);
@@ -303,13 +301,14 @@ void GraphDSeriesSLOPE::drawSeries(QPainter& g, GraphLabelIndicator& label)
 QPoint GraphDSeriesSLOPE::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
     const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const auto* item = static_cast<const SLOPEItem*>(Client2DSetItem(point.x()));
+    const GraphDSet* item = Client2DSetItem(point.x());
     if (!item)
         return point;
     const double slope = Field(item, SLP_Slope);
-    const double diff = Calc_Has(slope) && Calc_Has(item->signal) ? slope - item->signal : kCalcNone;
+    const double signal = SignalValue(item);
+    const double diff = Calc_Has(slope) && Calc_Has(signal) ? slope - signal : kCalcNone;
     const QStringList lines = {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("M: %f", "M:", slope),
-                               DSeries_ReadoutLine("S: %f", "S:", item->signal), DSeries_ReadoutLine("H: %f", "H:", diff),
+                               DSeries_ReadoutLine("S: %f", "S:", signal), DSeries_ReadoutLine("H: %f", "H:", diff),
                                QString::asprintf("Y: %.2f", Client2valueY(point.y()))};
     return DSeries_DrawReadout(*this, g, point, lines);
 }
@@ -318,13 +317,14 @@ double GraphDSeriesSLOPE::GetValue_d(const QString& name, int unit, int offset)
 {
     const bool signal = DSeries_NameIs(name, "SLOPEsignal");
     if (signal || DSeries_NameIs(name, "SLOPEdiff")) {
-        const auto* item = static_cast<const SLOPEItem*>(CA_SelectDSet(unit, offset));
+        const GraphDSet* item = CA_SelectDSet(unit, offset);
         if (!item)
             return kCalcNone;
+        const double line = SignalValue(item);
         if (signal)
-            return item->signal;
+            return line;
         const double slope = Field(item, SLP_Slope);
-        return Calc_Has(slope) && Calc_Has(item->signal) ? slope - item->signal : kCalcNone;
+        return Calc_Has(slope) && Calc_Has(line) ? slope - line : kCalcNone;
     }
     return GraphDSeriesHLC::GetValue_d(name, unit, offset);
 }

@@ -120,6 +120,8 @@ protected:
     QString classItemName() const override { return QStringLiteral("DSeriesSLOPE"); }
     QChar mapLetter() const override { return QLatin1Char('M'); }
     size_t mainField() const override { return SLP_Slope; }
+    // The signal line follows the slope.
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, SLP_Slope); }
 
 private:
     void recalc(int unit, int fit);

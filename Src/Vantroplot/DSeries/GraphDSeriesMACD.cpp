@@ -196,9 +196,11 @@ void GraphDSeriesMACD::RecalcDSet_Signals(int unit)
     const size_t n = std::min(line.size(), signal.size());
     int* bos = m_columns.IntOutput(unit, 0);
     int* age = m_columns.IntOutput(unit, 1);
-    std::vector<double> where(n), at(n);
-    Calc_Crossovers(line.data(), signal.data(), n, true, {bos, age, where.data(), at.data()});
-    DSeries_AppendCrossings(unit, UnitItems<MACDItem>(unit), bos, where.data(), at.data(), n, m_buySignals, m_sellSignals);
+    IndicatorColumns& scratch = IndicatorColumns::Get(n);   // no allocation per recalculation
+    double* where = scratch.Column(0);
+    double* at = scratch.Column(1);
+    Calc_Crossovers(line.data(), signal.data(), n, true, {bos, age, where, at});
+    DSeries_AppendCrossings(unit, UnitItems<MACDItem>(unit), bos, where, at, n, m_buySignals, m_sellSignals);
 }
 
 void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

@@ -5,6 +5,7 @@
 #include "CQelpropertiesWnd.h"
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
+#include "DSeries/IndicatorColumns.h"
 #include "DSeries/IndicatorHistogram.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelMomentum.h"
@@ -151,11 +152,6 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         out[c] = m_columns.Output(unit, c);
     m_desc->calc(in, n, *label, out);
     const double* line = out[m_desc->line];
-    if (m_desc->signalLineBase) {
-        // The signal-line base reads the calc value of the items.
-        for (size_t i = 0; i < n; ++i)
-            items[i]->calc = line[i];
-    }
     switch (m_desc->range) {
     case EMomentumRange::Untouched:
         break;
@@ -183,6 +179,11 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         RecalcDSet_Signals(unit);
 }
 
+const std::vector<double>* GraphDSeriesMomentum::calcValues(int unit) const
+{
+    return m_desc->signalLineBase ? &m_columns.Results(unit, size_t(m_desc->line)) : nullptr;
+}
+
 void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
 {
     GraphDSeries::RecalcDSet_Signals(unit);
@@ -192,15 +193,14 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     const std::vector<double>& signal = m_columns.Results(unit, size_t(m_desc->signal));
     const size_t n = std::min(line.size(), signal.size());
     int* bos = m_columns.IntOutput(unit, 0);
-    std::vector<double> where(n), at(n);
-    if (m_desc->crossing == EMomentumCrossing::PVO) {
-        Calc_PVOCrossings(line.data(), signal.data(), n, bos, where.data(), at.data());
-    } else {
-        std::vector<int> age(n);
-        Calc_Crossovers(line.data(), signal.data(), n, false, {bos, age.data(), where.data(), at.data()});
-    }
-    DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where.data(), at.data(), n, m_buySignals,
-                            m_sellSignals);
+    IndicatorColumns& scratch = IndicatorColumns::Get(n);   // no allocation per recalculation
+    double* where = scratch.Column(0);
+    double* at = scratch.Column(1);
+    if (m_desc->crossing == EMomentumCrossing::PVO)
+        Calc_PVOCrossings(line.data(), signal.data(), n, bos, where, at);
+    else
+        Calc_Crossovers(line.data(), signal.data(), n, false, {bos, m_columns.IntOutput(unit, 1), where, at});
+    DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where, at, n, m_buySignals, m_sellSignals);
 }
 
 void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

@@ -112,6 +112,9 @@ public:
 
 protected:
     QString ClassItemName() const override { return QString::fromLatin1(m_desc->classItem); }
+    // On the signal-line base the line column carries the calc values; else the items'
+    // own (none).
+    const std::vector<double>* calcValues(int unit) const override;
 
 private:
     GraphLabelIndicator* labelForCalc();
@@ -119,7 +122,7 @@ private:
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
 
     const SMomentumDesc* m_desc;
-    IndicatorInputColumns<1, kMomentumColumns, 1> m_columns;   // results, then the crossing codes (int column 0)
+    IndicatorInputColumns<1, kMomentumColumns, 2> m_columns;   // results; crossing codes, their ages (unanswered)
 };
 
 // The descriptors, and the classes of the indicators' names.

@@ -2,7 +2,6 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/Oscillators.h"
-#include "DSeries/IndicatorColumns.h"
 #include "DSeries/IndicatorFamily.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelRSI.h"
@@ -69,7 +68,9 @@ CMFCPropertyGridProperty* GraphDSeriesRSI::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesRSI::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
-    AppendItem(IndicatorBar_Make<RSIItem>(date, unit, open, high, low, close, volume));
+    auto* item = IndicatorBar_Make<RSIItem>(date, unit, open, high, low, close, volume);
+    AppendItem(item);
+    m_columns.Append(*item, {close});
 }
 
 GraphLabelRSI* GraphDSeriesRSI::SelectLabelRSI() const
@@ -102,7 +103,7 @@ void GraphDSeriesRSI::RecalcDSetPUnits(int unit)
         recalcRSI(unit);
 }
 
-int GraphDSeriesRSI::beginUnit(int unit, int kind, double* close)
+int GraphDSeriesRSI::beginUnit(int unit, int kind, const double*& close)
 {
     const bool stochastic = kind == CalcTypeRSI_StochRSI;
     m_typeName = GraphDSeriesRSI_detail::labelName(kind);
@@ -115,48 +116,44 @@ int GraphDSeriesRSI::beginUnit(int unit, int kind, double* close)
     }
     if (label && stochastic)
         label->MediumLevel() = 0.5;
-    const auto items = UnitItems<RSIItem>(unit);
-    for (size_t i = 0; i < items.size(); ++i)
-        close[i] = items[i]->close;
+    close = m_columns.Inputs(unit, UnitItems<RSIItem>(unit),
+                             [](const RSIItem* i, std::array<double, 1>& row) { row[0] = i->close; })[0];
     return label ? label->Periods() : 14;
 }
 
 void GraphDSeriesRSI::recalcRSI(int unit)
 {
-    const auto items = UnitItems<RSIItem>(unit);
-    const size_t n = items.size();
-    IndicatorColumns& c = IndicatorColumns::Get(n);
-    double* close = c.Column(2);
-    double* rsi = c.Column(3);
-    Calc_RSI(close, n, beginUnit(unit, CalcTypeRSI_RSI, close), rsi);
-    for (size_t i = 0; i < n; ++i) {
-        RSIItem* item = items[i];
-        item->rsi = rsi[i];
-        item->valueY = rsi[i];
-        item->calc = rsi[i];
-        item->stochRsi = kCalcNone;
-    }
+    const double* close = nullptr;
+    const int period = beginUnit(unit, CalcTypeRSI_RSI, close);
+    if (!close)
+        return;
+    const size_t n = UnitItems(unit).size();
+    Calc_RSI(close, n, period, m_columns.Output(unit, RSI_RSI));
+    double* stoch = m_columns.Output(unit, RSI_StochRSI);
+    std::fill(stoch, stoch + n, kCalcNone);
     RecalcDSet_Signaline(unit);
 }
 
 void GraphDSeriesRSI::recalcStochRSI(int unit)
 {
-    const auto items = UnitItems<RSIItem>(unit);
-    const size_t n = items.size();
-    IndicatorColumns& c = IndicatorColumns::Get(n);
-    double* close = c.Column(2);
-    double* rsi = c.Column(3);
-    double* stoch = c.Column(4);
+    const double* close = nullptr;
     const int period = beginUnit(unit, CalcTypeRSI_StochRSI, close);
+    if (!close)
+        return;
+    const size_t n = UnitItems(unit).size();
+    double* rsi = m_columns.Output(unit, RSI_RSI);
     Calc_RSIStochStage(close, n, period, rsi);
-    Calc_WindowStochastic(rsi, n, period, GraphDSeriesRSI_detail::kStochMinSpread, stoch);
-    for (size_t i = 0; i < n; ++i) {
-        RSIItem* item = items[i];
-        item->rsi = rsi[i];
-        item->stochRsi = stoch[i];
-        item->calc = kCalcNone;
-        item->signal = kCalcNone;
-    }
+    Calc_WindowStochastic(rsi, n, period, GraphDSeriesRSI_detail::kStochMinSpread,
+                          m_columns.Output(unit, RSI_StochRSI));
+    clearSignaline(unit);
+}
+
+const std::vector<double>* GraphDSeriesRSI::calcValues(int unit) const
+{
+    static const std::vector<double> kNone;
+    if (CalcKind() == CalcTypeRSI_StochRSI)
+        return &kNone;
+    return &m_columns.Results(unit, RSI_RSI);
 }
 
 void GraphDSeriesRSI::SummariseLimitsX(double, double, double& ymin, double& ymax)
@@ -208,34 +205,40 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
     const int yOS = m_axisY->Axis2devY(label->OSold(), 0);
     for (GraphDSet* base : GetGraphDSet())
         base->clientX = -1;
-    bool havePrevious = false;
-    int px = 0, py = 0;
-    for (RSIItem* item : UnitItems<RSIItem>(m_unit)) {
+    // The line's runs (broken at a none) and the fills beyond the levels, each side's
+    // fills drawn at once under the line.
+    const auto items = UnitItems<RSIItem>(m_unit);
+    const std::vector<double>& values = m_columns.Results(m_unit, stochastic ? RSI_StochRSI : RSI_RSI);
+    DSeriesLineRuns line;
+    DSeriesFillBatch fills(2);
+    double last = -DBL_MAX;
+    for (size_t i = 0; i < items.size(); ++i) {
+        RSIItem* item = items[i];
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))
             continue;
         if (m_replayOn && item->ownDate > m_replayDate)
             continue;
-        const double value = stochastic ? item->stochRsi : item->rsi;
+        const double value = i < values.size() ? values[i] : -DBL_MAX;
         const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
         item->clientX = x;
         if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(value)) {
-            havePrevious = false;
+            line.Break();
             continue;
         }
         const int y = m_axisY->Axis2devY(value, 0);
-        if (havePrevious) {
-            g.setPen(pen);
-            g.drawLine(px, py, x, y);
-            if (obRecord.enabled) {
-                DSeries_FillBeyondLevel(g, px, py, x, y, yOB, true, obBrush);
-                DSeries_FillBeyondLevel(g, px, py, x, y, yOS, false, osBrush);
-            }
+        if (line.InRun() && obRecord.enabled) {
+            const QPoint p = line.Last();
+            fills.AddBeyondLevel(0, p.x(), p.y(), x, y, yOB, true);
+            fills.AddBeyondLevel(1, p.x(), p.y(), x, y, yOS, false);
         }
-        havePrevious = true;
-        px = x;
-        py = y;
-        label->SetLegendValue(stochastic ? 1 : 0, value);
+        line.Add(QPoint(x, y));
+        last = value;
     }
+    if (Calc_Has(last))
+        label->SetLegendValue(stochastic ? 1 : 0, last);
+    const QBrush brushes[] = {obBrush, osBrush};
+    fills.Fill(g, brushes);
+    line.Draw(g, pen);
     g.restore();
     if (!stochastic)
         DoDraw_Signaline(g);
@@ -247,9 +250,10 @@ QPoint GraphDSeriesRSI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     const auto* item = static_cast<const RSIItem*>(Client2DSetItem(point.x()));
     if (!item)
         return point;
+    const double rsi = RSIValue(item);
     const QStringList lines = {
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-        Calc_Has(item->rsi) ? QString::asprintf("R: %.1f", item->rsi) : QStringLiteral("R:"),
+        Calc_Has(rsi) ? QString::asprintf("R: %.1f", rsi) : QStringLiteral("R:"),
         QString::asprintf("Y: %.1f", Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
@@ -260,8 +264,8 @@ double GraphDSeriesRSI::GetValue_d(const QString& name, int unit, int offset)
     using GraphDSeriesRSI_detail::is;
     const int kind = CalcKind();
     if ((kind == CalcTypeRSI_RSI && is(name, "RSI")) || (kind == CalcTypeRSI_StochRSI && is(name, "StochRSI"))) {
-        const auto* item = static_cast<const RSIItem*>(CA_SelectDSet(unit, offset));
-        return item ? item->rsi : -DBL_MAX;
+        const GraphDSet* item = CA_SelectDSet(unit, offset);
+        return item ? RSIValue(item) : -DBL_MAX;
     }
     return GraphDSeriesSignal::GetValue_d(name, unit, offset);
 }
@@ -309,5 +313,5 @@ double GraphDSeriesRSI::GetLastValue(const QString& code)
 double GraphDSeriesRSI::MapDate2value(double date, const QString& code)
 {
     const auto* item = static_cast<const RSIItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('R'), item ? item->rsi : 0.0);
+    return IndicatorBar_MapValue(item, code, QLatin1Char('R'), item ? RSIValue(item) : 0.0);
 }

@@ -6,14 +6,17 @@
 // calculation; it holds the period, the levels, pens and brushes.
 //
 // RSI: simple means of gains and losses over the period (Calc_RSI); the RSI is also the
-// item's calc value, so the signal line (GraphDSeriesSignal) follows it. Stochastic RSI:
-// the stage RSI (Calc_RSIStochStage) and its stochastic position in the window of the
-// latest `period` RSI values (Calc_WindowStochastic); no calc values, no signal line.
-// The stochastic calculation leaves the stored levels alone (they default to 0.8 and 0.2).
+// calc value, so the signal line (GraphDSeriesSignal) follows it. Stochastic RSI: the
+// stage RSI (Calc_RSIStochStage) and its stochastic position in the window of the latest
+// `period` RSI values (Calc_WindowStochastic); no calc values, no signal line. The
+// stochastic calculation leaves the stored levels alone (they default to 0.8 and 0.2).
+// The closes and both results live in per-unit columns (IndicatorInputColumns), read by
+// an item's unit and index: a recalculation is the kernels over them.
 //
-// No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
+// No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorInputColumns.h"
 
 class GraphLabelRSI;
 
@@ -22,9 +25,10 @@ enum DrawStyleRSI_e : int { DrawStyleRSI_RSI = 1, DrawStyleRSI_StochRSI = 2 };
 
 struct RSIItem : public SignalItem, public SIndicatorBar
 {
-    double rsi = -DBL_MAX;
-    double stochRsi = -DBL_MAX;
 };
+
+// The result columns of the series.
+enum ERSIField : size_t { RSI_RSI, RSI_StochRSI, RSI_Fields };
 
 class GraphDSeriesRSI : public GraphDSeriesSignal
 {
@@ -53,19 +57,26 @@ public:
     // The calc type and draw style in use (any other stored value counts as 1).
     int CalcKind() const;
     int DrawKind() const;
+    // An item's RSI (of either calculation) and stochastic RSI (none under plain RSI).
+    double RSIValue(const GraphDSet* item) const { return m_columns.Value(item, RSI_RSI); }
+    double StochRSIValue(const GraphDSet* item) const { return m_columns.Value(item, RSI_StochRSI); }
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesRSI"); }
+    // The RSI column under plain RSI; no calc values under the stochastic one.
+    const std::vector<double>* calcValues(int unit) const override;
 
 private:
     GraphLabelRSI* labelFor(int kind);
     // The label of the draw style ("RSI" or "StochRSI"), or null.
     GraphLabelRSI* drawnLabel() const;
-    // Type name, label (made when missing), the unit's fixed Y range; gathers the unit's
-    // closes into `close` and returns the period.
-    int beginUnit(int unit, int kind, double* close);
+    // Type name, label (made when missing), the unit's fixed Y range; the unit's closes
+    // (null for a unit code outside 1..5) into `close`; returns the period.
+    int beginUnit(int unit, int kind, const double*& close);
     void recalcRSI(int unit);
     void recalcStochRSI(int unit);
     // Level lines and the line of RSI (or stochastic RSI) values with the bands beyond the levels.
     void drawRSI(QPainter& g, bool stochastic);
+
+    IndicatorInputColumns<1, RSI_Fields> m_columns;   // input close
 };

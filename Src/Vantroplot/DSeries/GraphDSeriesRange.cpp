@@ -145,15 +145,6 @@ double GraphDSeriesBandOsc::OSold() const
     return label ? label->Double("OSold") : kCalcNone;
 }
 
-void GraphDSeriesBandOsc::endUnit(int unit, const GraphDSetUnitView<BandOscItem>& items, const double* values)
-{
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i]->calc = values[i];
-        items[i]->valueY = values[i];
-    }
-    RecalcDSet_Signaline(unit);
-}
-
 void GraphDSeriesBandOsc::DoDraw_OBoughtSoldBars(QPainter& g, GraphLabelIndicator& label)
 {
     const double ob = label.Double("OBought");
@@ -217,7 +208,7 @@ void GraphDSeriesWmR::RecalcDSetPUnits(int unit)
     m_yMax[unit] = 0.0;
     double* wmr = m_columns.Output(unit, 0);
     Calc_WilliamsR(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), items.size(), n, wmr);
-    endUnit(unit, items, wmr);
+    RecalcDSet_Signaline(unit);
 }
 
 void GraphDSeriesWmR::SummariseLimitsX(double, double, double& ymin, double& ymax)
@@ -272,7 +263,7 @@ void GraphDSeriesCCI::RecalcDSetPUnits(int unit)
     DSeries_Widen(cci, items.size(), m_workYMin, m_workYMax);
     m_yMin[unit] = m_workYMin;
     m_yMax[unit] = m_workYMax;
-    endUnit(unit, items, cci);
+    RecalcDSet_Signaline(unit);
 }
 
 void GraphDSeriesCCI::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

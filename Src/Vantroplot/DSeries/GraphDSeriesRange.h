@@ -81,8 +81,8 @@ protected:
     QString ClassItemName() const override { return classItemName(); }
     // Levels, value line and fills, then the signal line.
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    // Stores the unit's values as the items' calc values and value y, then the signal line.
-    void endUnit(int unit, const GraphDSetUnitView<BandOscItem>& items, const double* values);
+    // The signal line follows the main field.
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, mainField()); }
 };
 
 class GraphDSeriesWmR : public GraphDSeriesBandOsc

@@ -2,6 +2,7 @@
 
 #include "Calc/MovingAverages.h"
 #include "DSeries/IndicatorColumns.h"
+#include "DSeries/IndicatorFamily.h"
 #include "Labels/GraphLabelSignal.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
@@ -75,28 +76,69 @@ GraphLabelSignal* GraphDSeriesSignal::SelectLabelSignal()
     return label;
 }
 
+const std::vector<double>* GraphDSeriesSignal::calcValues(int) const
+{
+    return nullptr;
+}
+
+double GraphDSeriesSignal::CalcValue(const GraphDSet* item) const
+{
+    if (!item || item->unitIndex < 0)
+        return -DBL_MAX;
+    if (const std::vector<double>* column = calcValues(item->unit))
+        return size_t(item->unitIndex) < column->size() ? (*column)[size_t(item->unitIndex)] : -DBL_MAX;
+    return static_cast<const SignalItem*>(item)->calc;
+}
+
+double GraphDSeriesSignal::GetDSetValue(GraphDSet* item, const QString& name)
+{
+    if (name.isEmpty() && item && calcValues(item->unit))
+        return CalcValue(item);
+    return GraphDSeries::GetDSetValue(item, name);
+}
+
+double GraphDSeriesSignal::SignalValue(const GraphDSet* item) const
+{
+    if (!item || item->unit < 1 || item->unit > 5 || item->unitIndex < 0)
+        return -DBL_MAX;
+    const std::vector<double>& column = m_signal[item->unit];
+    return size_t(item->unitIndex) < column.size() ? column[size_t(item->unitIndex)] : -DBL_MAX;
+}
+
+void GraphDSeriesSignal::clearSignaline(int unit)
+{
+    if (unit >= 1 && unit <= 5)
+        m_signal[unit].assign(SignalItems(unit).size(), -DBL_MAX);
+}
+
 void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
 {
-    if (!Signaline())
+    if (unit < 1 || unit > 5)
         return;
-    GraphLabelSignal* label = SelectLabelSignal();
-    if (!label)
+    GraphLabelSignal* label = Signaline() ? SelectLabelSignal() : nullptr;
+    const int kind = label ? label->SignalType() : 0;
+    if (kind != 1 && kind != 2) {
+        clearSignaline(unit);
         return;
-    const int kind = label->SignalType();
-    if (kind != 1 && kind != 2)
-        return;
+    }
     const auto items = SignalItems(unit);
-    IndicatorColumns& c = IndicatorColumns::Get(items.size());
-    double* calc = c.Column(0);
-    double* signal = c.Column(1);
-    for (size_t i = 0; i < items.size(); ++i)
-        calc[i] = items[i]->calc;
+    const size_t n = items.size();
+    const double* calc = nullptr;
+    const std::vector<double>* column = calcValues(unit);
+    if (column && column->size() == n) {
+        calc = column->data();
+    } else {
+        double* gathered = IndicatorColumns::Get(n).Column(0);
+        for (size_t i = 0; i < n; ++i)
+            gathered[i] = items[i]->calc;
+        calc = gathered;
+    }
+    std::vector<double>& signal = m_signal[unit];
+    signal.resize(n);
     if (kind == 2)
-        Calc_EMA(calc, items.size(), label->Periods(), CalcSkip::NoValue, signal);
+        Calc_EMA(calc, n, label->Periods(), CalcSkip::NoValue, signal.data());
     else
-        Calc_SMA(calc, items.size(), label->Periods(), CalcSkip::NoValue, signal);
-    for (size_t i = 0; i < items.size(); ++i)
-        items[i]->signal = signal[i];
+        Calc_SMA(calc, n, label->Periods(), CalcSkip::NoValue, signal.data());
 }
 
 void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
@@ -119,38 +161,46 @@ void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
     GDIp_SetBrushFromLogBrushCrx(shortBrush, shortRecord);
     const double vmin = m_axisX->GetViewLimitMin();
     const double vmax = m_axisX->GetViewLimitMax();
-    bool havePrevious = false;
-    int px = 0, pyc = 0, pys = 0;
-    for (const SignalItem* item : SignalItems(m_unit)) {
+    const auto items = SignalItems(m_unit);
+    const std::vector<double>* calcColumn = calcValues(m_unit);
+    static const std::vector<double> kNoSignal;
+    const std::vector<double>& signal = m_unit >= 1 && m_unit <= 5 ? m_signal[m_unit] : kNoSignal;
+    // The line's runs (broken where either value is none) and the bands between the
+    // two lines, all bands of one side filled at once under the line.
+    enum { Long, Short };
+    DSeriesLineRuns line;
+    DSeriesFillBatch bands(2);
+    int pyc = 0;
+    double last = -DBL_MAX;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const SignalItem* item = items[i];
         if (!GraphDSeries_IsValidDate(item->date) || (Calc_Has(vmin) && item->date < vmin) ||
             (Calc_Has(vmax) && item->date > vmax) || (m_replayOn && item->date > m_replayDate))
             continue;
-        if (!Calc_Has(item->calc) || !Calc_Has(item->signal)) {
-            havePrevious = false;
+        const double calc = calcColumn ? (i < calcColumn->size() ? (*calcColumn)[i] : -DBL_MAX) : item->calc;
+        const double sig = i < signal.size() ? signal[i] : -DBL_MAX;
+        if (!Calc_Has(calc) || !Calc_Has(sig)) {
+            line.Break();
             continue;
         }
         const int x = m_axisX->Axis2devX(item->date, 0) + BarCenterOS();
-        const int yc = m_axisY->Axis2devY(item->calc, 0);
-        const int ys = m_axisY->Axis2devY(item->signal, 0);
-        if (havePrevious) {
-            g.setPen(pen);
-            g.drawLine(px, pys, x, ys);
+        const int yc = m_axisY->Axis2devY(calc, 0);
+        const int ys = m_axisY->Axis2devY(sig, 0);
+        if (line.InRun()) {
+            const QPoint p = line.Last();
             const bool signalAbove = ys < yc;
-            const LOGBRUSHcrx& record = signalAbove ? shortRecord : longRecord;
-            if (record.enabled) {
-                const QPolygon band({QPoint(px, pyc), QPoint(x, yc), QPoint(x, ys), QPoint(px, pys)});
-                g.setPen(Qt::NoPen);
-                g.setBrush(signalAbove ? shortBrush : longBrush);
-                g.drawPolygon(band);
-                g.setBrush(Qt::NoBrush);
-            }
+            if ((signalAbove ? shortRecord : longRecord).enabled)
+                bands.AddBetween(signalAbove ? Short : Long, p.x(), pyc, p.y(), x, yc, ys);
         }
-        havePrevious = true;
-        px = x;
+        line.Add(QPoint(x, ys));
         pyc = yc;
-        pys = ys;
-        label->SetLegendValue(0, item->signal);
+        last = sig;
     }
+    if (Calc_Has(last))
+        label->SetLegendValue(0, last);
+    const QBrush brushes[] = {longBrush, shortBrush};
+    bands.Fill(g, brushes);
+    line.Draw(g, pen);
     g.restore();
 }
 
@@ -204,15 +254,17 @@ int GraphDSeriesSignal::SetConfig_i(const QString& name, int value)
 
 double GraphDSeriesSignal::GetValue_d(const QString& name, int unit, int offset)
 {
-    const auto* item = static_cast<const SignalItem*>(CA_SelectDSet(unit, offset));
+    const GraphDSet* item = CA_SelectDSet(unit, offset);
     if (!item)
         return -DBL_MAX;
     if (name.compare(QLatin1String("Calc"), Qt::CaseInsensitive) == 0)
-        return item->calc;
+        return CalcValue(item);
     if (name.compare(QLatin1String("CalcSignal"), Qt::CaseInsensitive) == 0)
-        return item->signal;
-    if (name.compare(QLatin1String("CalcDiff"), Qt::CaseInsensitive) == 0)
-        return Calc_Has(item->calc) && Calc_Has(item->signal) ? item->calc - item->signal : -DBL_MAX;
+        return SignalValue(item);
+    if (name.compare(QLatin1String("CalcDiff"), Qt::CaseInsensitive) == 0) {
+        const double calc = CalcValue(item), signal = SignalValue(item);
+        return Calc_Has(calc) && Calc_Has(signal) ? calc - signal : -DBL_MAX;
+    }
     return -DBL_MAX;
 }
 
@@ -239,16 +291,16 @@ double GraphDSeriesSignal::GetLastValue(const QString& code)
     if (!item)
         return -DBL_MAX;
     if (code.isEmpty() || code.startsWith(QLatin1Char('S')))
-        return item->signal;
+        return SignalValue(item);
     return 0.0;
 }
 
 double GraphDSeriesSignal::MapDate2value(double date, const QString& code)
 {
-    const auto* item = static_cast<const SignalItem*>(Date2DSetItem(date));
+    const GraphDSet* item = Date2DSetItem(date);
     if (!item)
         return -DBL_MAX;
     if (code.isEmpty() || code.startsWith(QLatin1Char('M')))
-        return item->signal;
+        return SignalValue(item);
     return 0.0;
 }

@@ -6,8 +6,11 @@
 // the two band brushes), which the first series that switches the line on creates.
 //
 // A subclass computes its calc values per unit and then calls RecalcDSet_Signaline(unit);
-// drawing ends with DoDraw_Signaline. The signal line runs the moving-average kernels
-// (Calc/MovingAverages.h) over the unit's calc values gathered from the per-unit view.
+// drawing ends with DoDraw_Signaline. A subclass that keeps its results in per-unit
+// columns hands the calc column over (calcValues); one that does not writes
+// SignalItem::calc. The signal line runs the moving-average kernels
+// (Calc/MovingAverages.h) over that column into a per-unit column of the base, read by
+// SignalValue; it is none everywhere while the line is off.
 //
 // No value: -DBL_MAX in every double of an item and answer, INT_MIN for an int answer.
 // User-interface thread only.
@@ -15,11 +18,11 @@
 
 class GraphLabelSignal;
 
-// Item of every signal-line series: the class's main result and its signal line.
+// Item of every signal-line series: the class's main result, for a subclass that keeps
+// no calc column.
 struct SignalItem : public GraphDSet
 {
     double calc = -DBL_MAX;
-    double signal = -DBL_MAX;
 };
 
 class GraphDSeriesSignal : public GraphDSeries
@@ -34,6 +37,9 @@ public:
     // recalculates, 1; anything else goes to the base.
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    // The main value when no name is given: the calc value for a subclass with a calc
+    // column; else the base's.
+    double GetDSetValue(GraphDSet* item, const QString& name) override;
     // "Calc", "CalcSignal", "CalcDiff" of the selected item.
     double GetValue_d(const QString& name, int unit, int offset) override;
     int GetValue_i(const QString& name, int unit, int offset) override;
@@ -52,6 +58,10 @@ public:
     GraphLabelSignal* SelectLabelSignal();
     void RecalcDSet_Signaline(int unit);
     void DoDraw_Signaline(QPainter& g);
+    // The calc value and the signal line of an item (none for an item of no unit, or
+    // not yet calculated).
+    double CalcValue(const GraphDSet* item) const;
+    double SignalValue(const GraphDSet* item) const;
     int GetSmoothing() const { return int(m_smoothing); }
     void SetSmoothing(int on);
     int Signaline() const { return m_signaline.c_int(); }
@@ -62,12 +72,18 @@ protected:
     virtual QString ClassItemName() const = 0;
     // The items of the current unit, or of another unit.
     GraphDSetUnitView<SignalItem> SignalItems(int unit) const { return UnitItems<SignalItem>(unit); }
+    // The unit's calc values, one per item of the unit, or null when they are the
+    // items' own (SignalItem::calc).
+    virtual const std::vector<double>* calcValues(int unit) const;
+    // The unit's signal line set to none (a calculation without one).
+    void clearSignaline(int unit);
     // Switches the line (stored flag, label shown or hidden, recalculation, repaint).
     int switchSignaline(int on);
     void repaint();
 
     DovraField m_classItem;
     DovraData m_signaline;
+    std::vector<double> m_signal[6];   // per unit, as its items
     unsigned m_smoothing = 1;
     double m_smoothingAlpha = 0.5;
 };

@@ -95,12 +95,7 @@ void GraphDSeriesATR::RecalcDSetPUnits(int unit)
         return;
     double* atr = m_columns.Output(unit, ATR_ATR);
     Calc_ATR(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), items.size(), n, nullptr, atr);
-    // The signal line follows the calc values of the items.
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i]->calc = atr[i];
-        items[i]->valueY = atr[i];
-    }
-    RecalcDSet_Signaline(unit);
+    RecalcDSet_Signaline(unit);   // over the ATR column
 }
 
 void GraphDSeriesATR::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

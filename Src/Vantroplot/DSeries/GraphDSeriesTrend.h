@@ -72,6 +72,8 @@ public:
 protected:
     const SHLCTraits& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
+    // The signal line follows the ATR.
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, ATR_ATR); }
     QString ClassItemName() const override { return classItemName(); }
     QString classItemName() const override { return QStringLiteral("DSeriesATR"); }
     QString olderItemName() const override { return QStringLiteral("GraphDSeriesATR"); }

@@ -271,16 +271,6 @@ void widenOver(const double* v, size_t n, double& lo, double& hi)
         }
 }
 
-// Writes a result column into the items' calc value (the signal line follows it).
-template <class Item>
-void storeCalc(const GraphDSetUnitView<Item>& items, const double* v)
-{
-    for (size_t i = 0; i < items.size(); ++i) {
-        items[i]->calc = v[i];
-        items[i]->valueY = v[i];
-    }
-}
-
 }   // namespace GraphDSeriesVolumeFlow_detail
 
 // --- Chaikin -----------------------------------------------------------------------------
@@ -414,7 +404,6 @@ void GraphDSeriesCMF::RecalcDSetPUnits(int unit)
     const auto items = UnitItems<FlowSignalItem>(unit);
     double* cmf = m_columns.Output(unit, CMF);
     Calc_CMF(in[0], in[1], in[2], in[3], items.size(), period, m_columns.Output(unit, MFV), cmf);
-    storeCalc(items, cmf);
     double lo = 0.0, hi = 100.0;
     widenOver(cmf, items.size(), lo, hi);
     setUnitRange(unit, lo, hi);
@@ -516,7 +505,6 @@ void GraphDSeriesMFI::RecalcDSetPUnits(int unit)
     const auto items = UnitItems<FlowSignalItem>(unit);
     double* mfi = m_columns.Output(unit, MFI);
     Calc_MFI(in[0], in[1], in[2], in[3], items.size(), period, mfi);
-    storeCalc(items, mfi);
     RecalcDSet_Signaline(unit);
 }
 
@@ -659,7 +647,6 @@ void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
     double* obv = m_columns.Output(unit, OBV);
     double* calc = m_columns.Output(unit, Calc);
     Calc_OBV(in[2], in[3], n, obv, calc);
-    storeCalc(items, calc);
     // The X range: the first and last taken dates of the unit (a unit without any leaves it).
     for (size_t i = 0; i < n; ++i)
         if (Calc_Has(obv[i])) {

@@ -127,6 +127,7 @@ public:
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesCMF"); }
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, CMF); }
     const SIndicatorLabelDesc& labelDesc() const override;
 };
 
@@ -150,6 +151,7 @@ public:
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesMFI"); }
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, MFI); }
     const SIndicatorLabelDesc& labelDesc() const override;
 };
 
@@ -173,6 +175,7 @@ public:
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesOBV"); }
+    const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, Calc); }
     const SIndicatorLabelDesc& labelDesc() const override;
     int unitCode(char16_t unit) const override;
 };

@@ -8,6 +8,10 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
 
 namespace IndicatorFamily_detail {
 
@@ -33,6 +37,23 @@ bool viewOf(GraphDSeries& series, SView& v)
     return true;
 }
 
+// The part of a-b beyond the level (see DSeries_FillBeyondLevel); false when none.
+bool beyondLevel(int& x0, int& y0, int& x1, int& y1, int level, bool above)
+{
+    const bool in0 = above ? y0 < level : y0 > level;
+    const bool in1 = above ? y1 < level : y1 > level;
+    if (!in0 && !in1)
+        return false;
+    if (!in0) {
+        x0 += (level - y0) * (x1 - x0) / (y1 - y0);
+        y0 = level;
+    } else if (!in1) {
+        x1 = x0 + (level - y0) * (x1 - x0) / (y1 - y0);
+        y1 = level;
+    }
+    return true;
+}
+
 }   // namespace IndicatorFamily_detail
 
 using IndicatorFamily_detail::SView;
@@ -52,21 +73,137 @@ DovraField DSeries_ClassItem(const DovraField& under, const QString& name, const
 
 void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush)
 {
-    const bool in0 = above ? y0 < level : y0 > level;
-    const bool in1 = above ? y1 < level : y1 > level;
-    if (!in0 && !in1)
+    DSeriesFillBatch batch(1);
+    batch.AddBeyondLevel(0, x0, y0, x1, y1, level, above);
+    batch.Fill(g, &brush);
+}
+
+void DSeriesFillBatch::addSpan(size_t brush, int x, double a, double b)
+{
+    int top = int(std::lround(std::min(a, b)));
+    int bottom = int(std::lround(std::max(a, b)));
+    if (bottom <= top)
         return;
-    if (!in0) {
-        x0 += (level - y0) * (x1 - x0) / (y1 - y0);
-        y0 = level;
-    } else if (!in1) {
-        x1 = x0 + (level - y0) * (x1 - x0) / (y1 - y0);
-        y1 = level;
+    std::vector<Column>& columns = m_columns[brush];
+    if (!columns.empty() && columns.back().x == x) {
+        columns.back().top = std::min(columns.back().top, top);
+        columns.back().bottom = std::max(columns.back().bottom, bottom);
+    } else {
+        columns.push_back({x, top, bottom});
     }
-    g.setPen(Qt::NoPen);
-    g.setBrush(brush);
-    g.drawPolygon(QPolygon({QPoint(x0, level), QPoint(x0, y0), QPoint(x1, y1), QPoint(x1, level)}));
-    g.setBrush(Qt::NoBrush);
+}
+
+void DSeriesFillBatch::AddBetween(size_t brush, int x0, int ya0, int yb0, int x1, int ya1, int yb1)
+{
+    if (x1 <= x0) {
+        addSpan(brush, x0, std::min(std::min(ya0, yb0), std::min(ya1, yb1)),
+                std::max(std::max(ya0, yb0), std::max(ya1, yb1)));
+        return;
+    }
+    const double w = double(x1 - x0);
+    for (int x = x0; x < x1; ++x) {
+        const double t = (double(x - x0) + 0.5) / w;
+        addSpan(brush, x, ya0 + (ya1 - ya0) * t, yb0 + (yb1 - yb0) * t);
+    }
+}
+
+void DSeriesFillBatch::AddBeyondLevel(size_t brush, int x0, int y0, int x1, int y1, int level, bool above)
+{
+    if (!IndicatorFamily_detail::beyondLevel(x0, y0, x1, y1, level, above))
+        return;
+    AddBetween(brush, x0, y0, level, x1, y1, level);
+}
+
+void DSeriesFillBatch::Fill(QPainter& g, const QBrush* brushes) const
+{
+    for (size_t b = 0; b < m_columns.size(); ++b) {
+        const std::vector<Column>& columns = m_columns[b];
+        if (columns.empty())
+            continue;
+        const QBrush& brush = brushes[b];
+        if (brush.style() != Qt::SolidPattern) {
+            for (const Column& c : columns)
+                g.fillRect(QRect(c.x, c.top, 1, c.bottom - c.top), brush);
+            continue;
+        }
+        // The area's pixels set in an image of its bounds, drawn in one piece: one blend
+        // of each pixel, where thousands of translucent fills would each go through the
+        // raster engine on their own.
+        int left = columns.front().x, right = left, top = columns.front().top, bottom = columns.front().bottom;
+        for (const Column& c : columns) {
+            left = std::min(left, c.x);
+            right = std::max(right, c.x);
+            top = std::min(top, c.top);
+            bottom = std::max(bottom, c.bottom);
+        }
+        QImage area(right - left + 1, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        if (area.isNull())
+            continue;
+        area.fill(Qt::transparent);
+        const QRgb pixel = qPremultiply(brush.color().rgba());
+        for (const Column& c : columns)
+            for (int y = c.top; y < c.bottom; ++y)
+                reinterpret_cast<QRgb*>(area.scanLine(y - top))[c.x - left] = pixel;
+        g.drawImage(QPoint(left, top), area);
+    }
+}
+
+void DSeriesLineRuns::flushColumn()
+{
+    if (!m_inRun)
+        return;
+    QPolygon& run = m_runs.back();
+    auto add = [&run](QPoint p) {
+        if (run.isEmpty() || run.back() != p)
+            run.append(p);
+    };
+    add(m_first);
+    add(m_high);
+    add(m_low);
+    add(m_last);
+}
+
+void DSeriesLineRuns::Add(QPoint p)
+{
+    if (!m_inRun) {
+        m_runs.emplace_back();
+        m_inRun = true;
+        m_first = m_high = m_low = m_last = p;
+        return;
+    }
+    if (p.x() != m_last.x()) {
+        flushColumn();
+        m_first = m_high = m_low = m_last = p;
+        return;
+    }
+    if (p.y() < m_high.y())
+        m_high = p;
+    if (p.y() > m_low.y())
+        m_low = p;
+    m_last = p;
+}
+
+void DSeriesLineRuns::Break()
+{
+    flushColumn();
+    m_inRun = false;
+}
+
+void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen)
+{
+    Break();
+    g.setPen(pen);
+    for (const QPolygon& run : m_runs) {
+        if (run.size() < 2)
+            continue;
+        // A wide pen's joins make one long polyline far dearer than its segments.
+        if (pen.widthF() <= 1.0)
+            g.drawPolyline(run);
+        else
+            for (int i = 1; i < run.size(); ++i)
+                g.drawLine(run[i - 1], run[i]);
+    }
+    m_runs.clear();
 }
 
 void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
@@ -98,35 +235,37 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
     }
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    QPolygon line;
     for (const SLinePass& pass : passes) {
-        QPen pen;
-        GDIp_SetPenFromLogPen(pen, pass.pen);
-        auto flush = [&] {
-            if (line.size() > 1) {
-                g.setPen(pen);
-                g.drawPolyline(line);
-            }
-            line.clear();
-        };
+        // The pass's line (broken at a none) over its fills.
+        DSeriesLineRuns line;
+        DSeriesFillBatch fills(2);
+        double last = kCalcNone;
         for (size_t i = 0; i < items.size(); ++i) {
             if (!shown[i])
                 continue;
             const double v = pass.values[i];
             if (!Calc_Has(v)) {
-                flush();
+                line.Break();
                 continue;
             }
             const QPoint p(xs[i], ay->Axis2devY(v, 0));
-            if (bands && !line.isEmpty()) {
-                const QPoint& q = line.back();
-                DSeries_FillBeyondLevel(g, q.x(), q.y(), p.x(), p.y(), bands->upper, true, bands->upperBrush);
-                DSeries_FillBeyondLevel(g, q.x(), q.y(), p.x(), p.y(), bands->lower, false, bands->lowerBrush);
+            if (bands && line.InRun()) {
+                const QPoint q = line.Last();
+                fills.AddBeyondLevel(0, q.x(), q.y(), p.x(), p.y(), bands->upper, true);
+                fills.AddBeyondLevel(1, q.x(), q.y(), p.x(), p.y(), bands->lower, false);
             }
-            line.append(p);
-            label.SetLegendValue(pass.legendSlot, v);
+            line.Add(p);
+            last = v;
         }
-        flush();
+        if (Calc_Has(last))
+            label.SetLegendValue(pass.legendSlot, last);
+        if (bands) {
+            const QBrush brushes[] = {bands->upperBrush, bands->lowerBrush};
+            fills.Fill(g, brushes);
+        }
+        QPen pen;
+        GDIp_SetPenFromLogPen(pen, pass.pen);
+        line.Draw(g, pen);
     }
     g.restore();
 }

@@ -13,6 +13,7 @@
 #include "DovrauiRecords.h"
 
 #include <QBrush>
+#include <QPolygon>
 #include <QString>
 #include <vector>
 
@@ -65,6 +66,55 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
 // The part of the segment a-b beyond the level line at device height `level` (above it
 // on the screen when `above`), filled between the segment and the line.
 void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush);
+
+// The fills of a line's segments gathered per pixel column and brush, then drawn once
+// per brush as an image of its area: a pane of thousands of segments costs one blend per
+// brush instead of one translucent, anti-aliased polygon per segment (each of which the
+// raster engine may hand to its thread pool). In each pixel column a brush covers the
+// rows between the lowest and highest ends of its pieces there, taken at the column's
+// centre; the edges are not anti-aliased (the line drawn over them is).
+// Pieces must come in order of x. Owned by the painting code.
+class DSeriesFillBatch
+{
+public:
+    explicit DSeriesFillBatch(size_t brushes) : m_columns(brushes) {}
+    // The area between two lines over the same x0..x1: a from ya0 to ya1, b from yb0 to yb1.
+    void AddBetween(size_t brush, int x0, int ya0, int yb0, int x1, int ya1, int yb1);
+    // The part of the segment beyond the level (as DSeries_FillBeyondLevel).
+    void AddBeyondLevel(size_t brush, int x0, int y0, int x1, int y1, int level, bool above);
+    // Each brush's area filled once, no pen.
+    void Fill(QPainter& g, const QBrush* brushes) const;
+
+private:
+    struct Column
+    {
+        int x, top, bottom;   // rows top .. bottom - 1
+    };
+    void addSpan(size_t brush, int x, double a, double b);
+    std::vector<std::vector<Column>> m_columns;
+};
+
+// A line as drawn: its points reduced per pixel column to the first, highest, lowest
+// and last (the pixels a line through all of them covers), broken into runs at a none,
+// drawn with one call per run. Points must come in order of x.
+class DSeriesLineRuns
+{
+public:
+    void Add(QPoint p);
+    // Ends the current run (the next point starts a new one).
+    void Break();
+    // Every run of two points or more with the pen.
+    void Draw(QPainter& g, const QPen& pen);
+    // The last point added, and whether the current run has one.
+    QPoint Last() const { return m_last; }
+    bool InRun() const { return m_inRun; }
+
+private:
+    void flushColumn();
+    std::vector<QPolygon> m_runs;
+    QPoint m_first, m_high, m_low, m_last;
+    bool m_inRun = false;
+};
 
 // One horizontal line per level across the X axis' view range, with the label's pen of
 // that key; nothing while the range is unset.

@@ -63,7 +63,20 @@ bool parseNumber(const QString& text, double& out)
     return ok && std::isfinite(out);
 }
 
-double signalOf(const GraphDSet* item) { return static_cast<const SignalItem*>(item)->signal; }
+double signalOf(GraphDSeries& s, const GraphDSet* item, const char*)
+{
+    return static_cast<const GraphDSeriesSignal&>(s).SignalValue(item);
+}
+
+double rsiOf(GraphDSeries& s, const GraphDSet* item, const char*)
+{
+    return static_cast<const GraphDSeriesRSI&>(s).RSIValue(item);
+}
+
+double stochRsiOf(GraphDSeries& s, const GraphDSet* item, const char*)
+{
+    return static_cast<const GraphDSeriesRSI&>(s).StochRSIValue(item);
+}
 
 }   // namespace IndicatorFixture_detail
 
@@ -231,15 +244,14 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
     static const std::vector<SIndicatorEntry> catalog = {
         {"RSI",
          [] { return static_cast<GraphDSeries*>(new GraphDSeriesRSI(QStringLiteral("RSI"), CalcTypeRSI_RSI, DrawStyleRSI_RSI)); },
-         {{"RSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->rsi; }}},
+         {{"RSI", nullptr, rsiOf}},
          true},
         {"StochRSI",
          [] {
              return static_cast<GraphDSeries*>(
                  new GraphDSeriesRSI(QStringLiteral("StochRSI"), CalcTypeRSI_StochRSI, DrawStyleRSI_StochRSI));
          },
-         {{"RSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->rsi; }},
-          {"StochRSI", [](const GraphDSet* i) { return static_cast<const RSIItem*>(i)->stochRsi; }}}},
+         {{"RSI", nullptr, rsiOf}, {"StochRSI", nullptr, stochRsiOf}}},
         {"MACD", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMACD(QStringLiteral("MACD"), 1)); },
          emaDifferenceFields("MACD", "MACDsignal")},
         {"PPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPPO(QStringLiteral("PPO"), 1)); },
@@ -429,10 +441,10 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
         series.SetConfig_i(QStringLiteral("Signaline"), 1);
         series.SetConfig_i(QStringLiteral("SignalineEMA"), 1);
         series.RecalcDSet(GRM_DSet, 1);
-        gather("SignalEMA", signalOf);
+        gather("SignalEMA", nullptr, signalOf);
         series.SetConfig_i(QStringLiteral("SignalineSMA"), 1);
         series.RecalcDSet(GRM_DSet, 1);
-        gather("SignalSMA", signalOf);
+        gather("SignalSMA", nullptr, signalOf);
         series.SetConfig_i(QStringLiteral("Signaline"), 0);
         series.RecalcDSet(GRM_DSet, 1);
     }

@@ -148,8 +148,8 @@ TEST_F(DeviationSlopePane, SeriesCarryTheKernelsValues)
     Calc_LinearSlope(Dates(n).data(), b.close.data(), n, 20, expected.data());
     EXPECT_EQ(Column(slope, SLP_Slope), expected);
     std::vector<double> calc;
-    for (const SignalItem* item : slope->UnitItems<SignalItem>(5))
-        calc.push_back(item->calc);
+    for (const GraphDSet* item : slope->UnitItems(5))
+        calc.push_back(slope->CalcValue(item));
     EXPECT_EQ(calc, expected);   // the signal line's input
     slope->SetCalcType(CalcTypeSLOPE_Poly2);
     slope->RecalcDSet(GRM_DSet, 1);
@@ -356,8 +356,8 @@ TEST_F(DeviationSlopePane, SlopeCrossingsWithoutTheSignalLine)
     slope->RecalcDSet(GRM_DSet, 1);
     std::vector<double> ema(values.size());
     Calc_EMA(values.data(), values.size(), 15, CalcSkip::NoValue, ema.data());
-    const auto* last = static_cast<const SLOPEItem*>(items.back());
-    EXPECT_EQ(last->signal, ema.back());
+    const GraphDSet* last = items.back();
+    EXPECT_EQ(slope->SignalValue(last), ema.back());
     EXPECT_EQ(slope->MapDate2value(last->date, QStringLiteral("M")), values.back());
     EXPECT_EQ(slope->MapDate2value(last->date, QStringLiteral("D")), last->date);
     // A calc style other than 1 or 2 becomes 2.

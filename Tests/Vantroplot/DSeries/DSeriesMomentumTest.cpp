@@ -562,7 +562,7 @@ TEST_F(MomentumPane, ROCSignalLineAndReferenceLinks)
     ASSERT_NE(form->SelectLabel(QStringLiteral("Signal")), nullptr);
     int withSignal = 0;
     for (const MomentumItem* item : roc->UnitItems<MomentumItem>(5))
-        withSignal += item->signal > -DBL_MAX;
+        withSignal += roc->SignalValue(item) > -DBL_MAX;
     EXPECT_GT(withSignal, 50);
     VantroCmdUI ui(ID_SignalLine);
     roc->OnUpdateDSeriesContextRange(ui);

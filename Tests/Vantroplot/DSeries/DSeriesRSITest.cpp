@@ -75,11 +75,12 @@ protected:
         made.push_back(s);
         return s;
     }
-    std::vector<double> Field(GraphDSeriesRSI* s, double RSIItem::*field)
+    // A value of every item of unit 5, asked of the series.
+    std::vector<double> Field(GraphDSeriesRSI* s, double (GraphDSeriesRSI::*field)(const GraphDSet*) const)
     {
         std::vector<double> out;
         for (const RSIItem* item : s->UnitItems<RSIItem>(5))
-            out.push_back(item->*field);
+            out.push_back((s->*field)(item));
         return out;
     }
     GraphLabelRSI* RSILabel() { return dynamic_cast<GraphLabelRSI*>(form->SelectLabel(QStringLiteral("RSI"))); }
@@ -131,7 +132,7 @@ TEST_F(RSIPane, FirstCalculationMakesTheLabelWithItsDefaults)
     EXPECT_EQ(series->ValueYmax(5), 100.0);
     // No signal line and no "Signal" label while it is off.
     EXPECT_EQ(SignalLabel(), nullptr);
-    for (double v : Field(series, &RSIItem::signal))
+    for (double v : Field(series, &GraphDSeriesRSI::SignalValue))
         EXPECT_EQ(v, kCalcNone);
 }
 
@@ -140,9 +141,9 @@ TEST_F(RSIPane, TheItemsCarryTheKernelsValues)
     const std::vector<double> closes = Closes();
     std::vector<double> expected(closes.size());
     Calc_RSI(closes.data(), closes.size(), 14, expected.data());
-    EXPECT_EQ(Field(series, &RSIItem::rsi), expected);
-    EXPECT_EQ(Field(series, &RSIItem::calc), expected);
-    EXPECT_EQ(Field(series, &RSIItem::stochRsi), std::vector<double>(closes.size(), kCalcNone));
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::RSIValue), expected);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::CalcValue), expected);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::StochRSIValue), std::vector<double>(closes.size(), kCalcNone));
 }
 
 TEST_F(RSIPane, StoredLevelsOfAnotherTypeBindAsTheDefault)
@@ -165,7 +166,7 @@ TEST_F(RSIPane, StoredLevelsOfAnotherTypeBindAsTheDefault)
     const std::vector<double> closes = Closes();
     std::vector<double> expected(closes.size());
     Calc_RSI(closes.data(), closes.size(), 5, expected.data());
-    EXPECT_EQ(Field(other, &RSIItem::rsi), expected);
+    EXPECT_EQ(Field(other, &GraphDSeriesRSI::RSIValue), expected);
 }
 
 TEST_F(RSIPane, PeriodEditsAreClampedAndRecalculate)
@@ -185,7 +186,7 @@ TEST_F(RSIPane, PeriodEditsAreClampedAndRecalculate)
         const std::vector<double> closes = Closes();
         std::vector<double> expected(closes.size());
         Calc_RSI(closes.data(), closes.size(), r.stored, expected.data());
-        EXPECT_EQ(Field(series, &RSIItem::rsi), expected);   // recalculated at once
+        EXPECT_EQ(Field(series, &GraphDSeriesRSI::RSIValue), expected);   // recalculated at once
     }
     // Marked, unknown key: 0. Levels are only stored.
     EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("Nonsense"), DovraData(1), "$LabelRSI"), 0), 0);
@@ -230,15 +231,15 @@ TEST_F(RSIPane, StochasticKeepsTheEditedLevels)
     // No signal line and no calc values under the stochastic calculation.
     stoch->SetConfig_i(QStringLiteral("Signaline"), 1);
     stoch->RecalcDSet(GRM_DSet, 1);
-    for (double v : Field(stoch, &RSIItem::signal))
+    for (double v : Field(stoch, &GraphDSeriesRSI::SignalValue))
         EXPECT_EQ(v, kCalcNone);
-    for (double v : Field(stoch, &RSIItem::calc))
+    for (double v : Field(stoch, &GraphDSeriesRSI::CalcValue))
         EXPECT_EQ(v, kCalcNone);
     const std::vector<double> closes = Closes();
     std::vector<double> stage(closes.size()), expected(closes.size());
     Calc_RSIStochStage(closes.data(), closes.size(), 14, stage.data());
     Calc_WindowStochastic(stage.data(), stage.size(), 14, 0.001, expected.data());
-    EXPECT_EQ(Field(stoch, &RSIItem::stochRsi), expected);
+    EXPECT_EQ(Field(stoch, &GraphDSeriesRSI::StochRSIValue), expected);
     EXPECT_EQ(stoch->MapDate2value(kMon + 29, QString()), stage.back());
 }
 
@@ -262,10 +263,10 @@ TEST_F(RSIPane, SignalLineCommandMakesShowsAndHidesTheSharedLabel)
     EXPECT_EQ(checked.GetCheck(), 1);
 
     series->RecalcDSet(GRM_DSet, 1);
-    const std::vector<double> rsi = Field(series, &RSIItem::rsi);
+    const std::vector<double> rsi = Field(series, &GraphDSeriesRSI::RSIValue);
     std::vector<double> ema(rsi.size());
     Calc_EMA(rsi.data(), rsi.size(), 15, CalcSkip::NoValue, ema.data());
-    EXPECT_EQ(Field(series, &RSIItem::signal), ema);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), ema);
     // The signal base answers the signal value; the RSI series its close.
     EXPECT_EQ(series->GraphDSeriesSignal::GetLastValue(QStringLiteral("S")), ema.back());
     EXPECT_EQ(series->GetLastValue(QStringLiteral("S")), 0.0);
@@ -281,6 +282,11 @@ TEST_F(RSIPane, SignalLineCommandMakesShowsAndHidesTheSharedLabel)
     series->OnDSeriesContextRange(ID_SignalLine);
     EXPECT_FALSE(SignalLabel()->IsObjectEoD());
     EXPECT_EQ(series->Signaline(), 0);
+    // Switched off, the line has no values left to answer.
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), std::vector<double>(rsi.size(), kCalcNone));
+    EXPECT_EQ(series->GetValue_d(QStringLiteral("CalcSignal"), 5, 0), kCalcNone);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::CalcValue), rsi);   // the calc values stay
 }
 
 TEST_F(RSIPane, SignalKindCommandsAndConfiguration)
@@ -295,10 +301,10 @@ TEST_F(RSIPane, SignalKindCommandsAndConfiguration)
     EXPECT_EQ(series->SetConfig_i(QStringLiteral("SignalineSMA"), 1), 1);
     EXPECT_EQ(label->SignalType(), 1);
     series->RecalcDSet(GRM_DSet, 1);
-    const std::vector<double> rsi = Field(series, &RSIItem::rsi);
+    const std::vector<double> rsi = Field(series, &GraphDSeriesRSI::RSIValue);
     std::vector<double> sma(rsi.size());
     Calc_SMA(rsi.data(), rsi.size(), 15, CalcSkip::NoValue, sma.data());
-    EXPECT_EQ(Field(series, &RSIItem::signal), sma);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), sma);
 
     struct Row
     {
@@ -329,16 +335,16 @@ TEST_F(RSIPane, SignalPeriodsZeroCountsAsOne)
     *label->Setting("Periods") = 0u;   // as a stored tree may hold it
     EXPECT_EQ(label->Periods(), 1);
     series->RecalcDSet(GRM_DSet, 1);
-    const std::vector<double> rsi = Field(series, &RSIItem::rsi);
+    const std::vector<double> rsi = Field(series, &GraphDSeriesRSI::RSIValue);
     std::vector<double> ema(rsi.size());
     Calc_EMA(rsi.data(), rsi.size(), 1, CalcSkip::NoValue, ema.data());
-    EXPECT_EQ(Field(series, &RSIItem::signal), ema);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), ema);
     for (size_t i = 0; i < rsi.size(); ++i)
         EXPECT_EQ(ema[i], rsi[i]);   // EMA of one value is the value
     // A "Periods" edit recalculates the owner.
     EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("Periods"), DovraData(3u), "$LabelSignal"), 0), 1);
     Calc_EMA(rsi.data(), rsi.size(), 3, CalcSkip::NoValue, ema.data());
-    EXPECT_EQ(Field(series, &RSIItem::signal), ema);
+    EXPECT_EQ(Field(series, &GraphDSeriesRSI::SignalValue), ema);
     // The kind has no row: an edit is not taken.
     EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("SignalType"), DovraData(1), "$LabelSignal"), 0), 0);
     EXPECT_EQ(label->SignalType(), 2);
@@ -468,8 +474,8 @@ TEST_F(RSIPane, DrawsTheLineLevelsAndSignal)
     g.end();
     // The legend values are those of the newest item drawn.
     const RSIItem* last = series->UnitItems<RSIItem>(5).back();
-    EXPECT_EQ(RSILabel()->LegendValue(0), last->rsi);
-    EXPECT_EQ(SignalLabel()->LegendValue(0), last->signal);
+    EXPECT_EQ(RSILabel()->LegendValue(0), series->RSIValue(last));
+    EXPECT_EQ(SignalLabel()->LegendValue(0), series->SignalValue(last));
     EXPECT_GT(last->clientX, 0);
     // The overbought line (grey, anti-aliased) at Y(70) = 250 - 140, across the view:
     // grey pixels on most of its row pair, none left of the view's start.

@@ -153,7 +153,7 @@ TEST_F(TrendRangePane, SeriesCarryTheKernelsValues)
     EXPECT_EQ(Column(atr, ATR_ATR), expected);
     std::vector<double> calc;
     for (const SignalItem* item : atr->UnitItems<SignalItem>(5))
-        calc.push_back(item->calc);
+        calc.push_back(atr->CalcValue(item));
     EXPECT_EQ(calc, expected);   // the signal line's input
     auto* wmr = Make(NewWmR());
     Calc_WilliamsR(b.high.data(), b.low.data(), b.close.data(), n, 14, expected.data());
@@ -485,6 +485,90 @@ TEST(TrendRangeFills, OnlyThePartBeyondTheLevel)
     EXPECT_EQ(image.pixel(50, 42), QColor(Qt::white).rgb());  // below the level: no blue
 }
 
+// Many segments over a few pixel columns: each column filled once between the level
+// and the line's highest point there, translucent pixels blended once (no darker seams
+// where pieces meet), and the second brush apart.
+TEST(TrendRangeFills, GatheredPerPixelColumnAndFilledOnce)
+{
+    QImage image(40, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter g(&image);
+    DSeriesFillBatch fills(2);
+    // Ten points per column over columns 10..19, zigzagging between y 20 and 24 (above
+    // the level at 40), then a dip below the lower level at 50 in column 25.
+    int px = 10, py = 20;
+    for (int i = 1; i < 100; ++i) {
+        const int x = 10 + i / 10;
+        const int y = i % 2 ? 24 : 20;
+        fills.AddBeyondLevel(0, px, py, x, y, 40, true);
+        px = x;
+        py = y;
+    }
+    fills.AddBeyondLevel(1, 24, 45, 25, 56, 50, false);
+    const QBrush brushes[] = {QBrush(QColor(255, 0, 0, 128)), QBrush(Qt::blue)};
+    fills.Fill(g, brushes);
+    g.end();
+    const QRgb once = image.pixel(12, 30);
+    EXPECT_NE(once, QColor(Qt::white).rgb());
+    for (int x = 10; x < 19; ++x)
+        for (int y = 20; y < 40; ++y)
+            ASSERT_EQ(image.pixel(x, y), once) << x << "," << y;
+    EXPECT_EQ(image.pixel(12, 19), QColor(Qt::white).rgb());   // above the line's top
+    EXPECT_EQ(image.pixel(12, 40), QColor(Qt::white).rgb());   // the level row and below
+    EXPECT_EQ(image.pixel(9, 30), QColor(Qt::white).rgb());    // before the first point
+    EXPECT_EQ(image.pixel(24, 51), QColor(Qt::blue).rgb());    // below the lower level
+    EXPECT_EQ(image.pixel(24, 48), QColor(Qt::white).rgb());
+}
+
+// A line reduced per pixel column covers the pixels of the line through every point.
+TEST(TrendRangeLines, ReducedPerPixelColumnSamePixels)
+{
+    std::vector<QPoint> points;
+    unsigned seed = 7;
+    int y = 50;
+    for (int i = 0; i < 600; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        y = std::clamp(y + int((seed >> 16) % 9) - 4, 5, 95);
+        points.emplace_back(5 + i / 6, y);   // six points per column
+    }
+    auto draw = [&](bool reduced) {
+        QImage image(120, 100, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        const QPen pen(Qt::black, 1);
+        if (reduced) {
+            DSeriesLineRuns line;
+            for (int i = 0; i < int(points.size()); ++i) {
+                if (i == 300)
+                    line.Break();   // a none between two runs
+                line.Add(points[size_t(i)]);
+            }
+            line.Draw(g, pen);
+        } else {
+            g.setPen(pen);
+            g.drawPolyline(points.data(), 300);
+            g.drawPolyline(points.data() + 300, 300);
+        }
+        g.end();
+        return image;
+    };
+    // Every pixel alike, but for the last pixel of a run, which the raster engine leaves
+    // out or keeps by the direction its last segment comes from.
+    const QImage reduced = draw(true), full = draw(false);
+    const QPoint ends[] = {points[299], points[599]};
+    int inked = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x) {
+            inked += full.pixel(x, y) != QColor(Qt::white).rgb();
+            const bool atEnd = std::any_of(std::begin(ends), std::end(ends), [&](QPoint e) {
+                return std::abs(e.x() - x) <= 1 && std::abs(e.y() - y) <= 1;
+            });
+            if (!atEnd)
+                EXPECT_EQ(reduced.pixel(x, y), full.pixel(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(inked, 300);
+}
+
 TEST(TrendRangeReadout, ValueOrBarePrefix)
 {
     EXPECT_EQ(DSeries_ReadoutLine("T: %f", "T:", 1.5), QStringLiteral("T: 1.500000"));
@@ -653,7 +737,7 @@ TEST_F(TrendRangePane, LabelMenusCarryTheirCommands)
     Calc_EMA(values.data(), values.size(), 15, CalcSkip::NoValue, ema.data());
     std::vector<double> got;
     for (const SignalItem* item : cci->UnitItems<SignalItem>(5))
-        got.push_back(item->signal);
+        got.push_back(cci->SignalValue(item));
     EXPECT_EQ(got, ema);
 }
 
