@@ -1,12 +1,9 @@
 // The indicator panes' kernels and series over 50 years of bars of all five units,
 // each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
 // loops over the same closes in one contiguous array. Compare the items per second.
-<<<<<<< HEAD
 #include "Calc/AdaptiveAverages.h"
 #include "Calc/DemarkCounts.h"
-=======
 #include "Calc/DeviationSlope.h"
->>>>>>> indrest
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
 #include "Calc/MovingAverages.h"
@@ -636,7 +633,6 @@ void BM_SeriesShorts(benchmark::State& state)
 }
 BENCHMARK(BM_SeriesShorts)->Unit(benchmark::kMicrosecond);
 
-<<<<<<< HEAD
 // Overlay kernels over the same closes (the closes stand in for highs and lows where a
 // kernel needs them). KAMA and each multiple or rainbow average compare with the floor.
 void BM_KernelKAMA(benchmark::State& state)
@@ -721,7 +717,7 @@ void BM_KernelPivots(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
 BENCHMARK(BM_KernelPivots)->Unit(benchmark::kMicrosecond);
-=======
+
 // The deviation, slope and Fisher-transform kernels (dates: the bars' own) and series.
 const std::vector<double>& dates()
 {
@@ -821,6 +817,5 @@ void BM_SeriesPBars(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price); });
 }
 BENCHMARK(BM_SeriesPBars)->Unit(benchmark::kMicrosecond);
->>>>>>> indrest
 
 }   // namespace IndicatorsBench
