@@ -937,7 +937,8 @@ TEST_F(OverlayPane, IchimokuLabelClampsMigratesAndShowsThreePeriods)
     EXPECT_EQ(ich->GetParam_i(QStringLiteral("Senkouperiods")), 104);
 }
 
-// A paint device that counts the filled polygons and polylines drawn on it.
+// A paint device that counts the fills (polygons, or batches of rectangles, drawn with
+// a brush) and the polylines drawn on it.
 class CountingEngine : public QPaintEngine
 {
 public:
@@ -960,6 +961,16 @@ public:
     void drawPolygon(const QPoint* p, int n, PolygonDrawMode mode) override
     {
         QPaintEngine::drawPolygon(p, n, mode);
+    }
+    void drawRects(const QRect*, int) override
+    {
+        if (brush.style() != Qt::NoBrush)
+            ++fills;
+    }
+    void drawRects(const QRectF*, int) override
+    {
+        if (brush.style() != Qt::NoBrush)
+            ++fills;
     }
     Type type() const override { return QPaintEngine::User; }
     QBrush brush;
@@ -989,7 +1000,7 @@ public:
     mutable CountingEngine engine;
 };
 
-TEST_F(OverlayPane, IchimokuCloudIsOnePolygonPerRunOfTheSameSide)
+TEST_F(OverlayPane, IchimokuCloudIsOneFillPerRunOfTheSameSide)
 {
     // Ramp bars: Senkou A above B from the tenth bar on; the first nine equal (A = B:
     // the "B above A" brush by the rule). Two runs: one fill each, not one per segment.
