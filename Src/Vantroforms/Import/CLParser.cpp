@@ -286,32 +286,15 @@ int CLParser::Scan(const char16_t* f, qsizetype flen, const ScanArg* args, qsize
             case u'T': {
                 // The text is the line's characters less the quotes; gathered in the
                 // parser's scratch, then stored at once.
-                m_chars.clear();
-                qsizetype q = in;
-                bool quoted = false;
-                while (q < len) {
-                    const char16_t c = L[q];
-                    if (c == u'"') {
-                        ++q;
-                        if (quoted)
-                            break;
-                        quoted = true;
-                        continue;
-                    }
-                    if (!quoted && (c == u',' || c == u'\t' || (type == u's' && c == u' ')))
-                        break;
-                    if (qsizetype(m_chars.size()) + 1 >= width)
-                        Raise(QStringLiteral("Attempted buffer overrun (<%1 chars)").arg(width));
-                    m_chars.push_back(c);
-                    ++q;
-                }
-                if (m_chars.empty() && !cur->optional)
+                m_chars.resize(size_t(len));
+                qsizetype n = 0;
+                const qsizetype q = ReadText(L, len, in, type == u's', width, m_chars.data(), n);
+                if (q < 0)
+                    Raise(OverrunText(width));
+                if (n == 0 && !cur->optional)
                     Raise(QStringLiteral("Missing string in command line"));
-                qsizetype n = qsizetype(m_chars.size());
-                if (type == u'T') {
-                    while (n > 0 && m_chars[size_t(n) - 1] == u' ')
-                        --n;
-                }
+                if (type == u'T')
+                    n = TrimmedLength(m_chars.data(), n);
                 if (dst.textPtr())
                     dst.textPtr()->setUnicode(reinterpret_cast<const QChar*>(m_chars.data()), n);
                 cur->input = q;

@@ -359,31 +359,14 @@ inline void CompiledScan::ReadField(const Program& pr, const C* L, Level& cur, v
         QString& text = *static_cast<QString*>(dst);
         text.resize(len);
         char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        qsizetype q = in;
         qsizetype n = 0;
-        bool quoted = false;
-        while (q < len) {
-            const char16_t c = L[q];
-            if (c == u'"') {
-                ++q;
-                if (quoted)
-                    break;
-                quoted = true;
-                continue;
-            }
-            if (!quoted && (c == u',' || c == u'\t' || (blankEnds && c == u' ')))
-                break;
-            if (n + 1 >= width) {
-                text.truncate(0);
-                Raise(QStringLiteral("Attempted buffer overrun (<%1 chars)").arg(width));
-            }
-            out[n++] = c;
-            ++q;
+        const qsizetype q = ReadText(L, len, in, blankEnds, width, out, n);
+        if (q < 0) {
+            text.truncate(0);
+            Raise(OverrunText(width));
         }
-        if (!blankEnds) {
-            while (n > 0 && out[n - 1] == u' ')
-                --n;
-        }
+        if (!blankEnds)
+            n = TrimmedLength(out, n);
         text.truncate(n);
         end = q;
         break;

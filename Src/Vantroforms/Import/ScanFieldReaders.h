@@ -267,6 +267,47 @@ inline bool ReadCDoubleBytes(const unsigned char* L, qsizetype len, qsizetype in
     return ReadCDouble(L, in, end, value, scratch);
 }
 
+// The characters of a text field from in («s» when blankEnds, else «T»), less its
+// quotes, into out (room for len characters); n gets their number. Returns where the
+// field ends, or -1 when the text would fill width (the caller raises OverrunText).
+template <class C>
+qsizetype ReadText(const C* L, qsizetype len, qsizetype in, bool blankEnds, int width, char16_t* out, qsizetype& n)
+{
+    qsizetype q = in;
+    bool quoted = false;
+    n = 0;
+    while (q < len) {
+        const char16_t c = L[q];
+        if (c == u'"') {
+            ++q;
+            if (quoted)
+                break;
+            quoted = true;
+            continue;
+        }
+        if (!quoted && (c == u',' || c == u'\t' || (blankEnds && c == u' ')))
+            break;
+        if (n + 1 >= width)
+            return -1;
+        out[n++] = c;
+        ++q;
+    }
+    return q;
+}
+
+// «T» keeps inner blanks but not trailing ones.
+inline qsizetype TrimmedLength(const char16_t* text, qsizetype n)
+{
+    while (n > 0 && text[n - 1] == u' ')
+        --n;
+    return n;
+}
+
+inline QString OverrunText(int width)
+{
+    return QStringLiteral("Attempted buffer overrun (<%1 chars)").arg(width);
+}
+
 // The thousands-grouped reader of «F».
 template <class C>
 bool ReadGrouped(const C* L, qsizetype in, qsizetype& end, double& value)
