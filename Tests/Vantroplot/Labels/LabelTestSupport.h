@@ -81,6 +81,37 @@ private:
     DovraData m_pen;
 };
 
+// An edit as the property pane hands it back: the key, the value and the marker (none
+// when null).
+inline DovraField Edit(const char* key, const DovraData& value, const char* marker)
+{
+    DovraField e(QString::fromLatin1(key), value);
+    if (marker)
+        e.r_Attr().DeclareItem(QString::fromLatin1(marker));
+    return e;
+}
+
+// The label's settings as a copy carries them: an item "GraphLabel" named after it.
+inline DovraField CopyOf(GraphLabel& label, const char* name)
+{
+    DovraField copy(QStringLiteral("GraphLabel"), DovraData(QString::fromLatin1(name)));
+    for (int i = 0; i < label.r_GridProps().GetCount(); ++i)
+        copy += label.r_GridProps().Child(i);
+    return copy;
+}
+
+// A label of kind L bound under its owner's item and attached to the pane (the pane then
+// holds the only reference).
+template <class L, class... Args>
+L* Attach(GraphForm* form, GraphDSeries* owner, Args... args)
+{
+    auto* label = new L(owner, args...);
+    label->CreateGridProps(owner, owner->r_DSeriesProps());
+    form->AttachLabel(label);
+    label->Release();
+    return label;
+}
+
 // chart tree "Chart" -> the pane's item -> the series' item; the pane is the root.
 struct PaneFixture : ::testing::Test
 {
