@@ -1660,26 +1660,33 @@ def fmt(x):
     return repr(float(x))
 
 
+def write_per_unit(path, units, fields_of):
+    """Writes one file of the layout unit,index,date,field,value: fields_of(bars,
+    unit) gives the fields of one unit (field name -> one value per bar)."""
+    name = os.path.basename(path)
+    with open(path, "w", newline="") as f:
+        w = csv.writer(f, lineterminator="\n")
+        w.writerow(["unit", "index", "date", "field", "value"])
+        for unit in UNITS:
+            bars = units[unit]
+            fields = fields_of(bars, unit)
+            for field, values in fields.items():
+                assert len(values) == len(bars), (name, field)
+            for k, b in enumerate(bars):
+                for field, values in fields.items():
+                    try:
+                        text = fmt(values[k])
+                    except ValueError as e:
+                        raise ValueError("%s %s unit %d index %d: %s" % (name, field, unit, k, e))
+                    w.writerow([unit, k, b.date, field, text])
+
+
 def run(units_path, out_dir):
     units = read_units(units_path)
     os.makedirs(out_dir, exist_ok=True)
     for name, fn in INDICATORS.items():
-        path = os.path.join(out_dir, name + ".csv")
-        with open(path, "w", newline="") as f:
-            w = csv.writer(f, lineterminator="\n")
-            w.writerow(["unit", "index", "date", "field", "value"])
-            for unit in UNITS:
-                bars = units[unit]
-                fields = fn(bars)
-                for field, values in fields.items():
-                    assert len(values) == len(bars), (name, field)
-                for k, b in enumerate(bars):
-                    for field, values in fields.items():
-                        try:
-                            text = fmt(values[k])
-                        except ValueError as e:
-                            raise ValueError("%s %s unit %d index %d: %s" % (name, field, unit, k, e))
-                        w.writerow([unit, k, b.date, field, text])
+        write_per_unit(os.path.join(out_dir, name + ".csv"), units,
+                       lambda bars, unit, fn=fn: fn(bars))
 
 
 def check(units_path, expected_dir):
