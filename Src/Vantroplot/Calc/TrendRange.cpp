@@ -188,6 +188,39 @@ double Calc_TrueRange(double high, double low, double prevClose)
     return tr;
 }
 
+void Calc_WindowExtremes(const double* high, const double* low, const double* close, size_t count, int period,
+                         CalcTake take, double* highest, double* lowest)
+{
+    using namespace TrendRange_detail;
+    const size_t n = windowOf(period);
+    WindowExtreme<std::greater<double>> hi(n);
+    WindowExtreme<std::less<double>> lo(n);
+    size_t k = 0;
+    for (size_t i = 0; i < count; ++i) {
+        bool in = true;
+        if (take == CalcTake::CloseAbove0)
+            in = taken(close[i]);
+        else if (take == CalcTake::HighAndLow)
+            in = Calc_Has(high[i]) && Calc_Has(low[i]);
+        if (!in) {
+            if (highest)
+                highest[i] = kCalcNone;
+            if (lowest)
+                lowest[i] = kCalcNone;
+            continue;
+        }
+        if (highest) {
+            hi.Push(k, high[i]);
+            highest[i] = hi.Value();
+        }
+        if (lowest) {
+            lo.Push(k, low[i]);
+            lowest[i] = lo.Value();
+        }
+        ++k;
+    }
+}
+
 void Calc_ATR(const double* high, const double* low, const double* close, size_t count, int period, double* tr,
               double* atr)
 {

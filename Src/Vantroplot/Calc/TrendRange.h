@@ -24,6 +24,19 @@
 // low) when the previous close is valid. `prevClose` kCalcNone: no previous bar.
 double Calc_TrueRange(double high, double low, double prevClose);
 
+// Which bars a window kernel takes (the others get none and join no window).
+enum class CalcTake {
+    CloseAbove0,   // the close is above 0
+    HighAndLow,    // high and low are both valid
+    Every,         // every bar
+};
+
+// Highest valid high and lowest valid low of a trailing window of the latest `period`
+// taken bars, the bar itself included (fewer while the window fills). An extreme is none
+// while the window holds no valid value of its column. Either output may be null.
+void Calc_WindowExtremes(const double* high, const double* low, const double* close, size_t count, int period,
+                         CalcTake take, double* highest, double* lowest);
+
 // Average true range with a divisor that grows with the window: the first taken bar's
 // ATR is its true range, later ones ((n - 1) prev ATR + TR) / n with n the window
 // count (up to `period`). `tr` may be null.

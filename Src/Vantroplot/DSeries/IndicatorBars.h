@@ -15,13 +15,13 @@ struct SIndicatorBar
     double volume = -DBL_MAX;
 };
 
-// A new item of the bar (unit by the pane rule); the caller appends it.
+// Sets an item's date (both copies), unit code and prices.
 template <class Item>
-Item* IndicatorBar_Make(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+Item* IndicatorBar_Set(Item* item, DATE date, int unitCode, double open, double high, double low, double close,
+                       double volume)
 {
-    auto* item = new Item;
     item->date = date;
-    item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
+    item->unit = static_cast<signed char>(unitCode);
     item->ownDate = date;
     item->open = open;
     item->high = high;
@@ -29,6 +29,13 @@ Item* IndicatorBar_Make(DATE date, char16_t unit, double open, double high, doub
     item->close = close;
     item->volume = volume;
     return item;
+}
+
+// A new item of the bar (unit by the pane rule); the caller appends it.
+template <class Item>
+Item* IndicatorBar_Make(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+{
+    return IndicatorBar_Set(new Item, date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
 }
 
 // GetLastValue of the newest item: empty code or 'C' its close, 'D' its date, other 0.0;

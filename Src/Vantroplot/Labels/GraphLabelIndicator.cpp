@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 GraphLabelIndicator::GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc)
     : GraphLabel(owner, QString::fromLatin1(desc.name), nullptr), m_desc(&desc)
@@ -159,6 +160,19 @@ double GraphLabelIndicator::Double(const char* key)
     return d ? d->c_double() : 0.0;
 }
 
+double GraphLabelIndicator::DoubleInRange(const char* key)
+{
+    const SGraphSetting* s = m_desc->settings().Find(QString::fromLatin1(key));
+    if (!s)
+        return 0.0;
+    double v = s->member(*this).c_double();
+    if (!std::isfinite(v))
+        v = s->makeDefault ? s->makeDefault().c_double() : 0.0;
+    if (s->clampMin <= s->clampMax)
+        v = std::clamp(v, s->clampMin, s->clampMax);
+    return v;
+}
+
 LOGPEN GraphLabelIndicator::Pen(const char* key)
 {
     LOGPEN pen = MakeLOGPEN(PS_SOLID, 1, 0);
@@ -209,6 +223,9 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
             const QString field = QStringLiteral("{%1}").arg(QString::fromLatin1(s.key));
             if (text.contains(field))
                 text.replace(field, QString::number(Period(s.key)));
+            const QString oneDecimal = QStringLiteral("{%1.1}").arg(QString::fromLatin1(s.key));
+            if (text.contains(oneDecimal))
+                text.replace(oneDecimal, QString::number(DoubleInRange(s.key), 'f', 1));
         }
         out.push_back({text, pieceColour(p.penKey)});
     }

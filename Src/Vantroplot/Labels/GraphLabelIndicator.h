@@ -43,8 +43,9 @@ inline constexpr unsigned GSF_LabelPeriods = 0x10000;
 
 // One piece of a legend entry. The template replaces "{EA}" by the lock marker
 // (GraphLabel::MakeEAsummary), "{V}" by the legend value `value` with `decimals`
-// decimals, "{Key}" by the int setting of that key and "{Type}" by the owner series'
-// draw-type text (GetDrawType_s).
+// decimals, "{Key}" by the int setting of that key, "{Key.1}" by the double setting of
+// that key with one decimal, and "{Type}" by the owner series' draw-type text
+// (GetDrawType_s).
 struct SLabelLegendPiece
 {
     const char* text;
@@ -85,7 +86,7 @@ class GraphLabelIndicator : public GraphLabel
 {
 public:
     static constexpr size_t kMaxSettings = 16;
-    static constexpr size_t kMaxLegendValues = 4;
+    static constexpr size_t kMaxLegendValues = 5;
 
     GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc);
     ~GraphLabelIndicator() override;
@@ -113,6 +114,9 @@ public:
     // An int setting within its clamp range and at least 1 (0 for an unknown key).
     int Period(const char* key);
     double Double(const char* key);
+    // A double setting within its clamp range when it has one (a stored non-finite value
+    // reads as the default; 0.0 for an unknown key).
+    double DoubleInRange(const char* key);
     LOGPEN Pen(const char* key);
     LOGBRUSHcrx Brush(const char* key);
     double LegendValue(int i) const { return i >= 0 && size_t(i) < kMaxLegendValues ? m_legend[size_t(i)] : 0.0; }

@@ -4,6 +4,7 @@
 // advisor shading. Built as a view builds it, offscreen as a child of a plain widget,
 // sized and painted by grab().
 #include "Controls/ChartOHLCCtrl.h"
+#include "Controls/PriceOverlays.h"
 
 #include "Controls/ChartRefURLs.h"
 #include "DSeries/GraphDSeriesCTA.h"
@@ -148,9 +149,19 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
                         unsigned(ID_PeriodAxis), unsigned(ID_PriceChartProperties), unsigned(ID_CopyImage),
                         unsigned(ID_VolumeOverlay)})
         EXPECT_TRUE(CMenu_ItemExists(popup, id)) << id;
+    // Overlay kinds: offered exactly when this build registers them.
+    auto registered = [](unsigned id) {
+        const auto& rows = PriceOverlays_Table();
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (const PriceOverlayVariant& v : rows[r].variants)
+                if (v.command == id)
+                    return PriceOverlays_IsRegistered(int(r));
+        return false;
+    };
     for (unsigned id : {unsigned(ID_BollingerBands), unsigned(ID_ZigZag), unsigned(ID_ChandelierLong),
                         unsigned(ID_TDemarkAverageA), unsigned(ID_OverlayKAMA)})
-        EXPECT_FALSE(CMenu_ItemExists(popup, id)) << id;
+        EXPECT_EQ(CMenu_ItemExists(popup, id), registered(id)) << id;
+    EXPECT_TRUE(CMenu_ItemExists(popup, ID_BollingerBands));   // this library registers it
     EXPECT_EQ(VantroMenu_FindCommand(popup, ID_SMAAnchor)->text(), QStringLiteral("EoD"));
     // The update pass ran: "Manage List..." is off until the manager exists.
     EXPECT_FALSE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());

@@ -612,11 +612,17 @@ namespace PriceOverlaysTest {
 
 TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSeriesAndTheVolume)
 {
+    // One kind per line: the kinds this library brings.
+    const QStringList own = {
+        QStringLiteral("DSeriesMgrSMA"),
+        QStringLiteral("DSeriesMgrEMA"),
+        QStringLiteral("CTA"),
+        QStringLiteral("Volume"),
+        QStringLiteral("BollingerBands"),
+    };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
-        const bool own = key == QStringLiteral("DSeriesMgrSMA") || key == QStringLiteral("DSeriesMgrEMA") ||
-                         key == QStringLiteral("CTA") || key == QStringLiteral("Volume");
-        EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), own) << key.toStdString();
+        EXPECT_EQ(PriceOverlays_IsRegistered(int(r)), own.contains(key)) << key.toStdString();
     }
 }
 

@@ -1,0 +1,81 @@
+// The band and channel overlays in the price chart window, through its overlay
+// registry: each command builds its series on the pane (an overlay, shown, with its
+// label after the first layout), a second command hides it and its label, the chart
+// node's switch follows, and the label's first menu item is the same command.
+#include "Controls/ChartOHLCCtrl.h"
+#include "Controls/PriceOverlays.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotCodes.h"
+#include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
+
+#include "DovrauiCommands.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace PriceOverlayBandsTest {
+
+constexpr DATE kFirstDay = 45292;   // Monday 2024-01-01
+
+struct Kind
+{
+    const char* name;
+    unsigned command;
+    const char* switchKey;
+    const char* seriesTag;
+    std::vector<const char*> labels;   // tags of the labels the command shows
+    int switchOn;                      // the switch after the first command
+};
+
+class BandOverlayCommands : public ::testing::TestWithParam<Kind>
+{
+protected:
+    BandOverlayCommands() { viewProps = view.Tree().DeclareItem(QStringLiteral("Charts")); }
+    QWidget parent;   // outlives the view: the stack deletes its charts first
+    GraphHarness view{900, 600};
+    DovraField viewProps;
+};
+
+TEST_P(BandOverlayCommands, CommandBuildsShowsAndHidesTheOverlay)
+{
+    const Kind& k = GetParam();
+    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
+    const int row = PriceOverlays_Row(QString::fromLatin1(k.switchKey));
+    ASSERT_TRUE(PriceOverlays_IsRegistered(row));
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, k.command));
+    ASSERT_FALSE(view.Paint().isNull());
+    GraphForm* pane = chart->GetGraphForm();
+    GraphDSeries* series = pane->SelectDSeries(QString::fromLatin1(k.seriesTag));
+    ASSERT_NE(series, nullptr);
+    EXPECT_TRUE(series->IsOverlay());
+    EXPECT_TRUE(series->IsObjectEoD());
+    EXPECT_EQ(chart->Overlays().GetSwitch(row), k.switchOn);
+    EXPECT_FALSE(series->UnitItems(5).empty());   // the price bars were replayed into it
+    for (const char* tag : k.labels) {
+        GraphLabel* label = pane->SelectLabel(QString::fromLatin1(tag));
+        ASSERT_NE(label, nullptr) << tag;
+        EXPECT_TRUE(label->IsObjectEoD()) << tag;
+        QPoint at;
+        QMenu* menu = label->DoContextMenu(nullptr, at);
+        ASSERT_NE(menu, nullptr) << tag;
+        EXPECT_EQ(VantroAction_Id(menu->actions()[0]), k.command) << tag;
+    }
+
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, k.command));
+    EXPECT_EQ(chart->Overlays().GetSwitch(row), 0);
+    EXPECT_EQ(pane->SelectDSeries(QString::fromLatin1(k.seriesTag)), series);   // kept, hidden
+    EXPECT_FALSE(series->IsObjectEoD());
+    for (const char* tag : k.labels)
+        EXPECT_FALSE(pane->SelectLabel(QString::fromLatin1(tag))->IsObjectEoD()) << tag;
+}
+
+INSTANTIATE_TEST_SUITE_P(PriceOverlayBands, BandOverlayCommands,
+                         ::testing::Values(Kind{"BB", ID_BollingerBands, "BollingerBands", "BB", {"BB"}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}   // namespace PriceOverlayBandsTest

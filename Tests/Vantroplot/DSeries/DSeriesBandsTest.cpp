@@ -1,0 +1,527 @@
+// The band and channel overlays of the price pane on their shared base
+// (GraphDSeriesOverlay): class item and reference links, the label made on the first
+// calculation and only looked up afterwards, feeding by the overlay unit rule, values
+// of every unit, answers, Y limits, drawing (client x, broken lines, one fill polygon
+// per run), the read-out, the template page, show and hide. The kernels' numbers are
+// checked in BandKernelsTest; the rows here come from the same hand-worked reference
+// (Tests/Vantroplot/Calc/data/band_reference.py).
+#include "DSeriesTestSupport.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "Labels/GraphLabelBands.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include <QAction>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <cfloat>
+#include <climits>
+#include <functional>
+
+namespace DSeriesBandsTest {
+
+constexpr double kNone = -DBL_MAX;
+
+// Weekday n from Monday 1 January 2024.
+double Weekday(int n)
+{
+    return DSeriesTest::kMon + 7 * (n / 5) + n % 5;
+}
+
+// The closes of the Bollinger row of band_reference.py (n = 3, K = 1.5) and its bands.
+const std::vector<double> kCloses = {20, 21, 0, 19.5, 22, 23.25, 21, 21, 21, 24};
+const std::vector<double> kUpper = {20.0, 21.25, kNone, 21.102081013360152, 22.374436834075578, 23.921869200067047,
+                                    23.46400346048174, 23.34099025766973, 21.0, 24.121320343559642};
+const std::vector<double> kMiddle = {20.0, 20.5, kNone, 20.166666666666668, 20.833333333333332, 21.583333333333332,
+                                     22.083333333333332, 21.75, 21.0, 22.0};
+const std::vector<double> kLower = {20.0, 19.75, kNone, 19.231252319973184, 19.292229832591087, 19.244797466599618,
+                                    20.702663206184923, 20.15900974233027, 21.0, 19.878679656440358};
+
+void ExpectRow(const std::vector<double>& got, const std::vector<double>& want, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == kNone)
+            EXPECT_EQ(got[i], kNone) << what << " item " << i;
+        else
+            EXPECT_NEAR(got[i], want[i], 1e-12) << what << " item " << i;
+    }
+}
+
+// A price pane (root of a chart tree) with its price series; unit u of the bars holds
+// the first 5 + u closes of kCloses (units interleaved in the list, as the shared bars
+// replay them), high = close + 1, low = close - 1.
+struct OverlayPane : ::testing::Test
+{
+    DovraField chart{QStringLiteral("Chart")};
+    GraphForm* form = nullptr;
+    GraphDSeriesOHLCv* price = nullptr;
+    DSeriesTest::LinearTestAxis x{QStringLiteral("Period"), DSeriesTest::kMon, 20, 20};
+    DSeriesTest::LinearTestAxis y{QStringLiteral("Price"), 0, 290, 10};
+    std::vector<GraphDSeries*> overlays;
+
+    void SetUp() override
+    {
+        const RECT r{0, 0, 400, 300};
+        form = new GraphForm(QStringLiteral("Price"), &r);
+        form->CreateGridProps(nullptr, chart);
+        price = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+        price->CreateGridProps(form, form->r_Props());
+        form->AttachDSeries(price, QStringLiteral("Period"), QStringLiteral("Price"));
+        price->Release();
+        const char16_t letters[] = {u'Y', u'Q', u'M', u'W', u'D'};
+        for (size_t i = 0; i < kCloses.size(); ++i)
+            for (int u = 1; u <= 5; ++u)
+                if (i < size_t(5 + u)) {
+                    const double c = kCloses[i];
+                    price->AppendOHLCv(Weekday(int(i)), letters[u - 1], c, c > 0 ? c + 1 : c, c > 0 ? c - 1 : c, c,
+                                       100);
+                }
+        form->SetPUnits(5);
+        x.Place(0, 300, 400);
+        y.Place(0, 300, 300);
+    }
+    void TearDown() override
+    {
+        for (GraphDSeries* s : overlays) {
+            s->SetMapAxisX(nullptr);
+            s->SetMapAxisY(nullptr);
+        }
+        form->DetachAll();
+        form->Release();
+    }
+
+    // The overlay as the chart builds it: overlay flag, settings under the chart node,
+    // the price bars replayed, attached on "Period"/"Price", on the test axes.
+    template <class S>
+    S* Attach(S* s)
+    {
+        s->SetasOverlay(1);
+        s->CreateGridProps(form, chart);
+        price->AppendIntoOHLCv(s);
+        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Price"));
+        s->Release();
+        s->SetMapAxisX(&x);
+        s->SetMapAxisY(&y);
+        s->SetPUnits(5);
+        overlays.push_back(s);
+        return s;
+    }
+
+    static std::vector<double> Column(GraphDSeriesOverlay& s, int unit, size_t field)
+    {
+        std::vector<double> out;
+        for (GraphDSet* item : s.UnitItems(unit))
+            out.push_back(s.Field(item, field));
+        return out;
+    }
+
+    template <class Setting>
+    static void Store(GraphLabelIndicator& label, const char* key, Setting value)
+    {
+        *label.Setting(key) = DovraData(value);
+    }
+
+    static QImage Paint(GraphDSeries& s)
+    {
+        QImage image(400, 300, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        s.DoDraw(g);
+        return image;
+    }
+};
+
+// --- The shared base, through BB ----------------------------------------------------------
+
+TEST_F(OverlayPane, ClassItemTakesTheOlderNameAndReferenceLinksGetDefaults)
+{
+    DovraField old = chart.DeclareItem(QStringLiteral("GraphDSeriesBB"));
+    old.DeclareItem(QStringLiteral("Marker"), DovraData(7));
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    EXPECT_FALSE(chart.Exists(QStringLiteral("GraphDSeriesBB")));
+    ASSERT_TRUE(chart.Exists(QStringLiteral("DSeriesBB")));
+    EXPECT_EQ(bb->ClassItem().GetName(), QStringLiteral("DSeriesBB"));
+    EXPECT_EQ(bb->ClassItem().SelectItem(QStringLiteral("Marker")).r_data().c_int(), 7);
+    EXPECT_TRUE(bb->ClassItem().Exists(QStringLiteral("DSeries")));
+    EXPECT_EQ(bb->GetDSeriesType(), QStringLiteral("BB"));
+
+    DovraField links = bb->CreateGridProps_OHLCvRefURLs(form, QStringLiteral("BB"));
+    ASSERT_TRUE(links);
+    EXPECT_TRUE(links.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr().startsWith(QStringLiteral("https://")));
+    EXPECT_TRUE(links.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr().startsWith(QStringLiteral("https://")));
+    // A stored address is kept on the next binding.
+    links.SelectItem(QStringLiteral("Wiki")).r_data() = DovraData(QStringLiteral("https://example.org/bb"));
+    GraphDSeriesBB again(QStringLiteral("BB2"), DrawStyleBB_Bands);
+    again.CreateGridProps(form, chart);
+    EXPECT_EQ(links.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(), QStringLiteral("https://example.org/bb"));
+}
+
+TEST_F(OverlayPane, LabelIsMadeByTheFirstCalculationAndOnlyLookedUpOtherwise)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    EXPECT_EQ(bb->SelectLabel(), nullptr);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 0);   // no label yet
+    Paint(*bb);                                                   // draws nothing, makes nothing
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("BB")), nullptr);
+
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetUniqueTag(), QStringLiteral("BB"));
+    EXPECT_EQ(label->LabelPriority(), 20001);
+    EXPECT_EQ(label->r_GridProps().GetName(), QStringLiteral("BB"));
+    EXPECT_TRUE(bb->ClassItem().Exists(QStringLiteral("BB")));   // the label's item under the class item
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("smaperiods")), 20);
+
+    // Dropped from the pane: the next calculation makes it again, with its defaults.
+    Store(*label, "SMAperiods", 7);
+    form->DropLabel(label);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 0);
+    bb->RecalcDSet(GRM_DSet, 1);
+    ASSERT_NE(bb->SelectLabel(), nullptr);
+    EXPECT_EQ(bb->SelectLabel()->Period("SMAperiods"), 7);   // the stored item is still there
+}
+
+TEST_F(OverlayPane, FeedingKeepsUnitCodesAndTheXRange)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    for (int u = 1; u <= 5; ++u)
+        EXPECT_EQ(bb->UnitItems(u).size(), size_t(5 + u)) << u;
+    EXPECT_DOUBLE_EQ(bb->ValueXmin(), Weekday(0));
+    EXPECT_DOUBLE_EQ(bb->ValueXmax(), Weekday(9));
+    // Letters by the overlay rule; any other code stays the code.
+    GraphDSeriesBB loose(QStringLiteral("Loose"), DrawStyleBB_Bands);
+    loose.AppendOHLCv(Weekday(0), u'W', 1, 2, 0.5, 1.5, 10);
+    loose.AppendOHLCv(Weekday(1), char16_t(3), 1, 2, 0.5, 1.5, 10);
+    loose.AppendOHLCv(Weekday(2), char16_t(9), 1, 2, 0.5, 1.5, 10);
+    EXPECT_EQ(loose.UnitItems(4).size(), 1u);
+    EXPECT_EQ(loose.UnitItems(3).size(), 1u);
+    EXPECT_EQ(loose.UnitItems(9).size(), 1u);
+    const auto* item = static_cast<const OverlayItem*>(loose.UnitItems(4)[0]);
+    EXPECT_EQ(item->valueY, kNone);
+    EXPECT_DOUBLE_EQ(item->ownDate, Weekday(0));
+    EXPECT_DOUBLE_EQ(item->high, 2.0);
+    EXPECT_DOUBLE_EQ(item->volume, 10.0);
+    // Replayed into another series: the same bars.
+    GraphDSeriesBB copy(QStringLiteral("Copy"), DrawStyleBB_Bands);
+    bb->AppendIntoOHLCv(&copy);
+    for (int u = 1; u <= 5; ++u)
+        EXPECT_EQ(copy.UnitItems(u).size(), size_t(5 + u)) << u;
+}
+
+TEST_F(OverlayPane, BollingerBandsOfEveryUnit)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    Store(*label, "SMAperiods", 3);
+    Store(*label, "KValue", 1.5);
+    bb->RecalcDSet(GRM_DSet, 1);
+    for (int u = 1; u <= 5; ++u) {
+        SCOPED_TRACE(u);
+        const size_t n = size_t(5 + u);
+        auto prefix = [n](const std::vector<double>& v) { return std::vector<double>(v.begin(), v.begin() + long(n)); };
+        ExpectRow(Column(*bb, u, BB_Upper), prefix(kUpper), "upper");
+        ExpectRow(Column(*bb, u, BB_SMA), prefix(kMiddle), "SMA");
+        ExpectRow(Column(*bb, u, BB_Lower), prefix(kLower), "lower");
+    }
+}
+
+TEST_F(OverlayPane, BollingerAnswersByScriptName)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    Store(*label, "SMAperiods", 3);
+    Store(*label, "KValue", 2.5);
+    bb->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("Kvalue")), 2);   // truncated
+    Store(*label, "KValue", -2.5);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("KVALUE")), -2);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 3);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("Other")), INT_MIN);
+    // The newest day: closes 21 21 24, mean 22, deviation sqrt(2).
+    bb->QzPyw_FastForward(5);   // the cursor on the last day
+    EXPECT_NEAR(bb->GetValue_d(QStringLiteral("bbsma"), 5, 0), 22.0, 1e-12);
+    EXPECT_NEAR(bb->GetValue_d(QStringLiteral("BB+"), 5, 0), 22.0 + 2.5 * std::sqrt(2.0), 1e-12);
+    EXPECT_NEAR(bb->GetValue_d(QStringLiteral("BB-"), 5, 0), 22.0 - 2.5 * std::sqrt(2.0), 1e-12);
+    EXPECT_EQ(bb->GetValue_d(QStringLiteral("Other"), 5, 0), kNone);
+    EXPECT_DOUBLE_EQ(bb->GetLastValue(QStringLiteral("Close")), 24.0);
+    EXPECT_DOUBLE_EQ(bb->GetLastValue(QStringLiteral("Date")), Weekday(9));
+    GraphDSeriesBB empty(QStringLiteral("Empty"), DrawStyleBB_Bands);
+    EXPECT_EQ(empty.GetLastValue(QString()), kNone);
+}
+
+TEST_F(OverlayPane, BollingerYLimitsAreTheBandsInView)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    Store(*bb->SelectLabel(), "SMAperiods", 3);
+    Store(*bb->SelectLabel(), "KValue", 1.5);
+    bb->RecalcDSet(GRM_DSet, 1);
+    double lo = 0, hi = 0;
+    bb->SummariseLimitsX(Weekday(3), Weekday(5), lo, hi);
+    EXPECT_NEAR(lo, kLower[3], 1e-12);   // lowest of days 3..5
+    EXPECT_NEAR(hi, kUpper[5], 1e-12);
+    bb->SummariseLimitsX(Weekday(2), Weekday(2), lo, hi);   // only the item without bands
+    EXPECT_EQ(lo, kNone);
+    EXPECT_EQ(hi, kNone);
+}
+
+TEST_F(OverlayPane, BollingerDrawsBandsFillAndMeanBrokenWhereAnItemHasNone)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    Store(*label, "SMAperiods", 3);
+    Store(*label, "KValue", 1.5);
+    *label->Setting("PenBands") = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0x000000FF));   // red
+    *label->Setting("PenSMA") = DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0x00FF0000));     // blue
+    *label->Setting("BrushFill") = DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x0000FF00, 3, 255, 1));
+    bb->RecalcDSet(GRM_DSet, 1);
+    const QImage image = Paint(*bb);
+    // Days 0..9 are weekdays: x = 20 + 20 * calendar day + bar centre; y = 290 - 10 v.
+    const int c = bb->BarCenterOS();
+    auto xOf = [&](int n) { return 20 + int(std::lround((Weekday(n) - DSeriesTest::kMon) * 20)) + c; };
+    auto green = [&](int px, int py) {
+        const QRgb p = image.pixel(px, py);
+        return qGreen(p) > 200 && qRed(p) < 60 && qBlue(p) < 60;
+    };
+    // Filled between the bands from day 3 to day 4 (both valid) ...
+    EXPECT_TRUE(green((xOf(3) + xOf(4)) / 2, 290 - 10 * 20 - 3));
+    // ... not from day 1 to day 3: day 2 has no bands.
+    for (int py = 60; py < 110; ++py)
+        EXPECT_FALSE(green((xOf(1) + xOf(3)) / 2, py)) << py;
+    // Client x: every drawn item its bar centre.
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(bb->UnitItems(5)[size_t(n)]->clientX, xOf(n)) << n;
+    // Legend values: the newest item drawn.
+    EXPECT_NEAR(label->LegendValue(GraphLabelBands::BB_Upper), kUpper[9], 1e-12);
+    EXPECT_NEAR(label->LegendValue(GraphLabelBands::BB_SMA), kMiddle[9], 1e-12);
+    EXPECT_NEAR(label->LegendValue(GraphLabelBands::BB_Lower), kLower[9], 1e-12);
+}
+
+TEST_F(OverlayPane, DrawingFollowsTheViewRangeAndTheReplayDate)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    x.SetViewLimitMin(Weekday(2));
+    x.SetViewLimitMax(Weekday(7));
+    bb->SetReplayCursor(1, Weekday(6));
+    Paint(*bb);
+    const auto items = bb->UnitItems(5);
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(items[size_t(n)]->clientX >= 0, n >= 2 && n <= 6) << n;
+    // The newest drawn item is day 6 (replay), though day 7 is in view.
+    GraphLabelIndicator* label = bb->SelectLabel();
+    EXPECT_DOUBLE_EQ(label->LegendValue(GraphLabelBands::BB_SMA), bb->Field(items[6], BB_SMA));
+}
+
+TEST_F(OverlayPane, ReadoutShowsTheDateUpperBandAndCursorHeight)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    Store(*bb->SelectLabel(), "SMAperiods", 3);
+    Store(*bb->SelectLabel(), "KValue", 1.5);
+    bb->RecalcDSet(GRM_DSet, 1);
+    Paint(*bb);
+    const auto items = bb->UnitItems(5);
+    // The item whose centre lies left of the cursor.
+    QStringList lines = bb->ReadoutLines(QPoint(items[1]->clientX + 1, 90));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("X: 02 Jan 2024"));
+    EXPECT_EQ(lines[1], QStringLiteral("U: %1").arg(QString::asprintf("%f", kUpper[1])));
+    EXPECT_EQ(lines[2], QStringLiteral("Y: 20.00"));
+    lines = bb->ReadoutLines(QPoint(items[2]->clientX + 1, 90));
+    EXPECT_EQ(lines[1], QStringLiteral("U:"));
+}
+
+TEST_F(OverlayPane, TemplatePageHasTheWordsHeadings)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    CQelpropertiesWnd pane;
+    CMFCPropertyGridProperty* first = bb->LatchWithQelpropsWnd(&pane, nullptr);
+    ASSERT_NE(first, nullptr);
+    QStringList titles;
+    for (CMFCPropertyGridProperty* row : pane.GetTopRows()) {
+        titles << row->GetName();
+        EXPECT_EQ(row->GetSubItemsCount(), 0);   // the class item holds none of the keys
+    }
+    EXPECT_EQ(titles, (QStringList{"BB Data Series", "BB Signals", "BB Smoothing"}));
+}
+
+TEST_F(OverlayPane, ShowAndHideCarryTheLabel)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->ObjectEoD(1);
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    label->ObjectEoD(1);
+    EXPECT_EQ(bb->ObjectEoD(0), 0);
+    EXPECT_FALSE(bb->GetFlags() & EoD_Shown);
+    EXPECT_FALSE(label->IsObjectEoD());
+    EXPECT_EQ(bb->ObjectEoD(1), 1);
+    EXPECT_TRUE(bb->GetFlags() & EoD_Shown);
+    EXPECT_TRUE(label->IsObjectEoD());
+    EXPECT_TRUE(bb->GetRecalcMask() & GRM_DSet);
+}
+
+// --- The BB label ---------------------------------------------------------------------------
+
+// An edit as the property pane sends it, with the label's marker when given.
+DovraField Edit(const QString& key, const DovraData& value, const char* marker)
+{
+    DovraField edited(key, value);
+    if (marker)
+        edited.r_Attr().DeclareItem(QString::fromLatin1(marker));
+    return edited;
+}
+
+std::vector<unsigned> MenuIds(QMenu* menu)
+{
+    std::vector<unsigned> out;
+    for (QAction* a : menu->actions())
+        out.push_back(VantroAction_Id(a));
+    return out;
+}
+
+TEST_F(OverlayPane, BBLabelDefaultsLegendAndMenu)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    // Keys stored under the label's item, with their defaults.
+    for (const char* key : {"KValue", "SMAperiods", "BrushFill", "PenBands", "PenSMA"}) {
+        DovraField item = label->r_GridProps().SelectItem(QString::fromLatin1(key));
+        ASSERT_TRUE(item) << key;
+        EXPECT_TRUE(item.r_Attr().Exists(QStringLiteral("$LabelBB"))) << key;
+    }
+    EXPECT_EQ(label->Period("SMAperiods"), 20);
+    EXPECT_DOUBLE_EQ(label->Double("KValue"), 2.0);
+    EXPECT_EQ(label->Pen("PenBands").lopnColor, 0x00FF00u);
+    EXPECT_EQ(label->Pen("PenBands").lopnStyle, PS_SOLID);
+    EXPECT_EQ(label->Pen("PenSMA").lopnColor, 0x00FF00u);
+    EXPECT_EQ(label->Pen("PenSMA").lopnStyle, PS_DOT);
+    EXPECT_EQ(label->Brush("BrushFill").lbColor, 0x80FF80u);
+    EXPECT_EQ(label->Brush("BrushFill").alpha, 40);
+    EXPECT_TRUE(label->IsOverlay());
+
+    // Legend: title with the periods, then lower, SMA, upper in their pens' colours.
+    label->SetLegendValue(GraphLabelBands::BB_Upper, 23.456);
+    label->SetLegendValue(GraphLabelBands::BB_SMA, 21.5);
+    label->SetLegendValue(GraphLabelBands::BB_Lower, 19.544);
+    Store(*label, "KValue", 2.5);
+    const auto pieces = label->LegendPieces();
+    ASSERT_EQ(pieces.size(), 4u);
+    EXPECT_EQ(pieces[0].text, QStringLiteral("BB  (20,2.5) "));
+    EXPECT_EQ(pieces[1].text, QStringLiteral("19.54, "));
+    EXPECT_EQ(pieces[2].text, QStringLiteral("21.50, "));
+    EXPECT_EQ(pieces[3].text, QStringLiteral("23.46"));
+    EXPECT_EQ(pieces[1].colour, 0x00FF00u);
+    EXPECT_EQ(pieces[2].colour, 0x00FF00u);
+    // The clear before drawing zeroes the values.
+    label->ClearState();
+    EXPECT_EQ(label->LegendValue(GraphLabelBands::BB_Upper), 0.0);
+
+    QPoint at;
+    QMenu* menu = label->DoContextMenu(nullptr, at);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(MenuIds(menu), (std::vector<unsigned>{ID_BollingerBands, 0, ID_ObjectCopy, ID_ObjectPaste, 0,
+                                                    ID_LabelProperties}));
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Bollinger Bands (BB)"));
+}
+
+TEST_F(OverlayPane, BBLabelEditsAreStoredWithoutBoundsAndRecalculate)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("SMAperiods"), DovraData(3), "$LabelBB"), 0), 1);
+    EXPECT_EQ(label->Setting("SMAperiods")->c_int(), 3);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("KValue"), DovraData(1.5), "$LabelBB"), 0), 1);
+    // The edit recalculated the overlay with the new parameters.
+    ExpectRow(Column(*bb, 5, BB_Upper), kUpper, "upper after the edits");
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("SMAperiods"), DovraData(500), "$LabelBB"), 0), 1);
+    EXPECT_EQ(label->Setting("SMAperiods")->c_int(), 500);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("KValue"), DovraData(-7.25), "$LabelBB"), 0), 1);
+    EXPECT_DOUBLE_EQ(label->Double("KValue"), -7.25);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("Nonsense"), DovraData(1), "$LabelBB"), 0), 0);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("KValue"), DovraData(9.0), nullptr), 0), 0);
+    EXPECT_DOUBLE_EQ(label->Double("KValue"), -7.25);
+}
+
+TEST_F(OverlayPane, BBPeriodFromStoredSettingsIsUsedAtOneOrMore)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    // A stored (or pasted) period of 0 or less is used as 1: every band is the close.
+    Store(*label, "SMAperiods", -4);
+    bb->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 1);
+    const auto items = bb->UnitItems<OverlayItem>(5);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!(items[i]->close > 0.0))
+            continue;
+        EXPECT_DOUBLE_EQ(bb->Field(items[i], BB_Upper), items[i]->close) << i;
+        EXPECT_DOUBLE_EQ(bb->Field(items[i], BB_Lower), items[i]->close) << i;
+    }
+}
+
+TEST_F(OverlayPane, BBPasteTakesCosmeticsAndPeriodsOnlyWhenAsked)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = bb->SelectLabel();
+    DovraField item(QStringLiteral("GraphLabel"), DovraData(QStringLiteral("BB")));
+    item.DeclareItem(QStringLiteral("SMAperiods"), DovraData(9));
+    item.DeclareItem(QStringLiteral("KValue"), DovraData(3.5));
+    item.DeclareItem(QStringLiteral("PenBands"), DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 2, 0x0000AA)));
+    item.DeclareItem(QStringLiteral("PenSMA"), DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 3, 0x00AA00)));
+    item.DeclareItem(QStringLiteral("BrushFill"), DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x123456, 3, 90, 1)));
+    label->PasteGridProps(item, 0);
+    EXPECT_EQ(label->Pen("PenBands").lopnColor, 0x0000AAu);
+    EXPECT_EQ(label->Pen("PenSMA").lopnColor, 0x00AA00u);
+    EXPECT_EQ(label->Brush("BrushFill").lbColor, 0x123456u);
+    EXPECT_EQ(label->Period("SMAperiods"), 20);
+    EXPECT_DOUBLE_EQ(label->Double("KValue"), 2.0);
+    label->PasteGridProps(item, 1);
+    EXPECT_EQ(label->Period("SMAperiods"), 9);
+    EXPECT_DOUBLE_EQ(label->Double("KValue"), 3.5);
+    // Another label's settings are refused.
+    DovraField other(QStringLiteral("GraphLabel"), DovraData(QStringLiteral("Keltner")));
+    other.DeclareItem(QStringLiteral("SMAperiods"), DovraData(4));
+    label->PasteGridProps(other, 1);
+    EXPECT_EQ(label->Period("SMAperiods"), 9);
+}
+
+TEST_F(OverlayPane, BBLabelPageHeadingsAndRows)
+{
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->RecalcDSet(GRM_DSet, 1);
+    CQelpropertiesWnd pane;
+    EXPECT_EQ(bb->SelectLabel()->LatchWithQelpropsWnd(&pane, nullptr), nullptr);   // the parent passed in
+    QStringList titles;
+    for (CMFCPropertyGridProperty* row : pane.GetTopRows()) {
+        titles << row->GetName();
+        for (int i = 0; i < row->GetSubItemsCount(); ++i)
+            titles << QStringLiteral("  ") + row->GetSubItem(i)->GetName();
+    }
+    ASSERT_GE(titles.size(), 8);
+    EXPECT_EQ(titles[0], QStringLiteral("External BB web references"));
+    const int calc = int(titles.indexOf(QStringLiteral("Calculations")));
+    ASSERT_GE(calc, 0);
+    EXPECT_EQ(titles.mid(calc, 7), (QStringList{"Calculations", "  SMA Periods", "  K Value", "Cosmetics",
+                                                "  Bands Pen", "  Fill Brush", "  SMA Pen"}));
+}
+
+}   // namespace DSeriesBandsTest
