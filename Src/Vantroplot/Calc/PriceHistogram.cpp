@@ -10,7 +10,7 @@ int Calc_PriceBins(int requested)
 }
 
 int Calc_PriceHistogram(const double* date, const double* close, const double* amount, size_t count,
-                        CalcHistogramBy by, const SCalcHistogramView& view, SCalcPriceBin* out)
+                        CalcHistogramBy by, const SCalcHistogramView& view, SCalcPriceBin* out, double* scale)
 {
     const int n = Calc_PriceBins(view.bins);
     const double h = (view.ymax - view.ymin) / n;
@@ -43,6 +43,8 @@ int Calc_PriceHistogram(const double* date, const double* close, const double* a
         earlierClose = c;
     }
     const double e = most > 0.0001 ? view.extent * ((view.x1 - view.x0) / most) / 100.0 : 0.0;
+    if (scale)
+        *scale = e;
     for (int i = 0; i < n; ++i) {
         const double low = view.ymin + i * h;
         out[i] = {low, low + h, up[size_t(i)] * e, down[size_t(i)] * e};

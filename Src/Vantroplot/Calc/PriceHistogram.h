@@ -46,6 +46,8 @@ int Calc_PriceBins(int requested);
 // scaled so the largest band total is `extent` percent of x1 - x0 (all 0 when no total
 // exceeds 0.0001). A view whose limits are not finite numbers or whose price span is
 // not positive counts no bar. Writes Calc_PriceBins(view.bins) records into `out` and
-// returns that count. `amount` is the volume (Volume) or the change (Change).
+// returns that count. `amount` is the volume (Volume) or the change (Change). `scale`
+// (may be null) receives the factor from amounts to lengths (0 when nothing counted).
 int Calc_PriceHistogram(const double* date, const double* close, const double* amount, size_t count,
-                        CalcHistogramBy by, const SCalcHistogramView& view, SCalcPriceBin* out);
+                        CalcHistogramBy by, const SCalcHistogramView& view, SCalcPriceBin* out,
+                        double* scale = nullptr);

@@ -619,6 +619,10 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("CTA"),
         QStringLiteral("Volume"),
         QStringLiteral("BollingerBands"),
+        QStringLiteral("ZigZag"),
+        QStringLiteral("Reversals"),
+        QStringLiteral("PricebyVolume"),
+        QStringLiteral("PricebyShorts"),
     };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
