@@ -1,6 +1,8 @@
 // The indicator panes' kernels and series over 50 years of bars of all five units,
 // each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
 // loops over the same closes in one contiguous array. Compare the items per second.
+#include "Calc/AdaptiveAverages.h"
+#include "Calc/DemarkCounts.h"
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
 #include "Calc/MovingAverages.h"
@@ -627,5 +629,90 @@ void BM_SeriesShorts(benchmark::State& state)
     flowSeriesRecalc(state, [] { return new GraphDSeriesShorts(QStringLiteral("Shorts"), DrawStyleShorts_Bars); });
 }
 BENCHMARK(BM_SeriesShorts)->Unit(benchmark::kMicrosecond);
+
+// Overlay kernels over the same closes (the closes stand in for highs and lows where a
+// kernel needs them). KAMA and each multiple or rainbow average compare with the floor.
+void BM_KernelKAMA(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* er) { Calc_KAMA(in, n, 10, 2, 30, out, er); });
+}
+BENCHMARK(BM_KernelKAMA)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelMAMA(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* fama) {
+        Calc_MAMA(in, in, n, 0.5, 0.05, out, fama);
+    });
+}
+BENCHMARK(BM_KernelMAMA)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelTDMA(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* bear) {
+        Calc_TDMA(in, in, n, 12, 5, 4, out, bear);
+    });
+}
+BENCHMARK(BM_KernelTDMA)->Unit(benchmark::kMicrosecond);
+
+// Items per second of one average of the set: the whole set per iteration, counted
+// as (averages x items).
+void averagesOverCloses(benchmark::State& state, const std::vector<int>& periods, bool exponential)
+{
+    const std::vector<double>& in = closes();
+    std::vector<double> out(in.size());
+    for (auto _ : state) {
+        for (int p : periods) {
+            if (exponential)
+                Calc_EMASeeded(in.data(), in.size(), p, CalcSkip::NotPositive, out.data());
+            else
+                Calc_SMA(in.data(), in.size(), p, CalcSkip::NotPositive, out.data());
+            benchmark::DoNotOptimize(out.data());
+        }
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()) * int64_t(periods.size()));
+}
+
+void BM_KernelMMAPerAverage(benchmark::State& state)
+{
+    averagesOverCloses(state, {3, 5, 8, 10, 12, 15, 30, 35, 40, 45, 50, 60}, state.range(0) != 0);
+}
+BENCHMARK(BM_KernelMMAPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelRainbowPerAverage(benchmark::State& state)
+{
+    averagesOverCloses(state, Calc_RainbowPeriods(3, 100, 0.05), state.range(0) != 0);
+}
+BENCHMARK(BM_KernelRainbowPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelTDSequential(benchmark::State& state)
+{
+    const std::vector<double>& in = closes();
+    const size_t n = in.size();
+    std::vector<char16_t> bs(n), ss(n), bc(n), sc(n), bm(n), sm(n);
+    for (auto _ : state) {
+        Calc_TDSetup(in.data(), n, 4, 9, bs.data(), ss.data());
+        Calc_TDCountdown(in.data(), bs.data(), ss.data(), n, 2, 13, bc.data(), sc.data());
+        Calc_TDCombo(in.data(), bs.data(), ss.data(), n, 2, 13, bm.data(), sm.data());
+        benchmark::DoNotOptimize(sm.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+BENCHMARK(BM_KernelTDSequential)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelPivots(benchmark::State& state)
+{
+    const std::vector<double>& in = closes();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (size_t i = 0; i < in.size(); ++i)
+            for (int method : {PivotMethod_Standard, PivotMethod_Fibonacci, PivotMethod_Demark})
+                sum += Calc_PivotLevels(method, in[i], in[i] * 1.01, in[i] * 0.99, in[i]).p;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+BENCHMARK(BM_KernelPivots)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

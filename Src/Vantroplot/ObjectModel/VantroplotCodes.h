@@ -302,3 +302,27 @@ enum : unsigned {
     // Broadcast a chart registers for (Register4ChartInspection).
     WMChart_Inspection = 0x8A01,
 };
+
+// Menus and commands of the rainbow, pivot, SAR and Demark overlay labels (their first
+// items are the price chart's overlay switches above).
+enum : unsigned {
+    IDR_RAINBOW_LABEL_MENU = 4032,
+    IDR_SAR_LABEL_MENU = 4044,
+    IDR_TDEMARK_LABEL_MENU = 4045,
+    IDR_PIVOT_LABEL_MENU = 4050,
+    IDR_TDMA_LABEL_MENU = 4055,
+    ID_RainbowSimple = 33038,
+    ID_RainbowExponential = 33039,
+    // TD sequential label: modes (one of three), then three independent switches.
+    ID_TDemarkSequential = 33106,
+    ID_TDemarkCombo = 33107,
+    ID_TDemarkCountdown = 33108,
+    ID_TDemarkTags = 33109,
+    ID_TDemarkProjection = 33110,
+    ID_TDemarkMAverage = 33111,
+    ID_TDemarkRangeLast = 33120,
+    // TD moving-average label: the average's type.
+    ID_TDMATypeI = 33242,
+    ID_TDMATypeII = 33243,
+    ID_TDMARangeLast = 33248,
+};

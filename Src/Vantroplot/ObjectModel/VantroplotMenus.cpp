@@ -130,6 +130,49 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                 })},
                                 owner);
     }
+    case IDR_RAINBOW_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("RainbowLabel(0)", {
+                                    Cmd(ID_Rainbow, "Rainbow"),
+                                    Separator(),
+                                    Cmd(ID_RainbowSimple, "Simple Moving Averages (SMA)"),
+                                    Cmd(ID_RainbowExponential, "Exponential Moving Averages (EMA)"),
+                                })},
+                                owner);
+    case IDR_SAR_LABEL_MENU:
+        return VantroMenu_Build(
+            std::vector<VantroMenuItem>{LabelPopup("SARLabel(0)", {Cmd(ID_ParabolicSAR, "Parabolic Set and Retrace (SAR)")})},
+            owner);
+    case IDR_PIVOT_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("PIVOT(0)", {
+                                    Cmd(ID_PivotStandard, "PIVOT Standard"),
+                                    Cmd(ID_PivotFibonacci, "PIVOT Fibonacci"),
+                                    Cmd(ID_PivotDemark, "PIVOT Demark"),
+                                })},
+                                owner);
+    case IDR_TDMA_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("TDMALabel(0)", {
+                                    Cmd(ID_TDemarkAverageA, "TDMA-A"),
+                                    Cmd(ID_TDemarkAverageB, "TDMA-B"),
+                                    Cmd(ID_TDemarkAverageC, "TDMA-C"),
+                                    Separator(),
+                                    Cmd(ID_TDMATypeI, "Type I"),
+                                    Cmd(ID_TDMATypeII, "Type II"),
+                                })},
+                                owner);
+    case IDR_TDEMARK_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("TDemarkLabel(0)", {
+                                    Cmd(ID_TDemark, "TDemark"),
+                                    Separator(),
+                                    Cmd(ID_TDemarkCountdown, "Countdown"),
+                                    Cmd(ID_TDemarkSequential, "Sequential"),
+                                    Cmd(ID_TDemarkCombo, "Combo"),
+                                    Separator(),
+                                    Cmd(ID_TDemarkMAverage, "Moving Average"),
+                                    Separator(),
+                                    Cmd(ID_TDemarkTags, "Tags"),
+                                    Cmd(ID_TDemarkProjection, "Projection"),
+                                })},
+                                owner);
     case IDR_CTA_LABEL_MENU:
         return VantroMenu_Build(std::vector<VantroMenuItem>{Popup("CTALabel(0)", {
                                     Cmd(ID_CTABullish, "Bullish Momentum"),
@@ -255,7 +298,9 @@ QString Vantroplot_CommandText(unsigned commandId)
 {
     static const unsigned resources[] = {IDR_OHLCV_CHART_MENU, IDR_LEGEND_MENU,     IDR_OHLCV_LABEL_MENU,
                                          IDR_MMA_LABEL_MENU,   IDR_KAMA_LABEL_MENU, IDR_SMA_LABEL_MENU,
-                                         IDR_EMA_LABEL_MENU,   IDR_CTA_LABEL_MENU,  IDR_MAMA_LABEL_MENU};
+                                         IDR_EMA_LABEL_MENU,   IDR_CTA_LABEL_MENU,  IDR_MAMA_LABEL_MENU,
+                                         IDR_RAINBOW_LABEL_MENU, IDR_SAR_LABEL_MENU, IDR_PIVOT_LABEL_MENU,
+                                         IDR_TDMA_LABEL_MENU, IDR_TDEMARK_LABEL_MENU};
     for (unsigned id : resources) {
         std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(id, nullptr));
         if (QAction* action = menu ? VantroMenu_FindCommand(menu.get(), commandId) : nullptr)

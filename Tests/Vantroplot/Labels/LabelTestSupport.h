@@ -157,4 +157,16 @@ struct PaneFixture : ::testing::Test
     }
 };
 
+// A label of kind L made by `owner`, bound under the owner's item and attached to the
+// pane (which then holds the only reference).
+template <class L, class... Args>
+L* AttachLabel(GraphForm* form, GraphDSeries* owner, Args... args)
+{
+    auto* label = new L(owner, args...);
+    label->CreateGridProps(owner, owner->r_DSeriesProps());
+    form->AttachLabel(label);
+    label->Release();
+    return label;
+}
+
 }   // namespace LabelTest
