@@ -6,6 +6,12 @@
 #include "Calc/PriceHistogram.h"
 #include "Calc/PricePatterns.h"
 #include "Calc/VolumeFlow.h"
+#include "DSeries/GraphDSeriesPriceProfile.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -126,5 +132,76 @@ void BM_KernelPBSViewChange(benchmark::State& state)
 }
 BENCHMARK(BM_KernelPBVViewChange)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KernelPBSViewChange)->Unit(benchmark::kMicrosecond);
+
+// An axis of a plain linear mapping whose shown limits are set directly.
+class ShownAxis : public GraphAxis
+{
+public:
+    ShownAxis(const QString& tag, double v0, double origin, double ppu) : GraphAxis(tag), m_v0(v0), m_o(origin), m_ppu(ppu)
+    {
+    }
+    int Axis2devX(double a, int) override { return int(std::floor(m_o + (a - m_v0) * m_ppu + 0.4)); }
+    int Axis2devY(double a, int) override { return int(m_o - std::floor((a - m_v0) * m_ppu + 0.4)); }
+    void Show(double lo, double hi, int length)
+    {
+        m_scaledLimitMin = lo;
+        m_scaledLimitMax = hi;
+        m_length = length;
+    }
+
+private:
+    double m_v0, m_o, m_ppu;
+};
+
+// The overlay series in a pane with 50 years of daily bars, 10,000 of them in view; each
+// iteration moves the price view and paints (the paint bins the shown unit again).
+template <class Series>
+void seriesViewChange(benchmark::State& state, Series* series)
+{
+    const Columns& c = columns();
+    const size_t n = c.close.size();
+    const RECT rect{0, 0, 1920, 1080};
+    GraphForm* form = new GraphForm(QStringLiteral("Price"), &rect);
+    DovraField chart(QStringLiteral("Chart"));
+    form->CreateGridProps(nullptr, chart);
+    series->SetasOverlay(1);
+    series->CreateGridProps(form, chart);
+    for (size_t i = 0; i < n; ++i)
+        series->AppendOHLCvs(c.date[i], u'D', c.open[i], c.high[i], c.low[i], c.close[i], c.volume[i], c.shorts[i], 0);
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Price"));
+    series->Release();
+    ShownAxis x(QStringLiteral("Period"), c.date[n - 10000], 0, 1920.0 / (c.date[n - 1] - c.date[n - 10000]));
+    ShownAxis y(QStringLiteral("Price"), 0, 1080, 2);
+    x.Show(c.date[n - 10000], c.date[n - 1], 1920);
+    series->SetMapAxisX(&x);
+    series->SetMapAxisY(&y);
+    series->SetPUnits(5);
+    y.Show(1, 400, 1080);
+    series->RecalcDSet(GRM_DSet, 1);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    int step = 0;
+    for (auto _ : state) {
+        y.Show(1.0 + (step & 7), 400.0 + (step & 7), 1080);
+        ++step;
+        QPainter g(&image);
+        series->DoDraw(g);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+    series->SetMapAxisX(nullptr);
+    series->SetMapAxisY(nullptr);
+    form->DetachAll();
+    form->Release();
+}
+
+void BM_SeriesPBVViewChange(benchmark::State& state)
+{
+    seriesViewChange(state, new GraphDSeriesPBV(QStringLiteral("PBV"), CalcTypePBV_Volume, DrawStylePBV_Bars));
+}
+void BM_SeriesPBSViewChange(benchmark::State& state)
+{
+    seriesViewChange(state, new GraphDSeriesPBS(QStringLiteral("PBS"), CalcTypePBS_Shorts, DrawStylePBS_Bars));
+}
+BENCHMARK(BM_SeriesPBVViewChange)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesPBSViewChange)->Unit(benchmark::kMicrosecond);
 
 }   // namespace PricePatternsBench

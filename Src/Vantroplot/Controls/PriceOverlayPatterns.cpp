@@ -8,6 +8,11 @@
 
 namespace PriceOverlayPatterns_detail {
 
+GraphDSeries* MakeSAR(const QString& tag, int)
+{
+    return new GraphDSeriesSAR(tag, DrawStyleSAR_Dots);
+}
+
 GraphDSeries* MakeZigZag(const QString& tag, int)
 {
     return new GraphDSeriesZigZag(tag, DrawStyleZigZag_Line);
@@ -29,6 +34,7 @@ GraphDSeries* MakePBS(const QString& tag, int)
 }
 
 const bool kPatternsRegistered = [] {
+    PriceOverlays_RegisterSeries(QStringLiteral("ParabolicSAR"), MakeSAR);
     PriceOverlays_RegisterSeries(QStringLiteral("ZigZag"), MakeZigZag);
     PriceOverlays_RegisterSeries(QStringLiteral("Reversals"), MakeReversals);
     PriceOverlays_RegisterSeries(QStringLiteral("PricebyVolume"), MakePBV);

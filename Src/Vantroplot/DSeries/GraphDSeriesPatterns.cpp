@@ -2,12 +2,15 @@
 
 #include "Calc/PricePatterns.h"
 #include "DSeries/IndicatorFamily.h"
+#include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelPatterns.h"
+#include "Labels/GraphLabelPivotSAR.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <climits>
 
 namespace GraphDSeriesPatterns_detail {
@@ -25,6 +28,167 @@ GraphLabelReversals* reversalsLabel(GraphLabelIndicator* label)
 }   // namespace GraphDSeriesPatterns_detail
 
 namespace PD = GraphDSeriesPatterns_detail;
+
+// --- GraphDSeriesSAR --------------------------------------------------------------------------------
+
+GraphDSeriesSAR::GraphDSeriesSAR(const QString& tag, DrawStyleSAR_e draw) : GraphDSeriesOverlay(tag, 1, draw, SAR_Fields)
+{
+    m_typeName = QStringLiteral("SAR");
+    m_workYMin = -2.0;
+    m_workYMax = 2.0;
+}
+
+namespace GraphDSeriesPatterns_detail {
+
+const SIndicatorLabelDesc& SARLabelName()
+{
+    // The SAR label is not an indicator label: only its name is looked up through this.
+    static const SGraphSettings none;
+    static const SIndicatorLabelDesc d{"SAR", 20070, "$LabelSAR", [] () -> const SGraphSettings& { return none; }, {}};
+    return d;
+}
+
+}   // namespace GraphDSeriesPatterns_detail
+
+const SOverlayTraits& GraphDSeriesSAR::traits() const
+{
+    static const SOverlayTraits t{
+        "SAR",
+        "DSeriesSAR",
+        {"GraphDSeriesSAR"},
+        "SAR",
+        "Wiki",
+        "https://en.wikipedia.org/wiki/Parabolic_SAR",
+        "https://www.youtube.com/results?search_query=parabolic+sar",
+        "SAR",
+        "PeriodSAR",
+        "LogPenSAR",
+        "SAR Point Overlays",
+        "SAR data series display management",
+        PD::SARLabelName,
+        {{"SAR", SAR_SAR}},
+        {},
+        {},
+    };
+    return t;
+}
+
+GraphLabelSAR* GraphDSeriesSAR::SARLabel() const
+{
+    return m_form ? dynamic_cast<GraphLabelSAR*>(m_form->SelectLabel(QStringLiteral("SAR"), this)) : nullptr;
+}
+
+double GraphDSeriesSAR::KeptAF(double af)
+{
+    return std::isfinite(af) ? std::clamp(af, 0.01, 0.1) : 0.02;
+}
+
+double GraphDSeriesSAR::KeptAFmax(double afMax)
+{
+    return std::isfinite(afMax) ? std::clamp(afMax, 0.01, 0.5) : 0.2;
+}
+
+void GraphDSeriesSAR::RecalcDSetPUnits(int unit)
+{
+    if (m_form && !SARLabel()) {
+        auto* label = new GraphLabelSAR(this);
+        label->CreateGridProps(this, m_item);
+        m_form->AttachLabel(label);
+        label->Release();
+    }
+    if (unit < 1 || unit > 5)
+        return;
+    prepare(unit);
+    m_columns.ClearOut(unit);
+    compute(unit, nullptr);
+}
+
+void GraphDSeriesSAR::compute(int unit, GraphLabelIndicator*)
+{
+    GraphLabelSAR* label = SARLabel();
+    const double step = KeptAF(label ? label->AF() : 0.02);
+    const double max = KeptAFmax(label ? label->AFmax() : 0.2);
+    const auto items = UnitItems<OverlayItem>(unit);
+    const size_t n = items.size();
+    m_trend.resize(n);
+    m_valueY.resize(n);
+    double* sar = m_columns.Out(unit, SAR_SAR);
+    Calc_SAR(m_columns.High(unit), m_columns.Low(unit), n, step, max, sar, m_trend.data(), m_valueY.data());
+    double* trend = m_columns.Out(unit, SAR_Trend);
+    for (size_t i = 0; i < n; ++i) {
+        trend[i] = m_trend[i];
+        // The two start bars carry the start SAR but no value y.
+        items[i]->valueY = m_valueY[i];
+    }
+}
+
+void GraphDSeriesSAR::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    visibleRange(SAR_SAR, SAR_SAR, xmin, xmax, ymin, ymax);
+}
+
+int GraphDSeriesSAR::GetValue_i(const QString& name, int unit, int offset)
+{
+    if (!DSeries_NameIs(name, "AoB"))
+        return INT_MIN;
+    const GraphDSet* item = CA_SelectDSet(unit, offset);
+    return item ? int(Field(item, SAR_Trend) > -DBL_MAX ? Field(item, SAR_Trend) : 0) : INT_MIN;
+}
+
+double GraphDSeriesSAR::GetParam_d(const QString& name)
+{
+    GraphLabelSAR* label = SARLabel();
+    if (!label)
+        return 0.0;
+    if (DSeries_NameIs(name, "AF"))
+        return label->AF();
+    if (DSeries_NameIs(name, "AFmax"))
+        return label->AFmax();
+    return kCalcNone;
+}
+
+void GraphDSeriesSAR::DoDraw(QPainter& g)
+{
+    GraphLabelSAR* label = SARLabel();
+    if (!label)
+        return;
+    label->ClearState();
+    GraphDSeries::DoDraw(g);
+    // Every bar in view gets its place (the read-out finds the dot under the cursor).
+    const SOverlayPoints pts = points(nullptr, true, true);
+    const double* sar = ShownColumn(SAR_SAR);
+    if (!sar || !m_axisY)
+        return;
+    QPen pen;
+    GDIp_SetPenFromLogPen(pen, label->PenTrend());
+    g.save();
+    g.setPen(pen);
+    g.setBrush(Qt::NoBrush);
+    const int r = label->DotRadius();
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (!pts.shown[i] || !Calc_Has(sar[i]))
+            continue;
+        const int y = m_axisY->Axis2devY(sar[i], 0);
+        label->LegendValue() = sar[i];
+        g.drawEllipse(QRect(pts.x[i] - r, y - r, 2 * r, 2 * r));
+    }
+    g.restore();
+}
+
+QStringList GraphDSeriesSAR::SARReadoutLines(const QPoint& at)
+{
+    const auto* item = static_cast<const OverlayItem*>(Client2DSetItem(at.x()));
+    if (!item)
+        return {};
+    return {DSeries_ReadoutDate(item->ownDate), DSeries_ReadoutLine("H: %f", "M:", Field(item, SAR_SAR))};
+}
+
+QPoint GraphDSeriesSAR::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const QStringList lines = SARReadoutLines(point);
+    return lines.isEmpty() ? point : DSeries_DrawReadout(*this, g, point, lines);
+}
 
 // --- GraphDSeriesZigZag -----------------------------------------------------------------------------
 

@@ -619,6 +619,7 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("CTA"),
         QStringLiteral("Volume"),
         QStringLiteral("BollingerBands"),
+        QStringLiteral("ParabolicSAR"),
         QStringLiteral("ZigZag"),
         QStringLiteral("Reversals"),
         QStringLiteral("PricebyVolume"),

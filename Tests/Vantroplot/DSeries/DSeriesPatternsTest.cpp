@@ -10,6 +10,7 @@
 #include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceProfile.h"
 #include "Labels/GraphLabelPatterns.h"
+#include "Labels/GraphLabelPivotSAR.h"
 #include "Labels/GraphLabelPriceProfile.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -113,6 +114,86 @@ struct PatternPane : ::testing::Test
         x.SetViewLimitMax(Weekday(bars - 1));
     }
 };
+
+// The kernel test's SAR bars (PricePatternKernelsTest, from the written rules): an
+// outside second bar starts a rising trend, bar 2 has no high, bar 8 reverses.
+std::vector<Bar> SARBars()
+{
+    const double high[] = {10.0, 10.5, kNone, 11.0, 11.6, 12.0, 11.8, 11.0, 10.2, 10.0};
+    const double low[] = {9.0, 8.8, 9.5, 10.0, 10.6, 11.2, 11.0, 9.8, 9.4, 9.6};
+    std::vector<Bar> out;
+    for (int i = 0; i < 10; ++i)
+        out.push_back({low[i], high[i], low[i], low[i], 100, 0});
+    return out;
+}
+
+TEST_F(PatternPane, SARMakesItsLabelComputesAndAnswers)
+{
+    auto* sar = Attach(new GraphDSeriesSAR(QStringLiteral("SAR"), DrawStyleSAR_Dots), SARBars());
+    EXPECT_EQ(sar->GetDSeriesType(), QStringLiteral("SAR"));
+    EXPECT_TRUE(chart.Exists(QStringLiteral("DSeriesSAR")));
+    GraphLabelSAR* label = sar->SARLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->LabelPriority(), 20070);
+    EXPECT_EQ(Column(*sar, SAR_SAR),
+              (std::vector<double>{9.0, 9.0, kNone, 8.8, 8.8, 9.024000000000001, 9.3216, 9.58944, 12.0, 11.948}));
+    EXPECT_EQ(Column(*sar, SAR_Trend), (std::vector<double>{1, 0, 0, 1, 1, 1, 1, 1, -1, -1}));
+    // The two start bars carry no value y; later bars their SAR.
+    const auto items = sar->UnitItems(5);
+    EXPECT_EQ(items[0]->valueY, kNone);
+    EXPECT_EQ(items[1]->valueY, kNone);
+    EXPECT_EQ(items[3]->valueY, 8.8);
+    // Answers: the cursor before the first item, offset 0 is bar 0.
+    EXPECT_EQ(sar->GetValue_d(QStringLiteral("sar"), 5, 0), 9.0);
+    EXPECT_EQ(sar->GetValue_i(QStringLiteral("AoB"), 5, 0), 1);
+    EXPECT_EQ(sar->GetValue_i(QStringLiteral("Other"), 5, 0), INT_MIN);
+    EXPECT_EQ(sar->GetParam_d(QStringLiteral("af")), 0.02);
+    EXPECT_EQ(sar->GetParam_d(QStringLiteral("AFmax")), 0.2);
+    EXPECT_EQ(sar->GetParam_d(QStringLiteral("Other")), kNone);
+    // Y limits: the SARs in view.
+    double lo = 0, hi = 0;
+    sar->SummariseLimitsX(Weekday(3), Weekday(9), lo, hi);
+    EXPECT_EQ(lo, 8.8);
+    EXPECT_EQ(hi, 12.0);
+    form->DropLabel(label);
+    EXPECT_EQ(sar->GetParam_d(QStringLiteral("AF")), 0.0);
+}
+
+TEST_F(PatternPane, SARStoredFactorsAreUsedWithinTheLabelRanges)
+{
+    // A stored step of 5 (far beyond 0.1) would jump the SAR past the price at once.
+    DovraField stored = chart.DeclareItem(QStringLiteral("DSeriesSAR")).DeclareItem(QStringLiteral("SAR"));
+    stored.DeclareItem(QStringLiteral("AF"), DovraData(5.0));
+    stored.DeclareItem(QStringLiteral("AFmax"), DovraData(-1.0));
+    EXPECT_EQ(GraphDSeriesSAR::KeptAF(5.0), 0.1);
+    EXPECT_EQ(GraphDSeriesSAR::KeptAFmax(-1.0), 0.01);
+    auto* sar = Attach(new GraphDSeriesSAR(QStringLiteral("SAR"), DrawStyleSAR_Dots), SARBars());
+    // Step 0.1, max 0.01: the factor is the step at the start and min(0.01, ...) after a
+    // new extreme. Bar 3: EP 10.5 (bar 1's high), AF 0.01: 9 + 0.01 x 1.5 = 9.015, held
+    // at the lows 8.8: 8.8.
+    EXPECT_EQ(sar->Field(sar->UnitItems(5)[3], SAR_SAR), 8.8);
+}
+
+TEST_F(PatternPane, SARDrawsItsDotsAndRecordsTheirPlaces)
+{
+    auto* sar = Attach(new GraphDSeriesSAR(QStringLiteral("SAR"), DrawStyleSAR_Dots), SARBars());
+    ViewAll(10);
+    const QImage image = Paint(*sar);
+    const auto items = sar->UnitItems(5);
+    const int centre = sar->BarCenterOS();
+    for (int n = 0; n < 10; ++n)
+        EXPECT_EQ(items[size_t(n)]->clientX, x.Axis2devX(Weekday(n), 0) + centre) << n;
+    // A dot around bar 3's SAR (8.8): its outline passes 2 pixels above the centre.
+    const int cx = items[3]->clientX, cy = y.Axis2devY(8.8, 0);
+    EXPECT_NE(image.pixel(cx, cy - 2), qRgb(255, 255, 255));
+    // The newest dot drawn is the legend value.
+    EXPECT_DOUBLE_EQ(sar->SARLabel()->LegendValue(), 11.948);
+    // The read-out: the date and "H:" of the bar's SAR; bare "M:" where it has none.
+    QStringList lines = sar->SARReadoutLines(QPoint(items[3]->clientX + 1, 100));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("H: 8.800000"));
+    EXPECT_EQ(sar->SARReadoutLines(QPoint(items[2]->clientX + 1, 100))[1], QStringLiteral("M:"));
+}
 
 // Closes 100, 105, 110, 101, 96; high = close + 1, low = close - 1.
 std::vector<Bar> ZigZagBars()

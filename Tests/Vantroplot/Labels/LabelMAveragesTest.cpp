@@ -13,9 +13,19 @@
 namespace LabelMAveragesTest {
 
 using LabelTest::PaneFixture;
-using LabelTest::Attach;
 using LabelTest::CopyOf;
-using LabelTest::Edit;
+
+// An edit as the property pane hands it back (also used by the other overlay label tests).
+DovraField Edit(const char* key, const DovraData& value, const char* marker)
+{
+    return LabelTest::Edit(key, value, marker);
+}
+
+template <class L, class... Args>
+L* Attach(GraphForm* form, GraphDSeries* owner, Args... args)
+{
+    return LabelTest::AttachLabel<L>(form, owner, args...);
+}
 
 struct PenCase
 {

@@ -16,9 +16,14 @@
 namespace LabelPatternsTest {
 
 using LabelTest::PaneFixture;
-using LabelTest::Attach;
 using LabelTest::CopyOf;
 using LabelTest::Edit;
+
+template <class L, class... Args>
+L* Attach(GraphForm* form, GraphDSeries* owner, Args... args)
+{
+    return LabelTest::AttachLabel<L>(form, owner, args...);
+}
 
 std::vector<unsigned> Ids(QMenu* menu)
 {

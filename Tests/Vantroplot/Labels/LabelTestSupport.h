@@ -100,18 +100,6 @@ inline DovraField CopyOf(GraphLabel& label, const char* name)
     return copy;
 }
 
-// A label of kind L bound under its owner's item and attached to the pane (the pane then
-// holds the only reference).
-template <class L, class... Args>
-L* Attach(GraphForm* form, GraphDSeries* owner, Args... args)
-{
-    auto* label = new L(owner, args...);
-    label->CreateGridProps(owner, owner->r_DSeriesProps());
-    form->AttachLabel(label);
-    label->Release();
-    return label;
-}
-
 // chart tree "Chart" -> the pane's item -> the series' item; the pane is the root.
 struct PaneFixture : ::testing::Test
 {
