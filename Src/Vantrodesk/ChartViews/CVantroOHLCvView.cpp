@@ -1007,6 +1007,30 @@ bool CVantroOHLCvView::OnBarGap(const QString& text)
     return true;
 }
 
+bool CVantroOHLCvView::OnCommandEdit(int id, const QString& text)
+{
+    if (id == ChartCmd::BarSize)
+        return OnBarSize(text);
+    if (id == ChartCmd::BarGap)
+        return OnBarGap(text);
+    return false;
+}
+
+QList<QPair<int, QString>> CVantroOHLCvView::CommandMenu(int id) const
+{
+    QList<QPair<int, QString>> items;
+    if (id == ChartCmd::AddChart) {
+        for (int add = ChartCmd::ChartAddFirst; add <= ChartCmd::ChartAddLast; ++add) {
+            const QString keyword = AddKeyword(add);
+            if (!keyword.isEmpty())
+                items.push_back({add, keyword});
+        }
+    } else if (id == ChartCmd::StackItems) {
+        items = StackItemMenu();
+    }
+    return items;
+}
+
 QString CVantroOHLCvView::linkOf(int id) const
 {
     const int i = LinkIndex(id);
@@ -1137,7 +1161,7 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         checked = c && c->IsObjectEoD();
         return true;
     }
-    if (id == Refresh || id == CopyImage || id == Properties
+    if (id == Refresh || id == CopyImage || id == Properties || id == BarSize || id == BarGap
         || std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
         return true;
     if (const bool* flag = const_cast<CVantroOHLCvView*>(this)->modeFlag(id)) {

@@ -80,6 +80,11 @@ public:
     // The text a command's button or edit shows (link buttons, bar size and
     // gap); empty for the others.
     QString CommandText(int id) const override;
+    // The bar-size and bar-gap edits (out-of-range values are ignored).
+    bool OnCommandEdit(int id, const QString& text) override;
+    // "Add 2 Stack": one entry per add command with a keyword; "EoD Stack Items": the
+    // charts of the stack.
+    QList<QPair<int, QString>> CommandMenu(int id) const override;
 
     CWSChartsDoc& Doc() { return m_doc; }
     ChartViewModel& Model() { return m_model; }

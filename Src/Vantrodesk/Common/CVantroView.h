@@ -8,6 +8,8 @@
 // no store compares its store as null.
 #include "VantrodeskCodes.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <functional>
 
@@ -27,6 +29,10 @@ public:
     // The text a command's button shows while the view is active; empty: the
     // button keeps its own.
     virtual QString CommandText(int /*id*/) const { return QString(); }
+    // A number typed into a command's edit box; true when taken.
+    virtual bool OnCommandEdit(int /*id*/, const QString& /*text*/) { return false; }
+    // The entries (command id, text) of a menu button, read as the menu opens.
+    virtual QList<QPair<int, QString>> CommandMenu(int /*id*/) const { return {}; }
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

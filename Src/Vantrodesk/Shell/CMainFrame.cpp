@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -312,8 +314,58 @@ void CMainFrame::BuildRibbon()
         m_ribbon->setTabVisible(index, false);
         m_categories.insert(context.id, b);
     }
-    for (const VantroRibbonItem& item : kVantroRibbonOHLCv)
-        addToBar(m_categories.value(ID_CONTEXT_CHART_OHLCv), item, makeAction(item));
+    QToolBar* prices = m_categories.value(ID_CONTEXT_CHART_OHLCv);
+    for (const VantroRibbonItem& item : kVantroRibbonOHLCv) {
+        const int id = item.id;
+        if (item.control == VantroRibbonControl::Edit) {
+            // A caption and an edit; typing a value hands it to the active view.
+            if (lastPanel.value(prices) != QString::fromUtf8(item.panel))
+                prices->addSeparator();
+            lastPanel[prices] = QString::fromUtf8(item.panel);
+            prices->addWidget(new QLabel(QString::fromUtf8(item.text), prices));
+            auto* edit = new QLineEdit(prices);
+            edit->setObjectName(QString::fromUtf8(item.text));
+            edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+            connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
+            QAction* action = prices->addWidget(edit);
+            action->setData(id);
+            m_actions.insert(id, action);
+            m_edits.insert(id, edit);
+            continue;
+        }
+        QAction* action = makeAction(item);
+        addToBar(prices, item, action);
+        if (item.control == VantroRibbonControl::Menu) {
+            // The entries are the active view's, read each time the menu opens.
+            auto* menu = new QMenu(this);
+            action->setMenu(menu);
+            if (auto* button = qobject_cast<QToolButton*>(prices->widgetForAction(action)))
+                button->setPopupMode(QToolButton::InstantPopup);
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
+                menu->clear();
+                CVantroView* view = ActiveViewOf(VantroTemplate::PriceChart);
+                if (!view)
+                    return;
+                for (const QPair<int, QString>& entry : view->CommandMenu(id)) {
+                    const int command = entry.first;
+                    QAction* a = menu->addAction(entry.second, this, [this, command] { OnCommand(command); });
+                    a->setData(command);
+                    a->setCheckable(true);
+                    bool enabled = false, checked = false;
+                    CommandState(command, enabled, checked);
+                    a->setEnabled(enabled);
+                    a->setChecked(checked);
+                }
+            });
+        }
+    }
+}
+
+bool CMainFrame::OnCommandEdit(int id, const QString& text)
+{
+    const bool taken = RouteToViews([&](CVantroView* view) { return view->OnCommandEdit(id, text); });
+    UpdateCommandUI();
+    return taken;
 }
 
 // ---- documents
@@ -463,11 +515,16 @@ void CMainFrame::UpdateCommandUI()
         action->setEnabled(enabled);
         if (action->isCheckable())
             action->setChecked(checked);
-        // Buttons named by the active view (a price chart's reference links).
+        // Buttons named by the active view (a price chart's reference links); edits
+        // show the view's value unless the user is typing in them.
         if (CVantroView* view = ActiveViewOf(VantroTemplate::PriceChart)) {
             const QString text = view->CommandText(id);
-            if (!text.isEmpty())
+            if (QLineEdit* edit = m_edits.value(id)) {
+                if (!edit->hasFocus())
+                    edit->setText(text);
+            } else if (!text.isEmpty()) {
                 action->setText(text);
+            }
         }
     }
     // News buttons show the address's short site name when it is short enough.

@@ -27,6 +27,7 @@ class CVantrodeskApp;
 class CWSChartsView;
 class QAction;
 class QDockWidget;
+class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
 class QTabWidget;
@@ -62,6 +63,10 @@ public:
     // The state the update handlers give a command; false when nobody handles it.
     bool CommandState(int id, bool& enabled, bool& checked) const;
     QAction* Action(int id) const { return m_actions.value(id); }
+    // A ribbon number edit (bar size, bar gap); null for other ids.
+    QLineEdit* CommandEdit(int id) const { return m_edits.value(id); }
+    // Hands an edit's text to the active views; the edit then shows what they keep.
+    bool OnCommandEdit(int id, const QString& text);
     // Shows the tab menu for the active view (null when none applies).
     QMenu* TabContextMenu();
 
@@ -127,6 +132,7 @@ private:
     QTabWidget* m_ribbon = nullptr;
     QMap<int, QToolBar*> m_categories;           // context categories by id
     QMap<int, QAction*> m_actions;
+    QMap<int, QLineEdit*> m_edits;
     QMap<int, Command> m_commands;
     COutputWnd* m_wndOutput = nullptr;
     CWSChartsView* m_wndWorkspaceView = nullptr;

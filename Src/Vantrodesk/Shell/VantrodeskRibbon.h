@@ -8,12 +8,17 @@
 
 #include <array>
 
+// What a row puts on its tool bar: a button, a menu button whose entries the active
+// view names as the menu opens, or a number edit the active view fills and takes.
+enum class VantroRibbonControl { Button, Menu, Edit };
+
 struct VantroRibbonItem {
     int id;
     const char* text;
     const char* category;   // "File", "Home", "WS Attachments", "Style", "Help"
     const char* panel;      // group inside the category (null for the File menu)
     bool checkable;
+    VantroRibbonControl control = VantroRibbonControl::Button;
 };
 
 inline constexpr const char* kRibbonFile = "File";
@@ -93,7 +98,7 @@ inline constexpr std::array<VantroRibbonContext, 4> kVantroRibbonContexts{{
 
 // The price-chart category's buttons, by panel; the active price view answers
 // them (and their update handlers).
-inline constexpr std::array<VantroRibbonItem, 46> kVantroRibbonOHLCv{{
+inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbonOHLCv{{
     {32822, "Yearly", "OHLCvs Charts", "Period", true},
     {32823, "Quarterly", "OHLCvs Charts", "Period", true},
     {32824, "Monthly", "OHLCvs Charts", "Period", true},
@@ -110,6 +115,10 @@ inline constexpr std::array<VantroRibbonItem, 46> kVantroRibbonOHLCv{{
     {33001, "No Scroll", "OHLCvs Charts", "Stack", true},
     {33002, "Fixed", "OHLCvs Charts", "Stack", true},
     {33003, "Dynamic", "OHLCvs Charts", "Stack", true},
+    {32900, "Add 2 Stack", "OHLCvs Charts", "Stack", false, VantroRibbonControl::Menu},
+    {33006, "EoD Stack Items", "OHLCvs Charts", "Stack", false, VantroRibbonControl::Menu},
+    {32902, "Bar Size", "OHLCvs Charts", "Bars", false, VantroRibbonControl::Edit},
+    {32903, "Bar Gap", "OHLCvs Charts", "Bars", false, VantroRibbonControl::Edit},
     {32852, "Inspect", "OHLCvs Charts", "Modes", true},
     {33192, "Replay", "OHLCvs Charts", "Modes", true},
     {33256, "EAdvisor", "OHLCvs Charts", "Modes", true},

@@ -10,11 +10,18 @@
 #include <QPainter>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 
 namespace GraphDSeriesCTA_detail {
 
 constexpr int kTypes = GraphLabelCTA::kShadeTypes;
+
+struct ShadeSpan
+{
+    int left, right;   // pixel columns [left, right)
+    uint64_t shades;   // bit (level - 1) * kTypes + type
+};
 
 QString Day(DATE date)
 {
@@ -32,6 +39,73 @@ template <class Entry>
 typename std::vector<Entry>::iterator FindId(std::vector<Entry>& list, unsigned id)
 {
     return std::find_if(list.begin(), list.end(), [id](const Entry& e) { return e.id == id; });
+}
+
+
+// Paints shade spans by pixel column: each column shows every shade of the bars over it,
+// once, composited level by level and shade by shade in the order single fills would
+// paint them, and each run of equal columns is one fill. One full-height fill per bar
+// would make the raster engine hand thousands of large translucent fills to its thread
+// pool on a dense chart.
+void DrawShadeSpans(QPainter& g, const std::vector<ShadeSpan>& spans, const QBrush* brushes, int yTop, int yBottom)
+{
+    if (spans.empty() || yBottom <= yTop)
+        return;
+    int lo = INT_MAX, hi = INT_MIN;
+    for (const ShadeSpan& s : spans) {
+        lo = std::min(lo, s.left);
+        hi = std::max(hi, s.right);
+    }
+    // Nothing outside what the painter can reach: the device under the inverse transform.
+    if (QPaintDevice* device = g.device()) {
+        QRect reach = g.transform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+        if (g.hasClipping())
+            reach &= g.clipBoundingRect().toAlignedRect();
+        lo = std::max(lo, reach.left() - 1);
+        hi = std::min(hi, reach.right() + 2);
+    }
+    if (hi <= lo)
+        return;
+    thread_local std::vector<uint64_t> bits;
+    bits.assign(size_t(hi - lo), 0);
+    for (const ShadeSpan& s : spans)
+        for (int x = std::max(s.left, lo), end = std::min(s.right, hi); x < end; ++x)
+            bits[size_t(x - lo)] |= s.shades;
+    thread_local std::vector<QRgb> row;   // premultiplied
+    row.resize(bits.size());
+    uint64_t lastBits = 0;
+    QRgb lastColour = 0;
+    for (size_t x = 0; x < bits.size(); ++x) {
+        if (bits[x] != lastBits) {
+            lastBits = bits[x];
+            double r = 0, gr = 0, b = 0, a = 0;   // premultiplied, 0..1
+            for (int bit = 0; bit < 5 * kTypes; ++bit) {
+                if (!(lastBits & (uint64_t(1) << bit)))
+                    continue;
+                const QColor c = brushes[bit % kTypes].color();
+                const double sa = c.alphaF();
+                r = c.redF() * sa + r * (1 - sa);
+                gr = c.greenF() * sa + gr * (1 - sa);
+                b = c.blueF() * sa + b * (1 - sa);
+                a = sa + a * (1 - sa);
+            }
+            auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+            lastColour = qRgba(byte(r), byte(gr), byte(b), byte(a));
+        }
+        row[x] = lastBits ? lastColour : 0;
+    }
+    // One fill per run of equal pixel columns.
+    g.save();
+    g.setPen(Qt::NoPen);
+    for (size_t x = 0; x < bits.size();) {
+        size_t end = x + 1;
+        while (end < bits.size() && row[end] == row[x])
+            ++end;
+        if (row[x])
+            g.fillRect(QRect(lo + int(x), yTop, int(end - x), yBottom - yTop), QColor::fromRgba(qUnpremultiply(row[x])));
+        x = end;
+    }
+    g.restore();
 }
 
 }   // namespace GraphDSeriesCTA_detail
@@ -134,30 +208,12 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
     const double vmax = m_axisX->GetViewLimitMax();
     signed char remembered[6][kTypes] = {};
     int lastRight = 0;
-    g.save();
-    g.setPen(Qt::NoPen);
-    // Neighbouring columns with the same shades are filled as one rectangle: the fills of
-    // disjoint columns do not overlap, so the pixels are the same, and a dense chart makes
-    // a few hundred fills instead of one per bar and shade (the raster engine hands every
-    // large fill to its thread pool).
     static_assert(5 * kTypes <= 64, "one bit per level and shade");
-    const int yTop = std::min(top, bottom), yBottom = std::max(top, bottom);
-    struct Run
-    {
-        int left = 0, right = 0;
-        uint64_t shades = 0;   // bit (level - 1) * kTypes + t, drawn level by level
-    } run;
-    auto fill = [&](int left, int right, uint64_t shades) {
-        for (int level = 1; level <= m_unit; ++level)
-            for (int t = 0; t < kTypes; ++t)
-                if (shades & (uint64_t(1) << ((level - 1) * kTypes + t)))
-                    g.fillRect(QRect(left, yTop, right - left, yBottom - yTop), brushes[t]);
-    };
-    auto flush = [&] {
-        if (run.shades)
-            fill(run.left, run.right, run.shades);
-        run = Run{};
-    };
+    // The shades of every bar as pixel spans; a bar's span starts where its left
+    // neighbour's ends, and a bar hidden under its neighbour (a dense zoom) adds its
+    // shades to the pixels of its own place.
+    thread_local std::vector<ShadeSpan> spans;
+    spans.clear();
     for (GraphDSet* base : GetGraphDSet()) {
         auto* item = static_cast<CTAItem*>(base);
         const int u = item->unit;
@@ -182,21 +238,17 @@ void GraphDSeriesCTA::DoDraw(QPainter& g)
             for (int t = 0; t < kTypes; ++t)
                 if (remembered[level][t] != 0 && (options & (1u << t)))
                     shades |= uint64_t(1) << ((level - 1) * kTypes + t);
-        if (column.right <= left) {
-            // A column hidden under its neighbour: drawn on its own, in its place in the order.
-            flush();
-            fill(left, column.right, shades);
+        if (shades == 0)
             continue;
-        }
-        if (shades == run.shades && left == run.right && run.right > run.left) {
-            run.right = column.right;
-            continue;
-        }
-        flush();
-        run = Run{left, int(column.right), shades};
+        if (column.right <= left)
+            spans.push_back({int(column.left), int(column.right), shades});
+        else if (!spans.empty() && spans.back().right == left && spans.back().shades == shades)
+            spans.back().right = column.right;
+        else
+            spans.push_back({left, int(column.right), shades});
     }
-    flush();
-    g.restore();
+    const int yTop = std::min(top, bottom), yBottom = std::max(top, bottom);
+    DrawShadeSpans(g, spans, brushes, yTop, yBottom);
     // Tags and trades stand on the plot's bottom edge: their boxes are not clipped.
     g.save();
     g.setClipping(false);

@@ -600,6 +600,32 @@ TEST_F(PriceView, StackItemMenuListsTheChartsByTagInStackOrder)
     EXPECT_EQ(items[1], qMakePair(ChartCmd::StackItemFirst + 1, QStringLiteral("Volume")));
 }
 
+// The frame's menu buttons and edits reach the view through its command menus and
+// edits: "Add 2 Stack" lists the 34 add keywords in id order, "EoD Stack Items" the
+// stack, and the bar edits take what the handlers take.
+TEST_F(PriceView, RibbonMenusAndEditsOfTheView)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    m_chart.DeclareItem(QStringLiteral("Volume"));
+    ASSERT_NE(Open(), nullptr);
+    const QList<QPair<int, QString>> adds = m_view->CommandMenu(ChartCmd::AddChart);
+    ASSERT_EQ(adds.size(), 34);
+    EXPECT_EQ(adds.front(), qMakePair(32940, QStringLiteral("Aroon")));
+    EXPECT_EQ(adds[13], qMakePair(32953, QStringLiteral("RSI")));
+    EXPECT_EQ(adds.back(), qMakePair(32973, QStringLiteral("PPO")));
+    EXPECT_EQ(m_view->CommandMenu(ChartCmd::StackItems), m_view->StackItemMenu());
+    EXPECT_TRUE(m_view->CommandMenu(ChartCmd::BarSize).isEmpty());
+
+    bool enabled = false, checked = true;
+    EXPECT_TRUE(m_view->OnUpdateCommand(ChartCmd::BarGap, enabled, checked));
+    EXPECT_TRUE(enabled);
+    EXPECT_TRUE(m_view->OnCommandEdit(ChartCmd::BarSize, QStringLiteral("12")));
+    EXPECT_FALSE(m_view->OnCommandEdit(ChartCmd::BarGap, QStringLiteral("100")));
+    EXPECT_FALSE(m_view->OnCommandEdit(ChartCmd::AddChart, QStringLiteral("1")));
+    EXPECT_EQ(m_view->CommandText(ChartCmd::BarSize), QStringLiteral("12"));
+    EXPECT_EQ(m_view->Model().BarSize(), 12u);
+}
+
 TEST_F(PriceView, ThePropertiesCommandShowsTheViewsListOnce)
 {
     m_chart.DeclareItem(QStringLiteral("OHLCv"));

@@ -4,6 +4,7 @@
 #include "CVantroView.h"
 
 #include <QLabel>
+#include <QStringList>
 
 class FakeView : public QLabel, public CVantroView
 {
@@ -29,10 +30,25 @@ public:
         enabled = checked = true;
         return true;
     }
-    QString CommandText(int id) const override { return id == handled ? text : QString(); }
+    QString CommandText(int id) const override { return id == handled || id == editId ? text : QString(); }
+    bool OnCommandEdit(int id, const QString& typed) override
+    {
+        if (id != editId)
+            return false;
+        edits << typed;
+        bool ok = false;
+        if (typed.toInt(&ok) > 0 && ok)
+            text = typed;   // positive numbers are kept, anything else refused
+        return true;
+    }
+    QList<QPair<int, QString>> CommandMenu(int id) const override { return id == menuId ? menu : QList<QPair<int, QString>>(); }
     int handled = -1;
     int commands = 0;
-    QString text;   // the handled command's button text
+    QString text;   // the handled command's button text, or the edit's value
+    int editId = -1;
+    QStringList edits;   // what the edit handed over
+    int menuId = -1;
+    QList<QPair<int, QString>> menu;
 
 private:
     VantroTemplate m_kind;

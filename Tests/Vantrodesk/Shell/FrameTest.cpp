@@ -7,6 +7,8 @@
 #include "TestSupport.h"
 #include "WSWorkspace.h"
 
+#include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 
 #include <QAction>
@@ -75,6 +77,59 @@ TEST_F(Frame, PriceChartCategoryOffersTheActivePriceViewsCommands)
     EXPECT_FALSE(frame->Action(40423)->isCheckable());
     // Commands the view does not answer stay disabled.
     EXPECT_FALSE(frame->Action(32826)->isEnabled());
+}
+
+// The stack menus list what the active price view names as they open, with its
+// states, and their entries are its commands; the bar edits show the view's values
+// and hand typed ones over, showing the kept value again after a refusal.
+TEST_F(Frame, PriceChartMenusAndEditsFollowTheActiveView)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    auto* view = new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2"));
+    view->handled = 32941;   // the second entry answers, the first does not
+    view->menuId = 32900;
+    view->menu = {{32940, QStringLiteral("Aroon")}, {32941, QStringLiteral("ATR")}};
+    view->editId = 32902;
+    view->text = QStringLiteral("5");
+    frame->AddView(view);
+    Pump();
+    frame->UpdateCommandUI();
+
+    QAction* add = frame->Action(32900);
+    ASSERT_NE(add, nullptr);
+    ASSERT_NE(add->menu(), nullptr);
+    EXPECT_EQ(add->text(), QStringLiteral("Add 2 Stack"));
+    ASSERT_NE(frame->Action(33006), nullptr);
+    EXPECT_NE(frame->Action(33006)->menu(), nullptr);
+    emit add->menu()->aboutToShow();
+    const QList<QAction*> entries = add->menu()->actions();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Aroon"));
+    EXPECT_FALSE(entries[0]->isEnabled());
+    EXPECT_EQ(entries[1]->text(), QStringLiteral("ATR"));
+    EXPECT_TRUE(entries[1]->isEnabled());
+    EXPECT_TRUE(entries[1]->isChecked());
+    entries[1]->trigger();
+    EXPECT_EQ(view->commands, 1);
+    // Opening again lists afresh, not twice.
+    emit add->menu()->aboutToShow();
+    EXPECT_EQ(add->menu()->actions().size(), 2);
+
+    QLineEdit* size = frame->CommandEdit(32902);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->text(), QStringLiteral("5"));
+    size->setText(QStringLiteral("12"));
+    emit size->editingFinished();
+    EXPECT_EQ(view->edits, QStringList{"12"});
+    EXPECT_EQ(size->text(), QStringLiteral("12"));
+    size->setText(QStringLiteral("-3"));
+    emit size->editingFinished();
+    EXPECT_EQ(size->text(), QStringLiteral("12"));
+    // The gap edit has no taker here: it is disabled.
+    ASSERT_NE(frame->CommandEdit(32903), nullptr);
+    EXPECT_FALSE(frame->Action(32903)->isEnabled());
+    EXPECT_EQ(frame->CommandEdit(32901), nullptr);
 }
 
 TEST_F(Frame, UnknownLookKeepsItsNumber)

@@ -322,6 +322,47 @@ TEST_F(CTAWeekPane, MaskOfUnitsOutOfRangeIsRefused)
         EXPECT_EQ(label()->Options(u), 0x02u | (1u << (8 + u))) << u;
 }
 
+// A dense zoom (a quarter of a pixel per day, several bars in each pixel column): a
+// translucent shade shows once per pixel column, however many shaded bars share it, a
+// shaded bar hidden under an unshaded neighbour still shows, and columns of unshaded
+// bars stay clear. Mondays are left unshaded: any four calendar days hold another
+// weekday.
+TEST_F(CTAPane, DenseColumnsShowEachShadeOnce)
+{
+    auto* dense = new DSeriesTest::LinearTestAxis(QStringLiteral("Dense"), kMon, 20, 0.25);
+    form->AttachAxis(dense, GraphSide_Top);
+    dense->Place(0, 250, 400);
+    cta->SetMapAxisX(dense);
+    std::vector<double> closes(700, 1.0);   // 140 weeks: x from 20 to about 265
+    FeedDays(closes);
+    cta->ObjectEoD(1);
+    label()->Settings().Find(QStringLiteral("BrushBullish"))->member(*label()) =
+        DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x0000FF00, 3, 128, 1));
+    const auto days = cta->UnitItems(EPUnits_Day);
+    ASSERT_EQ(days.size(), 700u);
+    for (size_t i = 0; i < 350; ++i)   // the first 70 weeks: x from 20 to about 142
+        if (i % 5 != 0)
+            static_cast<CTAItem*>(days[i])->shade[0] = 1;
+    QImage image(400, 300, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter g(&image);
+        cta->DoDraw(g);
+    }
+    // Green at alpha 128 over white, once: red and blue 255 * (1 - 128 / 255) = 127.
+    for (int x = 22; x < 138; ++x) {
+        const QColor c = QColor::fromRgba(image.pixel(x, 150));
+        EXPECT_NEAR(c.red(), 127, 1) << "x " << x;
+        EXPECT_EQ(c.green(), 255) << "x " << x;
+        EXPECT_NEAR(c.blue(), 127, 1) << "x " << x;
+    }
+    for (int x = 150; x < 260; ++x)
+        EXPECT_EQ(image.pixel(x, 150), 0xFFFFFFFFu) << "x " << x;
+    // Above and below the plot nothing is painted.
+    EXPECT_EQ(image.pixel(60, 40), 0xFFFFFFFFu);
+    EXPECT_EQ(image.pixel(60, 260), 0xFFFFFFFFu);
+}
+
 TEST_F(CTAPane, TagsDrawInTheirUnitAndFinerOnly)
 {
     FeedDays({10, 20});
