@@ -1,17 +1,23 @@
 // The indicator panes' kernels and series over 50 years of bars of all five units,
 // each next to the floor measured in the same run: the plainest SMA(20) and EMA(20)
 // loops over the same closes in one contiguous array. Compare the items per second.
+<<<<<<< HEAD
 #include "Calc/AdaptiveAverages.h"
 #include "Calc/DemarkCounts.h"
+=======
+#include "Calc/DeviationSlope.h"
+>>>>>>> indrest
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
 #include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
 #include "Calc/TrendRange.h"
+#include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
+#include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesVolumeFlow.h"
@@ -630,6 +636,7 @@ void BM_SeriesShorts(benchmark::State& state)
 }
 BENCHMARK(BM_SeriesShorts)->Unit(benchmark::kMicrosecond);
 
+<<<<<<< HEAD
 // Overlay kernels over the same closes (the closes stand in for highs and lows where a
 // kernel needs them). KAMA and each multiple or rainbow average compare with the floor.
 void BM_KernelKAMA(benchmark::State& state)
@@ -714,5 +721,106 @@ void BM_KernelPivots(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
 BENCHMARK(BM_KernelPivots)->Unit(benchmark::kMicrosecond);
+=======
+// The deviation, slope and Fisher-transform kernels (dates: the bars' own) and series.
+const std::vector<double>& dates()
+{
+    static const std::vector<double> d = [] {
+        std::vector<double> v;
+        for (const Bar& b : bars())
+            v.push_back(b.date);
+        return v;
+    }();
+    return d;
+}
+
+void BM_KernelStoredDeviation(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double* sq) {
+        Calc_StoredDeviation(in, n, 20, out, sq);
+    });
+}
+BENCHMARK(BM_KernelStoredDeviation)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelDPO(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) { Calc_DPO(in, n, 20, out); });
+}
+BENCHMARK(BM_KernelDPO)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelLinearSlope(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        Calc_LinearSlope(dates().data(), in, n, 20, out);
+    });
+}
+BENCHMARK(BM_KernelLinearSlope)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelPoly2Slope(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* out, double*) {
+        Calc_Poly2Slope(dates().data(), in, n, 20, out);
+    });
+}
+BENCHMARK(BM_KernelPoly2Slope)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelFisher(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double*, size_t n, double* fisher, double* trigger) {
+        Calc_FisherTransform(h, l, n, 10, fisher, trigger);
+    });
+}
+BENCHMARK(BM_KernelFisher)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesSTDEV(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line); });
+}
+BENCHMARK(BM_SeriesSTDEV)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesDPO(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesDPO(QStringLiteral("DPO"), DrawStyleDPO_Line); });
+}
+BENCHMARK(BM_SeriesDPO)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesSLOPE(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesSLOPE(QStringLiteral("SLOPE"), DrawStyleSLOPE_Line); });
+}
+BENCHMARK(BM_SeriesSLOPE)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesSLOPEPoly2(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] {
+        auto* s = new GraphDSeriesSLOPE(QStringLiteral("SLOPE"), DrawStyleSLOPE_Line);
+        s->SetCalcType(CalcTypeSLOPE_Poly2);
+        return s;
+    });
+}
+BENCHMARK(BM_SeriesSLOPEPoly2)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesEhlerFT(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesEhlerFT(QStringLiteral("EhlerFT"), DrawStyleEhlerFT_Lines); });
+}
+BENCHMARK(BM_SeriesEhlerFT)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelPriceChanges(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* change, double* percent) {
+        static thread_local std::vector<int> runs;
+        runs.resize(n);
+        Calc_PriceChanges(in, n, change, percent, runs.data());
+    });
+}
+BENCHMARK(BM_KernelPriceChanges)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesPBars(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price); });
+}
+BENCHMARK(BM_SeriesPBars)->Unit(benchmark::kMicrosecond);
+>>>>>>> indrest
 
 }   // namespace IndicatorsBench

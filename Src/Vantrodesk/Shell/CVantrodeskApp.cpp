@@ -1,5 +1,6 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
+#include "ZQStoreImportDialogs.h"
 #include "CVantroOHLCvView.h"
 #include "ChartIndicatorViews.h"
 #include "CAboutDlg.h"
@@ -135,8 +136,10 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
         return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
     });
 
-    // Pane kinds register before the frame builds their commands.
+    // Pane kinds register before the frame builds their commands; the store's
+    // import commands run the dialog library's importers.
     ZQStoreView_RegisterKind();
+    ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;

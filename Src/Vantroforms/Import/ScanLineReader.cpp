@@ -16,17 +16,25 @@ QByteArrayView Chomp(QByteArrayView v)
 }
 } // namespace ScanLineReader_detail
 
-bool ScanLineReader::Open(const QString& path)
+bool ScanLineReader_OpenFile(QFile& file, const QString& path, int& errorCode, QString& error)
 {
-    Close();
     // Opened here rather than by QFile, so the system's own error code is kept.
     const QByteArray native = QFile::encodeName(path);
     const int fd = native.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        m_errorCode = fd < 0 ? (native.isEmpty() ? ENOENT : errno) : EIO;
-        m_error = QString::fromLocal8Bit(std::strerror(m_errorCode));
-        if (fd >= 0 && !m_file.isOpen())
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        errorCode = fd < 0 ? (native.isEmpty() ? ENOENT : errno) : EIO;
+        error = QString::fromLocal8Bit(std::strerror(errorCode));
+        if (fd >= 0 && !file.isOpen())
             ::close(fd);
+        return false;
+    }
+    return true;
+}
+
+bool ScanLineReader::Open(const QString& path)
+{
+    Close();
+    if (!ScanLineReader_OpenFile(m_file, path, m_errorCode, m_error)) {
         m_failed = true;
         m_done = true;
         return false;

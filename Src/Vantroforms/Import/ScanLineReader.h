@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QString>
 
+// Opens a file for reading, keeping the system's own error code (errno) and its
+// text on failure. Every reader of outside files opens through this.
+bool ScanLineReader_OpenFile(QFile& file, const QString& path, int& errorCode, QString& error);
+
 class ScanLineReader
 {
 public:

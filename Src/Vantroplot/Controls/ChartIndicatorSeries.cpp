@@ -2,8 +2,10 @@
 // series has not been built yet answers null: its window shows the pane and axes alone.
 #include "Controls/ChartIndicatorCtrl.h"
 
+#include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesMomentum.h"
+#include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
@@ -86,6 +88,12 @@ const Maker kMakers[] = {
      [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesVolume(tag, Or(draw, DrawStyleVolume_Bars)); }},
     {"Shorts",
      [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesShorts(tag, Or(draw, DrawStyleShorts_Total)); }},
+    {"STDEV", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesSTDEV(tag, Or(draw, DrawStyleStdDev_Line)); }},
+    {"DPO", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesDPO(tag, Or(draw, DrawStyleDPO_Line)); }},
+    {"SLOPE", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesSLOPE(tag, Or(draw, DrawStyleSLOPE_Line)); }},
+    {"EhlerFT",
+     [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesEhlerFT(tag, Or(draw, DrawStyleEhlerFT_Lines)); }},
+    {"PBars", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesPBars(tag, Or(draw, DrawStylePBars_Price)); }},
 };
 
 const Maker* Find(const QString& keyword)

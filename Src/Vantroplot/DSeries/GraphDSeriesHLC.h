@@ -1,8 +1,8 @@
 #pragma once
 // GraphDSeriesHLC<Base, Item>: what the pane indicators computed from the high, low
 // and close share, on either series base (GraphDSeries, or GraphDSeriesSignal for the
-// signal-line ones): items that keep their bar, the per-unit columns (HLCColumns) that
-// the kernels read and write, the class item with its older name, and, driven by the
+// signal-line ones): items that keep their bar, the per-unit columns (inputs high, low,
+// close; `Fields` results) that the kernels read and write, the class item with its older name, and, driven by the
 // class's SHLCTraits, the label lookup, the line passes, the read-out, the period and
 // value answers.
 //
@@ -12,7 +12,7 @@
 //
 // No value: kCalcNone (-DBL_MAX) in fields and answers; int answers INT_MIN.
 // User-interface thread only.
-#include "DSeries/HLCColumns.h"
+#include "DSeries/IndicatorInputColumns.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorFamily.h"
 #include "DSeries/ReadoutBox.h"
@@ -25,6 +25,9 @@
 struct HLCItem : public GraphDSet, public SIndicatorBar
 {
 };
+
+// The input columns of the family.
+enum EHLCInput : size_t { HLC_High, HLC_Low, HLC_Close, HLC_Inputs };
 
 // A field index that no series keeps: its answer is always none.
 inline constexpr size_t kHLCNoField = size_t(-1);
@@ -59,14 +62,11 @@ struct SHLCTraits
     const char* cursorFormat;       // last read-out line: the value at the cursor's height; null: none
 };
 
-template <class Base, class Item>
+template <class Base, class Item, size_t Fields>
 class GraphDSeriesHLC : public Base
 {
 public:
-    GraphDSeriesHLC(const QString& tag, int calcType, int drawStyle, size_t fields)
-        : Base(tag, calcType, drawStyle, 0), m_columns(fields)
-    {
-    }
+    GraphDSeriesHLC(const QString& tag, int calcType, int drawStyle) : Base(tag, calcType, drawStyle, 0) {}
 
     // The class item under `under` (an older-named one renamed first), then the base's
     // settings inside it.
@@ -82,7 +82,7 @@ public:
     {
         auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
         this->AppendItem(item);
-        m_columns.Appended(*item, *item);
+        m_columns.Append(*item, {item->high, item->low, item->close});
     }
 
     // Without a label nothing is drawn; else its legend values are cleared, the base
@@ -197,7 +197,9 @@ protected:
     GraphDSetUnitView<Item> prepare(int unit)
     {
         const auto items = this->template UnitItems<Item>(unit);
-        m_columns.Prepare(unit, items);
+        m_columns.Inputs(unit, items, [](const Item* i, std::array<double, HLC_Inputs>& row) {
+            row = {i->high, i->low, i->close};
+        });
         return items;
     }
     // The current unit's column of a field (its items in order), or null when the unit
@@ -208,7 +210,7 @@ protected:
         if (u < 1 || u > 5)
             return nullptr;
         prepare(u);
-        return m_columns.Out(u, field);
+        return m_columns.Output(u, field);
     }
     // Line passes over the fields of the current unit, legend slots in order.
     void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SHLCTraits::Line>& lines,
@@ -248,6 +250,6 @@ protected:
         }
     }
 
-    HLCColumns m_columns;
+    IndicatorInputColumns<HLC_Inputs, Fields> m_columns;
     DovraField m_item;
 };

@@ -133,7 +133,7 @@ void GraphDSeriesMACD::AppendOHLCv(DATE date, char16_t unit, double open, double
 {
     auto* item = IndicatorBar_Make<MACDItem>(date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Appended(*item, close);
+    m_columns.Append(*item, {close});
 }
 
 GraphLabelIndicator* GraphDSeriesMACD::SelectLabel() const
@@ -158,15 +158,16 @@ void GraphDSeriesMACD::RecalcDSetPUnits(int unit)
     const int n3 = label ? label->Period(names[3]) : 9;
     if (unit < 1 || unit > 5)
         return;
-    const std::vector<double>& close =
-        m_columns.Input(unit, UnitItems<MACDItem>(unit), [](const MACDItem* i) { return i->close; });
-    const size_t n = close.size();
-    double* fast = m_columns.Doubles(unit, 0, n);
-    double* slow = m_columns.Doubles(unit, 1, n);
-    double* line = m_columns.Doubles(unit, 2, n);
-    double* signal = m_columns.Doubles(unit, 3, n);
-    double* smoothed = m_columns.Doubles(unit, 4, n);
-    Calc_EMADifference(close.data(), n, n1, n2, n3, m_percent, {fast, slow, line, signal});
+    const auto items = UnitItems<MACDItem>(unit);
+    const double* close =
+        m_columns.Inputs(unit, items, [](const MACDItem* i, std::array<double, 1>& row) { row[0] = i->close; })[0];
+    const size_t n = items.size();
+    double* fast = m_columns.Output(unit, 0);
+    double* slow = m_columns.Output(unit, 1);
+    double* line = m_columns.Output(unit, 2);
+    double* signal = m_columns.Output(unit, 3);
+    double* smoothed = m_columns.Output(unit, 4);
+    Calc_EMADifference(close, n, n1, n2, n3, m_percent, {fast, slow, line, signal});
     if (GetSmoothing() != 0)
         Calc_SmoothedLine(line, signal, n, GetSmoothingAlpha(), smoothed);
     else
@@ -190,11 +191,11 @@ void GraphDSeriesMACD::RecalcDSet_Signals(int unit)
     GraphDSeries::RecalcDSet_Signals(unit);
     if (unit < 1 || unit > 5)
         return;
-    const std::vector<double>& line = m_columns.Doubles(unit, 2);
-    const std::vector<double>& signal = m_columns.Doubles(unit, 3);
+    const std::vector<double>& line = m_columns.Results(unit, 2);
+    const std::vector<double>& signal = m_columns.Results(unit, 3);
     const size_t n = std::min(line.size(), signal.size());
-    int* bos = m_columns.Ints(unit, 0, n);
-    int* age = m_columns.Ints(unit, 1, n);
+    int* bos = m_columns.IntOutput(unit, 0);
+    int* age = m_columns.IntOutput(unit, 1);
     std::vector<double> where(n), at(n);
     Calc_Crossovers(line.data(), signal.data(), n, true, {bos, age, where.data(), at.data()});
     DSeries_AppendCrossings(unit, UnitItems<MACDItem>(unit), bos, where.data(), at.data(), n, m_buySignals, m_sellSignals);

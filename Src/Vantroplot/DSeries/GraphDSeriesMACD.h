@@ -11,12 +11,12 @@
 // ("DSeriesMACD" / "DSeriesPPO"); the periods are read from it at every calculation.
 // The smoothed line is computed for every unit (the unit shown may change without a
 // recalculation in between). The closes of every unit are kept as a column in step with
-// the items, and the results in columns of their own (IndicatorUnitColumns): a
+// the items, and the results in columns of their own (IndicatorInputColumns): a
 // recalculation is the kernels over contiguous arrays, with no walk over the items.
 //
 // No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/IndicatorBars.h"
-#include "DSeries/IndicatorUnitColumns.h"
+#include "DSeries/IndicatorInputColumns.h"
 
 class GraphLabelIndicator;
 struct SIndicatorLabelDesc;
@@ -89,7 +89,7 @@ private:
     DovraField m_classItem;
     DovraData m_smoothing;
     DovraData m_smoothingAlpha;
-    IndicatorUnitColumns m_columns{5, 2};
+    IndicatorInputColumns<1, 5, 2> m_columns;   // input close; fast, slow, line, signal, smoothed; crossing, age
 };
 
 class GraphDSeriesPPO : public GraphDSeriesMACD

@@ -32,7 +32,7 @@ constexpr const char* kROCVideo = "https://www.youtube.com/results?search_query=
 
 GraphDSeriesMomentum::GraphDSeriesMomentum(const SMomentumDesc& desc, const QString& tag, int drawStyle)
     : GraphDSeriesSignal(tag, desc.calcType, desc.drawStyle < 0 ? drawStyle : desc.drawStyle, desc.withSignals ? 1 : 0),
-      m_desc(&desc), m_columns(kMomentumColumns, 1)
+      m_desc(&desc)
 {
     m_calcStyle = desc.calcType;
     m_plotStyle = desc.drawStyle < 0 ? drawStyle : desc.drawStyle;
@@ -100,7 +100,7 @@ void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, do
 {
     auto* item = IndicatorBar_Make<MomentumItem>(date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Appended(*item, m_desc->volume ? volume : close);
+    m_columns.Append(*item, {m_desc->volume ? volume : close});
 }
 
 GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
@@ -141,17 +141,18 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     if (!label || unit < 1 || unit > 5)
         return;
     const bool volume = m_desc->volume;
-    const std::vector<double>& in = m_columns.Input(
-        unit, UnitItems<MomentumItem>(unit), [volume](const MomentumItem* i) { return volume ? i->volume : i->close; });
-    const size_t n = in.size();
+    const auto items = UnitItems<MomentumItem>(unit);
+    const double* in = m_columns.Inputs(unit, items, [volume](const MomentumItem* i, std::array<double, 1>& row) {
+        row[0] = volume ? i->volume : i->close;
+    })[0];
+    const size_t n = items.size();
     double* out[kMomentumColumns] = {};
     for (size_t c = 0; c < m_desc->columns.size(); ++c)
-        out[c] = m_columns.Doubles(unit, c, n);
-    m_desc->calc(in.data(), n, *label, out);
+        out[c] = m_columns.Output(unit, c);
+    m_desc->calc(in, n, *label, out);
     const double* line = out[m_desc->line];
     if (m_desc->signalLineBase) {
         // The signal-line base reads the calc value of the items.
-        const auto items = UnitItems<MomentumItem>(unit);
         for (size_t i = 0; i < n; ++i)
             items[i]->calc = line[i];
     }
@@ -187,10 +188,10 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     GraphDSeries::RecalcDSet_Signals(unit);
     if (unit < 1 || unit > 5 || m_desc->crossing == EMomentumCrossing::None || m_desc->signal < 0)
         return;
-    const std::vector<double>& line = m_columns.Doubles(unit, size_t(m_desc->line));
-    const std::vector<double>& signal = m_columns.Doubles(unit, size_t(m_desc->signal));
+    const std::vector<double>& line = m_columns.Results(unit, size_t(m_desc->line));
+    const std::vector<double>& signal = m_columns.Results(unit, size_t(m_desc->signal));
     const size_t n = std::min(line.size(), signal.size());
-    int* bos = m_columns.Ints(unit, 0, n);
+    int* bos = m_columns.IntOutput(unit, 0);
     std::vector<double> where(n), at(n);
     if (m_desc->crossing == EMomentumCrossing::PVO) {
         Calc_PVOCrossings(line.data(), signal.data(), n, bos, where.data(), at.data());

@@ -25,7 +25,7 @@
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
-#include "DSeries/IndicatorUnitColumns.h"
+#include "DSeries/IndicatorInputColumns.h"
 
 #include <vector>
 
@@ -119,7 +119,7 @@ private:
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
 
     const SMomentumDesc* m_desc;
-    IndicatorUnitColumns m_columns;   // results, then the crossing codes (int column 0)
+    IndicatorInputColumns<1, kMomentumColumns, 1> m_columns;   // results, then the crossing codes (int column 0)
 };
 
 // The descriptors, and the classes of the indicators' names.

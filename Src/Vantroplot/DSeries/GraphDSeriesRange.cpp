@@ -37,7 +37,7 @@ std::vector<SHLCTraits::Readout> bandReadout(size_t field)
 // --- Stochastic ---------------------------------------------------------------------------
 
 GraphDSeriesSTO::GraphDSeriesSTO(const QString& tag, DrawStyleSTO_e draw)
-    : GraphDSeriesHLC(tag, CalcStyleSTO_Full, draw, STO_Fields)
+    : GraphDSeriesHLC(tag, CalcStyleSTO_Full, draw)
 {
     m_typeName = QStringLiteral("STO");
     m_calcStyle = int(CalcStyleSTO_Full);
@@ -86,14 +86,14 @@ void GraphDSeriesSTO::RecalcDSetPUnits(int unit)
     m_yMin[unit] = 0.0;
     m_yMax[unit] = 100.0;
     // Every unit gets its form's smoothing; the fields of the other forms stay none.
-    m_columns.ClearOut(unit);
-    const double* close = m_columns.Close(unit);
-    double* raw = m_columns.Out(unit, STO_RawK);
-    Calc_StochasticK(m_columns.High(unit), m_columns.Low(unit), close, n, periodK, raw);
+    m_columns.ClearOutputs(unit);
+    const double* close = m_columns.Input(unit, HLC_Close);
+    double* raw = m_columns.Output(unit, STO_RawK);
+    Calc_StochasticK(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), close, n, periodK, raw);
     size_t k = 0, d = 0;
     if (GraphDSeriesRange_detail::formFields(GetCalcType(), k, d))
-        Calc_StochasticSmooth(raw, close, n, CalcStochForm(GetCalcType()), periodD, periodX, m_columns.Out(unit, k),
-                              m_columns.Out(unit, d));
+        Calc_StochasticSmooth(raw, close, n, CalcStochForm(GetCalcType()), periodD, periodX, m_columns.Output(unit, k),
+                              m_columns.Output(unit, d));
 }
 
 void GraphDSeriesSTO::SummariseLimitsX(double, double, double& ymin, double& ymax)
@@ -128,8 +128,8 @@ int GraphDSeriesSTO::GetParam_i(const QString& name)
 
 // --- Band oscillators -------------------------------------------------------------------
 
-GraphDSeriesBandOsc::GraphDSeriesBandOsc(const QString& tag, int drawStyle, size_t fields)
-    : GraphDSeriesHLC(tag, 1, drawStyle, fields)
+GraphDSeriesBandOsc::GraphDSeriesBandOsc(const QString& tag, int drawStyle)
+    : GraphDSeriesHLC(tag, 1, drawStyle)
 {
 }
 
@@ -176,7 +176,7 @@ void GraphDSeriesBandOsc::drawSeries(QPainter& g, GraphLabelIndicator& label)
 
 // --- Williams %R ------------------------------------------------------------------------
 
-GraphDSeriesWmR::GraphDSeriesWmR(const QString& tag, DrawStyleWilliams_e draw) : GraphDSeriesBandOsc(tag, draw, 1)
+GraphDSeriesWmR::GraphDSeriesWmR(const QString& tag, DrawStyleWilliams_e draw) : GraphDSeriesBandOsc(tag, draw)
 {
     m_typeName = QStringLiteral("WmR");
     m_calcStyle = 1;
@@ -215,8 +215,8 @@ void GraphDSeriesWmR::RecalcDSetPUnits(int unit)
         return;
     m_yMin[unit] = -100.0;
     m_yMax[unit] = 0.0;
-    double* wmr = m_columns.Out(unit, 0);
-    Calc_WilliamsR(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), items.size(), n, wmr);
+    double* wmr = m_columns.Output(unit, 0);
+    Calc_WilliamsR(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), items.size(), n, wmr);
     endUnit(unit, items, wmr);
 }
 
@@ -228,7 +228,7 @@ void GraphDSeriesWmR::SummariseLimitsX(double, double, double& ymin, double& yma
 
 // --- CCI --------------------------------------------------------------------------------
 
-GraphDSeriesCCI::GraphDSeriesCCI(const QString& tag, DrawStyleCCI_e draw) : GraphDSeriesBandOsc(tag, draw, CCI_Fields)
+GraphDSeriesCCI::GraphDSeriesCCI(const QString& tag, DrawStyleCCI_e draw) : GraphDSeriesBandOsc(tag, draw)
 {
     m_typeName = QStringLiteral("CCI");
     m_workYMin = -150.0;
@@ -265,9 +265,9 @@ void GraphDSeriesCCI::RecalcDSetPUnits(int unit)
     const auto items = prepare(unit);
     if (unit < 1 || unit > 5)
         return;
-    double* cci = m_columns.Out(unit, CCI_CCI);
-    Calc_CCI(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), items.size(), n,
-             m_columns.Out(unit, CCI_TP), cci);
+    double* cci = m_columns.Output(unit, CCI_CCI);
+    Calc_CCI(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), items.size(), n,
+             m_columns.Output(unit, CCI_TP), cci);
     m_workYMin = m_workYMax = 0.0;
     DSeries_Widen(cci, items.size(), m_workYMin, m_workYMax);
     m_yMin[unit] = m_workYMin;

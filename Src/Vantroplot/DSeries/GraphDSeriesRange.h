@@ -39,7 +39,7 @@ using CCIItem = BandOscItem;
 
 enum ESTOField : size_t { STO_RawK, STO_FastK, STO_FastD, STO_SlowK, STO_SlowD, STO_FullK, STO_FullD, STO_Fields };
 
-class GraphDSeriesSTO : public GraphDSeriesHLC<GraphDSeries, STOItem>
+class GraphDSeriesSTO : public GraphDSeriesHLC<GraphDSeries, STOItem, STO_Fields>
 {
 public:
     GraphDSeriesSTO(const QString& tag, DrawStyleSTO_e draw);
@@ -62,7 +62,10 @@ protected:
     size_t mainField() const override { return STO_FastD; }
 };
 
-class GraphDSeriesBandOsc : public GraphDSeriesHLC<GraphDSeriesSignal, BandOscItem>
+// The most fields a band oscillator keeps (CCI: its value and the typical price).
+inline constexpr size_t kBandOscFields = 2;
+
+class GraphDSeriesBandOsc : public GraphDSeriesHLC<GraphDSeriesSignal, BandOscItem, kBandOscFields>
 {
 public:
     // The label's levels (none without a label) and the fixed medium level.
@@ -74,7 +77,7 @@ public:
     void DoDraw_OBoughtSoldBars(QPainter& g, GraphLabelIndicator& label);
 
 protected:
-    GraphDSeriesBandOsc(const QString& tag, int drawStyle, size_t fields);
+    GraphDSeriesBandOsc(const QString& tag, int drawStyle);
     QString ClassItemName() const override { return classItemName(); }
     // Levels, value line and fills, then the signal line.
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;

@@ -7,7 +7,7 @@
 // --- ADX --------------------------------------------------------------------------------
 
 GraphDSeriesADX::GraphDSeriesADX(const QString& tag, CalcTypeADX_e calc, DrawStyleADX_e draw)
-    : GraphDSeriesHLC(tag, calc, draw, ADX_Fields)
+    : GraphDSeriesHLC(tag, calc, draw)
 {
     m_typeName = QStringLiteral("ADX");
 }
@@ -40,14 +40,14 @@ void GraphDSeriesADX::RecalcDSetPUnits(int unit)
     if (unit < 1 || unit > 5)
         return;
     SCalcADXOut out;
-    out.tr = m_columns.Out(unit, ADX_TR);
-    out.atr = m_columns.Out(unit, ADX_ATR);
-    out.dmPlus = m_columns.Out(unit, ADX_DMplus);
-    out.dmMinus = m_columns.Out(unit, ADX_DMminus);
-    out.diPlus = m_columns.Out(unit, ADX_DIplus);
-    out.diMinus = m_columns.Out(unit, ADX_DIminus);
-    out.adx = m_columns.Out(unit, ADX_ADX);
-    Calc_ADX(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), count, n, out);
+    out.tr = m_columns.Output(unit, ADX_TR);
+    out.atr = m_columns.Output(unit, ADX_ATR);
+    out.dmPlus = m_columns.Output(unit, ADX_DMplus);
+    out.dmMinus = m_columns.Output(unit, ADX_DMminus);
+    out.diPlus = m_columns.Output(unit, ADX_DIplus);
+    out.diMinus = m_columns.Output(unit, ADX_DIminus);
+    out.adx = m_columns.Output(unit, ADX_ADX);
+    Calc_ADX(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), count, n, out);
     DSeries_Widen(out.adx, count, m_workYMin, m_workYMax);
     m_yMin[unit] = m_workYMin;
     m_yMax[unit] = m_workYMax;
@@ -60,7 +60,7 @@ void GraphDSeriesADX::SummariseLimitsX(double xmin, double xmax, double& ymin, d
 
 // --- ATR --------------------------------------------------------------------------------
 
-GraphDSeriesATR::GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw) : GraphDSeriesHLC(tag, 1, draw, ATR_Fields)
+GraphDSeriesATR::GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw) : GraphDSeriesHLC(tag, 1, draw)
 {
     m_typeName = QStringLiteral("ATR");
     m_workYMin = -5.0;
@@ -93,8 +93,8 @@ void GraphDSeriesATR::RecalcDSetPUnits(int unit)
     const auto items = prepare(unit);
     if (unit < 1 || unit > 5)
         return;
-    double* atr = m_columns.Out(unit, ATR_ATR);
-    Calc_ATR(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), items.size(), n, nullptr, atr);
+    double* atr = m_columns.Output(unit, ATR_ATR);
+    Calc_ATR(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), items.size(), n, nullptr, atr);
     // The signal line follows the calc values of the items.
     for (size_t i = 0; i < items.size(); ++i) {
         items[i]->calc = atr[i];
@@ -117,7 +117,7 @@ void GraphDSeriesATR::drawSeries(QPainter& g, GraphLabelIndicator& label)
 // --- VORTEX -----------------------------------------------------------------------------
 
 GraphDSeriesVORTEX::GraphDSeriesVORTEX(const QString& tag, DrawStyleVORTEX_e draw)
-    : GraphDSeriesHLC(tag, 2, draw, VTX_Fields)
+    : GraphDSeriesHLC(tag, 2, draw)
 {
     m_typeName = QStringLiteral("VORTEX");
     m_calcStyle = 2;
@@ -153,12 +153,12 @@ void GraphDSeriesVORTEX::RecalcDSetPUnits(int unit)
     if (unit < 1 || unit > 5)
         return;
     SCalcVortexOut out;
-    out.tr = m_columns.Out(unit, VTX_TR);
-    out.vmPlus = m_columns.Out(unit, VTX_VMplus);
-    out.vmMinus = m_columns.Out(unit, VTX_VMminus);
-    out.viPlus = m_columns.Out(unit, VTX_VIplus);
-    out.viMinus = m_columns.Out(unit, VTX_VIminus);
-    Calc_Vortex(m_columns.High(unit), m_columns.Low(unit), m_columns.Close(unit), count, n, out);
+    out.tr = m_columns.Output(unit, VTX_TR);
+    out.vmPlus = m_columns.Output(unit, VTX_VMplus);
+    out.vmMinus = m_columns.Output(unit, VTX_VMminus);
+    out.viPlus = m_columns.Output(unit, VTX_VIplus);
+    out.viMinus = m_columns.Output(unit, VTX_VIminus);
+    Calc_Vortex(m_columns.Input(unit, HLC_High), m_columns.Input(unit, HLC_Low), m_columns.Input(unit, HLC_Close), count, n, out);
     DSeries_Widen(out.viPlus, count, m_workYMin, m_workYMax);
     DSeries_Widen(out.viMinus, count, m_workYMin, m_workYMax);
     m_yMin[unit] = m_workYMin;

@@ -39,7 +39,7 @@ enum EADXField : size_t { ADX_TR, ADX_ATR, ADX_DMplus, ADX_DMminus, ADX_DIplus, 
 enum EATRField : size_t { ATR_ATR, ATR_Fields };
 enum EVORTEXField : size_t { VTX_TR, VTX_VMplus, VTX_VMminus, VTX_VIplus, VTX_VIminus, VTX_Fields };
 
-class GraphDSeriesADX : public GraphDSeriesHLC<GraphDSeries, ADXItem>
+class GraphDSeriesADX : public GraphDSeriesHLC<GraphDSeries, ADXItem, ADX_Fields>
 {
 public:
     GraphDSeriesADX(const QString& tag, CalcTypeADX_e calc, DrawStyleADX_e draw);
@@ -59,7 +59,7 @@ protected:
     size_t mainField() const override { return ADX_ADX; }
 };
 
-class GraphDSeriesATR : public GraphDSeriesHLC<GraphDSeriesSignal, ATRItem>
+class GraphDSeriesATR : public GraphDSeriesHLC<GraphDSeriesSignal, ATRItem, ATR_Fields>
 {
 public:
     GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw);
@@ -79,7 +79,7 @@ protected:
     size_t mainField() const override { return ATR_ATR; }
 };
 
-class GraphDSeriesVORTEX : public GraphDSeriesHLC<GraphDSeries, VORTEXItem>
+class GraphDSeriesVORTEX : public GraphDSeriesHLC<GraphDSeries, VORTEXItem, VTX_Fields>
 {
 public:
     GraphDSeriesVORTEX(const QString& tag, DrawStyleVORTEX_e draw);

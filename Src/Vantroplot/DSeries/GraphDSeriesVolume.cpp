@@ -2,6 +2,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/VolumeFlow.h"
+#include "DSeries/IndicatorBarWalk.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelVolumeFlow.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -34,37 +35,6 @@ Item* makeItem(DATE date, char16_t unit, double open, double high, double low, d
     item->unit = static_cast<signed char>(unitOf(unit));
     return item;
 }
-
-// The common walk of the drawings: the current unit's dated items in the view (every
-// item when a view limit is unset), replay respected; every item's client x -1 first.
-template <class Item, class Visit>
-void walkDrawn(GraphDSeries& s, Visit visit)
-{
-    for (GraphDSet* base : s.GetGraphDSet())
-        base->clientX = -1;
-    GraphAxis* ax = s.GetMapAxisX();
-    const double vmin = ax->GetViewLimitMin();
-    const double vmax = ax->GetViewLimitMax();
-    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    for (Item* item : s.UnitItems<Item>(s.GetPUnits())) {
-        if (!(item->ownDate > 0.0) || !GraphDSeries_IsValidDate(item->ownDate))
-            continue;
-        if (limited && (item->ownDate < vmin || item->ownDate > vmax))
-            continue;
-        if (s.IsReplayOn() && item->ownDate > s.GetReplayDate())
-            continue;
-        visit(item);
-    }
-}
-
-// Bars left to right: a bar whose x is not beyond the previous bar's right edge and
-// gap starts one past that edge.
-struct BarPlacer
-{
-    int next = 0;
-    int left(int x) const { return x > next ? x : next + 1; }
-    void placed(int x, unsigned size, unsigned gap) { next = x + int(size) + int(gap); }
-};
 
 // The up and down pens and brushes of the bars and lines; a brush fills only while its
 // record's enabled field is set.
@@ -242,9 +212,9 @@ double GraphDSeriesVolume::DoDraw_Bars(QPainter& g, GraphLabelVolume* label, boo
     const BarPaint paint(label);
     const int y0 = m_axisY->Axis2devY(0.0, 0);
     const bool shorts = label->ShortsOn() != 0;
-    BarPlacer placer;
+    SIndicatorBarPlacer placer;
     double previousClose = -DBL_MAX, last = 0.0;
-    walkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
+    IndicatorBars_WalkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
         if (!Calc_Has(item->volume))
             return;
         const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
@@ -274,7 +244,7 @@ double GraphDSeriesVolume::DoDraw_Lines(QPainter& g, GraphLabelVolume* label)
     const bool shorts = label->ShortsOn() != 0;
     double previousClose = -DBL_MAX, last = 0.0;
     QPoint volumeAt(-1, 0), shortsAt(-1, 0);
-    walkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
+    IndicatorBars_WalkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
         const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
         const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
         item->clientX = x;
@@ -451,8 +421,8 @@ void GraphDSeriesShorts::DoDraw(QPainter& g)
     if (style == DrawStyleShorts_Bars || style == DrawStyleShorts_OppBars) {
         const BarPaint paint(label);
         const int y0 = m_axisY->Axis2devY(0.0, 0);
-        BarPlacer placer;
-        walkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
+        SIndicatorBarPlacer placer;
+        IndicatorBars_WalkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
             const double change = Change(item);
             if (change == 0.0)
                 return;
@@ -475,7 +445,7 @@ void GraphDSeriesShorts::DoDraw(QPainter& g)
         const bool share = style == DrawStyleShorts_PoTotal;
         QPoint previous(-1, 0);
         double previousValue = 0.0;
-        walkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
+        IndicatorBars_WalkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
             const double v = share ? item->poTotal : item->shorts;
             const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
             item->clientX = x;

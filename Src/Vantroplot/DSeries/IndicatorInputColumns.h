@@ -1,21 +1,25 @@
 #pragma once
 // Per-unit columns of an indicator series: its inputs (prices, volumes) kept in step
-// with the per-unit view as the items are appended, and its results written by the
-// kernels, so that a recalculation runs the kernels over contiguous arrays without a
-// walk over the items, and an item's result is found by its unit and index in the unit.
+// with the per-unit view as the items are appended, and its results (doubles, and int
+// codes such as crossings) written by the kernels, so that a recalculation runs the
+// kernels over contiguous arrays without a walk over the items, and an item's result is
+// found by its unit and index in the unit (GraphDSet::unitIndex).
 //
 // Inputs: Append after AppendItem; a fill that starts again (an item of index 0)
 // clears the unit's columns; an item out of step (the view changed another way) marks
-// the unit, whose inputs Inputs() then gathers again from the items.
-// Results: Output(unit, k) is sized for the unit's items by Inputs(); Value(item, k) is
-// none (-DBL_MAX) for an item of another unit or before the first calculation.
-// Owned by the series; user-interface thread only.
+// the unit, whose inputs Inputs() then gathers again from the items. Either way the
+// unit's results are dropped: they belonged to other items.
+// Results: Inputs() sizes every result column for the unit's items, new places no value.
+// No value: kCalcNone (-DBL_MAX) for doubles, 0 for ints, also for an item of another
+// unit or before the first calculation. Owned by the series; user-interface thread only.
+#include "Calc/CalcNone.h"
 #include "ObjectModel/GraphDSeries.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
-template <size_t In, size_t Out>
+template <size_t In, size_t Out, size_t Ints = 0>
 class IndicatorInputColumns
 {
 public:
@@ -28,6 +32,7 @@ public:
         if (item.unitIndex == 0) {
             for (auto& col : c.in)
                 col.clear();
+            c.ClearResults();
             c.stale = false;
         }
         if (!c.stale && c.in[0].size() == size_t(item.unitIndex)) {
@@ -35,6 +40,7 @@ public:
                 c.in[k].push_back(inputs[k]);
         } else {
             c.stale = true;
+            c.ClearResults();
         }
     }
 
@@ -60,29 +66,58 @@ public:
             c.stale = false;
         }
         for (auto& col : c.out)
-            col.resize(n);
+            col.resize(n, kCalcNone);
+        for (auto& col : c.ints)
+            col.resize(n, 0);
         for (size_t k = 0; k < In; ++k)
             out[k] = c.in[k].data();
         return out;
     }
 
-    double* Output(int unit, size_t k) { return unit >= 1 && unit <= 5 ? m_units[unit].out[k].data() : nullptr; }
-    const std::vector<double>& Results(int unit, size_t k) const { return m_units[unit >= 1 && unit <= 5 ? unit : 0].out[k]; }
+    // An input column of the unit as the last Inputs() left it; null for another code.
+    const double* Input(int unit, size_t k) const { return valid(unit) ? m_units[unit].in[k].data() : nullptr; }
+    double* Output(int unit, size_t k) { return valid(unit) ? m_units[unit].out[k].data() : nullptr; }
+    int* IntOutput(int unit, size_t k) { return valid(unit) ? m_units[unit].ints[k].data() : nullptr; }
+    const std::vector<double>& Results(int unit, size_t k) const { return m_units[valid(unit) ? unit : 0].out[k]; }
+    // Every double result of the unit set to no value.
+    void ClearOutputs(int unit)
+    {
+        if (valid(unit))
+            for (auto& col : m_units[unit].out)
+                std::fill(col.begin(), col.end(), kCalcNone);
+    }
 
     double Value(const GraphDSet* item, size_t k) const
     {
-        if (!item || item->unit < 1 || item->unit > 5 || item->unitIndex < 0)
-            return -DBL_MAX;
+        if (!item || !valid(item->unit) || item->unitIndex < 0 || k >= Out)
+            return kCalcNone;
         const std::vector<double>& col = m_units[item->unit].out[k];
-        return size_t(item->unitIndex) < col.size() ? col[size_t(item->unitIndex)] : -DBL_MAX;
+        return size_t(item->unitIndex) < col.size() ? col[size_t(item->unitIndex)] : kCalcNone;
+    }
+    int Int(const GraphDSet* item, size_t k) const
+    {
+        if (!item || !valid(item->unit) || item->unitIndex < 0 || k >= Ints)
+            return 0;
+        const std::vector<int>& col = m_units[item->unit].ints[k];
+        return size_t(item->unitIndex) < col.size() ? col[size_t(item->unitIndex)] : 0;
     }
 
 private:
+    static bool valid(int unit) { return unit >= 1 && unit <= 5; }
+
     struct Unit
     {
         std::array<std::vector<double>, In> in;
         std::array<std::vector<double>, Out> out;
+        std::array<std::vector<int>, Ints> ints;
         bool stale = false;
+        void ClearResults()
+        {
+            for (auto& col : out)
+                col.clear();
+            for (auto& col : ints)
+                col.clear();
+        }
     };
     Unit m_units[6];
 };

@@ -14,6 +14,55 @@
 #include <climits>
 #include <cmath>
 
+// --- OverlayColumns -------------------------------------------------------------------------
+
+OverlayColumns::OverlayColumns(size_t fields) : m_fields(fields)
+{
+    for (auto& unit : m_out)
+        unit.resize(fields);
+}
+
+void OverlayColumns::Appended(const GraphDSet& item, const SIndicatorBar& bar)
+{
+    m_inputs.Append(item, {bar.high, bar.low, bar.close});
+    const size_t u = index(item.unit);
+    if (u && (item.unitIndex == 0 || m_out[u].empty() || m_out[u][0].size() != size_t(item.unitIndex)))
+        for (std::vector<double>& f : m_out[u])
+            f.clear();
+}
+
+size_t OverlayColumns::Prepare(int unit, const GraphDSetUnitView<OverlayItemBase>& items)
+{
+    const size_t u = index(unit);
+    if (!u)
+        return 0;
+    m_in[u] = m_inputs.Inputs(unit, items, [](const OverlayItemBase* item, std::array<double, 3>& row) {
+        row = {item->high, item->low, item->close};
+    });
+    for (std::vector<double>& f : m_out[u])
+        f.resize(items.size(), kCalcNone);
+    return items.size();
+}
+
+void OverlayColumns::ClearOut(int unit)
+{
+    for (std::vector<double>& f : m_out[index(unit)])
+        std::fill(f.begin(), f.end(), kCalcNone);
+}
+
+double OverlayColumns::Value(const GraphDSet* item, size_t field) const
+{
+    if (!item || field >= m_fields || item->unitIndex < 0)
+        return kCalcNone;
+    const size_t u = index(item->unit);
+    if (!u)
+        return kCalcNone;
+    const std::vector<double>& f = m_out[u][field];
+    return size_t(item->unitIndex) < f.size() ? f[size_t(item->unitIndex)] : kCalcNone;
+}
+
+// --- GraphDSeriesOverlay ------------------------------------------------------------------------
+
 GraphDSeriesOverlay::GraphDSeriesOverlay(const QString& tag, int calcType, int drawStyle, size_t fields)
     : GraphDSeries(tag, calcType, drawStyle, 0), m_columns(fields)
 {
@@ -297,7 +346,7 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, cons
     QPolygon fillUpper, fillLower;
     int fillBrush = -1;
     auto flushFill = [&] {
-        if (fillUpper.size() > 1) {
+        if (fillUpper.size() > 1 && band.brushes[fillBrush > 0 ? 1 : 0].style() != Qt::NoBrush) {
             QPolygon area = fillUpper;
             for (qsizetype k = fillLower.size(); k-- > 0;)
                 area.append(fillLower[k]);

@@ -28,19 +28,50 @@
 // No value: kCalcNone (-DBL_MAX) in fields and double answers, INT_MIN for an unknown
 // int answer. User-interface thread only.
 #include "Calc/CalcNone.h"
-#include "DSeries/HLCColumns.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorInputColumns.h"
 #include "Labels/GraphLabelIndicator.h"
 
 #include <QBrush>
 #include <QStringList>
+#include <array>
 #include <functional>
 #include <vector>
 
 // One bar of an overlay: the bar's own date and prices; the computed fields live in the
 // series' columns.
-struct OverlayItem : public GraphDSet, public SIndicatorBar
+struct OverlayItemBase : public GraphDSet, public SIndicatorBar
 {
+};
+using OverlayItem = OverlayItemBase;
+
+// The per-unit columns of an overlay: high, low and close kept in step with the
+// per-unit view (IndicatorInputColumns), and `fields` result columns per unit written
+// by the kernels. A unit whose inputs start again (or fall out of step) drops its
+// results: they belonged to other items. No value: kCalcNone, also for an item of a
+// unit not calculated yet.
+class OverlayColumns
+{
+public:
+    explicit OverlayColumns(size_t fields);
+    // After AppendItem of an overlay item.
+    void Appended(const GraphDSet& item, const SIndicatorBar& bar);
+    // The unit's inputs in step with `items`, its results sized (new places none);
+    // the item count (0 for a unit code outside 1..5).
+    size_t Prepare(int unit, const GraphDSetUnitView<OverlayItemBase>& items);
+    const double* High(int unit) const { return m_in[index(unit)][0]; }
+    const double* Low(int unit) const { return m_in[index(unit)][1]; }
+    const double* Close(int unit) const { return m_in[index(unit)][2]; }
+    double* Out(int unit, size_t field) { return m_out[index(unit)][field].data(); }
+    void ClearOut(int unit);
+    double Value(const GraphDSet* item, size_t field) const;
+
+private:
+    static size_t index(int unit) { return unit >= 1 && unit <= 5 ? size_t(unit) : 0; }
+    IndicatorInputColumns<3, 0> m_inputs;
+    std::array<const double*, 3> m_in[6] = {};
+    std::vector<std::vector<double>> m_out[6];
+    size_t m_fields;
 };
 
 struct SOverlayTraits
@@ -181,7 +212,7 @@ protected:
     void visibleRange(size_t lowField, size_t highField, double from, double to, double& ymin, double& ymax,
                       bool anyDate = false) const;
 
-    HLCColumns m_columns;
+    OverlayColumns m_columns;
     DovraField m_item;
 };
 

@@ -43,12 +43,14 @@ SGraphSetting brushSetting(const char* key, DovraData& (*member)(GraphObject&), 
     return {key, EGraphSettingKind::Brush, member, def, 1, 0, caption, description, 0, kCosmetic};
 }
 
-// The overlay's switch, then the label's own commands.
+// The overlay's switch (none: no item, no separator), then the label's own commands.
 std::vector<VantroMenuItem> menu(std::vector<VantroMenuItem> first)
 {
     std::vector<VantroMenuItem> items = std::move(first);
-    for (const VantroMenuItem& m : {Separator(), Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"),
-                                    Separator(), Cmd(ID_LabelProperties, "Properties...")})
+    if (!items.empty())
+        items.push_back(Separator());
+    for (const VantroMenuItem& m :
+         {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Separator(), Cmd(ID_LabelProperties, "Properties...")})
         items.push_back(m);
     return items;
 }
@@ -81,6 +83,152 @@ const SGraphSettings& bbTable()
     return t;
 }
 
+const SGraphSettings& keltnerTable()
+{
+    static const SGraphSettings t{
+        {
+            penSetting("PenChannels", L::Value<0>, [] { return pen(PS_SOLID, 2, 0x00C000); }, "Channels Pen",
+                       "Specifies the pen used to draw upper and lower Keltner channels"),
+            intSetting("PeriodsEMA", L::Value<1>, [] { return DovraData(20); }, 5, 50, "Periods EMA",
+                       "Number of periods used to calculate exponentual moving average for closing price"),
+            intSetting("PeriodsATR", L::Value<2>, [] { return DovraData(10); }, 5, 50, "Periods ATR",
+                       "Number of periods used to calculate the Average True Range"),
+            doubleSetting("OffsetsATR", L::Value<3>, [] { return DovraData(3.0); }, 0.5, 5.0, "Offset ATR",
+                          "Offset factor used to extent ATR above and below the exponentual moving average"),
+        },
+        {
+            {nullptr, "Calculations", "Keltner Channels overlay calculation parameters"},
+            {"PeriodsEMA"},
+            {"PeriodsATR"},
+            {"OffsetsATR"},
+            {nullptr, "Cosmetics", "Keltner channels overlay display cosmetics"},
+            {"PenChannels"},
+        },
+    };
+    return t;
+}
+
+const SGraphSettings& donchianTable()
+{
+    static const SGraphSettings t{
+        {
+            intSetting("PeriodsPC", L::Value<0>, [] { return DovraData(20); }, 5, 50, "Lookback Period",
+                       "Number of lookback periods used to calculate upper and lower bounds, usually 20"),
+            penSetting("PenBandPC", L::Value<1>, [] { return pen(PS_SOLID, 1, 0x000080); }, "Bands Pen",
+                       "Pen used to draw the upper and lower Donchian Price Channels bands"),
+            penSetting("PenMeanPC", L::Value<2>, [] { return pen(PS_DOT, 1, 0x000080); }, "Mean Pen",
+                       "Pen used to draw the mean Donchian Price Channels line"),
+        },
+        {
+            {nullptr, "Calculations", "Price Channels (Donchian) Overlay, calculation parameters"},
+            {"PeriodsPC"},
+            {nullptr, "Cosmetics", "Price Channels (Donchian) Overlay, display cosmetics"},
+            {"PenBandPC"},
+            {"PenMeanPC"},
+        },
+    };
+    return t;
+}
+
+// The six keys both Chandelier labels bind, in declaration order.
+std::vector<SGraphSetting> chandelierItems()
+{
+    return {
+        intSetting("PeriodsShort", L::Value<0>, [] { return DovraData(22); }, 1, 99, "Periods Short",
+                   "Periods used to calculate Chandelier Exit (SHORT)"),
+        intSetting("PeriodsLong", L::Value<1>, [] { return DovraData(22); }, 1, 99, "Periods Long",
+                   "Periods used to calculate Chandelier Exit (LONG)"),
+        doubleSetting("ATRmultLong", L::Value<2>, [] { return DovraData(3.0); }, 1, 0, "ATR multiplier Long",
+                      "Periods used to calculate Average True Range (LONG)"),
+        doubleSetting("ATRmultShort", L::Value<3>, [] { return DovraData(3.0); }, 1, 0, "ATR multiplier Short",
+                      "Periods used to calculate Average True Range (SHORT)"),
+        penSetting("PenLong", L::Value<4>, [] { return pen(PS_SOLID, 1, 0xFF0000); }, "Chandelier Long Pen",
+                   "Specifies the pen used to draw the Chandelier Exit (LONG) line"),
+        penSetting("PenShort", L::Value<5>, [] { return pen(PS_SOLID, 1, 0x0000FF); }, "Chandelier Short Pen",
+                   "Specifies the pen used to draw the Chandelier Exit (SHORT) line"),
+    };
+}
+
+const SGraphSettings& chandelierShortTable()
+{
+    static const SGraphSettings t{
+        chandelierItems(),
+        {
+            {nullptr, "Calculations", "Chandelier Exit (SHORT) overlay calculation parameters"},
+            {"PeriodsShort"},
+            {"ATRmultShort"},
+            {nullptr, "Cosmetics", "Chandelier Exit (SHORT) overlay display cosmetics"},
+            {"PenShort"},
+        },
+    };
+    return t;
+}
+
+const SGraphSettings& chandelierLongTable()
+{
+    static const SGraphSettings t{
+        chandelierItems(),
+        {
+            {nullptr, "Calculations", "Chandelier Exit (LONG) overlay calculation parameters"},
+            {"PeriodsLong"},
+            {"ATRmultLong"},
+            {nullptr, "Cosmetics", "Chandelier Exit (LONG) overlay display cosmetics"},
+            {"PenLong"},
+        },
+    };
+    return t;
+}
+
+const SGraphSettings& chandelierNeitherTable()
+{
+    static const SGraphSettings t{chandelierItems(), {}};
+    return t;
+}
+
+const SGraphSettings& ichimokuTable()
+{
+    static const SGraphSettings t{
+        {
+            intSetting("PeriodsTenkan", L::Value<0>, [] { return DovraData(9); }, 2, 30, "Periods Tenkan",
+                       "Specifies the number or periods used to calculate simple moving average, usually 9"),
+            intSetting("PeriodsKijun", L::Value<1>, [] { return DovraData(26); }, 10, 50, "Periods Kijun",
+                       "Specifies the number or periods used to calculate simple moving average, usually 26"),
+            intSetting("PeriodsChikou", L::Value<2>, [] { return DovraData(26); }, 10, 50, nullptr, nullptr),
+            intSetting("PeriodsSenkou", L::Value<3>, [] { return DovraData(52); }, 10, 104, "Periods Senkou",
+                       "Specifies the number or periods used to calculate simple moving average, usually 26"),
+            penSetting("PenTenkan", L::Value<4>, [] { return pen(PS_SOLID, 1, 0xFF0000); }, "Tenkan Pen",
+                       "Specifies the pen used to draw the simple moving average (Tenkan)"),
+            penSetting("PenKijun", L::Value<5>, [] { return pen(PS_SOLID, 1, 0x0000FF); }, "Kijun Pen",
+                       "Specifies the pen used to draw the simple moving average (Kijun)"),
+            penSetting("PenSenkouA", L::Value<6>, [] { return pen(PS_SOLID, 1, 0x00FF00); }, "SenkouA Pen",
+                       "Pen used to draw the SenkouA Band"),
+            penSetting("PenSenkouB", L::Value<7>, [] { return pen(PS_SOLID, 1, 0x0000FF); }, "SenkouB Pen",
+                       "Pen used to draw the SenkouB Band"),
+            penSetting("PenChikou", L::Value<8>, [] { return pen(PS_SOLID, 1, 0x00FF00); }, "Chikou Pen",
+                       "Pen used to draw the Chikou Band, close lagging by Senkou periods"),
+            brushSetting("BrushSenkouAoB", L::Value<9>, [] { return LabelDefaults::Brush(0x80FF80); },
+                         "Fill Brush SenkouA > B", "Bush used to fill regions whereby SenkouA is greater than SenkouB"),
+            brushSetting("BrushSenkouBoA", L::Value<10>, [] { return LabelDefaults::Brush(0x0000FF); },
+                         "Fill Brush SenkouB > A", "Bush used to fill regions whereby SenkouB is greater than SenkouA"),
+        },
+        {
+            {nullptr, "Calculations", "Ichimoku Cloud overlay calculation parameters"},
+            {"PeriodsTenkan"},
+            {"PeriodsKijun"},
+            {"PeriodsSenkou"},
+            {nullptr, "Cosmetics", "Ichimoku Cloud overlay display cosmetics"},
+            {"PenTenkan"},
+            {"PenKijun"},
+            {"PenSenkouA"},
+            {"PenSenkouB"},
+            {"PenChikou"},
+            {"BrushSenkouAoB"},
+            {"BrushSenkouBoA"},
+        },
+    };
+    return t;
+}
+
 }   // namespace GraphLabelBands_detail
 
 const SIndicatorLabelDesc& GraphLabelBands::DescBB()
@@ -95,4 +243,88 @@ const SIndicatorLabelDesc& GraphLabelBands::DescBB()
         nullptr, {}, false, true,
     };
     return d;
+}
+
+const SIndicatorLabelDesc& GraphLabelBands::DescKeltner()
+{
+    using namespace GraphLabelBands_detail;
+    static const SIndicatorLabelDesc d{
+        "Keltner", 20040, "$LabelKeltner", keltnerTable,
+        {{"Keltner{EA} ({PeriodsEMA},{OffsetsATR.1},{PeriodsATR}) "}, {"{V}, ", Keltner_Lower, 2, "PenChannels"},
+         {"{V} ", Keltner_Upper, 2, "PenChannels"}},
+        2, menu({Cmd(ID_KeltnerChannels, "Keltner Channels")}), false, "Keltner", "External Keltner web references",
+        "Keltner Channels Overlay, external web reference URL's", "Keltner Overlay Label", true, {}, nullptr, {},
+        false, true,
+    };
+    return d;
+}
+
+const SIndicatorLabelDesc& GraphLabelBands::DescDonchian()
+{
+    using namespace GraphLabelBands_detail;
+    static const SIndicatorLabelDesc d{
+        "Donchian", 20100, "$LabelDonchian", donchianTable,
+        {{"Donchian{EA} ({PeriodsPC}) "}, {" {V},", Donchian_Lower, 2, "PenBandPC"},
+         {" {V}", Donchian_Mean, 2, "PenMeanPC"}, {" {V}", Donchian_Upper, 2, "PenBandPC"}},
+        3, menu({Cmd(ID_PriceChannels, "Price Channels (PChan)")}), false, "Donchian",
+        "External (Donchian)web references", "Price Channels (Donchian) Overlay, external web reference URL's",
+        "Price Channels (Donchian) Overlay Label", false, {}, nullptr, {}, false, true,
+    };
+    return d;
+}
+
+const SIndicatorLabelDesc& GraphLabelBands::DescIchimoku()
+{
+    using namespace GraphLabelBands_detail;
+    static const SIndicatorLabelDesc d{
+        "Ichimoku", 20020, "$LabelIchimoku", ichimokuTable,
+        {{"Ichimoku{EA} ({PeriodsTenkan},{PeriodsKijun},{PeriodsSenkou}) "},
+         {"{V}, ", Ichimoku_Tenkan, 2, "PenTenkan"},
+         {"{V}, ", Ichimoku_Kijun, 2, "PenKijun"},
+         {"{V}, ", Ichimoku_SenkouA, 2, "PenSenkouA"},
+         {"{V}, ", Ichimoku_SenkouB, 2, "PenSenkouB"},
+         {"{V} ", Ichimoku_Chikou, 2, "PenChikou"}},
+        5, menu({Cmd(ID_IchimokuCloud, "Ichimoku")}), false, "Ichimoku", "External Ichimoku web references",
+        "Ichimoku Clouds Overlay, external web reference URL's", "Ichimoku Overlay Label", false,
+        {{"PenBands", "PenChikou"}}, nullptr, {}, false, true,
+    };
+    return d;
+}
+
+// --- GraphLabelChandelier ------------------------------------------------------------------------
+
+const SIndicatorLabelDesc& GraphLabelChandelier::DescOf(int exit)
+{
+    using namespace GraphLabelBands_detail;
+    static const SIndicatorLabelDesc shortExit{
+        "Chandelier", 20011, "$LabelChandelier", chandelierShortTable,
+        {{"Chandelier{EA} "}, {"({PeriodsShort},{ATRmultShort.1},short) {V}", LegendShort, 2, "PenShort"}},
+        2, menu({Cmd(ID_ChandelierShort, "Chandelier Short")}), false, "Chandelier",
+        "CHANDLR - Chandelier Exit (SHORT) overlay", "Chandelier Exit (SHORT) overlay calculation and display parameters",
+        "CHANDLR(SHORT) Label", false, {}, nullptr, {}, false, true,
+    };
+    static const SIndicatorLabelDesc longExit{
+        "Chandelier", 20012, "$LabelChandelier", chandelierLongTable,
+        {{"Chandelier "}, {"({PeriodsLong},{ATRmultLong.1},long) {V}", LegendLong, 2, "PenLong"}},
+        2, menu({Cmd(ID_ChandelierLong, "Chandelier Long")}), false, "Chandelier",
+        "CHANDLR - Chandelier Exit (LONG) overlay", "Chandelier Exit (LONG) overlay calculation and display parameters",
+        "CHANDLR(LONG) Label", false, {}, nullptr, {}, false, true,
+    };
+    static const SIndicatorLabelDesc neither{
+        "Chandelier", 20010, "$LabelChandelier", chandelierNeitherTable, {}, 2, menu({}), false, nullptr, nullptr,
+        nullptr, nullptr, false, {}, nullptr, {}, false, true,
+    };
+    return exit == Short ? shortExit : exit == Long ? longExit : neither;
+}
+
+QString GraphLabelChandelier::TagOf(int exit)
+{
+    return exit == Short ? QStringLiteral("Chandelier-Short")
+                         : exit == Long ? QStringLiteral("Chandelier-Long") : QStringLiteral("Chandelier");
+}
+
+GraphLabelChandelier::GraphLabelChandelier(GraphDSeries* owner, int exit)
+    : GraphLabelIndicator(owner, DescOf(exit)), m_exit(exit)
+{
+    SetUniqueTag(TagOf(exit));
 }

@@ -235,6 +235,20 @@ enum : unsigned {
     ID_ShortsPoTotal = 33074,
 };
 
+// The deviation, slope, Fisher-transform and price-change panes: their labels' pages and
+// commands (ids their chart windows route).
+enum : unsigned {
+    ID_STDEVProperties = 32888,
+    ID_DPOProperties = 32870,
+    ID_SLOPEProperties = 32795,
+    ID_EhlerFTProperties = 32892,
+    ID_PBarsProperties = 32957,
+    ID_SlopeLinear = 32903,
+    ID_SlopePolynomial = 32904,
+    ID_PBarsPrice = 32958,
+    ID_PBarsPercent = 32960,
+};
+
 // The replay keys without a menu item (Left steps back, End ends).
 enum : unsigned {
     ID_ReplayBack = 33225,

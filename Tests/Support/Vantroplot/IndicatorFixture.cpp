@@ -1,8 +1,12 @@
 #include "Vantroplot/IndicatorFixture.h"
 #include "Calc/CalcNone.h"
 
+#include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesIchimoku.h"
+#include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesMomentum.h"
+#include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
@@ -312,6 +316,60 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
          {{"Shorts", [](const GraphDSet* i) { return static_cast<const ShortsItem*>(i)->shorts; }},
           {"Delta", nullptr,
            [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<const GraphDSeriesShorts&>(s).Change(i); }}}},
+        // Band and channel overlays of the price pane (reference: overlays_reference.py).
+        {"BB", [] { return static_cast<GraphDSeries*>(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands)); },
+         {columnField<GraphDSeriesBB, BB_Upper>("BB+"), columnField<GraphDSeriesBB, BB_SMA>("BBsma"),
+          columnField<GraphDSeriesBB, BB_Lower>("BB-")}},
+        {"Keltner",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels)); },
+         {columnField<GraphDSeriesKeltner, Keltner_EMA>("EMA"), columnField<GraphDSeriesKeltner, Keltner_ATR>("ATR"),
+          columnField<GraphDSeriesKeltner, Keltner_Upper>("KeltnerHi"),
+          columnField<GraphDSeriesKeltner, Keltner_Lower>("KeltnerLo")}},
+        {"Donchian",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesDonchian(QStringLiteral("Donchian"), DrawStyleDonchian_Channel)); },
+         {columnField<GraphDSeriesDonchian, Donchian_Upper>("DChi"), columnField<GraphDSeriesDonchian, Donchian_Mean>("DC"),
+          columnField<GraphDSeriesDonchian, Donchian_Lower>("DClo")}},
+        {"Chandelier",
+         [] {
+             return static_cast<GraphDSeries*>(new GraphDSeriesChandelier(
+                 QStringLiteral("Chandelier"), CalcTypeChandelier_Both, CalcTypeChandelier_Both));
+         },
+         {columnField<GraphDSeriesChandelier, Chandelier_TR>("TR"),
+          columnField<GraphDSeriesChandelier, Chandelier_ATRLong>("ATR"),
+          columnField<GraphDSeriesChandelier, Chandelier_Long>("Long"),
+          columnField<GraphDSeriesChandelier, Chandelier_Short>("Short")}},
+        {"Ichimoku",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud)); },
+         {columnField<GraphDSeriesIchimoku, Ichimoku_Tenkan>("TenkanSen"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_Kijun>("KijunSen"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_Chikou>("Chikou"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_SenkouA>("SenkouA"),
+          columnField<GraphDSeriesIchimoku, Ichimoku_SenkouB>("SenkouB")}},
+        // The deviation, slope and Fisher-transform panes.
+        {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
+         {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},
+        {"DPO", [] { return static_cast<GraphDSeries*>(new GraphDSeriesDPO(QStringLiteral("DPO"), DrawStyleDPO_Line)); },
+         {columnField<GraphDSeriesDPO, DPO_DPO>("DPO")}},
+        {"SLOPE", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSLOPE(QStringLiteral("SLOPE"), DrawStyleSLOPE_Line)); },
+         {columnField<GraphDSeriesSLOPE, SLP_Slope>("SLOPE"), columnField<GraphDSeriesSLOPE, SLP_BoS>("BoS"),
+          columnField<GraphDSeriesSLOPE, SLP_Age>("BoSage")},
+         true},
+        {"SLOPE-Poly2",
+         [] {
+             auto* s = new GraphDSeriesSLOPE(QStringLiteral("SLOPE-Poly2"), DrawStyleSLOPE_Line);
+             s->SetCalcType(CalcTypeSLOPE_Poly2);
+             return static_cast<GraphDSeries*>(s);
+         },
+         {columnField<GraphDSeriesSLOPE, SLP_Slope>("SLOPE"), columnField<GraphDSeriesSLOPE, SLP_BoS>("BoS"),
+          columnField<GraphDSeriesSLOPE, SLP_Age>("BoSage")},
+         true},
+        {"EhlerFT",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesEhlerFT(QStringLiteral("EhlerFT"), DrawStyleEhlerFT_Lines)); },
+         {columnField<GraphDSeriesEhlerFT, EFT_Fisher>("EhlerFT"), columnField<GraphDSeriesEhlerFT, EFT_Trigger>("EhlerFTsignal"),
+          columnField<GraphDSeriesEhlerFT, EFT_BoS>("BoS")}},
+        {"PBars", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price)); },
+         {columnField<GraphDSeriesPBars, PB_Percent>("PC"), columnField<GraphDSeriesPBars, PB_Change>("PD"),
+          columnField<GraphDSeriesPBars, PB_Runs>("PBage")}},
     };
     return catalog;
 }

@@ -32,11 +32,11 @@ struct Unit
     std::vector<double> open, high, low, close;
 };
 
-// The per-unit replay: unit,date,open,high,low,close,volume,shorts (empty: none).
-std::array<Unit, 6> ReadUnits()
+// A per-unit bar file: unit,date,open,high,low,close,volume,shorts (empty: none).
+std::array<Unit, 6> ReadUnits(const char* file)
 {
     std::array<Unit, 6> units;
-    QFile f(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_units.csv")));
+    QFile f(QDir(ReferenceDir()).filePath(QLatin1String(file)));
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
         return units;
     QTextStream in(&f);
@@ -71,11 +71,26 @@ namespace OverlayKernelsReferenceTest {
 
 using IndicatorReferenceTest::Expected;
 
-Expected ReadExpected(const char* name)
+// The two fixtures: the shared one (units aggregated from days) and the edge one
+// (independent paths per unit: a long rise, flat stretches, closes below 1, a bar
+// without a close, a bar of zeros); each with its expected files ("<name><suffix>").
+struct Fixture
 {
-    return IndicatorReferenceTest::ReadExpected(
-        QDir(ReferenceDir()).filePath(QStringLiteral("expected/%1.csv").arg(QLatin1String(name))));
-}
+    const char* file;
+    const char* suffix;
+};
+
+class OverlayKernelsReference : public ::testing::TestWithParam<Fixture>
+{
+protected:
+    void SetUp() override { units = ReadUnits(GetParam().file); }
+    Expected ReadExpected(const char* name) const
+    {
+        return IndicatorReferenceTest::ReadExpected(QDir(ReferenceDir()).filePath(
+            QStringLiteral("expected/%1%2.csv").arg(QLatin1String(name), QLatin1String(GetParam().suffix))));
+    }
+    std::array<Unit, 6> units;
+};
 
 // Compares one field of one unit; returns the number of mismatches (reported once).
 int Compare(const std::vector<double>& got, const std::vector<double>& expected, const QString& what)
@@ -105,27 +120,18 @@ std::vector<double> Doubles(const std::vector<char16_t>& v)
     return std::vector<double>(v.begin(), v.end());
 }
 
-class OverlayKernelsReference : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { s_units = ReadUnits(); }
-    static std::array<Unit, 6> s_units;
-};
-
-std::array<Unit, 6> OverlayKernelsReference::s_units;
-
-TEST_F(OverlayKernelsReference, FixtureHasEveryUnit)
+TEST_P(OverlayKernelsReference, FixtureHasEveryUnit)
 {
     for (int u = 1; u <= 5; ++u)
-        EXPECT_GT(s_units[size_t(u)].close.size(), 10u) << u;
+        EXPECT_GT(units[size_t(u)].close.size(), 10u) << u;
 }
 
-TEST_F(OverlayKernelsReference, KAMA)
+TEST_P(OverlayKernelsReference, KAMA)
 {
     const Expected e = ReadExpected("KAMA");
     ASSERT_FALSE(e.empty());
     for (int u = 1; u <= 5; ++u) {
-        const Unit& unit = s_units[size_t(u)];
+        const Unit& unit = units[size_t(u)];
         const size_t n = unit.close.size();
         std::vector<double> kama(n), er(n);
         Calc_KAMA(unit.close.data(), n, 10, 2, 30, kama.data(), er.data());
@@ -134,12 +140,12 @@ TEST_F(OverlayKernelsReference, KAMA)
     }
 }
 
-TEST_F(OverlayKernelsReference, MAMA)
+TEST_P(OverlayKernelsReference, MAMA)
 {
     const Expected e = ReadExpected("MAMA");
     ASSERT_FALSE(e.empty());
     for (int u = 1; u <= 5; ++u) {
-        const Unit& unit = s_units[size_t(u)];
+        const Unit& unit = units[size_t(u)];
         const size_t n = unit.close.size();
         std::vector<double> mama(n), fama(n);
         std::vector<int> code(n), age(n);
@@ -172,30 +178,30 @@ void CompareAverages(const Expected& e, const std::array<Unit, 6>& units, bool e
     }
 }
 
-TEST_F(OverlayKernelsReference, MultipleAveragesSimpleAndSeededExponential)
+TEST_P(OverlayKernelsReference, MultipleAveragesSimpleAndSeededExponential)
 {
     const Expected simple = ReadExpected("MMA"), exponential = ReadExpected("MMA-EMA");
     ASSERT_EQ(simple.size(), 12u);
     ASSERT_EQ(exponential.size(), 12u);
-    CompareAverages(simple, s_units, false);
-    CompareAverages(exponential, s_units, true);
+    CompareAverages(simple, units, false);
+    CompareAverages(exponential, units, true);
 }
 
-TEST_F(OverlayKernelsReference, RainbowAverages)
+TEST_P(OverlayKernelsReference, RainbowAverages)
 {
     const Expected e = ReadExpected("Rainbow");
     ASSERT_EQ(e.size(), Calc_RainbowPeriods(3, 100, 0.05).size());
     for (int p : Calc_RainbowPeriods(3, 100, 0.05))
         EXPECT_TRUE(e.count(QStringLiteral("MA%1").arg(p))) << p;
-    CompareAverages(e, s_units, false);
+    CompareAverages(e, units, false);
 }
 
-TEST_F(OverlayKernelsReference, TDMA)
+TEST_P(OverlayKernelsReference, TDMA)
 {
     const Expected e = ReadExpected("TDMA");
     ASSERT_FALSE(e.empty());
     for (int u = 1; u <= 5; ++u) {
-        const Unit& unit = s_units[size_t(u)];
+        const Unit& unit = units[size_t(u)];
         const size_t n = unit.close.size();
         std::vector<double> bull(n), bear(n);
         Calc_TDMA(unit.high.data(), unit.low.data(), n, 12, 5, 4, bull.data(), bear.data());
@@ -206,9 +212,8 @@ TEST_F(OverlayKernelsReference, TDMA)
 
 // Options 10 (combo, tags) and 9 (sequential, tags): setups, then the one pass chosen;
 // the other pass's tags stay 0.
-void CompareTD(const char* name, bool combo, const std::array<Unit, 6>& units)
+void CompareTD(const Expected& e, const char* name, bool combo, const std::array<Unit, 6>& units)
 {
-    const Expected e = ReadExpected(name);
     ASSERT_FALSE(e.empty()) << name;
     for (int u = 1; u <= 5; ++u) {
         const Unit& unit = units[size_t(u)];
@@ -229,20 +234,19 @@ void CompareTD(const char* name, bool combo, const std::array<Unit, 6>& units)
     }
 }
 
-TEST_F(OverlayKernelsReference, TDSequentialCombo)
+TEST_P(OverlayKernelsReference, TDSequentialCombo)
 {
-    CompareTD("TDemark", true, s_units);
+    CompareTD(ReadExpected("TDemark"), "TDemark", true, units);
 }
 
-TEST_F(OverlayKernelsReference, TDSequentialCountdown)
+TEST_P(OverlayKernelsReference, TDSequentialCountdown)
 {
-    CompareTD("TDemark-Sequential", false, s_units);
+    CompareTD(ReadExpected("TDemark-Sequential"), "TDemark-Sequential", false, units);
 }
 
 // Pivot records of each shown unit come from the bars of its level unit.
-void ComparePivots(const char* name, int method, const std::array<Unit, 6>& units)
+void ComparePivots(const Expected& e, const char* name, int method, const std::array<Unit, 6>& units)
 {
-    const Expected e = ReadExpected(name);
     ASSERT_FALSE(e.empty()) << name;
     for (int shown = 1; shown <= 5; ++shown) {
         const int level = Calc_PivotLevelOfUnit(shown);
@@ -267,11 +271,17 @@ void ComparePivots(const char* name, int method, const std::array<Unit, 6>& unit
     }
 }
 
-TEST_F(OverlayKernelsReference, PivotsPerShownUnit)
+TEST_P(OverlayKernelsReference, PivotsPerShownUnit)
 {
-    ComparePivots("PIVOT-Standard", PivotMethod_Standard, s_units);
-    ComparePivots("PIVOT-Fibo", PivotMethod_Fibonacci, s_units);
-    ComparePivots("PIVOT-Demark", PivotMethod_Demark, s_units);
+    ComparePivots(ReadExpected("PIVOT-Standard"), "PIVOT-Standard", PivotMethod_Standard, units);
+    ComparePivots(ReadExpected("PIVOT-Fibo"), "PIVOT-Fibo", PivotMethod_Fibonacci, units);
+    ComparePivots(ReadExpected("PIVOT-Demark"), "PIVOT-Demark", PivotMethod_Demark, units);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, OverlayKernelsReference,
+                         ::testing::Values(Fixture{"fixture_units.csv", ""}, Fixture{"fixture_units_edge.csv", "-edge"}),
+                         [](const ::testing::TestParamInfo<Fixture>& info) {
+                             return std::string(*info.param.suffix ? "Edge" : "Shared");
+                         });
 
 }   // namespace OverlayKernelsReferenceTest

@@ -83,7 +83,7 @@ const PaneRow kPaneRows[] = {
 };
 
 // Kinds whose series has not been built yet: their windows show the pane alone.
-const QStringList kWaiting = {"DPO", "EhlerFT", "MSA", "PBars", "SLOPE", "STDEV"};
+const QStringList kWaiting = {"MSA"};
 
 // Every command id of a menu, submenus included.
 void CommandIds(QMenu* menu, QList<UINT>& ids)

@@ -75,7 +75,16 @@ TEST_P(BandOverlayCommands, CommandBuildsShowsAndHidesTheOverlay)
 }
 
 INSTANTIATE_TEST_SUITE_P(PriceOverlayBands, BandOverlayCommands,
-                         ::testing::Values(Kind{"BB", ID_BollingerBands, "BollingerBands", "BB", {"BB"}, 1}),
+                         ::testing::Values(Kind{"BB", ID_BollingerBands, "BollingerBands", "BB", {"BB"}, 1},
+                                           Kind{"Keltner", ID_KeltnerChannels, "Keltner", "Keltner", {"Keltner"}, 1},
+                                           Kind{"Donchian", ID_PriceChannels, "PriceChannels", "Donchian",
+                                                {"Donchian"}, 1},
+                                           Kind{"Ichimoku", ID_IchimokuCloud, "IchimokuCloud", "Ichimoku",
+                                                {"Ichimoku"}, 1},
+                                           Kind{"ChandelierShort", ID_ChandelierShort, "ChandelierExit", "Chandelier",
+                                                {"Chandelier-Short"}, 2},
+                                           Kind{"ChandelierLong", ID_ChandelierLong, "ChandelierExit", "Chandelier",
+                                                {"Chandelier-Long"}, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }   // namespace PriceOverlayBandsTest

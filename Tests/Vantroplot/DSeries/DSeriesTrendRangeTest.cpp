@@ -5,7 +5,7 @@
 // themselves are checked against the independent reference (IndicatorReferenceTest) and
 // the kernels' tables (TrendRangeKernelsTest); here the series must carry the kernels'
 // results.
-#include "DSeriesTestSupport.h"
+#include "DSeriesPaneFixture.h"
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/MovingAverages.h"
@@ -27,12 +27,9 @@ namespace DSeriesTrendRangeTest {
 
 using DSeriesTest::kMon;
 
-// Forty bars of a small zig-zag walk; unit 'D'.
-struct Bars
-{
-    std::vector<double> high, low, close;
-};
+using Bars = DSeriesTest::PaneBars;
 
+// Forty bars of a small zig-zag walk; unit 'D'.
 Bars ZigZag(size_t n = 40)
 {
     Bars b;
@@ -54,72 +51,11 @@ Bars Flat(size_t n = 30)
     return b;
 }
 
-class TrendRangePane : public ::testing::Test
+class TrendRangePane : public DSeriesTest::IndicatorPane
 {
 public:
-    void SetUp() override
-    {
-        const RECT rect{0, 0, 400, 300};
-        form = new GraphForm(QStringLiteral("Pane"), &rect);
-        form->SetPUnits(5);
-        form->CreateGridProps(nullptr, chart);
-        x = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 10, 5);
-        y = new DSeriesTest::LinearTestAxis(QStringLiteral("Value"), -150, 290, 1);
-        form->AttachAxis(x, GraphSide_Bottom);
-        form->AttachAxis(y, GraphSide_Left);
-        x->Place(0, 300, 400);
-        y->Place(0, 300, 300);
-    }
-    void TearDown() override
-    {
-        for (GraphDSeries* s : made) {
-            form->RemoveDSeries(s->GetTag());
-            s->Release();
-        }
-        form->Release();
-    }
-    // A series fed with `bars` (unit 'D', and 'W' when `weekly`), settings under `tree`
-    // (a fresh chart item when null), calculated.
-    template <class S>
-    S* Make(S* s, const Bars& bars = ZigZag(), DovraField* tree = nullptr, bool weekly = false)
-    {
-        trees.emplace_back(QStringLiteral("Chart"));
-        s->CreateGridProps(form, tree ? *tree : trees.back());
-        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Value"));
-        s->SetMapAxisX(x);
-        s->SetMapAxisY(y);
-        s->SetPUnits(5);
-        for (size_t i = 0; i < bars.close.size(); ++i)
-            s->AppendOHLCvs(kMon + double(i), u'D', bars.close[i], bars.high[i], bars.low[i], bars.close[i], 100.0, 0,
-                            0);
-        if (weekly)
-            for (size_t i = 0; i < bars.close.size(); i += 2)
-                s->AppendOHLCvs(kMon + double(i), u'W', bars.close[i], bars.high[i], bars.low[i], bars.close[i], 500.0,
-                                0, 0);
-        s->RecalcDSet(GRM_DSet, 1);
-        made.push_back(s);
-        return s;
-    }
-    template <class S>
-    std::vector<double> Column(S* s, size_t field, int unit = 5)
-    {
-        std::vector<double> out;
-        for (const GraphDSet* item : s->UnitItems(unit))
-            out.push_back(s->Field(item, field));
-        return out;
-    }
-    GraphLabelIndicator* Label(const char* name)
-    {
-        return dynamic_cast<GraphLabelIndicator*>(form->SelectLabel(QString::fromLatin1(name)));
-    }
-    // An edit as the property pane sends it, with the label's marker when given.
-    static DovraField Edit(const QString& key, const DovraData& value, const char* marker)
-    {
-        DovraField edited(key, value);
-        if (marker)
-            edited.r_Attr().DeclareItem(QString::fromLatin1(marker));
-        return edited;
-    }
+    TrendRangePane() : IndicatorPane(5, -150, 290, 1) {}
+    Bars DefaultBars() const override { return ZigZag(); }
     static std::vector<double> ADXOf(const Bars& b, int period)
     {
         std::vector<double> adx(b.close.size());
@@ -128,13 +64,6 @@ public:
         Calc_ADX(b.high.data(), b.low.data(), b.close.data(), b.close.size(), period, out);
         return adx;
     }
-
-    DovraField chart{QStringLiteral("Chart")};
-    GraphForm* form = nullptr;
-    DSeriesTest::LinearTestAxis* x = nullptr;
-    DSeriesTest::LinearTestAxis* y = nullptr;
-    std::vector<GraphDSeries*> made;
-    std::list<DovraField> trees;
 };
 
 GraphDSeriesADX* NewADX() { return new GraphDSeriesADX(QStringLiteral("ADX"), CalcTypeADX_ADX, DrawStyleADX_Lines); }

@@ -166,7 +166,12 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
     for (const SIndicatorEntry& entry : IndicatorCatalog()) {
         SCOPED_TRACE(entry.name);
-        const Expected expected = ReadExpected(s_dir->filePath(QString::fromLatin1(entry.name) + QStringLiteral(".csv")));
+        // The indicators' values as the script computes them now; the overlays' as their
+        // own script committed them (its check keeps them what it produces).
+        const QString file = QString::fromLatin1(entry.name) + QStringLiteral(".csv");
+        Expected expected = ReadExpected(s_dir->filePath(file));
+        if (expected.empty())
+            expected = ReadExpected(QDir(ReferenceDir()).filePath(QStringLiteral("expected/") + file));
         ASSERT_FALSE(expected.empty()) << "the reference has no " << entry.name;
         GraphHarness view(800, 600);
         ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(entry));

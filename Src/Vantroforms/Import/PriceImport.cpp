@@ -1,0 +1,270 @@
+#include "PriceImport.h"
+
+#include "ImportText.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+namespace PriceImport_detail {
+
+constexpr qsizetype kNoteChars = 128;
+
+void Note(ImportParseSummary& out, qsizetype line, ImportLineNote::Kind kind, QStringView text)
+{
+    if (out.notes.size() < kImportMaxNotes)
+        out.notes.append({line, kind, text.left(kNoteChars).toString()});
+}
+
+bool IsBlank(QStringView text)
+{
+    for (QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+// "Country\Market\Set" of a node, for the failure list.
+QString PathOf(const DovraField& node)
+{
+    QStringList parts;
+    for (DovraField n = node; n && n.HasParent(); n = n.GetParent())
+        parts.prepend(n.GetName());
+    return parts.join(u'\\');
+}
+
+} // namespace PriceImport_detail
+
+// ---------------------------------------------------------------------------
+bool EoDRecordTable::Add(const SEoDRecord& r)
+{
+    int id = m_codeIds.value(r.sCode, -1);
+    if (id < 0) {
+        id = int(m_codes.size());
+        m_codes.append(r.sCode);
+        m_codeIds.insert(r.sCode, id);
+        m_firstOfCode.push_back(-1);
+    } else if (m_keyed) {
+        return false;
+    }
+    if (m_firstOfCode[size_t(id)] < 0)
+        m_firstOfCode[size_t(id)] = Size();
+    const int ymd = r.date.isValid() ? r.date.year() * 10000 + r.date.month() * 100 + r.date.day() : 0;
+    m_bars.push_back({ymd, id, r.dOpen, r.dHigh, r.dLow, r.dClose, r.dVolume});
+    return true;
+}
+
+void EoDRecordTable::Clear()
+{
+    m_bars.clear();
+    m_codes.clear();
+    m_codeIds.clear();
+    m_firstOfCode.clear();
+}
+
+SEoDRecord EoDRecordTable::At(qsizetype i) const
+{
+    const Packed& p = m_bars[size_t(i)];
+    SEoDRecord r;
+    r.nYear = p.ymd / 10000;
+    r.nMonth = p.ymd / 100 % 100;
+    r.nDay = p.ymd % 100;
+    r.date = QDate(r.nYear, r.nMonth, r.nDay);
+    r.sCode = m_codes.at(p.code);
+    r.dOpen = p.open;
+    r.dHigh = p.high;
+    r.dLow = p.low;
+    r.dClose = p.close;
+    r.dVolume = p.volume;
+    return r;
+}
+
+qsizetype EoDRecordTable::IndexOf(const QString& code) const
+{
+    const int id = m_codeIds.value(code, -1);
+    return id < 0 ? -1 : m_firstOfCode[size_t(id)];
+}
+
+QString EoDRecordTable::FirstCode() const
+{
+    for (const Packed& p : m_bars) {
+        if (!m_codes.at(p.code).isEmpty())
+            return m_codes.at(p.code);
+    }
+    return QString();
+}
+
+// ---------------------------------------------------------------------------
+void ParsePriceFile(const QString& path, EoDLineParser& parser, EoDRecordTable& table, const QString& module,
+                    ImportParseSummary& out, int previewRows, const ImportProgress& progress)
+{
+    using namespace PriceImport_detail;
+    ImportTextReader reader(kPriceLineMax);
+    if (!reader.Open(path))
+        ImportText_Raise(module, reader);
+    QStringList cells;
+    SEoDRecord record;
+    qint64 lastReport = 0;
+    while (reader.Next()) {
+        const qsizetype number = reader.Number();
+        ++out.nLines;
+        const bool preview = out.firstRows.size() < previewRows;
+        if (reader.Overlong()) {
+            ++out.nBad;
+            Note(out, number, ImportLineNote::Overlong, reader.Text());
+            if (preview)
+                out.firstRows.append({number, false, {}});
+            continue;
+        }
+        const bool kept = reader.IsAscii() ? parser.ParseLineLatin1(reader.Ascii(), record, preview ? &cells : nullptr)
+                                           : parser.ParseLine(reader.Text(), record, preview ? &cells : nullptr);
+        if (preview)
+            out.firstRows.append({number, kept, cells});
+        if (!kept) {
+            if (!IsBlank(reader.Text())) {
+                ++out.nBad;
+                Note(out, number, ImportLineNote::Bad, reader.Text());
+            }
+        } else if (table.Add(record)) {
+            ++out.nRecords;
+        } else {
+            ++out.nRepeated;
+            Note(out, number, ImportLineNote::Repeated, reader.Text());
+        }
+        if (progress && reader.BytesRead() != lastReport) {
+            lastReport = reader.BytesRead();
+            progress(lastReport, reader.Size());
+        }
+    }
+    if (reader.Failed())
+        ImportText_Raise(module, reader);
+    if (progress)
+        progress(reader.Size(), reader.Size());
+}
+
+// ---------------------------------------------------------------------------
+bool PriceImport_IsDataSet(const DovraField& node)
+{
+    const DovraAttr attrs = node.r_Attr();
+    return attrs.Exists(QStringLiteral("$OHLCvs")) || attrs.Exists(QStringLiteral("OHLCv"))
+           || attrs.Exists(QStringLiteral("$OHLCv"));
+}
+
+void PriceImport_ForEachDataSet(const DovraField& node, const std::function<void(const DovraField&)>& visit)
+{
+    if (!node)
+        return;
+    if (PriceImport_IsDataSet(node)) {
+        visit(node);
+        return;
+    }
+    // The children are taken first: a visit may page a data set in or out, which
+    // changes that data set's children only.
+    const int n = node.GetCount();
+    for (int i = 0; i < n; ++i) {
+        const DovraField child = node.Child(i);
+        if (PriceImport_IsDataSet(child))
+            visit(child);
+        else if (child.r_Attr().Exists(QStringLiteral("$Folder")))
+            PriceImport_ForEachDataSet(child, visit);
+    }
+}
+
+PriceImportPage::PriceImportPage(VantroMgr* mgr, const DovraField& dataSet) : m_mgr(mgr), m_set(dataSet)
+{
+    if (!m_mgr)
+        return;
+    m_wasIn = (m_mgr->PageFlags(m_set, 0, 0) & VantroMgr::PagedIn) != 0;
+    if (!m_mgr->PageIn(m_set))
+        ThrowQelpevent();
+}
+
+PriceImportPage::~PriceImportPage() = default;
+
+void PriceImportPage::MarkChanged()
+{
+    if (m_mgr)
+        m_mgr->PageFlags(m_set, VantroMgr::PageModified, 0);
+}
+
+void PriceImportPage::Finish()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_mgr && !m_mgr->PageOut(m_set, !m_wasIn))
+        ThrowQelpevent();
+}
+
+bool PriceImport_WriteDataSet(VantroMgr* mgr, const DovraField& set, QStringList& failed,
+                              const std::function<bool()>& body)
+{
+    const std::optional<Qelpevent> failure = Qelpevent_Capture(QStringLiteral("PriceImport::WriteDataSet"), [&] {
+        PriceImportPage page(mgr, set);
+        if (body())
+            page.MarkChanged();
+        page.Finish();
+    });
+    if (failure)
+        failed << QStringLiteral("%1: %2").arg(PriceImport_detail::PathOf(set), failure->Text().simplified());
+    return !failure;
+}
+
+ImportWriteSummary WriteEoDTableBelow(const DovraField& node, const EoDRecordTable& table, BarPeriod period,
+                                      bool overwrite, VantroMgr* mgr, const ImportProgress& progress)
+{
+    ImportWriteSummary out;
+    qsizetype matched = 0;
+    PriceImport_ForEachDataSet(node, [&](const DovraField& set) {
+        const qsizetype i = table.IndexOf(set.GetName());
+        if (i < 0)
+            return;
+        ++matched;
+        PriceImport_WriteDataSet(mgr, set, out.failed, [&] {
+            if (!WriteRecordToDataSet(set, table.At(i), period, overwrite))
+                return false;
+            ++out.nRecords;
+            ++out.nDataSets;
+            return true;
+        });
+        if (progress)
+            progress(matched, table.Size());
+    });
+    out.nUnmatched = table.Size() - matched;
+    return out;
+}
+
+DovraField PriceImport_FindDataSet(const DovraField& node, const QString& code)
+{
+    DovraField found;
+    if (code.isEmpty())
+        return found;
+    // The walk has no early exit; a store holds few enough nodes for that.
+    PriceImport_ForEachDataSet(node, [&](const DovraField& set) {
+        if (!found && set.GetName().compare(code, Qt::CaseInsensitive) == 0)
+            found = set;
+    });
+    return found;
+}
+
+ImportWriteSummary WriteEoDTableToDataSet(const DovraField& dataSet, const QString& stockCode,
+                                          const EoDRecordTable& table, BarPeriod period, bool overwrite,
+                                          VantroMgr* mgr)
+{
+    ImportWriteSummary out;
+    PriceImportPage page(mgr, dataSet);
+    const qsizetype n = table.Size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString code = table.CodeOf(i);
+        if (!code.isEmpty() && code != stockCode)
+            continue;
+        if (WriteRecordToDataSet(dataSet, table.At(i), period, overwrite))
+            ++out.nRecords;
+    }
+    if (out.nRecords > 0) {
+        page.MarkChanged();
+        out.nDataSets = 1;
+    }
+    out.nUnmatched = n - out.nRecords;
+    page.Finish();
+    return out;
+}

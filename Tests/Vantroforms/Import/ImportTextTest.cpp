@@ -1,0 +1,193 @@
+// Text files from outside: encodings, line endings, refusals.
+#include "ImportText.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace ImportTextTest {
+
+QStringList AllLines(ImportTextReader& r)
+{
+    QStringList out;
+    while (r.Next())
+        out << r.Text().toString();
+    return out;
+}
+
+QByteArray Utf16(const QString& text, bool littleEndian, bool mark)
+{
+    QByteArray out;
+    if (mark)
+        out += littleEndian ? QByteArray("\xFF\xFE", 2) : QByteArray("\xFE\xFF", 2);
+    for (QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+struct ReadCase {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+    ImportTextReader::Encoding encoding;
+};
+
+TEST(ImportText, ReadsEveryEncodingAndLineEndingUsersHave)
+{
+    using E = ImportTextReader::Encoding;
+    const QString accented = QStringLiteral("Soci\u00e9t\u00e9,1\r\nB,2\r\n");
+    const ReadCase cases[] = {
+        {"lf", "a,1\nb,2\n", {"a,1", "b,2"}, E::Utf8},
+        {"crlf", "a,1\r\nb,2\r\n", {"a,1", "b,2"}, E::Utf8},
+        {"cr only (old spreadsheet export)", "a,1\rb,2\r", {"a,1", "b,2"}, E::Utf8},
+        {"mixed endings", "a\r\nb\rc\nd", {"a", "b", "c", "d"}, E::Utf8},
+        {"no closing line end", "a\nb", {"a", "b"}, E::Utf8},
+        {"empty lines kept in the middle", "a\n\n\nb\n", {"a", "", "", "b"}, E::Utf8},
+        {"cr then lf is one ending, lf then cr two", "a\r\n\rb", {"a", "", "b"}, E::Utf8},
+        {"empty file", "", {}, E::Utf8},
+        {"utf-8 with mark", "\xEF\xBB\xBFx,1\n", {"x,1"}, E::Utf8Mark},
+        {"utf-8 without mark", accented.toUtf8(), {"Soci\u00e9t\u00e9,1", "B,2"}, E::Utf8},
+        {"utf-16le with mark", Utf16(accented, true, true), {"Soci\u00e9t\u00e9,1", "B,2"}, E::Utf16LE},
+        {"utf-16be with mark", Utf16(accented, false, true), {"Soci\u00e9t\u00e9,1", "B,2"}, E::Utf16BE},
+        {"utf-16le cr only", Utf16(QStringLiteral("a\rb"), true, true), {"a", "b"}, E::Utf16LE},
+    };
+    for (const ReadCase& c : cases) {
+        ImportTextReader r;
+        r.OpenBytes(c.bytes, QStringLiteral("mem.txt"));
+        EXPECT_EQ(AllLines(r), c.lines) << c.name;
+        EXPECT_FALSE(r.Failed()) << c.name << ": " << qPrintable(r.ErrorString());
+        EXPECT_EQ(r.GetEncoding(), c.encoding) << c.name;
+    }
+}
+
+TEST(ImportText, AsciiLinesComeAsBytesTooAndNumbersCountEveryLine)
+{
+    ImportTextReader r;
+    r.OpenBytes(QStringLiteral("abc\r\nd\u00e9f\n\nxyz").toUtf8(), QStringLiteral("mem.txt"));
+    ASSERT_TRUE(r.Next());
+    EXPECT_TRUE(r.IsAscii());
+    EXPECT_EQ(r.Ascii(), QByteArrayView("abc"));
+    EXPECT_EQ(r.Number(), 1);
+    ASSERT_TRUE(r.Next());
+    EXPECT_FALSE(r.IsAscii());
+    EXPECT_EQ(r.Text(), QStringLiteral("d\u00e9f"));
+    ASSERT_TRUE(r.Next());
+    EXPECT_EQ(r.Number(), 3);
+    EXPECT_TRUE(r.Text().isEmpty());
+    ASSERT_TRUE(r.Next());
+    EXPECT_EQ(r.Number(), 4);
+    EXPECT_EQ(r.Ascii(), QByteArrayView("xyz"));
+    EXPECT_FALSE(r.Next());
+}
+
+struct RefusalCase {
+    const char* name;
+    QByteArray bytes;
+    const char* says;   // a part of the error text
+    bool unmarkedUtf16 = false;
+};
+
+TEST(ImportText, RefusesWhatIsNoTextWithTheFileNamed)
+{
+    const RefusalCase cases[] = {
+        {"utf-16le without mark", Utf16(QStringLiteral("a,1\nb,2\n"), true, false), "NUL"},
+        {"latin-1 bytes", QByteArray("ok\nSoci\xE9t\xE9\n"), "line 2 is not UTF-8"},
+        {"utf-32", QByteArray("\xFF\xFE\0\0a\0\0\0", 8), "UTF-32"},
+        {"odd utf-16 length", QByteArray("\xFF\xFE" "a\0b", 5), "half a UTF-16"},
+        {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "NUL"},
+    };
+    for (const RefusalCase& c : cases) {
+        ImportTextReader r;
+        r.OpenBytes(c.bytes, QStringLiteral("/data/prices.txt"));
+        while (r.Next()) {
+        }
+        EXPECT_TRUE(r.Failed()) << c.name;
+        EXPECT_TRUE(r.ErrorString().contains(QStringLiteral("/data/prices.txt"))) << c.name;
+        EXPECT_TRUE(r.ErrorString().contains(QLatin1String(c.says))) << c.name << ": " << qPrintable(r.ErrorString());
+    }
+}
+
+TEST(ImportText, UnmarkedUtf16LeOnlyWhenAskedAndTheBytesShowIt)
+{
+    ImportTextReader asked;
+    asked.SetUnmarkedUtf16LE(true);
+    asked.OpenBytes(Utf16(QStringLiteral(",x\n,y\n"), true, false), QStringLiteral("r.csv"));
+    EXPECT_EQ(AllLines(asked), QStringList({",x", ",y"}));
+    EXPECT_EQ(asked.GetEncoding(), ImportTextReader::Encoding::Utf16LE);
+
+    // Plain UTF-8 stays UTF-8 for the same reader setting.
+    ImportTextReader plain;
+    plain.SetUnmarkedUtf16LE(true);
+    plain.OpenBytes(QByteArray(",x\n,y\n"), QStringLiteral("r.csv"));
+    EXPECT_EQ(AllLines(plain), QStringList({",x", ",y"}));
+    EXPECT_EQ(plain.GetEncoding(), ImportTextReader::Encoding::Utf8);
+}
+
+TEST(ImportText, LongLinesAreCutAndMarked)
+{
+    ImportTextReader r(8);
+    r.OpenBytes(QByteArray("short\n0123456789abcdef\nnext"), QStringLiteral("mem.txt"));
+    ASSERT_TRUE(r.Next());
+    EXPECT_FALSE(r.Overlong());
+    ASSERT_TRUE(r.Next());
+    EXPECT_TRUE(r.Overlong());
+    EXPECT_EQ(r.Text(), QStringLiteral("01234567"));
+    ASSERT_TRUE(r.Next());
+    EXPECT_FALSE(r.Overlong());
+    EXPECT_EQ(r.Text(), QStringLiteral("next"));
+    EXPECT_EQ(r.Number(), 3);
+}
+
+// Files larger than the reader's 1 MiB block: line ends and characters that
+// straddle two blocks.
+TEST(ImportText, EndingsAndCharactersAcrossBlocks)
+{
+    QTemporaryDir dir;
+    constexpr qsizetype kBlock = 1 << 20;
+    struct FileCase {
+        const char* name;
+        QByteArray bytes;
+        QStringList lines;
+    };
+    const QByteArray fill(kBlock - 3, 'a');
+    const QString utf16Fill(kBlock / 2 - 2, u'b');   // mark + fill end where the CR begins the last pair
+    const FileCase cases[] = {
+        // "\r" is the block's last byte, "\n" the next block's first.
+        {"crlf split", fill + "x\r\ny\n", {QString::fromLatin1(fill + "x"), "y"}},
+        // A two-byte character split between the blocks.
+        {"utf-8 split", QByteArray(kBlock - 1, 'c') + QStringLiteral("\u00e9\n").toUtf8(),
+         {QString(kBlock - 1, u'c') + QStringLiteral("\u00e9")}},
+        {"utf-16 crlf split", Utf16(utf16Fill + QStringLiteral("\r\nz"), true, true), {utf16Fill, "z"}},
+    };
+    for (const FileCase& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.name));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        ImportTextReader r(1 << 21);
+        ASSERT_TRUE(r.Open(path));
+        const QStringList got = AllLines(r);
+        EXPECT_FALSE(r.Failed()) << c.name << ": " << qPrintable(r.ErrorString());
+        ASSERT_EQ(got.size(), c.lines.size()) << c.name;
+        for (qsizetype i = 0; i < got.size(); ++i)
+            EXPECT_TRUE(got[i] == c.lines[i]) << c.name << " line " << i;
+        EXPECT_EQ(r.BytesRead(), c.bytes.size()) << c.name;
+    }
+}
+
+TEST(ImportText, MissingFile)
+{
+    QTemporaryDir dir;
+    ImportTextReader r;
+    EXPECT_FALSE(r.Open(dir.filePath(QStringLiteral("none.txt"))));
+    EXPECT_TRUE(r.Failed());
+    EXPECT_EQ(r.ErrorCode(), 2);   // ENOENT
+    EXPECT_FALSE(r.Next());
+}
+
+} // namespace ImportTextTest
