@@ -16,7 +16,7 @@
 
 GraphDSeriesPriceProfile::GraphDSeriesPriceProfile(const QString& tag, int calcType, int drawStyle,
                                                    CalcHistogramBy by, const char* binsKey)
-    : GraphDSeriesOverlay(tag, calcType, drawStyle, PB_Fields), m_by(by), m_binsKey(binsKey)
+    : GraphDSeriesOverlay(tag, calcType, drawStyle, PP_Fields), m_by(by), m_binsKey(binsKey)
 {
     m_workYMin = -5.0;
     m_workYMax = 5.0;
@@ -274,12 +274,12 @@ void GraphDSeriesPBS::RecalcDSet_Deltas(int unit)
         // Shorts below 0 are no report.
         m_shorts[i] = items[i]->shorts >= 0.0 ? items[i]->shorts : kCalcNone;
     }
-    Calc_ShortsDelta(m_close.data(), m_shorts.data(), n, m_columns.Out(unit, PB_Change));
+    Calc_ShortsDelta(m_close.data(), m_shorts.data(), n, m_columns.Out(unit, PP_Change));
 }
 
 const double* GraphDSeriesPBS::amounts(int unit, size_t)
 {
     RecalcDSet_Deltas(unit);
-    return m_columns.Out(unit, PB_Change);
+    return m_columns.Out(unit, PP_Change);
 }
 

@@ -27,7 +27,7 @@ enum CalcTypePBS_e : int { CalcTypePBS_Shorts = 1 };
 enum DrawStylePBS_e : int { DrawStylePBS_Bars = 1 };
 
 // The reserved field, and (PBS) the shorts change of each bar.
-enum EPriceProfileField : size_t { PB_Reserved, PB_Change, PB_Fields };
+enum EPriceProfileField : size_t { PP_Reserved, PP_Change, PP_Fields };
 
 // A bar of the price-by-shorts overlay: the bar and its short positions.
 struct PBSItem : public OverlayItem

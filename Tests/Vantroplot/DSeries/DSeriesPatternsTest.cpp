@@ -417,7 +417,7 @@ TEST_F(PatternPane, PBSBinsTheShortsChanges)
     ASSERT_NE(dynamic_cast<GraphLabelPBS*>(pbs->SelectLabel()), nullptr);
     // Changes: bar 0 first (0); 480 - 500 = -20; 0; 490 - 480 = 10; bar 4's shorts -5 are
     // no report (0, and not the earlier bar); 470 - 490 = -20; 20; 5; (bar 8 after the view).
-    EXPECT_EQ(Column(*pbs, PB_Change), (std::vector<double>{0, -20, 0, 10, 0, -20, 20, 5, -95}));
+    EXPECT_EQ(Column(*pbs, PP_Change), (std::vector<double>{0, -20, 0, 10, 0, -20, 20, 5, -95}));
     // Counted from bar 2 (weekday 2) to bar 7, bands of 2 from 10 (20 bands by default:
     // bands of 0.5): bar 2 close 12 change 0 -> band 4 up 0; bar 3 11.99 +10 -> band 3
     // (3.98 + 0.01 floors to 3) up 10; bar 4 10 -> band 0, 0; bar 5 close 9 dropped;
