@@ -284,6 +284,23 @@ enum : unsigned {
     ID_DropOverlay = 32948,
 };
 
+// Commands of the price-pattern and price-profile overlay labels.
+enum : unsigned {
+    ID_ReversalsHookUp = 32976,   // 32976..32983 toggle the pattern bits 0x002..0x100
+    ID_ReversalsHookDown = 32977,
+    ID_ReversalsBullEngulfing = 32978,
+    ID_ReversalsBearEngulfing = 32979,
+    ID_ReversalsDojiGravestone = 32980,
+    ID_ReversalsHangingMan = 32981,
+    ID_ReversalsHammer = 32982,
+    ID_ReversalsHammerInverted = 32983,
+    ID_ZigZagLimitHigh = 33057,
+    ID_ZigZagLine = 33058,
+    ID_ZigZagLimitLow = 33059,
+    ID_ZigZagAbsolute = 33060,
+    ID_ZigZagPercentage = 33061,
+};
+
 // The price chart's own commands.
 enum : unsigned {
     ID_LabelInspect = 32801,
