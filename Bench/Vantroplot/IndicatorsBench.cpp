@@ -4,12 +4,15 @@
 #include "Calc/AdaptiveAverages.h"
 #include "Calc/DemarkCounts.h"
 #include "Calc/DeviationSlope.h"
+#include "Calc/Bands.h"
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
 #include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
 #include "Calc/TrendRange.h"
 #include "DSeries/GraphDSeriesDeviationSlope.h"
+#include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
@@ -817,5 +820,76 @@ void BM_SeriesPBars(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price); });
 }
 BENCHMARK(BM_SeriesPBars)->Unit(benchmark::kMicrosecond);
+
+// --- Band and channel overlays of the price pane ------------------------------------------
+// Kernels, and each overlay's full recalculation (all five units, items to items).
+
+void BM_KernelBollinger(benchmark::State& state)
+{
+    std::vector<double> middle(hlc().close.size());
+    overHLC(state, [&middle](const double*, const double*, const double* c, size_t n, double* up, double* lo) {
+        Calc_Bollinger(c, n, 20, 2.0, up, middle.data(), lo);
+    });
+}
+BENCHMARK(BM_KernelBollinger)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelKeltner(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* up, double* lo) {
+        Calc_Keltner(h, l, c, n, 20, 10, 3.0, {nullptr, nullptr, up, lo});
+    });
+}
+BENCHMARK(BM_KernelKeltner)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelWindowExtremes(benchmark::State& state)
+{
+    overHLC(state, [](const double* h, const double* l, const double* c, size_t n, double* hi, double* lo) {
+        Calc_WindowExtremes(h, l, c, n, 20, CalcTake::HighAndLow, hi, lo);
+    });
+}
+BENCHMARK(BM_KernelWindowExtremes)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelIchimoku(benchmark::State& state)
+{
+    const size_t size = hlc().close.size();
+    std::vector<double> c1(size), c2(size), c3(size);
+    overHLC(state, [&](const double* h, const double* l, const double* c, size_t n, double* t, double* k) {
+        Calc_Ichimoku(h, l, c, n, {}, {t, k, c1.data(), c2.data(), c3.data()});
+    });
+}
+BENCHMARK(BM_KernelIchimoku)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesBB(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands); });
+}
+BENCHMARK(BM_SeriesBB)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesKeltner(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels); });
+}
+BENCHMARK(BM_SeriesKeltner)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesDonchian(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesDonchian(QStringLiteral("Donchian"), DrawStyleDonchian_Channel); });
+}
+BENCHMARK(BM_SeriesDonchian)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesChandelierBoth(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] {
+        return new GraphDSeriesChandelier(QStringLiteral("Chandelier"), CalcTypeChandelier_Both,
+                                          CalcTypeChandelier_Both);
+    });
+}
+BENCHMARK(BM_SeriesChandelierBoth)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesIchimoku(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud); });
+}
+BENCHMARK(BM_SeriesIchimoku)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

@@ -3,6 +3,7 @@
 #include "ChartFactory.h"
 
 #include "Controls/ChartOHLCCtrl.h"
+#include "Controls/ChartShadesCtrl.h"
 #include "DSeries/GraphDSeriesCTA.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 
@@ -18,5 +19,11 @@ void ChartViews_RegisterKinds()
             return new GraphDSeriesCTA(QStringLiteral("CTA"), DrawStyleCTA_Shades);
         };
         ChartFactory_Register(QStringLiteral("OHLCv"), std::move(price));
+    }
+    // The shades chart holds no series: its bands come from the stored list.
+    if (!ChartFactory_IsRegistered(QStringLiteral("Shades"))) {
+        ChartKindHooks shades;
+        shades.construct = [](const QString& name) -> ChartCtrl* { return new ChartShadesCtrl(name); };
+        ChartFactory_Register(QStringLiteral("Shades"), std::move(shades));
     }
 }

@@ -11,41 +11,71 @@ EoDLineParser::EoDLineParser(const SParseStyle& style, unsigned synthChecked, in
     : m_style(style)
     , m_synth(synthChecked & ~style.nReadPrices & SynthAll)
     , m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year())
+    , m_compiled(style, &EoDLineParser::FieldArg)
 {
+}
+
+ScanFieldArg EoDLineParser::FieldArg(int kind)
+{
+    switch (kind) {
+    case ParseKind_Day:
+    case ParseKind_Month:
+    case ParseKind_Year: return ScanFieldArg::Int;
+    case ParseKind_Code: return ScanFieldArg::Text;
+    case ParseKind_Open:
+    case ParseKind_High:
+    case ParseKind_Low:
+    case ParseKind_Close:
+    case ParseKind_Volume: return ScanFieldArg::Double;
+    default: return ScanFieldArg::None;
+    }
 }
 
 bool EoDLineParser::ParseLine(QStringView line, SEoDRecord& record, QStringList* cells)
 {
+    if (Compiled()) {
+        m_compiled.SetLine(line);
+        CompiledLine scanner{m_compiled};
+        return Apply(scanner, record, cells);
+    }
     m_parser.SetLine(line);
-    return Apply(record, cells);
+    InterpretedLine scanner{m_parser};
+    return Apply(scanner, record, cells);
 }
 
 bool EoDLineParser::ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QStringList* cells)
 {
+    if (Compiled()) {
+        m_compiled.SetLineLatin1(line);
+        CompiledLine scanner{m_compiled};
+        return Apply(scanner, record, cells);
+    }
     m_parser.SetLineLatin1(line);
-    return Apply(record, cells);
+    InterpretedLine scanner{m_parser};
+    return Apply(scanner, record, cells);
 }
 
-bool EoDLineParser::Apply(SEoDRecord& record, QStringList* cells)
+template <class Scanner>
+bool EoDLineParser::Apply(Scanner& scanner, SEoDRecord& record, QStringList* cells)
 {
     record = SEoDRecord();
-    auto readField = [&](const SParseItem& item, QString* cell) -> int {
+    auto readField = [&](qsizetype index, const SParseItem& item, QString* cell) -> int {
         switch (item.nKind) {
         case ParseKind_Code: {
-            const int n = ScanStyledText(m_parser, item, 128, m_code, cell);
+            const int n = ScanStyledText(scanner, index, item, 128, m_code, cell);
             record.sCode = m_code;
             return n;
         }
-        case ParseKind_Open: return ScanStyledNumber(m_parser, item, record.dOpen, "%.2f", cell);
-        case ParseKind_High: return ScanStyledNumber(m_parser, item, record.dHigh, "%.2f", cell);
-        case ParseKind_Low: return ScanStyledNumber(m_parser, item, record.dLow, "%.2f", cell);
-        case ParseKind_Close: return ScanStyledNumber(m_parser, item, record.dClose, "%.2f", cell);
-        case ParseKind_Volume: return ScanStyledNumber(m_parser, item, record.dVolume, "%.0f", cell);
+        case ParseKind_Open: return ScanStyledNumber(scanner, index, item, record.dOpen, "%.2f", cell);
+        case ParseKind_High: return ScanStyledNumber(scanner, index, item, record.dHigh, "%.2f", cell);
+        case ParseKind_Low: return ScanStyledNumber(scanner, index, item, record.dLow, "%.2f", cell);
+        case ParseKind_Close: return ScanStyledNumber(scanner, index, item, record.dClose, "%.2f", cell);
+        case ParseKind_Volume: return ScanStyledNumber(scanner, index, item, record.dVolume, "%.0f", cell);
         default: return 0;
         }
     };
-    const bool abandoned = !ScanStyledLine(m_parser, m_style, ParseKind_Original, m_currentYear, record.nDay,
-                                           record.nMonth, record.nYear, cells, readField);
+    const bool abandoned = !ScanStyledLineWith(scanner, m_style, ParseKind_Original, m_currentYear, record.nDay,
+                                               record.nMonth, record.nYear, cells, readField);
     Synthesize(record);
     if (abandoned || record.nYear <= 100)
         return false;

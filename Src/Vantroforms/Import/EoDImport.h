@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "CLParser.h"
+#include "CompiledScan.h"
 #include "DovraField.h"
 #include "ParsingStyles.h"
 #include "StoredBar.h"
@@ -53,15 +54,27 @@ public:
 
     const SParseStyle& Style() const { return m_style; }
 
+    // Lines run through the style's compiled form when it has one (Compiled());
+    // UseInterpreter(true) scans every fragment's text instead, the reference the
+    // compiled form is checked against. Both give the same records and errors.
+    bool Compiled() const { return m_compiled.Ready() && !m_interpret; }
+    void UseInterpreter(bool on) { m_interpret = on; }
+
+    // What the end-of-day walk passes to an item of that kind.
+    static ScanFieldArg FieldArg(int kind);
+
 private:
-    bool Apply(SEoDRecord& record, QStringList* cells);
+    template <class Scanner>
+    bool Apply(Scanner& scanner, SEoDRecord& record, QStringList* cells);
     void Synthesize(SEoDRecord& record) const;
 
     SParseStyle m_style;
     unsigned m_synth;
     int m_currentYear;
     bool m_haveRecords = false;
+    bool m_interpret = false;
     CLParser m_parser;
+    CompiledScan m_compiled;
     QString m_code;
 };
 

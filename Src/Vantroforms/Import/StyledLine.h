@@ -3,10 +3,15 @@
 // date fields and the rule that a failed field abandons the line. The importers only
 // say where their own fields go. The pieces on the per-field path are inline: the
 // bulk import runs them for every field of every line.
+//
+// The walk runs over either scanner of a line: the interpreter (CLParser, through
+// InterpretedLine) or a style's compiled form (CompiledScan, through CompiledLine).
+// Both answer the same for every line; the interpreter is the reference.
 #include <QString>
 #include <QStringList>
 
 #include "CLParser.h"
+#include "CompiledScan.h"
 #include "ParsingStyles.h"
 
 // A year as read to a full year: two-digit years up to the current two-digit year
@@ -14,12 +19,40 @@
 // 1899 get 1900 added (100 is 2000); other years stay. currentYear 0: this year.
 int ExpandParsedYear(int year, int currentYear = 0);
 
+// The interpreter as a line scanner: each item's fragment text is scanned anew.
+struct InterpretedLine {
+    CLParser& parser;
+    bool AtEnd() const { return parser.AtEnd(); }
+    QString LineText() const { return parser.Line().toString(); }
+    int ScanInt(qsizetype, const SParseItem& item, int& v) { return parser.Scanf(item.sFragment, {&v}); }
+    int ScanDouble(qsizetype, const SParseItem& item, double& v) { return parser.Scanf(item.sFragment, {&v}); }
+    int ScanText(qsizetype, const SParseItem& item, int width, QString& text)
+    {
+        return parser.Scanf(item.sFragment, {width, &text});
+    }
+};
+
+// A compiled style as a line scanner: items are run by their index in the style.
+struct CompiledLine {
+    CompiledScan& scan;
+    bool AtEnd() const { return scan.AtEnd(); }
+    QString LineText() const { return scan.LineText(); }
+    int ScanInt(qsizetype index, const SParseItem&, int& v) { return scan.ScanInt(index, v); }
+    int ScanDouble(qsizetype index, const SParseItem&, double& v) { return scan.ScanDouble(index, v); }
+    int ScanText(qsizetype index, const SParseItem&, int width, QString& text)
+    {
+        return scan.ScanText(index, width, text);
+    }
+};
+
 // A value field: scaled by the item's factor and written to value only when read;
 // its preview text (when cell is given) uses format. Returns the scanner's count.
-inline int ScanStyledNumber(CLParser& parser, const SParseItem& item, double& value, const char* format, QString* cell)
+template <class Scanner>
+inline int ScanStyledNumber(Scanner& scanner, qsizetype index, const SParseItem& item, double& value,
+                            const char* format, QString* cell)
 {
     double v = 0;
-    const int n = parser.Scanf(item.sFragment, {&v});
+    const int n = scanner.ScanDouble(index, item, v);
     if (n >= 1) {
         if (item.dScale != 0)
             v *= item.dScale;
@@ -30,14 +63,28 @@ inline int ScanStyledNumber(CLParser& parser, const SParseItem& item, double& va
     return n;
 }
 
+inline int ScanStyledNumber(CLParser& parser, const SParseItem& item, double& value, const char* format, QString* cell)
+{
+    InterpretedLine line{parser};
+    return ScanStyledNumber(line, 0, item, value, format, cell);
+}
+
 // A text field of at most maxLength characters into text (emptied first).
-inline int ScanStyledText(CLParser& parser, const SParseItem& item, int maxLength, QString& text, QString* cell)
+template <class Scanner>
+inline int ScanStyledText(Scanner& scanner, qsizetype index, const SParseItem& item, int maxLength, QString& text,
+                          QString* cell)
 {
     text.truncate(0);
-    const int n = parser.Scanf(item.sFragment, {maxLength, &text});
+    const int n = scanner.ScanText(index, item, maxLength, text);
     if (n >= 1 && cell)
         *cell = text;
     return n;
+}
+
+inline int ScanStyledText(CLParser& parser, const SParseItem& item, int maxLength, QString& text, QString* cell)
+{
+    InterpretedLine line{parser};
+    return ScanStyledText(line, 0, item, maxLength, text, cell);
 }
 
 namespace StyledLine_detail {
@@ -46,32 +93,33 @@ void ResetCells(QStringList& cells, const SParseStyle& style);
 void SetCell(QStringList& cells, int column, const QString& text);
 } // namespace StyledLine_detail
 
-// Walks the style's items over the line the parser holds. Day, month and year go to
-// day, month and year (years widened by ExpandParsedYear); items of originalKind show
-// the whole line; every other item goes to readField(item, QString* cell), which
-// returns the scanner's count (below 1 fails the line) and, when cell is given, sets
-// the field's preview text. After the first failure the preview row is cleared and
-// only originalKind items still run. cells, when given, gets one text per column of
-// the style. True when no field failed.
-template <class ReadField>
-bool ScanStyledLine(CLParser& parser, const SParseStyle& style, int originalKind, int currentYear, int& day,
-                    int& month, int& year, QStringList* cells, ReadField&& readField)
+// Walks the style's items over the line the scanner holds. Day, month and year go
+// to day, month and year (years widened by ExpandParsedYear); items of originalKind
+// show the whole line; every other item goes to readField(index, item, QString*
+// cell), which returns the scanner's count (below 1 fails the line) and, when cell
+// is given, sets the field's preview text. After the first failure the preview row
+// is cleared and only originalKind items still run. cells, when given, gets one text
+// per column of the style. True when no field failed.
+template <class Scanner, class ReadField>
+bool ScanStyledLineWith(Scanner& scanner, const SParseStyle& style, int originalKind, int currentYear, int& day,
+                        int& month, int& year, QStringList* cells, ReadField&& readField)
 {
     using namespace StyledLine_detail;
     if (cells)
         ResetCells(*cells, style);
     QString cell;
     bool abandoned = false;
-    for (const SParseItem& item : style.items) {
-        if (item.nKind != originalKind && (abandoned || parser.AtEnd()))
+    for (qsizetype index = 0; index < style.items.size(); ++index) {
+        const SParseItem& item = style.items[index];
+        if (item.nKind != originalKind && (abandoned || scanner.AtEnd()))
             continue;
         int n = 1;
         if (item.nKind == originalKind) {
             if (cells)
-                SetCell(*cells, item.nColumn, parser.Line().toString());
+                SetCell(*cells, item.nColumn, scanner.LineText());
         } else if (item.nKind == ParseKind_Day || item.nKind == ParseKind_Month || item.nKind == ParseKind_Year) {
             int v = 0;
-            n = parser.Scanf(item.sFragment, {&v});
+            n = scanner.ScanInt(index, item, v);
             if (n >= 1) {
                 if (item.nKind == ParseKind_Day)
                     day = v;
@@ -83,7 +131,7 @@ bool ScanStyledLine(CLParser& parser, const SParseStyle& style, int originalKind
                     SetCell(*cells, item.nColumn, QString::number(v));
             }
         } else {
-            n = readField(item, cells ? &cell : nullptr);
+            n = readField(index, item, cells ? &cell : nullptr);
             if (n >= 1 && cells)
                 SetCell(*cells, item.nColumn, cell);
         }
@@ -96,4 +144,14 @@ bool ScanStyledLine(CLParser& parser, const SParseStyle& style, int originalKind
         }
     }
     return !abandoned;
+}
+
+// The same walk over the interpreter, readField(item, QString* cell).
+template <class ReadField>
+bool ScanStyledLine(CLParser& parser, const SParseStyle& style, int originalKind, int currentYear, int& day,
+                    int& month, int& year, QStringList* cells, ReadField&& readField)
+{
+    InterpretedLine line{parser};
+    return ScanStyledLineWith(line, style, originalKind, currentYear, day, month, year, cells,
+                              [&](qsizetype, const SParseItem& item, QString* cell) { return readField(item, cell); });
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "CLParser.h"
+#include "CompiledScan.h"
 #include "ParsingStyles.h"
 #include "StoredBar.h"
 
@@ -41,11 +42,22 @@ public:
     bool ParseLine(QStringView line, STransRecord& record, QStringList* cells = nullptr);
     bool ParseLineLatin1(QByteArrayView line, STransRecord& record, QStringList* cells = nullptr);
 
+    // As EoDLineParser: the compiled form when the style has one, else (or with
+    // UseInterpreter(true)) the interpreter; both give the same trades and errors.
+    bool Compiled() const { return m_compiled.Ready() && !m_interpret; }
+    void UseInterpreter(bool on) { m_interpret = on; }
+
+    // What the transaction walk passes to an item of that kind.
+    static ScanFieldArg FieldArg(int kind);
+
 private:
-    bool Apply(STransRecord& record, QStringList* cells);
+    template <class Scanner>
+    bool Apply(Scanner& scanner, STransRecord& record, QStringList* cells);
 
     SParseStyle m_style;
     int m_currentYear;
+    bool m_interpret = false;
     CLParser m_parser;
+    CompiledScan m_compiled;
     QString m_text;
 };

@@ -30,24 +30,25 @@ double midpoint(double highest, double lowest)
 
 }   // namespace Bands_detail
 
-void Calc_WindowMeanDeviation(const double* close, size_t count, int period, double* mean, double* deviation)
+namespace Bands_detail {
+
+// The window mean and population deviation of each close above 0, handed to
+// `emit(i, mean, deviation)`; other closes to `none(i)`. The window's closes (oldest
+// first) sit in a ring with their running sum and sum of squares: the squares give the
+// deviation in constant time; where it comes out small against the mean (a flat or
+// nearly flat window, where the difference of the two sums is mostly rounding) it is
+// summed again from the window, so that equal closes give exactly 0.
+template <class Emit, class None>
+void meanDeviation(const double* close, size_t count, int period, Emit emit, None none)
 {
-    using namespace Bands_detail;
     const size_t n = windowOf(period);
-    // The window's closes (oldest first) in a ring, with their running sum and sum of
-    // squares. The squares give the deviation in constant time; where it comes out small
-    // against the mean (a flat or nearly flat window, where the difference of the two
-    // sums is mostly rounding) it is summed again from the window, so that equal closes
-    // give exactly 0.
     std::vector<double> ring(n);
     size_t head = 0, c = 0;
     double sum = 0.0, squares = 0.0;
     for (size_t i = 0; i < count; ++i) {
         const double x = close[i];
         if (!(x > 0.0)) {
-            mean[i] = kCalcNone;
-            if (deviation)
-                deviation[i] = kCalcNone;
+            none(i);
             continue;
         }
         if (c == n) {
@@ -62,9 +63,6 @@ void Calc_WindowMeanDeviation(const double* close, size_t count, int period, dou
         sum += x;
         squares += x * x;
         const double m = sum / double(c);
-        mean[i] = m;
-        if (!deviation)
-            continue;
         double variance = squares / double(c) - m * m;
         if (!(variance > 1e-6 * m * m)) {
             double s = 0.0;
@@ -74,71 +72,97 @@ void Calc_WindowMeanDeviation(const double* close, size_t count, int period, dou
             }
             variance = s / double(c);
         }
-        deviation[i] = std::sqrt(variance);
+        emit(i, m, std::sqrt(variance));
     }
+}
+
+// One step of the fixed-divisor average: the first value is its own average.
+struct WilderStep
+{
+    explicit WilderStep(int period)
+        : keep(double(windowOf(period) - 1) / double(windowOf(period))), weight(1.0 / double(windowOf(period)))
+    {
+    }
+    double operator()(double x)
+    {
+        previous = Calc_Has(previous) ? previous * keep + x * weight : x;
+        return previous;
+    }
+    double keep, weight;
+    double previous = kCalcNone;
+};
+
+}   // namespace Bands_detail
+
+void Calc_WindowMeanDeviation(const double* close, size_t count, int period, double* mean, double* deviation)
+{
+    Bands_detail::meanDeviation(
+        close, count, period,
+        [&](size_t i, double m, double d) {
+            mean[i] = m;
+            if (deviation)
+                deviation[i] = d;
+        },
+        [&](size_t i) {
+            mean[i] = kCalcNone;
+            if (deviation)
+                deviation[i] = kCalcNone;
+        });
 }
 
 void Calc_Bollinger(const double* close, size_t count, int period, double k, double* upper, double* middle,
                     double* lower)
 {
-    Calc_WindowMeanDeviation(close, count, period, middle, upper);
-    for (size_t i = 0; i < count; ++i) {
-        if (!Calc_Has(middle[i])) {
-            upper[i] = lower[i] = kCalcNone;
-            continue;
-        }
-        const double d = upper[i];
-        upper[i] = middle[i] + k * d;
-        lower[i] = middle[i] - k * d;
-    }
+    Bands_detail::meanDeviation(
+        close, count, period,
+        [&](size_t i, double m, double d) {
+            middle[i] = m;
+            upper[i] = m + k * d;
+            lower[i] = m - k * d;
+        },
+        [&](size_t i) { upper[i] = middle[i] = lower[i] = kCalcNone; });
 }
 
 void Calc_WilderAverage(const double* in, size_t count, int period, double* out)
 {
-    const double p = double(Bands_detail::windowOf(period));
-    double previous = kCalcNone;
-    for (size_t i = 0; i < count; ++i) {
-        const double x = in[i];
-        if (!Calc_Has(x)) {
-            out[i] = kCalcNone;
-            continue;
-        }
-        previous = Calc_Has(previous) ? ((p - 1.0) * previous + x) / p : x;
-        out[i] = previous;
-    }
+    Bands_detail::WilderStep step(period);
+    for (size_t i = 0; i < count; ++i)
+        out[i] = Calc_Has(in[i]) ? step(in[i]) : kCalcNone;
 }
 
 void Calc_Keltner(const double* high, const double* low, const double* close, size_t count, int emaPeriod,
                   int atrPeriod, double k, const SCalcKeltnerOut& out)
 {
     using namespace Bands_detail;
-    std::vector<double> ema(count), tr(count), atr(count);
-    Calc_EMASeeded(close, count, emaPeriod, CalcSkip::NoValue, ema.data());
-    // The channel's average has no value before its seed (the seeded kernel shows the
-    // growing mean there).
+    std::vector<double> own;
+    double* ema = out.ema;
+    if (!ema) {
+        own.resize(count);
+        ema = own.data();
+    }
+    Calc_EMASeeded(close, count, emaPeriod, CalcSkip::NoValue, ema);
+    // One pass: the average has no value before its seed (the seeded kernel shows the
+    // growing mean there); the true range against the previous bar taken, its average
+    // and the channel.
+    const size_t seed = windowOf(emaPeriod);
+    WilderStep atr(atrPeriod);
     size_t taken = 0;
     double previousClose = kCalcNone;
     for (size_t i = 0; i < count; ++i) {
-        if (!Calc_Has(close[i])) {
-            tr[i] = kCalcNone;
-            continue;
+        double a = kCalcNone;
+        if (Calc_Has(close[i])) {
+            if (++taken < seed)
+                ema[i] = kCalcNone;
+            a = atr(Calc_TrueRange(high[i], low[i], previousClose));
+            previousClose = close[i];
         }
-        if (++taken < size_t(std::max(emaPeriod, 1)))
-            ema[i] = kCalcNone;
-        tr[i] = Calc_TrueRange(high[i], low[i], previousClose);
-        previousClose = close[i];
-    }
-    Calc_WilderAverage(tr.data(), count, atrPeriod, atr.data());
-    for (size_t i = 0; i < count; ++i) {
         const bool has = Calc_Has(ema[i]);
-        if (out.ema)
-            out.ema[i] = ema[i];
         if (out.atr)
-            out.atr[i] = atr[i];
+            out.atr[i] = a;
         if (out.upper)
-            out.upper[i] = has ? ema[i] + k * atr[i] : kCalcNone;
+            out.upper[i] = has ? ema[i] + k * a : kCalcNone;
         if (out.lower)
-            out.lower[i] = has ? ema[i] - k * atr[i] : kCalcNone;
+            out.lower[i] = has ? ema[i] - k * a : kCalcNone;
     }
 }
 

@@ -409,6 +409,10 @@ protected:
     virtual void DoDraw_Lines(QPainter& g);
     // Posts SNK_ChartCtrl with one request child on the chart sink.
     void PostStackRequest(const QString& request);
+    // An edit on the page of the selected label: the label applies it, the pane is emptied
+    // and the label's page shown again, the chart repainted. False (nothing done) when the
+    // pane shows another page or no label is selected.
+    bool ApplySelectedLabelEdit(CQelpropertiesWnd* wnd, const DovraField& edited, const QString& module);
     // Re-delivers the handler on the user-interface thread when called elsewhere; true
     // when the caller must return.
     bool RedeliverOffThread(unsigned code, DovraField* field, WPARAM wParam, LPARAM lParam, int& result);

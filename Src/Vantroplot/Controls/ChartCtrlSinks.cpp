@@ -6,6 +6,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormShades.h"
+#include "ObjectModel/GraphLabel.h"
 
 #include "CQelpropertiesWnd.h"
 #include "Qelpevent.h"
@@ -296,4 +297,18 @@ int ChartCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lPa
             InvalidateChart();
     });
     return result;
+}
+
+bool ChartCtrl::ApplySelectedLabelEdit(CQelpropertiesWnd* wnd, const DovraField& edited, const QString& module)
+{
+    GraphLabel* label = GetSelectedLabel();
+    if (!wnd || !label || !wnd->IsPropList(label->GetGUID()))
+        return false;
+    Qelpevent_Guard(module, [&] {
+        label->UpdateGridProps(edited, 1);
+        CQelpropertiesWnd::EmptyDefaultWnd();
+        label->DoLabelProperties(this, SNK_Properties, false);
+    });
+    InvalidateChart();
+    return true;
 }

@@ -460,15 +460,7 @@ int ChartOHLCCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM
         InvalidateChart();
         return result;
     }
-    GraphLabel* label = GetSelectedLabel();
-    if (label && wnd->IsPropList(label->GetGUID())) {
-        Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::On_VantroProperties"), [&] {
-            label->UpdateGridProps(*edited, 1);
-            CQelpropertiesWnd::EmptyDefaultWnd();
-            label->DoLabelProperties(this, SNK_Properties, false);
-        });
-        InvalidateChart();
+    if (ApplySelectedLabelEdit(wnd, *edited, QStringLiteral("ChartOHLCCtrl::On_VantroProperties")))
         return 1;
-    }
     return ChartCtrl::On_VantroProperties(edited, wParam, lParam);
 }

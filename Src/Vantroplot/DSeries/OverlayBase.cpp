@@ -10,9 +10,152 @@
 
 #include <QPainter>
 #include <QPolygon>
+#include <QVector>
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+namespace OverlayBase_detail {
+
+// A path of device points in which the consecutive points of one pixel column are kept
+// as at most four (the first, the highest, the lowest and the last), so that a dense
+// line or band edge (many bars to a pixel) costs a few points per column and still
+// covers the same pixels.
+class ColumnPath
+{
+public:
+    void add(const QPoint& p)
+    {
+        if (m_open && p.x() == m_x) {
+            m_last = p;
+            m_lo = std::min(m_lo, p.y());
+            m_hi = std::max(m_hi, p.y());
+            ++m_count;
+            return;
+        }
+        close();
+        m_open = true;
+        m_x = p.x();
+        m_first = m_last = p;
+        m_lo = m_hi = p.y();
+        m_count = 1;
+    }
+    bool isEmpty() const { return !m_open && m_poly.isEmpty(); }
+    // The last point added.
+    QPoint back() const { return m_open ? m_last : m_poly.back(); }
+    const QPolygon& finish()
+    {
+        close();
+        return m_poly;
+    }
+    void clear()
+    {
+        m_poly.clear();
+        m_open = false;
+    }
+
+private:
+    void put(const QPoint& p)
+    {
+        if (m_poly.isEmpty() || m_poly.back() != p)
+            m_poly.append(p);
+    }
+    void close()
+    {
+        if (!m_open)
+            return;
+        put(m_first);
+        if (m_count > 1) {
+            put(QPoint(m_x, m_lo));
+            put(QPoint(m_x, m_hi));
+            put(m_last);
+        }
+        m_open = false;
+    }
+
+    QPolygon m_poly;
+    bool m_open = false;
+    int m_x = 0, m_lo = 0, m_hi = 0, m_count = 0;
+    QPoint m_first, m_last;
+};
+
+// The area between two edges as one span per pixel column (top to bottom, both
+// included), the edges interpolated between their points: the fill of a band piece
+// drawn as one batch of column rectangles, which covers the pixels of the polygon
+// between the edges (alternate fill, so a crossing fills both sides) at a fraction of
+// the cost of rasterising a polygon of thousands of edges.
+class ColumnSpans
+{
+public:
+    // The edges' next points at column x.
+    void add(int x, int upper, int lower)
+    {
+        if (m_have && x > m_x) {
+            const double dx = double(x - m_x);
+            for (int c = m_x + 1; c < x; ++c) {
+                const double t = double(c - m_x) / dx;
+                span(c, int(std::lround(m_u + t * (upper - m_u))), int(std::lround(m_l + t * (lower - m_l))));
+            }
+        }
+        span(x, upper, lower);
+        m_have = true;
+        m_x = x;
+        m_u = upper;
+        m_l = lower;
+    }
+    int size() const { return int(m_rects.size()) + (m_open ? 1 : 0); }
+    const QVector<QRect>& finish()
+    {
+        if (m_open)
+            m_rects.append(QRect(QPoint(m_cx, m_top), QPoint(m_cx, m_bottom)));
+        m_open = false;
+        return m_rects;
+    }
+    void clear()
+    {
+        m_rects.clear();
+        m_open = m_have = false;
+    }
+
+private:
+    void span(int x, int a, int b)
+    {
+        const int top = std::min(a, b), bottom = std::max(a, b);
+        if (m_open && x == m_cx) {
+            m_top = std::min(m_top, top);
+            m_bottom = std::max(m_bottom, bottom);
+            return;
+        }
+        if (m_open)
+            m_rects.append(QRect(QPoint(m_cx, m_top), QPoint(m_cx, m_bottom)));
+        m_open = true;
+        m_cx = x;
+        m_top = top;
+        m_bottom = bottom;
+    }
+
+    QVector<QRect> m_rects;
+    bool m_open = false, m_have = false;
+    int m_cx = 0, m_top = 0, m_bottom = 0;
+    int m_x = 0, m_u = 0, m_l = 0;
+};
+
+}   // namespace OverlayBase_detail
+
+// The pen of a record: a line drawn at the record's width in device pixels (cosmetic,
+// which also dashes a long dotted line in a fraction of the time of a stroked path).
+QPen overlayPen(const LOGPEN& record)
+{
+    QPen pen;
+    GDIp_SetPenFromLogPen(pen, record);
+    pen.setCosmetic(true);
+    if (pen.widthF() < 1.0)
+        pen.setWidthF(1.0);
+    return pen;
+}
+
+using OverlayBase_detail::ColumnPath;
+using OverlayBase_detail::ColumnSpans;
 
 // --- OverlayColumns -------------------------------------------------------------------------
 
@@ -302,15 +445,14 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
 {
     if (!values || !m_axisY)
         return;
-    QPen qpen;
-    GDIp_SetPenFromLogPen(qpen, pen);
+    QPen qpen = overlayPen(pen);
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setPen(qpen);
-    QPolygon line;
+    ColumnPath line;
     auto flush = [&] {
-        if (line.size() > 1)
-            g.drawPolyline(line);
+        if (line.finish().size() > 1)
+            g.drawPolyline(line.finish());
         line.clear();
     };
     for (size_t i = 0; i < pts.size(); ++i) {
@@ -321,7 +463,7 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
             flush();
             continue;
         }
-        line.append(QPoint(pts.x[i], m_axisY->Axis2devY(v, 0)));
+        line.add(QPoint(pts.x[i], m_axisY->Axis2devY(v, 0)));
         label.SetLegendValue(slot, v);
     }
     flush();
@@ -333,37 +475,34 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, cons
 {
     if (!band.upper || !band.lower || !m_axisY)
         return;
-    QPen upperPen, lowerPen;
-    GDIp_SetPenFromLogPen(upperPen, band.upperPen);
-    GDIp_SetPenFromLogPen(lowerPen, band.lowerPen);
+    const QPen upperPen = overlayPen(band.upperPen), lowerPen = overlayPen(band.lowerPen);
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     // A run: consecutive drawn items with both edges valid. Its edges are two
-    // polylines; its area is cut where the brush changes, each piece one polygon that
-    // starts at the point before its first item (as the segment leading to an item
-    // takes that item's brush), upper edge forward and lower edge back.
-    QPolygon upper, lower;
-    QPolygon fillUpper, fillLower;
+    // polylines; its area is cut where the brush changes, each piece one fill (one batch
+    // of column spans) that starts at the point before its first item (as the segment
+    // leading to an item takes that item's brush).
+    ColumnPath upper, lower;
+    ColumnSpans fill;
     int fillBrush = -1;
     auto flushFill = [&] {
-        if (fillUpper.size() > 1 && band.brushes[fillBrush > 0 ? 1 : 0].style() != Qt::NoBrush) {
-            QPolygon area = fillUpper;
-            for (qsizetype k = fillLower.size(); k-- > 0;)
-                area.append(fillLower[k]);
+        const QBrush& brush = band.brushes[fillBrush > 0 ? 1 : 0];
+        if (fill.size() > 1 && brush.style() != Qt::NoBrush) {
+            g.setRenderHint(QPainter::Antialiasing, false);
             g.setPen(Qt::NoPen);
-            g.setBrush(band.brushes[fillBrush > 0 ? 1 : 0]);
-            g.drawPolygon(area, Qt::OddEvenFill);
+            g.setBrush(brush);
+            g.drawRects(fill.finish());
             g.setBrush(Qt::NoBrush);
+            g.setRenderHint(QPainter::Antialiasing, true);
         }
-        fillUpper.clear();
-        fillLower.clear();
+        fill.clear();
     };
     auto flushRun = [&] {
-        if (upper.size() > 1) {
+        if (upper.finish().size() > 1) {
             g.setPen(upperPen);
-            g.drawPolyline(upper);
+            g.drawPolyline(upper.finish());
             g.setPen(lowerPen);
-            g.drawPolyline(lower);
+            g.drawPolyline(lower.finish());
         }
         flushFill();
         upper.clear();
@@ -384,15 +523,13 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, cons
             const int brush = band.brushOf ? band.brushOf(i) : 0;
             if (brush != fillBrush) {
                 flushFill();
-                fillUpper.append(upper.back());
-                fillLower.append(lower.back());
+                fill.add(upper.back().x(), upper.back().y(), lower.back().y());
                 fillBrush = brush;
             }
-            fillUpper.append(pu);
-            fillLower.append(pl);
+            fill.add(pu.x(), pu.y(), pl.y());
         }
-        upper.append(pu);
-        lower.append(pl);
+        upper.add(pu);
+        lower.add(pl);
         label.SetLegendValue(band.upperSlot, u);
         label.SetLegendValue(band.lowerSlot, l);
     }

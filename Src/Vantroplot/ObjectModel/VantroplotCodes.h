@@ -46,6 +46,8 @@ enum : unsigned {
     IDR_EMA_LABEL_MENU = 4048,     // one exponential moving-average overlay's label
     IDR_CTA_LABEL_MENU = 4059,     // expert-advisor result label
     IDR_MAMA_LABEL_MENU = 4067,    // adaptive MESA average label
+    IDR_PFIGURE_CHART_MENU = 4004, // point-and-figure chart and its label (popup 0)
+    IDR_SHADES_CHART_MENU = 4003,  // shades chart
 };
 
 // Commands.
@@ -284,11 +286,49 @@ enum : unsigned {
     ID_DropOverlay = 32948,
 };
 
+// Commands of the price-pattern and price-profile overlay labels.
+enum : unsigned {
+    ID_ReversalsHookUp = 32976,   // 32976..32983 toggle the pattern bits 0x002..0x100
+    ID_ReversalsHookDown = 32977,
+    ID_ReversalsBullEngulfing = 32978,
+    ID_ReversalsBearEngulfing = 32979,
+    ID_ReversalsDojiGravestone = 32980,
+    ID_ReversalsHangingMan = 32981,
+    ID_ReversalsHammer = 32982,
+    ID_ReversalsHammerInverted = 32983,
+    ID_ZigZagLimitHigh = 33057,
+    ID_ZigZagLine = 33058,
+    ID_ZigZagLimitLow = 33059,
+    ID_ZigZagAbsolute = 33060,
+    ID_ZigZagPercentage = 33061,
+};
+
 // The price chart's own commands.
 enum : unsigned {
     ID_LabelInspect = 32801,
     // No menu item: a restored price chart builds its hidden advisor result series.
     ID_EAResultSeries = 33522,
+};
+
+// The point-and-figure chart's commands (menu 4004).
+enum : unsigned {
+    ID_PFigureTraditional = 32835,
+    ID_PFigurePercent = 32836,
+    ID_PFigureManual = 32837,
+    ID_PFigurePricebyVolume = 32950,
+    ID_PFigureDropOverlay = 32951,
+    ID_PFigureChartProperties = 32818,
+    ID_PFigureLabelInspect = 32803,
+    ID_PFigureLabelProperties = 32792,
+};
+
+// The shades chart's commands (menu 4003).
+enum : unsigned {
+    ID_ShadesLoad = 32811,
+    ID_ShadesChartProperties = 32810,
+    ID_ShadesItemEnable = 32813,
+    ID_ShadesItemDisable = 32814,
+    ID_ShadesItemProperties = 32812,
 };
 
 // Window messages of the chart windows.

@@ -44,6 +44,14 @@ VantroMenuItem CurvePopup(const char* title, const char* kind)
     });
 }
 
+// "Market Replay" of the chart menus.
+VantroMenuItem ReplayPopup()
+{
+    return Popup("Market Replay", {Cmd(ID_ReplayLimit, "Limit"), Cmd(ID_ReplayPlay, "Play"), Cmd(ID_ReplayStep, "Step"),
+                                   Cmd(ID_ReplayMove, "Move"), Cmd(ID_ReplayRewind, "Rewind"), Cmd(ID_ReplayStop, "Stop"),
+                                   Separator(), Cmd(ID_ReplayProperties, "Properties")});
+}
+
 // A label's popup: its own items, then a separator, "Copy", "Paste", a separator and
 // "Properties...".
 VantroMenuItem LabelPopup(const char* title, std::vector<VantroMenuItem> items)
@@ -271,10 +279,7 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                           Cmd(ID_ObjectPaste, "Paste"),
                           Separator(),
                           Cmd(ID_ChartModelTrade, "Modelling Trade..."),
-                          Popup("Market Replay", {Cmd(ID_ReplayLimit, "Limit"), Cmd(ID_ReplayPlay, "Play"),
-                                                  Cmd(ID_ReplayStep, "Step"), Cmd(ID_ReplayMove, "Move"),
-                                                  Cmd(ID_ReplayRewind, "Rewind"), Cmd(ID_ReplayStop, "Stop"),
-                                                  Separator(), Cmd(ID_ReplayProperties, "Properties")}),
+                          ReplayPopup(),
                           Popup("Expert Advisor", {Cmd(ID_EAdvisorLimitStart, "Trade Modelling Begin"),
                                                    Cmd(ID_EAdvisorLimitStop, "Trade Modelling End")}),
                           Separator(),
@@ -289,6 +294,72 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                 Popup("OverlayLabel(8)", {Cmd(32948, "Drop Overlay"), Cmd(32797, "Properties...")}),
             },
             owner);
+    case IDR_PFIGURE_CHART_MENU:
+        return VantroMenu_Build(
+            std::vector<VantroMenuItem>{
+                Popup("PFigureLabel(0)", {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Separator(),
+                                          Cmd(ID_PFigureLabelProperties, "Properties...")}),
+                Popup("PFigureChart(1)",
+                      {
+                          Cmd(ID_PFigureTraditional, "Traditional"),
+                          Cmd(ID_PFigurePercent, "Percent"),
+                          Cmd(ID_PFigureManual, "Manual"),
+                          Separator(),
+                          Popup("Markups", {Cmd(ID_TradePositionsLoad, "Trade Positions..."),
+                                            Cmd(ID_DivnPaymentsLoad, "Dividend Payments..."),
+                                            Cmd(ID_ModelPositionsLoad, "Model Positions...")}),
+                          Separator(),
+                          Cmd(ID_PFigurePricebyVolume, "Price by Volume"),
+                          Separator(),
+                          Cmd(ID_PeriodAxis, "Period Axis"),
+                          Separator(),
+                          Cmd(ID_CopyImage, "Copy Image"),
+                          Cmd(ID_ObjectCopy, "Copy"),
+                          Cmd(ID_ObjectPaste, "Paste"),
+                          Separator(),
+                          Cmd(ID_ChartModelTrade, "Modelling Trade..."),
+                          ReplayPopup(),
+                          Separator(),
+                          Cmd(ID_PFigureChartProperties, "Properties..."),
+                      }),
+                Popup("Unused(2)", {}),
+                Popup("Unused(3)", {}),
+                Popup("PFigureNotes(4)", {}),
+                Popup("PFigureTrend(5)", {}),
+                Popup("OverlayLabel(6)", {Cmd(ID_PFigureDropOverlay, "Drop Overlay")}),
+            },
+            owner);
+    case IDR_SHADES_CHART_MENU:
+        return VantroMenu_Build(
+            std::vector<VantroMenuItem>{
+                Popup("ShadesChart(0)",
+                      {
+                          Cmd(ID_ShadesLoad, "Load..."),
+                          Separator(),
+                          Cmd(ID_PeriodAxis, "Period Axis"),
+                          Separator(),
+                          Cmd(ID_ChartHide, "Hide"),
+                          Cmd(ID_ChartDrop, "Remove"),
+                          Cmd(ID_ChartShuffleUp, "Shuffle Up"),
+                          Cmd(ID_ChartShuffleDown, "Shuffle Down"),
+                          Separator(),
+                          Cmd(ID_CopyImage, "Copy Image"),
+                          Cmd(ID_ObjectCopy, "Copy"),
+                          Cmd(ID_ObjectPaste, "Paste"),
+                          Separator(),
+                          Cmd(ID_ShadesChartProperties, "Properties..."),
+                      }),
+                Popup("ShadesItem(1)",
+                      {
+                          Cmd(ID_ShadesItemEnable, "Enable"),
+                          Cmd(ID_ShadesItemDisable, "Disable"),
+                          Separator(),
+                          Cmd(ID_ChartModelTrade, "Modelling Trade..."),
+                          Separator(),
+                          Cmd(ID_ShadesItemProperties, "Properties..."),
+                      }),
+            },
+            owner);
     default:
         return nullptr;
     }
@@ -300,7 +371,8 @@ QString Vantroplot_CommandText(unsigned commandId)
                                          IDR_MMA_LABEL_MENU,   IDR_KAMA_LABEL_MENU, IDR_SMA_LABEL_MENU,
                                          IDR_EMA_LABEL_MENU,   IDR_CTA_LABEL_MENU,  IDR_MAMA_LABEL_MENU,
                                          IDR_RAINBOW_LABEL_MENU, IDR_SAR_LABEL_MENU, IDR_PIVOT_LABEL_MENU,
-                                         IDR_TDMA_LABEL_MENU, IDR_TDEMARK_LABEL_MENU};
+                                         IDR_TDMA_LABEL_MENU, IDR_TDEMARK_LABEL_MENU, IDR_PFIGURE_CHART_MENU,
+                                         IDR_SHADES_CHART_MENU};
     for (unsigned id : resources) {
         std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(id, nullptr));
         if (QAction* action = menu ? VantroMenu_FindCommand(menu.get(), commandId) : nullptr)

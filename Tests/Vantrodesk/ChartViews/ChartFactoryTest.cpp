@@ -6,6 +6,8 @@
 #include "ChartPaneCtrl.h"
 
 #include "Controls/ChartOHLCCtrl.h"
+#include "Controls/ChartShadesCtrl.h"
+#include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphAxis.h"
 
 #include "DSeries/GraphDSeriesOHLCv.h"
@@ -197,6 +199,22 @@ TEST_F(ChartFactoryTest, ExtraSettingsApplyWhereTheTableSays)
     log.clear();
     Make(QStringLiteral("Volume"), QStringLiteral("Volume"));
     EXPECT_TRUE(log.isEmpty());
+}
+
+TEST_F(ChartFactoryTest, TheShadesChartIsTheRealShadesWindow)
+{
+    ChartViews_RegisterKinds();
+    QWidget view;   // owns the chart window, as the view's window does
+    ctx.parent = &view;
+    ChartCtrl* c = ChartFactory_CreateChartCtrl(ctx, QStringLiteral("Shades"), QStringLiteral("Shades"));
+    auto* shades = dynamic_cast<ChartShadesCtrl*>(c);
+    ASSERT_NE(shades, nullptr);
+    EXPECT_EQ(c->GetKey(), 32961u);
+    EXPECT_EQ(chartNode.SelectItem(QStringLiteral("Shades")).r_data().c_wstr(), QStringLiteral("Shades"));
+    EXPECT_TRUE(chartNode.SelectItem(QStringLiteral("Shades")).Exists(QStringLiteral("ShadeItems")));
+    ASSERT_NE(c->GetGraphForm(), nullptr);
+    EXPECT_TRUE(c->GetGraphForm()->SelectShades(QStringLiteral("Private"))->IsShowAll());
+    EXPECT_EQ(c->GetGraphForm()->SelectDSeries(QStringLiteral("Shades")), nullptr);   // no series
 }
 
 TEST_F(ChartFactoryTest, UnregisteredOrUnknownKeywordsBuildNothingAndLeaveTheNode)

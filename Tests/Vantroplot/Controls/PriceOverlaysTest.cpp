@@ -623,6 +623,11 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("PriceChannels"),
         QStringLiteral("ChandelierExit"),
         QStringLiteral("IchimokuCloud"),
+        QStringLiteral("ParabolicSAR"),
+        QStringLiteral("ZigZag"),
+        QStringLiteral("Reversals"),
+        QStringLiteral("PricebyVolume"),
+        QStringLiteral("PricebyShorts"),
     };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);

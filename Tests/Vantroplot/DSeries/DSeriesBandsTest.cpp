@@ -9,12 +9,18 @@
 
 #include "CQelpropertiesWnd.h"
 #include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "Labels/GraphLabelBands.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPaintEngine>
+#include <QTextStream>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -22,6 +28,7 @@
 #include <cfloat>
 #include <climits>
 #include <functional>
+#include <map>
 
 namespace DSeriesBandsTest {
 
@@ -522,6 +529,506 @@ TEST_F(OverlayPane, BBLabelPageHeadingsAndRows)
     ASSERT_GE(calc, 0);
     EXPECT_EQ(titles.mid(calc, 7), (QStringList{"Calculations", "  SMA Periods", "  K Value", "Cosmetics",
                                                 "  Bands Pen", "  Fill Brush", "  SMA Pen"}));
+}
+
+// --- Worked examples of the overlay reference (reference/examples/*.csv) ----------------------
+
+// The rows of a worked example: "date" as text, every other column as a number (empty:
+// none).
+struct Example
+{
+    std::vector<QString> dates;
+    std::map<QString, std::vector<double>> columns;
+};
+
+Example ReadExample(const QString& name)
+{
+    Example e;
+    QFile f(QDir::cleanPath(QStringLiteral(VANTRO_TEST_DATA "/../DSeries/reference/examples/")) + QLatin1Char('/') +
+            name + QStringLiteral(".csv"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return e;
+    QTextStream in(&f);
+    const QStringList header = in.readLine().split(QLatin1Char(','));
+    while (!in.atEnd()) {
+        const QStringList cells = in.readLine().split(QLatin1Char(','));
+        if (cells.size() != header.size())
+            continue;
+        for (qsizetype k = 0; k < header.size(); ++k) {
+            if (header[k] == QStringLiteral("date"))
+                e.dates.push_back(cells[k]);
+            else
+                e.columns[header[k]].push_back(cells[k].isEmpty() ? kNone : cells[k].toDouble());
+        }
+    }
+    return e;
+}
+
+double DateOf(const QString& iso)
+{
+    const QDate d = QDate::fromString(iso, Qt::ISODate);
+    return double(QDate(1899, 12, 30).daysTo(d));
+}
+
+// Feeds the example's bars as day bars.
+void Feed(GraphDSeries& s, const Example& e)
+{
+    for (size_t i = 0; i < e.dates.size(); ++i)
+        s.AppendOHLCv(DateOf(e.dates[i]), u'D', e.columns.at("open")[i], e.columns.at("high")[i],
+                      e.columns.at("low")[i], e.columns.at("close")[i], 100);
+}
+
+// A pane-less overlay fed with an example, computed for the day unit with its label in
+// a pane of its own.
+struct ExamplePane : OverlayPane
+{
+    template <class S>
+    S* FedWith(S* s, const Example& e)
+    {
+        s->SetasOverlay(1);
+        s->CreateGridProps(form, chart);
+        Feed(*s, e);
+        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Price"));
+        s->Release();
+        s->SetMapAxisX(&x);
+        s->SetMapAxisY(&y);
+        s->SetPUnits(5);
+        overlays.push_back(s);
+        s->RecalcDSet(GRM_DSet, 1);
+        return s;
+    }
+    void ExpectColumn(GraphDSeriesOverlay& s, size_t field, const Example& e, const char* column)
+    {
+        ASSERT_TRUE(e.columns.count(column)) << column;
+        ExpectRow(Column(s, 5, field), e.columns.at(column), column);
+    }
+};
+
+TEST_F(ExamplePane, BollingerOnFiveItemsAndACloseOfZero)
+{
+    const Example e = ReadExample(QStringLiteral("bb-5items"));
+    ASSERT_FALSE(e.dates.empty());
+    auto* bb = FedWith(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands), e);
+    ExpectColumn(*bb, BB_Upper, e, "BB+");
+    ExpectColumn(*bb, BB_SMA, e, "BBsma");
+    ExpectColumn(*bb, BB_Lower, e, "BB-");
+}
+
+TEST_F(ExamplePane, KeltnerStoredPeriodBelowItsRangeIsUsedAsFive)
+{
+    // keltner-n3 worked with n = 3; the label keeps "PeriodsEMA" within 5..50, so a
+    // stored 3 is used as 5: no channel before the fifth bar, whose average is the mean
+    // of the five closes (76.5 / 5) and whose ATR is the example's (m = 10).
+    const Example e = ReadExample(QStringLiteral("keltner-n3"));
+    ASSERT_EQ(e.dates.size(), 5u);
+    auto* k = FedWith(new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels), e);
+    ExpectColumn(*k, Keltner_ATR, e, "ATR");
+    Store(*k->SelectLabel(), "PeriodsEMA", 3);
+    Store(*k->SelectLabel(), "OffsetsATR", 7.5);   // used as 5.0
+    k->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(k->GetParam_i(QStringLiteral("EMAperiods")), 5);
+    EXPECT_EQ(k->GetParam_i(QStringLiteral("ATRperiods")), 10);
+    const double atr5 = e.columns.at("ATR")[4];
+    ExpectRow(Column(*k, 5, Keltner_EMA), {kNone, kNone, kNone, kNone, 15.3}, "EMA");
+    ExpectRow(Column(*k, 5, Keltner_Upper), {kNone, kNone, kNone, kNone, 15.3 + 5.0 * atr5}, "upper");
+    ExpectRow(Column(*k, 5, Keltner_Lower), {kNone, kNone, kNone, kNone, 15.3 - 5.0 * atr5}, "lower");
+    EXPECT_EQ(Column(*k, 5, Keltner_Reserved), std::vector<double>(5, kNone));
+}
+
+TEST_F(ExamplePane, ChandelierWithPeriodTwo)
+{
+    const Example e = ReadExample(QStringLiteral("chandelier-p2"));
+    ASSERT_FALSE(e.dates.empty());
+    auto* ch = FedWith(new GraphDSeriesChandelier(QStringLiteral("Chandelier"), CalcTypeChandelier_Both,
+                                                  CalcTypeChandelier_Both),
+                       e);
+    for (const char* tag : {"Chandelier-Short", "Chandelier-Long"}) {
+        auto* label = dynamic_cast<GraphLabelIndicator*>(form->SelectLabel(QString::fromLatin1(tag)));
+        ASSERT_NE(label, nullptr) << tag;
+        Store(*label, "PeriodsShort", 2);
+        Store(*label, "PeriodsLong", 2);
+    }
+    ch->RecalcDSet(GRM_DSet, 1);
+    ExpectColumn(*ch, Chandelier_TR, e, "TR");
+    ExpectColumn(*ch, Chandelier_ATRLong, e, "ATR");
+    ExpectColumn(*ch, Chandelier_Long, e, "Long");
+    ExpectColumn(*ch, Chandelier_Short, e, "Short");
+}
+
+TEST_F(ExamplePane, IchimokuRampChikouIsTheClose25BarsLater)
+{
+    const Example e = ReadExample(QStringLiteral("ichimoku-ramp"));
+    ASSERT_GT(e.dates.size(), 52u);
+    auto* ich = FedWith(new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud), e);
+    ExpectColumn(*ich, Ichimoku_Tenkan, e, "TenkanSen");
+    ExpectColumn(*ich, Ichimoku_Kijun, e, "KijunSen");
+    ExpectColumn(*ich, Ichimoku_Chikou, e, "Chikou");
+    ExpectColumn(*ich, Ichimoku_SenkouA, e, "SenkouA");
+    ExpectColumn(*ich, Ichimoku_SenkouB, e, "SenkouB");
+    const auto items = ich->UnitItems<OverlayItem>(5);
+    EXPECT_DOUBLE_EQ(ich->Field(items[0], Ichimoku_Chikou), items[25]->close);
+    for (size_t i = items.size() - 25; i < items.size(); ++i)
+        EXPECT_EQ(ich->Field(items[i], Ichimoku_Chikou), kNone) << i;
+}
+
+TEST(IchimokuCloud, DrawnTwentySixUnitsAhead)
+{
+    // reference/examples/ichimoku-cloud-date.csv: a Day bar dated D is drawn at D + 36 days.
+    const Example e = ReadExample(QStringLiteral("ichimoku-cloud-date"));
+    ASSERT_EQ(e.dates.size(), 15u);
+    QFile f(QDir::cleanPath(QStringLiteral(VANTRO_TEST_DATA "/../DSeries/reference/examples/ichimoku-cloud-date.csv")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&f);
+    in.readLine();
+    int rows = 0;
+    while (!in.atEnd()) {
+        const QStringList c = in.readLine().split(QLatin1Char(','));
+        ASSERT_EQ(c.size(), 3);
+        EXPECT_DOUBLE_EQ(Ichimoku_CloudDate(DateOf(c[1]), c[0].toInt()), DateOf(c[2])) << qPrintable(c.join(' '));
+        ++rows;
+    }
+    EXPECT_EQ(rows, 15);
+    EXPECT_DOUBLE_EQ(Ichimoku_CloudDate(DSeriesTest::kMon, 5), DSeriesTest::kMon + 36);
+    EXPECT_DOUBLE_EQ(Ichimoku_CloudDate(DSeriesTest::kMon, 9), DSeriesTest::kMon);   // another code stays
+}
+
+// --- Keltner ----------------------------------------------------------------------------------
+
+TEST_F(OverlayPane, KeltnerLabelClampsEditsAndKeepsItsLegendBetweenPaints)
+{
+    auto* k = Attach(new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels));
+    k->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = k->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->LabelPriority(), 20040);
+    struct Row
+    {
+        const char* key;
+        double typed;
+        double stored;
+    };
+    for (const Row& r : {Row{"PeriodsEMA", 3, 5}, Row{"PeriodsEMA", 60, 50}, Row{"PeriodsATR", 4, 5},
+                         Row{"PeriodsATR", 51, 50}, Row{"OffsetsATR", 0.1, 0.5}, Row{"OffsetsATR", 7.5, 5.0}}) {
+        SCOPED_TRACE(std::string(r.key) + " " + std::to_string(r.typed));
+        const bool isInt = std::string(r.key) != "OffsetsATR";
+        const DovraData typed = isInt ? DovraData(int(r.typed)) : DovraData(r.typed);
+        EXPECT_EQ(label->UpdateGridProps(Edit(QString::fromLatin1(r.key), typed, "$LabelKeltner"), 0), 1);
+        EXPECT_DOUBLE_EQ(isInt ? double(label->Setting(r.key)->c_int()) : label->Setting(r.key)->c_double(), r.stored);
+    }
+    // Legend: periods, multiplier, then lower and upper in the channel pen.
+    label->SetLegendValue(GraphLabelBands::Keltner_Upper, 30.125);
+    label->SetLegendValue(GraphLabelBands::Keltner_Lower, 20.5);
+    const auto pieces = label->LegendPieces();
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].text, QStringLiteral("Keltner  (50,5.0,50) "));
+    EXPECT_EQ(pieces[1].text + pieces[2].text, QStringLiteral("20.50, 30.13 "));
+    EXPECT_EQ(pieces[1].colour, 0x00C000u);
+    label->ClearState();   // keeps what was drawn last
+    EXPECT_EQ(label->LegendValue(GraphLabelBands::Keltner_Upper), 30.125);
+}
+
+TEST_F(OverlayPane, KeltnerDrawsNothingWithoutAViewRangeAndReadsOutItsDrawnLine)
+{
+    auto* k = Attach(new GraphDSeriesKeltner(QStringLiteral("Keltner"), DrawStyleKeltner_Channels));
+    k->RecalcDSet(GRM_DSet, 1);
+    Store(*k->SelectLabel(), "PeriodsEMA", 5);
+    k->RecalcDSet(GRM_DSet, 1);
+    Paint(*k);
+    for (GraphDSet* item : k->UnitItems(5))
+        EXPECT_EQ(item->clientX, -1);
+    x.SetViewLimitMin(Weekday(0));
+    x.SetViewLimitMax(Weekday(9));
+    Paint(*k);
+    const auto items = k->UnitItems<OverlayItem>(5);
+    EXPECT_GE(items[9]->clientX, 0);
+    EXPECT_DOUBLE_EQ(k->SelectLabel()->LegendValue(GraphLabelBands::Keltner_Upper), k->Field(items[9], Keltner_Upper));
+    // The read-out and the Y limits come from the channel lines, never the reserved field.
+    const QStringList lines = k->ReadoutLines(QPoint(items[9]->clientX + 1, 90));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[1], QString::asprintf("U: %f", k->Field(items[9], Keltner_Upper)));
+    double lo = 0, hi = 0;
+    k->SummariseLimitsX(Weekday(9), Weekday(9), lo, hi);
+    EXPECT_DOUBLE_EQ(lo, k->Field(items[9], Keltner_Lower));
+    EXPECT_DOUBLE_EQ(hi, k->Field(items[9], Keltner_Upper));
+}
+
+// --- Donchian ---------------------------------------------------------------------------------
+
+TEST_F(OverlayPane, DonchianChannelIncludesTheBarAndItsOlderItemsAreKept)
+{
+    DovraField old = chart.DeclareItem(QStringLiteral("GraphDSeriesPChan"));
+    old.DeclareItem(QStringLiteral("Marker"), DovraData(3));
+    DovraField sw = chart.DeclareItem(QStringLiteral("PriceChannels"), DovraData(1));   // the chart's switch
+    auto* d = Attach(new GraphDSeriesDonchian(QStringLiteral("Donchian"), DrawStyleDonchian_Channel));
+    EXPECT_EQ(d->ClassItem().GetName(), QStringLiteral("Donchian"));
+    EXPECT_EQ(d->ClassItem().SelectItem(QStringLiteral("Marker")).r_data().c_int(), 3);
+    EXPECT_TRUE(chart.Exists(QStringLiteral("PriceChannels")));
+    d->RecalcDSet(GRM_DSet, 1);
+    // Third day: highs 21 22 -, lows 19 20 - (close 0 has none): 22 and 19; "DC" their mean.
+    const auto items = d->UnitItems<OverlayItem>(5);
+    EXPECT_DOUBLE_EQ(d->Field(items[1], Donchian_Upper), 22.0);
+    EXPECT_DOUBLE_EQ(d->Field(items[1], Donchian_Lower), 19.0);
+    d->QzPyw_FastForward(5);
+    EXPECT_DOUBLE_EQ(d->GetValue_d(QStringLiteral("DChi"), 5, 0), 25.0);   // highest high of all ten
+    EXPECT_DOUBLE_EQ(d->GetValue_d(QStringLiteral("DClo"), 5, 0), 0.0);    // the bar of price 0 counts
+    EXPECT_DOUBLE_EQ(d->GetValue_d(QStringLiteral("dc"), 5, 0), 12.5);
+    EXPECT_EQ(d->GetParam_i(QStringLiteral("DCperiods")), 20);
+    // The page's first heading is its own.
+    CQelpropertiesWnd pane;
+    EXPECT_EQ(d->LatchWithQelpropsWnd(&pane, nullptr)->GetName(), QStringLiteral("CHAR - Price Channels Overlay"));
+    EXPECT_EQ(pane.GetTopRows()[1]->GetName(), QStringLiteral("PChan Signals"));
+    // Label: clamps and legend.
+    GraphLabelIndicator* label = d->SelectLabel();
+    EXPECT_EQ(label->LabelPriority(), 20100);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("PeriodsPC"), DovraData(2), "$LabelDonchian"), 0), 1);
+    EXPECT_EQ(label->Setting("PeriodsPC")->c_int(), 5);
+    EXPECT_EQ(label->UpdateGridProps(Edit(QStringLiteral("PeriodsPC"), DovraData(70), "$LabelDonchian"), 0), 1);
+    EXPECT_EQ(label->Setting("PeriodsPC")->c_int(), 50);
+    label->SetLegendValue(GraphLabelBands::Donchian_Upper, 25);
+    label->SetLegendValue(GraphLabelBands::Donchian_Mean, 22);
+    label->SetLegendValue(GraphLabelBands::Donchian_Lower, 19);
+    QString text;
+    for (const auto& p : label->LegendPieces())
+        text += p.text;
+    EXPECT_EQ(text, QStringLiteral("Donchian  (50)  19.00, 22.00 25.00"));
+}
+
+// --- Chandelier -------------------------------------------------------------------------------
+
+TEST_F(OverlayPane, ChandelierStopsForEveryUnitOfTheSetBitsOnly)
+{
+    auto* ch = Attach(new GraphDSeriesChandelier(QStringLiteral("Chandelier"), CalcTypeChandelier_Long,
+                                                 CalcTypeChandelier_Long));
+    ch->RecalcDSet(GRM_DSet, 1);
+    EXPECT_NE(form->SelectLabel(QStringLiteral("Chandelier-Long")), nullptr);
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("Chandelier-Short")), nullptr);
+    for (int u = 1; u <= 5; ++u) {
+        SCOPED_TRACE(u);
+        for (GraphDSet* item : ch->UnitItems(u)) {
+            EXPECT_TRUE(ch->Field(item, Chandelier_Long) > kNone);   // every bar has a high or its neighbours'
+            EXPECT_EQ(ch->Field(item, Chandelier_Short), kNone);
+        }
+    }
+    ch->QzPyw_FastForward(5);
+    EXPECT_EQ(ch->GetValue_d(QStringLiteral("Short"), 5, 0), kNone);
+    EXPECT_GT(ch->GetValue_d(QStringLiteral("long"), 5, 0), kNone);
+    EXPECT_EQ(ch->GetParam_i(QStringLiteral("PeriodsLong")), INT_MIN);
+
+    // Both bits: the short stops appear in every unit too; the long bit off clears its stops.
+    ch->SetCalcType(CalcTypeChandelier_Both);
+    ch->RecalcDSet(GRM_DSet, 1);
+    for (int u = 1; u <= 5; ++u)
+        EXPECT_GT(ch->Field(ch->UnitItems(u)[0], Chandelier_Short), kNone) << u;
+    ch->SetCalcType(CalcTypeChandelier_Short);
+    ch->RecalcDSet(GRM_DSet, 1);
+    for (int u = 1; u <= 5; ++u)
+        EXPECT_EQ(ch->Field(ch->UnitItems(u)[0], Chandelier_Long), kNone) << u;
+    const QStringList lines = ch->ReadoutLines(QPoint(0, 90));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[1], QStringLiteral("L:"));
+    EXPECT_TRUE(lines[2].startsWith(QStringLiteral("S: ")));
+}
+
+TEST_F(OverlayPane, ChandelierLabelsPerExitShareOneSettingsItem)
+{
+    auto* ch = Attach(new GraphDSeriesChandelier(QStringLiteral("Chandelier"), CalcTypeChandelier_Both,
+                                                 CalcTypeChandelier_Both));
+    ch->ObjectEoD(1);
+    ch->RecalcDSet(GRM_DSet, 1);
+    auto* shortLabel = dynamic_cast<GraphLabelChandelier*>(form->SelectLabel(QStringLiteral("Chandelier-Short")));
+    auto* longLabel = dynamic_cast<GraphLabelChandelier*>(form->SelectLabel(QStringLiteral("Chandelier-Long")));
+    ASSERT_TRUE(shortLabel && longLabel);
+    EXPECT_EQ(shortLabel->LabelPriority(), 20011);
+    EXPECT_EQ(longLabel->LabelPriority(), 20012);
+    EXPECT_EQ(shortLabel->r_GridProps().GetName(), QStringLiteral("Chandelier"));
+    EXPECT_EQ(shortLabel->r_GridProps().node(), longLabel->r_GridProps().node());
+    // Clamped edits on the short page; the long label sees them once it binds again.
+    EXPECT_EQ(shortLabel->UpdateGridProps(Edit(QStringLiteral("PeriodsShort"), DovraData(0), "$LabelChandelier"), 0), 1);
+    EXPECT_EQ(shortLabel->Setting("PeriodsShort")->c_int(), 1);
+    EXPECT_EQ(shortLabel->UpdateGridProps(Edit(QStringLiteral("PeriodsShort"), DovraData(150), "$LabelChandelier"), 0), 1);
+    EXPECT_EQ(shortLabel->Setting("PeriodsShort")->c_int(), 99);
+    EXPECT_EQ(shortLabel->UpdateGridProps(Edit(QStringLiteral("ATRmultShort"), DovraData(-4.5), "$LabelChandelier"), 0), 1);
+    EXPECT_EQ(longLabel->Period("PeriodsLong"), 22);
+    longLabel->CreateGridProps(ch, ch->ClassItem());
+    EXPECT_EQ(longLabel->Period("PeriodsShort"), 99);
+    EXPECT_DOUBLE_EQ(longLabel->Double("ATRmultShort"), -4.5);
+
+    // Menus: each its own exit's command; another exit neither.
+    QPoint at;
+    EXPECT_EQ(MenuIds(shortLabel->DoContextMenu(nullptr, at)),
+              (std::vector<unsigned>{ID_ChandelierShort, 0, ID_ObjectCopy, ID_ObjectPaste, 0, ID_LabelProperties}));
+    EXPECT_EQ(MenuIds(longLabel->DoContextMenu(nullptr, at)),
+              (std::vector<unsigned>{ID_ChandelierLong, 0, ID_ObjectCopy, ID_ObjectPaste, 0, ID_LabelProperties}));
+    GraphLabelChandelier other(ch, 7);
+    EXPECT_EQ(other.GetUniqueTag(), QStringLiteral("Chandelier"));
+    EXPECT_EQ(other.LabelPriority(), 20010);
+    EXPECT_EQ(MenuIds(other.DoContextMenu(nullptr, at)),
+              (std::vector<unsigned>{ID_ObjectCopy, ID_ObjectPaste, 0, ID_LabelProperties}));
+
+    // Legends: the lock marker on the short entry only.
+    ch->SetEALocks(EALock_Opened | EALock_Created | EALock_Enabled, 0);
+    shortLabel->SetLegendValue(GraphLabelChandelier::LegendShort, 12.5);
+    longLabel->SetLegendValue(GraphLabelChandelier::LegendLong, 8.25);
+    const auto s = shortLabel->LegendPieces();
+    const auto l = longLabel->LegendPieces();
+    ASSERT_EQ(s.size(), 2u);
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(s[0].text, QString(QStringLiteral("Chandelier")) + QChar(0x2020) + QLatin1Char(' '));
+    EXPECT_EQ(s[1].text, QStringLiteral("(99,-4.5,short) 12.50"));
+    EXPECT_EQ(s[1].colour, 0x0000FFu);
+    EXPECT_EQ(l[0].text, QStringLiteral("Chandelier "));
+    EXPECT_EQ(l[1].text, QStringLiteral("(22,3.0,long) 8.25"));
+    EXPECT_EQ(l[1].colour, 0xFF0000u);
+
+    // Draw style bits show one label each (unlocked: a lock keeps a label shown).
+    ch->SetEALocks(0, EALock_Opened | EALock_Created | EALock_Enabled);
+    shortLabel->SetEALocks(0, EALock_Opened | EALock_Created | EALock_Enabled);
+    longLabel->SetEALocks(0, EALock_Opened | EALock_Created | EALock_Enabled);
+    EXPECT_EQ(ch->SetDrawStyle(CalcTypeChandelier_Long), 1);
+    EXPECT_FALSE(shortLabel->IsObjectEoD());
+    EXPECT_TRUE(longLabel->IsObjectEoD());
+    ch->ObjectEoD(0);
+    EXPECT_FALSE(longLabel->IsObjectEoD());
+    ch->ObjectEoD(1);
+    EXPECT_TRUE(longLabel->IsObjectEoD());
+    EXPECT_FALSE(shortLabel->IsObjectEoD());
+}
+
+// --- Ichimoku ---------------------------------------------------------------------------------
+
+TEST_F(OverlayPane, IchimokuLabelClampsMigratesAndShowsThreePeriods)
+{
+    // An older layout: the Chikou pen stored as "PenBands".
+    DovraField item = chart.DeclareItem(QStringLiteral("DSeriesIchimoku"));
+    DovraField labelItem = item.DeclareItem(QStringLiteral("Ichimoku"));
+    labelItem.DeclareItem(QStringLiteral("PenBands"), DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 3, 0x123456)));
+    auto* ich = Attach(new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud));
+    EXPECT_EQ(ich->GetCalcType(), 1);
+    EXPECT_EQ(ich->GetDrawStyle(), 8);
+    ich->RecalcDSet(GRM_DSet, 1);
+    GraphLabelIndicator* label = ich->SelectLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->LabelPriority(), 20020);
+    EXPECT_EQ(label->Pen("PenChikou").lopnColor, 0x123456u);
+    EXPECT_FALSE(label->r_GridProps().Exists(QStringLiteral("PenBands")));
+    struct Row
+    {
+        const char* key;
+        int typed;
+        int stored;
+    };
+    for (const Row& r : {Row{"PeriodsTenkan", 1, 2}, Row{"PeriodsTenkan", 40, 30}, Row{"PeriodsKijun", 5, 10},
+                         Row{"PeriodsKijun", 60, 50}, Row{"PeriodsSenkou", 200, 104}, Row{"PeriodsChikou", 3, 10}}) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(label->UpdateGridProps(Edit(QString::fromLatin1(r.key), DovraData(r.typed), "$LabelIchimoku"), 0), 1);
+        EXPECT_EQ(label->Setting(r.key)->c_int(), r.stored);
+    }
+    EXPECT_EQ(ich->GetParam_i(QStringLiteral("tenkanperiods")), 30);
+    EXPECT_EQ(ich->GetParam_i(QStringLiteral("Chikouperiods")), 10);
+    for (int slot = 0; slot < 5; ++slot)
+        label->SetLegendValue(slot, 10.0 + slot);
+    QString text;
+    for (const auto& p : label->LegendPieces())
+        text += p.text;
+    // Tenkan, Kijun, Senkou A, Senkou B, then Chikou; the Chikou period is not shown.
+    EXPECT_EQ(text, QStringLiteral("Ichimoku  (30,50,104) 10.00, 11.00, 13.00, 14.00, 12.00 "));
+    // A stored period outside the range is used clamped.
+    Store(*label, "PeriodsSenkou", 5000);
+    EXPECT_EQ(ich->GetParam_i(QStringLiteral("Senkouperiods")), 104);
+}
+
+// A paint device that counts the fills (polygons, or batches of rectangles, drawn with
+// a brush) and the polylines drawn on it.
+class CountingEngine : public QPaintEngine
+{
+public:
+    CountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & QPaintEngine::DirtyBrush)
+            brush = state.brush();
+    }
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode mode) override
+    {
+        if (mode == PolylineMode)
+            ++polylines;
+        else if (brush.style() != Qt::NoBrush)
+            ++fills;
+    }
+    void drawPolygon(const QPoint* p, int n, PolygonDrawMode mode) override
+    {
+        QPaintEngine::drawPolygon(p, n, mode);
+    }
+    void drawRects(const QRect*, int) override
+    {
+        if (brush.style() != Qt::NoBrush)
+            ++fills;
+    }
+    void drawRects(const QRectF*, int) override
+    {
+        if (brush.style() != Qt::NoBrush)
+            ++fills;
+    }
+    Type type() const override { return QPaintEngine::User; }
+    QBrush brush;
+    int fills = 0;
+    int polylines = 0;
+};
+
+class CountingDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth: return 400;
+        case PdmHeight: return 300;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;
+        case PdmDepth: return 32;
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        default: return 0;
+        }
+    }
+    mutable CountingEngine engine;
+};
+
+TEST_F(OverlayPane, IchimokuCloudIsOneFillPerRunOfTheSameSide)
+{
+    // Ramp bars: Senkou A above B from the tenth bar on; the first nine equal (A = B:
+    // the "B above A" brush by the rule). Two runs: one fill each, not one per segment.
+    const Example e = ReadExample(QStringLiteral("ichimoku-ramp"));
+    auto* ich = Attach(new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud));
+    ich->DeleteAllDSet();
+    Feed(*ich, e);
+    ich->RecalcDSet(GRM_DSet, 1);
+    CountingDevice device;
+    {
+        QPainter g(&device);
+        ich->DoDraw(g);
+    }
+    EXPECT_EQ(device.engine.fills, 2);
+    // Two span polylines and three lines at their own dates.
+    EXPECT_EQ(device.engine.polylines, 5);
+    // BB: one band, one fill.
+    auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
+    bb->DeleteAllDSet();
+    Feed(*bb, e);
+    bb->RecalcDSet(GRM_DSet, 1);
+    CountingDevice bbDevice;
+    {
+        QPainter g(&bbDevice);
+        bb->DoDraw(g);
+    }
+    EXPECT_EQ(bbDevice.engine.fills, 1);
+    EXPECT_EQ(bbDevice.engine.polylines, 3);
 }
 
 }   // namespace DSeriesBandsTest

@@ -13,32 +13,18 @@
 namespace LabelMAveragesTest {
 
 using LabelTest::PaneFixture;
+using LabelTest::CopyOf;
 
-// An edit as the property pane hands it back: the key, the value and the marker.
+// An edit as the property pane hands it back (also used by the other overlay label tests).
 DovraField Edit(const char* key, const DovraData& value, const char* marker)
 {
-    DovraField e(QString::fromLatin1(key), value);
-    e.r_Attr().DeclareItem(QString::fromLatin1(marker));
-    return e;
-}
-
-// The label's settings as a copy carries them: an item "GraphLabel" named after it.
-DovraField CopyOf(GraphLabel& label, const char* name)
-{
-    DovraField copy(QStringLiteral("GraphLabel"), DovraData(QString::fromLatin1(name)));
-    for (int i = 0; i < label.r_GridProps().GetCount(); ++i)
-        copy += label.r_GridProps().Child(i);
-    return copy;
+    return LabelTest::Edit(key, value, marker);
 }
 
 template <class L, class... Args>
 L* Attach(GraphForm* form, GraphDSeries* owner, Args... args)
 {
-    auto* label = new L(owner, args...);
-    label->CreateGridProps(owner, owner->r_DSeriesProps());
-    form->AttachLabel(label);
-    label->Release();
-    return label;
+    return LabelTest::AttachLabel<L>(form, owner, args...);
 }
 
 struct PenCase

@@ -81,6 +81,25 @@ private:
     DovraData m_pen;
 };
 
+// An edit as the property pane hands it back: the key, the value and the marker (none
+// when null).
+inline DovraField Edit(const char* key, const DovraData& value, const char* marker)
+{
+    DovraField e(QString::fromLatin1(key), value);
+    if (marker)
+        e.r_Attr().DeclareItem(QString::fromLatin1(marker));
+    return e;
+}
+
+// The label's settings as a copy carries them: an item "GraphLabel" named after it.
+inline DovraField CopyOf(GraphLabel& label, const char* name)
+{
+    DovraField copy(QStringLiteral("GraphLabel"), DovraData(QString::fromLatin1(name)));
+    for (int i = 0; i < label.r_GridProps().GetCount(); ++i)
+        copy += label.r_GridProps().Child(i);
+    return copy;
+}
+
 // chart tree "Chart" -> the pane's item -> the series' item; the pane is the root.
 struct PaneFixture : ::testing::Test
 {

@@ -1,0 +1,112 @@
+#pragma once
+// A compiled style: every field fragment of an SParseStyle turned once into a short
+// list of operations, which the scanner then runs line after line without reading
+// the format text again. Single-byte lines are scanned as their own bytes (no
+// widening); wide lines as UTF-16.
+//
+// The compiled form covers the shape the style compilers produce: an optional group
+// holding literals, blanks, nested groups of literals, «$C» marks and one field
+// («%i», «%Ni», «%f», «%F», «%*s», «%*T», or an enumeration of literal alternatives).
+// A style with any scanned fragment outside that shape is not compiled (Ready() is
+// false) and its callers keep the interpreter (CLParser), which stays the reference:
+// both give the same counts, cursor, stored values and errors for every line.
+//
+// Ownership: the scanner copies what it needs of the style; the line is copied in
+// SetLine*. One scanner belongs to one caller thread. Errors are raised as the
+// interpreter raises them (Qelpevent of module "CLParser::Scanf").
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ParsingStyles.h"
+
+// What a caller passes to an item's fragment.
+enum class ScanFieldArg : unsigned char {
+    None,     // the item is never scanned (unknown tokens, the original-data column)
+    Int,      // one int
+    Double,   // one double
+    Text      // a width, then a text
+};
+
+class CompiledScan
+{
+public:
+    // argOf(kind) says what the caller passes for items of that kind.
+    CompiledScan(const SParseStyle& style, ScanFieldArg (*argOf)(int kind));
+
+    // False when some scanned fragment is outside the compiled shape.
+    bool Ready() const { return m_ready; }
+
+    // The line, each byte one character (cut at a NUL), cursor at its start.
+    void SetLineLatin1(QByteArrayView bytes);
+    // A wide line (cut at a NUL), cursor at its start.
+    void SetLine(QStringView line);
+
+    bool AtEnd() const { return m_cursor >= m_len; }
+    qsizetype Cursor() const { return m_cursor; }
+    QString LineText() const;
+
+    // Scans item index of the style, as CLParser::Scanf with the matching
+    // destinations would: returns the count and moves the cursor to the mark.
+    int ScanInt(qsizetype index, int& value) { return Scan(index, ScanFieldArg::Int, &value, 0); }
+    int ScanDouble(qsizetype index, double& value) { return Scan(index, ScanFieldArg::Double, &value, 0); }
+    int ScanText(qsizetype index, int width, QString& text) { return Scan(index, ScanFieldArg::Text, &text, width); }
+
+    struct Op {
+        // OptRun: a group of nothing but literals and blanks, which are the next
+        // count ops: it takes what matches up to the first mismatch and never fails
+        // its parent.
+        enum Code : std::uint8_t { Literal, Blank, Open, Close, Commit, Field, Enum, OptRun };
+        Code code;
+        char16_t upper = 0;        // Literal: the character in upper case
+        std::uint16_t count = 0;   // OptRun: the literals that follow
+    };
+    enum class FieldType : std::uint8_t { None, Long, Digits, CDouble, Grouped, Text, TextT, Enum };
+    struct Program {
+        std::vector<Op> ops;
+        ScanFieldArg arg = ScanFieldArg::None;
+        FieldType field = FieldType::None;
+        int width = 0;                          // Digits: at most this many
+        std::vector<std::vector<Op>> choices;   // Enum: the alternatives (Literal and Blank only)
+        int depth = 0;                          // deepest group below the outer one
+    };
+    // Compiles one fragment for one kind of destination; false when it is outside
+    // the compiled shape.
+    static bool CompileFragment(QStringView fragment, ScanFieldArg arg, Program& out);
+
+    // One level of a scan: where it reads and whether it failed.
+    struct Level {
+        qsizetype input;
+        bool failed;
+    };
+
+private:
+    int Scan(qsizetype index, ScanFieldArg arg, void* dst, int width)
+    {
+        // A destination the item was not compiled for reads nothing.
+        if (index < 0 || index >= qsizetype(m_programs.size()) || m_programs[size_t(index)].arg != arg)
+            return 0;
+        return Dispatch(m_programs[size_t(index)], dst, width);
+    }
+    int Dispatch(const Program& pr, void* dst, int width);
+    template <bool kNested, class C>
+    int Run(const Program& pr, const C* L, void* dst, int width);
+    template <class C>
+    void ReadField(const Program& pr, const C* L, Level& cur, void* dst, int width, int& count);
+    template <class C>
+    void ReadChoice(const Program& pr, const C* L, Level& cur, void* dst, qsizetype start, int& count);
+
+    std::vector<Program> m_programs;   // one per item of the style; empty when not Ready
+    std::vector<Level> m_levels;       // the stack of nested groups
+    bool m_ready = false;
+    bool m_bytes = true;               // the line is in m_line8, else in m_line16
+    std::string m_line8;               // the line and two closing NULs
+    std::u16string m_line16;
+    qsizetype m_len = 0;
+    qsizetype m_cursor = 0;
+    std::string m_scratch8;            // long numbers
+};
