@@ -115,16 +115,21 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
 {
     if (unit < 1 || unit > 5)
         return;
+    const auto items = SignalItems(unit);
+    const size_t n = items.size();
+    const std::vector<double>* column = calcValues(unit);
+    // The items' main value follows the calc column: curve fits and other readers of
+    // the items take it from there.
+    if (column && column->size() == n)
+        for (size_t i = 0; i < n; ++i)
+            items[i]->valueY = (*column)[i];
     GraphLabelSignal* label = Signaline() ? SelectLabelSignal() : nullptr;
     const int kind = label ? label->SignalType() : 0;
     if (kind != 1 && kind != 2) {
         clearSignaline(unit);
         return;
     }
-    const auto items = SignalItems(unit);
-    const size_t n = items.size();
     const double* calc = nullptr;
-    const std::vector<double>* column = calcValues(unit);
     if (column && column->size() == n) {
         calc = column->data();
     } else {

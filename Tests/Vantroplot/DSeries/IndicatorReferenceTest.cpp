@@ -218,4 +218,42 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
     bars->Release();
 }
 
+// Series that keep their results in columns still give every item its main value (the
+// one curve fits and other readers of the items take): the field of the series' name.
+TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
+{
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
+                                           error));
+    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    for (const char* name : {"RSI", "ATR", "WmR", "CCI", "CMF", "MFI"}) {
+        SCOPED_TRACE(name);
+        const SIndicatorEntry* entry = IndicatorCatalog_Find(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr);
+        GraphHarness view(800, 600);
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(*entry));
+        bars->AddRef();
+        view.LatchBars(bars);
+        GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(name));
+        ASSERT_NE(series, nullptr);
+        const SIndicatorValues got = IndicatorFixture_Values(*entry, *series);
+        const auto main = got.fields.find(QString::fromLatin1(name));
+        ASSERT_NE(main, got.fields.end());
+        size_t valued = 0;
+        for (int unit = 1; unit <= 5; ++unit) {
+            const auto items = series->UnitItems(unit);
+            const std::vector<double>& want = main->second[size_t(unit)];
+            ASSERT_EQ(items.size(), want.size()) << "unit " << unit;
+            ASSERT_FALSE(items.empty());
+            for (size_t i = 0; i < items.size(); ++i) {
+                ASSERT_EQ(items[i]->valueY, want[i]) << "unit " << unit << " item " << i;
+                valued += want[i] > -DBL_MAX;
+            }
+        }
+        EXPECT_GT(valued, 1000u);
+    }
+    bars->Release();
+}
+
 }   // namespace IndicatorReferenceTest
