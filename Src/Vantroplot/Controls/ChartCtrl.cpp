@@ -18,6 +18,7 @@
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
+#include <QMenu>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>

@@ -401,12 +401,23 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     // The paint step behind OnPaint: the full image when stale, then the lines over it.
     void PaintWindow(QPainter& g, const QRegion& region);
     // The overlay lines over the last full paint.
     virtual void DoDraw_Lines(QPainter& g);
+    // The right click of a window kind ((-1, -1) when it came from the keyboard): the
+    // popup shown, or null. The plain chart shows none.
+    virtual QMenu* OnContextMenu(const QPoint& screenPoint);
+    // The right click every chart window makes: loads menu `menuId` as the window's chart
+    // menu, and unless the click came from the keyboard records it and tracks the popup
+    // `choose` picks for the client point (null: none). Failures are reported under
+    // `module`. Returns the popup shown.
+    QMenu* RunContextMenu(const QString& module, unsigned menuId, const QPoint& screenPoint,
+                          const std::function<QMenu*(const QPoint& client)>& choose);
+    std::unique_ptr<QMenu> m_chartMenu;   // the window's chart menu as last loaded
     // Posts SNK_ChartCtrl with one request child on the chart sink.
     void PostStackRequest(const QString& request);
     // An edit on the page of the selected label: the label applies it, the pane is emptied

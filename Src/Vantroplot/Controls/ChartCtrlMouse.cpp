@@ -8,11 +8,15 @@
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotMenus.h"
 
 #include "CQelpropertiesWnd.h"
+#include "DovrauiCommands.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
@@ -275,6 +279,36 @@ void ChartCtrl::leaveEvent(QEvent* e)
 {
     OnMouseLeave();
     QWidget::leaveEvent(e);
+}
+
+QMenu* ChartCtrl::OnContextMenu(const QPoint&)
+{
+    return nullptr;
+}
+
+void ChartCtrl::contextMenuEvent(QContextMenuEvent* e)
+{
+    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
+    e->accept();
+}
+
+QMenu* ChartCtrl::RunContextMenu(const QString& module, unsigned menuId, const QPoint& screenPoint,
+                                 const std::function<QMenu*(const QPoint& client)>& choose)
+{
+    QMenu* shown = nullptr;
+    Qelpevent_Guard(module, [&] {
+        m_chartMenu.reset(Vantroplot_LoadMenu(menuId, this));
+        if (!m_form || screenPoint == QPoint(-1, -1))
+            return;
+        const QPoint client = GetChartWindow() ? mapFromGlobal(screenPoint) : screenPoint;
+        SetLastRClick(client);
+        shown = choose(client);
+        if (GetChartWindow())
+            setFocus();
+        if (shown)
+            Vantro_TrackPopupMenu(shown, screenPoint, this);
+    });
+    return shown;
 }
 
 void ChartCtrl::HitTestLButtonUp(const QPoint& point)

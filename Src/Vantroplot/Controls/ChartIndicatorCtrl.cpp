@@ -399,7 +399,7 @@ ChartIndicatorCtrl::Menu ChartIndicatorCtrl::ChooseContextMenu(const QPoint& cli
     return which;
 }
 
-void ChartIndicatorCtrl::OnContextMenu(const QPoint& screenPoint)
+QMenu* ChartIndicatorCtrl::OnContextMenu(const QPoint& screenPoint)
 {
     QMenu* menu = nullptr;
     if (screenPoint != QPoint(-1, -1))
@@ -407,12 +407,7 @@ void ChartIndicatorCtrl::OnContextMenu(const QPoint& screenPoint)
     setFocus();
     if (menu)
         Vantro_TrackPopupMenu(menu, screenPoint, this);
-}
-
-void ChartIndicatorCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
-    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
-    e->accept();
+    return menu;
 }
 
 void ChartIndicatorCtrl::HitTestLButtonUp(const QPoint&)

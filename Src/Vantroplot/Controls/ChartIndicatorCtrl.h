@@ -148,7 +148,7 @@ public:
     // Right click at a client point: the picks, then the menu chosen and (when one is)
     // that menu in `menu` (the window's own menus stay owned by the window).
     Menu ChooseContextMenu(const QPoint& client, QMenu** menu = nullptr);
-    void OnContextMenu(const QPoint& screenPoint);
+    QMenu* OnContextMenu(const QPoint& screenPoint) override;
     void OnLButtonUp(unsigned flags, const QPoint& point) override;
     void HitTestLButtonUp(const QPoint& point) override;
 
@@ -162,7 +162,6 @@ public:
     int GetOBVSwitch() const;
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void RegisterKindCommands();

@@ -404,27 +404,12 @@ QMenu* ChartOHLCCtrl::ChoosePopup(const QPoint& client, QPoint& at)
 
 QMenu* ChartOHLCCtrl::OnContextMenu(const QPoint& screenPoint)
 {
-    QMenu* shown = nullptr;
-    Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::OnContextMenu"), [&] {
-        m_chartMenu.reset(Vantroplot_LoadMenu(IDR_OHLCV_CHART_MENU, this));
-        if (!GetGraphForm() || screenPoint == QPoint(-1, -1))
-            return;
-        const QPoint client = GetChartWindow() ? mapFromGlobal(screenPoint) : screenPoint;
-        SetLastRClick(client);
-        HitTestAll(client, kHitContext);
-        QPoint at = client;
-        shown = ChoosePopup(client, at);
-        if (GetChartWindow())
-            setFocus();
-        if (shown)
-            Vantro_TrackPopupMenu(shown, screenPoint, this);
-    });
-    return shown;
-}
-
-void ChartOHLCCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
-    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
+    return RunContextMenu(QStringLiteral("ChartOHLCCtrl::OnContextMenu"), IDR_OHLCV_CHART_MENU, screenPoint,
+                          [this](const QPoint& client) {
+                              HitTestAll(client, kHitContext);
+                              QPoint at = client;
+                              return ChoosePopup(client, at);
+                          });
 }
 
 void ChartOHLCCtrl::HitTestLButtonUp(const QPoint& point)

@@ -74,7 +74,7 @@ public:
     // hit tests of the point become the selections and the first popup that applies is
     // prepared and tracked. Returns that popup (null: none); it stays valid until the next
     // context menu.
-    QMenu* OnContextMenu(const QPoint& screenPoint);
+    QMenu* OnContextMenu(const QPoint& screenPoint) override;
     // A left-button release: the hit tests of the point become the selections and the
     // property pane shows the first one's page (the price chart's page inside the plot,
     // else it is emptied). Nothing without a property pane.
@@ -92,7 +92,6 @@ public:
     void PumpOverlayMessages() override;
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void RecalcPriceBins();
@@ -108,5 +107,4 @@ private:
     QUuid m_spareId;   // kept with the chart's identifiers; read by nothing
     // The reference addresses last accepted, written back over a refused edit.
     QString m_refURLs[3];
-    std::unique_ptr<QMenu> m_chartMenu;   // the last loaded chart menu (resource 312)
 };

@@ -305,13 +305,9 @@ void ChartPFigureCtrl::HitTestAll(const QPoint& client, int mode)
 QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
 {
     using namespace ChartPFigureCtrl_detail;
-    QMenu* shown = nullptr;
-    Qelpevent_Guard(QStringLiteral("ChartPFigureCtrl::OnContextMenu"), [&] {
-        m_chartMenu.reset(Vantroplot_LoadMenu(IDR_PFIGURE_CHART_MENU, this));
-        if (!GetGraphForm() || screenPoint == QPoint(-1, -1))
-            return;
-        const QPoint client = GetChartWindow() ? mapFromGlobal(screenPoint) : screenPoint;
-        SetLastRClick(client);
+    return RunContextMenu(QStringLiteral("ChartPFigureCtrl::OnContextMenu"),
+                          IDR_PFIGURE_CHART_MENU, screenPoint, [&](const QPoint& client) {
+        QMenu* shown = nullptr;
         HitTestAll(client, kHitContextPF);
         QPoint at = client;
         GraphForm* pane = GetGraphForm();
@@ -335,17 +331,8 @@ QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
         } else if (GraphAxis* axis = GetSelectedAxis()) {
             shown = axis->DoContextMenu(this, client);
         }
-        if (GetChartWindow())
-            setFocus();
-        if (shown)
-            Vantro_TrackPopupMenu(shown, screenPoint, this);
+        return shown;
     });
-    return shown;
-}
-
-void ChartPFigureCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
-    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
 }
 
 void ChartPFigureCtrl::HitTestLButtonUp(const QPoint& point)

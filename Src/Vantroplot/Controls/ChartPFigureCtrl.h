@@ -70,7 +70,7 @@ public:
 
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
     // The context menu at a screen point; returns the popup shown (null: none).
-    QMenu* OnContextMenu(const QPoint& screenPoint);
+    QMenu* OnContextMenu(const QPoint& screenPoint) override;
     void HitTestLButtonUp(const QPoint& point) override;
 
     int GetPricebyVolumeSwitch() const { return m_pbvSwitch.c_int(); }
@@ -78,7 +78,6 @@ public:
     GraphDSeriesPFigure* PriceSeries() const;
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     void HitTestAll(const QPoint& client, int mode);
@@ -86,5 +85,4 @@ private:
     DovraField m_chartItem;
     DovraData m_pbvSwitch;
     QUuid m_pageId;
-    std::unique_ptr<QMenu> m_chartMenu;
 };

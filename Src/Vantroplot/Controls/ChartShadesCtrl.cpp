@@ -399,13 +399,9 @@ void ChartShadesCtrl::HitTestAll(const QPoint& client, int mode)
 QMenu* ChartShadesCtrl::OnContextMenu(const QPoint& screenPoint)
 {
     using namespace ChartShadesCtrl_detail;
-    QMenu* shown = nullptr;
-    Qelpevent_Guard(QStringLiteral("ChartShadesCtrl::OnContextMenu"), [&] {
-        m_chartMenu.reset(Vantroplot_LoadMenu(IDR_SHADES_CHART_MENU, this));
-        if (!GetGraphForm() || screenPoint == QPoint(-1, -1))
-            return;
-        const QPoint client = GetChartWindow() ? mapFromGlobal(screenPoint) : screenPoint;
-        SetLastRClick(client);
+    return RunContextMenu(QStringLiteral("ChartShadesCtrl::OnContextMenu"),
+                          IDR_SHADES_CHART_MENU, screenPoint, [&](const QPoint& client) {
+        QMenu* shown = nullptr;
         HitTestAll(client, kHitContextSH);
         GraphFormShades* set = GetGraphForm()->SelectShades(kPrivateSH);
         SelectBand(set ? set->GetItem(client) : nullptr);
@@ -418,17 +414,8 @@ QMenu* ChartShadesCtrl::OnContextMenu(const QPoint& screenPoint)
             shown = VantroMenu_SubMenu(m_chartMenu.get(), kPopupChartSH);
             PrepareMarkupMenu(shown);
         }
-        if (GetChartWindow())
-            setFocus();
-        if (shown)
-            Vantro_TrackPopupMenu(shown, screenPoint, this);
+        return shown;
     });
-    return shown;
-}
-
-void ChartShadesCtrl::contextMenuEvent(QContextMenuEvent* e)
-{
-    OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
 }
 
 void ChartShadesCtrl::HitTestLButtonUp(const QPoint& point)

@@ -67,7 +67,7 @@ public:
     void OnShadesItemProperties();
 
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
-    QMenu* OnContextMenu(const QPoint& screenPoint);
+    QMenu* OnContextMenu(const QPoint& screenPoint) override;
     void HitTestLButtonUp(const QPoint& point) override;
 
     // The selected band, looked up by its key and tag (null when none or gone).
@@ -82,7 +82,6 @@ public:
     const QUuid& GetBandPageId() const { return m_bandPageId; }
 
 protected:
-    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // The band's blob when the child holds a sound one (else reported, false).
@@ -101,5 +100,4 @@ private:
     QUuid m_bandPageId;
     unsigned m_selectedKey = 0;
     QString m_selectedTag;
-    std::unique_ptr<QMenu> m_chartMenu;
 };
