@@ -6,6 +6,7 @@
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesMomentum.h"
+#include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
@@ -357,6 +358,21 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
           columnField<GraphDSeriesIchimoku, Ichimoku_Chikou>("Chikou"),
           columnField<GraphDSeriesIchimoku, Ichimoku_SenkouA>("SenkouA"),
           columnField<GraphDSeriesIchimoku, Ichimoku_SenkouB>("SenkouB")}},
+        // Pattern overlays of the price pane (same reference script).
+        {"SAR", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSAR(QStringLiteral("SAR"), DrawStyleSAR_Dots)); },
+         {columnField<GraphDSeriesSAR, SAR_SAR>("SAR"), columnField<GraphDSeriesSAR, SAR_Trend>("AoB")}},
+        {"ZigZag",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesZigZag(QStringLiteral("ZigZag"), DrawStyleZigZag_Line)); },
+         {columnField<GraphDSeriesZigZag, ZZ_Value>("ZigZag")}},
+        {"Reversals",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesReversals(QStringLiteral("Reversals"), DrawStyleReversals_Ellipses));
+         },
+         {columnField<GraphDSeriesReversals, RV_Pattern>("Pattern"),
+          columnField<GraphDSeriesReversals, RV_Bullish>("Bullish"),
+          columnField<GraphDSeriesReversals, RV_Body>("Body"), columnField<GraphDSeriesReversals, RV_Upper>("Upper"),
+          columnField<GraphDSeriesReversals, RV_Lower>("Lower"), columnField<GraphDSeriesReversals, RV_Range>("Range")}},
         // The deviation, slope and Fisher-transform panes.
         {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
          {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},
