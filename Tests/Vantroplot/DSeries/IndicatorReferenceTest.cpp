@@ -7,6 +7,7 @@
 #include "Vantroplot/IndicatorFixture.h"
 
 #include "Controls/ChartCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QDir>
@@ -252,6 +253,91 @@ TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
             }
         }
         EXPECT_GT(valued, 1000u);
+    }
+    bars->Release();
+}
+
+// The point-and-figure series against the overlay reference: the bar set replays the
+// fixture into the series, each unit is shown in turn (only the shown unit is computed)
+// and every item's column fields are compared with expected/PFigure-<method>.csv.
+// BoxSize is compared where the reference gives one (bars with a glyph): the series
+// leaves 0 on the others, a value nothing reads.
+TEST(PFigureReference, EveryItemOfEveryUnitPerMethod)
+{
+    std::vector<SHarnessBar> days;
+    QString error;
+    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
+                                           error))
+        << qPrintable(error);
+    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    struct Method
+    {
+        const char* file;
+        int calcType;
+    };
+    struct Field
+    {
+        const char* name;
+        double (*value)(const PFigureItem&);
+        bool onlyWhereSet;
+    };
+    const Field fields[] = {
+        {"Column", [](const PFigureItem& i) { return i.column; }, false},
+        {"Box", [](const PFigureItem& i) { return i.box; }, false},
+        {"BoxPrice", [](const PFigureItem& i) { return i.boxPrice; }, false},
+        {"BoxSize", [](const PFigureItem& i) { return i.boxSize; }, true},
+        {"Glyph", [](const PFigureItem& i) { return double(i.glyph); }, false},
+        // The item's X value: its column once it carries a glyph.
+        {"X", [](const PFigureItem& i) { return i.date; }, false},
+    };
+    for (const Method& m : {Method{"PFigure-Traditional", PFigure_Traditional}, Method{"PFigure-Manual", PFigure_Manual},
+                            Method{"PFigure-Percent", PFigure_Percent}}) {
+        SCOPED_TRACE(m.file);
+        const Expected expected =
+            ReadExpected(QDir(ReferenceDir()).filePath(QStringLiteral("expected/%1.csv").arg(QString::fromLatin1(m.file))));
+        ASSERT_EQ(expected.size(), std::size(fields));
+        auto* series = new GraphDSeriesPFigure(QStringLiteral("Price"), 1);
+        series->SetCalcType(m.calcType);
+        bars->LoadOHLCvsDSet(series);
+        for (int unit = 1; unit <= 5; ++unit) {
+            series->SetPUnits(unit);
+            series->RecalcDSet(GRM_DSet, 1);
+            ASSERT_EQ(series->ComputedUnit(), unit);
+            const auto items = series->UnitItems<PFigureItem>(unit);
+            size_t glyphs = 0;
+            for (const Field& f : fields) {
+                const auto want = expected.find(QString::fromLatin1(f.name));
+                ASSERT_NE(want, expected.end()) << f.name;
+                const std::vector<double>& w = want->second[size_t(unit)];
+                ASSERT_EQ(items.size(), w.size()) << f.name << " unit " << unit;
+                int failures = 0;
+                size_t i = 0;
+                for (const PFigureItem* item : items) {
+                    const double g = f.value(*item);
+                    const bool has = g > -DBL_MAX;
+                    const size_t at = i++;
+                    if (failures >= 5)
+                        break;
+                    if (std::isnan(w[at])) {
+                        if (has && !f.onlyWhereSet) {
+                            ADD_FAILURE() << f.name << " unit " << unit << " item " << at << ": " << g
+                                          << ", the reference has none";
+                            ++failures;
+                        }
+                        continue;
+                    }
+                    if (!has || std::abs(g - w[at]) > 1e-9 * std::max(1.0, std::abs(w[at]))) {
+                        ADD_FAILURE() << f.name << " unit " << unit << " item " << at << ": "
+                                      << (has ? QString::number(g, 'g', 17) : QStringLiteral("none")).toStdString()
+                                      << " against " << w[at];
+                        ++failures;
+                    }
+                    glyphs += f.name == std::string_view("Glyph") && w[at] != 0.0;
+                }
+            }
+            EXPECT_GT(glyphs, 0u) << "unit " << unit;
+        }
+        series->Release();
     }
     bars->Release();
 }
