@@ -33,6 +33,15 @@ QString ReadAll(const QString& path)
     return QString::fromUtf8(f.readAll());
 }
 
+// The shared daily fixture as the bar set holds it (null with `error` when unreadable).
+GraphOHLCvsDSet* FixtureBars(QString& error)
+{
+    std::vector<SHarnessBar> days;
+    if (!IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days, error))
+        return nullptr;
+    return GraphHarness::MakeBars(days);
+}
+
 // expected[field][unit] = values by index (NaN for none), from expected/<name>.csv.
 using Expected = std::map<QString, std::array<std::vector<double>, 6>>;
 
@@ -97,12 +106,9 @@ QString IndicatorReference::s_stderr;
 
 TEST_F(IndicatorReference, CommittedReplayIsTheBarSetsOwn)
 {
-    std::vector<SHarnessBar> days;
     QString error;
-    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
-                                           error))
-        << qPrintable(error);
-    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    GraphOHLCvsDSet* bars = FixtureBars(error);
+    ASSERT_NE(bars, nullptr) << qPrintable(error);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("units.csv"));
     ASSERT_TRUE(IndicatorFixture_WriteUnits(*bars, path, error)) << qPrintable(error);
@@ -160,11 +166,9 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
 {
     QString errors;
     ASSERT_TRUE(RunReference(errors)) << qPrintable(errors);
-    std::vector<SHarnessBar> days;
     QString error;
-    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
-                                           error));
-    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    GraphOHLCvsDSet* bars = FixtureBars(error);
+    ASSERT_NE(bars, nullptr) << qPrintable(error);
     for (const SIndicatorEntry& entry : IndicatorCatalog()) {
         SCOPED_TRACE(entry.name);
         // The indicators' values as the script computes them now; the overlays' as their
@@ -223,11 +227,9 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
 // one curve fits and other readers of the items take): the field of the series' name.
 TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
 {
-    std::vector<SHarnessBar> days;
     QString error;
-    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
-                                           error));
-    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    GraphOHLCvsDSet* bars = FixtureBars(error);
+    ASSERT_NE(bars, nullptr) << qPrintable(error);
     for (const char* name : {"RSI", "ATR", "WmR", "CCI", "CMF", "MFI"}) {
         SCOPED_TRACE(name);
         const SIndicatorEntry* entry = IndicatorCatalog_Find(QString::fromLatin1(name));
@@ -264,12 +266,9 @@ TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
 // leaves 0 on the others, a value nothing reads.
 TEST(PFigureReference, EveryItemOfEveryUnitPerMethod)
 {
-    std::vector<SHarnessBar> days;
     QString error;
-    ASSERT_TRUE(IndicatorFixture_ReadDaily(QDir(ReferenceDir()).filePath(QStringLiteral("fixture_daily.csv")), days,
-                                           error))
-        << qPrintable(error);
-    GraphOHLCvsDSet* bars = GraphHarness::MakeBars(days);
+    GraphOHLCvsDSet* bars = FixtureBars(error);
+    ASSERT_NE(bars, nullptr) << qPrintable(error);
     struct Method
     {
         const char* file;
