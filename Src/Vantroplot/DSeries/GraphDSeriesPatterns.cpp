@@ -177,17 +177,12 @@ void GraphDSeriesSAR::DoDraw(QPainter& g)
 
 QStringList GraphDSeriesSAR::SARReadoutLines(const QPoint& at)
 {
-    const auto* item = static_cast<const OverlayItem*>(Client2DSetItem(at.x()));
-    if (!item)
-        return {};
-    return {DSeries_ReadoutDate(item->ownDate), DSeries_ReadoutLine("H: %f", "M:", Field(item, SAR_SAR))};
+    return ValueReadoutLines(at, SAR_SAR);
 }
 
 QPoint GraphDSeriesSAR::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const QStringList lines = SARReadoutLines(point);
-    return lines.isEmpty() ? point : DSeries_DrawReadout(*this, g, point, lines);
+    return DrawValueReadout(g, at, size, SAR_SAR);
 }
 
 // --- GraphDSeriesZigZag -----------------------------------------------------------------------------

@@ -371,6 +371,21 @@ QStringList GraphDSeriesOverlay::ReadoutLines(const QPoint& at)
     return lines;
 }
 
+QStringList GraphDSeriesOverlay::ValueReadoutLines(const QPoint& at, size_t field)
+{
+    const auto* item = static_cast<const OverlayItem*>(Client2DSetItem(at.x()));
+    if (!item)
+        return {};
+    return {DSeries_ReadoutDate(item->ownDate), DSeries_ReadoutLine("H: %f", "M:", Field(item, field))};
+}
+
+QPoint GraphDSeriesOverlay::DrawValueReadout(QPainter& g, QPoint* at, QSize* size, size_t field)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const QStringList lines = ValueReadoutLines(point, field);
+    return lines.isEmpty() ? point : DSeries_DrawReadout(*this, g, point, lines);
+}
+
 QPoint GraphDSeriesOverlay::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
     const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
@@ -443,6 +458,12 @@ SOverlayPoints GraphDSeriesOverlay::points(const std::function<double(double)>& 
 void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts,
                                    const double* values, const LOGPEN& pen, int slot)
 {
+    drawLine(g, pts, values, pen, [&label, slot] (double v) { label.SetLegendValue(slot, v); });
+}
+
+void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
+                                   const std::function<void(double)>& drawn)
+{
     if (!values || !m_axisY)
         return;
     QPen qpen = overlayPen(pen);
@@ -464,7 +485,8 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
             continue;
         }
         line.add(QPoint(pts.x[i], m_axisY->Axis2devY(v, 0)));
-        label.SetLegendValue(slot, v);
+        if (drawn)
+            drawn(v);
     }
     flush();
     g.restore();

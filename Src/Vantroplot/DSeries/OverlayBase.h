@@ -167,6 +167,11 @@ public:
     // (Client2DSetItem), the traits' value lines, "Y: %.2f" of the cursor's height;
     // empty without an item.
     QStringList ReadoutLines(const QPoint& at);
+    // The read-out of one value: the date of the item under `at` and "H: %f" of the
+    // field (bare "M:"), with no "Y:" line; empty without an item. DrawValueReadout is
+    // DoDrawLegend with that box.
+    QStringList ValueReadoutLines(const QPoint& at, size_t field);
+    QPoint DrawValueReadout(QPainter& g, QPoint* at, QSize* size, size_t field);
     double Field(const GraphDSet* item, size_t field) const { return m_columns.Value(item, field); }
     // The current unit's column of a field (its items in order); null for a unit code
     // outside 1..5.
@@ -204,6 +209,9 @@ protected:
     // A line over the points: runs of valid values as polylines.
     void drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const double* values,
                   const LOGPEN& pen, int slot);
+    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none).
+    void drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
+                  const std::function<void(double)>& drawn);
     // A band (see SOverlayBand).
     void drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const SOverlayBand& band);
     // Y range of the current unit's items dated from..to (dated 0 or earlier passed

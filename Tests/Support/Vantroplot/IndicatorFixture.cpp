@@ -2,6 +2,7 @@
 #include "Calc/CalcNone.h"
 
 #include "DSeries/GraphDSeriesBands.h"
+#include "DSeries/GraphDSeriesKAMA.h"
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
@@ -373,6 +374,9 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
           columnField<GraphDSeriesReversals, RV_Bullish>("Bullish"),
           columnField<GraphDSeriesReversals, RV_Body>("Body"), columnField<GraphDSeriesReversals, RV_Upper>("Upper"),
           columnField<GraphDSeriesReversals, RV_Lower>("Lower"), columnField<GraphDSeriesReversals, RV_Range>("Range")}},
+        // The adaptive-average overlay of the price pane (same reference script).
+        {"KAMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesKAMA(QStringLiteral("KAMA"), DrawStyleKAMA_Line)); },
+         {columnField<GraphDSeriesKAMA, KAMA_KAMA>("KAMA"), columnField<GraphDSeriesKAMA, KAMA_ER>("ER")}},
         // The deviation, slope and Fisher-transform panes.
         {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
          {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},

@@ -628,6 +628,7 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("Reversals"),
         QStringLiteral("PricebyVolume"),
         QStringLiteral("PricebyShorts"),
+        QStringLiteral("Kaufman"),
     };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
