@@ -104,7 +104,13 @@ TEST_F(ChartOHLCCtrlFixture, StoredNodeMigratesAndKeepsItsValues)
     stored.DeclareItem(QStringLiteral("SMAnnn"), DovraData(1));
     stored.DeclareItem(QStringLiteral("SMAnnnEoD"), DovraData(1));
     stored.DeclareItem(QStringLiteral("EMAnnnEoD"), DovraData(0));
-    stored.DeclareItem(QStringLiteral("Kaufman"), DovraData(1));   // kind not in this build
+    stored.DeclareItem(QStringLiteral("Kaufman"), DovraData(1));   // kind not in this build (below)
+    // Unregistered for this test, so that the stored switch belongs to a kind unknown to the build.
+    struct Unregistered
+    {
+        PriceOverlaySeriesFactory kept = PriceOverlays_RegisterSeries(QStringLiteral("Kaufman"), {});
+        ~Unregistered() { PriceOverlays_RegisterSeries(QStringLiteral("Kaufman"), kept); }
+    } unregistered;
     stored.r_Attr().DeclareItem(QStringLiteral("ChartCtrl")).r_Attr().DeclareItem(QStringLiteral("RefHeight"),
                                                                                   DovraData(123));
 
