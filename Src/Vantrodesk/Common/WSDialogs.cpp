@@ -332,7 +332,7 @@ int WSDialogs::ZQStoreConfig(const DovraField& config, const QString& rootName, 
     return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreConfigLayout(), rootName, config, owner);
 }
 
-int WSDialogs::ZQStoreCountry(const DovraField&, const DovraField& country, QWidget* owner)
+int WSDialogs::ZQStoreCountry(const DovraField&, const DovraField& country, QWidget* owner, const Rename&)
 {
     return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreCountryLayout(), country.GetName(), country, owner);
 }
@@ -343,12 +343,12 @@ int WSDialogs::ZQStoreMarket(const DovraField& config, const QString& rootName, 
                                         config, owner);
 }
 
-int WSDialogs::ZQStoreFolder(const DovraField&, const DovraField& folder, QWidget* owner)
+int WSDialogs::ZQStoreFolder(const DovraField&, const DovraField& folder, QWidget* owner, const Rename&)
 {
     return WSDialogs_detail::RunInPlace(WSStandInDialogs::ZQStoreFolderLayout(), folder.GetName(), folder, owner);
 }
 
-int WSDialogs::OHLCvSeries(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
+int WSDialogs::OHLCvSeries(const DovraField&, const DovraField&, VantroMgr*, QWidget*, const Rename&)
 {
     return WSDialogs_detail::Unavailable(QStringLiteral("COHLCvSeriesDlg"));
 }

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QCheckBox;
 class QLineEdit;
@@ -39,15 +40,21 @@ public:
     // Store names are never edited here (renaming also moves files on disk).
     // The store root's "Config" item; rootName goes in the caption.
     virtual int ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner);
+    // How a store renames its node (with the node's directory or page file); the
+    // dialogs that rename store nodes take it. False: nothing was renamed.
+    using Rename = std::function<bool(const DovraField& node, const QString& newName)>;
     // A country node below the store root.
-    virtual int ZQStoreCountry(const DovraField& root, const DovraField& country, QWidget* owner);
+    virtual int ZQStoreCountry(const DovraField& root, const DovraField& country, QWidget* owner,
+                               const Rename& rename = {});
     // A market's "Config" item.
     virtual int ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market, QWidget* owner);
     // A folder of a market or markup folder.
-    virtual int ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner);
+    virtual int ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner,
+                              const Rename& rename = {});
     // Editors: a data set's bars (its store manager given), an event, time or
     // shade set; each edits the set in place below `parent`.
-    virtual int OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner);
+    virtual int OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner,
+                            const Rename& rename = {});
     virtual int EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Shades(const DovraField& parent, const DovraField& set, QWidget* owner);

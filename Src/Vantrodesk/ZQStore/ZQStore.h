@@ -178,6 +178,8 @@ public:
     int EditMarkupSet(const DovraField& set, QWidget* owner);
 
 private:
+    // Rename() for the dialogs (no question: they never rename the root).
+    std::function<bool(const DovraField& node, const QString& newName)> Renamer();
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);

@@ -9,6 +9,13 @@
 
 using namespace ZQStoreEvents;
 
+// The dialogs rename nodes as the tree's label edit does: with their directory or
+// page file, refusals and rollback included.
+WSDialogs::Rename ZQStore::Renamer()
+{
+    return [this](const DovraField& node, const QString& name) { return Rename(node, name, nullptr); };
+}
+
 int ZQStore::ConfigureStore(QWidget* owner)
 {
     if (!m_mgr)
@@ -21,7 +28,10 @@ int ZQStore::ConfigureCountry(const DovraField& country, QWidget* owner)
 {
     if (!m_mgr || KindOf(country) != ZQSKind::Country)
         return IDCANCEL;
-    return WS_Dialogs().ZQStoreCountry(Root(), country, owner);
+    const int answer = WS_Dialogs().ZQStoreCountry(Root(), country, owner, Renamer());
+    if (answer == IDOK)
+        m_mgr->TriggerUPDATE(country);   // the name may have changed
+    return answer;
 }
 
 int ZQStore::ConfigureMarket(const DovraField& market, QWidget* owner)
@@ -36,7 +46,10 @@ int ZQStore::ConfigureFolder(const DovraField& folder, QWidget* owner)
 {
     if (!m_mgr || KindOf(folder) != ZQSKind::Folder)
         return IDCANCEL;
-    return WS_Dialogs().ZQStoreFolder(Root(), folder, owner);
+    const int answer = WS_Dialogs().ZQStoreFolder(Root(), folder, owner, Renamer());
+    if (answer == IDOK)
+        m_mgr->TriggerUPDATE(folder);
+    return answer;
 }
 
 int ZQStore::PeriodUpdate(const DovraField& dataset, QWidget* owner)
@@ -65,7 +78,7 @@ int ZQStore::EditOHLCv(const DovraField& dataset, QWidget* owner)
         return IDCANCEL;
     PageInDataset(dataset.GetQelpos());
     dataset.SetPermissions(DovraPerm_Items, 0);
-    const int answer = WS_Dialogs().OHLCvSeries(dataset.GetParent(), dataset, m_mgr, owner);
+    const int answer = WS_Dialogs().OHLCvSeries(dataset.GetParent(), dataset, m_mgr, owner, Renamer());
     if (answer == IDOK) {
         m_mgr->TriggerUPDATE(dataset);
         // The editor confirmed its changes: they reach the page file now.

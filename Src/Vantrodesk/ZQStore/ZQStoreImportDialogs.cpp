@@ -1,6 +1,10 @@
 #include "ZQStoreImportDialogs.h"
 
+#include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
+#include "OHLCvSeriesDialog.h"
+#include "WatchSettingsDialogs.h"
+#include "WorkspaceConfigDialogs.h"
 
 int ZQStoreImportDialogs::ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner)
 {
@@ -18,6 +22,74 @@ int ZQStoreImportDialogs::ParseBulkShorts(const DovraField& formats, const Dovra
 {
     CZAZezozParseBulkShortsDlg dlg(&formats, &node, owner);
     return dlg.DoModal(mgr);
+}
+
+// ---- explorer, workspace, market and stock-series configuration dialogs
+
+namespace ZQStoreImportDialogs_detail {
+
+// A named item's dialog on the item's own parent (the caller's root for a new item),
+// renaming through the caller's rename when it gives one.
+template <class Dialog>
+int RunItemDialog(const DovraField& root, const DovraField& item, QWidget* owner, const WSDialogs::Rename& rename)
+{
+    const DovraField parent = item && item.GetParent() ? item.GetParent() : root;
+    Dialog dlg(&parent, item ? &item : nullptr, owner);
+    dlg.SetRenamer(rename);
+    return dlg.DoModal();
+}
+
+} // namespace ZQStoreImportDialogs_detail
+
+using ZQStoreImportDialogs_detail::RunItemDialog;
+
+int ZQStoreImportDialogs::WorkspaceConfig(const DovraField& config, const QString& rootName, QWidget* owner)
+{
+    CWSChartsConfigDlg dlg(&config, owner);
+    dlg.SetNameText(rootName);
+    return dlg.DoModal();
+}
+
+int ZQStoreImportDialogs::WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner)
+{
+    return RunItemDialog<CWSChartsConfigFolderDlg>(root, folder, owner, {});
+}
+
+int ZQStoreImportDialogs::ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner)
+{
+    ZQStoreConfigureDlg dlg(&config, owner);
+    dlg.SetNameText(rootName);
+    return dlg.DoModal();
+}
+
+int ZQStoreImportDialogs::ZQStoreCountry(const DovraField& root, const DovraField& country, QWidget* owner,
+                                         const Rename& rename)
+{
+    return RunItemDialog<ZQStoreConfigCountryDlg>(root, country, owner, rename);
+}
+
+int ZQStoreImportDialogs::ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market,
+                                        QWidget* owner)
+{
+    ZQStoreConfigMarketDlg dlg(&config, owner);
+    dlg.SetStoreName(rootName);
+    dlg.SetMarketName(market);
+    return dlg.DoModal();
+}
+
+int ZQStoreImportDialogs::ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner,
+                                        const Rename& rename)
+{
+    return RunItemDialog<ZQStoreConfigFolderDlg>(root, folder, owner, rename);
+}
+
+int ZQStoreImportDialogs::OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner,
+                                      const Rename& rename)
+{
+    COHLCvSeriesDlg dlg(&parent, dataset ? &dataset : nullptr, owner);
+    dlg.m_pMgr = mgr;
+    dlg.SetRenamer(rename);
+    return dlg.DoModal();
 }
 
 WSDialogs* ZQStore_InstallImportDialogs()

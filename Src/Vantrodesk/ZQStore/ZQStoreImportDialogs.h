@@ -1,7 +1,9 @@
 #pragma once
-// The product store's import commands on the dialog library's importers: the
-// bulk end-of-day and short-position updates of a market or folder, and one data
-// set's period update. The other dialogs stay those in use before.
+// The product store's and the Workspace Explorer's commands on the dialog library's
+// dialogs: the importers (bulk end-of-day and short-position updates of a market or
+// folder, one data set's period update), and the configuration dialogs of the store,
+// its countries, markets, folders and data sets and of the workspace and its folders.
+// The other dialogs stay those in use before.
 //
 // Threads: user-interface thread. Ownership: ZQStore_InstallImportDialogs keeps one
 // process-wide instance; nothing to free.
@@ -13,6 +15,16 @@ public:
     int ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner) override;
     int ParseBulkOHLCv(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner) override;
     int ParseBulkShorts(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner) override;
+
+    // Explorer, workspace, market and stock-series configuration dialogs.
+    int WorkspaceConfig(const DovraField& config, const QString& rootName, QWidget* owner) override;
+    int WorkspaceFolder(const DovraField& root, const DovraField& folder, QWidget* owner) override;
+    int ZQStoreConfig(const DovraField& config, const QString& rootName, QWidget* owner) override;
+    int ZQStoreCountry(const DovraField& root, const DovraField& country, QWidget* owner, const Rename& rename) override;
+    int ZQStoreMarket(const DovraField& config, const QString& rootName, const QString& market, QWidget* owner) override;
+    int ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner, const Rename& rename) override;
+    int OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner,
+                    const Rename& rename) override;
 };
 
 // Makes the importers the dialogs in use (at program start); returns the previous ones.

@@ -84,9 +84,13 @@ bool VantroformsItemDialog::AcceptName(const QString& name)
             return false;
         }
     }
-    if (!m_item)
+    if (!m_item) {
         m_item = m_parent.r_Desc().PushBack(name);
-    else
+    } else if (!m_renamer) {
         m_item.r_name().c_name(name, 0);
+    } else if (m_item.GetName() != name && !m_renamer(m_item, name)) {
+        Refuse("OnOK", QStringLiteral("[%1] could not be renamed to [%2]").arg(m_item.GetName(), name));
+        return false;
+    }
     return true;
 }

@@ -103,8 +103,16 @@ public:
     // empty or another child of the parent already has it.
     bool AcceptName(const QString& name);
 
+    // How an existing item takes a new name; unset, only the tree item is renamed.
+    // A store whose items own a directory or page file passes its own rename, which
+    // moves them too: false (reported here) or a raised event (reported by the
+    // caller's Guard) leaves the item as it was and the dialog open.
+    using Renamer = std::function<bool(const DovraField& item, const QString& name)>;
+    void SetRenamer(Renamer renamer) { m_renamer = std::move(renamer); }
+
 private:
     DovraField m_parent;
     DovraField m_item;
     QString m_nameExists;
+    Renamer m_renamer;
 };

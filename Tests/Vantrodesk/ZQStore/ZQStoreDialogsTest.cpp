@@ -20,7 +20,7 @@ public:
         mgr->PageFlags(dataset, VantroMgr::PageModified, 0);
         return IDOK;
     }
-    int OHLCvSeries(const DovraField&, const DovraField& dataset, VantroMgr*, QWidget*) override
+    int OHLCvSeries(const DovraField&, const DovraField& dataset, VantroMgr*, QWidget*, const Rename&) override
     {
         AddBar(dataset, 2022, 5, 3, editClose);
         return answer;

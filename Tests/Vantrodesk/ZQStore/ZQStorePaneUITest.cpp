@@ -12,11 +12,14 @@
 #include "VantrodeskCodes.h"
 #include "WSDialogs.h"
 #include "WSWorkspace.h"
+#include "ZQStoreImportDialogs.h"
 #include "ZQStoreTestSupport.h"
 #include "ZQStoreView.h"
 #include "ZQStoreViewMenus.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -649,4 +652,96 @@ TEST_F(PaneUI, DefragmentCompactsTheRootFileWithoutBars)
         EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2025, 3, 4), 7.25);
         EXPECT_NE(itemOf(market), nullptr) << "the tree is bound again";
     }
+}
+
+// The pane's configuration and edit commands run the dialog library's dialogs; their
+// renames move the node's directory or page file as the label edit does.
+TEST_F(PaneUI, ConfigurationDialogsRenameCountriesFoldersAndDataSetsWithTheirFiles)
+{
+    ZQStore_InstallImportDialogs();
+    const auto fill = [&](const QList<QPair<int, QString>>& texts) {
+        prompt.AnswerDialog([texts](QDialog& d) {
+            for (const auto& t : texts)
+                d.findChild<QLineEdit*>(QString::number(t.first))->setText(t.second);
+            d.accept();
+        });
+    };
+    const QString land = dir.filePath("Prices/Land1.Vdeskcountry");
+    select(country);
+    fill({{2004, "Land9"}, {2000, "Home market"}});
+    EXPECT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::CountryConfig));
+    EXPECT_EQ(country.GetName(), "Land9");
+    EXPECT_EQ(country.r_Attr().SelectItem("Description").r_data().c_wstr(), "Home market");
+    EXPECT_FALSE(QFileInfo::exists(land));
+    const QString marketDir = dir.filePath("Prices/Land9.Vdeskcountry/XYZ.Vdeskmarket");
+    EXPECT_TRUE(QFileInfo(marketDir).isDir());
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return itemOf(country)->text(0) == "Land9"; }, 3000));
+
+    // A folder renamed onto a sibling's name is refused with the folder text; the
+    // directory stays and so does the dialog (the script then gives up).
+    select(sub);
+    fill({{2004, "abc"}});
+    Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::FolderConfig);
+    EXPECT_EQ(sub.GetName(), "Sub");
+    ASSERT_EQ(errors.Count(), 1u);
+    EXPECT_EQ(errors.Events()[0].GetModule(), "ZQStoreConfigFolderDlg::OnOK");
+    EXPECT_EQ(errors.Events()[0].GetMessage(), "Datastore folder name already exists");
+    EXPECT_TRUE(QFileInfo(marketDir + "/Sub.Vdeskfolder").isDir());
+    errors.Clear();
+    fill({{2004, "Sub9"}});
+    Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::FolderConfig);
+    EXPECT_EQ(sub.GetName(), "Sub9");
+    EXPECT_FALSE(QFileInfo::exists(marketDir + "/Sub.Vdeskfolder"));
+    EXPECT_TRUE(QFileInfo(marketDir + "/Sub9.Vdeskfolder").isDir());
+
+    // The data set's page file follows its new code.
+    select(set);
+    ASSERT_TRUE(QFileInfo(marketDir + "/ABC.VdeskOHLCvs").isFile());
+    fill({{2064, "DEF"}, {2066, "Def Mining"}});
+    Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::EditOHLCv);
+    EXPECT_EQ(set.GetName(), "DEF");
+    EXPECT_EQ(set.r_Attr().SelectItem("StockName").r_data().c_wstr(), "Def Mining");
+    EXPECT_FALSE(QFileInfo::exists(marketDir + "/ABC.VdeskOHLCvs"));
+    EXPECT_TRUE(QFileInfo(marketDir + "/DEF.VdeskOHLCvs").isFile());
+    EXPECT_EQ(errors.Count(), 0u);
+
+    // The saved root file and the moved page file agree on the new names.
+    pane->Store().Save();
+    std::unique_ptr<VantroMgr> rootFile(VantroMgr::Factory(dir.filePath("Prices/Vdeskzqs.Vdeskroot"), VantroMgr::ModeOpen));
+    ASSERT_TRUE(rootFile);
+    EXPECT_FALSE(rootFile->GetRoot().SelectObject("Land9\\XYZ\\DEF").IsVoid());
+    EXPECT_FALSE(rootFile->GetRoot().SelectObject("Land9\\XYZ\\Sub9").IsVoid());
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(marketDir + "/DEF.VdeskOHLCvs", VantroMgr::ModeOpen));
+    EXPECT_TRUE(page);
+}
+
+TEST_F(PaneUI, StoreAndMarketCommandsRunTheirSettingsDialogs)
+{
+    ZQStore_InstallImportDialogs();
+    QString caption;
+    prompt.AnswerDialog([&](QDialog& d) {
+        caption = d.windowTitle();
+        d.findChild<QLineEdit*>("2046")->setText("Equities");
+        d.accept();
+    });
+    select(root);
+    EXPECT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::StoreConfig));
+    EXPECT_EQ(caption, "Datastore Explorer Configuration Dialog - Prices");
+    const DovraField config = root.r_Attr().SelectItem("Config");
+    EXPECT_EQ(config.r_Attr().SelectItem("Description").r_data().c_wstr(), "Equities");
+
+    int pages = 0;
+    prompt.AnswerDialog([&](QDialog& d) {
+        caption = d.windowTitle();
+        pages = d.findChild<QTabWidget*>("2083")->count();
+        d.reject();
+    });
+    select(market);
+    EXPECT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::MarketConfig));
+    EXPECT_EQ(caption, "Datastore Country-Market Configuration Dialog - Prices");
+    EXPECT_EQ(pages, 3);
+    // The watchers' settings are declared in the market's "Config", also on Cancel.
+    const DovraField marketConfig = market.r_Attr().SelectItem("Config");
+    for (const char* item : {"BulkOHLCvEoD", "SingleOHLCvDSets", "BulkOHLCsY2Date"})
+        EXPECT_EQ(marketConfig.SelectItem(item).GetCount(), 5) << item;
 }

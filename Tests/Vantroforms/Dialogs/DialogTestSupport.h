@@ -1,0 +1,34 @@
+#pragma once
+// Small helpers of the configuration dialogs' tests: a scripted prompt installed for
+// one scope (its problems fail the test), controls by id, attribute texts.
+#include "DovraField.h"
+#include "DovrauiPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QWidget>
+
+namespace DialogTest {
+
+struct PromptScope {
+    VantroScriptedPrompt prompt;
+    VantroPrompt* previous = Vantro_SetPrompt(&prompt);
+    ~PromptScope()
+    {
+        Vantro_SetPrompt(previous);
+        EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+    }
+};
+
+inline QLineEdit* Edit(QWidget& d, int id)
+{
+    return d.findChild<QLineEdit*>(QString::number(id));
+}
+
+inline QString Attr(const DovraField& node, const char* key)
+{
+    return node.r_Attr().SelectItem(QString::fromLatin1(key)).r_data().c_wstr();
+}
+
+} // namespace DialogTest
