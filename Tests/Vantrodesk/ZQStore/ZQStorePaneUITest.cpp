@@ -694,6 +694,19 @@ TEST_F(PaneUI, ConfigurationDialogsRenameCountriesFoldersAndDataSetsWithTheirFil
     EXPECT_FALSE(QFileInfo::exists(marketDir + "/Sub.Vdeskfolder"));
     EXPECT_TRUE(QFileInfo(marketDir + "/Sub9.Vdeskfolder").isDir());
 
+    // A folder directly below a country is not renamed by the store (as in the label
+    // edit): the dialog says so and stays open; its description alone is taken.
+    select(sub2);
+    fill({{2004, "Sub3"}, {2000, "Loose ends"}});
+    Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::FolderConfig);
+    EXPECT_EQ(sub2.GetName(), "Sub2");
+    ASSERT_EQ(errors.Count(), 1u);
+    EXPECT_EQ(errors.Events()[0].GetModule(), "ZQStoreConfigFolderDlg::OnOK");
+    errors.Clear();
+    fill({{2000, "Loose ends"}});
+    EXPECT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::FolderConfig));
+    EXPECT_EQ(sub2.r_Attr().SelectItem("Description").r_data().c_wstr(), "Loose ends");
+
     // The data set's page file follows its new code.
     select(set);
     ASSERT_TRUE(QFileInfo(marketDir + "/ABC.VdeskOHLCvs").isFile());
