@@ -252,11 +252,6 @@ TEST(WatchSettingsDialogs, ACancelledOpenDeclaresEveryDefault)
     }
 }
 
-WatchSettingsPage* PageNamed(WatchSettingsDlg& d, int index)
-{
-    return d.Page(index);
-}
-
 TEST(WatchSettingsDialogs, OkStoresEveryPageAndTheCurrentTab)
 {
     DovraField config(QStringLiteral("Config"), DovraData(0));
@@ -265,7 +260,7 @@ TEST(WatchSettingsDialogs, OkStoresEveryPageAndTheCurrentTab)
     QStringList styles;
     const int answer = Open(Store::Market, config, [&](WatchSettingsDlg& d) {
         openedOn = d.Tabs()->currentIndex();
-        WatchSettingsPage* page = PageNamed(d, 1);
+        WatchSettingsPage* page = d.Page(1);
         auto* style = page->findChild<QComboBox*>(QStringLiteral("2047"));
         for (int i = 0; i < style->count(); ++i)
             styles << style->itemText(i);
@@ -296,7 +291,7 @@ TEST(WatchSettingsDialogs, OkStoresEveryPageAndTheCurrentTab)
     // Shown again at the next opening; a Cancel keeps the tab.
     QString shownStyle;
     Open(Store::Market, config, [&](WatchSettingsDlg& d) {
-        shownStyle = PageNamed(d, 1)->findChild<QComboBox*>(QStringLiteral("2047"))->currentText();
+        shownStyle = d.Page(1)->findChild<QComboBox*>(QStringLiteral("2047"))->currentText();
         d.Tabs()->setCurrentIndex(0);
         d.reject();
     });
@@ -322,7 +317,7 @@ TEST(WatchSettingsDialogs, TheStoredStyleSelectsByItsLeadingWords)
         config.DeclareItem(kEoD).DeclareItem(QStringLiteral("ParsingStyle"), DovraData(QString::fromLatin1(r.stored)));
         QString shown;
         Open(Store::Market, config, [&](WatchSettingsDlg& d) {
-            shown = PageNamed(d, 0)->findChild<QComboBox*>(QStringLiteral("2047"))->currentText();
+            shown = d.Page(0)->findChild<QComboBox*>(QStringLiteral("2047"))->currentText();
             d.accept();
         });
         EXPECT_EQ(shown, QString::fromLatin1(r.shown)) << r.stored;
@@ -339,7 +334,7 @@ TEST(WatchSettingsDialogs, ThePersonalMergePageHasNoStyleAndStoresFourSettings)
     int folderLimit = 0;
     Open(Store::Personal, config, [&](WatchSettingsDlg& d) {
         current = d.Tabs()->tabText(d.Tabs()->currentIndex());
-        WatchSettingsPage* page = PageNamed(d, 1);
+        WatchSettingsPage* page = d.Page(1);
         styleBox = page->findChild<QComboBox*>(QStringLiteral("2047")) != nullptr;
         folderLimit = page->findChild<QLineEdit*>(QStringLiteral("2043"))->maxLength();
         page->findChild<QLineEdit*>(QStringLiteral("2020"))->setText(QStringLiteral("ASX*.Vdeskpds"));
