@@ -21,7 +21,7 @@
 using namespace ConfigDialogParts;
 
 // One page: its class (error module, object name), item, keys, styles, upgrade steps, texts.
-struct WatchPageSpec {
+struct WatchPageLayout {
     const char* className;
     int templateId;
     const char* label;
@@ -52,13 +52,13 @@ const char* const kEoDLine1 = "1. Settings configure directory monitoring for Eo
 const char* const kEoDLine2 = "2. Sample EoD wildcard include \"ASXEQUITIES*.txt\" for commsec";
 const char* const kY2DLine1 = "1. Settings configure directory monitoring for Y2Date data downloads and subsequent bulk update";
 
-const WatchPageSpec kMarket1{
+const WatchPageLayout kMarket1{
     "ZQStoreConfigMarket1Dlg", 2032, "OHLCv EoD", "BulkOHLCvEoD", "Wildcard4EoD", kEoDStyles, "StockEasy", 255, nullptr,
     "Wildcard4EoD", nullptr, false, "Datastore End-of-Day (EoD) file update monitoring",
     "EoDay download directory to be monitored (<name> resolves to current username):", "EoD File Wildcard:",
     "EoD Parsing Style:", "Monitor EoD download directory for updates", kEoDLine1, kEoDLine2,
     "Select EoD Download Directory"};
-const WatchPageSpec kMarket2{
+const WatchPageLayout kMarket2{
     "ZQStoreConfigMarket2Dlg", 2033, "OHLCv DSet", "SingleOHLCvDSets", "Wildcard4SDSets", kEoDStyles, "StockEasy", 63,
     "BulkZAZezoz", "Wildcard4SDSets", "WildCard4EoD", false, "Datastore DSet file monitoring",
     "OHLCv data set download directory to be monitored (<name> resolves to current username):", "Data Set File Wildcard:",
@@ -66,7 +66,7 @@ const WatchPageSpec kMarket2{
     "1. Settings configure directory monitoring for single stock data set downloads and subsequent update.",
     "2. Sample Data Set wildcard include \"StockEasy-*.txt\" for \"StockEasy\" formatted data sets",
     "Select ZQStore Download Directory"};
-const WatchPageSpec kMarket3{
+const WatchPageLayout kMarket3{
     "ZQStoreConfigMarket3Dlg", 2034, "Y2Date Shorts", "BulkOHLCsY2Date", "Wildcard4Y2Date", kShortStyles, "ASIC - CSV", 255,
     "BulkY2DateShorts", "Wildcard4Y2Date", nullptr, false,
     "Datastore Short Selling daily year to date (Y2Date) file update monitoring",
@@ -74,29 +74,29 @@ const WatchPageSpec kMarket3{
     "Y2Date Parsing Style:", "Monitor Y2Date download directory for updates", kY2DLine1,
     "2. Sample Y2Date wildcard include \"RR20*SSDailyYTD.csv\" for ASIC", "Select Short Selling Y2Date Download Directory"};
 
-const WatchPageSpec kPersonal1{
+const WatchPageLayout kPersonal1{
     "CZAZezozConfig1Dlg", 2017, "OHLCv EoD", "BulkOHLCvEoD", "Wildcard4EoD", kEoDStyles, "StockEasy", 255, nullptr,
     "Wildcard4EoD", nullptr, false, "ZAZezoz End-of-Day (EoD) file update monitoring",
     "EoDay download directory to be monitored:", "EoD File Wildcard:", "EoD Parsing Style:",
     "Monitor EoD download directory for updates", kEoDLine1, kEoDLine2, "Select EoD Download Directory"};
-const WatchPageSpec kPersonal2{
+const WatchPageLayout kPersonal2{
     "CZAZezozConfig2Dlg", 2016, "ZAZezoz Merge", "BulkZAZezozMerge", "Wildcard4Merge", nullptr, nullptr, 63, "BulkZAZezoz",
     "Wildcard4EoD", "WildCard4EoD", true, "ZAZezoz file update monitoring", "ZAZezoz download directory to be monitored:",
     "ZAZezoz File Wildcard:", nullptr, "Monitor EoD download directory for updates",
     "1. Settings configure directory monitoring for ZAZezoz data downloads and subsequent extraction merge.",
     "2. Sample ZAZezoz wildcard include \"ASX*.Vdeskpds\" for ASX Personnel Data Store", "Select ZAZezoz Download Directory"};
-const WatchPageSpec kPersonal3{
+const WatchPageLayout kPersonal3{
     "CZAZezozConfig3Dlg", 2029, "Y2Date Shorts", "BulkY2DateShorts", "Wildcard4Y2Date", kShortStyles, "ASIC - CSV", 255,
     nullptr, "Wildcard4Y2Date", nullptr, false, "ZAZezoz Short Selling daily year to date (Y2Date) file update monitoring",
     "Y2Date download directory to be monitored:", "Y2Date File Wildcard:", "Y2Date Parsing Style:",
     "Monitor Y2Date download directory for updates", kY2DLine1,
     "2. Sample T2Date wildcard include \"RR20*SSDailyYTD.csv\" for ASIC", "Select Short Selling Y2Date Download Directory"};
 
-const WatchSettingsDlg::Spec kMarket{"ZQStoreConfigMarketDlg", 2031, "Datastore Country-Market Configuration Dialog",
+const WatchSettingsDlg::Layout kMarket{"ZQStoreConfigMarketDlg", 2031, "Datastore Country-Market Configuration Dialog",
                                      "Market name:",
                                      "1. Should Datastore's be exchanged, consideration should be given to your data privacy.",
                                      false, {&kMarket1, &kMarket2, &kMarket3}};
-const WatchSettingsDlg::Spec kPersonal{"CZAZezozConfigDlg", 2010, "ZAZezoz Configuration Dialog", "ZAZezoz name:",
+const WatchSettingsDlg::Layout kPersonal{"CZAZezozConfigDlg", 2010, "ZAZezoz Configuration Dialog", "ZAZezoz name:",
                                        "1. Should ZAZezoz's be exchanged, consideration should be given to your data privacy.",
                                        true, {&kPersonal1, &kPersonal2, &kPersonal3}};
 
@@ -142,52 +142,52 @@ COleDateTime WholeSeconds(const COleDateTime& t)
 using namespace WatchSettingsDialogs_detail;
 
 // ---------------------------------------------------------------------------
-WatchSettingsPage::WatchSettingsPage(const WatchPageSpec& spec, const DovraField& config, QWidget* parent)
-    : QWidget(parent), m_spec(spec)
+WatchSettingsPage::WatchSettingsPage(const WatchPageLayout& layout, const DovraField& config, QWidget* parent)
+    : QWidget(parent), m_layout(layout)
 {
-    setObjectName(L(spec.className));
-    const QString item = L(spec.item);
-    if (spec.oldItem) {
-        DovraRefactor_Rename(config, L(spec.oldItem), item);
+    setObjectName(L(layout.className));
+    const QString item = L(layout.item);
+    if (layout.oldItem) {
+        DovraRefactor_Rename(config, L(layout.oldItem), item);
         // An item renamed among the attributes would be read by nothing: it joins the children.
         DovraRefactor_Move(config.r_Attr(), config, item);
     }
     m_item = config.DeclareItem(item);
-    const QString moved = L(spec.movedWildcard);
+    const QString moved = L(layout.movedWildcard);
     for (const QString& key : {moved, kMonitor, kParsingStyle, kLastUpdate})
         DovraRefactor_Move(config.r_Attr(), m_item, key);
     for (const QString& key : {kWatchDescription, kDownloadDir, moved, kMonitor, kParsingStyle, kLastUpdate})
         DovraRefactor_Move(m_item.r_Attr(), m_item, key);
-    if (spec.dropStyle)
+    if (layout.dropStyle)
         DovraRefactor_Delete(m_item, kParsingStyle);
-    if (spec.oldWildcard)
-        DovraRefactor_Rename(m_item, L(spec.oldWildcard), L(spec.wildcard));
+    if (layout.oldWildcard)
+        DovraRefactor_Rename(m_item, L(layout.oldWildcard), L(layout.wildcard));
     m_item.r_Attr().Truncate();
 
     auto* outer = new QVBoxLayout(this);
-    auto* group = new QGroupBox(L(spec.group), this);
+    auto* group = new QGroupBox(L(layout.group), this);
     outer->addWidget(group);
     auto* form = new QFormLayout(group);
     auto* folderRow = new QHBoxLayout;
     m_folder = new QLineEdit(this);
     m_folder->setObjectName(QStringLiteral("2043"));
-    m_folder->setMaxLength(spec.folderChars);
+    m_folder->setMaxLength(layout.folderChars);
     auto* browse = new QPushButton(QStringLiteral("..."), this);
     browse->setObjectName(QStringLiteral("2041"));
     browse->setAutoDefault(false);
     connect(browse, &QPushButton::clicked, this, &WatchSettingsPage::OnBtnClickedDownloadDirectory);
     folderRow->addWidget(m_folder);
     folderRow->addWidget(browse);
-    form->addRow(new QLabel(L(spec.folderLabel), this));
+    form->addRow(new QLabel(L(layout.folderLabel), this));
     form->addRow(folderRow);
     m_wildcard = new QLineEdit(this);
     m_wildcard->setObjectName(QStringLiteral("2020"));
     m_wildcard->setMaxLength(255);
-    form->addRow(L(spec.wildcardLabel), m_wildcard);
-    if (spec.styles) {
+    form->addRow(L(layout.wildcardLabel), m_wildcard);
+    if (layout.styles) {
         m_style = new QComboBox(this);
         m_style->setObjectName(QStringLiteral("2047"));
-        form->addRow(L(spec.styleLabel), m_style);
+        form->addRow(L(layout.styleLabel), m_style);
     }
     auto* timeRow = new QHBoxLayout;
     m_date = new QDateEdit(this);
@@ -201,30 +201,30 @@ WatchSettingsPage::WatchSettingsPage(const WatchPageSpec& spec, const DovraField
     auto* lastUpdate = new QLabel(QStringLiteral("Last Update:"), this);
     lastUpdate->setObjectName(QStringLiteral("2026"));
     form->addRow(lastUpdate, timeRow);
-    m_monitor = new QCheckBox(L(spec.check), this);
+    m_monitor = new QCheckBox(L(layout.check), this);
     m_monitor->setObjectName(QStringLiteral("2042"));
     form->addRow(m_monitor);
     form->addRow(new QLabel(QStringLiteral("OPERATIONS:"), this));
-    form->addRow(new QLabel(L(spec.line1), this));
-    form->addRow(new QLabel(L(spec.line2), this));
+    form->addRow(new QLabel(L(layout.line1), this));
+    form->addRow(new QLabel(L(layout.line2), this));
 }
 
 QString WatchSettingsPage::Label() const
 {
-    return L(m_spec.label);
+    return L(m_layout.label);
 }
 
 void WatchSettingsPage::OnInitDialog(const std::function<COleDateTime()>& clock)
 {
-    Qelpevent_Guard(L(m_spec.className) + QStringLiteral("::OnInitDialog"), [&] {
+    Qelpevent_Guard(L(m_layout.className) + QStringLiteral("::OnInitDialog"), [&] {
         if (m_style)
-            m_style->addItems(L(m_spec.styles).split(u'|'));
+            m_style->addItems(L(m_layout.styles).split(u'|'));
         m_folder->setText(m_item.DeclareItem(kDownloadDir, DovraData(QStringLiteral("<Download Directory>"))).r_data().c_wstr());
-        const QString wildcard = L(m_spec.wildcard);
+        const QString wildcard = L(m_layout.wildcard);
         m_wildcard->setText(m_item.DeclareItem(wildcard, DovraData(u'<' + wildcard + u'>')).r_data().c_wstr());
         QString style;
         if (m_style)
-            style = m_item.DeclareItem(kParsingStyle, DovraData(L(m_spec.defaultStyle))).r_data().c_wstr();
+            style = m_item.DeclareItem(kParsingStyle, DovraData(L(m_layout.defaultStyle))).r_data().c_wstr();
         m_monitor->setChecked(m_item.DeclareItem(kMonitor, DovraData(0)).r_data().c_int() != 0);
         const COleDateTime now = WholeSeconds(clock ? clock() : COleDateTime::GetCurrentTime());
         const COleDateTime last(m_item.DeclareItem(kLastUpdate, DovraData(double(DATE(now)))).r_data().c_double());
@@ -240,7 +240,7 @@ void WatchSettingsPage::OnInitDialog(const std::function<COleDateTime()>& clock)
 void WatchSettingsPage::DoOK()
 {
     m_item.DeclareItem(kDownloadDir, DovraData(m_folder->text()), 1);
-    m_item.DeclareItem(L(m_spec.wildcard), DovraData(m_wildcard->text()), 1);
+    m_item.DeclareItem(L(m_layout.wildcard), DovraData(m_wildcard->text()), 1);
     m_item.DeclareItem(kMonitor, DovraData(m_monitor->isChecked() ? 1 : 0), 1);
     // Without a selection the stored style stays (it may be a name the box does not offer).
     if (m_style && m_style->currentIndex() >= 0)
@@ -254,13 +254,13 @@ void WatchSettingsPage::DoOK()
 void WatchSettingsPage::OnBtnClickedDownloadDirectory()
 {
     QString chosen;
-    if (Vantro_FolderDialog(L(m_spec.browseTitle), m_folder->text(), chosen, this) && !chosen.isEmpty())
+    if (Vantro_FolderDialog(L(m_layout.browseTitle), m_folder->text(), chosen, this) && !chosen.isEmpty())
         m_folder->setText(chosen);
 }
 
 // ---------------------------------------------------------------------------
-WatchSettingsDlg::WatchSettingsDlg(const Spec& spec, const DovraField* config, QWidget* parent)
-    : VantroformsDialog(L(spec.className), spec.templateId, L(spec.caption), parent), m_spec(spec)
+WatchSettingsDlg::WatchSettingsDlg(const Layout& layout, const DovraField* config, QWidget* parent)
+    : VantroformsDialog(L(layout.className), layout.templateId, L(layout.caption), parent), m_layout(layout)
 {
     if (config)
         m_config = config->r_Object();
@@ -275,19 +275,19 @@ WatchSettingsDlg::WatchSettingsDlg(const Spec& spec, const DovraField* config, Q
     DovraRefactor_Delete(m_config.r_Attr(), QStringLiteral("FileTimeLast"));
 
     auto* form = new QFormLayout(this);
-    m_name = AddEdit(this, form, L(spec.nameLabel), 2045, 127);
+    m_name = AddEdit(this, form, L(layout.nameLabel), 2045, 127);
     m_name->setReadOnly(true);
     m_description = AddEdit(this, form, QStringLiteral("Description:"), 2046, 127);
     m_tabs = SetId(new QTabWidget(this), 2083);
     form->addRow(m_tabs);
-    AddNotes(form, {L(spec.notes)});
+    AddNotes(form, {L(layout.notes)});
     AddOkCancel(this, form);
 }
 
 void WatchSettingsDlg::SetStoreName(const QString& name)
 {
     m_storeName = name;
-    if (m_spec.nameIsStore)
+    if (m_layout.nameIsStore)
         m_name->setText(name);
 }
 
@@ -302,8 +302,8 @@ void WatchSettingsDlg::OnInitDialog()
     m_description->setText(m_config.DeclareItem(kWatchDescription, DovraData(QStringLiteral("<Description>"))).r_data().c_wstr());
     // Each page upgrades its item when it is made; a failing page ends the set-up
     // with the pages made so far, as a page that cannot be created would.
-    for (const WatchPageSpec* spec : m_spec.pages) {
-        auto* page = new WatchSettingsPage(*spec, m_config, m_tabs);
+    for (const WatchPageLayout* layout : m_layout.pages) {
+        auto* page = new WatchSettingsPage(*layout, m_config, m_tabs);
         page->OnInitDialog(m_clock);
         m_tabs->addTab(page, page->Label());
     }

@@ -39,7 +39,7 @@ class QTabWidget;
 class QTimeEdit;
 
 // What tells the pages apart (one row per page; see WatchSettingsDialogs.cpp).
-struct WatchPageSpec;
+struct WatchPageLayout;
 
 // One page of watch settings on its item of "Config".
 class WatchSettingsPage : public QWidget
@@ -47,7 +47,7 @@ class WatchSettingsPage : public QWidget
     Q_OBJECT
 public:
     // Upgrades the item's older layouts and binds the item (nothing is read yet).
-    WatchSettingsPage(const WatchPageSpec& spec, const DovraField& config, QWidget* parent);
+    WatchSettingsPage(const WatchPageLayout& layout, const DovraField& config, QWidget* parent);
 
     // Declares the item's keys (keeping stored values) and shows them; failures are
     // reported under "<page class>::OnInitDialog" and the page still shows.
@@ -61,7 +61,7 @@ public:
     QString Label() const;
 
 private:
-    const WatchPageSpec& m_spec;
+    const WatchPageLayout& m_layout;
     DovraField m_item;
     QLineEdit* m_folder;
     QLineEdit* m_wildcard;
@@ -75,16 +75,16 @@ class WatchSettingsDlg : public VantroformsDialog
 {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Layout {
         const char* className;
         int templateId;
         const char* caption;
         const char* nameLabel;
         const char* notes;
         bool nameIsStore;   // box 2045 shows the store's name (else the caller's SetMarketName)
-        const WatchPageSpec* pages[3];
+        const WatchPageLayout* pages[3];
     };
-    WatchSettingsDlg(const Spec& spec, const DovraField* config, QWidget* parent);
+    WatchSettingsDlg(const Layout& layout, const DovraField* config, QWidget* parent);
 
     // The store's name (the caption's tail).
     void SetStoreName(const QString& name);
@@ -101,7 +101,7 @@ protected:
     QLineEdit* NameEdit() const { return m_name; }
 
 private:
-    const Spec& m_spec;
+    const Layout& m_layout;
     DovraField m_config;
     QString m_storeName;
     QLineEdit* m_name;
