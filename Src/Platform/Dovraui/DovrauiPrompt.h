@@ -1,5 +1,5 @@
 #pragma once
-// Modal questions and file/folder choosers behind one small interface.
+// Modal questions, file/folder choosers and the colour chooser behind one small interface.
 //
 // Every question the program asks goes through Vantro_Prompt(). The default
 // implementation shows QMessageBox / QFileDialog; on a display-less platform
@@ -100,6 +100,7 @@ bool Vantro_FileDialog(const VantroFileRequest& request, QString& chosen, QWidge
 bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QString& chosen, QWidget* parent = nullptr);
 // Every modal dialog of the program runs through this, so that tests can fill it in.
 int RunDialog(QDialog& dialog);
+// The colour chooser of the prompt in use (colours 0x00BBGGRR).
 bool Vantro_ColorDialog(uint32_t initial, uint32_t& chosen, QWidget* parent = nullptr);
 
 // The default prompt on QMessageBox and QFileDialog.

@@ -206,6 +206,31 @@ TEST(ListEditor, DeleteWithoutACurrentRowDropsNothing)
     });
 }
 
+TEST(ListEditor, InsertStartsFromTheShownFieldsAndSelectingARowAbandonsAnyEntryMode)
+{
+    DovraField parent(QStringLiteral("Markup"));
+    DovraField set = parent.r_Desc().PushBack(QStringLiteral("Notes1"));
+    set.r_Desc().PushBack(QStringLiteral("A")).r_Desc().PushBack(QStringLiteral("Note"), DovraData(QStringLiteral("a")));
+    set.r_Desc().PushBack(QStringLiteral("B")).r_Desc().PushBack(QStringLiteral("Note"), DovraData(QStringLiteral("b")));
+    Open(Make<NotesDlg>(), &parent, &set, [&](VantroformsListEditor& d) {
+        d.SelectRow(1);
+        d.RunCommand(ListCommand::Insert);
+        EXPECT_EQ(d.EditPosition(), 0u);
+        EXPECT_EQ(Text(d, 3000), QStringLiteral("B"));   // the last opened item's fields stay
+        EXPECT_EQ(Text(d, 3001), QStringLiteral("b"));
+        for (ListCommand mode : {ListCommand::Insert, ListCommand::Append, ListCommand::Delete}) {
+            d.RunCommand(mode);
+            d.SelectRow(0);
+            EXPECT_EQ(d.EditMode(), 1);
+            EXPECT_EQ(Text(d, 3000), QStringLiteral("A"));
+            EXPECT_EQ(d.EditPosition(), set.Child(0).GetQelpos());
+            d.SelectRow(1);
+        }
+        d.reject();
+    });
+    EXPECT_EQ(Names(set), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+}
+
 TEST(ListEditor, ANewSeriesIsAppendedWithItsItemsAtOkAndANameClashKeepsTheDialogOpen)
 {
     DovraField parent(QStringLiteral("Markup"));
