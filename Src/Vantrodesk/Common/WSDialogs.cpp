@@ -368,6 +368,11 @@ int WSDialogs::Shades(const DovraField&, const DovraField&, QWidget*)
     return WSDialogs_detail::Unavailable(QStringLiteral("CShadesDlg"));
 }
 
+int WSDialogs::TradePositions(const DovraField&, const DovraField&, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CTradePositionDlg"));
+}
+
 int WSDialogs::ParseOHLCv(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
 {
     return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseOHLCvDlg"));

@@ -58,6 +58,8 @@ public:
     virtual int EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Shades(const DovraField& parent, const DovraField& set, QWidget* owner);
+    // A trade-position set's trades, edited in place below `parent`.
+    virtual int TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner);
     // Imports with the country's parsing styles ("ImportFormats"): one data
     // set's period update, and the bulk end-of-day and short-position updates
     // of a market or a folder in one. They write bars into paged-in data sets

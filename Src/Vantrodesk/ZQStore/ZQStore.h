@@ -174,7 +174,8 @@ public:
     int BulkUpdate(const DovraField& node, bool shorts, QWidget* owner);
     // The bar editor; on OK the page file is written at once.
     int EditOHLCv(const DovraField& dataset, QWidget* owner);
-    // The editor of an event, time or shade set.
+    // The editor of an event, time, shade or trade-position set; on OK the set is
+    // announced as updated.
     int EditMarkupSet(const DovraField& set, QWidget* owner);
 
 private:

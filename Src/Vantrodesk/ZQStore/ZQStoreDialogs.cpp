@@ -91,13 +91,15 @@ int ZQStore::EditOHLCv(const DovraField& dataset, QWidget* owner)
 int ZQStore::EditMarkupSet(const DovraField& set, QWidget* owner)
 {
     const ZQSKind kind = KindOf(set);
-    if (!m_mgr || (kind != ZQSKind::EventSet && kind != ZQSKind::TimeSet && kind != ZQSKind::ShadeSet))
+    if (!m_mgr || (kind != ZQSKind::EventSet && kind != ZQSKind::TimeSet && kind != ZQSKind::ShadeSet
+                   && kind != ZQSKind::TradeSet))
         return IDCANCEL;
     WSDialogs& d = WS_Dialogs();
     const DovraField parent = set.GetParent();
-    const int answer = kind == ZQSKind::EventSet ? d.EventSeries(parent, set, owner)
-                       : kind == ZQSKind::TimeSet ? d.Timelines(parent, set, owner)
-                                                  : d.Shades(parent, set, owner);
+    const int answer = kind == ZQSKind::EventSet   ? d.EventSeries(parent, set, owner)
+                       : kind == ZQSKind::TimeSet  ? d.Timelines(parent, set, owner)
+                       : kind == ZQSKind::TradeSet ? d.TradePositions(parent, set, owner)
+                                                   : d.Shades(parent, set, owner);
     if (answer == IDOK)
         m_mgr->TriggerUPDATE(set);
     return answer;

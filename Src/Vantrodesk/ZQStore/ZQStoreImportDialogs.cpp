@@ -5,6 +5,7 @@
 #include "OHLCvSeriesDialog.h"
 #include "WatchSettingsDialogs.h"
 #include "WorkspaceConfigDialogs.h"
+#include "SeriesEditors.h"
 
 int ZQStoreImportDialogs::ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner)
 {
@@ -90,6 +91,36 @@ int ZQStoreImportDialogs::OHLCvSeries(const DovraField& parent, const DovraField
     dlg.m_pMgr = mgr;
     dlg.SetRenamer(rename);
     return dlg.DoModal();
+}
+
+// ---- the markup series editors
+namespace {
+template <class Editor>
+int RunEditor(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    Editor dlg(&parent, &set, owner);
+    return dlg.DoModal();
+}
+} // namespace
+
+int ZQStoreImportDialogs::EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CEventSeriesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::Timelines(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CTimelinesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::Shades(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CShadesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CTradePositionDlg>(parent, set, owner);
 }
 
 WSDialogs* ZQStore_InstallImportDialogs()

@@ -1,8 +1,9 @@
 #pragma once
 // The product store's and the Workspace Explorer's commands on the dialog library's
 // dialogs: the importers (bulk end-of-day and short-position updates of a market or
-// folder, one data set's period update), and the configuration dialogs of the store,
-// its countries, markets, folders and data sets and of the workspace and its folders.
+// folder, one data set's period update), the configuration dialogs of the store,
+// its countries, markets, folders and data sets and of the workspace and its folders,
+// and the editors of event, time, shade and trade-position sets.
 // The other dialogs stay those in use before.
 //
 // Threads: user-interface thread. Ownership: ZQStore_InstallImportDialogs keeps one
@@ -25,6 +26,11 @@ public:
     int ZQStoreFolder(const DovraField& root, const DovraField& folder, QWidget* owner, const Rename& rename) override;
     int OHLCvSeries(const DovraField& parent, const DovraField& dataset, VantroMgr* mgr, QWidget* owner,
                     const Rename& rename) override;
+    // The markup series editors (events, time lines, shades, trade positions).
+    int EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner) override;
+    int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner) override;
+    int Shades(const DovraField& parent, const DovraField& set, QWidget* owner) override;
+    int TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner) override;
 };
 
 // Makes the importers the dialogs in use (at program start); returns the previous ones.
