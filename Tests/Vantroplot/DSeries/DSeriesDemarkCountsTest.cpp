@@ -93,6 +93,7 @@ std::vector<double> Tags(GraphDSeriesTDemark& s, size_t field)
 
 TEST_F(DemarkPane, TDemarkNineBarBuySetupWithItsCombo)
 {
+    chart.DeclareItem(QStringLiteral("DSeriesTDemark"));   // left by an older build
     auto* td = Attach(new GraphDSeriesTDemark(QStringLiteral("TDemark"), DrawStyleTDemark_Tags), Closes(NineBarSetup()));
     EXPECT_EQ(td->GetDSeriesType(), QStringLiteral("TDemark"));
     EXPECT_EQ(td->GetCalcType(), 1);
@@ -101,6 +102,7 @@ TEST_F(DemarkPane, TDemarkNineBarBuySetupWithItsCombo)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->Options(), 10u);   // Combo and Tags
     EXPECT_TRUE(chart.Exists(QStringLiteral("TDemark")));
+    EXPECT_FALSE(chart.Exists(QStringLiteral("DSeriesTDemark")));
 
     // The setup: its first bar 'O', counts '2' .. '8', the ninth 'C'. On the sell side
     // only the last bar counts (30 > 14, four bars back): a run still open at the end,
@@ -262,9 +264,13 @@ std::vector<Bar> PeriodBars()
 
 TEST_F(DemarkPane, PivotsOfTheWorkedYearAndOfEveryUnit)
 {
+    // The item of the older name takes the class item's name, its settings kept.
+    chart.DeclareItem(QStringLiteral("GraphDSeriesPIVOT")).DeclareItem(QStringLiteral("Kept"), DovraData(7));
     auto* pivots = Attach(new GraphDSeriesPIVOT(QStringLiteral("PIVOTS"), DrawStylePIVOT_Standard), PeriodBars(), 2);
     EXPECT_EQ(pivots->GetDSeriesType(), QStringLiteral("PIVOT"));
-    EXPECT_TRUE(chart.Exists(QStringLiteral("DSeriesPIVOT")));
+    ASSERT_TRUE(chart.Exists(QStringLiteral("DSeriesPIVOT")));
+    EXPECT_FALSE(chart.Exists(QStringLiteral("GraphDSeriesPIVOT")));
+    EXPECT_EQ(chart.SelectItem(QStringLiteral("DSeriesPIVOT")).SelectItem(QStringLiteral("Kept")).r_data().c_int(), 7);
     // Only the standard method at first: only its label.
     ASSERT_NE(pivots->MethodLabel(PivotMethod_Standard), nullptr);
     EXPECT_EQ(pivots->MethodLabel(PivotMethod_Fibonacci), nullptr);
