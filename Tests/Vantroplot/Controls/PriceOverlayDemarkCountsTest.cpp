@@ -24,10 +24,10 @@ namespace PriceOverlayDemarkCountsTest {
 
 constexpr DATE kFirstDay = 45292;   // Monday 2024-01-01
 
-class DemarkOverlayCommands : public ::testing::Test
+class PriceOverlayDemarkCommands : public ::testing::Test
 {
 protected:
-    DemarkOverlayCommands() { viewProps = view.Tree().DeclareItem(QStringLiteral("Charts")); }
+    PriceOverlayDemarkCommands() { viewProps = view.Tree().DeclareItem(QStringLiteral("Charts")); }
     ChartOHLCCtrl* Chart()
     {
         ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
@@ -50,7 +50,7 @@ int CountColour(const QImage& image, COLORREF c)
     return n;
 }
 
-TEST_F(DemarkOverlayCommands, TDemarkCommandBuildsDrawsAndHides)
+TEST_F(PriceOverlayDemarkCommands, TDemarkCommandBuildsDrawsAndHides)
 {
     ChartOHLCCtrl* chart = Chart();
     const int row = PriceOverlays_Row(QStringLiteral("TDemark"));
@@ -90,7 +90,7 @@ TEST_F(DemarkOverlayCommands, TDemarkCommandBuildsDrawsAndHides)
     EXPECT_FALSE(label->IsObjectEoD());
 }
 
-TEST_F(DemarkOverlayCommands, PivotCommandsSwitchMethodsOfOneSeries)
+TEST_F(PriceOverlayDemarkCommands, PivotCommandsSwitchMethodsOfOneSeries)
 {
     ChartOHLCCtrl* chart = Chart();
     const int row = PriceOverlays_Row(QStringLiteral("PIVOTS"));

@@ -243,6 +243,10 @@ TEST_F(DemarkPane, TDemarkPeriodsStayInsideTheTagAlphabet)
 
 // --- pivot points ----------------------------------------------------------------------------------
 
+struct PIVOTPane : DemarkPane
+{
+};
+
 // Period bars: a year (O 100, H 120, L 80, C 110), a quarter (H 50, L 40, C 45), a
 // month (H 12, L 8, C 10), each with a few days of the month.
 std::vector<Bar> PeriodBars()
@@ -262,7 +266,7 @@ std::vector<Bar> PeriodBars()
     return bars;
 }
 
-TEST_F(DemarkPane, PivotsOfTheWorkedYearAndOfEveryUnit)
+TEST_F(PIVOTPane, PivotsOfTheWorkedYearAndOfEveryUnit)
 {
     // The item of the older name takes the class item's name, its settings kept.
     chart.DeclareItem(QStringLiteral("GraphDSeriesPIVOT")).DeclareItem(QStringLiteral("Kept"), DovraData(7));
@@ -327,7 +331,7 @@ TEST_F(DemarkPane, PivotsOfTheWorkedYearAndOfEveryUnit)
     EXPECT_EQ(pivots->Records(PivotMethod_Fibonacci, 2).size(), 1u);
 }
 
-TEST_F(DemarkPane, PivotsDrawTheLevelsOfTheRecordsInView)
+TEST_F(PIVOTPane, PivotsDrawTheLevelsOfTheRecordsInView)
 {
     // The daily view of June 2023 shows the monthly bar's levels: P 10, R1 12, S1 8,
     // R2 14, S2 6 (P = 30 / 3; 2P - 8, 2P - 12, 10 +- 4).
@@ -367,7 +371,7 @@ TEST_F(DemarkPane, PivotsDrawTheLevelsOfTheRecordsInView)
     pivots->SetMapAxisX(&x);
 }
 
-TEST_F(DemarkPane, PivotLabelsFollowTheDrawStyleAndTheShownFlag)
+TEST_F(PIVOTPane, PivotLabelsFollowTheDrawStyleAndTheShownFlag)
 {
     auto* pivots = Attach(new GraphDSeriesPIVOT(QStringLiteral("PIVOTS"), DrawStylePIVOT_Standard), PeriodBars(), 5);
     pivots->SetCalcType(PivotMethod_Standard | PivotMethod_Demark);
