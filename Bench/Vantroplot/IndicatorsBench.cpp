@@ -14,11 +14,13 @@
 #include "DSeries/GraphDSeriesBands.h"
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesPIVOT.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesTDemark.h"
 #include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesVolumeFlow.h"
 #include "Calc/VolumeFlow.h"
@@ -891,5 +893,26 @@ void BM_SeriesIchimoku(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud); });
 }
 BENCHMARK(BM_SeriesIchimoku)->Unit(benchmark::kMicrosecond);
+
+// --- TD sequential and pivot-point overlays ------------------------------------------------
+// Full recalculation (all five units): the TD setup and combo tags of every unit (the
+// label's default options), and the records of all three pivot methods for every shown
+// unit from the bars of its level unit.
+
+void BM_SeriesTDemark(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesTDemark(QStringLiteral("TDemark"), DrawStyleTDemark_Tags); });
+}
+BENCHMARK(BM_SeriesTDemark)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesPIVOT(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] {
+        auto* s = new GraphDSeriesPIVOT(QStringLiteral("PIVOTS"), DrawStylePIVOT_Standard);
+        s->SetCalcType(PivotMethod_Standard | PivotMethod_Fibonacci | PivotMethod_Demark);
+        return s;
+    });
+}
+BENCHMARK(BM_SeriesPIVOT)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

@@ -11,6 +11,7 @@
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
+#include "DSeries/GraphDSeriesTDemark.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesVolumeFlow.h"
@@ -18,6 +19,8 @@
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelDemark.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QDate>
 #include <QFile>
@@ -169,6 +172,16 @@ SIndicatorField columnField(const char* name)
 {
     return {name, nullptr,
             [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<Series&>(s).Field(i, Field); }};
+}
+
+std::vector<SIndicatorField> tdemarkFields()
+{
+    return {columnField<GraphDSeriesTDemark, TD_BuySetup>("BuySetup"),
+            columnField<GraphDSeriesTDemark, TD_SellSetup>("SellSetup"),
+            columnField<GraphDSeriesTDemark, TD_BuyCountdown>("BuyCountdown"),
+            columnField<GraphDSeriesTDemark, TD_SellCountdown>("SellCountdown"),
+            columnField<GraphDSeriesTDemark, TD_BuyCombo>("BuyCombo"),
+            columnField<GraphDSeriesTDemark, TD_SellCombo>("SellCombo")};
 }
 
 template <CalcStyleSTO_e Style>
@@ -377,6 +390,20 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         // The adaptive-average overlay of the price pane (same reference script).
         {"KAMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesKAMA(QStringLiteral("KAMA"), DrawStyleKAMA_Line)); },
          {columnField<GraphDSeriesKAMA, KAMA_KAMA>("KAMA"), columnField<GraphDSeriesKAMA, KAMA_ER>("ER")}},
+        {"TDemark",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesTDemark(QStringLiteral("TDemark"), DrawStyleTDemark_Tags)); },
+         tdemarkFields()},
+        // The same counts in the Sequential mode (the label's command, as a user picks it).
+        {"TDemark-Sequential",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesTDemark(QStringLiteral("TDemark-Sequential"), DrawStyleTDemark_Tags));
+         },
+         tdemarkFields(), false,
+         [](GraphDSeries& s) {
+             if (GraphLabelTDemark* label = static_cast<GraphDSeriesTDemark&>(s).TDemarkLabel(true))
+                 label->OnLabelContextRange(ID_TDemarkSequential);
+         }},
         // The deviation, slope and Fisher-transform panes.
         {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
          {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},
@@ -451,6 +478,8 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
                 perUnit[size_t(unit)].push_back(named ? named(series, item, name) : value(item));
         }
     };
+    if (entry.configure)
+        entry.configure(series);
     series.RecalcDSet(GRM_DSet, 1);
     for (int unit = 1; unit <= 5; ++unit)
         for (const GraphDSet* item : series.UnitItems(unit))

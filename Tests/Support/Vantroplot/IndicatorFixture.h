@@ -44,6 +44,9 @@ struct SIndicatorEntry
     GraphDSeries* (*make)();
     std::vector<SIndicatorField> fields;
     bool signalLine = false;
+    // Settings of the entry's own (null: none), given to the series in its pane before
+    // the first calculation.
+    void (*configure)(GraphDSeries& series) = nullptr;
 };
 
 const std::vector<SIndicatorEntry>& IndicatorCatalog();

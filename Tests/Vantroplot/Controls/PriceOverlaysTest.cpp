@@ -629,6 +629,8 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("PricebyVolume"),
         QStringLiteral("PricebyShorts"),
         QStringLiteral("Kaufman"),
+        QStringLiteral("TDemark"),
+        QStringLiteral("PIVOTS"),
     };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
