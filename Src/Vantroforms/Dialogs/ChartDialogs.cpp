@@ -436,7 +436,7 @@ void CMapEAdvisorsDlg::OnBtnClickedVantroNodeDlg()
 void CMapEAdvisorsDlg::accept()
 {
     Guard("OnOK", [this] {
-        // The Enter key reaches here even while OK is disabled.
+        // OK is disabled then, but accept() has other callers than the button.
         if (m_name->text().isEmpty() || m_dir->text().isEmpty())
             return;
         const bool creating = !Item();

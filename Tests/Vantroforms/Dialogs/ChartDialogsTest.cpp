@@ -385,6 +385,9 @@ TEST(CMapEAdvisorsDlg, OKNeedsANameAndADirectoryAndTheChooserFillsIt)
         okNamed = Find<QPushButton>(d, IDOK)->isEnabled();   // the default directory is enough
         Type(d, 2003, QString());
         okNoDir = Find<QPushButton>(d, IDOK)->isEnabled();
+        d.accept();   // accepted some other way while OK is disabled: nothing is made
+        EXPECT_NE(d.result(), QDialog::Accepted);
+        EXPECT_EQ(root.GetCount(), 0);
         Click(d, 2005);
         Click(d, IDOK);
     });
