@@ -1,11 +1,13 @@
 #include "ZQStoreImportDialogs.h"
 
+#include "ChartDialogs.h"
 #include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
 #include "OHLCvSeriesDialog.h"
 #include "WatchSettingsDialogs.h"
 #include "WorkspaceConfigDialogs.h"
 #include "SeriesEditors.h"
+#include "WSWorkspace.h"
 
 int ZQStoreImportDialogs::ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner)
 {
@@ -121,6 +123,41 @@ int ZQStoreImportDialogs::Shades(const DovraField& parent, const DovraField& set
 int ZQStoreImportDialogs::TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner)
 {
     return RunEditor<CTradePositionDlg>(parent, set, owner);
+}
+
+// ---- the Explorer's chart and scan dialogs: given the attached stores, they hand back
+// the node made or edited.
+
+namespace ZQStoreImportDialogs_detail {
+
+template <class Dialog>
+int RunChartsItemDlg(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    Dialog dlg(&parent, node ? &node : nullptr, owner);
+    dlg.m_pLstDStores = &g_lstDStores();
+    const int answer = dlg.DoModal();
+    if (answer == IDOK)
+        node = dlg.Item();
+    return answer;
+}
+
+} // namespace ZQStoreImportDialogs_detail
+
+using ZQStoreImportDialogs_detail::RunChartsItemDlg;
+
+int ZQStoreImportDialogs::ChartOHLCv(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CChartOHLCvDlg>(parent, node, owner);
+}
+
+int ZQStoreImportDialogs::ChartPFigure(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CChartPFigureDlg>(parent, node, owner);
+}
+
+int ZQStoreImportDialogs::EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CWSChartsEAdvisorScanDlg>(parent, node, owner);
 }
 
 WSDialogs* ZQStore_InstallImportDialogs()

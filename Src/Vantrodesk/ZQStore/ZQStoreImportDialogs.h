@@ -3,8 +3,8 @@
 // dialogs: the importers (bulk end-of-day and short-position updates of a market or
 // folder, one data set's period update), the configuration dialogs of the store,
 // its countries, markets, folders and data sets and of the workspace and its folders,
-// and the editors of event, time, shade and trade-position sets.
-// The other dialogs stay those in use before.
+// the editors of event, time, shade and trade-position sets, and the Explorer's chart,
+// point-and-figure and scan dialogs. The other dialogs stay those in use before.
 //
 // Threads: user-interface thread. Ownership: ZQStore_InstallImportDialogs keeps one
 // process-wide instance; nothing to free.
@@ -31,6 +31,11 @@ public:
     int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner) override;
     int Shades(const DovraField& parent, const DovraField& set, QWidget* owner) override;
     int TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner) override;
+
+    // The Explorer's chart and scan nodes: the library's dialogs on the attached stores.
+    int ChartOHLCv(const DovraField& parent, DovraField& node, QWidget* owner) override;
+    int ChartPFigure(const DovraField& parent, DovraField& node, QWidget* owner) override;
+    int EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner) override;
 };
 
 // Makes the importers the dialogs in use (at program start); returns the previous ones.

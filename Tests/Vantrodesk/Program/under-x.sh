@@ -11,6 +11,10 @@
 #    with the stock code and labels in the axis margin; closed as a window
 #    manager asks with the save question answered No: exit code 0, no error,
 #    the workspace and the store unchanged;
+#  - a new chart made as a user does, typed on the keyboard: New OHLCv Chart in
+#    the Explorer (the test option VANTRODESK_NEW_CHART runs the command), a name,
+#    the data-item picker on the sample store, a data set picked; the new chart
+#    opens with the candles of that data set; closed with No: nothing changed;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
@@ -56,15 +60,16 @@ windows_of() {   # visible windows of the program with this pid named like $2
   xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
 }
 
-window_of() {   # window id of the program's main window, waiting for it to map
-  local pid=$1 id
+window_named() {   # window_named <pid> <title pattern>: the window's id, waiting for it to map
+  local id
   for _ in $(seq 1 300); do
-    id=$(windows_of "$pid" "Vantrodesk" | head -n1)
+    id=$(windows_of "$1" "$2" | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
+window_of() { window_named "$1" "Vantrodesk"; }   # the program's main window
 
 expect() {   # expect <what> <command...>: checks that the command succeeds
   local what=$1
@@ -145,22 +150,15 @@ run_instances() {
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
-# The first price chart of the sample, on the sample store.
-run_price_chart() {
-  local pid id before report=$work/chart.report box code candles spacing step pl pt pr pb first last
-  echo "-- price chart"
-  fresh_case
-  before=$(snapshot)
-  rm -f "$report" "$report.png"
-  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$report "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
-  pid=$!
-  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
-  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
-  expect "first paint of the chart described" [ -s "$report" ]
+# What the program wrote of a chart's first complete paint: candles inside the
+# plot spaced by bar size plus gap under automatic zoom, the heading with the
+# stock code, labels in the left margin. Sets chart_code.
+check_chart_report() {
+  local report=$1 spacing step pl pt pr pb first last candles
   value() { sed -n "s/^$1=//p" "$report"; }
-  code=$(value code)
-  expect "stock code '$code'" [ -n "$code" ]
-  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  chart_code=$(value code)
+  expect "stock code '$chart_code'" [ -n "$chart_code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$chart_code" <(value heading)
   candles=$(value candles)
   expect "candles drawn ($candles)" [ "${candles:-0}" -ge 20 ]
   expect "automatic zoom" [ "$(value auto)" = 1 ]
@@ -171,9 +169,13 @@ run_price_chart() {
   first=$(value firstink); last=$(value lastink)
   expect "candles inside the plot ($first..$last in $pl..$pr)" test "$first" -ge "$pl" -a "$last" -le "$pr" -a "$pr" -gt "$pl"
   expect "labels in the left axis margin" [ "$(value leftink)" -gt 0 ]
-  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+}
+
+# Closes the main window as a window manager asks, answers the save question No
+# and expects exit code 0 and no error on standard error.
+close_saying_no() {
+  local pid=$1 id=$2 box="" rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  box=""
   for _ in $(seq 1 100); do
     box=$(windows_of "$pid" "^$workspace\$" | head -n1)
     [ -n "$box" ] && break
@@ -183,11 +185,67 @@ run_price_chart() {
   [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" n
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
-  local rc=0
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
   expect "no error reported" not grep -q "Tickmoor error" "$work/stderr.1"
   grep "Tickmoor error" "$work/stderr.1" || true
+}
+
+# Starts the program on a fresh case with a test option set and the chart report
+# asked for: start_chart_case <option> <report>; sets pid, id (the main window)
+# and before (the case's files). False when no window came.
+start_chart_case() {
+  fresh_case
+  before=$(snapshot)
+  rm -f "$2"
+  env "$1=1" VANTRODESK_CHART_REPORT="$2" "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return 1; }
+}
+
+# The first price chart of the sample, on the sample store.
+first_code=""
+run_price_chart() {
+  local pid id before report=$work/chart.report
+  echo "-- price chart"
+  start_chart_case VANTRODESK_OPEN_CHART "$report" || return
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  check_chart_report "$report"
+  first_code=$chart_code
+  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+  close_saying_no "$pid" "$id"
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# A user's road to a new chart, typed on the keyboard: the test option runs New
+# OHLCv Chart on the Explorer's top item as its context menu does; in the chart
+# dialog the user types a name, tabs to "..." and presses Space; in the picker
+# chooses the store (Home, Space), tabs to the tree, expands it all (*) and walks
+# down to the store's first data set (the country, the market, its watch folder
+# and the one item in it come first), then Enter; back in the dialog, Enter on the
+# path confirms. The option then opens the new chart as a double-click does: its
+# first paint shows the candles of the data set the first sample chart also shows.
+run_new_chart() {
+  local pid id dlg picker before report=$work/new.report
+  echo "-- new chart through the dialogs"
+  start_chart_case VANTRODESK_NEW_CHART "$report" || return
+  dlg=$(window_named "$pid" "^Workspace OHLCvs Chart Configuration Dialog") || { echo "FAIL: no chart dialog"; fail=1; }
+  if [ -n "${dlg:-}" ]; then
+    /usr/bin/python3 "$here/wm-type.py" "$dlg" text:Picked Tab Tab Tab Tab space
+    picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
+    if [ -n "${picker:-}" ]; then
+      /usr/bin/python3 "$here/wm-type.py" "$picker" Home space Tab Home KP_Multiply Down Down Down Down Down Return
+      for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
+      /usr/bin/python3 "$here/wm-type.py" "$dlg" shift+Tab Return
+    fi
+  fi
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the new chart described" [ -s "$report" ]
+  check_chart_report "$report"
+  expect "the picked data set is shown ($chart_code, first chart $first_code)" [ "$chart_code" = "$first_code" ]
+  # The new chart is in the workspace, not yet saved: No leaves the file as it was.
+  close_saying_no "$pid" "$id"
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
 }
 
@@ -226,6 +284,8 @@ finish_case "two instances"
 
 run_price_chart
 finish_case "price chart"
+run_new_chart
+finish_case "new chart"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
