@@ -11,6 +11,8 @@
 #    with the stock code and labels in the axis margin; closed as a window
 #    manager asks with the save question answered No: exit code 0, no error,
 #    the workspace and the store unchanged;
+#  - the first point-and-figure chart opened the same way (VANTRODESK_OPEN_CHART=2):
+#    boxes inside the window and the heading, closed the same way;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
@@ -145,22 +147,31 @@ run_instances() {
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
+# Opens the sample's first chart of a kind (VANTRODESK_OPEN_CHART: 1 price,
+# 2 point-and-figure) on a fresh case and checks the report of its first
+# paint: described, with the stock code in the heading. Sets pid, id, before
+# and code, and value() reads the report. open_chart <kind> <report>
+open_chart() {
+  local kind=$1 report=$2
+  fresh_case
+  before=$(snapshot)
+  rm -f "$report" "$report.png"
+  VANTRODESK_OPEN_CHART=$kind VANTRODESK_CHART_REPORT=$report "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return 1; }
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  value() { sed -n "s/^$1=//p" "$report" 2>/dev/null; }
+  code=$(value code)
+  expect "stock code '$code'" [ -n "$code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+}
+
 # The first price chart of the sample, on the sample store.
 run_price_chart() {
   local pid id before report=$work/chart.report box code candles spacing step pl pt pr pb first last
   echo "-- price chart"
-  fresh_case
-  before=$(snapshot)
-  rm -f "$report" "$report.png"
-  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$report "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
-  pid=$!
-  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
-  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
-  expect "first paint of the chart described" [ -s "$report" ]
-  value() { sed -n "s/^$1=//p" "$report"; }
-  code=$(value code)
-  expect "stock code '$code'" [ -n "$code" ]
-  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  open_chart 1 "$report" || return
   candles=$(value candles)
   expect "candles drawn ($candles)" [ "${candles:-0}" -ge 20 ]
   expect "automatic zoom" [ "$(value auto)" = 1 ]
@@ -171,9 +182,14 @@ run_price_chart() {
   first=$(value firstink); last=$(value lastink)
   expect "candles inside the plot ($first..$last in $pl..$pr)" test "$first" -ge "$pl" -a "$last" -le "$pr" -a "$pr" -gt "$pl"
   expect "labels in the left axis margin" [ "$(value leftink)" -gt 0 ]
-  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+  close_answering_no "$pid" "$id" "$before"
+}
+
+# The chart keeps its view state in the workspace: the close asks, No keeps the
+# file. close_answering_no <pid> <window> <snapshot before>
+close_answering_no() {
+  local pid=$1 id=$2 before=$3 box="" rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  box=""
   for _ in $(seq 1 100); do
     box=$(windows_of "$pid" "^$workspace\$" | head -n1)
     [ -n "$box" ] && break
@@ -183,12 +199,23 @@ run_price_chart() {
   [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" n
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
-  local rc=0
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
   expect "no error reported" not grep -q "Tickmoor error" "$work/stderr.1"
   grep "Tickmoor error" "$work/stderr.1" || true
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# The first point-and-figure chart of the sample: its first complete paint shows
+# boxes inside the window and the heading with the stock code.
+run_pfigure_chart() {
+  local pid id before report=$work/pfigure.report code
+  echo "-- point-and-figure chart"
+  open_chart 2 "$report" || return
+  expect "columns fit the window ($(value columns))" [ "$(value columns)" -gt 10 ]
+  expect "boxes inside the window ($(value shown))" [ "$(value shown)" -ge 20 ]
+  expect "boxes drawn in the plot ($(value ink))" [ "$(value ink)" -gt 100 ]
+  close_answering_no "$pid" "$id" "$before"
 }
 
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
@@ -226,6 +253,8 @@ finish_case "two instances"
 
 run_price_chart
 finish_case "price chart"
+run_pfigure_chart
+finish_case "point-and-figure chart"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
