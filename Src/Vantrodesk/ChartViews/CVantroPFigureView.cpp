@@ -617,6 +617,8 @@ bool CVantroPFigureView::OnCommandEdit(int id, const QString& text)
 
 QString CVantroPFigureView::CommandText(int id) const
 {
+    if (!isCommandTarget())
+        return QString();
     switch (id) {
     case PFigureCmd::Reversals: return QString::asprintf("%i", int(m_model.Reversals()));
     case PFigureCmd::BoxSize: return m_series ? QString::asprintf("%.2f", m_series->GetManualSize()) : QString();
@@ -673,6 +675,8 @@ bool CVantroPFigureView::OnCommand(int id)
 bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 {
     using namespace PFigureCmd;
+    if (!isCommandTarget())
+        return false;
     enabled = true;
     checked = false;
     switch (id) {

@@ -17,6 +17,9 @@
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
@@ -391,4 +394,30 @@ TEST_F(PFigureView, TheCountOfOpenViewsFollowsTheirLives)
     m_view.reset();
     EXPECT_EQ(CVantroPFigureView::OpenViewCount(), before);
     EXPECT_EQ(CVantroPFigureView::ActiveView(), nullptr);
+}
+
+TEST_F(PFigureView, OnlyTheWindowTheUserIsInTakesTheCommands)
+{
+    // The price chart's ribbon shares command ids with this view's: a
+    // point-and-figure window in the background must not answer them.
+    AddChildren({"PFigure"});
+    ASSERT_TRUE(Open());
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    CVantroPFigureView* view = m_view.release();
+    QMdiSubWindow* own = area.addSubWindow(view);
+    own->show();
+    QMdiSubWindow* other = area.addSubWindow(new QLabel(QStringLiteral("price chart")));
+    other->show();
+    area.setActiveSubWindow(other);
+    bool enabled = false, checked = false;
+    EXPECT_FALSE(view->OnCommand(PFigureCmd::Percent));
+    EXPECT_FALSE(view->OnUpdateCommand(PFigureCmd::PeriodLast, enabled, checked));
+    EXPECT_EQ(view->Model().FormatID(), 32900u);
+    area.setActiveSubWindow(own);
+    EXPECT_TRUE(view->OnCommand(PFigureCmd::Percent));
+    EXPECT_EQ(view->Model().FormatID(), 32920u);
+    EXPECT_TRUE(view->OnUpdateCommand(PFigureCmd::PeriodLast, enabled, checked));
+    EXPECT_TRUE(checked);
 }

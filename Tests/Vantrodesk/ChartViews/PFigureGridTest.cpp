@@ -42,7 +42,7 @@ TEST_P(VisibleCellsTable, WholeCells)
 {
     EXPECT_EQ(VisibleCells(GetParam().a, GetParam().b), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(Rows, VisibleCellsTable, testing::Values(
+INSTANTIATE_TEST_SUITE_P(PFigureGrid, VisibleCellsTable, testing::Values(
     IntCase{"Grid13In100Px", 100, 13, 0, 7},     // 100 / 13 = 7.69 -> 7
     IntCase{"ExactFit", 104, 13, 0, 8},          // 104 / 13 = 8
     IntCase{"ZeroGridCountsAsOne", 100, 0, 0, 100},
@@ -55,7 +55,7 @@ TEST_P(ScrollTotalTable, Total)
 {
     EXPECT_EQ(ScrollTotal(GetParam().a, GetParam().b, GetParam().c), GetParam().expected);
 }
-INSTANTIATE_TEST_SUITE_P(Rows, ScrollTotalTable, testing::Values(
+INSTANTIATE_TEST_SUITE_P(PFigureGrid, ScrollTotalTable, testing::Values(
     IntCase{"Span500Visible40Width800", 500, 40, 800, 10400},   // trunc(500 / 41 + 1) = trunc(13.19) = 13; 800 x 13
     IntCase{"SpanBelowVisible", 30, 40, 800, 10},
     IntCase{"SpanEqualsVisible", 40, 40, 800, 800},             // trunc(40 / 41 + 1) = 1
@@ -112,7 +112,7 @@ TEST_P(ScrollStartTable, NewStart)
     const ScrollCase& c = GetParam();
     EXPECT_DOUBLE_EQ(ScrollStart(c.code, c.start, c.bar, 100.0, 600.0, 40), c.expected);
 }
-INSTANTIATE_TEST_SUITE_P(Rows, ScrollStartTable, testing::Values(
+INSTANTIATE_TEST_SUITE_P(PFigureGrid, ScrollStartTable, testing::Values(
     ScrollCase{"LineLeft", LineUp, 350.0, {0, 1000, 500, 200, 0}, 349.0},
     ScrollCase{"LineRight", LineDown, 350.0, {0, 1000, 500, 200, 0}, 351.0},
     // p = 300 - 200 = 100; 100 + 500 x 100 / 1000 = 150
@@ -169,7 +169,7 @@ TEST_P(ReversalsTable, Parse)
     else
         EXPECT_EQ(n.value_or(0), unsigned(GetParam().expected));
 }
-INSTANTIATE_TEST_SUITE_P(Rows, ReversalsTable, testing::Values(
+INSTANTIATE_TEST_SUITE_P(PFigureGrid, ReversalsTable, testing::Values(
     ReversalCase{"Decimal", "3", 3},
     ReversalCase{"Hexadecimal", "0x10", 16},
     ReversalCase{"Octal", "010", 8},

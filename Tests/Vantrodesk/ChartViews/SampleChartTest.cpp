@@ -95,7 +95,7 @@ TEST_F(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
     ExpectStoreUnchanged();
 }
 
-TEST_F(SampleChart, ThePointAndFigureNodeShowsItsChart)
+TEST_F(SampleChart, ThePFigureNodeShowsItsChart)
 {
     {
         const DovraField node = FirstNode(QStringLiteral("$PFigure"));
