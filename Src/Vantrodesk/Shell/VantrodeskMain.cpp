@@ -94,17 +94,21 @@ int VantrodeskMain(int argc, char** argv)
         }
         if (trace)
             std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
-        // Test option: open the workspace's first price chart as a double-click in
-        // the Explorer does, by the same thread message (after the store restore).
-        if (qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART") == 1 && app.m_pWorkspaceMgr)
+        // Test option: open the workspace's first price chart (1) or first
+        // point-and-figure chart (2) as a double-click in the Explorer does, by the
+        // same thread message (after the store restore).
+        const int openChart = qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART");
+        if ((openChart == 1 || openChart == 2) && app.m_pWorkspaceMgr) {
+            const QString kind = openChart == 1 ? WSKey::Charts : WSKey::PFigure;
+            const UINT message = openChart == 1 ? WM_APP_VIEWOHLCVCHART : WM_APP_VIEWPFIGURECHART;
             for (VantroRecurs r(app.m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
-                if (r.r_item().r_Attr().Exists(WSKey::Charts)) {
-                    Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, WPARAM(app.m_pWorkspaceMgr),
-                                             LPARAM(r.r_item().GetQelpos()));
+                if (r.r_item().r_Attr().Exists(kind)) {
+                    Vantro_PostThreadMessage(message, WPARAM(app.m_pWorkspaceMgr), LPARAM(r.r_item().GetQelpos()));
                     break;
                 }
                 r.Push();
             }
+        }
         if (qEnvironmentVariableIntValue("VANTRODESK_NEW_CHART") == 1 && app.m_pWorkspaceMgr)
             NewChartAtStart(app);
         if (trace)

@@ -15,6 +15,8 @@
 #    the Explorer (the test option VANTRODESK_NEW_CHART runs the command), a name,
 #    the data-item picker on the sample store, a data set picked; the new chart
 #    opens with the candles of that data set; closed with No: nothing changed;
+#  - the first point-and-figure chart opened the same way (VANTRODESK_OPEN_CHART=2):
+#    boxes inside the window and the heading, closed the same way;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
@@ -192,13 +194,16 @@ close_saying_no() {
 }
 
 # Starts the program on a fresh case with a test option set and the chart report
-# asked for: start_chart_case <option> <report>; sets pid, id (the main window)
+# asked for: start_chart_case <option>[=<value>] <report> (value 1 when none
+# is given); sets pid, id (the main window)
 # and before (the case's files). False when no window came.
 start_chart_case() {
   fresh_case
   before=$(snapshot)
   rm -f "$2"
-  env "$1=1" VANTRODESK_CHART_REPORT="$2" "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  local option=$1
+  [ "${option#*=}" = "$option" ] && option="$option=1"
+  env "$option" VANTRODESK_CHART_REPORT="$2" "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return 1; }
 }
@@ -249,6 +254,25 @@ run_new_chart() {
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
 }
 
+# The first point-and-figure chart of the sample: columns fit the window, boxes
+# inside it, the heading with the stock code.
+run_pfigure_chart() {
+  local pid id before report=$work/pfigure.report code
+  echo "-- point-and-figure chart"
+  start_chart_case VANTRODESK_OPEN_CHART=2 "$report" || return
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  value() { sed -n "s/^$1=//p" "$report" 2>/dev/null; }
+  code=$(value code)
+  expect "stock code '$code'" [ -n "$code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  expect "columns fit the window ($(value columns))" [ "$(value columns)" -gt 10 ]
+  expect "boxes inside the window ($(value shown))" [ "$(value shown)" -ge 20 ]
+  expect "boxes drawn in the plot ($(value ink))" [ "$(value ink)" -gt 100 ]
+  close_saying_no "$pid" "$id"
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
 run_bad() {
   local name=$1 expected=$2 spoil=$3 pid id before boxes
@@ -286,6 +310,8 @@ run_price_chart
 finish_case "price chart"
 run_new_chart
 finish_case "new chart"
+run_pfigure_chart
+finish_case "point-and-figure chart"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
