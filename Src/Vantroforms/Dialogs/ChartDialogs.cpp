@@ -15,7 +15,7 @@
 
 namespace ChartDialogs_detail {
 
-const QString kDescription = QStringLiteral("Description");
+using ConfigDialogParts::kDescription;
 const QString kCopyright = QStringLiteral("CopyrightStamp");
 const QString kCheck = QStringLiteral("Check");
 const QString kOldCheck = QStringLiteral("CopyrightStamp@Check");

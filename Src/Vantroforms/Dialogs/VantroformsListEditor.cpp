@@ -1,5 +1,6 @@
 #include "VantroformsListEditor.h"
 
+#include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -22,7 +23,7 @@
 
 namespace VantroformsListEditor_detail {
 
-const QString kDescription = QStringLiteral("Description");
+using ConfigDialogParts::kDescription;
 const QString kColor = QStringLiteral("Color");
 const QString kWebRef = QStringLiteral("WebRef");
 constexpr int kAction = 2020;
