@@ -495,6 +495,15 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
 void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts,
                                    const SOverlayBand& band)
 {
+    drawBand(g, pts, band, [&label, &band] (double u, double l) {
+        label.SetLegendValue(band.upperSlot, u);
+        label.SetLegendValue(band.lowerSlot, l);
+    });
+}
+
+void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const SOverlayBand& band,
+                                   const std::function<void(double, double)>& drawn)
+{
     if (!band.upper || !band.lower || !m_axisY)
         return;
     const QPen upperPen = overlayPen(band.upperPen), lowerPen = overlayPen(band.lowerPen);
@@ -552,8 +561,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, cons
         }
         upper.add(pu);
         lower.add(pl);
-        label.SetLegendValue(band.upperSlot, u);
-        label.SetLegendValue(band.lowerSlot, l);
+        if (drawn)
+            drawn(u, l);
     }
     flushRun();
     g.restore();

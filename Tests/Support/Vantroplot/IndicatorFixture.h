@@ -44,6 +44,9 @@ struct SIndicatorEntry
     GraphDSeries* (*make)();
     std::vector<SIndicatorField> fields;
     bool signalLine = false;
+    // Run once on the attached series before its first calculation (null: nothing),
+    // for settings that live in a label the series makes itself.
+    void (*prepare)(GraphDSeries& series) = nullptr;
 };
 
 const std::vector<SIndicatorEntry>& IndicatorCatalog();
