@@ -17,6 +17,9 @@
 #include "Vantroplot/PriceChartFixture.h"
 
 #include "DovrauiCommands.h"
+#include "DovrauiPump.h"
+
+#include <QCoreApplication>
 
 #include <QImage>
 #include <QWidget>
@@ -162,6 +165,53 @@ TEST(TDMAOverlayCommands, ThreeAveragesKeepTheirOwnLabels)
     VantroCmdUI ui(ID_TDemarkAverageA);
     chart->Overlays().OnUpdateToggle(ui);
     EXPECT_EQ(ui.GetText(), QStringLiteral("TDMA I(12,5,4)"));
+}
+
+// A stored chart node brings the overlays back: their switches are kept, the series are
+// built again, shown, with the settings stored under their items.
+TEST(AverageOverlayRestore, StoredSwitchesAndSettingsComeBack)
+{
+    QWidget parent;
+    GraphHarness view{900, 600};
+    DovraField viewProps = view.Tree().DeclareItem(QStringLiteral("Charts"));
+    DovraField stored = viewProps.DeclareItem(QStringLiteral("OHLCv"), DovraData(QStringLiteral("OHLCv")));
+    stored.DeclareItem(QStringLiteral("Rainbow"), DovraData(1));
+    DovraField tdma = stored.DeclareItem(QStringLiteral("TDMA"), DovraData(10));   // A and C
+    tdma.DeclareItem(QStringLiteral("TDMA-C"))
+        .DeclareItem(QStringLiteral("TDMA-C"))
+        .DeclareItem(QStringLiteral("PeriodIaverage"), DovraData(3u));
+    stored.DeclareItem(QStringLiteral("DSeriesMMA"))
+        .DeclareItem(QStringLiteral("MMA"))
+        .DeclareItem(QStringLiteral("ShortTerm"), DovraData(QStringLiteral("4,9")));
+    stored.DeclareItem(QStringLiteral("MMA"), DovraData(1));
+
+    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 120)));
+    RunMsgPump2Completion(500);
+    QCoreApplication::processEvents();
+    view.Paint();
+
+    GraphForm* pane = chart->GetGraphForm();
+    EXPECT_EQ(chart->Overlays().GetSwitch(PriceOverlays_Row(QStringLiteral("Rainbow"))), 1);
+    EXPECT_EQ(chart->Overlays().GetSwitch(PriceOverlays_Row(QStringLiteral("TDMA"))), 10);
+    EXPECT_EQ(chart->Overlays().GetSwitch(PriceOverlays_Row(QStringLiteral("MMA"))), 1);
+    for (const char* tag : {"Rainbow", "TDMA-A", "TDMA-C", "MMA"}) {
+        GraphDSeries* s = pane->SelectDSeries(QString::fromLatin1(tag));
+        ASSERT_NE(s, nullptr) << tag;
+        EXPECT_TRUE(s->IsObjectEoD()) << tag;
+    }
+    EXPECT_EQ(pane->SelectDSeries(QStringLiteral("TDMA-B")), nullptr);
+    auto* c = dynamic_cast<GraphDSeriesTDMA*>(pane->SelectDSeries(QStringLiteral("TDMA-C")));
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->TDMALabel(), nullptr);
+    EXPECT_EQ(c->TDMALabel()->PeriodIaverage(), 3u);
+    EXPECT_EQ(dynamic_cast<GraphDSeriesTDMA*>(pane->SelectDSeries(QStringLiteral("TDMA-A")))->TDMALabel()->PeriodIaverage(),
+              5u);
+    auto* mma = dynamic_cast<GraphDSeriesMMA*>(pane->SelectDSeries(QStringLiteral("MMA")));
+    ASSERT_NE(mma, nullptr);
+    ASSERT_GE(mma->Averages(5).size(), 2u);
+    EXPECT_EQ(mma->Averages(5)[0].periods, 4);
+    EXPECT_EQ(mma->Averages(5)[1].periods, 9);
 }
 
 }   // namespace PriceOverlayAveragesTest
