@@ -43,8 +43,10 @@ void GraphDSeriesAverageSet::RecalcDSetPUnits(int unit)
 
 void GraphDSeriesAverageSet::compute(int unit, GraphLabelIndicator*)
 {
+    // The list is rebuilt in the storage of the last build: a recalculation writes into
+    // memory it has touched before instead of fresh pages for every average.
     std::vector<SOverlayAverage>& list = m_averages[unit];
-    list.clear();
+    size_t built = 0;
     // A failure leaves the averages built so far.
     Qelpevent_Guard(module(), [&] {
         bool exponential = false;
@@ -52,7 +54,9 @@ void GraphDSeriesAverageSet::compute(int unit, GraphLabelIndicator*)
         const double* close = m_columns.Close(unit);
         const size_t n = UnitItems<OverlayItem>(unit).size();
         for (const SAverageSpec& s : wanted) {
-            SOverlayAverage a;
+            if (built == list.size())
+                list.emplace_back();
+            SOverlayAverage& a = list[built];
             a.group = s.group;
             a.periods = s.periods;
             a.pen = s.pen;
@@ -61,9 +65,10 @@ void GraphDSeriesAverageSet::compute(int unit, GraphLabelIndicator*)
                 Calc_EMASeeded(close, n, s.periods, CalcSkip::NotPositive, a.values.data());
             else
                 Calc_SMA(close, n, s.periods, CalcSkip::NotPositive, a.values.data());
-            list.push_back(std::move(a));
+            ++built;
         }
     });
+    list.resize(built);
 }
 
 const std::vector<SOverlayAverage>& GraphDSeriesAverageSet::Averages(int unit) const
@@ -101,7 +106,7 @@ void GraphDSeriesAverageSet::DoDraw(QPainter& g)
             const double v = a.values[i];
             taken.shown[i] = pts.shown[i] && Calc_Has(v) && (!limited || (v >= ylo && v <= yhi));
         }
-        drawLine(g, taken, a.values.data(), a.pen, nullptr);
+        drawLine(g, taken, a.values.data(), a.pen, nullptr, smooth());
     }
 }
 

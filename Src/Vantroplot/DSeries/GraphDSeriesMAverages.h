@@ -9,7 +9,8 @@
 //                        "GraphDSeriesRainbow"): the averages from "PeriodsMin" to
 //                        "PeriodsMax" of GraphLabelRainbow ("Rainbow"), growing by
 //                        "PeriodsInc", each drawn in a solid pen of width 1 whose colour
-//                        is graded from "ColorGradMin" to "ColorGradMax".
+//                        is graded from "ColorGradMin" to "ColorGradMax" (plain lines,
+//                        not anti-aliased).
 // Both read "MAType" (0 simple, 1 exponential). Every average is one kernel run over the
 // unit's contiguous closes (Calc_SMA, or the seeded Calc_EMASeeded of the price chart's
 // EMA overlay, so equal periods give equal lines in both), skipping closes not above 0;
@@ -74,6 +75,8 @@ protected:
     virtual std::vector<SAverageSpec> specs(bool& exponential) = 0;
     // Where a failure of the build is reported.
     virtual const char* module() const = 0;
+    // Whether the lines are anti-aliased.
+    virtual bool smooth() const { return true; }
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
@@ -108,4 +111,7 @@ protected:
     bool hasLabel(bool make) override;
     std::vector<SAverageSpec> specs(bool& exponential) override;
     const char* module() const override { return "GraphDSeriesRainbow::RecalcDSetPUnits"; }
+    // Plain pixel lines: many lines side by side need no smoothing and paint in a
+    // fraction of the time.
+    bool smooth() const override { return false; }
 };

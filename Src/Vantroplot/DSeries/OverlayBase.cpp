@@ -462,13 +462,13 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
 }
 
 void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                                   const std::function<void(double)>& drawn)
+                                   const std::function<void(double)>& drawn, bool smooth)
 {
     if (!values || !m_axisY)
         return;
     QPen qpen = overlayPen(pen);
     g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setRenderHint(QPainter::Antialiasing, smooth);
     g.setPen(qpen);
     ColumnPath line;
     auto flush = [&] {

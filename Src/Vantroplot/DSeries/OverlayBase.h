@@ -221,9 +221,10 @@ protected:
     // A line over the points: runs of valid values as polylines.
     void drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const double* values,
                   const LOGPEN& pen, int slot);
-    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none).
+    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none);
+    // `smooth` false draws it without anti-aliasing (plain pixel lines).
     void drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                  const std::function<void(double)>& drawn);
+                  const std::function<void(double)>& drawn, bool smooth = true);
     // A band (see SOverlayBand).
     void drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const SOverlayBand& band);
     // The same for a label of any kind: `drawn` gets each drawn pair (upper, lower) in
