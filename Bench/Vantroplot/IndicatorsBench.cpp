@@ -15,6 +15,12 @@
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesMACD.h"
 #include "DSeries/GraphDSeriesPIVOT.h"
+#include "DSeries/GraphDSeriesMAMA.h"
+#include "DSeries/GraphDSeriesMAverages.h"
+#include "DSeries/GraphDSeriesTDMA.h"
+#include "Labels/GraphLabelMAverages.h"
+#include "Labels/GraphLabelPivotSAR.h"
+#include "ObjectModel/VantroplotCodes.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
@@ -29,6 +35,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace IndicatorsBench {
@@ -314,8 +321,11 @@ BENCHMARK(BM_KernelCCI)->Unit(benchmark::kMicrosecond);
 
 // A trend or range series in a pane of its own, fed once with the bars' highs and lows;
 // each iteration recalculates all five units.
+// `perBar`: how many results a bar counts for (the averages of a set); `ready` runs once
+// after the first calculation (null: nothing).
 template <class Make>
-void trendRangeRecalc(benchmark::State& state, Make make)
+void trendRangeRecalc(benchmark::State& state, Make make, int64_t perBar = 1,
+                      const std::function<void(GraphDSeries*)>& ready = nullptr)
 {
     const RECT rect{0, 0, 400, 300};
     auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
@@ -326,11 +336,13 @@ void trendRangeRecalc(benchmark::State& state, Make make)
     for (const Bar& b : bars())
         series->AppendOHLCvs(b.date, b.unit, b.close, b.close * 1.01, b.close * 0.99, b.close, 1000.0, 0, 0);
     series->RecalcDSet(GRM_DSet, 1);
+    if (ready)
+        ready(series);
     for (auto _ : state) {
         series->RecalcDSet(GRM_DSet, 1);
         benchmark::DoNotOptimize(series->ValueYmax(5));
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()) * perBar);
     form->RemoveDSeries(series->GetTag());
     series->Release();
     form->Release();
@@ -914,5 +926,45 @@ void BM_SeriesPIVOT(benchmark::State& state)
     });
 }
 BENCHMARK(BM_SeriesPIVOT)->Unit(benchmark::kMicrosecond);
+
+// The moving-average overlays, full recalculation of all five units. MMA and Rainbow
+// count every average of the set as a pass over the bars (items per second of one
+// average, to compare with the floors); MAMA and TDMA count the bars.
+void BM_SeriesMAMA(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesMAMA(QStringLiteral("MAMA"), DrawStyleMAMA_Lines); });
+}
+BENCHMARK(BM_SeriesMAMA)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesTDMA(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesTDMA(QStringLiteral("TDMA-A"), CalcTypeTDaver_I); });
+}
+BENCHMARK(BM_SeriesTDMA)->Unit(benchmark::kMicrosecond);
+
+// Arg 0 simple, 1 exponential (the labels' context commands).
+void BM_SeriesMMAPerAverage(benchmark::State& state)
+{
+    const bool exponential = state.range(0) != 0;
+    trendRangeRecalc(
+        state, [] { return new GraphDSeriesMMA(QStringLiteral("MMA"), DrawStyleMMA_Lines); }, 12,
+        [exponential](GraphDSeries* s) {
+            if (exponential)
+                static_cast<GraphDSeriesMMA*>(s)->MMALabel()->OnLabelContextRange(ID_MMAExponential);
+        });
+}
+BENCHMARK(BM_SeriesMMAPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesRainbowPerAverage(benchmark::State& state)
+{
+    const bool exponential = state.range(0) != 0;
+    trendRangeRecalc(
+        state, [] { return new GraphDSeriesRainbow(QStringLiteral("Rainbow"), DrawStyleRainbow_Lines); }, 53,
+        [exponential](GraphDSeries* s) {
+            if (exponential)
+                static_cast<GraphDSeriesRainbow*>(s)->RainbowLabel()->OnLabelContextRange(ID_RainbowExponential);
+        });
+}
+BENCHMARK(BM_SeriesRainbowPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

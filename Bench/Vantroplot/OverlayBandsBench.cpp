@@ -79,4 +79,27 @@ void BM_PaintPricePaneWithBBAndIchimoku(benchmark::State& state)
 }
 BENCHMARK(BM_PaintPricePaneWithBBAndIchimoku)->Unit(benchmark::kMillisecond);
 
+// The moving-average overlays' paints: the rainbow's 53 lines, the MMA's 12, MAMA's
+// two lines with the band between them (reported next to the pane alone).
+void BM_PaintPricePaneWithRainbow(benchmark::State& state)
+{
+    OneChart f({ID_Rainbow});
+    repaint(state, f);
+}
+BENCHMARK(BM_PaintPricePaneWithRainbow)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPricePaneWithMMA(benchmark::State& state)
+{
+    OneChart f({ID_OverlayMMA});
+    repaint(state, f);
+}
+BENCHMARK(BM_PaintPricePaneWithMMA)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPricePaneWithMAMA(benchmark::State& state)
+{
+    OneChart f({ID_OverlayMAMA});
+    repaint(state, f);
+}
+BENCHMARK(BM_PaintPricePaneWithMAMA)->Unit(benchmark::kMillisecond);
+
 }   // namespace OverlayBandsBench

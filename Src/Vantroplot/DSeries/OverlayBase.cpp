@@ -462,13 +462,13 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
 }
 
 void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                                   const std::function<void(double)>& drawn)
+                                   const std::function<void(double)>& drawn, bool smooth)
 {
     if (!values || !m_axisY)
         return;
     QPen qpen = overlayPen(pen);
     g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setRenderHint(QPainter::Antialiasing, smooth);
     g.setPen(qpen);
     ColumnPath line;
     auto flush = [&] {
@@ -494,6 +494,15 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
 
 void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts,
                                    const SOverlayBand& band)
+{
+    drawBand(g, pts, band, [&label, &band] (double u, double l) {
+        label.SetLegendValue(band.upperSlot, u);
+        label.SetLegendValue(band.lowerSlot, l);
+    });
+}
+
+void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const SOverlayBand& band,
+                                   const std::function<void(double, double)>& drawn)
 {
     if (!band.upper || !band.lower || !m_axisY)
         return;
@@ -552,8 +561,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, GraphLabelIndicator& label, cons
         }
         upper.add(pu);
         lower.add(pl);
-        label.SetLegendValue(band.upperSlot, u);
-        label.SetLegendValue(band.lowerSlot, l);
+        if (drawn)
+            drawn(u, l);
     }
     flushRun();
     g.restore();

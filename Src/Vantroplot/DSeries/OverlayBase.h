@@ -111,6 +111,18 @@ struct SOverlayTraits
     std::vector<Readout> readout;
 };
 
+// The traits' label entry of a series whose label is a settings-table label (not a
+// GraphLabelIndicator): only its name is looked up through it.
+template <const char* Name>
+const SIndicatorLabelDesc& DSeries_TableLabelName()
+{
+    static const SIndicatorLabelDesc d{Name, 0, "", []() -> const SGraphSettings& {
+                                           static const SGraphSettings none;
+                                           return none;
+                                       }, {}};
+    return d;
+}
+
 // The current unit's items as a pass draws them: device x of each and whether it is
 // drawn (inside the view range, usable date, not after the replay date).
 struct SOverlayPoints
@@ -209,16 +221,40 @@ protected:
     // A line over the points: runs of valid values as polylines.
     void drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const double* values,
                   const LOGPEN& pen, int slot);
-    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none).
+    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none);
+    // `smooth` false draws it without anti-aliasing (plain pixel lines).
     void drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                  const std::function<void(double)>& drawn);
+                  const std::function<void(double)>& drawn, bool smooth = true);
     // A band (see SOverlayBand).
     void drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const SOverlayBand& band);
+    // The same for a label of any kind: `drawn` gets each drawn pair (upper, lower) in
+    // order (null: none); the band's slots are not used.
+    void drawBand(QPainter& g, const SOverlayPoints& pts, const SOverlayBand& band,
+                  const std::function<void(double, double)>& drawn);
     // Y range of the current unit's items dated from..to (dated 0 or earlier passed
     // over unless `anyDate`; the walk ends after `to`): the lowest of `lowField` and
     // the highest of `highField`; each none when nothing counts.
     void visibleRange(size_t lowField, size_t highField, double from, double to, double& ymin, double& ymax,
                       bool anyDate = false) const;
+
+    // The pane's label of class L (a settings-table label made from the series) named
+    // `name` and owned by this series; with `make` one is made (bound under the class
+    // item, attached) when there is none. Null without a pane.
+    template <class L>
+    L* tableLabel(const QString& name, bool make)
+    {
+        if (!m_form)
+            return nullptr;
+        if (auto* found = dynamic_cast<L*>(m_form->SelectLabel(name, this)))
+            return found;
+        if (!make)
+            return nullptr;
+        auto* label = new L(this);
+        label->CreateGridProps(this, m_item);
+        m_form->AttachLabel(label);
+        label->Release();
+        return label;
+    }
 
     OverlayColumns m_columns;
     DovraField m_item;

@@ -3,6 +3,11 @@
 
 #include "DSeries/GraphDSeriesBands.h"
 #include "DSeries/GraphDSeriesKAMA.h"
+#include "DSeries/GraphDSeriesMAMA.h"
+#include "DSeries/GraphDSeriesMAverages.h"
+#include "DSeries/GraphDSeriesTDMA.h"
+#include "Labels/GraphLabelMAverages.h"
+#include "ObjectModel/VantroplotCodes.h"
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
@@ -25,8 +30,11 @@
 #include <QDate>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <cmath>
+#include <memory>
+#include <string>
 
 namespace IndicatorFixture_detail {
 
@@ -199,6 +207,67 @@ std::vector<SIndicatorField> stoFields()
             columnField<GraphDSeriesSTO, STO_FastD>("FastD"), columnField<GraphDSeriesSTO, STO_SlowK>("SlowK"),
             columnField<GraphDSeriesSTO, STO_SlowD>("SlowD"), columnField<GraphDSeriesSTO, STO_FullK>("FullK"),
             columnField<GraphDSeriesSTO, STO_FullD>("FullD")};
+}
+
+// An average of a multiple-average overlay by its reference name: "Short<p>" and
+// "Long<p>" (the MMA groups) or "MA<p>" (Rainbow), the periods p.
+double averageNamed(GraphDSeries& s, const GraphDSet* item, const char* field)
+{
+    const QString name = QString::fromLatin1(field);
+    const int group = name.startsWith(QLatin1String("Long")) ? 1 : 0;
+    const int periods = QString(name).remove(QRegularExpression(QStringLiteral("^[A-Za-z]+"))).toInt();
+    const auto& set = static_cast<GraphDSeriesAverageSet&>(s);
+    const std::vector<SOverlayAverage>& list = set.Averages(item->unit);
+    for (size_t k = 0; k < list.size(); ++k)
+        if (list[k].group == group && list[k].periods == periods)
+            return set.AverageValue(item, k);
+    return kCalcNone;
+}
+
+// Names of `periods` with a prefix, kept for the life of the process.
+std::vector<SIndicatorField> averageFields(const char* prefix, const std::vector<int>& periods)
+{
+    static std::vector<std::unique_ptr<std::string>> names;
+    std::vector<SIndicatorField> out;
+    for (int p : periods) {
+        names.push_back(std::make_unique<std::string>(prefix + std::to_string(p)));
+        out.push_back({names.back()->c_str(), nullptr, averageNamed});
+    }
+    return out;
+}
+
+// The default lists "3,5,8,10,12,15" and "30,35,40,45,50,60".
+std::vector<SIndicatorField> mmaFields()
+{
+    std::vector<SIndicatorField> out = averageFields("Short", {3, 5, 8, 10, 12, 15});
+    for (const SIndicatorField& f : averageFields("Long", {30, 35, 40, 45, 50, 60}))
+        out.push_back(f);
+    return out;
+}
+
+// The default rainbow, 3 .. 100 growing by 5 %: 3 to 32 by 1, 34 to 52 by 2, 55 to 73
+// by 3, 77 to 93 by 4, and 98 (worked out by hand from the growth rule).
+std::vector<SIndicatorField> rainbowFields()
+{
+    std::vector<int> periods;
+    for (int p = 3; p <= 32; ++p)
+        periods.push_back(p);
+    for (int p = 34; p <= 52; p += 2)
+        periods.push_back(p);
+    for (int p = 55; p <= 73; p += 3)
+        periods.push_back(p);
+    for (int p = 77; p <= 93; p += 4)
+        periods.push_back(p);
+    periods.push_back(98);
+    return averageFields("MA", periods);
+}
+
+// The exponential form, chosen as the user does: the label's context command.
+void mmaExponential(GraphDSeries& s)
+{
+    s.RecalcDSet(GRM_DSet, 1);   // makes the label
+    if (GraphLabelMMA* label = static_cast<GraphDSeriesMMA&>(s).MMALabel())
+        label->OnLabelContextRange(ID_MMAExponential);
 }
 
 GraphDSeriesMACD& macd(GraphDSeries& s)
@@ -404,6 +473,19 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
              if (GraphLabelTDemark* label = static_cast<GraphDSeriesTDemark&>(s).TDemarkLabel(true))
                  label->OnLabelContextRange(ID_TDemarkSequential);
          }},
+        // The other moving-average overlays of the price pane (same reference script).
+        {"MAMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMAMA(QStringLiteral("MAMA"), DrawStyleMAMA_Lines)); },
+         {columnField<GraphDSeriesMAMA, MAMA_MAMA>("MAMA"), columnField<GraphDSeriesMAMA, MAMA_FAMA>("FAMA"),
+          columnField<GraphDSeriesMAMA, MAMA_Code>("SignalCode"), columnField<GraphDSeriesMAMA, MAMA_Age>("SignalAge")}},
+        {"MMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMMA(QStringLiteral("MMA"), DrawStyleMMA_Lines)); },
+         mmaFields()},
+        {"MMA-EMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMMA(QStringLiteral("MMA-EMA"), DrawStyleMMA_Lines)); },
+         mmaFields(), false, mmaExponential},
+        {"Rainbow",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesRainbow(QStringLiteral("Rainbow"), DrawStyleRainbow_Lines)); },
+         rainbowFields()},
+        {"TDMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesTDMA(QStringLiteral("TDMA"), CalcTypeTDaver_I)); },
+         {columnField<GraphDSeriesTDMA, TDMA_Bullish>("Bullish"), columnField<GraphDSeriesTDMA, TDMA_Bearish>("Bearish")}},
         // The deviation, slope and Fisher-transform panes.
         {"STDEV", [] { return static_cast<GraphDSeries*>(new GraphDSeriesSTDEV(QStringLiteral("STDEV"), DrawStyleStdDev_Line)); },
          {columnField<GraphDSeriesSTDEV, STD_STDEV>("STDEV")}},

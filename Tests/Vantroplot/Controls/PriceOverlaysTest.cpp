@@ -631,6 +631,10 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("Kaufman"),
         QStringLiteral("TDemark"),
         QStringLiteral("PIVOTS"),
+        QStringLiteral("EhlersMAMA"),
+        QStringLiteral("MMA"),
+        QStringLiteral("Rainbow"),
+        QStringLiteral("TDMA"),
     };
     for (size_t r = 0; r < PriceOverlays_Table().size(); ++r) {
         const QString key = QString::fromLatin1(PriceOverlays_Table()[r].switchKey);
