@@ -80,6 +80,8 @@ public:
 
     double Field(const GraphDSet* item, size_t field) const { return m_columns.Value(item, field); }
     int Code(const GraphDSet* item, size_t code) const { return m_columns.Int(item, code); }
+    // The series' own item "DSeriesMSA" (its label's item lies under it).
+    DovraField& ClassItem() { return m_item; }
     // The pane's label "MSA", or null.
     GraphLabelMSA* SelectLabelMSA() const;
 
