@@ -21,6 +21,7 @@
 #include "Labels/GraphLabelMAverages.h"
 #include "Labels/GraphLabelPivotSAR.h"
 #include "ObjectModel/VantroplotCodes.h"
+#include "DSeries/GraphDSeriesMSA.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
@@ -834,6 +835,20 @@ void BM_SeriesPBars(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price); });
 }
 BENCHMARK(BM_SeriesPBars)->Unit(benchmark::kMicrosecond);
+
+void BM_KernelAverageRelative(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* average, double* relative) {
+        Calc_AverageRelative(in, in, in, in, n, 20, {average, relative, relative, relative, relative});
+    });
+}
+BENCHMARK(BM_KernelAverageRelative)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesMSA(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesMSA(QStringLiteral("MSA"), DrawStyleOHLCv_Lines); });
+}
+BENCHMARK(BM_SeriesMSA)->Unit(benchmark::kMicrosecond);
 
 // --- Band and channel overlays of the price pane ------------------------------------------
 // Kernels, and each overlay's full recalculation (all five units, items to items).

@@ -11,6 +11,7 @@
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMSA.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
@@ -511,6 +512,15 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         {"PBars", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price)); },
          {columnField<GraphDSeriesPBars, PB_Percent>("PC"), columnField<GraphDSeriesPBars, PB_Change>("PD"),
           columnField<GraphDSeriesPBars, PB_Runs>("PBage")}},
+        {"MSA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMSA(QStringLiteral("MSA"), DrawStyleOHLCv_Lines)); },
+         {columnField<GraphDSeriesMSA, MSA_Average>("Average"), columnField<GraphDSeriesMSA, MSA_Open>("OpenRel"),
+          columnField<GraphDSeriesMSA, MSA_High>("HighRel"), columnField<GraphDSeriesMSA, MSA_Low>("LowRel"),
+          columnField<GraphDSeriesMSA, MSA_Close>("CloseRel"), columnField<GraphDSeriesMSA, MSA_Percent>("PC"),
+          columnField<GraphDSeriesMSA, MSA_Change>("PD"),
+          {"PBage", nullptr,
+           [](GraphDSeries& s, const GraphDSet* i, const char*) {
+               return double(static_cast<GraphDSeriesMSA&>(s).Code(i, MSA_Runs));
+           }}}},
     };
     return catalog;
 }
