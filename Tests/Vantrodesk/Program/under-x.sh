@@ -19,7 +19,7 @@
 #    boxes inside the window and the heading, closed the same way;
 #  - the store pane's bulk end-of-day command on a sample market, driven by a
 #    script of user steps (the test option VANTRODESK_SCRIPT: the tree click, the
-#    command, the importer dialog filled and saved), quit as a window manager
+#    command, the importer dialog with its file chooser, parsed and saved), quit as a window manager
 #    asks, reopened: the data set's properties (the pane's Properties command,
 #    written out by the script) show the new last date, no error was reported;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
@@ -295,10 +295,10 @@ run_script() {   # run_script <script> <name of the output>
 
 # The bulk end-of-day import of one market of the sample, then a reopen.
 run_bulk_import() {
-  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt market first
+  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt market first items
   echo "-- bulk end-of-day import"
   fresh_case
-  rm -f "$sets" "$props"
+  rm -f "$sets" "$props" "$before"
   printf 'pane ZQS1\ndatasets %s\n' "$sets" > "$work/list.script"
   run_script "$work/list.script" list
   # The market of the first data set kept directly in a market, and every data
@@ -310,8 +310,12 @@ run_bulk_import() {
   expect "an end-of-day file of the market's codes" [ -s "$eod" ]
   cat > "$work/import.script" <<EOF
 pane ZQS1
+select $first
+command 33357
+properties $before
 select $market
-dialog text 1009 $eod ; combo 1016 Metastock - TXT ; click 1013 ; click 1018 ; accept
+dialog click 1010 ; combo 1016 Metastock - TXT ; click 1013 ; click 1018 ; accept
+file $eod
 command 33350
 EOF
   run_script "$work/import.script" import
@@ -323,7 +327,11 @@ properties $props
 EOF
   run_script "$work/check.script" check
   expect "properties written" [ -s "$props" ]
+  expect "before: the sample's last date $(grep '^To=' "$before" 2>/dev/null)" grep -qx 'To=2026-11-30' "$before"
   expect "the data set's last date is the imported day: $(grep '^To=' "$props" 2>/dev/null)" grep -qx 'To=2026-12-01' "$props"
+  # One bar more than before the import: the new day is stored beside the old bars.
+  items=$(sed -n 's/^Items=//p' "$before")
+  expect "one bar more ($items before, $(sed -n 's/^Items=//p' "$props") after)" grep -qx "Items=$((${items:-0} + 1))" "$props"
 }
 
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
