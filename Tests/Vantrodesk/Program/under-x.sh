@@ -26,7 +26,7 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator>
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import]
 set -euo pipefail
 program=$1
 sample=$2
@@ -357,6 +357,16 @@ run_bad() {
   finish_case "$name"
 }
 
+# The bulk import runs as a test of its own (fourth argument "bulk-import"), so
+# that each run stays well inside its time limit.
+if [ "${4:-}" = bulk-import ]; then
+  run_bulk_import
+  finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
 echo "-- one instance"
 run_instances 1
 finish_case "one instance"
@@ -373,9 +383,6 @@ run_new_chart
 finish_case "new chart"
 run_pfigure_chart
 finish_case "point-and-figure chart"
-
-run_bulk_import
-finish_case "bulk end-of-day import"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
