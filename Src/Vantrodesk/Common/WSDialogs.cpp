@@ -387,3 +387,8 @@ int WSDialogs::ParseBulkShorts(const DovraField&, const DovraField&, VantroMgr*,
 {
     return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseBulkShortsDlg"));
 }
+
+int WSDialogs::BulkMerge(const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozBulkMergeDlg"));
+}

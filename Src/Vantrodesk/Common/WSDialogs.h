@@ -67,6 +67,10 @@ public:
     virtual int ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner);
     virtual int ParseBulkOHLCv(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
     virtual int ParseBulkShorts(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
+    // The merge of another personal store's price series into the store of
+    // `mgr`; `node` keeps the dialog's settings and is the first destination.
+    // Merged data sets are paged in, written, marked changed (0x1) and paged out.
+    virtual int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner);
 };
 
 // The dialogs in use (the stand-ins unless others were set).

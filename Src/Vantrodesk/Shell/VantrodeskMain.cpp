@@ -9,6 +9,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSChartsCommands.h"
+#include "VantrodeskScript.h"
 #include "WSWorkspace.h"
 
 #include <QApplication>
@@ -111,6 +112,8 @@ int VantrodeskMain(int argc, char** argv)
         }
         if (qEnvironmentVariableIntValue("VANTRODESK_NEW_CHART") == 1 && app.m_pWorkspaceMgr)
             NewChartAtStart(app);
+        // Test option: a script of user steps (VantrodeskScript.h).
+        Vantrodesk_StartScript(app.MainFrame());
         if (trace)
             app.MainFrame()->OnFirstPaint = [&clock] {
                 std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);

@@ -72,6 +72,13 @@ int ZQStore::BulkUpdate(const DovraField& node, bool shorts, QWidget* owner)
                   : WS_Dialogs().ParseBulkOHLCv(formats, node, m_mgr, owner);
 }
 
+int ZQStore::BulkMerge(const DovraField& node, QWidget* owner)
+{
+    if (!m_mgr || node.IsVoid())
+        return IDCANCEL;
+    return WS_Dialogs().BulkMerge(node, m_mgr, owner);
+}
+
 int ZQStore::EditOHLCv(const DovraField& dataset, QWidget* owner)
 {
     if (!m_mgr || KindOf(dataset) != ZQSKind::OHLCvs)

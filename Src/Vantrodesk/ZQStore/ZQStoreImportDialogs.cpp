@@ -1,5 +1,6 @@
 #include "ZQStoreImportDialogs.h"
 
+#include "BulkMergeDlg.h"
 #include "ChartDialogs.h"
 #include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
@@ -158,6 +159,14 @@ int ZQStoreImportDialogs::ChartPFigure(const DovraField& parent, DovraField& nod
 int ZQStoreImportDialogs::EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner)
 {
     return RunChartsItemDlg<CWSChartsEAdvisorScanDlg>(parent, node, owner);
+}
+
+// The merge of another personal store.
+int ZQStoreImportDialogs::BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner)
+{
+    CZAZezozBulkMergeDlg dlg(&node, owner);
+    dlg.AttachZAZezozMsgMgr(mgr);
+    return dlg.DoModal();
 }
 
 WSDialogs* ZQStore_InstallImportDialogs()

@@ -17,11 +17,16 @@
 #    opens with the candles of that data set; closed with No: nothing changed;
 #  - the first point-and-figure chart opened the same way (VANTRODESK_OPEN_CHART=2):
 #    boxes inside the window and the heading, closed the same way;
+#  - the store pane's bulk end-of-day command on a sample market, driven by a
+#    script of user steps (the test option VANTRODESK_SCRIPT: the tree click, the
+#    command, the importer dialog with its file chooser, parsed and saved), quit as a window manager
+#    asks, reopened: the data set's properties (the pane's Properties command,
+#    written out by the script) show the new last date, no error was reported;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator>
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import]
 set -euo pipefail
 program=$1
 sample=$2
@@ -273,6 +278,62 @@ run_pfigure_chart() {
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
 }
 
+# Runs the program on the case with a script of steps; waits for its end, closes it.
+run_script() {   # run_script <script> <name of the output>
+  local pid id
+  VANTRODESK_SCRIPT=$1 "$program" "$workspace" > "$work/$2.out" 2> "$work/$2.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; cat "$work/$2.err"; fail=1; kill "$pid" || true; wait "$pid" || true; return; }
+  for _ in $(seq 1 600); do grep -q '^script: done' "$work/$2.out" && break; sleep 0.1; done
+  expect "$2: script ran to its end" grep -q '^script: done' "$work/$2.out"
+  expect "$2: no step failed" not grep -q '^script: FAIL\|problem' "$work/$2.out"
+  grep '^script: FAIL\|problem' "$work/$2.out" || true
+  close_and_wait "$pid" "$id"
+  expect "$2: no error reported" not grep -q "Tickmoor error" "$work/$2.err"
+  grep "Tickmoor error" "$work/$2.err" || true
+}
+
+# The bulk end-of-day import of one market of the sample, then a reopen.
+run_bulk_import() {
+  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt market first items
+  echo "-- bulk end-of-day import"
+  fresh_case
+  rm -f "$sets" "$props" "$before"
+  printf 'pane ZQS1\ndatasets %s\n' "$sets" > "$work/list.script"
+  run_script "$work/list.script" list
+  # The market of the first data set kept directly in a market, and every data
+  # set below it (its sub-folders included): one new day for each.
+  first=$(awk -F'\\' 'NF == 4 { print; exit }' "$sets")
+  market=${first%\\*}
+  expect "a market of the sample ($market)" [ -n "$first" ]
+  grep -F -- "$market\\" "$sets" | awk -F'\\' '{ printf "%s,261201,10.5,11,10,10.75,5000\n", $NF }' > "$eod"
+  expect "an end-of-day file of the market's codes" [ -s "$eod" ]
+  cat > "$work/import.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $before
+select $market
+dialog click 1010 ; combo 1016 Metastock - TXT ; click 1013 ; click 1018 ; accept
+file $eod
+command 33350
+EOF
+  run_script "$work/import.script" import
+  cat > "$work/check.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $props
+EOF
+  run_script "$work/check.script" check
+  expect "properties written" [ -s "$props" ]
+  expect "before: the sample's last date $(grep '^To=' "$before" 2>/dev/null)" grep -qx 'To=2026-11-30' "$before"
+  expect "the data set's last date is the imported day: $(grep '^To=' "$props" 2>/dev/null)" grep -qx 'To=2026-12-01' "$props"
+  # One bar more than before the import: the new day is stored beside the old bars.
+  items=$(sed -n 's/^Items=//p' "$before")
+  expect "one bar more ($items before, $(sed -n 's/^Items=//p' "$props") after)" grep -qx "Items=$((${items:-0} + 1))" "$props"
+}
+
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
 run_bad() {
   local name=$1 expected=$2 spoil=$3 pid id before boxes
@@ -295,6 +356,16 @@ run_bad() {
   [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
   finish_case "$name"
 }
+
+# The bulk import runs as a test of its own (fourth argument "bulk-import"), so
+# that each run stays well inside its time limit.
+if [ "${4:-}" = bulk-import ]; then
+  run_bulk_import
+  finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
 
 echo "-- one instance"
 run_instances 1

@@ -57,6 +57,12 @@ public:
     int EventSeries(const DovraField&, const DovraField& set, QWidget*) override { return note("Events", set); }
     int Timelines(const DovraField&, const DovraField& set, QWidget*) override { return note("Times", set); }
     int Shades(const DovraField&, const DovraField& set, QWidget*) override { return note("Shades", set); }
+    int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget*) override
+    {
+        mergeMgr = mgr;
+        return note("Merge", node);
+    }
+    VantroMgr* mergeMgr = nullptr;
     int note(const char* what, const DovraField& set)
     {
         edited << QStringLiteral("%1:%2").arg(QString::fromLatin1(what), set.GetName());
@@ -792,4 +798,17 @@ TEST_F(PaneUI, StoreAndMarketCommandsRunTheirSettingsDialogs)
     const DovraField marketConfig = market.r_Attr().SelectItem("Config");
     for (const char* item : {"BulkOHLCvEoD", "SingleOHLCvDSets", "BulkOHLCsY2Date"})
         EXPECT_EQ(marketConfig.SelectItem(item).GetCount(), 5) << item;
+}
+
+TEST_F(PaneUI, TheMergeCommandRunsTheMergeDialogOnAFolderOrDataSetWithThePanesStore)
+{
+    select(events);
+    EXPECT_FALSE(enabled(ZQStoreCmd::BulkMerge));
+    for (const DovraField& node : {market, sub, set}) {
+        select(node);
+        ASSERT_TRUE(enabled(ZQStoreCmd::BulkMerge)) << qPrintable(node.GetName());
+        ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::BulkMerge));
+    }
+    EXPECT_EQ(editors.edited, (QStringList{"Merge:XYZ", "Merge:" + sub.GetName(), "Merge:ABC"}));
+    EXPECT_EQ(editors.mergeMgr, pane->Store().Mgr());
 }
