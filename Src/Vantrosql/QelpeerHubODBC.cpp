@@ -551,51 +551,79 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
 
     int rows = 0;
     if (kind != Stmt::Update && ncols > 0) {
+        // Rows travel in blocks, posted together: one lock and one wake-up of
+        // the reader per block instead of per row. A block goes out when full,
+        // or once its first row has waited kBlockWait for a slow server.
+        constexpr int kBlock = 32;
+        constexpr auto kBlockWait = std::chrono::milliseconds(2);
+        std::vector<QelpeerMsg> block;
+        block.reserve(kBlock);
+        std::chrono::steady_clock::time_point blockStart;
+        const auto post = [&] {
+            if (!block.empty())
+                PostQelpeerMsgs(std::move(block));
+            block.clear();
+        };
+        const auto closing = [&] {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+        };
         VantrosqlCell cell;
-        for (;;) {
-            if (m_closing)
-                Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-            const SQLRETURN rc = SQLFetch(h);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!Ok(rc)) {
-                QelpeventODBC ev;
-                ev.DiagRec(SQL_HANDLE_STMT, h);
-                ev.Module_(module);
-                ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
-                ev.SetFParam(QStringLiteral("RSet"), rows);
-                ev.Throw();
-            }
-            QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
-            DovraNode payload(reply.r_datn());
-            payload.AddField(QStringLiteral("RSet"), DovraData(rows));
-            payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
-            payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
-            if (tag)
-                payload += *tag;
-            DovraNode values = payload.AddField(QStringLiteral("SQL"));
-            for (int c = 0; c < ncols; ++c) {
-                Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
-                if (cell.kind == VantrosqlCell::Null) {
-                    DovraData v;
-                    SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
-                    values.AddField(cols[size_t(c)].name, v);
-                } else {
-                    values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
+        try {
+            for (;;) {
+                if (m_closing)
+                    closing();
+                const SQLRETURN rc = SQLFetch(h);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (!Ok(rc)) {
+                    QelpeventODBC ev;
+                    ev.DiagRec(SQL_HANDLE_STMT, h);
+                    ev.Module_(module);
+                    ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
+                    ev.SetFParam(QStringLiteral("RSet"), rows);
+                    ev.Throw();
+                }
+                QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
+                DovraNode payload(reply.r_datn());
+                payload.AddField(QStringLiteral("RSet"), DovraData(rows));
+                payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+                payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
+                if (tag)
+                    payload += *tag;
+                DovraNode values = payload.AddField(QStringLiteral("SQL"));
+                for (int c = 0; c < ncols; ++c) {
+                    Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
+                    if (cell.kind == VantrosqlCell::Null) {
+                        DovraData v;
+                        SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
+                        values.AddField(cols[size_t(c)].name, v);
+                    } else {
+                        values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
+                    }
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (block.empty())
+                    blockStart = now;
+                block.push_back(std::move(reply));
+                ++rows;
+                if (int(block.size()) < kBlock && now - blockStart < kBlockWait)
+                    continue;
+                post();
+                // Back-pressure: wait until a whole block fits under the limit
+                // again. The wait wakes when the count falls that far; its time
+                // limit only bounds how late a closing hub is noticed.
+                if (kind == Stmt::Select) {
+                    while (!WaitVantroCountAtMost(limit - kBlock, pump, 50)) {
+                        if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
+                            closing();
+                    }
                 }
             }
-            PostQelpeerMsg(std::move(reply));
-            ++rows;
-            // Back-pressure: let the reader catch up before the next row. The
-            // wait wakes as jobs end; its time limit only bounds how late a
-            // closing hub is noticed.
-            if (kind == Stmt::Select) {
-                while (!WaitVantroCountAtMost(limit, pump, 50)) {
-                    if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
-                        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                }
-            }
+        } catch (...) {
+            post();   // the rows fetched before the failure, then its error reply
+            throw;
         }
+        post();
     }
     QelpeerMsg last = msg->ResponseFactory(replyName, nullptr, 0);
     DovraNode payload(last.r_datn());
