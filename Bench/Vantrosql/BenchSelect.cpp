@@ -1,5 +1,7 @@
 // A select of 100,000 rows of six typed columns from PostgreSQL: through the ODBC
-// layer alone, and through the SQL hub as one message per row.
+// layer alone, and through the SQL hub as one message per row. The hub's figure
+// carries "vs_odbc": its rows per second over the fastest run of the ODBC layer
+// in the same program run (run the two together to get it).
 //
 // Uses the server of test-services.sh when VANTRO_PG_PORT is set; otherwise starts a
 // throwaway one with Tools/test-services.sh (found above the program) and stops it
@@ -15,7 +17,9 @@
 #include <QThread>
 #include <QUuid>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
@@ -139,6 +143,9 @@ bool Prepare(std::string* why)
     return state == 1;
 }
 
+// Rows per second of the fastest ODBC-layer run so far (0: none yet).
+double g_odbcRowsPerSecond = 0;
+
 void BM_OdbcLayerSelect(benchmark::State& state)
 {
     std::string why;
@@ -153,6 +160,7 @@ void BM_OdbcLayerSelect(benchmark::State& state)
     const QString module = QStringLiteral("BenchSelect");
     qint64 rows = 0;
     double checksum = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         SafeSQLHANDLE stmt(SQL_HANDLE_STMT, nullptr);
         SQLAllocHandle(SQL_HANDLE_STMT, dbc.Get(), stmt);
@@ -166,7 +174,10 @@ void BM_OdbcLayerSelect(benchmark::State& state)
             ++rows;
         }
     }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(checksum);
+    if (took.count() > 0)
+        g_odbcRowsPerSecond = std::max(g_odbcRowsPerSecond, double(rows) / took.count());
     state.SetItemsProcessed(rows);
     state.counters["rows"] = double(rows) / double(state.iterations());
     SQLDisconnect(dbc.Get());
@@ -264,6 +275,7 @@ void BM_HubSelectMessages(benchmark::State& state)
         if (client.Wait() != 1) {
             state.SkipWithError(client.error.c_str());
         } else {
+            const auto start = std::chrono::steady_clock::now();
             for (auto _ : state) {
                 client.Send("SQLselect", QStringLiteral("SQLstmt"), QString::fromLatin1(kSelect));
                 if (client.Wait() != 1) {
@@ -271,6 +283,9 @@ void BM_HubSelectMessages(benchmark::State& state)
                     break;
                 }
             }
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            if (g_odbcRowsPerSecond > 0 && took.count() > 0)
+                state.counters["vs_odbc"] = double(client.rows.load()) / took.count() / g_odbcRowsPerSecond;
         }
         state.SetItemsProcessed(client.rows.load());
         state.counters["rows"] = double(client.rows.load()) / double(qMax<qint64>(state.iterations(), 1));

@@ -551,51 +551,90 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
 
     int rows = 0;
     if (kind != Stmt::Update && ncols > 0) {
-        VantrosqlCell cell;
-        for (;;) {
-            if (m_closing)
-                Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-            const SQLRETURN rc = SQLFetch(h);
-            if (rc == SQL_NO_DATA)
-                break;
-            if (!Ok(rc)) {
-                QelpeventODBC ev;
-                ev.DiagRec(SQL_HANDLE_STMT, h);
-                ev.Module_(module);
-                ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
-                ev.SetFParam(QStringLiteral("RSet"), rows);
-                ev.Throw();
-            }
-            QelpeerMsg reply = msg->ResponseFactory(replyName, nullptr, 0);
-            DovraNode payload(reply.r_datn());
-            payload.AddField(QStringLiteral("RSet"), DovraData(rows));
+        // Rows travel in blocks, posted together: one lock and one wake-up of
+        // the reader per block instead of per row. A block goes out when full,
+        // or once its first row has waited kBlockWait for a slow server.
+        constexpr int kBlock = 32;
+        constexpr auto kBlockWait = std::chrono::milliseconds(2);
+        std::vector<QelpeerMsg> block;
+        block.reserve(kBlock);
+        std::chrono::steady_clock::time_point blockStart;
+        const auto post = [&] {
+            if (!block.empty())
+                PostQelpeerMsgs(std::move(block));
+            block.clear();
+        };
+        const auto closing = [&] {
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
+        };
+        // A row reply: "RSet", "Cols", "sqlResult" 0, the tag when given, and
+        // "SQL" with one item per column (its value set per row).
+        QelpeerMsg shape = msg->ResponseFactory(replyName, nullptr, 0);
+        int valuesAt = 3;
+        {
+            DovraNode payload(shape.r_datn());
+            payload.AddField(QStringLiteral("RSet"), DovraData(0));
             payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
             payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
-            if (tag)
+            if (tag) {
                 payload += *tag;
+                valuesAt = 4;
+            }
             DovraNode values = payload.AddField(QStringLiteral("SQL"));
-            for (int c = 0; c < ncols; ++c) {
-                Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
-                if (cell.kind == VantrosqlCell::Null) {
-                    DovraData v;
-                    SQLGetData_2_DovraData(v, cols[size_t(c)].sqlType, nullptr, 0);
-                    values.AddField(cols[size_t(c)].name, v);
-                } else {
-                    values.AddField(cols[size_t(c)].name, Vantrosql_CellToDovraData(cell));
-                }
-            }
-            PostQelpeerMsg(std::move(reply));
-            ++rows;
-            // Back-pressure: let the reader catch up before the next row. The
-            // wait wakes as jobs end; its time limit only bounds how late a
-            // closing hub is noticed.
-            if (kind == Stmt::Select) {
-                while (!WaitVantroCountAtMost(limit, pump, 50)) {
-                    if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
-                        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
-                }
-            }
+            for (int c = 0; c < ncols; ++c)
+                values.AddField(cols[size_t(c)].name, DovraData::Null(Vantrosql_DovraTypeOf(cols[size_t(c)].sqlType)));
         }
+        VantrosqlCell cell;
+        try {
+            for (;;) {
+                if (m_closing)
+                    closing();
+                const SQLRETURN rc = SQLFetch(h);
+                if (rc == SQL_NO_DATA)
+                    break;
+                if (!Ok(rc)) {
+                    QelpeventODBC ev;
+                    ev.DiagRec(SQL_HANDLE_STMT, h);
+                    ev.Module_(module);
+                    ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
+                    ev.SetFParam(QStringLiteral("RSet"), rows);
+                    ev.Throw();
+                }
+                // A copy of the row's shape, filled in place: no node is
+                // built or looked up by name per row.
+                QelpeerMsg reply(shape);
+                const DovraField payload = reply.r_datn();
+                DovraData rset = payload.Child(0).r_data();
+                rset = rows;
+                const DovraField values = payload.Child(valuesAt);
+                for (int c = 0; c < ncols; ++c) {
+                    Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
+                    DovraData v = values.Child(c).r_data();
+                    Vantrosql_SetDovraData(v, cell);
+                }
+                const auto now = std::chrono::steady_clock::now();
+                if (block.empty())
+                    blockStart = now;
+                block.push_back(std::move(reply));
+                ++rows;
+                if (int(block.size()) < kBlock && now - blockStart < kBlockWait)
+                    continue;
+                post();
+                // Back-pressure: wait until a whole block fits under the limit
+                // again. The wait wakes when the count falls that far; its time
+                // limit only bounds how late a closing hub is noticed.
+                if (kind == Stmt::Select) {
+                    while (!WaitVantroCountAtMost(limit - kBlock, pump, 50)) {
+                        if (m_pump.load() == 0 || m_closing || VantroPumpClosing())
+                            closing();
+                    }
+                }
+            }
+        } catch (...) {
+            post();   // the rows fetched before the failure, then its error reply
+            throw;
+        }
+        post();
     }
     QelpeerMsg last = msg->ResponseFactory(replyName, nullptr, 0);
     DovraNode payload(last.r_datn());
@@ -639,25 +678,39 @@ int Vantrosql_DovraTypeOf(short sqlType)
     }
 }
 
-DovraData Vantrosql_CellToDovraData(const VantrosqlCell& c)
+void Vantrosql_SetDovraData(DovraData& value, const VantrosqlCell& c)
 {
     switch (c.kind) {
-    case VantrosqlCell::Null: return DovraData::Null(Vantrosql_DovraTypeOf(c.sqlType));
+    case VantrosqlCell::Null:
+        value.Recreate(Vantrosql_DovraTypeOf(c.sqlType), nullptr, 0);
+        value.Nullify();
+        return;
     case VantrosqlCell::Int16:
     case VantrosqlCell::Int32:
-    case VantrosqlCell::Bool: return DovraData(int(c.i));
+    case VantrosqlCell::Bool: value = int(c.i); return;
     case VantrosqlCell::Int64:
         if (c.i >= -(qint64(1) << 53) && c.i <= (qint64(1) << 53))
-            return DovraData(double(c.i));
-        return DovraData(QString::number(c.i));
+            value = double(c.i);
+        else
+            value = DovraData(QString::number(c.i));
+        return;
     case VantrosqlCell::Float:
-    case VantrosqlCell::Double: return DovraData(c.d);
-    case VantrosqlCell::Text: return DovraData(c.text);
-    case VantrosqlCell::Binary: return DovraData(c.bytes, DovraType_Bars);
-    case VantrosqlCell::Guid: return DovraData(GuidToString(c.uuid()));
-    case VantrosqlCell::Time: return DovraData(double(c.i) + double(c.nanos) / 1e9);
+    case VantrosqlCell::Double: value = c.d; return;
+    case VantrosqlCell::Text: value = DovraData(c.text); return;   // shares the text
+    case VantrosqlCell::Binary: value.Recreate(DovraType_Bars, c.bytes.constData(), c.bytes.size()); return;
+    case VantrosqlCell::Guid: value = DovraData(GuidToString(c.uuid())); return;
+    case VantrosqlCell::Time: value = double(c.i) + double(c.nanos) / 1e9; return;
     }
-    return DovraData();
+    value = DovraData();
+}
+
+DovraData Vantrosql_CellToDovraData(const VantrosqlCell& c)
+{
+    if (c.kind == VantrosqlCell::Text)
+        return DovraData(c.text);
+    DovraData value;
+    Vantrosql_SetDovraData(value, c);
+    return value;
 }
 
 int SQLGetData_2_DovraData(DovraData& value, short sqlType, void* buffer, long length)

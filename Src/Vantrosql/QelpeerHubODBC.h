@@ -29,9 +29,11 @@
 // Threads: the hub runs on its own thread (SpawnHub); the first successful connect
 // spawns the pump "SQL", and from then on every request that touches the
 // connection runs there, one at a time, so no two handlers ever use the
-// connection at once. "SQLselect" waits after each row while more than 100
-// messages above its start are queued in the framework (its own queued requests
-// aside), so a slow reader holds it back. Senders must register their target
+// connection at once. Statement rows are posted in blocks of up to 32 (a block
+// waits at most 2 ms for more rows), in order. "SQLselect" waits after each
+// block until a whole block fits under 100 messages above its start queued in
+// the framework (its own queued requests aside), so a slow reader holds it back
+// and what waits for it stays bounded. Senders must register their target
 // with the hub (RegisterTarget) and mark themselves as owner of the request
 // (AssignOwnership); a request without owner is refused.
 //

@@ -137,5 +137,7 @@ class DovraData;
 // text (26); binary data as a byte block (34); GUIDs as "{...}" text. NULL gives a
 // null value of the column's type.
 DovraData Vantrosql_CellToDovraData(const VantrosqlCell& cell);
+// The same written into value (a value bound to a tree item writes the item).
+void Vantrosql_SetDovraData(DovraData& value, const VantrosqlCell& cell);
 // The value type that a column of the SQL type gets (for its NULLs).
 int Vantrosql_DovraTypeOf(short sqlType);

@@ -125,6 +125,8 @@ int SqlClient::On_Row(QelpeerMsg* msg)
     ++rowsEntered;
     while (!gate.load())
         QThread::msleep(1);
+    if (const int us = rowDelayUs.load())
+        QThread::usleep(unsigned(us));
     Add(ReceivedReply(msg));
     return 1;
 }

@@ -52,6 +52,8 @@ public:
     std::atomic<bool> gate{true};
     // Row handler calls so far (also while blocked).
     std::atomic<int> rowsEntered{0};
+    // Microseconds the row handler sleeps per row (a slow reader).
+    std::atomic<int> rowDelayUs{0};
 
     int On_Reflect(QelpeerMsg* msg);
     int On_Error(QelpeerMsg* msg);

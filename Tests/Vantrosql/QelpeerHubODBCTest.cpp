@@ -317,6 +317,44 @@ TEST_F(SqlHub, ReaderThatDoesNotConsumeHoldsTheSelectBack)
     EXPECT_EQ(rs[1000].Int("RSet"), 1000);
 }
 
+TEST_F(SqlHub, SlowReaderKeepsTheQueueBoundedAndGetsEveryRowInOrder)
+{
+    ConnectSqlite();
+    FillNumbers();
+    client->Clear();
+    client->rowDelayUs = 300;
+    const int before = GetVantroCount(-1);
+    // Samples what waits in the framework for the whole select.
+    std::atomic<bool> sampling{true};
+    std::atomic<int> most{0};
+    std::thread sampler([&] {
+        while (sampling.load()) {
+            const int n = GetVantroCount(-1);
+            if (n > most.load())
+                most = n;
+            QThread::usleep(200);
+        }
+    });
+    ASSERT_EQ(client->Send("SQLselect", [&](DovraField& p) {
+                  p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+                  p.DeclareItem(QStringLiteral("SQLstmt"), DovraData("SELECT i FROM n ORDER BY i"));
+              }),
+              1);
+    const bool ended = client->WaitForEnd(60000);
+    sampling = false;
+    sampler.join();
+    ASSERT_TRUE(ended);
+    EXPECT_LE(most.load(), before + 101 + 2);   // the window, the row being read and the select
+    const auto rs = client->Replies();
+    ASSERT_EQ(rs.size(), 1001u);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_FALSE(rs[size_t(i)].IsFinal());
+        ASSERT_EQ(rs[size_t(i)].Int("RSet"), i);
+        ASSERT_EQ(Value(Columns(rs[size_t(i)]), "i").c_int(), i);
+    }
+    EXPECT_TRUE(rs[1000].IsFinal());
+}
+
 TEST_F(SqlHub, DisconnectWaitsForTheRunningSelect)
 {
     ConnectSqlite();
@@ -455,6 +493,26 @@ TEST_F(SqlHub, PgFetchThatFailsEndsWithTheErrorReply)
     EXPECT_EQ(Value(Columns(rs[1]), "q").c_int(), -10);
     ASSERT_TRUE(rs[2].error);
     EXPECT_TRUE(rs[2].event->GetMessage().contains(QLatin1String("division by zero"))) << rs[2].event->Text().toStdString();
+    for (const Reply& r : rs)
+        EXPECT_FALSE(r.IsFinal());
+}
+
+TEST_F(SqlHub, PgFetchThatFailsAfterManyRowsSendsThemAllBeforeTheErrorReply)
+{
+    SqlTestEnv::Pg pg;
+    VANTRO_REQUIRE_PG(pg);
+    // The server computes ten rows per fetch: the one holding x = 70 fails,
+    // after 60 rows, more than fit in one posted block of rows.
+    ConnectPg(pg, {{QStringLiteral("UseDeclareFetch"), QStringLiteral("1")}, {QStringLiteral("Fetch"), QStringLiteral("10")}});
+    const auto rs = Select(QStringLiteral("SELECT x, 10 / (x - 70) AS q FROM generate_series(1, 100) AS x"));
+    ASSERT_EQ(rs.size(), 61u);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_FALSE(rs[size_t(i)].error);
+        ASSERT_EQ(rs[size_t(i)].Int("RSet"), i);
+        ASSERT_EQ(Value(Columns(rs[size_t(i)]), "x").c_int(), i + 1);
+    }
+    ASSERT_TRUE(rs[60].error);
+    EXPECT_TRUE(rs[60].event->GetMessage().contains(QLatin1String("division by zero"))) << rs[60].event->Text().toStdString();
     for (const Reply& r : rs)
         EXPECT_FALSE(r.IsFinal());
 }

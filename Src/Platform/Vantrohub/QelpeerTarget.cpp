@@ -42,31 +42,66 @@ bool IsAboveLocked(unsigned id, unsigned ancestor)
     return false;
 }
 
+// Routes and queues one message (lock held); false when it has nowhere to go.
+bool QueueMsgLocked(unsigned poster, std::shared_ptr<QelpeerMsg> msg, std::vector<VantrohubCore::UIPost>& posts,
+                    std::vector<unsigned>& wake)
+{
+    using namespace VantrohubCore;
+    State& s = S();
+    const unsigned hub = ResolveHubLocked(poster, msg->GetTo());
+    const unsigned owner = msg->GetOwnerID();
+    auto ownerRec = owner ? s.targets.find(owner) : s.targets.end();
+    const bool ownerAlive = ownerRec != s.targets.end() && ownerRec->second.obj;
+    Route route;
+    if (msg->IsReply() && ownerAlive)
+        route = TargetRouteLocked(owner);
+    else if (hub)
+        route = HubRouteLocked(hub);
+    else
+        return false;
+    auto job = std::make_unique<Job>();
+    job->kind = Job::Kind::Message;
+    job->msg = std::move(msg);
+    job->hubTarget = hub;
+    EnqueueQuietLocked(route, std::move(job), posts, wake);
+    return true;
+}
+
 int PostMsg(unsigned poster, std::shared_ptr<QelpeerMsg> msg)
 {
     using namespace VantrohubCore;
     std::vector<UIPost> posts;
     {
         auto lock = Lock();
-        State& s = S();
-        const unsigned hub = ResolveHubLocked(poster, msg->GetTo());
-        const unsigned owner = msg->GetOwnerID();
-        const bool ownerAlive = owner && s.targets.count(owner) && s.targets[owner].obj;
-        Route route;
-        if (msg->IsReply() && ownerAlive)
-            route = TargetRouteLocked(owner);
-        else if (hub)
-            route = HubRouteLocked(hub);
-        else
+        std::vector<unsigned> wake;
+        if (!QueueMsgLocked(poster, std::move(msg), posts, wake))
             return 0;
-        auto job = std::make_unique<Job>();
-        job->kind = Job::Kind::Message;
-        job->msg = std::move(msg);
-        job->hubTarget = hub;
-        EnqueueLocked(route, std::move(job), posts);
+        SignalPumpsLocked(wake);
     }
     FlushPosts(posts);
     return 1;
+}
+
+int PostMsgs(unsigned poster, std::vector<QelpeerMsg>&& msgs)
+{
+    using namespace VantrohubCore;
+    // Built before the lock is taken: the copies need no lock.
+    std::vector<std::shared_ptr<QelpeerMsg>> held;
+    held.reserve(msgs.size());
+    for (QelpeerMsg& m : msgs)
+        held.push_back(std::make_shared<QelpeerMsg>(std::move(m)));
+    msgs.clear();
+    std::vector<UIPost> posts;
+    int taken = 0;
+    {
+        auto lock = Lock();
+        std::vector<unsigned> wake;
+        for (auto& m : held)
+            taken += QueueMsgLocked(poster, std::move(m), posts, wake) ? 1 : 0;
+        SignalPumpsLocked(wake);
+    }
+    FlushPosts(posts);
+    return taken;
 }
 
 int PostSink(unsigned sink, unsigned code, QelpeerTarget* to, const DovraField* field, WPARAM wParam, LPARAM lParam)
@@ -318,6 +353,11 @@ int QelpeerTarget::PostQelpeerMsg(const QelpeerMsg& msg)
 int QelpeerTarget::PostQelpeerMsg(QelpeerMsg&& msg)
 {
     return QelpeerTarget_detail::PostMsg(m_id, std::make_shared<QelpeerMsg>(std::move(msg)));
+}
+
+int QelpeerTarget::PostQelpeerMsgs(std::vector<QelpeerMsg>&& msgs)
+{
+    return QelpeerTarget_detail::PostMsgs(m_id, std::move(msgs));
 }
 
 int QelpeerTarget::ReflectQelpeerMsg(const QelpeerMsg& request)

@@ -241,6 +241,11 @@ public:
     // no hub (or, for a reply, neither its owner nor its hub exists).
     int PostQelpeerMsg(const QelpeerMsg& msg);
     int PostQelpeerMsg(QelpeerMsg&& msg);
+    // Queues several messages as PostQelpeerMsg would one after the other (each
+    // routed on its own, order kept), under one lock and with one wake-up per
+    // receiving thread: for a burst of replies. Takes the messages out of msgs
+    // (it is left empty) and returns how many were taken.
+    int PostQelpeerMsgs(std::vector<QelpeerMsg>&& msgs);
     // Posts the success reply: request sent back to its sender. Returns as PostQelpeerMsg.
     int ReflectQelpeerMsg(const QelpeerMsg& request);
 

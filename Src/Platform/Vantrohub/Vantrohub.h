@@ -75,8 +75,8 @@ unsigned VantroUIThreadID();   // the user-interface thread's id
 int GetVantroCount(int id = -1);
 // Waits until the whole framework's count, less that of queue `exceptId` (0:
 // none), is at most `limit`, or `timeoutMs` has passed; true when it is. Wakes
-// whenever a job ends, so a producer can hold back for a slow consumer without
-// polling.
+// when a job's end (or a dropped queue) brings the count there, not at every
+// job's end, so a producer can hold back for a slow consumer without polling.
 bool WaitVantroCountAtMost(int limit, unsigned exceptId, int timeoutMs);
 
 // --- User-interface pumps -----------------------------------------------------------

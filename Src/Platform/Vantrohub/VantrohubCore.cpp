@@ -4,6 +4,7 @@
 #include "VantroMgr.h"
 #include <QCoreApplication>
 #include <QObject>
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <sys/eventfd.h>
@@ -32,6 +33,9 @@ extern "C" void __tsan_release(void* addr);
 #endif
 
 namespace VantrohubCore_detail {
+
+// GetVantroCount with the framework's mutex held.
+int CountLocked(VantrohubCore::State& s, int id);
 
 // Marks the user-interface events that carry a framework job.
 constexpr LPARAM kJobTag = 0x51480000;
@@ -325,6 +329,7 @@ void PumpMain(std::shared_ptr<VantrohubCore::Pump> p)
             lock.lock();
             --p->running;
             VantrohubCore::S().idleCv.notify_all();
+            VantrohubCore::CountFellLocked(VantrohubCore::S());
         }
     }
     t_pump = nullptr;
@@ -494,7 +499,8 @@ unsigned ResolveHubLocked(unsigned poster, const Qelpaddr& to)
     return 0;
 }
 
-void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts)
+void EnqueueQuietLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts,
+                        std::vector<unsigned>& wake)
 {
     State& s = S();
     if (route.pump) {
@@ -502,13 +508,41 @@ void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIP
         if (it == s.pumps.end() || it->second->closing)
             return;   // the pump is gone: the job is dropped
         it->second->queue.push_back(std::move(job));
-        VantrohubCore_detail::SignalPump(*it->second);
+        if (std::find(wake.begin(), wake.end(), route.pump) == wake.end())
+            wake.push_back(route.pump);
         return;
     }
     const quint64 id = s.nextJob++;
     job->uiPump = route.uiPump;
     s.uiJobs[id] = std::move(job);
     posts.push_back(UIPost{route.window ? route.window : s.dispatcher, route.message, id});
+}
+
+void SignalPumpsLocked(const std::vector<unsigned>& wake)
+{
+    State& s = S();
+    for (unsigned id : wake) {
+        if (auto it = s.pumps.find(id); it != s.pumps.end())
+            VantrohubCore_detail::SignalPump(*it->second);
+    }
+}
+
+void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts)
+{
+    std::vector<unsigned> wake;
+    EnqueueQuietLocked(route, std::move(job), posts, wake);
+    SignalPumpsLocked(wake);
+}
+
+void CountFellLocked(State& s)
+{
+    for (const CountWaiter* w : s.countWaiters) {
+        const int except = w->exceptId ? VantrohubCore_detail::CountLocked(s, int(w->exceptId)) : 0;
+        if (VantrohubCore_detail::CountLocked(s, -1) - except <= w->limit) {
+            s.countCv.notify_all();
+            return;
+        }
+    }
 }
 
 void FlushPosts(const std::vector<UIPost>& posts)
@@ -554,6 +588,7 @@ int ClosePumpById(unsigned pumpId)
             return 0;
         p = it->second;
         s.pumps.erase(it);
+        CountFellLocked(s);   // its queue no longer counts
         p->closing = true;
         VantrohubCore_detail::SignalPump(*p);
         for (auto& [id, hub] : s.hubs) {
@@ -618,6 +653,7 @@ void CleanupVantro()
         for (const auto& [id, p] : s.pumps)
             pumpIds.push_back(id);
         dropped.swap(s.uiJobs);
+        CountFellLocked(s);
         s.uiPumps.clear();
         for (auto& [id, hub] : s.hubs)
             hub.uiPump = 0;
@@ -656,12 +692,6 @@ unsigned VantroUIThreadID()
     return VantrohubCore::S().uiThreadId;
 }
 
-namespace VantrohubCore_detail {
-
-// GetVantroCount with the framework's mutex held.
-int CountLocked(VantrohubCore::State& s, int id);
-
-} // namespace VantrohubCore_detail
 
 int GetVantroCount(int id)
 {
@@ -678,7 +708,13 @@ bool WaitVantroCountAtMost(int limit, unsigned exceptId, int timeoutMs)
         const int except = exceptId ? VantrohubCore_detail::CountLocked(s, int(exceptId)) : 0;
         return VantrohubCore_detail::CountLocked(s, -1) - except <= limit;
     };
-    return s.idleCv.wait_for(lock, std::chrono::milliseconds(qMax(timeoutMs, 0)), below);
+    if (below())
+        return true;
+    const CountWaiter me{limit, exceptId};
+    s.countWaiters.push_back(&me);
+    const bool reached = s.countCv.wait_for(lock, std::chrono::milliseconds(qMax(timeoutMs, 0)), below);
+    s.countWaiters.erase(std::find(s.countWaiters.begin(), s.countWaiters.end(), &me));
+    return reached;
 }
 
 int VantrohubCore_detail::CountLocked(VantrohubCore::State& s, int id)
@@ -741,6 +777,7 @@ int CloseVantroPump(unsigned pumpId)
                 ++j;
             }
         }
+        CountFellLocked(s);
     }
     return 1;
 }
@@ -764,6 +801,7 @@ int CWnd_OnQelpeerTarget(WPARAM wParam, LPARAM /*lParam*/)
     std::lock_guard<std::mutex> lock(S().mu);
     --S().uiRunning;
     S().idleCv.notify_all();
+    VantrohubCore::CountFellLocked(S());
     return 1;
 }
 
@@ -819,6 +857,7 @@ int PumpVantro(int timeoutMs, int* status)
         lock.lock();
         --p->running;
         s.idleCv.notify_all();
+        CountFellLocked(s);
         ++ran;
     }
     if (status)

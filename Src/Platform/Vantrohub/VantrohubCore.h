@@ -100,9 +100,20 @@ struct UIPost {
     quint64 job;
 };
 
+// A thread in WaitVantroCountAtMost: woken once the count it waits for is reached.
+struct CountWaiter {
+    int limit = 0;
+    unsigned exceptId = 0;
+};
+
 struct State {
     std::mutex mu;
     std::condition_variable idleCv;    // a call into a target ended
+    // Count waiters are woken only when their own condition holds, not at every
+    // job's end: a producer held back by a slow reader then wakes once per
+    // stretch the reader drained instead of once per message.
+    std::condition_variable countCv;
+    std::vector<const CountWaiter*> countWaiters;
     bool started = false;
     int maxHubs = 64;
     unsigned nextId = 1;               // threads, pumps and user-interface pumps
@@ -143,6 +154,13 @@ Route TargetRouteLocked(unsigned target);
 unsigned ResolveHubLocked(unsigned poster, const Qelpaddr& to);
 // Queues job on route; user-interface posts are collected in posts.
 void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts);
+// The same without waking the pump: the pumps that took a job are collected in
+// wake (each once), for SignalPumpsLocked when the whole batch is queued.
+void EnqueueQuietLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts,
+                        std::vector<unsigned>& wake);
+void SignalPumpsLocked(const std::vector<unsigned>& wake);
+// A job ended or was dropped: wakes the count waiters whose condition now holds.
+void CountFellLocked(State& s);
 // Posts the collected user-interface events (lock released).
 void FlushPosts(const std::vector<UIPost>& posts);
 

@@ -1,5 +1,8 @@
 // Named messages: routing by name through the maps, replies, hubs on threads.
 #include "HubTestSupport.h"
+#include <QElapsedTimer>
+#include <QThread>
+#include <thread>
 #include <atomic>
 
 namespace HubMessageTest_detail {
@@ -27,6 +30,29 @@ public:
         }
         return ReflectQelpeerMsg(*msg);
     }
+    // "Batch": row 0 alone, rows 1 to 40 as one batch (with a message to no
+    // hub among them, which is not taken), then row 41 alone.
+    int On_Batch(QelpeerMsg* msg)
+    {
+        auto row = [msg](int i) {
+            QelpeerMsg r = msg->ResponseFactory("QueryRow");
+            r.r_datn().DeclareItem("RSet", DovraData(i));
+            return r;
+        };
+        PostQelpeerMsg(row(0));
+        std::vector<QelpeerMsg> block;
+        for (int i = 1; i <= 40; ++i) {
+            block.push_back(row(i));
+            if (i == 20)
+                block.emplace_back("Server", "Nowhere", "Lost");
+        }
+        batchTaken = PostQelpeerMsgs(std::move(block));
+        batchLeft = int(block.size());
+        PostQelpeerMsg(row(41));
+        return 1;
+    }
+    std::atomic<int> batchTaken{-1};
+    std::atomic<int> batchLeft{-1};
     int On_Query(QelpeerMsg* msg)
     {
         for (int i = 0; i < 3; ++i) {
@@ -46,6 +72,7 @@ const Qelp_MSGMAP* ServerHub::QelpeerMsgMap()
     static const Qelp_MSGMAP map(QelpeerHub::QelpeerMsgMap(), {
         Qelp_MSGMAP::Request("Ping", &ServerHub::On_Ping),
         Qelp_MSGMAP::Request("Query", &ServerHub::On_Query),
+        Qelp_MSGMAP::Request("Batch", &ServerHub::On_Batch),
     });
     return &map;
 }
@@ -95,6 +122,30 @@ const Qelp_MSGMAP* Client::QelpeerMsgMap()
         Qelp_MSGMAP::Catch("Ping", &Client::On_PingCatch),
         Qelp_MSGMAP::Reflect("Ping", &Client::On_PingReflect),
         Qelp_MSGMAP::Request("QueryRow", &Client::On_Row),
+    });
+    return &map;
+}
+
+// A client whose row handler waits until `open`: a reader that lags.
+class HeldClient : public Client
+{
+    QELP_DECLARE_MSGMAP()
+
+public:
+    using Client::Client;
+    int On_HeldRow(QelpeerMsg* msg)
+    {
+        while (!open.load())
+            QThread::msleep(1);
+        return On_Row(msg);
+    }
+    std::atomic<bool> open{false};
+};
+
+const Qelp_MSGMAP* HeldClient::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(Client::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Request("QueryRow", &HeldClient::On_HeldRow),
     });
     return &map;
 }
@@ -325,6 +376,63 @@ TEST_F(HubMessages, ResponsesGoToTheOwnerInOrder)
         EXPECT_EQ(calls[i].target, owner.GetTargetID());
         EXPECT_EQ(calls[i].text, QString::number(i));
     }
+}
+
+TEST_F(HubMessages, ABatchOfResponsesArrivesInOrderBetweenSinglePosts)
+{
+    CallLog log;
+    ServerHub server("Server", log);
+    server.SpawnHub();
+    QelpeerHub clientHub("Client");
+    clientHub.SpawnHub();
+    Client owner(log);
+    clientHub.RegisterTarget(&owner);
+    QelpeerMsg batch("Client", "Server", "Batch");
+    owner.AssignOwnership(batch);
+    ASSERT_EQ(owner.PostQelpeerMsg(batch), 1);
+    ASSERT_TRUE(log.WaitFor(42));
+    ASSERT_TRUE(HubTest::Drained());
+    EXPECT_EQ(server.batchTaken.load(), 40);
+    EXPECT_EQ(server.batchLeft.load(), 0);
+    const auto calls = log.Calls();
+    ASSERT_EQ(calls.size(), 42u);
+    for (int i = 0; i < 42; ++i) {
+        EXPECT_EQ(calls[i].what, "Client.Row");
+        EXPECT_EQ(calls[i].target, owner.GetTargetID());
+        EXPECT_EQ(calls[i].text, QString::number(i));
+    }
+}
+
+// A producer waiting for the queue to shrink is woken once it has, without
+// polling: the wait returns long before its time limit.
+TEST_F(HubMessages, ACountWaiterWakesWhenTheQueueFallsToItsLimit)
+{
+    CallLog log;
+    ServerHub server("Server", log);
+    server.SpawnHub();
+    QelpeerHub clientHub("Client");
+    clientHub.SpawnHub();
+    HeldClient owner(log);   // holds the client hub's thread in the first row
+    clientHub.RegisterTarget(&owner);
+    const int before = GetVantroCount(-1);
+    QelpeerMsg batch("Client", "Server", "Batch");
+    owner.AssignOwnership(batch);
+    ASSERT_EQ(owner.PostQelpeerMsg(batch), 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return server.batchTaken.load() == 40; }));
+    EXPECT_FALSE(WaitVantroCountAtMost(before, 0, 100));   // 42 rows wait behind the held call
+    std::thread opener([&] {
+        QThread::msleep(100);
+        owner.open = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const bool reached = WaitVantroCountAtMost(before, 0, 60000);
+    const qint64 took = timer.elapsed();
+    opener.join();
+    EXPECT_TRUE(reached);
+    EXPECT_LT(took, 30000);
+    EXPECT_LE(GetVantroCount(-1), before);
+    EXPECT_EQ(log.Count("Client.Row"), 42u);
 }
 
 TEST_F(HubMessages, ReplyNotTakenByItsOwnerIsHandedOn)
