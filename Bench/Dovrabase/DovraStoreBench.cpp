@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -143,6 +145,76 @@ double DropFromCache(const QString& path)
     return resident;
 }
 
+// Resident memory of this process and its peak since the last ResetPeak(), in
+// bytes (VmRSS and VmHWM of /proc/self/status; 0 where unavailable).
+struct Resident
+{
+    double now = 0, peak = 0;
+};
+
+Resident ReadResident()
+{
+    Resident r;
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() >= 2 && w[0] == "VmRSS:")
+            r.now = w[1].toDouble() * 1024;
+        else if (w.size() >= 2 && w[0] == "VmHWM:")
+            r.peak = w[1].toDouble() * 1024;
+    }
+    return r;
+}
+
+// Starts a new peak at the present resident size; false where the kernel cannot.
+bool ResetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
+// The growth of the resident memory while a store is opened, measured in a
+// fresh process: this one holds node pools and buffers of earlier runs that an
+// open would reuse. Bytes, or 0 where it cannot be measured.
+double PeakOfOpen(const QString& path)
+{
+    char self[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0)
+        return 0;
+    self[n] = 0;
+    ::setenv("VANTRO_BENCH_PEAK_OF", QFile::encodeName(path).constData(), 1);
+    FILE* child = ::popen((QByteArray("'") + self + "' 2>/dev/null").constData(), "r");
+    ::unsetenv("VANTRO_BENCH_PEAK_OF");
+    double peak = 0;
+    if (child) {
+        if (std::fscanf(child, "%lf", &peak) != 1)
+            peak = 0;
+        ::pclose(child);
+    }
+    return peak;
+}
+
+// In the fresh process started by PeakOfOpen: open, print the growth, exit
+// before the benchmarks run.
+const bool g_peakChild = [] {
+    const QByteArray file = qgetenv("VANTRO_BENCH_PEAK_OF");
+    if (file.isEmpty())
+        return false;
+    double peak = 0;
+    if (ResetPeak()) {
+        const double before = ReadResident().now;
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(QFile::decodeName(file), 0));
+        if (mgr)
+            peak = ReadResident().peak - before;
+    }
+    std::printf("%.0f\n", peak);
+    std::fflush(stdout);
+    ::_exit(0);
+}();
+
 // Opens the store and frees it, each timed; the limit is one read() of the
 // file in the same iteration. `cold` drops the file from the cache first.
 void OpenAndFree(benchmark::State& state, bool cold)
@@ -173,6 +245,10 @@ void OpenAndFree(benchmark::State& state, bool cold)
     state.counters["open_per_read"] = open / limit;
     state.counters["open_free_per_read"] = (open + free) / limit;
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
+    if (const double peak = PeakOfOpen(path); peak > 0) {
+        state.counters["open_peak_MiB"] = peak / double(1 << 20);
+        state.counters["open_peak_per_file"] = peak / double(QFileInfo(path).size());
+    }
     if (cold)
         state.counters["resident_after_drop"] = resident / n;
 }

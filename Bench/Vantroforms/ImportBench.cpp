@@ -153,8 +153,10 @@ std::unique_ptr<ZQStore> NewStore(int codes, DovraField& market)
 }
 
 // Files imported one after another into the store; every data set paged in before
-// and out (written, unloaded) after, as the import command does it.
-void ImportIntoStore(benchmark::State& state)
+// and out (written, unloaded) after. `batched`: as the import command does it, the
+// page files of one day file saved in one batch (one disk sync); otherwise each
+// page file flushed and renamed on its own.
+void ImportIntoStore(benchmark::State& state, bool batched)
 {
     const DayFiles& d = Files();
     const int files = std::min<int>(EnvInt("VANTRO_BENCH_STORE_FILES", 4), int(d.paths.size()));
@@ -174,7 +176,7 @@ void ImportIntoStore(benchmark::State& state)
             ImportParseSummary s;
             ParsePriceFile(d.paths[f], parser, table, QStringLiteral("ImportBench"), s, 0);
             const qint64 parsed = t.nsecsElapsed();
-            const ImportWriteSummary w = WriteEoDTableBelow(market, table, BarPeriod::Daily, false, store->Mgr());
+            const ImportWriteSummary w = WriteEoDTableBelow(market, table, BarPeriod::Daily, false, store->Mgr(), {}, batched);
             const qint64 all = t.nsecsElapsed();
             if (w.nDataSets != d.codes || !w.failed.isEmpty())
                 state.SkipWithError("data sets not written");
@@ -192,6 +194,7 @@ void ImportIntoStore(benchmark::State& state)
     state.counters["first_file_ms"] = firstFile;
     state.counters["last_file_ms"] = lastFile;
     state.counters["write_share"] = total > 0 ? writeSeconds / total : 0;
+    state.counters["import_per_parse"] = parseSeconds > 0 ? total / parseSeconds : 0;
     state.counters["ms_per_dataset_written"] = writeSeconds * 1e3 / (double(files) * d.codes * state.iterations());
     state.counters["peak_MB"] = PeakMB();
     state.SetItemsProcessed(qint64(files) * d.codes * state.iterations());
@@ -271,6 +274,7 @@ void ShortReport2000(benchmark::State& state)
 using namespace ImportBench_ns;
 BENCHMARK(SplitLines)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportIntoStore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(ImportIntoStore, each_page_file_synced, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(ImportIntoStore, batched, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(SingleStockFiftyYears)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(ShortReport2000)->Unit(benchmark::kMillisecond)->UseRealTime();

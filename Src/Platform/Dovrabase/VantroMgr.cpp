@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Dovra_detail {
@@ -87,6 +88,18 @@ bool ReadFile(const QString& path, QByteArray& bytes, QString& why)
 
 QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 
+// Records the error event of a save that left `target` as it was; false.
+bool SaveFailed(const QString& module, const QString& target, const QString& step, int err)
+{
+    return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(module)
+        .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(target, step))
+        .Advice(QStringLiteral("The previous file was left as it is"))
+        .SetFParam(QStringLiteral("lpszFilename"), target)
+        .HResult(err, ErrnoText(err))
+        .SetLast();
+}
+
 bool WriteAll(int fd, const char* p, qsizetype n)
 {
     while (n > 0) {
@@ -118,21 +131,22 @@ bool IsOwnTemporary(const char* name, const QByteArray& base)
     return true;
 }
 
-// A save killed before its rename leaves its temporary file behind. Removes
-// those of this store only, and only when last written before `since` (the
-// start of the save that just succeeded), so a save still under way elsewhere
-// keeps its file. Best effort: a file that cannot be removed stays.
-void RemoveStaleTemporaries(const QByteArray& finalName, const timespec& since)
+// A save killed before its rename leaves its temporary file behind. Removes,
+// in folder `dir`, those of the files named in `bases` only, and only when last
+// written before `since` (the start of the save that just succeeded), so a save
+// still under way elsewhere keeps its file. Best effort: a file that cannot be
+// removed stays.
+void RemoveStaleTemporaries(const QByteArray& dir, const std::unordered_set<std::string>& bases, const timespec& since)
 {
-    const QFileInfo info(QFile::decodeName(finalName));
-    const QByteArray base = QFile::encodeName(info.fileName());
-    const QByteArray dir = QFile::encodeName(info.absolutePath());
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
     const int dfd = ::dirfd(d);
+    constexpr size_t Tail = 11;   // ".tmp." and six letters or digits
     while (const dirent* e = ::readdir(d)) {
-        if (!IsOwnTemporary(e->d_name, base))
+        const size_t n = std::strlen(e->d_name);
+        if (n <= Tail || !bases.count(std::string(e->d_name, n - Tail))
+            || !IsOwnTemporary(e->d_name, QByteArray(e->d_name, qsizetype(n - Tail))))
             continue;
         struct stat st;
         if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
@@ -145,8 +159,59 @@ void RemoveStaleTemporaries(const QByteArray& finalName, const timespec& since)
     ::closedir(d);
 }
 
+void RemoveStaleTemporaries(const QByteArray& finalName, const timespec& since)
+{
+    const QFileInfo info(QFile::decodeName(finalName));
+    RemoveStaleTemporaries(QFile::encodeName(info.absolutePath()), {QFile::encodeName(info.fileName()).toStdString()},
+                           since);
+}
+
+// One file written into a batch, waiting for the commit.
+struct StagedFile
+{
+    QByteArray temporary;
+    QByteArray target;
+    std::vector<std::function<void(bool)>> done;
+};
+
+} // namespace VantroMgr_detail
+
+struct VantroSaveBatch::Impl
+{
+    VantroSaveBatch* owner = nullptr;
+    std::vector<VantroMgr_detail::StagedFile> files;
+    std::unordered_map<std::string, size_t> byTarget;   // target -> index in files
+    timespec started{};
+
+    void stage(QByteArray temporary, const QByteArray& target)
+    {
+        const auto [it, fresh] = byTarget.try_emplace(target.toStdString(), files.size());
+        if (fresh) {
+            files.push_back({std::move(temporary), target, {}});
+            return;
+        }
+        // Saved again: the newer temporary replaces the older one.
+        VantroMgr_detail::StagedFile& f = files[it->second];
+        ::unlink(f.temporary.constData());
+        f.temporary = std::move(temporary);
+    }
+    void finish(VantroMgr_detail::StagedFile& f, bool inPlace)
+    {
+        if (!inPlace)
+            ::unlink(f.temporary.constData());
+        for (auto& d : f.done)
+            d(inPlace);
+        f.done.clear();
+    }
+};
+
+namespace VantroMgr_detail {
+
+thread_local VantroSaveBatch::Impl* t_batch = nullptr;
+
 // Writes a temporary file beside `target`, flushes it to disk, renames it over
-// the target and flushes the folder. On failure the target is untouched and
+// the target and flushes the folder. Inside a batch it only writes and closes
+// the temporary file and hands it to the batch. On failure the target is untouched and
 // the temporary file removed; `err` holds errno. After a success, temporaries
 // that earlier killed saves of the same store left behind are removed.
 bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill, int& err, QString& step)
@@ -183,6 +248,18 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
     if (!fill(fd))
         return abandon(QStringLiteral("cannot write the file"));
     Step(1);
+    if (t_batch) {
+        // Start the write-back now, so the batch's sync finds most of it done.
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        if (::close(fd) != 0) {
+            err = errno;
+            step = QStringLiteral("cannot close the file");
+            ::unlink(tmpl.constData());
+            return false;
+        }
+        t_batch->stage(std::move(tmpl), finalName);
+        return true;
+    }
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("cannot flush the file to disk"));
     Step(2);
@@ -209,6 +286,134 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
     RemoveStaleTemporaries(finalName, started);
     return true;
 }
+
+// Flushes every staged file to disk: one sync of each file system they are on
+// (the write-back was started as each was written). False with errno set.
+bool SyncStaged(const std::vector<StagedFile>& files)
+{
+    std::unordered_set<dev_t> done;
+    for (const StagedFile& f : files) {
+        const int fd = ::open(f.temporary.constData(), O_RDONLY | O_CLOEXEC);
+        struct stat st;
+        if (fd < 0)
+            return false;
+        if (::fstat(fd, &st) != 0 || (done.insert(st.st_dev).second && ::syncfs(fd) != 0)) {
+            const int e = errno;
+            ::close(fd);
+            errno = e;
+            return false;
+        }
+        ::close(fd);
+    }
+    return true;
+}
+
+} // namespace VantroMgr_detail
+
+VantroSaveBatch::VantroSaveBatch()
+{
+    if (VantroMgr_detail::t_batch)
+        return;   // joins the outer batch
+    m_impl = new Impl;
+    m_impl->owner = this;
+    ::clock_gettime(CLOCK_REALTIME, &m_impl->started);
+    VantroMgr_detail::t_batch = m_impl;
+}
+
+VantroSaveBatch::~VantroSaveBatch()
+{
+    if (!m_impl)
+        return;
+    if (VantroMgr_detail::t_batch == m_impl)
+        VantroMgr_detail::t_batch = nullptr;
+    for (auto& f : m_impl->files)
+        m_impl->finish(f, false);
+    delete m_impl;
+}
+
+VantroSaveBatch* VantroSaveBatch::Current()
+{
+    return VantroMgr_detail::t_batch ? VantroMgr_detail::t_batch->owner : nullptr;
+}
+
+int VantroSaveBatch::Staged() const
+{
+    const Impl* impl = m_impl ? m_impl : VantroMgr_detail::t_batch;
+    return impl ? int(impl->files.size()) : 0;
+}
+
+void VantroSaveBatch::AfterCommit(const QString& target, std::function<void(bool inPlace)> done)
+{
+    Impl* impl = m_impl ? m_impl : VantroMgr_detail::t_batch;
+    if (impl) {
+        const auto it = impl->byTarget.find(QFile::encodeName(target).toStdString());
+        if (it != impl->byTarget.end()) {
+            impl->files[it->second].done.push_back(std::move(done));
+            return;
+        }
+    }
+    done(false);
+}
+
+bool VantroSaveBatch::Commit()
+{
+    using namespace VantroMgr_detail;
+    if (!m_impl)
+        return true;   // the outer batch commits
+    if (t_batch == m_impl)
+        t_batch = nullptr;
+    std::vector<StagedFile> files = std::move(m_impl->files);
+    m_impl->files.clear();
+    m_impl->byTarget.clear();
+    if (files.empty())
+        return true;
+    const QString module = QELPEVENT_MODULE;
+    auto fail = [&](int err, const QString& step, const QByteArray& target) {
+        return SaveFailed(module, QFile::decodeName(target), step, err);
+    };
+    if (!SyncStaged(files)) {
+        const int err = errno;
+        for (auto& f : files)
+            m_impl->finish(f, false);
+        return fail(err, QStringLiteral("cannot flush the file to disk"), files.front().target);
+    }
+    Step(2);
+    // Every file is on disk: from here a kill leaves each one old or new.
+    std::vector<bool> renamed(files.size());
+    int firstErr = 0;
+    const QByteArray* firstFailed = nullptr;
+    std::unordered_map<std::string, std::unordered_set<std::string>> folders;
+    for (size_t i = 0; i < files.size(); ++i) {
+        renamed[i] = ::rename(files[i].temporary.constData(), files[i].target.constData()) == 0;
+        if (!renamed[i]) {
+            if (!firstFailed) {
+                firstErr = errno;
+                firstFailed = &files[i].target;
+            }
+            continue;
+        }
+        Step(3);
+        const QFileInfo info(QFile::decodeName(files[i].target));
+        folders[QFile::encodeName(info.absolutePath()).toStdString()].insert(
+            QFile::encodeName(info.fileName()).toStdString());
+    }
+    // The renames must reach the disk too: each folder once.
+    for (const auto& [dir, bases] : folders) {
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+        RemoveStaleTemporaries(QByteArray::fromStdString(dir), bases, m_impl->started);
+    }
+    for (size_t i = 0; i < files.size(); ++i)
+        m_impl->finish(files[i], renamed[i]);
+    if (firstFailed)
+        return fail(firstErr, QStringLiteral("cannot replace the file"), *firstFailed);
+    return true;
+}
+
+namespace VantroMgr_detail {
 
 // ---------------------------------------------------------------------------
 // Trigger registry, shared by every manager.
@@ -393,17 +598,11 @@ bool VantroMgr::Save(const QString& path, bool compact)
     };
     int err = 0;
     QString step;
-    if (!VantroMgr_detail::AtomicWrite(target, fill, err, step)) {
-        return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QELPEVENT_MODULE)
-            .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(target, step))
-            .Advice(QStringLiteral("The previous file was left as it is"))
-            .SetFParam(QStringLiteral("lpszFilename"), target)
-            .HResult(err, VantroMgr_detail::ErrnoText(err))
-            .SetLast();
-    }
+    if (!VantroMgr_detail::AtomicWrite(target, fill, err, step))
+        return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, step, err);
     m_filename = target;
-    m_modified = false;
+    if (!VantroSaveBatch::Current())
+        m_modified = false;   // a staged file is not on disk yet
     if (compact) {
         // Give back spare list capacity, drop name indexes (rebuilt on demand)
         // and give every block its own buffer, so that the image it was loaded

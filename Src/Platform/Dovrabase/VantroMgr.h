@@ -188,6 +188,50 @@ private:
     friend struct VantroMgr_access;
 };
 
+// A batch of store-file saves, for bulk writes of many files (the page-out of
+// every data set a day file touches). While a batch is open on a thread, each
+// save on that thread writes and closes its temporary file only ("staged").
+// Commit() then flushes all of them to disk with one file-system sync, renames
+// each over its target and flushes their folders once each: one sync for the
+// batch instead of two per file. A kill at any moment leaves every file old or
+// new (nothing is renamed before everything is on disk); a save that failed
+// stages nothing. A file saved twice in a batch keeps only its last temporary.
+//
+// Work that must wait until a file is really in place (marking it written,
+// freeing what it holds) is handed to AfterCommit: it runs at the end of
+// Commit() with true once the file is in place, with false when it was not
+// renamed (the batch failed or was dropped); the old file is then intact.
+//
+// Ownership and threads: a stack object on one thread; a batch opened while
+// another is open on the same thread joins the outer one (its Commit does
+// nothing). Dropping a batch without Commit() removes the temporaries, renames
+// nothing and runs the callbacks with false. Managers saved into a batch keep
+// their modified state (they are not on disk yet).
+class VantroSaveBatch
+{
+public:
+    VantroSaveBatch();
+    ~VantroSaveBatch();
+    VantroSaveBatch(const VantroSaveBatch&) = delete;
+    VantroSaveBatch& operator=(const VantroSaveBatch&) = delete;
+
+    // The batch saves of this thread go into; null when none is open.
+    static VantroSaveBatch* Current();
+    // Number of files staged and not yet committed.
+    int Staged() const;
+    // Runs `done` when the file staged for `target` is committed or dropped;
+    // at once with false when nothing is staged for it.
+    void AfterCommit(const QString& target, std::function<void(bool inPlace)> done);
+    // Flushes, renames and flushes the folders. False with a last error event
+    // when anything was not renamed (those files keep their old contents).
+    bool Commit();
+
+    struct Impl;
+
+private:
+    Impl* m_impl = nullptr;   // null for a batch that joined an outer one
+};
+
 // The manager's tree is sound (null: false).
 bool VantroMgr_IsValid(const VantroMgr* mgr);
 // The file at `path` is a whole, readable store file (no event is recorded).

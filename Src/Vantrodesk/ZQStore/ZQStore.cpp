@@ -532,8 +532,33 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
     if (!file->Save())
         ThrowQelpevent();
     PageFlags(node, 0, VantroMgr::PageModified | VantroMgr::PagedOut);
+    if (VantroSaveBatch* batch = VantroSaveBatch::Current()) {
+        // The page file is in place only when the batch commits: the bars stay
+        // in memory until then.
+        batch->AfterCommit(path, [this, position, unload](bool inPlace) { PageOutCommitted(position, unload, inPlace); });
+        return true;
+    }
     doUnload();
     return true;
+}
+
+void ZQStore::PageOutCommitted(Qelpos position, bool unload, bool inPlace)
+{
+    bool answer = false;
+    const DovraField node = PageNode(position, answer);
+    if (node.IsVoid())
+        return;
+    KeepModified keep(m_mgr);
+    if (!inPlace) {
+        // Not written after all: the next page-out or save writes the bars.
+        PageFlags(node, VantroMgr::PageModified, 0);
+        return;
+    }
+    // Changed again since it was staged: its bars stay until they are written.
+    if (unload && !(PageFlags(node, 0, 0) & VantroMgr::PageModified)) {
+        node.Truncate();
+        PageFlags(node, VantroMgr::PagedOut, VantroMgr::PagedIn);
+    }
 }
 
 int ZQStore::PageDatasetSave(const DovraField& top, bool unload)

@@ -98,6 +98,10 @@ public:
     // Pages out every price data set of the subtree; a failure is reported
     // (Qelpevent::Cancel) and the walk goes on. Returns the number of failures.
     int PageDatasetSave(const DovraField& node, bool unload);
+    // Inside a VantroSaveBatch a page-out stages the page file; the data set
+    // is marked written at once, unloaded (when asked) only after the commit
+    // put the file in place, and marked changed again when it did not. The
+    // batch must end before the store is closed.
     bool IsPageFailed(const DovraField& node) const;
     // Raises the load error of a failed data set; nothing for any other node.
     void RefuseIfFailed(const DovraField& node) const;
@@ -186,6 +190,7 @@ private:
     std::function<bool(const DovraField& node, const QString& newName)> Renamer();
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
+    void PageOutCommitted(Qelpos position, bool unload, bool inPlace);
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
     void Adopt(VantroMgr* mgr, const QString& folder);
     void MarkPagedOut();

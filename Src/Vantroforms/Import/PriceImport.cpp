@@ -210,9 +210,12 @@ bool PriceImport_WriteDataSet(VantroMgr* mgr, const DovraField& set, QStringList
 }
 
 ImportWriteSummary WriteEoDTableBelow(const DovraField& node, const EoDRecordTable& table, BarPeriod period,
-                                      bool overwrite, VantroMgr* mgr, const ImportProgress& progress)
+                                      bool overwrite, VantroMgr* mgr, const ImportProgress& progress, bool batched)
 {
     ImportWriteSummary out;
+    std::optional<VantroSaveBatch> batch;
+    if (batched)
+        batch.emplace();
     qsizetype matched = 0;
     PriceImport_ForEachDataSet(node, [&](const DovraField& set) {
         const qsizetype i = table.IndexOf(set.GetName());
@@ -230,6 +233,16 @@ ImportWriteSummary WriteEoDTableBelow(const DovraField& node, const EoDRecordTab
             progress(matched, table.Size());
     });
     out.nUnmatched = table.Size() - matched;
+    if (batch) {
+        const int staged = batch->Staged();
+        const std::optional<Qelpevent> failure =
+            Qelpevent_Capture(QStringLiteral("PriceImport::WriteDataSet"), [&] {
+                if (!batch->Commit())
+                    ThrowQelpevent();
+            });
+        if (failure)
+            out.failed << QStringLiteral("%1 page file(s): %2").arg(staged).arg(failure->Text().simplified());
+    }
     return out;
 }
 

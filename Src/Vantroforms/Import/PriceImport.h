@@ -120,8 +120,13 @@ void PriceImport_ForEachDataSet(const DovraField& node, const std::function<void
 
 // Bulk end-of-day: every data set below node whose name is a code of the keyed
 // table receives that code's record. Sets page flag 1 on each data set written.
+// With `batched` the page files are written into one VantroSaveBatch committed
+// at the end (one disk sync for all instead of two per data set; until then
+// the data sets stay in memory); a commit that fails adds one line to `failed`
+// and leaves those data sets changed in memory, their page files as they were.
 ImportWriteSummary WriteEoDTableBelow(const DovraField& node, const EoDRecordTable& table, BarPeriod period,
-                                      bool overwrite, VantroMgr* mgr, const ImportProgress& progress = {});
+                                      bool overwrite, VantroMgr* mgr, const ImportProgress& progress = {},
+                                      bool batched = false);
 
 // Single data set: the first price data set below node whose name equals code
 // ignoring case; void when none (or code is empty).

@@ -419,7 +419,7 @@ void CZAZezozParseBulkOHLCvDlg::OnInitDialog()
 void CZAZezozParseBulkOHLCvDlg::Save()
 {
     const ImportWriteSummary w =
-        WriteEoDTableBelow(m_node, m_table, Period(), Overwrite(), m_mgr, Progress(QStringLiteral("Saving")));
+        WriteEoDTableBelow(m_node, m_table, Period(), Overwrite(), m_mgr, Progress(QStringLiteral("Saving")), true);
     SetSettingsText(m_settings);
     AddSummaryText(QStringLiteral("Saved: %1 data set(s) written, %2 record(s) without a data set, %3 not written")
                        .arg(w.nDataSets).arg(w.nUnmatched).arg(w.failed.size()));

@@ -1,13 +1,17 @@
 // The window-free price import into a real product store with its pages on disk.
 #include "BulkMergeDlg.h"
 #include "CVantroTreeCtrl.h"
+#include "DovraNodeImpl.h"
 #include "ParsingStyles.h"
 #include "PriceImport.h"
 #include "Qelpevent.h"
 #include "ShortsReport.h"
 #include "ZQStoreImportDialogs.h"
+#include "VantroMgr.h"
 #include "ZQStoreTestSupport.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -48,13 +52,42 @@ protected:
         WriteFile(path, bytes);
         return path;
     }
-    ImportWriteSummary Import(const QByteArray& bytes, bool overwrite, const ImportProgress& progress = {})
+    ImportWriteSummary Import(const QByteArray& bytes, bool overwrite, const ImportProgress& progress = {},
+                              bool batched = false)
     {
         EoDLineParser parser(Metastock(), 0, 2026);
         EoDRecordTable table(true);
         ImportParseSummary s;
         ParsePriceFile(File(bytes), parser, table, QStringLiteral("Test::Parse"), s);
-        return WriteEoDTableBelow(m_market, table, BarPeriod::Daily, overwrite, m_store->Mgr(), progress);
+        return WriteEoDTableBelow(m_market, table, BarPeriod::Daily, overwrite, m_store->Mgr(), progress, batched);
+    }
+    // Twelve data sets S00..S11 with a bar of 15 March 2019 of open 1 on disk,
+    // paged out; `after` gets the same day with open 2 for each.
+    void StoreTwelve(QStringList& codes, QByteArray& after)
+    {
+        QByteArray before;
+        for (int i = 0; i < 12; ++i) {
+            const QString code = QStringLiteral("S%1").arg(i, 2, 10, QLatin1Char('0'));
+            codes << code;
+            const DovraField set = m_store->NewOHLCvs(m_market);
+            ASSERT_TRUE(m_store->Rename(set, code, nullptr));
+            before += QStringLiteral("%1,190315,1,1,1,1,1\n").arg(code).toLatin1();
+            after += QStringLiteral("%1,190315,2,2,2,2,2\n").arg(code).toLatin1();
+        }
+        Import(before, false);
+        m_store->Save();
+        Reopen();
+    }
+    // The opens of 15 March 2019 of the data sets, read back from the store.
+    QList<double> Opens(const QStringList& codes)
+    {
+        QList<double> out;
+        for (const QString& code : codes) {
+            const DovraField set = m_market.SelectItem(code);
+            EXPECT_TRUE(m_store->Mgr()->PageIn(set)) << qPrintable(code);
+            out << BarOpen(set, 2019, 3, 15);
+        }
+        return out;
     }
     // A data set ABC with a bar of 15 March 2019 (open 10.5) on disk, paged out.
     void StoreOneBar()
@@ -174,6 +207,92 @@ TEST_F(ZQStoreImport, AnImportKilledMidwayLeavesEveryDataSetWhole)
         updated += open == 2.0;
     }
     EXPECT_EQ(updated, 6);
+}
+
+// A batched import writes every page file at its commit and unloads the data
+// sets it paged in; the page files alone hold the new bars.
+TEST_F(ZQStoreImport, ABatchedImportWritesEveryPageFileAndUnloads)
+{
+    QStringList codes;
+    QByteArray after;
+    StoreTwelve(codes, after);
+    const ImportWriteSummary w = Import(after, true, {}, true);
+    EXPECT_TRUE(w.failed.isEmpty()) << qPrintable(w.failed.join('\n'));
+    EXPECT_EQ(w.nDataSets, 12);
+    for (const QString& code : codes)
+        EXPECT_EQ(Flags(m_market.SelectItem(code)) & 7u, unsigned(VantroMgr::PagedOut)) << qPrintable(code);
+    EXPECT_EQ(VantroSaveBatch::Current(), nullptr);
+    Reopen();
+    EXPECT_EQ(Opens(codes), QList<double>(12, 2.0));
+    EXPECT_TRUE(QDir(m_store->GetDatasetPath(m_market))
+                    .entryList({QStringLiteral("*.tmp.*")}, QDir::Files).isEmpty());
+}
+
+// Killed at the n-th time the batch reaches a save step: before the renames
+// every data set keeps its old bars, after n renames n of them have the new.
+TEST_F(ZQStoreImport, ABatchedImportKilledAtAnyStepLeavesEveryDataSetOldOrNew)
+{
+    QStringList codes;
+    QByteArray after;
+    StoreTwelve(codes, after);
+    struct Case { const char* name; int step; int nth; int updated; };
+    const Case cases[] = {
+        {"after six page files written", 1, 6, 0},
+        {"after the sync", 2, 1, 0},
+        {"after six renames", 3, 6, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0) {
+            static int step, left;
+            step = c.step;
+            left = c.nth;
+            Dovra_detail::SaveStepHook = [](int s) {
+                if (s == step && --left == 0)
+                    ::kill(::getpid(), SIGKILL);
+            };
+            Import(after, true, {}, true);
+            ::_exit(3);   // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        Reopen();
+        const QList<double> opens = Opens(codes);
+        EXPECT_EQ(opens.count(1.0) + opens.count(2.0), 12);
+        EXPECT_EQ(opens.count(2.0), c.updated);
+    }
+}
+
+// A page file that cannot be put in place at the commit (a folder took its
+// name): listed, its data set keeps the new bars in memory, marked changed, and
+// the store's next save writes them once the way is clear.
+TEST_F(ZQStoreImport, ABatchedPageFileNotPutInPlaceKeepsItsBarsForTheNextSave)
+{
+    QStringList codes;
+    QByteArray after;
+    StoreTwelve(codes, after);
+    static QString blocked;
+    blocked = m_store->GetDatasetPath(m_market.SelectItem("S03"));
+    Dovra_detail::SaveStepHook = [](int s) {
+        if (s == 2 && QFile::remove(blocked))
+            QDir().mkpath(blocked + "/inside");
+    };
+    const ImportWriteSummary w = Import(after, true, {}, true);
+    Dovra_detail::SaveStepHook = nullptr;
+    ASSERT_EQ(w.failed.size(), 1);
+    EXPECT_TRUE(w.failed[0].contains(QStringLiteral("cannot replace the file"))) << qPrintable(w.failed[0]);
+    const DovraField s03 = m_market.SelectItem("S03");
+    EXPECT_EQ(Flags(s03) & 7u, unsigned(VantroMgr::PagedIn | VantroMgr::PageModified));
+    EXPECT_DOUBLE_EQ(BarOpen(s03, 2019, 3, 15), 2.0);
+    EXPECT_EQ(Flags(m_market.SelectItem("S04")) & 7u, unsigned(VantroMgr::PagedOut));
+
+    ASSERT_TRUE(QDir(blocked).removeRecursively());
+    m_store->Save();
+    Reopen();
+    EXPECT_EQ(Opens(codes), QList<double>(12, 2.0));
 }
 
 // The market's bulk command runs the importer: the file is parsed and saved from
