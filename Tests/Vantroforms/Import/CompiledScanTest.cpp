@@ -359,19 +359,24 @@ TEST(CompiledStyles, SameRecordsAsTheInterpreter)
         ASSERT_TRUE(compiled.Compiled());
         for (const QByteArray& line : lines) {
             SCOPED_TRACE(line.toStdString());
-            for (int wide = 0; wide < 2; ++wide) {
+            // Without a preview row the compiled form takes its own walk.
+            for (int run = 0; run < 4; ++run) {
+                const bool wide = run & 1;
+                SCOPED_TRACE(run & 2 ? "without preview" : "with preview");
                 SEoDRecord a, b;
                 QStringList ca, cb;
+                QStringList* const pa = run & 2 ? nullptr : &ca;
+                QStringList* const pb = run & 2 ? nullptr : &cb;
                 QString ea, eb;
                 bool ka = false, kb = false;
                 try {
-                    ka = wide ? compiled.ParseLine(QString::fromLatin1(line), a, &ca) : compiled.ParseLineLatin1(line, a, &ca);
+                    ka = wide ? compiled.ParseLine(QString::fromLatin1(line), a, pa) : compiled.ParseLineLatin1(line, a, pa);
                 } catch (const Qelpevent& e) {
                     ea = e.GetMessage();
                 }
                 try {
-                    kb = wide ? interpreted.ParseLine(QString::fromLatin1(line), b, &cb)
-                              : interpreted.ParseLineLatin1(line, b, &cb);
+                    kb = wide ? interpreted.ParseLine(QString::fromLatin1(line), b, pb)
+                              : interpreted.ParseLineLatin1(line, b, pb);
                 } catch (const Qelpevent& e) {
                     eb = e.GetMessage();
                 }
