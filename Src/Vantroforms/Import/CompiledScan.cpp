@@ -121,6 +121,21 @@ void Peephole(CompiledScan::Program& pr)
     }
     pr.ops = std::move(out);
     pr.depth = deepest;
+    // The simple shape: nothing but literals and literal runs before the field,
+    // exactly «$C» after it.
+    pr.fieldAt = -1;
+    if (deepest == 0 && pr.field != FieldType::Enum && pr.ops.size() >= 2
+        && pr.ops[pr.ops.size() - 2].code == Op::Field && pr.ops.back().code == Op::Commit) {
+        bool plain = true;
+        for (size_t i = 0; i + 2 < pr.ops.size() && plain; ++i) {
+            const Op::Code c = pr.ops[i].code;
+            plain = c == Op::Literal || c == Op::Blank || c == Op::OptRun;
+            if (c == Op::OptRun)
+                i += pr.ops[i].count;
+        }
+        if (plain)
+            pr.fieldAt = int(pr.ops.size()) - 2;
+    }
 }
 
 // A group of literals only (op and the op.count literals after it): it keeps what
@@ -293,9 +308,13 @@ int CompiledScan::Dispatch(const Program& pr, void* dst, int width)
 {
     if (m_bytes) {
         const auto* L = reinterpret_cast<const unsigned char*>(m_line8.data());
+        if (pr.fieldAt >= 0)
+            return RunSimple(pr, L, dst, width);
         return pr.depth == 0 ? Run<false>(pr, L, dst, width) : Run<true>(pr, L, dst, width);
     }
     const char16_t* L = m_line16.data();
+    if (pr.fieldAt >= 0)
+        return RunSimple(pr, L, dst, width);
     return pr.depth == 0 ? Run<false>(pr, L, dst, width) : Run<true>(pr, L, dst, width);
 }
 
@@ -463,5 +482,33 @@ int CompiledScan::Run(const Program& pr, const C* L, void* dst, int width)
         }
     }
     m_cursor = mark;
+    return count;
+}
+
+// A program of the simple shape: the first mismatch before the field, or the field
+// failing, fails the one level, which leaves the cursor where it was (no mark was
+// reached); a field read moves it to the end of the field (the mark right after).
+template <class C>
+int CompiledScan::RunSimple(const Program& pr, const C* L, void* dst, int width)
+{
+    using namespace CompiledScan_detail;
+    Level cur{m_cursor, false};
+    const Op* op = pr.ops.data();
+    const Op* const field = op + pr.fieldAt;
+    while (op < field) {
+        if (op->code == Op::OptRun) {
+            OptRun(op, cur, L, m_len);
+            op += op->count + 1;
+        } else {
+            Match(*op, cur, L, m_len);
+            if (cur.failed)
+                return 0;
+            ++op;
+        }
+    }
+    int count = 0;
+    ReadField(pr, L, cur, dst, width, count);
+    if (count > 0)
+        m_cursor = cur.input;
     return count;
 }

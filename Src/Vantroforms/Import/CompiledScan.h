@@ -73,6 +73,10 @@ public:
         int width = 0;                          // Digits: at most this many
         std::vector<std::vector<Op>> choices;   // Enum: the alternatives (Literal and Blank only)
         int depth = 0;                          // deepest group below the outer one
+        // The common shape «literals and optional literal groups, the field, $C» (no
+        // nested group, no choice): run by RunSimple without the level machinery.
+        // fieldAt is the field's op; -1 when the program has another shape.
+        int fieldAt = -1;
     };
     // Compiles one fragment for one kind of destination; false when it is outside
     // the compiled shape.
@@ -95,6 +99,8 @@ private:
     int Dispatch(const Program& pr, void* dst, int width);
     template <bool kNested, class C>
     int Run(const Program& pr, const C* L, void* dst, int width);
+    template <class C>
+    int RunSimple(const Program& pr, const C* L, void* dst, int width);
     template <class C>
     void ReadField(const Program& pr, const C* L, Level& cur, void* dst, int width, int& count);
     template <class C>

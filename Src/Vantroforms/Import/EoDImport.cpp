@@ -13,6 +13,11 @@ EoDLineParser::EoDLineParser(const SParseStyle& style, unsigned synthChecked, in
     , m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year())
     , m_compiled(style, &EoDLineParser::FieldArg)
 {
+    for (qsizetype i = 0; i < style.items.size(); ++i) {
+        const SParseItem& item = style.items[i];
+        if (item.nKind != ParseKind_Original)
+            m_steps.push_back({i, item.nKind, item.dScale});
+    }
 }
 
 ScanFieldArg EoDLineParser::FieldArg(int kind)
@@ -35,6 +40,8 @@ bool EoDLineParser::ParseLine(QStringView line, SEoDRecord& record, QStringList*
 {
     if (Compiled()) {
         m_compiled.SetLine(line);
+        if (!cells)
+            return ApplyCompiled(record);
         CompiledLine scanner{m_compiled};
         return Apply(scanner, record, cells);
     }
@@ -47,6 +54,8 @@ bool EoDLineParser::ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QSt
 {
     if (Compiled()) {
         m_compiled.SetLineLatin1(line);
+        if (!cells)
+            return ApplyCompiled(record);
         CompiledLine scanner{m_compiled};
         return Apply(scanner, record, cells);
     }
@@ -76,6 +85,68 @@ bool EoDLineParser::Apply(Scanner& scanner, SEoDRecord& record, QStringList* cel
     };
     const bool abandoned = !ScanStyledLineWith(scanner, m_style, ParseKind_Original, m_currentYear, record.nDay,
                                                record.nMonth, record.nYear, cells, readField);
+    return Finish(abandoned, record);
+}
+
+// The walk of ScanStyledLineWith without cells: once the line is used up or a field
+// failed, no later item reads anything, so the walk stops there.
+bool EoDLineParser::ApplyCompiled(SEoDRecord& record)
+{
+    record = SEoDRecord();
+    bool abandoned = false;
+    for (const Step& s : m_steps) {
+        if (m_compiled.AtEnd())
+            break;
+        int n = 0;
+        switch (s.kind) {
+        case ParseKind_Day:
+        case ParseKind_Month:
+        case ParseKind_Year: {
+            // Through a local: a choice that matches nothing still writes its -1.
+            int v = 0;
+            n = m_compiled.ScanInt(s.index, v);
+            if (n >= 1) {
+                if (s.kind == ParseKind_Day)
+                    record.nDay = v;
+                else if (s.kind == ParseKind_Month)
+                    record.nMonth = v;
+                else
+                    record.nYear = ExpandParsedYear(v, m_currentYear);
+            }
+            break;
+        }
+        case ParseKind_Code:
+            m_code.truncate(0);
+            n = m_compiled.ScanText(s.index, 128, m_code);
+            record.sCode = m_code;
+            break;
+        case ParseKind_Open:
+        case ParseKind_High:
+        case ParseKind_Low:
+        case ParseKind_Close:
+        case ParseKind_Volume: {
+            double v = 0;
+            n = m_compiled.ScanDouble(s.index, v);
+            if (n >= 1) {
+                if (s.scale != 0)
+                    v *= s.scale;
+                double* const values[] = {&record.dOpen, &record.dHigh, &record.dLow, &record.dClose, &record.dVolume};
+                *values[s.kind - ParseKind_Open] = v;
+            }
+            break;
+        }
+        default: break;   // a kind the end-of-day walk does not read fails the line
+        }
+        if (n < 1) {
+            abandoned = true;
+            break;
+        }
+    }
+    return Finish(abandoned, record);
+}
+
+bool EoDLineParser::Finish(bool abandoned, SEoDRecord& record)
+{
     Synthesize(record);
     if (abandoned || record.nYear <= 100)
         return false;

@@ -112,6 +112,36 @@ TEST(CompiledStyles, FragmentShapes)
     }
 }
 
+// The shape every built-in style's fields have (literals and literal runs, the
+// field, «$C») runs on its own short path; the fragment rows below and the style
+// comparisons check that path against the interpreter.
+TEST(CompiledFragments, SimpleShapeIsRecognised)
+{
+    struct Shape {
+        const char* name;
+        const char16_t* fragment;
+        ScanFieldArg arg;
+        bool simple;
+    };
+    const Shape shapes[] = {
+        {"blank run and field", u"[[ ]%*s$C]", ScanFieldArg::Text, true},
+        {"comma and blank runs", u"[[,][ ]%f$C]", ScanFieldArg::Double, true},
+        {"required literal", u"[-%2i$C]", ScanFieldArg::Int, true},
+        {"bare field", u"[%i$C]", ScanFieldArg::Int, true},
+        {"nested group", u"[[[,] ]x%2i$C]", ScanFieldArg::Int, false},
+        {"choice", u"[$E{<>|Jan|Feb}$C]", ScanFieldArg::Int, false},
+        {"run after the field", u"[%*s[,]$C]", ScanFieldArg::Text, false},
+        {"literal after the mark", u"[%i$Cx]", ScanFieldArg::Int, false},
+        {"no mark", u"[%i]", ScanFieldArg::Int, false},
+    };
+    for (const Shape& s : shapes) {
+        SCOPED_TRACE(s.name);
+        CompiledScan::Program program;
+        ASSERT_TRUE(CompiledScan::CompileFragment(QString::fromUtf16(s.fragment), s.arg, program));
+        EXPECT_EQ(program.fieldAt >= 0, s.simple);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Compiled fragments. Expected values are worked out by hand from the scan
 // language's rules (optional groups fail quietly and keep what they matched, a
@@ -329,19 +359,24 @@ TEST(CompiledStyles, SameRecordsAsTheInterpreter)
         ASSERT_TRUE(compiled.Compiled());
         for (const QByteArray& line : lines) {
             SCOPED_TRACE(line.toStdString());
-            for (int wide = 0; wide < 2; ++wide) {
+            // Without a preview row the compiled form takes its own walk.
+            for (int run = 0; run < 4; ++run) {
+                const bool wide = run & 1;
+                SCOPED_TRACE(run & 2 ? "without preview" : "with preview");
                 SEoDRecord a, b;
                 QStringList ca, cb;
+                QStringList* const pa = run & 2 ? nullptr : &ca;
+                QStringList* const pb = run & 2 ? nullptr : &cb;
                 QString ea, eb;
                 bool ka = false, kb = false;
                 try {
-                    ka = wide ? compiled.ParseLine(QString::fromLatin1(line), a, &ca) : compiled.ParseLineLatin1(line, a, &ca);
+                    ka = wide ? compiled.ParseLine(QString::fromLatin1(line), a, pa) : compiled.ParseLineLatin1(line, a, pa);
                 } catch (const Qelpevent& e) {
                     ea = e.GetMessage();
                 }
                 try {
-                    kb = wide ? interpreted.ParseLine(QString::fromLatin1(line), b, &cb)
-                              : interpreted.ParseLineLatin1(line, b, &cb);
+                    kb = wide ? interpreted.ParseLine(QString::fromLatin1(line), b, pb)
+                              : interpreted.ParseLineLatin1(line, b, pb);
                 } catch (const Qelpevent& e) {
                     eb = e.GetMessage();
                 }

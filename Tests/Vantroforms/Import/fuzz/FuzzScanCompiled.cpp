@@ -86,17 +86,19 @@ void Same(const Outcome<T>& a, const Outcome<T>& b)
 }
 
 // Two parsers of one style, one compiled and one interpreting, fed the same lines
-// (the single-byte line, then the same bytes read as UTF-8 into a wide line).
+// (the single-byte line, then the same bytes read as UTF-8 into a wide line), with
+// a preview row and without one (the bulk import's path).
 template <class Parser, class Result>
 void CompareLines(QByteArrayView bytes, Parser& compiled, Parser& interpreted)
 {
     interpreted.UseInterpreter(true);
     const QString wide = QString::fromUtf8(bytes);
-    for (int pass = 0; pass < 2; ++pass) {
+    for (int pass = 0; pass < 4; ++pass) {
         auto run = [&](Parser& p) {
             return Catch<Result>([&] {
                 Result res;
-                res.kept = pass == 0 ? p.ParseLineLatin1(bytes, res.r, &res.cells) : p.ParseLine(wide, res.r, &res.cells);
+                QStringList* const cells = pass & 2 ? nullptr : &res.cells;
+                res.kept = pass & 1 ? p.ParseLine(wide, res.r, cells) : p.ParseLineLatin1(bytes, res.r, cells);
                 return res;
             });
         };
