@@ -45,6 +45,12 @@ int YyyymmddOf(const QDate& date)
     return date.isValid() && date != kNoDate ? date.year() * 10000 + date.month() * 100 + date.day() : 0;
 }
 
+// The field's stored value: an attribute or a child of the item.
+DovraField ValueOf(const DovraField& item, const QString& key, bool attribute)
+{
+    return attribute ? item.r_Attr().SelectItem(key) : item.SelectItem(key);
+}
+
 QPushButton* Button(VantroformsDialog* dlg, const QString& text, int id)
 {
     auto* b = dlg->SetId(new QPushButton(text, dlg), id);
@@ -76,25 +82,27 @@ VantroformsListEditor::VantroformsListEditor(const ListEditorLayout& layout, con
     auto* top = new QVBoxLayout(this);
     m_seriesGrid = new QGridLayout;
     top->addLayout(m_seriesGrid);
-    auto edit = [this](int id, int limit) {
-        auto* e = SetId(new QLineEdit(this), id);
-        e->setMaxLength(limit);
-        return e;
-    };
-    m_name = edit(layout.ids.name, 127);
-    m_description = edit(layout.ids.description, 127);
-    m_webRef = edit(layout.ids.webRef, 255);
-    m_seriesGrid->addWidget(new QLabel(layout.labels.name, this), 0, 0);
-    m_seriesGrid->addWidget(m_name, 0, 1);
-    m_seriesGrid->addWidget(new QLabel(layout.labels.description, this), 1, 0);
-    m_seriesGrid->addWidget(m_description, 1, 1);
-    m_seriesGrid->addWidget(new QLabel(layout.labels.webRef, this), 2, 0);
-    m_seriesGrid->addWidget(m_webRef, 2, 1);
-    auto* seriesTest = Button(this, QStringLiteral("Test"), layout.ids.webRefTest);
-    m_seriesGrid->addWidget(seriesTest, 2, 2);
-    connect(seriesTest, &QPushButton::clicked, this, &VantroformsListEditor::OnBtnClickedSeriesWebRef);
-    connect(m_name, &QLineEdit::textChanged, this, &VantroformsListEditor::UpdateStatus);
-    connect(m_description, &QLineEdit::textChanged, this, &VantroformsListEditor::UpdateStatus);
+    if (layout.seriesFields) {
+        auto edit = [this](int id, int limit) {
+            auto* e = SetId(new QLineEdit(this), id);
+            e->setMaxLength(limit);
+            return e;
+        };
+        m_name = edit(layout.ids.name, 127);
+        m_description = edit(layout.ids.description, 127);
+        m_webRef = edit(layout.ids.webRef, 255);
+        m_seriesGrid->addWidget(new QLabel(layout.labels.name, this), 0, 0);
+        m_seriesGrid->addWidget(m_name, 0, 1);
+        m_seriesGrid->addWidget(new QLabel(layout.labels.description, this), 1, 0);
+        m_seriesGrid->addWidget(m_description, 1, 1);
+        m_seriesGrid->addWidget(new QLabel(layout.labels.webRef, this), 2, 0);
+        m_seriesGrid->addWidget(m_webRef, 2, 1);
+        auto* seriesTest = Button(this, QStringLiteral("Test"), layout.ids.webRefTest);
+        m_seriesGrid->addWidget(seriesTest, 2, 2);
+        connect(seriesTest, &QPushButton::clicked, this, &VantroformsListEditor::OnBtnClickedSeriesWebRef);
+        connect(m_name, &QLineEdit::textChanged, this, &VantroformsListEditor::UpdateStatus);
+        connect(m_description, &QLineEdit::textChanged, this, &VantroformsListEditor::UpdateStatus);
+    }
 
     m_list = SetId(new QTreeWidget(this), layout.ids.list);
     m_list->setRootIsDecorated(false);
@@ -168,6 +176,11 @@ VantroformsListEditor::VantroformsListEditor(const ListEditorLayout& layout, con
         }
         ++row;
     }
+    if (layout.statusId) {
+        auto* status = SetId(new QLabel(group), layout.statusId);
+        status->setWordWrap(true);
+        grid->addWidget(status, row++, 0, 1, 3);
+    }
     auto* action = Button(this, QStringLiteral("Action"), kAction);
     action->setParent(group);
     grid->addWidget(action, row, 2);
@@ -187,7 +200,7 @@ VantroformsListEditor::VantroformsListEditor(const ListEditorLayout& layout, con
 
 QString VantroformsListEditor::NameText() const
 {
-    return m_name->text();
+    return m_name ? m_name->text() : m_series.GetName();
 }
 
 QString VantroformsListEditor::Member(const char* what) const
@@ -198,10 +211,15 @@ QString VantroformsListEditor::Member(const char* what) const
 void VantroformsListEditor::OnInitDialog()
 {
     const DovraAttr attrs = m_series.r_Attr();
-    m_description->setText(attrs.DeclareItem(kDescription, DovraData(m_layout.descriptionDefault)).r_data().c_wstr());
-    attrs.DeclareItem(kColor, DovraData(kDefaultColor));
-    m_webRef->setText(attrs.DeclareItem(kWebRef, DovraData(DefaultWebRef())).r_data().c_wstr());
-    m_name->setText(m_series.GetName());
+    const QString description =
+        attrs.DeclareItem(kDescription, DovraData(m_layout.descriptionDefault)).r_data().c_wstr();
+    const QString webRef = attrs.DeclareItem(kWebRef, DovraData(DefaultWebRef())).r_data().c_wstr();
+    if (m_layout.seriesFields) {
+        attrs.DeclareItem(kColor, DovraData(kDefaultColor));
+        m_description->setText(description);
+        m_webRef->setText(webRef);
+        m_name->setText(m_series.GetName());
+    }
 
     QStringList titles;
     for (const ListEditorColumn& c : m_layout.columns)
@@ -221,6 +239,8 @@ void VantroformsListEditor::UpdateStatus()
     if (mode >= 0 && mode <= 4)
         action->setText(QLatin1String(kModeCaptions[mode]));
     action->setEnabled(mode > 0);
+    if (m_layout.statusId)
+        Control<QLabel>(m_layout.statusId)->setText(StatusText());
     DoStatusUpdate();
 }
 
@@ -260,6 +280,8 @@ void VantroformsListEditor::PopulateItems()
         if (!cursor.IsItem())
             continue;
         const DovraField item = cursor.r_item();
+        if (!ListsItem(item))
+            continue;
         auto* row = new QTreeWidgetItem(m_list);
         row->setData(0, Qt::UserRole, uint(item.GetQelpos()));
         for (int c = 0; c < m_layout.columns.size(); ++c) {
@@ -268,7 +290,7 @@ void VantroformsListEditor::PopulateItems()
                 row->setText(c, item.GetName());
                 continue;
             }
-            const DovraField child = item.SelectItem(col.child);
+            const DovraField child = ValueOf(item, col.child, col.attribute);
             if (child.IsVoid())
                 continue;
             const DovraData v = child.r_data();
@@ -319,10 +341,45 @@ bool VantroformsListEditor::CommandEnabled(ListCommand command) const
     case ListCommand::Append: return true;
     case ListCommand::Edit:
     case ListCommand::Delete: return m_current >= 0;
-    case ListCommand::MoveUp: return m_current >= 1;
-    case ListCommand::MoveDown: return m_current >= 0 && m_current < RowCount() - 1;
+    case ListCommand::MoveUp: return m_layout.movable && m_current >= 1;
+    case ListCommand::MoveDown: return m_layout.movable && m_current >= 0 && m_current < RowCount() - 1;
     }
     return false;
+}
+
+int VantroformsListEditor::CommandIndex(int commandId) const
+{
+    for (size_t i = 0; i < m_layout.commands.size(); ++i)
+        if (m_layout.commands[i] == commandId)
+            return int(i);
+    return -1;
+}
+
+bool VantroformsListEditor::CommandEnabled(int commandId) const
+{
+    const int i = CommandIndex(commandId);
+    return i >= 0 && CommandEnabled(ListCommand(i));
+}
+
+void VantroformsListEditor::RunCommand(int commandId)
+{
+    if (CommandEnabled(commandId))
+        RunCommand(ListCommand(CommandIndex(commandId)));
+}
+
+VantroformsListEditor::ItemAction VantroformsListEditor::CheckAction(int, const DovraField&)
+{
+    return ItemAction::Write;
+}
+
+bool VantroformsListEditor::ListsItem(const DovraField&) const
+{
+    return true;
+}
+
+QString VantroformsListEditor::StatusText() const
+{
+    return QString();
 }
 
 void VantroformsListEditor::RunCommand(ListCommand command)
@@ -391,7 +448,7 @@ void VantroformsListEditor::ClearField(const ListEditorField& f)
 
 void VantroformsListEditor::ShowField(const ListEditorField& f, const DovraField& item)
 {
-    const DovraField child = item.SelectItem(f.child);
+    const DovraField child = ValueOf(item, f.child, f.attribute);
     if (child.IsVoid()) {
         ClearField(f);
         return;
@@ -521,7 +578,9 @@ void VantroformsListEditor::OnItemAppend()
 void VantroformsListEditor::WriteChildren(const DovraField& item, bool append, const QList<DovraData>& values) const
 {
     for (int i = 0; i < m_layout.fields.size(); ++i) {
-        if (append)
+        if (m_layout.fields[i].attribute)
+            item.r_Attr().DeclareItem(m_layout.fields[i].child, values[i], 1);
+        else if (append)
             item.r_Desc().PushBack(m_layout.fields[i].child, values[i]);
         else
             item.r_Desc().DeclareItem(m_layout.fields[i].child, values[i], 1);
@@ -530,15 +589,26 @@ void VantroformsListEditor::WriteChildren(const DovraField& item, bool append, c
 
 void VantroformsListEditor::OnBtnClickedSaveItem()
 {
-    Guard("OnBtnClickedSaveItem", [this] {
-        const int mode = EditMode();
+    const QByteArray member = m_layout.actionMember.toLatin1();
+    Guard(member.constData(), [this, &member] {
+        int mode = EditMode();
         QList<DovraData> values;
         if (mode >= 1 && mode <= 3) {
             for (const ListEditorField& f : m_layout.fields) {
                 DovraData v;
-                if (!FieldValue(f, v, "OnBtnClickedSaveItem"))
+                if (!FieldValue(f, v, member.constData()))
                     return;   // reported; nothing written
                 values << v;
+            }
+        }
+        if (mode >= 1 && mode <= 4) {
+            const DovraField target = mode == 1   ? ItemAt(m_editPos)
+                                      : mode == 4 && m_current >= 0 ? RowItem(m_current)
+                                                                    : DovraField();
+            switch (CheckAction(mode, target)) {
+            case ItemAction::Skip: return;   // reported by the hook; nothing written
+            case ItemAction::Add: mode = 3; break;
+            case ItemAction::Write: break;
             }
         }
         switch (mode) {
@@ -627,6 +697,10 @@ void VantroformsListEditor::OnBtnClickedItemWebRef()
 
 void VantroformsListEditor::accept()
 {
+    if (!m_layout.seriesFields) {
+        QDialog::accept();
+        return;
+    }
     Guard("OnOK", [this] {
         const bool isNew = Item().IsVoid();
         if (!AcceptName(m_name->text().trimmed()))

@@ -22,6 +22,10 @@
 //     is not a number is reported (error event) and nothing is written.
 //   - Web "Test" buttons open http and https addresses only (the program's opener);
 //     an empty address does nothing.
+//   - An editor whose node is not a series (seriesFields false) has no name,
+//     description and web controls, and OK only closes. Its hooks: ListsItem (which
+//     children get a row), CheckAction (refuse or redirect an action before it
+//     writes), StatusText (the status static, when the layout has one).
 //
 // Ownership: the caller owns the parent and series nodes; with a void series the
 // dialog edits a detached node of its own and appends a copy under the parent at OK.
@@ -49,6 +53,7 @@ struct ListEditorField {
     int limit = 0;        // Text: the length limit; UInt: the largest value
     int labelId = 0;      // id of the label (0: none)
     int testId = 0;       // a web "Test" button beside the field (0: none)
+    bool attribute = false;   // stored as the item's attribute instead of a child
 };
 
 struct ListEditorColumn {
@@ -56,6 +61,7 @@ struct ListEditorColumn {
     int width;
     QString child;        // empty: the item's name
     ListEditorField::Kind kind;
+    bool attribute = false;   // the value is the item's attribute of that key
 };
 
 // The item commands, in menu order; each editor has its own command ids.
@@ -86,6 +92,10 @@ struct ListEditorLayout {
     QString moveUpTip, moveDownTip;   // status texts of the move commands (may be empty)
     QString renamedChild, renamedTo;  // an older child key renamed when an item opens
     QStringList choices;              // the Choice field's entries (item data 1, -1, ...)
+    bool seriesFields = true;         // false: no name, description and web controls; OK only closes
+    bool movable = true;              // false: the order means nothing, the moves stay disabled
+    int statusId = 0;                 // a status static in the item group (0: none)
+    QString actionMember = QStringLiteral("OnBtnClickedSaveItem");   // module member of the action
 };
 
 class VantroformsListEditor : public VantroformsItemDialog
@@ -114,6 +124,9 @@ public:
     void SelectRow(int row);
     bool CommandEnabled(ListCommand command) const;
     void RunCommand(ListCommand command);
+    // The same by the layout's command id; an unknown or disabled one does nothing.
+    bool CommandEnabled(int commandId) const;
+    void RunCommand(int commandId);
     // The list's context menu with its entries enabled as the rules say; the
     // caller owns it. Each action's object name is its command id.
     QMenu* ItemMenu(QWidget* parent);
@@ -132,6 +145,19 @@ public:
     void accept() override;
 
 protected:
+    // What the action does once the fields are valid: Write as the mode says, Add the
+    // fields as a new item (whatever the mode), or Skip (the hook reported why).
+    // item: the open item in mode 1, the current row's in mode 4 (either may be void).
+    enum class ItemAction { Write, Add, Skip };
+    virtual ItemAction CheckAction(int mode, const DovraField& item);
+    // Whether a child item gets a row.
+    virtual bool ListsItem(const DovraField& item) const;
+    // The status static's text, asked at every status update.
+    virtual QString StatusText() const;
+    QLineEdit* TagEdit() const { return m_tag; }
+    // The item the fields were opened from (void when none is open).
+    DovraField OpenItem() const { return ItemAt(m_editPos); }
+
     void OnInitDialog() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     // Fills the list from the series and re-selects (the same row index, clamped).
@@ -147,13 +173,14 @@ private:
     // The field's value to store; false (reported under member) when it is not valid.
     bool FieldValue(const ListEditorField& f, DovraData& value, const char* member) const;
     DovraField ItemAt(Qelpos position) const;
+    int CommandIndex(int commandId) const;
     void WriteChildren(const DovraField& item, bool append, const QList<DovraData>& values) const;
 
     ListEditorLayout m_layout;
     DovraField m_series;
-    QLineEdit* m_name;
-    QLineEdit* m_description;
-    QLineEdit* m_webRef;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_description = nullptr;
+    QLineEdit* m_webRef = nullptr;
     QLineEdit* m_tag;
     QTreeWidget* m_list;
     QGridLayout* m_seriesGrid;

@@ -14,9 +14,9 @@
 // "Move Down" (always disabled: the order of styles means nothing, the importers
 // sort them).
 //
-// Edit modes as in the library's list editors: 0 none, 1 Save, 2 Insert, 3 Append,
-// 4 Delete. Selecting a row opens its style (mode 1); Enter in modes 1 to 3 runs
-// the action; Enter and Escape never close the dialog. The action writes into the
+// It is the library's list editor (VantroformsListEditor) on the style list, without
+// the series controls. Edit modes: 0 none, 1 Save, 2 Insert, 3 Append, 4 Delete.
+// Selecting a row opens its style (mode 1); Enter in modes 1 to 3 runs the action; Enter and Escape never close the dialog. The action writes into the
 // list at once (OK and Cancel both keep it):
 //  - Insert and Append add the style at the END of the list;
 //  - Save stores the tag and definition into the open style;
@@ -30,14 +30,11 @@
 //
 // Ownership: the caller owns both nodes; the dialog keeps handles. Threads: the
 // user-interface thread. Results: IDOK or IDCANCEL.
-#include "VantroformsDialog.h"
+#include "VantroformsListEditor.h"
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QTreeWidget;
 
-class CManageParsersOHLCvDlg : public VantroformsDialog
+class CManageParsersOHLCvDlg : public VantroformsListEditor
 {
     Q_OBJECT
 public:
@@ -47,51 +44,28 @@ public:
 
     CManageParsersOHLCvDlg(const DovraField* formats, const DovraField* styleList, QWidget* parent);
 
-    DovraField StyleList() const { return m_list; }
-    int CurrentRow() const { return m_currentRow; }
-    Qelpos EditPosition() const { return m_editPos; }
+    DovraField StyleList() const { return Series(); }
     QString ListName() const { return m_listName; }
     // Whether a built-in style of this list has that name (ignoring case).
     bool IsBuiltIn(const QString& name) const;
 
-    // The commands (the context menu and the buttons call them; public for tests).
-    bool CommandEnabled(int id) const;
-    void RunCommand(int id);
-    void OnItemEdit();
-    void OnItemInsert();
-    void OnItemAppend();
-    void OnItemDelete();
-    void OnBtnClickedAction();
+    // The action button 2020 (public for tests).
+    void OnBtnClickedAction() { OnBtnClickedSaveItem(); }
     void OnBnClickedSelect();
     void OnBnClickedDeselect();
-    // Makes a row of the management list current (as a click does); -1: none.
-    void SelectRow(int row);
-    void PopulateList();
+    void PopulateList() { PopulateItems(); }
 
 protected:
     void OnInitDialog() override;
+    ItemAction CheckAction(int mode, const DovraField& style) override;
+    bool ListsItem(const DovraField& style) const override;
+    QString StatusText() const override;
 
 private:
-    DovraField StyleAt(Qelpos position) const;
-    DovraField RowStyle(int row) const;
+    QString Definition() const;
     bool NameTaken(const QString& name, const DovraField& except) const;
     bool CheckEntry(const DovraField& except);
-    DovraField AddStyle();
-    void UpdateItemStatus();
-    void ShowContextMenu(const QPoint& pos);
 
-    DovraField m_formats;
-    DovraField m_list;
     QString m_listName;
-    QString m_description;
-    QString m_webRef;
-    int m_currentRow = -1;
-    Qelpos m_editPos = QelposNone;
-
     QTreeWidget* m_selection;
-    QTreeWidget* m_styles;
-    QLineEdit* m_tag;
-    QLineEdit* m_definition;
-    QPushButton* m_action;
-    QLabel* m_status;
 };
