@@ -3,10 +3,13 @@
 // cold (paged out, page file in the OS cache); beside it, page-in, extraction,
 // latch and one paint alone, so the view's own share shows. Then a zoom command
 // (1 year -> whole period) and a page scroll to the repainted stack next to a
-// plain repaint.
+// plain repaint. The point-and-figure view of the same data set: open to first
+// paint beside one plain repaint of it.
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
@@ -33,6 +36,7 @@ struct Fixture {
     std::unique_ptr<VantroMgr> ws;
     DovraField set;
     DovraField chart;
+    DovraField pfigure;
     Fixture()
     {
         store.New(dir.filePath(QStringLiteral("Bench")), nullptr);
@@ -45,8 +49,13 @@ struct Fixture {
         chart = ws->GetRoot().DeclareItem(QStringLiteral("Fifty"));
         chart.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = Dovra_GetPath(set);
         chart.DeclareItem(QStringLiteral("OHLCv"));
+        pfigure = ws->GetRoot().DeclareItem(QStringLiteral("Fifty P&F"));
+        pfigure.r_Attr().DeclareItem(QStringLiteral("$PFigure"));
+        pfigure.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = Dovra_GetPath(set);
+        pfigure.DeclareItem(QStringLiteral("ViewList")).DeclareItem(QStringLiteral("PFigure"));
     }
     QString DocPath() const { return DocOpenPath(WPARAM(ws.get()), LPARAM(chart.GetQelpos())); }
+    QString PFigurePath() const { return DocOpenPath(WPARAM(ws.get()), LPARAM(pfigure.GetQelpos())); }
 };
 
 Fixture& F()
@@ -195,5 +204,40 @@ void BM_PageScroll(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageScroll)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<CVantroPFigureView> OpenPFigure()
+{
+    std::unique_ptr<CVantroPFigureView> view(
+        static_cast<CVantroPFigureView*>(ChartViews_OpenPFigureView(F().ws.get(), F().PFigurePath())));
+    view->resize(1280, 800);
+    return view;
+}
+
+// The point-and-figure view, warm: open to the first complete paint.
+void BM_OpenPFigure(benchmark::State& state)
+{
+    WarmUp();
+    F().store.PageInDataset(F().set.GetQelpos());
+    OpenPFigure();
+    for (auto _ : state) {
+        std::unique_ptr<CVantroPFigureView> view = OpenPFigure();
+        Paint(view.get());
+    }
+}
+BENCHMARK(BM_OpenPFigure)->Unit(benchmark::kMillisecond);
+
+// One plain repaint of an open point-and-figure view, every chart drawing again.
+void BM_PFigureRepaint(benchmark::State& state)
+{
+    WarmUp();
+    std::unique_ptr<CVantroPFigureView> view = OpenPFigure();
+    Paint(view.get());
+    for (auto _ : state) {
+        for (ChartCtrl* c : view->Charts())
+            c->InvalidateChart();
+        Paint(view.get());
+    }
+}
+BENCHMARK(BM_PFigureRepaint)->Unit(benchmark::kMillisecond);
 
 } // namespace ChartViewsBench_ns

@@ -14,17 +14,20 @@
 #include "DSeries/GraphDSeriesBands.h"
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesPIVOT.h"
 #include "DSeries/GraphDSeriesMAMA.h"
 #include "DSeries/GraphDSeriesMAverages.h"
 #include "DSeries/GraphDSeriesTDMA.h"
 #include "Labels/GraphLabelMAverages.h"
 #include "Labels/GraphLabelPivotSAR.h"
 #include "ObjectModel/VantroplotCodes.h"
+#include "DSeries/GraphDSeriesMSA.h"
 #include "DSeries/GraphDSeriesRange.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
+#include "DSeries/GraphDSeriesTDemark.h"
 #include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesVolumeFlow.h"
 #include "Calc/VolumeFlow.h"
@@ -833,6 +836,20 @@ void BM_SeriesPBars(benchmark::State& state)
 }
 BENCHMARK(BM_SeriesPBars)->Unit(benchmark::kMicrosecond);
 
+void BM_KernelAverageRelative(benchmark::State& state)
+{
+    overCloses(state, [](const double* in, size_t n, double* average, double* relative) {
+        Calc_AverageRelative(in, in, in, in, n, 20, {average, relative, relative, relative, relative});
+    });
+}
+BENCHMARK(BM_KernelAverageRelative)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesMSA(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesMSA(QStringLiteral("MSA"), DrawStyleOHLCv_Lines); });
+}
+BENCHMARK(BM_SeriesMSA)->Unit(benchmark::kMicrosecond);
+
 // --- Band and channel overlays of the price pane ------------------------------------------
 // Kernels, and each overlay's full recalculation (all five units, items to items).
 
@@ -903,6 +920,27 @@ void BM_SeriesIchimoku(benchmark::State& state)
     trendRangeRecalc(state, [] { return new GraphDSeriesIchimoku(QStringLiteral("Ichimoku"), DrawStyleIchimoku_Cloud); });
 }
 BENCHMARK(BM_SeriesIchimoku)->Unit(benchmark::kMicrosecond);
+
+// --- TD sequential and pivot-point overlays ------------------------------------------------
+// Full recalculation (all five units): the TD setup and combo tags of every unit (the
+// label's default options), and the records of all three pivot methods for every shown
+// unit from the bars of its level unit.
+
+void BM_SeriesTDemark(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] { return new GraphDSeriesTDemark(QStringLiteral("TDemark"), DrawStyleTDemark_Tags); });
+}
+BENCHMARK(BM_SeriesTDemark)->Unit(benchmark::kMicrosecond);
+
+void BM_SeriesPIVOT(benchmark::State& state)
+{
+    trendRangeRecalc(state, [] {
+        auto* s = new GraphDSeriesPIVOT(QStringLiteral("PIVOTS"), DrawStylePIVOT_Standard);
+        s->SetCalcType(PivotMethod_Standard | PivotMethod_Fibonacci | PivotMethod_Demark);
+        return s;
+    });
+}
+BENCHMARK(BM_SeriesPIVOT)->Unit(benchmark::kMicrosecond);
 
 // The moving-average overlays, full recalculation of all five units. MMA and Rainbow
 // count every average of the set as a pass over the bars (items per second of one

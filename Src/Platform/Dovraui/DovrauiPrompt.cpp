@@ -1,5 +1,6 @@
 #include "DovrauiPrompt.h"
 #include <QAtomicPointer>
+#include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -26,6 +27,7 @@ QString KindName(VantroScriptedPrompt::Kind kind)
     case VantroScriptedPrompt::Kind::File: return QStringLiteral("file chooser");
     case VantroScriptedPrompt::Kind::Folder: return QStringLiteral("folder chooser");
     case VantroScriptedPrompt::Kind::Dialog: return QStringLiteral("dialog");
+    case VantroScriptedPrompt::Kind::Color: return QStringLiteral("colour chooser");
     }
     return QString();
 }
@@ -141,6 +143,26 @@ int VantroPrompt::RunDialog(QDialog& dialog)
     return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
 }
 
+bool Vantro_ColorDialog(uint32_t initial, uint32_t& chosen, QWidget* parent)
+{
+    return Vantro_Prompt().ColorDialog(parent, initial, chosen);
+}
+
+bool VantroPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen)
+{
+    if (VantroWidgetPrompt::Headless()) {
+        std::fprintf(stderr, "Colour chooser not shown (no display)\n");
+        return false;
+    }
+    // Stored colours are 0x00BBGGRR.
+    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
+    const QColor colour = QColorDialog::getColor(start, parent);
+    if (!colour.isValid())
+        return false;
+    chosen = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
+    return true;
+}
+
 // ---- default prompt
 
 bool VantroWidgetPrompt::Headless()
@@ -227,6 +249,23 @@ void VantroScriptedPrompt::AnswerDialog(DialogFill fill)
     m_answers.append({Kind::Dialog, 0, QString(), std::move(fill)});
 }
 
+void VantroScriptedPrompt::AnswerColor(uint32_t colour)
+{
+    Answer a;
+    a.kind = Kind::Color;
+    a.id = IDOK;
+    a.colour = colour;
+    m_answers.append(a);
+}
+
+void VantroScriptedPrompt::CancelColor()
+{
+    Answer a;
+    a.kind = Kind::Color;
+    a.id = IDCANCEL;
+    m_answers.append(a);
+}
+
 QStringList VantroScriptedPrompt::Problems() const
 {
     QStringList all = m_problems;
@@ -304,4 +343,14 @@ int VantroScriptedPrompt::RunDialog(QDialog& dialog)
     if (a.fill)
         a.fill(dialog);
     return dialog.result() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+bool VantroScriptedPrompt::ColorDialog(QWidget*, uint32_t initial, uint32_t& chosen)
+{
+    m_questions.append({Kind::Color, QString(), QString(), initial, {}});
+    Answer a;
+    if (!Take(Kind::Color, QStringLiteral("colour"), a) || a.id != IDOK)
+        return false;
+    chosen = a.colour;
+    return true;
 }

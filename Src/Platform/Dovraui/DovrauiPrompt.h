@@ -1,5 +1,5 @@
 #pragma once
-// Modal questions and file/folder choosers behind one small interface.
+// Modal questions, file/folder choosers and the colour chooser behind one small interface.
 //
 // Every question the program asks goes through Vantro_Prompt(). The default
 // implementation shows QMessageBox / QFileDialog; on a display-less platform
@@ -82,6 +82,10 @@ public:
     // Runs a modal dialog: IDOK when it was accepted, else IDCANCEL. The default
     // runs exec(); without a display it shows nothing and answers IDCANCEL.
     virtual int RunDialog(QDialog& dialog);
+    // The colour chooser: true with the chosen colour (0x00BBGGRR, as stored in
+    // "Color" attributes), false when cancelled. The default shows QColorDialog;
+    // without a display it shows nothing and answers as cancelled.
+    virtual bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen);
 };
 
 // The prompt in use (the default one unless another was set).
@@ -96,6 +100,8 @@ bool Vantro_FileDialog(const VantroFileRequest& request, QString& chosen, QWidge
 bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QString& chosen, QWidget* parent = nullptr);
 // Every modal dialog of the program runs through this, so that tests can fill it in.
 int RunDialog(QDialog& dialog);
+// The colour chooser of the prompt in use (colours 0x00BBGGRR).
+bool Vantro_ColorDialog(uint32_t initial, uint32_t& chosen, QWidget* parent = nullptr);
 
 // The default prompt on QMessageBox and QFileDialog.
 class VantroWidgetPrompt : public VantroPrompt
@@ -115,14 +121,14 @@ public:
 class VantroScriptedPrompt : public VantroPrompt
 {
 public:
-    enum class Kind { Message, File, Folder, Dialog };
+    enum class Kind { Message, File, Folder, Dialog, Color };
     // Fills in a dialog and accepts (or rejects) it; the dialog is not shown.
     using DialogFill = std::function<void(QDialog& dialog)>;
     struct Question {
         Kind kind;
         QString text;      // box text, or the chooser's title
         QString caption;   // box caption
-        uint32_t type = 0; // box type
+        uint32_t type = 0; // box type; the colour chooser's initial colour
         VantroFileRequest file;
     };
 
@@ -132,6 +138,9 @@ public:
     // The next dialog is handed to fill; the answer is IDOK when fill left it
     // accepted, else IDCANCEL (a dialog that refuses its input stays unaccepted).
     void AnswerDialog(DialogFill fill);
+    // The next colour chooser returns colour (0x00BBGGRR), or is cancelled.
+    void AnswerColor(uint32_t colour);
+    void CancelColor();
 
     const QList<Question>& Questions() const { return m_questions; }
     // Unexpected questions and wrong answers so far, plus answers never asked for.
@@ -144,13 +153,15 @@ public:
     bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) override;
     bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) override;
     int RunDialog(QDialog& dialog) override;
+    bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen) override;
 
 private:
     struct Answer {
         Kind kind;
-        int id = 0;
+        int id = 0;        // message: the answer; colour: IDOK with the colour in `colour`, else IDCANCEL
         QString path;
         DialogFill fill;
+        uint32_t colour = 0;
     };
     bool Take(Kind kind, const QString& what, Answer& answer);
     void Problem(const QString& text);

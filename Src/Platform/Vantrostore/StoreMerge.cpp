@@ -101,6 +101,11 @@ int MergeLevel(const DovraField& target, const DovraField& source, char16_t unit
 
 } // namespace StoreMerge_detail
 
+bool ZQStore_IsBarItemName(const QString& name, char16_t unit)
+{
+    return StoreMerge_detail::IsBarName(name, unit);
+}
+
 int ZQStore_MergeOHLCvsItems(const DovraField& target, const DovraField& source, char16_t unit)
 {
     if (target.IsVoid() || source.IsVoid())

@@ -4,6 +4,11 @@
 #include <QtGlobal>
 
 class DovraField;
+class QString;
+
+// A bar item's name at the unit's level: "Y%04d" for 'Y', "M%02d" for 'M',
+// "D%02d" for 'D' (the letter in either case).
+bool ZQStore_IsBarItemName(const QString& name, char16_t unit);
 
 // Merges the bar items of `source` into `target`, starting at the level of the
 // unit letter: 'Y' takes the children "Y%04d" of both (and below them "M%02d"

@@ -2,6 +2,7 @@
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
+#include "ChartViewCommon.h"
 #include "ChartViewReport.h"
 
 #include "Controls/ChartCtrl.h"
@@ -45,19 +46,19 @@ const QString kModuleInit = QStringLiteral("CVantroOHLCvView::OnInitialUpdate");
 
 // The data-set links the link buttons open, with their fallback texts; the
 // last four take the stock code in place of "<stockcode>".
+// (The keys, in the same order, are kChartLinkKeys.)
 struct LinkButton {
     int id;
-    const char* key;
     bool stockCode;
     const char* fallback;
 };
 const LinkButton kLinks[] = {
-    {ChartCmd::UrlHome, "StockHPageURL", false, "Home Page"},
-    {ChartCmd::UrlWiki, "StockWikiURL", false, "Wikipedia"},
-    {ChartCmd::UrlBlog1, "StockBlog1URL", true, "Webref #1"},
-    {ChartCmd::UrlBlog2, "StockBlog2URL", true, "Webref #2"},
-    {ChartCmd::UrlStat1, "StockStat1URL", true, "Webref #3"},
-    {ChartCmd::UrlStat2, "StockStat2URL", true, "Webref #4"},
+    {ChartCmd::UrlHome, false, "Home Page"},
+    {ChartCmd::UrlWiki, false, "Wikipedia"},
+    {ChartCmd::UrlBlog1, true, "Webref #1"},
+    {ChartCmd::UrlBlog2, true, "Webref #2"},
+    {ChartCmd::UrlStat1, true, "Webref #3"},
+    {ChartCmd::UrlStat2, true, "Webref #4"},
 };
 
 int LinkIndex(int id)
@@ -329,44 +330,16 @@ void CVantroOHLCvView::OnInitialUpdate()
 
 void CVantroOHLCvView::UpdateStockDetails()
 {
-    QString code, exchange, name;
-    m_links.fill(QString());
-    const DovraField dataset = m_doc.GetOHLCvsDSet_r();
-    if (dataset) {
-        // Read with their defaults, never declared: opening a chart writes nothing
-        // into the product store.
-        const DovraAttr a = dataset.r_Attr();
-        auto text = [&a](const QString& key, const QString& def) {
-            const DovraField item = a.SelectItem(key);
-            return item ? item.r_data().c_wstr() : def;
-        };
-        code = dataset.GetName();
-        exchange = text(QStringLiteral("ExchangeCode"), QStringLiteral("Exchange"));
-        name = text(QStringLiteral("StockName"), QStringLiteral("<Stock Name>"));
-        for (int i = 0; i < 6; ++i)
-            m_links[size_t(i)] = text(QString::fromLatin1(kLinks[i].key), QString());
-        DovraField stock(code);
-        stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(name));
+    const ChartStockDetails details = ChartViews_ReadStockDetails(m_doc);
+    m_links = details.links;
+    if (details.found) {
+        DovraField stock(details.code);
+        stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(details.name));
         m_stack->ResetStock(stock);
-    } else if (GetQelpevent()) {
-        // No data set: say why once; the heading stays empty.
-        GetQelpevent()->Cancel();
-        ClearQelpevent();
     }
-    m_stockCode = code;
-    m_stockName = name;
-    if (!m_legend)
-        return;
-    m_legend->Code() = code;
-    m_legend->Exchange() = exchange;
-    m_legend->StockName() = name;
-    const DovraAttr chart = m_chartNode.r_Attr();
-    m_legend->ChartDescription() = chart.Exists(QStringLiteral("Description"))
-        ? chart.SelectItem(QStringLiteral("Description")).r_data().c_wstr() : QString();
-    const DovraField stamp = chart.SelectItem(QStringLiteral("CopyrightStamp"));
-    m_legend->CopyrightStamp() =
-        stamp && stamp.r_Attr().SelectItem(QStringLiteral("Check")).r_data().c_int() != 0 ? stamp.r_data().c_wstr() : QString();
-    m_legend->update();
+    m_stockCode = details.code;
+    m_stockName = details.name;
+    ChartViews_FillHeading(m_legend, m_chartNode, details);
 }
 
 ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QString& itemText)
@@ -467,60 +440,25 @@ QList<QRect> CVantroOHLCvView::ChartRects() const
 
 QRect CVantroOHLCvView::ChartRect(ChartCtrl* chart) const
 {
-    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
-    if (!form)
-        return QRect();
-    // A chart window's pane lies in the window's own coordinates.
-    const QRect r = form->GetObjectRect().ToQRect();
-    QWidget* w = chart->GetChartWindow();
-    return w ? r.translated(w->mapTo(viewport(), QPoint(0, 0))) : r;
+    return ChartViews_ChartRect(chart, viewport());
 }
 
 void CVantroOHLCvView::layoutCharts(bool onlyChanged)
 {
     const int width = clientWidth();
-    int legendHeight = 0;
-    if (m_legend) {
-        m_legend->RecalcLayout(0);
-        legendHeight = std::min(m_legend->ReferenceHeight(), clientHeight());
-        m_legend->setGeometry(0, 0, width, legendHeight);
-        m_legend->SetSize(RECT{0, 0, width, legendHeight});
-    }
+    const int legendHeight = ChartViews_PlaceLegend(m_legend, width, clientHeight());
     const std::vector<ChartCtrl*>& shown = m_stack->GetShownCharts();
     std::vector<ChartZoom::StackChart> charts;
     for (ChartCtrl* c : shown)
         charts.push_back({referenceHeight(c), true});
     const ChartZoom::StackLayout layout =
         ChartZoom::LayoutStack(charts, clientHeight(), legendHeight, m_model.StackType(), m_model.StackHeight());
-    int left = 10, right = 10;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        GraphForm* form = shown[i]->GetGraphForm();
-        if (!form)
-            continue;
-        const int top = layout.top[i] - m_vOffset;
-        const QRect place(0, top, width, layout.height[i]);
-        if (onlyChanged && ChartRect(shown[i]) == place)
-            continue;
-        form->SynchroniseStack(left, 0, right, 0);
-        if (QWidget* w = shown[i]->GetChartWindow()) {
-            w->setGeometry(place);
-            form->SetClientRect(RECT{0, 0, place.width(), place.height()});
-        } else
-            form->SetClientRect(RECT::FromQRect(place));
-        shown[i]->PrepareLayout();
-        if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
-            left = std::max(left, a->GetMarginDepth());
-        if (GraphAxis* a = form->SelectAxis(GraphSide_Right))
-            right = std::max(right, a->GetMarginDepth());
-    }
+    const auto [left, right] = ChartViews_PlaceCharts(shown, layout, width, m_vOffset, onlyChanged, viewport());
     m_plotWidth = width - right - left;
-    if (m_legend)
-        m_legend->SetMargins(left, 0, right, 0);
+    std::vector<ChartCtrl*> all;
     for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
-        if (GraphForm* form = c->GetGraphForm()) {
-            form->SynchroniseStack(left, 0, right, 0);
-            form->RecalcLayout(0);
-        }
+        all.push_back(c);
+    ChartViews_SyncMargins(all, m_legend, left, right);
 }
 
 void CVantroOHLCvView::applyZoomToCharts()
@@ -631,16 +569,7 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
 
 void CVantroOHLCvView::writeReport()
 {
-    // The heading takes the last bar drawn from a notice the chart posted in its paint.
-    RunMsgPump2Completion(500);
-    viewport()->repaint();
-    const QImage image = viewport()->grab().toImage();
-    image.save(m_reportPath + QStringLiteral(".png"));
-    QSaveFile out(m_reportPath);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(ChartViews_Report(*this, image).toUtf8());
-        out.commit();
-    }
+    ChartViews_WriteReport(m_reportPath, viewport(), [this](const QImage& image) { return ChartViews_Report(*this, image); });
 }
 
 void CVantroOHLCvView::resizeEvent(QResizeEvent* e)
@@ -778,13 +707,8 @@ void CVantroOHLCvView::OnRefresh()
 
 bool CVantroOHLCvView::event(QEvent* e)
 {
-    if (e->type() == DovraTriggerEvent::Type()) {
-        auto* t = static_cast<DovraTriggerEvent*>(e);
-        if (t->message() == WM_APP_TRIGDELETE && t->mgr() == m_workspace && m_chartNode
-            && t->position() == m_chartNode.GetQelpos())
-            closeWindow();
+    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
         return true;
-    }
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
         OnActivateView(true);
     return QAbstractScrollArea::event(e);
@@ -797,12 +721,7 @@ bool CVantroOHLCvView::viewportEvent(QEvent* e)
 
 void CVantroOHLCvView::closeWindow()
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
-        }
-    close();
+    ChartViews_CloseWindow(this);
 }
 
 // The chart node item a chart was built from: the chart keeps its own settings in an

@@ -1,14 +1,20 @@
 #include "ChartViewReport.h"
 
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
 
+#include "DovrauiPump.h"
+
 #include <QHash>
 #include <QImage>
+#include <QSaveFile>
+#include <QWidget>
 #include <QStringList>
 #include <algorithm>
 #include <climits>
@@ -121,4 +127,39 @@ QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
     lines << QStringLiteral("lastink=%1").arg(last);
     lines << QStringLiteral("leftink=%1").arg(leftMargin.isValid() ? Ink(image, leftMargin, bg) : 0);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString ChartViews_PFigureReport(CVantroPFigureView& view, const QImage& image)
+{
+    ChartPFigureCtrl* chart = view.Chart();
+    if (!chart || image.isNull())
+        return QString();
+    const QRect plot = view.PlotRect(chart).intersected(image.rect());
+    const QRect inner = plot.adjusted(2, 2, -2, -2);
+    QStringList heading;
+    if (GraphLegend* legend = view.Legend())
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            heading << t.text;
+    QStringList lines;
+    lines << QStringLiteral("code=%1").arg(view.Legend() ? view.Legend()->Code() : QString());
+    lines << QStringLiteral("heading=%1").arg(heading.join(QLatin1Char('|')));
+    lines << QStringLiteral("plot=%1,%2,%3,%4").arg(plot.left()).arg(plot.top()).arg(plot.right()).arg(plot.bottom());
+    lines << QStringLiteral("columns=%1").arg(view.Model().VisibleColumns());
+    lines << QStringLiteral("shown=%1").arg(view.ShownBoxes());
+    lines << QStringLiteral("ink=%1").arg(inner.isValid() ? Ink(image, inner, Background(image, inner)) : 0);
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void ChartViews_WriteReport(const QString& path, QWidget* widget, const std::function<QString(const QImage&)>& describe)
+{
+    // The heading takes the last bar drawn from a notice the chart posted in its paint.
+    RunMsgPump2Completion(500);
+    widget->repaint();
+    const QImage image = widget->grab().toImage();
+    image.save(path + QStringLiteral(".png"));
+    QSaveFile out(path);
+    if (out.open(QIODevice::WriteOnly)) {
+        out.write(describe(image).toUtf8());
+        out.commit();
+    }
 }

@@ -11,11 +11,22 @@
 // neighbouring candles), firstink and
 // lastink (x of the first and last inked column), leftink (inked pixels in the
 // left axis margin: its labels).
+// The point-and-figure view's report: code, heading, plot, columns (visible
+// columns), shown (boxes inside the window), ink (inked pixels inside the plot).
 // User-interface thread; no state.
 #include <QString>
 
+#include <functional>
+
 class CVantroOHLCvView;
+class CVantroPFigureView;
 class QImage;
+class QWidget;
 
 // The report of a view's image; empty when the view has no price chart.
 QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image);
+// The same for a point-and-figure view; empty without a chart.
+QString ChartViews_PFigureReport(CVantroPFigureView& view, const QImage& image);
+// After the queued notices of the first paint: the widget's image beside the
+// report (<path>.png) and the report written whole to `path`.
+void ChartViews_WriteReport(const QString& path, QWidget* widget, const std::function<QString(const QImage&)>& describe);

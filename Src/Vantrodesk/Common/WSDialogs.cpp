@@ -368,6 +368,11 @@ int WSDialogs::Shades(const DovraField&, const DovraField&, QWidget*)
     return WSDialogs_detail::Unavailable(QStringLiteral("CShadesDlg"));
 }
 
+int WSDialogs::TradePositions(const DovraField&, const DovraField&, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CTradePositionDlg"));
+}
+
 int WSDialogs::ParseOHLCv(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
 {
     return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseOHLCvDlg"));
@@ -381,4 +386,9 @@ int WSDialogs::ParseBulkOHLCv(const DovraField&, const DovraField&, VantroMgr*, 
 int WSDialogs::ParseBulkShorts(const DovraField&, const DovraField&, VantroMgr*, QWidget*)
 {
     return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozParseBulkShortsDlg"));
+}
+
+int WSDialogs::BulkMerge(const DovraField&, VantroMgr*, QWidget*)
+{
+    return WSDialogs_detail::Unavailable(QStringLiteral("CZAZezozBulkMergeDlg"));
 }

@@ -58,6 +58,8 @@ public:
     virtual int EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Timelines(const DovraField& parent, const DovraField& set, QWidget* owner);
     virtual int Shades(const DovraField& parent, const DovraField& set, QWidget* owner);
+    // A trade-position set's trades, edited in place below `parent`.
+    virtual int TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner);
     // Imports with the country's parsing styles ("ImportFormats"): one data
     // set's period update, and the bulk end-of-day and short-position updates
     // of a market or a folder in one. They write bars into paged-in data sets
@@ -65,6 +67,10 @@ public:
     virtual int ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner);
     virtual int ParseBulkOHLCv(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
     virtual int ParseBulkShorts(const DovraField& formats, const DovraField& node, VantroMgr* mgr, QWidget* owner);
+    // The merge of another personal store's price series into the store of
+    // `mgr`; `node` keeps the dialog's settings and is the first destination.
+    // Merged data sets are paged in, written, marked changed (0x1) and paged out.
+    virtual int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner);
 };
 
 // The dialogs in use (the stand-ins unless others were set).

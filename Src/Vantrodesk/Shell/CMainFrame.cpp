@@ -314,23 +314,27 @@ void CMainFrame::BuildRibbon()
         m_ribbon->setTabVisible(index, false);
         m_categories.insert(context.id, b);
     }
+    // A caption and an edit; typing a value hands it to the active view.
+    auto addEdit = [this, &lastPanel](QToolBar* b, const VantroRibbonItem& item) {
+        const int id = item.id;
+        if (lastPanel.value(b) != QString::fromUtf8(item.panel))
+            b->addSeparator();
+        lastPanel[b] = QString::fromUtf8(item.panel);
+        b->addWidget(new QLabel(QString::fromUtf8(item.text), b));
+        auto* edit = new QLineEdit(b);
+        edit->setObjectName(QString::fromUtf8(item.text));
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
+        QAction* action = b->addWidget(edit);
+        action->setData(id);
+        m_actions.insert(id, action);
+        m_edits.insert(id, edit);
+    };
     QToolBar* prices = m_categories.value(ID_CONTEXT_CHART_OHLCv);
     for (const VantroRibbonItem& item : kVantroRibbonOHLCv) {
         const int id = item.id;
         if (item.control == VantroRibbonControl::Edit) {
-            // A caption and an edit; typing a value hands it to the active view.
-            if (lastPanel.value(prices) != QString::fromUtf8(item.panel))
-                prices->addSeparator();
-            lastPanel[prices] = QString::fromUtf8(item.panel);
-            prices->addWidget(new QLabel(QString::fromUtf8(item.text), prices));
-            auto* edit = new QLineEdit(prices);
-            edit->setObjectName(QString::fromUtf8(item.text));
-            edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
-            connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
-            QAction* action = prices->addWidget(edit);
-            action->setData(id);
-            m_actions.insert(id, action);
-            m_edits.insert(id, edit);
+            addEdit(prices, item);
             continue;
         }
         QAction* action = makeAction(item);
@@ -358,6 +362,23 @@ void CMainFrame::BuildRibbon()
                 }
             });
         }
+    }
+    // The point-and-figure category. Its style and period buttons share ids with
+    // the price category's: they are the view's own actions, updated beside the
+    // frame's (m_pfigureActions); only the active document window answers them.
+    QToolBar* pfigure = m_categories.value(ID_CONTEXT_CHART_PFigure);
+    for (const VantroRibbonItem& item : kVantroRibbonPFigure) {
+        if (item.control == VantroRibbonControl::Edit) {
+            addEdit(pfigure, item);
+            m_pfigureEdits.insert(item.id);
+            continue;
+        }
+        auto* action = new QAction(QString::fromUtf8(item.text), this);
+        action->setCheckable(item.checkable);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
+        addToBar(pfigure, item, action);
+        m_pfigureActions.push_back(action);
     }
 }
 
@@ -517,7 +538,8 @@ void CMainFrame::UpdateCommandUI()
             action->setChecked(checked);
         // Buttons named by the active view (a price chart's reference links); edits
         // show the view's value unless the user is typing in them.
-        if (CVantroView* view = ActiveViewOf(VantroTemplate::PriceChart)) {
+        const VantroTemplate owner = m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart : VantroTemplate::PriceChart;
+        if (CVantroView* view = ActiveViewOf(owner)) {
             const QString text = view->CommandText(id);
             if (QLineEdit* edit = m_edits.value(id)) {
                 if (!edit->hasFocus())
@@ -526,6 +548,13 @@ void CMainFrame::UpdateCommandUI()
                 action->setText(text);
             }
         }
+    }
+    for (QAction* action : m_pfigureActions) {
+        bool enabled = false, checked = false;
+        CommandState(action->data().toInt(), enabled, checked);
+        action->setEnabled(enabled);
+        if (action->isCheckable())
+            action->setChecked(checked);
     }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {

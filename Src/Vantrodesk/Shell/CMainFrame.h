@@ -18,6 +18,7 @@
 
 #include <QMainWindow>
 #include <QMap>
+#include <QSet>
 #include <QPointer>
 #include <functional>
 
@@ -133,6 +134,8 @@ private:
     QMap<int, QToolBar*> m_categories;           // context categories by id
     QMap<int, QAction*> m_actions;
     QMap<int, QLineEdit*> m_edits;
+    QList<QAction*> m_pfigureActions;   // the point-and-figure category's buttons
+    QSet<int> m_pfigureEdits;           // its edits (in m_edits)
     QMap<int, Command> m_commands;
     COutputWnd* m_wndOutput = nullptr;
     CWSChartsView* m_wndWorkspaceView = nullptr;

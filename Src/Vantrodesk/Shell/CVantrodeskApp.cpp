@@ -2,6 +2,7 @@
 #include "ZQStoreView.h"
 #include "ZQStoreImportDialogs.h"
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
@@ -134,6 +135,9 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     ChartViews_RegisterIndicatorCharts();
     RegisterTemplate(VantroTemplate::PriceChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
+    });
+    RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
+        return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
     });
 
     // Pane kinds register before the frame builds their commands; the store's

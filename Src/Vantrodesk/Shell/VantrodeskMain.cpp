@@ -1,17 +1,24 @@
 #include "VantrodeskMain.h"
 #include "CMainFrame.h"
 #include "CVantrodeskApp.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSChartsView.h"
+#include "DovrauiCommands.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "WSChartsCommands.h"
+#include "VantrodeskScript.h"
 #include "WSWorkspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMetaObject>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
+#include <memory>
 
 void Vantrodesk_InstallReporter()
 {
@@ -32,6 +39,38 @@ void Vantrodesk_InstallReporter()
             QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
     });
 }
+
+// Test option VANTRODESK_NEW_CHART: once the stores are attached and the Explorer shows the
+// workspace, runs New OHLCv Chart on its top item as the context menu does (the dialogs
+// then wait for the user), and opens the chart made as a double-click does.
+namespace {
+void NewChartAtStart(CVantrodeskApp& app)
+{
+    auto* timer = new QTimer(app.MainFrame());
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, tries, &app] {
+        CWSChartsView* explorer = app.MainFrame()->WorkspaceWnd();
+        CVantroTreeCtrl* tree = explorer ? explorer->Tree() : nullptr;
+        QTreeWidgetItem* top = tree ? tree->GetRootItem() : nullptr;
+        if ((!top || g_lstDStores().isEmpty()) && ++*tries < 100)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (!top)
+            return;
+        tree->SelectItem(top);
+        tree->setFocus();
+        if (!Vantro_ExecuteCommand(explorer, ID_WSCHARTS_NEW_OHLCV))
+            return;
+        // A new chart is selected when the dialog made one.
+        QTreeWidgetItem* made = tree->GetSelectedItem();
+        if (made && made != top)
+            Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, WPARAM(app.m_pWorkspaceMgr),
+                                     LPARAM(tree->GetItemQelpos(made)));
+    });
+    timer->start(100);
+}
+} // namespace
 
 int VantrodeskMain(int argc, char** argv)
 {
@@ -56,17 +95,25 @@ int VantrodeskMain(int argc, char** argv)
         }
         if (trace)
             std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
-        // Test option: open the workspace's first price chart as a double-click in
-        // the Explorer does, by the same thread message (after the store restore).
-        if (qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART") == 1 && app.m_pWorkspaceMgr)
+        // Test option: open the workspace's first price chart (1) or first
+        // point-and-figure chart (2) as a double-click in the Explorer does, by the
+        // same thread message (after the store restore).
+        const int openChart = qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART");
+        if ((openChart == 1 || openChart == 2) && app.m_pWorkspaceMgr) {
+            const QString kind = openChart == 1 ? WSKey::Charts : WSKey::PFigure;
+            const UINT message = openChart == 1 ? WM_APP_VIEWOHLCVCHART : WM_APP_VIEWPFIGURECHART;
             for (VantroRecurs r(app.m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
-                if (r.r_item().r_Attr().Exists(WSKey::Charts)) {
-                    Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, WPARAM(app.m_pWorkspaceMgr),
-                                             LPARAM(r.r_item().GetQelpos()));
+                if (r.r_item().r_Attr().Exists(kind)) {
+                    Vantro_PostThreadMessage(message, WPARAM(app.m_pWorkspaceMgr), LPARAM(r.r_item().GetQelpos()));
                     break;
                 }
                 r.Push();
             }
+        }
+        if (qEnvironmentVariableIntValue("VANTRODESK_NEW_CHART") == 1 && app.m_pWorkspaceMgr)
+            NewChartAtStart(app);
+        // Test option: a script of user steps (VantrodeskScript.h).
+        Vantrodesk_StartScript(app.MainFrame());
         if (trace)
             app.MainFrame()->OnFirstPaint = [&clock] {
                 std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);

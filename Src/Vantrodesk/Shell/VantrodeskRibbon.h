@@ -151,6 +151,24 @@ inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbonOHLCv{{
     {32870, "Copy Image", "OHLCvs Charts", "Chart", false},
 }};
 
+// The point-and-figure category ("Point Figure Charts"); the active
+// point-and-figure view answers its buttons and fills its edits.
+inline constexpr std::array<VantroRibbonItem, 13> kVantroRibbonPFigure{{
+    {32900, "Traditional", "Point Figure Charts", "Common Parameters", true},
+    {32920, "Percent", "Point Figure Charts", "Common Parameters", true},
+    {32922, "Manual", "Point Figure Charts", "Common Parameters", true},
+    {32916, "Reversals", "Point Figure Charts", "Common Parameters", false, VantroRibbonControl::Edit},
+    {32923, "Box Size", "Point Figure Charts", "Manual", false, VantroRibbonControl::Edit},
+    {32924, "Percent Size", "Point Figure Charts", "Percent", false, VantroRibbonControl::Edit},
+    {32822, "Yearly", "Point Figure Charts", "Period Units", true},
+    {32823, "Quarterly", "Point Figure Charts", "Period Units", true},
+    {32824, "Monthly", "Point Figure Charts", "Period Units", true},
+    {32825, "Weekly", "Point Figure Charts", "Period Units", true},
+    {32826, "Daily", "Point Figure Charts", "Period Units", true},
+    {40423, "Refresh", "Point Figure Charts", "Chart", false},
+    {32870, "Copy Image", "Point Figure Charts", "Chart", false},
+}};
+
 // The tab context menu: one popup per active view kind, first match wins.
 struct VantroTabMenu {
     VantroTemplate kind;

@@ -172,9 +172,13 @@ public:
     int PeriodUpdate(const DovraField& dataset, QWidget* owner);
     // Bulk end-of-day or short-position update of a market or a folder in one.
     int BulkUpdate(const DovraField& node, bool shorts, QWidget* owner);
+    // The merge of another personal store's price series, `node` the first
+    // destination (the dialog pages every data set it writes in and out).
+    int BulkMerge(const DovraField& node, QWidget* owner);
     // The bar editor; on OK the page file is written at once.
     int EditOHLCv(const DovraField& dataset, QWidget* owner);
-    // The editor of an event, time or shade set.
+    // The editor of an event, time, shade or trade-position set; on OK the set is
+    // announced as updated.
     int EditMarkupSet(const DovraField& set, QWidget* owner);
 
 private:

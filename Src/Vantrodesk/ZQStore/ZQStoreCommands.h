@@ -53,6 +53,7 @@ inline constexpr int MarketConfig = 33320;
 inline constexpr int MarketProperties = 33321;
 inline constexpr int BulkOHLCvs = 33350;
 inline constexpr int BulkShorts = 33352;
+inline constexpr int BulkMerge = 33159;
 inline constexpr int SetScanItem = 33114;
 inline constexpr int PeriodUpdate = 33339;
 inline constexpr int FolderConfig = 40426;

@@ -72,6 +72,13 @@ int ZQStore::BulkUpdate(const DovraField& node, bool shorts, QWidget* owner)
                   : WS_Dialogs().ParseBulkOHLCv(formats, node, m_mgr, owner);
 }
 
+int ZQStore::BulkMerge(const DovraField& node, QWidget* owner)
+{
+    if (!m_mgr || node.IsVoid())
+        return IDCANCEL;
+    return WS_Dialogs().BulkMerge(node, m_mgr, owner);
+}
+
 int ZQStore::EditOHLCv(const DovraField& dataset, QWidget* owner)
 {
     if (!m_mgr || KindOf(dataset) != ZQSKind::OHLCvs)
@@ -91,13 +98,15 @@ int ZQStore::EditOHLCv(const DovraField& dataset, QWidget* owner)
 int ZQStore::EditMarkupSet(const DovraField& set, QWidget* owner)
 {
     const ZQSKind kind = KindOf(set);
-    if (!m_mgr || (kind != ZQSKind::EventSet && kind != ZQSKind::TimeSet && kind != ZQSKind::ShadeSet))
+    if (!m_mgr || (kind != ZQSKind::EventSet && kind != ZQSKind::TimeSet && kind != ZQSKind::ShadeSet
+                   && kind != ZQSKind::TradeSet))
         return IDCANCEL;
     WSDialogs& d = WS_Dialogs();
     const DovraField parent = set.GetParent();
-    const int answer = kind == ZQSKind::EventSet ? d.EventSeries(parent, set, owner)
-                       : kind == ZQSKind::TimeSet ? d.Timelines(parent, set, owner)
-                                                  : d.Shades(parent, set, owner);
+    const int answer = kind == ZQSKind::EventSet   ? d.EventSeries(parent, set, owner)
+                       : kind == ZQSKind::TimeSet  ? d.Timelines(parent, set, owner)
+                       : kind == ZQSKind::TradeSet ? d.TradePositions(parent, set, owner)
+                                                   : d.Shades(parent, set, owner);
     if (answer == IDOK)
         m_mgr->TriggerUPDATE(set);
     return answer;

@@ -1,10 +1,14 @@
 #include "ZQStoreImportDialogs.h"
 
+#include "BulkMergeDlg.h"
+#include "ChartDialogs.h"
 #include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
 #include "OHLCvSeriesDialog.h"
 #include "WatchSettingsDialogs.h"
 #include "WorkspaceConfigDialogs.h"
+#include "SeriesEditors.h"
+#include "WSWorkspace.h"
 
 int ZQStoreImportDialogs::ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner)
 {
@@ -89,6 +93,79 @@ int ZQStoreImportDialogs::OHLCvSeries(const DovraField& parent, const DovraField
     COHLCvSeriesDlg dlg(&parent, dataset ? &dataset : nullptr, owner);
     dlg.m_pMgr = mgr;
     dlg.SetRenamer(rename);
+    return dlg.DoModal();
+}
+
+// ---- the markup series editors
+namespace {
+template <class Editor>
+int RunEditor(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    Editor dlg(&parent, &set, owner);
+    return dlg.DoModal();
+}
+} // namespace
+
+int ZQStoreImportDialogs::EventSeries(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CEventSeriesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::Timelines(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CTimelinesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::Shades(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CShadesDlg>(parent, set, owner);
+}
+
+int ZQStoreImportDialogs::TradePositions(const DovraField& parent, const DovraField& set, QWidget* owner)
+{
+    return RunEditor<CTradePositionDlg>(parent, set, owner);
+}
+
+// ---- the Explorer's chart and scan dialogs: given the attached stores, they hand back
+// the node made or edited.
+
+namespace ZQStoreImportDialogs_detail {
+
+template <class Dialog>
+int RunChartsItemDlg(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    Dialog dlg(&parent, node ? &node : nullptr, owner);
+    dlg.m_pLstDStores = &g_lstDStores();
+    const int answer = dlg.DoModal();
+    if (answer == IDOK)
+        node = dlg.Item();
+    return answer;
+}
+
+} // namespace ZQStoreImportDialogs_detail
+
+using ZQStoreImportDialogs_detail::RunChartsItemDlg;
+
+int ZQStoreImportDialogs::ChartOHLCv(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CChartOHLCvDlg>(parent, node, owner);
+}
+
+int ZQStoreImportDialogs::ChartPFigure(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CChartPFigureDlg>(parent, node, owner);
+}
+
+int ZQStoreImportDialogs::EAdvisorScan(const DovraField& parent, DovraField& node, QWidget* owner)
+{
+    return RunChartsItemDlg<CWSChartsEAdvisorScanDlg>(parent, node, owner);
+}
+
+// The merge of another personal store.
+int ZQStoreImportDialogs::BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner)
+{
+    CZAZezozBulkMergeDlg dlg(&node, owner);
+    dlg.AttachZAZezozMsgMgr(mgr);
     return dlg.DoModal();
 }
 

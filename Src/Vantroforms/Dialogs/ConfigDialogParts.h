@@ -10,6 +10,9 @@ class QPushButton;
 
 namespace ConfigDialogParts {
 
+// The "Description" item that most dialogs edit.
+inline const QString kDescription = QStringLiteral("Description");
+
 // A line edit with id and limit on a new row of the form ("label" left of it).
 QLineEdit* AddEdit(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id, int maxChars);
 // A "Test" button beside an edit on a new row; returns the button.

@@ -97,6 +97,8 @@ public:
     DovraField ParentNode() const { return m_parent; }
     DovraField Item() const { return m_item; }
     QString NameExistsText() const { return m_nameExists; }
+    // For refusals that carry the entered name ("...[%s] already exists").
+    void SetNameExistsText(const QString& text) { m_nameExists = text; }
 
     // The naming step of OK: a new item is appended under the parent, an existing one
     // renamed. False (reported under "<Class>::OnOK", nothing changed) when name is

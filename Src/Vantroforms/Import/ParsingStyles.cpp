@@ -211,6 +211,18 @@ const SParsingStyleDef& ParsingDefs_TransactionStyle()
     return ParsingStyles_detail::kTransactionStyleDef;
 }
 
+QList<SParsingStyleDef> ParsingDefs_BuiltIns(const QString& listName)
+{
+    if (listName.compare(kStyleListEoD, Qt::CaseInsensitive) == 0
+        || listName.compare(kStyleListTrades, Qt::CaseInsensitive) == 0)
+        return ParsingDefs_EoDStyles();
+    if (listName.compare(kStyleListShorts, Qt::CaseInsensitive) == 0)
+        return {ParsingDefs_ShortsStyle()};
+    if (listName.compare(kStyleListTransactions, Qt::CaseInsensitive) == 0)
+        return {ParsingDefs_TransactionStyle()};
+    return {};
+}
+
 // The lists are never emptied here: styles a user added to them stay.
 void ParsingDefs4EoD(const DovraField& importFormats, int flag)
 {

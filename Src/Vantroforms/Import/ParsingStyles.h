@@ -91,6 +91,10 @@ inline const QString kStyleListShorts = QStringLiteral("ShortsY2Date");
 inline const QString kStyleListTransactions = QStringLiteral("Transactions");
 inline const QString kStyleParseAttr = QStringLiteral("Parse");
 
+// The built-in styles a list is declared with (none for an unknown list). Their
+// templates are set again at every declaration, so they are read-only to users.
+QList<SParsingStyleDef> ParsingDefs_BuiltIns(const QString& listName);
+
 // Declaring a list: the list and each built-in style are declared keeping what
 // exists (flag 0) or storing an empty value (flag 1); every built-in "Parse" is
 // reset to its built-in template. Other lists and styles the user added are kept.

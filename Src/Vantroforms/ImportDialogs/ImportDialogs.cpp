@@ -1,5 +1,7 @@
 #include "ImportDialogs.h"
 
+#include "ManageParsersDlg.h"
+
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "ParsingStyles.h"
@@ -86,8 +88,7 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     m_styles->setEditable(false);
     grid->addWidget(m_styles, 1, 1);
     m_manage = SetId(new QPushButton(QStringLiteral("Manage..."), this), 2011);
-    m_manage->setEnabled(false);
-    m_manage->setToolTip(QStringLiteral("The parsing-style manager is not available yet"));
+    m_manage->setAutoDefault(false);
     grid->addWidget(m_manage, 1, 2);
     m_templateLabel = SetId(new QLabel(this), 1017);
     m_templateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -157,6 +158,7 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, &ImportDialogFrame::OnBnClickedImportFilename);
     connect(m_styles, &QComboBox::activated, this, &ImportDialogFrame::OnCboSelChangeImportFormat);
+    connect(m_manage, &QPushButton::clicked, this, &ImportDialogFrame::OnBnClickedManage);
     connect(m_parse, &QPushButton::clicked, this, &ImportDialogFrame::OnBnClickedParse);
     connect(m_save, &QPushButton::clicked, this, &ImportDialogFrame::OnBnClickedSave);
     connect(m_file, &QLineEdit::textChanged, this, &ImportDialogFrame::UpdateStatus);
@@ -220,6 +222,19 @@ void ImportDialogFrame::OnBnClickedImportFilename()
     if (Vantro_FileDialog(request, chosen, this))
         m_file->setText(chosen);
     UpdateStatus();
+}
+
+void ImportDialogFrame::OnBnClickedManage()
+{
+    Guard("OnBnClickedManage", [this] {
+        const DovraField list = m_formats.DeclareItem(m_frame.styleList);
+        CManageParsersOHLCvDlg manager(&m_formats, &list, this);
+        manager.DoModal();
+        // The manager writes as the user works, so the styles are read again
+        // whatever its answer; the selected style stays selected while it exists.
+        FillStyles(m_styleName);
+        OnCboSelChangeImportFormat();
+    });
 }
 
 void ImportDialogFrame::OnBnClickedParse()

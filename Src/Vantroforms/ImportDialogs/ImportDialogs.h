@@ -16,8 +16,8 @@
 // show their progress while they run (user input waits until they end).
 //
 // Styles: the importer declares its own list in the import-formats item keeping
-// every other list and style there. "Manage..." needs the style manager, which is
-// not part of this library yet: the button stays disabled.
+// every other list and style there. "Manage..." runs the style manager on that
+// list (ManageParsersDlg.h) and then fills the style box again.
 //
 // Ownership: the caller owns the import-formats item, the nodes and the store
 // manager (may be null: no paging); the dialog keeps handles only. Threads: the
@@ -57,6 +57,7 @@ public:
 
     // The handlers, public for scripts and tests (the buttons call them).
     void OnBnClickedImportFilename();
+    void OnBnClickedManage();
     void OnCboSelChangeImportFormat();
     void OnBnClickedParse();
     void OnBnClickedSave();

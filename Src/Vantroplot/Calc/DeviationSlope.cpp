@@ -241,12 +241,20 @@ void Calc_FisherTransform(const double* high, const double* low, size_t count, i
 
 void Calc_PriceChanges(const double* close, size_t count, double* change, double* percent, int* runs)
 {
-    // Nearest earlier change at least as high (rises) and at most as low (falls; none,
-    // the lowest double, is the deepest fall), found with one monotonic stack each.
-    thread_local std::vector<size_t> stacks;
+    // Nearest earlier rise at least as high (for a rise or 0) and nearest earlier fall at
+    // most as low or item without a change (for a fall), found with one monotonic stack
+    // each. A stack holds only the items its queries can stop at: the rises, and the falls
+    // with the items without a change; such an item stops every fall, so it empties the
+    // falls' stack below it. Entries keep their change beside their place.
+    struct Entry
+    {
+        size_t at;
+        double change;
+    };
+    thread_local std::vector<Entry> stacks;
     stacks.resize(2 * count + 2);
-    size_t* rises = stacks.data();
-    size_t* falls = rises + count + 1;
+    Entry* rises = stacks.data();
+    Entry* falls = rises + count + 1;
     size_t nr = 0, nf = 0;
     double prev = kCalcNone;
     for (size_t i = 0; i < count; ++i) {
@@ -263,20 +271,22 @@ void Calc_PriceChanges(const double* close, size_t count, double* change, double
             prev = c;
         }
         change[i] = v;
-        while (nr && change[rises[nr - 1]] < v)
-            --nr;
-        while (nf && change[falls[nf - 1]] > v)
-            --nf;
-        if (Calc_Has(v)) {
-            if (v < 0.0) {
-                if (nf)
-                    runs[i] = int(i - falls[nf - 1]);
-            } else if (nr && Calc_Has(change[rises[nr - 1]])) {
-                runs[i] = int(i - rises[nr - 1]);
-            }
+        if (!Calc_Has(v)) {
+            nf = 0;
+        } else if (v < 0.0) {
+            while (nf && falls[nf - 1].change > v)
+                --nf;
+            if (nf)
+                runs[i] = int(i - falls[nf - 1].at);
+        } else {
+            while (nr && rises[nr - 1].change < v)
+                --nr;
+            if (nr)
+                runs[i] = int(i - rises[nr - 1].at);
+            rises[nr++] = {i, v};
+            continue;
         }
-        rises[nr++] = i;
-        falls[nf++] = i;
+        falls[nf++] = {i, v};
     }
 }
 

@@ -21,20 +21,20 @@ enum : int {
 };
 
 // Trend code of one bar against the previous valid close (1, 2, 5 or 6).
+// Computed without branches: on real bars both tests go either way at random.
 inline int OHLCv_TrendCode(double previousClose, double open, double close)
 {
-    if (close >= previousClose)
-        return close >= open ? OHLCvTrend_UpUp : OHLCvTrend_UpDown;
-    return close >= open ? OHLCvTrend_DownUp : OHLCvTrend_DownDown;
+    const int down = !(close >= previousClose);   // 1 2 / 5 6: one more when down
+    const int downBody = !(close >= open);        // four more when the body falls
+    return OHLCvTrend_UpUp + down + 4 * downBody;
 }
 
 // Body code: 1 a full up body (high = max(open, close), low = min(open, close),
 // open < close), 2 the same with open > close, else 0 (wicks, or open = close).
 inline int OHLCv_BodyCode(double open, double high, double low, double close)
 {
-    if (high != (open < close ? close : open) || low != (close < open ? close : open))
-        return 0;
-    return open < close ? 1 : open > close ? 2 : 0;
+    const int full = (high == (open < close ? close : open)) & (low == (close < open ? close : open));
+    return full * (int(open < close) + 2 * int(open > close));
 }
 
 struct CalcBars

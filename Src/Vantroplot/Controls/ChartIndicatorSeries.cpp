@@ -4,6 +4,7 @@
 
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMSA.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
@@ -94,6 +95,7 @@ const Maker kMakers[] = {
     {"EhlerFT",
      [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesEhlerFT(tag, Or(draw, DrawStyleEhlerFT_Lines)); }},
     {"PBars", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesPBars(tag, Or(draw, DrawStylePBars_Price)); }},
+    {"MSA", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesMSA(tag, Or(draw, DrawStyleOHLCv_Percent)); }},
 };
 
 const Maker* Find(const QString& keyword)

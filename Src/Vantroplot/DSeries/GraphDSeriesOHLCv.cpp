@@ -611,18 +611,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
     const bool aggregated = aggregates(items.size());
     // One bar, or the aggregate of a column's bars, at x.
     auto draw = [&](int x, double open, double high, double low, double close) {
-        g.setPen(close >= open ? up : down);
-        g.drawLine(x, m_axisY->Axis2devY(high, 0), x, m_axisY->Axis2devY(low, 0));
-        if (!ticks)
-            return;
-        if (Calc_Has(open)) {
-            const int y = m_axisY->Axis2devY(open, 0);
-            g.drawLine(x - 2, y, x, y);
-        }
-        if (Calc_Has(close)) {
-            const int y = m_axisY->Axis2devY(close, 0);
-            g.drawLine(x + 2, y, x, y);
-        }
+        DrawBar(g, close >= open ? up : down, m_axisY, x, open, high, low, close, ticks);
     };
     // The column being gathered (aggregated drawing only).
     int columnX = INT_MIN;
@@ -660,6 +649,37 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
     if (column)
         draw(columnX, open, high, low, close);
     return last;
+}
+
+void GraphDSeriesOHLCv::DrawBar(QPainter& g, const QPen& pen, GraphAxis* axisY, int x, double open, double high,
+                                double low, double close, bool ticks)
+{
+    g.setPen(pen);
+    g.drawLine(x, axisY->Axis2devY(high, 0), x, axisY->Axis2devY(low, 0));
+    if (!ticks)
+        return;
+    if (Calc_Has(open)) {
+        const int y = axisY->Axis2devY(open, 0);
+        g.drawLine(x - 2, y, x, y);
+    }
+    if (Calc_Has(close)) {
+        const int y = axisY->Axis2devY(close, 0);
+        g.drawLine(x + 2, y, x, y);
+    }
+}
+
+void GraphDSeriesOHLCv::DrawCandles(QPainter& g, const GraphLabelOHLC* label, unsigned barSize, unsigned barGap,
+                                    GraphAxis* axisY, const std::vector<SCandle>& candles)
+{
+    GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(barSize), int(barGap));
+    for (const SCandle& c : candles)
+        run.Add(c.x, {c.open, c.close, c.high, c.low, c.trend}, c.trend, axisY);
+    run.Finish();
+}
+
+int GraphDSeriesOHLCv::CandleX(GraphAxis* axisX, double date)
+{
+    return GraphDSeriesOHLCv_detail::candleX(axisX, date);
 }
 
 void GraphDSeriesOHLCv::DrawCandle(QPainter& g, const QPen& pen, const QBrush* brush, int left, int right, int yOpen,

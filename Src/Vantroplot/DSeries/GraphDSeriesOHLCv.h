@@ -22,6 +22,7 @@
 #include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
 
 class GraphLabel;
+class GraphAxis;
 class GraphLabelOHLC;
 class ChartxMAnnnMgr;
 
@@ -135,6 +136,28 @@ public:
     // `brush` when given and outlined with the pen.
     static void DrawCandle(QPainter& g, const QPen& pen, const QBrush* brush, int left, int right, int yOpen,
                            int yClose, int yHigh, int yLow);
+
+    // Routines shared with the other series drawn in the price styles (GraphDSeriesMSA).
+    // One candle of DrawCandles: its device x, prices (open and close set; a missing high
+    // or low takes the open or close) and trend code.
+    struct SCandle
+    {
+        int x;
+        double open, close, high, low;
+        int trend;
+    };
+    // Candles left to right, placed as on the price pane (each starts past the previous
+    // one's end and gap), pens of width 1 in the label's current up and down colours
+    // (up for trend codes with bit 0), bodies filled up for code 5, down for 6, else
+    // hollow; batched as the price series draws its own.
+    static void DrawCandles(QPainter& g, const GraphLabelOHLC* label, unsigned barSize, unsigned barGap,
+                            GraphAxis* axisY, const std::vector<SCandle>& candles);
+    // The device x of a candle dated `date`: the real x plus 0.05, rounded up.
+    static int CandleX(GraphAxis* axisX, double date);
+    // One bar at x in the pen: the high-low line and, with `ticks`, the open tick to the
+    // left and the close tick to the right (each when set).
+    static void DrawBar(QPainter& g, const QPen& pen, GraphAxis* axisY, int x, double open, double high, double low,
+                        double close, bool ticks);
 
 private:
     void OnAttach2Form() override;

@@ -3,6 +3,7 @@
 #include "DSeries/DSeriesShared.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelPFigure.h"
+#include "Labels/GraphLabelPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -50,38 +51,9 @@ bool positiveFinitePF(const DovraData& v)
     return v.c_type() == DovraData(1.0).c_type() && std::isfinite(v.c_double()) && v.c_double() > 0.0;
 }
 
-// The histogram's label when the pane has no "PBV" label of its own: extent and the two
-// brushes, declared under the series' class item.
-class PBVLabelPF : public GraphLabel
-{
-public:
-    explicit PBVLabelPF(GraphDSeries* owner)
-        : GraphLabel(owner, QStringLiteral("PBV"), nullptr),
-          m_extent(40),
-          m_buy(DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x00FF00, 0, 40))),
-          m_sell(DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, 0x0000FF, 0, 0)))
-    {
-        m_priority = 20190;
-    }
-    DovraField CreateGridProps(GraphObject* owner, DovraField& tree) override
-    {
-        if (!m_labelItem && tree)
-            m_labelItem = tree.DeclareItem(m_name, DovraData(), 0);
-        GraphLabel::CreateGridProps(owner, m_labelItem);
-        BindSetting(m_labelItem, QStringLiteral("Extent"), m_extent);
-        BindSetting(m_labelItem, QStringLiteral("BrushBuy"), m_buy);
-        BindSetting(m_labelItem, QStringLiteral("BrushSell"), m_sell);
-        return m_labelItem;
-    }
-
-private:
-    DovraData m_extent;
-    DovraData m_buy;
-    DovraData m_sell;
-};
-
-// The histogram's settings as read from a "PBV" label's item: extent clamped to its edit
-// range, brushes checked (a bad record draws the default colour).
+// The histogram's settings as its label ("PBV", in its point-and-figure form) holds them:
+// the extent within its edit range, the brushes checked (a bad record gives the
+// default). A "PBV" label of another kind leaves the defaults.
 struct PBVSettingsPF
 {
     int extent = 40;
@@ -92,16 +64,12 @@ struct PBVSettingsPF
 PBVSettingsPF readPBVPF(GraphLabel* label)
 {
     PBVSettingsPF s;
-    const DovraField item = label ? label->r_GridProps() : DovraField();
-    if (!item)
+    auto* pbv = dynamic_cast<GraphLabelPBV*>(label);
+    if (!pbv)
         return s;
-    if (const DovraField e = item.SelectItem(QStringLiteral("Extent")); e && e.r_data().c_type() == DovraData(0).c_type())
-        s.extent = std::clamp(e.r_data().c_int(), 10, 100);
-    LOGBRUSHcrx brush{};
-    if (const DovraField b = item.SelectItem(QStringLiteral("BrushBuy")); b && DovrauiRecord_FromData(b.r_data(), brush))
-        s.buy = brush.lbColor;
-    if (const DovraField b = item.SelectItem(QStringLiteral("BrushSell")); b && DovrauiRecord_FromData(b.r_data(), brush))
-        s.sell = brush.lbColor;
+    s.extent = pbv->Extent();
+    s.buy = pbv->Brush("BrushBuy").lbColor;
+    s.sell = pbv->Brush("BrushSell").lbColor;
     return s;
 }
 
@@ -450,7 +418,8 @@ GraphLabel* GraphDSeriesPFigure::pbvLabel(bool make)
         return label;
     if (!make || m_pfProps.IsVoid())
         return nullptr;
-    auto* label = new PBVLabelPF(this);
+    // The point-and-figure form: its bands are the boxes, so no band count is offered.
+    auto* label = new GraphLabelPBV(this, 0);
     label->CreateGridProps(this, m_pfProps);
     m_form->AttachLabel(label);
     label->Release();

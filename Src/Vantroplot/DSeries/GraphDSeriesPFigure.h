@@ -14,7 +14,8 @@
 // at the next layout, paint or range query, so the columns never belong to another
 // unit. The label "PFigure" (GraphLabelPFigure) is made when the series joins a pane;
 // the histogram's settings ("Extent", "BrushBuy", "BrushSell") are those of the pane's
-// label "PBV" (made by the histogram when missing).
+// label "PBV" (GraphLabelPBV in its point-and-figure form, made by the histogram when
+// missing).
 //
 // The glyph font and the grid size are set by the chart (SetGridSize) before the first
 // paint; a font record from the data tree is checked (type 32, 92 bytes) before use.

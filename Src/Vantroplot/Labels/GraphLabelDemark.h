@@ -94,6 +94,8 @@ public:
     LOGFONTcrx FontTags() const { return FontSetting("FontTags"); }
     LOGFONTcrx FontCount() const { return FontSetting("FontCount"); }
     LOGFONTcrx FontCombo() const { return FontSetting("FontCombo"); }
+    // The label's own font colour (the series writes the setup numbers in it).
+    COLORREF OwnTextColour() const { return LabelTextColour(); }
     // The legend entry by the mode bits (a missing mode becomes Countdown, stored).
     QString EntryText();
 

@@ -90,13 +90,15 @@ DovraField Marked(const DovraField& sub, const char* key, const QString& attribu
 
 }   // namespace GraphLabelOHLC_detail
 
-GraphLabelOHLC::GraphLabelOHLC(GraphDSeries* owner)
-    : GraphLabel(owner, QStringLiteral("OHLC"), nullptr),
+GraphLabelOHLC::GraphLabelOHLC(GraphDSeries* owner) : GraphLabelOHLC(owner, QStringLiteral("OHLC"), 10001) {}
+
+GraphLabelOHLC::GraphLabelOHLC(GraphDSeries* owner, const QString& name, int priority)
+    : GraphLabel(owner, name, nullptr),
       m_colorUp(unsigned(0x000000)),
       m_colorDown(unsigned(0x0000FF)),
       m_lineWidth(1)
 {
-    m_priority = 10001;
+    m_priority = priority;
 }
 
 GraphLabelOHLC::~GraphLabelOHLC() = default;
@@ -113,12 +115,18 @@ int GraphLabelOHLC::OwnerPUnits() const
 
 DovraField GraphLabelOHLC::CreateGridProps(GraphObject* owner, DovraField& tree)
 {
-    using namespace GraphLabelOHLC_detail;
     if (!m_labelItem)
         m_labelItem = tree.DeclareItem(m_name, DovraData(), 0);
     GraphLabel::CreateGridProps(owner, m_labelItem);
+    declareStyleItems();
+    return m_labelItem;
+}
+
+void GraphLabelOHLC::declareStyleItems()
+{
+    using namespace GraphLabelOHLC_detail;
     if (!m_labelItem)
-        return m_labelItem;
+        return;
     for (const StyleDefaults& s : kStyles) {
         const QString key = QString::fromLatin1(s.key);
         DovraField sub = m_labelItem.DeclareItem(key, DovraData(0), 0);
@@ -141,7 +149,6 @@ DovraField GraphLabelOHLC::CreateGridProps(GraphObject* owner, DovraField& tree)
     }
     // Bound anew: the next latch binds the current values into this tree.
     m_latchedStyle = 0;
-    return m_labelItem;
 }
 
 void GraphLabelOHLC::LatchDrawStyle()
@@ -186,20 +193,25 @@ int GraphLabelOHLC::UpdateGridProps(const DovraField& edited, unsigned how)
         return 0;
     if (!edited.r_Attr().Exists(QStringLiteral("$LabelOHLC")))
         return GraphLabel::UpdateGridProps(edited, how);
+    return takeCurrentValue(edited) ? 1 : 0;
+}
+
+bool GraphLabelOHLC::takeCurrentValue(const DovraField& edited)
+{
     const QString name = edited.GetName();
     if (name.compare(QLatin1String("ColorUp"), Qt::CaseInsensitive) == 0) {
         m_colorUp = edited.r_data().c_uint();
-        return 1;
+        return true;
     }
     if (name.compare(QLatin1String("ColorDown"), Qt::CaseInsensitive) == 0) {
         m_colorDown = edited.r_data().c_uint();
-        return 1;
+        return true;
     }
     if (name.compare(QLatin1String("LineWidth"), Qt::CaseInsensitive) == 0) {
         m_lineWidth = edited.r_data().c_int();
-        return 1;
+        return true;
     }
-    return 0;
+    return false;
 }
 
 CMFCPropertyGridProperty* GraphLabelOHLC::addStylePage(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent,
@@ -216,20 +228,26 @@ CMFCPropertyGridProperty* GraphLabelOHLC::addStylePage(CQelpropertiesWnd* pane, 
             heading->Expand(false);
         CMFCPropertyGridProperty* cosmetics =
             pane->AddGroup_HEADING(parent, QStringLiteral("Cosmetics"), QString::fromUtf8(p.cosmetics));
-        const DovraField sub = m_labelItem.SelectItem(QString::fromLatin1(p.item));
-        const QString marker = QStringLiteral("$LabelOHLC");
-        if (DovraField up = Marked(sub, "ColorUp", marker))
-            pane->AddItem_COLOR(cosmetics, up, QStringLiteral("Color - Traded Up"),
-                                QStringLiteral("Specifies the color that will be used to annotate close greater than open data sets"));
-        if (DovraField down = Marked(sub, "ColorDown", marker))
-            pane->AddItem_COLOR(cosmetics, down, QStringLiteral("Color - Traded Down"),
-                                QStringLiteral("Specifies the color that will be used to annotate close less than open data sets"));
-        if (DovraField width = Marked(sub, "LineWidth", marker))
-            pane->AddItem(cosmetics, width, QStringLiteral("Line Thickness"),
-                          QStringLiteral("Specifies the line thickness in pixels (1-12)"));
+        addCosmeticRows(pane, cosmetics, m_labelItem.SelectItem(QString::fromLatin1(p.item)),
+                        QStringLiteral("$LabelOHLC"));
         return parent;
     }
     return parent;
+}
+
+void GraphLabelOHLC::addCosmeticRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group, const DovraField& sub,
+                                     const QString& marker)
+{
+    using namespace GraphLabelOHLC_detail;
+    if (DovraField up = Marked(sub, "ColorUp", marker))
+        pane->AddItem_COLOR(group, up, QStringLiteral("Color - Traded Up"),
+                            QStringLiteral("Specifies the color that will be used to annotate close greater than open data sets"));
+    if (DovraField down = Marked(sub, "ColorDown", marker))
+        pane->AddItem_COLOR(group, down, QStringLiteral("Color - Traded Down"),
+                            QStringLiteral("Specifies the color that will be used to annotate close less than open data sets"));
+    if (DovraField width = Marked(sub, "LineWidth", marker))
+        pane->AddItem(group, width, QStringLiteral("Line Thickness"),
+                      QStringLiteral("Specifies the line thickness in pixels (1-12)"));
 }
 
 CMFCPropertyGridProperty* GraphLabelOHLC::addPercentPage(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent)

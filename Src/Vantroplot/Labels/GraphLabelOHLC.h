@@ -14,6 +14,9 @@
 //   - SetDrawStyle latches again after storing a new style.
 // Pens change only when the draw style changes: an edit of a colour or width reaches
 // the current values (and the legend) at once and the pens at the next style change.
+//
+// Labels of other series drawn in the same seven styles (GraphLabelMSA) derive from it
+// for the style sub-items, the latching and the cosmetics rows, under their own name.
 #include "ObjectModel/GraphLabel.h"
 
 class GraphDSeries;
@@ -69,9 +72,22 @@ public:
     // The legend entry's title for a draw style and unit; empty for an unknown style.
     static QString EntryText(int drawStyle, QChar marker, int unit);
 
+protected:
+    GraphLabelOHLC(GraphDSeries* owner, const QString& name, int priority);
+    // Declares the seven style sub-items under the label's item (stored values win) and
+    // sets the handles; the next latch binds anew.
+    void declareStyleItems();
+    // The rows "Color - Traded Up", "Color - Traded Down" and "Line Thickness" of the
+    // style sub-item `sub` (those it has) under `group`, each marked with `marker`.
+    void addCosmeticRows(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* group, const DovraField& sub,
+                         const QString& marker);
+    // An edit of "ColorUp", "ColorDown" or "LineWidth" copied into the current value:
+    // whether the name was one of them.
+    bool takeCurrentValue(const DovraField& edited);
+    CMFCPropertyGridProperty* addPercentPage(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
+
 private:
     CMFCPropertyGridProperty* addStylePage(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent, int style);
-    CMFCPropertyGridProperty* addPercentPage(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
 
     DovraField m_itemOHLC;
     DovraField m_itemHL;

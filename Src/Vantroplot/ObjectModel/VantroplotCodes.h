@@ -363,3 +363,19 @@ enum : unsigned {
     ID_TDMATypeII = 33243,
     ID_TDMARangeLast = 33248,
 };
+
+// Menu and commands of the momentum-structure label (MSA): the average's kind, the
+// offsets' kind (shown only) and the draw styles.
+enum : unsigned {
+    IDR_MSA_LABEL_MENU = 4062,
+    ID_MSAExponential = 33551,
+    ID_MSASimple = 33552,
+    ID_MSAPriceOffsets = 33553,
+    ID_MSAPercentOffsets = 33554,
+    ID_MSAOHLC = 33555,
+    ID_MSAHL = 33556,
+    ID_MSACandles = 33560,
+    ID_MSALine = 33561,
+    ID_MSAHeikinAshi = 33562,
+    ID_MSABars = 33563,
+};

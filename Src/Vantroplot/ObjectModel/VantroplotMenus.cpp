@@ -106,6 +106,22 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                     Cmd(ID_PriceChartsPercent, "Percentage Change"),
                                 })},
                                 owner);
+    case IDR_MSA_LABEL_MENU:
+        return VantroMenu_Build(std::vector<VantroMenuItem>{LabelPopup("MSALabel(0)", {
+                                    Cmd(ID_MSASimple, "Simple Moving Average"),
+                                    Cmd(ID_MSAExponential, "Exponential Moving Average"),
+                                    Separator(),
+                                    Cmd(ID_MSAPriceOffsets, "Price offsets"),
+                                    Cmd(ID_MSAPercentOffsets, "Percent offsets"),
+                                    Separator(),
+                                    Cmd(ID_MSAHL, "Hi Lo"),
+                                    Cmd(ID_MSAOHLC, "Open Hi Lo Close"),
+                                    Cmd(ID_MSACandles, "Candles"),
+                                    Cmd(ID_MSAHeikinAshi, "Heikin-Ashi"),
+                                    Cmd(ID_MSALine, "Line"),
+                                    Cmd(ID_MSABars, "Bars"),
+                                })},
+                                owner);
     case IDR_SMA_LABEL_MENU:
     case IDR_EMA_LABEL_MENU: {
         const bool sma = resourceId == IDR_SMA_LABEL_MENU;
@@ -372,7 +388,7 @@ QString Vantroplot_CommandText(unsigned commandId)
                                          IDR_EMA_LABEL_MENU,   IDR_CTA_LABEL_MENU,  IDR_MAMA_LABEL_MENU,
                                          IDR_RAINBOW_LABEL_MENU, IDR_SAR_LABEL_MENU, IDR_PIVOT_LABEL_MENU,
                                          IDR_TDMA_LABEL_MENU, IDR_TDEMARK_LABEL_MENU, IDR_PFIGURE_CHART_MENU,
-                                         IDR_SHADES_CHART_MENU};
+                                         IDR_SHADES_CHART_MENU, IDR_MSA_LABEL_MENU};
     for (unsigned id : resources) {
         std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(id, nullptr));
         if (QAction* action = menu ? VantroMenu_FindCommand(menu.get(), commandId) : nullptr)

@@ -157,3 +157,27 @@ TEST(WinPrompt, DefaultPromptNeverBlocksWithoutADisplay)
     EXPECT_FALSE(prompt.FolderDialog(nullptr, QStringLiteral("Folder"), QString(), chosen));
     EXPECT_EQ(chosen, QStringLiteral("unchanged"));
 }
+
+TEST(WinPrompt, ScriptedColourChooserAnswersAColourOrACancel)
+{
+    VantroScriptedPrompt prompt;
+    VantroPromptScope scope(prompt);
+    prompt.AnswerColor(0x00FF8040u);
+    prompt.CancelColor();
+    uint32_t chosen = 7;
+    EXPECT_TRUE(Vantro_ColorDialog(0xE1E1E1u, chosen));
+    EXPECT_EQ(chosen, 0x00FF8040u);
+    chosen = 7;
+    EXPECT_FALSE(Vantro_ColorDialog(0x00FF8040u, chosen));
+    EXPECT_EQ(chosen, 7u);   // a cancel leaves the colour as it was
+    // A colour chooser where a message box was expected is a problem, answered as cancelled.
+    prompt.AnswerMessage(IDOK);
+    EXPECT_FALSE(Vantro_ColorDialog(0, chosen));
+    EXPECT_EQ(Vantro_MessageBox(QStringLiteral("Done"), QString(), MB_OK), IDOK);
+    ASSERT_EQ(prompt.Questions().size(), 4);
+    EXPECT_EQ(prompt.Questions()[0].kind, VantroScriptedPrompt::Kind::Color);
+    EXPECT_EQ(prompt.Questions()[0].type, 0xE1E1E1u);   // the initial colour
+    EXPECT_EQ(prompt.Questions()[1].type, 0x00FF8040u);
+    ASSERT_EQ(prompt.Problems().size(), 1);
+    EXPECT_TRUE(prompt.Problems()[0].contains(QStringLiteral("was asked a colour chooser")));
+}

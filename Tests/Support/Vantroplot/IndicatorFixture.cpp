@@ -11,11 +11,13 @@
 #include "DSeries/GraphDSeriesIchimoku.h"
 #include "DSeries/GraphDSeriesDeviationSlope.h"
 #include "DSeries/GraphDSeriesMACD.h"
+#include "DSeries/GraphDSeriesMSA.h"
 #include "DSeries/GraphDSeriesMomentum.h"
 #include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceChange.h"
 #include "DSeries/GraphDSeriesRSI.h"
 #include "DSeries/GraphDSeriesRange.h"
+#include "DSeries/GraphDSeriesTDemark.h"
 #include "DSeries/GraphDSeriesTrend.h"
 #include "DSeries/GraphDSeriesVolume.h"
 #include "DSeries/GraphDSeriesVolumeFlow.h"
@@ -23,6 +25,8 @@
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphForm.h"
+#include "Labels/GraphLabelDemark.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QDate>
 #include <QFile>
@@ -177,6 +181,16 @@ SIndicatorField columnField(const char* name)
 {
     return {name, nullptr,
             [](GraphDSeries& s, const GraphDSet* i, const char*) { return static_cast<Series&>(s).Field(i, Field); }};
+}
+
+std::vector<SIndicatorField> tdemarkFields()
+{
+    return {columnField<GraphDSeriesTDemark, TD_BuySetup>("BuySetup"),
+            columnField<GraphDSeriesTDemark, TD_SellSetup>("SellSetup"),
+            columnField<GraphDSeriesTDemark, TD_BuyCountdown>("BuyCountdown"),
+            columnField<GraphDSeriesTDemark, TD_SellCountdown>("SellCountdown"),
+            columnField<GraphDSeriesTDemark, TD_BuyCombo>("BuyCombo"),
+            columnField<GraphDSeriesTDemark, TD_SellCombo>("SellCombo")};
 }
 
 template <CalcStyleSTO_e Style>
@@ -446,6 +460,20 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         // The adaptive-average overlay of the price pane (same reference script).
         {"KAMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesKAMA(QStringLiteral("KAMA"), DrawStyleKAMA_Line)); },
          {columnField<GraphDSeriesKAMA, KAMA_KAMA>("KAMA"), columnField<GraphDSeriesKAMA, KAMA_ER>("ER")}},
+        {"TDemark",
+         [] { return static_cast<GraphDSeries*>(new GraphDSeriesTDemark(QStringLiteral("TDemark"), DrawStyleTDemark_Tags)); },
+         tdemarkFields()},
+        // The same counts in the Sequential mode (the label's command, as a user picks it).
+        {"TDemark-Sequential",
+         [] {
+             return static_cast<GraphDSeries*>(
+                 new GraphDSeriesTDemark(QStringLiteral("TDemark-Sequential"), DrawStyleTDemark_Tags));
+         },
+         tdemarkFields(), false,
+         [](GraphDSeries& s) {
+             if (GraphLabelTDemark* label = static_cast<GraphDSeriesTDemark&>(s).TDemarkLabel(true))
+                 label->OnLabelContextRange(ID_TDemarkSequential);
+         }},
         // The other moving-average overlays of the price pane (same reference script).
         {"MAMA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMAMA(QStringLiteral("MAMA"), DrawStyleMAMA_Lines)); },
          {columnField<GraphDSeriesMAMA, MAMA_MAMA>("MAMA"), columnField<GraphDSeriesMAMA, MAMA_FAMA>("FAMA"),
@@ -484,6 +512,15 @@ const std::vector<SIndicatorEntry>& IndicatorCatalog()
         {"PBars", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPBars(QStringLiteral("PBars"), DrawStylePBars_Price)); },
          {columnField<GraphDSeriesPBars, PB_Percent>("PC"), columnField<GraphDSeriesPBars, PB_Change>("PD"),
           columnField<GraphDSeriesPBars, PB_Runs>("PBage")}},
+        {"MSA", [] { return static_cast<GraphDSeries*>(new GraphDSeriesMSA(QStringLiteral("MSA"), DrawStyleOHLCv_Lines)); },
+         {columnField<GraphDSeriesMSA, MSA_Average>("Average"), columnField<GraphDSeriesMSA, MSA_Open>("OpenRel"),
+          columnField<GraphDSeriesMSA, MSA_High>("HighRel"), columnField<GraphDSeriesMSA, MSA_Low>("LowRel"),
+          columnField<GraphDSeriesMSA, MSA_Close>("CloseRel"), columnField<GraphDSeriesMSA, MSA_Percent>("PC"),
+          columnField<GraphDSeriesMSA, MSA_Change>("PD"),
+          {"PBage", nullptr,
+           [](GraphDSeries& s, const GraphDSet* i, const char*) {
+               return double(static_cast<GraphDSeriesMSA&>(s).Code(i, MSA_Runs));
+           }}}},
     };
     return catalog;
 }
@@ -533,8 +570,8 @@ SIndicatorValues IndicatorFixture_Values(const SIndicatorEntry& entry, GraphDSer
                 perUnit[size_t(unit)].push_back(named ? named(series, item, name) : value(item));
         }
     };
-    if (entry.prepare)
-        entry.prepare(series);
+    if (entry.configure)
+        entry.configure(series);
     series.RecalcDSet(GRM_DSet, 1);
     for (int unit = 1; unit <= 5; ++unit)
         for (const GraphDSet* item : series.UnitItems(unit))

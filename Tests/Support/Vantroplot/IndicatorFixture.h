@@ -44,9 +44,9 @@ struct SIndicatorEntry
     GraphDSeries* (*make)();
     std::vector<SIndicatorField> fields;
     bool signalLine = false;
-    // Run once on the attached series before its first calculation (null: nothing),
-    // for settings that live in a label the series makes itself.
-    void (*prepare)(GraphDSeries& series) = nullptr;
+    // Settings of the entry's own (null: none), given to the series in its pane before
+    // the first calculation.
+    void (*configure)(GraphDSeries& series) = nullptr;
 };
 
 const std::vector<SIndicatorEntry>& IndicatorCatalog();

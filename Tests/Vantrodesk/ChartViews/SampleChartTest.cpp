@@ -1,7 +1,12 @@
-// The sample workspace's first price chart on the generated sample store, as
-// the program opens it: a long daily history, candles in the window, the
-// heading filled, no error reported and the store files untouched.
+// The sample workspace's first price chart and first point-and-figure chart on
+// the generated sample store, as the program opens them: a long daily history,
+// candles (or boxes) in the window, the heading filled, no error reported and
+// the store files untouched.
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+
+#include "Controls/ChartPFigureCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
@@ -13,32 +18,65 @@
 #include "WSWorkspace.h"
 #include "ZQStoreSample.h"
 
+#include <QImage>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace ZQTest;
 
-TEST(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
+namespace {
+
+// The sample workspace copied beside its generated product store, the store
+// restored; the files as they were before anything opened.
+class SampleChart : public testing::Test
 {
-    QTemporaryDir dir;
-    const QString wsPath = dir.filePath(QStringLiteral("Sample.Vdeskws"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRO_SOURCE_DIR "/Samples/Sample.Vdeskws"), wsPath));
-    ASSERT_TRUE(ZQStore_WriteSample(wsPath));
-    std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(wsPath, VantroMgr::ModeOpen));
-    ASSERT_TRUE(ws);
-    const QString folder = WS_ResolveStoreEntry(ws.get(), ws->GetRoot().r_Attr().SelectItem("ZQStore").Child(0).r_data().c_wstr());
-    const QMap<QString, QByteArray> before = Snapshot(folder);
+protected:
+    void SetUp() override
     {
-        ZQStore store;
-        store.Restore(folder, ws.get());
-        DovraField chart;
-        for (VantroRecurs r(ws->GetRoot()); !r.IsEoRecurs() && !chart; ++r) {
-            if (r.r_item().r_Attr().Exists(QStringLiteral("$Charts")))
-                chart = r.r_item();
+        const QString wsPath = m_dir.filePath(QStringLiteral("Sample.Vdeskws"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VANTRO_SOURCE_DIR "/Samples/Sample.Vdeskws"), wsPath));
+        ASSERT_TRUE(ZQStore_WriteSample(wsPath));
+        m_ws.reset(VantroMgr::Factory(wsPath, VantroMgr::ModeOpen));
+        ASSERT_TRUE(m_ws);
+        m_folder = WS_ResolveStoreEntry(m_ws.get(), m_ws->GetRoot().r_Attr().SelectItem("ZQStore").Child(0).r_data().c_wstr());
+        m_before = Snapshot(m_folder);
+        m_store = std::make_unique<ZQStore>();
+        m_store->Restore(m_folder, m_ws.get());
+    }
+    // The first node of the workspace that carries the attribute.
+    DovraField FirstNode(const QString& attribute) const
+    {
+        for (VantroRecurs r(m_ws->GetRoot()); !r.IsEoRecurs(); ++r) {
+            if (r.r_item().r_Attr().Exists(attribute))
+                return r.r_item();
             r.Push();
         }
+        return DovraField();
+    }
+    QString DocPath(const DovraField& node) const { return DocOpenPath(WPARAM(m_ws.get()), LPARAM(node.GetQelpos())); }
+    // The store closed without saving: its files are as they were.
+    void ExpectStoreUnchanged()
+    {
+        m_store.reset();
+        EXPECT_EQ(Snapshot(m_folder), m_before);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<VantroMgr> m_ws;
+    QString m_folder;
+    QMap<QString, QByteArray> m_before;
+    std::unique_ptr<ZQStore> m_store;
+};
+
+} // namespace
+
+TEST_F(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
+{
+    {
+        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
         ASSERT_TRUE(chart);
         QelpeventCapture capture;
-        std::unique_ptr<QWidget> w(ChartViews_OpenPriceView(ws.get(), DocOpenPath(WPARAM(ws.get()), LPARAM(chart.GetQelpos()))));
+        std::unique_ptr<QWidget> w(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
         ASSERT_TRUE(w);
         auto* view = static_cast<CVantroOHLCvView*>(w.get());
         view->resize(1200, 800);
@@ -54,5 +92,46 @@ TEST(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
         EXPECT_FALSE(view->Legend()->Code().isEmpty());
         EXPECT_EQ(view->ChartRects().size(), 1);
     }
-    EXPECT_EQ(Snapshot(folder), before);
+    ExpectStoreUnchanged();
+}
+
+TEST_F(SampleChart, ThePFigureNodeShowsItsChart)
+{
+    {
+        const DovraField node = FirstNode(QStringLiteral("$PFigure"));
+        ASSERT_TRUE(node);
+        QelpeventCapture capture;
+        std::unique_ptr<QWidget> w(ChartViews_OpenPFigureView(m_ws.get(), DocPath(node)));
+        ASSERT_TRUE(w);
+        auto* view = static_cast<CVantroPFigureView*>(w.get());
+        view->resize(1200, 800);
+        const QImage image = view->grab().toImage();
+        EXPECT_EQ(capture.Count(), 0u);
+        ASSERT_EQ(view->Charts().size(), 1u);
+        ASSERT_TRUE(view->Series());
+        EXPECT_FALSE(view->Legend()->Code().isEmpty());
+        EXPECT_EQ(view->Model().PeriodUnits(), 5);
+
+        // Boxes of twenty years of closes, and the window is full of them.
+        const PFigureViewModel& m = view->Model();
+        EXPECT_GT(m.LastX() - m.FirstX(), double(m.VisibleColumns()));
+        EXPECT_EQ(m.VisibleColumns(), view->viewport()->width() / view->GridSize());
+        int shown = 0;
+        for (const GraphDSet* item : view->Series()->GetGraphDSet()) {
+            const auto* box = static_cast<const PFigureItem*>(item);
+            shown += box->glyph && box->column >= m.ZoomPeriodMin() && box->column <= m.PeriodEnd();
+        }
+        EXPECT_GE(shown, 20);
+
+        // The plot area is drawn: more than a background and its grid.
+        const QRect plot = view->PlotRect(view->Chart()).translated(view->viewport()->pos()).intersected(image.rect());
+        ASSERT_GT(plot.width(), 100);
+        ASSERT_GT(plot.height(), 100);
+        QSet<QRgb> colours;
+        for (int y = plot.top(); y <= plot.bottom(); y += 2)
+            for (int x = plot.left(); x <= plot.right(); x += 2)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 3);
+    }
+    ExpectStoreUnchanged();
 }

@@ -11,11 +11,22 @@
 #    with the stock code and labels in the axis margin; closed as a window
 #    manager asks with the save question answered No: exit code 0, no error,
 #    the workspace and the store unchanged;
+#  - a new chart made as a user does, typed on the keyboard: New OHLCv Chart in
+#    the Explorer (the test option VANTRODESK_NEW_CHART runs the command), a name,
+#    the data-item picker on the sample store, a data set picked; the new chart
+#    opens with the candles of that data set; closed with No: nothing changed;
+#  - the first point-and-figure chart opened the same way (VANTRODESK_OPEN_CHART=2):
+#    boxes inside the window and the heading, closed the same way;
+#  - the store pane's bulk end-of-day command on a sample market, driven by a
+#    script of user steps (the test option VANTRODESK_SCRIPT: the tree click, the
+#    command, the importer dialog with its file chooser, parsed and saved), quit as a window manager
+#    asks, reopened: the data set's properties (the pane's Properties command,
+#    written out by the script) show the new last date, no error was reported;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator>
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import]
 set -euo pipefail
 program=$1
 sample=$2
@@ -56,15 +67,16 @@ windows_of() {   # visible windows of the program with this pid named like $2
   xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
 }
 
-window_of() {   # window id of the program's main window, waiting for it to map
-  local pid=$1 id
+window_named() {   # window_named <pid> <title pattern>: the window's id, waiting for it to map
+  local id
   for _ in $(seq 1 300); do
-    id=$(windows_of "$pid" "Vantrodesk" | head -n1)
+    id=$(windows_of "$1" "$2" | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
 }
+window_of() { window_named "$1" "Vantrodesk"; }   # the program's main window
 
 expect() {   # expect <what> <command...>: checks that the command succeeds
   local what=$1
@@ -145,22 +157,15 @@ run_instances() {
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
-# The first price chart of the sample, on the sample store.
-run_price_chart() {
-  local pid id before report=$work/chart.report box code candles spacing step pl pt pr pb first last
-  echo "-- price chart"
-  fresh_case
-  before=$(snapshot)
-  rm -f "$report" "$report.png"
-  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$report "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
-  pid=$!
-  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
-  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
-  expect "first paint of the chart described" [ -s "$report" ]
+# What the program wrote of a chart's first complete paint: candles inside the
+# plot spaced by bar size plus gap under automatic zoom, the heading with the
+# stock code, labels in the left margin. Sets chart_code.
+check_chart_report() {
+  local report=$1 spacing step pl pt pr pb first last candles
   value() { sed -n "s/^$1=//p" "$report"; }
-  code=$(value code)
-  expect "stock code '$code'" [ -n "$code" ]
-  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  chart_code=$(value code)
+  expect "stock code '$chart_code'" [ -n "$chart_code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$chart_code" <(value heading)
   candles=$(value candles)
   expect "candles drawn ($candles)" [ "${candles:-0}" -ge 20 ]
   expect "automatic zoom" [ "$(value auto)" = 1 ]
@@ -171,9 +176,13 @@ run_price_chart() {
   first=$(value firstink); last=$(value lastink)
   expect "candles inside the plot ($first..$last in $pl..$pr)" test "$first" -ge "$pl" -a "$last" -le "$pr" -a "$pr" -gt "$pl"
   expect "labels in the left axis margin" [ "$(value leftink)" -gt 0 ]
-  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+}
+
+# Closes the main window as a window manager asks, answers the save question No
+# and expects exit code 0 and no error on standard error.
+close_saying_no() {
+  local pid=$1 id=$2 box="" rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  box=""
   for _ in $(seq 1 100); do
     box=$(windows_of "$pid" "^$workspace\$" | head -n1)
     [ -n "$box" ] && break
@@ -183,12 +192,146 @@ run_price_chart() {
   [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" n
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
-  local rc=0
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
   expect "no error reported" not grep -q "Tickmoor error" "$work/stderr.1"
   grep "Tickmoor error" "$work/stderr.1" || true
+}
+
+# Starts the program on a fresh case with a test option set and the chart report
+# asked for: start_chart_case <option>[=<value>] <report> (value 1 when none
+# is given); sets pid, id (the main window)
+# and before (the case's files). False when no window came.
+start_chart_case() {
+  fresh_case
+  before=$(snapshot)
+  rm -f "$2"
+  local option=$1
+  [ "${option#*=}" = "$option" ] && option="$option=1"
+  env "$option" VANTRODESK_CHART_REPORT="$2" "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return 1; }
+}
+
+# The first price chart of the sample, on the sample store.
+first_code=""
+run_price_chart() {
+  local pid id before report=$work/chart.report
+  echo "-- price chart"
+  start_chart_case VANTRODESK_OPEN_CHART "$report" || return
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  check_chart_report "$report"
+  first_code=$chart_code
+  # The chart keeps its view state in the workspace: the close asks, No keeps the file.
+  close_saying_no "$pid" "$id"
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# A user's road to a new chart, typed on the keyboard: the test option runs New
+# OHLCv Chart on the Explorer's top item as its context menu does; in the chart
+# dialog the user types a name, tabs to "..." and presses Space; in the picker
+# chooses the store (Home, Space), tabs to the tree, expands it all (*) and walks
+# down to the store's first data set (the country, the market, its watch folder
+# and the one item in it come first), then Enter; back in the dialog, Enter on the
+# path confirms. The option then opens the new chart as a double-click does: its
+# first paint shows the candles of the data set the first sample chart also shows.
+run_new_chart() {
+  local pid id dlg picker before report=$work/new.report
+  echo "-- new chart through the dialogs"
+  start_chart_case VANTRODESK_NEW_CHART "$report" || return
+  dlg=$(window_named "$pid" "^Workspace OHLCvs Chart Configuration Dialog") || { echo "FAIL: no chart dialog"; fail=1; }
+  if [ -n "${dlg:-}" ]; then
+    /usr/bin/python3 "$here/wm-type.py" "$dlg" text:Picked Tab Tab Tab Tab space
+    picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
+    if [ -n "${picker:-}" ]; then
+      /usr/bin/python3 "$here/wm-type.py" "$picker" Home space Tab Home KP_Multiply Down Down Down Down Down Return
+      for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
+      /usr/bin/python3 "$here/wm-type.py" "$dlg" shift+Tab Return
+    fi
+  fi
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the new chart described" [ -s "$report" ]
+  check_chart_report "$report"
+  expect "the picked data set is shown ($chart_code, first chart $first_code)" [ "$chart_code" = "$first_code" ]
+  # The new chart is in the workspace, not yet saved: No leaves the file as it was.
+  close_saying_no "$pid" "$id"
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# The first point-and-figure chart of the sample: columns fit the window, boxes
+# inside it, the heading with the stock code.
+run_pfigure_chart() {
+  local pid id before report=$work/pfigure.report code
+  echo "-- point-and-figure chart"
+  start_chart_case VANTRODESK_OPEN_CHART=2 "$report" || return
+  for _ in $(seq 1 300); do [ -s "$report" ] && break; sleep 0.1; done
+  expect "first paint of the chart described" [ -s "$report" ]
+  value() { sed -n "s/^$1=//p" "$report" 2>/dev/null; }
+  code=$(value code)
+  expect "stock code '$code'" [ -n "$code" ]
+  expect "heading shows the code: $(value heading)" grep -qF -- "$code" <(value heading)
+  expect "columns fit the window ($(value columns))" [ "$(value columns)" -gt 10 ]
+  expect "boxes inside the window ($(value shown))" [ "$(value shown)" -ge 20 ]
+  expect "boxes drawn in the plot ($(value ink))" [ "$(value ink)" -gt 100 ]
+  close_saying_no "$pid" "$id"
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# Runs the program on the case with a script of steps; waits for its end, closes it.
+run_script() {   # run_script <script> <name of the output>
+  local pid id
+  VANTRODESK_SCRIPT=$1 "$program" "$workspace" > "$work/$2.out" 2> "$work/$2.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; cat "$work/$2.err"; fail=1; kill "$pid" || true; wait "$pid" || true; return; }
+  for _ in $(seq 1 600); do grep -q '^script: done' "$work/$2.out" && break; sleep 0.1; done
+  expect "$2: script ran to its end" grep -q '^script: done' "$work/$2.out"
+  expect "$2: no step failed" not grep -q '^script: FAIL\|problem' "$work/$2.out"
+  grep '^script: FAIL\|problem' "$work/$2.out" || true
+  close_and_wait "$pid" "$id"
+  expect "$2: no error reported" not grep -q "Tickmoor error" "$work/$2.err"
+  grep "Tickmoor error" "$work/$2.err" || true
+}
+
+# The bulk end-of-day import of one market of the sample, then a reopen.
+run_bulk_import() {
+  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt market first items
+  echo "-- bulk end-of-day import"
+  fresh_case
+  rm -f "$sets" "$props" "$before"
+  printf 'pane ZQS1\ndatasets %s\n' "$sets" > "$work/list.script"
+  run_script "$work/list.script" list
+  # The market of the first data set kept directly in a market, and every data
+  # set below it (its sub-folders included): one new day for each.
+  first=$(awk -F'\\' 'NF == 4 { print; exit }' "$sets")
+  market=${first%\\*}
+  expect "a market of the sample ($market)" [ -n "$first" ]
+  grep -F -- "$market\\" "$sets" | awk -F'\\' '{ printf "%s,261201,10.5,11,10,10.75,5000\n", $NF }' > "$eod"
+  expect "an end-of-day file of the market's codes" [ -s "$eod" ]
+  cat > "$work/import.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $before
+select $market
+dialog click 1010 ; combo 1016 Metastock - TXT ; click 1013 ; click 1018 ; accept
+file $eod
+command 33350
+EOF
+  run_script "$work/import.script" import
+  cat > "$work/check.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $props
+EOF
+  run_script "$work/check.script" check
+  expect "properties written" [ -s "$props" ]
+  expect "before: the sample's last date $(grep '^To=' "$before" 2>/dev/null)" grep -qx 'To=2026-11-30' "$before"
+  expect "the data set's last date is the imported day: $(grep '^To=' "$props" 2>/dev/null)" grep -qx 'To=2026-12-01' "$props"
+  # One bar more than before the import: the new day is stored beside the old bars.
+  items=$(sed -n 's/^Items=//p' "$before")
+  expect "one bar more ($items before, $(sed -n 's/^Items=//p' "$props") after)" grep -qx "Items=$((${items:-0} + 1))" "$props"
 }
 
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
@@ -214,6 +357,16 @@ run_bad() {
   finish_case "$name"
 }
 
+# The bulk import runs as a test of its own (fourth argument "bulk-import"), so
+# that each run stays well inside its time limit.
+if [ "${4:-}" = bulk-import ]; then
+  run_bulk_import
+  finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
 echo "-- one instance"
 run_instances 1
 finish_case "one instance"
@@ -226,6 +379,10 @@ finish_case "two instances"
 
 run_price_chart
 finish_case "price chart"
+run_new_chart
+finish_case "new chart"
+run_pfigure_chart
+finish_case "point-and-figure chart"
 
 run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
   '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'

@@ -132,6 +132,51 @@ TEST_F(Frame, PriceChartMenusAndEditsFollowTheActiveView)
     EXPECT_EQ(frame->CommandEdit(32901), nullptr);
 }
 
+// The point-and-figure category: its buttons share ids with the price
+// category's (32900 is also "Add 2 Stack") and follow the active
+// point-and-figure view; its edits show and take that view's values.
+TEST_F(Frame, PointFigureButtonsAndEditsFollowTheActiveView)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    auto* view = new FakeView(VantroTemplate::PFigureChart, QStringLiteral("1:3"));
+    view->handled = 32920;
+    view->editId = 32916;
+    view->text = QStringLiteral("3");
+    frame->AddView(view);
+    Pump();
+    frame->UpdateCommandUI();
+
+    QWidget* category = nullptr;
+    for (int i = 0; i < frame->Ribbon()->count(); ++i)
+        if (frame->Ribbon()->tabText(i) == QStringLiteral("Point Figure Charts"))
+            category = frame->Ribbon()->widget(i);
+    ASSERT_NE(category, nullptr);
+    QMap<int, QAction*> buttons;
+    for (QAction* a : category->actions())
+        if (a->data().isValid())
+            buttons.insert(a->data().toInt(), a);
+    for (int id : {32900, 32920, 32922, 32916, 32923, 32924, 32822, 32826, 40423, 32870})
+        EXPECT_TRUE(buttons.contains(id)) << id;
+    ASSERT_TRUE(buttons.contains(32920));
+    EXPECT_EQ(buttons[32920]->text(), QStringLiteral("Percent"));
+    EXPECT_TRUE(buttons[32920]->isEnabled());
+    EXPECT_TRUE(buttons[32920]->isChecked());
+    EXPECT_FALSE(buttons[32922]->isEnabled());   // not answered by this view
+    buttons[32920]->trigger();
+    EXPECT_EQ(view->commands, 1);
+    // The price category keeps its own button under the shared id.
+    EXPECT_EQ(frame->Action(32900)->text(), QStringLiteral("Add 2 Stack"));
+
+    QLineEdit* reversals = frame->CommandEdit(32916);
+    ASSERT_NE(reversals, nullptr);
+    EXPECT_EQ(reversals->text(), QStringLiteral("3"));
+    reversals->setText(QStringLiteral("16"));
+    emit reversals->editingFinished();
+    EXPECT_EQ(view->edits, QStringList{"16"});
+    EXPECT_EQ(reversals->text(), QStringLiteral("16"));
+}
+
 TEST_F(Frame, UnknownLookKeepsItsNumber)
 {
     QSettings().setValue("ApplicationLook", 212);

@@ -1,4 +1,6 @@
 // The window-free price import into a real product store with its pages on disk.
+#include "BulkMergeDlg.h"
+#include "CVantroTreeCtrl.h"
 #include "ParsingStyles.h"
 #include "PriceImport.h"
 #include "Qelpevent.h"
@@ -202,6 +204,45 @@ TEST_F(ZQStoreImport, TheBulkCommandRunsTheImporterDialog)
     EXPECT_DOUBLE_EQ(BarOpen(m_set, 2019, 3, 15), 10.5);
     EXPECT_DOUBLE_EQ(BarOpen(m_set, 2019, 3, 18), 12.0);
     EXPECT_EQ(m_market.r_Attr().SelectItem("CZAZezozParseBulkOHLCvDlg").SelectItem("Filename").r_data().c_wstr(), path);
+}
+
+// The store's merge command runs the merge dialog: another personal store's bars
+// reach the paged-out data set's page file, and the store reopens with them.
+TEST_F(ZQStoreImport, TheMergeCommandRunsTheMergeDialogIntoPagedOutDataSets)
+{
+    StoreOneBar();
+    const QString source = m_dir.filePath(QStringLiteral("Other.Vdeskpds"));
+    {
+        std::unique_ptr<VantroMgr> other(VantroMgr::Factory(source, VantroMgr::ModeCreate));
+        ASSERT_TRUE(other);
+        const DovraField abc = other->GetRoot().r_Desc().PushBack(QStringLiteral("ABC"));
+        abc.r_Attr().DeclareItem(QStringLiteral("OHLCv"));
+        AddBar(abc, 2019, 3, 18, 14.5);
+        ASSERT_TRUE(other->Save());
+    }
+    m_store->Save();
+    ASSERT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PagedOut));
+    VantroScriptedPrompt prompt;
+    VantroPrompt* previousPrompt = Vantro_SetPrompt(&prompt);
+    WSDialogs* previousDialogs = ZQStore_InstallImportDialogs();
+    prompt.AnswerDialog([&](QDialog& d) {
+        auto& dlg = static_cast<CZAZezozBulkMergeDlg&>(d);
+        dlg.SourceTree()->SelectQelpos(dlg.SourceMgr()->GetRoot().GetQelpos());
+        d.findChild<QPushButton*>("1019")->click();
+        d.accept();
+    });
+    m_market.r_Attr().DeclareItem("CZAZezozBulkMergeDlg").DeclareItem("Filename", DovraData(source));
+    EXPECT_EQ(m_store->BulkMerge(m_market, nullptr), IDOK);
+    WS_SetDialogs(previousDialogs);
+    Vantro_SetPrompt(previousPrompt);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+    // Paged in for the merge, written and unloaded again.
+    EXPECT_EQ(Flags(m_set) & 7u, unsigned(VantroMgr::PagedOut));
+    m_store->Save();
+    Reopen();
+    ASSERT_TRUE(m_store->Mgr()->PageIn(m_set));
+    EXPECT_DOUBLE_EQ(BarOpen(m_set, 2019, 3, 15), 10.5);
+    EXPECT_DOUBLE_EQ(BarClose(m_set, 2019, 3, 18), 14.5);
 }
 
 } // namespace ZQStoreImportTest

@@ -12,6 +12,7 @@
 #include "VantrodeskCodes.h"
 #include "WSDialogs.h"
 #include "WSWorkspace.h"
+#include "SeriesEditors.h"
 #include "ZQStoreImportDialogs.h"
 #include "ZQStoreTestSupport.h"
 #include "ZQStoreView.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QPushButton>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -55,6 +57,12 @@ public:
     int EventSeries(const DovraField&, const DovraField& set, QWidget*) override { return note("Events", set); }
     int Timelines(const DovraField&, const DovraField& set, QWidget*) override { return note("Times", set); }
     int Shades(const DovraField&, const DovraField& set, QWidget*) override { return note("Shades", set); }
+    int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget*) override
+    {
+        mergeMgr = mgr;
+        return note("Merge", node);
+    }
+    VantroMgr* mergeMgr = nullptr;
     int note(const char* what, const DovraField& set)
     {
         edited << QStringLiteral("%1:%2").arg(QString::fromLatin1(what), set.GetName());
@@ -300,6 +308,39 @@ TEST_F(PaneUI, DoubleClickOpensADataSetOrASetsEditor)
     RunMsgPump2Completion(200);
     EXPECT_EQ(app.got.size(), 1u);
     EXPECT_EQ(tree->GetBoldItem(), nullptr);
+}
+
+TEST_F(PaneUI, TheEditCommandsRunTheProgramsSetEditors)
+{
+    ZQStore_InstallImportDialogs();   // the program's dialogs, as at start
+    const struct {
+        DovraField node;
+        int command;
+        const char* className;
+        int tagId;
+    } cases[] = {
+        {events, ZQStoreCmd::EditEvents, "CEventSeriesDlg", 2050},
+        {times, ZQStoreCmd::EditTimes, "CTimelinesDlg", 2050},
+        {shades, ZQStoreCmd::EditShades, "CShadesDlg", 2019},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        QString seen;
+        prompt.AnswerDialog([&](QDialog& d) {
+            auto& editor = static_cast<VantroformsListEditor&>(d);
+            seen = editor.ClassName();
+            editor.RunCommand(ListCommand::Append);
+            editor.Control<QLineEdit>(c.tagId)->setText(QStringLiteral("Band"));
+            editor.Control<QPushButton>(2020)->click();
+            d.reject();   // the item stays: item changes are made at once
+        });
+        QMenu* popup = rightClick(c.node);
+        actionOf(popup, c.command)->trigger();
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !seen.isEmpty(); }, 2000));
+        EXPECT_EQ(seen, QString::fromLatin1(c.className));
+        EXPECT_FALSE(c.node.SelectItem(QStringLiteral("Band")).IsVoid());
+    }
+    EXPECT_TRUE(editors.edited.isEmpty());
 }
 
 TEST_F(PaneUI, ViewChartAndScanCommandsPostTheStoreAndPosition)
@@ -757,4 +798,17 @@ TEST_F(PaneUI, StoreAndMarketCommandsRunTheirSettingsDialogs)
     const DovraField marketConfig = market.r_Attr().SelectItem("Config");
     for (const char* item : {"BulkOHLCvEoD", "SingleOHLCvDSets", "BulkOHLCsY2Date"})
         EXPECT_EQ(marketConfig.SelectItem(item).GetCount(), 5) << item;
+}
+
+TEST_F(PaneUI, TheMergeCommandRunsTheMergeDialogOnAFolderOrDataSetWithThePanesStore)
+{
+    select(events);
+    EXPECT_FALSE(enabled(ZQStoreCmd::BulkMerge));
+    for (const DovraField& node : {market, sub, set}) {
+        select(node);
+        ASSERT_TRUE(enabled(ZQStoreCmd::BulkMerge)) << qPrintable(node.GetName());
+        ASSERT_TRUE(Vantro_ExecuteCommand(pane.get(), ZQStoreCmd::BulkMerge));
+    }
+    EXPECT_EQ(editors.edited, (QStringList{"Merge:XYZ", "Merge:" + sub.GetName(), "Merge:ABC"}));
+    EXPECT_EQ(editors.mergeMgr, pane->Store().Mgr());
 }

@@ -83,7 +83,7 @@ const PaneRow kPaneRows[] = {
 };
 
 // Kinds whose series has not been built yet: their windows show the pane alone.
-const QStringList kWaiting = {"MSA"};
+const QStringList kWaiting = {};
 
 // Every command id of a menu, submenus included.
 void CommandIds(QMenu* menu, QList<UINT>& ids)

@@ -629,6 +629,8 @@ TEST(PriceOverlaysTable, TheLibraryRegistersTheMovingAverageManagersTheResultSer
         QStringLiteral("PricebyVolume"),
         QStringLiteral("PricebyShorts"),
         QStringLiteral("Kaufman"),
+        QStringLiteral("TDemark"),
+        QStringLiteral("PIVOTS"),
         QStringLiteral("EhlersMAMA"),
         QStringLiteral("MMA"),
         QStringLiteral("Rainbow"),

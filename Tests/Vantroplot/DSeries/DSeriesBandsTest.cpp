@@ -5,7 +5,7 @@
 // per run), the read-out, the template page, show and hide. The kernels' numbers are
 // checked in BandKernelsTest; the rows here come from the same hand-worked reference
 // (Tests/Vantroplot/Calc/data/band_reference.py).
-#include "DSeriesTestSupport.h"
+#include "OverlayPaneFixture.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DSeries/GraphDSeriesBands.h"
@@ -63,20 +63,14 @@ void ExpectRow(const std::vector<double>& got, const std::vector<double>& want, 
 // A price pane (root of a chart tree) with its price series; unit u of the bars holds
 // the first 5 + u closes of kCloses (units interleaved in the list, as the shared bars
 // replay them), high = close + 1, low = close - 1.
-struct OverlayPane : ::testing::Test
+struct OverlayPane : DSeriesTest::OverlayPricePane
 {
-    DovraField chart{QStringLiteral("Chart")};
-    GraphForm* form = nullptr;
+    OverlayPane() : OverlayPricePane(20, 10) {}
     GraphDSeriesOHLCv* price = nullptr;
-    DSeriesTest::LinearTestAxis x{QStringLiteral("Period"), DSeriesTest::kMon, 20, 20};
-    DSeriesTest::LinearTestAxis y{QStringLiteral("Price"), 0, 290, 10};
-    std::vector<GraphDSeries*> overlays;
 
     void SetUp() override
     {
-        const RECT r{0, 0, 400, 300};
-        form = new GraphForm(QStringLiteral("Price"), &r);
-        form->CreateGridProps(nullptr, chart);
+        OverlayPricePane::SetUp();
         price = new GraphDSeriesOHLCv(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
         price->CreateGridProps(form, form->r_Props());
         form->AttachDSeries(price, QStringLiteral("Period"), QStringLiteral("Price"));
@@ -90,17 +84,6 @@ struct OverlayPane : ::testing::Test
                                        100);
                 }
         form->SetPUnits(5);
-        x.Place(0, 300, 400);
-        y.Place(0, 300, 300);
-    }
-    void TearDown() override
-    {
-        for (GraphDSeries* s : overlays) {
-            s->SetMapAxisX(nullptr);
-            s->SetMapAxisY(nullptr);
-        }
-        form->DetachAll();
-        form->Release();
     }
 
     // The overlay as the chart builds it: overlay flag, settings under the chart node,
@@ -132,15 +115,6 @@ struct OverlayPane : ::testing::Test
     static void Store(GraphLabelIndicator& label, const char* key, Setting value)
     {
         *label.Setting(key) = DovraData(value);
-    }
-
-    static QImage Paint(GraphDSeries& s)
-    {
-        QImage image(400, 300, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter g(&image);
-        s.DoDraw(g);
-        return image;
     }
 };
 

@@ -7,6 +7,7 @@
 #include "DSeries/GraphDSeriesPFigure.h"
 #include "DSeriesTestSupport.h"
 #include "Labels/GraphLabelPFigure.h"
+#include "Labels/GraphLabelPriceProfile.h"
 #include "ObjectModel/GraphForm.h"
 
 #include "Qelpevent.h"
@@ -406,6 +407,30 @@ TEST_F(PFigureDrawing, PriceByVolumeRowsAndBars)
     // Row 9's bar is drawn from column 0 (x = 20) in the sell colour at alpha 40.
     const QRgb at = image.pixel(30, 290 - 20 * 9 - 10);
     EXPECT_NE(at, QColor(Qt::white).rgba());
+}
+
+// The histogram's label is the price-by-volume label in its point-and-figure form (no
+// band count: the bands are the boxes), and its extension is what the rows use.
+TEST_F(PFigureDrawing, PriceByVolumeTakesTheBoxFormOfThePBVLabel)
+{
+    FeedDays(*series, {10, 11, 12, 11, 10, 9});
+    series->SetPricebyVolume(1);
+    series->RecalcDSet(GRM_DSet, 1);
+    auto* label = dynamic_cast<GraphLabelPBV*>(form->SelectLabel(QStringLiteral("PBV")));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->PeriodsFlag(), 0);
+    EXPECT_EQ(label->LabelPriority(), 20190);
+    EXPECT_EQ(label->LegendPieces()[0].text, QStringLiteral("PBV "));
+    // Extension 80 (twice the default 40): the longest row (box 9, 600) reaches 80 % of
+    // the 6 columns in view, 4.8 columns.
+    *label->Setting("Extent") = DovraData(80);
+    series->RecalcDSet(GRM_DSet, 1);
+    ASSERT_EQ(series->PBVItems().size(), size_t(kPFigureBins));
+    EXPECT_DOUBLE_EQ(series->PBVItems()[9].downLength, 600 * (80.0 * (6.0 / 600.0) / 100.0));
+    // A stored extension beyond the label's range is used as its bound (100).
+    *label->Setting("Extent") = DovraData(1000);
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_DOUBLE_EQ(series->PBVItems()[9].downLength, 6.0);
 }
 
 }   // namespace DSeriesPFigureTest

@@ -5,7 +5,7 @@
 // band count kept inside the table. The kernels' numbers are checked against the
 // reference in PatternKernelsReferenceTest and by hand in PricePatternKernelsTest; the
 // rows here are hand-worked (arithmetic in the comments).
-#include "DSeriesTestSupport.h"
+#include "OverlayPaneFixture.h"
 
 #include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceProfile.h"
@@ -30,68 +30,25 @@ double Weekday(int n)
     return DSeriesTest::kMon + 7 * (n / 5) + n % 5;
 }
 
-// A test axis whose shown limits can be set (the histograms bin for them).
-class ScaledAxis : public DSeriesTest::LinearTestAxis
-{
-public:
-    using LinearTestAxis::LinearTestAxis;
-    void SetShown(double lo, double hi)
-    {
-        m_scaledLimitMin = lo;
-        m_scaledLimitMax = hi;
-    }
-};
-
 struct Bar
 {
     double open, high, low, close, volume, shorts;
 };
 
 // A price pane (root of a chart tree); the overlays take daily bars directly.
-struct PatternPane : ::testing::Test
+struct PatternPane : DSeriesTest::OverlayPricePane
 {
-    DovraField chart{QStringLiteral("Chart")};
-    GraphForm* form = nullptr;
-    ScaledAxis x{QStringLiteral("Period"), DSeriesTest::kMon, 20, 20};
-    ScaledAxis y{QStringLiteral("Price"), 0, 290, 2};
-    std::vector<GraphDSeries*> overlays;
-
-    void SetUp() override
-    {
-        const RECT r{0, 0, 400, 300};
-        form = new GraphForm(QStringLiteral("Price"), &r);
-        form->CreateGridProps(nullptr, chart);
-        form->SetPUnits(5);
-        x.Place(0, 300, 400);
-        y.Place(0, 300, 300);
-    }
-    void TearDown() override
-    {
-        for (GraphDSeries* s : overlays) {
-            s->SetMapAxisX(nullptr);
-            s->SetMapAxisY(nullptr);
-        }
-        form->DetachAll();
-        form->Release();
-    }
+    PatternPane() : OverlayPricePane(20, 2) {}
 
     template <class S>
     S* Attach(S* s, const std::vector<Bar>& bars)
     {
-        s->SetasOverlay(1);
-        s->CreateGridProps(form, chart);
-        for (size_t i = 0; i < bars.size(); ++i) {
-            const Bar& b = bars[i];
-            s->AppendOHLCvs(Weekday(int(i)), u'D', b.open, b.high, b.low, b.close, b.volume, b.shorts, 0);
-        }
-        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Price"));
-        s->Release();
-        s->SetMapAxisX(&x);
-        s->SetMapAxisY(&y);
-        s->SetPUnits(5);
-        s->RecalcDSet(GRM_DSet, 1);
-        overlays.push_back(s);
-        return s;
+        return AttachFed(s, [&bars](GraphDSeries& g) {
+            for (size_t i = 0; i < bars.size(); ++i) {
+                const Bar& b = bars[i];
+                g.AppendOHLCvs(Weekday(int(i)), u'D', b.open, b.high, b.low, b.close, b.volume, b.shorts, 0);
+            }
+        });
     }
     static std::vector<double> Column(GraphDSeriesOverlay& s, size_t field, int unit = 5)
     {
@@ -99,14 +56,6 @@ struct PatternPane : ::testing::Test
         for (GraphDSet* item : s.UnitItems(unit))
             out.push_back(s.Field(item, field));
         return out;
-    }
-    static QImage Paint(GraphDSeries& s)
-    {
-        QImage image(400, 300, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter g(&image);
-        s.DoDraw(g);
-        return image;
     }
     void ViewAll(int bars)
     {

@@ -8,6 +8,7 @@
 
 #include "Controls/ChartCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
+#include "DSeries/GraphDSeriesPIVOT.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <QTextStream>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <set>
 
 namespace IndicatorReferenceTest {
 
@@ -67,6 +69,47 @@ Expected ReadExpected(const QString& path)
         v[index] = c[4].isEmpty() ? std::nan("") : c[4].toDouble();
     }
     return out;
+}
+
+// Every field of every unit against the reference's values: none where the reference
+// has none, else within 1e-9 relative (absolute below magnitude 1); at most five
+// failures reported per field and unit.
+void CompareWithReference(const SIndicatorValues& got, const Expected& expected)
+{
+    ASSERT_FALSE(got.fields.empty());
+    for (const auto& [field, perUnit] : got.fields) {
+        const auto want = expected.find(field);
+        ASSERT_NE(want, expected.end()) << "field " << qPrintable(field) << " missing in the reference";
+        for (int unit = 1; unit <= 5; ++unit) {
+            const std::vector<double>& g = perUnit[size_t(unit)];
+            const std::vector<double>& w = want->second[size_t(unit)];
+            ASSERT_EQ(g.size(), w.size()) << qPrintable(field) << " unit " << unit;
+            int failures = 0;
+            for (size_t i = 0; i < g.size() && failures < 5; ++i) {
+                const bool has = g[i] > -DBL_MAX;
+                if (std::isnan(w[i])) {
+                    if (has) {
+                        ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
+                                      << ", the reference has none";
+                        ++failures;
+                    }
+                    continue;
+                }
+                if (!has) {
+                    ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i
+                                  << ": none, the reference has " << w[i];
+                    ++failures;
+                    continue;
+                }
+                const double tolerance = 1e-9 * std::max(1.0, std::abs(w[i]));
+                if (std::abs(g[i] - w[i]) > tolerance) {
+                    ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
+                                  << " against " << w[i];
+                    ++failures;
+                }
+            }
+        }
+    }
 }
 
 class IndicatorReference : public ::testing::Test
@@ -185,40 +228,8 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
         GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(entry.name));
         ASSERT_NE(series, nullptr);
         const SIndicatorValues got = IndicatorFixture_Values(entry, *series);
-        ASSERT_FALSE(got.fields.empty());
-        for (const auto& [field, perUnit] : got.fields) {
-            const auto want = expected.find(field);
-            ASSERT_NE(want, expected.end()) << "field " << qPrintable(field) << " missing in the reference";
-            for (int unit = 1; unit <= 5; ++unit) {
-                const std::vector<double>& g = perUnit[size_t(unit)];
-                const std::vector<double>& w = want->second[size_t(unit)];
-                ASSERT_EQ(g.size(), w.size()) << qPrintable(field) << " unit " << unit;
-                int failures = 0;
-                for (size_t i = 0; i < g.size() && failures < 5; ++i) {
-                    const bool has = g[i] > -DBL_MAX;
-                    if (std::isnan(w[i])) {
-                        if (has) {
-                            ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
-                                          << ", the reference has none";
-                            ++failures;
-                        }
-                        continue;
-                    }
-                    if (!has) {
-                        ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i
-                                      << ": none, the reference has " << w[i];
-                        ++failures;
-                        continue;
-                    }
-                    const double tolerance = 1e-9 * std::max(1.0, std::abs(w[i]));
-                    if (std::abs(g[i] - w[i]) > tolerance) {
-                        ADD_FAILURE() << qPrintable(field) << " unit " << unit << " item " << i << ": " << g[i]
-                                      << " against " << w[i];
-                        ++failures;
-                    }
-                }
-            }
-        }
+        CompareWithReference(got, expected);
+        ASSERT_FALSE(HasFatalFailure());
     }
     bars->Release();
 }
@@ -257,6 +268,179 @@ TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
         EXPECT_GT(valued, 1000u);
     }
     bars->Release();
+}
+
+// --- the edge fixture --------------------------------------------------------------------------
+
+// One bar of a per-unit bar file (unit,date,open,high,low,close,volume,shorts; an empty
+// value is none, as the bar set replays a missing price).
+struct UnitBar
+{
+    int unit;
+    DATE date;
+    double open, high, low, close, volume, shorts;
+};
+
+std::vector<UnitBar> ReadUnitBars(const QString& file)
+{
+    std::vector<UnitBar> bars;
+    QFile f(QDir(ReferenceDir()).filePath(file));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return bars;
+    QTextStream in(&f);
+    in.readLine();
+    auto value = [](const QString& t) { return t.isEmpty() ? kCalcNone : t.toDouble(); };
+    while (!in.atEnd()) {
+        const QStringList c = in.readLine().split(QLatin1Char(','));
+        if (c.size() != 8)
+            continue;
+        const QStringList ymd = c[1].split(QLatin1Char('-'));
+        if (ymd.size() != 3)
+            continue;
+        const COleDateTime d(ymd[0].toInt(), ymd[1].toInt(), ymd[2].toInt(), 0, 0, 0);
+        bars.push_back({c[0].toInt(), DATE(d), value(c[2]), value(c[3]), value(c[4]), value(c[5]), value(c[6]),
+                        value(c[7])});
+    }
+    return bars;
+}
+
+// The edge fixture's units are independent paths: each bar goes to the series with its
+// own unit code, as the bar set hands bars over.
+void FeedUnitBars(GraphDSeries& series, const std::vector<UnitBar>& bars)
+{
+    for (const UnitBar& b : bars)
+        series.AppendOHLCvs(b.date, char16_t(b.unit), b.open, b.high, b.low, b.close, b.volume, b.shorts, 0);
+}
+
+// Every overlay series of the catalog for which the reference has edge-fixture files
+// (long monotone runs, flat stretches, closes below 1, a bar without a close, a bar of
+// zeros), compared as on the shared fixture.
+TEST(IndicatorReferenceEdge, EveryFieldOfEveryUnit)
+{
+    const std::vector<UnitBar> bars = ReadUnitBars(QStringLiteral("fixture_units_edge.csv"));
+    ASSERT_GT(bars.size(), 400u);
+    std::set<std::string> compared;
+    for (const SIndicatorEntry& entry : IndicatorCatalog()) {
+        const QString file =
+            QDir(ReferenceDir()).filePath(QStringLiteral("expected/%1-edge.csv").arg(QString::fromLatin1(entry.name)));
+        if (!QFile::exists(file))
+            continue;
+        SCOPED_TRACE(entry.name);
+        const Expected expected = ReadExpected(file);
+        ASSERT_FALSE(expected.empty());
+        GraphHarness view(800, 600);
+        ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(entry));
+        GraphDSeries* series = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(entry.name));
+        ASSERT_NE(series, nullptr);
+        FeedUnitBars(*series, bars);
+        CompareWithReference(IndicatorFixture_Values(entry, *series), expected);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        compared.insert(entry.name);
+    }
+    for (const char* name : {"BB", "Keltner", "Donchian", "Chandelier", "Ichimoku", "KAMA", "SAR", "ZigZag",
+                             "Reversals", "TDemark", "TDemark-Sequential"})
+        EXPECT_TRUE(compared.count(name)) << name << " was not compared on the edge fixture";
+}
+
+// --- pivot records ------------------------------------------------------------------------------
+
+// expected/PIVOT-<method>[-edge].csv: per shown unit, the records in list order with
+// their from date ("YYYY-MM-DD") and fields ToDay, R3, R2, R1, P, S1, S2, S3.
+struct PivotExpected
+{
+    QString from;
+    std::map<QString, double> fields;
+};
+
+std::array<std::vector<PivotExpected>, 6> ReadPivotExpected(const QString& path)
+{
+    std::array<std::vector<PivotExpected>, 6> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return out;
+    QTextStream in(&f);
+    in.readLine();
+    while (!in.atEnd()) {
+        const QStringList c = in.readLine().split(QLatin1Char(','));
+        const int unit = c.size() == 5 ? c[0].toInt() : 0;
+        if (unit < 1 || unit > 5)
+            continue;
+        std::vector<PivotExpected>& v = out[size_t(unit)];
+        const size_t index = c[1].toULongLong();
+        if (v.size() <= index)
+            v.resize(index + 1);
+        v[index].from = c[2];
+        v[index].fields[c[3]] = c[4].toDouble();
+    }
+    return out;
+}
+
+// The pivot series with all three methods on, fed by `feed`, against the reference's
+// records of every shown unit: the from date, the last day of the period, every level
+// (exactly 0 where the method has none).
+void ComparePivots(const std::function<void(GraphHarness&, GraphDSeries&)>& feed, const char* suffix)
+{
+    const SIndicatorEntry entry{
+        "PIVOT", [] { return static_cast<GraphDSeries*>(new GraphDSeriesPIVOT(QStringLiteral("PIVOT"), DrawStylePIVOT_Standard)); },
+        {}};
+    GraphHarness view(800, 600);
+    ChartCtrl* chart = view.AddChart(IndicatorFixture_MakeChart(entry));
+    auto* series = dynamic_cast<GraphDSeriesPIVOT*>(chart->GetGraphForm()->SelectDSeries(QStringLiteral("PIVOT")));
+    ASSERT_NE(series, nullptr);
+    feed(view, *series);
+    series->SetCalcType(PivotMethod_Standard | PivotMethod_Fibonacci | PivotMethod_Demark);
+    series->RecalcDSet(GRM_DSet, 1);
+    struct Method
+    {
+        const char* file;
+        int method;
+    };
+    for (const Method& m : {Method{"PIVOT-Standard", PivotMethod_Standard}, Method{"PIVOT-Fibo", PivotMethod_Fibonacci},
+                            Method{"PIVOT-Demark", PivotMethod_Demark}}) {
+        SCOPED_TRACE(m.file);
+        const auto expected = ReadPivotExpected(QDir(ReferenceDir()).filePath(
+            QStringLiteral("expected/%1%2.csv").arg(QLatin1String(m.file), QLatin1String(suffix))));
+        ASSERT_TRUE(expected[1].empty());
+        ASSERT_FALSE(expected[5].empty());
+        for (int unit = 1; unit <= 5; ++unit) {
+            const std::vector<SPivotRecord>& got = series->Records(m.method, unit);
+            const std::vector<PivotExpected>& want = expected[size_t(unit)];
+            ASSERT_EQ(got.size(), want.size()) << "unit " << unit;
+            int failures = 0;
+            for (size_t i = 0; i < got.size() && failures < 5; ++i) {
+                const SPivotRecord& r = got[i];
+                const PivotExpected& w = want[i];
+                const std::pair<const char*, double> levels[] = {
+                    {"R3", r.levels.r3}, {"R2", r.levels.r2}, {"R1", r.levels.r1}, {"P", r.levels.p},
+                    {"S1", r.levels.s1}, {"S2", r.levels.s2}, {"S3", r.levels.s3}};
+                bool ok = DATE_Format(Normalised2DATE(r.from), QStringLiteral("%Y-%m-%d")) == w.from &&
+                          std::floor(r.to) == w.fields.at(QStringLiteral("ToDay"));
+                for (const auto& [name, value] : levels) {
+                    const double e = w.fields.at(QString::fromLatin1(name));
+                    ok = ok && std::abs(value - e) <= 1e-9 * std::max(1.0, std::abs(e));
+                }
+                if (!ok) {
+                    ADD_FAILURE() << "unit " << unit << " record " << i << " from " << qPrintable(w.from);
+                    ++failures;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(IndicatorReference, PivotRecordsOfEveryShownUnit)
+{
+    QString error;
+    GraphOHLCvsDSet* bars = FixtureBars(error);
+    ASSERT_NE(bars, nullptr) << qPrintable(error);
+    ComparePivots([bars](GraphHarness& view, GraphDSeries&) { view.LatchBars(bars); }, "");
+}
+
+TEST(IndicatorReferenceEdge, PivotRecordsOfEveryShownUnit)
+{
+    const std::vector<UnitBar> bars = ReadUnitBars(QStringLiteral("fixture_units_edge.csv"));
+    ASSERT_FALSE(bars.empty());
+    ComparePivots([&bars](GraphHarness&, GraphDSeries& series) { FeedUnitBars(series, bars); }, "-edge");
 }
 
 // The point-and-figure series against the overlay reference: the bar set replays the

@@ -34,7 +34,8 @@ inline std::vector<VantroMenuItem> ZQStore_ContextMenuTable()
             p.push_back(newDataSet);
         p.insert(p.end(), {sep, cut, copy, paste, sep, remove, rename, sep});
         if (market)
-            p.insert(p.end(), {item(BulkOHLCvs, "Bulk OHLCvs Update..."), item(BulkShorts, "Bulk Shorts Update..."), sep,
+            p.insert(p.end(), {item(BulkOHLCvs, "Bulk OHLCvs Update..."), item(BulkShorts, "Bulk Shorts Update..."),
+                               item(BulkMerge, "Bulk ZAzezoz Merge..."), sep,
                                item(SetScanItem, "Set as Scan Item"), sep});
         p.insert(p.end(), {item(import, "Import..."), item(exportId, "Export..."), sep, item(properties, "Properties")});
         return VantroMenuItem{0, QString::fromLatin1(name), p};

@@ -206,6 +206,8 @@ void ZQStoreView::BuildCommands()
        [=] { return inMarket() && !priceSet(); });
     on({BulkShorts}, "OnOHLCvsImportBulkShorts", [this](int id) { OnEdit(id); },
        [=] { return inMarket() && !priceSet(); });
+    on({BulkMerge}, "OnImportBulkZAZezozMerge", [this](int id) { OnEdit(id); },
+       [=] { return store() && (rootOrFolder() || priceSet()); });
     on({EditOHLCv}, "OnEditOHLCvs", [this](int id) { OnEdit(id); }, priceSet);
     on({EditEvents}, "OnEditEvents", [this](int id) { OnEdit(id); }, kindIs({ZQSKind::EventSet}));
     on({EditTimes}, "OnEditTimes", [this](int id) { OnEdit(id); }, kindIs({ZQSKind::TimeSet}));
@@ -354,6 +356,7 @@ void ZQStoreView::OnEdit(int id)
     case ZQStoreCmd::PeriodUpdate: m_store.PeriodUpdate(node, this); break;
     case ZQStoreCmd::BulkOHLCvs: m_store.BulkUpdate(node, false, this); break;
     case ZQStoreCmd::BulkShorts: m_store.BulkUpdate(node, true, this); break;
+    case ZQStoreCmd::BulkMerge: m_store.BulkMerge(node, this); break;
     case ZQStoreCmd::EditOHLCv: m_store.EditOHLCv(node, this); break;
     default: m_store.EditMarkupSet(node, this); break;
     }

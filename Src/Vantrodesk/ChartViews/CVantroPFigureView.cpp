@@ -1,0 +1,771 @@
+#include "CVantroPFigureView.h"
+
+#include "ChartViewCommon.h"
+#include "ChartViewReport.h"
+#include "ChartZoom.h"
+#include "PFigureGrid.h"
+
+#include "Controls/ChartPFigureCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiClipboard.h"
+#include "DovrauiDC.h"
+#include "DovrauiMessage.h"
+#include "DovrauiPump.h"
+#include "DovrauiRecords.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+
+namespace CVantroPFigureView_detail {
+
+int g_openPFigureViews = 0;
+QPointer<CVantroPFigureView> g_activePFigureView;
+
+const QString kPFigureInitModule = QStringLiteral("CPFigureChartView::OnInitialUpdate");
+const QString kPFigureTimeAxis = QStringLiteral("PFigure");
+const QString kPFigurePriceAxis = QStringLiteral("Price");
+
+// The scroll code a Qt scroll bar's action stands for (-1: none).
+int ScrollCodeOf(int action)
+{
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepSub: return PFigureGrid::LineUp;
+    case QAbstractSlider::SliderSingleStepAdd: return PFigureGrid::LineDown;
+    case QAbstractSlider::SliderPageStepSub: return PFigureGrid::PageUp;
+    case QAbstractSlider::SliderPageStepAdd: return PFigureGrid::PageDown;
+    case QAbstractSlider::SliderMove: return PFigureGrid::ThumbTrack;
+    case QAbstractSlider::SliderToMinimum: return PFigureGrid::Top;
+    case QAbstractSlider::SliderToMaximum: return PFigureGrid::Bottom;
+    default: return -1;
+    }
+}
+
+} // namespace CVantroPFigureView_detail
+
+using namespace CVantroPFigureView_detail;
+
+// The view's chart object: the root of the view's settings and the target under
+// which the charts and the legend are registered; its sinks reach the view.
+class CVantroPFigureView::ViewObject : public GraphObject
+{
+    QELP_DECLARE_SNKMAP()
+public:
+    explicit ViewObject(CVantroPFigureView& view) : GraphObject(view.viewport(), nullptr), m_view(view)
+    {
+        SetObjectType(QStringLiteral("View"));
+    }
+    int On_CtrlPFigure(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlPFigure(f, w, l); }
+    int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
+    int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+    {
+        // Edits of another list are not this view's (0).
+        return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
+                                    [&](DovraField& f) { return m_view.On_VantroProperties(&f, wParam, lParam); });
+    }
+
+private:
+    CVantroPFigureView& m_view;
+};
+
+const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_CtrlPFigure, &ViewObject::On_CtrlPFigure),
+        Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
+        Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
+    });
+    return &map;
+}
+
+CVantroPFigureView::CVantroPFigureView(VantroMgr* workspace, QWidget* parent)
+    : QAbstractScrollArea(parent), m_workspace(workspace), m_doc(workspace), m_guid(QUuid::createUuid())
+{
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_object = new ViewObject(*this);
+    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
+    connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { onScrollAction(Qt::Horizontal, action); });
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this](int action) { onScrollAction(Qt::Vertical, action); });
+    ++g_openPFigureViews;
+}
+
+CVantroPFigureView::~CVantroPFigureView()
+{
+    --g_openPFigureViews;
+    if (g_activePFigureView == this)
+        g_activePFigureView = nullptr;
+    // The frame hides the point-and-figure category with the last such view.
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, LPARAM(g_openPFigureViews));
+    if (m_workspace)
+        m_workspace->DropTriggers(QelposAll, this);
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+    delete m_legend;
+    for (ChartPFigureCtrl* chart : m_charts)
+        delete chart;
+    m_charts.clear();
+    m_object->Release();
+}
+
+int CVantroPFigureView::OpenViewCount()
+{
+    return g_openPFigureViews;
+}
+
+CVantroPFigureView* CVantroPFigureView::ActiveView()
+{
+    return g_activePFigureView.data();
+}
+
+GraphObject& CVantroPFigureView::ChartObject()
+{
+    return *m_object;
+}
+
+bool CVantroPFigureView::OpenDocument(const QString& path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    OnInitialUpdate();
+    return true;
+}
+
+bool CVantroPFigureView::Shows(WPARAM wParam, LPARAM lParam) const
+{
+    return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
+}
+
+void CVantroPFigureView::OnInitialUpdate()
+{
+    Qelpevent_Guard(kPFigureInitModule, [&] {
+        m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
+        for (unsigned code : {SNK_DToolItem, SNK_CtrlPFigure})
+            m_object->RegisterWithTargetSink(m_chartSink, code);
+        m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+
+        m_chartNode = m_doc.Node();
+        if (!m_chartNode || !m_workspace)
+            return;
+        m_model.Bind(m_chartNode);
+        DovraField state = m_model.ViewStateNode();
+        m_object->CreateGridProps(nullptr, state);
+        setWindowTitle(m_doc.GetTitle());
+
+        // The window stays open and empty when the bars cannot be read.
+        GraphOHLCvsDSet* bars = nullptr;
+        if (std::optional<Qelpevent> e = Qelpevent_Capture(kPFigureInitModule, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
+            e->Cancel();
+        m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
+
+        auto* legend = new GraphLegend(LegendMODE_OHLCvs);
+        m_legend = legend;
+        m_object->RegisterTarget(legend, QELP_REGID);
+        legend->CreateGridProps(m_object, state);
+        m_legendId = m_nextId++;
+        legend->Create(GraphLegend::Style_Child | GraphLegend::Style_Visible, RECT{0, 0, 200, 30}, viewport(), m_legendId);
+        UpdateStockDetails();
+
+        m_chartNode.Delete(QStringLiteral("ShadeList"));
+        buildCharts(bars);
+
+        m_workspace->DropTriggers(QelposAll, this);
+        m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
+        SetPeriodUnits(m_model.PeriodUnits());
+        LayoutStack();
+        RecalcGridSize();
+        RecalcZoom();
+        postCommand(PFigureCmd::Properties);
+    });
+    viewport()->update();
+}
+
+void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
+{
+    DovraField state = m_model.ViewStateNode();
+    const DovraField list = m_chartNode.DeclareItem(PFigureKey::ViewList);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        if (list.Child(i).GetName().compare(PFigureKey::Chart, Qt::CaseInsensitive) != 0)
+            continue;
+        auto* chart = new ChartPFigureCtrl(PFigureKey::Chart);
+        m_charts.push_back(chart);
+        m_chart = chart;
+        m_object->RegisterTarget(chart, QELP_REGID);
+        chart->CreateGridProps(m_object, state);
+        chart->Create(ChartCtrl::Style_Child | ChartCtrl::Style_Visible, RECT{0, 0, 200, 200}, viewport(), m_nextChartId++);
+        if (QWidget* w = chart->GetChartWindow())
+            w->setAttribute(Qt::WA_OpaquePaintEvent);
+        auto* series = new GraphDSeriesPFigure(kPFigurePriceAxis, 1);
+        m_series = series;
+        series->CreateGridProps(m_object, chart->r_GridProps());
+        if (bars)
+            for (const OHLCvsDSet& b : bars->GetOHLCvsDataset())
+                series->AppendOHLCv(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume);
+        chart->AttachDSeries(series, kPFigureTimeAxis, kPFigurePriceAxis);
+        series->RecalcDSet(0, 1);
+        series->Release();
+        // The stored count reaches the columns (the series starts with 3).
+        if (series->GetReversals() != m_model.Reversals())
+            series->SetReversals(m_model.Reversals());
+        chart->EoDShades(1, kPFigureTimeAxis, kPFigurePriceAxis);
+        chart->SetPUnits(m_model.PeriodUnits());
+    }
+}
+
+void CVantroPFigureView::UpdateStockDetails()
+{
+    ChartViews_FillHeading(m_legend, m_chartNode, ChartViews_ReadStockDetails(m_doc));
+}
+
+void CVantroPFigureView::SetPeriodUnits(int unit)
+{
+    const int u = m_model.SetPeriodUnits(unit);
+    for (ChartPFigureCtrl* chart : m_charts)
+        chart->SetPUnits(u);
+    SetBoxStyle(m_model.FormatID());
+}
+
+void CVantroPFigureView::SetBoxStyle(unsigned id)
+{
+    if (!m_chart) {
+        m_model.StoreFormatID(id);
+        return;
+    }
+    // A pending trend line belongs to the old columns.
+    if (m_toolKind) {
+        m_toolKind = 0;
+        for (ChartPFigureCtrl* chart : m_charts)
+            chart->DToolItemEoD(0);
+    }
+    const PFigureGrid::BoxStyle& style = PFigureGrid::StyleOf(id);
+    m_chart->SetChartStyle(style.method);
+    m_model.SetBoxStyle(style.id);
+    RecalcValueLimits();
+    RecalcScrollSizes();
+}
+
+void CVantroPFigureView::RecalcGridSize()
+{
+    LOGFONTcrx font = m_model.Font();
+    font.font.lfEscapement = 0;
+    font.font.lfOrientation = 0;
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter dc(&probe);
+    dc.setFont(LOGFONTW_ToQFont(font.font));
+    m_gridSize = PFigureGrid::GridSize(CDC_GetStringRect(&dc, QStringLiteral("X")).height());
+    dc.end();
+    // Every chart draws on the same grid.
+    for (ChartPFigureCtrl* chart : m_charts)
+        chart->SetGridSize(unsigned(m_gridSize), font.font);
+    RecalcVisibleCells();
+    RecalcValueLimits();
+}
+
+void CVantroPFigureView::RecalcVisibleCells()
+{
+    m_model.SetVisibleCells(PFigureGrid::VisibleCells(viewport()->width(), m_gridSize),
+                            PFigureGrid::VisibleCells(viewport()->height(), m_gridSize));
+}
+
+void CVantroPFigureView::RecalcValueLimits()
+{
+    if (!m_series)
+        return;
+    // The columns of the shown unit and style, computed now if they are pending.
+    m_series->RecalcDSet(0, 1);
+    m_series->RecalcLayout(0);
+    m_model.SetValueLimits(m_series->ValueXmin(), m_series->ValueXmax(), m_series->ValueYmin(), m_series->ValueYmax());
+}
+
+void CVantroPFigureView::RecalcScrollSizes()
+{
+    const int w = viewport()->width(), h = viewport()->height();
+    const int htotal = PFigureGrid::ScrollTotal(m_model.LastX() - m_model.FirstX(), m_model.VisibleColumns(), w);
+    const int vtotal = PFigureGrid::ScrollTotal(m_model.HighY() - m_model.LowY(), m_model.VisibleRows(), h);
+    // Sizing the bars moves no window: the window moves the bars (SyncPeriodScroll).
+    QScrollBar* hb = horizontalScrollBar();
+    QScrollBar* vb = verticalScrollBar();
+    const QSignalBlocker blockH(hb);
+    const QSignalBlocker blockV(vb);
+    hb->setRange(0, std::max(0, htotal - w));
+    hb->setPageStep(std::max(1, w));
+    hb->setSingleStep(std::max(1, m_gridSize));
+    vb->setRange(0, std::max(0, vtotal - h));
+    vb->setPageStep(std::max(1, h));
+    vb->setSingleStep(std::max(1, m_gridSize));
+}
+
+void CVantroPFigureView::SyncPeriodScroll()
+{
+    syncWindow(Qt::Horizontal);
+}
+
+void CVantroPFigureView::SyncRangeScroll()
+{
+    syncWindow(Qt::Vertical);
+}
+
+void CVantroPFigureView::syncWindow(Qt::Orientation orientation)
+{
+    if (!m_series)
+        return;
+    const bool h = orientation == Qt::Horizontal;
+    if (h)
+        m_model.SyncPeriod();
+    else
+        m_model.SyncRange();
+    const double start = h ? m_model.ZoomPeriodMin() : m_model.ZoomPRangeMin();
+    const double end = h ? m_model.PeriodEnd() : m_model.RangeEnd();
+    const double first = h ? m_model.FirstX() : m_model.LowY();
+    const double span = (h ? m_model.LastX() : m_model.HighY()) - first;
+    const QString& tag = h ? kPFigureTimeAxis : kPFigurePriceAxis;
+    for (ChartPFigureCtrl* chart : m_charts)
+        if (GraphForm* form = chart->GetGraphForm())
+            if (GraphAxis* axis = form->SelectAxis(tag)) {
+                axis->SetViewLimitMin(start);
+                axis->SetViewLimitMax(end);
+                axis->RecalcLayout(8);
+            }
+    if (span >= (h ? m_model.VisibleColumns() : m_model.VisibleRows())) {
+        QScrollBar* bar = h ? horizontalScrollBar() : verticalScrollBar();
+        const QSignalBlocker block(bar);
+        bar->setValue(PFigureGrid::ScrollPosition(bar->minimum(), bar->maximum(), start, first, span));
+    }
+}
+
+void CVantroPFigureView::RecalcZoom()
+{
+    if (m_inZoom)
+        return;
+    m_inZoom = true;
+    RecalcVisibleCells();
+    RecalcScrollSizes();
+    SyncPeriodScroll();
+    SyncRangeScroll();
+    for (ChartPFigureCtrl* chart : m_charts) {
+        chart->SetZoomPeriod(m_model.ZoomPeriodMin(), m_model.PeriodEnd(), m_model.ZoomPRangeMin(), m_model.RangeEnd());
+        chart->RecalcLayout(16);
+        chart->InvalidateChart();
+    }
+    if (m_legend)
+        m_legend->update();
+    viewport()->update();
+    m_inZoom = false;
+}
+
+void CVantroPFigureView::LayoutStack()
+{
+    const int width = viewport()->width(), height = viewport()->height();
+    const int legendHeight = ChartViews_PlaceLegend(m_legend, width, height);
+    const std::vector<ChartCtrl*> charts(m_charts.begin(), m_charts.end());
+    std::vector<ChartZoom::StackChart> stack;
+    for (ChartCtrl* chart : charts)
+        stack.push_back({std::clamp(chart->ReferenceHeight(), 20, 1000), true});
+    // The charts share the client below the legend by their reference heights.
+    const ChartZoom::StackLayout layout =
+        ChartZoom::LayoutStack(stack, height, legendHeight, ChartZoom::StackNoScroll, unsigned(height));
+    const auto [left, right] = ChartViews_PlaceCharts(charts, layout, width, 0, false, viewport());
+    ChartViews_SyncMargins(charts, m_legend, left, right);
+}
+
+QRect CVantroPFigureView::PlotRect(ChartPFigureCtrl* chart) const
+{
+    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
+    if (!form)
+        return QRect();
+    // The pane less its axis margins.
+    auto depth = [form](int side) {
+        const GraphAxis* a = form->SelectAxis(side);
+        return a ? a->GetMarginDepth() : 0;
+    };
+    return ChartViews_ChartRect(chart, viewport())
+        .adjusted(depth(GraphSide_Left), depth(GraphSide_Top), -depth(GraphSide_Right), -depth(GraphSide_Bottom));
+}
+
+int CVantroPFigureView::ShownBoxes() const
+{
+    if (!m_series)
+        return 0;
+    int shown = 0;
+    const double first = m_model.ZoomPeriodMin(), last = m_model.PeriodEnd();
+    for (const GraphDSet* item : m_series->GetGraphDSet()) {
+        const auto* box = static_cast<const PFigureItem*>(item);
+        shown += box->glyph && box->column >= first && box->column <= last;
+    }
+    return shown;
+}
+
+void CVantroPFigureView::onScrollAction(Qt::Orientation orientation, int action)
+{
+    const int code = ScrollCodeOf(action);
+    if (code < 0)
+        return;
+    QScrollBar* bar = orientation == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar();
+    scrollWindow(orientation, code, bar->sliderPosition());
+}
+
+void CVantroPFigureView::OnHScroll(int code, int track)
+{
+    scrollWindow(Qt::Horizontal, code, track);
+}
+
+void CVantroPFigureView::OnVScroll(int code, int track)
+{
+    scrollWindow(Qt::Vertical, code, track);
+}
+
+void CVantroPFigureView::scrollWindow(Qt::Orientation orientation, int code, int track)
+{
+    const bool h = orientation == Qt::Horizontal;
+    QScrollBar* b = h ? horizontalScrollBar() : verticalScrollBar();
+    const PFigureGrid::ScrollBar bar{b->minimum(), b->maximum(), b->value(), b->pageStep(), track};
+    if (h)
+        m_model.SetZoomPeriodMin(PFigureGrid::ScrollStart(code, m_model.ZoomPeriodMin(), bar, m_model.FirstX(),
+                                                          m_model.LastX(), m_model.VisibleColumns()));
+    else
+        m_model.SetZoomPRangeMin(PFigureGrid::ScrollStart(code, m_model.ZoomPRangeMin(), bar, m_model.LowY(),
+                                                          m_model.HighY(), m_model.VisibleRows()));
+    syncWindow(orientation);
+    RecalcZoom();
+}
+
+void CVantroPFigureView::OnMouseWheel(int delta)
+{
+    m_model.SetZoomPRangeMin(PFigureGrid::WheelStart(m_model.ZoomPRangeMin(), delta));
+    SyncRangeScroll();
+    RecalcZoom();
+}
+
+void CVantroPFigureView::scrollContentsBy(int, int)
+{
+    // The windows move through the scroll actions (OnHScroll, OnVScroll); the
+    // charts are not scrolled as pixels.
+}
+
+void CVantroPFigureView::wheelEvent(QWheelEvent* e)
+{
+    OnMouseWheel(e->angleDelta().y());
+    e->accept();
+}
+
+void CVantroPFigureView::paintEvent(QPaintEvent*)
+{
+    Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnDraw"), [&] {
+        QPainter g(viewport());
+        g.fillRect(viewport()->rect(), palette().window());
+        for (ChartPFigureCtrl* chart : m_charts) {
+            GraphForm* form = chart->GetGraphForm();
+            if (!form || chart->GetChartWindow())
+                continue;
+            g.save();
+            g.setClipRect(form->GetObjectRect().ToQRect());
+            chart->DoDraw(g);
+            g.restore();
+        }
+    });
+    if (!m_reportPath.isEmpty() && !m_reported && m_series) {
+        m_reported = true;
+        QTimer::singleShot(0, this, [this] {
+            ChartViews_WriteReport(m_reportPath, viewport(),
+                                   [this](const QImage& image) { return ChartViews_PFigureReport(*this, image); });
+        });
+    }
+}
+
+void CVantroPFigureView::resizeEvent(QResizeEvent* e)
+{
+    QAbstractScrollArea::resizeEvent(e);
+    Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnSize"), [&] {
+        if (viewport()->width() <= 0 || viewport()->height() <= 0 || !m_chartNode)
+            return;
+        LayoutStack();
+        if (m_model.LastX() > m_model.FirstX()) {
+            RecalcValueLimits();
+            RecalcScrollSizes();
+            RecalcZoom();
+        }
+    });
+}
+
+bool CVantroPFigureView::event(QEvent* e)
+{
+    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
+        return true;
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
+        OnActivateView(true);
+    return QAbstractScrollArea::event(e);
+}
+
+void CVantroPFigureView::postCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [view = QPointer<CVantroPFigureView>(this), id] {
+        if (view)
+            view->OnCommand(id);
+    }, Qt::QueuedConnection);
+}
+
+// --- Commands ---------------------------------------------------------------------------------------
+
+bool CVantroPFigureView::isCommandTarget() const
+{
+    // The frame offers commands to the last active view of every kind; the
+    // price chart's ribbon shares ids with this one, so only the window the
+    // user is in takes them.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w))
+            return !sub->mdiArea() || sub->mdiArea()->activeSubWindow() == sub;
+    return true;
+}
+
+void CVantroPFigureView::OnBoxStyle(int id)
+{
+    SetBoxStyle(unsigned(id));
+    LayoutStack();
+    RecalcZoom();
+}
+
+void CVantroPFigureView::OnDataPeriod(int id)
+{
+    Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnDataPeriod"), [&] {
+        SetPeriodUnits(id - PFigureCmd::PeriodFirst + 1);
+        LayoutStack();
+        RecalcZoom();
+    });
+}
+
+bool CVantroPFigureView::OnReversals(const QString& text)
+{
+    const std::optional<unsigned> n = PFigureGrid::ParseReversals(text);
+    if (!n || !m_model.SetReversals(*n))
+        return false;
+    if (m_series) {
+        m_series->SetReversals(*n);
+        RecalcValueLimits();
+    }
+    RecalcZoom();
+    return true;
+}
+
+bool CVantroPFigureView::OnEditManualBoxSize(const QString& text)
+{
+    const double size = PFigureGrid::ParseSize(text);
+    // A box above the highest close would hold the whole history.
+    if (!m_series || !std::isfinite(size) || !(size > 0.0) || size > m_series->HighestClose())
+        return false;
+    m_series->SetManualSize(size);
+    SetBoxStyle(m_model.FormatID());
+    LayoutStack();
+    RecalcZoom();
+    return true;
+}
+
+bool CVantroPFigureView::OnEditPercentBoxSize(const QString& text)
+{
+    const double value = PFigureGrid::ParseSize(text);
+    bool outside = false;
+    const double percent = PFigureGrid::ClampPercent(value, &outside);
+    if (outside) {
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("CPFigureChartView::OnEditPercentBoxSize"))
+            .Message("Percentage %f outside of range (1.0 to 10.0)", value)
+            .Advice("Percentages less than 1.0 produce exceptionally large charts")
+            .Advice("Percentages greater than 10.0 filter out far to much detail")
+            .Cancel();
+    }
+    if (m_series) {
+        m_series->SetPercentSize(percent);
+        SetBoxStyle(m_model.FormatID());
+        LayoutStack();
+        RecalcZoom();
+    }
+    return true;
+}
+
+bool CVantroPFigureView::OnCommandEdit(int id, const QString& text)
+{
+    if (!isCommandTarget())
+        return false;
+    switch (id) {
+    case PFigureCmd::Reversals: return OnReversals(text);
+    case PFigureCmd::BoxSize: return OnEditManualBoxSize(text);
+    case PFigureCmd::PercentSize: return OnEditPercentBoxSize(text);
+    default: return false;
+    }
+}
+
+QString CVantroPFigureView::CommandText(int id) const
+{
+    if (!isCommandTarget())
+        return QString();
+    switch (id) {
+    case PFigureCmd::Reversals: return QString::asprintf("%i", int(m_model.Reversals()));
+    case PFigureCmd::BoxSize: return m_series ? QString::asprintf("%.2f", m_series->GetManualSize()) : QString();
+    case PFigureCmd::PercentSize: return m_series ? QString::asprintf("%.2f", m_series->GetPercentSize()) : QString();
+    default: return QString();
+    }
+}
+
+bool CVantroPFigureView::OnCommand(int id)
+{
+    using namespace PFigureCmd;
+    if (!isCommandTarget())
+        return false;
+    switch (id) {
+    case Traditional:
+    case Percent:
+    case Manual: OnBoxStyle(id); return true;
+    case Properties: OnOHLCvChartProperties(); return true;
+    case CopyImage: CWnd_CopyImage2Clipboard(this); return true;
+    case Refresh:
+        // The bars again from the store: the view is rebuilt on them.
+        Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
+            m_doc.DropCache();
+            for (ChartPFigureCtrl* chart : m_charts)
+                delete chart;
+            m_charts.clear();
+            m_chart = nullptr;
+            m_series = nullptr;
+            GraphOHLCvsDSet* bars = nullptr;
+            std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("CVantroChartView::OnRefresh"),
+                                                           [&] { bars = m_doc.OHLCvsDSetFactory(true); });
+            m_nextChartId = 20001;
+            buildCharts(bars);
+            for (ChartPFigureCtrl* chart : m_charts)
+                if (QWidget* w = chart->GetChartWindow())
+                    w->show();
+            SetPeriodUnits(m_model.PeriodUnits());
+            LayoutStack();
+            RecalcGridSize();
+            RecalcZoom();
+            if (e)
+                e->Throw();
+        });
+        return true;
+    default: break;
+    }
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        OnDataPeriod(id);
+        return true;
+    }
+    return false;
+}
+
+bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
+{
+    using namespace PFigureCmd;
+    if (!isCommandTarget())
+        return false;
+    enabled = true;
+    checked = false;
+    switch (id) {
+    case Traditional:
+    case Percent:
+    case Manual: checked = m_model.FormatID() == unsigned(id); return true;
+    case Reversals: return true;
+    case BoxSize: enabled = m_series && m_series->GetCalcType() == PFigure_Manual; return true;
+    case PercentSize: enabled = m_series && m_series->GetCalcType() == PFigure_Percent; return true;
+    case Properties:
+    case CopyImage:
+    case Refresh: return true;
+    default: break;
+    }
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
+        return true;
+    }
+    return false;
+}
+
+void CVantroPFigureView::OnOHLCvChartProperties()
+{
+    Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnOHLCvChartProperties"), [&] {
+        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+        const DovraField font = m_model.FontItem();
+        if (!wnd || wnd->IsPropList(m_guid) || !font)
+            return;
+        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+        wnd->SetComboTag(QStringLiteral("PFigure Chart"));
+        CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, QStringLiteral("Point & Figure Chart View"),
+                                                                  QStringLiteral("Workspace Point & Figure Chart properties"));
+        wnd->AddItem_FONTcrx(heading, font, QStringLiteral("Point & Figure Font"),
+                             QStringLiteral("Font used to generate the Point & Figure chart, used to size grid"));
+        wnd->ExpandAll();
+    });
+}
+
+int CVantroPFigureView::On_VantroProperties(DovraField* edited, WPARAM, LPARAM)
+{
+    if (edited && edited->GetName().compare(PFigureKey::FontPFigure, Qt::CaseInsensitive) == 0) {
+        // The pane hands the edited record; the view's own item takes it.
+        if (const DovraField font = m_model.FontItem())
+            font.r_data() = edited->r_data();
+        RecalcGridSize();
+        RecalcZoom();
+    }
+    viewport()->update();
+    return 1;
+}
+
+int CVantroPFigureView::On_CtrlPFigure(DovraField* field, WPARAM, LPARAM)
+{
+    if (!field)
+        return 1;
+    // The chart's menu names the style; the view's own command applies it.
+    for (int i = 0; i < field->GetCount(); ++i)
+        if (const PFigureGrid::BoxStyle* style = PFigureGrid::StyleNamed(field->Child(i).GetName()))
+            postCommand(int(style->id));
+    return 1;
+}
+
+int CVantroPFigureView::On_DToolItem(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    m_toolKind = wParam ? unsigned(lParam) : 0;
+    return 1;
+}
+
+void CVantroPFigureView::OnActivateView(bool activate)
+{
+    if (!activate) {
+        if (g_activePFigureView == this)
+            g_activePFigureView = nullptr;
+        return;
+    }
+    const bool changed = g_activePFigureView != this;
+    g_activePFigureView = this;
+    if (!changed)
+        return;
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, LPARAM(g_openPFigureViews));
+    if (m_workspace && m_chartNode)
+        CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
+}
+
+QWidget* ChartViews_OpenPFigureView(VantroMgr* workspace, const QString& documentPath)
+{
+    auto view = std::make_unique<CVantroPFigureView>(workspace);
+    if (!view->OpenDocument(documentPath))
+        return nullptr;
+    return view.release();
+}

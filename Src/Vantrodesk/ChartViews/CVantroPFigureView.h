@@ -1,0 +1,156 @@
+#pragma once
+// CVantroPFigureView: the point-and-figure window. It shows one point-and-figure
+// node of the workspace (kind "$PFigure") as point-and-figure charts under a
+// legend heading: one ChartPFigureCtrl with its GraphDSeriesPFigure "Price" per
+// "PFigure" child of the node's "ViewList", fed with the bars of the node's data
+// set. The view chooses the box-size style (Traditional, Percent, Manual), the
+// box sizes and the reversal count (ribbon "Point Figure Charts"), sizes a grid
+// of square cells from the font "FontPFigure", and shows a horizontal window of
+// columns and a vertical window of boxes as wide as the whole cells that fit,
+// moved by the scroll bars and the wheel and kept per period unit and per style
+// in the node (PFigureViewModel).
+//
+// Ownership: the view owns its document, its chart object (one reference), the
+// charts (deleted with the view) and the legend window; the workspace owns the
+// nodes; the charts' panes own the series. Threads: user-interface thread only;
+// sink calls from elsewhere are queued for it by the chart object. "No value":
+// a view without a workspace, a data set or a "PFigure" child stays open and
+// empty (a data-set failure is reported once); Chart() and Series() are null.
+#include "CVantroView.h"
+#include "CWSChartsDoc.h"
+#include "PFigureViewModel.h"
+
+#include <QAbstractScrollArea>
+#include <QUuid>
+#include <vector>
+
+class ChartPFigureCtrl;
+class GraphDSeriesPFigure;
+class GraphLegend;
+class GraphOHLCvsDSet;
+class GraphObject;
+class VantroMgr;
+
+// Command ids of the point-and-figure view.
+namespace PFigureCmd {
+inline constexpr int Traditional = 32900, Percent = 32920, Manual = 32922;
+inline constexpr int Reversals = 32916, BoxSize = 32923, PercentSize = 32924;
+inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
+inline constexpr int Properties = 32815, CopyImage = 32870, Refresh = 40423;
+} // namespace PFigureCmd
+
+class CVantroPFigureView : public QAbstractScrollArea, public CVantroView
+{
+    Q_OBJECT
+public:
+    explicit CVantroPFigureView(VantroMgr* workspace, QWidget* parent = nullptr);
+    ~CVantroPFigureView() override;
+
+    // Opens the document ("%i:%i") and runs the first update; false when the
+    // document could not be opened (reported).
+    bool OpenDocument(const QString& path);
+    void OnInitialUpdate();
+
+    // CVantroView.
+    VantroTemplate Kind() const override { return VantroTemplate::PFigureChart; }
+    bool Shows(WPARAM wParam, LPARAM lParam) const override;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
+    QString CommandText(int id) const override;
+    bool OnCommandEdit(int id, const QString& text) override;
+    QWidget* Widget() override { return this; }
+
+    CWSChartsDoc& Doc() { return m_doc; }
+    PFigureViewModel& Model() { return m_model; }
+    GraphObject& ChartObject();
+    GraphLegend* Legend() const { return m_legend; }
+    // The last chart built and its series (the commands act on them).
+    ChartPFigureCtrl* Chart() const { return m_chart; }
+    GraphDSeriesPFigure* Series() const { return m_series; }
+    const std::vector<ChartPFigureCtrl*>& Charts() const { return m_charts; }
+    int GridSize() const { return m_gridSize; }
+    unsigned LegendId() const { return m_legendId; }
+    const QUuid& PropertiesGuid() const { return m_guid; }
+    // A chart's plot area in viewport coordinates (empty without a pane).
+    QRect PlotRect(ChartPFigureCtrl* chart) const;
+    // Boxes of the series whose column lies inside the horizontal window.
+    int ShownBoxes() const;
+
+    // Operations (also reached through the commands).
+    void SetPeriodUnits(int unit);
+    void SetBoxStyle(unsigned id);
+    void RecalcGridSize();
+    void RecalcVisibleCells();
+    void RecalcValueLimits();
+    void RecalcScrollSizes();
+    void SyncPeriodScroll();
+    void SyncRangeScroll();
+    void RecalcZoom();
+    void LayoutStack();
+    void UpdateStockDetails();
+
+    // Scroll codes 0..7 (line, page, thumb, ends); `track` is the thumb position.
+    void OnHScroll(int code, int track);
+    void OnVScroll(int code, int track);
+    // The wheel moves the vertical window by whole notches.
+    void OnMouseWheel(int delta);
+
+    // Ribbon edits: false when the text was refused (the stored value stays).
+    bool OnReversals(const QString& text);
+    bool OnEditManualBoxSize(const QString& text);
+    // Outside 1.0 .. 10.0 reports the error event and uses the nearer bound.
+    bool OnEditPercentBoxSize(const QString& text);
+    void OnBoxStyle(int id);
+    void OnDataPeriod(int id);
+    void OnOHLCvChartProperties();
+    void OnActivateView(bool activate);
+
+    // Sinks (through the chart object's sink map).
+    int On_CtrlPFigure(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+
+    // Process-wide records: open point-and-figure views and the active one.
+    static int OpenViewCount();
+    static CVantroPFigureView* ActiveView();
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* e) override;
+    bool event(QEvent* e) override;
+
+private:
+    class ViewObject;
+    void buildCharts(const GraphOHLCvsDSet* bars);
+    void onScrollAction(Qt::Orientation orientation, int action);
+    void scrollWindow(Qt::Orientation orientation, int code, int track);
+    void syncWindow(Qt::Orientation orientation);
+    void postCommand(int id);
+    bool isCommandTarget() const;
+
+    VantroMgr* m_workspace;
+    CWSChartsDoc m_doc;
+    PFigureViewModel m_model;
+    ViewObject* m_object = nullptr;
+    GraphLegend* m_legend = nullptr;
+    std::vector<ChartPFigureCtrl*> m_charts;
+    ChartPFigureCtrl* m_chart = nullptr;
+    GraphDSeriesPFigure* m_series = nullptr;
+    DovraField m_chartNode;
+    unsigned m_chartSink = 0;
+    unsigned m_axisSink = 0;
+    unsigned m_legendId = 0;
+    unsigned m_nextId = 20001;        // the legend's count
+    unsigned m_nextChartId = 20001;   // the charts' own count
+    int m_gridSize = 8;
+    unsigned m_toolKind = 0;
+    bool m_inZoom = false;
+    QString m_reportPath;   // the program's test option: where the first paint is described
+    bool m_reported = false;
+    QUuid m_guid;
+};
+
+// Template 4: a view-opening path makes an opened point-and-figure view.
+QWidget* ChartViews_OpenPFigureView(VantroMgr* workspace, const QString& documentPath);

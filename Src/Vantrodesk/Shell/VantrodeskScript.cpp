@@ -1,0 +1,280 @@
+#include "VantrodeskScript.h"
+
+#include "CMainFrame.h"
+#include "CQelpropertiesWnd.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSExplorerView.h"
+#include "DovrauiCommands.h"
+#include "DovrauiPrompt.h"
+#include "PriceImport.h"
+#include "VantroMgr.h"
+#include "WSPaneFrame.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <cstdio>
+#include <memory>
+
+namespace VantrodeskScript_detail {
+
+void Say(const QString& line)
+{
+    std::printf("script: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+bool WriteLines(const QString& path, const QStringList& lines)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    f.write((lines.join(u'\n') + u'\n').toUtf8());
+    return true;
+}
+
+// One dialog action; false with why set when it cannot be done.
+bool DialogAction(QDialog& d, const QString& action, QString& why)
+{
+    const QString verb = action.section(u' ', 0, 0);
+    const QString id = action.section(u' ', 1, 1);
+    const QString rest = action.section(u' ', 2);
+    if (verb == u"accept") {
+        d.accept();
+        return true;
+    }
+    if (verb == u"reject") {
+        d.reject();
+        return true;
+    }
+    if (verb == u"text") {
+        if (auto* e = d.findChild<QLineEdit*>(id)) {
+            e->setText(rest);
+            return true;
+        }
+    } else if (verb == u"combo") {
+        if (auto* c = d.findChild<QComboBox*>(id)) {
+            const int i = c->findText(rest);
+            if (i < 0) {
+                why = QStringLiteral("no item '%1' in %2").arg(rest, id);
+                return false;
+            }
+            c->setCurrentIndex(i);
+            Q_EMIT c->activated(i);   // as the user's choice
+            return true;
+        }
+    } else if (verb == u"click") {
+        if (auto* b = d.findChild<QAbstractButton*>(id)) {
+            b->click();
+            return true;
+        }
+    } else {
+        why = QStringLiteral("unknown dialog action '%1'").arg(action);
+        return false;
+    }
+    why = QStringLiteral("no control %1").arg(id);
+    return false;
+}
+
+class Runner : public QObject
+{
+public:
+    Runner(CMainFrame* frame, QStringList steps) : m_frame(frame), m_steps(std::move(steps))
+    {
+        m_clock.start();
+        m_prompt.OnProblem = [](const QString& problem) { Say(QStringLiteral("prompt problem: ") + problem); };
+    }
+
+    // Waits for the panes, then runs every step.
+    void Poll()
+    {
+        if (!m_frame) {
+            deleteLater();
+            return;
+        }
+        bool ready = false;
+        for (CWSExplorerView* pane : m_frame->Panes()->AllPanes())
+            ready = ready || pane->GetVantroMgr();
+        if (!ready) {
+            if (m_clock.elapsed() > 60000) {
+                Say(QStringLiteral("FAIL start: no pane with a store"));
+                Say(QStringLiteral("done"));
+                deleteLater();
+                return;
+            }
+            QTimer::singleShot(100, this, [this] { Poll(); });
+            return;
+        }
+        {
+            VantroPromptScope scope(m_prompt);
+            for (const QString& step : m_steps) {
+                QString why;
+                if (!Step(step, why)) {
+                    Say(QStringLiteral("FAIL %1: %2").arg(step, why));
+                    break;
+                }
+                Say(QStringLiteral("ok ") + step);
+            }
+        }
+        Say(QStringLiteral("done"));
+        deleteLater();
+    }
+
+private:
+    bool Step(const QString& step, QString& why)
+    {
+        const QString verb = step.section(u' ', 0, 0);
+        const QString arg = step.section(u' ', 1);
+        if (verb == u"pane") {
+            m_pane = nullptr;
+            for (CWSExplorerView* pane : m_frame->Panes()->AllPanes())
+                if (pane->objectName() == arg)
+                    m_pane = pane;
+            why = QStringLiteral("no such pane");
+            return m_pane != nullptr;
+        }
+        if (verb == u"file") {
+            m_prompt.AnswerFile(arg);
+            return true;
+        }
+        if (verb == u"message") {
+            static const QHash<QString, int> answers{{QStringLiteral("yes"), IDYES}, {QStringLiteral("no"), IDNO},
+                                                     {QStringLiteral("ok"), IDOK}, {QStringLiteral("cancel"), IDCANCEL}};
+            why = QStringLiteral("unknown answer");
+            if (!answers.contains(arg))
+                return false;
+            m_prompt.AnswerMessage(answers.value(arg));
+            return true;
+        }
+        if (verb == u"dialog") {
+            const QStringList actions = arg.split(QStringLiteral(" ; "), Qt::SkipEmptyParts);
+            m_prompt.AnswerDialog([actions](QDialog& d) {
+                for (const QString& a : actions) {
+                    QString failure;
+                    if (!DialogAction(d, a.trimmed(), failure)) {
+                        Say(QStringLiteral("dialog problem: ") + failure);
+                        d.reject();
+                        return;
+                    }
+                }
+            });
+            return true;
+        }
+        if (!m_pane || !m_pane->GetVantroMgr()) {
+            why = QStringLiteral("no pane with a store chosen");
+            return false;
+        }
+        if (verb == u"select")
+            return Select(arg, why);
+        if (verb == u"command") {
+            bool number = false;
+            const UINT id = arg.toUInt(&number);
+            why = QStringLiteral("the command did not run to its end");
+            const bool ran = number && Vantro_ExecuteCommand(m_pane, id);
+            // The steps are one user's actions: what the command left queued runs first.
+            QCoreApplication::processEvents();
+            return ran;
+        }
+        if (verb == u"properties")
+            return Properties(arg, why);
+        if (verb == u"datasets") {
+            QStringList paths;
+            PriceImport_ForEachDataSet(m_pane->GetVantroMgr()->GetRoot(),
+                                       [&](const DovraField& set) { paths << Dovra_GetPath(set); });
+            why = QStringLiteral("cannot write ") + arg;
+            return WriteLines(arg, paths);
+        }
+        why = QStringLiteral("unknown step");
+        return false;
+    }
+
+    // A click on the node's tree item: selection and the item under the mouse.
+    bool Select(const QString& path, QString& why)
+    {
+        CVantroTreeCtrl* tree = m_pane->TreeCtrl();
+        const DovraField node = m_pane->GetVantroMgr()->GetRoot().SelectObject(path);
+        why = QStringLiteral("no such node");
+        if (!node)
+            return false;
+        QList<Qelpos> chain;
+        for (DovraField n = node.GetParent(); n; n = n.GetParent())
+            chain.prepend(n.GetQelpos());
+        for (Qelpos p : chain)
+            tree->ExpandQelpos(p);
+        QTreeWidgetItem* item = tree->FindItem(node.GetQelpos());
+        why = QStringLiteral("the node is not shown");
+        if (!item)
+            return false;
+        m_pane->show();
+        m_pane->raise();
+        tree->scrollToItem(item);
+        QCoreApplication::processEvents();
+        const QPoint at = tree->visualItemRect(item).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, tree->viewport()->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tree->viewport(), &press);
+        QApplication::sendEvent(tree->viewport(), &release);
+        QCoreApplication::processEvents();
+        why = QStringLiteral("the click did not select it");
+        return tree->GetSelectedItem() == item && tree->GetCursorItem() == item;
+    }
+
+    bool Properties(const QString& file, QString& why)
+    {
+        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+        why = QStringLiteral("no property window");
+        if (!wnd)
+            return false;
+        QStringList lines;
+        std::function<void(const CMFCPropertyGridProperty*)> add = [&](const CMFCPropertyGridProperty* row) {
+            lines << row->GetName() + u'=' + row->GetValueText();
+            for (int i = 0; i < row->GetSubItemsCount(); ++i)
+                add(row->GetSubItem(i));
+        };
+        for (const CMFCPropertyGridProperty* row : wnd->GetTopRows())
+            add(row);
+        why = QStringLiteral("cannot write ") + file;
+        return WriteLines(file, lines);
+    }
+
+    QPointer<CMainFrame> m_frame;
+    QStringList m_steps;
+    QElapsedTimer m_clock;
+    VantroScriptedPrompt m_prompt;
+    CWSExplorerView* m_pane = nullptr;
+};
+
+} // namespace VantrodeskScript_detail
+
+void Vantrodesk_StartScript(CMainFrame* frame)
+{
+    using namespace VantrodeskScript_detail;
+    const QString path = qEnvironmentVariable("VANTRODESK_SCRIPT");
+    if (path.isEmpty() || !frame)
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        Say(QStringLiteral("FAIL start: cannot read ") + path);
+        Say(QStringLiteral("done"));
+        return;
+    }
+    QStringList steps;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(u'\n')) {
+        const QString step = line.trimmed();
+        if (!step.isEmpty() && !step.startsWith(u'#'))
+            steps << step;
+    }
+    auto* runner = new Runner(frame, steps);
+    runner->setParent(frame);
+    QTimer::singleShot(0, runner, [runner] { runner->Poll(); });
+}
