@@ -17,7 +17,7 @@ int PeriodOf(unsigned v)
 
 }   // namespace GraphDSeriesTDMA_detail
 
-namespace TD = GraphDSeriesTDMA_detail;
+namespace TDMA = GraphDSeriesTDMA_detail;
 
 GraphDSeriesTDMA::GraphDSeriesTDMA(const QString& tag, CalcTypeTDaver_e)
     : GraphDSeriesOverlay(tag, CalcTypeTDaver_I, 8, TDMA_Fields)
@@ -41,7 +41,7 @@ const SOverlayTraits& GraphDSeriesTDMA::traits() const
         "LogPenTDMA",
         nullptr,
         nullptr,
-        DSeries_TableLabelName<TD::kLabelName>,
+        DSeries_TableLabelName<TDMA::kLabelName>,
         {},
         {},
         {},
@@ -82,9 +82,9 @@ void GraphDSeriesTDMA::RecalcDSetPUnits(int unit)
 void GraphDSeriesTDMA::compute(int unit, GraphLabelIndicator*)
 {
     GraphLabelTDMA* label = TDMALabel();
-    const int lookBack = label ? TD::PeriodOf(label->PeriodILB()) : 12;
-    const int average = label ? TD::PeriodOf(label->PeriodIaverage()) : 5;
-    const int extend = label ? TD::PeriodOf(label->PeriodIExtend()) : 4;
+    const int lookBack = label ? TDMA::PeriodOf(label->PeriodILB()) : 12;
+    const int average = label ? TDMA::PeriodOf(label->PeriodIaverage()) : 5;
+    const int extend = label ? TDMA::PeriodOf(label->PeriodIExtend()) : 4;
     const size_t n = UnitItems<OverlayItem>(unit).size();
     Calc_TDMA(m_columns.High(unit), m_columns.Low(unit), n, lookBack, average, extend,
               m_columns.Out(unit, TDMA_Bullish), m_columns.Out(unit, TDMA_Bearish));
