@@ -73,30 +73,26 @@ private:
     Ring m_ring;
 };
 
-// Mean of the set values among the last n pushed (none when none is set).
-class MeanOfSet
+// out[j]: mean of the set values among x[j - n + 1 .. j] (none when none is set). A
+// full window multiplies by 1 / n.
+inline void meanOfSet(const double* x, size_t m, int period, double* out)
 {
-public:
-    explicit MeanOfSet(int n) : m_ring(n) {}
-    double push(double x)
-    {
-        const double dropped = m_ring.push(x);
-        if (Calc_Has(dropped)) {
-            m_sum -= dropped;
-            --m_set;
+    const size_t n = size_t(atLeast1(period));
+    const double inverse = 1.0 / double(n);
+    double sum = 0.0;
+    size_t set = 0;
+    for (size_t j = 0; j < m; ++j) {
+        if (j >= n && Calc_Has(x[j - n])) {
+            sum -= x[j - n];
+            --set;
         }
-        if (Calc_Has(x)) {
-            m_sum += x;
-            ++m_set;
+        if (Calc_Has(x[j])) {
+            sum += x[j];
+            ++set;
         }
-        return m_set > 0 ? m_sum / double(m_set) : kCalcNone;
+        out[j] = set == n ? sum * inverse : set > 0 ? sum / double(set) : kCalcNone;
     }
-
-private:
-    Ring m_ring;
-    double m_sum = 0.0;
-    int m_set = 0;
-};
+}
 
 }   // namespace Momentum_detail
 
@@ -111,26 +107,61 @@ void Calc_RateOfChange(const double* in, size_t count, int period, CalcSkip skip
 void Calc_KST(const double* close, size_t count, const CalcKSTPeriods& periods, double* line, double* signal)
 {
     using namespace Momentum_detail;
-    std::vector<RateWindow> rates;
-    std::vector<MeanOfSet> averages;
-    for (int k = 0; k < 4; ++k) {
-        rates.emplace_back(periods.roc[k]);
-        averages.emplace_back(periods.sma[k]);
-    }
-    MeanOfSet signalWindow(periods.signal);
+    // Missing closes are passed over, so the set closes are gathered into one run and
+    // each rate and average is a column pass over it (no per-item window objects).
+    std::vector<double> v;
+    std::vector<size_t> at;
+    v.reserve(count);
+    at.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         line[i] = signal[i] = kCalcNone;
-        if (!Calc_Has(close[i]))
-            continue;
-        double value = 0.0;
-        bool complete = true;
-        for (int k = 0; k < 4; ++k) {
-            const double average = averages[size_t(k)].push(rates[size_t(k)].push(close[i]));
-            complete = complete && Calc_Has(average);
-            value += double(k + 1) * average;
+        if (Calc_Has(close[i])) {
+            v.push_back(close[i]);
+            at.push_back(i);
         }
-        line[i] = complete ? value : kCalcNone;
-        signal[i] = signalWindow.push(line[i]);
+    }
+    const size_t m = v.size();
+    if (m == 0)
+        return;
+    // 100 / close once per close: every rate against it is a multiplication. The four
+    // rate averages advance together, so their running sums are independent chains.
+    std::vector<double> scale(m), rates(4 * m), value(m), average(m);
+    for (size_t j = 0; j < m; ++j)
+        scale[j] = v[j] == 0.0 ? kCalcNone : 100.0 / v[j];
+    size_t span[4], width[4], set[4] = {};
+    double inverse[4], sum[4] = {};
+    for (int k = 0; k < 4; ++k) {
+        span[k] = size_t(atLeast1(periods.roc[k]));
+        width[k] = size_t(atLeast1(periods.sma[k]));
+        inverse[k] = 1.0 / double(width[k]);
+    }
+    for (size_t j = 0; j < m; ++j) {
+        double line_ = 0.0;
+        bool complete = true;
+        for (size_t k = 0; k < 4; ++k) {
+            double* rate = rates.data() + k * m;
+            // The oldest of the last span closes (the first close while the window fills).
+            const size_t o = j + 1 >= span[k] ? j + 1 - span[k] : 0;
+            const double r = v[o] == 0.0 ? kCalcNone : (v[j] - v[o]) * scale[o];
+            rate[j] = r;
+            if (j >= width[k] && Calc_Has(rate[j - width[k]])) {
+                sum[k] -= rate[j - width[k]];
+                --set[k];
+            }
+            if (Calc_Has(r)) {
+                sum[k] += r;
+                ++set[k];
+            }
+            const double mean = set[k] == width[k] ? sum[k] * inverse[k] : set[k] > 0 ? sum[k] / double(set[k]) : kCalcNone;
+            complete = complete && Calc_Has(mean);
+            line_ += double(k + 1) * mean;
+        }
+        value[j] = complete ? line_ : kCalcNone;
+    }
+    meanOfSet(value.data(), m, periods.signal, average.data());
+    for (size_t j = 0; j < m; ++j) {
+        line[at[j]] = value[j];
+        signal[at[j]] = average[j];
     }
 }
 

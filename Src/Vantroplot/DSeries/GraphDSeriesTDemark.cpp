@@ -63,7 +63,7 @@ struct OpenSetup
 
 }   // namespace GraphDSeriesTDemark_detail
 
-namespace TD = GraphDSeriesTDemark_detail;
+namespace TDC = GraphDSeriesTDemark_detail;
 
 GraphDSeriesTDemark::GraphDSeriesTDemark(const QString& tag, DrawStyleTDemark_e)
     : GraphDSeriesOverlay(tag, 1, DrawStyleTDemark_Tags, TD_Fields)
@@ -89,7 +89,7 @@ const SOverlayTraits& GraphDSeriesTDemark::traits() const
         "LogPenTDemark",
         "TDemark Data Series",
         "TDemark data series display management",
-        TD::TDemarkLabelName,
+        TDC::TDemarkLabelName,
         {},
         {},
         {},
@@ -133,12 +133,12 @@ void GraphDSeriesTDemark::compute(int unit, GraphLabelIndicator*)
 {
     GraphLabelTDemark* label = TDemarkLabel();
     const unsigned options = label ? label->Options() : GraphLabelTDemark::Combo | GraphLabelTDemark::Tags;
-    const unsigned setupLB = TD::lookBack(label ? label->PeriodSetupLB() : 4);
-    const unsigned setup = TD::setupLength(label ? label->PeriodSetup() : 9);
-    const unsigned countdownLB = TD::lookBack(label ? label->PeriodCountdownLB() : 2);
-    const unsigned countdown = TD::length(label ? label->PeriodCountdown() : 13);
-    const unsigned comboLB = TD::lookBack(label ? label->PeriodComboLB() : 2);
-    const unsigned combo = TD::length(label ? label->PeriodCombo() : 13);
+    const unsigned setupLB = TDC::lookBack(label ? label->PeriodSetupLB() : 4);
+    const unsigned setup = TDC::setupLength(label ? label->PeriodSetup() : 9);
+    const unsigned countdownLB = TDC::lookBack(label ? label->PeriodCountdownLB() : 2);
+    const unsigned countdown = TDC::length(label ? label->PeriodCountdown() : 13);
+    const unsigned comboLB = TDC::lookBack(label ? label->PeriodComboLB() : 2);
+    const unsigned combo = TDC::length(label ? label->PeriodCombo() : 13);
 
     const size_t n = UnitItems<OverlayItem>(unit).size();
     for (auto& tags : m_tags)
@@ -206,7 +206,7 @@ void GraphDSeriesTDemark::drawTags(QPainter& g, GraphLabelTDemark& label)
 
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
-    TD::OpenSetup buy, sell;
+    TDC::OpenSetup buy, sell;
     for (size_t i = 0; i < items.size(); ++i) {
         OverlayItem* item = items[i];
         if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(item->close) ||
@@ -220,12 +220,12 @@ void GraphDSeriesTDemark::drawTags(QPainter& g, GraphLabelTDemark& label)
         auto tag = [&](size_t f) { return Calc_Has(field[f][i]) ? char16_t(field[f][i]) : char16_t(0); };
 
         // A side's setup: the number of each bar from its first one, the line at its end.
-        auto setupSide = [&](TD::OpenSetup& open, char16_t t, double y, const char* format) {
+        auto setupSide = [&](TDC::OpenSetup& open, char16_t t, double y, const char* format) {
             if (t == u'O' || t == u'B')
                 open = {item, t, 0};
             if (open.start && numbers) {
                 const QString text = QString::asprintf(format, ++open.number);
-                TD::drawTextAt(g, tagsFont, tagsColour, x, y, text);
+                TDC::drawTextAt(g, tagsFont, tagsColour, x, y, text);
                 drawn.append(text);
             }
             if (t == u'C' && open.start) {
@@ -245,7 +245,7 @@ void GraphDSeriesTDemark::drawTags(QPainter& g, GraphLabelTDemark& label)
         auto one = [&](size_t f, const QFont& font, const QColor& colour, double y) {
             if (const char16_t t = tag(f)) {
                 const QString text = QString(QChar(t));
-                TD::drawTextAt(g, font, colour, x, y, text);
+                TDC::drawTextAt(g, font, colour, x, y, text);
                 drawn.append(text);
             }
         };
