@@ -2,6 +2,7 @@
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
+#include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
 #include "ChartViewReport.h"
 
@@ -160,6 +161,7 @@ public:
     int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
     int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DCurveItem(f, w, l); }
     int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlReplayPlay(f, w, l); }
+    int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
     int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
     {
         return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
@@ -178,6 +180,7 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
         Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
         Qelp_SNKMAP::On(SNK_DCurveItem, &ViewObject::On_DCurveItem),
         Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ViewObject::On_CtrlReplayPlay),
+        Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
         Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
     });
     return &map;
@@ -272,7 +275,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
         m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-        for (unsigned code : {SNK_ChartCtrl, SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
+        for (unsigned code : {SNK_ChartCtrl, SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart,
+                              SNK_CtrlShadesLoad})
             m_object->RegisterWithTargetSink(m_chartSink, code);
         m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
 
@@ -1311,4 +1315,9 @@ QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentP
     if (!view->OpenDocument(documentPath))
         return nullptr;
     return view.release();
+}
+
+int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CVantroOHLCvView::On_CtrlShadesLoad"));
 }

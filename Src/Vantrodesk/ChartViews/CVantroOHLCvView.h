@@ -144,6 +144,8 @@ public:
     int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlReplayPlay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
+    int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
     const QUuid& PropertiesGuid() const { return m_guid; }
 

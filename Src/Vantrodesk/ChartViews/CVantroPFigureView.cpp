@@ -1,5 +1,6 @@
 #include "CVantroPFigureView.h"
 
+#include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
 #include "ChartViewReport.h"
 #include "ChartZoom.h"
@@ -74,6 +75,7 @@ public:
     }
     int On_CtrlPFigure(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlPFigure(f, w, l); }
     int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
+    int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
     int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
     {
         // Edits of another list are not this view's (0).
@@ -90,6 +92,7 @@ const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_CtrlPFigure, &ViewObject::On_CtrlPFigure),
         Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
+        Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
         Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
     });
     return &map;
@@ -162,7 +165,7 @@ void CVantroPFigureView::OnInitialUpdate()
 {
     Qelpevent_Guard(kPFigureInitModule, [&] {
         m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-        for (unsigned code : {SNK_DToolItem, SNK_CtrlPFigure})
+        for (unsigned code : {SNK_DToolItem, SNK_CtrlPFigure, SNK_CtrlShadesLoad})
             m_object->RegisterWithTargetSink(m_chartSink, code);
         m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
 
@@ -232,6 +235,11 @@ void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
         chart->EoDShades(1, kPFigureTimeAxis, kPFigurePriceAxis);
         chart->SetPUnits(m_model.PeriodUnits());
     }
+}
+
+int CVantroPFigureView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CPFigureChartView::On_CtrlShadesLoad"));
 }
 
 void CVantroPFigureView::UpdateStockDetails()

@@ -8,7 +8,8 @@
 // of square cells from the font "FontPFigure", and shows a horizontal window of
 // columns and a vertical window of boxes as wide as the whole cells that fit,
 // moved by the scroll bars and the wheel and kept per period unit and per style
-// in the node (PFigureViewModel).
+// in the node (PFigureViewModel). A shades chart's "Load..." on the view's sink
+// fills it from a picked shade set (ChartShadesLoad.h).
 //
 // Ownership: the view owns its document, its chart object (one reference), the
 // charts (deleted with the view) and the legend window; the workspace owns the
@@ -109,6 +110,8 @@ public:
     int On_CtrlPFigure(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
     int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
+    int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     // Process-wide records: open point-and-figure views and the active one.
     static int OpenViewCount();

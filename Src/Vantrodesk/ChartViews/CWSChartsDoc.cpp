@@ -13,6 +13,17 @@
 namespace {
 const QString kFactoryModule = QStringLiteral("CWSChartsDoc::OHLCvsDSetFactory");
 const QString kNodeModule = QStringLiteral("CWSChartsDoc::GetOHLCvsDSet_r");
+
+// A price data set carries its marker (or one an older version wrote). Read only:
+// the store renames the older markers itself when it opens the set.
+bool IsPriceDataSet(const DovraField& node)
+{
+    const DovraAttr attrs = node.r_Attr();
+    for (const char* marker : {"$OHLCvs", "$OHLCv", "OHLCv"})
+        if (attrs.Exists(QString::fromLatin1(marker)))
+            return true;
+    return false;
+}
 } // namespace
 
 CWSChartsDoc::CWSChartsDoc(VantroMgr* workspace) : m_workspace(workspace) {}
@@ -90,8 +101,10 @@ DovraField CWSChartsDoc::resolve(const QString& module, const QString& param, bo
                 .Advice(QStringLiteral("Refer File >> Open for connecting datastore services"));
         e.Throw();
     }
+    // A path that names a country, market or folder names no data set: its
+    // children would be read as bars of zeros.
     DovraField item = store->GetRoot().SelectObject(path);
-    if (!item) {
+    if (!item || !IsPriceDataSet(item)) {
         Qelpevent e = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
         e.Module_(module).SetFParam(param, path).Message(path);
         if (factory)

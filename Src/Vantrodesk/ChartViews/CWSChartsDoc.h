@@ -3,7 +3,8 @@
 // node and binds it to the price data set that the node's "DataSetPath" names:
 // the store is found among the attached stores by the path's root name, the
 // data set is paged in, its bars are extracted and kept as the stack's shared
-// bar set.
+// bar set. A path naming a node that is no price data set (a country, market or
+// folder) is treated as a missing data set.
 //
 // Ownership: the document holds one reference on the cached bar set and owns
 // the cached data-set handle; the workspace (not the document) owns the nodes.

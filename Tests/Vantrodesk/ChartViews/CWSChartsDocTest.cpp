@@ -107,6 +107,43 @@ TEST_F(ChartsDoc, AMissingDataSetGivesThePathThenTheDatasetLine)
               QStringLiteral("Prices\\Land1\\XYZ\\NOPE\nRequested OHLCvs dataset does not exist in Datastore Attachment[Prices]"));
 }
 
+TEST_F(ChartsDoc, APathNamingANodeThatIsNoDataSetIsAMissingDataSet)
+{
+    // The market's one child (the data set) would otherwise be read as bars.
+    const struct {
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"a market", "Prices\\Land1\\XYZ"},
+        {"a country", "Prices\\Land1"},
+        {"the store's root", "Prices"},
+    };
+    for (const auto& c : cases) {
+        const QString path = QString::fromLatin1(c.path);
+        SetPath(path);
+        m_doc.DropCache();
+        std::optional<Qelpevent> e = Factory(false);
+        ASSERT_TRUE(e) << c.name;
+        EXPECT_EQ(e->GetModule(), QStringLiteral("CWSChartsDoc::OHLCvsDSetFactory")) << c.name;
+        EXPECT_EQ(e->GetMessage(), path + QStringLiteral("\nDataset [") + path + QStringLiteral("] does not exist in Datastore[Prices]"))
+            << c.name;
+        EXPECT_EQ(e->GetFParam(QStringLiteral("(LPCTSTR)strOHLCvsDSetPath")).toString(), path) << c.name;
+        EXPECT_EQ(m_doc.CachedBars(), nullptr) << c.name;
+
+        ClearQelpevent();
+        EXPECT_FALSE(m_doc.GetOHLCvsDSet_r()) << c.name;
+        ASSERT_NE(GetQelpevent(), nullptr) << c.name;
+        EXPECT_EQ(GetQelpevent()->GetMessage(),
+                  path + QStringLiteral("\nRequested OHLCvs dataset does not exist in Datastore Attachment[Prices]"))
+            << c.name;
+    }
+    // The data set itself still opens.
+    SetPath(QStringLiteral("Prices\\Land1\\XYZ\\ABC"));
+    GraphOHLCvsDSet* bars = m_doc.OHLCvsDSetFactory(false);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(Count(bars, u'D'), 3);
+}
+
 TEST_F(ChartsDoc, AnEmptyDataSetGivesAnEmptyCachedSet)
 {
     DovraField empty = m_store->NewOHLCvs(m_market);
