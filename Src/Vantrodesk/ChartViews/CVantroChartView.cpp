@@ -157,6 +157,16 @@ void CVantroChartView::OnActivateView(bool activate)
         CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
 }
 
+CQelpropertiesWnd* CVantroChartView::OpenPropList(bool source, const QString& comboTag)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || wnd->IsPropList(m_guid) || !source)
+        return nullptr;
+    CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+    wnd->SetComboTag(comboTag);
+    return wnd;
+}
+
 void CVantroChartView::CloseViewParts()
 {
     if (m_workspace)

@@ -28,6 +28,7 @@
 
 class CVantroChartView;
 class ChartCtrl;
+class CQelpropertiesWnd;
 class GraphLegend;
 class VantroMgr;
 
@@ -125,6 +126,9 @@ protected:
     // A stock data-set node was read (the price view hands it to its stack).
     virtual void OnStockDetails(const ChartStockDetails&) {}
 
+    // Starts the view's own list in the property pane under `comboTag`; null
+    // (nothing done) without a pane, without `source`, or when the list shows.
+    CQelpropertiesWnd* OpenPropList(bool source, const QString& comboTag);
     // Creates the chart sink, registers the view's own codes and the base's
     // on it, and creates the axis sink.
     void CreateChartSinks(std::initializer_list<unsigned> own);

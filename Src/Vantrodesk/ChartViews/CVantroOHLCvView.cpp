@@ -902,12 +902,10 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 void CVantroOHLCvView::OnOHLCvChartProperties()
 {
     Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnOHLCvChartProperties"), [&] {
-        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
         const DovraField state = m_model.ViewStateNode();
-        if (!wnd || wnd->IsPropList(m_guid) || !state)
+        CQelpropertiesWnd* wnd = OpenPropList(bool(state), QStringLiteral("OHLCvs Category"));
+        if (!wnd)
             return;
-        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
-        wnd->SetComboTag(QStringLiteral("OHLCvs Category"));
         CMFCPropertyGridProperty* stack = wnd->AddGroup_HEADING(nullptr, QStringLiteral("OHLCvs Chart Stack"),
                                                                  QStringLiteral("OHLCvs category chart stack properties"));
         wnd->AddItem(stack, state.SelectItem(ChartViewKey::DaysinWeek), QStringLiteral("Days in Week"),

@@ -625,12 +625,10 @@ bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 void CVantroPFigureView::OnOHLCvChartProperties()
 {
     Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnOHLCvChartProperties"), [&] {
-        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
         const DovraField font = m_model.FontItem();
-        if (!wnd || wnd->IsPropList(m_guid) || !font)
+        CQelpropertiesWnd* wnd = OpenPropList(bool(font), QStringLiteral("PFigure Chart"));
+        if (!wnd)
             return;
-        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
-        wnd->SetComboTag(QStringLiteral("PFigure Chart"));
         CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, QStringLiteral("Point & Figure Chart View"),
                                                                   QStringLiteral("Workspace Point & Figure Chart properties"));
         wnd->AddItem_FONTcrx(heading, font, QStringLiteral("Point & Figure Font"),
