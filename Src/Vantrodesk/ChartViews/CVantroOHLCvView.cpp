@@ -40,77 +40,9 @@
 
 namespace {
 
-int g_openViews = 0;
-QPointer<CVantroOHLCvView> g_activeView;
+ChartViewRecord g_priceViews{0, nullptr, ID_CONTEXT_CHART_OHLCv};
 
 const QString kModuleInit = QStringLiteral("CVantroOHLCvView::OnInitialUpdate");
-
-// The data-set links the link buttons open, with their fallback texts; the
-// last four take the stock code in place of "<stockcode>".
-// (The keys, in the same order, are kChartLinkKeys.)
-struct LinkButton {
-    int id;
-    bool stockCode;
-    const char* fallback;
-};
-const LinkButton kLinks[] = {
-    {ChartCmd::UrlHome, false, "Home Page"},
-    {ChartCmd::UrlWiki, false, "Wikipedia"},
-    {ChartCmd::UrlBlog1, true, "Webref #1"},
-    {ChartCmd::UrlBlog2, true, "Webref #2"},
-    {ChartCmd::UrlStat1, true, "Webref #3"},
-    {ChartCmd::UrlStat2, true, "Webref #4"},
-};
-
-int LinkIndex(int id)
-{
-    for (int i = 0; i < 6; ++i)
-        if (kLinks[i].id == id)
-            return i;
-    return -1;
-}
-
-// The drawing-tool and curve buttons: the kind each places, whether only the
-// shown charts get it, and (for those guarded one chart at a time) the module
-// a failure is reported under.
-struct ToolButton {
-    int id;
-    unsigned kind;
-    bool curve;
-    bool shownOnly;
-    const char* module;   // null: not guarded
-};
-const ToolButton kToolButtons[] = {
-    {33201, 1, false, false, nullptr},       // Line
-    {33202, 2, false, false, nullptr},       // Wedge
-    {33203, 4096, false, false, nullptr},    // Flag
-    {33204, 0x4000, false, false, nullptr},  // Channel
-    {33223, 4, false, false, nullptr},       // Retracement
-    {33221, 8, false, true, nullptr},        // Horizontal
-    {33222, 16, false, false, nullptr},      // Fans
-    {33111, 32, false, true, "CVantroChartView::OnBtnDToolSRBar"},
-    {33145, 64, false, true, "CVantroChartView::OnBtnDToolPBar"},
-    {33150, 128, false, true, "CVantroChartView::OnBtnDToolCircle"},
-    {33151, 256, false, true, "CVantroChartView::OnBtnDToolEllipse"},
-    {33152, 512, false, true, "CVantroChartView::OnBtnDToolBlock"},
-    {33228, 1024, false, true, "CVantroChartView::OnBtnDToolTag"},
-    {33257, 2, true, false, nullptr},        // Linear
-    {33258, 4, true, false, nullptr},        // Polynomial
-    {33260, 8, true, false, nullptr},        // Exponential
-    {33259, 16, true, false, nullptr},       // LPPL Spec-bubble
-    {33261, 32, true, false, nullptr},       // LPPL Anti-bubble
-};
-
-const ToolButton* ToolButtonOf(int id)
-{
-    for (const ToolButton& b : kToolButtons)
-        if (b.id == id)
-            return &b;
-    return nullptr;
-}
-
-// Group buttons of the tool panels: menu buttons that only need to be enabled.
-constexpr int kToolGroups[] = {33200, 33220, 33226, 33210, 33227, 33238};
 
 // Keyword of each add command, in id order from 32940.
 const char* const kAddKeywords[] = {"Aroon", "ATR", "ADX", "CCI", "Chaikin", "CMF", "Coppock", "EFI", "DPO",
@@ -142,31 +74,17 @@ double Now()
 
 } // namespace
 
-// The view's chart object: the root of the stack's properties and the target
-// under which the charts, the stack and the legend are registered; its sinks
-// reach the view.
-class CVantroOHLCvView::ViewObject : public GraphObject
+// The view's chart object: the base's sinks and the stack's chart events.
+class CVantroOHLCvView::ViewObject : public CVantroChartView::ChartViewObject
 {
     QELP_DECLARE_SNKMAP()
 public:
-    explicit ViewObject(CVantroOHLCvView& view) : GraphObject(view.viewport(), nullptr), m_view(view)
-    {
-        SetObjectType(QStringLiteral("View"));
-    }
+    explicit ViewObject(CVantroOHLCvView& view) : ChartViewObject(view), m_view(view) {}
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam)
     {
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
-    int On_CtrlChart(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlChart(f, w, l); }
-    int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
-    int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DCurveItem(f, w, l); }
-    int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlReplayPlay(f, w, l); }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
-    int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
-    {
-        return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
-                                    [&](DovraField& f) { return m_view.On_VantroProperties(&f, wParam, lParam); });
-    }
 
 private:
     CVantroOHLCvView& m_view;
@@ -174,78 +92,38 @@ private:
 
 const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
 {
-    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+    static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
-        Qelp_SNKMAP::On(SNK_CtrlChart, &ViewObject::On_CtrlChart),
-        Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
-        Qelp_SNKMAP::On(SNK_DCurveItem, &ViewObject::On_DCurveItem),
-        Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ViewObject::On_CtrlReplayPlay),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
-        Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
     });
     return &map;
 }
 
 CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
-    : QAbstractScrollArea(parent), m_workspace(workspace), m_doc(workspace), m_guid(QUuid::createUuid())
+    : CVantroChartView(workspace, g_priceViews, parent)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_object = new ViewObject(*this);
     m_stack = new GraphCStack(*m_object);
     m_stack->r_Category() = 1;
-    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
-    m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
-    ++g_openViews;
 }
 
 CVantroOHLCvView::~CVantroOHLCvView()
 {
-    --g_openViews;
-    if (g_activeView == this)
-        g_activeView = nullptr;
-    // The frame hides the price-chart category with the last price view.
-    if (QWidget* top = window(); top && top != this)
-        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_OHLCv, LPARAM(g_openViews));
-    if (m_workspace)
-        m_workspace->DropTriggers(QelposAll, this);
-    CQelpropertiesWnd::DetachDefaultWnd(m_object);
-    delete m_legend;
+    CloseViewParts();
     m_stack->RemoveAllChartCtrl();
     delete m_stack;
-    m_object->Release();
 }
 
 int CVantroOHLCvView::OpenViewCount()
 {
-    return g_openViews;
-}
-
-GraphObject& CVantroOHLCvView::ChartObject()
-{
-    return *m_object;
+    return g_priceViews.open;
 }
 
 CVantroOHLCvView* CVantroOHLCvView::ActiveView()
 {
-    return g_activeView.data();
-}
-
-bool CVantroOHLCvView::OpenDocument(const QString& path)
-{
-    if (!m_doc.OnOpenDocument(path))
-        return false;
-    OnInitialUpdate();
-    return true;
-}
-
-bool CVantroOHLCvView::Shows(WPARAM wParam, LPARAM lParam) const
-{
-    return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
+    return static_cast<CVantroOHLCvView*>(g_priceViews.active.data());
 }
 
 int CVantroOHLCvView::referenceHeight(ChartCtrl* chart) const
@@ -274,11 +152,7 @@ void CVantroOHLCvView::OnInitialUpdate()
     m_updating = true;
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
-        m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-        for (unsigned code : {SNK_ChartCtrl, SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart,
-                              SNK_CtrlShadesLoad})
-            m_object->RegisterWithTargetSink(m_chartSink, code);
-        m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -332,18 +206,21 @@ void CVantroOHLCvView::OnInitialUpdate()
     viewport()->update();
 }
 
-void CVantroOHLCvView::UpdateStockDetails()
+void CVantroOHLCvView::OnStockDetails(const ChartStockDetails& details)
 {
-    const ChartStockDetails details = ChartViews_ReadStockDetails(m_doc);
-    m_links = details.links;
-    if (details.found) {
-        DovraField stock(details.code);
-        stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(details.name));
-        m_stack->ResetStock(stock);
-    }
-    m_stockCode = details.code;
-    m_stockName = details.name;
-    ChartViews_FillHeading(m_legend, m_chartNode, details);
+    DovraField stock(details.code);
+    stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(details.name));
+    m_stack->ResetStock(stock);
+}
+
+std::vector<ChartCtrl*> CVantroOHLCvView::ViewCharts(bool shownOnly) const
+{
+    if (shownOnly)
+        return m_stack->GetShownCharts();
+    std::vector<ChartCtrl*> charts;
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        charts.push_back(c);
+    return charts;
 }
 
 ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QString& itemText)
@@ -620,13 +497,6 @@ void CVantroOHLCvView::wheelEvent(QWheelEvent* e)
 void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
-    case Qt::Key_Escape:
-        if (OnEscape()) {
-            e->accept();
-            return;
-        }
-        QAbstractScrollArea::keyPressEvent(e);
-        return;
     case Qt::Key_Left:
     case Qt::Key_Right:
         m_model.LineStep(e->key() == Qt::Key_Left ? -1 : 1);
@@ -634,7 +504,7 @@ void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
         SetRecalcMask(ChartRecalc::Window | ChartRecalc::ScrollPos, 0);
         e->accept();
         return;
-    default: QAbstractScrollArea::keyPressEvent(e);
+    default: CVantroChartView::keyPressEvent(e);
     }
 }
 
@@ -709,15 +579,6 @@ void CVantroOHLCvView::OnRefresh()
     });
 }
 
-bool CVantroOHLCvView::event(QEvent* e)
-{
-    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
-        return true;
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
-        OnActivateView(true);
-    return QAbstractScrollArea::event(e);
-}
-
 bool CVantroOHLCvView::viewportEvent(QEvent* e)
 {
     return QAbstractScrollArea::viewportEvent(e);
@@ -734,17 +595,6 @@ DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
 {
     DovraField props = chart->r_Props();
     return props && props.IsAttribute() ? props.GetParent() : props;
-}
-
-ChartCtrl* CVantroOHLCvView::chartOfParam(WPARAM wParam) const
-{
-    // Charts name themselves by their opaque id; an id of no chart of this
-    // stack names none.
-    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
-    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c && chart; c = c->GetNextChart())
-        if (c == chart)
-            return c;
-    return nullptr;
 }
 
 int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
@@ -954,22 +804,11 @@ QList<QPair<int, QString>> CVantroOHLCvView::CommandMenu(int id) const
     return items;
 }
 
-QString CVantroOHLCvView::linkOf(int id) const
-{
-    const int i = LinkIndex(id);
-    return i < 0 ? QString() : m_links[size_t(i)];
-}
-
 QString CVantroOHLCvView::CommandText(int id) const
 {
     if (id == ChartCmd::BarSize || id == ChartCmd::BarGap)
         return QString::asprintf("%i", int(id == ChartCmd::BarSize ? m_model.BarSize() : m_model.BarGap()));
-    const int i = LinkIndex(id);
-    if (i < 0)
-        return QString();
-    const QUrl url = QUrl::fromUserInput(m_links[size_t(i)]);
-    const QString site = m_links[size_t(i)].isEmpty() ? QString() : url.host();
-    return site.isEmpty() ? QString::fromLatin1(kLinks[i].fallback) : site;
+    return CVantroChartView::CommandText(id);
 }
 
 bool CVantroOHLCvView::OnCommand(int id)
@@ -1007,39 +846,13 @@ bool CVantroOHLCvView::OnCommand(int id)
         OnRefresh();
         return true;
     }
-    if (modeFlag(id)) {
-        OnMode(id);
-        return true;
-    }
-    if (ToolButtonOf(id)) {
-        OnToolButton(id);
-        return true;
-    }
-    if (std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups) || id == AddChart
-        || id == StackItems)
+    if (id == AddChart || id == StackItems)
         return true;   // menu buttons
     if (id == Properties) {
         OnOHLCvChartProperties();
         return true;
     }
-    if (id == CopyImage) {
-        CWnd_CopyImage2Clipboard(this);
-        return true;
-    }
-    const int link = LinkIndex(id);
-    if (link >= 0) {
-        QString url = m_links[size_t(link)];
-        if (url.isEmpty())
-            return true;
-        // The code goes into the address percent-encoded; the opener takes
-        // http and https addresses only.
-        if (kLinks[link].stockCode && !m_stockCode.isEmpty())
-            url.replace(QStringLiteral("<stockcode>"), QString::fromLatin1(QUrl::toPercentEncoding(m_stockCode)),
-                        Qt::CaseInsensitive);
-        CWndApp_PostHtmlURL(url, 0);
-        return true;
-    }
-    return false;
+    return CVantroChartView::OnCommand(id);
 }
 
 bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
@@ -1084,186 +897,18 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         checked = c && c->IsObjectEoD();
         return true;
     }
-    if (id == Refresh || id == CopyImage || id == Properties || id == BarSize || id == BarGap
-        || std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
+    if (id == Refresh || id == Properties || id == BarSize || id == BarGap)
         return true;
-    if (const bool* flag = const_cast<CVantroOHLCvView*>(this)->modeFlag(id)) {
-        checked = *flag;
-        return true;
-    }
-    if (const ToolButton* b = ToolButtonOf(id)) {
-        checked = (b->curve ? m_curveKind : m_toolKind) == b->kind;
-        return true;
-    }
-    if (LinkIndex(id) >= 0) {
-        enabled = !linkOf(id).isEmpty();
-        return true;
-    }
-    return false;
-}
-
-bool* CVantroOHLCvView::modeFlag(int id)
-{
-    switch (id) {
-    case ChartCmd::Inspect: return &m_inspect;
-    case ChartCmd::Replay: return &m_replay;
-    case ChartCmd::EAdvisorLimits: return &m_eaLimits;
-    case ChartCmd::CurveLimits: return &m_curveAdjust;
-    case ChartCmd::ToolLimits: return &m_toolEdit;
-    default: return nullptr;
-    }
-}
-
-bool CVantroOHLCvView::ModeOn(int id) const
-{
-    const bool* flag = const_cast<CVantroOHLCvView*>(this)->modeFlag(id);
-    return flag && *flag;
-}
-
-void CVantroOHLCvView::OnMode(int id)
-{
-    bool* flag = modeFlag(id);
-    if (!flag)
-        return;
-    *flag = !*flag;
-    const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    if (!sink)
-        return;
-    const WPARAM on = *flag ? WPARAM(sink) : 0;
-    // The charts switch the mode on with the view's sink as the mode's sink.
-    switch (id) {
-    case ChartCmd::Inspect: m_object->PostQelpeerSnc(sink, SNK_Inspect, on, 0); break;
-    case ChartCmd::Replay: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_Replay, LPARAM(on)); break;
-    case ChartCmd::EAdvisorLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_EAdvisor, LPARAM(on)); break;
-    case ChartCmd::CurveLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_CurveEdit, LPARAM(on)); break;
-    case ChartCmd::ToolLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_ToolEdit, LPARAM(on)); break;
-    default: break;
-    }
-}
-
-void CVantroOHLCvView::postCommand(int id)
-{
-    QMetaObject::invokeMethod(this, [view = QPointer<CVantroOHLCvView>(this), id] {
-        if (view)
-            view->OnCommand(id);
-    }, Qt::QueuedConnection);
-}
-
-bool CVantroOHLCvView::OnEscape()
-{
-    bool posted = false;
-    for (int id : {ChartCmd::Inspect, ChartCmd::Replay, ChartCmd::EAdvisorLimits, ChartCmd::CurveLimits,
-                   ChartCmd::ToolLimits})
-        if (ModeOn(id)) {
-            postCommand(id);
-            posted = true;
-        }
-    const bool endTool = m_toolKind || m_toolEdit;
-    const bool endCurve = m_curveKind || m_curveAdjust;
-    if (m_chartSink) {
-        if (endTool)
-            m_object->PostQelpeerSnc(m_chartSink, SNK_DToolItem, 0, 0);
-        if (endCurve)
-            m_object->PostQelpeerSnc(m_chartSink, SNK_DCurveItem, 0, 0);
-    }
-    return posted || endTool || endCurve;
-}
-
-void CVantroOHLCvView::OnToolButton(int id)
-{
-    const ToolButton* b = ToolButtonOf(id);
-    if (!b)
-        return;
-    unsigned& pending = b->curve ? m_curveKind : m_toolKind;
-    pending = pending == b->kind ? 0 : b->kind;
-    const unsigned kind = pending;
-    std::vector<ChartCtrl*> charts;
-    if (b->shownOnly)
-        charts = m_stack->GetShownCharts();
-    else
-        for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
-            charts.push_back(c);
-    auto place = [&](ChartCtrl* c) {
-        if (b->curve) {
-            c->DCurveItemEoD(0);
-            c->DCurveItemEoD(kind);
-        } else {
-            c->DToolItemEoD(0);
-            c->DToolItemEoD(kind);
-        }
-    };
-    for (ChartCtrl* c : charts) {
-        if (!b->module) {
-            place(c);
-            continue;
-        }
-        // Guarded: the first chart that fails is reported and ends the walk.
-        if (!Qelpevent_Guard(QString::fromLatin1(b->module), [&] { place(c); }))
-            break;
-    }
-}
-
-int CVantroOHLCvView::On_CtrlChart(DovraField*, WPARAM wParam, LPARAM lParam)
-{
-    Qelpevent_Guard(QStringLiteral("CVantroChartView::On_CtrlChart"), [&] {
-        switch (int(wParam)) {
-        case CtrlChart_EAdvisor: m_eaLimits = lParam != 0; break;
-        case CtrlChart_CurveEdit: m_curveAdjust = lParam != 0; break;
-        case CtrlChart_ToolEdit: m_toolEdit = lParam != 0; break;
-        case CtrlChart_CurveAdopt:
-        case CtrlChart_ToolAdopt: {
-            const bool curve = int(wParam) == CtrlChart_CurveAdopt;
-            if (!m_chartSink)
-                break;
-            if (lParam == 0) {
-                m_object->PostQelpeerSnc(m_chartSink, curve ? SNK_DCurveItem : SNK_DToolItem, 0, 0);
-                break;
-            }
-            // lParam is the chart's opaque id: one of this stack's charts or nothing.
-            ChartCtrl* chart = chartOfParam(WPARAM(lParam));
-            if (!chart)
-                break;
-            (curve ? m_curveAdjust : m_toolEdit) = true;
-            chart->PostQelpeerSnc(m_chartSink, SNK_CtrlChart, curve ? CtrlChart_CurveEdit : CtrlChart_ToolEdit,
-                                  LPARAM(m_chartSink));
-            break;
-        }
-        default: break;   // 1 and 2 are the view's own posts; 8 belongs to the scan view
-        }
-    });
-    return 1;
-}
-
-int CVantroOHLCvView::On_DToolItem(DovraField*, WPARAM wParam, LPARAM lParam)
-{
-    m_toolKind = wParam ? unsigned(lParam) : 0;
-    return 1;
-}
-
-int CVantroOHLCvView::On_DCurveItem(DovraField*, WPARAM wParam, LPARAM lParam)
-{
-    m_curveKind = wParam ? unsigned(lParam) : 0;
-    return 1;
-}
-
-int CVantroOHLCvView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
-{
-    if (wParam == 1)
-        OnMode(ChartCmd::Inspect);
-    else if (wParam == 2)
-        OnMode(ChartCmd::Replay);
-    return 1;
+    return CVantroChartView::OnUpdateCommand(id, enabled, checked);
 }
 
 void CVantroOHLCvView::OnOHLCvChartProperties()
 {
     Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnOHLCvChartProperties"), [&] {
-        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
         const DovraField state = m_model.ViewStateNode();
-        if (!wnd || wnd->IsPropList(m_guid) || !state)
+        CQelpropertiesWnd* wnd = OpenPropList(bool(state), QStringLiteral("OHLCvs Category"));
+        if (!wnd)
             return;
-        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
-        wnd->SetComboTag(QStringLiteral("OHLCvs Category"));
         CMFCPropertyGridProperty* stack = wnd->AddGroup_HEADING(nullptr, QStringLiteral("OHLCvs Chart Stack"),
                                                                  QStringLiteral("OHLCvs category chart stack properties"));
         wnd->AddItem(stack, state.SelectItem(ChartViewKey::DaysinWeek), QStringLiteral("Days in Week"),
@@ -1288,24 +933,6 @@ void CVantroOHLCvView::OnOHLCvChartProperties()
                                      "EAdvisor's panel"));
         wnd->ExpandAll();
     });
-}
-
-void CVantroOHLCvView::OnActivateView(bool activate)
-{
-    if (!activate) {
-        if (g_activeView == this)
-            g_activeView = nullptr;
-        return;
-    }
-    const bool changed = g_activeView != this;
-    g_activeView = this;
-    if (!changed)
-        return;
-    // The frame shows the price-chart category; the Explorer marks the node.
-    if (QWidget* top = window(); top && top != this)
-        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_OHLCv, LPARAM(g_openViews));
-    if (m_workspace && m_chartNode)
-        CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
 }
 
 QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentPath)

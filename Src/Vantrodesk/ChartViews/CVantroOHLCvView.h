@@ -12,13 +12,9 @@
 // nodes. Threads: user-interface thread; sink calls that arrive elsewhere are
 // queued for it. "No value": a view without a workspace or whose data set
 // cannot be read stays open and empty (the failure is reported once).
-#include "CVantroView.h"
+#include "CVantroChartView.h"
 #include "ChartViewModel.h"
-#include "CWSChartsDoc.h"
 
-#include <QAbstractScrollArea>
-#include <QUuid>
-#include <array>
 #include <memory>
 
 class ChartCtrl;
@@ -46,37 +42,30 @@ inline constexpr unsigned Usual = 0x78000c0;
 namespace ChartCmd {
 inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
 inline constexpr int ZoomFirst = 32830, ZoomLast = 32838, ZoomAuto = 32874;
-inline constexpr int Properties = 32815, CopyImage = 32870, Refresh = 40423;
+inline constexpr int Properties = 32815, Refresh = 40423;
 inline constexpr int BarSize = 32902, BarGap = 32903;
 inline constexpr int AddChart = 32900, ChartAddFirst = 32940, ChartAddLast = 32990;
 inline constexpr int StackTypeFirst = 33000, StackTypeLast = 33005;
 inline constexpr int StackItems = 33006;   // the menu button
 // Stack items have a range of their own, after the menu button's id.
 inline constexpr int StackItemFirst = 33007, StackItemLast = 33105;
-inline constexpr int Inspect = 32852, Replay = 33192, EAdvisorLimits = 33256, CurveLimits = 33265, ToolLimits = 33233;
-inline constexpr int UrlHome = 33133, UrlWiki = 33134, UrlBlog1 = 33135, UrlBlog2 = 33149, UrlStat1 = 33146,
-                     UrlStat2 = 33148;
+using namespace ChartBaseCmd;   // the modes, link buttons and copy image of the base
 } // namespace ChartCmd
 
-class CVantroOHLCvView : public QAbstractScrollArea, public CVantroView
+class CVantroOHLCvView : public CVantroChartView
 {
     Q_OBJECT
 public:
     explicit CVantroOHLCvView(VantroMgr* workspace, QWidget* parent = nullptr);
     ~CVantroOHLCvView() override;
 
-    // Opens the document ("%i:%i") and runs the first update; false when the
-    // document could not be opened (reported).
-    bool OpenDocument(const QString& path);
     // The first update on an already bound document node.
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
 
     // CVantroView.
     VantroTemplate Kind() const override { return VantroTemplate::PriceChart; }
-    bool Shows(WPARAM wParam, LPARAM lParam) const override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
-    QWidget* Widget() override { return this; }
     // The text a command's button or edit shows (link buttons, bar size and
     // gap); empty for the others.
     QString CommandText(int id) const override;
@@ -86,11 +75,8 @@ public:
     // charts of the stack.
     QList<QPair<int, QString>> CommandMenu(int id) const override;
 
-    CWSChartsDoc& Doc() { return m_doc; }
     ChartViewModel& Model() { return m_model; }
     GraphCStack& Stack() { return *m_stack; }
-    GraphObject& ChartObject();
-    GraphLegend* Legend() const { return m_legend; }
     ChartCtrl* PriceChart() const { return m_priceChart; }
     unsigned NextControlId() const { return m_nextId; }
     int PlotWidth() const { return m_plotWidth; }
@@ -98,12 +84,10 @@ public:
     QList<QRect> ChartRects() const;
     // A chart's pane in viewport coordinates (empty without a pane).
     QRect ChartRect(ChartCtrl* chart) const;
-    QString StockCode() const { return m_stockCode; }
 
     // Operations of the view (also reached through the commands).
     void SetPeriodUnits(int unit);
     void SetStackType(unsigned id);
-    void UpdateStockDetails();
     void RecalcScrollSizes();
     void LayoutStack();
     unsigned SetRecalcMask(unsigned set, unsigned clear);
@@ -118,36 +102,18 @@ public:
     bool DropDataSetPath(const QString& path);
     int StackItemCount() const;
 
-    // Mode toggles (inspection, replay, advisor limits, curve adjustment,
-    // drawing-tool edit): flip the flag and tell the charts on the view's sink.
-    void OnMode(int id);
-    bool ModeOn(int id) const;
-    // Escape: ends every mode that is on and every pending tool or curve
-    // placement; false when there was nothing to end.
-    bool OnEscape();
-    // Drawing-tool and curve buttons: the kind is pending until pressed again.
-    void OnToolButton(int id);
-    unsigned PendingTool() const { return m_toolKind; }
-    unsigned PendingCurve() const { return m_curveKind; }
     // The chart stack's entries of the "EoD Stack Items" menu: command id and
     // the chart's tag, in stack order.
     QList<QPair<int, QString>> StackItemMenu() const;
     // The view's own property list (stack height and type, days in week,
     // advisor scripts) in the property pane.
     void OnOHLCvChartProperties();
-    // Activation: the ribbon's price-chart category and the Explorer's bold item.
-    void OnActivateView(bool activate);
 
     // Sinks (through the chart object's sink map).
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_CtrlReplayPlay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
-    const QUuid& PropertiesGuid() const { return m_guid; }
 
     // Process-wide records: open price views and the current chart view.
     static int OpenViewCount();
@@ -162,13 +128,11 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
-    bool event(QEvent* e) override;
     bool viewportEvent(QEvent* e) override;
 
 private:
     class ViewObject;
     static DovraField chartNodeItem(ChartCtrl* chart);
-    ChartCtrl* chartOfParam(WPARAM wParam) const;
     void layoutCharts(bool onlyChanged);
     void applyZoomToCharts();
     void applyBarGeometry();
@@ -180,36 +144,17 @@ private:
     bool acceptsDrop(const QMimeData* mime) const;
     void closeWindow();
     void writeReport();
-    QString linkOf(int id) const;
-    bool* modeFlag(int id);
-    void postCommand(int id);
+    std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
+    void OnStockDetails(const ChartStockDetails& details) override;
     ChartCtrl* stackItem(int id) const;
 
-    VantroMgr* m_workspace;
-    CWSChartsDoc m_doc;
     ChartViewModel m_model;
-    ViewObject* m_object = nullptr;
     GraphCStack* m_stack = nullptr;
-    GraphLegend* m_legend = nullptr;   // a child of the viewport
     ChartCtrl* m_priceChart = nullptr;
-    DovraField m_chartNode;
-    unsigned m_chartSink = 0;
-    unsigned m_axisSink = 0;
-    unsigned m_nextId = 20001;
     int m_plotWidth = 0;
     int m_vOffset = 0;
     bool m_inRecalc = false;
     bool m_updating = false;
-    QString m_reportPath;   // the program's test option: where the first paint is described
-    bool m_reported = false;
-    QUuid m_guid;
-    QString m_stockCode;
-    QString m_stockName;
-    std::array<QString, 6> m_links;
-    // Modes, each switched by its command, by Escape or by a chart.
-    bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
-    unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
-    unsigned m_curveKind = 0;   // pending curve kind, 0 none
 };
 
 // The price chart template (3): a view-opening path makes an opened view.

@@ -37,8 +37,7 @@
 
 namespace CVantroPFigureView_detail {
 
-int g_openPFigureViews = 0;
-QPointer<CVantroPFigureView> g_activePFigureView;
+ChartViewRecord g_pfigureViews{0, nullptr, ID_CONTEXT_CHART_PFigure};
 
 const QString kPFigureInitModule = QStringLiteral("CPFigureChartView::OnInitialUpdate");
 const QString kPFigureTimeAxis = QStringLiteral("PFigure");
@@ -63,25 +62,14 @@ int ScrollCodeOf(int action)
 
 using namespace CVantroPFigureView_detail;
 
-// The view's chart object: the root of the view's settings and the target under
-// which the charts and the legend are registered; its sinks reach the view.
-class CVantroPFigureView::ViewObject : public GraphObject
+// The view's chart object: the base's sinks and the point-and-figure menu's.
+class CVantroPFigureView::ViewObject : public CVantroChartView::ChartViewObject
 {
     QELP_DECLARE_SNKMAP()
 public:
-    explicit ViewObject(CVantroPFigureView& view) : GraphObject(view.viewport(), nullptr), m_view(view)
-    {
-        SetObjectType(QStringLiteral("View"));
-    }
+    explicit ViewObject(CVantroPFigureView& view) : ChartViewObject(view), m_view(view) {}
     int On_CtrlPFigure(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlPFigure(f, w, l); }
-    int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DToolItem(f, w, l); }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
-    int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
-    {
-        // Edits of another list are not this view's (0).
-        return HandlePropertiesEdit(edited, wParam, lParam, m_view.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
-                                    [&](DovraField& f) { return m_view.On_VantroProperties(&f, wParam, lParam); });
-    }
 
 private:
     CVantroPFigureView& m_view;
@@ -89,85 +77,45 @@ private:
 
 const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
 {
-    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+    static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_CtrlPFigure, &ViewObject::On_CtrlPFigure),
-        Qelp_SNKMAP::On(SNK_DToolItem, &ViewObject::On_DToolItem),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
-        Qelp_SNKMAP::On(SNK_Properties, &ViewObject::On_Properties),
     });
     return &map;
 }
 
 CVantroPFigureView::CVantroPFigureView(VantroMgr* workspace, QWidget* parent)
-    : QAbstractScrollArea(parent), m_workspace(workspace), m_doc(workspace), m_guid(QUuid::createUuid())
+    : CVantroChartView(workspace, g_pfigureViews, parent)
 {
-    setFocusPolicy(Qt::StrongFocus);
-    viewport()->setAutoFillBackground(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_object = new ViewObject(*this);
-    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
-    m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { onScrollAction(Qt::Horizontal, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { onScrollAction(Qt::Vertical, action); });
-    ++g_openPFigureViews;
 }
 
 CVantroPFigureView::~CVantroPFigureView()
 {
-    --g_openPFigureViews;
-    if (g_activePFigureView == this)
-        g_activePFigureView = nullptr;
-    // The frame hides the point-and-figure category with the last such view.
-    if (QWidget* top = window(); top && top != this)
-        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, LPARAM(g_openPFigureViews));
-    if (m_workspace)
-        m_workspace->DropTriggers(QelposAll, this);
-    CQelpropertiesWnd::DetachDefaultWnd(m_object);
-    delete m_legend;
+    CloseViewParts();
     for (ChartPFigureCtrl* chart : m_charts)
         delete chart;
     m_charts.clear();
-    m_object->Release();
 }
 
 int CVantroPFigureView::OpenViewCount()
 {
-    return g_openPFigureViews;
+    return g_pfigureViews.open;
 }
 
 CVantroPFigureView* CVantroPFigureView::ActiveView()
 {
-    return g_activePFigureView.data();
-}
-
-GraphObject& CVantroPFigureView::ChartObject()
-{
-    return *m_object;
-}
-
-bool CVantroPFigureView::OpenDocument(const QString& path)
-{
-    if (!m_doc.OnOpenDocument(path))
-        return false;
-    OnInitialUpdate();
-    return true;
-}
-
-bool CVantroPFigureView::Shows(WPARAM wParam, LPARAM lParam) const
-{
-    return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
+    return static_cast<CVantroPFigureView*>(g_pfigureViews.active.data());
 }
 
 void CVantroPFigureView::OnInitialUpdate()
 {
     Qelpevent_Guard(kPFigureInitModule, [&] {
-        m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-        for (unsigned code : {SNK_DToolItem, SNK_CtrlPFigure, SNK_CtrlShadesLoad})
-            m_object->RegisterWithTargetSink(m_chartSink, code);
-        m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+        CreateChartSinks({SNK_CtrlPFigure, SNK_CtrlShadesLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode || !m_workspace)
@@ -240,11 +188,6 @@ void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
 int CVantroPFigureView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
 {
     return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CPFigureChartView::On_CtrlShadesLoad"));
-}
-
-void CVantroPFigureView::UpdateStockDetails()
-{
-    ChartViews_FillHeading(m_legend, m_chartNode, ChartViews_ReadStockDetails(m_doc));
 }
 
 void CVantroPFigureView::SetPeriodUnits(int unit)
@@ -517,23 +460,6 @@ void CVantroPFigureView::resizeEvent(QResizeEvent* e)
     });
 }
 
-bool CVantroPFigureView::event(QEvent* e)
-{
-    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
-        return true;
-    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
-        OnActivateView(true);
-    return QAbstractScrollArea::event(e);
-}
-
-void CVantroPFigureView::postCommand(int id)
-{
-    QMetaObject::invokeMethod(this, [view = QPointer<CVantroPFigureView>(this), id] {
-        if (view)
-            view->OnCommand(id);
-    }, Qt::QueuedConnection);
-}
-
 // --- Commands ---------------------------------------------------------------------------------------
 
 bool CVantroPFigureView::isCommandTarget() const
@@ -631,7 +557,7 @@ QString CVantroPFigureView::CommandText(int id) const
     case PFigureCmd::Reversals: return QString::asprintf("%i", int(m_model.Reversals()));
     case PFigureCmd::BoxSize: return m_series ? QString::asprintf("%.2f", m_series->GetManualSize()) : QString();
     case PFigureCmd::PercentSize: return m_series ? QString::asprintf("%.2f", m_series->GetPercentSize()) : QString();
-    default: return QString();
+    default: return CVantroChartView::CommandText(id);
     }
 }
 
@@ -645,7 +571,6 @@ bool CVantroPFigureView::OnCommand(int id)
     case Percent:
     case Manual: OnBoxStyle(id); return true;
     case Properties: OnOHLCvChartProperties(); return true;
-    case CopyImage: CWnd_CopyImage2Clipboard(this); return true;
     case Refresh:
         // The bars again from the store: the view is rebuilt on them.
         Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
@@ -677,7 +602,7 @@ bool CVantroPFigureView::OnCommand(int id)
         OnDataPeriod(id);
         return true;
     }
-    return false;
+    return CVantroChartView::OnCommand(id);
 }
 
 bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
@@ -695,7 +620,6 @@ bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     case BoxSize: enabled = m_series && m_series->GetCalcType() == PFigure_Manual; return true;
     case PercentSize: enabled = m_series && m_series->GetCalcType() == PFigure_Percent; return true;
     case Properties:
-    case CopyImage:
     case Refresh: return true;
     default: break;
     }
@@ -703,18 +627,16 @@ bool CVantroPFigureView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
         return true;
     }
-    return false;
+    return CVantroChartView::OnUpdateCommand(id, enabled, checked);
 }
 
 void CVantroPFigureView::OnOHLCvChartProperties()
 {
     Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnOHLCvChartProperties"), [&] {
-        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
         const DovraField font = m_model.FontItem();
-        if (!wnd || wnd->IsPropList(m_guid) || !font)
+        CQelpropertiesWnd* wnd = OpenPropList(bool(font), QStringLiteral("PFigure Chart"));
+        if (!wnd)
             return;
-        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
-        wnd->SetComboTag(QStringLiteral("PFigure Chart"));
         CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, QStringLiteral("Point & Figure Chart View"),
                                                                   QStringLiteral("Workspace Point & Figure Chart properties"));
         wnd->AddItem_FONTcrx(heading, font, QStringLiteral("Point & Figure Font"),
@@ -747,27 +669,10 @@ int CVantroPFigureView::On_CtrlPFigure(DovraField* field, WPARAM, LPARAM)
     return 1;
 }
 
-int CVantroPFigureView::On_DToolItem(DovraField*, WPARAM wParam, LPARAM lParam)
+std::vector<ChartCtrl*> CVantroPFigureView::ViewCharts(bool) const
 {
-    m_toolKind = wParam ? unsigned(lParam) : 0;
-    return 1;
-}
-
-void CVantroPFigureView::OnActivateView(bool activate)
-{
-    if (!activate) {
-        if (g_activePFigureView == this)
-            g_activePFigureView = nullptr;
-        return;
-    }
-    const bool changed = g_activePFigureView != this;
-    g_activePFigureView = this;
-    if (!changed)
-        return;
-    if (QWidget* top = window(); top && top != this)
-        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, LPARAM(g_openPFigureViews));
-    if (m_workspace && m_chartNode)
-        CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
+    // Every point-and-figure chart is shown.
+    return {m_charts.begin(), m_charts.end()};
 }
 
 QWidget* ChartViews_OpenPFigureView(VantroMgr* workspace, const QString& documentPath)

@@ -17,12 +17,9 @@
 // sink calls from elsewhere are queued for it by the chart object. "No value":
 // a view without a workspace, a data set or a "PFigure" child stays open and
 // empty (a data-set failure is reported once); Chart() and Series() are null.
-#include "CVantroView.h"
-#include "CWSChartsDoc.h"
+#include "CVantroChartView.h"
 #include "PFigureViewModel.h"
 
-#include <QAbstractScrollArea>
-#include <QUuid>
 #include <vector>
 
 class ChartPFigureCtrl;
@@ -37,41 +34,32 @@ namespace PFigureCmd {
 inline constexpr int Traditional = 32900, Percent = 32920, Manual = 32922;
 inline constexpr int Reversals = 32916, BoxSize = 32923, PercentSize = 32924;
 inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
-inline constexpr int Properties = 32815, CopyImage = 32870, Refresh = 40423;
+inline constexpr int Properties = 32815, CopyImage = ChartBaseCmd::CopyImage, Refresh = 40423;
 } // namespace PFigureCmd
 
-class CVantroPFigureView : public QAbstractScrollArea, public CVantroView
+class CVantroPFigureView : public CVantroChartView
 {
     Q_OBJECT
 public:
     explicit CVantroPFigureView(VantroMgr* workspace, QWidget* parent = nullptr);
     ~CVantroPFigureView() override;
 
-    // Opens the document ("%i:%i") and runs the first update; false when the
-    // document could not be opened (reported).
-    bool OpenDocument(const QString& path);
-    void OnInitialUpdate();
+    void OnInitialUpdate() override;
 
     // CVantroView.
     VantroTemplate Kind() const override { return VantroTemplate::PFigureChart; }
-    bool Shows(WPARAM wParam, LPARAM lParam) const override;
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
     bool OnCommandEdit(int id, const QString& text) override;
-    QWidget* Widget() override { return this; }
 
-    CWSChartsDoc& Doc() { return m_doc; }
     PFigureViewModel& Model() { return m_model; }
-    GraphObject& ChartObject();
-    GraphLegend* Legend() const { return m_legend; }
     // The last chart built and its series (the commands act on them).
     ChartPFigureCtrl* Chart() const { return m_chart; }
     GraphDSeriesPFigure* Series() const { return m_series; }
     const std::vector<ChartPFigureCtrl*>& Charts() const { return m_charts; }
     int GridSize() const { return m_gridSize; }
     unsigned LegendId() const { return m_legendId; }
-    const QUuid& PropertiesGuid() const { return m_guid; }
     // A chart's plot area in viewport coordinates (empty without a pane).
     QRect PlotRect(ChartPFigureCtrl* chart) const;
     // Boxes of the series whose column lies inside the horizontal window.
@@ -88,7 +76,6 @@ public:
     void SyncRangeScroll();
     void RecalcZoom();
     void LayoutStack();
-    void UpdateStockDetails();
 
     // Scroll codes 0..7 (line, page, thumb, ends); `track` is the thumb position.
     void OnHScroll(int code, int track);
@@ -104,12 +91,10 @@ public:
     void OnBoxStyle(int id);
     void OnDataPeriod(int id);
     void OnOHLCvChartProperties();
-    void OnActivateView(bool activate);
 
     // Sinks (through the chart object's sink map).
     int On_CtrlPFigure(DovraField* field, WPARAM wParam, LPARAM lParam);
-    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
-    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
 
@@ -122,7 +107,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* e) override;
-    bool event(QEvent* e) override;
 
 private:
     class ViewObject;
@@ -130,29 +114,17 @@ private:
     void onScrollAction(Qt::Orientation orientation, int action);
     void scrollWindow(Qt::Orientation orientation, int code, int track);
     void syncWindow(Qt::Orientation orientation);
-    void postCommand(int id);
+    std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
     bool isCommandTarget() const;
 
-    VantroMgr* m_workspace;
-    CWSChartsDoc m_doc;
     PFigureViewModel m_model;
-    ViewObject* m_object = nullptr;
-    GraphLegend* m_legend = nullptr;
     std::vector<ChartPFigureCtrl*> m_charts;
     ChartPFigureCtrl* m_chart = nullptr;
     GraphDSeriesPFigure* m_series = nullptr;
-    DovraField m_chartNode;
-    unsigned m_chartSink = 0;
-    unsigned m_axisSink = 0;
-    unsigned m_legendId = 0;
-    unsigned m_nextId = 20001;        // the legend's count
+    unsigned m_legendId = 0;          // from the base's count (m_nextId)
     unsigned m_nextChartId = 20001;   // the charts' own count
     int m_gridSize = 8;
-    unsigned m_toolKind = 0;
     bool m_inZoom = false;
-    QString m_reportPath;   // the program's test option: where the first paint is described
-    bool m_reported = false;
-    QUuid m_guid;
 };
 
 // Template 4: a view-opening path makes an opened point-and-figure view.

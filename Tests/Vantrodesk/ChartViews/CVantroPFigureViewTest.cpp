@@ -12,11 +12,18 @@
 #include "ObjectModel/GraphLegend.h"
 
 #include "DovrauiDate.h"
+#include "DovrauiMessage.h"
+#include "DovrauiWeb.h"
 #include "DovrauiPump.h"
 #include "DovrauiRecords.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -438,4 +445,113 @@ TEST_F(PFigureView, OnlyTheWindowTheUserIsInTakesTheCommands)
     EXPECT_EQ(view->Model().FormatID(), 32920u);
     EXPECT_TRUE(view->OnUpdateCommand(PFigureCmd::PeriodLast, enabled, checked));
     EXPECT_TRUE(checked);
+}
+
+// --- Commands inherited from the chart view base ----------------------------------------------------
+
+namespace {
+
+// Collects the page requests the link buttons post.
+class PFigurePageRequests : public QObject
+{
+public:
+    QStringList urls;
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == g_uiWM_PostHtmlURL)
+            if (std::unique_ptr<QString> url = Vantro_TakeHtmlURL(m->wParam()))
+                urls << *url;
+        return true;
+    }
+};
+
+} // namespace
+
+TEST_F(PFigureView, AnswersTheInheritedCommands)
+{
+    AddChildren({"PFigure"});
+    m_set.r_Attr().DeclareItem(QStringLiteral("StockStat1URL")).r_data() = QStringLiteral("https://stats.example.net/<stockcode>");
+    CVantroPFigureView* view = Open();
+    ASSERT_TRUE(view && view->Chart());
+    // Command id -> what the view shows for it afterwards (the mode or the
+    // pending kind, read through the command's own update).
+    struct Row {
+        const char* name;
+        int id;
+        bool (*effect)(const CVantroPFigureView&);
+    } rows[] = {
+        {"inspection on", ChartBaseCmd::Inspect, [](const CVantroPFigureView& v) { return v.ModeOn(ChartBaseCmd::Inspect); }},
+        {"replay on", ChartBaseCmd::Replay, [](const CVantroPFigureView& v) { return v.ModeOn(ChartBaseCmd::Replay); }},
+        {"advisor limits on", ChartBaseCmd::EAdvisorLimits,
+         [](const CVantroPFigureView& v) { return v.ModeOn(ChartBaseCmd::EAdvisorLimits); }},
+        {"curve adjustment on", ChartBaseCmd::CurveLimits,
+         [](const CVantroPFigureView& v) { return v.ModeOn(ChartBaseCmd::CurveLimits); }},
+        {"tool edit on", ChartBaseCmd::ToolLimits, [](const CVantroPFigureView& v) { return v.ModeOn(ChartBaseCmd::ToolLimits); }},
+        {"trend line pending", ChartBaseCmd::ToolLine, [](const CVantroPFigureView& v) { return v.PendingTool() == 1u; }},
+    };
+    for (const Row& r : rows) {
+        EXPECT_FALSE(r.effect(*view)) << r.name;
+        EXPECT_TRUE(view->OnCommand(r.id)) << r.name;
+        EXPECT_TRUE(r.effect(*view)) << r.name;
+        bool enabled = false, checked = false;
+        EXPECT_TRUE(view->OnUpdateCommand(r.id, enabled, checked)) << r.name;
+        EXPECT_TRUE(enabled && checked) << r.name;
+    }
+    RunMsgPump2Completion();
+    // The chart joined the inspection on the view's sink.
+    EXPECT_NE(view->Chart()->GetInspectSink(), 0u);
+
+    // Escape ends every mode and the pending trend line.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &escape);
+    EXPECT_TRUE(escape.isAccepted());
+    RunMsgPump2Completion();
+    for (const Row& r : rows)
+        EXPECT_FALSE(r.effect(*view)) << r.name << " after Escape";
+    EXPECT_EQ(view->Chart()->GetInspectSink(), 0u);
+    EXPECT_FALSE(view->OnEscape());
+}
+
+TEST_F(PFigureView, LinkButtonsAndCopyImageComeFromTheBase)
+{
+    AddChildren({"PFigure"});
+    m_set.r_Attr().DeclareItem(QStringLiteral("StockStat1URL")).r_data() = QStringLiteral("https://stats.example.net/<stockcode>");
+    CVantroPFigureView* view = Open();
+    ASSERT_TRUE(view && view->Chart());
+    EXPECT_EQ(view->StockCode(), QStringLiteral("ABC"));
+
+    // Link buttons: the site name or the button's own name; only a link that is
+    // set is enabled.
+    EXPECT_EQ(view->CommandText(ChartBaseCmd::UrlStat1), QStringLiteral("stats.example.net"));
+    EXPECT_EQ(view->CommandText(ChartBaseCmd::UrlHome), QStringLiteral("Home Page"));
+    bool enabled = true, checked = false;
+    ASSERT_TRUE(view->OnUpdateCommand(ChartBaseCmd::UrlHome, enabled, checked));
+    EXPECT_FALSE(enabled);
+    ASSERT_TRUE(view->OnUpdateCommand(ChartBaseCmd::UrlStat1, enabled, checked));
+    EXPECT_TRUE(enabled);
+    // The view's own edits keep their texts.
+    EXPECT_EQ(view->CommandText(PFigureCmd::Reversals), QStringLiteral("3"));
+
+    PFigurePageRequests requests;
+    QObject* previousTarget = Vantro_ThreadMessageTarget();
+    Vantro_SetThreadMessageTarget(&requests);
+    const UINT previousMessage = g_uiWM_PostHtmlURL;
+    g_uiWM_PostHtmlURL = WM_APP + 271;
+    EXPECT_TRUE(view->OnCommand(ChartBaseCmd::UrlStat1));
+    QCoreApplication::sendPostedEvents(&requests);
+    EXPECT_EQ(requests.urls, QStringList{"https://stats.example.net/ABC"});
+    g_uiWM_PostHtmlURL = previousMessage;
+    Vantro_SetThreadMessageTarget(previousTarget);
+
+    // Copy image: the view's picture on the clipboard.
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    ASSERT_TRUE(clipboard);
+    clipboard->clear();
+    EXPECT_TRUE(view->OnCommand(ChartBaseCmd::CopyImage));
+    const QImage copied = clipboard->image();
+    EXPECT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), view->grab().size());
 }

@@ -1,0 +1,465 @@
+#include "CVantroChartView.h"
+
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiClipboard.h"
+#include "DovrauiMessage.h"
+#include "DovrauiPump.h"
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+#include "VantrodeskCodes.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QUrl>
+#include <algorithm>
+
+namespace {
+
+// The data-set links the link buttons open, with their fallback texts; the
+// last four take the stock code in place of "<stockcode>".
+// (The keys, in the same order, are kChartLinkKeys.)
+struct LinkButton {
+    int id;
+    bool stockCode;
+    const char* fallback;
+};
+const LinkButton kLinks[] = {
+    {ChartBaseCmd::UrlHome, false, "Home Page"},
+    {ChartBaseCmd::UrlWiki, false, "Wikipedia"},
+    {ChartBaseCmd::UrlBlog1, true, "Webref #1"},
+    {ChartBaseCmd::UrlBlog2, true, "Webref #2"},
+    {ChartBaseCmd::UrlStat1, true, "Webref #3"},
+    {ChartBaseCmd::UrlStat2, true, "Webref #4"},
+};
+
+int LinkIndex(int id)
+{
+    for (int i = 0; i < 6; ++i)
+        if (kLinks[i].id == id)
+            return i;
+    return -1;
+}
+
+// The drawing-tool and curve buttons: the kind each places, whether only the
+// shown charts get it, and (for those guarded one chart at a time) the module
+// a failure is reported under.
+struct ToolButton {
+    int id;
+    unsigned kind;
+    bool curve;
+    bool shownOnly;
+    const char* module;   // null: not guarded
+};
+const ToolButton kToolButtons[] = {
+    {33201, 1, false, false, nullptr},       // Line
+    {33202, 2, false, false, nullptr},       // Wedge
+    {33203, 4096, false, false, nullptr},    // Flag
+    {33204, 0x4000, false, false, nullptr},  // Channel
+    {33223, 4, false, false, nullptr},       // Retracement
+    {33221, 8, false, true, nullptr},        // Horizontal
+    {33222, 16, false, false, nullptr},      // Fans
+    {33111, 32, false, true, "CVantroChartView::OnBtnDToolSRBar"},
+    {33145, 64, false, true, "CVantroChartView::OnBtnDToolPBar"},
+    {33150, 128, false, true, "CVantroChartView::OnBtnDToolCircle"},
+    {33151, 256, false, true, "CVantroChartView::OnBtnDToolEllipse"},
+    {33152, 512, false, true, "CVantroChartView::OnBtnDToolBlock"},
+    {33228, 1024, false, true, "CVantroChartView::OnBtnDToolTag"},
+    {33257, 2, true, false, nullptr},        // Linear
+    {33258, 4, true, false, nullptr},        // Polynomial
+    {33260, 8, true, false, nullptr},        // Exponential
+    {33259, 16, true, false, nullptr},       // LPPL Spec-bubble
+    {33261, 32, true, false, nullptr},       // LPPL Anti-bubble
+};
+
+const ToolButton* ToolButtonOf(int id)
+{
+    for (const ToolButton& b : kToolButtons)
+        if (b.id == id)
+            return &b;
+    return nullptr;
+}
+
+// Group buttons of the tool panels: menu buttons that only need to be enabled.
+constexpr int kToolGroups[] = {33200, 33220, 33226, 33210, 33227, 33238};
+
+} // namespace
+
+CVantroChartView::ChartViewObject::ChartViewObject(CVantroChartView& view)
+    : GraphObject(view.viewport(), nullptr), m_base(view)
+{
+    SetObjectType(QStringLiteral("View"));
+}
+
+int CVantroChartView::ChartViewObject::On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    // Edits of another list are not this view's (0).
+    return HandlePropertiesEdit(edited, wParam, lParam, m_base.PropertiesGuid(), SPropsEditPolicy{true, 0, false},
+                                [&](DovraField& f) { return m_base.On_VantroProperties(&f, wParam, lParam); });
+}
+
+const Qelp_SNKMAP* CVantroChartView::ChartViewObject::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_CtrlChart, &ChartViewObject::On_CtrlChart),
+        Qelp_SNKMAP::On(SNK_DToolItem, &ChartViewObject::On_DToolItem),
+        Qelp_SNKMAP::On(SNK_DCurveItem, &ChartViewObject::On_DCurveItem),
+        Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ChartViewObject::On_CtrlReplayPlay),
+        Qelp_SNKMAP::On(SNK_Properties, &ChartViewObject::On_Properties),
+    });
+    return &map;
+}
+
+CVantroChartView::CVantroChartView(VantroMgr* workspace, ChartViewRecord& record, QWidget* parent)
+    : QAbstractScrollArea(parent), m_workspace(workspace), m_record(record), m_doc(workspace), m_guid(QUuid::createUuid())
+{
+    ++m_record.open;
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+    m_reportPath = qEnvironmentVariable("VANTRODESK_CHART_REPORT");
+}
+
+CVantroChartView::~CVantroChartView()
+{
+    --m_record.open;
+    if (m_record.active == this)
+        m_record.active = nullptr;
+    // The frame hides the kind's category with the last view of the kind.
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, m_record.ribbonContext, LPARAM(m_record.open));
+    if (m_object)
+        m_object->Release();
+}
+
+void CVantroChartView::OnActivateView(bool activate)
+{
+    if (!activate) {
+        if (m_record.active == this)
+            m_record.active = nullptr;
+        return;
+    }
+    const bool changed = m_record.active != this;
+    m_record.active = this;
+    if (!changed)
+        return;
+    // The frame shows the kind's category; the Explorer marks the node.
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, m_record.ribbonContext, LPARAM(m_record.open));
+    if (m_workspace && m_chartNode)
+        CWnd_BCastMessage(WM_APP_BOLDACTIVEITEM, WPARAM(m_workspace), LPARAM(m_chartNode.GetQelpos()));
+}
+
+CQelpropertiesWnd* CVantroChartView::OpenPropList(bool source, const QString& comboTag)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || wnd->IsPropList(m_guid) || !source)
+        return nullptr;
+    CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+    wnd->SetComboTag(comboTag);
+    return wnd;
+}
+
+void CVantroChartView::CloseViewParts()
+{
+    if (m_workspace)
+        m_workspace->DropTriggers(QelposAll, this);
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
+    delete m_legend;
+    m_legend = nullptr;
+}
+
+GraphObject& CVantroChartView::ChartObject()
+{
+    return *m_object;
+}
+
+bool CVantroChartView::OpenDocument(const QString& path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    OnInitialUpdate();
+    return true;
+}
+
+bool CVantroChartView::Shows(WPARAM wParam, LPARAM lParam) const
+{
+    return m_chartNode && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_chartNode.GetQelpos();
+}
+
+void CVantroChartView::CreateChartSinks(std::initializer_list<unsigned> own)
+{
+    m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    for (unsigned code : own)
+        m_object->RegisterWithTargetSink(m_chartSink, code);
+    for (unsigned code : {SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
+        m_object->RegisterWithTargetSink(m_chartSink, code);
+    m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+}
+
+void CVantroChartView::UpdateStockDetails()
+{
+    const ChartStockDetails details = ChartViews_ReadStockDetails(m_doc);
+    m_links = details.links;
+    if (details.found)
+        OnStockDetails(details);
+    m_stockCode = details.code;
+    m_stockName = details.name;
+    ChartViews_FillHeading(m_legend, m_chartNode, details);
+}
+
+ChartCtrl* CVantroChartView::chartOfParam(WPARAM wParam) const
+{
+    // Charts name themselves by their opaque id; an id of no chart of this
+    // view names none.
+    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
+    if (!chart)
+        return nullptr;
+    for (ChartCtrl* c : ViewCharts(false))
+        if (c == chart)
+            return c;
+    return nullptr;
+}
+
+QString CVantroChartView::CommandText(int id) const
+{
+    const int i = LinkIndex(id);
+    if (i < 0)
+        return QString();
+    const QUrl url = QUrl::fromUserInput(m_links[size_t(i)]);
+    const QString site = m_links[size_t(i)].isEmpty() ? QString() : url.host();
+    return site.isEmpty() ? QString::fromLatin1(kLinks[i].fallback) : site;
+}
+
+bool CVantroChartView::OnCommand(int id)
+{
+    if (modeFlag(id)) {
+        OnMode(id);
+        return true;
+    }
+    if (ToolButtonOf(id)) {
+        OnToolButton(id);
+        return true;
+    }
+    if (std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
+        return true;   // menu buttons
+    if (id == ChartBaseCmd::CopyImage) {
+        CWnd_CopyImage2Clipboard(this);
+        return true;
+    }
+    const int link = LinkIndex(id);
+    if (link >= 0) {
+        QString url = m_links[size_t(link)];
+        if (url.isEmpty())
+            return true;
+        // The code goes into the address percent-encoded; the opener takes
+        // http and https addresses only.
+        if (kLinks[link].stockCode && !m_stockCode.isEmpty())
+            url.replace(QStringLiteral("<stockcode>"), QString::fromLatin1(QUrl::toPercentEncoding(m_stockCode)),
+                        Qt::CaseInsensitive);
+        CWndApp_PostHtmlURL(url, 0);
+        return true;
+    }
+    return false;
+}
+
+bool CVantroChartView::OnUpdateCommand(int id, bool& enabled, bool& checked)
+{
+    enabled = true;
+    checked = false;
+    if (id == ChartBaseCmd::CopyImage
+        || std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
+        return true;
+    if (const bool* flag = const_cast<CVantroChartView*>(this)->modeFlag(id)) {
+        checked = *flag;
+        return true;
+    }
+    if (const ToolButton* b = ToolButtonOf(id)) {
+        checked = (b->curve ? m_curveKind : m_toolKind) == b->kind;
+        return true;
+    }
+    if (LinkIndex(id) >= 0) {
+        enabled = !linkOf(id).isEmpty();
+        return true;
+    }
+    return false;
+}
+
+void CVantroChartView::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape && OnEscape()) {
+        e->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+bool CVantroChartView::event(QEvent* e)
+{
+    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
+        return true;
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
+        OnActivateView(true);
+    return QAbstractScrollArea::event(e);
+}
+
+QString CVantroChartView::linkOf(int id) const
+{
+    const int i = LinkIndex(id);
+    return i < 0 ? QString() : m_links[size_t(i)];
+}
+
+bool* CVantroChartView::modeFlag(int id)
+{
+    switch (id) {
+    case ChartBaseCmd::Inspect: return &m_inspect;
+    case ChartBaseCmd::Replay: return &m_replay;
+    case ChartBaseCmd::EAdvisorLimits: return &m_eaLimits;
+    case ChartBaseCmd::CurveLimits: return &m_curveAdjust;
+    case ChartBaseCmd::ToolLimits: return &m_toolEdit;
+    default: return nullptr;
+    }
+}
+
+bool CVantroChartView::ModeOn(int id) const
+{
+    const bool* flag = const_cast<CVantroChartView*>(this)->modeFlag(id);
+    return flag && *flag;
+}
+
+void CVantroChartView::OnMode(int id)
+{
+    bool* flag = modeFlag(id);
+    if (!flag)
+        return;
+    *flag = !*flag;
+    const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    if (!sink)
+        return;
+    const WPARAM on = *flag ? WPARAM(sink) : 0;
+    // The charts switch the mode on with the view's sink as the mode's sink.
+    switch (id) {
+    case ChartBaseCmd::Inspect: m_object->PostQelpeerSnc(sink, SNK_Inspect, on, 0); break;
+    case ChartBaseCmd::Replay: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_Replay, LPARAM(on)); break;
+    case ChartBaseCmd::EAdvisorLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_EAdvisor, LPARAM(on)); break;
+    case ChartBaseCmd::CurveLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_CurveEdit, LPARAM(on)); break;
+    case ChartBaseCmd::ToolLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_ToolEdit, LPARAM(on)); break;
+    default: break;
+    }
+}
+
+void CVantroChartView::postCommand(int id)
+{
+    QMetaObject::invokeMethod(this, [view = QPointer<CVantroChartView>(this), id] {
+        if (view)
+            view->OnCommand(id);
+    }, Qt::QueuedConnection);
+}
+
+bool CVantroChartView::OnEscape()
+{
+    bool posted = false;
+    for (int id : {ChartBaseCmd::Inspect, ChartBaseCmd::Replay, ChartBaseCmd::EAdvisorLimits, ChartBaseCmd::CurveLimits,
+                   ChartBaseCmd::ToolLimits})
+        if (ModeOn(id)) {
+            postCommand(id);
+            posted = true;
+        }
+    const bool endTool = m_toolKind || m_toolEdit;
+    const bool endCurve = m_curveKind || m_curveAdjust;
+    if (m_chartSink) {
+        if (endTool)
+            m_object->PostQelpeerSnc(m_chartSink, SNK_DToolItem, 0, 0);
+        if (endCurve)
+            m_object->PostQelpeerSnc(m_chartSink, SNK_DCurveItem, 0, 0);
+    }
+    return posted || endTool || endCurve;
+}
+
+void CVantroChartView::OnToolButton(int id)
+{
+    const ToolButton* b = ToolButtonOf(id);
+    if (!b)
+        return;
+    unsigned& pending = b->curve ? m_curveKind : m_toolKind;
+    pending = pending == b->kind ? 0 : b->kind;
+    const unsigned kind = pending;
+    const std::vector<ChartCtrl*> charts = ViewCharts(b->shownOnly);
+    auto place = [&](ChartCtrl* c) {
+        if (b->curve) {
+            c->DCurveItemEoD(0);
+            c->DCurveItemEoD(kind);
+        } else {
+            c->DToolItemEoD(0);
+            c->DToolItemEoD(kind);
+        }
+    };
+    for (ChartCtrl* c : charts) {
+        if (!b->module) {
+            place(c);
+            continue;
+        }
+        // Guarded: the first chart that fails is reported and ends the walk.
+        if (!Qelpevent_Guard(QString::fromLatin1(b->module), [&] { place(c); }))
+            break;
+    }
+}
+
+int CVantroChartView::On_CtrlChart(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    Qelpevent_Guard(QStringLiteral("CVantroChartView::On_CtrlChart"), [&] {
+        switch (int(wParam)) {
+        case CtrlChart_EAdvisor: m_eaLimits = lParam != 0; break;
+        case CtrlChart_CurveEdit: m_curveAdjust = lParam != 0; break;
+        case CtrlChart_ToolEdit: m_toolEdit = lParam != 0; break;
+        case CtrlChart_CurveAdopt:
+        case CtrlChart_ToolAdopt: {
+            const bool curve = int(wParam) == CtrlChart_CurveAdopt;
+            if (!m_chartSink)
+                break;
+            if (lParam == 0) {
+                m_object->PostQelpeerSnc(m_chartSink, curve ? SNK_DCurveItem : SNK_DToolItem, 0, 0);
+                break;
+            }
+            // lParam is the chart's opaque id: one of this stack's charts or nothing.
+            ChartCtrl* chart = chartOfParam(WPARAM(lParam));
+            if (!chart)
+                break;
+            (curve ? m_curveAdjust : m_toolEdit) = true;
+            chart->PostQelpeerSnc(m_chartSink, SNK_CtrlChart, curve ? CtrlChart_CurveEdit : CtrlChart_ToolEdit,
+                                  LPARAM(m_chartSink));
+            break;
+        }
+        default: break;   // 1 and 2 are the view's own posts; 8 belongs to the scan view
+        }
+    });
+    return 1;
+}
+
+int CVantroChartView::On_DToolItem(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    m_toolKind = wParam ? unsigned(lParam) : 0;
+    return 1;
+}
+
+int CVantroChartView::On_DCurveItem(DovraField*, WPARAM wParam, LPARAM lParam)
+{
+    m_curveKind = wParam ? unsigned(lParam) : 0;
+    return 1;
+}
+
+int CVantroChartView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+        OnMode(ChartBaseCmd::Inspect);
+    else if (wParam == 2)
+        OnMode(ChartBaseCmd::Replay);
+    return 1;
+}

@@ -1,0 +1,166 @@
+#pragma once
+// CVantroChartView: what every chart window (price, point-and-figure) has in
+// common. It is the scrolling window that works on a CWSChartsDoc, owns the
+// view's chart object and the legend heading, reads the data set's stock
+// details, and answers the commands that do not depend on what the charts
+// show: the mode toggles (inspection, replay, advisor limits, curve and
+// drawing-tool edits) with Escape ending them, the drawing-tool and curve
+// buttons, the six reference-link buttons and copy image. A derived view
+// builds its charts, lays them out and names them through ViewCharts().
+//
+// Ownership: the view owns its document, its chart object (one reference,
+// released by this base after the derived view has deleted its charts) and the
+// legend; the workspace owns the nodes. Threads: user-interface thread; sink
+// calls that arrive elsewhere are queued for it by the chart object. "No
+// value": without a workspace or data set the view stays open and empty; the
+// link texts and the stock code are then empty.
+#include "CVantroView.h"
+#include "CWSChartsDoc.h"
+#include "ChartViewCommon.h"
+#include "ObjectModel/GraphObject.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+#include <QUuid>
+#include <array>
+#include <initializer_list>
+#include <vector>
+
+class CVantroChartView;
+class ChartCtrl;
+class CQelpropertiesWnd;
+class GraphLegend;
+class VantroMgr;
+
+// Command ids the chart view base answers.
+namespace ChartBaseCmd {
+inline constexpr int Inspect = 32852, Replay = 33192, EAdvisorLimits = 33256, CurveLimits = 33265, ToolLimits = 33233;
+inline constexpr int CopyImage = 32870;
+inline constexpr int UrlHome = 33133, UrlWiki = 33134, UrlBlog1 = 33135, UrlBlog2 = 33149, UrlStat1 = 33146,
+                     UrlStat2 = 33148;
+inline constexpr int ToolLine = 33201;   // the trend-line button, first of the drawing tools
+} // namespace ChartBaseCmd
+
+// Process-wide record of one kind of chart view: how many are open, the one
+// last activated, and the ribbon category that shows while one is open.
+struct ChartViewRecord {
+    int open = 0;
+    QPointer<CVantroChartView> active;
+    unsigned ribbonContext = 0;
+};
+
+class CVantroChartView : public QAbstractScrollArea, public CVantroView
+{
+    Q_OBJECT
+public:
+    CVantroChartView(VantroMgr* workspace, ChartViewRecord& record, QWidget* parent = nullptr);
+    ~CVantroChartView() override;
+
+    // Opens the document ("%i:%i") and runs the first update; false when the
+    // document could not be opened (reported).
+    bool OpenDocument(const QString& path);
+    // The first update on an already bound document node.
+    virtual void OnInitialUpdate() = 0;
+
+    // CVantroView: the base's commands (see above); false for the others.
+    bool Shows(WPARAM wParam, LPARAM lParam) const override;
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
+    // The link buttons' texts: the link's site, or the button's fallback name.
+    QString CommandText(int id) const override;
+    QWidget* Widget() override { return this; }
+
+    CWSChartsDoc& Doc() { return m_doc; }
+    GraphObject& ChartObject();
+    GraphLegend* Legend() const { return m_legend; }
+    const QUuid& PropertiesGuid() const { return m_guid; }
+    QString StockCode() const { return m_stockCode; }
+
+    // Reads the data set's stock details into the link texts, the stock code
+    // and the legend heading.
+    virtual void UpdateStockDetails();
+
+    // Mode toggles (inspection, replay, advisor limits, curve adjustment,
+    // drawing-tool edit): flip the flag and tell the charts on the view's sink.
+    void OnMode(int id);
+    bool ModeOn(int id) const;
+    // Escape: ends every mode that is on and every pending tool or curve
+    // placement; false when there was nothing to end.
+    bool OnEscape();
+    // Drawing-tool and curve buttons: the kind is pending until pressed again.
+    void OnToolButton(int id);
+    unsigned PendingTool() const { return m_toolKind; }
+    unsigned PendingCurve() const { return m_curveKind; }
+
+    // Sinks of the base (through the chart object's sink map).
+    int On_CtrlChart(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlReplayPlay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // The view's own property edits in the property pane.
+    virtual int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) = 0;
+    // Activation: the ribbon's category of the view's kind and the Explorer's
+    // bold item.
+    void OnActivateView(bool activate);
+
+protected:
+    // The chart object of a chart view: the base's sinks reach the view; a
+    // derived view's object adds its own on top of this map.
+    class ChartViewObject : public GraphObject
+    {
+        QELP_DECLARE_SNKMAP()
+    public:
+        explicit ChartViewObject(CVantroChartView& view);
+        int On_CtrlChart(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlChart(f, w, l); }
+        int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DToolItem(f, w, l); }
+        int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DCurveItem(f, w, l); }
+        int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlReplayPlay(f, w, l); }
+        int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+
+    private:
+        CVantroChartView& m_base;
+    };
+
+    // The view's charts in chain order; with `shownOnly` only those shown.
+    virtual std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const = 0;
+    // A stock data-set node was read (the price view hands it to its stack).
+    virtual void OnStockDetails(const ChartStockDetails&) {}
+
+    // Starts the view's own list in the property pane under `comboTag`; null
+    // (nothing done) without a pane, without `source`, or when the list shows.
+    CQelpropertiesWnd* OpenPropList(bool source, const QString& comboTag);
+    // Creates the chart sink, registers the view's own codes and the base's
+    // on it, and creates the axis sink.
+    void CreateChartSinks(std::initializer_list<unsigned> own);
+    // The view's part of closing: triggers dropped, property pane detached,
+    // legend deleted. The derived view calls it before deleting its charts.
+    void CloseViewParts();
+    // The chart of this view named by an opaque id, or null.
+    ChartCtrl* chartOfParam(WPARAM wParam) const;
+    QString linkOf(int id) const;
+    bool* modeFlag(int id);
+    void postCommand(int id);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    bool event(QEvent* e) override;
+
+    VantroMgr* m_workspace;
+    ChartViewRecord& m_record;
+    CWSChartsDoc m_doc;
+    GraphObject* m_object = nullptr;   // made by the derived view (its own sinks on top)
+    GraphLegend* m_legend = nullptr;   // a child of the viewport
+    DovraField m_chartNode;
+    unsigned m_chartSink = 0;
+    unsigned m_axisSink = 0;
+    unsigned m_nextId = 20001;
+    QString m_reportPath;   // the program's test option: where the first paint is described
+    bool m_reported = false;
+    QUuid m_guid;
+    QString m_stockCode;
+    QString m_stockName;
+    std::array<QString, 6> m_links;
+    // Modes, each switched by its command, by Escape or by a chart.
+    bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
+    unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
+    unsigned m_curveKind = 0;   // pending curve kind, 0 none
+};
