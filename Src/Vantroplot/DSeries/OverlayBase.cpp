@@ -140,24 +140,6 @@ private:
     int m_x = 0, m_u = 0, m_l = 0;
 };
 
-// The values of a line falling on one pixel column: its first, lowest, highest and last.
-struct ColumnValues
-{
-    void add(int px, double v)
-    {
-        if (!count) {
-            x = px;
-            first = lo = hi = v;
-        }
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-        last = v;
-        ++count;
-    }
-    int x = 0, count = 0;
-    double first = 0, lo = 0, hi = 0, last = 0;
-};
-
 }   // namespace OverlayBase_detail
 
 // The pen of a record: a line drawn at the record's width in device pixels (cosmetic,
@@ -173,7 +155,6 @@ QPen overlayPen(const LOGPEN& record)
 }
 
 using OverlayBase_detail::ColumnPath;
-using OverlayBase_detail::ColumnValues;
 using OverlayBase_detail::ColumnSpans;
 
 // --- OverlayColumns -------------------------------------------------------------------------
@@ -489,25 +470,8 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
     g.save();
     g.setRenderHint(QPainter::Antialiasing, smooth);
     g.setPen(qpen);
-    // The values of one pixel column are gathered before they are converted: the axis
-    // maps values monotonically, so the column's first, lowest, highest and last values
-    // give the same device points the path would keep from all of them, at four
-    // conversions a column however many bars share it.
     ColumnPath line;
-    ColumnValues column;
-    auto closeColumn = [&] {
-        if (!column.count)
-            return;
-        line.add(QPoint(column.x, m_axisY->Axis2devY(column.first, 0)));
-        if (column.count > 1) {
-            line.add(QPoint(column.x, m_axisY->Axis2devY(column.lo, 0)));
-            line.add(QPoint(column.x, m_axisY->Axis2devY(column.hi, 0)));
-            line.add(QPoint(column.x, m_axisY->Axis2devY(column.last, 0)));
-        }
-        column.count = 0;
-    };
     auto flush = [&] {
-        closeColumn();
         if (line.finish().size() > 1)
             g.drawPolyline(line.finish());
         line.clear();
@@ -520,9 +484,7 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
             flush();
             continue;
         }
-        if (column.count && pts.x[i] != column.x)
-            closeColumn();
-        column.add(pts.x[i], v);
+        line.add(QPoint(pts.x[i], m_axisY->Axis2devY(v, 0)));
         if (drawn)
             drawn(v);
     }

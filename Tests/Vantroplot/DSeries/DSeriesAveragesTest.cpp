@@ -17,7 +17,6 @@
 #include "Labels/GraphLabelDemark.h"
 #include "Labels/GraphLabelMAverages.h"
 #include "Labels/GraphLabelPivotSAR.h"
-#include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QDate>
@@ -25,9 +24,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QPolygon>
 #include <QTextStream>
-#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -565,87 +562,6 @@ TEST_F(AveragePane, MMADrawsEachAverageInItsPenAndAnswersNoRange)
     EXPECT_EQ(anyBeforeBar11, 0);
     EXPECT_EQ(blueBeforeBar15, 0);
 }
-
-// --- lines drawn per pixel column against the plain drawing -------------------------------------
-
-struct LineDensity {
-    const char* what;
-    double pixelsPerDay;
-    int bars;
-};
-
-void PrintTo(const LineDensity& c, std::ostream* os)
-{
-    *os << c.what;
-}
-
-// A rainbow over a walk of closes on a pane of the case's density (Y: 4 pixels a price
-// unit from y 290).
-class AverageLineColumns : public IndicatorPane, public ::testing::WithParamInterface<LineDensity>
-{
-public:
-    AverageLineColumns() : IndicatorPane(GetParam().pixelsPerDay, 0.0, 290.0, 4.0) {}
-    PaneBars DefaultBars() const override
-    {
-        PaneBars bars;
-        double price = 40.0;
-        for (int i = 0; i < GetParam().bars; ++i) {
-            price = std::clamp(price + ((i * 7919) % 13 - 6) * 0.35, 10.0, 65.0);
-            bars.close.push_back(price);
-            bars.high.push_back(price + 1.0);
-            bars.low.push_back(price - 1.0);
-        }
-        return bars;
-    }
-};
-
-// Every average as one polyline through all its drawn points, in its pen, plain pixels:
-// the drawing the series' own (gathered per pixel column) has to match exactly.
-TEST_P(AverageLineColumns, RainbowMatchesThePlainPolylines)
-{
-    auto* rainbow = Make(new GraphDSeriesRainbow(QStringLiteral("Rainbow"), DrawStyleRainbow_Lines));
-    QImage drawn(400, 300, QImage::Format_ARGB32);
-    drawn.fill(Qt::white);
-    {
-        QPainter g(&drawn);
-        rainbow->DoDraw(g);
-    }
-    const auto items = rainbow->UnitItems(5);
-    ASSERT_GT(rainbow->Averages(5).size(), 10u);
-    QImage plain(400, 300, QImage::Format_ARGB32);
-    plain.fill(Qt::white);
-    {
-        QPainter g(&plain);
-        g.setRenderHint(QPainter::Antialiasing, false);
-        for (const SOverlayAverage& a : rainbow->Averages(5)) {
-            QPen pen;
-            GDIp_SetPenFromLogPen(pen, a.pen);
-            pen.setCosmetic(true);
-            pen.setWidthF(std::max(pen.widthF(), 1.0));
-            g.setPen(pen);
-            QPolygon line;
-            for (size_t i = 0; i < items.size() && i < a.values.size(); ++i)
-                if (items[i]->clientX >= 0 && Calc_Has(a.values[i]))
-                    line.append(QPoint(items[i]->clientX, y->Axis2devY(a.values[i], 0)));
-            if (line.size() > 1)
-                g.drawPolyline(line);
-        }
-    }
-    int ink = 0;
-    for (int py = 0; py < plain.height(); ++py)
-        for (int px = 0; px < plain.width(); ++px)
-            ink += plain.pixel(px, py) != qRgb(255, 255, 255);
-    EXPECT_GT(ink, 1000) << GetParam().what;
-    EXPECT_EQ(drawn, plain) << GetParam().what;
-}
-
-INSTANTIATE_TEST_SUITE_P(Densities, AverageLineColumns, ::testing::Values(
-    LineDensity{"sparse", 3.0, 120},
-    LineDensity{"about two bars a column", 0.5, 700},
-    LineDensity{"about seven bars a column", 0.14, 2600}),
-    [](const ::testing::TestParamInfo<LineDensity>& info) {
-        return QString::fromUtf8(info.param.what).replace(u' ', u'_').toStdString();
-    });
 
 // --- the edge fixture ---------------------------------------------------------------------------
 
