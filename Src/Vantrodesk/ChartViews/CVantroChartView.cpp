@@ -73,7 +73,7 @@ const ToolButton kToolButtons[] = {
     {33257, 2, true, false, nullptr},        // Linear
     {33258, 4, true, false, nullptr},        // Polynomial
     {33260, 8, true, false, nullptr},        // Exponential
-    {33259, 16, true, false, nullptr},       // LPPL Spec-bubble
+    {33259, 16, true, false, nullptr},       // LPPL bubble
     {33261, 32, true, false, nullptr},       // LPPL Anti-bubble
 };
 

@@ -593,7 +593,7 @@ TEST_F(PriceView, ToolAndCurveButtonsStayPendingUntilPressedAgain)
     EXPECT_FALSE(checked);
     m_view->OnCommand(33203);
     EXPECT_EQ(m_view->PendingTool(), 0u);
-    m_view->OnCommand(33259);   // LPPL Spec-bubble
+    m_view->OnCommand(33259);   // LPPL bubble
     EXPECT_EQ(m_view->PendingCurve(), 16u);
     EXPECT_EQ(m_view->PendingTool(), 0u);
     // A chart that ends a placement clears the pending kind; Escape ends one too.
