@@ -215,10 +215,10 @@ qint32 DovraData::c_int() const
     if (IsNull())
         return 0;
     switch (m_cell->type) {
-    case DovraType_Int: return qint32(std::get<qint64>(m_cell->v));
-    case DovraType_UInt: return qint32(quint32(std::get<qint64>(m_cell->v)));
-    case DovraType_Double: return DovraData_detail::ClampInt(std::get<double>(m_cell->v));
-    case DovraType_WStr: return DovraData_detail::ClampInt(DovraData_detail::TextToDouble(std::get<QString>(m_cell->v)));
+    case DovraType_Int: return qint32(m_cell->v.num());
+    case DovraType_UInt: return qint32(quint32(m_cell->v.num()));
+    case DovraType_Double: return DovraData_detail::ClampInt(m_cell->v.dbl());
+    case DovraType_WStr: return DovraData_detail::ClampInt(DovraData_detail::TextToDouble(m_cell->v.str()));
     default: return 0;
     }
 }
@@ -229,9 +229,9 @@ quint32 DovraData::c_uint() const
         return 0;
     switch (m_cell->type) {
     case DovraType_Int:
-    case DovraType_UInt: return quint32(std::get<qint64>(m_cell->v));
-    case DovraType_Double: return DovraData_detail::ClampUInt(std::get<double>(m_cell->v));
-    case DovraType_WStr: return DovraData_detail::ClampUInt(DovraData_detail::TextToDouble(std::get<QString>(m_cell->v)));
+    case DovraType_UInt: return quint32(m_cell->v.num());
+    case DovraType_Double: return DovraData_detail::ClampUInt(m_cell->v.dbl());
+    case DovraType_WStr: return DovraData_detail::ClampUInt(DovraData_detail::TextToDouble(m_cell->v.str()));
     default: return 0;
     }
 }
@@ -242,9 +242,9 @@ double DovraData::c_double() const
         return 0.0;
     switch (m_cell->type) {
     case DovraType_Int:
-    case DovraType_UInt: return double(std::get<qint64>(m_cell->v));
-    case DovraType_Double: return std::get<double>(m_cell->v);
-    case DovraType_WStr: return DovraData_detail::TextToDouble(std::get<QString>(m_cell->v));
+    case DovraType_UInt: return double(m_cell->v.num());
+    case DovraType_Double: return m_cell->v.dbl();
+    case DovraType_WStr: return DovraData_detail::TextToDouble(m_cell->v.str());
     default: return 0.0;
     }
 }
@@ -255,9 +255,9 @@ QString DovraData::c_wstr() const
         return QString();
     switch (m_cell->type) {
     case DovraType_Int:
-    case DovraType_UInt: return QString::number(std::get<qint64>(m_cell->v));
-    case DovraType_Double: return QString::number(std::get<double>(m_cell->v), 'g', QLocale::FloatingPointShortest);
-    case DovraType_WStr: return std::get<QString>(m_cell->v);
+    case DovraType_UInt: return QString::number(m_cell->v.num());
+    case DovraType_Double: return QString::number(m_cell->v.dbl(), 'g', QLocale::FloatingPointShortest);
+    case DovraType_WStr: return m_cell->v.str();
     default: return QString();
     }
 }
@@ -265,7 +265,7 @@ QString DovraData::c_wstr() const
 QByteArray DovraData::c_blob() const
 {
     if (m_cell && (m_cell->type == DovraType_Blob || m_cell->type == DovraType_Bars) && !m_cell->null)
-        return std::get<QByteArray>(m_cell->v);
+        return m_cell->v.bytes();
     return QByteArray();
 }
 
@@ -273,17 +273,19 @@ char* DovraData::c_vBlob()
 {
     if (!m_cell || (m_cell->type != DovraType_Blob && m_cell->type != DovraType_Bars))
         return nullptr;
-    auto& b = std::get<QByteArray>(m_cell->v);
+    QByteArray* b = m_cell->v.bytesForWrite();
+    if (!b)
+        return nullptr;
     m_cell->null = false;
     DovraData_detail::Changed(m_cell);
-    return b.data();   // detaches a block shared with a copy
+    return b->data();   // detaches a block shared with a copy
 }
 
 const char* DovraData::c_vBlob() const
 {
     if (!m_cell || (m_cell->type != DovraType_Blob && m_cell->type != DovraType_Bars))
         return nullptr;
-    return std::get<QByteArray>(m_cell->v).constData();
+    return m_cell->v.bytes().constData();
 }
 
 qsizetype DovraData::c_size() const
@@ -294,9 +296,9 @@ qsizetype DovraData::c_size() const
     case DovraType_Int:
     case DovraType_UInt: return 4;
     case DovraType_Double: return 8;
-    case DovraType_WStr: return std::get<QString>(m_cell->v).size() * 2;
+    case DovraType_WStr: return m_cell->v.str().size() * 2;
     case DovraType_Blob:
-    case DovraType_Bars: return std::get<QByteArray>(m_cell->v).size();
+    case DovraType_Bars: return m_cell->v.bytes().size();
     default: return 0;
     }
 }
@@ -355,14 +357,14 @@ QString DovraData::ToText() const
         return c_type() == int(DovraType_None) ? QStringLiteral("(none)") : QStringLiteral("(null)");
     switch (m_cell->type) {
     case DovraType_WStr: {
-        QString s = std::get<QString>(m_cell->v);
+        QString s = m_cell->v.str();
         s.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
         s.replace(QLatin1Char('\n'), QLatin1String("\\n")).replace(QLatin1Char('\r'), QLatin1String("\\r"));
         return QLatin1Char('"') + s + QLatin1Char('"');
     }
     case DovraType_Blob:
     case DovraType_Bars: {
-        const QByteArray& b = std::get<QByteArray>(m_cell->v);
+        const QByteArray& b = m_cell->v.bytes();
         QString s = QStringLiteral("%1 bytes").arg(b.size());
         if (!b.isEmpty())
             s += QLatin1Char(' ') + QString::fromLatin1(b.left(32).toHex()) + (b.size() > 32 ? QStringLiteral("...") : QString());

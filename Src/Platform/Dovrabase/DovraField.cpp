@@ -102,12 +102,12 @@ int DeleteNamed(Node* owner, bool attrs, const QString& name)
     QString item, attr;
     if (!attrs && SplitAttr(name, item, attr))
         return DeleteNamed(Dovra_detail::Find(owner, false, item), true, attr);
-    return RemoveIf(owner, attrs, [&](Node* n) { return Dovra_detail::NameEq(n->name, name); });
+    return RemoveIf(owner, attrs, [&](Node* n) { return Dovra_detail::NameEq(n->name.str(), name); });
 }
 
 int DeleteMatching(Node* owner, bool attrs, const QString& pattern)
 {
-    return RemoveIf(owner, attrs, [&](Node* n) { return Dovra_Wildcard(pattern, n->name); });
+    return RemoveIf(owner, attrs, [&](Node* n) { return Dovra_Wildcard(pattern, n->name.str()); });
 }
 
 void PrintNode(QString& out, const Node* n, int depth, int deep, int withAttrs)
@@ -122,7 +122,7 @@ void PrintNode(QString& out, const Node* n, int depth, int deep, int withAttrs)
         out += QString(f.depth * 2, QLatin1Char(' '));
         if (f.n->isAttr)
             out += QLatin1Char('@');
-        out += f.n->name;
+        out += f.n->name.str();
         out += QStringLiteral(" (%1) = ").arg(int(f.n->type));
         out += value.ToText();
         out += QLatin1Char('\n');
@@ -185,7 +185,7 @@ bool DovraObject::HasParent() const { return m_node && m_node->parent; }
 bool DovraObject::IsAttribute() const { return m_node && m_node->parent && m_node->isAttr; }
 
 // ---------------------------------------------------------------------------
-QString DovraName::c_name() const { return m_node ? m_node->name : QString(); }
+QString DovraName::c_name() const { return m_node ? m_node->name.str() : QString(); }
 
 bool DovraName::c_name(const QString& newName, int flag)
 {
@@ -335,7 +335,7 @@ DovraField::DovraField(const QString& name, const DovraData& value)
 bool DovraField::HasParent() const { return m_node && m_node->parent; }
 bool DovraField::IsAttribute() const { return m_node && m_node->parent && m_node->isAttr; }
 DovraField DovraField::GetParent() const { return DovraField(m_node ? m_node->parent : nullptr); }
-QString DovraField::GetName() const { return m_node ? m_node->name : QString(); }
+QString DovraField::GetName() const { return m_node ? m_node->name.str() : QString(); }
 
 DovraData DovraField::r_data() const
 {
@@ -385,7 +385,7 @@ DovraField DovraField::SelectObject(const QString& path) const
     if (!cur->parent && !parts.isEmpty()) {
         // A full path starts with the root's own name.
         const QString first = parts[0].section(QLatin1Char('@'), 0, 0);
-        if (Dovra_detail::NameEq(first, cur->name)) {
+        if (Dovra_detail::NameEq(first, cur->name.str())) {
             cur = step(cur, parts[0], true);
             i = 1;
         }
@@ -604,7 +604,7 @@ int DovraRefactor_Rename(const DovraField& field, const QString& oldName, const 
             auto& vec = attrs ? n->lists->attrs : n->lists->kids;
             for (size_t i = 0; i < vec.size();) {
                 Node* k = vec[i];
-                if (Dovra_detail::NameEq(k->name, oldName)) {
+                if (Dovra_detail::NameEq(k->name.str(), oldName)) {
                     Node* existing = Dovra_detail::Find(n, attrs, newName);
                     ++count;
                     if (existing && existing != k) {
@@ -719,9 +719,9 @@ QString Dovra_GetPath(const DovraField& field)
     QString attrs;
     for (const Node* n = field.node(); n; n = n->parent) {
         if (n->isAttr && n->parent) {
-            attrs.prepend(QLatin1Char('@') + n->name);
+            attrs.prepend(QLatin1Char('@') + n->name.str());
         } else {
-            parts.prepend(n->name + attrs);
+            parts.prepend(n->name.str() + attrs);
             attrs.clear();
         }
     }

@@ -146,9 +146,9 @@ quint64 ItemSize(const Node* n)
         case DovraType_Int:
         case DovraType_UInt: size += 4; break;
         case DovraType_Double: size += 8; break;
-        case DovraType_WStr: size += 4 + quint64(std::get<QString>(n->v).size()) * 2; break;
+        case DovraType_WStr: size += 4 + quint64(n->v.str().size()) * 2; break;
         case DovraType_Blob:
-        case DovraType_Bars: size += 4 + quint64(std::get<QByteArray>(n->v).size()); break;
+        case DovraType_Bars: size += 4 + quint64(n->v.bytes().size()); break;
         default: break;
         }
     }
@@ -232,11 +232,11 @@ void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
     if (!n->null) {
         switch (n->type) {
         case DovraType_Int:
-        case DovraType_UInt: w.u32(quint32(std::get<qint64>(n->v))); break;
-        case DovraType_Double: w.f64(std::get<double>(n->v)); break;
-        case DovraType_WStr: w.utf16(std::get<QString>(n->v)); break;
+        case DovraType_UInt: w.u32(quint32(n->v.num())); break;
+        case DovraType_Double: w.f64(n->v.dbl()); break;
+        case DovraType_WStr: w.utf16(n->v.str()); break;
         case DovraType_Blob:
-        case DovraType_Bars: w.bytes(std::get<QByteArray>(n->v)); break;
+        case DovraType_Bars: w.bytes(n->v.bytes()); break;
         default: break;
         }
     }
@@ -246,7 +246,7 @@ void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
 }
 
 // Reads one item record; null with `why` set on any fault.
-Node* ReadItem(Reader& r, const std::vector<QString>& names, quint32& attrs, quint32& kids, QString& why)
+Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint32& kids, QString& why)
 {
     quint32 nameIndex;
     quint8 type, flags, permKids, permAttrs;
@@ -321,7 +321,7 @@ Node* ReadItem(Reader& r, const std::vector<QString>& names, quint32& attrs, qui
         n->null = true;
     }
     if (!ok || !r.u32(attrs) || !r.u32(kids)) {
-        why = QStringLiteral("value or counts of item \"%1\" cut short").arg(n->name);
+        why = QStringLiteral("value or counts of item \"%1\" cut short").arg(n->name.str());
         n->release();
         return nullptr;
     }
@@ -420,10 +420,10 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header)
     while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
-        auto it = names.constFind(n->name);
+        auto it = names.constFind(n->name.str());
         if (it == names.constEnd()) {
-            it = names.insert(n->name, quint32(order.size()));
-            order.push_back(&n->name);
+            it = names.insert(n->name.str(), quint32(order.size()));
+            order.push_back(&n->name.str());
             size += 4 + quint64(n->name.size()) * 2;
         }
         nameOf.push_back(it.value());
@@ -518,10 +518,14 @@ bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why, b
     quint32 nameCount;
     if (!r.u32(nameCount) || quint64(nameCount) * 4 > quint64(r.left()))
         return fail(QStringLiteral("name table count out of range"));
-    std::vector<QString> names(nameCount);
-    for (quint32 i = 0; i < nameCount; ++i)
-        if (!r.utf16(names[i]))
+    // Each name of the table is interned once; its items share the record.
+    std::vector<Dovra_detail::Name> names(nameCount);
+    QString text;
+    for (quint32 i = 0; i < nameCount; ++i) {
+        if (!r.utf16(text))
             return fail(QStringLiteral("name %1 of the name table cut short").arg(i));
+        names[i] = text;
+    }
 
     struct Frame { Node* n; quint32 attrs; quint32 kids; };
     std::vector<Frame> stack;

@@ -4,6 +4,7 @@
 #include "VantroMgr.h"
 
 #include <QChar>
+#include <QHash>
 #include <cstdlib>
 #include <mutex>
 #include <new>
@@ -11,6 +12,132 @@
 
 namespace Dovra_detail {
 
+// ---------------------------------------------------------------------------
+// Values.
+const QString& Value::EmptyStr()
+{
+    static const QString empty;
+    return empty;
+}
+
+const QByteArray& Value::EmptyBytes()
+{
+    static const QByteArray empty;
+    return empty;
+}
+
+bool Value::operator==(const Value& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    switch (m_kind) {
+    case Num: return m_num == other.m_num;
+    case Dbl: return m_dbl == other.m_dbl;
+    case Str: return m_str == other.m_str;
+    case Bytes: return m_bytes == other.m_bytes;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Names.
+struct Name::Rec
+{
+    std::atomic<int> refs{1};
+    quint32 hash = 0;
+    QString text;
+};
+
+namespace DovraNodeImpl_detail {
+struct NameTable
+{
+    std::mutex mutex;
+    QHash<QString, Name::Rec*> map;
+};
+NameTable& Names()
+{
+    static NameTable* t = new NameTable;   // never destroyed: names may outlive statics
+    return *t;
+}
+} // namespace DovraNodeImpl_detail
+
+Name& Name::operator=(const Name& other)
+{
+    if (other.m_rec != m_rec) {
+        Rec* old = m_rec;
+        m_rec = other.m_rec;
+        addRef();
+        Release(old);
+    }
+    return *this;
+}
+
+Name& Name::operator=(const QString& text)
+{
+    Rec* rec = nullptr;
+    if (!text.isEmpty()) {
+        auto& t = DovraNodeImpl_detail::Names();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        Rec*& slot = t.map[text];
+        // A record whose count already reached zero is being freed: not
+        // revived, replaced (its owner then leaves the new entry alone).
+        if (slot) {
+            int c = slot->refs.load(std::memory_order_acquire);
+            while (c > 0 && !slot->refs.compare_exchange_weak(c, c + 1, std::memory_order_acq_rel)) {
+            }
+            if (c > 0)
+                rec = slot;
+        }
+        if (!rec) {
+            rec = new Rec;
+            rec->text = text;
+            rec->hash = NameHash(text);
+            slot = rec;
+        }
+    }
+    dropRef();
+    m_rec = rec;
+    return *this;
+}
+
+const QString& Name::str() const
+{
+    return m_rec ? m_rec->text : Value::EmptyStr();
+}
+
+quint32 Name::hash() const
+{
+    return m_rec ? m_rec->hash : NameHash(QString());
+}
+
+void Name::addRef()
+{
+    if (m_rec)
+        m_rec->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Name::dropRef()
+{
+    Rec* rec = m_rec;
+    m_rec = nullptr;
+    Release(rec);
+}
+
+void Name::Release(Rec* rec)
+{
+    if (!rec || rec->refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    {
+        auto& t = DovraNodeImpl_detail::Names();
+        std::lock_guard<std::mutex> lock(t.mutex);
+        auto it = t.map.find(rec->text);
+        if (it != t.map.end() && it.value() == rec)
+            t.map.erase(it);
+    }
+    delete rec;
+}
+
+// ---------------------------------------------------------------------------
 void Cell::release()
 {
     if (refs.fetch_sub(1, std::memory_order_acq_rel) != 1)
@@ -298,7 +425,7 @@ Node* IndexLookup(const NameIndex& idx, const QString& name, quint32 h)
 {
     auto range = idx.equal_range(h);
     for (auto it = range.first; it != range.second; ++it)
-        if (NameEq(it->second->name, name))
+        if (NameEq(it->second->name.str(), name))
             return it->second;
     return nullptr;
 }
@@ -306,7 +433,7 @@ Node* IndexLookup(const NameIndex& idx, const QString& name, quint32 h)
 void IndexAdd(NameIndex& idx, Node* n)
 {
     const quint32 h = NameHash(n->name);
-    if (!IndexLookup(idx, n->name, h))
+    if (!IndexLookup(idx, n->name.str(), h))
         idx.emplace(h, n);
 }
 } // namespace DovraNodeImpl_detail
@@ -365,7 +492,7 @@ Node* Find(Node* owner, bool attrs, const QString& name)
     const auto& vec = attrs ? owner->lists->attrs : owner->lists->kids;
     if (vec.size() <= DovraNodeImpl_detail::IndexThreshold) {
         for (Node* n : vec)
-            if (NameEq(n->name, name))
+            if (NameEq(n->name.str(), name))
                 return n;
         return nullptr;
     }
@@ -522,24 +649,24 @@ QString CheckValue(const Cell& c)
     case DovraType_None:
         return c.null ? QString() : QStringLiteral("value without a type");
     case DovraType_Int:
-        if (!std::holds_alternative<qint64>(c.v))
+        if (!(c.v.kind() == Value::Num))
             return QStringLiteral("int without an int payload");
-        if (std::get<qint64>(c.v) < INT32_MIN || std::get<qint64>(c.v) > INT32_MAX)
+        if (c.v.num() < INT32_MIN || c.v.num() > INT32_MAX)
             return QStringLiteral("int out of range");
         return QString();
     case DovraType_UInt:
-        if (!std::holds_alternative<qint64>(c.v))
+        if (!(c.v.kind() == Value::Num))
             return QStringLiteral("unsigned without an integer payload");
-        if (std::get<qint64>(c.v) < 0 || std::get<qint64>(c.v) > qint64(UINT32_MAX))
+        if (c.v.num() < 0 || c.v.num() > qint64(UINT32_MAX))
             return QStringLiteral("unsigned out of range");
         return QString();
     case DovraType_Double:
-        return std::holds_alternative<double>(c.v) ? QString() : QStringLiteral("double without a double payload");
+        return (c.v.kind() == Value::Dbl) ? QString() : QStringLiteral("double without a double payload");
     case DovraType_WStr:
-        return std::holds_alternative<QString>(c.v) ? QString() : QStringLiteral("text without a text payload");
+        return (c.v.kind() == Value::Str) ? QString() : QStringLiteral("text without a text payload");
     case DovraType_Blob:
     case DovraType_Bars:
-        return std::holds_alternative<QByteArray>(c.v) ? QString() : QStringLiteral("block without bytes");
+        return (c.v.kind() == Value::Bytes) ? QString() : QStringLiteral("block without bytes");
     default:
         return QStringLiteral("unknown type code %1").arg(c.type);
     }
@@ -558,22 +685,22 @@ QString Check(const Node* top)
         stack.pop_back();
         const QString bad = DovraNodeImpl_detail::CheckValue(*n);
         if (!bad.isEmpty())
-            return QStringLiteral("item \"%1\": %2").arg(n->name, bad);
+            return QStringLiteral("item \"%1\": %2").arg(n->name.str(), bad);
         if (n->refs.load() <= 0)
-            return QStringLiteral("item \"%1\": freed item still linked").arg(n->name);
+            return QStringLiteral("item \"%1\": freed item still linked").arg(n->name.str());
         if (!n->lists)
             continue;
         for (int pass = 0; pass < 2; ++pass) {
             const bool attrs = pass == 0;
             for (const Node* k : attrs ? n->lists->attrs : n->lists->kids) {
                 if (!k)
-                    return QStringLiteral("item \"%1\": empty slot in its list").arg(n->name);
+                    return QStringLiteral("item \"%1\": empty slot in its list").arg(n->name.str());
                 if (k->parent != n)
-                    return QStringLiteral("item \"%1\": parent link does not match its list").arg(k->name);
+                    return QStringLiteral("item \"%1\": parent link does not match its list").arg(k->name.str());
                 if (k->isAttr != attrs)
-                    return QStringLiteral("item \"%1\": kind does not match its list").arg(k->name);
+                    return QStringLiteral("item \"%1\": kind does not match its list").arg(k->name.str());
                 if (k == top)
-                    return QStringLiteral("item \"%1\": the tree runs in a cycle").arg(k->name);
+                    return QStringLiteral("item \"%1\": the tree runs in a cycle").arg(k->name.str());
                 stack.push_back(k);
             }
         }

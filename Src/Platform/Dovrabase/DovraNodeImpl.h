@@ -8,23 +8,136 @@
 
 #include <QString>
 #include <atomic>
+#include <new>
 #include <unordered_map>
-#include <variant>
 #include <vector>
 
 namespace Dovra_detail {
 
 struct Node;
 
+// The payload of a value: a number, or the shared array of a text or a byte
+// block, with a one-byte tag (25 bytes; the owner's small fields fill the
+// rest of the word). Numbers of types 5 and 6 are kept as qint64, 10 as
+// double, 26 as QString, 32/34 as QByteArray; accessors of another kind than
+// the one held give 0 or an empty array.
+class Value
+{
+public:
+    enum Kind : quint8 { Num, Dbl, Str, Bytes };
+
+    Value() : m_num(0), m_kind(Num) {}
+    Value(const Value& other) { copyFrom(other); }
+    Value& operator=(const Value& other)
+    {
+        if (this != &other) {
+            destroy();
+            copyFrom(other);
+        }
+        return *this;
+    }
+    ~Value() { destroy(); }
+
+    Value& operator=(qint64 v) { destroy(); m_num = v; m_kind = Num; return *this; }
+    Value& operator=(double v) { destroy(); m_dbl = v; m_kind = Dbl; return *this; }
+    Value& operator=(QString s)
+    {
+        destroy();
+        new (&m_str) QString(std::move(s));
+        m_kind = Str;
+        return *this;
+    }
+    Value& operator=(QByteArray b)
+    {
+        destroy();
+        new (&m_bytes) QByteArray(std::move(b));
+        m_kind = Bytes;
+        return *this;
+    }
+
+    Kind kind() const { return m_kind; }
+    qint64 num() const { return m_kind == Num ? m_num : 0; }
+    double dbl() const { return m_kind == Dbl ? m_dbl : 0.0; }
+    const QString& str() const { return m_kind == Str ? m_str : EmptyStr(); }
+    const QByteArray& bytes() const { return m_kind == Bytes ? m_bytes : EmptyBytes(); }
+    // The held block for writing; null when the value holds no block.
+    QByteArray* bytesForWrite() { return m_kind == Bytes ? &m_bytes : nullptr; }
+
+    // Same kind and equal payload (doubles compared with ==).
+    bool operator==(const Value& other) const;
+
+    static const QString& EmptyStr();
+    static const QByteArray& EmptyBytes();
+
+private:
+    void destroy()
+    {
+        if (m_kind == Str)
+            m_str.~QString();
+        else if (m_kind == Bytes)
+            m_bytes.~QByteArray();
+        m_kind = Num;
+        m_num = 0;
+    }
+    void copyFrom(const Value& other)
+    {
+        m_kind = other.m_kind;
+        switch (m_kind) {
+        case Num: m_num = other.m_num; break;
+        case Dbl: m_dbl = other.m_dbl; break;
+        case Str: new (&m_str) QString(other.m_str); break;
+        case Bytes: new (&m_bytes) QByteArray(other.m_bytes); break;
+        }
+    }
+
+    union {
+        qint64 m_num;
+        double m_dbl;
+        QString m_str;
+        QByteArray m_bytes;
+    };
+    Kind m_kind;
+};
+
+// An item's name: one shared, reference-counted record per distinct text (case
+// kept) for the whole process, so the million items of a store, named from a
+// few dozen names, hold a pointer each. The record keeps the folded hash too.
+// Records are interned under a lock and counted atomically: names may be
+// copied and dropped from any thread.
+class Name
+{
+public:
+    struct Rec;
+    Name() = default;                        // the empty name
+    Name(const Name& other) : m_rec(other.m_rec) { addRef(); }
+    Name& operator=(const Name& other);
+    Name& operator=(const QString& text);    // interns the text
+    ~Name() { dropRef(); }
+
+    const QString& str() const;
+    operator const QString&() const { return str(); }
+    qsizetype size() const { return str().size(); }
+    quint32 hash() const;                    // NameHash of the text
+
+private:
+    void addRef();
+    void dropRef();
+    static void Release(Rec* rec);
+    Rec* m_rec = nullptr;
+};
+
 struct Cell
 {
-    std::atomic<int> refs{1};
+    // First, so that the small fields below share its last word.
+    [[no_unique_address]] Value v;
     quint8 type = DovraType_None;
     bool null = true;
     bool isNode = false;
     bool isAttr = false;                     // (nodes) lives in an attribute list
-    // qint64 for 5 and 6, double for 10, QString for 26, QByteArray for 32/34.
-    std::variant<qint64, double, QString, QByteArray> v{qint64(0)};
+    quint8 pageFlags = 0;                    // (nodes) see VantroMgr
+    quint8 permKids = 0;                     // (nodes) child-list permissions
+    quint8 permAttrs = 0;                    // (nodes) attribute-list permissions
+    std::atomic<int> refs{1};
 
     void addRef() { refs.fetch_add(1, std::memory_order_relaxed); }
     void release();                          // frees the cell or node at zero
@@ -52,13 +165,10 @@ struct Lists
 
 struct Node : Cell
 {
+    Qelpos pos = 0;                          // in the tail of the Cell
     Node* parent = nullptr;                  // owner (not a reference)
-    QString name;
+    Name name;
     Lists* lists = nullptr;                  // allocated on first child or attribute
-    Qelpos pos = 0;
-    quint8 pageFlags = 0;
-    quint8 permKids = 0;
-    quint8 permAttrs = 0;
 
     Node() { isNode = true; }
     ~Node();
@@ -80,8 +190,14 @@ struct Node : Cell
     }
 };
 
+#if defined(__x86_64__) || defined(__aarch64__)
+// A store holds millions of nodes: keep them to one 64-byte pool slot.
+static_assert(sizeof(Node) <= 64, "a node outgrew its pool slot");
+#endif
+
 // Name comparison and hashing, both over the same simple case folding.
 quint32 NameHash(const QString& s);
+inline quint32 NameHash(const Name& n) { return n.hash(); }
 bool NameEq(const QString& a, const QString& b);
 
 // List operations. The list takes over the caller's reference on `child`.

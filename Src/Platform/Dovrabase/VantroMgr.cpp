@@ -611,7 +611,7 @@ bool VantroMgr::Save(const QString& path, bool compact)
         while (!stack.empty()) {
             Dovra_detail::Node* n = stack.back();
             stack.pop_back();
-            if (auto* b = std::get_if<QByteArray>(&n->v); b && !b->isEmpty())
+            if (QByteArray* b = n->v.bytesForWrite(); b && !b->isEmpty())
                 *b = QByteArray(b->constData(), b->size());
             if (!n->lists)
                 continue;
