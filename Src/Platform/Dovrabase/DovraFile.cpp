@@ -26,6 +26,9 @@
 #if defined(__x86_64__)
 #include <nmmintrin.h>
 #endif
+#include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Dovra_detail {
@@ -155,12 +158,52 @@ quint64 ItemSize(const Node* n)
     return size;
 }
 
+// Blocks read from an image are copied into shared buffers, packed one after
+// another, each block holding a reference on its buffer (as a slice of a
+// QByteArray): a store has a million small blocks, and neither one heap block
+// each nor the whole image (names and item records) is kept for them. Writing
+// to a block detaches a private copy as for any shared QByteArray; its bytes
+// are not followed by a zero.
+class BlockArena
+{
+public:
+    QByteArray take(const char* p, qsizetype n)
+    {
+        if (n == 0)
+            return QByteArray();
+        if (n > Large)
+            return QByteArray(p, n);
+        if (m_end - m_cur < n)
+            refill();
+        std::memcpy(m_cur, p, size_t(n));
+        m_d->ref();
+        QByteArray b(QByteArray::DataPointer(m_d, m_cur, n));
+        m_cur += n;
+        return b;
+    }
+
+private:
+    static constexpr qsizetype Size = (qsizetype(1) << 20) - 64;
+    static constexpr qsizetype Large = 4096;
+    void refill()
+    {
+        m_buf = QByteArray(Size, Qt::Uninitialized);   // the old one lives on in its blocks
+        m_cur = m_buf.data();
+        m_end = m_cur + Size;
+        m_d = m_buf.data_ptr().d_ptr();
+    }
+    QByteArray m_buf;
+    QTypedArrayData<char>* m_d = nullptr;
+    char* m_cur = nullptr;
+    char* m_end = nullptr;
+};
+
 class Reader
 {
 public:
-    // `owner` is the array holding the bytes (null: none), see bytes().
-    Reader(const char* p, qsizetype n, QTypedArrayData<char>* owner)
-        : m_p(p), m_end(p + n), m_owner(owner) {}
+    // `drop`: the caller gives the bytes up; pages already read are handed
+    // back to the system as reading goes on (see Consumed()).
+    Reader(const char* p, qsizetype n, bool drop) : m_p(p), m_end(p + n), m_dropFrom(p), m_drop(drop) {}
     qsizetype left() const { return m_end - m_p; }
     bool u8(quint8& v)
     {
@@ -201,24 +244,36 @@ public:
         quint32 n;
         if (!u32(n) || quint64(n) > quint64(left()))
             return false;
-        if (m_owner && n > 0) {
-            // The block stays in the loaded image and shares its buffer (one
-            // reference each) instead of a heap block per value: a store holds
-            // a million of them. Writing to it detaches a private copy as for
-            // any shared QByteArray; its bytes are not followed by a zero.
-            m_owner->ref();
-            b = QByteArray(QByteArray::DataPointer(m_owner, const_cast<char*>(m_p), qsizetype(n)));
-        } else {
-            b = QByteArray(m_p, qsizetype(n));
-        }
+        b = m_arena.take(m_p, qsizetype(n));
         m_p += qsizetype(n);
         return true;
     }
+    // Gives the whole pages read so far back to the system, a few MiB at a
+    // time: the tree built from them then takes their place, and the open's
+    // peak is not the image plus the tree. The first page of the buffer is
+    // kept (the allocator's own bookkeeping may sit just before it).
+    void Consumed()
+    {
+        if (!m_drop || m_p - m_dropFrom < Step)
+            return;
+        const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+        if (m_first == 0)
+            m_first = (reinterpret_cast<quintptr>(m_dropFrom) + 2 * page - 1) & ~(page - 1);
+        const quintptr from = std::max(m_first, (reinterpret_cast<quintptr>(m_dropFrom) + page - 1) & ~(page - 1));
+        const quintptr to = reinterpret_cast<quintptr>(m_p) & ~(page - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        m_dropFrom = m_p;
+    }
 
 private:
+    static constexpr qsizetype Step = qsizetype(4) << 20;
     const char* m_p;
     const char* m_end;
-    QTypedArrayData<char>* m_owner;
+    const char* m_dropFrom;
+    quintptr m_first = 0;
+    bool m_drop;
+    BlockArena m_arena;
 };
 
 void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
@@ -327,6 +382,9 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
     }
     return n;
 }
+
+// The load behind Dovra_Deserialise; `drop` as for Reader.
+bool Load(const QByteArray& image, bool drop, DovraField& out, QString* why, bool* dataStore);
 
 } // namespace DovraFile_detail
 
@@ -486,7 +544,20 @@ QByteArray Dovra_Serialise(const DovraField& root, bool dataStore)
 
 bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why, bool* dataStore)
 {
-    using namespace Dovra_detail::DovraFile_detail;
+    return Dovra_detail::DovraFile_detail::Load(image, false, out, why, dataStore);
+}
+
+namespace Dovra_detail {
+bool DeserialiseConsuming(QByteArray& image, DovraField& out, QString* why, bool* dataStore)
+{
+    // Only an image no one else shares may lose its pages.
+    return DovraFile_detail::Load(image, image.isDetached(), out, why, dataStore);
+}
+} // namespace Dovra_detail
+
+bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, DovraField& out, QString* why,
+                                          bool* dataStore)
+{
     using Dovra_detail::Node;
     auto fail = [&](const QString& reason) {
         if (why)
@@ -513,8 +584,7 @@ bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why, b
     if (qFromLittleEndian<quint32>(h + 24) != Dovra_detail::Crc32(h + HeaderSize, size_t(len)))
         return fail(QStringLiteral("store content damaged (checksum mismatch)"));
 
-    QByteArray keep = image;   // a handle on the buffer the blocks will share
-    Reader r(h + HeaderSize, qsizetype(len), keep.data_ptr().d_ptr());
+    Reader r(h + HeaderSize, qsizetype(len), drop);
     quint32 nameCount;
     if (!r.u32(nameCount) || quint64(nameCount) * 4 > quint64(r.left()))
         return fail(QStringLiteral("name table count out of range"));
@@ -564,6 +634,7 @@ bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why, b
             return fail(reason);
         }
         Dovra_detail::Append(parent, attr, n);   // owned by the tree from here
+        r.Consumed();
         pending += quint64(a) + k;
         if (pending * MinItemSize > quint64(r.left())) {
             root->release();

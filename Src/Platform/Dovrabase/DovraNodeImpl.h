@@ -239,6 +239,11 @@ struct ImageSink
 // fills the 32-byte header that belongs before it. False when the sink failed.
 bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header);
 
+// Dovra_Deserialise of an image the caller gives up (its content is
+// unspecified afterwards): the pages already read are handed back to the
+// system while the tree grows.
+bool DeserialiseConsuming(QByteArray& image, DovraField& out, QString* why = nullptr, bool* dataStore = nullptr);
+
 // Asks for huge pages over the 2 MiB-aligned part of a large buffer that is
 // about to be filled (far fewer page faults); harmless where unsupported.
 void AdviseHugePages(void* p, size_t size);

@@ -504,7 +504,7 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         }
         DovraField root;
         bool dataStore = false;
-        if (!Dovra_Deserialise(bytes, root, &why, &dataStore)) {
+        if (!Dovra_detail::DeserialiseConsuming(bytes, root, &why, &dataStore)) {
             VantroMgr_detail::FactoryError(path, why).Advice(QStringLiteral("The file was left as it is")).SetLast();
             return nullptr;
         }
@@ -781,7 +781,7 @@ bool VantroMgr_IsValid(const QString& path)
     if (!VantroMgr_detail::ReadFile(path, bytes, why))
         return false;
     DovraField root;
-    return Dovra_Deserialise(bytes, root, &why);
+    return Dovra_detail::DeserialiseConsuming(bytes, root, &why);
 }
 
 bool VantroMgr_Swap(VantroMgr* mgr, const DovraField& a, const DovraField& b)
