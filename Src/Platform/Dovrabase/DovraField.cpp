@@ -294,17 +294,18 @@ unsigned DovraList::SetPermissions(unsigned set, unsigned clear) const
 {
     if (!m_node)
         return 0;
-    quint8& p = m_attrs ? m_node->permAttrs : m_node->permKids;
-    const quint8 before = p;
-    p = quint8((p | set) & ~clear);
-    if (p != before)
+    const quint8 before = m_node->perm(m_attrs);
+    const quint8 p = quint8((before | set) & ~clear);
+    if (p != before) {
+        m_node->setPerm(m_attrs, p);
         Dovra_detail::Touch(m_node);
+    }
     return p;
 }
 
 unsigned DovraList::GetPermissions() const
 {
-    return m_node ? (m_attrs ? m_node->permAttrs : m_node->permKids) : 0;
+    return m_node ? m_node->perm(m_attrs) : 0;
 }
 
 DovraField DovraList::Owner() const { return DovraField(m_node); }

@@ -282,8 +282,8 @@ void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
     w.u32(nameIndex);
     w.u8(n->type);
     w.u8(n->null ? 1 : 0);
-    w.u8(n->permKids);
-    w.u8(n->permAttrs);
+    w.u8(n->perm(false));
+    w.u8(n->perm(true));
     if (!n->null) {
         switch (n->type) {
         case DovraType_Int:
@@ -335,8 +335,8 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
     Node* n = new Node;
     n->name = names[nameIndex];
     n->setType(type);
-    n->permKids = permKids;
-    n->permAttrs = permAttrs;
+    n->setPerm(false, permKids);
+    n->setPerm(true, permAttrs);
     bool ok = true;
     if (!null) {
         n->null = false;

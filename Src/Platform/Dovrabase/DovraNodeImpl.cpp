@@ -200,7 +200,7 @@ Lists::~Lists()
 
 Node::~Node()
 {
-    if (pos)
+    if (hasPos)
         Unregister(this);
     if (lists) {
         for (Node* k : lists->kids) {
@@ -247,7 +247,7 @@ void AdviseHugePages(void* p, size_t size)
 namespace DovraNodeImpl_detail {
 #if DOVRA_NODE_POOL
 struct FreeNode { FreeNode* next; };
-constexpr size_t Slot = (sizeof(Node) + 15) & ~size_t(15);
+constexpr size_t Slot = (sizeof(Node) + alignof(Node) - 1) & ~(alignof(Node) - 1);
 constexpr size_t SlabSize = size_t(2) << 20;
 constexpr int Batch = 128;
 
@@ -523,8 +523,8 @@ Node* CloneDeep(const Node* src)
         Node* n = new Node;
         n->setValue(*from);
         n->name = from->name;
-        n->permKids = from->permKids;
-        n->permAttrs = from->permAttrs;
+        n->setPerm(false, from->perm(false));
+        n->setPerm(true, from->perm(true));
         return n;
     };
     Node* top = copyOne(src);
@@ -587,6 +587,7 @@ struct Registry
 {
     std::mutex mutex;
     std::unordered_map<Qelpos, Node*> map;
+    std::unordered_map<const Node*, Qelpos> posOf;   // the reverse, kept out of the nodes
     Qelpos next = 1;
 };
 Registry& Reg()
@@ -602,14 +603,26 @@ Qelpos PositionOf(Node* n)
         return 0;
     auto& r = DovraNodeImpl_detail::Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    if (n->pos)
-        return n->pos;
+    if (n->hasPos)
+        return r.posOf[n];
     // Skip 0, the "all" value and ids still in use after a wrap.
     while (r.next == 0 || r.next == QelposAll || r.map.count(r.next))
         ++r.next;
-    n->pos = r.next++;
-    r.map.emplace(n->pos, n);
-    return n->pos;
+    const Qelpos pos = r.next++;
+    r.map.emplace(pos, n);
+    r.posOf[n] = pos;
+    n->hasPos = true;
+    return pos;
+}
+
+Qelpos PositionIfAny(const Node* n)
+{
+    if (!n || !n->hasPos)
+        return 0;
+    auto& r = DovraNodeImpl_detail::Reg();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.posOf.find(n);
+    return it == r.posOf.end() ? 0 : it->second;
 }
 
 Node* Resolve(Qelpos pos)
@@ -635,10 +648,14 @@ void Unregister(Node* n)
 {
     auto& r = DovraNodeImpl_detail::Reg();
     std::lock_guard<std::mutex> lock(r.mutex);
-    auto it = r.map.find(n->pos);
-    if (it != r.map.end() && it->second == n)
-        r.map.erase(it);
-    n->pos = 0;
+    auto p = r.posOf.find(n);
+    if (p != r.posOf.end()) {
+        auto it = r.map.find(p->second);
+        if (it != r.map.end() && it->second == n)
+            r.map.erase(it);
+        r.posOf.erase(p);
+    }
+    n->hasPos = false;
 }
 
 // ---------------------------------------------------------------------------

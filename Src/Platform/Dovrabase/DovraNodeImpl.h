@@ -131,12 +131,12 @@ struct Cell
     // First, so that the small fields below share its last word.
     [[no_unique_address]] Value v;
     quint8 type = DovraType_None;
-    bool null = true;
-    bool isNode = false;
-    bool isAttr = false;                     // (nodes) lives in an attribute list
-    quint8 pageFlags = 0;                    // (nodes) see VantroMgr
-    quint8 permKids = 0;                     // (nodes) child-list permissions
-    quint8 permAttrs = 0;                    // (nodes) attribute-list permissions
+    bool null : 1 = true;
+    bool isNode : 1 = false;
+    bool isAttr : 1 = false;                 // (nodes) lives in an attribute list
+    // (nodes) has a position in the registry. A byte of its own: it is
+    // written under the registry's lock, the bits above by the tree's thread.
+    bool hasPos = false;
     std::atomic<int> refs{1};
 
     void addRef() { refs.fetch_add(1, std::memory_order_relaxed); }
@@ -160,12 +160,15 @@ struct Lists
     NameIndex* kidIndex = nullptr;
     NameIndex* attrIndex = nullptr;
     VantroMgr* mgr = nullptr;                // set on a store's root only
+    // Kept here, not in every node: few items have them.
+    quint8 permKids = 0;                     // child-list permissions
+    quint8 permAttrs = 0;                    // attribute-list permissions
+    quint8 pageFlags = 0;                    // see VantroMgr::PageFlags
     ~Lists();
 };
 
 struct Node : Cell
 {
-    Qelpos pos = 0;                          // in the tail of the Cell
     Node* parent = nullptr;                  // owner (not a reference)
     Name name;
     Lists* lists = nullptr;                  // allocated on first child or attribute
@@ -183,6 +186,12 @@ struct Node : Cell
     {
         return lists ? (attrs ? &lists->attrs : &lists->kids) : nullptr;
     }
+    quint8 perm(bool attrs) const { return lists ? (attrs ? lists->permAttrs : lists->permKids) : 0; }
+    void setPerm(bool attrs, quint8 p)
+    {
+        if (p || lists)
+            (attrs ? L().permAttrs : L().permKids) = p;
+    }
     int count(bool attrs) const
     {
         auto* l = list(attrs);
@@ -191,8 +200,8 @@ struct Node : Cell
 };
 
 #if defined(__x86_64__) || defined(__aarch64__)
-// A store holds millions of nodes: keep them to one 64-byte pool slot.
-static_assert(sizeof(Node) <= 64, "a node outgrew its pool slot");
+// A store holds millions of nodes: keep them to a 56-byte pool slot.
+static_assert(sizeof(Node) <= 56, "a node outgrew its pool slot");
 #endif
 
 // Name comparison and hashing, both over the same simple case folding.
@@ -218,6 +227,7 @@ Node* RootOf(Node* n);
 
 // Position registry.
 Qelpos PositionOf(Node* n);                  // assigns on first request
+Qelpos PositionIfAny(const Node* n);         // 0 when it has none (assigns none)
 Node* Resolve(Qelpos pos);                   // with a reference added, or null
 void Unregister(Node* n);
 

@@ -704,8 +704,8 @@ void VantroMgr::raise(quint32 message, const DovraField& item)
     // Positions of the item and its ancestors: a subscription on any of them hears it.
     std::vector<Qelpos> chain;
     for (Dovra_detail::Node* n = item.node(); n; n = n->parent)
-        if (n->pos)
-            chain.push_back(n->pos);
+        if (const Qelpos p = Dovra_detail::PositionIfAny(n))
+            chain.push_back(p);
     auto& t = VantroMgr_detail::Trig();
     std::lock_guard<std::recursive_mutex> lock(t.mutex);
     const std::vector<VantroMgr_detail::Subscription> subs = t.subs;   // the hook may not change it, but be safe
@@ -762,8 +762,11 @@ unsigned VantroMgr::PageFlags(const DovraField& item, unsigned set, unsigned cle
     Dovra_detail::Node* n = item.node();
     if (!n)
         return 0;
-    n->pageFlags = quint8((n->pageFlags | set) & ~clear);
-    return n->pageFlags;
+    const quint8 before = n->lists ? n->lists->pageFlags : 0;
+    const quint8 flags = quint8((before | set) & ~clear);
+    if (flags != before)
+        n->L().pageFlags = flags;
+    return flags;
 }
 
 unsigned VantroMgr::PageFlags(Qelpos position, unsigned set, unsigned clear)
