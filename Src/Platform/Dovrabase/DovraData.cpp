@@ -273,19 +273,19 @@ char* DovraData::c_vBlob()
 {
     if (!m_cell || (m_cell->type != DovraType_Blob && m_cell->type != DovraType_Bars))
         return nullptr;
-    QByteArray* b = m_cell->v.bytesForWrite();
-    if (!b)
+    char* p = m_cell->v.bytesForWrite();   // detaches a block shared with a copy
+    if (!p)
         return nullptr;
     m_cell->null = false;
     DovraData_detail::Changed(m_cell);
-    return b->data();   // detaches a block shared with a copy
+    return p;
 }
 
 const char* DovraData::c_vBlob() const
 {
     if (!m_cell || (m_cell->type != DovraType_Blob && m_cell->type != DovraType_Bars))
         return nullptr;
-    return m_cell->v.bytes().constData();
+    return m_cell->v.bytesData();
 }
 
 qsizetype DovraData::c_size() const
@@ -296,9 +296,9 @@ qsizetype DovraData::c_size() const
     case DovraType_Int:
     case DovraType_UInt: return 4;
     case DovraType_Double: return 8;
-    case DovraType_WStr: return m_cell->v.str().size() * 2;
+    case DovraType_WStr: return m_cell->v.arraySize() * 2;
     case DovraType_Blob:
-    case DovraType_Bars: return m_cell->v.bytes().size();
+    case DovraType_Bars: return m_cell->v.arraySize();
     default: return 0;
     }
 }

@@ -149,9 +149,9 @@ quint64 ItemSize(const Node* n)
         case DovraType_Int:
         case DovraType_UInt: size += 4; break;
         case DovraType_Double: size += 8; break;
-        case DovraType_WStr: size += 4 + quint64(n->v.str().size()) * 2; break;
+        case DovraType_WStr: size += 4 + quint64(n->v.arraySize()) * 2; break;
         case DovraType_Blob:
-        case DovraType_Bars: size += 4 + quint64(n->v.bytes().size()); break;
+        case DovraType_Bars: size += 4 + quint64(n->v.arraySize()); break;
         default: break;
         }
     }

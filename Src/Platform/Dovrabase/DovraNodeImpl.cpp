@@ -14,16 +14,101 @@ namespace Dovra_detail {
 
 // ---------------------------------------------------------------------------
 // Values.
-const QString& Value::EmptyStr()
+namespace DovraNodeImpl_detail {
+// The array behind `d` viewed as a QString (U char16_t) or a QByteArray (U
+// char); `adopt` takes over one reference instead of adding one.
+template<class T, class U>
+T ArrayOf(QArrayData* d, quint32 offset, quint32 size, bool adopt)
 {
-    static const QString empty;
-    return empty;
+    if (!d)
+        return T();
+    if (!adopt)
+        d->ref();
+    auto* units = reinterpret_cast<U*>(reinterpret_cast<char*>(d) + offset);
+    return T(QArrayDataPointer<U>(static_cast<QTypedArrayData<U>*>(d), units, qsizetype(size)));
+}
+} // namespace DovraNodeImpl_detail
+
+template<class T>
+void Value::setArray(Kind kind, const T& a)
+{
+    T held = a;
+    if (!held.isEmpty() && !held.data_ptr().d_ptr())
+        held = T(held.constData(), held.size());   // raw data: a copy of its own
+    Value old;
+    swap(old);
+    m_kind = kind;
+    m_arr = {nullptr, 0, 0};
+    if (held.isEmpty())
+        return;
+    auto& dp = held.data_ptr();
+    QArrayData* d = dp.d_ptr();
+    d->ref();
+    m_arr.d = d;
+    m_arr.offset = quint32(reinterpret_cast<const char*>(dp.data()) - reinterpret_cast<const char*>(d));
+    m_arr.size = quint32(held.size());
 }
 
-const QByteArray& Value::EmptyBytes()
+Value& Value::operator=(const QString& s)
 {
-    static const QByteArray empty;
-    return empty;
+    setArray(Str, s);
+    return *this;
+}
+
+Value& Value::operator=(const QByteArray& b)
+{
+    setArray(Bytes, b);
+    return *this;
+}
+
+void Value::destroy()
+{
+    if (m_kind == Str)
+        (void)DovraNodeImpl_detail::ArrayOf<QString, char16_t>(m_arr.d, m_arr.offset, m_arr.size, true);
+    else if (m_kind == Bytes)
+        (void)DovraNodeImpl_detail::ArrayOf<QByteArray, char>(m_arr.d, m_arr.offset, m_arr.size, true);
+    m_kind = Num;
+    m_num = 0;
+}
+
+QString Value::str() const
+{
+    return m_kind == Str ? DovraNodeImpl_detail::ArrayOf<QString, char16_t>(m_arr.d, m_arr.offset, m_arr.size, false) : QString();
+}
+
+QByteArray Value::bytes() const
+{
+    return m_kind == Bytes ? DovraNodeImpl_detail::ArrayOf<QByteArray, char>(m_arr.d, m_arr.offset, m_arr.size, false)
+                           : QByteArray();
+}
+
+const char* Value::bytesData() const
+{
+    if (m_kind != Bytes)
+        return nullptr;
+    return m_arr.d ? reinterpret_cast<const char*>(m_arr.d) + m_arr.offset : QByteArray().constData();
+}
+
+char* Value::bytesForWrite()
+{
+    if (m_kind != Bytes)
+        return nullptr;
+    if (!m_arr.d)
+        return const_cast<char*>(bytesData());   // empty: nothing to write
+    if (!m_arr.d->isShared())
+        return reinterpret_cast<char*>(m_arr.d) + m_arr.offset;
+    // Shared: a private copy first, as QByteArray::data() would.
+    const QByteArray b = bytes();
+    setArray(Bytes, QByteArray(b.constData(), b.size()));
+    return reinterpret_cast<char*>(m_arr.d) + m_arr.offset;
+}
+
+void Value::unshareBytes()
+{
+    if (m_kind != Bytes || !m_arr.d)
+        return;
+    const QByteArray b = bytes();
+    setArray(Bytes, QByteArray(b.constData(), b.size()));
 }
 
 bool Value::operator==(const Value& other) const
@@ -33,8 +118,8 @@ bool Value::operator==(const Value& other) const
     switch (m_kind) {
     case Num: return m_num == other.m_num;
     case Dbl: return m_dbl == other.m_dbl;
-    case Str: return m_str == other.m_str;
-    case Bytes: return m_bytes == other.m_bytes;
+    case Str: return str() == other.str();
+    case Bytes: return bytes() == other.bytes();
     }
     return false;
 }
@@ -102,7 +187,8 @@ Name& Name::operator=(const QString& text)
 
 const QString& Name::str() const
 {
-    return m_rec ? m_rec->text : Value::EmptyStr();
+    static const QString empty;
+    return m_rec ? m_rec->text : empty;
 }
 
 quint32 Name::hash() const

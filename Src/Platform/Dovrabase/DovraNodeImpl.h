@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -16,11 +17,13 @@ namespace Dovra_detail {
 
 struct Node;
 
-// The payload of a value: a number, or the shared array of a text or a byte
-// block, with a one-byte tag (25 bytes; the owner's small fields fill the
-// rest of the word). Numbers of types 5 and 6 are kept as qint64, 10 as
-// double, 26 as QString, 32/34 as QByteArray; accessors of another kind than
-// the one held give 0 or an empty array.
+// The payload of a value: a number, or a reference on the shared array of a
+// text or a byte block (its header, the offset of the first unit from it and
+// the length), with a one-byte tag: 17 bytes, the owner's small fields fill
+// the rest of the word. Numbers of types 5 and 6 are kept as qint64, 10 as
+// double, 26 as text, 32/34 as bytes; accessors of another kind than the one
+// held give 0 or an empty array. Arrays beyond 4 GiB are not supported (the
+// file format counts in 32 bits too).
 class Value
 {
 public:
@@ -31,7 +34,8 @@ public:
     Value& operator=(const Value& other)
     {
         if (this != &other) {
-            destroy();
+            Value old;
+            swap(old);
             copyFrom(other);
         }
         return *this;
@@ -40,61 +44,54 @@ public:
 
     Value& operator=(qint64 v) { destroy(); m_num = v; m_kind = Num; return *this; }
     Value& operator=(double v) { destroy(); m_dbl = v; m_kind = Dbl; return *this; }
-    Value& operator=(QString s)
-    {
-        destroy();
-        new (&m_str) QString(std::move(s));
-        m_kind = Str;
-        return *this;
-    }
-    Value& operator=(QByteArray b)
-    {
-        destroy();
-        new (&m_bytes) QByteArray(std::move(b));
-        m_kind = Bytes;
-        return *this;
-    }
+    Value& operator=(const QString& s);
+    Value& operator=(const QByteArray& b);
 
     Kind kind() const { return m_kind; }
     qint64 num() const { return m_kind == Num ? m_num : 0; }
     double dbl() const { return m_kind == Dbl ? m_dbl : 0.0; }
-    const QString& str() const { return m_kind == Str ? m_str : EmptyStr(); }
-    const QByteArray& bytes() const { return m_kind == Bytes ? m_bytes : EmptyBytes(); }
-    // The held block for writing; null when the value holds no block.
-    QByteArray* bytesForWrite() { return m_kind == Bytes ? &m_bytes : nullptr; }
+    QString str() const;                     // shares the array
+    QByteArray bytes() const;                // shares the array
+    qsizetype arraySize() const { return m_kind == Str || m_kind == Bytes ? qsizetype(m_arr.size) : 0; }
+    const char* bytesData() const;           // the block's bytes (no copy), null unless bytes
+    // The block for writing: made private to this value first when shared.
+    // Null when the value holds no block.
+    char* bytesForWrite();
+    // Gives the block a buffer of its own (drops a share of a larger one).
+    void unshareBytes();
 
     // Same kind and equal payload (doubles compared with ==).
     bool operator==(const Value& other) const;
 
-    static const QString& EmptyStr();
-    static const QByteArray& EmptyBytes();
-
 private:
-    void destroy()
+    struct Array
     {
-        if (m_kind == Str)
-            m_str.~QString();
-        else if (m_kind == Bytes)
-            m_bytes.~QByteArray();
-        m_kind = Num;
-        m_num = 0;
+        QArrayData* d;                       // null: empty
+        quint32 offset;                      // bytes from d to the first unit
+        quint32 size;                        // units
+    };
+    void swap(Value& other)
+    {
+        Value* a = this;
+        char tmp[sizeof(Array) + 1];
+        std::memcpy(tmp, a, sizeof tmp);
+        std::memcpy(static_cast<void*>(a), &other, sizeof tmp);
+        std::memcpy(static_cast<void*>(&other), tmp, sizeof tmp);
     }
+    void destroy();
     void copyFrom(const Value& other)
     {
         m_kind = other.m_kind;
-        switch (m_kind) {
-        case Num: m_num = other.m_num; break;
-        case Dbl: m_dbl = other.m_dbl; break;
-        case Str: new (&m_str) QString(other.m_str); break;
-        case Bytes: new (&m_bytes) QByteArray(other.m_bytes); break;
-        }
+        m_arr = other.m_arr;
+        if ((m_kind == Str || m_kind == Bytes) && m_arr.d)
+            m_arr.d->ref();
     }
+    template<class T> void setArray(Kind kind, const T& a);
 
     union {
         qint64 m_num;
         double m_dbl;
-        QString m_str;
-        QByteArray m_bytes;
+        Array m_arr;
     };
     Kind m_kind;
 };
@@ -200,8 +197,8 @@ struct Node : Cell
 };
 
 #if defined(__x86_64__) || defined(__aarch64__)
-// A store holds millions of nodes: keep them to a 56-byte pool slot.
-static_assert(sizeof(Node) <= 56, "a node outgrew its pool slot");
+// A store holds millions of nodes: keep them to a 48-byte pool slot.
+static_assert(sizeof(Node) <= 48, "a node outgrew its pool slot");
 #endif
 
 // Name comparison and hashing, both over the same simple case folding.

@@ -611,8 +611,7 @@ bool VantroMgr::Save(const QString& path, bool compact)
         while (!stack.empty()) {
             Dovra_detail::Node* n = stack.back();
             stack.pop_back();
-            if (QByteArray* b = n->v.bytesForWrite(); b && !b->isEmpty())
-                *b = QByteArray(b->constData(), b->size());
+            n->v.unshareBytes();
             if (!n->lists)
                 continue;
             n->lists->kids.shrink_to_fit();

@@ -97,3 +97,33 @@ TEST(DovraItemExtras, SameNamesOnSeveralThreads)
     for (int f : found)
         EXPECT_EQ(f, 20);
 }
+
+// A block handed out by c_blob() is a value: writing the item's block later,
+// in place or after it was shared, never changes what was handed out.
+TEST(DovraItemExtras, WritingABlockLeavesEarlierCopiesAlone)
+{
+    DovraField item(QStringLiteral("Bars"), DovraData(QByteArray("abcdef"), 34));
+    DovraData bound = item.r_data();
+    char* p = bound.c_vBlob();
+    ASSERT_NE(p, nullptr);
+    p[0] = 'X';   // not shared: written in place
+    EXPECT_EQ(item.r_data().c_blob(), QByteArray("Xbcdef"));
+    const QByteArray before = item.r_data().c_blob();
+    p = bound.c_vBlob();
+    p[1] = 'Y';
+    EXPECT_EQ(before, QByteArray("Xbcdef"));
+    EXPECT_EQ(item.r_data().c_blob(), QByteArray("XYcdef"));
+    EXPECT_EQ(item.r_data().c_size(), 6);
+    // Text values share and compare the same way.
+    item.r_data() = DovraData(QStringLiteral("text"));
+    const QString t = item.r_data().c_wstr();
+    item.r_data() = DovraData(QStringLiteral("other"));
+    EXPECT_EQ(t, QStringLiteral("text"));
+    EXPECT_EQ(item.r_data().c_size(), 10);
+    EXPECT_EQ(item.r_data(), DovraData(QStringLiteral("other")));
+    EXPECT_NE(item.r_data(), DovraData(QStringLiteral("othe")));
+    // An empty block gives a usable pointer and a size of 0.
+    item.r_data() = DovraData(QByteArray(), 32);
+    EXPECT_NE(item.r_data().c_vBlob(), nullptr);
+    EXPECT_EQ(item.r_data().c_size(), 0);
+}
