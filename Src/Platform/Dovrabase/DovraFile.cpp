@@ -203,7 +203,12 @@ class Reader
 public:
     // `drop`: the caller gives the bytes up; pages already read are handed
     // back to the system as reading goes on (see Consumed()).
-    Reader(const char* p, qsizetype n, bool drop) : m_p(p), m_end(p + n), m_dropFrom(p), m_drop(drop) {}
+    Reader(const char* p, qsizetype n, bool drop) : m_p(p), m_end(p + n), m_drop(drop)
+    {
+        const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+        const quintptr first = (reinterpret_cast<quintptr>(p) + page + Grain - 1) & ~quintptr(Grain - 1);
+        m_dropFrom = reinterpret_cast<const char*>(first);
+    }
     qsizetype left() const { return m_end - m_p; }
     bool u8(quint8& v)
     {
@@ -248,30 +253,28 @@ public:
         m_p += qsizetype(n);
         return true;
     }
-    // Gives the whole pages read so far back to the system, a few MiB at a
-    // time: the tree built from them then takes their place, and the open's
-    // peak is not the image plus the tree. The first page of the buffer is
-    // kept (the allocator's own bookkeeping may sit just before it).
+    // Gives the memory read so far back to the system, in aligned 2 MiB
+    // blocks (dropping part of a huge page would split it): the tree built
+    // from it then takes its place, and the open's peak is not the image plus
+    // the tree. The buffer's first page is kept (the allocator's own
+    // bookkeeping may sit just before it).
     void Consumed()
     {
-        if (!m_drop || m_p - m_dropFrom < Step)
+        if (!m_drop || m_p < m_dropFrom || m_p - m_dropFrom < Grain)
             return;
-        const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-        if (m_first == 0)
-            m_first = (reinterpret_cast<quintptr>(m_dropFrom) + 2 * page - 1) & ~(page - 1);
-        const quintptr from = std::max(m_first, (reinterpret_cast<quintptr>(m_dropFrom) + page - 1) & ~(page - 1));
-        const quintptr to = reinterpret_cast<quintptr>(m_p) & ~(page - 1);
-        if (to > from)
+        const quintptr to = reinterpret_cast<quintptr>(m_p) & ~quintptr(Grain - 1);
+        const quintptr from = reinterpret_cast<quintptr>(m_dropFrom);
+        if (to > from) {
             ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-        m_dropFrom = m_p;
+            m_dropFrom = reinterpret_cast<const char*>(to);
+        }
     }
 
 private:
-    static constexpr qsizetype Step = qsizetype(4) << 20;
+    static constexpr qsizetype Grain = qsizetype(2) << 20;
     const char* m_p;
     const char* m_end;
     const char* m_dropFrom;
-    quintptr m_first = 0;
     bool m_drop;
     BlockArena m_arena;
 };
