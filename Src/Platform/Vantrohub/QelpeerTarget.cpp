@@ -104,14 +104,16 @@ int PostMsg(unsigned poster, std::shared_ptr<QelpeerMsg> msg)
 {
     using namespace VantrohubCore;
     std::vector<UIPost> posts;
+    std::vector<std::shared_ptr<Pump>> woken;
     {
         auto lock = Lock();
         std::vector<unsigned> wake;
         const MsgRoute r = RouteMsgLocked(poster, *msg);
         if (!QueueRoutedLocked(r, std::move(msg), posts, wake))
             return 0;
-        SignalPumpsLocked(wake);
+        woken = PumpsToSignalLocked(wake);
     }
+    SignalPumps(woken);
     FlushPosts(posts);
     return 1;
 }
@@ -126,6 +128,7 @@ int PostMsgs(unsigned poster, std::vector<QelpeerMsg>&& msgs)
         held.push_back(std::make_shared<QelpeerMsg>(std::move(m)));
     msgs.clear();
     std::vector<UIPost> posts;
+    std::vector<std::shared_ptr<Pump>> woken;
     int taken = 0;
     {
         auto lock = Lock();
@@ -136,8 +139,9 @@ int PostMsgs(unsigned poster, std::vector<QelpeerMsg>&& msgs)
                 r = RouteMsgLocked(poster, *m);
             taken += QueueRoutedLocked(r, std::move(m), posts, wake) ? 1 : 0;
         }
-        SignalPumpsLocked(wake);
+        woken = PumpsToSignalLocked(wake);
     }
+    SignalPumps(woken);
     FlushPosts(posts);
     return taken;
 }
