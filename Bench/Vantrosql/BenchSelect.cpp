@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace VantrosqlBench_detail {
 
@@ -143,8 +144,20 @@ bool Prepare(std::string* why)
     return state == 1;
 }
 
-// Rows per second of the fastest ODBC-layer run so far (0: none yet).
+// Rows per second of the fastest ODBC-layer run so far (0: none yet), and of
+// every run.
 double g_odbcRowsPerSecond = 0;
+std::vector<double> g_odbcRuns;
+
+double MedianOdbcRowsPerSecond()
+{
+    if (g_odbcRuns.empty())
+        return 0;
+    std::vector<double> v = g_odbcRuns;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 void BM_OdbcLayerSelect(benchmark::State& state)
 {
@@ -176,8 +189,10 @@ void BM_OdbcLayerSelect(benchmark::State& state)
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     benchmark::DoNotOptimize(checksum);
-    if (took.count() > 0)
+    if (took.count() > 0) {
         g_odbcRowsPerSecond = std::max(g_odbcRowsPerSecond, double(rows) / took.count());
+        g_odbcRuns.push_back(double(rows) / took.count());
+    }
     state.SetItemsProcessed(rows);
     state.counters["rows"] = double(rows) / double(state.iterations());
     SQLDisconnect(dbc.Get());
@@ -284,8 +299,11 @@ void BM_HubSelectMessages(benchmark::State& state)
                 }
             }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-            if (g_odbcRowsPerSecond > 0 && took.count() > 0)
-                state.counters["vs_odbc"] = double(client.rows.load()) / took.count() / g_odbcRowsPerSecond;
+            if (g_odbcRowsPerSecond > 0 && took.count() > 0) {
+                const double rate = double(client.rows.load()) / took.count();
+                state.counters["vs_odbc"] = rate / g_odbcRowsPerSecond;
+                state.counters["vs_odbc_median"] = rate / MedianOdbcRowsPerSecond();
+            }
         }
         state.SetItemsProcessed(client.rows.load());
         state.counters["rows"] = double(client.rows.load()) / double(qMax<qint64>(state.iterations(), 1));

@@ -355,6 +355,53 @@ TEST_F(SqlHub, SlowReaderKeepsTheQueueBoundedAndGetsEveryRowInOrder)
     EXPECT_TRUE(rs[1000].IsFinal());
 }
 
+TEST_F(SqlHub, RowsAroundTheBlockSizeArriveWholeAndInOrder)
+{
+    // Rows are posted in blocks of 32: counts on both sides of one and two
+    // blocks, with NULLs and long text inside the blocks. Row i holds i, i / 2
+    // (NULL when i % 5 == 2) and a text: 10,000 characters "abab..." when
+    // i % 7 == 3, NULL when i % 7 == 4, else "r<i>".
+    ConnectSqlite();
+    FillNumbers();
+    Update(QStringLiteral("CREATE TABLE blk (i INTEGER, half REAL, t TEXT)"));
+    Update(QStringLiteral("INSERT INTO blk SELECT i, CASE WHEN i % 5 = 2 THEN NULL ELSE i * 0.5 END,"
+                          " CASE WHEN i % 7 = 3 THEN replace(hex(zeroblob(5000)), '00', 'ab')"
+                          " WHEN i % 7 = 4 THEN NULL ELSE 'r' || i END FROM n WHERE i < 100"));
+    QString longText;
+    for (int k = 0; k < 5000; ++k)
+        longText += QStringLiteral("ab");
+    struct Case { const char* name; int rows; };
+    const Case cases[] = {{"none", 0}, {"one", 1}, {"block less one", 31}, {"one block", 32},
+                          {"block and one", 33}, {"two blocks", 64}, {"two blocks and one", 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rs = Select(QStringLiteral("SELECT i, half, t FROM blk WHERE i < %1 ORDER BY i").arg(c.rows));
+        ASSERT_EQ(rs.size(), size_t(c.rows) + 1) << ErrorText(rs).toStdString();
+        for (int i = 0; i < c.rows; ++i) {
+            const Reply& r = rs[size_t(i)];
+            ASSERT_FALSE(r.error);
+            ASSERT_FALSE(r.IsFinal());
+            ASSERT_EQ(r.Int("RSet"), i);
+            const DovraField cols = Columns(r);
+            EXPECT_EQ(Value(cols, "i").c_int(), i);
+            if (i % 5 == 2) {
+                EXPECT_TRUE(Value(cols, "half").IsNull()) << i;
+                EXPECT_EQ(Value(cols, "half").c_type(), DovraType_Double) << i;
+            } else {
+                EXPECT_EQ(Value(cols, "half").c_double(), i * 0.5) << i;
+            }
+            if (i % 7 == 3)
+                EXPECT_EQ(Value(cols, "t").c_wstr(), longText) << i;
+            else if (i % 7 == 4)
+                EXPECT_TRUE(Value(cols, "t").IsNull()) << i;
+            else
+                EXPECT_EQ(Value(cols, "t").c_wstr(), QStringLiteral("r%1").arg(i)) << i;
+        }
+        EXPECT_TRUE(rs.back().IsFinal());
+        EXPECT_EQ(rs.back().Int("RSet"), c.rows);
+    }
+}
+
 TEST_F(SqlHub, DisconnectWaitsForTheRunningSelect)
 {
     ConnectSqlite();
@@ -515,6 +562,36 @@ TEST_F(SqlHub, PgFetchThatFailsAfterManyRowsSendsThemAllBeforeTheErrorReply)
     EXPECT_TRUE(rs[60].event->GetMessage().contains(QLatin1String("division by zero"))) << rs[60].event->Text().toStdString();
     for (const Reply& r : rs)
         EXPECT_FALSE(r.IsFinal());
+}
+
+TEST_F(SqlHub, PgFetchThatFailsAtABlockEdgeSendsTheRowsBeforeItThenTheErrorReply)
+{
+    SqlTestEnv::Pg pg;
+    VANTRO_REQUIRE_PG(pg);
+    // The server computes `fetch` rows per fetch and the one holding x = zero
+    // fails, so the rows before that fetch arrive: none, one block of 32 less
+    // one, exactly one block, one block and one.
+    struct Case { const char* name; int fetch; int zero; int rows; };
+    const Case cases[] = {{"no row", 1, 1, 0}, {"block less one", 1, 32, 31}, {"one block", 16, 40, 32},
+                          {"block and one", 1, 34, 33}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConnectPg(pg, {{QStringLiteral("UseDeclareFetch"), QStringLiteral("1")},
+                       {QStringLiteral("Fetch"), QString::number(c.fetch)}});
+        const auto rs = Select(QStringLiteral("SELECT x, 10 / (x - %1) AS q FROM generate_series(1, 100) AS x").arg(c.zero));
+        ASSERT_EQ(rs.size(), size_t(c.rows) + 1);
+        for (int i = 0; i < c.rows; ++i) {
+            ASSERT_FALSE(rs[size_t(i)].error);
+            ASSERT_EQ(rs[size_t(i)].Int("RSet"), i);
+            ASSERT_EQ(Value(Columns(rs[size_t(i)]), "x").c_int(), i + 1);
+        }
+        ASSERT_TRUE(rs.back().error);
+        EXPECT_TRUE(rs.back().event->GetMessage().contains(QLatin1String("division by zero")))
+            << rs.back().event->Text().toStdString();
+        client->Clear();
+        ASSERT_EQ(client->Send("SQLdisconnectServer"), 1);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return !hub->IsConnected(); }, 10000));
+    }
 }
 
 TEST_F(SqlHub, PgBadLoginReportsDiagnosticsWithoutThePassword)

@@ -340,13 +340,24 @@ constexpr int Batch = 128;
 struct SharedPool
 {
     std::mutex mutex;
-    FreeNode* free = nullptr;
+    // Whole batches that threads handed back, each a list of Batch nodes. A
+    // thread that allocates what another frees (a producer of messages) takes
+    // one at once: walking the nodes here would wait for each one's cache line
+    // to come over from the other core, one after the other, under the mutex.
+    std::vector<FreeNode*> batches;
+    FreeNode* free = nullptr;   // loose nodes (what exiting threads left)
     char* cur = nullptr;
     char* end = nullptr;
 
     // Takes up to n nodes into a list; the caller holds the mutex.
     FreeNode* take(int n, int& got)
     {
+        if (n == Batch && !batches.empty()) {
+            FreeNode* whole = batches.back();
+            batches.pop_back();
+            got = Batch;
+            return whole;
+        }
         FreeNode* head = nullptr;
         got = 0;
         while (got < n && free) {
@@ -443,10 +454,15 @@ void Node::operator delete(void* p) noexcept
             last = last->next;
         l.head = last->next;
         l.count -= Batch;
+        last->next = nullptr;
         SharedPool& s = Shared();
         std::lock_guard<std::mutex> lock(s.mutex);
-        last->next = s.free;
-        s.free = give;
+        try {
+            s.batches.push_back(give);
+        } catch (...) {
+            last->next = s.free;   // no room for the entry: loose nodes then
+            s.free = give;
+        }
     }
 #else
     ::operator delete(p);
@@ -614,8 +630,12 @@ Node* CloneDeep(const Node* src)
         return n;
     };
     Node* top = copyOne(src);
-    // Iterative, for any depth: each pair is (source, its copy).
-    std::vector<std::pair<const Node*, Node*>> work{{src, top}};
+    // Iterative, for any depth: each pair is (source, its copy). Room for a
+    // small tree up front: messages are cloned per row and a growing stack
+    // would cost several allocations each time.
+    std::vector<std::pair<const Node*, Node*>> work;
+    work.reserve(16);
+    work.emplace_back(src, top);
     while (!work.empty()) {
         auto [from, to] = work.back();
         work.pop_back();

@@ -42,23 +42,56 @@ bool IsAboveLocked(unsigned id, unsigned ancestor)
     return false;
 }
 
-// Routes and queues one message (lock held); false when it has nowhere to go.
-bool QueueMsgLocked(unsigned poster, std::shared_ptr<QelpeerMsg> msg, std::vector<VantrohubCore::UIPost>& posts,
-                    std::vector<unsigned>& wake)
+// Where a message goes: what routing depends on, and the result. Messages of
+// one batch that agree in the first three share the last two (the lock is held
+// for the whole batch, so nothing they depend on changes in between).
+struct MsgRoute
+{
+    Qelpaddr to;
+    unsigned owner = 0;
+    bool reply = false;
+    unsigned hub = 0;
+    VantrohubCore::Route route;
+    bool routed = false;   // false: nowhere to go
+    bool valid = false;    // made by RouteMsgLocked
+
+    bool Covers(const QelpeerMsg& msg) const
+    {
+        return valid && msg.GetOwnerID() == owner && msg.IsReply() == reply && msg.GetTo() == to;
+    }
+};
+
+MsgRoute RouteMsgLocked(unsigned poster, const QelpeerMsg& msg)
 {
     using namespace VantrohubCore;
     State& s = S();
-    const unsigned hub = ResolveHubLocked(poster, msg->GetTo());
-    const unsigned owner = msg->GetOwnerID();
-    auto ownerRec = owner ? s.targets.find(owner) : s.targets.end();
+    MsgRoute r;
+    r.valid = true;
+    r.to = msg.GetTo();
+    r.owner = msg.GetOwnerID();
+    r.reply = msg.IsReply();
+    r.hub = ResolveHubLocked(poster, msg.GetTo());
+    auto ownerRec = r.owner ? s.targets.find(r.owner) : s.targets.end();
     const bool ownerAlive = ownerRec != s.targets.end() && ownerRec->second.obj;
-    Route route;
-    if (msg->IsReply() && ownerAlive)
-        route = TargetRouteLocked(owner);
-    else if (hub)
-        route = HubRouteLocked(hub);
+    r.routed = true;
+    if (r.reply && ownerAlive)
+        r.route = TargetRouteLocked(r.owner);
+    else if (r.hub)
+        r.route = HubRouteLocked(r.hub);
     else
+        r.routed = false;
+    return r;
+}
+
+// Queues one message on its route (lock held); false when it has nowhere to go.
+bool QueueRoutedLocked(const MsgRoute& r, std::shared_ptr<QelpeerMsg> msg, std::vector<VantrohubCore::UIPost>& posts,
+                       std::vector<unsigned>& wake)
+{
+    using namespace VantrohubCore;
+    if (!r.routed)
         return false;
+    const unsigned hub = r.hub;
+    const Route& route = r.route;
     auto job = std::make_unique<Job>();
     job->kind = Job::Kind::Message;
     job->msg = std::move(msg);
@@ -71,13 +104,16 @@ int PostMsg(unsigned poster, std::shared_ptr<QelpeerMsg> msg)
 {
     using namespace VantrohubCore;
     std::vector<UIPost> posts;
+    std::vector<std::shared_ptr<Pump>> woken;
     {
         auto lock = Lock();
         std::vector<unsigned> wake;
-        if (!QueueMsgLocked(poster, std::move(msg), posts, wake))
+        const MsgRoute r = RouteMsgLocked(poster, *msg);
+        if (!QueueRoutedLocked(r, std::move(msg), posts, wake))
             return 0;
-        SignalPumpsLocked(wake);
+        woken = PumpsToSignalLocked(wake);
     }
+    SignalPumps(woken);
     FlushPosts(posts);
     return 1;
 }
@@ -92,14 +128,20 @@ int PostMsgs(unsigned poster, std::vector<QelpeerMsg>&& msgs)
         held.push_back(std::make_shared<QelpeerMsg>(std::move(m)));
     msgs.clear();
     std::vector<UIPost> posts;
+    std::vector<std::shared_ptr<Pump>> woken;
     int taken = 0;
     {
         auto lock = Lock();
         std::vector<unsigned> wake;
-        for (auto& m : held)
-            taken += QueueMsgLocked(poster, std::move(m), posts, wake) ? 1 : 0;
-        SignalPumpsLocked(wake);
+        MsgRoute r;
+        for (auto& m : held) {
+            if (!r.Covers(*m))
+                r = RouteMsgLocked(poster, *m);
+            taken += QueueRoutedLocked(r, std::move(m), posts, wake) ? 1 : 0;
+        }
+        woken = PumpsToSignalLocked(wake);
     }
+    SignalPumps(woken);
     FlushPosts(posts);
     return taken;
 }

@@ -527,6 +527,24 @@ void SignalPumpsLocked(const std::vector<unsigned>& wake)
     }
 }
 
+std::vector<std::shared_ptr<Pump>> PumpsToSignalLocked(const std::vector<unsigned>& wake)
+{
+    State& s = S();
+    std::vector<std::shared_ptr<Pump>> out;
+    out.reserve(wake.size());
+    for (unsigned id : wake) {
+        if (auto it = s.pumps.find(id); it != s.pumps.end())
+            out.push_back(it->second);
+    }
+    return out;
+}
+
+void SignalPumps(const std::vector<std::shared_ptr<Pump>>& pumps)
+{
+    for (const auto& p : pumps)
+        VantrohubCore_detail::SignalPump(*p);
+}
+
 void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts)
 {
     std::vector<unsigned> wake;

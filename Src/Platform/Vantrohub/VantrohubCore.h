@@ -159,6 +159,11 @@ void EnqueueLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIP
 void EnqueueQuietLocked(const Route& route, std::unique_ptr<Job> job, std::vector<UIPost>& posts,
                         std::vector<unsigned>& wake);
 void SignalPumpsLocked(const std::vector<unsigned>& wake);
+// The same in two steps, for posters that wake the pumps once the lock is
+// released: a woken pump then finds the lock free instead of blocking on it
+// at once (the poster may even be preempted by it while holding the lock).
+std::vector<std::shared_ptr<Pump>> PumpsToSignalLocked(const std::vector<unsigned>& wake);
+void SignalPumps(const std::vector<std::shared_ptr<Pump>>& pumps);
 // A job ended or was dropped: wakes the count waiters whose condition now holds.
 void CountFellLocked(State& s);
 // Posts the collected user-interface events (lock released).
