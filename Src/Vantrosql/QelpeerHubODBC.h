@@ -37,12 +37,6 @@
 // with the hub (RegisterTarget) and mark themselves as owner of the request
 // (AssignOwnership); a request without owner is refused.
 //
-// Memory: drivers may hold a whole result set in the heap of the SQL thread.
-// So that this memory is not handed back to the system and faulted in again
-// at every statement, the first connect sets the C library's top pad to
-// 64 MiB (mallopt M_TOP_PAD) for the whole process; each thread's heap then
-// keeps up to that much free memory mapped.
-//
 // Time limits (SetTimeouts): a connect waits at most connectSeconds for the
 // server. A statement gets the driver's query timeout of statementSeconds, and
 // should the server not answer at all (stopped, not dead: its kernel keeps the
