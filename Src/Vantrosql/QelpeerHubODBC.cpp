@@ -8,8 +8,6 @@
 #include <QUuid>
 #include <chrono>
 #include <cstring>
-#include <malloc.h>
-#include <mutex>
 
 namespace QelpeerHubODBC_detail {
 
@@ -83,24 +81,6 @@ struct CancelState
 inline bool Ok(SQLRETURN rc)
 {
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
-}
-
-// Drivers such as PostgreSQL's keep a whole result set in the heap of the
-// thread that runs the statement, and free it when the statement ends. On a
-// thread other than the main one the C library's default then gives that memory
-// back to the system after every statement (a thread's heap grows in 64 MiB
-// pieces that are unmapped once empty), and the next statement takes page
-// faults for all of it again: for 100,000 rows about half of the statement's
-// time. A top pad of one such piece keeps it mapped. The setting is the whole
-// process's (made once, at the first connect); it also fixes the size above
-// which blocks are mapped on their own at the library's default of 128 KiB.
-void KeepThreadHeaps()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        constexpr int kPad = 64 * 1024 * 1024;
-        mallopt(M_TOP_PAD, kPad);
-    });
 }
 
 // The message of the error reply to a disconnect or statement request that failed
@@ -328,7 +308,6 @@ void QelpeerHubODBC::Connect(QelpeerMsg* msg, bool byString, const QString& modu
         sockets = watch.Opened();
     }
 
-    QelpeerHubODBC_detail::KeepThreadHeaps();
     // The pump outlives a disconnect, so a reconnect reuses it.
     if (m_pump.load() == 0) {
         unsigned pump = 0;
