@@ -10,6 +10,7 @@
 #include "Labels/GraphLabelOHLC.h"
 #include "DSeries/ReadoutBox.h"
 #include "Vantrohub.h"
+#include "Calc/RangeExtremes.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -163,15 +164,6 @@ struct Bar
 {
     double open, close, high, low;
     int trend;
-    // Takes in the next bar of the same column: highest high, lowest low, last close.
-    void Merge(const Bar& next)
-    {
-        if (Calc_Has(next.high))
-            high = Calc_Has(high) ? std::max(high, next.high) : next.high;
-        if (Calc_Has(next.low))
-            low = Calc_Has(low) ? std::min(low, next.low) : next.low;
-        close = next.close;
-    }
 };
 
 Bar candleBar(const SOHLCvItem* item, bool heikinAshi)
@@ -225,6 +217,222 @@ private:
     int m_gap;
     int m_previousEnd = INT_MIN;
     CandleBatch m_batch;
+};
+
+// Which highs and lows a question takes, and from which bars (the others take no part).
+enum Extent : int {
+    Extent_Zoom,         // the Y range: bars with a low and a date after 0
+    Extent_Candles,      // candles: bars with an open and a close
+    Extent_HeikinAshi,   // the same of the Heikin-Ashi values
+    Extent_Bars,         // OHLC and high-low bars: bars with a high and a low
+    Extent_Closes,       // the line: the closes
+    Extent_Count
+};
+
+// The high and low `kind` takes from an item; false when the item takes no part.
+bool extentOf(int kind, const SOHLCvItem* item, double& high, double& low)
+{
+    switch (kind) {
+    case Extent_Zoom:
+        high = item->high;
+        low = item->low;
+        return item->ownDate > 0.0 && Calc_Has(item->low);
+    case Extent_Candles:
+        high = item->high;
+        low = item->low;
+        return Calc_Has(item->open) && Calc_Has(item->close);
+    case Extent_HeikinAshi:
+        high = item->haHigh;
+        low = item->haLow;
+        return Calc_Has(item->haOpen) && Calc_Has(item->haClose);
+    case Extent_Bars:
+        high = item->high;
+        low = item->low;
+        return Calc_Has(item->high) && Calc_Has(item->low);
+    default:
+        high = low = item->close;
+        return Calc_Has(item->close);
+    }
+}
+
+// The items of the shown unit as columns: their dates (for the searches), the count of
+// missing closes before each (the line's breaks) and, made on first use, the highest
+// and lowest of each Extent over any run. Made again after an append, a calculation or
+// another unit.
+struct UnitColumns
+{
+    int unit = INT_MIN;
+    size_t count = 0;
+    const GraphDSet* firstItem = nullptr;
+    const GraphDSet* lastItem = nullptr;
+    bool sorted = false;   // every date valid and none before the one before it
+    std::vector<double> date;
+    std::vector<uint32_t> missingCloses;   // closes missing in items [0, i)
+    // One structure per Extent, and one more for the plain highs and lows, which every
+    // Extent of them whose bars all take part shares (usual data: one structure in all).
+    static constexpr int kPlain = Extent_Count;
+    Calc_RangeExtremes extremes[Extent_Count + 1];
+    int slot[Extent_Count] = {};
+    bool made[Extent_Count + 1] = {};
+
+    bool Matches(int u, const GraphDSetUnitView<SOHLCvItem>& items) const
+    {
+        return unit == u && count == items.size() && firstItem == items[0] && lastItem == items.back();
+    }
+    void Make(int u, const GraphDSetUnitView<SOHLCvItem>& items)
+    {
+        unit = u;
+        count = items.size();
+        firstItem = items[0];
+        lastItem = items.back();
+        date.resize(count);
+        missingCloses.resize(count + 1);
+        missingCloses[0] = 0;
+        sorted = true;
+        for (size_t i = 0; i < count; ++i) {
+            const SOHLCvItem* item = items[i];
+            date[i] = item->ownDate;
+            missingCloses[i + 1] = missingCloses[i] + (Calc_Has(item->close) ? 0u : 1u);
+            sorted = sorted && GraphDSeries_IsValidDate(item->ownDate) && (i == 0 || !(date[i] < date[i - 1]));
+        }
+        std::fill(std::begin(made), std::end(made), false);
+    }
+    const Calc_RangeExtremes& Extremes(int kind, const GraphDSetUnitView<SOHLCvItem>& items)
+    {
+        if (!made[kind]) {
+            std::vector<double> highs(count), lows(count);
+            bool all = true;
+            for (size_t i = 0; i < count; ++i)
+                if (!extentOf(kind, items[i], highs[i], lows[i])) {
+                    highs[i] = lows[i] = kCalcNone;
+                    all = false;
+                }
+            const bool plain = all && kind != Extent_HeikinAshi && kind != Extent_Closes;
+            slot[kind] = plain ? kPlain : kind;
+            if (!made[slot[kind]])
+                extremes[slot[kind]].Build(highs.data(), lows.data(), count);
+            made[slot[kind]] = made[kind] = true;
+        }
+        return extremes[slot[kind]];
+    }
+};
+
+// Whether a style places an item (gives it a client x), and where. The line, high-low
+// bars and the percent view place every item in view; OHLC bars those with a high and
+// a low; candles those with an open and a close (Heikin-Ashi: of those values).
+bool placedBy(int style, const SOHLCvItem* item)
+{
+    double high, low;
+    switch (style) {
+    case DrawStyleOHLCv_OHLC: return extentOf(Extent_Bars, item, high, low);
+    case DrawStyleOHLCv_Candles: return extentOf(Extent_Candles, item, high, low);
+    case DrawStyleOHLCv_HeikinAshi: return extentOf(Extent_HeikinAshi, item, high, low);
+    default: return true;
+    }
+}
+
+int placeX(int style, GraphAxis* axis, double date)
+{
+    if (style == DrawStyleOHLCv_Candles || style == DrawStyleOHLCv_HeikinAshi)
+        return candleX(axis, date);
+    return axis->Axis2devX(date, 0);
+}
+
+// The items a drawing considers, in order, by position: with columns (sorted dates)
+// the positions are indices into the unit and the runs of one pixel column are found
+// by search; otherwise the positions index a list of the items and runs are walked.
+struct DrawRange
+{
+    GraphDSetUnitView<SOHLCvItem> unit{nullptr, 0};
+    UnitColumns* columns = nullptr;           // null: walk `list`
+    std::vector<SOHLCvItem*> list;
+    size_t first = 0;
+    size_t last = 0;
+
+    size_t size() const { return last - first; }
+    SOHLCvItem* At(size_t p) const { return columns ? unit[p] : list[p]; }
+
+    // Calls visit(x, i, j) for every run [i, j) of positions whose items share the
+    // device x xOf(date) (which never falls as the date rises). With columns each run's
+    // end is searched for, starting from the length of the run before, so a run costs
+    // a few look-ups however many bars it holds.
+    template <class XOf, class Visit>
+    void ForEachColumn(XOf&& xOf, Visit&& visit) const
+    {
+        if (!columns) {
+            for (size_t i = first; i < last;) {
+                const int x = xOf(list[i]->ownDate);
+                size_t j = i + 1;
+                while (j < last && xOf(list[j]->ownDate) == x)
+                    ++j;
+                visit(x, i, j);
+                i = j;
+            }
+            return;
+        }
+        const double* date = columns->date.data();
+        size_t guess = 1;
+        for (size_t i = first; i < last;) {
+            const int x = xOf(date[i]);
+            size_t good = i;     // the last position known to share x
+            size_t bad = last;   // the first known not to (or the end)
+            const size_t probe = std::min(i + guess - 1, last - 1);
+            if (probe > good) {
+                if (xOf(date[probe]) == x)
+                    good = probe;
+                else
+                    bad = probe;
+            }
+            for (size_t step = 1; bad == last;) {
+                const size_t p = good + step;
+                if (p >= last)
+                    break;
+                if (xOf(date[p]) != x) {
+                    bad = p;
+                    break;
+                }
+                good = p;
+                step *= 2;
+            }
+            while (bad - good > 1) {
+                const size_t mid = good + (bad - good) / 2;
+                (xOf(date[mid]) == x ? good : bad) = mid;
+            }
+            visit(x, i, bad);
+            guess = bad - i;
+            i = bad;
+        }
+    }
+    // Highest and lowest of `kind` over positions [i, j); kCalcNone when none.
+    void Extremes(int kind, size_t i, size_t j, double& high, double& low) const
+    {
+        if (columns) {
+            const Calc_RangeExtremes& e = columns->Extremes(kind, unit);
+            high = e.Max(i, j);
+            low = e.Min(i, j);
+            return;
+        }
+        high = low = kCalcNone;
+        for (size_t p = i; p < j; ++p) {
+            double h, l;
+            if (!extentOf(kind, list[p], h, l))
+                continue;
+            if (Calc_Has(h))
+                high = Calc_Has(high) ? std::max(high, h) : h;
+            if (Calc_Has(l))
+                low = Calc_Has(low) ? std::min(low, l) : l;
+        }
+    }
+    // Missing closes among positions [i, j).
+    size_t MissingCloses(size_t i, size_t j) const
+    {
+        if (columns)
+            return columns->missingCloses[j] - columns->missingCloses[i];
+        size_t n = 0;
+        for (size_t p = i; p < j; ++p)
+            n += Calc_Has(list[p]->close) ? 0 : 1;
+        return n;
+    }
 };
 
 } // namespace GraphDSeriesOHLCv_detail
@@ -356,6 +564,7 @@ void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double h
     item->flags = flags;
     item->valueY = close;
     AppendItem(item);
+    m_columnsStale = true;
 }
 
 void GraphDSeriesOHLCv::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
@@ -401,6 +610,7 @@ void GraphDSeriesOHLCv::AppendIntoOHLCvs(GraphDSeries* target)
 void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
+    m_columnsStale = true;
     // Both passes run over the unit's prices gathered once.
     gatherUnit(unit);
     GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
@@ -447,6 +657,7 @@ void GraphDSeriesOHLCv::gatherUnit(int unit)
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
     // Called alone, it gathers the prices itself; from RecalcDSetPUnits they are ready.
+    m_columnsStale = true;   // the Heikin-Ashi values change
     GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
     const bool gathered = c.Holds(this, unit);
     if (!gathered)
@@ -471,8 +682,21 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
 {
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
+    const auto items = UnitItems<SOHLCvItem>(m_unit);
+    GraphDSeriesOHLCv_detail::UnitColumns* c = unitColumns();
+    if (c && c->sorted && m_search) {
+        // The bars dated xmin..xmax, and their extremes, without visiting them.
+        const auto begin = c->date.begin();
+        const size_t first = size_t(std::lower_bound(begin, c->date.end(), xmin) - begin);
+        const size_t last = size_t(std::upper_bound(begin, c->date.end(), xmax) - begin);
+        const Calc_RangeExtremes& e = c->Extremes(GraphDSeriesOHLCv_detail::Extent_Zoom, items);
+        ymin = e.Min(first, last);
+        if (Calc_Has(ymin))   // some bar takes part: a missing high stays missing
+            ymax = e.Max(first, last);
+        return;
+    }
     bool first = true;
-    for (const SOHLCvItem* item : UnitItems<SOHLCvItem>(m_unit)) {
+    for (const SOHLCvItem* item : items) {
         if (!(item->ownDate > 0.0) || !Calc_Has(item->low) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
@@ -498,11 +722,92 @@ bool GraphDSeriesOHLCv::aggregates(size_t count) const
     return columns > 0 && count > size_t(columns);
 }
 
-std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
+GraphDSeriesOHLCv_detail::UnitColumns* GraphDSeriesOHLCv::unitColumns()
+{
+    const auto items = UnitItems<SOHLCvItem>(m_unit);
+    if (items.empty())
+        return nullptr;
+    if (!m_columns)
+        m_columns = std::make_unique<GraphDSeriesOHLCv_detail::UnitColumns>();
+    if (m_columnsStale || !m_columns->Matches(m_unit, items)) {
+        m_columns->Make(m_unit, items);
+        m_columnsStale = false;
+        ++m_columnsMade;
+    }
+    return m_columns.get();
+}
+
+bool GraphDSeriesOHLCv::viewRange(size_t& first, size_t& last)
+{
+    first = last = 0;
+    const GraphDSeriesOHLCv_detail::UnitColumns* c = unitColumns();
+    if (!c)
+        return true;
+    if (!c->sorted || !m_search)
+        return false;
+    const auto begin = c->date.begin();
+    auto end = c->date.end();
+    auto from = begin;
+    if (m_axisX) {
+        const double vmin = m_axisX->GetViewLimitMin();
+        const double vmax = m_axisX->GetViewLimitMax();
+        if (Calc_Has(vmin) && Calc_Has(vmax)) {
+            from = std::lower_bound(begin, end, vmin);
+            end = std::upper_bound(begin, end, vmax);
+        }
+    }
+    if (m_replayOn)
+        end = std::upper_bound(begin, end, m_replayDate);
+    first = size_t(from - begin);
+    last = std::max(first, size_t(end - begin));
+    return true;
+}
+
+void GraphDSeriesOHLCv::preparePlaces()
+{
+    const auto items = UnitItems<SOHLCvItem>(m_unit);
+    const bool known = m_places.unit == m_unit && m_places.made == m_columnsMade && !m_columnsStale
+                       && m_places.last <= items.size();
+    if (!known) {
+        ResetClientX(INT_MIN);   // every unit, the shown one included
+    } else if (m_places.written) {
+        for (size_t i = m_places.first; i < m_places.last; ++i)
+            items[i]->clientX = -1;
+    }
+    m_places = Places{};   // nothing placed yet
+    m_places.unit = m_unit;
+    m_places.made = m_columnsMade;
+}
+
+void GraphDSeriesOHLCv::notePlaces(const GraphDSeriesOHLCv_detail::DrawRange& range, bool written)
+{
+    m_places.unit = m_unit;
+    m_places.made = m_columnsMade;
+    m_places.style = GetDrawStyle();
+    m_places.written = written;
+    if (range.columns) {
+        m_places.first = range.first;
+        m_places.last = range.last;
+    } else {   // walked: the places may lie anywhere in the unit
+        m_places.first = 0;
+        m_places.last = UnitItems(m_unit).size();
+    }
+}
+
+void GraphDSeriesOHLCv::drawableItems(GraphDSeriesOHLCv_detail::DrawRange& range)
 {
     const auto unitItems = UnitItems<SOHLCvItem>(m_unit);
-    std::vector<SOHLCvItem*> out;
-    out.reserve(unitItems.size());
+    range = GraphDSeriesOHLCv_detail::DrawRange{};
+    range.unit = unitItems;
+    size_t first = 0, last = 0;
+    const bool searched = viewRange(first, last);   // makes the columns first
+    preparePlaces();
+    if (searched) {
+        range.columns = m_columns.get();
+        range.first = first;
+        range.last = last;
+        return;
+    }
     double vmin = -DBL_MAX;
     double vmax = -DBL_MAX;
     if (m_axisX) {
@@ -510,18 +815,43 @@ std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
         vmax = m_axisX->GetViewLimitMax();
     }
     const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    ResetClientX(m_unit);
+    range.list.reserve(unitItems.size());
     for (SOHLCvItem* item : unitItems) {
-        item->clientX = -1;
         if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))
             continue;
         if (m_replayOn && item->ownDate > m_replayDate)
             continue;
-        out.push_back(item);
+        range.list.push_back(item);
     }
-    return out;
+    range.last = range.list.size();
+}
+
+GraphDSet* GraphDSeriesOHLCv::Client2DSetItem(int x)
+{
+    const auto items = UnitItems<SOHLCvItem>(m_unit);
+    if (m_places.written || m_places.unit != m_unit || m_places.made != m_columnsMade || m_columnsStale || !m_axisX
+        || !m_columns || m_places.last > items.size())
+        return GraphDSeries::Client2DSetItem(x);
+    // As the base over the places the last paint would have written: the item before
+    // the first placed at or right of x, the last item when none is.
+    if (x <= -1)
+        return items.At(0);
+    const int style = m_places.style;
+    const double* date = m_columns->date.data();
+    size_t lo = m_places.first, hi = m_places.last;
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (GraphDSeriesOHLCv_detail::placeX(style, m_axisX, date[mid]) < x)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    for (size_t i = lo; i < m_places.last; ++i)
+        if (GraphDSeriesOHLCv_detail::placedBy(style, items[i]))
+            return items[i > 0 ? i - 1 : 0];
+    return items.back();
 }
 
 // Aggregated, a column's points are not joined one by one: the line's strokes inside
@@ -530,8 +860,10 @@ std::vector<SOHLCvItem*> GraphDSeriesOHLCv::drawableItems()
 // the colour of the column's last stroke); the joins between columns stay as they are.
 SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
 {
-    const std::vector<SOHLCvItem*> items = drawableItems();
-    const bool aggregated = aggregates(items.size());
+    GraphDSeriesOHLCv_detail::DrawRange range;
+    drawableItems(range);
+    const bool aggregated = aggregates(range.size());
+    const bool place = !aggregated || range.size() <= kPlaceEveryBarUpTo;
     const QPen pens[2] = {LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label)),
                           LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label))};
     int current = -1;   // pen set on the painter
@@ -557,14 +889,14 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         }
         spanPoints = 0;
     };
-    for (SOHLCvItem* item : items) {
-        const int devX = m_axisX->Axis2devX(item->ownDate, 0);
-        item->clientX = devX;
+    auto step = [&](SOHLCvItem* item, int devX) {
+        if (place)
+            item->clientX = devX;
         last = item;
         if (!Calc_Has(item->close)) {
             flush();
             segment = false;   // a missing close breaks the line
-            continue;
+            return;
         }
         const QPoint point(devX + half, m_axisY->Axis2devY(item->close, 0));
         const bool rising = !Calc_Has(previousClose) || item->close >= previousClose;
@@ -589,65 +921,102 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         previousPoint = point;
         previousClose = item->close;
         segment = true;
+    };
+    if (!aggregated) {
+        for (size_t p = range.first; p < range.last; ++p) {
+            SOHLCvItem* item = range.At(p);
+            step(item, m_axisX->Axis2devX(item->ownDate, 0));
+        }
+        notePlaces(range, true);
+        return last;
     }
+    // A column without breaks takes its first point as usual; the others only widen the
+    // span, which reaches from the highest to the lowest close (the device y never rises
+    // as the price falls) in the colour of the last one's step.
+    auto devX = [&](double date) { return m_axisX->Axis2devX(date, 0); };
+    range.ForEachColumn(devX, [&](int x, size_t i, size_t j) {
+        if (j - i < 2 || range.MissingCloses(i, j) > 0) {
+            for (size_t p = i; p < j; ++p)
+                step(range.At(p), x);
+            return;
+        }
+        step(range.At(i), x);
+        double highest, lowest;
+        range.Extremes(GraphDSeriesOHLCv_detail::Extent_Closes, i, j, highest, lowest);
+        const int y1 = m_axisY->Axis2devY(highest, 0), y2 = m_axisY->Axis2devY(lowest, 0);
+        spanTop = std::min({spanTop, y1, y2});
+        spanBottom = std::max({spanBottom, y1, y2});
+        SOHLCvItem* end = range.At(j - 1);
+        spanRising = end->close >= range.At(j - 2)->close;
+        spanPoints += int(j - i - 1);
+        previousPoint = QPoint(x + half, m_axisY->Axis2devY(end->close, 0));
+        previousClose = end->close;
+        last = end;
+        if (place)
+            for (size_t p = i + 1; p < j; ++p)
+                range.At(p)->clientX = x;
+    });
     flush();
+    notePlaces(range, place);
     return last;
 }
 
 SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks)
 {
+    using namespace GraphDSeriesOHLCv_detail;
     QPen up = GDIp_Pen(0xFF000000u, 1.0);
     QPen down = up;
     if (ticks) {
-        GDIp_SetPenFromLogPen(up, GraphDSeriesOHLCv_detail::upPen(label));
-        GDIp_SetPenFromLogPen(down, GraphDSeriesOHLCv_detail::downPen(label));
+        GDIp_SetPenFromLogPen(up, upPen(label));
+        GDIp_SetPenFromLogPen(down, downPen(label));
         up.setJoinStyle(Qt::MiterJoin);
         down.setJoinStyle(Qt::MiterJoin);
     } else {
-        up = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::upPen(label));
-        down = LOGPEN_ToQPen(GraphDSeriesOHLCv_detail::downPen(label));
+        up = LOGPEN_ToQPen(upPen(label));
+        down = LOGPEN_ToQPen(downPen(label));
     }
-    const std::vector<SOHLCvItem*> items = drawableItems();
-    const bool aggregated = aggregates(items.size());
+    DrawRange range;
+    drawableItems(range);
+    const bool aggregated = aggregates(range.size());
+    const bool place = !aggregated || range.size() <= kPlaceEveryBarUpTo;
     // One bar, or the aggregate of a column's bars, at x.
     auto draw = [&](int x, double open, double high, double low, double close) {
         DrawBar(g, close >= open ? up : down, m_axisY, x, open, high, low, close, ticks);
     };
-    // The column being gathered (aggregated drawing only).
-    int columnX = INT_MIN;
-    bool column = false;
-    double open = 0, high = 0, low = 0, close = 0;
+    auto hasBar = [](const SOHLCvItem* item) { return Calc_Has(item->high) && Calc_Has(item->low); };
     SOHLCvItem* last = nullptr;
-    for (SOHLCvItem* item : items) {
-        const bool hl = Calc_Has(item->high) && Calc_Has(item->low);
-        const int x = m_axisX->Axis2devX(item->ownDate, 0);
-        if (ticks && !hl)
-            continue;   // OHLC: only bars that are drawn count
-        item->clientX = x;
-        last = item;
-        if (!hl)
-            continue;
-        if (!aggregated) {
-            draw(x, item->open, item->high, item->low, item->close);
-            continue;
-        }
-        if (column && x == columnX) {
-            high = std::max(high, item->high);
-            low = std::min(low, item->low);
-            close = item->close;
-            continue;
-        }
-        if (column)
-            draw(columnX, open, high, low, close);
-        column = true;
-        columnX = x;
-        open = item->open;
-        high = item->high;
-        low = item->low;
-        close = item->close;
+    // A column's bars as one: open of the first, close of the last, highest high, lowest
+    // low of those with a high and a low (OHLC bars place only those; high-low bars all).
+    auto devX = [&](double date) { return m_axisX->Axis2devX(date, 0); };
+    auto column = [&](int x, size_t i, size_t j) {
+        if (place)
+            for (size_t p = i; p < j; ++p)
+                if (!ticks || hasBar(range.At(p)))
+                    range.At(p)->clientX = x;
+        size_t f = i;
+        while (f < j && !hasBar(range.At(f)))
+            ++f;
+        if (!ticks)
+            last = range.At(j - 1);
+        if (f == j)
+            return;
+        size_t l = j - 1;
+        while (!hasBar(range.At(l)))
+            --l;
+        if (ticks)
+            last = range.At(l);
+        double high = range.At(f)->high, low = range.At(f)->low;
+        if (l > f)
+            range.Extremes(Extent_Bars, f, l + 1, high, low);
+        draw(x, range.At(f)->open, high, low, range.At(l)->close);
+    };
+    if (aggregated) {
+        range.ForEachColumn(devX, column);
+    } else {
+        for (size_t p = range.first; p < range.last; ++p)
+            column(devX(range.At(p)->ownDate), p, p + 1);
     }
-    if (column)
-        draw(columnX, open, high, low, close);
+    notePlaces(range, place);
     return last;
 }
 
@@ -696,12 +1065,14 @@ void GraphDSeriesOHLCv::DrawCandle(QPainter& g, const QPen& pen, const QBrush* b
 
 SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi)
 {
-    const std::vector<SOHLCvItem*> items = drawableItems();
-    if (aggregates(items.size()))
-        return drawCandlesAggregated(g, label, heikinAshi, items);
+    GraphDSeriesOHLCv_detail::DrawRange range;
+    drawableItems(range);
+    if (aggregates(range.size()))
+        return drawCandlesAggregated(g, label, heikinAshi, range);
     GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(m_barSize), int(m_barGap));
     SOHLCvItem* last = nullptr;
-    for (SOHLCvItem* item : items) {
+    for (size_t p = range.first; p < range.last; ++p) {
+        SOHLCvItem* item = range.At(p);
         const GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
         if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
             continue;
@@ -712,63 +1083,68 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
         last = item;
     }
     run.Finish();
+    notePlaces(range, true);
     return last;
 }
 
 SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC* label, bool heikinAshi,
-                                                     const std::vector<SOHLCvItem*>& items)
+                                                     const GraphDSeriesOHLCv_detail::DrawRange& range)
 {
     using namespace GraphDSeriesOHLCv_detail;
     CandleRun run(g, label, int(m_barSize), int(m_barGap));
+    const bool place = range.size() <= kPlaceEveryBarUpTo;
+    const int kind = heikinAshi ? Extent_HeikinAshi : Extent_Candles;
+    auto drawn = [&](const SOHLCvItem* item) {
+        const Bar bar = candleBar(item, heikinAshi);
+        return Calc_Has(bar.open) && Calc_Has(bar.close);
+    };
     SOHLCvItem* last = nullptr;
-    Bar column;               // the bars of the current column so far
-    int columnX = INT_MIN;
-    int columnBars = 0;
     double closeBefore = -DBL_MAX;   // close of the column drawn before
-    auto flush = [&] {
-        if (columnBars == 0)
+    // A column's candles as one: the first one's open and code, the last one's close,
+    // the highest high and lowest low of the candles drawn there.
+    range.ForEachColumn([&](double date) { return candleX(m_axisX, date); }, [&](int x, size_t i, size_t j) {
+        size_t f = i;
+        while (f < j && !drawn(range.At(f)))
+            ++f;
+        if (f == j)
             return;
-        // One bar keeps its own code; an aggregate is coded against the close before it
-        // (the first column, which has none, takes the first bar's side of it).
+        size_t l = j - 1;
+        while (!drawn(range.At(l)))
+            --l;
+        if (place)
+            for (size_t p = f; p <= l; ++p)
+                if (drawn(range.At(p)))
+                    range.At(p)->clientX = x;
+        last = range.At(l);
+        Bar column = candleBar(range.At(f), heikinAshi);
         int trend = column.trend;
-        if (columnBars > 1) {
+        if (l > f) {
+            // An aggregate is coded against the close before it (the first column, which
+            // has none, takes the first bar's side of it).
+            range.Extremes(kind, f, l + 1, column.high, column.low);
+            column.close = candleBar(last, heikinAshi).close;
             const bool up = Calc_Has(closeBefore) ? column.close >= closeBefore : (column.trend & 1) != 0;
             const bool upBody = column.close >= column.open;
-            trend = up ? (upBody ? OHLCvTrend_UpUp : OHLCvTrend_UpDown)
-                       : (upBody ? OHLCvTrend_DownUp : OHLCvTrend_DownDown);
+            trend = up ? (upBody ? OHLCvTrend_UpUp : OHLCvTrend_UpDown) : (upBody ? OHLCvTrend_DownUp : OHLCvTrend_DownDown);
         }
-        run.Add(columnX, column, trend, m_axisY);
+        run.Add(x, column, trend, m_axisY);
         closeBefore = column.close;
-    };
-    for (SOHLCvItem* item : items) {
-        const Bar bar = candleBar(item, heikinAshi);
-        if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
-            continue;
-        const int x = candleX(m_axisX, item->ownDate);
-        item->clientX = x;
-        last = item;
-        if (x == columnX && columnBars > 0) {
-            column.Merge(bar);
-            ++columnBars;
-            continue;
-        }
-        flush();
-        column = bar;
-        columnX = x;
-        columnBars = 1;
-    }
-    flush();
+    });
     run.Finish();
+    notePlaces(range, place);
     return last;
 }
 
 SOHLCvItem* GraphDSeriesOHLCv::placeOnly()
 {
+    GraphDSeriesOHLCv_detail::DrawRange range;
+    drawableItems(range);
     SOHLCvItem* last = nullptr;
-    for (SOHLCvItem* item : drawableItems()) {
-        item->clientX = m_axisX->Axis2devX(item->ownDate, 0);
-        last = item;
+    for (size_t p = range.first; p < range.last; ++p) {
+        last = range.At(p);
+        last->clientX = m_axisX->Axis2devX(last->ownDate, 0);
     }
+    notePlaces(range, true);
     return last;
 }
 
@@ -794,8 +1170,7 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         case DrawStyleOHLCv_HeikinAshi: last = drawCandles(g, label, true); break;
         case DrawStyleOHLCv_Percent: last = placeOnly(); break;
         default:
-            for (GraphDSet* item : GetGraphDSet())
-                item->clientX = -1;
+            preparePlaces();   // nothing placed
             break;
         }
         g.restore();

@@ -17,14 +17,26 @@
 // columns (one set per thread, reused by every price series), runs the kernels of
 // Calc/PriceBars.h over them and stores the codes and Heikin-Ashi values back into
 // the items.
+//
+// Drawing and the zoom's Y range read the shown unit through columns of its dates and
+// a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h), made at
+// the first use after a calculation or a change of the items, never per paint: the
+// bars in view and those of each pixel column are found by binary search on the dates,
+// so a paint costs about the pixel columns, not the bars, once there are more bars
+// than columns. Items whose dates are not valid and in order fall back to a walk.
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "Calc/PriceBars.h"   // trend and body codes (OHLCv_TrendCode, OHLCv_BodyCode)
+#include <memory>
 
 class GraphLabel;
 class GraphAxis;
 class GraphLabelOHLC;
 class ChartxMAnnnMgr;
+namespace GraphDSeriesOHLCv_detail {
+struct UnitColumns;
+struct DrawRange;
+}
 
 // One price bar; value y = close. -DBL_MAX marks a missing price.
 struct SOHLCvItem : public GraphDSet
@@ -123,9 +135,20 @@ public:
     // the first, highest high, lowest low, close of the last; the line style draws the
     // column's span of closes and the joins between columns). With no more bars than
     // columns the drawing is the bar-by-bar one. Off, every bar is drawn by itself;
-    // every bar gets its client x either way.
+    // every bar gets its client x either way, except in an aggregated view of more than
+    // kPlaceEveryBarUpTo bars: there writing a place per bar would cost more than the
+    // drawing, so the items keep client x -1 and Client2DSetItem answers from the layout
+    // as if each had its place.
     void SetColumnAggregation(bool on) { m_aggregate = on; }
     bool ColumnAggregation() const { return m_aggregate; }
+    static constexpr size_t kPlaceEveryBarUpTo = size_t(1) << 16;
+    // Search in the columns (on by default). Off, drawing and the Y range walk every bar
+    // in view, as they do for a unit whose dates are out of order: the plain form that
+    // the searched one matches pixel for pixel.
+    void SetColumnSearch(bool on) { m_search = on; }
+    // The item under device x as the base finds it from the items' client x (the last
+    // one placed left of x), also where the last paint left the places unwritten.
+    GraphDSet* Client2DSetItem(int x) override;
     // The pane's label "OHLC" (null when the series has no pane or the pane none).
     GraphLabelOHLC* SelectLabelOHLC() const;
 
@@ -170,12 +193,23 @@ private:
     SOHLCvItem* drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks);
     SOHLCvItem* drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi);
     SOHLCvItem* placeOnly();
-    // The column-aggregated form of drawCandles, over `items` (the others aggregate in place).
+    // The column-aggregated form of drawCandles (the others aggregate in place).
     SOHLCvItem* drawCandlesAggregated(QPainter& g, GraphLabelOHLC* label, bool heikinAshi,
-                                      const std::vector<SOHLCvItem*>& items);
-    // The items of the current unit that a drawing routine considers, in order;
-    // every item's client x is reset to -1 first.
-    std::vector<SOHLCvItem*> drawableItems();
+                                      const GraphDSeriesOHLCv_detail::DrawRange& range);
+    // The items of the current unit that a drawing routine considers, in order; every
+    // item's client x is -1 afterwards (see preparePlaces).
+    void drawableItems(GraphDSeriesOHLCv_detail::DrawRange& range);
+    // The columns of the shown unit, made again when stale; null when the unit has no
+    // items.
+    GraphDSeriesOHLCv_detail::UnitColumns* unitColumns();
+    // The index range of the shown unit's items a drawing considers (valid dates, inside
+    // the X view, not past the replay date); false when the dates do not allow a search.
+    bool viewRange(size_t& first, size_t& last);
+    // Client x -1 wherever the last paint may have written one (every item of every unit
+    // after a change of the items or of the unit shown, else only the last paint's range).
+    void preparePlaces();
+    // What the last paint placed: the index range and whether every place was written.
+    void notePlaces(const GraphDSeriesOHLCv_detail::DrawRange& range, bool written);
     // True when `count` drawable bars are to be drawn per pixel column.
     bool aggregates(size_t count) const;
 
@@ -184,7 +218,22 @@ private:
     DovraField m_movingAverages;   // never bound here: the moving-average group stays empty
     std::vector<ChartxMAnnnMgr*> m_maManagers;   // registered by the managers themselves
     bool m_aggregate = true;
+    bool m_search = true;
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
+    std::unique_ptr<GraphDSeriesOHLCv_detail::UnitColumns> m_columns;
+    bool m_columnsStale = true;   // set by every append and calculation
+    // The last paint's places: items [first, last) of `unit` may hold a client x; with
+    // `written` false they were not written (too many) and are answered from the layout.
+    struct Places
+    {
+        int unit = INT_MIN;   // INT_MIN: unknown, every item of every unit is reset first
+        size_t first = 0;
+        size_t last = 0;
+        bool written = true;
+        int style = -1;
+        unsigned made = 0;   // the columns' making it belongs to
+    } m_places;
+    unsigned m_columnsMade = 0;   // counts the makings of m_columns
     // Gathers the prices of one unit into the calculation columns (shared by every
     // price series of the thread), for both passes of the unit's recalculation.
     void gatherUnit(int unit);

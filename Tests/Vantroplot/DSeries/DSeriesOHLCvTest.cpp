@@ -1180,3 +1180,144 @@ TEST_F(ColumnAggregation, DenseCandlesAreTheColumnsCandles)
 }
 
 } // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// Dense views: 100k and 1M bars on a 400-pixel pane. The drawing that finds each pixel
+// column's bars by search and their extremes from the precomputed structure must give
+// the same pixels, the same last bar and the same Y range as the plain walk over every
+// bar. The bars have gaps (a missing open, close, high or low now and then) and long
+// stretches of equal highs and lows (the walk is held between two bounds).
+struct DenseCase {
+    const char* what;
+    int bars;
+    int style;
+};
+
+void PrintTo(const DenseCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+// Weekday bars on 370 of the pane's 400 pixels.
+double DenseAxisPixelsPerDay(int bars)
+{
+    return 370.0 / (double(bars) * 7.0 / 5.0);
+}
+
+// An X axis of that density from 20 pixels on, set on the series (the caller releases it).
+DSeriesTest::LinearTestAxis* DenseAxis(GraphDSeries& s, int bars)
+{
+    auto* axis = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, DenseAxisPixelsPerDay(bars));
+    axis->Place(0, 300, 400);
+    s.SetMapAxisX(axis);
+    return axis;
+}
+
+class DenseColumns : public OHLCvPane, public ::testing::WithParamInterface<DenseCase> {};
+
+TEST_P(DenseColumns, SearchedDrawingIsThePlainWalk)
+{
+    const DenseCase& c = GetParam();
+    DSeriesTest::LinearTestAxis* axis = DenseAxis(*series, c.bars);
+    series->SetDrawStyle(c.style);
+    double price = 50;
+    for (int i = 0; i < c.bars; ++i) {
+        const double open = price;
+        price = std::clamp(price + ((i * 7919) % 13 - 6) * 0.05, 44.0, 56.0);
+        double high = std::min(std::max(open, price) + (i % 3) * 0.5, 56.5);
+        double low = std::max(std::min(open, price) - (i % 4) * 0.5, 43.5);
+        const double o = i % 997 == 5 ? kNone : open;
+        const double cl = i % 1499 == 7 ? kNone : price;
+        high = i % 2003 == 11 ? kNone : high;
+        low = i % 2503 == 13 ? kNone : low;
+        series->AppendOHLCvs(Weekday(i), u'D', o, high, low, cl, 100, 0, 0);
+    }
+    series->RecalcDSet(GRM_DSet, 1);
+    auto draw = [&](bool search) {
+        QImage out(400, 300, QImage::Format_ARGB32);
+        out.fill(Qt::white);
+        series->SetColumnSearch(search);
+        QPainter g(&out);
+        series->DoDraw(g);
+        return out;
+    };
+    auto range = [&](bool search, double from, double to) {
+        series->SetColumnSearch(search);
+        double lo = 0, hi = 0;
+        series->SummariseLimitsX(from, to, lo, hi);
+        return std::pair(lo, hi);
+    };
+    const QImage plain = draw(false);
+    const SOHLCvLastBar plainLast = series->LastBarRecord();
+    const QImage searched = draw(true);
+    EXPECT_TRUE(searched == plain) << c.what;
+    EXPECT_EQ(std::memcmp(&series->LastBarRecord(), &plainLast, sizeof plainLast), 0);
+    int ink = 0;
+    for (int py = 0; py < 300; ++py)
+        for (int px = 0; px < 400; ++px)
+            ink += plain.pixel(px, py) != kWhite;
+    EXPECT_GT(ink, 1000) << c.what;
+    // The Y range over whole spans, spans starting or ending between bars, one bar, none.
+    const double last = Weekday(c.bars - 1);
+    const std::pair<double, double> spans[] = {
+        {0, 1e9}, {kMon, last}, {kMon + 0.5, kMon + 700.25}, {Weekday(c.bars / 2), Weekday(c.bars / 2)},
+        {Weekday(c.bars / 3) + 0.1, last - 3.5}, {kMon + 5, kMon + 5.9}, {last + 1, last + 9}};
+    for (const auto& [from, to] : spans)
+        EXPECT_EQ(range(true, from, to), range(false, from, to)) << from << ".." << to;
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, DenseColumns, ::testing::Values(
+    DenseCase{"candles_100k", 100000, DrawStyleOHLCv_Candles},
+    DenseCase{"heikin_ashi_100k", 100000, DrawStyleOHLCv_HeikinAshi},
+    DenseCase{"lines_100k", 100000, DrawStyleOHLCv_Lines},
+    DenseCase{"ohlc_100k", 100000, DrawStyleOHLCv_OHLC},
+    DenseCase{"high_low_100k", 100000, DrawStyleOHLCv_HL},
+    DenseCase{"candles_1M", 1000000, DrawStyleOHLCv_Candles},
+    DenseCase{"lines_1M", 1000000, DrawStyleOHLCv_Lines}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Beyond kPlaceEveryBarUpTo bars in view the items keep client x -1, and the item under
+// a device x is found from the layout: the one before the first bar the style places
+// at or right of x, as the base finds it from places written for every bar.
+TEST_F(OHLCvPane, ItemUnderTheCursorWithoutWrittenPlaces)
+{
+    const int bars = int(GraphDSeriesOHLCv::kPlaceEveryBarUpTo) + 5000;
+    const double ppd = DenseAxisPixelsPerDay(bars);
+    DSeriesTest::LinearTestAxis* axis = DenseAxis(*series, bars);
+    for (int i = 0; i < bars; ++i) {
+        const double close = i % 50 == 3 ? kNone : 50.0 + (i % 7);   // some bars not drawn as candles
+        series->AppendOHLCvs(Weekday(i), u'D', 50, 57, 49, close, 100, 0, 0);
+    }
+    series->RecalcDSet(GRM_DSet, 1);
+    for (int style : {int(DrawStyleOHLCv_Candles), int(DrawStyleOHLCv_Lines)}) {
+        series->SetDrawStyle(style);
+        Paint();
+        const std::vector<SOHLCvItem*> days5 = ItemsOf(*series, 5);
+        EXPECT_EQ(std::count_if(days5.begin(), days5.end(), [](auto* d) { return d->clientX != -1; }), 0);
+        // Where each bar would stand: candles at the date's x plus 0.05 rounded up and only
+        // with an open and a close; the line at the date's x for every bar.
+        auto place = [&](const SOHLCvItem* d) {
+            if (style == DrawStyleOHLCv_Lines)
+                return int(std::floor(20 + (d->ownDate - kMon) * ppd + 0.4));
+            return d->close == kNone ? -1 : int(std::ceil(20 + (d->ownDate - kMon) * ppd + 0.05));
+        };
+        for (int px : {-3, 0, 19, 20, 21, 100, 217, 389, 390, 391, 500}) {
+            const SOHLCvItem* expected = nullptr;
+            for (const SOHLCvItem* d : days5) {
+                if (place(d) >= px)
+                    break;
+                expected = d;
+            }
+            if (!expected)
+                expected = days5.front();
+            EXPECT_EQ(series->Client2DSetItem(px), expected) << "style " << style << " x " << px;
+        }
+    }
+    series->SetMapAxisX(x);
+    axis->Release();
+}
+
+} // namespace DSeriesOHLCvTest

@@ -1,0 +1,44 @@
+#pragma once
+// Highest and lowest value over any run of an array, answered without walking the run:
+// a sparse table over blocks of the array (each level holds the extreme of 2^k blocks
+// from every block on), with the partial blocks at the two ends scanned directly.
+// A query costs at most two short scans and two table reads, whatever its length.
+//
+// Built once from the array (the values are copied) and read any number of times;
+// building again replaces everything. No value: kCalcNone, both in the input (an entry
+// that takes no part) and as the answer for a run with no value or an empty run.
+// Not shared between threads while being built; read-only use from any thread.
+#include "CalcNone.h"
+#include <cstddef>
+#include <vector>
+
+class Calc_RangeMax
+{
+public:
+    void Build(const double* values, size_t count);
+    // Highest value of [first, last); kCalcNone when the run is empty or has no value.
+    double Max(size_t first, size_t last) const;
+    size_t size() const { return m_values.size(); }
+
+private:
+    static constexpr size_t kBlock = 32;
+    std::vector<double> m_values;
+    std::vector<double> m_levels;   // level k at k * m_blocks: max of blocks b .. b + 2^k - 1
+    size_t m_blocks = 0;
+};
+
+// The highest of one array and the lowest of another over the same runs (a bar's high
+// and low): kCalcNone marks an entry that takes no part in either.
+class Calc_RangeExtremes
+{
+public:
+    void Build(const double* highs, const double* lows, size_t count);
+    double Max(size_t first, size_t last) const { return m_high.Max(first, last); }
+    // Lowest value of [first, last); kCalcNone when none.
+    double Min(size_t first, size_t last) const;
+    size_t size() const { return m_high.size(); }
+
+private:
+    Calc_RangeMax m_high;
+    Calc_RangeMax m_negatedLow;   // the lows negated, so one maximum structure serves both
+};
