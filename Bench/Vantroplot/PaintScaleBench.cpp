@@ -216,7 +216,7 @@ struct LatchReference
     void Run()
     {
         for (int p = 0; p < 3; ++p) {
-            copies[p] = std::vector<OHLCvsDSet>(bars.begin(), bars.end());
+            copies[p].assign(bars.begin(), bars.end());   // capacity kept between runs
             std::vector<int>& t = trends[p];
             t.assign(bars.size(), 0);
             double previous[128];
@@ -242,8 +242,11 @@ void BM_LatchIntoThreePanes(benchmark::State& state)
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, int(state.range(0))));
     double floorMs = 0.0;
     {
+        // Warmed like the timed loop, which relatches into storage it already has: one
+        // untimed run takes the fresh pages' faults, then the median of several.
         LatchReference ref{bars->GetOHLCvsDataset(), {}, {}};
-        floorMs = MedianMs(5, [&] { ref.Run(); });
+        ref.Run();
+        floorMs = MedianMs(7, [&] { ref.Run(); });
     }
     GraphHarness view(kWidth, kHeight);
     for (const char* tag : {"Price", "Second", "Third"})
