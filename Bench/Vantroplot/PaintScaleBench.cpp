@@ -231,9 +231,12 @@ struct LatchReference
     }
 };
 
+// Bytes the program holds from malloc, the large blocks malloc maps on their own included
+// (a vector of a million pointers is one of those and would otherwise not count).
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // Latch into three price panes (every unit), then each pane recalculates its series.
