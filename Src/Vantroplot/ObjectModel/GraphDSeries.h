@@ -56,7 +56,6 @@
 #include <new>
 #include <optional>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 class QPainter;
@@ -367,10 +366,11 @@ protected:
     // ones raise the upper end only: bars arrive in date order). The series owns it:
     // one from NewItem, or one made with `new`.
     void AppendItem(GraphDSet* item);
-    // A new item built in the series' storage; append it (the series destroys it only
-    // once it is in the list).
-    template <class T, class... Args>
-    T* NewItem(Args&&... args)
+    // A new item built in the series' storage, default-initialised as `new T` would
+    // (every field its initialiser; no zeroing of the whole record first); append it
+    // (the series destroys it only once it is in the list).
+    template <class T>
+    T* NewItem()
     {
         static_assert(std::is_base_of_v<GraphDSet, T>);
         static_assert(alignof(T) <= GraphDSetArena::kMaxAlign);
@@ -378,7 +378,7 @@ protected:
             m_arena.Expect(m_expectedItems * sizeof(T));
             m_expectedItems = 0;
         }
-        T* item = ::new (m_arena.Allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        T* item = ::new (m_arena.Allocate(sizeof(T), alignof(T))) T;
         item->m_inArena.on = true;
         return item;
     }
