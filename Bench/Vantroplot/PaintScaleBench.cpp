@@ -283,6 +283,7 @@ void BM_LatchReference(benchmark::State& state)
 {
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, int(state.range(0))));
     LatchReference ref{bars->GetOHLCvsDataset(), {}, {}};
+    ref.Run();   // the copies' fresh pages are faulted in here, as the latch's are in its first fill
     for (auto _ : state) {
         ref.Run();
         benchmark::ClobberMemory();
