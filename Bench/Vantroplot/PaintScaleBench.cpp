@@ -216,7 +216,7 @@ struct LatchReference
     void Run()
     {
         for (int p = 0; p < 3; ++p) {
-            copies[p] = std::vector<OHLCvsDSet>(bars.begin(), bars.end());
+            copies[p].assign(bars.begin(), bars.end());   // capacity kept between runs
             std::vector<int>& t = trends[p];
             t.assign(bars.size(), 0);
             double previous[128];
@@ -231,9 +231,12 @@ struct LatchReference
     }
 };
 
+// Bytes the program holds from malloc, the large blocks malloc maps on their own included
+// (a vector of a million pointers is one of those and would otherwise not count).
 size_t HeapInUse()
 {
-    return mallinfo2().uordblks;
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
 }
 
 // Latch into three price panes (every unit), then each pane recalculates its series.
@@ -242,8 +245,11 @@ void BM_LatchIntoThreePanes(benchmark::State& state)
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, int(state.range(0))));
     double floorMs = 0.0;
     {
+        // Warmed like the timed loop, which relatches into storage it already has: one
+        // untimed run takes the fresh pages' faults, then the median of several.
         LatchReference ref{bars->GetOHLCvsDataset(), {}, {}};
-        floorMs = MedianMs(5, [&] { ref.Run(); });
+        ref.Run();
+        floorMs = MedianMs(7, [&] { ref.Run(); });
     }
     GraphHarness view(kWidth, kHeight);
     for (const char* tag : {"Price", "Second", "Third"})
@@ -277,6 +283,7 @@ void BM_LatchReference(benchmark::State& state)
 {
     GraphOHLCvsDSet* bars = GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, int(state.range(0))));
     LatchReference ref{bars->GetOHLCvsDataset(), {}, {}};
+    ref.Run();   // the copies' fresh pages are faulted in here, as the latch's are in its first fill
     for (auto _ : state) {
         ref.Run();
         benchmark::ClobberMemory();

@@ -3,7 +3,6 @@
 // clean-up of obsolete per-style items and the "Moving Averages" headings of a price
 // series' property page. User-interface thread only.
 #include "ObjectModel/GraphDSeries.h"
-#include <typeinfo>
 
 // The prices of one appended bar; -DBL_MAX where the bar has none.
 struct SBarItem : public GraphDSet
@@ -27,20 +26,6 @@ struct SBarItem : public GraphDSet
         volume = v;
     }
 };
-
-// A fresh item of type T: `spare` (an item the last emptying kept, or null) reused when
-// it is a T, else deleted. The caller owns the result until it appends it.
-template <class T>
-T* DSeries_NewItem(GraphDSet* spare)
-{
-    if (spare && typeid(*spare) == typeid(T)) {
-        T* item = static_cast<T*>(spare);
-        *item = T();
-        return item;
-    }
-    delete spare;
-    return new T;
-}
 
 // Appends every item of `source` (items of type T carrying the bar fields) into `target`
 // as bars of their own unit.

@@ -172,7 +172,7 @@ void GraphDSeriesCTA::RecalcDSetPUnits(int)
 void GraphDSeriesCTA::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
-    auto* item = new CTAItem;
+    auto* item = NewItem<CTAItem>();
     item->SetBar(date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
     AppendItem(item);
 }

@@ -80,7 +80,7 @@ public:
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                      double volume) override
     {
-        auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
+        auto* item = IndicatorBar_Make(this->template NewItem<Item>(), date, unit, open, high, low, close, volume);
         this->AppendItem(item);
         m_columns.Append(*item, {item->high, item->low, item->close});
     }

@@ -131,7 +131,7 @@ CMFCPropertyGridProperty* GraphDSeriesMACD::LatchWithQelpropsWnd_OHLCvStack(CQel
 void GraphDSeriesMACD::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                    double volume)
 {
-    auto* item = IndicatorBar_Make<MACDItem>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(NewItem<MACDItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
     m_columns.Append(*item, {close});
 }

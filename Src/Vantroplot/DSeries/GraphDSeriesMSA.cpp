@@ -35,7 +35,7 @@ CMFCPropertyGridProperty* GraphDSeriesMSA::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesMSA::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
-    auto* item = IndicatorBar_Make<MSAItem>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(NewItem<MSAItem>(), date, unit, open, high, low, close, volume);
     item->valueY = volume;
     AppendItem(item);
     m_columns.Append(*item, {open, high, low, close});

@@ -99,7 +99,7 @@ CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd_Label(CQelp
 void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                        double volume)
 {
-    auto* item = IndicatorBar_Make<MomentumItem>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(NewItem<MomentumItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
     m_columns.Append(*item, {m_desc->volume ? volume : close});
 }

@@ -551,7 +551,7 @@ void GraphDSeriesOHLCv::DetachMAnnnMgr(ChartxMAnnnMgr* manager)
 void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double high, double low, double close,
                                   double volume, double shorts, int flags)
 {
-    SOHLCvItem* item = DSeries_NewItem<SOHLCvItem>(TakeSpareItem());
+    SOHLCvItem* item = NewItem<SOHLCvItem>();
     item->date = date;
     item->ownDate = date;
     item->unit = static_cast<signed char>(unitCode);

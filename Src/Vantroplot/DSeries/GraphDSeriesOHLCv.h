@@ -41,6 +41,7 @@ struct DrawRange;
 // One price bar; value y = close. -DBL_MAX marks a missing price.
 struct SOHLCvItem : public GraphDSet
 {
+    int flags = 0;        // first: it fits in the tail of the base record
     DATE ownDate = 0.0;   // the date used for placement and every date test
     double open = -DBL_MAX;
     double close = -DBL_MAX;
@@ -48,13 +49,12 @@ struct SOHLCvItem : public GraphDSet
     double low = -DBL_MAX;
     double volume = -DBL_MAX;
     double shorts = -DBL_MAX;
-    int flags = 0;
-    int trend = 0;
-    int body = 0;
     double haOpen = -DBL_MAX;
     double haClose = -DBL_MAX;
     double haHigh = -DBL_MAX;
     double haLow = -DBL_MAX;
+    int trend = 0;
+    int body = 0;
     int haTrend = 0;
     int haBody = 0;
 

@@ -265,7 +265,7 @@ double GraphDSeriesPFigure::GetParam_d(const QString& name)
 void GraphDSeriesPFigure::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                       double volume)
 {
-    auto* item = DSeries_NewItem<PFigureItem>(TakeSpareItem());
+    auto* item = NewItem<PFigureItem>();
     item->SetBar(date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
     const bool first = GetGraphDSet().empty();
     AppendItem(item);

@@ -240,7 +240,7 @@ void GraphDSeriesPBS::AppendOHLCv(DATE date, char16_t unit, double open, double 
 void GraphDSeriesPBS::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
                                    double volume, double shorts, int flags)
 {
-    auto* item = IndicatorBar_Set(DSeries_NewItem<PBSItem>(TakeSpareItem()), date, GraphDSeries_UnitCodeOverlay(unit),
+    auto* item = IndicatorBar_Set(NewItem<PBSItem>(), date, GraphDSeries_UnitCodeOverlay(unit),
                                   open, high, low, close, volume);
     item->shorts = shorts;
     item->flags = flags;

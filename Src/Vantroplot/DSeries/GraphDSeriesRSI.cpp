@@ -68,7 +68,7 @@ CMFCPropertyGridProperty* GraphDSeriesRSI::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesRSI::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
-    auto* item = IndicatorBar_Make<RSIItem>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(NewItem<RSIItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
     m_columns.Append(*item, {close});
 }

@@ -29,9 +29,10 @@ int unitOf(char16_t unit)
 }
 
 template <class Item>
-Item* makeItem(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+Item* makeItem(Item* fresh, DATE date, char16_t unit, double open, double high, double low, double close,
+               double volume)
 {
-    auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(fresh, date, unit, open, high, low, close, volume);
     item->unit = static_cast<signed char>(unitOf(unit));
     return item;
 }
@@ -148,7 +149,7 @@ GraphDSeriesVolume::~GraphDSeriesVolume() = default;
 void GraphDSeriesVolume::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
                                       double volume, double shorts, int flags)
 {
-    auto* item = makeItem<VolumeItem>(date, unit, open, high, low, close, volume);
+    auto* item = makeItem(NewItem<VolumeItem>(), date, unit, open, high, low, close, volume);
     item->shorts = shorts;
     item->flags = double(flags);   // kept, so that the replay into the pane's series passes them on
     item->valueY = volume;
@@ -342,7 +343,7 @@ QString GraphDSeriesShorts::GetDrawType_s()
 void GraphDSeriesShorts::AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
                                       double volume, double shorts, int flags)
 {
-    auto* item = makeItem<ShortsItem>(date, unit, open, high, low, close, volume);
+    auto* item = makeItem(NewItem<ShortsItem>(), date, unit, open, high, low, close, volume);
     item->shorts = shorts;
     item->poTotal = flags / 1000.0;
     item->valueY = shorts;

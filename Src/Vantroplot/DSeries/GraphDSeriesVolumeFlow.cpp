@@ -159,7 +159,7 @@ template <class Base, class Item, size_t Out>
 void GraphDSeriesFlowT<Base, Item, Out>::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low,
                                                      double close, double volume)
 {
-    auto* item = IndicatorBar_Make<Item>(date, unit, open, high, low, close, volume);
+    auto* item = IndicatorBar_Make(this->template NewItem<Item>(), date, unit, open, high, low, close, volume);
     item->unit = static_cast<signed char>(unitCode(unit));
     this->AppendItem(item);
     m_columns.Append(*item, {high, low, close, volume});

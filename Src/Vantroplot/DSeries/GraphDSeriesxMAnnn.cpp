@@ -135,7 +135,7 @@ void GraphDSeriesxMAnnn::AppendOHLCv(DATE date, char16_t unit, double open, doub
 {
     if (unit == u'D' && GraphDSeries_IsWeekendOrInvalid(date))
         return;
-    SMAnnnItem* item = DSeries_NewItem<SMAnnnItem>(TakeSpareItem());
+    SMAnnnItem* item = NewItem<SMAnnnItem>();
     item->SetBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume);
     AppendItem(item);
     const int u = item->unit;

@@ -31,11 +31,12 @@ Item* IndicatorBar_Set(Item* item, DATE date, int unitCode, double open, double 
     return item;
 }
 
-// A new item of the bar (unit by the pane rule); the caller appends it.
+// A fresh item (the series' NewItem) set to the bar (unit by the pane rule); the caller appends it.
 template <class Item>
-Item* IndicatorBar_Make(DATE date, char16_t unit, double open, double high, double low, double close, double volume)
+Item* IndicatorBar_Make(Item* fresh, DATE date, char16_t unit, double open, double high, double low, double close,
+                        double volume)
 {
-    return IndicatorBar_Set(new Item, date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
+    return IndicatorBar_Set(fresh, date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
 }
 
 // GetLastValue of the newest item: empty code or 'C' its close, 'D' its date, other 0.0;

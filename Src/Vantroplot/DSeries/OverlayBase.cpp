@@ -335,7 +335,7 @@ void GraphDSeriesOverlay::RecalcDSetPUnits(int unit)
 void GraphDSeriesOverlay::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                       double volume)
 {
-    OverlayItem* item = IndicatorBar_Set(DSeries_NewItem<OverlayItem>(TakeSpareItem()), date,
+    OverlayItem* item = IndicatorBar_Set(NewItem<OverlayItem>(), date,
                                          GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume);
     AppendItem(item);
     m_columns.Appended(*item, *item);

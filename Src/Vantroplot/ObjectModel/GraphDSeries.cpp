@@ -19,9 +19,6 @@ inline constexpr int kRadiusMax = 16;
 
 LOGPEN defaultBuyPen() { return MakeLOGPEN(PS_SOLID, 2, 0x008000); }
 LOGPEN defaultSellPen() { return MakeLOGPEN(PS_SOLID, 2, 0x0000AF); }
-
-// Snap and walk test the unit code of the item at an iterator.
-inline int unitAt(GraphDSeries::POSITION it) { return (*it)->unit; }
 } // namespace GraphDSeries_detail
 
 // --- free helpers ----------------------------------------------------------------------
@@ -91,7 +88,7 @@ GraphDSeries::GraphDSeries(const QString& tag, int calcType, int drawStyle, int 
     m_readoutFontRecord.font.lfClipPrecision = 0;
     m_readoutFontRecord.font.lfQuality = 0;
     m_readoutFontRecord.font.lfPitchAndFamily = 2;
-    m_caPos = m_items.end();
+    m_caPos = endPosition();
     m_guid = QUuid::createUuid();
     SetObjectType(QStringLiteral("DSeries"));
 }
@@ -99,7 +96,6 @@ GraphDSeries::GraphDSeries(const QString& tag, int calcType, int drawStyle, int 
 GraphDSeries::~GraphDSeries()
 {
     DeleteAllDSet();
-    ReleaseSpares();
     Attach2Form(nullptr);
 }
 
@@ -117,11 +113,16 @@ void GraphDSeries::DropOwnLabels()
 
 void GraphDSeries::DeleteAllDSet()
 {
-    // What the previous fill left over goes now; this content waits for the next fill.
-    ReleaseSpares();
-    m_spareItems.assign(m_items.rbegin(), m_items.rend());   // taken from the back: first item first
-    m_spareNodes.splice(m_spareNodes.end(), m_items);
-    for (UnitBucket& b : m_units) {   // cleared, not freed: the next fill is about as long
+    for (GraphDSet* item : m_items) {
+        if (item->m_inArena.on)
+            item->~GraphDSet();
+        else
+            delete item;
+    }
+    m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
+    m_arena.Rewind();
+    m_expectedItems = 0;
+    for (UnitBucket& b : m_units) {
         b.items.clear();
         b.positions.clear();
     }
@@ -129,8 +130,25 @@ void GraphDSeries::DeleteAllDSet()
     m_xMin = -DBL_MAX;
     m_xMax = -DBL_MAX;
     m_caState = CA_BeforeFirst;
-    m_caPos = m_items.end();
+    m_caPos = endPosition();
     m_caSelected = nullptr;
+}
+
+void GraphDSeries::ExpectItems(size_t count, const size_t (&perUnit)[6])
+{
+    m_items.reserve(m_items.size() + count);
+    for (int u = 0; u < 6; ++u) {
+        UnitBucket& b = m_units[u];
+        b.items.reserve(b.items.size() + perUnit[u]);
+        b.positions.reserve(b.positions.size() + perUnit[u]);
+    }
+    m_expectedItems = count;
+}
+
+void GraphDSeries::TrimItemStorage()
+{
+    m_expectedItems = 0;
+    m_arena.TrimUnused();
 }
 
 void GraphDSeries::AppendItem(GraphDSet* item)
@@ -141,16 +159,11 @@ void GraphDSeries::AppendItem(GraphDSet* item)
     } else if (item->date > m_xMax) {
         m_xMax = item->date;
     }
-    if (m_spareNodes.empty()) {
-        m_items.push_back(item);
-    } else {
-        m_spareNodes.front() = item;
-        m_items.splice(m_items.end(), m_spareNodes, m_spareNodes.begin());
-    }
     UnitBucket& b = bucketFor(item->unit);
     item->unitIndex = int(b.items.size());
     b.items.push_back(item);
-    b.positions.push_back(std::prev(m_items.end()));
+    b.positions.push_back(uint32_t(m_items.size()));
+    m_items.push_back(item);
 }
 
 const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
@@ -164,23 +177,6 @@ const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
 GraphDSeries::UnitBucket& GraphDSeries::bucketFor(int unit)
 {
     return unit >= 0 && unit <= 5 ? m_units[unit] : m_otherUnits[unit];
-}
-
-GraphDSet* GraphDSeries::TakeSpareItem()
-{
-    if (m_spareItems.empty())
-        return nullptr;
-    GraphDSet* item = m_spareItems.back();
-    m_spareItems.pop_back();
-    return item;
-}
-
-void GraphDSeries::ReleaseSpares()
-{
-    for (GraphDSet* item : m_spareItems)
-        delete item;
-    m_spareItems.clear();
-    m_spareNodes.clear();
 }
 
 // --- settings ---------------------------------------------------------------------------------
@@ -382,7 +378,7 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
     SetRecalcMask(mask, 0);
     if (!((GetRecalcMask() & GRM_DSet) && force))
         return;
-    ReleaseSpares();   // the fill is over
+    TrimItemStorage();   // the fill is over
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)
@@ -617,124 +613,108 @@ double GraphDSeries::Client2valueY(int y)
 
 // --- analysis cursor ----------------------------------------------------------------------------------
 
-GraphDSet* GraphDSeries::caWalk(ItemList& items, CAState& state, POSITION& pos, int unit, int n)
+GraphDSet* GraphDSeries::caWalk(CAState& state, POSITION& pos, int unit, int n) const
 {
-    using GraphDSeries_detail::unitAt;
+    const size_t size = m_items.size();
+    auto stopAt = [&](size_t i) {
+        state = CA_OnItem;
+        pos = positionAt(i);
+        return m_items[i];
+    };
+    auto runOff = [&](CAState where) -> GraphDSet* {
+        state = where;
+        pos = endPosition();
+        return nullptr;
+    };
     if (n == 0)
         return state == CA_OnItem ? *pos : nullptr;
     if (n > 0) {
-        if (state == CA_PastLast || items.empty()) {
-            state = CA_PastLast;
-            pos = items.end();
-            return nullptr;
-        }
-        POSITION it = pos;
+        if (state == CA_PastLast || size == 0)
+            return runOff(CA_PastLast);
+        size_t i = pos.Index();
         int count = 0;
         if (state == CA_BeforeFirst) {
-            it = items.begin();
-            if (unitAt(it) == unit && ++count == n) {
-                state = CA_OnItem;
-                pos = it;
-                return *it;
-            }
+            i = 0;
+            if (m_items[0]->unit == unit && ++count == n)
+                return stopAt(0);
         }
-        for (++it; it != items.end(); ++it) {
-            if (unitAt(it) == unit && ++count == n) {
-                state = CA_OnItem;
-                pos = it;
-                return *it;
-            }
-        }
-        state = CA_PastLast;
-        pos = items.end();
-        return nullptr;
+        for (++i; i < size; ++i)
+            if (m_items[i]->unit == unit && ++count == n)
+                return stopAt(i);
+        return runOff(CA_PastLast);
     }
     // Toward older items.
     const int want = -n;
-    if (state == CA_BeforeFirst || items.empty()) {
-        state = CA_BeforeFirst;
-        pos = items.end();
-        return nullptr;
-    }
-    POSITION it = pos;
+    if (state == CA_BeforeFirst || size == 0)
+        return runOff(CA_BeforeFirst);
+    size_t i = pos.Index();
     int count = 0;
     if (state == CA_PastLast) {
-        it = std::prev(items.end());
-        if (unitAt(it) == unit && ++count == want) {
-            state = CA_OnItem;
-            pos = it;
-            return *it;
-        }
+        i = size - 1;
+        if (m_items[i]->unit == unit && ++count == want)
+            return stopAt(i);
     }
-    while (it != items.begin()) {
-        --it;
-        if (unitAt(it) == unit && ++count == want) {
-            state = CA_OnItem;
-            pos = it;
-            return *it;
-        }
+    while (i > 0) {
+        --i;
+        if (m_items[i]->unit == unit && ++count == want)
+            return stopAt(i);
     }
-    state = CA_BeforeFirst;
-    pos = items.end();
-    return nullptr;
+    return runOff(CA_BeforeFirst);
 }
 
-GraphDSet* GraphDSeries::caSnap(ItemList& items, CAState& state, POSITION& pos, int unit)
+GraphDSet* GraphDSeries::caSnap(CAState& state, POSITION& pos, int unit) const
 {
-    using GraphDSeries_detail::unitAt;
     if (state != CA_OnItem)
         return nullptr;
-    const int code = unitAt(pos);
+    size_t i = pos.Index();
+    const int code = m_items[i]->unit;
     if (code == unit)
-        return *pos;
+        return m_items[i];
     if (code < unit) {
-        for (POSITION it = pos; it != items.end() && unitAt(it) <= unit; ++it) {
-            if (unitAt(it) == unit) {
-                pos = it;
-                return *it;
+        for (; i < m_items.size() && m_items[i]->unit <= unit; ++i) {
+            if (m_items[i]->unit == unit) {
+                pos = positionAt(i);
+                return m_items[i];
             }
         }
         return nullptr;
     }
-    for (POSITION it = pos;; --it) {
-        if (unitAt(it) < unit)
+    for (;; --i) {
+        if (m_items[i]->unit < unit)
             return nullptr;
-        if (unitAt(it) == unit) {
-            pos = it;
-            return *it;
+        if (m_items[i]->unit == unit) {
+            pos = positionAt(i);
+            return m_items[i];
         }
-        if (it == items.begin())
+        if (i == 0)
             return nullptr;
     }
 }
 
 int GraphDSeries::CA_Step(int unit, int step)
 {
-    if (unit == 0) {
-        m_caState = CA_BeforeFirst;
-        m_caPos = m_items.end();
+    auto leave = [this](CAState where) {
+        m_caState = where;
+        m_caPos = endPosition();
         m_caSelected = nullptr;
+    };
+    if (unit == 0) {
+        leave(CA_BeforeFirst);
         return 0;
     }
-    if (m_caState == CA_OnItem && step < 0 && m_caPos == m_items.begin()) {
-        m_caState = CA_BeforeFirst;
-        m_caPos = m_items.end();
-        m_caSelected = nullptr;
-    }
+    if (m_caState == CA_OnItem && step < 0 && m_caPos.Index() == 0)
+        leave(CA_BeforeFirst);
     if (m_caState == CA_BeforeFirst && step < 0)
         return 0;
-    if (m_caState == CA_OnItem && step > 0 && std::next(m_caPos) == m_items.end()) {
-        m_caState = CA_PastLast;
-        m_caPos = m_items.end();
-        m_caSelected = nullptr;
-    }
+    if (m_caState == CA_OnItem && step > 0 && m_caPos.Index() + 1 == m_items.size())
+        leave(CA_PastLast);
     if (m_caState == CA_PastLast && step > 0)
         return 0;
     if (caStepInUnit(unit, step))
         return m_caSelected ? 1 : 0;
-    m_caSelected = caWalk(m_items, m_caState, m_caPos, unit, step);
+    m_caSelected = caWalk(m_caState, m_caPos, unit, step);
     if (m_caSelected && m_caSelected->unit != unit)
-        m_caSelected = caSnap(m_items, m_caState, m_caPos, unit);
+        m_caSelected = caSnap(m_caState, m_caPos, unit);
     return m_caSelected ? 1 : 0;
 }
 
@@ -758,13 +738,13 @@ bool GraphDSeries::caStepInUnit(int unit, int step)
     }
     if (target >= 0 && target < count) {
         m_caState = CA_OnItem;
-        m_caPos = b->positions[size_t(target)];
+        m_caPos = positionAt(b->positions[size_t(target)]);
         m_caSelected = b->items[size_t(target)];
         return true;
     }
     // Past either end of the unit: the list walk would end there too.
     m_caState = step > 0 ? CA_PastLast : CA_BeforeFirst;
-    m_caPos = m_items.end();
+    m_caPos = endPosition();
     m_caSelected = nullptr;
     return true;
 }
@@ -774,33 +754,32 @@ int GraphDSeries::QzPyw_FastForward(int unit)
     m_caSelected = nullptr;
     if (m_items.empty()) {
         m_caState = CA_PastLast;
-        m_caPos = m_items.end();
+        m_caPos = endPosition();
         return 0;
     }
     if (const UnitBucket* b = bucketOf(unit); b && !b->items.empty()) {
         m_caState = CA_OnItem;
-        m_caPos = b->positions.back();
+        m_caPos = positionAt(b->positions.back());
         m_caSelected = b->items.back();
         return 1;
     }
     m_caState = CA_BeforeFirst;
-    m_caPos = m_items.end();
+    m_caPos = endPosition();
     return 0;
 }
 
 GraphDSet* GraphDSeries::CA_SelectDSet(int unit, int offset) const
 {
-    ItemList& items = const_cast<ItemList&>(m_items);
-    if (items.empty() || m_caState == CA_PastLast)
+    if (m_items.empty() || m_caState == CA_PastLast)
         return nullptr;
     // Within the unit of the cursor's item: an index away.
     if (m_caState == CA_OnItem && (*m_caPos)->unit == unit)
         return UnitItems(unit).At(ptrdiff_t((*m_caPos)->unitIndex) + offset);
     CAState state = CA_OnItem;
-    POSITION pos = m_caState == CA_BeforeFirst ? items.begin() : m_caPos;
+    POSITION pos = m_caState == CA_BeforeFirst ? positionAt(0) : m_caPos;
     if (offset == 0)
-        return caSnap(items, state, pos, unit);
-    return caWalk(items, state, pos, unit, offset);
+        return caSnap(state, pos, unit);
+    return caWalk(state, pos, unit, offset);
 }
 
 // --- drawing -------------------------------------------------------------------------------------------

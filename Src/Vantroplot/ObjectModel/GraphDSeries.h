@@ -7,6 +7,13 @@
 // computes all five units in one pass (RecalcDSet), so that switching the unit
 // shown only selects stored values and the stored Y range of that unit.
 //
+// Storage: a series makes its items with NewItem<T>(), which builds them in the series'
+// arena (GraphDSetArena: a few large blocks, no malloc per item); DeleteAllDSet destroys
+// them and keeps the blocks for the next fill. An item made with `new` elsewhere (tests)
+// may still be appended: the series deletes it when it empties. The item list is a
+// vector in append order; a POSITION is an index into it, so it stays valid while items
+// are appended.
+//
 // Per-unit view: UnitItems(unit) gives the items of one unit, in list order, as a
 // contiguous array of item pointers, kept up to date by AppendItem and DeleteAllDSet
 // (the only two changes the list ever sees). Calculations, drawing and look-ups of
@@ -27,7 +34,7 @@
 // for an int answer.
 //
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
-// QzPyw_FastForward, CA_SelectDSet); the cursor is a list position. Steps and
+// QzPyw_FastForward, CA_SelectDSet); the cursor is a list POSITION. Steps and
 // offsets within one unit cost constant time (per-unit view); only a move from an
 // item of another unit walks the list. User-interface thread only.
 #include "ObjectModel/GraphObject.h"
@@ -35,6 +42,7 @@
 #include "DovrauiDate.h"
 #include "DovrauiRecords.h"
 #include "ObjectModel/EPUnits.h"
+#include "ObjectModel/GraphDSetArena.h"
 #include <QFont>
 #include <QImage>
 #include <QPoint>
@@ -43,9 +51,11 @@
 #include <cfloat>
 #include <climits>
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <map>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 class QPainter;
@@ -54,7 +64,8 @@ class GraphAxis;
 class GraphForm;
 class GraphLabel;
 
-// Base of every item record: one per appended bar, all units in one list.
+// Base of every item record: one per appended bar, all units in one list. The small
+// fields come last, so that a derived record's first int fits in the tail of this one.
 class GraphDSet
 {
 public:
@@ -62,10 +73,44 @@ public:
     GraphDSet(DATE d, signed char u) : date(d), unit(u) {}
     virtual ~GraphDSet() = default;
     DATE date = 0.0;
-    int clientX = 0;            // device x in the current layout
     double valueY = -DBL_MAX;   // main value; -DBL_MAX: none
-    signed char unit = 0;       // 1..5, 0 for an unknown letter (pane rule)
+    int clientX = 0;            // device x in the current layout
     int unitIndex = -1;         // index in GraphDSeries::UnitItems(unit); set on append
+    signed char unit = 0;       // 1..5, 0 for an unknown letter (pane rule)
+
+private:
+    friend class GraphDSeries;
+    // Set on an item built in a series' arena (the series destroys it in place); a
+    // copy of an item is never one of those, so the mark is not copied.
+    struct ArenaMark
+    {
+        bool on = false;
+        ArenaMark() = default;
+        ArenaMark(const ArenaMark&) {}
+        ArenaMark& operator=(const ArenaMark&) { return *this; }
+    };
+    ArenaMark m_inArena;
+};
+
+// Where an item stands in a series' item list: the list and an index. It survives
+// appends (the list may move, the index stays); an emptying invalidates it. A default
+// position belongs to no list.
+class GraphDSetPosition
+{
+public:
+    using List = std::vector<GraphDSet*>;
+    GraphDSetPosition() = default;
+    GraphDSetPosition(const List* list, size_t index) : m_list(list), m_index(index) {}
+    GraphDSet* operator*() const { return (*m_list)[m_index]; }
+    GraphDSetPosition& operator++() { ++m_index; return *this; }
+    GraphDSetPosition& operator--() { --m_index; return *this; }
+    bool operator==(const GraphDSetPosition& o) const = default;
+    size_t Index() const { return m_index; }
+    bool AtEnd() const { return !m_list || m_index >= m_list->size(); }
+
+private:
+    const List* m_list = nullptr;
+    size_t m_index = 0;
 };
 
 // The items of one unit in list order (see "Per-unit view" above), typed as the
@@ -128,8 +173,8 @@ class GraphDSeries : public GraphObject
     QELP_DECLARE_SNKMAP()
 
 public:
-    using ItemList = std::list<GraphDSet*>;
-    using POSITION = ItemList::iterator;
+    using ItemList = std::vector<GraphDSet*>;
+    using POSITION = GraphDSetPosition;
 
     // Where the analysis cursor stands.
     enum CAState : int { CA_BeforeFirst = 0, CA_OnItem = 1, CA_PastLast = 2 };
@@ -258,10 +303,14 @@ public:
     }
     int isEmpty() const { return m_items.empty() ? 1 : 0; }
     // Deletes every item (the shared bars call it before replaying); the X range
-    // and the analysis cursor start again. The emptied items and their list nodes are
-    // kept until the next fill has had the chance to reuse them (see TakeSpareItem):
-    // the shared bars empty and refill every series with as many bars on each latch.
+    // and the analysis cursor start again. The storage stays for the next fill (the
+    // shared bars empty and refill every series with as many bars on each latch).
     void DeleteAllDSet();
+    // The fill that follows will append about `count` items, `perUnit[code]` of unit
+    // codes 0..5: the list, the per-unit views and the item storage are sized once.
+    void ExpectItems(size_t count, const size_t (&perUnit)[6]);
+    // Bytes held for the records NewItem made, in use or kept for the next fill.
+    size_t ItemStorageBytes() const { return m_arena.CapacityBytes(); }
     double& ValueXmin() { return m_xMin; }
     double& ValueXmax() { return m_xMax; }
     double ValueXmin() const { return m_xMin; }
@@ -314,14 +363,27 @@ protected:
     // where a series makes the labels it cannot draw without.
     virtual void OnAttach2Form() {}
     // Appends an item and widens the X range (first item sets both ends; later
-    // ones raise the upper end only: bars arrive in date order).
+    // ones raise the upper end only: bars arrive in date order). The series owns it:
+    // one from NewItem, or one made with `new`.
     void AppendItem(GraphDSet* item);
-    // An item emptied by the last DeleteAllDSet, for a class that refills the series
-    // with items of its own type to reuse (it resets every field); null when none is
-    // left. The caller owns it until it appends it (or deletes it).
-    GraphDSet* TakeSpareItem();
-    // Frees what the last DeleteAllDSet kept and the fill did not reuse.
-    void ReleaseSpares();
+    // A new item built in the series' storage, default-initialised as `new T` would
+    // (every field its initialiser; no zeroing of the whole record first); append it
+    // (the series destroys it only once it is in the list).
+    template <class T>
+    T* NewItem()
+    {
+        static_assert(std::is_base_of_v<GraphDSet, T>);
+        static_assert(alignof(T) <= GraphDSetArena::kMaxAlign);
+        if (m_expectedItems) {   // the first item of a fill that said its length
+            m_arena.Expect(m_expectedItems * sizeof(T));
+            m_expectedItems = 0;
+        }
+        T* item = ::new (m_arena.Allocate(sizeof(T), alignof(T))) T;
+        item->m_inArena.on = true;
+        return item;
+    }
+    // The fill is over: storage the last fill did not reach goes back to malloc.
+    void TrimItemStorage();
     // Client x -1 for every item of every unit but `except` (walks the per-unit
     // arrays, not the list): a painter that visits its own unit's items anyway resets
     // those itself.
@@ -383,11 +445,11 @@ private:
     QString m_summary;
     // Every item, all units in list order; changed only by AppendItem and DeleteAllDSet.
     ItemList m_items;
-    // The per-unit view's storage: the items of one unit code and their list positions.
+    // The per-unit view's storage: the items of one unit code and their indices in the list.
     struct UnitBucket
     {
         std::vector<GraphDSet*> items;
-        std::vector<POSITION> positions;
+        std::vector<uint32_t> positions;
     };
     UnitBucket m_units[6];                     // codes 0..5
     std::map<int, UnitBucket> m_otherUnits;    // any other code (overlay rule)
@@ -398,12 +460,14 @@ private:
     // backward. False (nothing moved) for a move from an item of another unit.
     bool caStepInUnit(int unit, int step);
 
-    std::vector<GraphDSet*> m_spareItems;   // emptied items, not yet reused
-    ItemList m_spareNodes;                  // emptied list nodes, not yet reused
+    GraphDSetArena m_arena;    // storage of the items NewItem made
+    size_t m_expectedItems = 0;   // ExpectItems' count, until the first NewItem sizes the storage
 
+    POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
+    POSITION endPosition() const { return positionAt(m_items.size()); }
     // The cursor's walks (see CA_Step): both move `state`/`pos` and answer the item.
-    static GraphDSet* caWalk(ItemList& items, CAState& state, POSITION& pos, int unit, int n);
-    static GraphDSet* caSnap(ItemList& items, CAState& state, POSITION& pos, int unit);
+    GraphDSet* caWalk(CAState& state, POSITION& pos, int unit, int n) const;
+    GraphDSet* caSnap(CAState& state, POSITION& pos, int unit) const;
 };
 
 // The live series of a script handle, or null (0, unknown, destroyed or not a series).

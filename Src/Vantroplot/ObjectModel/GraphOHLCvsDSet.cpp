@@ -117,6 +117,10 @@ GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
     if (!series)
         return nullptr;
     series->DeleteAllDSet();
+    size_t perUnit[6] = {};
+    for (const OHLCvsDSet& b : m_bars)
+        ++perUnit[GraphDSeries_UnitCode(b.unit)];
+    series->ExpectItems(m_bars.size(), perUnit);
     for (const OHLCvsDSet& b : m_bars)
         series->AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
     series->SetRecalcMask(GRM_DSet | GRM_Client, 0);

@@ -415,7 +415,7 @@ TEST(DSeriesUnitView, CursorWithinAUnitMatchesTheList)
 }
 
 // A series emptied and filled again holds exactly the new items, in order, and its
-// cursor walks them (the emptied list's nodes are reused by the fill).
+// cursor walks them (the fill reuses the emptied storage).
 TEST(DSeriesRefill, HoldsOnlyTheNewItemsInOrder)
 {
     PlainSeries s;
