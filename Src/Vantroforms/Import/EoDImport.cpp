@@ -245,7 +245,7 @@ DovraField DeclareLevel(const DovraField& parent, const QString& name, int perio
 
 DovraField Walk(const DovraField& dataSet, const QDate& date, BarPeriod period, bool create)
 {
-    if (!dataSet || !date.isValid())
+    if (!dataSet || !BarDateStorable(date))
         return DovraField();
     const int y = date.year();
     DovraField target = DeclareLevel(dataSet, QString::asprintf("Y%04d", y), BarPeriodStart(date, BarPeriod::Yearly), create);
@@ -259,8 +259,15 @@ DovraField Walk(const DovraField& dataSet, const QDate& date, BarPeriod period, 
 
 } // namespace EoDImport_detail
 
+bool BarDateStorable(const QDate& date)
+{
+    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
+}
+
 int BarPeriodStart(const QDate& date, BarPeriod period)
 {
+    if (!BarDateStorable(date))
+        return 0;   // y * 10000 would overflow for the years a lenient date field lets through
     const int y = date.year();
     switch (period) {
     case BarPeriod::Yearly: return y * 10000 + 101;

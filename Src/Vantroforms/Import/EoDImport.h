@@ -104,7 +104,11 @@ qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString
 // Stored bars.
 enum class BarPeriod : int { Yearly = 0, Monthly = 1, Daily = 2 };
 
-// yyyymmdd of the start of the period holding date (1 January, the 1st, the day).
+// A date a bar can be stored under: valid, year 1..9999 (four-digit "Y%04d" items,
+// yyyymmdd dates).
+bool BarDateStorable(const QDate& date);
+// yyyymmdd of the start of the period holding date (1 January, the 1st, the day);
+// 0 for a date that is not storable.
 int BarPeriodStart(const QDate& date, BarPeriod period);
 
 // Writes each of the record's prices and volume above 1e-07 into the bar when

@@ -40,6 +40,27 @@ TEST(StoredBars, PeriodStarts)
     EXPECT_EQ(BarPeriodStart(d, BarPeriod::Daily), 20190315);
 }
 
+// A year field read leniently ("%i") can give years QDate accepts but no bar can hold:
+// such records are refused and write nothing; the edges of the range are kept.
+TEST(StoredBars, YearsOutsideFourDigitsAreRefused)
+{
+    for (int year : {2147483647, 10000, 0, -1}) {
+        SCOPED_TRACE(year);
+        SEoDRecord r = Record(2019, 3, 15, 1, 2, 0.5, 1.5, 10);
+        r.nYear = year;
+        r.date = QDate(year, 3, 15);
+        DovraField ds(QStringLiteral("BHP"));
+        EXPECT_EQ(BarPeriodStart(r.date, BarPeriod::Daily), 0);
+        EXPECT_FALSE(WriteRecordToDataSet(ds, r, BarPeriod::Daily, false));
+        EXPECT_EQ(ds.GetCount(), 0);
+    }
+    DovraField ds(QStringLiteral("BHP"));
+    EXPECT_TRUE(WriteRecordToDataSet(ds, Record(9999, 12, 31, 1, 2, 0.5, 1.5, 10), BarPeriod::Daily, false));
+    EXPECT_TRUE(WriteRecordToDataSet(ds, Record(1, 1, 1, 1, 2, 0.5, 1.5, 10), BarPeriod::Daily, false));
+    EXPECT_EQ(BarPeriodStart(QDate(9999, 12, 31), BarPeriod::Monthly), 99991201);
+    EXPECT_EQ(BarPeriodStart(QDate(1, 1, 1), BarPeriod::Daily), 101);
+}
+
 TEST(StoredBars, DailyBarCreatesItsYearAndMonth)
 {
     DovraField ds(QStringLiteral("BHP"));
