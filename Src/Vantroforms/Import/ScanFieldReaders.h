@@ -155,7 +155,7 @@ bool ReadUnsigned(const C* L, qsizetype in, qsizetype& end, unsigned& value)
 // ten are then both exact doubles, so one division rounds as the C library does.
 // False for anything else (nothing read), which the caller reads the long way.
 template <class C>
-inline bool ReadShortDecimal(const C* L, qsizetype q, qsizetype& end, double& value)
+[[gnu::always_inline]] inline bool ReadShortDecimal(const C* L, qsizetype q, qsizetype& end, double& value)
 {
     static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
@@ -165,23 +165,21 @@ inline bool ReadShortDecimal(const C* L, qsizetype q, qsizetype& end, double& va
         ++p;
     if (L[p] == u'0' && (L[p + 1] == u'x' || L[p + 1] == u'X'))
         return false;
+    // Digits past the 15th make the mantissa wrap; such numbers are refused below.
     unsigned long long mant = 0;
-    int digits = 0;
-    int fraction = 0;
-    while (IsDigit(L[p]) && digits < 16) {
+    const qsizetype first = p;
+    while (IsDigit(L[p]))
         mant = mant * 10 + unsigned(L[p++] - u'0');
-        ++digits;
-    }
-    if (L[p] == u'.' && digits < 16) {
-        ++p;
-        while (IsDigit(L[p]) && digits < 16) {
+    qsizetype digits = p - first;
+    qsizetype fraction = 0;
+    if (L[p] == u'.') {
+        const qsizetype point = ++p;
+        while (IsDigit(L[p]))
             mant = mant * 10 + unsigned(L[p++] - u'0');
-            ++digits;
-            ++fraction;
-        }
+        fraction = p - point;
+        digits += fraction;
     }
-    const char16_t next = L[p];
-    if (digits == 0 || digits > 15 || IsDigit(next) || next == u'e' || next == u'E')
+    if (digits == 0 || digits > 15 || L[p] == u'e' || L[p] == u'E')
         return false;
     const double v = double(mant) / kPow10[fraction];
     value = neg ? -v : v;
@@ -275,6 +273,30 @@ inline bool ReadCDoubleBytes(const unsigned char* L, qsizetype len, qsizetype in
             return false;
     }
     return ReadCDouble(L, in, end, value, scratch);
+}
+
+// A number inside as many double quotes as open it («"1.5"», «""2""»): read(q, end,
+// v) reads the number from q, just after the opening quotes. False when it reads
+// nothing; a closing quote missing is an error.
+template <class C, class Read>
+bool ReadInQuotes(const C* L, qsizetype in, qsizetype& end, double& value, Read&& read)
+{
+    qsizetype q = in;
+    qsizetype quotes = 0;
+    while (L[q] == u'"') {
+        ++q;
+        ++quotes;
+    }
+    double v = 0;
+    if (!read(q, end, v))
+        return false;
+    for (qsizetype k = 0; k < quotes; ++k) {
+        if (L[end] != u'"')
+            Raise(QStringLiteral("Miss-matched quotes for float data field"));
+        ++end;
+    }
+    value = v;
+    return true;
 }
 
 // The characters of a text field from in («s» when blankEnds, else «T»), less its
