@@ -149,7 +149,7 @@ bool EoDLineParser::Finish(bool abandoned, SEoDRecord& record)
     if (abandoned || record.nYear <= 100)
         return false;
     // A date the calendar does not know (month 13, day 0) gives no record.
-    const QDate date(record.nYear, record.nMonth, record.nDay);
+    const QDate date = m_dates(record.nYear, record.nMonth, record.nDay);
     if (!date.isValid())
         return false;
     record.date = date;

@@ -81,6 +81,7 @@ private:
     CLParser m_parser;
     CompiledScan m_compiled;
     QString m_code;
+    CalendarDates m_dates;
 };
 
 // Reads a whole file through a style. onLine (optional) sees every line with its

@@ -1,6 +1,7 @@
 // The bulk import's path: lines without a preview row, read by the compiled style's
 // flat walk. Records are worked out by hand from the lines; odd lines and other
-// fragment shapes are compared with the interpreter, which stays the reference.
+// fragment shapes are compared with the interpreter, which stays the reference; the
+// calendar arithmetic is compared with Qt's own calendar.
 #include "EoDImport.h"
 #include "ParsingStyles.h"
 #include "Qelpevent.h"
@@ -318,6 +319,46 @@ TEST(BulkFiles, CarriageReturnsAndAMissingLastLineFeed)
     EXPECT_EQ(codes, QStringList({"AAA", "BBB", "CCC", "DDD"}));
     EXPECT_EQ(dates, QList<QDate>({QDate(2024, 3, 15), QDate(2024, 3, 18), QDate(2024, 3, 19), QDate(2024, 3, 20)}));
     EXPECT_EQ(volumes, QList<double>({100, 200, 300, M}));
+}
+
+// ---------------------------------------------------------------------------
+// Calendar dates by arithmetic, against QDate.
+
+TEST(CalendarDates, AgreeWithQDate)
+{
+    for (int year = -3; year <= 3000; ++year) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day : {-1, 0, 1, 15, 28, 29, 30, 31, 32}) {
+                const QDate want(year, month, day);
+                const QDate got = CalendarDates::Of(year, month, day);
+                if (got != want || got.isValid() != want.isValid()) {
+                    ADD_FAILURE() << year << "-" << month << "-" << day;
+                    return;
+                }
+            }
+        }
+    }
+    const int extremes[][3] = {{9999, 12, 31}, {10000, 1, 1}, {1000000, 2, 29}, {1000000, 3, 1},
+                               {INT_MAX, 12, 31}, {INT_MAX - 3, 2, 29}, {INT_MIN, 1, 1}, {2024, INT_MAX, 1},
+                               {2024, 1, INT_MAX}, {2024, INT_MIN, INT_MIN}};
+    for (const auto& e : extremes) {
+        SCOPED_TRACE(QStringLiteral("%1-%2-%3").arg(e[0]).arg(e[1]).arg(e[2]).toStdString());
+        EXPECT_EQ(CalendarDates::Of(e[0], e[1], e[2]), QDate(e[0], e[1], e[2]));
+        EXPECT_EQ(CalendarDates::Of(e[0], e[1], e[2]).isValid(), QDate(e[0], e[1], e[2]).isValid());
+    }
+}
+
+TEST(CalendarDates, RemembersTheLastDate)
+{
+    CalendarDates dates;
+    EXPECT_FALSE(dates(0, 0, 0).isValid());
+    EXPECT_EQ(dates(2024, 3, 15), QDate(2024, 3, 15));
+    EXPECT_EQ(dates(2024, 3, 15), QDate(2024, 3, 15));
+    EXPECT_EQ(dates(2024, 3, 16), QDate(2024, 3, 16));
+    EXPECT_FALSE(dates(2023, 2, 29).isValid());
+    EXPECT_FALSE(dates(2023, 2, 29).isValid());
+    EXPECT_EQ(dates(2024, 2, 29), QDate(2024, 2, 29));
+    EXPECT_FALSE(dates(0, 0, 0).isValid());
 }
 
 } // namespace BulkLineTest
