@@ -11,8 +11,13 @@
 // false) and its callers keep the interpreter (CLParser), which stays the reference:
 // both give the same counts, cursor, stored values and errors for every line.
 //
-// Ownership: the scanner copies what it needs of the style; the line is copied in
-// SetLine*. One scanner belongs to one caller thread. Errors are raised as the
+// Callers that only want a line's values (the bulk import) give a flat walk once
+// (SetFlatWalk) and run it per line (ScanFlat): the same reads, resolved per item
+// ahead of time and stored straight into the caller's slots.
+//
+// Ownership: the scanner copies what it needs of the style and of the flat walk;
+// the line is copied in SetLine*; the slot arrays of ScanFlat are the caller's and
+// must hold every slot its walk names. One scanner belongs to one caller thread. Errors are raised as the
 // interpreter raises them (Qelpevent of module "CLParser::Scanf").
 #include <QByteArrayView>
 #include <QString>

@@ -168,14 +168,14 @@ template <class C>
     // Digits past the 15th make the mantissa wrap; such numbers are refused below.
     unsigned long long mant = 0;
     const qsizetype first = p;
-    while (IsDigit(L[p]))
-        mant = mant * 10 + unsigned(L[p++] - u'0');
+    for (unsigned d; (d = unsigned(L[p]) - u'0') < 10; ++p)
+        mant = mant * 10 + d;
     qsizetype digits = p - first;
     qsizetype fraction = 0;
     if (L[p] == u'.') {
         const qsizetype point = ++p;
-        while (IsDigit(L[p]))
-            mant = mant * 10 + unsigned(L[p++] - u'0');
+        for (unsigned d; (d = unsigned(L[p]) - u'0') < 10; ++p)
+            mant = mant * 10 + d;
         fraction = p - point;
         digits += fraction;
     }
