@@ -241,22 +241,13 @@ int CLParser::Scan(const char16_t* f, qsizetype flen, const ScanArg* args, qsize
             case u'f':
             case u'F': {
                 // Opening double quotes are matched by as many closing ones.
-                qsizetype q = in;
-                qsizetype quotes = 0;
-                while (L[q] == u'"') {
-                    ++q;
-                    ++quotes;
-                }
                 double v = 0;
-                const bool ok = type == u'f' ? ReadCDouble(L, q, end, v, m_number) : ReadGrouped(L, q, end, v);
+                const bool ok = ReadInQuotes(L, in, end, v, [&](qsizetype q, qsizetype& e, double& d) {
+                    return type == u'f' ? ReadCDouble(L, q, e, d, m_number) : ReadGrouped(L, q, e, d);
+                });
                 if (!ok) {
                     missing(*cur, "Missing float data field");
                     break;
-                }
-                for (qsizetype k = 0; k < quotes; ++k) {
-                    if (L[end] != u'"')
-                        Raise(QStringLiteral("Miss-matched quotes for float data field"));
-                    ++end;
                 }
                 if (dst.doublePtr())
                     *dst.doublePtr() = v;

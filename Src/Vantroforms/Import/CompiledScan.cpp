@@ -67,27 +67,33 @@ QString Text(const C* s, qsizetype n)
         return QString(reinterpret_cast<const QChar*>(s), n);
 }
 
+// A literal or a blank of the format at q: moves q past what it takes (a blank
+// takes every blank and tab there); false, with q untouched, when it does not match.
+template <class C>
+inline bool TakeLiteral(const Op& op, const C* L, qsizetype len, qsizetype& q)
+{
+    if (op.code == Op::Blank) {
+        if (!IsBlankOrTab(L[q]))
+            return false;
+        do
+            ++q;
+        while (IsBlankOrTab(L[q]));
+        return true;
+    }
+    if (q < len && Upper(L[q]) == op.upper) {
+        ++q;
+        return true;
+    }
+    return false;
+}
+
 // A literal or a blank on one level (all levels here are optional or alternatives:
 // a mismatch fails the level, it never raises).
 template <class C>
 inline void Match(const Op& op, Level& lv, const C* L, qsizetype len)
 {
-    if (lv.failed)
-        return;
-    if (op.code == Op::Blank) {
-        qsizetype q = lv.input;
-        if (!IsBlankOrTab(L[q])) {
-            lv.failed = true;
-            return;
-        }
-        while (IsBlankOrTab(L[q]))
-            ++q;
-        lv.input = q;
-    } else if (lv.input < len && Upper(L[lv.input]) == op.upper) {
-        ++lv.input;
-    } else {
+    if (!lv.failed && !TakeLiteral(op, L, len, lv.input))
         lv.failed = true;
-    }
 }
 
 // The outer group becomes the scan's own level (its opening and closing go; the
@@ -145,10 +151,138 @@ inline void OptRun(const Op* op, Level& lv, const C* L, qsizetype len)
 {
     if (lv.failed)
         return;
-    Level g{lv.input, false};
-    for (size_t k = 1; k <= op->count && !g.failed; ++k)
-        Match(op[k], g, L, len);
-    lv.input = g.input;
+    for (const Op *k = op + 1, *end = k + op->count; k < end && TakeLiteral(*k, L, len, lv.input); ++k) {
+    }
+}
+
+// The literals and literal runs of [op, end) from in: false at a literal that does
+// not match (which fails the level); else in moves past what they took.
+template <class C>
+inline bool MatchLiterals(const Op* op, const Op* end, const C* L, qsizetype len, qsizetype& in)
+{
+    qsizetype q = in;
+    while (op < end) {
+        if (op->code == Op::OptRun) {
+            const Op* k = op + 1;
+            op = k + op->count;
+            while (k < op && TakeLiteral(*k, L, len, q))
+                ++k;
+        } else if (!TakeLiteral(*op++, L, len, q)) {
+            return false;
+        }
+    }
+    in = q;
+    return true;
+}
+
+// The op of the field in a program of the flat walk's plain shape: literals and
+// literal runs, the field, literal runs, the closing «$C» (a choice: nothing between
+// it and the «$C», since a choice that matches nothing leaves its level standing).
+// -1 for any other shape.
+int PlainFieldAt(const CompiledScan::Program& pr)
+{
+    const std::vector<Op>& ops = pr.ops;
+    if (pr.depth != 0 || ops.empty() || ops.back().code != Op::Commit)
+        return -1;
+    size_t i = 0;
+    for (; i < ops.size(); ++i) {
+        const Op::Code c = ops[i].code;
+        if (c == Op::OptRun)
+            i += ops[i].count;
+        else if (c != Op::Literal && c != Op::Blank)
+            break;
+    }
+    if (i >= ops.size() || (ops[i].code != Op::Field && ops[i].code != Op::Enum))
+        return -1;
+    const size_t field = i;
+    for (++i; i + 1 < ops.size(); i += ops[i].count + 1) {
+        if (ops[i].code != Op::OptRun || pr.field == FieldType::Enum)
+            return -1;
+    }
+    return i + 1 == ops.size() ? int(field) : -1;
+}
+
+// A number field into an int: «%Ni» at most width digits, «%i» as the C library.
+template <class C>
+inline bool ReadIntField(FieldType field, int width, const C* L, qsizetype in, qsizetype& end, int& v)
+{
+    return field == FieldType::Digits ? ReadDigits(L, in, width, end, v) : ReadLong(L, in, end, v);
+}
+
+// «%f» or «%F» the long way: quotes around a C-library number, grouped thousands.
+template <class C>
+[[gnu::noinline]] bool ReadDoubleSlow(bool grouped, const C* L, qsizetype len, qsizetype in, qsizetype& end,
+                                      double& value, std::string& scratch)
+{
+    return ReadInQuotes(L, in, end, value, [&](qsizetype q, qsizetype& e, double& v) {
+        if (grouped)
+            return ReadGrouped(L, q, e, v);
+        if constexpr (sizeof(C) == 1)
+            return ReadCDoubleBytes(L, len, q, e, v, scratch);
+        else
+            return ReadCDouble(L, q, e, v, scratch);
+    });
+}
+
+// «%f» or «%F» from in; false when nothing is read. An unquoted short decimal (every
+// price in a price file) is read in line.
+template <class C>
+inline bool ReadDoubleField(bool grouped, const C* L, qsizetype len, qsizetype in, qsizetype& end, double& value,
+                            std::string& scratch)
+{
+    if (!grouped && L[in] != u'"') {
+        qsizetype q = in;
+        while (IsCSpace(L[q]))
+            ++q;
+        if (ReadShortDecimal(L, q, end, value))
+            return true;
+    }
+    return ReadDoubleSlow(grouped, L, len, in, end, value, scratch);
+}
+
+// «%*s» (blankEnds) or «%*T» the long way: quotes, overrun.
+template <class C>
+[[gnu::noinline]] qsizetype ReadTextSlow(bool blankEnds, const C* L, qsizetype len, qsizetype in, int width,
+                                         QString& text)
+{
+    // Straight into the destination's own buffer, which the caller keeps from line
+    // to line: no allocation once it is large enough.
+    text.resize(len);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    qsizetype n = 0;
+    const qsizetype q = ReadText(L, len, in, blankEnds, width, out, n);
+    if (q < 0) {
+        text.truncate(0);
+        Raise(OverrunText(width));
+    }
+    if (!blankEnds)
+        n = TrimmedLength(out, n);
+    text.truncate(n);
+    return q;
+}
+
+// A text field from in into text; returns where it ends (a text is always read).
+template <class C>
+inline qsizetype ReadTextField(bool blankEnds, const C* L, qsizetype len, qsizetype in, int width, QString& text)
+{
+    if constexpr (sizeof(C) == 1) {
+        // The usual text, unquoted and within its width: measured first, so the
+        // destination is sized once and the bytes widened straight into it.
+        qsizetype q = in;
+        while (q < len && L[q] != '"' && L[q] != ',' && L[q] != '\t' && !(blankEnds && L[q] == ' '))
+            ++q;
+        const qsizetype n = q - in;
+        if (L[q] != '"' && n < width) {
+            text.resize(n);
+            char16_t* out = reinterpret_cast<char16_t*>(text.data());
+            for (qsizetype k = 0; k < n; ++k)
+                out[k] = L[in + k];
+            if (!blankEnds)
+                text.truncate(TrimmedLength(out, n));
+            return q;
+        }
+    }
+    return ReadTextSlow(blankEnds, L, len, in, width, text);
 }
 
 } // namespace CompiledScan_detail
@@ -281,7 +415,10 @@ void CompiledScan::SetLineLatin1(QByteArrayView bytes)
 {
     const void* nul = bytes.isEmpty() ? nullptr : std::memchr(bytes.data(), 0, size_t(bytes.size()));
     const qsizetype n = nul ? static_cast<const char*>(nul) - bytes.data() : bytes.size();
-    m_line8.resize(size_t(n) + 2);
+    // The buffer only grows: the line and its two NULs are written over what the
+    // last one left, and nothing reads past them.
+    if (m_line8.size() < size_t(n) + 2)
+        m_line8.resize(size_t(n) + 2);
     char* dst = m_line8.data();
     if (n > 0)
         std::memcpy(dst, bytes.data(), size_t(n));
@@ -324,18 +461,15 @@ template <class C>
 inline void CompiledScan::ReadField(const Program& pr, const C* L, Level& cur, void* dst, int width, int& count)
 {
     using namespace CompiledScan_detail;
-    using namespace ScanFieldReaders;
     if (cur.failed)
         return;
-    const qsizetype len = m_len;
     const qsizetype in = cur.input;
     qsizetype end = in;
     switch (pr.field) {
     case FieldType::Long:
     case FieldType::Digits: {
         int v = 0;
-        const bool ok = pr.field == FieldType::Digits ? ReadDigits(L, in, pr.width, end, v) : ReadLong(L, in, end, v);
-        if (!ok) {
+        if (!ReadIntField(pr.field, pr.width, L, in, end, v)) {
             cur.failed = true;
             return;
         }
@@ -344,52 +478,18 @@ inline void CompiledScan::ReadField(const Program& pr, const C* L, Level& cur, v
     }
     case FieldType::CDouble:
     case FieldType::Grouped: {
-        qsizetype q = in;
-        qsizetype quotes = 0;
-        while (L[q] == u'"') {
-            ++q;
-            ++quotes;
-        }
         double v = 0;
-        bool ok;
-        if (pr.field == FieldType::Grouped)
-            ok = ReadGrouped(L, q, end, v);
-        else if constexpr (sizeof(C) == 1)
-            ok = ReadCDoubleBytes(L, len, q, end, v, m_scratch8);
-        else
-            ok = ReadCDouble(L, q, end, v, m_scratch8);
-        if (!ok) {
+        if (!ReadDoubleField(pr.field == FieldType::Grouped, L, m_len, in, end, v, m_scratch8)) {
             cur.failed = true;
             return;
-        }
-        for (qsizetype k = 0; k < quotes; ++k) {
-            if (L[end] != u'"')
-                Raise(QStringLiteral("Miss-matched quotes for float data field"));
-            ++end;
         }
         *static_cast<double*>(dst) = v;
         break;
     }
     case FieldType::Text:
-    case FieldType::TextT: {
-        // Straight into the destination's own buffer, which the caller keeps
-        // from line to line: no allocation once it is large enough.
-        const bool blankEnds = pr.field == FieldType::Text;
-        QString& text = *static_cast<QString*>(dst);
-        text.resize(len);
-        char16_t* out = reinterpret_cast<char16_t*>(text.data());
-        qsizetype n = 0;
-        const qsizetype q = ReadText(L, len, in, blankEnds, width, out, n);
-        if (q < 0) {
-            text.truncate(0);
-            Raise(OverrunText(width));
-        }
-        if (!blankEnds)
-            n = TrimmedLength(out, n);
-        text.truncate(n);
-        end = q;
+    case FieldType::TextT:
+        end = ReadTextField(pr.field == FieldType::Text, L, m_len, in, width, *static_cast<QString*>(dst));
         break;
-    }
     case FieldType::None:
     case FieldType::Enum:
         return;
@@ -494,21 +594,217 @@ int CompiledScan::RunSimple(const Program& pr, const C* L, void* dst, int width)
     using namespace CompiledScan_detail;
     Level cur{m_cursor, false};
     const Op* op = pr.ops.data();
-    const Op* const field = op + pr.fieldAt;
-    while (op < field) {
-        if (op->code == Op::OptRun) {
-            OptRun(op, cur, L, m_len);
-            op += op->count + 1;
-        } else {
-            Match(*op, cur, L, m_len);
-            if (cur.failed)
-                return 0;
-            ++op;
-        }
-    }
+    if (!MatchLiterals(op, op + pr.fieldAt, L, m_len, cur.input))
+        return 0;
     int count = 0;
     ReadField(pr, L, cur, dst, width, count);
     if (count > 0)
         m_cursor = cur.input;
     return count;
+}
+
+// A step's literals from the program's ops [op, end): single literals and blanks,
+// one-literal groups as optional ones. False when they do not fit (a longer group,
+// or more than the step holds), or when one after the field is not optional.
+bool CompiledScan::EncodeLits(const Op* op, const Op* end, bool after, FlatStep& step)
+{
+    const size_t room = sizeof step.lits / sizeof step.lits[0];
+    for (; op < end; ++op) {
+        FlatLit lit;
+        const Op* one = op;
+        if (op->code == Op::OptRun) {
+            if (op->count == 0)
+                continue;
+            if (op->count > 1)
+                return false;
+            one = ++op;
+            lit.flags |= FlatLit::kOptional;
+        } else if (after) {
+            return false;
+        }
+        if (one->code == Op::Blank)
+            lit.flags |= FlatLit::kBlank;
+        else
+            lit.upper = one->upper;
+        if (step.count >= room)
+            return false;
+        step.lits[step.count++] = lit;
+    }
+    return true;
+}
+
+void CompiledScan::SetFlatWalk(const std::vector<FlatItem>& items)
+{
+    using namespace CompiledScan_detail;
+    m_flat.clear();
+    m_flat.reserve(items.size());
+    for (const FlatItem& item : items) {
+        FlatStep step;
+        step.slot = item.slot;
+        step.width = item.width;
+        step.scale = item.scale;
+        if (item.index >= 0 && item.index < qsizetype(m_programs.size())
+            && m_programs[size_t(item.index)].arg != ScanFieldArg::None) {
+            const Program& pr = m_programs[size_t(item.index)];
+            step.program = int(item.index);
+            step.arg = pr.arg;
+            step.kind = FlatStep::General;
+            const int at = PlainFieldAt(pr);
+            FlatStep plain = step;
+            const Op* ops = pr.ops.data();
+            if (at >= 0 && EncodeLits(ops, ops + at, false, plain)) {
+                plain.before = plain.count;
+                if (EncodeLits(ops + at + 1, ops + pr.ops.size() - 1, true, plain)) {
+                    static constexpr FlatStep::Kind kKinds[] = {
+                        FlatStep::General, FlatStep::Long,  FlatStep::Digits, FlatStep::CDouble,
+                        FlatStep::Grouped, FlatStep::Text,  FlatStep::TextT,  FlatStep::Choice};
+                    plain.kind = kKinds[size_t(pr.field)];
+                    if (plain.kind == FlatStep::Digits)
+                        plain.width = pr.width;
+                    step = plain;
+                }
+            }
+        }
+        m_flat.push_back(step);
+    }
+}
+
+bool CompiledScan::ScanFlat(FlatSlots& out)
+{
+    if (m_bytes)
+        return RunFlat(reinterpret_cast<const unsigned char*>(m_line8.data()), out);
+    return RunFlat(m_line16.data(), out);
+}
+
+// lits from q: moves q past what they take; false at a required one that does not
+// match (q then means nothing).
+template <class C>
+inline bool CompiledScan::TakeLits(const FlatLit* lit, const FlatLit* end, const C* L, qsizetype len, qsizetype& q)
+{
+    using namespace CompiledScan_detail;
+    for (; lit < end; ++lit) {
+        bool taken;
+        if (lit->flags & FlatLit::kBlank) {
+            taken = IsBlankOrTab(L[q]);
+            while (IsBlankOrTab(L[q]))
+                ++q;
+        } else {
+            taken = q < len && Upper(L[q]) == lit->upper;
+            q += taken;
+        }
+        if (!taken && !(lit->flags & FlatLit::kOptional))
+            return false;
+    }
+    return true;
+}
+
+// Walks the flat steps. A plain step whose literal does not match or whose field
+// reads nothing leaves the cursor where the step began (no mark was reached).
+template <class C>
+bool CompiledScan::RunFlat(const C* L, FlatSlots& out)
+{
+    using namespace CompiledScan_detail;
+    const qsizetype len = m_len;
+    qsizetype at = 0;
+    for (const FlatStep& s : m_flat) {
+        m_cursor = at;   // where an error leaves it
+        if (at >= len)
+            return true;
+        if (s.kind >= FlatStep::General) {
+            if (!ReadGeneral(s, out))
+                return false;
+            at = m_cursor;
+            continue;
+        }
+        const bool text = s.kind == FlatStep::Text || s.kind == FlatStep::TextT;
+        if (text)
+            out.textsSet |= 1u << s.slot;
+        qsizetype q = at;
+        if (!TakeLits(s.lits, s.lits + s.before, L, len, q)) {
+            if (text)
+                out.texts[s.slot].truncate(0);
+            return false;
+        }
+        qsizetype end = q;
+        switch (s.kind) {
+        case FlatStep::Digits:
+        case FlatStep::Long: {
+            int v = 0;
+            if (!ReadIntField(s.kind == FlatStep::Digits ? FieldType::Digits : FieldType::Long, s.width, L, q, end, v))
+                return false;
+            StoreInt(s, out, v);
+            break;
+        }
+        case FlatStep::CDouble:
+        case FlatStep::Grouped: {
+            double v = 0;
+            if (!ReadDoubleField(s.kind == FlatStep::Grouped, L, len, q, end, v, m_scratch8))
+                return false;
+            out.doubles[s.slot] = s.scale != 0 ? v * s.scale : v;
+            break;
+        }
+        case FlatStep::Text:
+        case FlatStep::TextT:
+            end = ReadTextField(s.kind == FlatStep::Text, L, len, q, s.width, out.texts[s.slot]);
+            break;
+        case FlatStep::Choice: {
+            Level cur{q, false};
+            int v = 0, count = 0;
+            ReadChoice(m_programs[size_t(s.program)], L, cur, &v, at, count);
+            if (count < 1)
+                return false;
+            StoreInt(s, out, v);
+            end = cur.input;
+            break;
+        }
+        case FlatStep::General:
+        case FlatStep::Nothing: break;
+        }
+        TakeLits(s.lits + s.before, s.lits + s.count, L, len, end);
+        at = end;
+    }
+    m_cursor = at;
+    return true;
+}
+
+inline void CompiledScan::StoreInt(const FlatStep& s, FlatSlots& out, int v)
+{
+    out.ints[s.slot] = v;
+    out.intsRead |= 1u << s.slot;
+}
+
+// Any other item from the cursor, through its own routine exactly as a Scan* call;
+// false when it reads nothing.
+bool CompiledScan::ReadGeneral(const FlatStep& s, FlatSlots& out)
+{
+    if (s.kind == FlatStep::Nothing)
+        return false;
+    const Program& pr = m_programs[size_t(s.program)];
+    switch (s.arg) {
+    case ScanFieldArg::Int: {
+        int v = 0;
+        if (Dispatch(pr, &v, 0) < 1)
+            return false;
+        StoreInt(s, out, v);
+        return true;
+    }
+    case ScanFieldArg::Double: {
+        double v = 0;
+        if (Dispatch(pr, &v, 0) < 1)
+            return false;
+        out.doubles[s.slot] = s.scale != 0 ? v * s.scale : v;
+        return true;
+    }
+    case ScanFieldArg::Text: {
+        // A text is only left alone when its item is never reached.
+        QString& text = out.texts[s.slot];
+        out.textsSet |= 1u << s.slot;
+        if (Dispatch(pr, &text, s.width) >= 1)
+            return true;
+        text.truncate(0);
+        return false;
+    }
+    case ScanFieldArg::None: break;
+    }
+    return false;
 }

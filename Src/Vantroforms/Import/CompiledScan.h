@@ -11,8 +11,13 @@
 // false) and its callers keep the interpreter (CLParser), which stays the reference:
 // both give the same counts, cursor, stored values and errors for every line.
 //
-// Ownership: the scanner copies what it needs of the style; the line is copied in
-// SetLine*. One scanner belongs to one caller thread. Errors are raised as the
+// Callers that only want a line's values (the bulk import) give a flat walk once
+// (SetFlatWalk) and run it per line (ScanFlat): the same reads, resolved per item
+// ahead of time and stored straight into the caller's slots.
+//
+// Ownership: the scanner copies what it needs of the style and of the flat walk;
+// the line is copied in SetLine*; the slot arrays of ScanFlat are the caller's and
+// must hold every slot its walk names. One scanner belongs to one caller thread. Errors are raised as the
 // interpreter raises them (Qelpevent of module "CLParser::Scanf").
 #include <QByteArrayView>
 #include <QString>
@@ -88,6 +93,30 @@ public:
         bool failed;
     };
 
+    // The flat walk, for callers that want a line's values and nothing else (no
+    // preview): the listed items run in order, each read straight into a slot of the
+    // caller's arrays by a routine chosen once per item, not looked up per line.
+    struct FlatItem {
+        qsizetype index = 0;   // the style's item; one never scanned reads nothing
+        int slot = 0;          // among the ints, doubles or texts, as the item's arg says
+        int width = 0;         // texts: as ScanText's width
+        double scale = 0;      // doubles: a factor applied to the value read; 0 for none
+    };
+    struct FlatSlots {
+        int* ints = nullptr;
+        double* doubles = nullptr;
+        QString* texts = nullptr;   // each set (read or emptied) when its item is reached
+        unsigned intsRead = 0;      // bit n: int slot n was read (slots below 32)
+        unsigned textsSet = 0;      // bit n: text slot n was set
+    };
+    // Sets the items of the flat walk (kept until the next call).
+    void SetFlatWalk(const std::vector<FlatItem>& items);
+    // Walks the line from its start, as the items' Scan* calls in turn would (a value
+    // reaches its slot only when read): stops before an item once the line is used
+    // up, and returns false at the first item that reads nothing (the line is
+    // abandoned). Raises what those calls raise. The cursor ends where they leave it.
+    bool ScanFlat(FlatSlots& out);
+
 private:
     int Scan(qsizetype index, ScanFieldArg arg, void* dst, int width)
     {
@@ -106,11 +135,41 @@ private:
     template <class C>
     void ReadChoice(const Program& pr, const C* L, Level& cur, void* dst, qsizetype start, int& count);
 
+    // One item of the flat walk, resolved once: the literals around its field and
+    // how the field reads. An item of another shape runs as General (through
+    // Dispatch); Nothing is an item never scanned.
+    struct FlatLit {
+        enum : std::uint8_t { kBlank = 1, kOptional = 2 };
+        char16_t upper = 0;        // a literal in upper case
+        std::uint8_t flags = 0;
+    };
+    struct FlatStep {
+        enum Kind : std::uint8_t { Digits, Long, CDouble, Grouped, Text, TextT, Choice, General, Nothing };
+        Kind kind = Nothing;
+        ScanFieldArg arg = ScanFieldArg::None;
+        std::uint8_t before = 0;   // lits before the field; the rest follow it (all optional)
+        std::uint8_t count = 0;
+        FlatLit lits[8];
+        int program = 0;           // index into m_programs
+        int slot = 0;
+        int width = 0;             // Digits: the field's; Text: the caller's
+        double scale = 0;
+    };
+    static bool EncodeLits(const Op* op, const Op* end, bool after, FlatStep& step);
+    template <class C>
+    static bool TakeLits(const FlatLit* lit, const FlatLit* end, const C* L, qsizetype len, qsizetype& q);
+    template <class C>
+    bool RunFlat(const C* L, FlatSlots& out);
+    bool ReadGeneral(const FlatStep& s, FlatSlots& out);
+    static void StoreInt(const FlatStep& s, FlatSlots& out, int v);
+
+    std::vector<FlatStep> m_flat;
+
     std::vector<Program> m_programs;   // one per item of the style; empty when not Ready
     std::vector<Level> m_levels;       // the stack of nested groups
     bool m_ready = false;
     bool m_bytes = true;               // the line is in m_line8, else in m_line16
-    std::string m_line8;               // the line and two closing NULs
+    std::string m_line8;               // the line and two closing NULs (and what follows from longer lines)
     std::u16string m_line16;
     qsizetype m_len = 0;
     qsizetype m_cursor = 0;

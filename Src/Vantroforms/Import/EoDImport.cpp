@@ -13,11 +13,27 @@ EoDLineParser::EoDLineParser(const SParseStyle& style, unsigned synthChecked, in
     , m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year())
     , m_compiled(style, &EoDLineParser::FieldArg)
 {
+    // The flat walk: day, month and year into the int slots of the same number less
+    // one, the code into the one text, the prices and volume into the doubles in
+    // their order. Kinds the walk does not read are items that read nothing.
+    std::vector<CompiledScan::FlatItem> walk;
     for (qsizetype i = 0; i < style.items.size(); ++i) {
         const SParseItem& item = style.items[i];
-        if (item.nKind != ParseKind_Original)
-            m_steps.push_back({i, item.nKind, item.dScale});
+        if (item.nKind == ParseKind_Original)
+            continue;
+        CompiledScan::FlatItem f;
+        f.index = i;
+        if (item.nKind >= ParseKind_Day && item.nKind <= ParseKind_Year) {
+            f.slot = item.nKind - ParseKind_Day;
+        } else if (item.nKind == ParseKind_Code) {
+            f.width = 128;
+        } else if (item.nKind >= ParseKind_Open && item.nKind <= ParseKind_Volume) {
+            f.slot = item.nKind - ParseKind_Open;
+            f.scale = item.dScale;
+        }
+        walk.push_back(f);
     }
+    m_compiled.SetFlatWalk(walk);
 }
 
 ScanFieldArg EoDLineParser::FieldArg(int kind)
@@ -41,7 +57,7 @@ bool EoDLineParser::ParseLine(QStringView line, SEoDRecord& record, QStringList*
     if (Compiled()) {
         m_compiled.SetLine(line);
         if (!cells)
-            return ApplyCompiled(record);
+            return ApplyFlat(record);
         CompiledLine scanner{m_compiled};
         return Apply(scanner, record, cells);
     }
@@ -55,7 +71,7 @@ bool EoDLineParser::ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QSt
     if (Compiled()) {
         m_compiled.SetLineLatin1(line);
         if (!cells)
-            return ApplyCompiled(record);
+            return ApplyFlat(record);
         CompiledLine scanner{m_compiled};
         return Apply(scanner, record, cells);
     }
@@ -88,61 +104,43 @@ bool EoDLineParser::Apply(Scanner& scanner, SEoDRecord& record, QStringList* cel
     return Finish(abandoned, record);
 }
 
-// The walk of ScanStyledLineWith without cells: once the line is used up or a field
-// failed, no later item reads anything, so the walk stops there.
-bool EoDLineParser::ApplyCompiled(SEoDRecord& record)
+// The walk of ScanStyledLineWith without cells, as the compiled form's flat walk:
+// once the line is used up or a field failed, no later item reads anything. The
+// record is reset field by field, so its code keeps its buffer from line to line.
+bool EoDLineParser::ApplyFlat(SEoDRecord& record)
 {
-    record = SEoDRecord();
-    bool abandoned = false;
-    for (const Step& s : m_steps) {
-        if (m_compiled.AtEnd())
-            break;
-        int n = 0;
-        switch (s.kind) {
-        case ParseKind_Day:
-        case ParseKind_Month:
-        case ParseKind_Year: {
-            // Through a local: a choice that matches nothing still writes its -1.
-            int v = 0;
-            n = m_compiled.ScanInt(s.index, v);
-            if (n >= 1) {
-                if (s.kind == ParseKind_Day)
-                    record.nDay = v;
-                else if (s.kind == ParseKind_Month)
-                    record.nMonth = v;
-                else
-                    record.nYear = ExpandParsedYear(v, m_currentYear);
-            }
-            break;
-        }
-        case ParseKind_Code:
-            m_code.truncate(0);
-            n = m_compiled.ScanText(s.index, 128, m_code);
-            record.sCode = m_code;
-            break;
-        case ParseKind_Open:
-        case ParseKind_High:
-        case ParseKind_Low:
-        case ParseKind_Close:
-        case ParseKind_Volume: {
-            double v = 0;
-            n = m_compiled.ScanDouble(s.index, v);
-            if (n >= 1) {
-                if (s.scale != 0)
-                    v *= s.scale;
-                double* const values[] = {&record.dOpen, &record.dHigh, &record.dLow, &record.dClose, &record.dVolume};
-                *values[s.kind - ParseKind_Open] = v;
-            }
-            break;
-        }
-        default: break;   // a kind the end-of-day walk does not read fails the line
-        }
-        if (n < 1) {
-            abandoned = true;
-            break;
-        }
+    int dates[3] = {0, 0, 0};
+    double values[5] = {kStoredBarNoValue, kStoredBarNoValue, kStoredBarNoValue, kStoredBarNoValue,
+                        kStoredBarNoValue};
+    CompiledScan::FlatSlots out;
+    out.ints = dates;
+    out.doubles = values;
+    out.texts = &record.sCode;
+    auto store = [&] {
+        if (!(out.textsSet & 1))
+            record.sCode.truncate(0);
+        record.nDay = dates[0];
+        record.nMonth = dates[1];
+        // Years widen as read; a later year item replaces an earlier one.
+        record.nYear = (out.intsRead & 4) ? ExpandParsedYear(dates[2], m_currentYear) : 0;
+        record.dOpen = values[0];
+        record.dHigh = values[1];
+        record.dLow = values[2];
+        record.dClose = values[3];
+        record.dVolume = values[4];
+        record.date = QDate();
+    };
+    bool whole = false;
+    try {
+        whole = m_compiled.ScanFlat(out);
+    } catch (...) {
+        // What was read before the error stays in the record, as the walk item by
+        // item leaves it.
+        store();
+        throw;
     }
-    return Finish(abandoned, record);
+    store();
+    return Finish(!whole, record);
 }
 
 bool EoDLineParser::Finish(bool abandoned, SEoDRecord& record)
@@ -151,7 +149,7 @@ bool EoDLineParser::Finish(bool abandoned, SEoDRecord& record)
     if (abandoned || record.nYear <= 100)
         return false;
     // A date the calendar does not know (month 13, day 0) gives no record.
-    const QDate date(record.nYear, record.nMonth, record.nDay);
+    const QDate date = m_dates(record.nYear, record.nMonth, record.nDay);
     if (!date.isValid())
         return false;
     record.date = date;

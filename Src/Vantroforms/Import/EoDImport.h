@@ -67,19 +67,11 @@ public:
 private:
     template <class Scanner>
     bool Apply(Scanner& scanner, SEoDRecord& record, QStringList* cells);
-    // Apply over the compiled form without a preview row: the style's items as a
-    // flat list of steps, each read straight into the record.
-    bool ApplyCompiled(SEoDRecord& record);
+    // Apply over the compiled form without a preview row: the compiled form's flat
+    // walk, each item read straight into its slot.
+    bool ApplyFlat(SEoDRecord& record);
     bool Finish(bool abandoned, SEoDRecord& record);
     void Synthesize(SEoDRecord& record) const;
-
-    // One scanned item of the style (the original-data column is never scanned).
-    struct Step {
-        qsizetype index;
-        int kind;
-        double scale;
-    };
-    std::vector<Step> m_steps;
 
     SParseStyle m_style;
     unsigned m_synth;
@@ -89,6 +81,7 @@ private:
     CLParser m_parser;
     CompiledScan m_compiled;
     QString m_code;
+    CalendarDates m_dates;
 };
 
 // Reads a whole file through a style. onLine (optional) sees every line with its

@@ -150,6 +150,43 @@ bool ReadUnsigned(const C* L, qsizetype in, qsizetype& end, unsigned& value)
     return true;
 }
 
+// A plain decimal from q (past any white space): an optional sign, at most 15
+// significant digits with an optional fraction, no exponent. Mantissa and power of
+// ten are then both exact doubles, so one division rounds as the C library does.
+// False for anything else (nothing read), which the caller reads the long way.
+template <class C>
+[[gnu::always_inline]] inline bool ReadShortDecimal(const C* L, qsizetype q, qsizetype& end, double& value)
+{
+    static constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    qsizetype p = q;
+    const bool neg = L[p] == u'-';
+    if (L[p] == u'-' || L[p] == u'+')
+        ++p;
+    if (L[p] == u'0' && (L[p + 1] == u'x' || L[p + 1] == u'X'))
+        return false;
+    // Digits past the 15th make the mantissa wrap; such numbers are refused below.
+    unsigned long long mant = 0;
+    const qsizetype first = p;
+    for (unsigned d; (d = unsigned(L[p]) - u'0') < 10; ++p)
+        mant = mant * 10 + d;
+    qsizetype digits = p - first;
+    qsizetype fraction = 0;
+    if (L[p] == u'.') {
+        const qsizetype point = ++p;
+        for (unsigned d; (d = unsigned(L[p]) - u'0') < 10; ++p)
+            mant = mant * 10 + d;
+        fraction = p - point;
+        digits += fraction;
+    }
+    if (digits == 0 || digits > 15 || L[p] == u'e' || L[p] == u'E')
+        return false;
+    const double v = double(mant) / kPow10[fraction];
+    value = neg ? -v : v;
+    end = p;
+    return true;
+}
+
 // As wcstod in the "C" locale. scratch holds a long ASCII run handed to the C library.
 template <class C>
 bool ReadCDouble(const C* L, qsizetype in, qsizetype& end, double& value, std::string& scratch)
@@ -157,39 +194,8 @@ bool ReadCDouble(const C* L, qsizetype in, qsizetype& end, double& value, std::s
     qsizetype q = in;
     while (IsCSpace(L[q]))
         ++q;
-    // Fast path: up to 15 significant digits and no exponent. Mantissa and power of
-    // ten are both exact doubles, so one division rounds as the C library does.
-    {
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        qsizetype p = q;
-        const bool neg = L[p] == u'-';
-        if (L[p] == u'-' || L[p] == u'+')
-            ++p;
-        const bool hexLike = L[p] == u'0' && (L[p + 1] == u'x' || L[p + 1] == u'X');
-        unsigned long long mant = 0;
-        int digits = 0;
-        int fraction = 0;
-        while (IsDigit(L[p]) && digits < 16) {
-            mant = mant * 10 + unsigned(L[p++] - u'0');
-            ++digits;
-        }
-        if (L[p] == u'.' && digits < 16) {
-            ++p;
-            while (IsDigit(L[p]) && digits < 16) {
-                mant = mant * 10 + unsigned(L[p++] - u'0');
-                ++digits;
-                ++fraction;
-            }
-        }
-        const char16_t next = L[p];
-        if (!hexLike && digits > 0 && digits <= 15 && !IsDigit(next) && next != u'e' && next != u'E') {
-            const double v = double(mant) / kPow10[fraction];
-            value = neg ? -v : v;
-            end = p;
-            return true;
-        }
-    }
+    if (ReadShortDecimal(L, q, end, value))
+        return true;
     auto numberChar = [](char16_t c) {
         return c < 128 && ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')
                            || c == u'.' || c == u'+' || c == u'-' || c == u'(' || c == u')' || c == u'_');
@@ -236,8 +242,8 @@ bool ReadCDouble(const C* L, qsizetype in, qsizetype& end, double& value, std::s
     return true;
 }
 
-// ReadCDouble over a single-byte line of len characters: plain decimal numbers go
-// straight to std::from_chars on the line's own bytes (no copy, no widening), the
+// ReadCDouble over a single-byte line of len characters: short decimals as there,
+// other plain decimal numbers straight to std::from_chars on the line's own bytes (no copy, no widening), the
 // rest (hexadecimal, infinities, out of range) through ReadCDouble. from_chars stops
 // at the first character it cannot take, and every such character ends the C
 // library's number run too, so both give the same value and end.
@@ -247,6 +253,8 @@ inline bool ReadCDoubleBytes(const unsigned char* L, qsizetype len, qsizetype in
     qsizetype q = in;
     while (IsCSpace(L[q]))
         ++q;
+    if (ReadShortDecimal(L, q, end, value))
+        return true;
     const char* s = reinterpret_cast<const char*>(L) + q;
     const qsizetype signLen = (s[0] == '+' || s[0] == '-') ? 1 : 0;
     const char c0 = s[signLen];
@@ -265,6 +273,30 @@ inline bool ReadCDoubleBytes(const unsigned char* L, qsizetype len, qsizetype in
             return false;
     }
     return ReadCDouble(L, in, end, value, scratch);
+}
+
+// A number inside as many double quotes as open it («"1.5"», «""2""»): read(q, end,
+// v) reads the number from q, just after the opening quotes. False when it reads
+// nothing; a closing quote missing is an error.
+template <class C, class Read>
+bool ReadInQuotes(const C* L, qsizetype in, qsizetype& end, double& value, Read&& read)
+{
+    qsizetype q = in;
+    qsizetype quotes = 0;
+    while (L[q] == u'"') {
+        ++q;
+        ++quotes;
+    }
+    double v = 0;
+    if (!read(q, end, v))
+        return false;
+    for (qsizetype k = 0; k < quotes; ++k) {
+        if (L[end] != u'"')
+            Raise(QStringLiteral("Miss-matched quotes for float data field"));
+        ++end;
+    }
+    value = v;
+    return true;
 }
 
 // The characters of a text field from in («s» when blankEnds, else «T»), less its

@@ -18,6 +18,24 @@ int ExpandParsedYear(int year, int currentYear)
     return year;
 }
 
+QDate CalendarDates::Of(int year, int month, int day)
+{
+    if (year < 1)
+        return QDate(year, month, day);
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1)
+        return QDate();
+    const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+    if (day > kDays[month - 1] + (month == 2 && leap))
+        return QDate();
+    // Days from the start of the Julian period, counting years from March so the
+    // leap day comes last; every quotient here is of a positive number.
+    const int march = month < 3 ? 1 : 0;
+    const qint64 y = qint64(year) + 4800 - march;
+    const int m = month + 12 * march - 3;
+    return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
+}
+
 namespace StyledLine_detail {
 
 void ResetCells(QStringList& cells, const SParseStyle& style)

@@ -7,6 +7,7 @@
 // The walk runs over either scanner of a line: the interpreter (CLParser, through
 // InterpretedLine) or a style's compiled form (CompiledScan, through CompiledLine).
 // Both answer the same for every line; the interpreter is the reference.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,29 @@
 // plus one fall in the current century, the others in the previous one; 100 to
 // 1899 get 1900 added (100 is 2000); other years stay. currentYear 0: this year.
 int ExpandParsedYear(int year, int currentYear = 0);
+
+// The date QDate(year, month, day) gives (invalid when the calendar has no such
+// day), worked out by arithmetic for years from 1 on, and remembered: price files
+// sorted by date repeat one date line after line.
+class CalendarDates
+{
+public:
+    QDate operator()(int year, int month, int day)
+    {
+        if (year != m_year || month != m_month || day != m_day) {
+            m_date = Of(year, month, day);
+            m_year = year;
+            m_month = month;
+            m_day = day;
+        }
+        return m_date;
+    }
+    static QDate Of(int year, int month, int day);
+
+private:
+    int m_year = 0, m_month = 0, m_day = 0;
+    QDate m_date;   // the date of year 0, month 0, day 0: none
+};
 
 // The interpreter as a line scanner: each item's fragment text is scanned anew.
 struct InterpretedLine {

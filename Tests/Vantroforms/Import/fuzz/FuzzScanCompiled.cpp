@@ -1,7 +1,8 @@
 // The compiled form of a style against the interpreter, on arbitrary templates,
 // fragments and lines: both must give the same records (or trades), counts, cursor
 // and stored values, or raise the same error. The first byte picks the mode; the
-// rest holds a template (or fragment) and a line, split at the first line feed.
+// rest holds a template (or fragment) and a line, split at the first line feed. End-
+// of-day lines are also taken one by one at their own line feeds, as a file's are.
 #include "CLParser.h"
 #include "CompiledScan.h"
 #include "EoDImport.h"
@@ -106,6 +107,30 @@ void CompareLines(QByteArrayView bytes, Parser& compiled, Parser& interpreted)
     }
 }
 
+// The bulk import's order: each line of bytes (split at line feeds) in turn through
+// one pair of parsers, without a preview row, so what a line leaves behind (a longer
+// line's bytes, the last date, the code's text) meets the lines after it.
+void CompareSequence(QByteArrayView bytes, const SParseStyle& style, int width)
+{
+    EoDLineParser compiled(style, width & SynthAll, 2026), interpreted(style, width & SynthAll, 2026);
+    interpreted.UseInterpreter(true);
+    for (qsizetype start = 0; start <= bytes.size();) {
+        qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0)
+            nl = bytes.size();
+        const QByteArrayView one = bytes.sliced(start, nl - start);
+        auto run = [&](EoDLineParser& p) {
+            return Catch<EoDResult>([&] {
+                EoDResult res;
+                res.kept = p.ParseLineLatin1(one, res.r);
+                return res;
+            });
+        };
+        Same(run(compiled), run(interpreted));
+        start = nl + 1;
+    }
+}
+
 struct Scanned {
     int count = 0;
     qsizetype cursor = 0;
@@ -201,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         compiled.SetHaveRecords(width & 16);
         interpreted.SetHaveRecords(width & 16);
         CompareLines<EoDLineParser, EoDResult>(line, compiled, interpreted);
+        CompareSequence(line, style, width);
     } else if (mode == 1) {
         SParseStyle style;
         CompileTransParsingStyle(head, style);
