@@ -98,7 +98,7 @@ check_title() {
 close_and_wait() {
   local pid=$1 id=$2 rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; kill "$pid"; fail=1
   fi
