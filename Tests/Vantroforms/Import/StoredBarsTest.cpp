@@ -58,7 +58,7 @@ TEST(StoredBars, YearsOutsideFourDigitsAreRefused)
     EXPECT_TRUE(WriteRecordToDataSet(ds, Record(9999, 12, 31, 1, 2, 0.5, 1.5, 10), BarPeriod::Daily, false));
     EXPECT_TRUE(WriteRecordToDataSet(ds, Record(1, 1, 1, 1, 2, 0.5, 1.5, 10), BarPeriod::Daily, false));
     EXPECT_EQ(BarPeriodStart(QDate(9999, 12, 31), BarPeriod::Monthly), 99991201);
-    EXPECT_EQ(BarPeriodStart(QDate(1, 1, 1), BarPeriod::Daily), 101);
+    EXPECT_EQ(BarPeriodStart(QDate(1, 1, 1), BarPeriod::Daily), 10101);   // 1 * 10000 + 1 * 100 + 1
 }
 
 TEST(StoredBars, DailyBarCreatesItsYearAndMonth)
