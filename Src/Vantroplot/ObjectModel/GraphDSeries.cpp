@@ -113,12 +113,15 @@ void GraphDSeries::DropOwnLabels()
 
 void GraphDSeries::DeleteAllDSet()
 {
-    for (GraphDSet* item : m_items) {
-        if (item->m_inArena.on)
-            item->~GraphDSet();
-        else
-            delete item;
+    if (m_destroyItems) {
+        for (GraphDSet* item : m_items) {
+            if (item->m_inArena.on)
+                item->~GraphDSet();
+            else
+                delete item;
+        }
     }
+    m_destroyItems = false;
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -153,6 +156,8 @@ void GraphDSeries::TrimItemStorage()
 
 void GraphDSeries::AppendItem(GraphDSet* item)
 {
+    if (!item->m_inArena.on)
+        m_destroyItems = true;   // made with `new`: deleted at the emptying
     if (m_items.empty()) {
         m_xMin = item->date;
         m_xMax = item->date;
