@@ -140,7 +140,8 @@ bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
     return true;
 }
 
-void storeHeikinAshi(SOHLCvItem& item, const CalcBarCodes& r)
+// Static: a function the library exports is not inlined into the per-bar loop.
+static void storeHeikinAshi(SOHLCvItem& item, const CalcBarCodes& r)
 {
     item.haOpen = r.haOpen;
     item.haHigh = r.haHigh;
