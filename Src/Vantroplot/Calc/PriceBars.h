@@ -8,6 +8,7 @@
 // a missing one). Outputs are written for every bar: 0 codes and kCalcNone values
 // where nothing is computed. No state between calls; any thread.
 #include "CalcNone.h"
+#include <algorithm>
 #include <cstddef>
 
 // Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above
@@ -81,3 +82,69 @@ struct CalcRange
     double max;
 };
 CalcRange Calc_PriceRange(const CalcBars& bars);
+
+// Everything above for one bar, as the array kernels give it.
+struct CalcBarCodes
+{
+    int trend;
+    int body;
+    double haOpen;
+    double haHigh;
+    double haLow;
+    double haClose;
+    int haTrend;
+    int haBody;
+};
+
+// The kernels above in one pass, bar by bar: fed the bars of a unit in date order it
+// returns what Calc_TrendCodes, Calc_BodyCodes and Calc_HeikinAshi give for each bar
+// (bit for bit), and Range() is Calc_PriceRange of the bars fed so far. Lets a caller
+// read its bars from wherever they lie and store the results in the same loop, with
+// no copy into columns and back. A value, one per pass; any thread.
+class CalcBarsPass
+{
+public:
+    CalcBarCodes Next(double open, double high, double low, double close)
+    {
+        CalcBarCodes r{OHLCvTrend_First, 0, kCalcNone, kCalcNone, kCalcNone, kCalcNone, 0, 0};
+        if (!(Calc_Has(open) && Calc_Has(high) && Calc_Has(low) && Calc_Has(close))) {
+            m_inRun = false;
+            return r;
+        }
+        if (m_havePrevious)
+            r.trend = OHLCv_TrendCode(m_previousClose, open, close);
+        r.body = OHLCv_BodyCode(open, high, low, close);
+        if (m_range.min == kCalcNone)
+            m_range.min = low;
+        m_range.min = std::min(m_range.min, low);
+        m_range.max = std::max(m_range.max, high);
+        if (m_inRun) {
+            const double c = (open + high + low + close) * 0.25;
+            const double o = (m_previousOpen + m_previousClose) * 0.5;
+            r.haClose = c;
+            r.haOpen = o;
+            r.haHigh = std::max({high, o, c});
+            r.haLow = std::min({low, o, c});
+            if (Calc_Has(m_previousHaClose))
+                r.haTrend = OHLCv_TrendCode(m_previousHaClose, o, c);
+            r.haBody = OHLCv_BodyCode(o, r.haHigh, r.haLow, c);
+        }
+        // Within a run the previous bar with prices is the previous bar, so one close
+        // serves both the trend code and the next Heikin-Ashi open.
+        m_previousOpen = open;
+        m_previousClose = close;
+        m_previousHaClose = r.haClose;
+        m_havePrevious = true;
+        m_inRun = true;
+        return r;
+    }
+    CalcRange Range() const { return m_range; }
+
+private:
+    double m_previousOpen = 0.0;
+    double m_previousClose = 0.0;            // of the last bar with prices
+    double m_previousHaClose = kCalcNone;    // of the previous bar
+    CalcRange m_range{kCalcNone, 0.0};
+    bool m_havePrevious = false;             // a bar with prices came before
+    bool m_inRun = false;                    // the previous bar had prices
+};

@@ -140,23 +140,15 @@ bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
     return true;
 }
 
-// The prices of one unit as columns for the kernels, and the kernels' output. One
-// set per thread, kept between calculations so that its arrays are not made again.
-struct Columns
+// Static: a function the library exports is not inlined into the per-bar loop.
+static void storeHeikinAshi(SOHLCvItem& item, const CalcBarCodes& r)
 {
-    std::vector<double> open, high, low, close, haOpen, haHigh, haLow, haClose;
-    std::vector<int> trend, body, haTrend, haBody;
-    const GraphDSeriesOHLCv* owner = nullptr;   // whose unit is gathered, and which
-    int unit = INT_MIN;
-    CalcBars Bars() const { return {open.data(), high.data(), low.data(), close.data(), open.size()}; }
-    bool Holds(const GraphDSeriesOHLCv* series, int u) const { return owner == series && unit == u; }
-    void Forget() { owner = nullptr; unit = INT_MIN; }
-};
-
-Columns& columns()
-{
-    thread_local Columns c;
-    return c;
+    item.haOpen = r.haOpen;
+    item.haHigh = r.haHigh;
+    item.haLow = r.haLow;
+    item.haClose = r.haClose;
+    item.haTrend = r.haTrend;
+    item.haBody = r.haBody;
 }
 
 // The prices a candle is drawn from (plain or Heikin-Ashi) and its trend code.
@@ -611,71 +603,30 @@ void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
     m_columnsStale = true;
-    // Both passes run over the unit's prices gathered once.
-    gatherUnit(unit);
-    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
-    const CalcBars bars = c.Bars();
-    const CalcRange range = Calc_PriceRange(bars);
-    Calc_TrendCodes(bars, c.trend.data());
-    Calc_BodyCodes(bars, c.body.data());
-    const auto items = UnitItems<SOHLCvItem>(unit);
-    for (size_t i = 0; i < items.size(); ++i) {
-        SOHLCvItem* item = items[i];
-        item->trend = c.trend[i];
-        item->body = c.body[i];
+    // One pass over the unit's items: codes, Heikin-Ashi values and range together,
+    // each record read and written once.
+    CalcBarsPass pass;
+    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit)) {
+        const CalcBarCodes r = pass.Next(item->open, item->high, item->low, item->close);
+        item->trend = r.trend;
+        item->body = r.body;
+        GraphDSeriesOHLCv_detail::storeHeikinAshi(*item, r);
     }
+    const CalcRange range = pass.Range();
     m_workYMin = range.min;
     m_workYMax = range.max;
     if (unit >= 0 && unit <= 5) {
         m_yMin[unit] = range.min;
         m_yMax[unit] = range.max;
     }
-    RecalcDSetPUnits_HA(unit);
-    c.Forget();
-}
-
-void GraphDSeriesOHLCv::gatherUnit(int unit)
-{
-    const auto items = UnitItems<SOHLCvItem>(unit);
-    const size_t n = items.size();
-    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
-    for (auto* column : {&c.open, &c.high, &c.low, &c.close, &c.haOpen, &c.haHigh, &c.haLow, &c.haClose})
-        column->resize(n);
-    for (auto* column : {&c.trend, &c.body, &c.haTrend, &c.haBody})
-        column->resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        const SOHLCvItem* item = items[i];
-        c.open[i] = item->open;
-        c.high[i] = item->high;
-        c.low[i] = item->low;
-        c.close[i] = item->close;
-    }
-    c.owner = this;
-    c.unit = unit;
 }
 
 void GraphDSeriesOHLCv::RecalcDSetPUnits_HA(int unit)
 {
-    // Called alone, it gathers the prices itself; from RecalcDSetPUnits they are ready.
     m_columnsStale = true;   // the Heikin-Ashi values change
-    GraphDSeriesOHLCv_detail::Columns& c = GraphDSeriesOHLCv_detail::columns();
-    const bool gathered = c.Holds(this, unit);
-    if (!gathered)
-        gatherUnit(unit);
-    Calc_HeikinAshi(c.Bars(), {c.haOpen.data(), c.haHigh.data(), c.haLow.data(), c.haClose.data(), c.haTrend.data(),
-                               c.haBody.data()});
-    const auto items = UnitItems<SOHLCvItem>(unit);
-    for (size_t i = 0; i < items.size(); ++i) {
-        SOHLCvItem* item = items[i];
-        item->haOpen = c.haOpen[i];
-        item->haHigh = c.haHigh[i];
-        item->haLow = c.haLow[i];
-        item->haClose = c.haClose[i];
-        item->haTrend = c.haTrend[i];
-        item->haBody = c.haBody[i];
-    }
-    if (!gathered)
-        c.Forget();
+    CalcBarsPass pass;
+    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit))
+        GraphDSeriesOHLCv_detail::storeHeikinAshi(*item, pass.Next(item->open, item->high, item->low, item->close));
 }
 
 void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

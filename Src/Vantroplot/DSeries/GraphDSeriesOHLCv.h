@@ -13,10 +13,9 @@
 // binds it) and holds the colours and widths per draw style; without that label
 // nothing is drawn. Calculating never makes it.
 //
-// The calculation of a unit gathers the unit's prices from the per-unit view into
-// columns (one set per thread, reused by every price series), runs the kernels of
-// Calc/PriceBars.h over them and stores the codes and Heikin-Ashi values back into
-// the items.
+// The calculation of a unit is one pass over the unit's items (CalcBarsPass of
+// Calc/PriceBars.h): each bar's codes and Heikin-Ashi values are computed from the
+// item and stored into it in the same step, and the unit's Y range comes out of it.
 //
 // Drawing and the zoom's Y range read the shown unit through columns of its dates and
 // a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h), made at
@@ -41,6 +40,7 @@ struct DrawRange;
 // One price bar; value y = close. -DBL_MAX marks a missing price.
 struct SOHLCvItem : public GraphDSet
 {
+    using DestructorFreeRecord = SOHLCvItem;   // numbers only: no destructor walk on emptying
     int flags = 0;        // first: it fits in the tail of the base record
     DATE ownDate = 0.0;   // the date used for placement and every date test
     double open = -DBL_MAX;
@@ -234,7 +234,4 @@ private:
         unsigned made = 0;   // the columns' making it belongs to
     } m_places;
     unsigned m_columnsMade = 0;   // counts the makings of m_columns
-    // Gathers the prices of one unit into the calculation columns (shared by every
-    // price series of the thread), for both passes of the unit's recalculation.
-    void gatherUnit(int unit);
 };

@@ -52,9 +52,14 @@ bool GraphDSeries_IsWeekendOrInvalid(DATE date)
     // Daily bars are whole, non-negative day numbers: their weekday needs no calendar
     // conversion (day 0, 30 December 1899, was a Saturday). Every other value takes
     // the full conversion, with its rounding to the second and its range checks.
-    if (date >= 0.0 && date <= MAX_DATE && date == std::floor(date)) {
-        const int dayOfWeek = int((static_cast<long long>(date) + 6) % 7);   // 0 Sunday
-        return dayOfWeek == 0 || dayOfWeek == 6;
+    // In that range the conversion to an integer is exact and truncates (here: floors),
+    // and needs no call into the maths library as floor() does.
+    if (date >= 0.0 && date <= MAX_DATE) {
+        const long long day = static_cast<long long>(date);
+        if (static_cast<double>(day) == date) {
+            const int dayOfWeek = int((day + 6) % 7);   // 0 Sunday
+            return dayOfWeek == 0 || dayOfWeek == 6;
+        }
     }
     SYSTEMTIME st;
     if (!VariantTimeToSystemTime(date, &st))
@@ -113,12 +118,15 @@ void GraphDSeries::DropOwnLabels()
 
 void GraphDSeries::DeleteAllDSet()
 {
-    for (GraphDSet* item : m_items) {
-        if (item->m_inArena.on)
-            item->~GraphDSet();
-        else
-            delete item;
+    if (m_destroyItems) {
+        for (GraphDSet* item : m_items) {
+            if (item->m_inArena.on)
+                item->~GraphDSet();
+            else
+                delete item;
+        }
     }
+    m_destroyItems = false;
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -153,6 +161,8 @@ void GraphDSeries::TrimItemStorage()
 
 void GraphDSeries::AppendItem(GraphDSet* item)
 {
+    if (!item->m_inArena.on)
+        m_destroyItems = true;   // made with `new`: deleted at the emptying
     if (m_items.empty()) {
         m_xMin = item->date;
         m_xMax = item->date;

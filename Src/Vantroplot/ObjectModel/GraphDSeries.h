@@ -10,7 +10,11 @@
 // Storage: a series makes its items with NewItem<T>(), which builds them in the series'
 // arena (GraphDSetArena: a few large blocks, no malloc per item); DeleteAllDSet destroys
 // them and keeps the blocks for the next fill. An item made with `new` elsewhere (tests)
-// may still be appended: the series deletes it when it empties. The item list is a
+// may still be appended: the series deletes it when it empties. A record whose own
+// fields need no destructor (numbers only) says so with
+//     using DestructorFreeRecord = ThatRecord;
+// and while a series holds nothing but such records from NewItem, emptying it skips
+// the destructor walk over every item (a pass over all the records' cache lines). The item list is a
 // vector in append order; a POSITION is an index into it, so it stays valid while items
 // are appended.
 //
@@ -374,6 +378,13 @@ protected:
     {
         static_assert(std::is_base_of_v<GraphDSet, T>);
         static_assert(alignof(T) <= GraphDSetArena::kMaxAlign);
+        if constexpr (requires { typename T::DestructorFreeRecord; }) {
+            // Inherited, the promise would cover fields its author never saw.
+            static_assert(std::is_same_v<typename T::DestructorFreeRecord, T>,
+                          "a record derived from a destructor-free one declares DestructorFreeRecord itself");
+        } else {
+            m_destroyItems = true;
+        }
         if (m_expectedItems) {   // the first item of a fill that said its length
             m_arena.Expect(m_expectedItems * sizeof(T));
             m_expectedItems = 0;
@@ -462,6 +473,7 @@ private:
 
     GraphDSetArena m_arena;    // storage of the items NewItem made
     size_t m_expectedItems = 0;   // ExpectItems' count, until the first NewItem sizes the storage
+    bool m_destroyItems = false;  // some item since the last emptying needs its destructor run
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
     POSITION endPosition() const { return positionAt(m_items.size()); }

@@ -12,7 +12,7 @@ constexpr size_t kLargestGrownBlock = size_t(1) << 20;
 size_t alignUp(size_t v, size_t align) { return (v + align - 1) & ~(align - 1); }
 } // namespace
 
-void* GraphDSetArena::Allocate(size_t bytes, size_t align)
+void* GraphDSetArena::allocateSlow(size_t bytes, size_t align)
 {
     align = std::max<size_t>(align, 1);
     for (;;) {

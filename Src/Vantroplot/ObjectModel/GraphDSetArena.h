@@ -16,8 +16,19 @@ public:
     // Alignment every block and every allocation honours at most.
     static constexpr size_t kMaxAlign = alignof(std::max_align_t);
 
-    // `bytes` of storage aligned to `align` (a power of two, at most kMaxAlign).
-    void* Allocate(size_t bytes, size_t align);
+    // `bytes` of storage aligned to `align` (a power of two, at most kMaxAlign). Inline
+    // while the current block has room: it is called once per item of a fill.
+    void* Allocate(size_t bytes, size_t align)
+    {
+        if (align != 0 && m_current < m_blocks.size()) {
+            const size_t at = (m_used + align - 1) & ~(align - 1);
+            if (at + bytes <= m_blocks[m_current].size) {
+                m_used = at + bytes;
+                return m_blocks[m_current].data.get() + at;
+            }
+        }
+        return allocateSlow(bytes, align);
+    }
     // The next blocks to be made cover at least `bytes` more in one piece (a fill that
     // knows its length asks once, before its first item).
     void Expect(size_t bytes);
@@ -34,6 +45,7 @@ public:
     bool Holds(const void* p) const;
 
 private:
+    void* allocateSlow(size_t bytes, size_t align);
     struct Block
     {
         std::unique_ptr<std::byte[]> data;

@@ -6,6 +6,11 @@
 #include "KernelTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -173,6 +178,67 @@ TEST(CalcPriceBars, PriceRange)
     const BarColumns negative({std::array<double, 4>{-3, -1, -4, -2}});
     EXPECT_EQ(Calc_PriceRange(negative.Bars()).min, -4.0);
     EXPECT_EQ(Calc_PriceRange(negative.Bars()).max, 0.0);
+}
+
+// The one-pass form against the separate kernels, bit for bit: runs broken by bars
+// without prices (one missing value is enough), a close equal to the previous one,
+// flat and full-body bars, an infinite high, a NaN for a missing value, and runs of
+// one bar. The separate kernels are the reference: their own tables are above.
+TEST(CalcPriceBars, OnePassGivesWhatTheSeparateKernelsGive)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<Bar> bars = kBars;
+    const Bar extra[] = {
+        std::array<double, 4>{12, 13, 11, 12},      // close equal to the previous close
+        std::array<double, 4>{12, kNone, 11, 13},   // only the high missing: a gap
+        std::array<double, 4>{13, 14, 12, 12.5},    // a run of one bar
+        std::nullopt,
+        std::array<double, 4>{5, 6, 4, 6},          // full up body after a gap
+        std::array<double, 4>{6, 6, 3, 3},          // full down body
+        std::array<double, 4>{3, 3, 3, 3},          // flat
+        std::array<double, 4>{3, inf, 2, 4},        // no upper limit
+        std::array<double, 4>{4, 5, 1, 2},
+        std::array<double, 4>{2, 3, nan, 2.5},      // NaN counts as missing
+        std::array<double, 4>{-2, -1, -4, -3},      // below zero
+        std::array<double, 4>{-3, -0.5, -3.5, -1},
+    };
+    bars.insert(bars.end(), std::begin(extra), std::end(extra));
+    const BarColumns cols(bars);
+    const size_t n = bars.size();
+
+    std::vector<int> trend(n), body(n), haTrend(n), haBody(n);
+    std::vector<double> haOpen(n), haHigh(n), haLow(n), haClose(n);
+    Calc_TrendCodes(cols.Bars(), trend.data());
+    Calc_BodyCodes(cols.Bars(), body.data());
+    Calc_HeikinAshi(cols.Bars(), {haOpen.data(), haHigh.data(), haLow.data(), haClose.data(), haTrend.data(),
+                                  haBody.data()});
+
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    CalcBarsPass pass;
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE("bar " + std::to_string(i));
+        const CalcBarCodes r = pass.Next(cols.open[i], cols.high[i], cols.low[i], cols.close[i]);
+        EXPECT_EQ(r.trend, trend[i]);
+        EXPECT_EQ(r.body, body[i]);
+        EXPECT_EQ(bits(r.haOpen), bits(haOpen[i]));
+        EXPECT_EQ(bits(r.haHigh), bits(haHigh[i]));
+        EXPECT_EQ(bits(r.haLow), bits(haLow[i]));
+        EXPECT_EQ(bits(r.haClose), bits(haClose[i]));
+        EXPECT_EQ(r.haTrend, haTrend[i]);
+        EXPECT_EQ(r.haBody, haBody[i]);
+        const CalcRange soFar = Calc_PriceRange({cols.open.data(), cols.high.data(), cols.low.data(),
+                                                 cols.close.data(), i + 1});
+        EXPECT_EQ(bits(pass.Range().min), bits(soFar.min));
+        EXPECT_EQ(bits(pass.Range().max), bits(soFar.max));
+    }
+    EXPECT_EQ(pass.Range().max, inf);
+    EXPECT_EQ(pass.Range().min, -4.0);
+    // Not a fixture that tests nothing: every kind of bar the kernels tell apart occurs.
+    for (int code : {0, 1, 2, 5, 6})
+        EXPECT_NE(std::count(trend.begin(), trend.end(), code), 0) << "trend code " << code;
+    for (int code : {0, 1, 2})
+        EXPECT_NE(std::count(body.begin(), body.end(), code), 0) << "body code " << code;
 }
 
 }   // namespace KernelsTest

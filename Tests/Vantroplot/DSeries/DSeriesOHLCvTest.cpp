@@ -14,10 +14,13 @@
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <ostream>
 
 namespace DSeriesOHLCvTest {
@@ -217,6 +220,92 @@ TEST(OHLCvRefill, AnEmptiedSeriesComputesAsANewOne)
             EXPECT_EQ(d->haBody, r.haBody) << earlier << " bar " << i;
         }
     }
+}
+
+// The series' one pass over each unit's items against the separate kernels run on
+// that unit's prices copied into columns, bit for bit: all five units interleaved in
+// the list, runs broken by bars without prices and by bars missing one value, a
+// weekend daily bar (dropped) and a unit with a single bar.
+TEST(OHLCvCalcOnePass, EveryUnitMatchesTheSeparateKernels)
+{
+    GraphDSeriesOHLCv s{QStringLiteral("Price"), DrawStyleOHLCv_HeikinAshi};
+    const char16_t letters[] = {u'Y', u'Q', u'M', u'W', u'D'};
+    uint32_t seed = 12345;
+    auto price = [&seed] {   // quarters between 20 and 60: exact sums, many ties
+        seed = seed * 1664525u + 1013904223u;
+        return 20.0 + double((seed >> 8) % 160) * 0.25;
+    };
+    int weekday = 0;
+    for (int i = 0; i < 400; ++i) {
+        const int u = i % 13 == 0 ? 3 : i % 7 == 0 ? 2 : i % 3 == 0 ? 1 : (i == 5 ? 0 : 4);
+        double p[4] = {price(), 0, 0, price()};
+        p[1] = std::max(p[0], p[3]) + (i % 4 == 0 ? 0.0 : price() * 0.01);   // some full bodies
+        p[2] = std::min(p[0], p[3]) - (i % 5 == 0 ? 0.0 : price() * 0.01);
+        if (i % 17 == 0)
+            p[0] = p[1] = p[2] = p[3] = kNone;   // no prices at all
+        else if (i % 11 == 0)
+            p[i % 4] = kNone;                    // one value missing
+        const double date = letters[u] == u'D' ? Weekday(weekday++) : kMon + i;
+        s.AppendOHLCvs(date, letters[u], p[0], p[1], p[2], p[3], 100, 0, 0);
+    }
+    s.AppendOHLCvs(kMon + 5, u'D', 1, 2, 0.5, 1.5, 0, 0, 0);   // a Saturday: never stored
+    s.RecalcDSet(GRM_DSet, 1);
+
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (int unit = 1; unit <= 5; ++unit) {
+        SCOPED_TRACE("unit " + std::to_string(unit));
+        const std::vector<SOHLCvItem*> items = ItemsOf(s, unit);
+        ASSERT_FALSE(items.empty());
+        const size_t n = items.size();
+        std::vector<double> o(n), h(n), l(n), c(n), haO(n), haH(n), haL(n), haC(n);
+        std::vector<int> trend(n), body(n), haTrend(n), haBody(n);
+        for (size_t i = 0; i < n; ++i) {
+            o[i] = items[i]->open;
+            h[i] = items[i]->high;
+            l[i] = items[i]->low;
+            c[i] = items[i]->close;
+        }
+        const CalcBars bars{o.data(), h.data(), l.data(), c.data(), n};
+        Calc_TrendCodes(bars, trend.data());
+        Calc_BodyCodes(bars, body.data());
+        Calc_HeikinAshi(bars, {haO.data(), haH.data(), haL.data(), haC.data(), haTrend.data(), haBody.data()});
+        const CalcRange range = Calc_PriceRange(bars);
+        for (size_t i = 0; i < n; ++i) {
+            SCOPED_TRACE("bar " + std::to_string(i));
+            const SOHLCvItem* d = items[i];
+            EXPECT_EQ(d->trend, trend[i]);
+            EXPECT_EQ(d->body, body[i]);
+            EXPECT_EQ(bits(d->haOpen), bits(haO[i]));
+            EXPECT_EQ(bits(d->haHigh), bits(haH[i]));
+            EXPECT_EQ(bits(d->haLow), bits(haL[i]));
+            EXPECT_EQ(bits(d->haClose), bits(haC[i]));
+            EXPECT_EQ(d->haTrend, haTrend[i]);
+            EXPECT_EQ(d->haBody, haBody[i]);
+        }
+        EXPECT_EQ(bits(s.ValueYmin(unit)), bits(range.min));
+        EXPECT_EQ(bits(s.ValueYmax(unit)), bits(range.max));
+        // The Heikin-Ashi pass alone writes the same values again.
+        for (SOHLCvItem* d : items)
+            d->haOpen = d->haHigh = d->haLow = d->haClose = 1.0;
+        s.RecalcDSetPUnits_HA(unit);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(bits(items[i]->haOpen), bits(haO[i])) << "bar " << i;
+            EXPECT_EQ(bits(items[i]->haClose), bits(haC[i])) << "bar " << i;
+        }
+    }
+    EXPECT_EQ(ItemsOf(s, 1).size(), 1u);   // the unit with a single bar
+    // The fixture holds what it claims: gaps, bars missing one value, full bodies.
+    int gaps = 0, partial = 0, fullBodies = 0;
+    for (GraphDSet* base : s.GetGraphDSet()) {
+        const auto* d = static_cast<const SOHLCvItem*>(base);
+        const int missing = (d->open == kNone) + (d->high == kNone) + (d->low == kNone) + (d->close == kNone);
+        gaps += missing == 4;
+        partial += missing == 1;
+        fullBodies += d->body != 0;
+    }
+    EXPECT_GT(gaps, 5);
+    EXPECT_GT(partial, 5);
+    EXPECT_GT(fullBodies, 5);
 }
 
 // The Heikin-Ashi pass run alone for one unit gives what the whole recalculation gave.

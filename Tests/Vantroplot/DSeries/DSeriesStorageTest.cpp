@@ -24,7 +24,15 @@ struct CountedItem : public GraphDSet
     }
 };
 
-// Appends counted items made by the series (NewItem) or, when `onHeap` is set, with new.
+// A record of numbers only, declared as needing no destructor.
+struct PlainItem : public GraphDSet
+{
+    using DestructorFreeRecord = PlainItem;
+    double extra = 0.0;
+};
+
+// Appends counted items made by the series (NewItem) or, when `onHeap` is set, with
+// new; while `plain` is set, destructor-free items from NewItem instead.
 class CountingSeries : public GraphDSeries
 {
 public:
@@ -32,6 +40,14 @@ public:
 
     void AppendOHLCv(DATE date, char16_t unit, double, double, double, double close, double) override
     {
+        if (plain) {
+            PlainItem* item = NewItem<PlainItem>();
+            item->date = date;
+            item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
+            item->valueY = close;
+            AppendItem(item);
+            return;
+        }
         CountedItem* item = onHeap ? new CountedItem : NewItem<CountedItem>();
         item->date = date;
         item->unit = static_cast<signed char>(GraphDSeries_UnitCode(unit));
@@ -46,6 +62,7 @@ public:
     }
     using GraphDSeries::TrimItemStorage;
     bool onHeap = false;
+    bool plain = false;
 
 private:
     int* m_destroyed;
@@ -99,6 +116,44 @@ TEST(DSeriesStorage, ItemsMadeWithNewAreDeletedBesideTheSeriesOwn)
     s.DeleteAllDSet();
     EXPECT_EQ(destroyed, 40);
     EXPECT_EQ(s.GetCount_(), 0);
+}
+
+// Emptying skips the destructors only while every item is destructor-free: one record
+// that needs its destructor, from the series' storage or from new, and all run again.
+TEST(DSeriesStorage, DestructorFreeItemsSkipOnlyTheirOwnDestruction)
+{
+    int destroyed = 0;
+    CountingSeries s(&destroyed);
+    s.plain = true;
+    s.Fill(500, 1.0);
+    s.DeleteAllDSet();
+    EXPECT_EQ(s.GetCount_(), 0);
+    EXPECT_EQ(destroyed, 0);
+
+    // Plain items, then counted ones of both kinds, then plain ones again.
+    s.Fill(100, 1.0);
+    s.plain = false;
+    s.Fill(30, 1.0);
+    s.onHeap = true;
+    s.Fill(20, 1.0);
+    s.onHeap = false;
+    s.plain = true;
+    s.Fill(100, 1.0);
+    ASSERT_EQ(s.GetCount_(), 250);
+    s.DeleteAllDSet();
+    EXPECT_EQ(destroyed, 50);
+
+    // The emptying forgets the earlier counted items: a plain fill skips again, and a
+    // counted item after it is destroyed with the rest.
+    s.Fill(100, 1.0);
+    s.DeleteAllDSet();
+    EXPECT_EQ(destroyed, 50);
+    s.Fill(100, 1.0);
+    s.plain = false;
+    s.onHeap = true;
+    s.Fill(1, 1.0);
+    s.DeleteAllDSet();
+    EXPECT_EQ(destroyed, 51);
 }
 
 TEST(DSeriesStorage, AShorterFillGivesBackTheStorageItDidNotReach)
