@@ -58,7 +58,7 @@ int DaysInMonth(int year, int month)
 // The next day of the walk on or after the first day, after `date`, of a new
 // Sunday-based week or a new month: the days in between cross nothing. `fields`
 // are the date's calendar fields.
-COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend)
+COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend, double weeksFrom)
 {
     const COleDateTime plain = NextDay(date, skipWeekend);
     if (!plain.IsValid())
@@ -67,7 +67,9 @@ COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields,
     // A time of day may round the fields onto the next day: step plainly once.
     if (today != DATE2Normalised(date.m_dt))
         return plain;
-    const double sunday = today - WeekdayOf(today) + 7.0;
+    double sunday = today - WeekdayOf(today) + 7.0;
+    if (sunday < weeksFrom)
+        sunday += 7.0 * std::ceil((std::min(weeksFrom, 1.0e7) - sunday) / 7.0);
     const double month = today + double(DaysInMonth(fields.wYear, fields.wMonth) - fields.wDay + 1);
     double boundary = std::min(sunday, month);
     if (boundary <= DATE2Normalised(plain.m_dt))
@@ -115,6 +117,7 @@ void SPeriodStepper::Init(const COleDateTime& start, const COleDateTime& end, in
     m_changed = 0;
     m_stalled = false;
     m_fieldsOk = false;
+    m_skipWeeksBefore = -1.0e300;
 }
 
 int SPeriodStepper::UnitLevel(int units)
@@ -167,7 +170,7 @@ bool SPeriodStepper::StepNext()
                 m_fieldsDate = from.m_dt;
             }
             if (m_fieldsOk) {
-                next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5);
+                next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5, m_skipWeeksBefore);
                 break;
             }
         }

@@ -4,6 +4,7 @@
 #include "ObjectModel/EPUnits.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -307,3 +308,42 @@ INSTANTIATE_TEST_SUITE_P(
                       StepperSkipCase{"afternoon_start", COleDateTime(2021, 1, 30, 15, 45, 0), StepDay(2021, 6, 1)},
                       StepperSkipCase{"saturday_start", StepDay(2021, 1, 9), StepDay(2021, 3, 13)}),
     [](const ::testing::TestParamInfo<StepperSkipCase>& info) { return std::string(info.param.name); });
+
+// Weeks that start before the given day are passed over as well; every other crossing
+// of the plain walk is met, months included, and the weeks from that day on.
+TEST(AxisStepper, SkippingWeeksBeforeADay)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::Visit;
+    using AxisStepperTest_detail::WalkSkipping;
+    const COleDateTime start = StepDay(2023, 11, 8), end = StepDay(2024, 6, 20);
+    // Sunday 24 March 2024.
+    const double until = std::floor(DATE2Normalised(StepDay(2024, 3, 24).m_dt));
+    for (int days : {7, 5}) {
+        SCOPED_TRACE(days);
+        // Expected: the plain crossings less the weeks whose Sunday comes before that day
+        // (a five-day walk meets a week on its Monday, the day after the Sunday).
+        std::vector<Visit> want;
+        for (const Visit& v : Crossings(WalkSkipping(start, end, days))) {
+            const double sunday = std::floor(DATE2Normalised(v.date.m_dt)) - (days == 5 ? 1.0 : 0.0);
+            if (v.changed != SPeriodStepper::Level_Week || sunday >= until)
+                want.push_back(v);
+        }
+        SPeriodStepper s;
+        s.Init(start, end, days);
+        s.UnitLevel(EPUnits_Day);
+        s.m_skipPlainDays = true;
+        s.m_skipWeeksBefore = until;
+        std::vector<Visit> got;
+        while (!s.IsAtEnd() && got.size() < 1000u) {
+            got.push_back({s.m_current, s.m_changed});
+            s.StepNext();
+        }
+        ExpectWalk(Crossings(got), want);
+        // Seven month starts (1 December to 1 June) and the Sundays from 24 March to
+        // 16 June (13); in the five-day walk Sunday 31 March falls on Monday 1 April, a
+        // quarter start, and Sunday 2 June on Monday 3 June with the month that began
+        // on Saturday 1 June.
+        EXPECT_EQ(want.size(), days == 7 ? 7u + 13u : 7u + 11u);
+    }
+}
