@@ -400,6 +400,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     const bool skipWeeks = m_walkSkips && stepper.m_skipPlainDays && stepper.m_level == SPeriodStepper::Level_Day && !marks(3);
     if (skipWeeks && !weekLabels)
         stepper.m_skipWeeksBefore = 1.0e300;
+    // Months and quarters that can neither mark nor label anything, wherever they fall.
+    if (m_walkSkips && stepper.m_skipPlainDays && stepper.m_level == SPeriodStepper::Level_Day) {
+        const bool months = !marks(2) && (!shown || !(labels & 0x78000));
+        const bool quarters = !marks(1) && ((labels & 0x3C00) ? !shown : months);
+        stepper.m_skipMonths = quarters && months ? SPeriodStepper::Level_Quarter : months ? SPeriodStepper::Level_Month : 0;
+    }
     const double weekDay = m_daysInWeek <= 5 ? 1.0 : 0.0;   // the walk's first day of a week
     const double lastWeek = std::floor(DATE2Normalised(stepper.m_end.m_dt)) + 7.0;
     // How many of the next weeks after the one of `day` the last queued label turns away

@@ -41,6 +41,10 @@ struct SPeriodStepper
     // linear day, still stopping at every new month; for callers that know those weeks
     // add nothing. Left as it is by the walk: the caller sets it before each step.
     double m_skipWeeksBefore = -1.0e300;
+    // With m_skipPlainDays, Level_Month also passes over the months that start no quarter,
+    // Level_Quarter those and the quarters that start no year (0: none). The crossing
+    // reported for a day is still the one the plain walk meets there.
+    int m_skipMonths = 0;
     // Calendar fields of the date m_fieldsDate (the current one after a step).
     SYSTEMTIME m_fields;
     DATE m_fieldsDate = 0.0;

@@ -13,7 +13,8 @@ namespace AxisPeriodWalkTest_detail {
 double WalkDay(int y, int m, int d) { return DATE2Normalised(COleDateTime(y, m, d, 0, 0, 0).m_dt); }
 
 // Label masks: year Normal, quarter "Q%i", month Normal or Abbreviated, week Normal or Auto.
-constexpr unsigned kDayDefault = 0x420080;         // years and weeks
+constexpr unsigned kDayDefault = 0x420080;         // years, months and weeks
+constexpr unsigned kYearsWeeks = 0x400080;
 constexpr unsigned kNoWeeks = 0x21080;             // years, quarters "Mon", months "Mon"
 constexpr unsigned kEvery = 0x80 | 0x2000 | 0x20000 | 0x400000;
 constexpr unsigned kShort = 0x100 | 0x800 | 0x40000 | 0x100000;   // "%y", quarter full, month letter, week Auto
@@ -24,6 +25,7 @@ constexpr unsigned kWeekGrid = 0x8 | 0x7;
 constexpr unsigned kWeekTics = (0x8 << 16) | (0x10 << 8) | 0x7;
 constexpr unsigned kWeekChecks = (0x8 << 24) | 0x7;
 constexpr unsigned kNoWeekMarks = 0x7;
+constexpr unsigned kYearQuarterGrid = 0x3;
 
 enum Side { Bottom, BottomPortrait, Left, LeftPortrait };
 
@@ -124,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"years_unmarked_weeks_five_day", EPUnits_Day, 5, WalkDay(2018, 1, 1), WalkDay(2021, 1, 1), 1500, W::Bottom, true, W::kDayDefault, W::kNoWeekMarks},
         WalkCase{"years_unmarked_weeks_portrait", EPUnits_Day, 7, WalkDay(2017, 1, 1), WalkDay(2021, 1, 1), 1900, W::BottomPortrait, true, W::kEvery, W::kNoWeekMarks},
         WalkCase{"years_unmarked_weeks_left", EPUnits_Day, 5, WalkDay(2019, 1, 1), WalkDay(2021, 1, 1), 900, W::Left, true, W::kShort, W::kNoWeekMarks},
+        // Months and quarters without marks or labels are passed over with the weeks.
+        WalkCase{"years_weeks_only", EPUnits_Day, 5, WalkDay(2014, 3, 3), WalkDay(2021, 1, 1), 1700, W::Bottom, true, W::kYearsWeeks, W::kAnnoDefault},
+        WalkCase{"years_weeks_only_seven_day", EPUnits_Day, 7, WalkDay(2016, 3, 3), WalkDay(2021, 1, 1), 1900, W::Bottom, true, W::kYearsWeeks, W::kNoWeekMarks},
+        WalkCase{"years_unmarked_months", EPUnits_Day, 7, WalkDay(2018, 2, 3), WalkDay(2021, 1, 1), 1900, W::Bottom, true, W::kYearsWeeks, W::kYearQuarterGrid},
+        WalkCase{"years_unmarked_months_five_day", EPUnits_Day, 5, WalkDay(2018, 2, 3), WalkDay(2021, 1, 1), 1300, W::Bottom, true, W::kYearsWeeks, W::kYearQuarterGrid},
+        WalkCase{"years_unmarked_quarters", EPUnits_Day, 5, WalkDay(2018, 2, 3), WalkDay(2021, 1, 1), 1300, W::BottomPortrait, true, W::kYearsWeeks, 0x1},
+        WalkCase{"centuries_years_weeks_portrait", EPUnits_Day, 5, WalkDay(1700, 1, 1), WalkDay(2021, 1, 1), 1900, W::BottomPortrait, true, W::kYearsWeeks, W::kAnnoDefault},
         WalkCase{"decade", EPUnits_Day, 5, WalkDay(2010, 1, 4), WalkDay(2021, 1, 1), 1200, W::Bottom, true, W::kEvery, W::kAnnoDefault},
         WalkCase{"decade_portrait", EPUnits_Day, 5, WalkDay(2010, 1, 4), WalkDay(2021, 1, 1), 1200, W::BottomPortrait, true, W::kDayDefault, W::kAnnoDefault},
         WalkCase{"decade_left", EPUnits_Day, 7, WalkDay(2010, 1, 4), WalkDay(2021, 1, 1), 700, W::Left, true, W::kEvery, W::kWeekTics},

@@ -347,3 +347,49 @@ TEST(AxisStepper, SkippingWeeksBeforeADay)
         EXPECT_EQ(want.size(), days == 7 ? 7u + 13u : 7u + 11u);
     }
 }
+
+// Months that start no quarter (or no year) are passed over too when asked; the days the
+// walk still meets carry the crossing the plain walk gives them.
+TEST(AxisStepper, SkippingMonthsKeepsThePlainCrossings)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::Visit;
+    using AxisStepperTest_detail::WalkSkipping;
+    const COleDateTime start = StepDay(2022, 10, 12), end = StepDay(2024, 8, 20);
+    // Weeks before Sunday 5 May 2024 are passed over as well.
+    const double until = std::floor(DATE2Normalised(StepDay(2024, 5, 5).m_dt));
+    for (int skipMonths : {int(SPeriodStepper::Level_Month), int(SPeriodStepper::Level_Quarter)}) {
+        for (int days : {7, 5}) {
+            SCOPED_TRACE(testing::Message() << days << " " << skipMonths);
+            // Kept: years; weeks from `until` on; months (and quarters) only where they
+            // fall on a day that starts a week from `until` on (a Sunday, or the Monday
+            // of a five-day walk), as the walk stops there for the week anyway.
+            std::vector<Visit> want;
+            for (const Visit& v : Crossings(WalkSkipping(start, end, days))) {
+                const int weekday = v.date.GetDayOfWeek() - 1;   // 0 Sunday
+                const double sunday = std::floor(DATE2Normalised(v.date.m_dt)) - weekday;
+                const bool weekStart = weekday == (days == 5 ? 1 : 0);
+                bool keep = true;
+                if (v.changed == SPeriodStepper::Level_Week)
+                    keep = sunday >= until;
+                else if (v.changed == SPeriodStepper::Level_Month
+                         || (v.changed == SPeriodStepper::Level_Quarter && skipMonths == SPeriodStepper::Level_Quarter))
+                    keep = weekStart && sunday >= until;
+                if (keep)
+                    want.push_back(v);
+            }
+            SPeriodStepper s;
+            s.Init(start, end, days);
+            s.UnitLevel(EPUnits_Day);
+            s.m_skipPlainDays = true;
+            s.m_skipWeeksBefore = until;
+            s.m_skipMonths = skipMonths;
+            std::vector<Visit> got;
+            while (!s.IsAtEnd() && got.size() < 1000u) {
+                got.push_back({s.m_current, s.m_changed});
+                s.StepNext();
+            }
+            ExpectWalk(Crossings(got), want);
+        }
+    }
+}
