@@ -223,12 +223,17 @@ TEST(AxisStepper, InvalidStartEndsAtOnce)
 
 namespace AxisStepperTest_detail {
 
-std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000)
+// A day walk passing over plain days and, when asked, the weeks before `weeksFrom` and
+// the months `skipMonths` allows.
+std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000,
+                                double weeksFrom = -1.0e300, int skipMonths = 0)
 {
     SPeriodStepper s;
     s.Init(start, end, daysInWeek);
     s.UnitLevel(EPUnits_Day);
     s.m_skipPlainDays = true;
+    s.m_skipWeeksBefore = weeksFrom;
+    s.m_skipMonths = skipMonths;
     std::vector<Visit> out;
     while (!s.IsAtEnd() && int(out.size()) < cap) {
         out.push_back({s.m_current, s.m_changed});
@@ -329,17 +334,7 @@ TEST(AxisStepper, SkippingWeeksBeforeADay)
             if (v.changed != SPeriodStepper::Level_Week || sunday >= until)
                 want.push_back(v);
         }
-        SPeriodStepper s;
-        s.Init(start, end, days);
-        s.UnitLevel(EPUnits_Day);
-        s.m_skipPlainDays = true;
-        s.m_skipWeeksBefore = until;
-        std::vector<Visit> got;
-        while (!s.IsAtEnd() && got.size() < 1000u) {
-            got.push_back({s.m_current, s.m_changed});
-            s.StepNext();
-        }
-        ExpectWalk(Crossings(got), want);
+        ExpectWalk(Crossings(WalkSkipping(start, end, days, 1000, until)), want);
         // Seven month starts (1 December to 1 June) and the Sundays from 24 March to
         // 16 June (13); in the five-day walk Sunday 31 March falls on Monday 1 April, a
         // quarter start, and Sunday 2 June on Monday 3 June with the month that began
@@ -378,18 +373,7 @@ TEST(AxisStepper, SkippingMonthsKeepsThePlainCrossings)
                 if (keep)
                     want.push_back(v);
             }
-            SPeriodStepper s;
-            s.Init(start, end, days);
-            s.UnitLevel(EPUnits_Day);
-            s.m_skipPlainDays = true;
-            s.m_skipWeeksBefore = until;
-            s.m_skipMonths = skipMonths;
-            std::vector<Visit> got;
-            while (!s.IsAtEnd() && got.size() < 1000u) {
-                got.push_back({s.m_current, s.m_changed});
-                s.StepNext();
-            }
-            ExpectWalk(Crossings(got), want);
+            ExpectWalk(Crossings(WalkSkipping(start, end, days, 1000, until, skipMonths)), want);
         }
     }
 }
