@@ -261,6 +261,11 @@ public:
     // last one at a higher level wipes it with the background first.
     bool DoLabelGDI(QPainter& dc, const QFont& font, double value, const QString& text, int level, bool measureOnly);
     bool DoLabelGDI(QPainter& dc, double value, const QString& text, int level, bool measureOnly);
+    // True when a one-line label of `level` at `value`, whatever its text, would be turned
+    // away by the last queued label and erase nothing: callers may then skip making it.
+    // `lineSpacing` is LabelLineSpacing of the label's font.
+    bool DoLabelTurnedAway(int lineSpacing, double value, int level);
+    static int LabelLineSpacing(QPainter& g, const QFont& font);
     static bool DoLabelReset();
     static bool DoLabelFlush(QPainter& g);
     // The pending labels (read-only view of the shared queue), and the labels the
@@ -294,6 +299,9 @@ public:
     static LOGFONTcrx DefaultLabelFont();
 
 protected:
+    // The box of a label `width` long and `height` across at `value`, placed with the
+    // line spacing as DoLabel places it; the anchor point and code when asked for.
+    RECT labelBox(double value, int width, int height, int spacing, int* anchorX, int* anchorY, unsigned* code);
     // Decoders with fallbacks.
     static LOGFONTcrx fontOf(const DovraData& value, const LOGFONTcrx& fallback);
     static LOGPEN penOf(const DovraData& value, const LOGPEN& fallback);

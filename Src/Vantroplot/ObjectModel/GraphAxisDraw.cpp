@@ -159,22 +159,22 @@ bool GraphAxis::DoAnnotationLevel(QPainter& g, double value, unsigned mask, int 
     return true;
 }
 
-bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QString& text, int level, bool measureOnly)
+RECT GraphAxis::labelBox(double value, int width, int height, int spacing, int* anchorX, int* anchorY, unsigned* code)
 {
-    const QString t = GraphAxis_Abbreviate(text);
     const unsigned style = GetStyle();
     const bool landscape = !(style & GAS_Portrait);
     const double a = Scale2axis(Transform(value));
     const SAxisAnchor anchor = GraphAxis_LabelAnchor(m_side, style, m_geometry.labelHeight);
     const int x = AxisPos2devX(a, -m_geometry.labelGap) + anchor.dx;
     const int y = AxisPos2devY(a, -m_geometry.labelGap) + anchor.dy;
-
-    // The box the text will cover once drawn with this anchor code.
-    const GDIp_TextBox tb = GDIp_MeasureText(g, t, font);
-    const QSize box(tb.width, tb.height);
-    const int w = box.width();
-    const int h = tb.lineSpacing;
-    RECT r;
+    if (anchorX)
+        *anchorX = x;
+    if (anchorY)
+        *anchorY = y;
+    if (code)
+        *code = anchor.code;
+    const int w = width;
+    const int h = spacing;
     if (landscape) {
         int left = x, top = y;
         if (anchor.code & 1)
@@ -185,20 +185,45 @@ bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QStr
             top -= h / 2;
         else if (anchor.code & 0x40)
             top -= h;
-        r = RECT{left, top, left + w, top + box.height()};
-    } else {
-        // Turned text reads upwards from its point: it covers h across and w along.
-        int left = x, top = y - w;
-        if (anchor.code & 1)
-            top += w / 2;
-        else if (!(anchor.code & 2) && (anchor.code & 4))
-            top += w;
-        if (anchor.code & 0x20)
-            left -= h / 2;
-        else if (anchor.code & 0x40)
-            left -= h;
-        r = RECT{left, top, left + box.height(), top + w};
+        return RECT{left, top, left + w, top + height};
     }
+    // Turned text reads upwards from its point: it covers h across and w along.
+    int left = x, top = y - w;
+    if (anchor.code & 1)
+        top += w / 2;
+    else if (!(anchor.code & 2) && (anchor.code & 4))
+        top += w;
+    if (anchor.code & 0x20)
+        left -= h / 2;
+    else if (anchor.code & 0x40)
+        left -= h;
+    return RECT{left, top, left + height, top + w};
+}
+
+int GraphAxis::LabelLineSpacing(QPainter& g, const QFont& font)
+{
+    return GDIp_MeasureText(g, QString(), font).lineSpacing;
+}
+
+bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level)
+{
+    const auto& q = GraphAxis_detail::queue();
+    if (q.empty() || q.back().level > level)
+        return false;
+    // A one-line text is as high as the font's line spacing, whatever it says, and its
+    // box holds the zero-width one at its anchor: overlapping that, it overlaps too.
+    return GraphAxis_detail::overlaps(q.back().rect, labelBox(value, 0, lineSpacing, lineSpacing, nullptr, nullptr, nullptr));
+}
+
+bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QString& text, int level, bool measureOnly)
+{
+    const QString t = GraphAxis_Abbreviate(text);
+    const bool landscape = !(GetStyle() & GAS_Portrait);
+    // The box the text will cover once drawn with this anchor code.
+    const GDIp_TextBox tb = GDIp_MeasureText(g, t, font);
+    int x = 0, y = 0;
+    unsigned code = 0;
+    const RECT r = labelBox(value, tb.width, tb.height, tb.lineSpacing, &x, &y, &code);
 
     if (!measureOnly && !t.isEmpty()) {
         auto& q = GraphAxis_detail::queue();
@@ -214,7 +239,7 @@ bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QStr
         }
         if (keep) {
             const COLORREF colour = GetFontLabel(level >= 2 && level <= 5 ? level : 1).crText;
-            q.push_back(SAxisLabel{t, r, landscape, level, font, float(x), float(y), anchor.code, colour});
+            q.push_back(SAxisLabel{t, r, landscape, level, font, float(x), float(y), code, colour});
         }
     }
     m_lastLabelRect = r;

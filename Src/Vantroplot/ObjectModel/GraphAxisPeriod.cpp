@@ -331,10 +331,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     const bool shown = (GetStyle() & GAS_LabelsAlways) != 0;
     const bool portrait = (GetStyle() & GAS_Portrait) != 0;
     QFont fonts[5];
+    int spacings[5];
     QPen pens[5];
     int tics[5];
     for (int i = 0; i < 5; ++i) {
         fonts[i] = MakeFont(GetFontLabel(i + 1), portrait);
+        spacings[i] = LabelLineSpacing(g, fonts[i]);
         pens[i] = MakePen(GetLevelPen(i));
         tics[i] = GetLevelTic(i);
     }
@@ -358,10 +360,17 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         if (shown && !text.isEmpty())
             DoLabel(g, font, x, text, level, false);
     };
+    // Whether a label is worth making: not when hidden, nor when the queue would turn
+    // it away unchanged. Long spans cross thousands of boundaries per label shown.
+    auto wanted = [&](double x, int level, int font) {
+        return shown && !(m_walkSkips && DoLabelTurnedAway(spacings[font], x, level));
+    };
     auto monthBoundary = [&](const COleDateTime& date, double x) {
         if (m_pUnits < EPUnits_Month)
             return;
         annotate(x, 2);
+        if (!(labels & 0x78000) || !wanted(x, 3, 2))
+            return;
         QString text;
         if (labels & 0x10000)
             text = date.Format("%B");
@@ -369,8 +378,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             text = date.Format("%b");
         else if (labels & 0x40000)
             text = date.Format("%b").left(1);
-        if (labels & 0x78000)
-            label(x, text, 3, fonts[2]);
+        label(x, text, 3, fonts[2]);
     };
 
     SPeriodStepper stepper;
@@ -379,11 +387,51 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     stepper.UnitLevel(m_pUnits);
     // Days carry no label: when their marks are too close to be drawn, a day that
     // starts no week or month adds nothing, and decades of days need not be visited.
-    {
-        const unsigned day = 1u << 4;
-        const bool dayMarks = ((anno & day) && px[4] > 10) || ((anno & ((day << 8) | (day << 16) | (day << 24))) && px[4] > 5);
-        stepper.m_skipPlainDays = !dayMarks;
+    auto marks = [&](int level) {
+        const unsigned bit = 1u << level;
+        const int threshold = level == 0 ? 10 : 5;
+        return ((anno & bit) && px[level] > 10) || ((anno & ((bit << 8) | (bit << 16) | (bit << 24))) && px[level] > threshold);
+    };
+    stepper.m_skipPlainDays = !marks(4);
+    // Likewise weeks, in a walk of days, when their marks are too close to be drawn: all
+    // of them when they carry no label, else those whose label the last queued one
+    // turns away (worked out after each stop, as the queue changes).
+    const bool weekLabels = shown && (labels & 0xF00000) != 0;
+    const bool skipWeeks = m_walkSkips && stepper.m_skipPlainDays && stepper.m_level == SPeriodStepper::Level_Day && !marks(3);
+    if (skipWeeks && !weekLabels)
+        stepper.m_skipWeeksBefore = 1.0e300;
+    // Months and quarters that can neither mark nor label anything, wherever they fall.
+    if (m_walkSkips && stepper.m_skipPlainDays && stepper.m_level == SPeriodStepper::Level_Day) {
+        const bool months = !marks(2) && (!shown || !(labels & 0x78000));
+        const bool quarters = !marks(1) && ((labels & 0x3C00) ? !shown : months);
+        stepper.m_skipMonths = quarters && months ? SPeriodStepper::Level_Quarter : months ? SPeriodStepper::Level_Month : 0;
     }
+    const double weekDay = m_daysInWeek <= 5 ? 1.0 : 0.0;   // the walk's first day of a week
+    const double lastWeek = std::floor(DATE2Normalised(stepper.m_end.m_dt)) + 7.0;
+    // How many of the next weeks after the one of `day` the last queued label turns away
+    // (none to all: a run from the first, as the label boxes move one way along the axis).
+    auto weeksTurnedAway = [&](double sunday) {
+        auto away = [&](double k) { return DoLabelTurnedAway(spacings[3], sunday + 7.0 * k + weekDay, 4); };
+        if (!away(1.0))
+            return 0.0;
+        double good = 1.0, step = 1.0;
+        double bad = 0.0;
+        while (sunday + 7.0 * (good + step) <= lastWeek) {
+            if (!away(good + step)) {
+                bad = good + step;
+                break;
+            }
+            good += step;
+            step *= 2.0;
+        }
+        if (bad == 0.0)
+            return good;
+        while (bad - good > 1.0) {
+            const double mid = std::floor((good + bad) / 2.0);
+            (away(mid) ? good : bad) = mid;
+        }
+        return good;
+    };
     DoLabelReset();
     while (!stepper.IsAtEnd()) {
         const COleDateTime& date = stepper.m_current;
@@ -394,19 +442,22 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             switch (stepper.m_changed) {
             case SPeriodStepper::Level_Year: {
                 annotate(x, 0);
+                if (!(labels & 0x1E0) || !wanted(x, 1, 0))
+                    break;
                 QString text;
                 if (labels & (0x20 | 0x40 | 0x80))
                     text = date.Format("%Y");
                 else if (labels & 0x100)
                     text = date.Format("%y");
-                if (labels & 0x1E0)
-                    label(x, text, 1, fonts[0]);
+                label(x, text, 1, fonts[0]);
                 break;
             }
             case SPeriodStepper::Level_Quarter:
                 if (m_pUnits >= EPUnits_Quarter) {
                     annotate(x, 1);
                     if (labels & 0x3C00) {
+                        if (!wanted(x, 2, 2))
+                            break;
                         QString text;
                         if (labels & 0x800)
                             text = date.Format("%B");
@@ -426,7 +477,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             case SPeriodStepper::Level_Week:
                 if (m_pUnits >= EPUnits_Week) {
                     annotate(x, 3);
-                    if (labels & 0xF00000) {
+                    if ((labels & 0xF00000) && wanted(x, 4, 3)) {
                         // The walk has the fields of the date at hand.
                         const int day = stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? stepper.m_fields.wDay
                                                                                                   : date.GetDay();
@@ -441,6 +492,11 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             default:
                 break;
             }
+        }
+        if (skipWeeks && weekLabels) {
+            const double day = std::floor(x);
+            const double sunday = day - std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0);
+            stepper.m_skipWeeksBefore = sunday + 7.0 * (weeksTurnedAway(sunday) + 1.0);
         }
         stepper.StepNext();
     }

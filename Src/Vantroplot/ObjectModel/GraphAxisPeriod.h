@@ -50,6 +50,10 @@ public:
     virtual int NegotiateLabels();
 
     int GetPUnits() const { return m_pUnits; }
+    // Skips in the boundary walk (on by default): labels the queue would turn away are not
+    // made, and weeks that can add nothing are not visited. Off, every boundary the walk
+    // reaches is marked and labelled: the plain form the skipping one matches pixel for pixel.
+    void SetWalkSkips(bool on) { m_walkSkips = on; }
     // Rebinds the masks to the unit's node; returns the units now in force.
     int SetPUnits(int units);
     unsigned DaysinWeek() const { return m_daysInWeek; }
@@ -75,6 +79,7 @@ protected:
     double m_tMinOf = 0.0;
     int m_tMinUnits = -1;
     unsigned m_tMinDays = 0;
+    bool m_walkSkips = true;
     // Month, week and day pens and tics (year and quarter are the base's).
     DovraData m_penLevel[3];
     DovraData m_ticLevel[3];

@@ -57,9 +57,12 @@ int DaysInMonth(int year, int month)
 
 // The next day of the walk on or after the first day, after `date`, of a new
 // Sunday-based week or a new month: the days in between cross nothing. `fields`
-// are the date's calendar fields.
-COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend)
+// are the date's calendar fields. Weeks starting before `weeksFrom` and the months
+// `skipMonths` allows are passed over; `passed` tells whether a month was.
+COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend, double weeksFrom,
+                             int skipMonths, bool& passed)
 {
+    passed = false;
     const COleDateTime plain = NextDay(date, skipWeekend);
     if (!plain.IsValid())
         return plain;
@@ -67,8 +70,23 @@ COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields,
     // A time of day may round the fields onto the next day: step plainly once.
     if (today != DATE2Normalised(date.m_dt))
         return plain;
-    const double sunday = today - WeekdayOf(today) + 7.0;
-    const double month = today + double(DaysInMonth(fields.wYear, fields.wMonth) - fields.wDay + 1);
+    double sunday = today - WeekdayOf(today) + 7.0;
+    if (sunday < weeksFrom)
+        sunday += 7.0 * std::ceil((std::min(weeksFrom, 1.0e7) - sunday) / 7.0);
+    double month = today + double(DaysInMonth(fields.wYear, fields.wMonth) - fields.wDay + 1);
+    if (skipMonths == SPeriodStepper::Level_Month || skipMonths == SPeriodStepper::Level_Quarter) {
+        // `month` starts the month after (year, m).
+        int year = fields.wYear, m = fields.wMonth;
+        while (month < sunday) {
+            const int nextYear = m == 12 ? year + 1 : year, nextMonth = m == 12 ? 1 : m + 1;
+            if (nextMonth == 1 || (skipMonths == SPeriodStepper::Level_Month && (nextMonth - 1) % 3 == 0))
+                break;
+            month += double(DaysInMonth(nextYear, nextMonth));
+            year = nextYear;
+            m = nextMonth;
+            passed = true;
+        }
+    }
     double boundary = std::min(sunday, month);
     if (boundary <= DATE2Normalised(plain.m_dt))
         return plain;
@@ -115,6 +133,8 @@ void SPeriodStepper::Init(const COleDateTime& start, const COleDateTime& end, in
     m_changed = 0;
     m_stalled = false;
     m_fieldsOk = false;
+    m_skipWeeksBefore = -1.0e300;
+    m_skipMonths = 0;
 }
 
 int SPeriodStepper::UnitLevel(int units)
@@ -138,6 +158,7 @@ bool SPeriodStepper::StepNext()
     int changed = m_changed;
     bool calendar = true;   // hours and minutes keep the last calendar level
     int finest = Level_Day;
+    bool passedMonth = false;
     switch (m_level) {
     case Level_Year:
         next = COleTime_AddYears(COleTime_SoYear(from), 1);
@@ -167,7 +188,8 @@ bool SPeriodStepper::StepNext()
                 m_fieldsDate = from.m_dt;
             }
             if (m_fieldsOk) {
-                next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5);
+                next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5, m_skipWeeksBefore,
+                                                              m_skipMonths, passedMonth);
                 break;
             }
         }
@@ -187,6 +209,18 @@ bool SPeriodStepper::StepNext()
         SYSTEMTIME fields;
         const bool nextOk = VariantTimeToSystemTime(next.m_dt, &fields) != 0;
         changed = m_fieldsOk && nextOk ? SPeriodStepper_detail::Crossing(from, m_fields, next, fields, finest) : finest;
+        if (passedMonth && nextOk) {
+            // Measured from the walk's day before, as the plain walk measures it.
+            double before = std::floor(DATE2Normalised(next.m_dt)) - 1.0;
+            if (m_daysInWeek <= 5) {
+                const int dow = SPeriodStepper_detail::WeekdayOf(before);
+                before -= dow == 0 ? 2.0 : dow == 6 ? 1.0 : 0.0;
+            }
+            const COleDateTime day(Normalised2DATE(before));
+            SYSTEMTIME dayFields;
+            if (day.IsValid() && VariantTimeToSystemTime(day.m_dt, &dayFields))
+                changed = SPeriodStepper_detail::Crossing(day, dayFields, next, fields, finest);
+        }
         m_fields = fields;
         m_fieldsDate = next.m_dt;
         m_fieldsOk = nextOk;

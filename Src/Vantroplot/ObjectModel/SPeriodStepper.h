@@ -37,6 +37,14 @@ struct SPeriodStepper
     // day that starts a new week or month (the same day the plain walk would cross it
     // on, with the same m_changed). For callers that have nothing to do on plain days.
     bool m_skipPlainDays = false;
+    // With m_skipPlainDays, also pass over the weeks that start (on a Sunday) before this
+    // linear day, still stopping at every new month; for callers that know those weeks
+    // add nothing. Left as it is by the walk: the caller sets it before each step.
+    double m_skipWeeksBefore = -1.0e300;
+    // With m_skipPlainDays, Level_Month also passes over the months that start no quarter,
+    // Level_Quarter those and the quarters that start no year (0: none). The crossing
+    // reported for a day is still the one the plain walk meets there.
+    int m_skipMonths = 0;
     // Calendar fields of the date m_fieldsDate (the current one after a step).
     SYSTEMTIME m_fields;
     DATE m_fieldsDate = 0.0;

@@ -4,6 +4,7 @@
 #include "ObjectModel/EPUnits.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -222,12 +223,17 @@ TEST(AxisStepper, InvalidStartEndsAtOnce)
 
 namespace AxisStepperTest_detail {
 
-std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000)
+// A day walk passing over plain days and, when asked, the weeks before `weeksFrom` and
+// the months `skipMonths` allows.
+std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000,
+                                double weeksFrom = -1.0e300, int skipMonths = 0)
 {
     SPeriodStepper s;
     s.Init(start, end, daysInWeek);
     s.UnitLevel(EPUnits_Day);
     s.m_skipPlainDays = true;
+    s.m_skipWeeksBefore = weeksFrom;
+    s.m_skipMonths = skipMonths;
     std::vector<Visit> out;
     while (!s.IsAtEnd() && int(out.size()) < cap) {
         out.push_back({s.m_current, s.m_changed});
@@ -307,3 +313,67 @@ INSTANTIATE_TEST_SUITE_P(
                       StepperSkipCase{"afternoon_start", COleDateTime(2021, 1, 30, 15, 45, 0), StepDay(2021, 6, 1)},
                       StepperSkipCase{"saturday_start", StepDay(2021, 1, 9), StepDay(2021, 3, 13)}),
     [](const ::testing::TestParamInfo<StepperSkipCase>& info) { return std::string(info.param.name); });
+
+// Weeks that start before the given day are passed over as well; every other crossing
+// of the plain walk is met, months included, and the weeks from that day on.
+TEST(AxisStepper, SkippingWeeksBeforeADay)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::Visit;
+    using AxisStepperTest_detail::WalkSkipping;
+    const COleDateTime start = StepDay(2023, 11, 8), end = StepDay(2024, 6, 20);
+    // Sunday 24 March 2024.
+    const double until = std::floor(DATE2Normalised(StepDay(2024, 3, 24).m_dt));
+    for (int days : {7, 5}) {
+        SCOPED_TRACE(days);
+        // Expected: the plain crossings less the weeks whose Sunday comes before that day
+        // (a five-day walk meets a week on its Monday, the day after the Sunday).
+        std::vector<Visit> want;
+        for (const Visit& v : Crossings(WalkSkipping(start, end, days))) {
+            const double sunday = std::floor(DATE2Normalised(v.date.m_dt)) - (days == 5 ? 1.0 : 0.0);
+            if (v.changed != SPeriodStepper::Level_Week || sunday >= until)
+                want.push_back(v);
+        }
+        ExpectWalk(Crossings(WalkSkipping(start, end, days, 1000, until)), want);
+        // Seven month starts (1 December to 1 June) and the Sundays from 24 March to
+        // 16 June (13); in the five-day walk Sunday 31 March falls on Monday 1 April, a
+        // quarter start, and Sunday 2 June on Monday 3 June with the month that began
+        // on Saturday 1 June.
+        EXPECT_EQ(want.size(), days == 7 ? 7u + 13u : 7u + 11u);
+    }
+}
+
+// Months that start no quarter (or no year) are passed over too when asked; the days the
+// walk still meets carry the crossing the plain walk gives them.
+TEST(AxisStepper, SkippingMonthsKeepsThePlainCrossings)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::Visit;
+    using AxisStepperTest_detail::WalkSkipping;
+    const COleDateTime start = StepDay(2022, 10, 12), end = StepDay(2024, 8, 20);
+    // Weeks before Sunday 5 May 2024 are passed over as well.
+    const double until = std::floor(DATE2Normalised(StepDay(2024, 5, 5).m_dt));
+    for (int skipMonths : {int(SPeriodStepper::Level_Month), int(SPeriodStepper::Level_Quarter)}) {
+        for (int days : {7, 5}) {
+            SCOPED_TRACE(testing::Message() << days << " " << skipMonths);
+            // Kept: years; weeks from `until` on; months (and quarters) only where they
+            // fall on a day that starts a week from `until` on (a Sunday, or the Monday
+            // of a five-day walk), as the walk stops there for the week anyway.
+            std::vector<Visit> want;
+            for (const Visit& v : Crossings(WalkSkipping(start, end, days))) {
+                const int weekday = v.date.GetDayOfWeek() - 1;   // 0 Sunday
+                const double sunday = std::floor(DATE2Normalised(v.date.m_dt)) - weekday;
+                const bool weekStart = weekday == (days == 5 ? 1 : 0);
+                bool keep = true;
+                if (v.changed == SPeriodStepper::Level_Week)
+                    keep = sunday >= until;
+                else if (v.changed == SPeriodStepper::Level_Month
+                         || (v.changed == SPeriodStepper::Level_Quarter && skipMonths == SPeriodStepper::Level_Quarter))
+                    keep = weekStart && sunday >= until;
+                if (keep)
+                    want.push_back(v);
+            }
+            ExpectWalk(Crossings(WalkSkipping(start, end, days, 1000, until, skipMonths)), want);
+        }
+    }
+}
