@@ -49,15 +49,14 @@ void Calc_HeikinAshi(const CalcBars& bars, const CalcHeikinAshi& ha)
             continue;
         }
         if (inRun) {
-            const double c = (bars.open[i] + bars.high[i] + bars.low[i] + bars.close[i]) * 0.25;
-            const double o = (bars.open[i - 1] + bars.close[i - 1]) * 0.5;
-            ha.close[i] = c;
-            ha.open[i] = o;
-            ha.high[i] = std::max({bars.high[i], o, c});
-            ha.low[i] = std::min({bars.low[i], o, c});
-            if (Calc_Has(ha.close[i - 1]))
-                ha.trend[i] = OHLCv_TrendCode(ha.close[i - 1], o, c);
-            ha.body[i] = OHLCv_BodyCode(o, ha.high[i], ha.low[i], c);
+            const CalcHeikinAshiBar b = Calc_HeikinAshiBar(bars.open[i - 1], bars.close[i - 1], ha.close[i - 1],
+                                                           bars.open[i], bars.high[i], bars.low[i], bars.close[i]);
+            ha.open[i] = b.open;
+            ha.high[i] = b.high;
+            ha.low[i] = b.low;
+            ha.close[i] = b.close;
+            ha.trend[i] = b.trend;
+            ha.body[i] = b.body;
         }
         inRun = true;
     }

@@ -72,6 +72,26 @@ struct CalcHeikinAshi
     int* body;
 };
 void Calc_HeikinAshi(const CalcBars& bars, const CalcHeikinAshi& ha);
+
+// One Heikin-Ashi bar of a run past its first: from the previous bar's own open and
+// close, the previous bar's HA close (kCalcNone: no trend code) and this bar's prices.
+struct CalcHeikinAshiBar
+{
+    double open, high, low, close;
+    int trend, body;
+};
+inline CalcHeikinAshiBar Calc_HeikinAshiBar(double previousOpen, double previousClose, double previousHaClose,
+                                            double open, double high, double low, double close)
+{
+    CalcHeikinAshiBar r;
+    r.close = (open + high + low + close) * 0.25;
+    r.open = (previousOpen + previousClose) * 0.5;
+    r.high = std::max({high, r.open, r.close});
+    r.low = std::min({low, r.open, r.close});
+    r.trend = Calc_Has(previousHaClose) ? OHLCv_TrendCode(previousHaClose, r.open, r.close) : 0;
+    r.body = OHLCv_BodyCode(r.open, r.high, r.low, r.close);
+    return r;
+}
 int Calc_HeikinAshi_WarmUp();   // bars of a run without values
 
 // The price pane's range of a unit: the lowest low of the bars with prices (kCalcNone
@@ -119,15 +139,14 @@ public:
         m_range.min = std::min(m_range.min, low);
         m_range.max = std::max(m_range.max, high);
         if (m_inRun) {
-            const double c = (open + high + low + close) * 0.25;
-            const double o = (m_previousOpen + m_previousClose) * 0.5;
-            r.haClose = c;
-            r.haOpen = o;
-            r.haHigh = std::max({high, o, c});
-            r.haLow = std::min({low, o, c});
-            if (Calc_Has(m_previousHaClose))
-                r.haTrend = OHLCv_TrendCode(m_previousHaClose, o, c);
-            r.haBody = OHLCv_BodyCode(o, r.haHigh, r.haLow, c);
+            const CalcHeikinAshiBar ha =
+                Calc_HeikinAshiBar(m_previousOpen, m_previousClose, m_previousHaClose, open, high, low, close);
+            r.haOpen = ha.open;
+            r.haHigh = ha.high;
+            r.haLow = ha.low;
+            r.haClose = ha.close;
+            r.haTrend = ha.trend;
+            r.haBody = ha.body;
         }
         // Within a run the previous bar with prices is the previous bar, so one close
         // serves both the trend code and the next Heikin-Ashi open.
