@@ -395,6 +395,20 @@ struct DrawRange
             i = bad;
         }
     }
+    // The first and the last position in [i, j) whose item passes `keep`; false when none does.
+    template <class Keep>
+    bool Ends(size_t i, size_t j, Keep&& keep, size_t& f, size_t& l) const
+    {
+        f = i;
+        while (f < j && !keep(At(f)))
+            ++f;
+        if (f == j)
+            return false;
+        l = j - 1;
+        while (!keep(At(l)))
+            --l;
+        return true;
+    }
     // Highest and lowest of `kind` over positions [i, j); kCalcNone when none.
     void Extremes(int kind, size_t i, size_t j, double& high, double& low) const
     {
@@ -944,16 +958,11 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
             for (size_t p = i; p < j; ++p)
                 if (!ticks || hasBar(range.At(p)))
                     range.At(p)->clientX = x;
-        size_t f = i;
-        while (f < j && !hasBar(range.At(f)))
-            ++f;
         if (!ticks)
             last = range.At(j - 1);
-        if (f == j)
+        size_t f = 0, l = 0;
+        if (!range.Ends(i, j, hasBar, f, l))
             return;
-        size_t l = j - 1;
-        while (!hasBar(range.At(l)))
-            --l;
         if (ticks)
             last = range.At(l);
         double high = range.At(f)->high, low = range.At(f)->low;
@@ -1054,14 +1063,9 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC
     // A column's candles as one: the first one's open and code, the last one's close,
     // the highest high and lowest low of the candles drawn there.
     range.ForEachColumn([&](double date) { return candleX(m_axisX, date); }, [&](int x, size_t i, size_t j) {
-        size_t f = i;
-        while (f < j && !drawn(range.At(f)))
-            ++f;
-        if (f == j)
+        size_t f = 0, l = 0;
+        if (!range.Ends(i, j, drawn, f, l))
             return;
-        size_t l = j - 1;
-        while (!drawn(range.At(l)))
-            --l;
         if (place)
             for (size_t p = f; p <= l; ++p)
                 if (drawn(range.At(p)))
