@@ -7,7 +7,7 @@ vantro_install "${VANTRO_PACKAGES[@]}"
 vantro_ccache_env
 dir=build/bench
 vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTRO_TESTS=OFF -DVANTRO_BENCH=ON
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${VANTRO_JOBS:-$(nproc)}"
 only=${1:-}
 [ $# -gt 0 ] && shift
 for b in $(find "$dir/Bench" -maxdepth 1 -type f -name 'Bench*' -executable | sort); do

@@ -8,7 +8,7 @@ vantro_install "${VANTRO_PACKAGES[@]}"
 vantro_ccache_env
 dir=build/release
 vantro_configure "$dir" -DCMAKE_BUILD_TYPE=Release -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "${VANTRO_JOBS:-$(nproc)}"
 # The copy the build puts beside the program, so the committed sample stays as generated.
 workspace="$PWD/$dir/WS&Attachments/SampleWorkspace.Vdeskws"
 program="$dir/bin/Vantrodesk"

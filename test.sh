@@ -29,7 +29,7 @@ pkgs=("${VANTRO_PACKAGES[@]}")
 [ "$mode" != quick ] && pkgs+=(clang libclang-rt-14-dev)
 vantro_install "${pkgs[@]}"
 vantro_ccache_env
-jobs=$(nproc)
+jobs=${VANTRO_JOBS:-$(nproc)}
 fuzz_seconds=${VANTRO_FUZZ_SECONDS:-20}
 export QT_QPA_PLATFORM=offscreen
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
