@@ -208,7 +208,8 @@ std::vector<VantroMenuItem> LabelPopup(const ChartIndicatorKind& k)
         items = {Cmd(ID_RatioQuotient, "Quotient...")};
         break;
     case LI::Slope:
-        items = {Cmd(ID_SlopeLinear, "Linear"), Cmd(ID_SlopePolynomial, "Polynomial"), Sep(), Cmd(ID_BuySignals, "Buy Crossovers"),
+        items = {Cmd(ID_SlopeLinear, "Linear"), Cmd(ID_SlopePolynomial, "Polynomial"), Sep(),
+                 Cmd(ID_BuySignals, "Buy Crossovers"),
                  Cmd(ID_SellSignals, "Sell Crossovers"), Sep(), Cmd(ID_SignalLine, "Signal Line")};
         break;
     }
@@ -269,14 +270,16 @@ std::vector<VantroMenuItem> ChartPopup(const ChartIndicatorKind& k)
     items.push_back(VantroMenuItem{0, QStringLiteral("Markups"), MarkupsPopup(k.markups)});
     if (k.commands & IndCmd_OBVOverlay)
         items.insert(items.end(), {Sep(), Cmd(ID_OBVOverlay, "On Balance Volume (OBV)")});
-    items.insert(items.end(), {Sep(), Cmd(ID_PeriodAxis, "Period Axis"), Sep(), Cmd(ID_ChartHide, "Hide"), Cmd(ID_ChartDrop, "Remove"),
+    items.insert(items.end(), {Sep(), Cmd(ID_PeriodAxis, "Period Axis"), Sep(), Cmd(ID_ChartHide, "Hide"),
+                               Cmd(ID_ChartDrop, "Remove"),
                                Cmd(ID_ChartShuffleUp, "Shuffle Up"), Cmd(ID_ChartShuffleDown, "Shuffle Down")});
     if (k.imageSep == IS::Before)
         items.push_back(Sep());
     items.push_back(Cmd(ID_CopyImage, "Copy Image"));
     if (k.imageSep == IS::After)
         items.push_back(Sep());
-    items.insert(items.end(), {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Sep(), Cmd(ID_ChartModelTrade, "Modelling Trade..."),
+    items.insert(items.end(), {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Sep(),
+                               Cmd(ID_ChartModelTrade, "Modelling Trade..."),
                                Cmd(k.chartProps, "Properties...")});
     return items;
 }

@@ -306,8 +306,10 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                 Popup("Unused(4)", {}),
                 Popup("Unused(5)", {}),
                 Popup("Unused(6)", {}),
-                Popup("MarkupLabel(7)", {Cmd(ID_DropEventSeries, "Drop Event Series"), Cmd(ID_MarkupLabelProperties, "Properties...")}),
-                Popup("OverlayLabel(8)", {Cmd(ID_DropOverlay, "Drop Overlay"), Cmd(ID_OverlayLabelProperties, "Properties...")}),
+                Popup("MarkupLabel(7)",
+                      {Cmd(ID_DropEventSeries, "Drop Event Series"), Cmd(ID_MarkupLabelProperties, "Properties...")}),
+                Popup("OverlayLabel(8)",
+                      {Cmd(ID_DropOverlay, "Drop Overlay"), Cmd(ID_OverlayLabelProperties, "Properties...")}),
             },
             owner);
     case IDR_PFIGURE_CHART_MENU:

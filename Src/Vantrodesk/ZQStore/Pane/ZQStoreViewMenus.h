@@ -57,8 +57,10 @@ inline std::vector<VantroMenuItem> ZQStore_ContextMenuTable()
             item(MarkupNew, "New Markups Folder"), sep, cut, copy, paste, sep, item(CountryRemove, "Remove"),
             item(CountryRename, "Rename"), sep, item(CountryImport, "Import..."), item(CountryExport, "Export..."), sep,
             item(CountryProperties, "Properties")}},
-        folderPopup("Market(2)", MarketConfig, "New Market Sub-Folder", PeriodUpdate, MarketExport, MarketProperties, true),
-        folderPopup("MarketFolder(3)", FolderConfig, "New Market Sub-Folder", PeriodUpdate, FolderExport, FolderProperties, true),
+        folderPopup("Market(2)", MarketConfig, "New Market Sub-Folder", PeriodUpdate, MarketExport, MarketProperties,
+                    true),
+        folderPopup("MarketFolder(3)", FolderConfig, "New Market Sub-Folder", PeriodUpdate, FolderExport,
+                    FolderProperties, true),
         {0, QStringLiteral("OHLCvs(4)"), {
             item(EditOHLCv, "Edit OHLCv..."), item(ViewOHLCvs, "View OHLCvs Dataset"), item(ChartOHLCvs, "Chart OHLCvs"),
             item(FlushDataset, "Flush"), sep, cut, copy, paste, sep, remove, rename, sep,
@@ -71,7 +73,8 @@ inline std::vector<VantroMenuItem> ZQStore_ContextMenuTable()
                   TradeProperties),
         {0, QStringLiteral("Miscellaneous(9)"), {
             item(Release, "Release from Workspace"), remove, sep, item(RootProperties, "Properties")}},
-        folderPopup("Markups(10)", MarkupConfig, "New Markup Sub-Folder", MarkupImport, MarkupExport, MarkupProperties, false),
+        folderPopup("Markups(10)", MarkupConfig, "New Markup Sub-Folder", MarkupImport, MarkupExport, MarkupProperties,
+                    false),
         folderPopup("MarkupsFolder(11)", FolderConfig, "New Markups Sub-Folder", MarkupFolderImport, MarkupFolderExport,
                      FolderProperties, false),
     };
