@@ -57,24 +57,24 @@ struct ToolButton {
     const char* module;   // null: not guarded
 };
 const ToolButton kToolButtons[] = {
-    {33201, 1, false, false, nullptr},       // Line
-    {33202, 2, false, false, nullptr},       // Wedge
-    {33203, 4096, false, false, nullptr},    // Flag
-    {33204, 0x4000, false, false, nullptr},  // Channel
-    {33223, 4, false, false, nullptr},       // Retracement
-    {33221, 8, false, true, nullptr},        // Horizontal
-    {33222, 16, false, false, nullptr},      // Fans
-    {33111, 32, false, true, "CVantroChartView::OnBtnDToolSRBar"},
-    {33145, 64, false, true, "CVantroChartView::OnBtnDToolPBar"},
-    {33150, 128, false, true, "CVantroChartView::OnBtnDToolCircle"},
-    {33151, 256, false, true, "CVantroChartView::OnBtnDToolEllipse"},
-    {33152, 512, false, true, "CVantroChartView::OnBtnDToolBlock"},
-    {33228, 1024, false, true, "CVantroChartView::OnBtnDToolTag"},
-    {33257, 2, true, false, nullptr},        // Linear
-    {33258, 4, true, false, nullptr},        // Polynomial
-    {33260, 8, true, false, nullptr},        // Exponential
-    {33259, 16, true, false, nullptr},       // LPPL bubble
-    {33261, 32, true, false, nullptr},       // LPPL Anti-bubble
+    {ChartBaseCmd::ToolLine, 1, false, false, nullptr},
+    {ChartBaseCmd::ToolWedge, 2, false, false, nullptr},
+    {ChartBaseCmd::ToolFlag, 4096, false, false, nullptr},
+    {ChartBaseCmd::ToolChannel, 0x4000, false, false, nullptr},
+    {ChartBaseCmd::ToolRetracement, 4, false, false, nullptr},
+    {ChartBaseCmd::ToolHorizontal, 8, false, true, nullptr},
+    {ChartBaseCmd::ToolFans, 16, false, false, nullptr},
+    {ChartBaseCmd::ToolSRBar, 32, false, true, "CVantroChartView::OnBtnDToolSRBar"},
+    {ChartBaseCmd::ToolPBar, 64, false, true, "CVantroChartView::OnBtnDToolPBar"},
+    {ChartBaseCmd::ToolCircle, 128, false, true, "CVantroChartView::OnBtnDToolCircle"},
+    {ChartBaseCmd::ToolEllipse, 256, false, true, "CVantroChartView::OnBtnDToolEllipse"},
+    {ChartBaseCmd::ToolBlock, 512, false, true, "CVantroChartView::OnBtnDToolBlock"},
+    {ChartBaseCmd::ToolTag, 1024, false, true, "CVantroChartView::OnBtnDToolTag"},
+    {ChartBaseCmd::CurveLinear, 2, true, false, nullptr},
+    {ChartBaseCmd::CurvePolynomial, 4, true, false, nullptr},
+    {ChartBaseCmd::CurveExponential, 8, true, false, nullptr},
+    {ChartBaseCmd::CurveLPPLBubble, 16, true, false, nullptr},
+    {ChartBaseCmd::CurveLPPLAntiBubble, 32, true, false, nullptr},
 };
 
 const ToolButton* ToolButtonOf(int id)
@@ -86,7 +86,9 @@ const ToolButton* ToolButtonOf(int id)
 }
 
 // Group buttons of the tool panels: menu buttons that only need to be enabled.
-constexpr int kToolGroups[] = {33200, 33220, 33226, 33210, 33227, 33238};
+constexpr int kToolGroups[] = {ChartBaseCmd::ToolGroupLines, ChartBaseCmd::ToolGroupFibonacci,
+                               ChartBaseCmd::ToolGroupShapes, ChartBaseCmd::ToolGroupBars,
+                               ChartBaseCmd::ToolGroupCurves, ChartBaseCmd::ToolGroupLimits};
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include "CWSChartsDoc.h"
 #include "ChartViewCommon.h"
 #include "ObjectModel/GraphObject.h"
+#include "VantrodeskCodes.h"
 
 #include <QAbstractScrollArea>
 #include <QPointer>
@@ -32,14 +33,7 @@ class CQelpropertiesWnd;
 class GraphLegend;
 class VantroMgr;
 
-// Command ids the chart view base answers.
-namespace ChartBaseCmd {
-inline constexpr int Inspect = 32852, Replay = 33192, EAdvisorLimits = 33256, CurveLimits = 33265, ToolLimits = 33233;
-inline constexpr int CopyImage = 32870;
-inline constexpr int UrlHome = 33133, UrlWiki = 33134, UrlBlog1 = 33135, UrlBlog2 = 33149, UrlStat1 = 33146,
-                     UrlStat2 = 33148;
-inline constexpr int ToolLine = 33201;   // the trend-line button, first of the drawing tools
-} // namespace ChartBaseCmd
+// Command ids the chart view base answers: ChartBaseCmd in VantrodeskCodes.h.
 
 // Process-wide record of one kind of chart view: how many are open, the one
 // last activated, and the ribbon category that shows while one is open.

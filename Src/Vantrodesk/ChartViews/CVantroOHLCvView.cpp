@@ -819,9 +819,9 @@ bool CVantroOHLCvView::OnCommand(int id)
         SetRecalcMask(0x4800040 | ChartRecalc::Zoom, 0);
         return true;
     }
-    if ((id >= ZoomFirst && id <= ZoomLast) || id == ZoomAuto) {
+    if ((id >= ZoomFirst && id <= ZoomLast) || id == ID_ZOOM_AUTO) {
         unsigned type = unsigned(id);
-        if (id == ZoomAuto)
+        if (id == ID_ZOOM_AUTO)
             type = m_model.ZAuto() ? m_model.ZTypeID() : unsigned(ChartZoom::ID_ZOOM_AUTO);
         m_model.SetZoomType(type, barsWidth());
         RecalcScrollSizes();
@@ -868,7 +868,7 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         checked = unsigned(id) == m_model.ZTypeID() && !m_model.ZAuto();
         return true;
     }
-    if (id == ZoomAuto) {
+    if (id == ID_ZOOM_AUTO) {
         checked = m_model.ZAuto();
         return true;
     }

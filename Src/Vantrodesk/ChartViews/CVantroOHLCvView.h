@@ -38,19 +38,7 @@ inline constexpr unsigned Focus = 0x10000000;    // focus initialisation
 inline constexpr unsigned Usual = 0x78000c0;
 } // namespace ChartRecalc
 
-// Command ids of the price view.
-namespace ChartCmd {
-inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
-inline constexpr int ZoomFirst = 32830, ZoomLast = 32838, ZoomAuto = 32874;
-inline constexpr int Properties = 32815, Refresh = 40423;
-inline constexpr int BarSize = 32902, BarGap = 32903;
-inline constexpr int AddChart = 32900, ChartAddFirst = 32940, ChartAddLast = 32990;
-inline constexpr int StackTypeFirst = 33000, StackTypeLast = 33005;
-inline constexpr int StackItems = 33006;   // the menu button
-// Stack items have a range of their own, after the menu button's id.
-inline constexpr int StackItemFirst = 33007, StackItemLast = 33105;
-using namespace ChartBaseCmd;   // the modes, link buttons and copy image of the base
-} // namespace ChartCmd
+// Command ids of the price view: ChartCmd in VantrodeskCodes.h.
 
 class CVantroOHLCvView : public CVantroChartView
 {

@@ -29,13 +29,7 @@ class GraphOHLCvsDSet;
 class GraphObject;
 class VantroMgr;
 
-// Command ids of the point-and-figure view.
-namespace PFigureCmd {
-inline constexpr int Traditional = 32900, Percent = 32920, Manual = 32922;
-inline constexpr int Reversals = 32916, BoxSize = 32923, PercentSize = 32924;
-inline constexpr int PeriodFirst = 32822, PeriodLast = 32826;
-inline constexpr int Properties = 32815, CopyImage = ChartBaseCmd::CopyImage, Refresh = 40423;
-} // namespace PFigureCmd
+// Command ids of the point-and-figure view: PFigureCmd in VantrodeskCodes.h.
 
 class CVantroPFigureView : public CVantroChartView
 {

@@ -7,16 +7,17 @@
 // values reach these functions only after ChartViewValues clamped them, but a
 // value that slipped through still ends in bounded time with a usable result.
 // No state, any thread.
+#include "VantrodeskCodes.h"
+
 #include <vector>
 
 namespace ChartZoom {
 
-// Zoom commands and their spans in days (0 for whole period and automatic).
-enum : unsigned {
-    ID_ZOOM_3MONTHS = 32831, ID_ZOOM_6MONTHS = 32832, ID_ZOOM_1YEAR = 32833, ID_ZOOM_2YEARS = 32834,
-    ID_ZOOM_5YEARS = 32835, ID_ZOOM_10YEARS = 32836, ID_ZOOM_WHOLEPERIOD = 32837, ID_ZOOM_AUTO = 32874
-};
-// Ids that are no zoom command become 32835 (five years).
+// Zoom commands (the price view's ids); their spans in days (0 for whole period
+// and automatic).
+using ChartCmd::ID_ZOOM_3MONTHS, ChartCmd::ID_ZOOM_6MONTHS, ChartCmd::ID_ZOOM_1YEAR, ChartCmd::ID_ZOOM_2YEARS,
+    ChartCmd::ID_ZOOM_5YEARS, ChartCmd::ID_ZOOM_10YEARS, ChartCmd::ID_ZOOM_WHOLEPERIOD, ChartCmd::ID_ZOOM_AUTO;
+// Ids that are no zoom command become ID_ZOOM_5YEARS.
 unsigned NormaliseZoomType(unsigned id);
 // The fixed span of a zoom command in days; 0 for whole period and automatic.
 double ZoomSpan(unsigned id);
@@ -75,9 +76,9 @@ struct BarGeometry {
 // counted periods fill the plot width. Never a width below 1.
 BarGeometry BarGeometryFor(bool autoZoom, unsigned barSize, unsigned barGap, int plotWidth, int periods);
 
-// Stack types.
-enum : unsigned { StackNoScroll = 33001, StackFixed = 33002, StackDynamic = 33003 };
-unsigned NormaliseStackType(unsigned id);   // any other id: 33003
+// Stack types (the price view's ids).
+using ChartCmd::StackNoScroll, ChartCmd::StackFixed, ChartCmd::StackDynamic;
+unsigned NormaliseStackType(unsigned id);   // any other id: StackDynamic
 
 struct StackChart {
     int referenceHeight = 0;

@@ -11,6 +11,8 @@
 //
 // Pure functions; no state, any thread. "No value": std::nullopt for a ribbon
 // text that is refused.
+#include "VantrodeskCodes.h"
+
 #include <QString>
 
 #include <optional>
@@ -23,7 +25,7 @@ struct BoxStyle {
     int method;
     const char* item;
 };
-inline constexpr unsigned Traditional = 32900, Percent = 32920, Manual = 32922;
+using PFigureCmd::Traditional, PFigureCmd::Percent, PFigureCmd::Manual;   // the view's ids
 inline constexpr BoxStyle kBoxStyles[] = {
     {Traditional, 4, "Traditional"},
     {Percent, 7, "Percent"},

@@ -13,7 +13,7 @@
 
 // ---- window, broadcast and thread messages ---------------------------------
 inline constexpr UINT WM_APP_BOLDACTIVEITEM = WM_APP + 164;      // broadcast: wParam manager, lParam position
-inline constexpr UINT WM_APP_PROPSCHANGED = WM_APP + 165;        // chart control -> its view
+// WM_APP + 165 (a chart control -> its view) is the chart library's WMChart_PropsChanged.
 inline constexpr UINT WM_APP_REFRESHWORKSPACE = WM_APP + 257;    // posted to the main window
 inline constexpr UINT WM_APP_CLOSEWORKSPACE = WM_APP + 258;      // sent to the main window
 inline constexpr UINT WM_APP_VIEWOHLCVCHART = WM_APP + 263;      // thread: manager, chart node
@@ -39,7 +39,7 @@ inline constexpr UINT WM_APP_SETSCANSCRIPT = WM_APP + 283;       // window messa
 inline constexpr UINT WM_APP_SETSCANDATASET = WM_APP + 284;      // window message to the active scan view
 inline constexpr UINT WM_APP_VIEWSCANCHART = WM_APP + 285;       // thread: workspace, chart node
 inline constexpr UINT WM_APP_OHLCVSPOST2CHART = WM_APP + 286;    // to the last activated chart view
-inline constexpr UINT WM_APP_QELPEERTARGET = 0x9FFF;             // hub traffic for the UI thread
+// Hub traffic for the user-interface thread arrives as the hub's QELP_MSG_UITHREAD.
 
 // The ten window kinds ("templates"), numbered as the program numbers them.
 enum class VantroTemplate : int {
@@ -65,96 +65,361 @@ inline constexpr std::array<VantroViewMessage, 9> kVantroViewMessages{{
     {WM_APP_VIEWSCANCHART, VantroTemplate::ScanChart, "CVantrodeskApp::OnViewScanChart"},
 }};
 
-// ---- commands ----------------------------------------------------------------
-enum VantroCommand : int {
-    // workspace file commands (application)
-    ID_FILE_CLOSE_WORKSPACE = 32771,
-    ID_FILE_SAVE_WORKSPACE = 32773,
-    ID_FILE_SAVE_WORKSPACE_AS = 32774,
-    ID_FILE_NEW_WORKSPACE = 32775,
-    ID_FILE_OPEN_WORKSPACE = 32777,
-    ID_FILE_SAVEALL = 32871,
-    ID_FILE_MRU_FIRST = 57616,
-    ID_FILE_MRU_LAST = 57631,
-    ID_APP_ABOUT = 57664,
-    ID_APP_EXIT = 57665,
-    ID_VIEW_CONSOLE = 33237,
-    ID_FILE_PRINT_SETUP = 57606,
-    ID_FILE_PRINT = 57607,
-    ID_FILE_PRINT_DIRECT = 57608,
-    ID_FILE_PRINT_PREVIEW = 57609,
-
-    // edit and window commands answered by views
-    ID_EDIT_CLEAR = 57632,
-    ID_EDIT_COPY = 57634,
-    ID_EDIT_CUT = 57635,
-    ID_EDIT_PASTE = 57637,
-    ID_EDIT_SELECT_ALL = 57642,
-    ID_WINDOW_NEW = 57648,
-    ID_OLE_INSERT_NEW = 57856,
-    ID_CANCEL_EDIT_CNTR = 32768,
-
-    // frame commands
-    ID_WINDOW_MANAGER = 131,
-    ID_VIEW_OUTPUTWND = 149,
-    ID_VIEW_PROPERTIESWND = 150,
-    ID_VIEW_WORKSPACEWND = 220,
-    ID_VIEW_PROPERTIES_BAR = 32772,
-    ID_VIEW_WORKSPACE_BAR = 32925,
-    ID_VIEW_STATUS_BAR = 59393,
-    ID_VIEW_EXTERNAL_URL_SPAWN = 33141,
-    ID_TRADING_SPAWN_URL = 33142,
-    ID_NEWSFEED1_SPAWN_URL = 33154,
-    ID_NEWSFEED2_SPAWN_URL = 33155,
-    ID_NEWSFEED3_SPAWN_URL = 33156,
-    ID_CLOSE_ALL = 33137,
-    ID_CLOSE_ALL_BUT_THIS = 33138,
-    ID_CLOSE_ALL_URLS = 33139,
-    ID_CLOSE_ALL_BUT_THIS_URL = 33140,
-    ID_CLOSE_ALL_PORTFOLIO = 33177,
-    ID_CLOSE_ALL_SCRIPTS = 33252,
-    ID_CLOSE_ALL_SCANS = 33241,
-
-    // web page view
-    ID_HTML_EXTERNALISE_THIS = 33144,
-    ID_HTML_EXTERNALISE_ORIGINAL = 33153,
-
-    // attachment commands (New / Attach per kind)
-    ID_FILE_NEW_ZQStore = 33266,
-    ID_FILE_OPEN_ZQStore = 33267,
-    ID_FILE_NEW_ZAZEZOZ = 32799,
-    ID_FILE_OPEN_ZAZEZOZ = 32798,
-    ID_FILE_NEW_DEDUVIV = 32841,
-    ID_FILE_OPEN_DEDUVIV = 32843,
-    ID_FILE_NEW_WDSTORE = 32863,
-    ID_FILE_OPEN_WDSTORE = 32862,
-    ID_FILE_NEW_PORTFOLIO = 32917,
-    ID_FILE_OPEN_PORTFOLIO = 32919,
-    ID_FILE_NEW_WSMODEL = 33181,
-    ID_FILE_OPEN_WSMODEL = 33182,
-    ID_FILE_NEW_WSADVISOR = 33195,
-    ID_FILE_OPEN_WSADVISOR = 33196,
-
-    // ribbon context categories (WM_APP_RIBBONCONTEXT wParam)
-    ID_CONTEXT_CHART_OHLCv = 32887,
-    ID_CONTEXT_CHART_PFigure = 32914,
-    ID_CONTEXT_VIEW_Portfolio = 32932,
-    ID_CONTEXT_VIEW_Script = 33254,     // script views: no category of their own
-    ID_CONTEXT_VIEW_ScriptScan = 33269,
-
-    // application looks
-    ID_VIEW_APPLOOK_WIN_2000 = 205,
-    ID_VIEW_APPLOOK_OFF_XP = 206,
-    ID_VIEW_APPLOOK_WIN_XP = 207,
-    ID_VIEW_APPLOOK_OFF_2003 = 208,
-    ID_VIEW_APPLOOK_VS_2005 = 209,
-    ID_VIEW_APPLOOK_VS_2008 = 210,
-    ID_VIEW_APPLOOK_OFF_2007_BLUE = 215,
-    ID_VIEW_APPLOOK_OFF_2007_BLACK = 216,
-    ID_VIEW_APPLOOK_OFF_2007_SILVER = 217,
-    ID_VIEW_APPLOOK_OFF_2007_AQUA = 218,
-    ID_VIEW_APPLOOK_WINDOWS_7 = 219,
+// ---- command ids, one table per context --------------------------------------
+// A context is one place a command is routed to: the frame, a kind of view, a
+// pane. Inside a context a number means one thing; across contexts numbers
+// repeat (the frame offers a command to the active views first, so no view
+// context takes a frame number). Each context is one list X(name, number) that
+// makes both its enumerators and its table kIds, so the table a test checks is
+// the same text the code compiles. Ids the chart library owns (its menus) live
+// in VantroplotCodes.h. A pair NameFirst / NameLast bounds a range of ids.
+struct VantroIdName {
+    const char* name;
+    int id;
 };
+#define VANTRO_ID_ENUMERATOR(name, number) name = number,
+#define VANTRO_ID_CONSTANT(name, number) inline constexpr int name = number;
+#define VANTRO_ID_ROW(name, number) VantroIdName{#name, int(name)},
+
+// The frame's and the application's commands (the File menu, Home, WS Attachments,
+// Style and Help categories, the tab menus).
+#define VANTRO_FRAME_IDS(X)                                                              \
+    /* workspace file commands (application) */                                          \
+    X(ID_FILE_CLOSE_WORKSPACE, 32771)                                                     \
+    X(ID_FILE_SAVE_WORKSPACE, 32773)                                                      \
+    X(ID_FILE_SAVE_WORKSPACE_AS, 32774)                                                   \
+    X(ID_FILE_NEW_WORKSPACE, 32775)                                                       \
+    X(ID_FILE_OPEN_WORKSPACE, 32777)                                                      \
+    X(ID_FILE_SAVEALL, 32871)                                                             \
+    X(ID_FILE_MRU_FIRST, 57616)                                                           \
+    X(ID_FILE_MRU_LAST, 57631)                                                            \
+    X(ID_APP_ABOUT, 57664)                                                                \
+    X(ID_APP_EXIT, 57665)                                                                 \
+    X(ID_VIEW_CONSOLE, 33237)                                                             \
+    X(ID_FILE_PRINT_SETUP, 57606)                                                         \
+    X(ID_FILE_PRINT, 57607)                                                               \
+    X(ID_FILE_PRINT_DIRECT, 57608)                                                        \
+    X(ID_FILE_PRINT_PREVIEW, 57609)                                                       \
+    /* edit and window commands answered by views */                                     \
+    X(ID_EDIT_CLEAR, 57632)                                                               \
+    X(ID_EDIT_COPY, 57634)                                                                \
+    X(ID_EDIT_CUT, 57635)                                                                 \
+    X(ID_EDIT_PASTE, 57637)                                                               \
+    X(ID_EDIT_SELECT_ALL, 57642)                                                          \
+    X(ID_WINDOW_NEW, 57648)                                                               \
+    X(ID_OLE_INSERT_NEW, 57856)                                                           \
+    X(ID_CANCEL_EDIT_CNTR, 32768)                                                         \
+    /* frame commands */                                                                 \
+    X(ID_WINDOW_MANAGER, 131)                                                             \
+    X(ID_VIEW_OUTPUTWND, 149)                                                             \
+    X(ID_VIEW_PROPERTIESWND, 150)                                                         \
+    X(ID_VIEW_WORKSPACEWND, 220)                                                          \
+    X(ID_VIEW_PROPERTIES_BAR, 32772)                                                      \
+    X(ID_VIEW_WORKSPACE_BAR, 32925)                                                       \
+    X(ID_VIEW_STATUS_BAR, 59393)                                                          \
+    X(ID_VIEW_EXTERNAL_URL_SPAWN, 33141)                                                  \
+    X(ID_TRADING_SPAWN_URL, 33142)                                                        \
+    X(ID_NEWSFEED1_SPAWN_URL, 33154)                                                      \
+    X(ID_NEWSFEED2_SPAWN_URL, 33155)                                                      \
+    X(ID_NEWSFEED3_SPAWN_URL, 33156)                                                      \
+    X(ID_CLOSE_ALL, 33137)                                                                \
+    X(ID_CLOSE_ALL_BUT_THIS, 33138)                                                       \
+    X(ID_CLOSE_ALL_URLS, 33139)                                                           \
+    X(ID_CLOSE_ALL_BUT_THIS_URL, 33140)                                                   \
+    X(ID_CLOSE_ALL_PORTFOLIO, 33177)                                                      \
+    X(ID_CLOSE_ALL_SCRIPTS, 33252)                                                        \
+    X(ID_CLOSE_ALL_SCANS, 33241)                                                          \
+    /* web page view */                                                                  \
+    X(ID_HTML_EXTERNALISE_THIS, 33144)                                                    \
+    X(ID_HTML_EXTERNALISE_ORIGINAL, 33153)                                                \
+    /* attachment commands (New / Attach per kind) */                                    \
+    X(ID_FILE_NEW_ZQStore, 33266)                                                         \
+    X(ID_FILE_OPEN_ZQStore, 33267)                                                        \
+    X(ID_FILE_NEW_ZAZEZOZ, 32799)                                                         \
+    X(ID_FILE_OPEN_ZAZEZOZ, 32798)                                                        \
+    X(ID_FILE_NEW_DEDUVIV, 32841)                                                         \
+    X(ID_FILE_OPEN_DEDUVIV, 32843)                                                        \
+    X(ID_FILE_NEW_WDSTORE, 32863)                                                         \
+    X(ID_FILE_OPEN_WDSTORE, 32862)                                                        \
+    X(ID_FILE_NEW_PORTFOLIO, 32917)                                                       \
+    X(ID_FILE_OPEN_PORTFOLIO, 32919)                                                      \
+    X(ID_FILE_NEW_WSMODEL, 33181)                                                         \
+    X(ID_FILE_OPEN_WSMODEL, 33182)                                                        \
+    X(ID_FILE_NEW_WSADVISOR, 33195)                                                       \
+    X(ID_FILE_OPEN_WSADVISOR, 33196)                                                      \
+    /* application looks */                                                              \
+    X(ID_VIEW_APPLOOK_WIN_2000, 205)                                                      \
+    X(ID_VIEW_APPLOOK_OFF_XP, 206)                                                        \
+    X(ID_VIEW_APPLOOK_WIN_XP, 207)                                                        \
+    X(ID_VIEW_APPLOOK_OFF_2003, 208)                                                      \
+    X(ID_VIEW_APPLOOK_VS_2005, 209)                                                       \
+    X(ID_VIEW_APPLOOK_VS_2008, 210)                                                       \
+    X(ID_VIEW_APPLOOK_OFF_2007_BLUE, 215)                                                 \
+    X(ID_VIEW_APPLOOK_OFF_2007_BLACK, 216)                                                \
+    X(ID_VIEW_APPLOOK_OFF_2007_SILVER, 217)                                               \
+    X(ID_VIEW_APPLOOK_OFF_2007_AQUA, 218)                                                 \
+    X(ID_VIEW_APPLOOK_WINDOWS_7, 219)
+enum VantroCommand : int { VANTRO_FRAME_IDS(VANTRO_ID_ENUMERATOR) };
+inline constexpr VantroIdName kVantroFrameIds[] = {VANTRO_FRAME_IDS(VANTRO_ID_ROW)};
+
+// Ribbon context categories (WM_APP_RIBBONCONTEXT wParam).
+#define VANTRO_RIBBON_CONTEXT_IDS(X)                                                     \
+    X(ID_CONTEXT_CHART_OHLCv, 32887)                                                      \
+    X(ID_CONTEXT_CHART_PFigure, 32914)                                                    \
+    X(ID_CONTEXT_VIEW_Portfolio, 32932)                                                   \
+    X(ID_CONTEXT_VIEW_Script, 33254) /* script views: no category of their own */         \
+    X(ID_CONTEXT_VIEW_ScriptScan, 33269)
+enum VantroRibbonContextId : int { VANTRO_RIBBON_CONTEXT_IDS(VANTRO_ID_ENUMERATOR) };
+inline constexpr VantroIdName kVantroRibbonContextIds[] = {VANTRO_RIBBON_CONTEXT_IDS(VANTRO_ID_ROW)};
+
+// Both chart views (price and point-and-figure): period units, properties, copy
+// image, refresh, the mode toggles, the reference links, the drawing-tool and
+// curve buttons and the tool panels' group buttons.
+#define VANTRO_CHARTBASE_IDS(X)                                                          \
+    X(PeriodFirst, 32822)                                                                 \
+    X(PeriodYearly, PeriodFirst)                                                          \
+    X(PeriodQuarterly, 32823)                                                             \
+    X(PeriodMonthly, 32824)                                                               \
+    X(PeriodWeekly, 32825)                                                                \
+    X(PeriodDaily, 32826)                                                                 \
+    X(PeriodLast, PeriodDaily)                                                            \
+    X(Properties, 32815) /* the view's property list; the explorer posts it too */        \
+    X(CopyImage, 32870)                                                                   \
+    X(Refresh, 40423)                                                                     \
+    X(Inspect, 32852)                                                                     \
+    X(Replay, 33192)                                                                      \
+    X(EAdvisorLimits, 33256)                                                              \
+    X(CurveLimits, 33265)                                                                 \
+    X(ToolLimits, 33233)                                                                  \
+    X(UrlHome, 33133)                                                                     \
+    X(UrlWiki, 33134)                                                                     \
+    X(UrlBlog1, 33135)                                                                    \
+    X(UrlBlog2, 33149)                                                                    \
+    X(UrlStat1, 33146)                                                                    \
+    X(UrlStat2, 33148)                                                                    \
+    X(ToolLine, 33201)                                                                    \
+    X(ToolWedge, 33202)                                                                   \
+    X(ToolFlag, 33203)                                                                    \
+    X(ToolChannel, 33204)                                                                 \
+    X(ToolRetracement, 33223)                                                             \
+    X(ToolHorizontal, 33221)                                                              \
+    X(ToolFans, 33222)                                                                    \
+    X(ToolSRBar, 33111)                                                                   \
+    X(ToolPBar, 33145)                                                                    \
+    X(ToolCircle, 33150)                                                                  \
+    X(ToolEllipse, 33151)                                                                 \
+    X(ToolBlock, 33152)                                                                   \
+    X(ToolTag, 33228)                                                                     \
+    X(CurveLinear, 33257)                                                                 \
+    X(CurvePolynomial, 33258)                                                             \
+    X(CurveLPPLBubble, 33259)                                                             \
+    X(CurveExponential, 33260)                                                            \
+    X(CurveLPPLAntiBubble, 33261)                                                         \
+    /* group buttons of the tool panels: menu buttons, enabled only */                   \
+    X(ToolGroupLines, 33200)                                                              \
+    X(ToolGroupFibonacci, 33220)                                                          \
+    X(ToolGroupShapes, 33226)                                                             \
+    X(ToolGroupBars, 33210)                                                               \
+    X(ToolGroupCurves, 33227)                                                             \
+    X(ToolGroupLimits, 33238)
+namespace ChartBaseCmd {
+VANTRO_CHARTBASE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_CHARTBASE_IDS(VANTRO_ID_ROW)};
+} // namespace ChartBaseCmd
+
+// The price view's own commands ("OHLCvs Charts"); the view answers the base's too.
+#define VANTRO_CHART_IDS(X)                                                              \
+    X(ZoomFirst, 32830)                                                                   \
+    X(ID_ZOOM_3MONTHS, 32831)                                                             \
+    X(ID_ZOOM_6MONTHS, 32832)                                                             \
+    X(ID_ZOOM_1YEAR, 32833)                                                               \
+    X(ID_ZOOM_2YEARS, 32834)                                                              \
+    X(ID_ZOOM_5YEARS, 32835)                                                              \
+    X(ID_ZOOM_10YEARS, 32836)                                                             \
+    X(ID_ZOOM_WHOLEPERIOD, 32837)                                                         \
+    X(ZoomLast, 32838)                                                                    \
+    X(ID_ZOOM_AUTO, 32874)                                                                \
+    X(BarSize, 32902)                                                                     \
+    X(BarGap, 32903)                                                                      \
+    X(AddChart, 32900) /* "Add 2 Stack", the menu button */                               \
+    X(ChartAddFirst, 32940)                                                               \
+    X(ChartAddLast, 32990)                                                                \
+    X(StackTypeFirst, 33000)                                                              \
+    X(StackNoScroll, 33001)                                                               \
+    X(StackFixed, 33002)                                                                  \
+    X(StackDynamic, 33003)                                                                \
+    X(StackTypeLast, 33005)                                                               \
+    X(StackItems, 33006) /* "EoD Stack Items", the menu button */                         \
+    X(StackItemFirst, 33007)                                                              \
+    X(StackItemLast, 33105)
+namespace ChartCmd {
+VANTRO_CHART_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_CHART_IDS(VANTRO_ID_ROW)};
+using namespace ChartBaseCmd;
+} // namespace ChartCmd
+
+// The point-and-figure view's own commands ("Point Figure Charts"); the view
+// answers the base's too.
+#define VANTRO_PFIGURE_IDS(X)                                                            \
+    X(Traditional, 32900)                                                                 \
+    X(Percent, 32920)                                                                     \
+    X(Manual, 32922)                                                                      \
+    X(Reversals, 32916)                                                                   \
+    X(BoxSize, 32923)                                                                     \
+    X(PercentSize, 32924)
+namespace PFigureCmd {
+VANTRO_PFIGURE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_PFIGURE_IDS(VANTRO_ID_ROW)};
+using namespace ChartBaseCmd;
+} // namespace PFigureCmd
+
+// Commands every attachment pane has (a pane binding the same id itself takes over).
+#define VANTRO_PANE_IDS(X)                                                               \
+    X(ID_WSPANE_SAVE, 32808)                                                              \
+    X(ID_WSPANE_DEFRAGMENT, 32876)                                                        \
+    X(ID_WSPANE_ASSERTVALID, 32880)                                                       \
+    X(ID_WSPANE_NEWFOLDER, 32779)                                                         \
+    X(ID_WSPANE_REMOVEFOLDER, 40380)                                                      \
+    X(ID_WSPANE_RENAME, 33360)                                                            \
+    X(ID_WSPANE_PROPERTIES, 32788) /* folder properties; also a click on a folder */      \
+    X(ID_WSPANE_SORTING, 144)      /* toolbar drop-down carrying the sort menu */         \
+    X(ID_WSPANE_SORT_GROUPBYTYPE, 145) /* the default sort choice */                      \
+    X(ID_WSPANE_SORT_ALPHA, 146)                                                          \
+    X(ID_WSPANE_SORT_TYPE, 147)                                                           \
+    X(ID_WSPANE_SORT_ACCESS, 148)
+enum WSPaneCommand : int { VANTRO_PANE_IDS(VANTRO_ID_ENUMERATOR) };
+inline constexpr VantroIdName kVantroPaneIds[] = {VANTRO_PANE_IDS(VANTRO_ID_ROW)};
+
+// The product data-store pane's own commands (its context menu, toolbar and sort
+// menu); the pane answers the common pane commands too.
+#define VANTRO_ZQSTORE_IDS(X)                                                            \
+    X(CountryNew, 33306)                                                                  \
+    X(MarketNew, 33309)                                                                   \
+    X(MarkupNew, 33322)                                                                   \
+    X(OHLCvsNew, 33310)                                                                   \
+    X(FolderNew, 33329)                                                                   \
+    X(EventSetNew, 33358)                                                                 \
+    X(TimeSetNew, 33348)                                                                  \
+    X(ShadeSetNew, 33353)                                                                 \
+    X(Remove, 33359)                                                                      \
+    X(Release, 33331)                                                                     \
+    X(StoreConfig, 33302)                                                                 \
+    X(Save, 33330)                                                                        \
+    X(Defragment, 33303)                                                                  \
+    X(AssertValid, 33304)                                                                 \
+    X(Flush, 33326)                                                                       \
+    X(FlushDataset, 33327)                                                                \
+    X(RootProperties, 33305)                                                              \
+    X(CountryConfig, 33328)                                                               \
+    X(CountryRemove, 33308)                                                               \
+    X(CountryRename, 33307)                                                               \
+    X(CountryProperties, 33332)                                                           \
+    X(MarketConfig, 33320)                                                                \
+    X(MarketProperties, 33321)                                                            \
+    X(BulkOHLCvs, 33350)                                                                  \
+    X(BulkShorts, 33352)                                                                  \
+    X(BulkMerge, 33159)                                                                   \
+    X(SetScanItem, 33114)                                                                 \
+    X(PeriodUpdate, 33339)                                                                \
+    X(FolderConfig, 40426)                                                                \
+    X(FolderProperties, 33334)                                                            \
+    X(EditOHLCv, 33301)                                                                   \
+    X(ViewOHLCvs, 33361)                                                                  \
+    X(ChartOHLCvs, 40424)                                                                 \
+    X(DatasetProperties, 33357)                                                           \
+    X(EditShades, 33355)                                                                  \
+    X(ExportShades, 33356)                                                                \
+    X(ShadeProperties, 33354)                                                             \
+    X(EditEvents, 33351)                                                                  \
+    X(EditTimes, 33349)                                                                   \
+    X(MarkupConfig, 33324)                                                                \
+    X(MarkupProperties, 33325)                                                            \
+    X(Import, 32806)                                                                      \
+    X(Export, 32807)                                                                      \
+    /* menu entries without a handler: shown, always disabled */                         \
+    X(CountryImport, 33335)                                                               \
+    X(CountryExport, 33336)                                                               \
+    X(MarketExport, 33337)                                                                \
+    X(FolderExport, 33340) /* market folders and data sets */                             \
+    X(ViewShades, 32883)                                                                  \
+    X(ViewEvents, 33116)                                                                  \
+    X(ExportEvents, 33346)                                                                \
+    X(EventProperties, 33118)                                                             \
+    X(ViewTimes, 33122)                                                                   \
+    X(ExportTimes, 33347)                                                                 \
+    X(TimeProperties, 33124)                                                              \
+    X(EditTrades, 33126)                                                                  \
+    X(ViewTrades, 33127)                                                                  \
+    X(ExportTrades, 33128)                                                                \
+    X(TradeProperties, 33129)                                                             \
+    X(MarkupExport, 33341)                                                                \
+    X(MarkupImport, 33342)                                                                \
+    X(MarkupFolderImport, 33343)                                                          \
+    X(MarkupFolderExport, 33345)
+namespace ZQStoreCmd {
+VANTRO_ZQSTORE_IDS(VANTRO_ID_CONSTANT)
+// The clipboard, rename and sort commands are the framework's and the common pane's.
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE, Rename = ID_WSPANE_RENAME;
+inline constexpr int Sorting = ID_WSPANE_SORTING, SortGroupTypes = ID_WSPANE_SORT_GROUPBYTYPE,
+                     SortAlpha = ID_WSPANE_SORT_ALPHA, SortGroupFolders = ID_WSPANE_SORT_TYPE,
+                     SortAccess = ID_WSPANE_SORT_ACCESS;
+inline constexpr VantroIdName kIds[] = {VANTRO_ZQSTORE_IDS(VANTRO_ID_ROW)};
+} // namespace ZQStoreCmd
+
+// The Workspace Explorer's commands (its context menu and toolbar).
+#define VANTRO_EXPLORER_IDS(X)                                                           \
+    X(ID_WSCHARTS_REFRESHED, 135) /* posted to the pane at the end of a refresh */        \
+    X(ID_WSCHARTS_UNUSED_136, 136)                                                        \
+    X(ID_WSCHARTS_UNUSED_137, 137)                                                        \
+    X(ID_WSCHARTS_UNUSED_138, 138)                                                        \
+    X(ID_WSCHARTS_CONFIG, 33509)                                                          \
+    X(ID_WSCHARTS_SAVE, 33510)                                                            \
+    X(ID_WSCHARTS_DEFRAGMENT, 33515)                                                      \
+    X(ID_WSCHARTS_ASSERTVALID, 33516)                                                     \
+    X(ID_WSCHARTS_NEW_FOLDER, 33501)                                                      \
+    X(ID_WSCHARTS_NEW_OHLCV, 33525)                                                       \
+    X(ID_WSCHARTS_NEW_PFIGURE, 33511)                                                     \
+    X(ID_WSCHARTS_NEW_EASCAN, 40371)                                                      \
+    X(ID_WSCHARTS_NEW_OHLCR, 33507) /* never enabled */                                   \
+    X(ID_WSCHARTS_REMOVE, 33502)                                                          \
+    X(ID_WSCHARTS_REMOVE_2, 33528)                                                        \
+    X(ID_WSCHARTS_RENAME, 33503)                                                          \
+    X(ID_WSCHARTS_RENAME_F2, 33529)                                                       \
+    X(ID_WSCHARTS_IMPORT, 33523)                                                          \
+    X(ID_WSCHARTS_IMPORT_ROOT, 33524) /* never enabled */                                 \
+    X(ID_WSCHARTS_EXPORT_FIRST, 33519)                                                    \
+    X(ID_WSCHARTS_EXPORT_LAST, 33522)                                                     \
+    X(ID_WSCHARTS_FOLDER_CONFIG, 40427)                                                   \
+    X(ID_WSCHARTS_EDIT_OHLCV, 33527)                                                      \
+    X(ID_WSCHARTS_EDIT_PFIGURE, 33517)                                                    \
+    X(ID_WSCHARTS_EDIT_OHLCR, 33518)                                                      \
+    X(ID_WSCHARTS_EDIT_EASCAN, 33239)                                                     \
+    X(ID_WSCHARTS_VIEW_OHLCV, 33526)                                                      \
+    X(ID_WSCHARTS_VIEW_EASCAN, 33240)                                                     \
+    X(ID_WSCHARTS_VIEW_PFIGURE, 33512) /* never enabled */                                \
+    X(ID_WSCHARTS_VIEW_OHLCR, 33508)   /* never enabled */                                \
+    X(ID_WSCHARTS_PROPS_WORKSPACE, 33513)                                                 \
+    X(ID_WSCHARTS_PROPS_FOLDER, 32788)                                                    \
+    X(ID_WSCHARTS_PROPS_OHLCV, 33504)                                                     \
+    X(ID_WSCHARTS_PROPS_PFIGURE, 33505)                                                   \
+    X(ID_WSCHARTS_PROPS_OHLCR, 33506)                                                     \
+    X(ID_WSCHARTS_PROPS_EASCAN, 33132)                                                    \
+    X(ID_WSCHARTS_PROPS_CURSOR, 33514)
+enum WSChartsCommand : int {
+    VANTRO_EXPLORER_IDS(VANTRO_ID_ENUMERATOR)
+    // The framework's and the common pane's ids the explorer answers under its own names.
+    ID_WSCHARTS_SORTING = ID_WSPANE_SORTING,
+    ID_WSCHARTS_SORT_FIRST = ID_WSPANE_SORT_GROUPBYTYPE,   // no handler, always disabled
+    ID_WSCHARTS_SORT_LAST = ID_WSPANE_SORT_ACCESS,
+    ID_WSCHARTS_EDIT_CLEAR = ID_EDIT_CLEAR,
+    ID_WSCHARTS_CUT = ID_EDIT_CUT,   // never enabled
+    ID_WSCHARTS_COPY = ID_EDIT_COPY,
+    ID_WSCHARTS_PASTE = ID_EDIT_PASTE,
+    // "Properties...": the explorer posts the chart views' own command, which the
+    // frame routes to the active chart view.
+    ID_WSCHARTS_PROPERTIES_FRAME = ChartBaseCmd::Properties,
+};
+inline constexpr VantroIdName kVantroExplorerIds[] = {VANTRO_EXPLORER_IDS(VANTRO_ID_ROW)};
 
 inline constexpr int kVantroMruEntries = 4;
 inline constexpr int kVantroDefaultLook = ID_VIEW_APPLOOK_VS_2008;

@@ -611,7 +611,7 @@ int CWSExplorerView::RunEventRequest(QelpeerMsg* msg, const QString& module, con
                                      const std::function<int(DovraField& set)>& body)
 {
     if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
-        return QelpeerTarget::QelpeerContextSwap(m_host ? m_host->FrameWindow() : nullptr, 0x9FFF);
+        return QelpeerTarget::QelpeerContextSwap(m_host ? m_host->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
     int result = 0;
     std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
         if (!m_pVantroMgr)

@@ -29,6 +29,7 @@
 #include "DovrauiCommands.h"
 #include "DovrauiMessage.h"
 #include "QelpeerTarget.h"
+#include "VantrodeskCodes.h"
 
 #include <QDateTime>
 #include <QDockWidget>
@@ -49,20 +50,7 @@ class WSPaneHost;
 // Sink code of the event-set answers.
 inline constexpr unsigned SNK_WSEvents = 2844;
 
-// Commands every pane has (a pane binding the same id itself takes over).
-enum WSPaneCommand : int {
-    ID_WSPANE_SAVE = 32808,
-    ID_WSPANE_DEFRAGMENT = 32876,
-    ID_WSPANE_ASSERTVALID = 32880,
-    ID_WSPANE_NEWFOLDER = 32779,
-    ID_WSPANE_REMOVEFOLDER = 40380,
-    ID_WSPANE_RENAME = 33360,
-    ID_WSPANE_PROPERTIES = 32788,       // folder properties; also a click on a folder
-    ID_WSPANE_SORT_GROUPBYTYPE = 145,   // the default sort choice
-    ID_WSPANE_SORT_ALPHA = 146,
-    ID_WSPANE_SORT_TYPE = 147,
-    ID_WSPANE_SORT_ACCESS = 148,
-};
+// Commands every pane has: WSPaneCommand in VantrodeskCodes.h.
 
 // One markup sink subscribed to an event set of the pane's store.
 struct WSExplorerSrvCntRegs {

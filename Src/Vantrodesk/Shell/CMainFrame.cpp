@@ -785,7 +785,7 @@ bool CMainFrame::event(QEvent* e)
     if (e->type() == VantroMessageEvent::Type()) {
         auto* m = static_cast<VantroMessageEvent*>(e);
         switch (m->message()) {
-        case WM_APP_QELPEERTARGET:
+        case QELP_MSG_UITHREAD:
             Qelpevent_Guard(QStringLiteral("CMainFrame::OnQelpeerTarget"), [&] { CWnd_OnQelpeerTarget(m->wParam(), m->lParam()); });
             m->result = 1;
             return true;

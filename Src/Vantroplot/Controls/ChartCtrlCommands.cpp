@@ -231,7 +231,10 @@ constexpr MarkupGroup kMarkupGroups[] = {
 
 // Label command ranges passed to the selected label.
 constexpr std::pair<unsigned, unsigned> kLabelRanges[] = {
-    {32976, 32990}, {32994, 33002}, {33038, 33042}, {33044, 33048}, {33057, 33061}, {33190, 33199}, {33501, 33519},
+    {ID_ReversalsLabelFirst, ID_ReversalsLabelLast}, {ID_PatternLabelFirst, ID_PatternLabelLast},
+    {ID_RainbowLabelFirst, ID_RainbowLabelLast},     {ID_MMALabelFirst, ID_MMALabelLast},
+    {ID_ZigZagLabelFirst, ID_ZigZagLabelLast},       {ID_EALabelFirst, ID_EALabelLast},
+    {ID_CTALabelFirst, ID_CTALabelLast},
 };
 
 // The "Properties..." commands of the indicator labels' menus.
@@ -351,7 +354,7 @@ void ChartCtrl::RegisterCommands()
     map.On(ID_ChartModelTrade, [this] { OnChartModelTrade(); });
     map.OnUpdate(ID_ChartModelTrade, always);
     // The selected tool's and curve's own ranges.
-    map.OnRange(33212, 33217, [this](UINT id) {
+    map.OnRange(ID_DToolRangeFirst, ID_DToolRangeLast, [this](UINT id) {
         if (GraphDItem* t = GetSelectedDTool())
             t->OnDToolContextRange(id);
     });
@@ -365,7 +368,7 @@ void ChartCtrl::RegisterCommands()
         else
             ui.Enable(false);
     };
-    map.OnUpdateRange(33212, 33217, toolRangeUpdate);
+    map.OnUpdateRange(ID_DToolRangeFirst, ID_DToolRangeLast, toolRangeUpdate);
     map.OnUpdateRange(ID_DToolShowYearly, ID_DToolShowDaily, toolRangeUpdate);
     map.On(ID_DToolAdjustLimits, [this] { OnDToolAdjustLimits(); });
     map.OnUpdate(ID_DToolAdjustLimits, [this](VantroCmdUI& ui) { OnUpdateDToolAdjustLimits(ui); });
@@ -419,11 +422,11 @@ void ChartCtrl::RegisterCommands()
         else
             ui.Enable(false);
     });
-    map.OnRange(33580, 33599, [this](UINT id) {
+    map.OnRange(ID_AxisRangeFirst, ID_AxisRangeLast, [this](UINT id) {
         if (GraphAxis* a = GetSelectedAxis())
             a->OnDAxisContextRange(id);
     });
-    map.OnUpdateRange(33580, 33599, [this](VantroCmdUI& ui) {
+    map.OnUpdateRange(ID_AxisRangeFirst, ID_AxisRangeLast, [this](VantroCmdUI& ui) {
         if (GraphAxis* a = GetSelectedAxis())
             a->OnUpdateDAxisContextRange(ui);
         else

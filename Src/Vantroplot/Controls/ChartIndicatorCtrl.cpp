@@ -27,20 +27,6 @@ const QString kPeriodTag = QStringLiteral("Period");
 const QString kOBVTag = QStringLiteral("OBV");
 const QString kVolumeTag = QStringLiteral("Volume");
 
-// Own command ids.
-enum : unsigned {
-    ID_Smoothing = 32829,
-    ID_AroonUpDown = 32853,
-    ID_AroonOscillator = 32857,
-    ID_STOFast = 32866,
-    ID_STOSlow = 32867,
-    ID_STOFull = 32868,
-    ID_SlopeLinear = 32903,
-    ID_SlopePolynomial = 32904,
-    ID_PBarsPrice = 32958,
-    ID_PBarsPercent = 32960,
-    ID_OBVOverlay = 33579,
-};
 
 // Label commands forwarded to the picked label, per kind.
 struct LabelRange
@@ -49,10 +35,10 @@ struct LabelRange
     unsigned first, last;
 };
 constexpr LabelRange kKindLabelRanges[] = {
-    {IndCmd_SignalLine, 33128, 33132},
-    {IndCmd_MSARange, 33551, 33569},
-    {IndCmd_ShortsRange, 33071, 33075},
-    {IndCmd_OBVOverlay, 33051, 33055},
+    {IndCmd_SignalLine, ID_SignalineEMA, ID_SignalLabelLast},
+    {IndCmd_MSARange, ID_MSAExponential, ID_MSALabelLast},
+    {IndCmd_ShortsRange, ID_ShortsBar, ID_ShortsLabelLast},
+    {IndCmd_OBVOverlay, ID_VolumeBar, ID_VolumeShorts},
 };
 
 // The STO command ids and the calculation type each selects (menu order is not type order).
@@ -445,7 +431,7 @@ void ChartIndicatorCtrl::Create_SyncOverlays()
         return;
     // Rebuilt when the posted command runs, after the view has attached the volume series.
     m_obvItem.r_data() = 0;
-    Vantro_PostCommand(this, IndCtrl::ID_OBVOverlay);
+    Vantro_PostCommand(this, ID_OBVOverlay);
 }
 
 void ChartIndicatorCtrl::OnOBVOverlay()
@@ -572,13 +558,13 @@ void ChartIndicatorCtrl::RegisterKindCommands()
             unsigned id;
             int checkedBits;
         };
-        for (AroonCommand a : {AroonCommand{IndCtrl::ID_AroonUpDown, 2 | 4}, AroonCommand{IndCtrl::ID_AroonOscillator, 1}}) {
+        for (AroonCommand a : {AroonCommand{ID_AroonUpDown, 2 | 4}, AroonCommand{ID_AroonOscillator, 1}}) {
             map.On(a.id, [this, a] {
                 GraphDSeries* s = KindSeries();
                 if (!s)
                     return;
                 const bool checked = s->GetDrawStyle() & a.checkedBits;
-                const bool upDown = a.id == IndCtrl::ID_AroonUpDown;
+                const bool upDown = a.id == ID_AroonUpDown;
                 s->SetDrawStyle(checked == upDown ? 1 : 6);
                 RecalcLayout(24);
                 InvalidateChart();
@@ -635,7 +621,7 @@ void ChartIndicatorCtrl::RegisterKindCommands()
         }
 
     if (c & (IndCmd_SlopeTypes | IndCmd_PPOSmoothing)) {
-        map.On(IndCtrl::ID_Smoothing, [this] {
+        map.On(ID_Smoothing, [this] {
             GraphDSeries* s = KindSeries();
             if (!s)
                 return;
@@ -643,7 +629,7 @@ void ChartIndicatorCtrl::RegisterKindCommands()
             s->RecalcDSet(2, 1);
             InvalidateChart();
         });
-        map.OnUpdate(IndCtrl::ID_Smoothing, [this](VantroCmdUI& ui) {
+        map.OnUpdate(ID_Smoothing, [this](VantroCmdUI& ui) {
             GraphDSeries* s = KindSeries();
             ui.Enable(s != nullptr);
             ui.SetCheck(s && s->GetParam_i(QStringLiteral("Smoothing")) == 1 ? 1 : 0);
@@ -674,8 +660,8 @@ void ChartIndicatorCtrl::RegisterKindCommands()
         }
 
     if (c & IndCmd_OBVOverlay) {
-        map.On(IndCtrl::ID_OBVOverlay, [this] { OnOBVOverlay(); });
-        map.OnUpdate(IndCtrl::ID_OBVOverlay, [this](VantroCmdUI& ui) {
+        map.On(ID_OBVOverlay, [this] { OnOBVOverlay(); });
+        map.OnUpdate(ID_OBVOverlay, [this](VantroCmdUI& ui) {
             GraphForm* pane = GetGraphForm();
             GraphDSeries* obv = pane ? pane->SelectDSeries(IndCtrl::kOBVTag) : nullptr;
             const bool possible = pane && pane->SelectDSeries(IndCtrl::kVolumeTag)

@@ -188,8 +188,6 @@ VantroMenuItem Sep()
     return VantroMenuItem{};
 }
 
-// "Quotient..." of the ratio label: nothing serves it, so it shows disabled.
-constexpr UINT kRatioQuotient = 33577;
 
 std::vector<VantroMenuItem> LabelPopup(const ChartIndicatorKind& k)
 {
@@ -198,25 +196,26 @@ std::vector<VantroMenuItem> LabelPopup(const ChartIndicatorKind& k)
     case LI::None:
         break;
     case LI::BuySell:
-        items = {Cmd(32827, "Buy Signals"), Cmd(32828, "Sell Signals")};
+        items = {Cmd(ID_BuySignals, "Buy Signals"), Cmd(ID_SellSignals, "Sell Signals")};
         break;
     case LI::SignalLine:
-        items = {Cmd(33127, "Signal Line")};
+        items = {Cmd(ID_SignalLine, "Signal Line")};
         break;
     case LI::PricePercent:
-        items = {Cmd(32958, "Price"), Cmd(32960, "Percent")};
+        items = {Cmd(ID_PBarsPrice, "Price"), Cmd(ID_PBarsPercent, "Percent")};
         break;
     case LI::Quotient:
-        items = {Cmd(kRatioQuotient, "Quotient...")};
+        items = {Cmd(ID_RatioQuotient, "Quotient...")};
         break;
     case LI::Slope:
-        items = {Cmd(32903, "Linear"), Cmd(32904, "Polynomial"), Sep(), Cmd(32827, "Buy Crossovers"),
-                 Cmd(32828, "Sell Crossovers"), Sep(), Cmd(33127, "Signal Line")};
+        items = {Cmd(ID_SlopeLinear, "Linear"), Cmd(ID_SlopePolynomial, "Polynomial"), Sep(),
+                 Cmd(ID_BuySignals, "Buy Crossovers"),
+                 Cmd(ID_SellSignals, "Sell Crossovers"), Sep(), Cmd(ID_SignalLine, "Signal Line")};
         break;
     }
     if (!items.empty())
         items.push_back(Sep());
-    items.insert(items.end(), {Cmd(33182, "Copy"), Cmd(33183, "Paste")});
+    items.insert(items.end(), {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste")});
     if (k.labelSepBeforeProps)
         items.push_back(Sep());
     items.push_back(Cmd(k.labelProps, "Properties..."));
@@ -225,23 +224,23 @@ std::vector<VantroMenuItem> LabelPopup(const ChartIndicatorKind& k)
 
 std::vector<VantroMenuItem> MarkupsPopup(IndicatorMarkups m)
 {
-    std::vector<VantroMenuItem> items = {Cmd(32809, "New Flag"), Sep(), Cmd(33020, "Event Series...")};
+    std::vector<VantroMenuItem> items = {Cmd(ID_NewFlag, "New Flag"), Sep(), Cmd(ID_EventSeriesLoad, "Event Series...")};
     auto add = [&](UINT id, const char* text) { items.insert(items.end(), {Sep(), Cmd(id, text)}); };
     switch (m) {
     case MK::Full:
     case MK::NoDividends:
-        add(33015, "Time Lines...");
-        add(33025, "Trade Positions...");
+        add(ID_TimelinesLoad, "Time Lines...");
+        add(ID_TradePositionsLoad, "Trade Positions...");
         if (m == MK::Full)
-            add(33203, "Dividend Payments...");
-        add(33153, "Model Positions...");
+            add(ID_DivnPaymentsLoad, "Dividend Payments...");
+        add(ID_ModelPositionsLoad, "Model Positions...");
         break;
     case MK::NoTrades:
-        add(33203, "Dividend Payments...");
-        add(33015, "Time Lines...");
+        add(ID_DivnPaymentsLoad, "Dividend Payments...");
+        add(ID_TimelinesLoad, "Time Lines...");
         break;
     case MK::FlagsEventsLines:
-        add(33015, "Time Lines...");
+        add(ID_TimelinesLoad, "Time Lines...");
         break;
     }
     return items;
@@ -254,31 +253,33 @@ std::vector<VantroMenuItem> ChartPopup(const ChartIndicatorKind& k)
     case CI::None:
         break;
     case CI::Aroon:
-        items = {Cmd(32853, "Aroon Up-Down"), Cmd(32857, "Aroon Oscillator")};
+        items = {Cmd(ID_AroonUpDown, "Aroon Up-Down"), Cmd(ID_AroonOscillator, "Aroon Oscillator")};
         break;
     case CI::PricePercent:
-        items = {Cmd(32958, "Price"), Cmd(32960, "Percent")};
+        items = {Cmd(ID_PBarsPrice, "Price"), Cmd(ID_PBarsPercent, "Percent")};
         break;
     case CI::STO:
-        items = {Cmd(32866, "Fast"), Cmd(32867, "Slow"), Cmd(32868, "Full")};
+        items = {Cmd(ID_STOFast, "Fast"), Cmd(ID_STOSlow, "Slow"), Cmd(ID_STOFull, "Full")};
         break;
     case CI::BuySell:
-        items = {Cmd(32827, "Buy Signals"), Cmd(32828, "Sell Signals")};
+        items = {Cmd(ID_BuySignals, "Buy Signals"), Cmd(ID_SellSignals, "Sell Signals")};
         break;
     }
     if (!items.empty())
         items.push_back(Sep());
     items.push_back(VantroMenuItem{0, QStringLiteral("Markups"), MarkupsPopup(k.markups)});
     if (k.commands & IndCmd_OBVOverlay)
-        items.insert(items.end(), {Sep(), Cmd(33579, "On Balance Volume (OBV)")});
-    items.insert(items.end(), {Sep(), Cmd(32808, "Period Axis"), Sep(), Cmd(32937, "Hide"), Cmd(32939, "Remove"),
-                               Cmd(32930, "Shuffle Up"), Cmd(32932, "Shuffle Down")});
+        items.insert(items.end(), {Sep(), Cmd(ID_OBVOverlay, "On Balance Volume (OBV)")});
+    items.insert(items.end(), {Sep(), Cmd(ID_PeriodAxis, "Period Axis"), Sep(), Cmd(ID_ChartHide, "Hide"),
+                               Cmd(ID_ChartDrop, "Remove"),
+                               Cmd(ID_ChartShuffleUp, "Shuffle Up"), Cmd(ID_ChartShuffleDown, "Shuffle Down")});
     if (k.imageSep == IS::Before)
         items.push_back(Sep());
-    items.push_back(Cmd(32799, "Copy Image"));
+    items.push_back(Cmd(ID_CopyImage, "Copy Image"));
     if (k.imageSep == IS::After)
         items.push_back(Sep());
-    items.insert(items.end(), {Cmd(33182, "Copy"), Cmd(33183, "Paste"), Sep(), Cmd(33158, "Modelling Trade..."),
+    items.insert(items.end(), {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Sep(),
+                               Cmd(ID_ChartModelTrade, "Modelling Trade..."),
                                Cmd(k.chartProps, "Properties...")});
     return items;
 }

@@ -113,6 +113,20 @@ enum : unsigned {
     ID_EAdvisorLimitStart = 33520,
     ID_EAdvisorLimitStop = 33521,
     ID_PriceChartProperties = 32815,
+    ID_EmptyMenu = 32822,              // the price chart menu's unused first popup
+    ID_MarkupLabelProperties = 32967,  // a markup label's "Properties..."
+    ID_OverlayLabelProperties = 32797, // an overlay label's "Properties..."
+    // Label ranges the chart passes to the selected label.
+    ID_ReversalsLabelFirst = 32976, ID_ReversalsLabelLast = 32990,
+    ID_PatternLabelFirst = 32994, ID_PatternLabelLast = 33002,
+    ID_RainbowLabelFirst = 33038, ID_RainbowLabelLast = 33042,
+    ID_MMALabelFirst = 33044, ID_MMALabelLast = 33048,
+    ID_ZigZagLabelFirst = 33057, ID_ZigZagLabelLast = 33061,
+    ID_EALabelFirst = 33190, ID_EALabelLast = 33199,
+    ID_CTALabelFirst = 33501, ID_CTALabelLast = 33519,
+    // The selected tool's own commands and the selected axis' menu (4065).
+    ID_DToolRangeFirst = 33212, ID_DToolRangeLast = 33217,
+    ID_AxisRangeFirst = 33580, ID_AxisRangeLast = 33599,
 
     // Fitted curves' context menu: the units a curve shows in, then its own commands.
     ID_DCurveYearly = 33532,
@@ -189,6 +203,10 @@ enum : unsigned {
     ID_SignalLine = 33127,       // the series' signal line on and off
     ID_SignalineEMA = 33128,     // "Signal" label: exponential signal line
     ID_SignalineSMA = 33129,     // "Signal" label: simple signal line
+    ID_SignalLabelLast = 33132,  // the "Signal" label's commands: ID_SignalineEMA .. here
+    ID_Smoothing = 32829,        // the slope and PPO panes' smoothing
+    ID_AroonUpDown = 32853,      // the Aroon pane's forms
+    ID_AroonOscillator = 32857,
     ID_RSIProperties = 32796,    // the RSI label's page
     ID_StochRSIProperties = 32954,
     ID_BuySignals = 32827,       // a series' buy signal circles on and off
@@ -213,6 +231,7 @@ enum : unsigned {
     ID_ROCProperties = 32884,
     ID_KSTProperties = 32934,
     ID_RatioProperties = 33578,
+    ID_RatioQuotient = 33577,    // "Quotient..." of the ratio label: served by nothing, shown disabled
     ID_CoppockProperties = 32880,
     ID_LabelNoAction = 33998,    // a label menu item without an action: shown disabled
 };
@@ -235,6 +254,7 @@ enum : unsigned {
     ID_ShortsLine = 33072,
     ID_ShortsOppBars = 33073,
     ID_ShortsPoTotal = 33074,
+    ID_ShortsLabelLast = 33075,   // the shorts label's commands: ID_ShortsBar .. here
 };
 
 // The deviation, slope, Fisher-transform and price-change panes: their labels' pages and
@@ -378,4 +398,5 @@ enum : unsigned {
     ID_MSALine = 33561,
     ID_MSAHeikinAshi = 33562,
     ID_MSABars = 33563,
+    ID_MSALabelLast = 33569,      // the MSA label's commands: ID_MSAExponential .. here
 };

@@ -251,7 +251,7 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
         // build does not register when it shows the popup.
         return VantroMenu_Build(
             std::vector<VantroMenuItem>{
-                Popup("Empty(0)", {Cmd(32822, "Empty Menu")}),
+                Popup("Empty(0)", {Cmd(ID_EmptyMenu, "Empty Menu")}),
                 Popup("OHLCvChart(1)",
                       {
                           Popup("Simple Moving Averages (SMA)",
@@ -306,8 +306,10 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                 Popup("Unused(4)", {}),
                 Popup("Unused(5)", {}),
                 Popup("Unused(6)", {}),
-                Popup("MarkupLabel(7)", {Cmd(ID_DropEventSeries, "Drop Event Series"), Cmd(32967, "Properties...")}),
-                Popup("OverlayLabel(8)", {Cmd(32948, "Drop Overlay"), Cmd(32797, "Properties...")}),
+                Popup("MarkupLabel(7)",
+                      {Cmd(ID_DropEventSeries, "Drop Event Series"), Cmd(ID_MarkupLabelProperties, "Properties...")}),
+                Popup("OverlayLabel(8)",
+                      {Cmd(ID_DropOverlay, "Drop Overlay"), Cmd(ID_OverlayLabelProperties, "Properties...")}),
             },
             owner);
     case IDR_PFIGURE_CHART_MENU:

@@ -55,23 +55,28 @@ inline std::vector<VantroMenuItem> ZQStore_ContextMenuTable()
         {0, QStringLiteral("Country(1)"), {
             item(CountryConfig, "Configuration..."), assertValid, flush, sep, item(MarketNew, "New Market Folder"),
             item(MarkupNew, "New Markups Folder"), sep, cut, copy, paste, sep, item(CountryRemove, "Remove"),
-            item(CountryRename, "Rename"), sep, item(33335, "Import..."), item(33336, "Export..."), sep,
+            item(CountryRename, "Rename"), sep, item(CountryImport, "Import..."), item(CountryExport, "Export..."), sep,
             item(CountryProperties, "Properties")}},
-        folderPopup("Market(2)", MarketConfig, "New Market Sub-Folder", PeriodUpdate, 33337, MarketProperties, true),
-        folderPopup("MarketFolder(3)", FolderConfig, "New Market Sub-Folder", PeriodUpdate, 33340, FolderProperties, true),
+        folderPopup("Market(2)", MarketConfig, "New Market Sub-Folder", PeriodUpdate, MarketExport, MarketProperties,
+                    true),
+        folderPopup("MarketFolder(3)", FolderConfig, "New Market Sub-Folder", PeriodUpdate, FolderExport,
+                    FolderProperties, true),
         {0, QStringLiteral("OHLCvs(4)"), {
             item(EditOHLCv, "Edit OHLCv..."), item(ViewOHLCvs, "View OHLCvs Dataset"), item(ChartOHLCvs, "Chart OHLCvs"),
             item(FlushDataset, "Flush"), sep, cut, copy, paste, sep, remove, rename, sep,
-            item(PeriodUpdate, "OHLCvs Period Update..."), item(33340, "Export..."), sep,
+            item(PeriodUpdate, "OHLCvs Period Update..."), item(FolderExport, "Export..."), sep,
             item(DatasetProperties, "Properties")}},
-        setPopup("ShadeSets(5)", EditShades, "Edit Shades...", 32883, "View Shades", ExportShades, ShadeProperties),
-        setPopup("EventSets(6)", EditEvents, "Edit Events...", 33116, "View Events", 33346, 33118),
-        setPopup("TimeSets(7)", EditTimes, "Edit Times...", 33122, "View Times", 33347, 33124),
-        setPopup("TradesSets(8)", 33126, "Edit Trades...", 33127, "View Trades", 33128, 33129),
+        setPopup("ShadeSets(5)", EditShades, "Edit Shades...", ViewShades, "View Shades", ExportShades, ShadeProperties),
+        setPopup("EventSets(6)", EditEvents, "Edit Events...", ViewEvents, "View Events", ExportEvents, EventProperties),
+        setPopup("TimeSets(7)", EditTimes, "Edit Times...", ViewTimes, "View Times", ExportTimes, TimeProperties),
+        setPopup("TradesSets(8)", EditTrades, "Edit Trades...", ViewTrades, "View Trades", ExportTrades,
+                  TradeProperties),
         {0, QStringLiteral("Miscellaneous(9)"), {
             item(Release, "Release from Workspace"), remove, sep, item(RootProperties, "Properties")}},
-        folderPopup("Markups(10)", MarkupConfig, "New Markup Sub-Folder", 33342, 33341, MarkupProperties, false),
-        folderPopup("MarkupsFolder(11)", FolderConfig, "New Markups Sub-Folder", 33343, 33345, FolderProperties, false),
+        folderPopup("Markups(10)", MarkupConfig, "New Markup Sub-Folder", MarkupImport, MarkupExport, MarkupProperties,
+                    false),
+        folderPopup("MarkupsFolder(11)", FolderConfig, "New Markups Sub-Folder", MarkupFolderImport, MarkupFolderExport,
+                     FolderProperties, false),
     };
 }
 
