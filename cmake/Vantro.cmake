@@ -3,7 +3,8 @@
 # vantro_library(NAME [DEPS targets...] [ONLY stems...] [EXCEPT stems...])
 #   A shared library from every .cpp/.h under the calling directory, or from the
 #   files named by ONLY (file names without extension), less those named by EXCEPT:
-#   two libraries can then share a directory.
+#   two libraries can then share a directory. A subdirectory with a CMakeLists.txt
+#   of its own builds its own library and is left out.
 # vantro_instrument(TARGET)
 #   With VANTRO_FUZZ, coverage hooks in a library's own code, so fuzz targets get
 #   feedback from the code they exercise and not only from their drivers.
@@ -17,6 +18,18 @@ function(vantro_library name)
   cmake_parse_arguments(A "" "" "DEPS;ONLY;EXCEPT" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE own LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list IN LISTS own)
+    get_filename_component(dir ${list} DIRECTORY)
+    set(outside "")
+    foreach(src IN LISTS srcs)
+      string(FIND "${src}" "${dir}/" at)
+      if(NOT at EQUAL 0)
+        list(APPEND outside ${src})
+      endif()
+    endforeach()
+    set(srcs ${outside})
+  endforeach()
   if(A_ONLY OR A_EXCEPT)
     set(kept "")
     foreach(src IN LISTS srcs)
