@@ -1,9 +1,18 @@
 # Helpers shared by every library directory.
 #
-# vantro_library(NAME [DEPS targets...] [ONLY stems...] [EXCEPT stems...])
+# vantro_library(NAME [STATIC] [DEPS targets...] [ONLY stems...] [EXCEPT stems...]
+#                [SOURCES files...] [OBJECTS object-libraries...])
 #   A shared library from every .cpp/.h under the calling directory, or from the
 #   files named by ONLY (file names without extension), less those named by EXCEPT:
-#   two libraries can then share a directory.
+#   two libraries can then share a directory. A subdirectory with a CMakeLists.txt
+#   of its own builds its own library and is left out. SOURCES names the files
+#   instead of the directory; OBJECTS adds object libraries (each instrumented by
+#   its maker). STATIC makes a static library (test equipment). Every library of
+#   the project is made here: vantro_check_libraries() fails the configuration on
+#   any other.
+# vantro_check_libraries()
+#   Fails when a shared or static library target of the project was not made by
+#   vantro_library (and so would miss the fuzz build's coverage hooks).
 # vantro_instrument(TARGET)
 #   With VANTRO_FUZZ, coverage hooks in a library's own code, so fuzz targets get
 #   feedback from the code they exercise and not only from their drivers.
@@ -14,9 +23,28 @@
 #   (seed corpus plus deterministic mutations) registered as a test.
 
 function(vantro_library name)
-  cmake_parse_arguments(A "" "" "DEPS;ONLY;EXCEPT" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(A "STATIC" "" "DEPS;ONLY;EXCEPT;SOURCES;OBJECTS" ${ARGN})
+  if(A_SOURCES OR A_OBJECTS)
+    set(srcs ${A_SOURCES})
+    foreach(obj IN LISTS A_OBJECTS)
+      list(APPEND srcs $<TARGET_OBJECTS:${obj}>)
+    endforeach()
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    file(GLOB_RECURSE own LIST_DIRECTORIES false ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+    foreach(list IN LISTS own)
+      get_filename_component(dir ${list} DIRECTORY)
+      set(outside "")
+      foreach(src IN LISTS srcs)
+        string(FIND "${src}" "${dir}/" at)
+        if(NOT at EQUAL 0)
+          list(APPEND outside ${src})
+        endif()
+      endforeach()
+      set(srcs ${outside})
+    endforeach()
+  endif()
   if(A_ONLY OR A_EXCEPT)
     set(kept "")
     foreach(src IN LISTS srcs)
@@ -31,10 +59,39 @@ function(vantro_library name)
     endforeach()
     set(srcs ${kept})
   endif()
-  add_library(${name} SHARED ${srcs})
+  if(A_STATIC)
+    add_library(${name} STATIC ${srcs})
+  else()
+    add_library(${name} SHARED ${srcs})
+  endif()
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_DEPS})
+  set_target_properties(${name} PROPERTIES VANTRO_LIBRARY ON)
   vantro_instrument(${name})
+endfunction()
+
+function(vantro_check_libraries)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  set(stray "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(type ${target} TYPE)
+      if(type MATCHES "^(SHARED|STATIC|MODULE)_LIBRARY$")
+        get_target_property(made ${target} VANTRO_LIBRARY)
+        if(NOT made)
+          list(APPEND stray "${target} (${dir})")
+        endif()
+      endif()
+    endforeach()
+  endwhile()
+  if(stray)
+    list(JOIN stray "\n  " text)
+    message(FATAL_ERROR "Libraries not made by vantro_library (no fuzz coverage hooks):\n  ${text}")
+  endif()
 endfunction()
 
 function(vantro_instrument target)

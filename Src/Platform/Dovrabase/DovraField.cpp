@@ -771,6 +771,20 @@ bool Dovra_Swap(const DovraField& a, const DovraField& b)
     return true;
 }
 
+QString Dovra_UniqueChildName(const DovraField& parent, const QString& proposed, int tries)
+{
+    if (parent.IsVoid() || proposed.isEmpty() || tries < 1)
+        return QString();
+    if (!parent.Exists(proposed))
+        return proposed;
+    for (int i = 0; i < tries - 1; ++i) {
+        const QString candidate = QStringLiteral("%1(%2)").arg(proposed).arg(i);
+        if (!parent.Exists(candidate))
+            return candidate;
+    }
+    return QString();
+}
+
 bool Dovra_Wildcard(const QString& pattern, const QString& text)
 {
     // Greedy match with one backtrack point: linear for typical patterns.

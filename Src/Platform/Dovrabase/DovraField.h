@@ -441,6 +441,11 @@ DovraField Dovra_GetRoot(const DovraField& field);
 DovraField Dovra_FindParentWithAttr(const DovraField& field, const QString& attribute);
 // Swaps two items of the same list; false when they are not siblings.
 bool Dovra_Swap(const DovraField& a, const DovraField& b);
+// A name for a new child of `parent`: the first of `tries` candidates that no
+// child of `parent` has (names compare ignoring case): `proposed`, then
+// `proposed` followed by "(0)", "(1)", ... up to "(tries - 2)". Empty when all
+// are taken (or tries < 1, or proposed is empty, or parent is void).
+QString Dovra_UniqueChildName(const DovraField& parent, const QString& proposed, int tries);
 // Wildcard match ('*' any run, '?' one character), ignoring case.
 bool Dovra_Wildcard(const QString& pattern, const QString& text);
 // Text of a GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" in upper case.

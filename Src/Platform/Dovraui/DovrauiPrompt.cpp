@@ -1,24 +1,22 @@
 #include "DovrauiPrompt.h"
-#include <QAtomicPointer>
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <cstdio>
 
 namespace DovrauiPrompt_detail {
 
-VantroWidgetPrompt& DefaultPrompt()
-{
-    static VantroWidgetPrompt prompt;
-    return prompt;
-}
-
-QAtomicPointer<VantroPrompt> g_prompt;
+// The widget prompt becomes the default as this library loads.
+const struct InstallDefault {
+    InstallDefault()
+    {
+        static VantroWidgetPrompt prompt;
+        Vantro_SetDefaultPrompt(&prompt);
+    }
+} g_installDefault;
 
 QString KindName(VantroScriptedPrompt::Kind kind)
 {
@@ -47,121 +45,6 @@ QMessageBox::StandardButton ToStandard(int id)
 }
 
 } // namespace DovrauiPrompt_detail
-
-QList<int> Vantro_MessageBoxButtons(uint32_t type)
-{
-    switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {IDOK, IDCANCEL};
-    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
-    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
-    case MB_YESNO: return {IDYES, IDNO};
-    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
-    default: return {IDOK};
-    }
-}
-
-int Vantro_MessageBoxEscapeAnswer(uint32_t type)
-{
-    const QList<int> buttons = Vantro_MessageBoxButtons(type);
-    if (buttons.contains(IDCANCEL))
-        return IDCANCEL;
-    if (buttons.contains(IDNO))
-        return IDNO;
-    return buttons.first();
-}
-
-QString Vantro_FileFilterToQt(const QString& filter)
-{
-    // Pairs of description and pattern list; the description's own "(...)" is
-    // only for show, so Qt is given the real patterns instead.
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    static const QRegularExpression trailingParens(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString desc = parts[i].trimmed();
-        const QString patterns = parts[i + 1].trimmed();
-        if (desc.isEmpty() && patterns.isEmpty())
-            break;
-        desc.remove(trailingParens);
-        QString list = patterns;
-        list.replace(QLatin1Char(';'), QLatin1Char(' '));
-        out << QStringLiteral("%1 (%2)").arg(desc.isEmpty() ? patterns : desc, list.simplified());
-    }
-    return out.join(QStringLiteral(";;"));
-}
-
-QString Vantro_ApplyDefaultExt(const QString& path, const QString& defaultExt)
-{
-    QString ext = defaultExt;
-    while (ext.startsWith(QLatin1Char('.')))
-        ext.remove(0, 1);
-    if (path.isEmpty() || ext.isEmpty())
-        return path;
-    if (!QFileInfo(path).suffix().isEmpty())
-        return path;
-    return path + QLatin1Char('.') + ext;
-}
-
-VantroPrompt& Vantro_Prompt()
-{
-    VantroPrompt* p = DovrauiPrompt_detail::g_prompt.loadAcquire();
-    return p ? *p : DovrauiPrompt_detail::DefaultPrompt();
-}
-
-VantroPrompt* Vantro_SetPrompt(VantroPrompt* prompt)
-{
-    VantroPrompt* previous = DovrauiPrompt_detail::g_prompt.fetchAndStoreOrdered(prompt);
-    return previous;
-}
-
-int Vantro_MessageBox(const QString& text, const QString& caption, uint32_t type, QWidget* parent)
-{
-    return Vantro_Prompt().MessageBox(parent, text, caption, type);
-}
-
-bool Vantro_FileDialog(const VantroFileRequest& request, QString& chosen, QWidget* parent)
-{
-    return Vantro_Prompt().FileDialog(parent, request, chosen);
-}
-
-bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QString& chosen, QWidget* parent)
-{
-    return Vantro_Prompt().FolderDialog(parent, title, startFolder, chosen);
-}
-
-int RunDialog(QDialog& dialog)
-{
-    return Vantro_Prompt().RunDialog(dialog);
-}
-
-int VantroPrompt::RunDialog(QDialog& dialog)
-{
-    if (VantroWidgetPrompt::Headless()) {
-        std::fprintf(stderr, "Dialog not shown (no display): %s\n", qPrintable(dialog.windowTitle()));
-        return IDCANCEL;
-    }
-    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-}
-
-bool Vantro_ColorDialog(uint32_t initial, uint32_t& chosen, QWidget* parent)
-{
-    return Vantro_Prompt().ColorDialog(parent, initial, chosen);
-}
-
-bool VantroPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen)
-{
-    if (VantroWidgetPrompt::Headless()) {
-        std::fprintf(stderr, "Colour chooser not shown (no display)\n");
-        return false;
-    }
-    // Stored colours are 0x00BBGGRR.
-    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
-    const QColor colour = QColorDialog::getColor(start, parent);
-    if (!colour.isValid())
-        return false;
-    chosen = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
-    return true;
-}
 
 // ---- default prompt
 
@@ -224,6 +107,30 @@ bool VantroWidgetPrompt::FolderDialog(QWidget* parent, const QString& title, con
     if (path.isEmpty())
         return false;
     chosen = path;
+    return true;
+}
+
+int VantroWidgetPrompt::RunDialog(QDialog& dialog)
+{
+    if (Headless()) {
+        std::fprintf(stderr, "Dialog not shown (no display): %s\n", qPrintable(dialog.windowTitle()));
+        return IDCANCEL;
+    }
+    return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
+}
+
+bool VantroWidgetPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen)
+{
+    if (Headless()) {
+        std::fprintf(stderr, "Colour chooser not shown (no display)\n");
+        return false;
+    }
+    // Stored colours are 0x00BBGGRR.
+    const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
+    const QColor colour = QColorDialog::getColor(start, parent);
+    if (!colour.isValid())
+        return false;
+    chosen = uint32_t(colour.red()) | (uint32_t(colour.green()) << 8) | (uint32_t(colour.blue()) << 16);
     return true;
 }
 

@@ -1,107 +1,14 @@
 #pragma once
-// Modal questions, file/folder choosers and the colour chooser behind one small interface.
-//
-// Every question the program asks goes through Vantro_Prompt(). The default
-// implementation shows QMessageBox / QFileDialog; on a display-less platform
-// (offscreen, minimal) it never blocks and answers as if the user cancelled.
-// Tests install a VantroScriptedPrompt holding the answers they expect to give.
-#include <QList>
-#include <QString>
+// Modal questions, file/folder choosers and the colour chooser on widgets. The
+// interface and answer codes are in DovrauiPromptCore.h; here are the widget
+// prompt, which this library makes the default as it loads (it shows QMessageBox
+// / QFileDialog; on a display-less platform (offscreen, minimal) it never blocks
+// and answers as if the user cancelled), and the scripted prompt that tests
+// install with the answers they expect to give.
+#include "DovrauiPromptCore.h"
+
 #include <QStringList>
-#include <cstdint>
 #include <functional>
-
-class QDialog;
-class QWidget;
-
-// Message-box types and answers, with the numbers the program's callers use
-// (0x2023: task-modal question with Yes, No and Cancel).
-inline constexpr uint32_t MB_OK = 0x0;
-inline constexpr uint32_t MB_OKCANCEL = 0x1;
-inline constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;
-inline constexpr uint32_t MB_YESNOCANCEL = 0x3;
-inline constexpr uint32_t MB_YESNO = 0x4;
-inline constexpr uint32_t MB_RETRYCANCEL = 0x5;
-inline constexpr uint32_t MB_TYPEMASK = 0xF;
-inline constexpr uint32_t MB_ICONHAND = 0x10;
-inline constexpr uint32_t MB_ICONERROR = 0x10;
-inline constexpr uint32_t MB_ICONQUESTION = 0x20;
-inline constexpr uint32_t MB_ICONEXCLAMATION = 0x30;
-inline constexpr uint32_t MB_ICONWARNING = 0x30;
-inline constexpr uint32_t MB_ICONASTERISK = 0x40;
-inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
-inline constexpr uint32_t MB_ICONMASK = 0xF0;
-inline constexpr uint32_t MB_DEFBUTTON1 = 0x000;
-inline constexpr uint32_t MB_DEFBUTTON2 = 0x100;
-inline constexpr uint32_t MB_DEFBUTTON3 = 0x200;
-inline constexpr uint32_t MB_DEFMASK = 0xF00;
-inline constexpr uint32_t MB_APPLMODAL = 0x0000;
-inline constexpr uint32_t MB_SYSTEMMODAL = 0x1000;
-inline constexpr uint32_t MB_TASKMODAL = 0x2000;
-
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
-
-// The answers a box of the given type offers, in button order.
-QList<int> Vantro_MessageBoxButtons(uint32_t type);
-// The answer that stands for "the user closed the box": Cancel where offered,
-// else No, else OK (Abort for Abort/Retry/Ignore).
-int Vantro_MessageBoxEscapeAnswer(uint32_t type);
-
-// A file chooser request. The filter is in the program's form:
-// "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
-struct VantroFileRequest {
-    bool open = true;          // Open (true) or Save As (false)
-    QString defaultExt;        // appended (with a dot) to a chosen name without suffix
-    QString fileName;          // initial name or path
-    QString filter;
-    QString title;
-    uint32_t flags = 0;
-};
-
-// The program's filter turned into Qt's ("Text files (*.txt);;All files (*.*)").
-QString Vantro_FileFilterToQt(const QString& filter);
-// The chosen path with the default extension added when it has no suffix.
-QString Vantro_ApplyDefaultExt(const QString& path, const QString& defaultExt);
-
-class VantroPrompt
-{
-public:
-    virtual ~VantroPrompt() = default;
-    // One of the IDxxx answers that the type offers.
-    virtual int MessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type) = 0;
-    // True with the chosen path, false when cancelled.
-    virtual bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) = 0;
-    // True with the chosen folder, false when cancelled.
-    virtual bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) = 0;
-    // Runs a modal dialog: IDOK when it was accepted, else IDCANCEL. The default
-    // runs exec(); without a display it shows nothing and answers IDCANCEL.
-    virtual int RunDialog(QDialog& dialog);
-    // The colour chooser: true with the chosen colour (0x00BBGGRR, as stored in
-    // "Color" attributes), false when cancelled. The default shows QColorDialog;
-    // without a display it shows nothing and answers as cancelled.
-    virtual bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen);
-};
-
-// The prompt in use (the default one unless another was set).
-VantroPrompt& Vantro_Prompt();
-// Installs a prompt (null: the default again); returns the previous one. The
-// caller keeps ownership.
-VantroPrompt* Vantro_SetPrompt(VantroPrompt* prompt);
-
-// Short forms through the prompt in use.
-int Vantro_MessageBox(const QString& text, const QString& caption, uint32_t type, QWidget* parent = nullptr);
-bool Vantro_FileDialog(const VantroFileRequest& request, QString& chosen, QWidget* parent = nullptr);
-bool Vantro_FolderDialog(const QString& title, const QString& startFolder, QString& chosen, QWidget* parent = nullptr);
-// Every modal dialog of the program runs through this, so that tests can fill it in.
-int RunDialog(QDialog& dialog);
-// The colour chooser of the prompt in use (colours 0x00BBGGRR).
-bool Vantro_ColorDialog(uint32_t initial, uint32_t& chosen, QWidget* parent = nullptr);
 
 // The default prompt on QMessageBox and QFileDialog.
 class VantroWidgetPrompt : public VantroPrompt
@@ -110,6 +17,10 @@ public:
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type) override;
     bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) override;
     bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) override;
+    // exec(); without a display it shows nothing and answers IDCANCEL.
+    int RunDialog(QDialog& dialog) override;
+    // QColorDialog; without a display it shows nothing and answers as cancelled.
+    bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen) override;
     // True on platforms without a display, where nothing is shown.
     static bool Headless();
 };
@@ -169,17 +80,4 @@ private:
     QList<Answer> m_answers;
     QList<Question> m_questions;
     QStringList m_problems;
-};
-
-// Installs a prompt for the lifetime of the scope.
-class VantroPromptScope
-{
-public:
-    explicit VantroPromptScope(VantroPrompt& prompt) : m_previous(Vantro_SetPrompt(&prompt)) {}
-    ~VantroPromptScope() { Vantro_SetPrompt(m_previous); }
-    VantroPromptScope(const VantroPromptScope&) = delete;
-    VantroPromptScope& operator=(const VantroPromptScope&) = delete;
-
-private:
-    VantroPrompt* m_previous;
 };

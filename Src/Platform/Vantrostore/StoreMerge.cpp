@@ -5,25 +5,6 @@
 
 namespace StoreMerge_detail {
 
-char16_t NextLevel(char16_t unit)
-{
-    return unit == u'Y' ? u'M' : unit == u'M' ? u'D' : 0;
-}
-
-bool IsBarName(const QString& name, char16_t unit)
-{
-    const int digits = unit == u'Y' ? 4 : 2;
-    if (name.size() != digits + 1)
-        return false;
-    const char16_t first = name.at(0).unicode();
-    if (first != unit && first != unit + (u'a' - u'A'))
-        return false;
-    for (int i = 1; i <= digits; ++i)
-        if (!name.at(i).isDigit() || name.at(i).unicode() > u'9')
-            return false;
-    return true;
-}
-
 bool ReadBar(const DovraData& data, StoredBar& bar)
 {
     const int type = data.c_type();
@@ -84,14 +65,14 @@ int MergeLevel(const DovraField& target, const DovraField& source, char16_t unit
     for (int i = 0; i < n; ++i) {
         const DovraField item = source.Child(i);
         const QString name = item.GetName();
-        if (!IsBarName(name, unit))
+        if (!ZQStore_IsBarItemName(name, unit))
             continue;
         const DovraField existing = target.SelectItem(name);
         if (existing.IsVoid()) {
             target.Append(item);
         } else {
             MergeRecord(existing, item);
-            if (const char16_t next = NextLevel(unit))
+            if (const char16_t next = StoredBar_LevelBelow(unit))
                 merged += MergeLevel(existing, item, next);
         }
         ++merged;
@@ -100,11 +81,6 @@ int MergeLevel(const DovraField& target, const DovraField& source, char16_t unit
 }
 
 } // namespace StoreMerge_detail
-
-bool ZQStore_IsBarItemName(const QString& name, char16_t unit)
-{
-    return StoreMerge_detail::IsBarName(name, unit);
-}
 
 int ZQStore_MergeOHLCvsItems(const DovraField& target, const DovraField& source, char16_t unit)
 {

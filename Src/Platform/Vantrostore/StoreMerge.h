@@ -1,14 +1,7 @@
 #pragma once
 // Merge of the bar items of two data sets (paging a data set in and out of its
 // own file merges what the tree holds into what the file holds).
-#include <QtGlobal>
-
-class DovraField;
-class QString;
-
-// A bar item's name at the unit's level: "Y%04d" for 'Y', "M%02d" for 'M',
-// "D%02d" for 'D' (the letter in either case).
-bool ZQStore_IsBarItemName(const QString& name, char16_t unit);
+#include "StoredBarTree.h"
 
 // Merges the bar items of `source` into `target`, starting at the level of the
 // unit letter: 'Y' takes the children "Y%04d" of both (and below them "M%02d"

@@ -54,16 +54,7 @@ void restoreExpanded(QTreeWidgetItem* item, const QSet<Qelpos>& expanded)
 
 QString VantroTreeCtrl_UniqueItemName(const DovraField& parent, const QString& proposed, int tries)
 {
-    if (parent.IsVoid() || proposed.isEmpty() || tries < 1)
-        return QString();
-    if (!parent.Exists(proposed))
-        return proposed;
-    for (int i = 0; i < tries - 1; ++i) {
-        const QString candidate = QStringLiteral("%1(%2)").arg(proposed).arg(i);
-        if (!parent.Exists(candidate))
-            return candidate;
-    }
-    return QString();
+    return Dovra_UniqueChildName(parent, proposed, tries);
 }
 
 bool VantroTreeCtrl_UniqueItemName(QString& name, const DovraField& parent, const QString& proposed, int tries)

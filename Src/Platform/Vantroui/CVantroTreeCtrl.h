@@ -37,10 +37,8 @@
 
 class VantroMgr;
 
-// A name for a new child of `parent`: the first of `tries` candidates that no
-// child of `parent` has (names compare ignoring case): `proposed`, then
-// `proposed` followed by "(0)", "(1)", ... up to "(tries - 2)". Empty when all
-// are taken (or tries < 1, or proposed is empty).
+// A name for a new child of `parent` (Dovra_UniqueChildName, which window-free
+// code calls directly).
 QString VantroTreeCtrl_UniqueItemName(const DovraField& parent, const QString& proposed, int tries);
 // The same, with the name written to `name`; false (and `name` empty) when none is free.
 bool VantroTreeCtrl_UniqueItemName(QString& name, const DovraField& parent, const QString& proposed, int tries);

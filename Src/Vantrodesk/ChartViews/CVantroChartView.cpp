@@ -1,4 +1,5 @@
 #include "CVantroChartView.h"
+#include "ChartViewReport.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphLegend.h"
@@ -16,6 +17,7 @@
 
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
@@ -464,4 +466,21 @@ int CVantroChartView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
     else if (wParam == 2)
         OnMode(ChartBaseCmd::Replay);
     return 1;
+}
+
+void CVantroChartView::ReportAfterPaint(bool drewData)
+{
+    if (m_reportPath.isEmpty() || m_reported || !drewData)
+        return;
+    m_reported = true;
+    QTimer::singleShot(0, this, [this] { ChartViews_WriteReport(m_reportPath, *this); });
+}
+
+QStringList CVantroChartView::LegendTexts() const
+{
+    QStringList texts;
+    if (m_legend)
+        for (const GraphLegend::DrawnText& t : m_legend->LastDrawnTexts())
+            texts << t.text;
+    return texts;
 }

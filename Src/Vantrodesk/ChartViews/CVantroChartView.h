@@ -16,6 +16,7 @@
 // link texts and the stock code are then empty.
 #include "CVantroView.h"
 #include "CWSChartsDoc.h"
+#include "ChartReportSource.h"
 #include "ChartViewCommon.h"
 #include "ObjectModel/GraphObject.h"
 #include "VantrodeskCodes.h"
@@ -43,7 +44,7 @@ struct ChartViewRecord {
     unsigned ribbonContext = 0;
 };
 
-class CVantroChartView : public QAbstractScrollArea, public CVantroView
+class CVantroChartView : public QAbstractScrollArea, public CVantroView, public ChartReportSource
 {
     Q_OBJECT
 public:
@@ -97,6 +98,9 @@ public:
     // bold item.
     void OnActivateView(bool activate);
 
+    // ChartReportSource: the viewport is measured; the derived view gives the facts.
+    QWidget* ReportSurface() override { return viewport(); }
+
 protected:
     // The chart object of a chart view: the base's sinks reach the view; a
     // derived view's object adds its own on top of this map.
@@ -129,6 +133,11 @@ protected:
     // The view's part of closing: triggers dropped, property pane detached,
     // legend deleted. The derived view calls it before deleting its charts.
     void CloseViewParts();
+    // After a paint: with VANTRODESK_CHART_REPORT set, the first paint that drew
+    // the view's data has the chart report written once the paint's notices are in.
+    void ReportAfterPaint(bool drewData);
+    // The legend's texts as last drawn (the report's heading).
+    QStringList LegendTexts() const;
     // The chart of this view named by an opaque id, or null.
     ChartCtrl* chartOfParam(WPARAM wParam) const;
     QString linkOf(int id) const;

@@ -4,7 +4,6 @@
 #include "ChartKinds.h"
 #include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
-#include "ChartViewReport.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
@@ -442,15 +441,32 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
             g.restore();
         }
     });
-    if (!m_reportPath.isEmpty() && !m_reported && m_stack->GetOHLCvsDSet()) {
-        m_reported = true;
-        QTimer::singleShot(0, this, [this] { writeReport(); });
-    }
+    ReportAfterPaint(m_stack->GetOHLCvsDSet() != nullptr);
 }
 
-void CVantroOHLCvView::writeReport()
+ChartReportFacts CVantroOHLCvView::ReportFacts()
 {
-    ChartViews_WriteReport(m_reportPath, viewport(), [this](const QImage& image) { return ChartViews_Report(*this, image); });
+    ChartReportFacts facts;
+    ChartCtrl* price = PriceChart();
+    GraphForm* form = price ? price->GetGraphForm() : nullptr;
+    if (!form)
+        return facts;
+    facts.valid = true;
+    facts.kind = ChartReportFacts::Kind::Price;
+    facts.code = StockCode();
+    facts.heading = LegendTexts();
+    facts.chart = ChartRect(price).intersected(viewport()->rect());
+    const QRect& chart = facts.chart;
+    const GraphAxis* left = form->SelectAxis(GraphSide_Left);
+    const GraphAxis* right = form->SelectAxis(GraphSide_Right);
+    const GraphAxis* top = form->SelectAxis(GraphSide_Top);
+    const GraphAxis* bottom = form->SelectAxis(GraphSide_Bottom);
+    facts.plot = QRect(QPoint(chart.left() + (left ? left->GetMarginDepth() : 0), chart.top() + (top ? top->GetMarginDepth() : 0)),
+                       QPoint(chart.right() - (right ? right->GetMarginDepth() : 0),
+                              chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
+    facts.values = {{QStringLiteral("barstep"), QString::number(m_model.BarSize() + m_model.BarGap())},
+                    {QStringLiteral("auto"), QString::number(m_model.ZAuto() ? 1 : 0)}};
+    return facts;
 }
 
 void CVantroOHLCvView::resizeEvent(QResizeEvent* e)

@@ -62,6 +62,8 @@ public:
     // "Add 2 Stack": one entry per add command with a keyword; "EoD Stack Items": the
     // charts of the stack.
     QList<QPair<int, QString>> CommandMenu(int id) const override;
+    // ChartReportSource: the price chart's plot, bar step and zoom mode.
+    ChartReportFacts ReportFacts() override;
 
     ChartViewModel& Model() { return m_model; }
     GraphCStack& Stack() { return *m_stack; }
@@ -131,7 +133,6 @@ private:
     int clientHeight() const;
     bool acceptsDrop(const QMimeData* mime) const;
     void closeWindow();
-    void writeReport();
     std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
     void OnStockDetails(const ChartStockDetails& details) override;
     ChartCtrl* stackItem(int id) const;

@@ -2,7 +2,6 @@
 
 #include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
-#include "ChartViewReport.h"
 #include "ChartZoom.h"
 #include "PFigureGrid.h"
 
@@ -436,13 +435,23 @@ void CVantroPFigureView::paintEvent(QPaintEvent*)
             g.restore();
         }
     });
-    if (!m_reportPath.isEmpty() && !m_reported && m_series) {
-        m_reported = true;
-        QTimer::singleShot(0, this, [this] {
-            ChartViews_WriteReport(m_reportPath, viewport(),
-                                   [this](const QImage& image) { return ChartViews_PFigureReport(*this, image); });
-        });
-    }
+    ReportAfterPaint(m_series != nullptr);
+}
+
+ChartReportFacts CVantroPFigureView::ReportFacts()
+{
+    ChartReportFacts facts;
+    if (!m_chart)
+        return facts;
+    facts.valid = true;
+    facts.kind = ChartReportFacts::Kind::PointFigure;
+    facts.code = Legend() ? Legend()->Code() : QString();
+    facts.heading = LegendTexts();
+    facts.plot = PlotRect(m_chart).intersected(viewport()->rect());
+    facts.chart = facts.plot;
+    facts.values = {{QStringLiteral("columns"), QString::number(m_model.VisibleColumns())},
+                    {QStringLiteral("shown"), QString::number(ShownBoxes())}};
+    return facts;
 }
 
 void CVantroPFigureView::resizeEvent(QResizeEvent* e)

@@ -46,6 +46,8 @@ public:
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
     bool OnCommandEdit(int id, const QString& text) override;
+    // ChartReportSource: the chart's plot, visible columns and shown boxes.
+    ChartReportFacts ReportFacts() override;
 
     PFigureViewModel& Model() { return m_model; }
     // The last chart built and its series (the commands act on them).

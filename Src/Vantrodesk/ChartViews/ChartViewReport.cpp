@@ -1,14 +1,5 @@
 #include "ChartViewReport.h"
 
-#include "CVantroOHLCvView.h"
-#include "CVantroPFigureView.h"
-
-#include "Controls/ChartCtrl.h"
-#include "Controls/ChartPFigureCtrl.h"
-#include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphForm.h"
-#include "ObjectModel/GraphLegend.h"
-
 #include "DovrauiPump.h"
 
 #include <QHash>
@@ -49,20 +40,24 @@ int Ink(const QImage& image, const QRect& r, QRgb background)
 
 } // namespace
 
-QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
+namespace ChartViewReport_detail {
+
+QStringList Lines(const ChartReportFacts& facts)
 {
-    ChartCtrl* price = view.PriceChart();
-    GraphForm* form = price ? price->GetGraphForm() : nullptr;
-    if (!form || image.isNull())
-        return QString();
-    const QRect chart = view.ChartRect(price).intersected(image.rect());
-    const GraphAxis* left = form->SelectAxis(GraphSide_Left);
-    const GraphAxis* right = form->SelectAxis(GraphSide_Right);
-    const GraphAxis* top = form->SelectAxis(GraphSide_Top);
-    const GraphAxis* bottom = form->SelectAxis(GraphSide_Bottom);
-    const QRect plot(QPoint(chart.left() + (left ? left->GetMarginDepth() : 0), chart.top() + (top ? top->GetMarginDepth() : 0)),
-                     QPoint(chart.right() - (right ? right->GetMarginDepth() : 0),
-                            chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
+    const QRect& plot = facts.plot;
+    QStringList lines;
+    lines << QStringLiteral("code=%1").arg(facts.code);
+    lines << QStringLiteral("heading=%1").arg(facts.heading.join(QLatin1Char('|')));
+    lines << QStringLiteral("plot=%1,%2,%3,%4").arg(plot.left()).arg(plot.top()).arg(plot.right()).arg(plot.bottom());
+    for (const auto& [key, value] : facts.values)
+        lines << QStringLiteral("%1=%2").arg(key, value);
+    return lines;
+}
+
+QString PriceReport(const ChartReportFacts& facts, const QImage& image)
+{
+    const QRect chart = facts.chart.intersected(image.rect());
+    const QRect& plot = facts.plot;
     const QRect inner = plot.adjusted(2, 2, -2, -2);
     const QRgb bg = Background(image, inner);
 
@@ -109,18 +104,9 @@ QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
             spacing = it.key();
         }
 
-    QStringList heading;
-    if (GraphLegend* legend = view.Legend())
-        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
-            heading << t.text;
     const QRect leftMargin(QPoint(chart.left(), plot.top()), QPoint(plot.left() - 1, plot.bottom()));
 
-    QStringList lines;
-    lines << QStringLiteral("code=%1").arg(view.StockCode());
-    lines << QStringLiteral("heading=%1").arg(heading.join(QLatin1Char('|')));
-    lines << QStringLiteral("plot=%1,%2,%3,%4").arg(plot.left()).arg(plot.top()).arg(plot.right()).arg(plot.bottom());
-    lines << QStringLiteral("barstep=%1").arg(view.Model().BarSize() + view.Model().BarGap());
-    lines << QStringLiteral("auto=%1").arg(view.Model().ZAuto() ? 1 : 0);
+    QStringList lines = Lines(facts);
     lines << QStringLiteral("candles=%1").arg(starts.size());
     lines << QStringLiteral("spacing=%1").arg(spacing);
     lines << QStringLiteral("firstink=%1").arg(first);
@@ -129,37 +115,35 @@ QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image)
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-QString ChartViews_PFigureReport(CVantroPFigureView& view, const QImage& image)
+QString PointFigureReport(const ChartReportFacts& facts, const QImage& image)
 {
-    ChartPFigureCtrl* chart = view.Chart();
-    if (!chart || image.isNull())
-        return QString();
-    const QRect plot = view.PlotRect(chart).intersected(image.rect());
-    const QRect inner = plot.adjusted(2, 2, -2, -2);
-    QStringList heading;
-    if (GraphLegend* legend = view.Legend())
-        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
-            heading << t.text;
-    QStringList lines;
-    lines << QStringLiteral("code=%1").arg(view.Legend() ? view.Legend()->Code() : QString());
-    lines << QStringLiteral("heading=%1").arg(heading.join(QLatin1Char('|')));
-    lines << QStringLiteral("plot=%1,%2,%3,%4").arg(plot.left()).arg(plot.top()).arg(plot.right()).arg(plot.bottom());
-    lines << QStringLiteral("columns=%1").arg(view.Model().VisibleColumns());
-    lines << QStringLiteral("shown=%1").arg(view.ShownBoxes());
+    const QRect inner = facts.plot.intersected(image.rect()).adjusted(2, 2, -2, -2);
+    QStringList lines = Lines(facts);
     lines << QStringLiteral("ink=%1").arg(inner.isValid() ? Ink(image, inner, Background(image, inner)) : 0);
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
-void ChartViews_WriteReport(const QString& path, QWidget* widget, const std::function<QString(const QImage&)>& describe)
+} // namespace ChartViewReport_detail
+
+QString ChartViews_Report(const ChartReportFacts& facts, const QImage& image)
+{
+    using namespace ChartViewReport_detail;
+    if (!facts.valid || image.isNull())
+        return QString();
+    return facts.kind == ChartReportFacts::Kind::Price ? PriceReport(facts, image) : PointFigureReport(facts, image);
+}
+
+void ChartViews_WriteReport(const QString& path, ChartReportSource& source)
 {
     // The heading takes the last bar drawn from a notice the chart posted in its paint.
     RunMsgPump2Completion(500);
-    widget->repaint();
-    const QImage image = widget->grab().toImage();
+    QWidget* surface = source.ReportSurface();
+    surface->repaint();
+    const QImage image = surface->grab().toImage();
     image.save(path + QStringLiteral(".png"));
     QSaveFile out(path);
     if (out.open(QIODevice::WriteOnly)) {
-        out.write(describe(image).toUtf8());
+        out.write(ChartViews_Report(source.ReportFacts(), image).toUtf8());
         out.commit();
     }
 }

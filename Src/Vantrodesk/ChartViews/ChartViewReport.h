@@ -1,8 +1,9 @@
 #pragma once
-// What a price view's paint shows, measured on its own image: the test option
-// of the program on a virtual X server (VANTRODESK_CHART_REPORT=<file>) writes
-// it after the first complete paint with bars, so a script can check the
-// window by its properties without an image library.
+// Test equipment: what a chart view's paint shows, measured on its own image.
+// The program on a virtual X server (VANTRODESK_CHART_REPORT=<file>) writes it
+// after the first complete paint with bars, so a script can check the window by
+// its properties without an image library. Views are read through
+// ChartReportSource only.
 //
 // Report lines (key=value): code, heading (legend texts joined by '|'), plot
 // (left,top,right,bottom of the price chart's plot area), barstep (bar size plus
@@ -14,19 +15,15 @@
 // The point-and-figure view's report: code, heading, plot, columns (visible
 // columns), shown (boxes inside the window), ink (inked pixels inside the plot).
 // User-interface thread; no state.
+
+#include "ChartReportSource.h"
+
 #include <QString>
 
-#include <functional>
-
-class CVantroOHLCvView;
-class CVantroPFigureView;
 class QImage;
-class QWidget;
 
-// The report of a view's image; empty when the view has no price chart.
-QString ChartViews_Report(CVantroOHLCvView& view, const QImage& image);
-// The same for a point-and-figure view; empty without a chart.
-QString ChartViews_PFigureReport(CVantroPFigureView& view, const QImage& image);
-// After the queued notices of the first paint: the widget's image beside the
+// The report of the facts and the image of the surface; empty when there is no chart.
+QString ChartViews_Report(const ChartReportFacts& facts, const QImage& image);
+// After the queued notices of the first paint: the surface's image beside the
 // report (<path>.png) and the report written whole to `path`.
-void ChartViews_WriteReport(const QString& path, QWidget* widget, const std::function<QString(const QImage&)>& describe);
+void ChartViews_WriteReport(const QString& path, ChartReportSource& source);

@@ -32,24 +32,13 @@ private:
     bool m_was;
 };
 
-// Bar items are "Y%04d"; everything else below a data set is its own item.
-bool IsBarName(const QString& name)
-{
-    if (name.size() != 5 || (name[0] != u'Y' && name[0] != u'y'))
-        return false;
-    for (int i = 1; i < 5; ++i)
-        if (!name[i].isDigit())
-            return false;
-    return true;
-}
-
 // The non-bar children of `from` replace those of the same name in `to`.
 void CopyOwnItems(const DovraField& from, const DovraField& to)
 {
     const int n = from.GetCount();
     for (int i = 0; i < n; ++i) {
         const DovraField child = from.Child(i);
-        if (IsBarName(child.GetName()))
+        if (ZQStore_IsBarItemName(child.GetName(), u'Y'))   // the rest is the data set's own
             continue;
         to.Delete(child.GetName());
         to.r_Desc().PushBack(child);

@@ -34,7 +34,6 @@
 
 class VantroMgr;
 class Qelpevent;
-class QWidget;
 
 // A Yes/No/Cancel question: text and caption in, IDYES, IDNO or IDCANCEL out.
 using ZQStoreAsk = std::function<int(const QString& text, const QString& caption)>;
@@ -166,28 +165,7 @@ public:
     // failures after undoing what was renamed on disk.
     bool Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask);
 
-    // ---- the dialogs the pane runs (through WS_Dialogs(); IDOK or IDCANCEL) ------
-    // Configuration of the store, a country, a market, a folder.
-    int ConfigureStore(QWidget* owner);
-    int ConfigureCountry(const DovraField& country, QWidget* owner);
-    int ConfigureMarket(const DovraField& market, QWidget* owner);
-    int ConfigureFolder(const DovraField& folder, QWidget* owner);
-    // Period update of one data set (paged in first; a failed page file refuses).
-    int PeriodUpdate(const DovraField& dataset, QWidget* owner);
-    // Bulk end-of-day or short-position update of a market or a folder in one.
-    int BulkUpdate(const DovraField& node, bool shorts, QWidget* owner);
-    // The merge of another personal store's price series, `node` the first
-    // destination (the dialog pages every data set it writes in and out).
-    int BulkMerge(const DovraField& node, QWidget* owner);
-    // The bar editor; on OK the page file is written at once.
-    int EditOHLCv(const DovraField& dataset, QWidget* owner);
-    // The editor of an event, time, shade or trade-position set; on OK the set is
-    // announced as updated.
-    int EditMarkupSet(const DovraField& set, QWidget* owner);
-
 private:
-    // Rename() for the dialogs (no question: they never rename the root).
-    std::function<bool(const DovraField& node, const QString& newName)> Renamer();
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
     void PageOutCommitted(Qelpos position, bool unload, bool inPlace);

@@ -1,6 +1,6 @@
 #include "ZQStoreCommands.h"
 
-#include "DovrauiPrompt.h"
+#include "DovrauiPromptCore.h"
 
 ZQStoreMenu ZQStore_ContextMenu(const DovraField& node)
 {

@@ -1,8 +1,7 @@
 // Item creation, removal, clipboard, exchange files and renaming of a store.
 #include "ZQStore.h"
 
-#include "CVantroTreeCtrl.h"
-#include "DovrauiPrompt.h"
+#include "DovrauiPromptCore.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
@@ -68,7 +67,7 @@ using namespace ZQStoreEvents;
 
 QString ZQStore::FirstFreeName(const DovraField& parent, const QString& base)
 {
-    return VantroTreeCtrl_UniqueItemName(parent, base, 10);
+    return Dovra_UniqueChildName(parent, base, 10);
 }
 
 DovraField ZQStore::Append(const DovraField& parent, const QString& name, ZQSKind kind)
@@ -372,9 +371,9 @@ QList<DovraField> ZQStore::Import(const DovraField& target, const QString& path)
         if (!IsPastable(child, false))
             continue;   // trade sets are not kept in this store
         // A free name among the name and name(0) .. name(98); none: the child is skipped.
-        QString name = VantroTreeCtrl_UniqueItemName(target, child.GetName(), 100);
+        QString name = Dovra_UniqueChildName(target, child.GetName(), 100);
         for (int k = 0; !name.isEmpty() && taken.contains(name, Qt::CaseInsensitive); ++k)
-            name = k < 99 ? VantroTreeCtrl_UniqueItemName(target, QStringLiteral("%1(%2)").arg(child.GetName()).arg(k), 1) : QString();
+            name = k < 99 ? Dovra_UniqueChildName(target, QStringLiteral("%1(%2)").arg(child.GetName()).arg(k), 1) : QString();
         if (name.isEmpty())
             continue;
         taken.push_back(name);

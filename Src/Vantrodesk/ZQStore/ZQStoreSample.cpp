@@ -3,6 +3,7 @@
 #include "Qelpevent.h"
 #include "StoreExtract.h"
 #include "StoredBar.h"
+#include "StoredBarTree.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 #include "ZQStore.h"
@@ -57,23 +58,13 @@ int ZQStore_FillSampleBars(const DovraField& dataset, int years, int lastYmd, un
     double price = 1.0 + 99.0 * Uniform(g);
     const double drift = 0.0002 + 0.0004 * Uniform(g);
     const double vol = 0.01 + 0.02 * Uniform(g);
-    DovraField year, month;
-    int yearNo = 0, monthNo = 0, count = 0;
+    int count = 0;
     for (qint64 i = 0; i <= span; ++i) {
         const QDate day = first.addDays(i);
         if (day.dayOfWeek() > 5 || (gapStart >= 0 && i >= gapStart && i < gapStart + 14))
             continue;
-        if (day.year() != yearNo) {
-            yearNo = day.year();
-            year = dataset.r_Desc().PushBack(QString::asprintf("Y%04d", yearNo));
-            monthNo = 0;
-        }
-        if (day.month() != monthNo) {
-            monthNo = day.month();
-            month = year.r_Desc().PushBack(QString::asprintf("M%02d", monthNo));
-        }
         StoredBar bar;
-        bar.nDate = day.year() * 10000 + day.month() * 100 + day.day();
+        bar.nDate = BarPeriodStart(day, BarPeriod::Daily);
         bar.dOpen = price;
         price = std::max(0.01, price * std::exp(drift + vol * Gauss(g)));
         bar.dClose = price;
@@ -85,7 +76,7 @@ int ZQStore_FillSampleBars(const DovraField& dataset, int years, int lastYmd, un
             bar.dShorts = std::floor(bar.dVolume * 0.05 * Uniform(g));
             bar.nShortsShare = int(5000 * Uniform(g));
         }
-        month.r_Desc().PushBack(QString::asprintf("D%02d", day.day()), DovraData(StoredBar_Encode(bar), DovraType_Bars));
+        StoredBar_DeclareItem(dataset, day, BarPeriod::Daily).r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
         ++count;
     }
     return count;

@@ -229,51 +229,7 @@ QByteArray NewBarBytes(int periodStart)
     return StoredBar_Encode(bar);
 }
 
-DovraField DeclareLevel(const DovraField& parent, const QString& name, int periodStart, bool create)
-{
-    DovraField item = parent.SelectItem(name);
-    if (!item) {
-        if (!create)
-            return item;
-        item = parent.r_Desc().PushBack(name, DovraData(NewBarBytes(periodStart), DovraType_Bars));
-    }
-    item.SetPermissions(DovraPerm_Items, 0);
-    return item;
-}
-
-DovraField Walk(const DovraField& dataSet, const QDate& date, BarPeriod period, bool create)
-{
-    if (!dataSet || !BarDateStorable(date))
-        return DovraField();
-    const int y = date.year();
-    DovraField target = DeclareLevel(dataSet, QString::asprintf("Y%04d", y), BarPeriodStart(date, BarPeriod::Yearly), create);
-    if (!target || period == BarPeriod::Yearly)
-        return target;
-    target = DeclareLevel(target, QString::asprintf("M%02d", date.month()), BarPeriodStart(date, BarPeriod::Monthly), create);
-    if (!target || period == BarPeriod::Monthly)
-        return target;
-    return DeclareLevel(target, QString::asprintf("D%02d", date.day()), BarPeriodStart(date, BarPeriod::Daily), create);
-}
-
 } // namespace EoDImport_detail
-
-bool BarDateStorable(const QDate& date)
-{
-    return date.isValid() && date.year() >= 1 && date.year() <= 9999;
-}
-
-int BarPeriodStart(const QDate& date, BarPeriod period)
-{
-    if (!BarDateStorable(date))
-        return 0;   // y * 10000 would overflow for the years a lenient date field lets through
-    const int y = date.year();
-    switch (period) {
-    case BarPeriod::Yearly: return y * 10000 + 101;
-    case BarPeriod::Monthly: return y * 10000 + date.month() * 100 + 1;
-    case BarPeriod::Daily: break;
-    }
-    return y * 10000 + date.month() * 100 + date.day();
-}
 
 bool MergeRecordIntoBar(const SEoDRecord& r, StoredBar& bar, bool overwrite)
 {
@@ -296,13 +252,13 @@ bool MergeRecordIntoBar(const SEoDRecord& r, StoredBar& bar, bool overwrite)
 
 DovraField FindBarItem(const DovraField& dataSet, const QDate& date, BarPeriod period)
 {
-    return EoDImport_detail::Walk(dataSet, date, period, false);
+    return StoredBar_FindItem(dataSet, date, period);
 }
 
 bool WriteRecordToDataSet(const DovraField& dataSet, const SEoDRecord& record, BarPeriod period, bool overwrite)
 {
     using namespace EoDImport_detail;
-    const DovraField target = Walk(dataSet, record.date, period, true);
+    const DovraField target = StoredBar_DeclareItem(dataSet, record.date, period);
     if (!target)
         return false;
     DovraData data = target.r_data();

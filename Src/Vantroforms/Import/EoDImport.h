@@ -4,8 +4,8 @@
 // A compiled style (ParsingStyles.h) is applied to each line of a price file: every
 // field fragment is scanned in turn; a fragment that does not match abandons the
 // line. A line gives a record when it was not abandoned and its date is a real
-// calendar date. Records become the bar blobs stored below a data set as
-// "Y%04d" / "M%02d" / "D%02d" items (StoredBar.h).
+// calendar date. Records become the bar records stored below a data set in the
+// stored-bar tree (StoredBarTree.h).
 #include <QByteArrayView>
 #include <QDate>
 #include <QString>
@@ -18,6 +18,7 @@
 #include "DovraField.h"
 #include "ParsingStyles.h"
 #include "StoredBar.h"
+#include "StoredBarTree.h"
 #include "StyledLine.h"   // ExpandParsedYear
 
 // One line's record; values not read hold kStoredBarNoValue.
@@ -94,30 +95,22 @@ qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString
                        const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine = {});
 
 // ---------------------------------------------------------------------------
-// Stored bars.
-enum class BarPeriod : int { Yearly = 0, Monthly = 1, Daily = 2 };
-
-// A date a bar can be stored under: valid, year 1..9999 (four-digit "Y%04d" items,
-// yyyymmdd dates).
-bool BarDateStorable(const QDate& date);
-// yyyymmdd of the start of the period holding date (1 January, the 1st, the day);
-// 0 for a date that is not storable.
-int BarPeriodStart(const QDate& date, BarPeriod period);
+// Stored bars (the tree layout, BarPeriod and the period dates: StoredBarTree.h).
 
 // Writes each of the record's prices and volume above 1e-07 into the bar when
 // overwrite is set or the stored value is unset (1e-07 or less). True when a value changed.
 bool MergeRecordIntoBar(const SEoDRecord& record, StoredBar& bar, bool overwrite);
 
-// Writes a record into a data set: finds or creates "Y%04d", then for Monthly and
-// Daily "M%02d", then for Daily "D%02d" (new items get a bar with missing values and
-// the period's start date; every item passed gets permission 4 on its children), and
-// merges the record into the target's bar. A target shorter than 44 bytes gets a new
+// Writes a record into a data set: finds or declares the period's bar item
+// (StoredBar_DeclareItem: new items get a bar with missing values and the period's
+// start date; every item passed gets permission 4 on its children), and merges the
+// record into the target's bar. A target shorter than 44 bytes gets a new
 // bar first; bytes past the 44 (short positions) are kept. False when the record has
 // no valid date or the data set is void.
 bool WriteRecordToDataSet(const DovraField& dataSet, const SEoDRecord& record, BarPeriod period, bool overwrite);
 
-// The bar item of a date at a period below a data set, without creating anything;
-// void when a level is missing. Every item passed gets permission 4 on its children.
+// The bar item of a date at a period below a data set, without creating anything
+// (StoredBar_FindItem); void when a level is missing.
 DovraField FindBarItem(const DovraField& dataSet, const QDate& date, BarPeriod period);
 
 // Short positions on a stored bar item: a record of 44 to 55 bytes is first rebuilt

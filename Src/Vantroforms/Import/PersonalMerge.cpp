@@ -19,14 +19,12 @@ bool IsWholeBar(const DovraData& data)
     return (type == DovraType_Bars || type == DovraType_Blob) && data.c_size() >= kStoredBarSize;
 }
 
-char16_t Below(char16_t unit) { return unit == u'Y' ? u'M' : unit == u'M' ? u'D' : 0; }
-
 // The bar items of source at the unit's level into destin, then the levels below.
 // Counts the records written. An item is added only with a whole record or with
 // something below it, so a short source record never leaves an empty bar behind.
 void MergeLevel(const DovraField& source, const DovraField& destin, char16_t unit, PersonalMergeSummary& out)
 {
-    const char16_t next = Below(unit);
+    const char16_t next = StoredBar_LevelBelow(unit);
     destin.r_Desc().SetPermissions(DovraPerm_Items, 0);
     const int n = source.GetCount();
     for (int i = 0; i < n; ++i) {

@@ -276,7 +276,7 @@ TEST_F(PriceView, ThePriceChartIsAChildWindowWhoseCandlesAreSpacedByBarSizeAndGa
     // the whole-program check allows), all inside the plot.
     m_view->grab();
     const QImage shot = m_view->viewport()->grab().toImage();
-    const QString report = ChartViews_Report(*m_view, shot);
+    const QString report = ChartViews_Report(m_view->ReportFacts(), shot);
     QHash<QString, QString> v;
     for (const QString& line : report.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         v.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));

@@ -1,6 +1,7 @@
 // The dialogs the store runs, through fakes that do what the dialogs must.
 #include "Qelpevent.h"
 #include "WSDialogs.h"
+#include "ZQStoreDialogs.h"
 #include "ZQStoreTestSupport.h"
 
 using namespace ZQTest;
@@ -61,7 +62,7 @@ TEST_F(ZQStoreDialogs, PeriodUpdatePagesInAndTheImportedBarReachesThePageFileAtS
 {
     m_store->Save();
     m_store->PageOutDataset(m_set.GetQelpos(), true);
-    ASSERT_EQ(m_store->PeriodUpdate(m_set, nullptr), IDOK);
+    ASSERT_EQ(ZQStore_PeriodUpdate(*m_store, m_set, nullptr), IDOK);
     EXPECT_TRUE(m_fake.seenPagedIn);
     EXPECT_EQ(m_fake.seenFormats, "EoD styles");
     m_store->Save();
@@ -72,16 +73,16 @@ TEST_F(ZQStoreDialogs, PeriodUpdatePagesInAndTheImportedBarReachesThePageFileAtS
 
 TEST_F(ZQStoreDialogs, EditedBarsAreWrittenAtOnceOnOkOnly)
 {
-    ASSERT_EQ(m_store->PeriodUpdate(m_set, nullptr), IDOK);
+    ASSERT_EQ(ZQStore_PeriodUpdate(*m_store, m_set, nullptr), IDOK);
     m_store->Save();
     m_fake.answer = IDCANCEL;
     m_fake.editClose = 50.0;
-    m_store->EditOHLCv(m_set, nullptr);
+    ZQStore_EditOHLCv(*m_store, m_set, nullptr);
     std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
     EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2022, 5, 3), 42.0) << "Cancel writes nothing";
     m_fake.answer = IDOK;
     m_fake.editClose = 43.0;
-    ASSERT_EQ(m_store->EditOHLCv(m_set, nullptr), IDOK);
+    ASSERT_EQ(ZQStore_EditOHLCv(*m_store, m_set, nullptr), IDOK);
     page.reset(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
     EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2022, 5, 3), 43.0);
 }
@@ -92,18 +93,18 @@ TEST_F(ZQStoreDialogs, AFailedPageFileRefusesTheImportBeforeTheDialogRuns)
     WriteFile(SetFile(), "broken");
     Reopen();
     m_country.r_Attr().DeclareItem("ImportFormats").r_data() = "EoD styles";
-    EXPECT_THROW(m_store->PeriodUpdate(m_set, nullptr), Qelpevent);
+    EXPECT_THROW(ZQStore_PeriodUpdate(*m_store, m_set, nullptr), Qelpevent);
     EXPECT_TRUE(m_fake.seenFormats.isEmpty());
     EXPECT_EQ(ReadFile(SetFile()), QByteArray("broken"));
 }
 
 TEST_F(ZQStoreDialogs, BulkUpdatesRunOnMarketsAndTheirFoldersOnly)
 {
-    EXPECT_EQ(m_store->BulkUpdate(m_set, true, nullptr), IDCANCEL);
-    EXPECT_EQ(m_store->BulkUpdate(m_country, true, nullptr), IDCANCEL);
+    EXPECT_EQ(ZQStore_BulkUpdate(*m_store, m_set, true, nullptr), IDCANCEL);
+    EXPECT_EQ(ZQStore_BulkUpdate(*m_store, m_country, true, nullptr), IDCANCEL);
     EXPECT_TRUE(m_fake.bulkNode.IsVoid());
     const DovraField sub = m_store->NewFolder(m_market);
-    ASSERT_EQ(m_store->BulkUpdate(sub, true, nullptr), IDOK);
+    ASSERT_EQ(ZQStore_BulkUpdate(*m_store, sub, true, nullptr), IDOK);
     EXPECT_EQ(m_fake.bulkNode, sub);
     EXPECT_EQ(m_fake.seenFormats, "EoD styles");
 }
@@ -112,9 +113,9 @@ TEST_F(ZQStoreDialogs, MarkupSetEditorsFollowTheSetKind)
 {
     const DovraField markup = m_store->NewMarkup(m_country);
     const DovraField shades = m_store->NewMarkupSet(markup, ZQSKind::ShadeSet);
-    ASSERT_EQ(m_store->EditMarkupSet(shades, nullptr), IDOK);
+    ASSERT_EQ(ZQStore_EditMarkupSet(*m_store, shades, nullptr), IDOK);
     EXPECT_FALSE(shades.SelectItem("Band").IsVoid());
-    EXPECT_EQ(m_store->EditMarkupSet(m_set, nullptr), IDCANCEL);
+    EXPECT_EQ(ZQStore_EditMarkupSet(*m_store, m_set, nullptr), IDCANCEL);
 }
 
 TEST(ZQStoreStandIns, EditorsAndImportsReportThatTheyAreMissing)

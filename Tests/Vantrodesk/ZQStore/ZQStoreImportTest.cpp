@@ -6,6 +6,7 @@
 #include "PriceImport.h"
 #include "Qelpevent.h"
 #include "ShortsReport.h"
+#include "ZQStoreDialogs.h"
 #include "ZQStoreImportDialogs.h"
 #include "VantroMgr.h"
 #include "ZQStoreTestSupport.h"
@@ -312,7 +313,7 @@ TEST_F(ZQStoreImport, TheBulkCommandRunsTheImporterDialog)
     });
     m_country.r_Attr().DeclareItem("ImportFormats");
     m_market.r_Attr().DeclareItem("CZAZezozParseBulkOHLCvDlg").DeclareItem("Format", DovraData(QStringLiteral("Metastock - TXT")));
-    EXPECT_EQ(m_store->BulkUpdate(m_market, false, nullptr), IDOK);
+    EXPECT_EQ(ZQStore_BulkUpdate(*m_store, m_market, false, nullptr), IDOK);
     WS_SetDialogs(previousDialogs);
     Vantro_SetPrompt(previousPrompt);
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
@@ -351,7 +352,7 @@ TEST_F(ZQStoreImport, TheMergeCommandRunsTheMergeDialogIntoPagedOutDataSets)
         d.accept();
     });
     m_market.r_Attr().DeclareItem("CZAZezozBulkMergeDlg").DeclareItem("Filename", DovraData(source));
-    EXPECT_EQ(m_store->BulkMerge(m_market, nullptr), IDOK);
+    EXPECT_EQ(ZQStore_BulkMerge(*m_store, m_market, nullptr), IDOK);
     WS_SetDialogs(previousDialogs);
     Vantro_SetPrompt(previousPrompt);
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));

@@ -4,6 +4,7 @@
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 #include "SeriesEditors.h"
+#include "ZQStoreDialogs.h"
 #include "ZQStoreImportDialogs.h"
 #include "ZQStoreTestSupport.h"
 
@@ -65,7 +66,7 @@ TEST_F(ZQStoreSeriesEditors, EachSetKindOpensItsEditorAndTheAppendedItemStaysInT
             editor.accept();
         });
         QelpeventCapture errors;
-        EXPECT_EQ(m_store->EditMarkupSet(set, nullptr), IDOK);
+        EXPECT_EQ(ZQStore_EditMarkupSet(*m_store, set, nullptr), IDOK);
         EXPECT_EQ(errors.Count(), 0u);
         EXPECT_EQ(seenClass, QString::fromLatin1(c.className));
         EXPECT_EQ(seenName, set.GetName());

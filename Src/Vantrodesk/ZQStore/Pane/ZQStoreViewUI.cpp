@@ -12,6 +12,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSTreeImage.h"
+#include "ZQStoreDialogs.h"
 #include "ZQStoreViewMenus.h"
 
 #include <QApplication>
@@ -335,12 +336,12 @@ void ZQStoreView::OnConfigure(int id)
     QTreeWidgetItem* item = Selected();
     int answer = IDCANCEL;
     if (id == ZQStoreCmd::StoreConfig) {
-        answer = m_store.ConfigureStore(this);
+        answer = ZQStore_ConfigureStore(m_store, this);
     } else {
         CVantroTreeCtrl::SafeBoldItem bold(TreeCtrl(), item);
-        answer = id == ZQStoreCmd::CountryConfig  ? m_store.ConfigureCountry(node, this)
-                 : id == ZQStoreCmd::MarketConfig ? m_store.ConfigureMarket(node, this)
-                                                  : m_store.ConfigureFolder(node, this);
+        answer = id == ZQStoreCmd::CountryConfig  ? ZQStore_ConfigureCountry(m_store, node, this)
+                 : id == ZQStoreCmd::MarketConfig ? ZQStore_ConfigureMarket(m_store, node, this)
+                                                  : ZQStore_ConfigureFolder(m_store, node, this);
     }
     if (answer == IDOK && !node.IsVoid())
         TreeCtrl()->SelectQelpos(node.GetQelpos());
@@ -353,12 +354,12 @@ void ZQStoreView::OnEdit(int id)
         return;
     CVantroTreeCtrl::SafeBoldItem bold(TreeCtrl(), Selected());
     switch (id) {
-    case ZQStoreCmd::PeriodUpdate: m_store.PeriodUpdate(node, this); break;
-    case ZQStoreCmd::BulkOHLCvs: m_store.BulkUpdate(node, false, this); break;
-    case ZQStoreCmd::BulkShorts: m_store.BulkUpdate(node, true, this); break;
-    case ZQStoreCmd::BulkMerge: m_store.BulkMerge(node, this); break;
-    case ZQStoreCmd::EditOHLCv: m_store.EditOHLCv(node, this); break;
-    default: m_store.EditMarkupSet(node, this); break;
+    case ZQStoreCmd::PeriodUpdate: ZQStore_PeriodUpdate(m_store, node, this); break;
+    case ZQStoreCmd::BulkOHLCvs: ZQStore_BulkUpdate(m_store, node, false, this); break;
+    case ZQStoreCmd::BulkShorts: ZQStore_BulkUpdate(m_store, node, true, this); break;
+    case ZQStoreCmd::BulkMerge: ZQStore_BulkMerge(m_store, node, this); break;
+    case ZQStoreCmd::EditOHLCv: ZQStore_EditOHLCv(m_store, node, this); break;
+    default: ZQStore_EditMarkupSet(m_store, node, this); break;
     }
 }
 
