@@ -1,7 +1,6 @@
 #include "EoDImport.h"
 
 #include "Qelpevent.h"
-#include "ScanLineReader.h"
 #include "StyledLine.h"
 
 #include <QtEndian>
@@ -178,40 +177,6 @@ void EoDLineParser::Synthesize(SEoDRecord& r) const
         else if (present(r.dHigh))
             r.dLow = r.dHigh;
     }
-}
-
-qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
-                       const std::function<void(const SEoDRecord&)>& onRecord,
-                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine)
-{
-    ScanLineReader reader;
-    if (!reader.Open(path)) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
-            .Message(path)
-            .HResult(reader.ErrorCode(), reader.ErrorString())
-            .Throw(true);
-    }
-    QStringList cells;
-    SEoDRecord record;
-    QByteArrayView line;
-    qsizetype index = 0;
-    while (reader.Next(line)) {
-        const bool kept = parser.ParseLineLatin1(line, record, onLine ? &cells : nullptr);
-        if (onLine)
-            onLine(index, line, kept, cells);
-        if (kept && onRecord)
-            onRecord(record);
-        ++index;
-    }
-    if (reader.Failed()) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
-            .Message(path)
-            .Advice(QStringLiteral("Reading stopped after %1 lines: %2").arg(index).arg(reader.ErrorString()))
-            .Throw(true);
-    }
-    return index;
 }
 
 // ---------------------------------------------------------------------------

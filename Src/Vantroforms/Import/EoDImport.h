@@ -84,15 +84,6 @@ private:
     CalendarDates m_dates;
 };
 
-// Reads a whole file through a style. onLine (optional) sees every line with its
-// index, whether it gave a record and its preview cells; onRecord every record in
-// file order. Returns the number of lines read. A file that cannot be opened raises
-// a Qelpevent with the given module, the path as message and the system error code;
-// scanner errors are raised too (records already given stay with the caller).
-qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
-                       const std::function<void(const SEoDRecord&)>& onRecord,
-                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine = {});
-
 // ---------------------------------------------------------------------------
 // Stored bars.
 enum class BarPeriod : int { Yearly = 0, Monthly = 1, Daily = 2 };
