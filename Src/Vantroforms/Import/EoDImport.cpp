@@ -244,9 +244,9 @@ bool MergeRecordIntoBar(const SEoDRecord& r, StoredBar& bar, bool overwrite)
 {
     bool changed = false;
     auto merge = [&](double v, double& stored) {
-        if (!(v > kStoredBarUnset))
+        if (!StoredBar_IsSet(v))
             return;
-        if (overwrite || !(stored > kStoredBarUnset)) {
+        if (overwrite || !StoredBar_IsSet(stored)) {
             changed = changed || stored != v;
             stored = v;
         }

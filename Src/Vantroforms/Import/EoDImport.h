@@ -95,8 +95,9 @@ bool BarDateStorable(const QDate& date);
 // 0 for a date that is not storable.
 int BarPeriodStart(const QDate& date, BarPeriod period);
 
-// Writes each of the record's prices and volume above 1e-07 into the bar when
-// overwrite is set or the stored value is unset (1e-07 or less). True when a value changed.
+// Writes each of the record's prices and volume that holds a value (StoredBar_IsSet:
+// above 1e-07 and at most kStoredBarMaxValue; NaN and infinities are no value) into
+// the bar when overwrite is set or the stored value is unset. True when a value changed.
 bool MergeRecordIntoBar(const SEoDRecord& record, StoredBar& bar, bool overwrite);
 
 // Writes a record into a data set: finds or creates "Y%04d", then for Monthly and
