@@ -1,11 +1,13 @@
 // Parsing 100 MB end-of-day files in the "Metastock - TXT" and "CSV - CSV" styles,
 // through the compiled style and through the interpreter, beside the limits the
 // parse can approach: a hand-written std::from_chars parser of the same format
-// (the floor) and merely splitting the file into lines. The Ratio benchmarks time
+// (the floor) and merely splitting the file into lines, all over the import's
+// text reader. The Ratio benchmarks time
 // all of them in the same iteration and report the ratios beside the figures.
 #include "EoDImport.h"
+#include "ImportText.h"
 #include "ParsingStyles.h"
-#include "ScanLineReader.h"
+#include "PriceImport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,28 +107,36 @@ struct Pass {
 Pass SplitPass(const BenchFile& f)
 {
     Pass p;
-    ScanLineReader reader;
+    ImportTextReader reader(kPriceLineMax);
     if (!reader.Open(f.path))
         return p;
-    QByteArrayView line;
     qint64 chars = 0;
-    while (reader.Next(line)) {
+    while (reader.Next()) {
         ++p.lines;
-        chars += line.size();
+        chars += reader.Ascii().size();
     }
     p.sum = double(chars);
     return p;
 }
 
+// The import's read loop (ParsePriceFile) without its record table.
 Pass ScanPass(const BenchFile& f, const SParseStyle& style, bool interpret)
 {
     Pass p;
     EoDLineParser parser(style, 0, kCurrentYear);
     parser.UseInterpreter(interpret);
-    p.lines = ParseEoDFile(f.path, parser, QStringLiteral("ScanBench"), [&](const SEoDRecord& r) {
-        ++p.records;
-        p.sum += r.dClose;
-    });
+    ImportTextReader reader(kPriceLineMax);
+    if (!reader.Open(f.path))
+        return p;
+    SEoDRecord r;
+    while (reader.Next()) {
+        ++p.lines;
+        const bool kept = reader.IsAscii() ? parser.ParseLineLatin1(reader.Ascii(), r) : parser.ParseLine(reader.Text(), r);
+        if (kept) {
+            ++p.records;
+            p.sum += r.dClose;
+        }
+    }
     return p;
 }
 
@@ -203,14 +213,13 @@ bool HandLine(Format format, QByteArrayView line, HandRecord& r)
 Pass HandPass(const BenchFile& f, Format format)
 {
     Pass p;
-    ScanLineReader reader;
+    ImportTextReader reader(kPriceLineMax);
     if (!reader.Open(f.path))
         return p;
-    QByteArrayView line;
     HandRecord r;
-    while (reader.Next(line)) {
+    while (reader.Next()) {
         ++p.lines;
-        if (HandLine(format, line, r)) {
+        if (HandLine(format, reader.Ascii(), r)) {
             ++p.records;
             p.sum += r.close;
         }

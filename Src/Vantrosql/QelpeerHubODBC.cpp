@@ -126,10 +126,11 @@ QelpeerHubODBC::~QelpeerHubODBC()
     {
         // A statement that runs long on the server is cancelled, not waited
         // for; one the server does not answer at all loses its connection.
-        const int closeMs = GetTimeouts().closeMs;
+        const auto closeLimit = std::chrono::milliseconds(qMax(GetTimeouts().closeMs, 0));
+        const auto now = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(m_runningMutex);
         if (m_running)
-            StopRunning(lock, m_runningSerial, closeMs);
+            StopRunning(lock, m_runningSerial, now + closeLimit / 2, now + closeLimit);
     }
     if (const unsigned pump = m_pump.exchange(0))
         ClosePump(pump);
@@ -141,7 +142,9 @@ QelpeerHubODBC::~QelpeerHubODBC()
     Disconnect(false);
 }
 
-bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial, int closeMs)
+bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial,
+                                 std::chrono::steady_clock::time_point shutAt,
+                                 std::chrono::steady_clock::time_point giveUpAt)
 {
     const auto ended = [&] { return m_running == nullptr || m_runningSerial != serial; };
     if (ended())
@@ -157,11 +160,10 @@ bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned lo
             cancel->cv.notify_all();
         }).detach();
     }
-    const auto wait = std::chrono::milliseconds(qMax(closeMs, 0));
-    if (m_runningCv.wait_for(lock, wait, ended))
+    if (m_runningCv.wait_until(lock, shutAt, ended))
         return true;
     Vantrosql_ShutdownSockets(m_sockets);
-    return m_runningCv.wait_for(lock, wait, ended);
+    return m_runningCv.wait_until(lock, giveUpAt, ended);
 }
 
 void QelpeerHubODBC::SetTimeouts(const VantrosqlTimeouts& timeouts)
@@ -479,8 +481,11 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
     }
     SQLHSTMT h = stmt.Get();
     const VantrosqlTimeouts timeouts = GetTimeouts();
-    // Published for cancelling while the statement lives; with a time limit a
-    // watchdog stops it once the driver's own limit has had closeMs to act.
+    // Published for cancelling while the statement lives. With a time limit a
+    // watchdog makes it end within that limit and closeMs: the driver's own limit
+    // acts first (on a server that answers, the connection stays); a quarter of
+    // closeMs later the statement is cancelled, at half of it the connection's
+    // sockets are shut, which ends any wait for the server.
     struct Running {
         QelpeerHubODBC* hub;
         SafeSQLHANDLE& stmt;
@@ -491,12 +496,14 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
             hub->m_running = stmt.Get();
             const unsigned long serial = ++hub->m_runningSerial;
             if (t.statementSeconds > 0) {
-                watchdog = std::thread([hub = hub, serial, t] {
+                const auto start = std::chrono::steady_clock::now();
+                watchdog = std::thread([hub = hub, serial, t, start] {
                     std::unique_lock<std::mutex> lock(hub->m_runningMutex);
-                    const auto limit = std::chrono::seconds(t.statementSeconds) + std::chrono::milliseconds(qMax(t.closeMs, 0));
+                    const auto limit = start + std::chrono::seconds(t.statementSeconds);
+                    const auto closeLimit = std::chrono::milliseconds(qMax(t.closeMs, 0));
                     const auto ended = [&] { return hub->m_runningSerial != serial || hub->m_running == nullptr; };
-                    if (!hub->m_runningCv.wait_for(lock, limit, ended))
-                        hub->StopRunning(lock, serial, t.closeMs);
+                    if (!hub->m_runningCv.wait_until(lock, limit + closeLimit / 4, ended))
+                        hub->StopRunning(lock, serial, limit + closeLimit / 2, limit + closeLimit);
                 });
             }
         }

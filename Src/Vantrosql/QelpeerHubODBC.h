@@ -38,19 +38,21 @@
 // (AssignOwnership); a request without owner is refused.
 //
 // Time limits (SetTimeouts): a connect waits at most connectSeconds for the
-// server. A statement gets the driver's query timeout of statementSeconds, and
-// should the server not answer at all (stopped, not dead: its kernel keeps the
-// connection open), the hub cancels it and, closeMs later, gives up on the
-// connection: its sockets are shut, the statement ends with the error reply and
-// the connection must be made again. Deleting the hub does the same with a
-// running statement at once, so it never waits for a hanging server for much
-// more than closeMs. A connection given up while the driver's cancel still
-// waits on the server is dropped without freeing its handles, which the
-// driver may still be using.
+// server. A statement (a read, a write or a procedure call alike) gets the
+// driver's query timeout of statementSeconds and ends within statementSeconds
+// plus closeMs: should the server not answer at all (stopped, not dead: its
+// kernel keeps the connection open), the hub cancels it a quarter of closeMs
+// after its limit and, at half of closeMs, gives up on the connection: its
+// sockets are shut, the statement ends with the error reply and the connection
+// must be made again. Deleting the hub does the same with a running statement
+// at once, so it never waits for a hanging server for more than closeMs. A
+// connection given up while the driver's cancel still waits on the server is
+// dropped without freeing its handles, which the driver may still be using.
 #include "QelpeerHub.h"
 #include "VantrosqlConnString.h"
 #include "VantrosqlSockets.h"
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -60,7 +62,7 @@ struct VantrosqlTimeouts
 {
     int connectSeconds = 30;   // login wait; 0: the driver's default
     int statementSeconds = 0;  // 0: statements run as long as they take
-    int closeMs = 3000;        // after a cancel, how long a statement may take to end
+    int closeMs = 3000;        // how long past its limit (or a cancel) a statement may take to end
 };
 
 class DovraData;
@@ -77,7 +79,7 @@ public:
     explicit QelpeerHubODBC(const wchar_t* hubName);
     explicit QelpeerHubODBC(const QString& hubName = QStringLiteral("ODBC"));
     // Cancels a running statement (giving up on the connection when it has not
-    // ended closeMs later), closes the pump, waits for running handlers,
+    // ended half of closeMs later), closes the pump, waits for running handlers,
     // disconnects and frees every handle.
     ~QelpeerHubODBC() override;
 
@@ -117,9 +119,10 @@ private:
     void Disconnect(bool report);
     // Called with m_runningMutex held by `lock` while statement `serial` runs:
     // cancels it (on a thread of its own, as the driver's cancel waits for the
-    // server), waits closeMs for it to end, else shuts the connection's sockets
-    // and waits closeMs more. True when it ended.
-    bool StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial, int closeMs);
+    // server), shuts the connection's sockets if it has not ended by shutAt, and
+    // waits until giveUpAt at most. True when it ended.
+    bool StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial,
+                     std::chrono::steady_clock::time_point shutAt, std::chrono::steady_clock::time_point giveUpAt);
     // Posts the error reply (built on a copy of the request without its password)
     // and reports the event.
     void Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice);

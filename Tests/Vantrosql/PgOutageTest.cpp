@@ -284,3 +284,65 @@ TEST_F(PgOutage, StatementTimeLimitOnAHealthyServerKeepsTheConnection)
     ASSERT_EQ(rs.size(), 2u);
     EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
 }
+
+// Every kind of statement on a server that stops answering ends within its time
+// limit plus the close limit: reads, writes and procedure calls alike, each with
+// the error reply of its request; the connection is made again afterwards.
+TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
+{
+    struct Case {
+        const char* name;
+        const char* request;
+        const char* what;   // SQLstmt, or SPname
+        const char* advice;
+    };
+    const Case cases[] = {
+        {"select", "SQLselect", "SELECT a FROM outage_t", "SQL SELECT request abandoned"},
+        {"insert", "SQLupdate", "INSERT INTO outage_t (a) VALUES (2)", "SQL UPDATE request abandoned"},
+        {"update", "SQLupdate", "UPDATE outage_t SET a = a + 1", "SQL UPDATE request abandoned"},
+        {"procedure call", "ExecuteSP", "outage_fn", "ExecuteSP request abandoned"},
+    };
+    VantrosqlTimeouts t;
+    t.statementSeconds = 1;
+    t.closeMs = 3000;
+    hub->SetTimeouts(t);
+    Connect();
+    const auto update = [&](const char* sql) {
+        const auto rs = Select(QString::fromLatin1(sql), "SQLupdate");
+        ASSERT_EQ(rs.size(), 1u) << sql;
+        ASSERT_TRUE(rs[0].IsFinal()) << sql;
+    };
+    update("DROP TABLE IF EXISTS outage_t");
+    update("CREATE TABLE outage_t (a integer)");
+    update("INSERT INTO outage_t VALUES (1)");
+    update("CREATE OR REPLACE FUNCTION outage_fn() RETURNS integer LANGUAGE sql AS"
+           " $$ INSERT INTO outage_t VALUES (3) RETURNING a $$");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
+        auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
+        client->Clear();
+        QElapsedTimer clock;
+        clock.start();
+        const bool procedure = QByteArray(c.request) == "ExecuteSP";
+        ASSERT_EQ(client->Send(c.request, [&](DovraField& p) {
+            p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+            p.DeclareItem(QString::fromLatin1(procedure ? "SPname" : "SQLstmt"), DovraData(c.what));
+        }), 1);
+        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 60000)) << "the statement hangs";
+        const qint64 took = clock.elapsed();
+        // Not given up before its limit; ended within limit + close limit (and
+        // a second for a loaded machine to pass the reply on).
+        EXPECT_GE(took, t.statementSeconds * 1000 - 50);
+        EXPECT_LT(took, t.statementSeconds * 1000 + t.closeMs + 1000);
+        const auto rs = client->Replies();
+        ASSERT_EQ(rs.size(), 1u);
+        ASSERT_TRUE(rs[0].error);
+        EXPECT_EQ(rs[0].event->GetAdvice(), QStringList{QString::fromLatin1(c.advice)});
+        resume.dismiss();
+        ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
+        ReconnectAndCheck();
+    }
+    update("DROP FUNCTION outage_fn()");
+    update("DROP TABLE outage_t");
+}

@@ -5,7 +5,8 @@
 //   4  double open, 12 high, 20 low, 28 close, 36 volume          -> 44 bytes
 //  44  double short position, 52 int32 share of the total issue in
 //      thousandths of a percent                                    -> 56 bytes
-// The lowest double marks a missing value; values of 1e-07 or less count as unset.
+// The lowest double marks a missing value; values of 1e-07 or less count as unset,
+// and so do NaN, infinities and values beyond kStoredBarMaxValue.
 #include <QByteArray>
 #include <cfloat>
 #include <cstdint>
@@ -39,6 +40,9 @@ inline constexpr int kStoredBarSize = 44;
 inline constexpr int kStoredBarShortsSize = 56;
 inline constexpr double kStoredBarNoValue = -DBL_MAX;
 inline constexpr double kStoredBarUnset = 1e-07;
+// No price, volume or short position comes near it; larger values (a typo in a
+// file, a broken exporter) would overflow the sums drawn from a series.
+inline constexpr double kStoredBarMaxValue = 1e15;
 
 // Decodes a record; false (and bar untouched) when fewer than 44 bytes are given.
 // Records of 56 bytes or more also yield the short position.
@@ -49,5 +53,5 @@ inline bool StoredBar_Decode(const QByteArray& data, StoredBar& bar)
 }
 // Encodes 44 bytes, or 56 when bar.bHasShorts.
 QByteArray StoredBar_Encode(const StoredBar& bar);
-// True when v holds a value (not missing, not unset).
-inline bool StoredBar_IsSet(double v) { return v > kStoredBarUnset; }
+// True when v holds a value (not missing, not unset, not absurd).
+inline bool StoredBar_IsSet(double v) { return v > kStoredBarUnset && v <= kStoredBarMaxValue; }

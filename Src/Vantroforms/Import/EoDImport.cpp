@@ -1,7 +1,6 @@
 #include "EoDImport.h"
 
 #include "Qelpevent.h"
-#include "ScanLineReader.h"
 #include "StyledLine.h"
 
 #include <QtEndian>
@@ -180,40 +179,6 @@ void EoDLineParser::Synthesize(SEoDRecord& r) const
     }
 }
 
-qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
-                       const std::function<void(const SEoDRecord&)>& onRecord,
-                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine)
-{
-    ScanLineReader reader;
-    if (!reader.Open(path)) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
-            .Message(path)
-            .HResult(reader.ErrorCode(), reader.ErrorString())
-            .Throw(true);
-    }
-    QStringList cells;
-    SEoDRecord record;
-    QByteArrayView line;
-    qsizetype index = 0;
-    while (reader.Next(line)) {
-        const bool kept = parser.ParseLineLatin1(line, record, onLine ? &cells : nullptr);
-        if (onLine)
-            onLine(index, line, kept, cells);
-        if (kept && onRecord)
-            onRecord(record);
-        ++index;
-    }
-    if (reader.Failed()) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(module)
-            .Message(path)
-            .Advice(QStringLiteral("Reading stopped after %1 lines: %2").arg(index).arg(reader.ErrorString()))
-            .Throw(true);
-    }
-    return index;
-}
-
 // ---------------------------------------------------------------------------
 
 namespace EoDImport_detail {
@@ -235,9 +200,9 @@ bool MergeRecordIntoBar(const SEoDRecord& r, StoredBar& bar, bool overwrite)
 {
     bool changed = false;
     auto merge = [&](double v, double& stored) {
-        if (!(v > kStoredBarUnset))
+        if (!StoredBar_IsSet(v))
             return;
-        if (overwrite || !(stored > kStoredBarUnset)) {
+        if (overwrite || !StoredBar_IsSet(stored)) {
             changed = changed || stored != v;
             stored = v;
         }

@@ -85,20 +85,12 @@ private:
     CalendarDates m_dates;
 };
 
-// Reads a whole file through a style. onLine (optional) sees every line with its
-// index, whether it gave a record and its preview cells; onRecord every record in
-// file order. Returns the number of lines read. A file that cannot be opened raises
-// a Qelpevent with the given module, the path as message and the system error code;
-// scanner errors are raised too (records already given stay with the caller).
-qsizetype ParseEoDFile(const QString& path, EoDLineParser& parser, const QString& module,
-                       const std::function<void(const SEoDRecord&)>& onRecord,
-                       const std::function<void(qsizetype, QByteArrayView, bool, const QStringList&)>& onLine = {});
-
 // ---------------------------------------------------------------------------
 // Stored bars (the tree layout, BarPeriod and the period dates: StoredBarTree.h).
 
-// Writes each of the record's prices and volume above 1e-07 into the bar when
-// overwrite is set or the stored value is unset (1e-07 or less). True when a value changed.
+// Writes each of the record's prices and volume that holds a value (StoredBar_IsSet:
+// above 1e-07 and at most kStoredBarMaxValue; NaN and infinities are no value) into
+// the bar when overwrite is set or the stored value is unset. True when a value changed.
 bool MergeRecordIntoBar(const SEoDRecord& record, StoredBar& bar, bool overwrite);
 
 // Writes a record into a data set: finds or declares the period's bar item

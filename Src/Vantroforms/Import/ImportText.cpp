@@ -1,10 +1,12 @@
 #include "ImportText.h"
 
 #include "Qelpevent.h"
-#include "ScanLineReader.h"
 
 #include <QStringDecoder>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace ImportText_detail {
 constexpr qsizetype kBlock = 1 << 20;
@@ -35,14 +37,6 @@ bool LooksUtf16LE(const QByteArray& b)
     }
     return text;
 }
-// The first CR or LF in [p, end), or end.
-const char* LineEnd(const char* p, const char* end)
-{
-    const auto* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
-    const char* stop = lf ? lf : end;
-    const auto* cr = static_cast<const char*>(std::memchr(p, '\r', size_t(stop - p)));
-    return cr ? cr : stop;
-}
 
 // The OR of the bytes of [p, q) (its high bit: not ASCII), and whether one is NUL;
 // eight bytes at a time.
@@ -64,6 +58,21 @@ unsigned char Scan(const char* p, const char* q, bool& nul)
     }
     return high;
 }
+// Opens the file read-only through the system rather than QFile, so that the
+// system's own error code (errno) and its text are kept on failure.
+bool OpenFile(QFile& file, const QString& path, int& errorCode, QString& error)
+{
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = native.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        errorCode = fd < 0 ? (native.isEmpty() ? ENOENT : errno) : EIO;
+        error = QString::fromLocal8Bit(std::strerror(errorCode));
+        if (fd >= 0 && !file.isOpen())
+            ::close(fd);
+        return false;
+    }
+    return true;
+}
 } // namespace ImportText_detail
 
 ImportTextReader::ImportTextReader(qsizetype maxLine) : m_maxLine(qMax<qsizetype>(1, maxLine)) {}
@@ -71,7 +80,7 @@ ImportTextReader::ImportTextReader(qsizetype maxLine) : m_maxLine(qMax<qsizetype
 bool ImportTextReader::Open(const QString& path)
 {
     m_path = path;
-    if (!ScanLineReader_OpenFile(m_file, path, m_errorCode, m_error)) {
+    if (!ImportText_detail::OpenFile(m_file, path, m_errorCode, m_error)) {
         m_failed = m_done = true;
         return false;
     }
@@ -140,6 +149,7 @@ bool ImportTextReader::Fill()
     if (!m_started || m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Mark) {
         m_buf = block;
         m_pos = 0;
+        m_nextLF = m_nextCR = -1;
         return n > 0;
     }
     m_pendingBytes.append(block);
@@ -223,6 +233,23 @@ bool ImportTextReader::Next()
     return true;
 }
 
+// The first CR or LF at or after from in m_buf, or its size. Each kind's next
+// place is searched once and kept until a line passes it: a block whose lines all
+// end in CR (or all in LF) is scanned once, not once more per line.
+qsizetype ImportTextReader::LineEndAt(qsizetype from)
+{
+    const char* b = m_buf.constData();
+    const qsizetype size = m_buf.size();
+    auto next = [&](qsizetype& at, char c) {
+        if (at < from) {
+            const void* hit = std::memchr(b + from, c, size_t(size - from));
+            at = hit ? static_cast<const char*>(hit) - b : size;
+        }
+        return at;
+    };
+    return qMin(next(m_nextLF, '\n'), next(m_nextCR, '\r'));
+}
+
 bool ImportTextReader::NextBytes()
 {
     m_lineBytes.clear();
@@ -249,7 +276,7 @@ bool ImportTextReader::NextBytes()
         }
         const char* p = m_buf.constData() + m_pos;
         const char* end = m_buf.constData() + m_buf.size();
-        const char* q = ImportText_detail::LineEnd(p, end);
+        const char* q = m_buf.constData() + LineEndAt(m_pos);
         bool nul = false;
         const unsigned char high = ImportText_detail::Scan(p, q, nul);
         if (nul) {

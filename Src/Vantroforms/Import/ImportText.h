@@ -7,7 +7,8 @@
 //
 // Memory: one block of the file (1 MiB) and one line at a time; a line longer than
 // the reader's limit is cut there (Overlong() tells) and the rest of it skipped,
-// so no input makes the reader hold more than a block and a limit.
+// so no input makes the reader hold more than a block and a limit. Time is linear in
+// the input whatever the line ends.
 //
 // A line is handed out both ways it may be needed: Ascii() when every character
 // is below 128 (the fast path of the scanners), Text() always. Both stay valid
@@ -58,6 +59,7 @@ private:
     bool Fill();
     bool DecodePending();
     bool NextBytes();
+    qsizetype LineEndAt(qsizetype from);
     bool NextUtf16();
     void Fail(const QString& why);
 
@@ -68,6 +70,8 @@ private:
     QByteArray m_buf;       // undecoded bytes (UTF-8) not yet handed out
     QString m_text;         // decoded text (UTF-16) not yet handed out
     qsizetype m_pos = 0;
+    qsizetype m_nextLF = -1;   // UTF-8: where the next LF and CR of m_buf are (-1: not looked for)
+    qsizetype m_nextCR = -1;
     bool m_eof = false;
     bool m_done = false;
     bool m_pendingCR = false;   // the last line ended in CR: a following LF belongs to it

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QUrl>
+#include <cmath>
 
 namespace PersonalMerge_detail {
 
@@ -17,6 +18,29 @@ bool IsWholeBar(const DovraData& data)
 {
     const int type = data.c_type();
     return (type == DovraType_Bars || type == DovraType_Blob) && data.c_size() >= kStoredBarSize;
+}
+
+// The record with each value the store cannot hold (NaN, infinities, magnitudes
+// beyond kStoredBarMaxValue) made missing: an absurd number in the source store is
+// not carried into this one. Bytes past the values stay as they are.
+DovraData SaneRecord(const DovraData& record)
+{
+    StoredBar bar;
+    QByteArray bytes = record.c_blob();
+    if (!StoredBar_Decode(bytes, bar))
+        return record;
+    bool changed = false;
+    for (double* v : {&bar.dOpen, &bar.dHigh, &bar.dLow, &bar.dClose, &bar.dVolume}) {
+        if (*v != kStoredBarNoValue && !(std::fabs(*v) <= kStoredBarMaxValue)) {
+            *v = kStoredBarNoValue;
+            changed = true;
+        }
+    }
+    if (!changed)
+        return record;
+    const QByteArray encoded = StoredBar_Encode(bar);
+    bytes.replace(0, encoded.size(), encoded);   // never longer than what was decoded
+    return DovraData(bytes, record.c_type());
 }
 
 // The bar items of source at the unit's level into destin, then the levels below.
@@ -31,8 +55,8 @@ void MergeLevel(const DovraField& source, const DovraField& destin, char16_t uni
         const DovraField s = source.Child(i);
         if (!ZQStore_IsBarItemName(s.GetName(), unit))
             continue;
-        const DovraData record(s.r_data());
-        const bool whole = IsWholeBar(record);
+        const bool whole = IsWholeBar(s.r_data());
+        const DovraData record = whole ? SaneRecord(s.r_data()) : DovraData(s.r_data());
         DovraField d = destin.SelectItem(s.GetName());
         if (!d) {
             DovraField fresh(s.GetName());

@@ -14,7 +14,9 @@
 //  - bars: the year, month and day items of S ("Y%04d", "M%02d", "D%02d", nothing
 //    else) missing in D are added; present in both, D's record becomes S's when
 //    they differ (the source's bar wins). A source record shorter than a whole
-//    bar (44 bytes) never replaces or adds a record. D's own items stay.
+//    bar (44 bytes) never replaces or adds a record; a value the store cannot
+//    hold (NaN, infinite, beyond kStoredBarMaxValue) arrives as missing. D's own
+//    items stay.
 //  - descriptions: only when D's "Overwrite" is present and not 0, the stock name
 //    and the six web addresses of S are copied where S has a non-empty value.
 //    A web address is taken only when it is an absolute http or https address

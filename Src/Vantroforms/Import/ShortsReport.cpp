@@ -216,7 +216,8 @@ QString ShortsReport::ReadRow(QString& line, ShortsRow& row, QStringList* cells)
                 return QStringLiteral("A value past the last date of the header");
             }
             int share = 0;
-            if (!std::isfinite(x) || !ShortsReport_ShareOf(y, share)) {
+            // A position beyond what a store holds (StoredBar.h) is a typo, not a value.
+            if (!(std::fabs(x) <= kStoredBarMaxValue) || !ShortsReport_ShareOf(y, share)) {
                 if (cells)
                     cells->fill(QString());
                 return QStringLiteral("A value out of range");

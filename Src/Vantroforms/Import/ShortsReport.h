@@ -11,7 +11,7 @@
 // date. A row is a bad line (listed with its number and reason; the parse goes on)
 // when a pair has only one value, a non-empty pair lies past the last date, a
 // share does not fit its integer in thousandths of a percent, a value is not
-// finite, a text field is 128 characters or longer, or the scanner refuses it.
+// finite, a position lies beyond kStoredBarMaxValue (StoredBar.h), a text field is 128 characters or longer, or the scanner refuses it.
 // Lines are read by ImportTextReader (at most 65536 characters each); UTF-16LE
 // without a mark is taken only when the bytes show it (zero high bytes).
 //

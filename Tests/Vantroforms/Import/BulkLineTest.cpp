@@ -4,6 +4,7 @@
 // calendar arithmetic is compared with Qt's own calendar.
 #include "EoDImport.h"
 #include "ParsingStyles.h"
+#include "PriceImport.h"
 #include "Qelpevent.h"
 #include "StyledLine.h"
 
@@ -307,15 +308,20 @@ TEST(BulkFiles, CarriageReturnsAndAMissingLastLineFeed)
     f.write("AAA,240315,1,2,0.5,1.5,100\r\nBBB,240318,3,4,2.5,3.5,200\nCCC,240319,5,6,4.5,5.5,300\r\n\r\nDDD,240320,7");
     f.close();
     EoDLineParser parser(Style(u"Metastock - TXT"), 0, kYear);
+    EoDRecordTable table(false);
+    ImportParseSummary s;
+    ParsePriceFile(path, parser, table, QStringLiteral("Test::Parse"), s);
     QStringList codes;
     QList<QDate> dates;
     QList<double> volumes;
-    const qsizetype lines = ParseEoDFile(path, parser, QStringLiteral("Test::Parse"), [&](const SEoDRecord& r) {
+    for (qsizetype i = 0; i < table.Size(); ++i) {
+        const SEoDRecord r = table.At(i);
         codes << r.sCode;
         dates << r.date;
         volumes << r.dVolume;
-    });
-    EXPECT_EQ(lines, 5);
+    }
+    EXPECT_EQ(s.nLines, 5);
+    EXPECT_EQ(s.nBad, 0);   // the empty line is no bad line
     EXPECT_EQ(codes, QStringList({"AAA", "BBB", "CCC", "DDD"}));
     EXPECT_EQ(dates, QList<QDate>({QDate(2024, 3, 15), QDate(2024, 3, 18), QDate(2024, 3, 19), QDate(2024, 3, 20)}));
     EXPECT_EQ(volumes, QList<double>({100, 200, 300, M}));

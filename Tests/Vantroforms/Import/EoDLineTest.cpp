@@ -1,6 +1,7 @@
 // Lines of price files through the built-in and custom styles.
 #include "EoDImport.h"
 #include "ParsingStyles.h"
+#include "PriceImport.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
@@ -308,7 +309,7 @@ TEST(EoDYears, LinesUseTheInjectedYear)
 }
 
 // ---------------------------------------------------------------------------
-// Whole files.
+// Whole files, read as the import dialogs read them (ParsePriceFile).
 
 struct TempFile {
     QTemporaryDir dir;
@@ -322,7 +323,16 @@ struct TempFile {
     }
 };
 
-TEST(EoDFiles, LongLinesDoNotEndTheImport)
+// The codes of the records a file gives through the Metastock style, in file order.
+QStringList Codes(const EoDRecordTable& table)
+{
+    QStringList codes;
+    for (qsizetype i = 0; i < table.Size(); ++i)
+        codes << table.CodeOf(i);
+    return codes;
+}
+
+TEST(EoDFiles, LongLinesAreListedAndDoNotEndTheImport)
 {
     QByteArray bytes = "AAA,240315,1,2,0.5,1.5,100\r\n";
     bytes += "BBB,240315,3,4,2.5,3.5,200 " + QByteArray(5000, 'x') + "\r\n";   // far past 511 characters
@@ -330,29 +340,40 @@ TEST(EoDFiles, LongLinesDoNotEndTheImport)
     bytes += "CCC,240315,5,6,4.5,5.5,300\r\n";
     TempFile file(bytes);
     EoDLineParser p(BuiltIn(u"Metastock - TXT"), 0, kYear);
-    QStringList codes;
-    QList<double> closes;
-    QList<bool> kept;
-    const qsizetype lines = ParseEoDFile(
-        file.path, p, QStringLiteral("Test::Parse"),
-        [&](const SEoDRecord& r) {
-            codes << r.sCode;
-            closes << r.dClose;
-        },
-        [&](qsizetype, QByteArrayView, bool k, const QStringList&) { kept << k; });
-    EXPECT_EQ(lines, 5);   // four lines and the empty read after the last line feed
-    EXPECT_EQ(codes, QStringList({"AAA", "BBB", "CCC"}));
-    EXPECT_EQ(closes, QList<double>({1.5, 3.5, 5.5}));
-    EXPECT_EQ(kept, QList<bool>({true, true, false, true, false}));
+    EoDRecordTable table(false);
+    ImportParseSummary s;
+    ParsePriceFile(file.path, p, table, QStringLiteral("Test::Parse"), s);
+    EXPECT_EQ(s.nLines, 4);
+    EXPECT_EQ(Codes(table), QStringList({"AAA", "CCC"}));
+    EXPECT_EQ(table.At(1).dClose, 5.5);
+    ASSERT_EQ(s.notes.size(), 2);
+    EXPECT_EQ(s.notes[0].nLine, 2);
+    EXPECT_EQ(s.notes[0].kind, ImportLineNote::Overlong);
+    EXPECT_EQ(s.notes[1].nLine, 3);
+    EXPECT_EQ(s.notes[1].kind, ImportLineNote::Overlong);
 }
 
-TEST(EoDFiles, BytesAreSingleByteCharacters)
+// Codes are text: UTF-8 gives its characters, bytes that are no UTF-8 stop the
+// import with the file and line named (the records before stay).
+TEST(EoDFiles, CodesAreUtf8TextAndOtherBytesAreRefused)
 {
-    TempFile file(QByteArray("\xc9TE,240315,1,2,3,4,5\n", 21));
+    TempFile utf8(QStringLiteral("\u00c9TE,240315,1,2,3,4,5\n").toUtf8());
     EoDLineParser p(BuiltIn(u"Metastock - TXT"), 0, kYear);
-    QString code;
-    ParseEoDFile(file.path, p, QStringLiteral("Test::Parse"), [&](const SEoDRecord& r) { code = r.sCode; });
-    EXPECT_EQ(code, QString::fromUtf16(u"\u00c9TE"));
+    EoDRecordTable table(false);
+    ImportParseSummary s;
+    ParsePriceFile(utf8.path, p, table, QStringLiteral("Test::Parse"), s);
+    EXPECT_EQ(Codes(table), QStringList({QString::fromUtf16(u"\u00c9TE")}));
+
+    TempFile latin1(QByteArray("AAA,240315,1,2,3,4,5\n\xc9TE,240315,1,2,3,4,5\n"));
+    EoDRecordTable kept(false);
+    try {
+        ParsePriceFile(latin1.path, p, kept, QStringLiteral("Test::Parse"), s);
+        FAIL() << "no error";
+    } catch (const Qelpevent& e) {
+        EXPECT_TRUE(e.Text().contains(latin1.path)) << qPrintable(e.Text());
+        EXPECT_TRUE(e.Text().contains(QStringLiteral("line 2 is not UTF-8"))) << qPrintable(e.Text());
+    }
+    EXPECT_EQ(Codes(kept), QStringList({"AAA"}));
 }
 
 TEST(EoDFiles, MissingFileRaisesWithPathAndCode)
@@ -360,8 +381,10 @@ TEST(EoDFiles, MissingFileRaisesWithPathAndCode)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("absent.txt"));
     EoDLineParser p(BuiltIn(u"Metastock - TXT"), 0, kYear);
+    EoDRecordTable table(true);
+    ImportParseSummary s;
     try {
-        ParseEoDFile(path, p, QStringLiteral("CZAZezozParseBulkOHLCvDlg::OnBnClickedParse"), {});
+        ParsePriceFile(path, p, table, QStringLiteral("CZAZezozParseBulkOHLCvDlg::OnBnClickedParse"), s);
         FAIL() << "no error";
     } catch (const Qelpevent& e) {
         EXPECT_EQ(e.GetModule(), QStringLiteral("CZAZezozParseBulkOHLCvDlg::OnBnClickedParse"));
@@ -378,16 +401,17 @@ TEST(EoDFiles, ScannerErrorKeepsEarlierRecords)
     bytes += "CCC,240315,5,6,4.5,5.5,300\n";
     TempFile file(bytes);
     EoDLineParser p(BuiltIn(u"Metastock - TXT"), 0, kYear);
-    QStringList codes;
+    EoDRecordTable table(false);
+    ImportParseSummary s;
     bool raised = false;
     try {
-        ParseEoDFile(file.path, p, QStringLiteral("Test::Parse"), [&](const SEoDRecord& r) { codes << r.sCode; });
+        ParsePriceFile(file.path, p, table, QStringLiteral("Test::Parse"), s);
     } catch (const Qelpevent& e) {
         raised = true;
         EXPECT_EQ(e.GetMessage(), QStringLiteral("Attempted buffer overrun (<128 chars)"));
     }
     EXPECT_TRUE(raised);
-    EXPECT_EQ(codes, QStringList({"AAA"}));
+    EXPECT_EQ(Codes(table), QStringList({"AAA"}));
 }
 
 } // namespace EoDLineTest

@@ -180,6 +180,65 @@ TEST(ImportText, EndingsAndCharactersAcrossBlocks)
     }
 }
 
+// Splits at CR, LF and CRLF, one byte at a time: the reference the reader is held to.
+QStringList SplitByHand(const QByteArray& bytes)
+{
+    QStringList out;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        out << QString::fromLatin1(line);
+        line.clear();
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+            ++i;
+    }
+    if (!line.isEmpty())
+        out << QString::fromLatin1(line);
+    return out;
+}
+
+// Several blocks of short lines whose endings change line by line, with each kind
+// of ending (and a CR whose LF opens the next block) at the block boundaries.
+TEST(ImportText, MixedEndingsOverManyBlocksSplitAsByHand)
+{
+    constexpr qsizetype kBlock = 1 << 20;
+    const char* const endings[] = {"\n", "\r", "\r\n", "\r", "\r", "\n", "\n\r", "\r\r"};
+    QByteArray bytes;
+    unsigned seed = 7;
+    for (int boundary = 1; boundary <= 4; ++boundary) {
+        while (bytes.size() < boundary * kBlock - 40) {
+            seed = seed * 1103515245u + 12345u;
+            bytes += "C" + QByteArray::number(seed % 9973) + ",20240102,1.5,2," + QByteArray::number(seed % 77);
+            bytes += endings[(seed >> 16) % 8];
+        }
+        bytes += QByteArray(boundary * kBlock - 1 - bytes.size(), 'x');
+        // The block's last byte is a CR; the next block opens with LF, CR, a letter, LF.
+        const char* const next[] = {"\r\nafter\n", "\r\rafter\r", "\rafter\r\n", "\r\n\nafter"};
+        bytes += next[boundary - 1];
+    }
+    bytes += "\nlast";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mixed.txt"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ImportTextReader r(1 << 21);
+    ASSERT_TRUE(r.Open(path));
+    const QStringList got = AllLines(r);
+    EXPECT_FALSE(r.Failed()) << qPrintable(r.ErrorString());
+    const QStringList want = SplitByHand(bytes);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+    EXPECT_EQ(got.last(), QStringLiteral("last"));
+}
+
 TEST(ImportText, MissingFile)
 {
     QTemporaryDir dir;
