@@ -64,9 +64,10 @@ if [ "$mode" = full ]; then
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVANTRO_TSAN=ON -DVANTRO_BENCH=OFF
   # Tests that start processes cannot run under TSan (Qt's process start shares the
-  # parent's memory and confuses the sanitizer), so the outage tests stay out.
-  tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*")
-  cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql
+  # parent's memory and confuses the sanitizer), so the outage and runner tests stay out.
+  tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*"
+             "TestVantroscript --gtest_filter=-ScriptRunner.*")
+  cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql TestVantroscript
   for run in "${tsan_runs[@]}"; do
     read -r t args <<<"$run"
     bin=$(find "$tsan/Src" -type f -name "$t" -executable | head -n 1)

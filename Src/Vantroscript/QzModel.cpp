@@ -83,5 +83,5 @@ PyModuleDef* QzModel_Definition()
 
 PyMODINIT_FUNC PyInit_QzModel()
 {
-    return PyModule_Create2(&QzModel_detail::kModule, 1013);
+    return Qz::CreateModule(&QzModel_detail::kModule);
 }

@@ -115,5 +115,5 @@ PyModuleDef* QzRoot_Definition()
 
 PyMODINIT_FUNC PyInit_QzRoot()
 {
-    return PyModule_Create2(&QzRoot_detail::kModule, 1013);
+    return Qz::CreateModule(&QzRoot_detail::kModule);
 }

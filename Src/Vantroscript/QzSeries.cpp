@@ -248,5 +248,5 @@ PyModuleDef* QzSeries_Definition()
 
 PyMODINIT_FUNC PyInit_QzSeries()
 {
-    return PyModule_Create2(&QzSeries_detail::kModule, 1013);
+    return Qz::CreateModule(&QzSeries_detail::kModule);
 }

@@ -8,6 +8,8 @@
 #include "ObjectModel/GraphForm.h"
 
 #include <cstring>
+#include <map>
+#include <memory>
 
 PyObject* Qz::ValueError(const char* text)
 {
@@ -105,6 +107,91 @@ GraphDSeries* Qz::SeriesOf(int handle)
         if (GraphForm* form = c->GetGraphForm(); form && series->GetForm() == form)
             return series;
     return nullptr;
+}
+
+namespace QzShared_detail {
+
+// One call of a table function, handed to the user-interface thread.
+struct TableCall
+{
+    const PyMethodDef* def;
+    PyObject* args;
+    PyObject* kwargs;
+};
+
+PyObject* callTable(void* context)
+{
+    const auto* c = static_cast<const TableCall*>(context);
+    const PyMethodDef* def = c->def;
+    if (def->ml_flags & METH_NOARGS)
+        return def->ml_meth(nullptr, nullptr);
+    if (def->ml_flags & METH_KEYWORDS)
+        return reinterpret_cast<PyCFunctionWithKeywords>(reinterpret_cast<void (*)()>(def->ml_meth))(nullptr, c->args,
+                                                                                                   c->kwargs);
+    return def->ml_meth(nullptr, c->args);
+}
+
+const char* const kCapsule = "Qz.TableFunction";
+
+PyObject* handOff(PyObject* self, PyObject* args, PyObject* kwargs)
+{
+    TableCall call{static_cast<const PyMethodDef*>(PyCapsule_GetPointer(self, kCapsule)), args, kwargs};
+    if (!call.def)
+        return nullptr;
+    return Qz::CallOnUiThread(callTable, &call);
+}
+
+PyObject* handOffNoArgs(PyObject* self, PyObject*)
+{
+    return handOff(self, nullptr, nullptr);
+}
+
+PyObject* handOffArgs(PyObject* self, PyObject* args)
+{
+    return handOff(self, args, nullptr);
+}
+
+// The hand-off entry of a table entry: same name, convention and text. Made once per
+// entry and kept for the program's life (function objects point at it); under the GIL.
+PyMethodDef* handOffEntry(const PyMethodDef* def)
+{
+    static std::map<const PyMethodDef*, std::unique_ptr<PyMethodDef>> entries;
+    std::unique_ptr<PyMethodDef>& entry = entries[def];
+    if (!entry) {
+        PyCFunction meth = (def->ml_flags & METH_NOARGS)    ? handOffNoArgs
+                           : (def->ml_flags & METH_KEYWORDS) ? QZ_KW(handOff)
+                                                             : handOffArgs;
+        entry = std::make_unique<PyMethodDef>(PyMethodDef{def->ml_name, meth, def->ml_flags, def->ml_doc});
+    }
+    return entry.get();
+}
+
+}   // namespace QzShared_detail
+
+PyObject* Qz::CreateModule(PyModuleDef* definition)
+{
+    using namespace QzShared_detail;
+    PyObject* module = PyModule_Create2(definition, 1013);
+    if (!module)
+        return nullptr;
+    PyObject* moduleName = PyModule_GetNameObject(module);
+    if (!moduleName) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    for (const PyMethodDef* def = definition->m_methods; def && def->ml_name; ++def) {
+        PyObject* self = PyCapsule_New(const_cast<PyMethodDef*>(def), kCapsule, nullptr);
+        PyObject* function = self ? PyCFunction_NewEx(handOffEntry(def), self, moduleName) : nullptr;
+        Py_XDECREF(self);
+        if (!function || PyModule_AddObject(module, def->ml_name, function) < 0) {
+            Py_XDECREF(function);
+            Py_DECREF(moduleName);
+            Py_DECREF(module);
+            return nullptr;
+        }
+    }
+    Py_DECREF(moduleName);
+    return module;
 }
 
 const QzModuleEntry* Qz_Modules()

@@ -9,8 +9,11 @@
 // the current stack: the stack itself, one of its charts, or a series of their panes.
 // Anything else answers null and the calling function raises its handle text.
 //
-// Interpreter thread only, with the GIL held. No value: functions that fail return
-// null with a Python exception set.
+// Threads: a script calls module functions on the script thread; each module's
+// functions are entered through a hand-off (CreateModule) that runs the function body
+// on the user-interface thread, with the GIL, while the script thread waits. So every
+// function below runs on the user-interface thread with the GIL held. No value:
+// functions that fail return null with a Python exception set.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -29,8 +32,24 @@ class GraphDSeries;
 
 namespace Qz {
 
-// The stack of the running script; null outside a run.
+// The stack of the running script while one of its calls is handed to this thread;
+// null outside such a call, after the run was stopped, or when the stack is gone.
 GraphCStack* CurrentStack();
+
+// The module object of `definition` (PyModule_Create2, interface version 1013) with
+// every function of its method table replaced by a hand-off of the same name,
+// convention and documentation text that calls the table's function through
+// CallOnUiThread (with a null self: no module here keeps state). Every PyInit_ uses it,
+// so a script can reach no function body on its own thread.
+PyObject* CreateModule(PyModuleDef* definition);
+
+// Runs call(context) on the thread that started the running script, with the GIL,
+// while the calling script thread waits without the GIL, and moves its result and
+// exception back. Called with the GIL held. Off the script thread (no run, or the
+// caller is the user-interface thread itself) it calls at once. A call of a stopped
+// run is refused with the stop exception.
+using UiCall = PyObject* (*)(void* context);
+PyObject* CallOnUiThread(UiCall call, void* context);
 
 // Raises ValueError with `text`; returns null for the caller to return.
 PyObject* ValueError(const char* text);

@@ -528,10 +528,10 @@ PyModuleDef* QzScanner_Definition()
 
 PyMODINIT_FUNC PyInit_QzStack()
 {
-    return PyModule_Create2(QzStack_Definition(), 1013);
+    return Qz::CreateModule(QzStack_Definition());
 }
 
 PyMODINIT_FUNC PyInit_QzScanner()
 {
-    return PyModule_Create2(QzScanner_Definition(), 1013);
+    return Qz::CreateModule(QzScanner_Definition());
 }

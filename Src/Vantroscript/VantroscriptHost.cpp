@@ -1,18 +1,35 @@
-// The script host: one interpreter for the program's life, a fresh namespace per run,
-// compiled code cached by text, exceptions fetched by the host (an uncaught SystemExit
-// never ends the program), a watchdog that stops a run past its time limit or on
+// The script host: one interpreter for the program's life on a script thread of its
+// own, a fresh namespace per run, compiled code cached by text, exceptions fetched by
+// the host (an uncaught SystemExit never ends the program), chart calls handed to the
+// thread that started the run, a watchdog that stops a run past its time limit or on
 // request, and nested runs refused.
-#include "Vantroscript.h"
-
+//
+// Why a thread of its own: Python handles signals only on the thread that started the
+// interpreter, and only there does a signal cut short a sleep, a lock wait, a blocking
+// read or a regular-expression match (elsewhere a sleep resumes after the signal). So
+// the interpreter is started on the script thread, and the stop is a signal to it
+// whose Python handler raises the stop exception, together with an asynchronous
+// exception for loops that make no system call.
+// Python first: its headers use names that Qt defines as macros (slots).
 #include "QzModules.h"
 #include "QzShared.h"
 
+#include "Vantroscript.h"
+
 #include "Controls/GraphCStack.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QThread>
+
+#include <pthread.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -20,82 +37,130 @@
 
 namespace VantroscriptHost_detail {
 
-GraphCStack* g_current = nullptr;          // the run thread's stack; null outside a run
-std::atomic<bool> g_running{false};        // a run is in progress (nested runs refused)
 std::atomic<int> g_timeLimitMs{30000};
 
 enum StopReason : int { NotStopped = 0, StoppedByLimit = 1, StoppedByRequest = 2 };
 
-// Raises the stop exception in the running script from its own thread: past the
-// deadline, or when asked to. Takes the GIL only while a run is armed; fires again
-// every 200 ms in case the script swallowed the exception with a bare except.
+// The signal that tells the script thread to stop; no other part of the program uses
+// the real-time signals.
+int stopSignal()
+{
+    return SIGRTMIN + 5;
+}
+
+// One chart call handed from the script thread to the user-interface thread. Lives on
+// the script thread's stack until `done`.
+struct Hop
+{
+    Qz::UiCall call;
+    void* context;
+    PyObject* result = nullptr;
+    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+    bool refused = false;   // the run was stopped: nothing was called
+    bool done = false;
+};
+
+// One run. Fixed at the start on the user-interface thread; then `stopped` (any
+// thread), the call channel (under `mutex`) and `end` (script thread, read on the
+// user-interface thread once the end is announced).
+struct Run
+{
+    std::string text;
+    QString report;
+    int stackHandle = 0;
+    GraphCStack* stack = nullptr;   // compared, never followed, until the handle finds it alive
+    int limitMs = 0;
+    QObject* dispatcher = nullptr;  // on the user-interface thread; receives the hand-offs
+    QPointer<QObject> context;
+    bool hasContext = false;
+    std::function<void(const ExpertAdvisorEnd&)> done;
+
+    std::atomic<int> stopped{NotStopped};
+
+    std::mutex mutex;
+    std::condition_variable uiWake, scriptWake;
+    Hop* request = nullptr;
+    bool serving = false;       // the user-interface thread is in serve() for this run
+    bool servePosted = false;   // a serve() is queued
+    bool finished = false;      // the script thread is done with the run
+
+    ExpertAdvisorEnd end;
+};
+
+void postServe(const std::shared_ptr<Run>& run);
+
+// The run whose call the user-interface thread is executing (null outside a call),
+// and its stack found alive at the call's start.
+thread_local Run* t_callRun = nullptr;
+thread_local GraphCStack* t_callStack = nullptr;
+// The run the script thread is executing (null elsewhere), and whether its text is
+// running (the stop handler raises only then).
+thread_local std::shared_ptr<Run> t_scriptRun;
+thread_local bool t_armed = false;
+
+// The run in progress, from its start until its end is announced.
+std::mutex g_runMutex;
+std::shared_ptr<Run> g_run;
+
+// Stops the running script from its own thread: past the deadline, or when the run's
+// stop flag is set. Never waits for the GIL before the signal is sent, so a C call
+// that holds the GIL never keeps the signal from the script thread; fires again every
+// 200 ms in case the script swallowed the exception with a bare except.
 class Watchdog
 {
 public:
-    explicit Watchdog(PyObject* exception) : m_exception(exception), m_thread([this] { loop(); }) {}
-    ~Watchdog()
+    Watchdog(PyObject* exception, pthread_t scriptThread)
+        : m_exception(exception), m_scriptThread(scriptThread), m_thread([this] { loop(); })
     {
-        {
-            std::lock_guard lk(m_mutex);
-            m_stop = true;
-        }
-        m_cv.notify_all();
-        m_thread.join();
     }
 
-    // GIL held, on the run thread.
-    void Arm(unsigned long threadId, int limitMs)
+    // GIL held, on the script thread.
+    void Arm(Run* run, unsigned long threadId)
     {
         {
             std::lock_guard lk(m_mutex);
             ++m_generation;
-            m_active = true;
+            m_run = run;
             m_threadId = threadId;
-            m_requested = false;
-            m_reason = NotStopped;
-            m_hasDeadline = limitMs > 0;
+            m_hasDeadline = run->limitMs > 0;
             if (m_hasDeadline)
-                m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+                m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run->limitMs);
         }
         m_cv.notify_all();
     }
 
-    // GIL held, on the run thread: ends the watch and drops a stop exception that has
+    // GIL held, on the script thread: ends the watch and drops a stop exception that has
     // not fired yet, so it cannot hit the next run. Returns why the run was stopped.
     StopReason Disarm()
     {
         StopReason reason;
         {
             std::lock_guard lk(m_mutex);
-            m_active = false;
-            reason = m_reason;
+            reason = m_run ? StopReason(m_run->stopped.load()) : NotStopped;
+            m_run = nullptr;
         }
         PyThreadState_SetAsyncExc(m_threadId, nullptr);
         m_cv.notify_all();
         return reason;
     }
 
-    bool Request()
-    {
-        std::lock_guard lk(m_mutex);
-        if (!m_active)
-            return false;
-        m_requested = true;
-        m_cv.notify_all();
-        return true;
-    }
+    // Any thread: look at the run's stop flag now.
+    void Wake() { m_cv.notify_all(); }
 
 private:
     void loop()
     {
         std::unique_lock lk(m_mutex);
-        while (!m_stop) {
-            if (!m_active) {
+        for (;;) {
+            if (!m_run) {
                 m_cv.wait(lk);
                 continue;
             }
-            const bool due = m_requested || (m_hasDeadline && std::chrono::steady_clock::now() >= m_deadline);
-            if (!due) {
+            if (m_hasDeadline && std::chrono::steady_clock::now() >= m_deadline) {
+                int expected = NotStopped;
+                m_run->stopped.compare_exchange_strong(expected, StoppedByLimit);
+            }
+            if (m_run->stopped == NotStopped) {
                 if (m_hasDeadline)
                     m_cv.wait_until(lk, m_deadline);
                 else
@@ -103,40 +168,43 @@ private:
                 continue;
             }
             const unsigned long long generation = m_generation;
-            const StopReason reason = m_requested ? StoppedByRequest : StoppedByLimit;
+            // The signal cuts blocking calls short; its handler raises at the next step.
+            pthread_kill(m_scriptThread, stopSignal());
             lk.unlock();
-            // Never wait for the GIL while holding the mutex: the run thread takes the
-            // mutex with the GIL held.
+            // A loop that makes no system call may not let a signal in soon (under a
+            // sanitizer signals wait for one): the asynchronous exception reaches it.
+            // Never wait for the GIL while holding the mutex: the script thread takes
+            // the mutex with the GIL held.
             PyGILState_STATE gil = PyGILState_Ensure();
             lk.lock();
-            if (m_active && m_generation == generation) {
-                if (m_reason == NotStopped)
-                    m_reason = reason;
+            if (m_run && m_generation == generation)
                 PyThreadState_SetAsyncExc(m_threadId, m_exception);
-            }
             lk.unlock();
             PyGILState_Release(gil);
             lk.lock();
-            m_cv.wait_for(lk, std::chrono::milliseconds(200),
-                          [&] { return m_stop || !m_active || m_generation != generation; });
+            m_cv.wait_for(lk, std::chrono::milliseconds(200), [&] { return !m_run || m_generation != generation; });
         }
     }
 
     PyObject* m_exception;
+    pthread_t m_scriptThread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
-    bool m_stop = false;
-    bool m_active = false;
-    bool m_requested = false;
+    Run* m_run = nullptr;
     bool m_hasDeadline = false;
     unsigned long m_threadId = 0;
     unsigned long long m_generation = 0;
-    StopReason m_reason = NotStopped;
     std::chrono::steady_clock::time_point m_deadline;
     std::thread m_thread;
 };
 
-// The interpreter, started at the first run and never shut down.
+// The stop signal's Python handler, on the script thread: raises the stop exception
+// while the running script is to stop, and does nothing otherwise (a late signal).
+PyObject* stopHandler(PyObject*, PyObject*);
+PyMethodDef kStopHandler = {"_vantroscript_stop", stopHandler, METH_VARARGS, nullptr};
+
+// The interpreter, started on the script thread at the first run and never shut down.
+// Script thread only, except StopException (fixed once started).
 class Interpreter
 {
 public:
@@ -146,19 +214,14 @@ public:
         return instance;
     }
 
-    // Throws an error event when the interpreter cannot be started.
+    // Throws an error event when the interpreter cannot be started. Leaves the GIL held.
     void Start(const QString& report)
     {
-        if (m_started)
-            return;
-        if (!m_registered) {
-            for (const QzModuleEntry* m = Qz_Modules(); m->name; ++m) {
-                const int rc = PyImport_AppendInittab(m->name, m->init);
-                if (rc != 0)
-                    Qelpevent::MakeEvent(1).Module_(report)
-                        .Message("PyImport_AppendInittab(%s) failed", m->name).HResult(rc, nullptr).Throw(true);
-            }
-            m_registered = true;
+        for (const QzModuleEntry* m = Qz_Modules(); m->name; ++m) {
+            const int rc = PyImport_AppendInittab(m->name, m->init);
+            if (rc != 0)
+                Qelpevent::MakeEvent(1).Module_(report)
+                    .Message("PyImport_AppendInittab(%s) failed", m->name).HResult(rc, nullptr).Throw(true);
         }
         PyConfig config;
         PyConfig_InitPythonConfig(&config);
@@ -175,9 +238,21 @@ public:
             Py_DECREF(tb);
         }
         PyErr_Clear();
-        m_watchdog = new Watchdog(m_stopException);   // lives as long as the interpreter
-        m_started = true;
-        PyEval_SaveThread();   // runs take the GIL through PyGILState_Ensure
+        // The stop signal's handler; without it a stop still ends loops (asynchronous
+        // exception) but no longer cuts blocking calls short.
+        PyObject* handler = PyCFunction_New(&kStopHandler, nullptr);
+        PyObject* signalModule = PyImport_ImportModule("signal");
+        PyObject* r = handler && signalModule ? PyObject_CallMethod(signalModule, "signal", "iO", stopSignal(), handler)
+                                              : nullptr;
+        if (!r) {
+            std::fputs("Vantroscript: the stop signal's handler could not be installed\n", stderr);
+            PyErr_Print();
+        }
+        Py_XDECREF(r);
+        Py_XDECREF(signalModule);
+        Py_XDECREF(handler);
+        PyErr_Clear();
+        m_watchdog = new Watchdog(m_stopException, pthread_self());   // lives as long as the interpreter
     }
 
     // GIL held. Borrowed code object, or null with an exception set (syntax error).
@@ -201,22 +276,28 @@ public:
     PyObject* StopException() const { return m_stopException; }
     PyObject* FormatException() const { return m_formatException; }
     Watchdog* GetWatchdog() const { return m_watchdog; }
-    bool Started() const { return m_started; }
 
 private:
-    bool m_registered = false;
-    std::atomic<bool> m_started{false};
     PyObject* m_stopException = nullptr;
     PyObject* m_formatException = nullptr;
     Watchdog* m_watchdog = nullptr;
     std::unordered_map<std::string, PyObject*> m_codeCache;
 };
 
-struct GilHold
+PyObject* stopHandler(PyObject*, PyObject*)
 {
-    PyGILState_STATE state = PyGILState_Ensure();
-    ~GilHold() { PyGILState_Release(state); }
-};
+    if (t_armed && t_scriptRun && t_scriptRun->stopped != NotStopped) {
+        PyErr_SetNone(Interpreter::Get().StopException());
+        return nullptr;
+    }
+    Py_RETURN_NONE;
+}
+
+PyObject* raiseStopped()
+{
+    PyErr_SetNone(Interpreter::Get().StopException());
+    return nullptr;
+}
 
 QString pyText(PyObject* object)
 {
@@ -239,9 +320,10 @@ void flushStream(const char* name)
     PyErr_Clear();
 }
 
-// GIL held, an exception set. The traceback goes to stderr; the event to return
-// describes the failure, or nothing when the script ended with sys.exit(0 or None).
-std::optional<Qelpevent> describeFailure(const QString& report, StopReason stopped)
+// GIL held. Describes why the run failed: the exception that is set (its traceback goes
+// to stderr), or the stop when the run was stopped, whatever the script did after.
+// Nothing when the script ended with sys.exit(0 or None) and was not stopped.
+std::optional<Qelpevent> describeFailure(const Run& run, StopReason stopped)
 {
     // The fetched exception, released on every way out.
     struct Fetched
@@ -266,7 +348,8 @@ std::optional<Qelpevent> describeFailure(const QString& report, StopReason stopp
     f.exitCode = exited && value ? PyObject_GetAttrString(value, "code") : nullptr;
     PyObject* exitCode = f.exitCode;
     PyErr_Clear();
-    if (exited && (!exitCode || exitCode == Py_None || (PyLong_Check(exitCode) && PyLong_AsLong(exitCode) == 0)))
+    if (stopped == NotStopped && exited &&
+        (!exitCode || exitCode == Py_None || (PyLong_Check(exitCode) && PyLong_AsLong(exitCode) == 0)))
         return std::nullopt;
 
     QString trace;
@@ -280,19 +363,18 @@ std::optional<Qelpevent> describeFailure(const QString& report, StopReason stopp
         }
         PyErr_Clear();
     }
-    if (trace.isEmpty())
+    if (trace.isEmpty() && type)
         trace = pyText(value ? value : type) + QLatin1Char('\n');
     std::fputs(trace.toUtf8().constData(), stderr);
     std::fflush(stderr);
 
-    Qelpevent ev = Qelpevent::MakeEvent(1).Module_(report);
-    if (exited) {
+    Qelpevent ev = Qelpevent::MakeEvent(1).Module_(run.report);
+    if (stopped == StoppedByRequest) {
+        ev.Message(QStringLiteral("Script stopped on request"));
+    } else if (stopped == StoppedByLimit) {
+        ev.Message(QStringLiteral("Script stopped: it ran past its time limit of %1 ms").arg(run.limitMs));
+    } else if (exited) {
         ev.Message(QStringLiteral("Script called sys.exit(%1)").arg(pyText(exitCode)));
-    } else if (type && PyErr_GivenExceptionMatches(type, interp.StopException())) {
-        if (stopped == StoppedByRequest)
-            ev.Message(QStringLiteral("Script stopped on request"));
-        else
-            ev.Message(QStringLiteral("Script stopped: it ran past its time limit of %1 ms").arg(g_timeLimitMs.load()));
     } else {
         ev.Message(QStringLiteral("PyRun_SimpleString() failed"))
             .Advice(QStringLiteral("Refer Tickmoor Diagnostic Console for further details"))
@@ -308,44 +390,215 @@ std::optional<Qelpevent> describeFailure(const QString& report, StopReason stopp
     return ev;
 }
 
-// One run with the interpreter started; throws the run's error event.
-void runText(GraphCStack* stack, const char* text, const QString& report)
+// Script thread, GIL held: one run with the interpreter started.
+void execute(Run& run)
 {
     Interpreter& interp = Interpreter::Get();
-    interp.Start(report);
     std::optional<Qelpevent> failure;
-    {
-        GilHold gil;
-        PyObject* code = interp.Compiled(text);
-        if (!code) {
-            failure = describeFailure(report, NotStopped);
-        } else {
-            PyObject* globals = PyDict_New();
-            PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-            PyObject* name = PyUnicode_FromString("__main__");
-            PyDict_SetItemString(globals, "__name__", name);
-            Py_DECREF(name);
-            g_current = stack;
-            interp.GetWatchdog()->Arm(PyThread_get_thread_ident(), g_timeLimitMs.load());
-            PyObject* result = PyEval_EvalCode(code, globals, globals);
-            const StopReason stopped = interp.GetWatchdog()->Disarm();
-            g_current = nullptr;
-            if (result)
-                Py_DECREF(result);
-            else
-                failure = describeFailure(report, stopped);
-            // Functions and classes of the script refer to the namespace: clear it so
-            // that the cycle is gone with the run.
-            PyDict_Clear(globals);
-            Py_DECREF(globals);
-        }
-        flushStream("stdout");
-        flushStream("stderr");
+    PyObject* code = interp.Compiled(run.text.c_str());
+    if (!code) {
+        failure = describeFailure(run, NotStopped);
+    } else if (run.stopped != NotStopped) {
+        failure = describeFailure(run, StopReason(run.stopped.load()));   // stopped before it began
+    } else {
+        PyObject* globals = PyDict_New();
+        PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+        PyObject* name = PyUnicode_FromString("__main__");
+        PyDict_SetItemString(globals, "__name__", name);
+        Py_DECREF(name);
+        interp.GetWatchdog()->Arm(&run, PyThread_get_thread_ident());
+        t_armed = true;
+        PyObject* result = PyEval_EvalCode(code, globals, globals);
+        t_armed = false;
+        const StopReason stopped = interp.GetWatchdog()->Disarm();
+        // A stop signal still pending is handled now, harmlessly, not in the next run.
+        PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
+        PyErr_Fetch(&type, &value, &traceback);
+        if (PyErr_CheckSignals() < 0)
+            PyErr_Clear();
+        PyErr_Restore(type, value, traceback);
+        if (result)
+            Py_DECREF(result);
+        if (!result || stopped != NotStopped)
+            failure = describeFailure(run, stopped);
+        // Functions and classes of the script refer to the namespace: clear it so
+        // that the cycle is gone with the run.
+        PyDict_Clear(globals);
+        Py_DECREF(globals);
     }
-    if (failure)
-        failure->Throw(true);
+    flushStream("stdout");
+    flushStream("stderr");
+    run.end.succeeded = !failure;
+    run.end.stopped = run.stopped != NotStopped && failure;
+    run.end.failure = std::move(failure);
 }
 
+// User-interface thread: announces the end of a run.
+void finish(const std::shared_ptr<Run>& run)
+{
+    {
+        std::lock_guard lk(g_runMutex);
+        if (g_run == run)
+            g_run.reset();
+    }
+    run->dispatcher->deleteLater();
+    if (!run->hasContext || run->context)
+        run->done(run->end);
+    run->done = nullptr;   // what it holds goes on this thread
+}
+
+// The thread the interpreter lives on, started with the first run and kept for the
+// program's life (never joined: the process may end while it waits or runs).
+class ScriptThread
+{
+public:
+    static ScriptThread& Get()
+    {
+        static ScriptThread* thread = new ScriptThread();
+        return *thread;
+    }
+
+    void Submit(std::shared_ptr<Run> run)
+    {
+        {
+            std::lock_guard lk(m_mutex);
+            m_next = std::move(run);
+        }
+        m_cv.notify_one();
+    }
+
+    Watchdog* GetWatchdog()
+    {
+        std::lock_guard lk(m_mutex);
+        return m_watchdog;
+    }
+
+private:
+    ScriptThread() { std::thread([this] { main(); }).detach(); }
+
+    void main()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, stopSignal());
+        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+        Interpreter& interp = Interpreter::Get();
+        bool tried = false;
+        std::optional<Qelpevent> startFailure;
+        PyThreadState* state = nullptr;
+        for (;;) {
+            std::shared_ptr<Run> run = next();
+            if (!tried) {
+                tried = true;
+                startFailure = Qelpevent_Capture(run->report, [&] { interp.Start(run->report); });
+                if (!startFailure)
+                    state = PyEval_SaveThread();
+                std::lock_guard lk(m_mutex);
+                m_watchdog = interp.GetWatchdog();
+            }
+            t_scriptRun = run;
+            if (startFailure) {
+                run->end.failure = startFailure->Module_(run->report);
+            } else {
+                PyEval_RestoreThread(state);
+                execute(*run);
+                state = PyEval_SaveThread();
+            }
+            t_scriptRun.reset();
+            {
+                std::lock_guard lk(run->mutex);
+                run->finished = true;
+            }
+            run->uiWake.notify_all();
+            // The run is let go here: it ends its life on the user-interface thread.
+            QMetaObject::invokeMethod(run->dispatcher, [run] { finish(run); }, Qt::QueuedConnection);
+        }
+    }
+
+    std::shared_ptr<Run> next()
+    {
+        std::unique_lock lk(m_mutex);
+        m_cv.wait(lk, [&] { return m_next != nullptr; });
+        return std::move(m_next);
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    std::shared_ptr<Run> m_next;
+    Watchdog* m_watchdog = nullptr;
+};
+
+// User-interface thread: runs one handed-off call with the GIL.
+void executeCall(Run& run, Hop& hop)
+{
+    if (run.stopped != NotStopped) {
+        hop.refused = true;   // the results of a stopped run are discarded
+        return;
+    }
+    // A persistent thread state for this thread (a counted PyGILState that is never
+    // released to zero), so a call does not build and free one each time.
+    static thread_local bool hasThreadState = false;
+    if (!hasThreadState) {
+        PyGILState_Ensure();
+        PyEval_SaveThread();
+        hasThreadState = true;
+    }
+    Run* outerRun = t_callRun;
+    GraphCStack* outerStack = t_callStack;
+    t_callRun = &run;
+    t_callStack = GraphObject_FromHandle(run.stackHandle) == run.stack ? run.stack : nullptr;
+    PyGILState_STATE gil = PyGILState_Ensure();
+    try {
+        hop.result = hop.call(hop.context);
+    } catch (...) {
+        // Module functions catch everything themselves; nothing may unwind into Qt.
+        PyErr_SetString(PyExc_SystemError, "Unknown exception");
+        hop.result = nullptr;
+    }
+    PyErr_Fetch(&hop.type, &hop.value, &hop.traceback);
+    PyGILState_Release(gil);
+    t_callRun = outerRun;
+    t_callStack = outerStack;
+}
+
+// User-interface thread: executes the script's calls for up to one slice, waiting a
+// little for the next one, so a script that calls in a loop does not go through the
+// event queue for each call; then lets the other events in.
+void serve(const std::shared_ptr<Run>& run)
+{
+    using namespace std::chrono;
+    const auto sliceEnd = steady_clock::now() + milliseconds(10);
+    std::unique_lock lk(run->mutex);
+    run->servePosted = false;
+    run->serving = true;
+    for (;;) {
+        if (Hop* hop = run->request) {
+            run->request = nullptr;
+            lk.unlock();
+            executeCall(*run, *hop);
+            lk.lock();
+            hop->done = true;
+            run->scriptWake.notify_all();
+            continue;
+        }
+        if (run->finished || steady_clock::now() >= sliceEnd)
+            break;
+        if (!run->uiWake.wait_for(lk, milliseconds(1), [&] { return run->request || run->finished; }))
+            break;
+    }
+    run->serving = false;
+    if (run->request && !run->servePosted) {
+        run->servePosted = true;
+        postServe(run);
+    }
+}
+
+void postServe(const std::shared_ptr<Run>& run)
+{
+    QMetaObject::invokeMethod(run->dispatcher, [run] { serve(run); }, Qt::QueuedConnection);
+}
+
+// The synchronous entry points: a run and a local event loop until its end.
 int runEntry(void* stack, const char* text, bool scan)
 {
     const QString report = QString::fromLatin1(scan ? "ExpertAdvisor_RunScan" : "ExpertAdvisor_RunScript");
@@ -356,26 +609,66 @@ int runEntry(void* stack, const char* text, bool scan)
             ev.Cancel(true);
         return 0;
     };
-    bool idle = false;
-    if (!g_running.compare_exchange_strong(idle, true))
-        // Starting a run under a running script would take its stack away from it.
-        return fail(Qelpevent::MakeEvent(1).Module_(report)
-                        .Message("Another script is running: the nested run is refused"));
-    std::optional<Qelpevent> event = Qelpevent_Capture(report, [&] {
-        if (!stack || !text)
-            Qelpevent::MakeEvent(1).Module_(report).Message("No chart stack or script text given").Throw(true);
-        runText(static_cast<GraphCStack*>(stack), text, report);
-    });
-    g_current = nullptr;
-    g_running = false;
-    return event ? fail(*event) : 1;
+    if (!stack || !text)
+        return fail(Qelpevent::MakeEvent(1).Module_(report).Message("No chart stack or script text given"));
+    QEventLoop loop;
+    bool ended = false;
+    ExpertAdvisorEnd end;
+    if (!ExpertAdvisor_Start(*static_cast<GraphCStack*>(stack), QByteArray(text),
+                             scan ? ExpertAdvisorKind::Scan : ExpertAdvisorKind::Chart, &loop,
+                             [&](const ExpertAdvisorEnd& e) {
+                                 end = e;
+                                 ended = true;
+                                 loop.quit();
+                             })) {
+        const Qelpevent refusal = *GetQelpevent();
+        ClearQelpevent();
+        return fail(refusal);
+    }
+    if (!ended)
+        loop.exec();
+    if (!ended) {
+        // The application is quitting and ended every event loop: the run is stopped
+        // and its end is no longer awaited (the loop, its context, goes with us).
+        ExpertAdvisor_Interrupt();
+        return fail(Qelpevent::MakeEvent(1).Module_(report).Message("Script stopped on request"));
+    }
+    return end.succeeded ? 1 : fail(*end.failure);
 }
 
 }   // namespace VantroscriptHost_detail
 
 GraphCStack* Qz::CurrentStack()
 {
-    return VantroscriptHost_detail::g_current;
+    return VantroscriptHost_detail::t_callStack;
+}
+
+PyObject* Qz::CallOnUiThread(UiCall call, void* context)
+{
+    using namespace VantroscriptHost_detail;
+    const std::shared_ptr<Run>& run = t_scriptRun;
+    if (!run)
+        return call(context);
+    if (run->stopped != NotStopped)
+        return raiseStopped();
+    Hop hop{call, context};
+    PyThreadState* state = PyEval_SaveThread();
+    {
+        std::unique_lock lk(run->mutex);
+        run->request = &hop;
+        if (run->serving) {
+            run->uiWake.notify_all();
+        } else if (!run->servePosted) {
+            run->servePosted = true;
+            postServe(run);
+        }
+        run->scriptWake.wait(lk, [&] { return hop.done; });
+    }
+    PyEval_RestoreThread(state);
+    if (hop.refused)
+        return raiseStopped();
+    PyErr_Restore(hop.type, hop.value, hop.traceback);
+    return hop.result;
 }
 
 VANTROSCRIPT_API int ExpertAdvisor_RunScript(void* stack, const char* scriptText)
@@ -388,11 +681,59 @@ VANTROSCRIPT_API int ExpertAdvisor_RunScan(void* stack, const char* scriptText)
     return VantroscriptHost_detail::runEntry(stack, scriptText, true);
 }
 
+VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& text, ExpertAdvisorKind kind,
+                                          QObject* context, std::function<void(const ExpertAdvisorEnd&)> done)
+{
+    using namespace VantroscriptHost_detail;
+    const QString report = QString::fromLatin1(kind == ExpertAdvisorKind::Scan ? "ExpertAdvisor_RunScan"
+                                                                                : "ExpertAdvisor_RunScript");
+    if (!QCoreApplication::instance())
+        return Qelpevent::MakeEvent(1).Module_(report)
+            .Message("Scripts run only in a program with an application object").SetLast();
+    auto run = std::make_shared<Run>();
+    {
+        std::lock_guard lk(g_runMutex);
+        if (g_run)
+            // Starting a run under a running script would take the script thread from it.
+            return Qelpevent::MakeEvent(1).Module_(report)
+                .Message("Another script is running: the nested run is refused").SetLast();
+        g_run = run;
+    }
+    run->text = text.toStdString();
+    run->report = report;
+    run->stack = &stack;
+    run->stackHandle = stack.GetHandle();
+    run->limitMs = g_timeLimitMs.load();
+    run->dispatcher = new QObject();
+    run->context = context;
+    run->hasContext = context != nullptr;
+    run->done = std::move(done);
+    ScriptThread::Get().Submit(std::move(run));
+    return true;
+}
+
+VANTROSCRIPT_CXX bool ExpertAdvisor_IsRunning()
+{
+    using namespace VantroscriptHost_detail;
+    std::lock_guard lk(g_runMutex);
+    return g_run != nullptr;
+}
+
 VANTROSCRIPT_API int ExpertAdvisor_Interrupt()
 {
     using namespace VantroscriptHost_detail;
-    Interpreter& interp = Interpreter::Get();
-    return g_running && interp.Started() && interp.GetWatchdog()->Request() ? 1 : 0;
+    std::shared_ptr<Run> run;
+    {
+        std::lock_guard lk(g_runMutex);
+        run = g_run;
+    }
+    if (!run)
+        return 0;
+    int expected = NotStopped;
+    run->stopped.compare_exchange_strong(expected, StoppedByRequest);
+    if (Watchdog* watchdog = ScriptThread::Get().GetWatchdog())
+        watchdog->Wake();
+    return 1;
 }
 
 VANTROSCRIPT_API int ExpertAdvisor_SetTimeLimit(int milliseconds)

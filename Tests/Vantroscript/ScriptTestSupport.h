@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ScriptFixture {
@@ -60,6 +61,7 @@ public:
     }
     int EA_SetShadeBar(int unit, int offset, unsigned type, int value) override
     {
+        setThread = std::this_thread::get_id();
         checkType("GraphDSeriesCTA::EA_SetShadeBar", type);
         if (auto* item = static_cast<Item*>(CA_SelectDSet(unit, offset)))
             item->shade[type] = static_cast<signed char>(value & 0xFF);
@@ -134,6 +136,7 @@ public:
 
     std::map<int, unsigned> masks;
     std::vector<Trade> trades;
+    std::thread::id setThread;   // the thread of the last EA_SetShadeBar
 
 private:
     static void checkType(const char* module, unsigned type)

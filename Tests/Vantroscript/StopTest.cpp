@@ -1,0 +1,231 @@
+// Runs on the script thread: the event loop goes on while a script runs (a timer keeps
+// firing), a run past its limit or stopped by the user ends within a bound wherever a
+// stop can cut the call short, a C call that cannot be cut short ends first and its
+// run's results are discarded, and the script's chart calls reach the chart on the
+// user-interface thread.
+#include "ScriptTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <pthread.h>
+
+namespace StopTest {
+
+using ScriptFixture::ScriptTest;
+
+// What a run looked like from the event loop.
+struct Outcome
+{
+    bool started = false;
+    bool ended = false;
+    ExpertAdvisorEnd end;
+    double seconds = 0.0;            // start to announced end
+    double afterStop = -1.0;         // stop request to announced end
+    int ticks = 0;                   // 20 ms timer ticks handled during the run
+    bool runningDuring = false;      // ExpertAdvisor_IsRunning() seen from a tick
+};
+
+class StopTest : public ScriptTest
+{
+protected:
+    // Starts `script` and handles events until its end is announced; with stopAfterMs
+    // set, the user stops it that long after the start.
+    Outcome Run(const std::string& script, int stopAfterMs = -1)
+    {
+        Outcome o;
+        QEventLoop loop;
+        QTimer ticker, stopper, giveUp;
+        QElapsedTimer clock, sinceStop;
+        ticker.setInterval(20);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            ++o.ticks;
+            o.runningDuring = o.runningDuring || ExpertAdvisor_IsRunning();
+        });
+        stopper.setSingleShot(true);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            sinceStop.start();
+            EXPECT_EQ(ExpertAdvisor_Interrupt(), 1);
+        });
+        giveUp.setSingleShot(true);
+        QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
+        clock.start();
+        o.started = ExpertAdvisor_Start(Stack(), QByteArray::fromStdString(script), ExpertAdvisorKind::Chart, &loop,
+                                        [&](const ExpertAdvisorEnd& end) {
+                                            o.end = end;
+                                            o.ended = true;
+                                            o.seconds = clock.elapsed() / 1000.0;
+                                            if (sinceStop.isValid())
+                                                o.afterStop = sinceStop.elapsed() / 1000.0;
+                                            loop.quit();
+                                        });
+        if (!o.started)
+            return o;
+        ticker.start();
+        if (stopAfterMs >= 0)
+            stopper.start(stopAfterMs);
+        giveUp.start(120000);
+        loop.exec();
+        return o;
+    }
+};
+
+struct StopCase
+{
+    const char* name;
+    const char* script;
+};
+
+// Each case would run for a minute or forever.
+const StopCase kStoppable[] = {
+    {"Loop", "while True:\n    pass\n"},
+    {"LoopCatchingException", "while True:\n    try:\n        pass\n    except Exception:\n        pass\n"},
+    {"Sleep", "import time\ntime.sleep(60)\n"},
+    {"BacktrackingRegex", "import re\nre.match(r'(a+)+$', 'a' * 40 + 'b')\n"},
+    {"BlockingRead", "import os\nr, w = os.pipe()\nos.read(r, 1)\n"},
+    {"LockWait", "import threading\nlock = threading.Lock()\nlock.acquire()\nlock.acquire()\n"},
+};
+
+class Stoppable : public StopTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(Stoppable, EndsSoonAfterItsTimeLimitWhileEventsGoOn)
+{
+    ExpertAdvisor_SetTimeLimit(300);
+    const Outcome o = Run(GetParam().script);
+    ASSERT_TRUE(o.ended);
+    EXPECT_FALSE(o.end.succeeded);
+    EXPECT_TRUE(o.end.stopped);
+    ASSERT_TRUE(o.end.failure);
+    EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped: it ran past its time limit of 300 ms");
+    EXPECT_EQ(o.end.failure->GetModule(), "ExpertAdvisor_RunScript");
+    EXPECT_GE(o.seconds, 0.3);
+    EXPECT_LT(o.seconds, 10.0);
+    EXPECT_GE(o.ticks, 5);
+    EXPECT_TRUE(o.runningDuring);
+    EXPECT_FALSE(ExpertAdvisor_IsRunning());
+}
+
+TEST_P(Stoppable, EndsSoonAfterTheUserStopsIt)
+{
+    ExpertAdvisor_SetTimeLimit(0);
+    const Outcome o = Run(GetParam().script, 300);
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.end.stopped);
+    ASSERT_TRUE(o.end.failure);
+    EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped on request");
+    EXPECT_GE(o.afterStop, 0.0);
+    EXPECT_LT(o.afterStop, 10.0);
+    EXPECT_GE(o.ticks, 5);
+    // Nothing of the stop is left pending for the next run.
+    ExpertAdvisor_SetTimeLimit(30000);
+    EXPECT_EQ(Eval("import time\ntime.sleep(0.05)", "'after'"), "'after'");
+}
+
+INSTANTIATE_TEST_SUITE_P(Host, Stoppable, ::testing::ValuesIn(kStoppable),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A sum over a long range is one C call that checks for no signal: the stop waits for
+// it, the events do not, and what the script does after it never reaches the chart,
+// even when the script swallows the stop exception.
+TEST_F(StopTest, ACallThatCannotBeCutShortEndsFirstAndItsResultsAreDiscarded)
+{
+    ExpertAdvisor_SetTimeLimit(0);
+    const std::string script = "import QzRoot\nQzRoot.Declvar_i('before', 1)\n"
+                               "try:\n    total = sum(range(10 ** 8))\nexcept BaseException:\n    pass\n"
+                               "QzRoot.Declvar_i('after', 1)\n";
+    const Outcome o = Run(script, 100);
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.end.stopped);
+    ASSERT_TRUE(o.end.failure);
+    EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped on request");
+    EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("before")), 1u);
+    EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("after")), 0u);
+    // The timer kept firing while the call ran (far longer than the stop's 100 ms).
+    EXPECT_GE(o.ticks, 5);
+    EXPECT_GE(o.seconds, 0.2);
+}
+
+// A run that reached its end after the user stopped it still counts as stopped.
+TEST_F(StopTest, ARunStoppedDuringItsLastCallIsNotASuccess)
+{
+    ExpertAdvisor_SetTimeLimit(0);
+    const Outcome o = Run("total = sum(range(10 ** 8))\n", 100);
+    ASSERT_TRUE(o.ended);
+    EXPECT_FALSE(o.end.succeeded);
+    EXPECT_TRUE(o.end.stopped);
+}
+
+TEST_F(StopTest, ChartCallsRunOnTheUserInterfaceThreadAndTheScriptOnItsOwn)
+{
+    const unsigned long uiThread = static_cast<unsigned long>(pthread_self());
+    EXPECT_EQ(Eval("import threading\nQzStack.Rewind(h)\nQzStack.Step(h, 5, 3)\nQzSeries.EA_SetShadeBar(hc, 5, 1, 3, 9)",
+                   "threading.get_ident() != " + std::to_string(uiThread)),
+              "True");
+    EXPECT_EQ(cta->DayShade(3, 0), 9);
+    EXPECT_EQ(cta->setThread, std::this_thread::get_id());
+}
+
+TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
+{
+    ExpertAdvisor_SetTimeLimit(0);
+    bool refused = false;
+    QString refusal;
+    QTimer second;
+    second.setSingleShot(true);
+    QObject::connect(&second, &QTimer::timeout, [&] {
+        ClearQelpevent();
+        refused = !ExpertAdvisor_Start(Stack(), "x = 1\n", ExpertAdvisorKind::Scan, nullptr,
+                                       [](const ExpertAdvisorEnd&) { ADD_FAILURE() << "the refused run ended"; });
+        refusal = GetQelpevent() ? GetQelpevent()->GetMessage() : QString();
+        ExpertAdvisor_Interrupt();
+    });
+    second.start(100);
+    const Outcome o = Run("import time\ntime.sleep(60)\n");
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(refusal, "Another script is running: the nested run is refused");
+    EXPECT_TRUE(o.end.stopped);
+}
+
+// The view closes while its script runs: the script's later calls find no stack.
+TEST_F(StopTest, AStackDeletedDuringTheRunIsNoLongerReached)
+{
+    QTimer closer;
+    closer.setSingleShot(true);
+    QObject::connect(&closer, &QTimer::timeout, [&] { view.reset(); });
+    closer.start(100);
+    const Outcome o = Run("import time, builtins, QzRoot\nQzRoot.Declvar_i('a', 1)\ntime.sleep(0.5)\n"
+                          "try:\n    QzRoot.Getvar_i('a', 0)\nexcept ValueError as e:\n    builtins._qz_out = str(e)\n");
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.end.succeeded);
+    EXPECT_EQ(Out(), "Null Tickmoor pointer");
+}
+
+TEST_F(StopTest, TheEndIsNotAnnouncedToAContextThatIsGone)
+{
+    int announced = 0;
+    auto context = std::make_unique<QObject>();
+    ASSERT_TRUE(ExpertAdvisor_Start(Stack(), "import time\ntime.sleep(0.2)\n", ExpertAdvisorKind::Chart, context.get(),
+                                    [&](const ExpertAdvisorEnd&) { ++announced; }));
+    context.reset();
+    // The next run starts once the first has ended, and its end is announced.
+    QEventLoop loop;
+    QTimer retry;
+    bool second = false;
+    QObject::connect(&retry, &QTimer::timeout, [&] {
+        if (!second && !ExpertAdvisor_IsRunning())
+            second = ExpertAdvisor_Start(Stack(), "x = 1\n", ExpertAdvisorKind::Chart, &loop,
+                                         [&](const ExpertAdvisorEnd& end) {
+                                             EXPECT_TRUE(end.succeeded);
+                                             loop.quit();
+                                         });
+    });
+    retry.start(10);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(second);
+    EXPECT_EQ(announced, 0);
+}
+
+}   // namespace StopTest
