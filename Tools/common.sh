@@ -32,9 +32,21 @@ vantro_ccache_env() {
 }
 
 # vantro_configure BUILD_DIR [cmake args...]
+# Configures only when the build folder has no build.ninja or was configured with other
+# arguments (kept in a stamp beside the cache); after that ninja re-runs cmake itself when
+# a CMakeLists.txt changes, so a build with nothing to do starts at once.
 vantro_configure() {
   local dir=$1; shift
-  cmake -S "$VANTRO_ROOT" -B "$dir" -G Ninja \
-    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
-    -DPython3_EXECUTABLE=/usr/bin/python3.11 "$@" >/dev/null
+  local args=(-S "$VANTRO_ROOT" -B "$dir" -G Ninja
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+    -DPython3_EXECUTABLE=/usr/bin/python3.11 "$@")
+  local stamp="$dir/.vantro-configure-args" wanted
+  wanted=$(printf '%s\n' "${args[@]}")
+  if [ -f "$dir/build.ninja" ] && [ -f "$dir/CMakeCache.txt" ] && [ -f "$stamp" ] &&
+     [ "$(cat "$stamp")" = "$wanted" ]; then
+    return 0
+  fi
+  rm -f "$stamp"
+  cmake "${args[@]}" >/dev/null
+  printf '%s\n' "${args[@]}" >"$stamp"
 }

@@ -8,6 +8,7 @@
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "DovrauiWeb.h"
+#include "MdiTitles.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
@@ -287,7 +288,7 @@ void CMainFrame::BuildRibbon()
                     const QStringList files = m_app.RecentFiles();
                     for (int i = 0; i < files.size(); ++i) {
                         const int mru = ID_FILE_MRU_FIRST + i;
-                        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(files[i]), this, [this, mru] { OnCommand(mru); });
+                        recent->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MdiTitles_Literal(files[i])), this, [this, mru] { OnCommand(mru); });
                     }
                     recent->setEnabled(!files.isEmpty());
                 });
@@ -395,8 +396,7 @@ QMdiSubWindow* CMainFrame::AddView(QWidget* view)
 {
     QMdiSubWindow* sub = m_mdi->addSubWindow(view);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->setWindowTitle(view->windowTitle());
-    connect(view, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
+    MdiTitles_Follow(m_mdi, sub, view);
     sub->showMaximized();
     m_mdi->setActiveSubWindow(sub);
     return sub;

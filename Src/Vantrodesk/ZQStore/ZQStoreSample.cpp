@@ -133,8 +133,12 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
                 for (int k = 0; k < codes.size(); ++k) {
                     const QString code = codes[k];
                     const DovraField set = Named(store, store.NewOHLCvs(k + 1 < codes.size() ? market : sector), code);
-                    set.r_Desc().PushBack(ZQSKey::Description,
-                                          QStringLiteral("%1 %2").arg(code, QString::fromLatin1(kWords[g() % 8])));
+                    const QString name = QStringLiteral("%1 %2").arg(code, QString::fromLatin1(kWords[g() % 8]));
+                    set.r_Desc().PushBack(ZQSKey::Description, name);
+                    // The items the chart heading reads (code, name, exchange): the
+                    // market stands for the exchange.
+                    set.r_Attr().DeclareItem(QStringLiteral("StockName")).r_data() = name;
+                    set.r_Attr().DeclareItem(QStringLiteral("ExchangeCode")).r_data() = m.key();
                     const bool shorts = index % 4 == 1;
                     if (shorts)
                         set.r_Attr().DeclareItem(QStringLiteral("$SHORTS"));

@@ -103,6 +103,72 @@ bool EoDLineParser::Apply(Scanner& scanner, SEoDRecord& record, QStringList* cel
     return Finish(abandoned, record);
 }
 
+namespace EoDImport_detail {
+
+// A scanner that notes the first item it could not read and the scanner's count there.
+template <class Scanner>
+struct FailureProbe {
+    Scanner& inner;
+    qsizetype index = -1;
+    int count = 1;
+    ScanFieldArg arg = ScanFieldArg::None;
+
+    int note(qsizetype at, int n, ScanFieldArg kind)
+    {
+        if (n < 1 && index < 0) {
+            index = at;
+            count = n;
+            arg = kind;
+        }
+        return n;
+    }
+    bool AtEnd() const { return inner.AtEnd(); }
+    QString LineText() const { return inner.LineText(); }
+    int ScanInt(qsizetype at, const SParseItem& item, int& v)
+    {
+        return note(at, inner.ScanInt(at, item, v), ScanFieldArg::Int);
+    }
+    int ScanDouble(qsizetype at, const SParseItem& item, double& v)
+    {
+        return note(at, inner.ScanDouble(at, item, v), ScanFieldArg::Double);
+    }
+    int ScanText(qsizetype at, const SParseItem& item, int width, QString& text)
+    {
+        return note(at, inner.ScanText(at, item, width, text), ScanFieldArg::Text);
+    }
+};
+
+} // namespace EoDImport_detail
+
+QString EoDLineParser::Explain(QStringView line)
+{
+    using namespace EoDImport_detail;
+    m_parser.SetLine(line);
+    InterpretedLine inner{m_parser};
+    FailureProbe<InterpretedLine> probe{inner};
+    SEoDRecord record;
+    const bool keep = m_haveRecords;   // explaining keeps no record
+    const bool kept = Apply(probe, record, nullptr);
+    m_haveRecords = keep;
+    if (kept)
+        return QString();
+    if (probe.index >= 0 && probe.index < m_style.items.size()) {
+        const int column = m_style.items[probe.index].nColumn;
+        const QString field = column >= 0 && column < m_style.columns.size() && !m_style.columns[column].sHeading.isEmpty()
+                                  ? m_style.columns[column].sHeading
+                                  : QStringLiteral("Field %1").arg(probe.index + 1);
+        if (probe.count < 0)
+            return QStringLiteral("%1: the line ends before it").arg(field);
+        const char* expected = probe.arg == ScanFieldArg::Double ? "a number"
+                               : probe.arg == ScanFieldArg::Int  ? "a whole number"
+                                                                 : "a text";
+        return QStringLiteral("%1: %2 expected").arg(field, QLatin1String(expected));
+    }
+    if (record.nYear <= 100)
+        return QStringLiteral("No year read");
+    return QStringLiteral("No such date: %1-%2-%3").arg(record.nYear).arg(record.nMonth).arg(record.nDay);
+}
+
 // The walk of ScanStyledLineWith without cells, as the compiled form's flat walk:
 // once the line is used up or a field failed, no later item reads anything. The
 // record is reset field by field, so its code keeps its buffer from line to line.

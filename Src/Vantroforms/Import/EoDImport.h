@@ -48,6 +48,11 @@ public:
     // A scanner error is raised as a Qelpevent and ends the caller's parse.
     bool ParseLine(QStringView line, SEoDRecord& record, QStringList* cells = nullptr);
     bool ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QStringList* cells = nullptr);
+    // Why a line gives no record, as the scanner found it: the first field that was not
+    // read, by its column heading, and what it expected there ("Open: a number
+    // expected"; "Close: the line ends before it"), or the date that is missing or not
+    // in the calendar. Empty for a line that gives a record. Parses the line again.
+    QString Explain(QStringView line);
 
     // Whether records were already kept: Open is synthesized from Close only then.
     // Set on every record ParseLine gives; callers that keep records elsewhere may set it.

@@ -122,7 +122,10 @@ void ParsePriceFile(const QString& path, EoDLineParser& parser, EoDRecordTable& 
         if (!kept) {
             if (!IsBlank(reader.Text())) {
                 ++out.nBad;
-                Note(out, number, ImportLineNote::Bad, reader.Text());
+                // What is wrong first, then the start of the line it is wrong in.
+                if (out.notes.size() < kImportMaxNotes)
+                    Note(out, number, ImportLineNote::Bad,
+                         parser.Explain(reader.Text()) + QStringLiteral(": ") + reader.Text().left(96).toString());
             }
         } else if (table.Add(record)) {
             ++out.nRecords;

@@ -47,7 +47,7 @@ struct ImportLineNote {
     enum Kind { Bad, Repeated, Overlong };
     qsizetype nLine = 0;   // 1-based
     Kind kind = Bad;
-    QString sText;         // the line, cut to 128 characters
+    QString sText;         // the line (a bad line: why, then the line), cut to 128 characters
 };
 
 // A preview row: the style's columns for a line.

@@ -194,7 +194,9 @@ void ImportDialogFrame::FillStyles(const QString& selectName)
         m_styles->addItem(e.sName, QVariant::fromValue(e.position));
         names << e.sName;
     }
-    m_styles->setCurrentIndex(ParsingStyles_FindByPrefix(names, selectName));
+    // With no style kept yet the first one is offered rather than an empty box; a
+    // kept name that is gone leaves the box empty, as the user has to choose again.
+    m_styles->setCurrentIndex(selectName.isEmpty() && !names.isEmpty() ? 0 : ParsingStyles_FindByPrefix(names, selectName));
 }
 
 void ImportDialogFrame::OnCboSelChangeImportFormat()
@@ -428,7 +430,12 @@ void CZAZezozParseBulkOHLCvDlg::Save()
 
 void CZAZezozParseBulkOHLCvDlg::accept()
 {
-    Guard("OnOK", [this] { m_settings.DeclareItem(kOverwrite, DovraData(unsigned(Overwrite())), 1); });
+    // OK keeps the path and style chosen, also without a Save, as the short-position
+    // importer does: the next opening starts from them.
+    Guard("OnOK", [this] {
+        m_settings.DeclareItem(kOverwrite, DovraData(unsigned(Overwrite())), 1);
+        SetSettingsText(m_settings);
+    });
     QDialog::accept();
 }
 

@@ -17,7 +17,10 @@
 //
 // Styles: the importer declares its own list in the import-formats item keeping
 // every other list and style there. "Manage..." runs the style manager on that
-// list (ManageParsersDlg.h) and then fills the style box again.
+// list (ManageParsersDlg.h) and then fills the style box again. A dialog opens on the
+// path and style it kept (Save and OK keep them; Cancel keeps nothing), or on the
+// first style of the list when none was kept. A bad line's note says which field
+// failed and why.
 //
 // Ownership: the caller owns the import-formats item, the nodes and the store
 // manager (may be null: no paging); the dialog keeps handles only. Threads: the

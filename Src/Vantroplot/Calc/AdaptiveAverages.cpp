@@ -166,12 +166,13 @@ void Calc_TDMA(const double* high, const double* low, size_t count, int lookBack
                double* bullish, double* bearish)
 {
     using namespace AdaptiveAverages_detail;
-    if (average < 1) {
+    // A unit of fewer bars than the look-back never fills it: nothing starts there.
+    if (average < 1 || periodOf(lookBack) > count) {
         std::fill(bullish, bullish + count, kCalcNone);
         std::fill(bearish, bearish + count, kCalcNone);
         return;
     }
-    const size_t span = std::min(periodOf(lookBack), std::max<size_t>(count, 1));
+    const size_t span = periodOf(lookBack);
     const size_t avg = std::min(size_t(average), std::max<size_t>(count, 1));
     const double divisor = double(average);
     const int bars = std::max(extend, 1);

@@ -44,7 +44,7 @@ void Calc_MAMASignals(const double* mama, const double* fama, size_t count, int*
 // TD moving average I. Bars whose high or low is kCalcNone are passed over. Over the
 // last `average` taken bars the sums of lows and highs are kept, always divided by
 // `average` (fewer bars still divide by it). A bar whose low is the highest of the
-// last `lookBack` lows (a full window) starts the bullish average for `extend` bars
+// last `lookBack` lows (a full window: a unit of fewer bars has no values) starts the bullish average for `extend` bars
 // (itself included) and ends the bearish one and empties the highs' window; a bar
 // whose high is the lowest of the last `lookBack` highs does the opposite. An
 // `average` below 1 gives no value anywhere; `lookBack` and `extend` below 1 count as 1.

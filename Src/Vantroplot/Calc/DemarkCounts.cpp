@@ -145,6 +145,8 @@ void Calc_TDCountdown(const double* close, const char16_t* buySetup, const char1
                         buyCount = 0;
                         buyAnchor = buyArmed = false;
                     }
+                } else if (!Calc_Has(buyRef)) {
+                    // No reference close: no decision either way.
                 } else if (c > buyRef) {
                     buyArmed = false;
                 } else {
@@ -163,7 +165,7 @@ void Calc_TDCountdown(const double* close, const char16_t* buySetup, const char1
                     sellCount = 0;
                     sellAnchor = sellArmed = false;
                 }
-            } else if (c >= sellRef) {
+            } else if (Calc_Has(sellRef) && c >= sellRef) {
                 sellCountdown[k] = kPlus;
             }
         } else if (sellAnchor) {

@@ -38,7 +38,9 @@ void Calc_TDSetup(const double* close, size_t count, unsigned lookBack, unsigned
 // close above the reference; an armed sell countdown counts closes above it and marks
 // '+' on other closes at or above the reference (it is never cancelled by price). The
 // `length`-th count ends the countdown. Bars of an anchored side that is not armed
-// enter its list; the lists are kept across countdowns.
+// enter its list; the lists are kept across countdowns. A side armed before any first
+// bar set its reference (a setup still building at the last bar) has nothing to hold a
+// close against: a bar that does not count is neither '+' nor a cancel there.
 void Calc_TDCountdown(const double* close, const char16_t* buySetup, const char16_t* sellSetup, size_t count,
                       unsigned lookBack, unsigned length, char16_t* buyCountdown, char16_t* sellCountdown);
 

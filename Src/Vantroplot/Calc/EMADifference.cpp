@@ -38,8 +38,9 @@ void Calc_EMADifference(const double* close, size_t count, int fastPeriod, int s
         signal = i <= n2 ? signal * (1.0 - h) + value * h : signal * (1.0 - a3) + value * a3;
         put(out.fast, k, fast);
         put(out.slow, k, slow);
-        put(out.line, k, value);
-        put(out.signal, k, signal);
+        const bool alike = i <= std::min(n1, n2);
+        put(out.line, k, alike ? kCalcNone : value);
+        put(out.signal, k, alike ? kCalcNone : signal);
     }
 }
 

@@ -11,7 +11,10 @@
 // after; the slow EMA likewise with the slow period. line = fast - slow (percent:
 // (fast - slow) / slow * 100). The signal starts at 0 and weighs the line by h up to
 // i = slow period (not the signal period), by 2 / (signal + 1) after. Periods below 1
-// count as 1. Each output may be null when not wanted.
+// count as 1. While i is at most the smaller period both EMAs weigh the closes alike,
+// so the line is 0 by construction: line and signal are none there (the EMAs are
+// not), so that a warm-up is never shown as a flat 0. Each output may be null when
+// not wanted.
 struct CalcEMADiff
 {
     double* fast;

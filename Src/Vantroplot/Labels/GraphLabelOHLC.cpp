@@ -72,8 +72,9 @@ constexpr PageText kPages[] = {
      "Open, High, Low, Close (Candles) display cosmetics", "Candles"},
     {DrawStyleOHLCv_HL, "OHLC - High, Low (HL) variant chart", "High, Low (HL) chart reference URL's, calculation and cosmetic parameters",
      "High, Low (HL) display cosmetics", "HL"},
+    // The "Bars" page edits the "Bars" colours, the ones the style latches.
     {DrawStyleOHLCv_Bars, "Bars - High, Low chart", "High, Low (Bars) chart reference URL's, calculation and cosmetic parameters",
-     "High, Low (Bars) display cosmetics", "OHLC"},
+     "High, Low (Bars) display cosmetics", "Bars"},
     {DrawStyleOHLCv_HeikinAshi, "Heikin-Ashi - Open, High, Low, Close chart",
      "Heikin-Ashi Candles (OHLC) chart reference URL's, calculation and cosmetic parameters",
      "Open, High, Low, Close (Candles) display cosmetics", "Heikin-Ashi"},

@@ -64,14 +64,16 @@ double GraphLabelPFigure::ClampManualSize(double v)
 {
     if (!(v >= 0.01))   // NaN included
         return 0.01;
-    return v > 10000000.0 ? 1000000.0 : v;
+    // The edit range's top: a size between it and ten times it is not let through.
+    return std::min(v, 1000000.0);
 }
 
 double GraphLabelPFigure::ClampPercentSize(double v)
 {
     if (!(v >= 0.01))
         return 0.01;
-    return v > 5.0 ? 5.2 : v;
+    // Clamped to the range's top, not past it.
+    return std::min(v, 5.0);
 }
 
 int GraphLabelPFigure::ownerCalcType() const

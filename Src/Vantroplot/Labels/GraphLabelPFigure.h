@@ -11,8 +11,8 @@
 // (SetBoxSizes), so the legend always names the size the boxes were made with.
 //
 // Sizes are kept within their edit ranges on every path in: edits, stored values read
-// when binding, and the series' write-back ("ManualSize" 0.01 .. 1000000, above
-// 10000000 becoming 1000000; "PercentSize" 0.01 .. 5.0, above 5.0 becoming 5.2).
+// when binding, and the series' write-back ("ManualSize" 0.01 .. 1000000, "PercentSize"
+// 0.01 .. 5.0; a size outside becomes the nearer end).
 //
 // Owned by the pane like every label; holds no reference on its series. User-interface
 // thread only. No value: none (every member has a value).

@@ -543,8 +543,8 @@ int GraphAxis::RecalcLabels()
             m_geometry.labelDepth = m_geometry.labelHeight + 2;
         } else {
             const bool valid = m_scaledLimitMin != -DBL_MAX && m_scaledLimitMax != -DBL_MAX;
-            const QString lo = valid ? FormatValue_SigDigits(m_digits, m_scaledLimitMin) : QStringLiteral("0.0");
-            const QString hi = valid ? FormatValue_SigDigits(m_digits, m_scaledLimitMax) : QStringLiteral("0.0");
+            const QString lo = valid ? LabelText(m_scaledLimitMin) : QStringLiteral("0.0");
+            const QString hi = valid ? LabelText(m_scaledLimitMax) : QStringLiteral("0.0");
             const QFont font = MakeFont(GetFontLabel(1), false);
             const int w = int(std::max(GDIp_MeasureText(g, GraphAxis_Abbreviate(lo), font).exactWidth,
                                        GDIp_MeasureText(g, GraphAxis_Abbreviate(hi), font).exactWidth));
@@ -555,6 +555,11 @@ int GraphAxis::RecalcLabels()
     }
     m_geometry.labelExtent2 = m_geometry.labelExtent;
     return m_geometry.labelDepth;
+}
+
+QString GraphAxis::LabelText(double value) const
+{
+    return FormatValue_SigDigits(m_digits, value);
 }
 
 int GraphAxis::RecalcTitles()

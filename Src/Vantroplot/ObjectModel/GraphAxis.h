@@ -167,6 +167,9 @@ public:
     virtual void DoDraw(QPainter& g);
     virtual int RecalcLabels();
     virtual void RecalcScale();
+    // The text of a value label before abbreviation; the label margin is measured on
+    // the texts of the two limits.
+    virtual QString LabelText(double value) const;
     virtual int GetType() const;
     virtual void OnDAxisContextRange(unsigned command);
     virtual void OnUpdateDAxisContextRange(VantroCmdUI& ui);

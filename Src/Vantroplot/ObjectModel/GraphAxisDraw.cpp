@@ -64,6 +64,20 @@ bool overlaps(const RECT& a, const RECT& b)
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
+// Whether a queued label's box `a` and a new one `b` are too close: overlapping once
+// `b` is widened along the axis by the separation on both ends.
+bool crowds(const RECT& a, RECT b, int separation, bool horizontal)
+{
+    if (horizontal) {
+        b.left -= separation;
+        b.right += separation;
+    } else {
+        b.top -= separation;
+        b.bottom += separation;
+    }
+    return overlaps(a, b);
+}
+
 } // namespace GraphAxis_detail
 
 // ---------------------------------------------------------------------------
@@ -211,8 +225,9 @@ bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level)
     if (q.empty() || q.back().level > level)
         return false;
     // A one-line text is as high as the font's line spacing, whatever it says, and its
-    // box holds the zero-width one at its anchor: overlapping that, it overlaps too.
-    return GraphAxis_detail::overlaps(q.back().rect, labelBox(value, 0, lineSpacing, lineSpacing, nullptr, nullptr, nullptr));
+    // box holds the zero-width one at its anchor: crowding that, it crowds too.
+    return GraphAxis_detail::crowds(q.back().rect, labelBox(value, 0, lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
+                                    GraphAxis_LabelSeparation(lineSpacing), IsHorz());
 }
 
 bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QString& text, int level, bool measureOnly)
@@ -227,9 +242,10 @@ bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QStr
 
     if (!measureOnly && !t.isEmpty()) {
         auto& q = GraphAxis_detail::queue();
+        const int separation = GraphAxis_LabelSeparation(tb.lineSpacing);
         bool keep = true;
         for (int i = int(q.size()) - 1; i >= 0; --i) {
-            if (!GraphAxis_detail::overlaps(q[size_t(i)].rect, r))
+            if (!GraphAxis_detail::crowds(q[size_t(i)].rect, r, separation, IsHorz()))
                 continue;
             if (level >= q[size_t(i)].level) {
                 keep = false;

@@ -157,6 +157,11 @@ void GraphAxisLinear::RecalcScaleLinear()
     SetRecalcMask(relabel ? unsigned(GRM_Labels) : 0u, GRM_Scale);
 }
 
+QString GraphAxisLinear::LabelText(double value) const
+{
+    return GraphAxis_FixedText(m_digits, value);
+}
+
 void GraphAxisLinear::DoDraw(QPainter& g)
 {
     DoDrawLinear(g);
@@ -182,7 +187,7 @@ void GraphAxisLinear::DoDrawLinear(QPainter& g)
     for (long long i = 0; i <= steps && i <= 100000; ++i) {
         const double v = i == steps ? m_scaledLimitMax : m_scaledLimitMin + double(i) * m_scaleStep;
         if (labels & 0x1E0)
-            DoLabel(g, font, v, FormatValue_SigDigits(m_digits, v), 1, false);
+            DoLabel(g, font, v, LabelText(v), 1, false);
         const int p = int(Scale2axis(Transform(v)));
         const int edge = std::min(p, eff - penWidth - p);
         if (edge >= 3)
@@ -193,7 +198,7 @@ void GraphAxisLinear::DoDrawLinear(QPainter& g)
         for (int j = 1; j < m_subdivisions; ++j) {
             const double w = v + double(j) * m_minorStep;
             if (labels & 0x3C00)
-                DoLabel(g, font, w, FormatValue_SigDigits(m_digits, w), 2, false);
+                DoLabel(g, font, w, LabelText(w), 2, false);
             if (!DoAnnotationLevel(g, w, anno, 2, pen2, tic2))
                 break;
         }

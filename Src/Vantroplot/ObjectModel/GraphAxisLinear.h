@@ -38,6 +38,8 @@ public:
     void SetScale(int flags, double min, double max) override;
     void DoDraw(QPainter& g) override;
     void RecalcScale() override;
+    // Every label with the decimals of the step (GraphAxis_FixedText).
+    QString LabelText(double value) const override;
 
     double GetLimitMin() const { return m_viewLimitMin; }
     double GetLimitMax() const { return m_viewLimitMax; }

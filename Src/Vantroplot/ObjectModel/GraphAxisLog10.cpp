@@ -234,6 +234,11 @@ void GraphAxisLog10::RecalcScale()
         SetRecalcMask(GRM_Labels, 0);
 }
 
+QString GraphAxisLog10::LabelText(double value) const
+{
+    return m_logActive ? FormatValue_SigDigits(m_digits, value) : GraphAxisLinear::LabelText(value);
+}
+
 void GraphAxisLog10::DoDraw(QPainter& g)
 {
     if (!m_logActive) {

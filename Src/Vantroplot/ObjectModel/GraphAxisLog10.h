@@ -31,6 +31,8 @@ public:
     double Device2worldY(int py) override;
     void DoDraw(QPainter& g) override;
     void RecalcScale() override;
+    // Decades and their multiples in significant digits; the linear fallback as linear.
+    QString LabelText(double value) const override;
     void OnDAxisContextRange(unsigned command) override;
     void OnUpdateDAxisContextRange(VantroCmdUI& ui) override;
 

@@ -82,6 +82,23 @@ QString GraphAxis_Abbreviate(const QString& text)
     return t;
 }
 
+QString GraphAxis_FixedText(int decimals, double value)
+{
+    if (!std::isfinite(value))
+        return QString::asprintf("%g", value);
+    const int d = std::clamp(decimals, 0, 15);
+    QString text = QString::asprintf("%.*f", d, value);
+    // "-0.00": a drifted zero.
+    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 - (d > 0 ? 1 : 0))
+        text.remove(0, 1);
+    return text;
+}
+
+int GraphAxis_LabelSeparation(int lineSpacing)
+{
+    return std::max(2, lineSpacing / 3);
+}
+
 SAxisScale GraphAxis_LinearScale(double min, double max, int usablePixels, int digitsMin)
 {
     SAxisScale s;

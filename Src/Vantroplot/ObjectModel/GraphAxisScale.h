@@ -14,6 +14,17 @@ int GraphAxis_DecimalExponent(double value);
 // decimals stay as they are.
 QString GraphAxis_Abbreviate(const QString& text);
 
+// Text of a linear axis' label: every label of the axis with the same `decimals` (the
+// step's), so that neighbouring marks never read alike and formats never mix ("135.50",
+// "136.00"; not "136", "136"). A value that rounds to zero reads "0" with its decimals,
+// never "-0".
+QString GraphAxis_FixedText(int decimals, double value);
+
+// The room a value label keeps clear of its neighbours along the axis: boxes that only
+// touch read as one text ("24Dec", "NovDec2003"). A third of the label's line spacing,
+// at least 2 pixels.
+int GraphAxis_LabelSeparation(int lineSpacing);
+
 // One round scale of a value axis.
 struct SAxisScale
 {

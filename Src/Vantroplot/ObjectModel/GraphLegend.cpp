@@ -70,26 +70,34 @@ struct LineWriter
     QBrush brush;
     std::vector<GraphLegend::DrawnText>& drawn;
 
-    void draw(const QString& text, const QFont& font, qreal at, qreal w)
+    // An item's box is its text with half a blank of its font at each end, as a
+    // measure that pads the text does: items placed end to end stay apart ("XQK
+    // Mining ASX", not "XQKMiningASX").
+    void draw(const QString& text, const QFont& font, qreal at, qreal w, qreal pad)
     {
-        if (text.isEmpty())
-            return;
-        GDIp_DrawString(g, text, font, QPointF(at, y), brush, valign);
+        GDIp_DrawString(g, text, font, QPointF(at + pad, y), brush, valign);
         const qreal h = GDIp_GetFontHeight(g, font);
         const qreal top = (valign & GDIp_AlignMiddle) ? y - h / 2.0 : (valign & GDIp_AlignBottom) ? y - h : y;
         drawn.push_back(GraphLegend::DrawnText{text, QRectF(at, top, w, h)});
     }
+    qreal padding(const QFont& font) const { return GDIp_GetStringWidth(g, QStringLiteral(" "), font) / 2.0; }
     void left(const QString& text, const QFont& font)
     {
-        const qreal w = GDIp_GetStringWidth(g, text, font);
-        draw(text, font, x, w);
+        if (text.isEmpty())
+            return;
+        const qreal pad = padding(font);
+        const qreal w = GDIp_GetStringWidth(g, text, font) + 2.0 * pad;
+        draw(text, font, x, w, pad);
         x += w;
     }
     void right(const QString& text, const QFont& font)
     {
-        const qreal w = GDIp_GetStringWidth(g, text, font);
+        if (text.isEmpty())
+            return;
+        const qreal pad = padding(font);
+        const qreal w = GDIp_GetStringWidth(g, text, font) + 2.0 * pad;
         x -= w;
-        draw(text, font, x, w);
+        draw(text, font, x, w, pad);
     }
 };
 

@@ -38,6 +38,11 @@ TEST(ZQStoreSample, EveryChartOfTheSampleWorkspaceFindsItsBarsAndTheBytesRepeat)
         ASSERT_FALSE(set.IsVoid()) << qPrintable(path);
         ASSERT_TRUE(ZQStore::IsPriceSet(set));
         ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
+        // The heading's items: the name the data set is described by, the market as exchange.
+        const QString description = set.SelectItem("Description").r_data().c_wstr();
+        EXPECT_TRUE(description.startsWith(set.GetName() + u' ')) << qPrintable(path);
+        EXPECT_EQ(set.r_Attr().SelectItem("StockName").r_data().c_wstr(), description) << qPrintable(path);
+        EXPECT_EQ(set.r_Attr().SelectItem("ExchangeCode").r_data().c_wstr(), path.split(u'\\').value(2)) << qPrintable(path);
         OHLCvsLimits limits;
         DStoreExtract_OHLCvsLimits(set, limits);
         // 5 to 30 years of weekday bars: at least 5 * 250 day bars, at most 30 * 262.

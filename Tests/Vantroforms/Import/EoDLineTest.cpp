@@ -415,3 +415,36 @@ TEST(EoDFiles, ScannerErrorKeepsEarlierRecords)
 }
 
 } // namespace EoDLineTest
+
+namespace EoDLineTest {
+
+TEST(EoDLine, ARefusedLineIsExplainedByItsFieldAndReason)
+{
+    struct Row {
+        const char* name;
+        const char16_t* style;
+        const char16_t* line;
+        const char* why;   // empty: the line gives a record
+    };
+    const Row rows[] = {
+        {"a letter where the open is", u"Metastock - TXT", u"ABC,190315,x,11,10,10.75,5000", "Open: a number expected"},
+        {"a letter where the close is", u"Metastock - TXT", u"ABC,190315,10,11,10,zz,5000", "Close: a number expected"},
+        // The walk stops at the end of the line; what it never reached gives no year.
+        {"no date at all", u"Metastock - TXT", u"garbage", "No year read"},
+        {"a date the calendar lacks", u"Metastock - TXT", u"ABC,191315,10,11,10,10.75,5000", "No such date: 2019-13-15"},
+        {"a day out of its month", u"<Code> <Day>/<Month>/<Year> <Close>", u"ABC 31/2/2019 10", "No such date: 2019-2-31"},
+        {"a good line has nothing to explain", u"Metastock - TXT", u"ABC,190315,10.5,11,10,10.75,5000", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EoDLineParser parser(StyleOf(row.style), SynthAll, kYear);
+        SEoDRecord r;
+        const QString line = QString::fromUtf16(row.line);
+        EXPECT_EQ(parser.ParseLine(line, r), *row.why == 0);
+        EXPECT_EQ(parser.Explain(line), QString::fromLatin1(row.why));
+        // Explaining keeps no record.
+        EXPECT_EQ(parser.HaveRecords(), *row.why == 0);
+    }
+}
+
+} // namespace EoDLineTest

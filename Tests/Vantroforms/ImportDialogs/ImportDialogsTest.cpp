@@ -150,6 +150,63 @@ TEST_F(ImportDialogs, BulkEndOfDayParsesListsBadLinesSavesAndKeepsItsSettings)
     EXPECT_TRUE(overwrite);
 }
 
+TEST_F(ImportDialogs, TheStyleBoxOpensOnTheKeptStyleOrTheFirstOne)
+{
+    // Each run: what the box shows at opening, the style then chosen (empty: none),
+    // and how the run ends. OK keeps the choice without a Save; Cancel keeps nothing.
+    struct Run {
+        const char* name;
+        const char* chosen;
+        bool ok;
+        const char* shownAtOpening;
+    };
+    DovraField builtIns(QStringLiteral("F"));
+    ParsingDefs4EoD(builtIns, 1);
+    const QList<SParsingStyleEntry> sorted = ParsingStyles_SortedList(builtIns, kStyleListEoD);
+    ASSERT_FALSE(sorted.isEmpty());
+    const QString first = sorted.first().sName;
+    ASSERT_NE(first, QStringLiteral("StockEasy - TXT"));
+    const Run runs[] = {
+        {"first opening: the first style; then Cancel", "StockEasy - TXT", false, nullptr},
+        {"after Cancel: the first style again; then OK", "StockEasy - TXT", true, nullptr},
+        {"after OK: the style chosen", "", true, "StockEasy - TXT"},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
+        QString shown;
+        m_p.prompt.AnswerDialog([&](QDialog& d) {
+            auto* box = Find<QComboBox>(d, 1016);
+            shown = box->currentText();
+            if (*run.chosen) {
+                box->setCurrentIndex(box->findText(QString::fromLatin1(run.chosen)));
+                static_cast<CZAZezozParseBulkOHLCvDlg&>(d).OnCboSelChangeImportFormat();
+            }
+            run.ok ? d.accept() : d.reject();
+        });
+        CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
+        dlg.DoModal(nullptr);
+        EXPECT_EQ(shown, run.shownAtOpening ? QString::fromLatin1(run.shownAtOpening) : first);
+    }
+}
+
+TEST_F(ImportDialogs, ABadLinesNoteSaysWhichFieldFailedAndWhy)
+{
+    const QString path = File(QStringLiteral("bad.txt"), "ABC,190315,10.5,11,10,10.75,5000\n"
+                                                         "ABC,190316,ten,11,10,10.75,5000\n");
+    QString note;
+    m_p.prompt.AnswerDialog([&](QDialog& d) {
+        Click(d, 1013);
+        QTreeWidget* t = Find<QTreeWidget>(d, 1012);
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            if (!t->topLevelItem(i)->text(t->columnCount() - 1).isEmpty())
+                note = t->topLevelItem(i)->text(t->columnCount() - 1);
+        d.reject();
+    });
+    CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
+    dlg.DoModal(path, QStringLiteral("Metastock"), nullptr);
+    EXPECT_EQ(note, QStringLiteral("Bad line: Open: a number expected: ABC,190316,ten,11,10,10.75,5000"));
+}
+
 TEST_F(ImportDialogs, OlderSettingsAreMovedIntoTheSettingsItemWhenOpened)
 {
     const DovraField old = m_market.r_Attr().DeclareItem(QStringLiteral("CZAZezozParseBulkOHLCvDlg"));

@@ -175,6 +175,48 @@ TEST(CalcAdaptiveAverages, TDMADefaultsRunFourBarsAndDivideByAverage)
     EXPECT_DOUBLE_EQ(bull[0], 10.0 / 5.0);
 }
 
+TEST(CalcAdaptiveAverages, TDMAStartsOnlyOnAFullLookBack)
+{
+    // Rising bars: lows 10, 11, 12, ..., highs one above. Each bar's low is the highest of
+    // the lows before it, so the bullish average starts on the first bar whose look-back
+    // window is full, and not before: a unit shorter than the look-back (a yearly unit
+    // of a few years) has no values at all.
+    struct Row
+    {
+        const char* name;
+        size_t bars;
+        int lookBack, average, extend;
+        std::vector<double> bullish;
+        std::vector<double> bearish;   // empty: none throughout
+    };
+    constexpr double kN = kNone;
+    const Row rows[] = {
+        // 3 bars, look-back 12: the window never holds 12 lows.
+        {"fewer bars than the look-back: nothing", 3, 12, 2, 4, {kN, kN, kN}, {}},
+        // 11 bars, look-back 12 (a quarterly unit under three years).
+        {"one bar short of the look-back: nothing", 11, 12, 2, 4, std::vector<double>(11, kN), {}},
+        // 4 bars, look-back 4: bar 4 fires; (12 + 13) / 2 = 12.5.
+        {"exactly the look-back: the last bar starts", 4, 4, 2, 4, {kN, kN, kN, 12.5}, {}},
+        // 5 bars, look-back 4, extend 4: bar 4 fires, bar 5 fires again; (13 + 14) / 2.
+        {"one bar more: the repeat restarts it", 5, 4, 2, 4, {kN, kN, kN, 12.5, 13.5}, {}},
+        // Look-back 0 counts as 1: every bar is the highest low and the lowest high of
+        // itself, so both sides fire on every bar: lows 10/2, (10+11)/2; highs 11/2, (11+12)/2.
+        {"look-back below 1 counts as 1", 2, 0, 2, 1, {5.0, 10.5}, {5.5, 11.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<double> highs, lows;
+        for (size_t i = 0; i < row.bars; ++i) {
+            lows.push_back(10.0 + double(i));
+            highs.push_back(11.0 + double(i));
+        }
+        std::vector<double> bull(row.bars), bear(row.bars);
+        Calc_TDMA(highs.data(), lows.data(), row.bars, row.lookBack, row.average, row.extend, bull.data(), bear.data());
+        KernelTest::ExpectValues(bull, row.bullish);
+        KernelTest::ExpectValues(bear, row.bearish.empty() ? std::vector<double>(row.bars, kN) : row.bearish);
+    }
+}
+
 TEST(CalcAdaptiveAverages, RainbowDefaultsBuild53Averages)
 {
     // 3 to 32 by 1, 34 to 52 by 2, 55 to 73 by 3, 77 to 93 by 4, then 98.

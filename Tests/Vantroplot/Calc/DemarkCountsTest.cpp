@@ -131,6 +131,45 @@ TEST(CalcDemarkCounts, BuyCountdownIsCancelledAboveItsReference)
     EXPECT_EQ(Text(ob), ".1+..");
 }
 
+TEST(CalcDemarkCounts, CountdownWithoutAReferenceCloseDecidesNothing)
+{
+    // Setup tags given directly, look-back 1, length 3. A countdown armed by a 'C' whose
+    // setup never had its first bar ('O') has no reference close: a bar that does not
+    // count is neither cancelled (buy) nor '+' (sell); counting goes on.
+    struct Row
+    {
+        const char* name;
+        std::vector<double> close;
+        std::u16string buy, sell;
+        const char* buyTags;
+        const char* sellTags;
+    };
+    const Row rows[] = {
+        // 10 (itself as reference: no count), 9 < 10 counts 1, 11 not below 9 (no
+        // reference: still armed), 8 < 11 counts 2.
+        {"buy countdown armed without reference", {10, 9, 11, 8}, std::u16string(u"C\0\0\0", 4),
+         std::u16string(4, u'\0'), ".1.2", "...."},
+        // 10 no count, 11 > 10 counts 1, 9 no count and no '+', 12 > 9 counts 2.
+        {"sell countdown armed without reference", {10, 11, 9, 12}, std::u16string(4, u'\0'),
+         std::u16string(u"C\0\0\0", 4), "....", ".1.2"},
+        // With the reference of a first bar the text's decisions stand: 9.5 is not below 9
+        // and not above 10 ('+'), 11 cancels.
+        {"buy countdown with its reference", {10, 9, 9.5, 11, 8}, std::u16string(u"OC\0\0\0", 5),
+         std::u16string(5, u'\0'), ".1+..", "....."},
+        // 9 and 8 lie below the reference 10 (no tag), 12 and 13 count, 10.5 after the end.
+        {"sell countdown with its reference", {10, 11, 9, 8, 12, 13, 10.5}, std::u16string(7, u'\0'),
+         std::u16string(u"OC\0\0\0\0\0", 7), ".......", ".1..23."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const size_t n = row.close.size();
+        std::vector<char16_t> ob(n), os(n);
+        Calc_TDCountdown(row.close.data(), row.buy.data(), row.sell.data(), n, 1, 3, ob.data(), os.data());
+        EXPECT_EQ(Text(ob), row.buyTags);
+        EXPECT_EQ(Text(os), row.sellTags);
+    }
+}
+
 TEST(CalcDemarkCounts, NoCloseBreaksNothing)
 {
     const std::vector<double> with = {10, 10, 9, kNone, 8, 7};

@@ -196,7 +196,7 @@ TEST(PFigureSeries, SizeSettersRecalculateAndClamp)
     EXPECT_EQ(ItemsOf(s, 5)[0]->box, 5);
     EXPECT_EQ(ItemsOf(s, 5)[0]->glyph, u'X');
     EXPECT_EQ(s.SetManualSize(0.0), 0.01);   // the label's edit range
-    EXPECT_EQ(s.SetParam_d(QStringLiteral("BoxPercent"), 7.0), 5.2);
+    EXPECT_EQ(s.SetParam_d(QStringLiteral("BoxPercent"), 7.0), 5.0);
     EXPECT_EQ(s.GetParam_d(QStringLiteral("boxsize")), 0.01);
     s.SetReversals(1);
     EXPECT_EQ(s.GetReversals(), 1u);

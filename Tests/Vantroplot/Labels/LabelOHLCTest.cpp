@@ -437,6 +437,21 @@ TEST_F(LabelOHLCPage, AnEditInThePageRecoloursTheLegendAtOnce)
     expectPen(label->UpPen(), pen(1, 0x000000));
 }
 
+TEST_F(LabelOHLCPage, TheBarsPageRecoloursTheBarsNotTheOHLCStyle)
+{
+    latch(6);
+    label->DoLabelProperties(series, SNK_Properties, false);
+    const unsigned ohlcUp = item("OHLC\\ColorUp").r_data().c_uint();
+    CMFCPropertyGridProperty* up = pane.FindRow(QStringLiteral("Color - Traded Up"));
+    ASSERT_NE(up, nullptr);
+    ASSERT_TRUE(up->SetValue(QVariant(qint64(0x00C000))));
+    EXPECT_EQ(label->ColorUp(), 0x00C000u);
+    EXPECT_EQ(item("Bars\\ColorUp").r_data().c_uint(), 0x00C000u);
+    EXPECT_EQ(item("OHLC\\ColorUp").r_data().c_uint(), ohlcUp);
+    // No width row: the "Bars" item has none.
+    EXPECT_EQ(pane.FindRow(QStringLiteral("Line Thickness")), nullptr);
+}
+
 TEST_F(LabelOHLCPage, PagesByStyle)
 {
     struct Case
@@ -449,7 +464,7 @@ TEST_F(LabelOHLCPage, PagesByStyle)
         {1, "Line - Base on Close chart", "Lines"},
         {2, "OHLC - Open, High, Low, Close chart", "OHLC"},
         {5, "OHLC - High, Low (HL) variant chart", "HL"},
-        {6, "Bars - High, Low chart", "OHLC"},
+        {6, "Bars - High, Low chart", "Bars"},   // its own colours, the ones the style draws with
         {7, "Heikin-Ashi - Open, High, Low, Close chart", "Heikin-Ashi"},
     };
     for (const Case& c : cases) {

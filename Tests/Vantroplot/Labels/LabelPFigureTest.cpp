@@ -102,11 +102,14 @@ TEST_P(LabelPFigureClamps, EditedSizeIsClampedAndReachesTheSeries)
 INSTANTIATE_TEST_SUITE_P(
     Table, LabelPFigureClamps,
     testing::Values(ClampRow{"percent_0_001_to_0_01", false, 0.001, 0.01}, ClampRow{"percent_5_stays", false, 5.0, 5.0},
-                    ClampRow{"percent_5_01_to_5_2", false, 5.01, 5.2}, ClampRow{"percent_7_to_5_2", false, 7.0, 5.2},
+                    // Above the range's top the size is its top, not a value past it.
+                    ClampRow{"percent_5_01_to_5", false, 5.01, 5.0}, ClampRow{"percent_7_to_5", false, 7.0, 5.0},
                     ClampRow{"percent_1_25_stays", false, 1.25, 1.25}, ClampRow{"manual_0_to_0_01", true, 0.0, 0.01},
                     ClampRow{"manual_negative_to_0_01", true, -3.0, 0.01},
                     ClampRow{"manual_20000000_to_1000000", true, 20000000.0, 1000000.0},
-                    ClampRow{"manual_10000000_stays", true, 10000000.0, 10000000.0},
+                    ClampRow{"manual_10000000_to_1000000", true, 10000000.0, 1000000.0},
+                    ClampRow{"manual_1000001_to_1000000", true, 1000001.0, 1000000.0},
+                    ClampRow{"manual_1000000_stays", true, 1000000.0, 1000000.0},
                     ClampRow{"manual_2_5_stays", true, 2.5, 2.5}),
     [](const testing::TestParamInfo<ClampRow>& info) { return std::string(info.param.name); });
 
@@ -131,7 +134,7 @@ TEST_F(LabelPFigure, StoredSizesAreClampedWhenBound)
     own.DeclareItem(QStringLiteral("PercentSize"), DovraData(9.0));
     alone.CreateGridProps(nullptr, tree);
     EXPECT_EQ(alone.ManualSize(), 0.01);
-    EXPECT_EQ(alone.PercentSize(), 5.2);
+    EXPECT_EQ(alone.PercentSize(), 5.0);
 }
 
 TEST_F(LabelPFigure, OnlyMarkedEditsAreTheLabels)
@@ -151,7 +154,7 @@ TEST_F(LabelPFigure, TheSeriesSizesFollowIntoTheLabel)
     series->SetManualSize(2.5);
     EXPECT_EQ(label->ManualSize(), 2.5);
     series->SetPercentSize(8.0);
-    EXPECT_EQ(label->PercentSize(), 5.2);
+    EXPECT_EQ(label->PercentSize(), 5.0);
 }
 
 TEST(LabelPFigureText, EntryTextsByMethod)

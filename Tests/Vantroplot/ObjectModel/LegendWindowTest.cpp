@@ -95,11 +95,13 @@ struct Legend : ::testing::Test
                 return &t;
         return nullptr;
     }
-    void paint()
+    QImage paint()
     {
         QImage image = Dovraui_CreateImage(900, 48);
         QPainter g(&image);
         legend->DoDraw(g);
+        g.end();
+        return image;
     }
     void setBar(double open, double high, double low, double close, double volume, double date)
     {
@@ -289,6 +291,43 @@ TEST_F(Legend, PriceHeadingReadsLeftToRight)
     EXPECT_GT(d[0].box.height(), d[1].box.height());
     EXPECT_GT(d[1].box.height(), d[2].box.height());
     EXPECT_DOUBLE_EQ(d[6].box.height(), d[7].box.height());
+}
+
+TEST_F(Legend, HeadingItemsStandApart)
+{
+    // Items drawn end to end keep a blank between their inks: at every boundary of two
+    // neighbouring items a run of at least 3 ink-free columns over the line's height.
+    ASSERT_TRUE(create());
+    legend->Code() = QStringLiteral("XQK");
+    legend->StockName() = QStringLiteral("XQK Mining");
+    legend->Exchange() = QStringLiteral("ASX");
+    setBar(10.5, 12.0, 9.25, 11.75, 1234567.0, 45366.0);
+    const QImage image = paint();
+    const QColor background = image.pixelColor(899, 47);
+    auto blankColumn = [&](int x, const QRectF& line) {
+        for (int y = int(line.top()); y < int(line.bottom()); ++y)
+            if (image.pixelColor(x, y) != background)
+                return false;
+        return true;
+    };
+    const auto& d = legend->LastDrawnTexts();
+    ASSERT_GE(d.size(), 3u);
+    struct Boundary
+    {
+        const char* name;
+        size_t before, after;
+    };
+    const Boundary boundaries[] = {{"code | name", 0, 1}, {"name | exchange", 1, 2}};
+    for (const Boundary& b : boundaries) {
+        SCOPED_TRACE(b.name);
+        const double edge = d[b.before].box.right();
+        EXPECT_DOUBLE_EQ(d[b.after].box.left(), edge);
+        const QRectF line = d[b.before].box.united(d[b.after].box);
+        int run = 0;
+        for (int x = int(edge) - 4; x <= int(edge) + 4; ++x)
+            run = blankColumn(x, line) ? run + 1 : run >= 3 ? run : 0;
+        EXPECT_GE(run, 3);
+    }
 }
 
 TEST_F(Legend, NegativeValuesOmitTheirPairAndEmptyTextsTheirItems)

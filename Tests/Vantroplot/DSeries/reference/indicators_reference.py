@@ -387,7 +387,9 @@ def macd_like(bars, percent, n1=12, n2=26, n3=9, alpha=0.5):
     fast (1 - h) + close h up to i = n1, then uses 2 / (n1 + 1); the slow EMA
     likewise with n2. Line = fast - slow (PPO: (fast - slow) / slow 100). The
     signal uses h up to i = n2 (the slow period), then 2 / (n3 + 1), starting
-    from 0. Smoothing (on by default, alpha 0.5) walks every item of the
+    from 0. While i <= min(n1, n2) both EMAs weigh the closes alike, so the
+    line is 0 by construction and says nothing: line and signal have no value
+    there (the EMAs have). Smoothing (on by default, alpha 0.5) walks every item of the
     unit: with p the previous item, smoothed = line when there is no p or p's
     line or signal is none, else line alpha + p.smoothed (1 - alpha) when p's
     smoothed is set. Crossings of line and signal give BoS and BoSage.
@@ -415,7 +417,9 @@ def macd_like(bars, percent, n1=12, n2=26, n3=9, alpha=0.5):
             sig = sig * (1 - h) + value * h
         else:
             sig = sig * (1 - a3) + value * a3
-        fast_out[k], slow_out[k], line[k], sig_out[k] = fast, slow, value, sig
+        fast_out[k], slow_out[k] = fast, slow
+        if i > min(n1, n2):
+            line[k], sig_out[k] = value, sig
     smoothed = nones(size)
     for k in range(size):
         if line[k] is None:
@@ -582,11 +586,15 @@ def trix(bars, n=15, ns=9):
 def selftest_macd_family():
     rising = bars_of([float(10 + k) for k in range(40)])
     m = macd(rising)
-    assert m["MACD"][0] == 0.0 and m["MACDsignal"][0] == 0.0
-    # The signal uses 2/(i+1) up to the 26th bar, then 2/10.
+    # Up to the 12th bar both EMAs are the same running average: no line, no
+    # signal, while the EMAs have values.
+    assert all(m["MACD"][k] is None and m["MACDsignal"][k] is None for k in range(12))
+    assert m["FastEMA"][11] == m["SlowEMA"][11] and m["MACD"][12] is not None
+    assert m["Smoothed"][11] is None and m["Smoothed"][12] == m["MACD"][12]
+    # The signal uses 2/(i+1) up to the 26th bar, then 2/10; the hidden lines were 0.
     line, sig = m["MACD"], m["MACDsignal"]
     want = 0.0
-    for i in range(1, 41):
+    for i in range(13, 41):
         h = 2.0 / (i + 1) if i <= 26 else 0.2
         want = want * (1 - h) + line[i - 1] * h
         assert _close(sig[i - 1], want), ("MACD signal", i)

@@ -823,13 +823,17 @@ class TdCount:
     def step(self, k, c, n):
         """A bar while running: a count, or for the buy side a close above the
         reference stops without a tag ('+' otherwise), for the sell side a
-        close at or above the reference is '+' and nothing stops it."""
+        close at or above the reference is '+' and nothing stops it. Without a
+        reference close (armed by a setup whose first bar never came) a bar
+        that does not count decides nothing."""
         r = self.list.cut_append(c)
         if self.counts(r, c):
             self.count += 1
             self.tags[k] = td_count_tag(self.count)
             if self.count >= n:
                 self.count, self.anchor, self.running = 0, None, False
+        elif self.ref == -sys.float_info.max:
+            pass
         elif self.counts is td_buy_counts:
             if c > self.ref:
                 self.running = False

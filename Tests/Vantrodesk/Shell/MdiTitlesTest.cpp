@@ -1,0 +1,48 @@
+// Document titles in the tabbed document area: a title is shown as written, an '&'
+// in a chart's name included, when the window is added and when its title changes.
+#include "MdiTitles.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MdiTitles, TabsShowTitlesLiterally)
+{
+    struct Row
+    {
+        const char* name;
+        const char* title;
+        const char* tabText;   // as the tab bar holds it: '&&' draws one '&'
+    };
+    const Row rows[] = {
+        {"point-and-figure chart", "XQK 1 P&F", "XQK 1 P&&F"},
+        {"two ampersands", "A&B && C", "A&&B &&&& C"},
+        {"plain title", "XQK 1", "XQK 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QMdiArea area;
+        area.setViewMode(QMdiArea::TabbedView);
+        auto* first = new QWidget;
+        first->setWindowTitle(QStringLiteral("First"));
+        MdiTitles_Follow(&area, area.addSubWindow(first), first);
+        auto* view = new QWidget;
+        view->setWindowTitle(QString::fromUtf8(row.title));
+        QMdiSubWindow* sub = area.addSubWindow(view);
+        MdiTitles_Follow(&area, sub, view);
+        auto* bar = area.findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        ASSERT_EQ(bar->count(), 2);
+        EXPECT_EQ(sub->windowTitle(), QString::fromUtf8(row.title));
+        EXPECT_EQ(bar->tabText(1), QString::fromUtf8(row.tabText));
+        // A renamed chart: the tab follows, still literal; the other tab is untouched.
+        view->setWindowTitle(QString::fromUtf8(row.title) + QStringLiteral(" & more"));
+        EXPECT_EQ(bar->tabText(1), QString::fromUtf8(row.tabText) + QStringLiteral(" && more"));
+        EXPECT_EQ(bar->tabText(0), QStringLiteral("First"));
+    }
+}
+
+}   // namespace
