@@ -2,7 +2,7 @@
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
-#include "WSDialogs.h"
+#include "WSStandInDialogs.h"
 #include "WSWorkspace.h"
 
 #include <QFileInfo>
@@ -136,6 +136,7 @@ TEST(WSStoreEntries, FoundRelativeOrInAnyCaseRecordedOnceAndDropped)
 
 TEST(WSStandInDialogs, NewChartRefusesAnExistingNameThenAppends)
 {
+    WSStandInScope standIns;
     DovraField parent("Root");
     parent.r_Desc().PushBack("Existing");
     VantroScriptedPrompt prompt;
@@ -166,6 +167,7 @@ TEST(WSStandInDialogs, NewChartRefusesAnExistingNameThenAppends)
 
 TEST(WSStandInDialogs, CancelChangesNothing)
 {
+    WSStandInScope standIns;
     DovraField root("Root");
     DovraField folder = root.r_Desc().PushBack("Folder");
     VantroScriptedPrompt prompt;
@@ -180,6 +182,7 @@ TEST(WSStandInDialogs, CancelChangesNothing)
 
 TEST(WSStandInDialogs, WithoutADisplayADialogIsCancelledAtOnce)
 {
+    WSStandInScope standIns;
     // The default prompt: on the offscreen platform nothing may block.
     VantroWidgetPrompt widgets;
     VantroPromptScope scope(widgets);

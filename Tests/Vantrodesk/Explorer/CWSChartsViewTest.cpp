@@ -16,7 +16,7 @@
 #include "VantrodeskCodes.h"
 #include "VantrouiControls.h"
 #include "WSChartsCommands.h"
-#include "WSDialogs.h"
+#include "WSStandInDialogs.h"
 #include "WSExplorerHost.h"
 #include "WSWorkspace.h"
 
@@ -67,6 +67,8 @@ QByteArray fileBytes(const QString& path)
 class Explorer : public ::testing::Test
 {
 protected:
+    // The configuration and chart commands run the workspace dialogs' stand-ins.
+    WSStandInScope standIns;
     void SetUp() override
     {
         StartupVantro(64);

@@ -1,6 +1,6 @@
 // The dialogs the store runs, through fakes that do what the dialogs must.
 #include "Qelpevent.h"
-#include "WSDialogs.h"
+#include "WSStandInDialogs.h"
 #include "ZQStoreDialogs.h"
 #include "ZQStoreTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "MessageRecorder.h"
 #include "TestSupport.h"
 #include "VantrodeskCodes.h"
-#include "WSDialogs.h"
+#include "WSStandInDialogs.h"
 #include "WSWorkspace.h"
 #include "SeriesEditors.h"
 #include "ZQStoreImportDialogs.h"

@@ -2,6 +2,7 @@
 // has installed its dialogs: each kind of set opens its own editor, and what the
 // editor adds lands in the store's tree.
 #include "DovrauiPrompt.h"
+#include "WSStandInDialogs.h"
 #include "Qelpevent.h"
 #include "SeriesEditors.h"
 #include "ZQStoreDialogs.h"

@@ -4,13 +4,13 @@
 // folder, one data set's period update, the merge of another personal store), the
 // configuration dialogs of the store, its countries, markets, folders and data sets
 // and of the workspace and its folders, the editors of event, time, shade and trade-position sets, and the Explorer's chart,
-// point-and-figure and scan dialogs. The other dialogs stay those in use before.
+// point-and-figure and scan dialogs: every dialog of WSDialogs.
 //
 // Threads: user-interface thread. Ownership: ZQStore_InstallImportDialogs keeps one
 // process-wide instance; nothing to free.
 #include "WSDialogs.h"
 
-class ZQStoreImportDialogs : public WSStandInDialogs
+class ZQStoreImportDialogs : public WSDialogs
 {
 public:
     int ParseOHLCv(const DovraField& formats, const DovraField& dataset, VantroMgr* mgr, QWidget* owner) override;
