@@ -253,7 +253,7 @@ void CVantroOHLCvView::SetPeriodUnits(int unit)
     for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
         c->SetPUnits(u);
     m_stack->SwapPeriodUnits(u);
-    SetRecalcMask(0x78000c0, 0);
+    SetRecalcMask(ChartRecalc::Usual, 0);
     m_model.SetZoomType(m_model.ZTypeID(), barsWidth());
 }
 
@@ -577,7 +577,9 @@ bool CVantroOHLCvView::DropDataSetPath(const QString& text)
         m_chartNode.r_data() = path;
         UpdateStockDetails();
         OnRefresh();
-        SetRecalcMask(0x1B000011u, 0);
+        SetRecalcMask(ChartRecalc::Focus | ChartRecalc::Limits | ChartRecalc::VScroll | ChartRecalc::ScrollPos |
+                          ChartRecalc::Stack | ChartRecalc::Pending,
+                      0);
     });
 }
 
@@ -832,7 +834,7 @@ bool CVantroOHLCvView::OnCommand(int id)
     using namespace ChartCmd;
     if (id >= PeriodFirst && id <= PeriodLast) {
         SetPeriodUnits(id - PeriodFirst + 1);
-        SetRecalcMask(0x4800040 | ChartRecalc::Zoom, 0);
+        SetRecalcMask(ChartRecalc::Window | ChartRecalc::Bars | ChartRecalc::Charts | ChartRecalc::Zoom, 0);
         return true;
     }
     if ((id >= ZoomFirst && id <= ZoomLast) || id == ID_ZOOM_AUTO) {
@@ -841,7 +843,7 @@ bool CVantroOHLCvView::OnCommand(int id)
             type = m_model.ZAuto() ? m_model.ZTypeID() : unsigned(ChartZoom::ID_ZOOM_AUTO);
         m_model.SetZoomType(type, barsWidth());
         RecalcScrollSizes();
-        SetRecalcMask(0x4000040 | ChartRecalc::Bars, 0);
+        SetRecalcMask(ChartRecalc::Window | ChartRecalc::Charts | ChartRecalc::Bars, 0);
         return true;
     }
     if (id >= StackTypeFirst && id <= StackTypeLast) {

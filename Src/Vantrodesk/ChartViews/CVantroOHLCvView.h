@@ -26,6 +26,7 @@ class VantroMgr;
 
 // Recalculation bits of the view's chart object.
 namespace ChartRecalc {
+inline constexpr unsigned Pending = 0x1;         // only marks that a recalculation is pending
 inline constexpr unsigned Stack = 0x10;          // re-lay the stack out
 inline constexpr unsigned Charts = 0x40;         // lay the charts out
 inline constexpr unsigned Zoom = 0x80;           // re-apply the zoom type
@@ -35,7 +36,8 @@ inline constexpr unsigned VScroll = 0x2000000;   // vertical scroll state
 inline constexpr unsigned Window = 0x4000000;    // zoom window refresh
 inline constexpr unsigned Limits = 0x8000000;    // per-unit date limits
 inline constexpr unsigned Focus = 0x10000000;    // focus initialisation
-inline constexpr unsigned Usual = 0x78000c0;
+// The usual request after a change of units, zoom or data (0x78000c0).
+inline constexpr unsigned Usual = Window | VScroll | ScrollPos | Bars | Zoom | Charts;
 } // namespace ChartRecalc
 
 // Command ids of the price view: ChartCmd in VantrodeskCodes.h.

@@ -68,7 +68,7 @@ struct WSPaneKind {
     QString attachRedirectKind;
     QString attachRedirectMarker;
 
-    // Builds a new, window-less pane of the kind (its Part's construction).
+    // Builds a new, window-less pane of the kind (the pane class's constructor).
     std::function<CWSExplorerView*()> factory;
 
     int Limit() const { return int(slotIds.size()); }

@@ -25,16 +25,23 @@ struct Attribute {
     int testId;   // 0: no Test button
 };
 const Attribute kAttributes[] = {
-    {"ExchangeCode", "<Exchange>", 2080, "Exchange Code:", 127, 0},
-    {"ISIN", "", 2115, "ISIN:", 127, 0},
-    {"StockName", "<Stock name>", 2066, "Stock Name:", 127, 0},
-    {"StockComments", "<Stock comments>", 2067, "Comments:", 127, 0},
-    {"StockHPageURL", "https://www.google.com/", 2069, "Home Page:", 255, 2075},
-    {"StockWikiURL", "https://en.wikipedia.org/", 2076, "Wiki Page:", 255, 2077},
-    {"StockBlog1URL", "https://hotcopper.com.au/asx/<stockcode>", 2068, "Webref#1 URL:", 255, 2073},
-    {"StockBlog2URL", "", 2072, "Webref#2 URL:", 255, 2074},
-    {"StockStat1URL", "https://finance.yahoo.com/q?s=<stockcode>.AX", 2082, "Webref#3 URL:", 255, 2083},
-    {"StockStat2URL", "https://www.asx.com.au/asx/share-price-research/company/<stockcode>", 2085, "Webref#3 URL:", 255, 2086},
+    {.key = "ExchangeCode", .def = "<Exchange>", .editId = 2080, .label = "Exchange Code:", .maxChars = 127,
+     .testId = 0},
+    {.key = "ISIN", .def = "", .editId = 2115, .label = "ISIN:", .maxChars = 127, .testId = 0},
+    {.key = "StockName", .def = "<Stock name>", .editId = 2066, .label = "Stock Name:", .maxChars = 127, .testId = 0},
+    {.key = "StockComments", .def = "<Stock comments>", .editId = 2067, .label = "Comments:", .maxChars = 127,
+     .testId = 0},
+    {.key = "StockHPageURL", .def = "https://www.google.com/", .editId = 2069, .label = "Home Page:", .maxChars = 255,
+     .testId = 2075},
+    {.key = "StockWikiURL", .def = "https://en.wikipedia.org/", .editId = 2076, .label = "Wiki Page:",
+     .maxChars = 255, .testId = 2077},
+    {.key = "StockBlog1URL", .def = "https://hotcopper.com.au/asx/<stockcode>", .editId = 2068,
+     .label = "Webref#1 URL:", .maxChars = 255, .testId = 2073},
+    {.key = "StockBlog2URL", .def = "", .editId = 2072, .label = "Webref#2 URL:", .maxChars = 255, .testId = 2074},
+    {.key = "StockStat1URL", .def = "https://finance.yahoo.com/q?s=<stockcode>.AX", .editId = 2082,
+     .label = "Webref#3 URL:", .maxChars = 255, .testId = 2083},
+    {.key = "StockStat2URL", .def = "https://www.asx.com.au/asx/share-price-research/company/<stockcode>",
+     .editId = 2085, .label = "Webref#3 URL:", .maxChars = 255, .testId = 2086},
 };
 const QString kOverwrite = QStringLiteral("Overwrite");
 const QString kStockCode = QStringLiteral("<stockcode>");

@@ -18,35 +18,45 @@ const char16_t* const kMonthField = u"$E{<>|Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|
 // Tried in this order; «<YY>» before «<YYYY>» and «<Month>» before «<Mon>» are safe
 // because the closed tokens include their «>».
 const Token kDateAndCode[] = {
-    {u"<Day>", ParseKind_Day, u"%i$C]", u"Day", 35, 0},
-    {u"<DD>", ParseKind_Day, u"%2i$C]", u"Day", 35, 0},
-    {u"<Month>", ParseKind_Month, u"%i$C]", u"Month", 45, 0},
-    {u"<Mon>", ParseKind_Month, kMonthField, u"Month", 45, 0},
-    {u"<MM>", ParseKind_Month, u"%2i$C]", u"Month", 45, 0},
-    {u"<Year>", ParseKind_Year, u"%i$C]", u"Year", 40, 0},
-    {u"<YY>", ParseKind_Year, u"%2i$C]", u"Year", 40, 0},
-    {u"<YYYY>", ParseKind_Year, u"%4i$C]", u"Year", 40, 0},
-    {u"<Code>", ParseKind_Code, u"%*s[,]$C]", u"Code", 40, 0},
+    {.text = u"<Day>", .kind = ParseKind_Day, .field = u"%i$C]", .heading = u"Day", .width = 35, .synthBit = 0},
+    {.text = u"<DD>", .kind = ParseKind_Day, .field = u"%2i$C]", .heading = u"Day", .width = 35, .synthBit = 0},
+    {.text = u"<Month>", .kind = ParseKind_Month, .field = u"%i$C]", .heading = u"Month", .width = 45, .synthBit = 0},
+    {.text = u"<Mon>", .kind = ParseKind_Month, .field = kMonthField, .heading = u"Month", .width = 45, .synthBit = 0},
+    {.text = u"<MM>", .kind = ParseKind_Month, .field = u"%2i$C]", .heading = u"Month", .width = 45, .synthBit = 0},
+    {.text = u"<Year>", .kind = ParseKind_Year, .field = u"%i$C]", .heading = u"Year", .width = 40, .synthBit = 0},
+    {.text = u"<YY>", .kind = ParseKind_Year, .field = u"%2i$C]", .heading = u"Year", .width = 40, .synthBit = 0},
+    {.text = u"<YYYY>", .kind = ParseKind_Year, .field = u"%4i$C]", .heading = u"Year", .width = 40, .synthBit = 0},
+    {.text = u"<Code>", .kind = ParseKind_Code, .field = u"%*s[,]$C]", .heading = u"Code", .width = 40, .synthBit = 0},
 };
 
 const Token kEoDValues[] = {
-    {u"<Open", ParseKind_Open, nullptr, u"Open", 45, SynthOpen},
-    {u"<High", ParseKind_High, nullptr, u"High", 45, SynthHigh},
-    {u"<Low", ParseKind_Low, nullptr, u"Low", 45, SynthLow},
-    {u"<Close", ParseKind_Close, nullptr, u"Close", 45, SynthClose},
-    {u"<Volume", ParseKind_Volume, nullptr, u"Volume", 60, 0},
+    {.text = u"<Open", .kind = ParseKind_Open, .field = nullptr, .heading = u"Open", .width = 45,
+     .synthBit = SynthOpen},
+    {.text = u"<High", .kind = ParseKind_High, .field = nullptr, .heading = u"High", .width = 45,
+     .synthBit = SynthHigh},
+    {.text = u"<Low", .kind = ParseKind_Low, .field = nullptr, .heading = u"Low", .width = 45, .synthBit = SynthLow},
+    {.text = u"<Close", .kind = ParseKind_Close, .field = nullptr, .heading = u"Close", .width = 45,
+     .synthBit = SynthClose},
+    {.text = u"<Volume", .kind = ParseKind_Volume, .field = nullptr, .heading = u"Volume", .width = 60, .synthBit = 0},
 };
 
 const Token kTransOwn[] = {
-    {u"<BoS>", TransKind_BoS, u"%*s[,]$C]", u"BoS", 40, 0},
-    {u"<ContractNo>", TransKind_ContractNo, u"%*s[,]$C]", u"ContractNo", 40, 0},
-    {u"<Company>", TransKind_Company, u"%*s[,]$C]", u"Company", 40, 0},
-    {u"<UnitPrice", TransKind_UnitPrice, nullptr, u"UnitPrice", 45, 0},
-    {u"<GST", TransKind_GST, nullptr, u"GST", 45, 0},
-    {u"<Brokerage", TransKind_Brokerage, nullptr, u"Brokerage", 45, 0},
-    {u"<TradeValue", TransKind_TradeValue, nullptr, u"TradeValue", 45, 0},
-    {u"<TotalValue", TransKind_TotalValue, nullptr, u"TotalValue", 45, 0},
-    {u"<Quantity", TransKind_Quantity, nullptr, u"Quantity", 60, 0},
+    {.text = u"<BoS>", .kind = TransKind_BoS, .field = u"%*s[,]$C]", .heading = u"BoS", .width = 40, .synthBit = 0},
+    {.text = u"<ContractNo>", .kind = TransKind_ContractNo, .field = u"%*s[,]$C]", .heading = u"ContractNo",
+     .width = 40, .synthBit = 0},
+    {.text = u"<Company>", .kind = TransKind_Company, .field = u"%*s[,]$C]", .heading = u"Company", .width = 40,
+     .synthBit = 0},
+    {.text = u"<UnitPrice", .kind = TransKind_UnitPrice, .field = nullptr, .heading = u"UnitPrice", .width = 45,
+     .synthBit = 0},
+    {.text = u"<GST", .kind = TransKind_GST, .field = nullptr, .heading = u"GST", .width = 45, .synthBit = 0},
+    {.text = u"<Brokerage", .kind = TransKind_Brokerage, .field = nullptr, .heading = u"Brokerage", .width = 45,
+     .synthBit = 0},
+    {.text = u"<TradeValue", .kind = TransKind_TradeValue, .field = nullptr, .heading = u"TradeValue", .width = 45,
+     .synthBit = 0},
+    {.text = u"<TotalValue", .kind = TransKind_TotalValue, .field = nullptr, .heading = u"TotalValue", .width = 45,
+     .synthBit = 0},
+    {.text = u"<Quantity", .kind = TransKind_Quantity, .field = nullptr, .heading = u"Quantity", .width = 60,
+     .synthBit = 0},
 };
 
 QList<const Token*> Table(bool trans)

@@ -116,21 +116,24 @@ const SGraphSettings& ChartCtrl::Settings()
     using K = EGraphSettingKind;
     static const SGraphSettings table{
         {
-            {"EoD", K::Int, [](GraphObject& o) -> DovraData& { return o.r_Flags(); }, nullptr, 1, 0, nullptr, nullptr, 0,
-             GSF_Checked | GSF_NoEdit},
-            {"InsCursPen", K::Pen, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_inspectPen>,
-             [] { return penData(kSilver); }, 1, 0, "Inspection Pen", "Common Chart Stack Pen used for inspection cursor",
-             0, GSF_Checked, nullptr, [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
-            {"ReplayPen0", K::Pen, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayPen0>,
-             [] { return penData(kGrey); }, 1, 0, "Replay Limit Pen", "Common Pen used for replay limit", 0, GSF_Checked,
-             nullptr, [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
-            {"ReplayPen1", K::Pen, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayPen1>,
-             [] { return penData(kSilver); }, 1, 0, "Replay Cursor Pen", "Common Chart Stack Pen used for replay cursor", 0,
-             GSF_Checked, nullptr, [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
-            {"EAdvisorPen0", K::Pen, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_eaPen>,
-             [] { return penData(kSilver); }, 1, 0, "EAdvisor Limits Pen",
-             "Common Chart Stack Pen used to annotate the left and right EAdvisor limits", 0, GSF_Checked, nullptr,
-             [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
+            {.key = "EoD", .kind = K::Int, .member = [](GraphObject& o) -> DovraData& { return o.r_Flags(); },
+             .flags = GSF_Checked | GSF_NoEdit},
+            {.key = "InsCursPen", .kind = K::Pen, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_inspectPen>,
+             .makeDefault = [] { return penData(kSilver); }, .caption = "Inspection Pen",
+             .description = "Common Chart Stack Pen used for inspection cursor", .flags = GSF_Checked,
+             .after = [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
+            {.key = "ReplayPen0", .kind = K::Pen, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayPen0>,
+             .makeDefault = [] { return penData(kGrey); }, .caption = "Replay Limit Pen",
+             .description = "Common Pen used for replay limit", .flags = GSF_Checked,
+             .after = [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
+            {.key = "ReplayPen1", .kind = K::Pen, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayPen1>,
+             .makeDefault = [] { return penData(kSilver); }, .caption = "Replay Cursor Pen",
+             .description = "Common Chart Stack Pen used for replay cursor", .flags = GSF_Checked,
+             .after = [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
+            {.key = "EAdvisorPen0", .kind = K::Pen, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_eaPen>,
+             .makeDefault = [] { return penData(kSilver); }, .caption = "EAdvisor Limits Pen",
+             .description = "Common Chart Stack Pen used to annotate the left and right EAdvisor limits",
+             .flags = GSF_Checked, .after = [](GraphObject& o) { static_cast<ChartCtrl&>(o).InvalidateChart(); }},
         },
         {
             {nullptr, "Chart Stack Cosmetics", "Common chart stack cosmetic parameters"},
@@ -151,14 +154,14 @@ const SGraphSettings& ChartCtrl::ReplaySettings()
     using K = EGraphSettingKind;
     const auto zero = [] { return DovraData(0.0); };
     static const SGraphSettings table{{
-        {"Limit", K::Double, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayLimit>, zero, 1, 0, nullptr, nullptr, 0,
-         GSF_Checked | GSF_NoEdit},
-        {"Cursor", K::Double, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayCursor>, zero, 1, 0, nullptr, nullptr, 0,
-         GSF_Checked | GSF_NoEdit},
-        {"StartEA", K::Double, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_startEA>, zero, 1, 0, nullptr, nullptr, 0,
-         GSF_Checked | GSF_NoEdit},
-        {"StopEA", K::Double, GraphSettings_Member<ChartCtrl, &ChartCtrl::m_stopEA>, zero, 1, 0, nullptr, nullptr, 0,
-         GSF_Checked | GSF_NoEdit},
+        {.key = "Limit", .kind = K::Double, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayLimit>,
+         .makeDefault = zero, .flags = GSF_Checked | GSF_NoEdit},
+        {.key = "Cursor", .kind = K::Double, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_replayCursor>,
+         .makeDefault = zero, .flags = GSF_Checked | GSF_NoEdit},
+        {.key = "StartEA", .kind = K::Double, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_startEA>,
+         .makeDefault = zero, .flags = GSF_Checked | GSF_NoEdit},
+        {.key = "StopEA", .kind = K::Double, .member = GraphSettings_Member<ChartCtrl, &ChartCtrl::m_stopEA>,
+         .makeDefault = zero, .flags = GSF_Checked | GSF_NoEdit},
     }};
     return table;
 }

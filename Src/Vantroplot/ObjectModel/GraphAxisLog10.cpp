@@ -42,14 +42,18 @@ const SGraphSettings& GraphAxisLog10::LogSettings()
 {
     using K = EGraphSettingKind;
     static const SGraphSettings table{{
-        {"LogSubclass", K::Int, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_logSubclass>,
-         [] { return DovraData(0); }, 1, 0, nullptr, nullptr, 0, GSF_NoEdit},
-        {"PenAnno3", K::Pen, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_penAnno3>,
-         [] { return DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0xEDEBEB)); }, 1, 0, "Tertiary Pen",
-         "Common pen that will be used for all tertiary axis checks and tics", 0, GSF_BindOnce},
-        {"TicAnno3", K::Int, GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_ticAnno3>,
-         [] { return DovraData(2); }, 1, 0, "Tertiary check size", "Common size of tertiary axis checks and tics", 0,
-         GSF_BindOnce},
+        {.key = "LogSubclass", .kind = K::Int,
+         .member = GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_logSubclass>,
+         .makeDefault = [] { return DovraData(0); }, .flags = GSF_NoEdit},
+        {.key = "PenAnno3", .kind = K::Pen,
+         .member = GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_penAnno3>,
+         .makeDefault = [] { return DovrauiRecord_ToData(MakeLOGPEN(PS_SOLID, 1, 0xEDEBEB)); },
+         .caption = "Tertiary Pen",
+         .description = "Common pen that will be used for all tertiary axis checks and tics", .flags = GSF_BindOnce},
+        {.key = "TicAnno3", .kind = K::Int,
+         .member = GraphSettings_Member<GraphAxisLog10, &GraphAxisLog10::m_ticAnno3>,
+         .makeDefault = [] { return DovraData(2); }, .caption = "Tertiary check size",
+         .description = "Common size of tertiary axis checks and tics", .flags = GSF_BindOnce},
     }};
     return table;
 }

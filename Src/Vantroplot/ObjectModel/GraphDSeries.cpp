@@ -203,10 +203,10 @@ const SGraphSettings& GraphDSeries::Settings()
 {
     using K = EGraphSettingKind;
     static const SGraphSettings table{{
-        {"PlotStyle", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_plotStyle>, nullptr, 1, 0, nullptr,
-         nullptr, 0, GSF_Attr | GSF_NoEdit},
-        {"CalcStyle", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_calcStyle>, nullptr, 1, 0, nullptr,
-         nullptr, 0, GSF_Attr | GSF_NoEdit},
+        {.key = "PlotStyle", .kind = K::Int, .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_plotStyle>,
+         .flags = GSF_Attr | GSF_NoEdit},
+        {.key = "CalcStyle", .kind = K::Int, .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_calcStyle>,
+         .flags = GSF_Attr | GSF_NoEdit},
     }};
     return table;
 }
@@ -218,19 +218,29 @@ const SGraphSettings& GraphDSeries::SignalSettings()
     const auto redraw = [](GraphObject& o) { static_cast<GraphDSeries&>(o).RecalcDSet(0, 1); };
     static const SGraphSettings table{
         {
-            {"BuySignals", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_buySignalsOn>,
-             [] { return DovraData(0); }, 1, 0, "Buy Signals", "Show the series' buy signals"},
-            {"PenBuySignal", K::Pen, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penBuySignal>,
-             [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen()); }, 1, 0, "Buy Signal Pen",
-             "Pen of the buy signal markers", 0, GSF_Checked, nullptr, redraw},
-            {"SellSignals", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_sellSignalsOn>,
-             [] { return DovraData(0); }, 1, 0, "Sell Signals", "Show the series' sell signals"},
-            {"PenSellSignal", K::Pen, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penSellSignal>,
-             [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen()); }, 1, 0, "Sell Signal Pen",
-             "Pen of the sell signal markers", 0, GSF_Checked, nullptr, redraw},
-            {"SignalRadius", K::Int, GraphSettings_Member<GraphDSeries, &GraphDSeries::m_signalRadius>,
-             [] { return DovraData(8); }, GraphDSeries_detail::kRadiusMin, GraphDSeries_detail::kRadiusMax,
-             "Signal Radius", "Radius of the signal markers in pixels"},
+            {.key = "BuySignals", .kind = K::Int,
+             .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_buySignalsOn>,
+             .makeDefault = [] { return DovraData(0); }, .caption = "Buy Signals",
+             .description = "Show the series' buy signals"},
+            {.key = "PenBuySignal", .kind = K::Pen,
+             .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penBuySignal>,
+             .makeDefault = [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultBuyPen()); },
+             .caption = "Buy Signal Pen", .description = "Pen of the buy signal markers", .flags = GSF_Checked,
+             .after = redraw},
+            {.key = "SellSignals", .kind = K::Int,
+             .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_sellSignalsOn>,
+             .makeDefault = [] { return DovraData(0); }, .caption = "Sell Signals",
+             .description = "Show the series' sell signals"},
+            {.key = "PenSellSignal", .kind = K::Pen,
+             .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_penSellSignal>,
+             .makeDefault = [] { return DovrauiRecord_ToData(GraphDSeries_detail::defaultSellPen()); },
+             .caption = "Sell Signal Pen", .description = "Pen of the sell signal markers", .flags = GSF_Checked,
+             .after = redraw},
+            {.key = "SignalRadius", .kind = K::Int,
+             .member = GraphSettings_Member<GraphDSeries, &GraphDSeries::m_signalRadius>,
+             .makeDefault = [] { return DovraData(8); }, .clampMin = GraphDSeries_detail::kRadiusMin,
+             .clampMax = GraphDSeries_detail::kRadiusMax, .caption = "Signal Radius",
+             .description = "Radius of the signal markers in pixels"},
         },
         {},
         0,   // a refused pen: the edit is not taken and the stored pen stays

@@ -134,10 +134,12 @@ const SGraphSettings& GraphLabel::Settings()
 {
     static const SGraphSettings table{
         {
-            {"LOGFONTLabel", EGraphSettingKind::Font, GraphSettings_Member<GraphLabel, &GraphLabel::m_labelFont>,
-             [] { return DovrauiRecord_ToData(GraphLabel_detail::DefaultLabelFont()); }, 1, 0, "Label Font",
-             "Common label font used across all labels for overlays, oscillators and indicators", 0, GSF_Checked,
-             nullptr, [](GraphObject& o) { o.InvalidateRootWnd(); }},
+            {.key = "LOGFONTLabel", .kind = EGraphSettingKind::Font,
+             .member = GraphSettings_Member<GraphLabel, &GraphLabel::m_labelFont>,
+             .makeDefault = [] { return DovrauiRecord_ToData(GraphLabel_detail::DefaultLabelFont()); },
+             .caption = "Label Font",
+             .description = "Common label font used across all labels for overlays, oscillators and indicators",
+             .flags = GSF_Checked, .after = [](GraphObject& o) { o.InvalidateRootWnd(); }},
         },
         {
             {nullptr, "Labels", "Common labelling cosmetics"},

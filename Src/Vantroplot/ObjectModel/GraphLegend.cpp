@@ -153,10 +153,14 @@ const SGraphSettings& GraphLegend::Settings()
     };
     static const SGraphSettings table{
         {
-            {"TitleFont", K::Font, GraphSettings_Member<GraphLegend, &GraphLegend::m_titleFont>, font, 1, 0, "Label Font",
-             "Font to be used for Labelling", 0, GSF_Copy | GSF_Checked, nullptr, relayout},
-            {"DetailsFont", K::Font, GraphSettings_Member<GraphLegend, &GraphLegend::m_detailsFont>, font, 1, 0,
-             "Details Font", "Font to be used for detailing", 0, GSF_Copy | GSF_Checked, nullptr, relayout},
+            {.key = "TitleFont", .kind = K::Font,
+             .member = GraphSettings_Member<GraphLegend, &GraphLegend::m_titleFont>, .makeDefault = font,
+             .caption = "Label Font", .description = "Font to be used for Labelling", .flags = GSF_Copy | GSF_Checked,
+             .after = relayout},
+            {.key = "DetailsFont", .kind = K::Font,
+             .member = GraphSettings_Member<GraphLegend, &GraphLegend::m_detailsFont>, .makeDefault = font,
+             .caption = "Details Font", .description = "Font to be used for detailing",
+             .flags = GSF_Copy | GSF_Checked, .after = relayout},
         },
         {
             {nullptr, "Legend", "Legend cosmetic settings"},
@@ -173,8 +177,9 @@ const SGraphSettings& GraphLegend::Settings()
 const SGraphSettings& GraphLegend::BackgroundSettings()
 {
     static const SGraphSettings table{{
-        {"OBGBrush", EGraphSettingKind::Brush, GraphSettings_Member<GraphLegend, &GraphLegend::m_background>,
-         [] { return DovrauiRecord_ToData(LOGBRUSHcrx{}); }, 1, 0, nullptr, nullptr, 0, GSF_Checked},
+        {.key = "OBGBrush", .kind = EGraphSettingKind::Brush,
+         .member = GraphSettings_Member<GraphLegend, &GraphLegend::m_background>,
+         .makeDefault = [] { return DovrauiRecord_ToData(LOGBRUSHcrx{}); }, .flags = GSF_Checked},
     }};
     return table;
 }

@@ -3,11 +3,17 @@
 namespace {
 
 const SDCurveKind kCurveKinds[DCurveKind_Count] = {
-    {DCurveKind_Linear, "$DCurveLinear", "DCurveLinear", "Linear", 1, 2, "Linear", "DCurveLinear"},
-    {DCurveKind_Polyn, "$DCurvePolyn", "DCurvePolyn", "Polynomial", 2, 4, "Polyn", "DCurvePolyn"},
-    {DCurveKind_Exponential, "$DCurveExponential", "DCurveExponential", "Exponential", 4, 8, "Exponential", "DCurveExponential"},
-    {DCurveKind_Bubble, "$DCurveLPPL", "DCurveLPPL", "LPPL Spec-Bubble", 3, 16, "LPPL-SpecBubble", "DCurveLPPL"},
-    {DCurveKind_AntiBubble, "$DCurveANTIBUBBLE", "DCurveANTIBUBBLE", "LPPL Anti-Bubble", 5, 32, "LPPL-AntiBubble", "DCurveLPPL"},
+    {.kind = DCurveKind_Linear, .attribute = "$DCurveLinear", .prefix = "DCurveLinear", .menuText = "Linear",
+     .submenu = 1, .code = 2, .kindName = "Linear", .copyText = "DCurveLinear"},
+    {.kind = DCurveKind_Polyn, .attribute = "$DCurvePolyn", .prefix = "DCurvePolyn", .menuText = "Polynomial",
+     .submenu = 2, .code = 4, .kindName = "Polyn", .copyText = "DCurvePolyn"},
+    {.kind = DCurveKind_Exponential, .attribute = "$DCurveExponential", .prefix = "DCurveExponential",
+     .menuText = "Exponential", .submenu = 4, .code = 8, .kindName = "Exponential", .copyText = "DCurveExponential"},
+    {.kind = DCurveKind_Bubble, .attribute = "$DCurveLPPL", .prefix = "DCurveLPPL", .menuText = "LPPL Spec-Bubble",
+     .submenu = 3, .code = 16, .kindName = "LPPL-SpecBubble", .copyText = "DCurveLPPL"},
+    {.kind = DCurveKind_AntiBubble, .attribute = "$DCurveANTIBUBBLE", .prefix = "DCurveANTIBUBBLE",
+     .menuText = "LPPL Anti-Bubble", .submenu = 5, .code = 32, .kindName = "LPPL-AntiBubble",
+     .copyText = "DCurveLPPL"},
 };
 
 // Attribute names of earlier versions and what they became.
