@@ -16,8 +16,10 @@
 # vantro_instrument(TARGET)
 #   With VANTRO_FUZZ, coverage hooks in a library's own code, so fuzz targets get
 #   feedback from the code they exercise and not only from their drivers.
-# vantro_tests(NAME [DEPS targets...])
-#   One test executable per library from Tests/<same path>/*.cpp, run by ctest.
+# vantro_tests(NAME [DEPS targets...] [SLOW suites...])
+#   One test executable per library from Tests/<same path>/*.cpp, run by ctest a
+#   suite per entry (at most VANTRO_CASES_PER_ENTRY cases each); a case per entry for
+#   the SLOW suites, whose cases each take seconds.
 # vantro_fuzz(NAME SOURCE file [DEPS targets...] [SEEDS dir])
 #   A fuzz target: with VANTRO_FUZZ a libFuzzer binary; otherwise a replay binary
 #   (seed corpus plus deterministic mutations) registered as a test.
@@ -101,7 +103,7 @@ function(vantro_instrument target)
 endfunction()
 
 function(vantro_tests name)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SLOW" ${ARGN})
   if(NOT VANTRO_TESTS)
     return()
   endif()
@@ -117,11 +119,24 @@ function(vantro_tests name)
   target_include_directories(${exe} PRIVATE ${tdir})
   target_link_libraries(${exe} PRIVATE ${name} ${A_DEPS} VantroTestMain)
   target_compile_definitions(${exe} PRIVATE VANTRO_TEST_DATA="${tdir}/data")
-  # Rows of table-driven tests are named by their generators; printed
-  # parameter values would only add noise to the test names.
-  gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+  # One ctest entry per suite (long suites split), listed when ctest runs so that the
+  # entries follow the built program; see VantroTestSuites.cmake.
+  set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(script [==[${PROJECT_SOURCE_DIR}/cmake/VantroTestSuites.cmake]==])
+if(NOT EXISTS [==[${suites_file}]==] OR [==[$<TARGET_FILE:${exe}>]==] IS_NEWER_THAN [==[${suites_file}]==]
+   OR \"\${script}\" IS_NEWER_THAN [==[${suites_file}]==] OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [==[${suites_file}]==])
+  include(\"\${script}\")
+  vantro_register_suites([==[$<TARGET_FILE:${exe}>]==] [==[${suites_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                         ${VANTRO_CASES_PER_ENTRY} 600 QT_QPA_PLATFORM=offscreen SLOW ${A_SLOW})
+endif()
+include([==[${suites_file}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
+
+set(VANTRO_CASES_PER_ENTRY 40 CACHE STRING "Most gtest cases one ctest entry runs")
 
 set(VANTRO_FUZZ_SECONDS 30 CACHE STRING "How long each libFuzzer target runs under ctest")
 

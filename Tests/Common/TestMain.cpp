@@ -1,11 +1,44 @@
-// Test entry point shared by every test executable: a headless QApplication and
-// private profile, cache and runtime folders, so that no test touches the user's files.
+// Test entry point shared by every test executable: a headless QApplication,
+// private profile, cache and runtime folders, so that no test touches the user's files,
+// and fonts pinned to DejaVu, so that no result changes with the fonts installed.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFontInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// Points fontconfig at the tests' own configuration (fonts.conf beside this file): only
+// the DejaVu faces, whatever family is asked for. Must run before the first font is used.
+bool PinFonts(const QString& home)
+{
+    QString dejavu;
+    for (const char* dir : {"/usr/share/fonts/truetype/dejavu", "/usr/share/fonts/dejavu", "/usr/share/fonts/TTF"}) {
+        if (QFile::exists(QString::fromLatin1(dir) + "/DejaVuSans.ttf")) {
+            dejavu = QString::fromLatin1(dir);
+            break;
+        }
+    }
+    QFile in(QStringLiteral(VANTRO_TEST_FONTS_CONF));
+    if (dejavu.isEmpty() || !in.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "tests need DejaVuSans.ttf (fonts-dejavu-core) and %s\n", VANTRO_TEST_FONTS_CONF);
+        return false;
+    }
+    QString conf = QString::fromUtf8(in.readAll());
+    conf.replace("@DEJAVU_DIR@", dejavu).replace("@CACHE_DIR@", home + "/fontconfig");
+    QFile out(home + "/fonts.conf");
+    if (!out.open(QIODevice::WriteOnly) || out.write(conf.toUtf8()) < 0)
+        return false;
+    qputenv("FONTCONFIG_FILE", out.fileName().toUtf8());
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -23,10 +56,18 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", (home.path() + "/cache").toUtf8());
     qputenv("XDG_RUNTIME_DIR", (home.path() + "/runtime").toUtf8());
     QStandardPaths::setTestModeEnabled(true);
+    if (!PinFonts(home.path()))
+        return 2;
 
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tarnwick");
     QCoreApplication::setApplicationName("Vantrodesk-tests");
+    // A platform that bypasses fontconfig would leave the fonts unpinned: refuse to run.
+    if (QFontInfo(QFont(QStringLiteral("Arial"))).family() != QLatin1String("DejaVu Sans")) {
+        std::fprintf(stderr, "fonts not pinned: \"Arial\" resolves to %s\n",
+                     qPrintable(QFontInfo(QFont(QStringLiteral("Arial"))).family()));
+        return 2;
+    }
     return RUN_ALL_TESTS();
 }

@@ -45,6 +45,16 @@ export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/hom
 export XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/runtime
 export VANTRODESK_TRACE_PANES=1
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+# The tests' fonts (Tests/Common/fonts.conf, as the test main uses it): only DejaVu,
+# whatever family the program asks for and whatever else the machine has.
+dejavu=""
+for d in /usr/share/fonts/truetype/dejavu /usr/share/fonts/dejavu /usr/share/fonts/TTF; do
+  [ -f "$d/DejaVuSans.ttf" ] && { dejavu=$d; break; }
+done
+[ -n "$dejavu" ] || { echo "FAIL: DejaVuSans.ttf (fonts-dejavu-core) not found"; exit 1; }
+sed -e "s|@DEJAVU_DIR@|$dejavu|g" -e "s|@CACHE_DIR@|$work/fontconfig|g" \
+  "$here/../../Common/fonts.conf" > "$work/fonts.conf"
+export FONTCONFIG_FILE=$work/fonts.conf
 
 # The pristine case: the workspace and its store, made once and copied per run.
 base=$work/base
