@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 
 namespace VantroTest {
@@ -22,6 +23,31 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs)
         QThread::msleep(1);
     }
     return true;
+}
+
+bool StartChildTest(QProcess& child, const QString& test, const QList<QPair<QString, QString>>& env)
+{
+    QProcessEnvironment all = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : env)
+        all.insert(name, value);
+    child.setProcessEnvironment(all);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=") + test, QStringLiteral("--gtest_also_run_disabled_tests")});
+    return child.waitForStarted(10000);
+}
+
+bool ReadUntil(QProcess& child, QByteArray& out, const QByteArray& text, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        out += child.readAllStandardOutput();
+        if (out.contains(text))
+            return true;
+        if (t.elapsed() > timeoutMs || child.state() != QProcess::Running)
+            return false;
+        child.waitForReadyRead(100);
+    }
 }
 
 } // namespace VantroTest

@@ -455,7 +455,8 @@ QString GuidToString(const QUuid& guid);
 DovraField Qelpos_Resolve(Qelpos position);
 
 // Whole-tree images in the store-file format (the same bytes VantroMgr saves):
-// for clipboard and message payload copies. Deserialise refuses a broken image
-// (false, `why` says why) and leaves `out` untouched.
+// for clipboard and message payload copies. Serialise gives an empty image for
+// a tree that Deserialise would refuse (nested too deep). Deserialise refuses a
+// broken image (false, `why` says why) and leaves `out` untouched.
 QByteArray Dovra_Serialise(const DovraField& root, bool dataStore = false);
 bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why = nullptr, bool* dataStore = nullptr);

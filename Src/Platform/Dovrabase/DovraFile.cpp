@@ -63,6 +63,16 @@ constexpr int HeaderSize = 32;
 constexpr int MinItemSize = 16;     // name, type/flags/permissions, two counts
 constexpr int MaxDepth = 1000;
 
+// The refusal of a tree nested too deep, the same words for a save and a load.
+QString DepthRefusal() { return QStringLiteral("items nested deeper than %1 levels").arg(MaxDepth); }
+
+// The reader keeps one frame per open item with items of its own: such an item
+// at depth MaxDepth (the top at 0) is one too many.
+bool NestsTooDeep(const Node* n, int depth)
+{
+    return depth >= MaxDepth && n->lists && (!n->lists->kids.empty() || !n->lists->attrs.empty());
+}
+
 // Buffers the content in chunks for the sink, keeping the running CRC.
 class Writer
 {
@@ -459,28 +469,23 @@ quint32 Crc32Portable(const void* data, size_t size, quint32 crc)
 
 namespace Dovra_detail {
 
-bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header)
+bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, QString* why)
 {
     using namespace DovraFile_detail;
     // First pass in the reader's order (item, its attributes, its children):
     // names are numbered by first use, so equal trees give equal bytes. The
     // name index of every item is kept in that order for the second pass.
+    // Depths are checked here as the reader counts them, before any byte is
+    // written: an item with items of its own at depth MaxDepth or below would
+    // make the whole file unreadable.
     QHash<QString, quint32> names;
     std::vector<const QString*> order;
     std::vector<quint32> nameOf;
-    std::vector<const Node*> stack{top};
+    std::vector<std::pair<const Node*, int>> first{{top, 0}};
     quint64 size = 4;
-    auto walk = [&stack](const Node* n) {
-        if (n->lists) {
-            for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k)
-                stack.push_back(*k);
-            for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a)
-                stack.push_back(*a);
-        }
-    };
-    while (!stack.empty()) {
-        const Node* n = stack.back();
-        stack.pop_back();
+    while (!first.empty()) {
+        const auto [n, depth] = first.back();
+        first.pop_back();
         auto it = names.constFind(n->name.str());
         if (it == names.constEnd()) {
             it = names.insert(n->name.str(), quint32(order.size()));
@@ -489,8 +494,27 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header)
         }
         nameOf.push_back(it.value());
         size += ItemSize(n);
-        walk(n);
+        if (NestsTooDeep(n, depth)) {
+            if (why)
+                *why = DepthRefusal();
+            return false;
+        }
+        if (!n->lists)
+            continue;
+        for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k)
+            first.push_back({*k, depth + 1});
+        for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a)
+            first.push_back({*a, depth + 1});
     }
+    std::vector<const Node*> stack;
+    auto walk = [&stack](const Node* n) {
+        if (n->lists) {
+            for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k)
+                stack.push_back(*k);
+            for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a)
+                stack.push_back(*a);
+        }
+    };
     sink.reserve(size);
     Writer w(sink);
     w.need(4);
@@ -517,6 +541,27 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header)
     return true;
 }
 
+QString ImageRefusal(const Node* top)
+{
+    using namespace DovraFile_detail;
+    std::vector<std::pair<const Node*, int>> stack{{top, 0}};
+    while (!stack.empty()) {
+        const auto [n, depth] = stack.back();
+        stack.pop_back();
+        if (NestsTooDeep(n, depth))
+            return DepthRefusal();
+        if (!n->lists)
+            continue;
+        for (const Node* k : n->lists->kids)
+            if (k->lists)
+                stack.push_back({k, depth + 1});
+        for (const Node* a : n->lists->attrs)
+            if (a->lists)
+                stack.push_back({a, depth + 1});
+    }
+    return QString();
+}
+
 } // namespace Dovra_detail
 
 QByteArray Dovra_Serialise(const DovraField& root, bool dataStore)
@@ -540,7 +585,8 @@ QByteArray Dovra_Serialise(const DovraField& root, bool dataStore)
     } sink;
     sink.out.resize(Dovra_detail::DovraFile_detail::HeaderSize);
     char header[Dovra_detail::DovraFile_detail::HeaderSize];
-    Dovra_detail::WriteImage(top, dataStore, sink, header);
+    if (!Dovra_detail::WriteImage(top, dataStore, sink, header))
+        return QByteArray();
     std::memcpy(sink.out.data(), header, sizeof header);
     return sink.out;
 }
@@ -649,7 +695,7 @@ bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, Do
             l.kids.reserve(k);
             if (stack.size() >= size_t(MaxDepth)) {
                 root->release();
-                return fail(QStringLiteral("items nested deeper than %1 levels").arg(MaxDepth));
+                return fail(DepthRefusal());
             }
             stack.push_back({n, a, k});
         }

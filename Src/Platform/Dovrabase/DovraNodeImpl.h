@@ -243,8 +243,12 @@ struct ImageSink
     virtual bool put(const char* data, size_t size) = 0;   // false: stop, failed
 };
 // Streams the content of a tree's image (name table and items) to the sink and
-// fills the 32-byte header that belongs before it. False when the sink failed.
-bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header);
+// fills the 32-byte header that belongs before it. False when the sink failed,
+// or, before anything reached the sink, with `why` set when a load would refuse
+// the image (the reader's own words: a saved tree must open again).
+bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, QString* why = nullptr);
+// Why WriteImage would refuse the tree (empty when it would not), without writing.
+QString ImageRefusal(const Node* top);
 
 // Dovra_Deserialise of an image the caller gives up (its content is
 // unspecified afterwards): the pages already read are handed back to the

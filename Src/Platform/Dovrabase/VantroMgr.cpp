@@ -2,6 +2,7 @@
 #include "VantroMgr.h"
 #include "DovraNodeImpl.h"
 #include "Qelpevent.h"
+#include "VantroWriteLock.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -91,13 +92,14 @@ QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
 // Records the error event of a save that left `target` as it was; false.
 bool SaveFailed(const QString& module, const QString& target, const QString& step, int err)
 {
-    return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-        .Module_(module)
+    Qelpevent ev = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
+    ev.Module_(module)
         .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(target, step))
         .Advice(QStringLiteral("The previous file was left as it is"))
-        .SetFParam(QStringLiteral("lpszFilename"), target)
-        .HResult(err, ErrnoText(err))
-        .SetLast();
+        .SetFParam(QStringLiteral("lpszFilename"), target);
+    if (err)
+        ev.HResult(err, ErrnoText(err));
+    return ev.SetLast();
 }
 
 bool WriteAll(int fd, const char* p, qsizetype n)
@@ -132,17 +134,24 @@ bool IsOwnTemporary(const char* name, const QByteArray& base)
 }
 
 // A save killed before its rename leaves its temporary file behind. Removes,
-// in folder `dir`, those of the files named in `bases` only, and only when last
-// written before `since` (the start of the save that just succeeded), so a save
-// still under way elsewhere keeps its file. Best effort: a file that cannot be
-// removed stays.
-void RemoveStaleTemporaries(const QByteArray& dir, const std::unordered_set<std::string>& bases, const timespec& since)
+// in folder `dir`, those of the files named in `bases` only, and only where
+// this process holds a writer lock covering the file: no other writer of it
+// can then be alive, so the temporaries are those of dead writers. Of those,
+// only files last written before `since` (the start of the save that just
+// succeeded) go, so this process's own saves under way keep theirs. Best
+// effort: a file that cannot be removed stays.
+void RemoveStaleTemporaries(const QByteArray& dir, std::unordered_set<std::string> bases, const timespec& since)
 {
+    std::erase_if(bases, [&](const std::string& base) {
+        return !VantroWriteLock_Covers(QFile::decodeName(dir + '/' + QByteArray::fromStdString(base)));
+    });
+    if (bases.empty())
+        return;
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
     const int dfd = ::dirfd(d);
-    constexpr size_t Tail = 11;   // ".tmp." and six letters or digits
+    constexpr size_t Tail = VantroMgr::TemporaryTail;   // ".tmp." and six letters or digits
     while (const dirent* e = ::readdir(d)) {
         const size_t n = std::strlen(e->d_name);
         if (n <= Tail || !bases.count(std::string(e->d_name, n - Tail))
@@ -220,6 +229,7 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
     timespec started{};
     ::clock_gettime(CLOCK_REALTIME, &started);
     QByteArray tmpl = finalName + ".tmp.XXXXXX";
+    static_assert(sizeof(".tmp.XXXXXX") - 1 == VantroMgr::TemporaryTail);
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         err = errno;
@@ -578,29 +588,58 @@ QString VantroMgr::GetFilename() const { return m_filename; }
 
 bool VantroMgr::Save(std::nullptr_t, bool compact) { return Save(QString(), compact); }
 
+void VantroMgr::AdoptWriteLock(std::unique_ptr<VantroWriteLock> lock)
+{
+    m_lock = std::move(lock);
+    if (m_lock)
+        m_readOnly.clear();
+}
+
 bool VantroMgr::Save(const QString& path, bool compact)
 {
     const QString target = path.isEmpty() ? m_filename : path;
+    // Another file under a writer lock: its own lock first, so no other
+    // process writes it meanwhile.
+    std::unique_ptr<VantroWriteLock> targetLock;
+    const bool sameFile = path.isEmpty() || QFileInfo(path).absoluteFilePath() == QFileInfo(m_filename).absoluteFilePath();
+    if (sameFile && !m_readOnly.isEmpty())
+        return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, m_readOnly, 0);
+    if (!sameFile && (m_lock || !m_readOnly.isEmpty())) {
+        QString why;
+        targetLock = VantroWriteLock::Take(target, m_lock ? m_lock->Coverage() : VantroWriteLock::Covers::File, why);
+        if (!targetLock)
+            return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, why, 0);
+    }
     // The image streams into the file; its header, known at the end, goes first.
-    auto fill = [this](int fd) {
+    // A tree the load would refuse is refused here, with the load's words,
+    // before a byte of it is written.
+    QString refusal;
+    auto fill = [this, &refusal](int fd) {
         struct ToFile : Dovra_detail::ImageSink
         {
             int fd;
-            bool put(const char* p, size_t n) override { return VantroMgr_detail::WriteAll(fd, p, qsizetype(n)); }
+            bool ok = true;
+            void reserve(quint64) override
+            {
+                const char placeholder[32] = {};
+                ok = VantroMgr_detail::WriteAll(fd, placeholder, sizeof placeholder);
+            }
+            bool put(const char* p, size_t n) override { return ok && VantroMgr_detail::WriteAll(fd, p, qsizetype(n)); }
         } sink;
         sink.fd = fd;
         char header[32] = {};
-        if (!VantroMgr_detail::WriteAll(fd, header, sizeof header))
-            return false;
-        if (!Dovra_detail::WriteImage(m_root.node(), m_dataStore, sink, header))
+        if (!Dovra_detail::WriteImage(m_root.node(), m_dataStore, sink, header, &refusal) || !sink.ok)
             return false;
         return ::pwrite(fd, header, sizeof header, 0) == ssize_t(sizeof header);
     };
     int err = 0;
     QString step;
     if (!VantroMgr_detail::AtomicWrite(target, fill, err, step))
-        return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, step, err);
+        return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, refusal.isEmpty() ? step : refusal,
+                                            refusal.isEmpty() ? err : 0);
     m_filename = target;
+    if (targetLock)
+        AdoptWriteLock(std::move(targetLock));
     if (!VantroSaveBatch::Current())
         m_modified = false;   // a staged file is not on disk yet
     if (compact) {
@@ -626,6 +665,8 @@ bool VantroMgr::Save(const QString& path, bool compact)
     }
     return true;
 }
+
+QString VantroMgr::SaveRefusal() const { return Dovra_detail::ImageRefusal(m_root.node()); }
 
 quint64 VantroMgr::Sizeof() const
 {

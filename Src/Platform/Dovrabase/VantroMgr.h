@@ -19,8 +19,10 @@
 #include <QEvent>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QObject;
+class VantroWriteLock;
 
 // Trigger window messages: wParam the item's position, lParam the manager.
 inline constexpr quint32 WM_APP_TRIGUPDATE = 0x80A1;   // WM_APP + 161
@@ -80,6 +82,9 @@ public:
     };
     // Page flags of a node.
     enum : unsigned { PageModified = 0x1, PagedIn = 0x2, PagedOut = 0x4 };
+    // A save writes "<file>.tmp.XXXXXX" beside the file first: a file's name
+    // must leave room for this many bytes more.
+    static constexpr int TemporaryTail = 11;
 
     // Opens or creates a store. Creating does not touch the disk until the
     // first Save (an existing file is replaced then); the new root is named
@@ -103,6 +108,22 @@ public:
     // False with a last error event on failure; the old file is then intact.
     bool Save(std::nullptr_t = nullptr, bool compact = false);
     bool Save(const QString& path, bool compact = false);
+    // Why Save would refuse the tree before writing anything (a tree the load
+    // would refuse: items nested deeper than the reader allows), in the load's
+    // words; empty when it would not. For savers that write other files first.
+    QString SaveRefusal() const;
+
+    // One writer per file (VantroWriteLock). The manager keeps the lock of its
+    // file until it is deleted; a save-as to another file first takes that
+    // file's lock (refused when another process holds it), then lets go of the
+    // old one. A manager without a lock saves as it always did.
+    void AdoptWriteLock(std::unique_ptr<VantroWriteLock> lock);
+    bool HoldsWriteLock() const { return m_lock != nullptr; }
+    // The file is open for writing elsewhere: a save to it is refused with
+    // `why` ("Cannot save store file "<file>": <why>"); a save-as to another
+    // file takes that file's lock and ends the refusal. Empty: writable.
+    void SetReadOnly(const QString& why) { m_readOnly = why; }
+    QString ReadOnlyReason() const { return m_readOnly; }
 
     // Size of the store file on disk in bytes (0 before the first save).
     quint64 Sizeof() const;
@@ -179,6 +200,8 @@ private:
 
     DovraField m_root;
     QString m_filename;
+    std::unique_ptr<VantroWriteLock> m_lock;
+    QString m_readOnly;
     bool m_dataStore = false;
     bool m_modified = false;
     void* m_pageContext = nullptr;

@@ -16,6 +16,7 @@
 #include "VantroConsole.h"
 #include "VantroWebLoader.h"
 #include "VantroMgr.h"
+#include "VantroWriteLock.h"
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
 
@@ -62,12 +63,29 @@ void CheckWorkspacePath(const QString& path, const QString& module)
 }
 
 // Opens a workspace and checks its marker; the store is deleted on refusal.
+// One process writes a workspace at a time: its writer lock is taken before
+// the file is read. A workspace another process holds (or whose folder takes
+// no lock file) opens read-only, and the user is told by whom: its saves are
+// refused, Save As keeps the changes in another file.
 VantroMgr* OpenWorkspaceStore(const QString& path, const QString& module, const QString& invalidText)
 {
     CheckWorkspacePath(path, module);
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock = VantroWriteLock::Take(path, VantroWriteLock::Covers::File, why);
     std::unique_ptr<VantroMgr> mgr(OpenStore(path));
     if (!WS_IsWorkspace(mgr.get()))
         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(path).Message(invalidText).Throw();
+    if (lock) {
+        mgr->AdoptWriteLock(std::move(lock));
+    } else {
+        mgr->SetReadOnly(why);
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(QStringLiteral("Workspace opened read-only: %1").arg(why))
+            .Message(path)
+            .Advice(QStringLiteral("Save As keeps changes in another file"))
+            .Cancel();
+    }
     return mgr.release();
 }
 
@@ -352,10 +370,19 @@ void CVantrodeskApp::OnFileNewWorkspace()
         if (!Vantro_FileDialog(WorkspaceRequest(false, QStringLiteral("New Workspace Name")), path, m_pMainWnd))
             return;
         DropWorkspace();
+        // A file another process writes is not replaced.
+        QString why;
+        std::unique_ptr<VantroWriteLock> lock = VantroWriteLock::Take(path, VantroWriteLock::Covers::File, why);
+        if (!lock)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("CVantrodeskApp::OnFileNewWorkspace"))
+                .Message(QStringLiteral("Cannot create workspace file \"%1\": %2").arg(path, why))
+                .Throw();
         std::unique_ptr<VantroMgr> mgr(
             VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindSingleFile, 0));
         if (!mgr)
             ThrowQelpevent();
+        mgr->AdoptWriteLock(std::move(lock));
         {
             CWaitCursor wait;
             DeclareWorkspaceDefaults(mgr.get(), true);

@@ -3,12 +3,14 @@
 #include "Qelpevent.h"
 #include "StoreMerge.h"
 #include "VantroMgr.h"
+#include "VantroWriteLock.h"
 #include "WSWorkspace.h"
 #include "ZQStoreDetail.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -203,7 +205,18 @@ QString ZQStore::ItemTypeText(const DovraField& node)
 }
 
 // ---------------------------------------------------------------------------
-QString ZQStore::UnsafeNameReason(const QString& name, const QString& extension)
+int ZQStore::MaxNameBytes(ZQSKind kind)
+{
+    constexpr int FileNameMax = 255;
+    const QString ext = ZQS_KindInfo(kind).extension;
+    const bool pageFile = kind == ZQSKind::OHLCvs || kind == ZQSKind::EventSet || kind == ZQSKind::ShadeSet
+                          || kind == ZQSKind::TimeSet;
+    // A page file that cannot be read is kept as "<file>.corrupt" numbered up to 999.
+    const int tail = pageFile ? std::max<int>(VantroMgr::TemporaryTail, int(ZQSKey::CorruptSuffix.size()) + 3) : 0;
+    return FileNameMax - int(ext.toUtf8().size()) - tail;
+}
+
+QString ZQStore::UnsafeNameReason(const QString& name, ZQSKind kind)
 {
     if (name.isEmpty())
         return QStringLiteral("the name is empty");
@@ -215,8 +228,9 @@ QString ZQStore::UnsafeNameReason(const QString& name, const QString& extension)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             return QStringLiteral("the name holds a control character");
     }
-    if ((name + extension).toUtf8().size() > 255)
-        return QStringLiteral("the name is longer than 255 bytes with its extension");
+    const int most = MaxNameBytes(kind);
+    if (name.toUtf8().size() > most)
+        return QStringLiteral("the name is longer than %1 bytes, the most its files leave room for").arg(most);
     return QString();
 }
 
@@ -225,7 +239,7 @@ QString ZQStore::DatasetPath(const QString& folder, const DovraField& node)
     QStringList parts;   // innermost first
     auto add = [&](const DovraField& n, ZQSKind kind) {
         const QString ext = ZQS_KindInfo(kind).extension;
-        const QString why = UnsafeNameReason(n.GetName(), ext);
+        const QString why = UnsafeNameReason(n.GetName(), kind);
         if (!why.isEmpty()) {
             Event(QStringLiteral("GetDatasetPath"))
                 .Message(QStringLiteral("Item refused: %1").arg(why))
@@ -320,16 +334,27 @@ void ZQStore::New(const QString& folderIn, VantroMgr* workspace)
             ThrowDisk(module, {QStringLiteral("Failed to create ZQStore containment directory"), folder}, QString(), errno ? errno : EACCES);
         made = true;
     }
+    std::unique_ptr<VantroMgr> mgr;
+    std::unique_ptr<VantroWriteLock> lock;
+    try {
+        lock = TakeWriteLock(folder, module, folderIn);
+    } catch (...) {
+        if (made)
+            QDir().rmdir(folder);
+        throw;
+    }
     auto undo = [&] {
+        mgr.reset();
+        lock.reset();   // its file goes, so the folder is empty again
         if (made)
             QDir().rmdir(folder);
     };
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind,
-                                                      VantroMgr::KindDataStore, 0));
+    mgr.reset(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
     if (!mgr) {
         undo();
         ThrowQelpevent();
     }
+    mgr->AdoptWriteLock(std::move(lock));
     DovraField root = mgr->GetRoot();
     root.r_name().c_name(info.completeBaseName());
     root.r_Attr().DeclareItem(ZQSKey::ZQStore);
@@ -346,6 +371,21 @@ void ZQStore::New(const QString& folderIn, VantroMgr* workspace)
         ThrowQelpevent();
     }
     Adopt(mgr.release(), folder);
+}
+
+// One process writes a store at a time: its lock is taken before the root file
+// is read, so the tree read is the one no other process changes afterwards.
+std::unique_ptr<VantroWriteLock> ZQStore::TakeWriteLock(const QString& folder, const QString& module, const QString& given)
+{
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock =
+        VantroWriteLock::Take(folder + u'/' + ZQSKey::RootFile, VantroWriteLock::Covers::Folder, why);
+    if (!lock)
+        Event(module).Message(QStringLiteral("Tickmoor Data Store cannot be opened for writing: %1").arg(why)).Message(folder)
+            .Advice(QStringLiteral("A store is written by one program at a time; close it there and attach it again"))
+            .Advice(QStringLiteral("Nothing was changed"))
+            .SetFParam(QStringLiteral("lpszFilename"), given).Throw(true);
+    return lock;
 }
 
 void ZQStore::Open(const QString& folder, VantroMgr* workspace) { Attach(folder, workspace, QStringLiteral("OpenZQStoreMgr"), false); }
@@ -367,9 +407,11 @@ void ZQStore::Attach(const QString& folderIn, VantroMgr* workspace, const QStrin
     if (!QFileInfo(folder).isDir())
         Event(module).Message(QStringLiteral("Tickmoor Data Store folder not found")).Message(folder)
             .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
+    std::unique_ptr<VantroWriteLock> lock = TakeWriteLock(folder, module, folderIn);
     std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeOpen));
     if (!mgr)
         ThrowQelpevent();
+    mgr->AdoptWriteLock(std::move(lock));
     DovraField root = mgr->GetRoot();
     // Tested before anything is declared, so a foreign file is never changed.
     if (!Has(root, ZQSKey::ZQStore))
@@ -587,6 +629,14 @@ void ZQStore::Save(bool compact)
 {
     if (!m_mgr)
         Event(QStringLiteral("Save")).Message(QStringLiteral("No ZQStore is open")).Throw(true);
+    // A root file the next open would refuse is not written, nor any page file before it.
+    const QString refusal = m_mgr->SaveRefusal();
+    if (!refusal.isEmpty())
+        Event(QStringLiteral("Save"))
+            .Message(QStringLiteral("Cannot save store file \"%1\": %2").arg(Filename(), refusal))
+            .Advice(QStringLiteral("Nothing was written; move the deepest items up and save again"))
+            .SetFParam(QStringLiteral("lpszFilename"), Filename())
+            .Throw(true);
     PageDatasetSave(Root(), false);
     // The root file never holds bars: a data set not in its page file would lose them.
     int unwritten = 0;

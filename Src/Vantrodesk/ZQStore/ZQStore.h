@@ -30,9 +30,11 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class VantroMgr;
+class VantroWriteLock;
 class Qelpevent;
 
 // A Yes/No/Cancel question: text and caption in, IDYES, IDNO or IDCANCEL out.
@@ -56,6 +58,11 @@ public:
 
     // ---- attaching (each raises on failure and leaves nothing half-made) ------
     // `workspace` may be null (no workspace open): the workspace checks are skipped.
+    // One process writes a store at a time: attaching takes the store's writer
+    // lock (VantroWriteLock over F, "F/Vdeskzqs.Vdeskroot.lock") before the root
+    // file is read, and holds it until the store is closed. A store another
+    // process holds is refused, naming the holder ("process N on host H").
+    // Leftover temporaries of killed saves are removed only under this lock.
     // New: F must not exist, or be an empty folder; F holding a store or other
     // files is refused.
     void New(const QString& folder, VantroMgr* workspace);
@@ -71,8 +78,17 @@ public:
     QString GetDatasetPath(const DovraField& node) const;
     // The same rule for any folder F (no store needed), for tests and tools.
     static QString DatasetPath(const QString& folder, const DovraField& node);
-    // Why `name` (with `extension`) cannot be a path component; empty when it can.
-    static QString UnsafeNameReason(const QString& name, const QString& extension);
+    // The one check every name passes before it enters the tree (creation,
+    // rename, paste, exchange import): why `name` cannot name an item of
+    // `kind`; empty when it can. Refused: empty, "." and "..", path separators,
+    // control characters (NUL and line ends too), and a name whose longest
+    // file would not fit the file system's 255 bytes: the directory
+    // "<name><ext>", or for a page file its save temporary or kept-aside copy
+    // ("<name><ext>.tmp.XXXXXX", "<name><ext>.corrupt999"). Kinds without a
+    // file (the root, trade sets) hold the name alone to 255 bytes.
+    static QString UnsafeNameReason(const QString& name, ZQSKind kind);
+    // The longest name in UTF-8 bytes that an item of `kind` may have.
+    static int MaxNameBytes(ZQSKind kind);
 
     // ---- node kinds ------------------------------------------------------------
     // A price data set; an older marker is first renamed "$OHLCvs" (only the
@@ -152,11 +168,13 @@ public:
     DovraField CopyField(const DovraField& node);
     // Appends the pastable children of a clipboard field to the root or a folder
     // (" - Copy", " - Copy(2)" ... on name clashes). Every name is checked
-    // first: one unsafe name refuses the whole paste. Returns the new nodes.
+    // first (UnsafeNameReason, the pasted items and everything in their
+    // folders): one unsafe name refuses the whole paste. Returns the new nodes.
     QList<DovraField> Paste(const DovraField& target, const DovraField& clipboard);
     // Writes an exchange file of the node (paged in first).
     void Export(const DovraField& node, const QString& path);
     // Reads an exchange file into the root or a folder; trade sets are skipped.
+    // Names are checked as for Paste: one unsafe name refuses the whole file.
     QList<DovraField> Import(const DovraField& target, const QString& path);
 
     // ---- renaming ---------------------------------------------------------------
@@ -170,6 +188,7 @@ private:
     static bool PagingOut(void* context, Qelpos position, bool unload);
     void PageOutCommitted(Qelpos position, bool unload, bool inPlace);
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
+    static std::unique_ptr<VantroWriteLock> TakeWriteLock(const QString& folder, const QString& module, const QString& given);
     void Adopt(VantroMgr* mgr, const QString& folder);
     void MarkPagedOut();
     static bool MoveAside(const QString& path);
@@ -177,7 +196,8 @@ private:
     void RemoveFile(const QString& path, const QString& message) const;
     DovraField Append(const DovraField& parent, const QString& name, ZQSKind kind);
     void MarkPasted(const DovraField& node);
-    void CheckNames(const DovraField& node) const;
+    static void CheckNames(const DovraField& node, const QString& name);
+    static void CheckName(const QString& name, ZQSKind kind, const QString& member, const QString& where);
     Qelpevent LoadError(const DovraField& node) const;
     DovraField PageNode(Qelpos position, bool& answer) const;
     bool HoldsUnwritten(const DovraField& node) const;

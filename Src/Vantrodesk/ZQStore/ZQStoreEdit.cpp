@@ -72,6 +72,7 @@ QString ZQStore::FirstFreeName(const DovraField& parent, const QString& base)
 
 DovraField ZQStore::Append(const DovraField& parent, const QString& name, ZQSKind kind)
 {
+    CheckName(name, kind, QStringLiteral("NewItem"), Dovra_GetPath(parent));
     DovraField node = parent.r_Desc().PushBack(name);
     const DovraAttr attrs = node.r_Attr();
     switch (kind) {
@@ -104,16 +105,23 @@ void ZQStore::MakeDir(const QString& path, const QString& message, bool mayExist
         ThrowDisk(QStringLiteral("MakeDir"), {message, path}, QStringLiteral("Corrupted ZQStore?"), errno ? errno : EACCES);
 }
 
-void ZQStore::CheckNames(const DovraField& top) const
+void ZQStore::CheckName(const QString& name, ZQSKind kind, const QString& member, const QString& where)
 {
-    // Every name that can become a path component is checked before anything is
-    // appended or written; DatasetPath raises on the first unsafe one.
+    const QString why = UnsafeNameReason(name, kind);
+    if (!why.isEmpty())
+        Event(member).Message(QStringLiteral("Item refused: %1").arg(why)).Message(where)
+            .Advice(QStringLiteral("Nothing was added or renamed")).Throw(true);
+}
+
+void ZQStore::CheckNames(const DovraField& top, const QString& name)
+{
+    // Every item of a pasted or imported subtree is checked before anything is
+    // appended, the top under the name it will take.
     WalkTree(top, [&](const DovraField& n) {
-        const QString ext = ZQS_KindInfo(KindOf(n)).extension;
-        const QString why = ext.isEmpty() ? QString() : UnsafeNameReason(n.GetName(), ext);
-        if (!why.isEmpty())
-            Event(QStringLiteral("GetDatasetPath")).Message(QStringLiteral("Item refused: %1").arg(why))
-                .Message(Dovra_GetPath(n)).Advice(QStringLiteral("Nothing was added")).Throw(true);
+        if (n == top)
+            CheckName(name, KindOf(n), QStringLiteral("GetDatasetPath"), name);
+        else
+            CheckName(n.GetName(), KindOf(n), QStringLiteral("GetDatasetPath"), Dovra_GetPath(n));
         return Has(n, ZQSKey::Folder);
     });
 }
@@ -292,11 +300,12 @@ DovraField ZQStore::CopyField(const DovraField& node)
 // (one unsafe name refuses all) and only then appends them.
 QList<DovraField> ZQStore::AppendAll(const DovraField& target, const QList<QPair<DovraField, QString>>& named)
 {
+    for (const auto& [child, name] : named)
+        CheckNames(child, name);
     QList<DovraField> copies;
     for (const auto& [child, name] : named) {
         DovraField copy = child.Clone();
         copy.r_name().c_name(name);
-        CheckNames(copy);
         copies.push_back(copy);
     }
     QList<DovraField> made;
@@ -399,6 +408,7 @@ bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQSto
             + QStringLiteral("\nInvalidate all chart data links to this store")
             + QStringLiteral("\nHowever, original disk file name will remain the same")
             + QStringLiteral("\nAre you sure you wish to continue?");
+        CheckName(newName, ZQSKind::Root, module, oldName);
         if (!ask || ask(text, Filename()) != IDYES)
             return false;
         VantroMgr* other = WS_SelectDStore(newName);
@@ -441,9 +451,7 @@ bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQSto
     if (isDir && failText.isEmpty())
         return false;   // a folder directly below the root or a country, a trade set: nothing changes
     const QString ext = ZQS_KindInfo(kind).extension;
-    const QString why = UnsafeNameReason(newName, ext);
-    if (!why.isEmpty())
-        Event(module).Message(QStringLiteral("Item refused: %1").arg(why)).Throw(true);
+    CheckName(newName, kind, module, Dovra_GetPath(node));
     const QString oldPath = GetDatasetPath(node);
     const QString newPath = GetDatasetPath(parent) + u'/' + newName + ext;
     const QString oldLine = QStringLiteral("Old[%1]").arg(oldPath);

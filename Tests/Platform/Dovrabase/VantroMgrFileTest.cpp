@@ -1,7 +1,9 @@
 // Store files: creation, loading, saving, refusal of broken files and crash safety.
 #include "DovraNodeImpl.h"
 #include "Qelpevent.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
+#include "VantroWriteLock.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -412,6 +414,10 @@ TEST_F(VantroMgrFile, SaveRemovesStaleTemporariesOfItsOwnStoreOnly)
     const QString path = Path("store.Vdeskpds");
     std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 1));
     ASSERT_TRUE(mgr);
+    // Its writer lock proves that no other writer of the store is alive.
+    QString why;
+    mgr->AdoptWriteLock(VantroWriteLock::Take(path, VantroWriteLock::Covers::File, why));
+    ASSERT_TRUE(mgr->HoldsWriteLock()) << why.toStdString();
     mgr->GetRoot().DeclareItem("A", 1);
     ASSERT_TRUE(mgr->Save());
 
@@ -426,8 +432,8 @@ TEST_F(VantroMgrFile, SaveRemovesStaleTemporariesOfItsOwnStoreOnly)
                               "store.Vdeskpds.bak"};
     for (const QString& name : stale + kept)
         WriteAged(Path(name), 3600);
-    // A temporary written after the save started belongs to a save still
-    // under way elsewhere: it stays.
+    // A temporary written after the save started belongs to another save of
+    // this process still under way (a batch): it stays.
     const QString fresh = "store.Vdeskpds.tmp.Fresh1";
     WriteAged(Path(fresh), -3600);
     // A folder with a matching name is not a file of ours.
@@ -437,12 +443,70 @@ TEST_F(VantroMgrFile, SaveRemovesStaleTemporariesOfItsOwnStoreOnly)
     ASSERT_TRUE(mgr->Save());
     QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
     left.sort();
-    QStringList expected = kept + QStringList{fresh, "store.Vdeskpds", "store.Vdeskpds.tmp.Dir123"};
+    QStringList expected = kept + QStringList{fresh, "store.Vdeskpds", "store.Vdeskpds.lock", "store.Vdeskpds.tmp.Dir123"};
     expected.sort();
     EXPECT_EQ(left, expected);
     std::unique_ptr<VantroMgr> back(VantroMgr::Factory(path, 0));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetRoot().SelectItem("A").r_data().c_int(), 2);
+}
+
+// A chain below the root: `depth` items, each the only child (or attribute) of
+// the one above; the last one holds nothing.
+DovraField DeepChain(const DovraField& root, int depth, bool attributes)
+{
+    DovraField cur = root;
+    for (int i = 1; i <= depth; ++i)
+        cur = attributes && i % 2 ? cur.r_Attr().DeclareItem(QStringLiteral("a%1").arg(i))
+                                  : cur.DeclareItem(QStringLiteral("k%1").arg(i));
+    return cur;
+}
+
+// The save refuses, in the load's words and before writing a byte, every tree
+// the load would refuse for its depth; the deepest tree it accepts loads again.
+TEST_F(VantroMgrFile, SaveRefusesWhatTheLoadWouldRefuseForItsDepth)
+{
+    struct Case {
+        const char* name;
+        int depth;         // of the deepest item (the root at 0)
+        bool attributes;   // every other level an attribute
+        bool saved;
+    };
+    // The reader holds one frame per item with items of its own, 1000 at most:
+    // the deepest such item sits at depth 999, its leaf at 1000.
+    const Case cases[] = {
+        {"LeafAtTheLimit", 1000, false, true},
+        {"AttributesAtTheLimit", 1000, true, true},
+        {"OneLevelTooDeep", 1001, false, false},
+        {"AttributesOneLevelTooDeep", 1001, true, false},
+        {"FarTooDeep", 5000, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = Path(QStringLiteral("%1.Vdeskws").arg(c.name));
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, 1));
+        ASSERT_TRUE(mgr);
+        mgr->GetRoot().DeclareItem("Old", 1);
+        ASSERT_TRUE(mgr->Save());
+        const QByteArray before = ReadBytes(path);
+        DeepChain(mgr->GetRoot(), c.depth, c.attributes).r_data() = DovraData(7);
+        ClearQelpevent();
+        EXPECT_EQ(mgr->SaveRefusal().isEmpty(), c.saved);
+        EXPECT_EQ(Dovra_Serialise(mgr->GetRoot()).isEmpty(), !c.saved);
+        EXPECT_EQ(mgr->Save(), c.saved);
+        if (!c.saved) {
+            EXPECT_EQ(LastMessage(), QStringLiteral("Cannot save store file \"%1\": items nested deeper than 1000 levels").arg(path));
+            EXPECT_EQ(mgr->SaveRefusal(), "items nested deeper than 1000 levels");
+            EXPECT_EQ(ReadBytes(path), before);
+            EXPECT_TRUE(mgr->IsModified());
+            EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("%1.*").arg(c.name)}, QDir::Files),
+                      QStringList{QStringLiteral("%1.Vdeskws").arg(c.name)});
+            continue;
+        }
+        std::unique_ptr<VantroMgr> back(VantroMgr::Factory(path, 0));
+        ASSERT_TRUE(back) << LastMessage().toStdString();
+        ExpectSameTree(back->GetRoot(), mgr->GetRoot());
+    }
 }
 
 // A failed save removes nothing: the stale files wait for a save that works.
@@ -522,20 +586,11 @@ TEST_F(VantroMgrFile, KilledAtEachSaveStepLeavesOldOrNew)
         SCOPED_TRACE(c.step);
         QFile::remove(path);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTRO_CRASH_FILE", path);
-        env.insert("VANTRO_CRASH_STEP", QString::number(c.step));
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=VantroMgrCrashChild.DISABLED_SaveStop", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(VantroTest::StartChildTest(child, "VantroMgrCrashChild.DISABLED_SaveStop",
+                                               {{"VANTRO_CRASH_FILE", path}, {"VANTRO_CRASH_STEP", QString::number(c.step)}}));
         const QByteArray line = QStringLiteral("at step %1\n").arg(c.step).toLatin1();
         QByteArray out;
-        while (!out.contains(line) && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains(line)) << out.toStdString();
+        ASSERT_TRUE(VantroTest::ReadUntil(child, out, line)) << out.toStdString();
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));
 
@@ -555,19 +610,10 @@ TEST_F(VantroMgrFile, CrashDuringSaveLeavesOneWholeFile)
     for (int round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VANTRO_CRASH_FILE", path);
-        child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--gtest_filter=VantroMgrCrashChild.DISABLED_SaveLoop", "--gtest_also_run_disabled_tests"});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(VantroTest::StartChildTest(child, "VantroMgrCrashChild.DISABLED_SaveLoop", {{"VANTRO_CRASH_FILE", path}}));
         // Wait for at least one whole save, then kill at a random moment.
         QByteArray out;
-        while (!out.contains("saved 0\n") && child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("saved 0\n")) << out.toStdString();
+        ASSERT_TRUE(VantroTest::ReadUntil(child, out, "saved 0\n")) << out.toStdString();
         QThread::usleep(rng() % 30000);
         child.kill();
         ASSERT_TRUE(child.waitForFinished(10000));

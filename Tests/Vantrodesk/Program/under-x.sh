@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The real program on a virtual X server, on a copy of the sample workspace with
 # its product store beside it:
-#  - one instance, then the same again (quit and reopen), then two at once: the
-#    title read from the X server, the store pane restored, closed as a window
-#    manager asks, exit code 0, the workspace and every store file unchanged;
+#  - one instance, then the same again (quit and reopen): the title read from
+#    the X server, the store pane restored, closed as a window manager asks,
+#    exit code 0, the workspace and every store file unchanged;
+#  - a second instance while the first runs: the second is told that the
+#    workspace and the store are open for writing in the first (message boxes
+#    naming its process), its workspace opens read-only and its store pane stays
+#    empty; both close with exit code 0 and nothing on disk changed;
 #  - the first price chart opened as a double-click does (the test option
 #    VANTRODESK_OPEN_CHART posts the same thread message): its first complete
 #    paint, described by the program (VANTRODESK_CHART_REPORT), shows candles
@@ -70,8 +74,9 @@ passed=0
 failed=0
 
 fresh_case() { rm -rf "$case_dir"; cp -a "$base" "$case_dir"; }
-# Every file of the case (and which exist), to see that nothing was written.
-snapshot() { (cd "$case_dir" && find . -print0 | sort -z | xargs -0 -r stat -c '%n %s %Y' && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
+# Every file of the case (and which exist), to see that nothing was written. Folder
+# times are left out: opening a store or workspace makes and removes its lock file.
+snapshot() { (cd "$case_dir" && find . -print | sort && find . -type f -print0 | sort -z | xargs -0 -r stat -c '%n %s %Y' && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }
 
 windows_of() {   # visible windows of the program with this pid named like $2
   xdotool search --all --onlyvisible --pid "$1" --name "$2" 2>/dev/null || true
@@ -164,6 +169,42 @@ run_instances() {
     ! grep -q "Tickmoor error" "$work/stderr.$i"; check "no error reported" $?
     grep "Tickmoor error" "$work/stderr.$i" || true
   done
+  [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
+}
+
+# A second instance while the first holds the workspace and the store.
+run_second_instance() {
+  local first second id1 id2 before boxes=0 more
+  fresh_case
+  before=$(snapshot)
+  "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  first=$!
+  id1=$(window_of "$first") || { echo "FAIL: no window"; fail=1; kill "$first"; wait "$first" || true; return; }
+  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
+  "$program" "$workspace" > "$work/stdout.2" 2> "$work/stderr.2" &
+  second=$!
+  # Two reports (the workspace, then the store), each in a message box.
+  for _ in $(seq 1 5); do
+    more=$(close_message_boxes "$second")
+    boxes=$((boxes + more))
+    [ "$boxes" -ge 2 ] && grep -q '^pane ' "$work/stdout.2" && break
+  done
+  expect "the second told in $boxes message boxes" [ "$boxes" -ge 2 ]
+  id2=$(window_of "$second") || { echo "FAIL: no window"; fail=1; kill "$first" "$second"; wait || true; return; }
+  check_title "$id2"
+  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.2" && break; sleep 0.1; done
+  close_and_wait "$second" "$id2"
+  close_and_wait "$first" "$id1"
+  [ "$(cat "$work/stdout.1")" = "pane ZQS1: Datastore Attachment - SampleStore [$store]" ]
+  check "first: store pane restored: $(tr '\n' ' ' < "$work/stdout.1")" $?
+  ! grep -q "Tickmoor error" "$work/stderr.1"; check "first: no error reported" $?
+  grep "Tickmoor error" "$work/stderr.1" || true
+  expect "second: the workspace read-only, the holder named" \
+    grep -qF "Workspace opened read-only: it is open for writing in process $first on host" "$work/stderr.2"
+  expect "second: the store refused, the holder named" \
+    grep -qF "Tickmoor Data Store cannot be opened for writing: it is open for writing in process $first on host" "$work/stderr.2"
+  grep "Tickmoor error" "$work/stderr.2" || true
+  [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []" ]; check "second: empty pane: $(tr '\n' ' ' < "$work/stdout.2")" $?
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
@@ -383,9 +424,9 @@ finish_case "one instance"
 echo "-- quit and reopen"
 run_instances 1
 finish_case "reopen"
-echo "-- two instances at once"
-run_instances 2
-finish_case "two instances"
+echo "-- a second instance while the first runs"
+run_second_instance
+finish_case "second instance"
 
 run_price_chart
 finish_case "price chart"

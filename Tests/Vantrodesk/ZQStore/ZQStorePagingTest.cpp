@@ -114,6 +114,7 @@ TEST_F(ZQStorePaging, UnchangedStoreIsNeverRewritten)
     m_store->Save();
     Reopen();   // writes the "Filename" of this folder once
     m_store->SaveIfChanged();
+    m_store.reset();   // closed: its writer lock's file is gone too
     const auto before = Snapshot(m_folder);
     Reopen();
     ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));   // reading is no change
@@ -171,6 +172,37 @@ TEST_F(ZQStorePaging, PageOutMakesMissingDirectoriesOfPastedItems)
     std::unique_ptr<VantroMgr> page(VantroMgr::Factory(file, VantroMgr::ModeOpen));
     ASSERT_TRUE(page);
     EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2019, 12, 31), 7.0);
+}
+
+// A root file the next open would refuse is not written, nor the page file of
+// a changed data set before it: the save refuses in the open's words.
+TEST_F(ZQStorePaging, SaveOfATreeTooDeepToOpenWritesNothing)
+{
+    m_store->Save();
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    DovraField deepest = m_market;
+    for (int i = 0; i < 1000; ++i) {
+        deepest = deepest.r_Desc().PushBack(QStringLiteral("F%1").arg(i));
+        deepest.r_Attr().DeclareItem(ZQSKey::Folder);
+    }
+    const auto before = Snapshot(m_folder);
+    try {
+        m_store->Save();
+        FAIL() << "saved a tree the open refuses";
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetMessage().section('\n', 0, 0),
+                  QStringLiteral("Cannot save store file \"%1/Vdeskzqs.Vdeskroot\": items nested deeper than 1000 levels")
+                      .arg(m_folder));
+    }
+    EXPECT_EQ(Snapshot(m_folder), before);
+    EXPECT_TRUE(m_store->IsChanged());
+    // Once the chain is gone the same save writes the bars.
+    m_market.SelectItem("F0").Drop();
+    m_store->Save();
+    Reopen();
+    m_store->PageInDataset(m_set.GetQelpos());
+    EXPECT_DOUBLE_EQ(BarClose(m_set, 2020, 3, 2), 12.5);
 }
 
 TEST_F(ZQStorePaging, OpenRefusesBadRootsWithoutChangingAnything)
@@ -312,9 +344,13 @@ TEST(ZQStoreForeign, UnsafeNamesInAStoreFileAreRefusedAndNothingLeavesTheFolder)
     EXPECT_THROW(store.Save(), Qelpevent) << "the bars cannot reach a page file, so the root file is kept";
     EXPECT_GE(capture.Count(), 1u);
     EXPECT_THROW(store.NewOHLCvs(set.GetParent()), Qelpevent);
-    // Only the root file may have changed ("Filename" written by the open); nothing else appeared.
+    // Only the root file may have changed ("Filename" written by the open);
+    // nothing else appeared but the writer lock held while the store is open.
     auto after = Snapshot(dir.path());
-    EXPECT_EQ(after.keys(), before.keys());
+    QStringList expected = before.keys();
+    expected << QStringLiteral("/Evil/Store/Vdeskzqs.Vdeskroot.lock");
+    expected.sort();
+    EXPECT_EQ(after.keys(), expected);
 }
 
 } // namespace

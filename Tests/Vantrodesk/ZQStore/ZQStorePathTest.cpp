@@ -88,7 +88,7 @@ TEST_P(UnsafeName, IsRefusedBeforeAnyPathIsMade)
     DovraField set = market.r_Desc().PushBack(QStringLiteral("placeholder"));
     set.r_name().c_name(GetParam().itemName);
     set.r_Attr().DeclareItem(ZQSKey::OHLCvs);
-    EXPECT_FALSE(ZQStore::UnsafeNameReason(GetParam().itemName, QStringLiteral(".VdeskOHLCvs")).isEmpty());
+    EXPECT_FALSE(ZQStore::UnsafeNameReason(GetParam().itemName, ZQSKind::OHLCvs).isEmpty());
     try {
         const QString path = ZQStore::DatasetPath(QStringLiteral("/data/Exch.Prices"), set);
         FAIL() << "accepted as " << qPrintable(path);
@@ -110,11 +110,31 @@ INSTANTIATE_TEST_SUITE_P(
                       UnsafeCase{"TooLongInUtf8", QString(125, QChar(0x00E9))}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DiskPathName, LongestNameThatFitsIsAccepted)
+// The longest file a name makes must fit the file system's 255 bytes: a page
+// file's save temporary ("<name>.VdeskOHLCvs.tmp.XXXXXX", 12 + 11 bytes more)
+// and its kept-aside copy (".corrupt999", 11); a directory only itself.
+TEST(DiskPathName, LongestNameCountsTheLongestFileItMakes)
 {
-    // 255 bytes in all: 243 letters and ".VdeskOHLCvs" (12).
-    EXPECT_TRUE(ZQStore::UnsafeNameReason(QString(243, u'a'), QStringLiteral(".VdeskOHLCvs")).isEmpty());
-    EXPECT_FALSE(ZQStore::UnsafeNameReason(QString(244, u'a'), QStringLiteral(".VdeskOHLCvs")).isEmpty());
+    const struct {
+        const char* name;
+        ZQSKind kind;
+        int most;   // worked out by hand from the extensions
+    } cases[] = {
+        {"DataSetPageFile", ZQSKind::OHLCvs, 255 - 12 - 11},
+        {"EventsPageFile", ZQSKind::EventSet, 255 - 12 - 11},
+        {"TimesPageFile", ZQSKind::TimeSet, 255 - 11 - 11},
+        {"MarketDirectory", ZQSKind::Market, 255 - 12},
+        {"CountryDirectory", ZQSKind::Country, 255 - 13},
+        {"TradeSetWithoutFile", ZQSKind::TradeSet, 255},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ZQStore::MaxNameBytes(c.kind), c.most);
+        EXPECT_TRUE(ZQStore::UnsafeNameReason(QString(c.most, u'a'), c.kind).isEmpty());
+        EXPECT_FALSE(ZQStore::UnsafeNameReason(QString(c.most + 1, u'a'), c.kind).isEmpty());
+        // Bytes count, not characters: two bytes each in UTF-8.
+        EXPECT_FALSE(ZQStore::UnsafeNameReason(QString(c.most / 2 + 1, QChar(0x00E9)), c.kind).isEmpty());
+    }
 }
 
 TEST(DiskPathName, UnsafeCountryAboveASafeDataSetRefusesTheDataSet)

@@ -1,0 +1,53 @@
+#pragma once
+// One writer per file: an advisory lock (flock) on "<file>.lock" beside the
+// file, held while the lock object lives. Two processes that take it for the
+// same file never write it at once; the second is told who holds it: the lock
+// file records the holder's process id and host name. The lock file is removed
+// when the lock is let go (while still held, so a waiting opener notices it
+// locked a file that is gone and tries again); a killed holder leaves it
+// behind unlocked, and the next opener takes it over.
+//
+// A lock covers its file alone or the whole folder of the file (a product
+// store: the root file and every page file below it). A save removes leftover
+// temporaries of killed saves only where this process holds a covering lock:
+// no other writer can then be alive there.
+//
+// Advisory: processes that do not take the lock are not stopped. Locks work
+// between processes on one machine and, where the file system supports flock
+// (NFS v4), between machines.
+//
+// Ownership: the caller owns the object returned by Take (or hands it to the
+// VantroMgr of the file). Threads: any; the list of held locks is locked.
+#include <QString>
+#include <memory>
+
+class VantroWriteLock
+{
+public:
+    enum class Covers { File, Folder };
+
+    // Takes the lock of `file`. Null when it cannot be had, with `why` saying so
+    // in words that follow "Cannot open <file>: ": "it is open for writing in
+    // process 123 on host h" when another opener holds it (this process too,
+    // through another lock object), otherwise why the lock file cannot be used.
+    static std::unique_ptr<VantroWriteLock> Take(const QString& file, Covers covers, QString& why);
+
+    ~VantroWriteLock();
+    VantroWriteLock(const VantroWriteLock&) = delete;
+    VantroWriteLock& operator=(const VantroWriteLock&) = delete;
+
+    QString File() const { return m_file; }   // absolute, cleaned
+    QString LockFile() const { return m_file + QStringLiteral(".lock"); }
+    Covers Coverage() const { return m_covers; }
+
+private:
+    VantroWriteLock(const QString& file, Covers covers, int fd);
+
+    QString m_file;
+    Covers m_covers;
+    int m_fd;
+};
+
+// This process holds a lock covering `path` (a file or folder path; relative
+// paths are taken against the working folder).
+bool VantroWriteLock_Covers(const QString& path);

@@ -1,0 +1,227 @@
+// One writer per file: the lock, who holds it, what it covers, and the saves
+// that depend on it (refusals, save-as, the clean-up of dead writers' files).
+#include "Qelpevent.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantroWriteLock.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+// Named, not anonymous: the unity build puts the tests of a library in one unit.
+namespace VantroWriteLockTest {
+
+QString LastMessage()
+{
+    const Qelpevent* ev = GetQelpevent();
+    return ev ? ev->GetMessage() : QString();
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file as a killed save leaves it, last written an hour ago.
+void WriteStale(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("partial");
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+QString HostName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return QString::fromLatin1(host);
+}
+
+class WriteLock : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ClearQelpevent();
+    }
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    std::unique_ptr<VantroWriteLock> Take(const QString& file, VantroWriteLock::Covers covers = VantroWriteLock::Covers::File)
+    {
+        why.clear();
+        return VantroWriteLock::Take(file, covers, why);
+    }
+
+    QTemporaryDir dir;
+    QString why;
+};
+
+TEST_F(WriteLock, SecondOpenerIsRefusedAndToldWhoHoldsIt)
+{
+    const QString file = Path("Desk.Vdeskws");
+    std::unique_ptr<VantroWriteLock> first = Take(file);
+    ASSERT_TRUE(first) << why.toStdString();
+    EXPECT_EQ(FileBytes(file + ".lock"), QStringLiteral("pid %1\nhost %2\n").arg(::getpid()).arg(HostName()).toLatin1());
+    // Another opener in this process is refused as another process would be.
+    EXPECT_FALSE(Take(file));
+    EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2").arg(::getpid()).arg(HostName()));
+    // Letting go removes the lock file; the next opener takes the file.
+    first.reset();
+    EXPECT_FALSE(QFile::exists(file + ".lock"));
+    EXPECT_TRUE(Take(file)) << why.toStdString();
+}
+
+TEST_F(WriteLock, LockFileOfAKilledHolderIsTakenOver)
+{
+    const QString file = Path("Desk.Vdeskws");
+    QFile stale(file + ".lock");
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write("pid 999999\nhost elsewhere\n");
+    stale.close();
+    std::unique_ptr<VantroWriteLock> lock = Take(file);
+    ASSERT_TRUE(lock) << why.toStdString();
+    EXPECT_TRUE(FileBytes(file + ".lock").startsWith(QStringLiteral("pid %1\n").arg(::getpid()).toLatin1()));
+}
+
+TEST_F(WriteLock, HolderTextFromAnUnreadableLockFileStaysPlain)
+{
+    const QString file = Path("Desk.Vdeskws");
+    std::unique_ptr<VantroWriteLock> first = Take(file);
+    ASSERT_TRUE(first);
+    // Anyone may write the lock file: only a number and a printable host are shown.
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString shown;
+    } cases[] = {
+        {"Empty", "", "another process"},
+        {"NoNumber", "pid x\nhost h\n", "another process"},
+        {"ControlInHost", "pid 12\nhost a\x1b[2Jb\n", "process 12"},
+        {"NoHost", "pid 12\n", "process 12"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(file + ".lock");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.text);
+        f.close();
+        EXPECT_FALSE(Take(file));
+        EXPECT_EQ(why, "it is open for writing in " + c.shown);
+    }
+}
+
+TEST_F(WriteLock, FolderLockCoversEveryFileBelowItsFolderOnly)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("Store/Land.Vdeskcountry")));
+    ASSERT_TRUE(QDir().mkpath(Path("Store2")));
+    std::unique_ptr<VantroWriteLock> store = Take(Path("Store/Vdeskzqs.Vdeskroot"), VantroWriteLock::Covers::Folder);
+    std::unique_ptr<VantroWriteLock> desk = Take(Path("Desk.Vdeskws"));
+    ASSERT_TRUE(store && desk);
+    const struct {
+        const char* path;
+        bool covered;
+    } cases[] = {
+        {"Store/Vdeskzqs.Vdeskroot", true},
+        {"Store/Land.Vdeskcountry/ABC.VdeskOHLCvs", true},
+        {"Store/../Store/x", true},
+        {"Store2/x", false},
+        {"Desk.Vdeskws", true},
+        {"Desk.Vdeskws.other", false},
+        {"Other.Vdeskws", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VantroWriteLock_Covers(Path(c.path)), c.covered) << c.path;
+    store.reset();
+    EXPECT_FALSE(VantroWriteLock_Covers(Path("Store/Vdeskzqs.Vdeskroot")));
+}
+
+TEST_F(WriteLock, ReadOnlyManagerRefusesItsFileAndSavesAsAnother)
+{
+    const QString file = Path("Desk.Vdeskws");
+    std::unique_ptr<VantroMgr> holder(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+    holder->AdoptWriteLock(Take(file));
+    ASSERT_TRUE(holder->HoldsWriteLock());
+    ASSERT_TRUE(holder->Save());
+    const QByteArray before = FileBytes(file);
+
+    std::unique_ptr<VantroMgr> second(VantroMgr::Factory(file, VantroMgr::ModeOpen));
+    ASSERT_FALSE(Take(file));
+    second->SetReadOnly(why);
+    second->GetRoot().DeclareItem("Mine", 1);
+    EXPECT_FALSE(second->Save());
+    EXPECT_EQ(LastMessage(), QStringLiteral("Cannot save store file \"%1\": %2").arg(file, why));
+    EXPECT_EQ(FileBytes(file), before);
+    // Save As to a free file takes its lock and ends the refusal there.
+    const QString copy = Path("Copy.Vdeskws");
+    ASSERT_TRUE(second->Save(copy)) << LastMessage().toStdString();
+    EXPECT_TRUE(second->HoldsWriteLock());
+    EXPECT_TRUE(second->ReadOnlyReason().isEmpty());
+    EXPECT_TRUE(VantroWriteLock_Covers(copy));
+    // ... and the holder cannot save as that file now.
+    EXPECT_FALSE(holder->Save(copy));
+    EXPECT_TRUE(LastMessage().contains("it is open for writing in process")) << LastMessage().toStdString();
+    EXPECT_EQ(holder->GetFilename(), file);
+    // A save-as moves the lock with the file.
+    const QString moved = Path("Moved.Vdeskws");
+    ASSERT_TRUE(holder->Save(moved));
+    EXPECT_FALSE(QFile::exists(file + ".lock"));
+    EXPECT_TRUE(QFile::exists(moved + ".lock"));
+    EXPECT_TRUE(Take(file)) << why.toStdString();
+}
+
+// Temporaries that killed saves left are removed only where this process
+// holds the lock: no other writer of the file can then be alive.
+TEST_F(WriteLock, SaveRemovesLeftoverTemporariesOnlyUnderItsLock)
+{
+    const QString file = Path("store.Vdeskpds");
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+    ASSERT_TRUE(mgr->Save());
+    const QString other = Path("store.Vdeskpds.tmp.a1B2c3");
+    WriteStale(other);
+    ASSERT_TRUE(mgr->Save());
+    EXPECT_TRUE(QFile::exists(other)) << "unlocked: its writer may be alive";
+    mgr->AdoptWriteLock(Take(file));
+    ASSERT_TRUE(mgr->Save());
+    EXPECT_FALSE(QFile::exists(other));
+}
+
+// The other half of TwoProcessesHoldingOneFile: holds the lock of the file
+// named in VANTRO_LOCK_FILE until it is killed.
+TEST(WriteLockChild, DISABLED_Hold)
+{
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock =
+        VantroWriteLock::Take(qEnvironmentVariable("VANTRO_LOCK_FILE"), VantroWriteLock::Covers::File, why);
+    ASSERT_TRUE(lock) << why.toStdString();
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+TEST_F(WriteLock, TwoProcessesHoldingOneFile)
+{
+    const QString file = Path("Desk.Vdeskws");
+    QProcess child;
+    ASSERT_TRUE(VantroTest::StartChildTest(child, "WriteLockChild.DISABLED_Hold", {{"VANTRO_LOCK_FILE", file}}));
+    QByteArray out;
+    ASSERT_TRUE(VantroTest::ReadUntil(child, out, "holding\n")) << out.toStdString();
+    EXPECT_FALSE(Take(file));
+    EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2").arg(child.processId()).arg(HostName()));
+    // Killed, it leaves its lock file behind, unlocked: the next opener takes it.
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    EXPECT_TRUE(QFile::exists(file + ".lock"));
+    EXPECT_TRUE(Take(file)) << why.toStdString();
+}
+
+} // namespace VantroWriteLockTest
