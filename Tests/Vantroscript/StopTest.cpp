@@ -5,10 +5,14 @@
 // user-interface thread.
 #include "ScriptTestSupport.h"
 
+#include "QzModules.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
 #include <pthread.h>
+#include <thread>
 
 namespace StopTest {
 
@@ -157,14 +161,62 @@ TEST_F(StopTest, ARunStoppedDuringItsLastCallIsNotASuccess)
     EXPECT_TRUE(o.end.stopped);
 }
 
-TEST_F(StopTest, ChartCallsRunOnTheUserInterfaceThreadAndTheScriptOnItsOwn)
+// The script hammers a chart element while the user-interface thread keeps doing work
+// of its own on the same element's state: never both at once, and both get on.
+TEST_F(StopTest, ChartCallsNeverOverlapTheUserInterfaceThreadsWork)
 {
     const unsigned long uiThread = static_cast<unsigned long>(pthread_self());
-    EXPECT_EQ(Eval("import threading\nQzStack.Rewind(h)\nQzStack.Step(h, 5, 3)\nQzSeries.EA_SetShadeBar(hc, 5, 1, 3, 9)",
-                   "threading.get_ident() != " + std::to_string(uiThread)),
-              "True");
+    int busyTicks = 0;
+    QTimer busy;
+    busy.setInterval(2);
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        cta->uiBusy = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cta->uiBusy = false;
+        ++busyTicks;
+    });
+    busy.start();
+    const Outcome o = Run("import time, builtins, threading, QzRoot, QzStack, QzSeries\n"
+                          "builtins._qz_out = str(threading.get_ident())\n"
+                          "h = QzRoot.StackOpen('this')\nQzStack.Rewind(h)\nQzStack.Step(h, 5, 3)\n"
+                          "hc = " + std::to_string(cta->GetHandle()) + "\n"
+                          "end = time.monotonic() + 0.5\n"
+                          "while time.monotonic() < end:\n"
+                          "    QzSeries.EA_SetShadeBar(hc, 5, 1, 3, 9)\n");
+    busy.stop();
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.end.succeeded) << (o.end.failure ? o.end.failure->Text().toStdString() : "");
+    EXPECT_NE(Out(), std::to_string(uiThread));   // the script ran on a thread of its own
     EXPECT_EQ(cta->DayShade(3, 0), 9);
-    EXPECT_EQ(cta->setThread, std::this_thread::get_id());
+    EXPECT_GT(cta->sets.load(), 100);
+    EXPECT_GE(busyTicks, 20);
+    EXPECT_EQ(cta->overlaps.load(), 0);
+}
+
+// Chart creation pumps messages: the view builds the chart on the user-interface thread.
+TEST_F(StopTest, ChartsAreCreatedOnTheUserInterfaceThread)
+{
+    std::thread::id factoryThread;
+    view->SetFactory([&](const QString& name) -> ChartCtrl* {
+        factoryThread = std::this_thread::get_id();
+        return name == QLatin1String("RSI") ? IndicatorFixture_MakeChart(*IndicatorCatalog_Find(name)) : nullptr;
+    });
+    EXPECT_EQ(Eval("", "QzStack.Prerequisites(h, 'RSI')"), "'created'");
+    EXPECT_EQ(factoryThread, std::this_thread::get_id());
+}
+
+// No module function body can be reached except through the call that waits for the
+// user-interface thread: every function of every registered module is a replaced one.
+TEST_F(StopTest, EveryModuleFunctionWaitsForTheUserInterfaceThread)
+{
+    std::string names;
+    for (const QzModuleEntry* m = Qz_Modules(); m->name; ++m)
+        names += std::string(names.empty() ? "" : ", ") + m->name;
+    EXPECT_EQ(Eval("import " + names + "\nmodules = [" + names + "]",
+                   "[m.__name__ + '.' + n for m in modules for n in dir(m)\n"
+                   " if type(getattr(m, n)).__name__ == 'builtin_function_or_method'\n"
+                   " and type(getattr(m, n).__self__).__name__ != 'PyCapsule']"),
+              "[]");
 }
 
 TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
