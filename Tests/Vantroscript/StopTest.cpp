@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <chrono>
+#include <functional>
 #include <pthread.h>
 #include <thread>
 
@@ -34,8 +35,9 @@ class StopTest : public ScriptTest
 {
 protected:
     // Starts `script` and handles events until its end is announced; with stopAfterMs
-    // set, the user stops it that long after the start.
-    Outcome Run(const std::string& script, int stopAfterMs = -1)
+    // set, the user stops it that long after the start; with `stopWhen`, as soon as it
+    // holds (checked at each tick).
+    Outcome Run(const std::string& script, int stopAfterMs = -1, std::function<bool()> stopWhen = nullptr)
     {
         Outcome o;
         QEventLoop loop;
@@ -45,6 +47,11 @@ protected:
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             ++o.ticks;
             o.runningDuring = o.runningDuring || ExpertAdvisor_IsRunning();
+            if (stopWhen && stopWhen()) {
+                stopWhen = nullptr;
+                sinceStop.start();
+                EXPECT_EQ(ExpertAdvisor_Interrupt(), 1);
+            }
         });
         stopper.setSingleShot(true);
         QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -139,16 +146,15 @@ TEST_F(StopTest, ACallThatCannotBeCutShortEndsFirstAndItsResultsAreDiscarded)
     const std::string script = "import QzRoot\nQzRoot.Declvar_i('before', 1)\n"
                                "try:\n    total = sum(range(10 ** 8))\nexcept BaseException:\n    pass\n"
                                "QzRoot.Declvar_i('after', 1)\n";
-    const Outcome o = Run(script, 100);
+    // Stopped once the script is past its first chart call, inside the sum.
+    const Outcome o = Run(script, -1, [&] { return Stack().GetVarsInt().count(QStringLiteral("before")) == 1; });
     ASSERT_TRUE(o.ended);
     EXPECT_TRUE(o.end.stopped);
     ASSERT_TRUE(o.end.failure);
     EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped on request");
-    EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("before")), 1u);
     EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("after")), 0u);
-    // The timer kept firing while the call ran (far longer than the stop's 100 ms).
+    // The timer kept firing while the call ran.
     EXPECT_GE(o.ticks, 5);
-    EXPECT_GE(o.seconds, 0.2);
 }
 
 // A run that reached its end after the user stopped it still counts as stopped.
@@ -243,10 +249,13 @@ TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
 // The view closes while its script runs: the script's later calls find no stack.
 TEST_F(StopTest, AStackDeletedDuringTheRunIsNoLongerReached)
 {
+    // Closed once the script has made its first call, during its sleep.
     QTimer closer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, [&] { view.reset(); });
-    closer.start(100);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (view && Stack().GetVarsInt().count(QStringLiteral("a")) == 1)
+            view.reset();
+    });
+    closer.start(10);
     const Outcome o = Run("import time, builtins, QzRoot\nQzRoot.Declvar_i('a', 1)\ntime.sleep(0.5)\n"
                           "try:\n    QzRoot.Getvar_i('a', 0)\nexcept ValueError as e:\n    builtins._qz_out = str(e)\n");
     ASSERT_TRUE(o.ended);
