@@ -111,7 +111,7 @@ GraphDSeries* Qz::SeriesOf(int handle)
 
 namespace QzShared_detail {
 
-// One call of a table function, handed to the user-interface thread.
+// One call of a table function.
 struct TableCall
 {
     const PyMethodDef* def;
@@ -133,34 +133,34 @@ PyObject* callTable(void* context)
 
 const char* const kCapsule = "Qz.TableFunction";
 
-PyObject* handOff(PyObject* self, PyObject* args, PyObject* kwargs)
+PyObject* guarded(PyObject* self, PyObject* args, PyObject* kwargs)
 {
     TableCall call{static_cast<const PyMethodDef*>(PyCapsule_GetPointer(self, kCapsule)), args, kwargs};
     if (!call.def)
         return nullptr;
-    return Qz::CallOnUiThread(callTable, &call);
+    return Qz::ChartCall(callTable, &call);
 }
 
-PyObject* handOffNoArgs(PyObject* self, PyObject*)
+PyObject* guardedNoArgs(PyObject* self, PyObject*)
 {
-    return handOff(self, nullptr, nullptr);
+    return guarded(self, nullptr, nullptr);
 }
 
-PyObject* handOffArgs(PyObject* self, PyObject* args)
+PyObject* guardedArgs(PyObject* self, PyObject* args)
 {
-    return handOff(self, args, nullptr);
+    return guarded(self, args, nullptr);
 }
 
-// The hand-off entry of a table entry: same name, convention and text. Made once per
+// The entry that replaces a table entry: same name, convention and text. Made once per
 // entry and kept for the program's life (function objects point at it); under the GIL.
-PyMethodDef* handOffEntry(const PyMethodDef* def)
+PyMethodDef* guardedEntry(const PyMethodDef* def)
 {
     static std::map<const PyMethodDef*, std::unique_ptr<PyMethodDef>> entries;
     std::unique_ptr<PyMethodDef>& entry = entries[def];
     if (!entry) {
-        PyCFunction meth = (def->ml_flags & METH_NOARGS)    ? handOffNoArgs
-                           : (def->ml_flags & METH_KEYWORDS) ? QZ_KW(handOff)
-                                                             : handOffArgs;
+        PyCFunction meth = (def->ml_flags & METH_NOARGS)    ? guardedNoArgs
+                           : (def->ml_flags & METH_KEYWORDS) ? QZ_KW(guarded)
+                                                             : guardedArgs;
         entry = std::make_unique<PyMethodDef>(PyMethodDef{def->ml_name, meth, def->ml_flags, def->ml_doc});
     }
     return entry.get();
@@ -181,7 +181,7 @@ PyObject* Qz::CreateModule(PyModuleDef* definition)
     }
     for (const PyMethodDef* def = definition->m_methods; def && def->ml_name; ++def) {
         PyObject* self = PyCapsule_New(const_cast<PyMethodDef*>(def), kCapsule, nullptr);
-        PyObject* function = self ? PyCFunction_NewEx(handOffEntry(def), self, moduleName) : nullptr;
+        PyObject* function = self ? PyCFunction_NewEx(guardedEntry(def), self, moduleName) : nullptr;
         Py_XDECREF(self);
         if (!function || PyModule_AddObject(module, def->ml_name, function) < 0) {
             Py_XDECREF(function);

@@ -9,10 +9,11 @@
 // the current stack: the stack itself, one of its charts, or a series of their panes.
 // Anything else answers null and the calling function raises its handle text.
 //
-// Threads: a script calls module functions on the script thread; each module's
-// functions are entered through a hand-off (CreateModule) that runs the function body
-// on the user-interface thread, with the GIL, while the script thread waits. So every
-// function below runs on the user-interface thread with the GIL held. No value:
+// Threads: module functions run on the script thread, with the GIL, while the
+// user-interface thread waits for them (CreateModule), so chart elements are touched
+// by one thread at a time. A chart-library call that pumps messages, creates a window
+// or shows a dialog must run on the user-interface thread itself: it goes through
+// OnUserInterfaceThread. No value:
 // functions that fail return null with a Python exception set.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -21,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <string>
 
 class GraphCStack;
@@ -32,24 +34,30 @@ class GraphDSeries;
 
 namespace Qz {
 
-// The stack of the running script while one of its calls is handed to this thread;
-// null outside such a call, after the run was stopped, or when the stack is gone.
+// The stack of the running script inside one of its module calls; null outside a
+// call, after the run was stopped, or when the stack is gone.
 GraphCStack* CurrentStack();
 
 // The module object of `definition` (PyModule_Create2, interface version 1013) with
-// every function of its method table replaced by a hand-off of the same name,
-// convention and documentation text that calls the table's function through
-// CallOnUiThread (with a null self: no module here keeps state). Every PyInit_ uses it,
-// so a script can reach no function body on its own thread.
+// every function of its method table replaced by one of the same name, convention and
+// documentation text that calls the table's function through ChartCall (with a null
+// self: no module here keeps state). Every PyInit_ uses it, so no function body runs
+// while the user-interface thread may touch the charts.
 PyObject* CreateModule(PyModuleDef* definition);
 
-// Runs call(context) on the thread that started the running script, with the GIL,
-// while the calling script thread waits without the GIL, and moves its result and
-// exception back. Called with the GIL held. Off the script thread (no run, or the
-// caller is the user-interface thread itself) it calls at once. A call of a stopped
-// run is refused with the stop exception.
-using UiCall = PyObject* (*)(void* context);
-PyObject* CallOnUiThread(UiCall call, void* context);
+// Runs call(context), a module function's body, with the GIL held. On the script thread
+// it first waits until the user-interface thread has stopped to serve the run (see
+// the host), and calls a stopped run's function not at all (the stop exception is
+// raised). Elsewhere (no run, or a call made on the user-interface thread itself) it
+// calls at once.
+using BodyCall = PyObject* (*)(void* context);
+PyObject* ChartCall(BodyCall call, void* context);
+
+// Inside a module function: runs `task` on the user-interface thread, which is
+// waiting for the call, and waits for it without the GIL (so `task` must not use the
+// interpreter). An exception `task` throws is thrown here. Off the script thread it
+// runs `task` at once.
+void OnUserInterfaceThread(const std::function<void()>& task);
 
 // Raises ValueError with `text`; returns null for the caller to return.
 PyObject* ValueError(const char* text);

@@ -86,7 +86,7 @@ PyObject* prerequisites(PyObject*, PyObject* args, PyObject* kwargs)
         ChartCtrl* chart = stack->FindChartCtrl(tag);
         if (!chart) {
             // "created" only when the view really built the chart.
-            stack->CreateEAChartCtrl(tag);
+            Qz::OnUserInterfaceThread([&] { stack->CreateEAChartCtrl(tag); });
             if (!stack->FindChartCtrl(tag))
                 return Qz::ValueError(Qz::Msg(P<M>, "Prerequisites", "Unknown chart"));
             return Qz::Str(QStringLiteral("created"));
@@ -150,7 +150,9 @@ PyObject* chartCreate(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, "ChartCreate");
         if (!stack)
             return nullptr;
-        ChartCtrl* chart = stack->CreateEAChartCtrl(chartAlias(Qz::Text(name)));
+        const QString tag = chartAlias(Qz::Text(name));
+        ChartCtrl* chart = nullptr;
+        Qz::OnUserInterfaceThread([&] { chart = stack->CreateEAChartCtrl(tag); });
         if (!chart)
             return Qz::ValueError(Qz::Msg(P<M>, "ChartCreate", "Unknown chart"));
         return PyLong_FromLong(chart->GetHandle());

@@ -15,11 +15,13 @@
 // Threads: the interpreter lives on a script thread of its own, started with the first
 // run; the script's Python code runs there, so the user-interface thread keeps
 // handling events (paints, input, timers, Stop) while a script runs, even inside a
-// long C call. Every call of a script module function is handed to the thread that
-// started the run (the user-interface thread) and runs there with the interpreter's
-// lock, while the script thread waits: chart elements are only touched on that
-// thread. Runs are started on the user-interface thread, one at a time: a run asked
-// for while another is in progress is refused with an error event.
+// long C call. The script's calls of module functions (and so every chart-library
+// call they make) run only while the user-interface thread waits for them: that
+// thread serves the run in slices of at most 10 ms between its other events, and
+// chart creation, which pumps messages, is handed to it. So the chart elements are
+// never touched by two threads at once. Runs are started on the user-interface
+// thread (the thread whose event loop serves them), one at a time: a run asked for
+// while another is in progress is refused with an error event.
 //
 // Stopping: a run past its time limit, or stopped with ExpertAdvisor_Interrupt, gets an
 // exception that `except Exception` cannot catch at its next Python step; a sleep,

@@ -1,8 +1,17 @@
 // The script host: one interpreter for the program's life on a script thread of its
 // own, a fresh namespace per run, compiled code cached by text, exceptions fetched by
-// the host (an uncaught SystemExit never ends the program), chart calls handed to the
-// thread that started the run, a watchdog that stops a run past its time limit or on
-// request, and nested runs refused.
+// the host (an uncaught SystemExit never ends the program), the script's chart calls
+// kept apart from the user-interface thread's work, a watchdog that stops a run past
+// its time limit or on request, and nested runs refused.
+//
+// Chart calls: the user-interface thread serves a run in slices. A module call of the
+// script asks for a slice (a queued event, so the events before it are handled
+// first); in its slice the user-interface thread waits, doing only the tasks a call
+// hands to it (chart creation, which pumps messages), while the script thread runs
+// module functions directly. The slice ends after 10 ms, or after 1 ms without a
+// call, once the call in progress has returned. So the charts are touched by one
+// thread at a time, a call costs two uncontended locks rather than a trip between
+// threads, and events wait at most one slice.
 //
 // Why a thread of its own: Python handles signals only on the thread that started the
 // interpreter, and only there does a signal cut short a sleep, a lock wait, a blocking
@@ -21,12 +30,16 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -34,6 +47,7 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace VantroscriptHost_detail {
 
@@ -48,20 +62,8 @@ int stopSignal()
     return SIGRTMIN + 5;
 }
 
-// One chart call handed from the script thread to the user-interface thread. Lives on
-// the script thread's stack until `done`.
-struct Hop
-{
-    Qz::UiCall call;
-    void* context;
-    PyObject* result = nullptr;
-    PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
-    bool refused = false;   // the run was stopped: nothing was called
-    bool done = false;
-};
-
 // One run. Fixed at the start on the user-interface thread; then `stopped` (any
-// thread), the call channel (under `mutex`) and `end` (script thread, read on the
+// thread), the slice state (under `mutex`) and `end` (script thread, read on the
 // user-interface thread once the end is announced).
 struct Run
 {
@@ -70,7 +72,11 @@ struct Run
     int stackHandle = 0;
     GraphCStack* stack = nullptr;   // compared, never followed, until the handle finds it alive
     int limitMs = 0;
-    QObject* dispatcher = nullptr;  // on the user-interface thread; receives the hand-offs
+    // The doorbell: the script thread writes to the event descriptor, the notifier (on
+    // the user-interface thread) reads it and looks at `rang`. No Qt object or event
+    // crosses the threads, so every hand-over is seen by the mutex and the descriptor.
+    int bell = -1;
+    QSocketNotifier* notifier = nullptr;
     QPointer<QObject> context;
     bool hasContext = false;
     std::function<void(const ExpertAdvisorEnd&)> done;
@@ -79,20 +85,31 @@ struct Run
 
     std::mutex mutex;
     std::condition_variable uiWake, scriptWake;
-    Hop* request = nullptr;
-    bool serving = false;       // the user-interface thread is in serve() for this run
-    bool servePosted = false;   // a serve() is queued
-    bool finished = false;      // the script thread is done with the run
+    bool parked = false;             // in a slice: module calls may run
+    bool servePosted = false;        // a slice is asked for
+    bool endPosted = false;          // the end is to be announced
+    bool inCall = false;             // the script thread is in a module call
+    bool wanting = false;            // the script thread waits for a slice to call in
+    unsigned long long calls = 0;    // module calls so far
+    unsigned long long slices = 0;   // slices so far
+    const std::function<void()>* task = nullptr;   // handed to the user-interface thread
+    std::exception_ptr taskError;
+    bool taskDone = false;
+    bool finished = false;           // the script thread is done with the run
 
     ExpertAdvisorEnd end;
 };
 
-void postServe(const std::shared_ptr<Run>& run);
+// Script thread, `mutex` held: rings the doorbell.
+void ring(Run& run)
+{
+    eventfd_write(run.bell, 1);
+}
 
-// The run whose call the user-interface thread is executing (null outside a call),
-// and its stack found alive at the call's start.
-thread_local Run* t_callRun = nullptr;
+// Script thread: the run's stack found alive in the current slice (null outside a
+// module call), and the slice it was looked up in.
 thread_local GraphCStack* t_callStack = nullptr;
+thread_local unsigned long long t_stackSlice = 0;
 // The run the script thread is executing (null elsewhere), and whether its text is
 // running (the stop handler raises only then).
 thread_local std::shared_ptr<Run> t_scriptRun;
@@ -441,7 +458,8 @@ void finish(const std::shared_ptr<Run>& run)
         if (g_run == run)
             g_run.reset();
     }
-    run->dispatcher->deleteLater();
+    run->notifier->setEnabled(false);
+    run->notifier->deleteLater();   // with it go its hold on the run and the descriptor
     if (!run->hasContext || run->context)
         run->done(run->end);
     run->done = nullptr;   // what it holds goes on this thread
@@ -497,6 +515,8 @@ private:
                 m_watchdog = interp.GetWatchdog();
             }
             t_scriptRun = run;
+            t_stackSlice = 0;
+            t_callStack = nullptr;
             if (startFailure) {
                 run->end.failure = startFailure->Module_(run->report);
             } else {
@@ -504,14 +524,16 @@ private:
                 execute(*run);
                 state = PyEval_SaveThread();
             }
+            t_callStack = nullptr;
             t_scriptRun.reset();
             {
                 std::lock_guard lk(run->mutex);
                 run->finished = true;
+                run->endPosted = true;
+                ring(*run);
             }
             run->uiWake.notify_all();
             // The run is let go here: it ends its life on the user-interface thread.
-            QMetaObject::invokeMethod(run->dispatcher, [run] { finish(run); }, Qt::QueuedConnection);
         }
     }
 
@@ -528,74 +550,70 @@ private:
     Watchdog* m_watchdog = nullptr;
 };
 
-// User-interface thread: runs one handed-off call with the GIL.
-void executeCall(Run& run, Hop& hop)
-{
-    if (run.stopped != NotStopped) {
-        hop.refused = true;   // the results of a stopped run are discarded
-        return;
-    }
-    // A persistent thread state for this thread (a counted PyGILState that is never
-    // released to zero), so a call does not build and free one each time.
-    static thread_local bool hasThreadState = false;
-    if (!hasThreadState) {
-        PyGILState_Ensure();
-        PyEval_SaveThread();
-        hasThreadState = true;
-    }
-    Run* outerRun = t_callRun;
-    GraphCStack* outerStack = t_callStack;
-    t_callRun = &run;
-    t_callStack = GraphObject_FromHandle(run.stackHandle) == run.stack ? run.stack : nullptr;
-    PyGILState_STATE gil = PyGILState_Ensure();
-    try {
-        hop.result = hop.call(hop.context);
-    } catch (...) {
-        // Module functions catch everything themselves; nothing may unwind into Qt.
-        PyErr_SetString(PyExc_SystemError, "Unknown exception");
-        hop.result = nullptr;
-    }
-    PyErr_Fetch(&hop.type, &hop.value, &hop.traceback);
-    PyGILState_Release(gil);
-    t_callRun = outerRun;
-    t_callStack = outerStack;
-}
-
-// User-interface thread: executes the script's calls for up to one slice, waiting a
-// little for the next one, so a script that calls in a loop does not go through the
-// event queue for each call; then lets the other events in.
+// User-interface thread: one slice of a run (see the top of this file).
 void serve(const std::shared_ptr<Run>& run)
 {
     using namespace std::chrono;
     const auto sliceEnd = steady_clock::now() + milliseconds(10);
     std::unique_lock lk(run->mutex);
     run->servePosted = false;
-    run->serving = true;
+    if (run->finished)
+        return;
+    run->parked = true;
+    ++run->slices;
+    run->scriptWake.notify_all();
+    unsigned long long seen = run->calls;
     for (;;) {
-        if (Hop* hop = run->request) {
-            run->request = nullptr;
+        if (run->task && !run->taskDone) {
+            const std::function<void()>* task = run->task;
             lk.unlock();
-            executeCall(*run, *hop);
+            std::exception_ptr error;
+            try {
+                (*task)();
+            } catch (...) {
+                error = std::current_exception();
+            }
             lk.lock();
-            hop->done = true;
+            run->taskError = error;
+            run->taskDone = true;
             run->scriptWake.notify_all();
             continue;
         }
-        if (run->finished || steady_clock::now() >= sliceEnd)
-            break;
-        if (!run->uiWake.wait_for(lk, milliseconds(1), [&] { return run->request || run->finished; }))
-            break;
-    }
-    run->serving = false;
-    if (run->request && !run->servePosted) {
-        run->servePosted = true;
-        postServe(run);
+        if (!run->parked) {
+            // Leaving: the call in progress returns first (it may still hand a task).
+            if (!run->inCall)
+                break;
+            run->uiWake.wait(lk);
+            continue;
+        }
+        const auto now = steady_clock::now();
+        if (run->finished || now >= sliceEnd) {
+            run->parked = false;
+            continue;
+        }
+        run->uiWake.wait_until(lk, std::min(now + milliseconds(1), sliceEnd));
+        if (run->parked && !run->inCall && !run->wanting && run->calls == seen && !(run->task && !run->taskDone))
+            run->parked = false;   // a millisecond without a call: the script is busy elsewhere
+        seen = run->calls;
     }
 }
 
-void postServe(const std::shared_ptr<Run>& run)
+// User-interface thread: the doorbell rang.
+void answerBell(const std::shared_ptr<Run>& run)
 {
-    QMetaObject::invokeMethod(run->dispatcher, [run] { serve(run); }, Qt::QueuedConnection);
+    eventfd_t count = 0;
+    eventfd_read(run->bell, &count);
+    bool serveNow = false, endNow = false;
+    {
+        std::lock_guard lk(run->mutex);
+        serveNow = run->servePosted;
+        endNow = run->endPosted;
+        run->endPosted = false;
+    }
+    if (serveNow)
+        serve(run);
+    if (endNow)
+        finish(run);
 }
 
 // The synchronous entry points: a run and a local event loop until its end.
@@ -643,32 +661,84 @@ GraphCStack* Qz::CurrentStack()
     return VantroscriptHost_detail::t_callStack;
 }
 
-PyObject* Qz::CallOnUiThread(UiCall call, void* context)
+PyObject* Qz::ChartCall(BodyCall call, void* context)
 {
     using namespace VantroscriptHost_detail;
-    const std::shared_ptr<Run>& run = t_scriptRun;
+    Run* run = t_scriptRun.get();
     if (!run)
         return call(context);
     if (run->stopped != NotStopped)
         return raiseStopped();
-    Hop hop{call, context};
+    std::unique_lock lk(run->mutex);
+    run->wanting = true;   // keeps a slice from ending as idle before this call is in
+    while (!run->parked) {
+        if (!run->servePosted) {
+            run->servePosted = true;
+            ring(*run);
+        }
+        const unsigned long long before = run->slices;
+        lk.unlock();
+        PyThreadState* state = PyEval_SaveThread();
+        {
+            std::unique_lock wait(run->mutex);
+            run->scriptWake.wait(wait, [&] { return run->parked || run->slices != before; });
+        }
+        PyEval_RestoreThread(state);
+        lk.lock();
+    }
+    run->wanting = false;
+    run->inCall = true;
+    ++run->calls;
+    const unsigned long long slice = run->slices;
+    lk.unlock();
+    // The user-interface thread may have deleted the stack between two slices.
+    if (slice != t_stackSlice) {
+        t_stackSlice = slice;
+        t_callStack = GraphObject_FromHandle(run->stackHandle) == run->stack ? run->stack : nullptr;
+    }
+    PyObject* result = nullptr;
+    if (run->stopped != NotStopped) {
+        result = raiseStopped();   // the results of a stopped run are discarded
+    } else {
+        try {
+            result = call(context);
+        } catch (...) {
+            // Module functions catch everything themselves.
+            PyErr_SetString(PyExc_SystemError, "Unknown exception");
+            result = nullptr;
+        }
+    }
+    lk.lock();
+    run->inCall = false;
+    if (!run->parked)
+        run->uiWake.notify_all();
+    return result;
+}
+
+void Qz::OnUserInterfaceThread(const std::function<void()>& task)
+{
+    using namespace VantroscriptHost_detail;
+    Run* run = t_scriptRun.get();
+    if (!run) {
+        task();
+        return;
+    }
+    std::exception_ptr error;
     PyThreadState* state = PyEval_SaveThread();
     {
+        // Inside a module call: the user-interface thread serves the slice until the
+        // call returns, so it takes the task.
         std::unique_lock lk(run->mutex);
-        run->request = &hop;
-        if (run->serving) {
-            run->uiWake.notify_all();
-        } else if (!run->servePosted) {
-            run->servePosted = true;
-            postServe(run);
-        }
-        run->scriptWake.wait(lk, [&] { return hop.done; });
+        run->task = &task;
+        run->taskDone = false;
+        run->uiWake.notify_all();
+        run->scriptWake.wait(lk, [&] { return run->taskDone; });
+        run->task = nullptr;
+        error = std::exchange(run->taskError, nullptr);
     }
     PyEval_RestoreThread(state);
-    if (hop.refused)
-        return raiseStopped();
-    PyErr_Restore(hop.type, hop.value, hop.traceback);
-    return hop.result;
+    if (error)
+        std::rethrow_exception(error);
 }
 
 VANTROSCRIPT_API int ExpertAdvisor_RunScript(void* stack, const char* scriptText)
@@ -704,7 +774,15 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
     run->stack = &stack;
     run->stackHandle = stack.GetHandle();
     run->limitMs = g_timeLimitMs.load();
-    run->dispatcher = new QObject();
+    run->bell = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (run->bell < 0) {
+        std::lock_guard lk(g_runMutex);
+        g_run.reset();
+        return Qelpevent::MakeEvent(1).Module_(report).Message("eventfd() failed").HResult(errno, nullptr).SetLast();
+    }
+    run->notifier = new QSocketNotifier(run->bell, QSocketNotifier::Read);
+    QObject::connect(run->notifier, &QSocketNotifier::activated, run->notifier, [run] { answerBell(run); });
+    QObject::connect(run->notifier, &QObject::destroyed, [bell = run->bell] { ::close(bell); });
     run->context = context;
     run->hasContext = context != nullptr;
     run->done = std::move(done);

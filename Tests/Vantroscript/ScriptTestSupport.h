@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 #include <array>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -61,7 +62,9 @@ public:
     }
     int EA_SetShadeBar(int unit, int offset, unsigned type, int value) override
     {
-        setThread = std::this_thread::get_id();
+        ++sets;
+        if (uiBusy)
+            ++overlaps;
         checkType("GraphDSeriesCTA::EA_SetShadeBar", type);
         if (auto* item = static_cast<Item*>(CA_SelectDSet(unit, offset)))
             item->shade[type] = static_cast<signed char>(value & 0xFF);
@@ -136,7 +139,9 @@ public:
 
     std::map<int, unsigned> masks;
     std::vector<Trade> trades;
-    std::thread::id setThread;   // the thread of the last EA_SetShadeBar
+    // EA_SetShadeBar calls, and those made while a test marked its own thread busy.
+    std::atomic<bool> uiBusy{false};
+    std::atomic<int> sets{0}, overlaps{0};
 
 private:
     static void checkType(const char* module, unsigned type)

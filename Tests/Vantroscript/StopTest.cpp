@@ -5,10 +5,15 @@
 // user-interface thread.
 #include "ScriptTestSupport.h"
 
+#include "QzModules.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <chrono>
+#include <functional>
 #include <pthread.h>
+#include <thread>
 
 namespace StopTest {
 
@@ -30,8 +35,9 @@ class StopTest : public ScriptTest
 {
 protected:
     // Starts `script` and handles events until its end is announced; with stopAfterMs
-    // set, the user stops it that long after the start.
-    Outcome Run(const std::string& script, int stopAfterMs = -1)
+    // set, the user stops it that long after the start; with `stopWhen`, as soon as it
+    // holds (checked at each tick).
+    Outcome Run(const std::string& script, int stopAfterMs = -1, std::function<bool()> stopWhen = nullptr)
     {
         Outcome o;
         QEventLoop loop;
@@ -41,6 +47,11 @@ protected:
         QObject::connect(&ticker, &QTimer::timeout, [&] {
             ++o.ticks;
             o.runningDuring = o.runningDuring || ExpertAdvisor_IsRunning();
+            if (stopWhen && stopWhen()) {
+                stopWhen = nullptr;
+                sinceStop.start();
+                EXPECT_EQ(ExpertAdvisor_Interrupt(), 1);
+            }
         });
         stopper.setSingleShot(true);
         QObject::connect(&stopper, &QTimer::timeout, [&] {
@@ -135,16 +146,15 @@ TEST_F(StopTest, ACallThatCannotBeCutShortEndsFirstAndItsResultsAreDiscarded)
     const std::string script = "import QzRoot\nQzRoot.Declvar_i('before', 1)\n"
                                "try:\n    total = sum(range(10 ** 8))\nexcept BaseException:\n    pass\n"
                                "QzRoot.Declvar_i('after', 1)\n";
-    const Outcome o = Run(script, 100);
+    // Stopped once the script is past its first chart call, inside the sum.
+    const Outcome o = Run(script, -1, [&] { return Stack().GetVarsInt().count(QStringLiteral("before")) == 1; });
     ASSERT_TRUE(o.ended);
     EXPECT_TRUE(o.end.stopped);
     ASSERT_TRUE(o.end.failure);
     EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped on request");
-    EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("before")), 1u);
     EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("after")), 0u);
-    // The timer kept firing while the call ran (far longer than the stop's 100 ms).
+    // The timer kept firing while the call ran.
     EXPECT_GE(o.ticks, 5);
-    EXPECT_GE(o.seconds, 0.2);
 }
 
 // A run that reached its end after the user stopped it still counts as stopped.
@@ -157,14 +167,62 @@ TEST_F(StopTest, ARunStoppedDuringItsLastCallIsNotASuccess)
     EXPECT_TRUE(o.end.stopped);
 }
 
-TEST_F(StopTest, ChartCallsRunOnTheUserInterfaceThreadAndTheScriptOnItsOwn)
+// The script hammers a chart element while the user-interface thread keeps doing work
+// of its own on the same element's state: never both at once, and both get on.
+TEST_F(StopTest, ChartCallsNeverOverlapTheUserInterfaceThreadsWork)
 {
     const unsigned long uiThread = static_cast<unsigned long>(pthread_self());
-    EXPECT_EQ(Eval("import threading\nQzStack.Rewind(h)\nQzStack.Step(h, 5, 3)\nQzSeries.EA_SetShadeBar(hc, 5, 1, 3, 9)",
-                   "threading.get_ident() != " + std::to_string(uiThread)),
-              "True");
+    int busyTicks = 0;
+    QTimer busy;
+    busy.setInterval(2);
+    QObject::connect(&busy, &QTimer::timeout, [&] {
+        cta->uiBusy = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        cta->uiBusy = false;
+        ++busyTicks;
+    });
+    busy.start();
+    const Outcome o = Run("import time, builtins, threading, QzRoot, QzStack, QzSeries\n"
+                          "builtins._qz_out = str(threading.get_ident())\n"
+                          "h = QzRoot.StackOpen('this')\nQzStack.Rewind(h)\nQzStack.Step(h, 5, 3)\n"
+                          "hc = " + std::to_string(cta->GetHandle()) + "\n"
+                          "end = time.monotonic() + 0.5\n"
+                          "while time.monotonic() < end:\n"
+                          "    QzSeries.EA_SetShadeBar(hc, 5, 1, 3, 9)\n");
+    busy.stop();
+    ASSERT_TRUE(o.ended);
+    EXPECT_TRUE(o.end.succeeded) << (o.end.failure ? o.end.failure->Text().toStdString() : "");
+    EXPECT_NE(Out(), std::to_string(uiThread));   // the script ran on a thread of its own
     EXPECT_EQ(cta->DayShade(3, 0), 9);
-    EXPECT_EQ(cta->setThread, std::this_thread::get_id());
+    EXPECT_GT(cta->sets.load(), 100);
+    EXPECT_GE(busyTicks, 20);
+    EXPECT_EQ(cta->overlaps.load(), 0);
+}
+
+// Chart creation pumps messages: the view builds the chart on the user-interface thread.
+TEST_F(StopTest, ChartsAreCreatedOnTheUserInterfaceThread)
+{
+    std::thread::id factoryThread;
+    view->SetFactory([&](const QString& name) -> ChartCtrl* {
+        factoryThread = std::this_thread::get_id();
+        return name == QLatin1String("RSI") ? IndicatorFixture_MakeChart(*IndicatorCatalog_Find(name)) : nullptr;
+    });
+    EXPECT_EQ(Eval("", "QzStack.Prerequisites(h, 'RSI')"), "'created'");
+    EXPECT_EQ(factoryThread, std::this_thread::get_id());
+}
+
+// No module function body can be reached except through the call that waits for the
+// user-interface thread: every function of every registered module is a replaced one.
+TEST_F(StopTest, EveryModuleFunctionWaitsForTheUserInterfaceThread)
+{
+    std::string names;
+    for (const QzModuleEntry* m = Qz_Modules(); m->name; ++m)
+        names += std::string(names.empty() ? "" : ", ") + m->name;
+    EXPECT_EQ(Eval("import " + names + "\nmodules = [" + names + "]",
+                   "[m.__name__ + '.' + n for m in modules for n in dir(m)\n"
+                   " if type(getattr(m, n)).__name__ == 'builtin_function_or_method'\n"
+                   " and type(getattr(m, n).__self__).__name__ != 'PyCapsule']"),
+              "[]");
 }
 
 TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
@@ -191,10 +249,13 @@ TEST_F(StopTest, ASecondStartIsRefusedWhileARunIsInProgress)
 // The view closes while its script runs: the script's later calls find no stack.
 TEST_F(StopTest, AStackDeletedDuringTheRunIsNoLongerReached)
 {
+    // Closed once the script has made its first call, during its sleep.
     QTimer closer;
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, [&] { view.reset(); });
-    closer.start(100);
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (view && Stack().GetVarsInt().count(QStringLiteral("a")) == 1)
+            view.reset();
+    });
+    closer.start(10);
     const Outcome o = Run("import time, builtins, QzRoot\nQzRoot.Declvar_i('a', 1)\ntime.sleep(0.5)\n"
                           "try:\n    QzRoot.Getvar_i('a', 0)\nexcept ValueError as e:\n    builtins._qz_out = str(e)\n");
     ASSERT_TRUE(o.ended);
