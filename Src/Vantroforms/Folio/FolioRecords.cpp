@@ -61,13 +61,63 @@ void CheckPair(const DovraField& account, const DovraField& sell, const DovraFie
         Refuse(module, QStringLiteral("Booking needs a sell and a bought parcel of the same account"));
 }
 
-void AssertBookings(const DovraField& account)
+// The booking rules on one record; `find` gives a counterpart by name.
+template <typename Find>
+bool CheckRecord(const DovraField& record, const Find& find, QString* fault)
+{
+    auto fail = [fault](const QString& text) {
+        if (fault)
+            *fault = text;
+        return false;
+    };
+    const QString name = record.GetName();
+    const DovraField booked = record.SelectItem("QtyBkd");
+    const double total = booked ? booked.r_data().c_double() : 0.0;
+    double sum = 0;
+    for (int i = 0; booked && i < booked.GetCount(); ++i) {
+        const DovraField pair = booked.Child(i);
+        sum += pair.r_data().c_double();
+        const DovraField counterpart = find(pair.GetName());
+        const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(name) : DovraField();
+        if (!mirror)
+            return fail(name + QStringLiteral(": booking with ") + pair.GetName() + QStringLiteral(" is one-sided"));
+        if (mirror.r_data().c_double() != pair.r_data().c_double())
+            return fail(name + QStringLiteral(": booking with ") + pair.GetName() +
+                        QStringLiteral(" differs between the two records"));
+    }
+    if (sum != total)
+        return fail(name + QStringLiteral(": \"QtyBkd\" is not the sum of its bookings"));
+    if (total < 0 || total > double(FolioUnits(record["Qty"].r_data().c_double())))
+        return fail(name + QStringLiteral(": \"QtyBkd\" outside 0 to \"Qty\""));
+    return true;
+}
+
+// The two records of a booking write, and the counterparts they name.
+bool CheckPairRecords(const DovraField& account, const DovraField& sell, const DovraField& parcel, QString* fault)
+{
+    const auto find = [&account](const QString& id) { return FolioFindContract(account, id); };
+    return CheckRecord(sell, find, fault) && CheckRecord(parcel, find, fault);
+}
+
+// Stored bookings already broken (a damaged or hand-edited file) are refused
+// before anything is written, so that a write never spreads the damage.
+void RefuseBrokenPair(const DovraField& account, const DovraField& sell, const DovraField& parcel, const char* module)
+{
+    QString fault;
+    if (!CheckPairRecords(account, sell, parcel, &fault))
+        Qelpevent::MakeEvent(1)
+            .Module_(QString::fromLatin1(module))
+            .Message(QStringLiteral("Stored bookings are inconsistent: ") + fault)
+            .Throw(true);
+}
+
+void AssertPair(const DovraField& account, const DovraField& sell, const DovraField& parcel)
 {
 #ifndef NDEBUG
     QString fault;
-    Q_ASSERT_X(FolioCheckBookings(account, &fault), "FolioCheckBookings", qPrintable(fault));
+    Q_ASSERT_X(CheckPairRecords(account, sell, parcel, &fault), "FolioCheckBookings", qPrintable(fault));
 #else
-    (void)account;
+    (void)account, (void)sell, (void)parcel;
 #endif
 }
 
@@ -237,6 +287,7 @@ DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
 qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const DovraField& parcel)
 {
     CheckPair(account, sell, parcel, "FolioAllocate");
+    RefuseBrokenPair(account, sell, parcel, "FolioAllocate");
     // Both sides are read from the tree now, not from what a window last showed.
     const qint64 sellQty = FolioUnits(sell["Qty"].r_data().c_double());
     const qint64 sellBkd = Booked(sell);
@@ -248,13 +299,14 @@ qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const Do
     Book(sell, sellBkd + units, parcel.GetName(), units);
     Book(parcel, parcelBkd + units, sell.GetName(), units);
     FolioTouch(sell);
-    AssertBookings(account);
+    AssertPair(account, sell, parcel);
     return units;
 }
 
 qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraField& parcel)
 {
     CheckPair(account, sell, parcel, "FolioUndo");
+    RefuseBrokenPair(account, sell, parcel, "FolioUndo");
     const DovraField pair = sell["QtyBkd"].SelectItem(parcel.GetName());
     const DovraField mirror = parcel["QtyBkd"].SelectItem(sell.GetName());
     const qint64 units = pair ? FolioUnits(pair.r_data().c_double()) : 0;
@@ -263,7 +315,7 @@ qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraF
     if (mirror)
         Unbook(parcel, sell.GetName(), FolioUnits(mirror.r_data().c_double()));
     FolioTouch(sell);
-    AssertBookings(account);
+    AssertPair(account, sell, parcel);
     return units;
 }
 
@@ -271,17 +323,25 @@ bool FolioDeleteContract(const DovraField& account, const DovraField& record)
 {
     if (!FolioIsContract(record) || FolioFindContract(account, record.GetName()) != record)
         return false;
+    const auto find = [&account](const QString& id) { return FolioFindContract(account, id); };
     const DovraField booked = record.SelectItem("QtyBkd");
+    QList<DovraField> released;   // counterparts sound before, to be sound after
     for (int i = 0; booked && i < booked.GetCount(); ++i) {
         const DovraField counterpart = FolioFindContract(account, booked.Child(i).GetName());
         const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(record.GetName()) : DovraField();
-        if (mirror) {
-            Unbook(counterpart, record.GetName(), FolioUnits(mirror.r_data().c_double()));
-            FolioTouch(counterpart);
-        }
+        if (!mirror)
+            continue;
+        if (CheckRecord(counterpart, find, nullptr))
+            released.append(counterpart);
+        Unbook(counterpart, record.GetName(), FolioUnits(mirror.r_data().c_double()));
+        FolioTouch(counterpart);
     }
     record.Drop();
-    AssertBookings(account);
+    for (const DovraField& counterpart : std::as_const(released)) {
+        QString fault;
+        Q_ASSERT_X(CheckRecord(counterpart, find, &fault), "FolioCheckBookings", qPrintable(fault));
+        (void)counterpart;
+    }
     return true;
 }
 
@@ -298,31 +358,9 @@ bool FolioCheckBookings(const DovraField& account, QString* fault)
         } else
             r.Push();
     }
-    auto fail = [fault](const QString& text) {
-        if (fault)
-            *fault = text;
-        return false;
-    };
-    for (const DovraField& record : std::as_const(order)) {
-        const QString name = record.GetName();
-        const DovraField booked = record.SelectItem("QtyBkd");
-        const double total = booked ? booked.r_data().c_double() : 0.0;
-        double sum = 0;
-        for (int i = 0; booked && i < booked.GetCount(); ++i) {
-            const DovraField pair = booked.Child(i);
-            sum += pair.r_data().c_double();
-            const DovraField counterpart = contracts.value(Lower(pair.GetName()));
-            const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(name) : DovraField();
-            if (!mirror)
-                return fail(name + QStringLiteral(": booking with ") + pair.GetName() + QStringLiteral(" is one-sided"));
-            if (mirror.r_data().c_double() != pair.r_data().c_double())
-                return fail(name + QStringLiteral(": booking with ") + pair.GetName() +
-                            QStringLiteral(" differs between the two records"));
-        }
-        if (sum != total)
-            return fail(name + QStringLiteral(": \"QtyBkd\" is not the sum of its bookings"));
-        if (total < 0 || total > double(FolioUnits(record["Qty"].r_data().c_double())))
-            return fail(name + QStringLiteral(": \"QtyBkd\" outside 0 to \"Qty\""));
-    }
+    const auto find = [&contracts](const QString& id) { return contracts.value(Lower(id)); };
+    for (const DovraField& record : std::as_const(order))
+        if (!CheckRecord(record, find, fault))
+            return false;
     return true;
 }

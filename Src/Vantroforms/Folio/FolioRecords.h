@@ -9,10 +9,12 @@
 // written. "No value" of an amount is 0 (the computed amounts fill only what is
 // not positive); a missing item reads as 0 or empty.
 //
-// Booking invariant, kept by every write here and asserted after each one
-// (FolioCheckBookings): on every contract, "QtyBkd" equals the sum of its
-// children; each child names a counterpart in the same account that holds the
-// mirror child with the same units; 0 <= "QtyBkd" <= "Qty".
+// Booking invariant, kept by every write here and asserted (debug builds) on
+// the records each write touched; FolioCheckBookings checks a whole account:
+// on every contract, "QtyBkd" equals the sum of its children; each child names
+// a counterpart in the same account that holds the mirror child with the same
+// units; 0 <= "QtyBkd" <= "Qty". A booking write on records that already break
+// it (a damaged file) is refused with an error event, nothing written.
 #include "DovraField.h"
 
 #include <QChar>

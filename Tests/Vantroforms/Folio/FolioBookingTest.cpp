@@ -223,4 +223,29 @@ TEST(FolioBooking, CheckFindsEachBrokenRule)
     }
 }
 
+TEST(FolioBooking, DamagedStoredBookingsAreRefusedUntouched)
+{
+    // A file whose booking is on one side only: a further write would build on
+    // it, so both writes are refused with an error event and nothing changes.
+    Account a;
+    const DovraField buy = a.Add("B1", u'B', 100, k15Mar2017 - 1);
+    const DovraField sell = a.Add("S1", u'S', 60);
+    FolioAllocate(a.account, sell, buy);
+    buy["QtyBkd"].Truncate();
+    buy["QtyBkd"].r_data() = 0.0;
+    const QString before = a.account.PrintText(1, 1);
+    for (auto write : {FolioAllocate, FolioUndo}) {
+        try {
+            write(a.account, sell, buy);
+            ADD_FAILURE() << "not refused";
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.GetMessage().contains("S1: booking with B1 is one-sided")) << e.GetMessage().toStdString();
+        }
+        EXPECT_EQ(a.account.PrintText(1, 1), before);
+    }
+    // Removing the damaged sell is still possible.
+    EXPECT_TRUE(FolioDeleteContract(a.account, sell));
+    a.ExpectSound();
+}
+
 } // namespace FolioBookingTest
