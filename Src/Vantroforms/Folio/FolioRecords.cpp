@@ -1,0 +1,366 @@
+#include "FolioRecords.h"
+
+#include "Qelpevent.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QTime>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace {
+
+const QDate kDayZero(1899, 12, 30);
+constexpr qint64 kMsPerDay = 86400000;
+
+QString Lower(const QString& s) { return s.toLower(); }
+
+[[noreturn]] void Refuse(const char* module, const QString& message)
+{
+    Qelpevent::MakeEvent(1).Module_(QString::fromLatin1(module)).Message(message).Throw(true);
+}
+
+QChar TradeType(const DovraField& record)
+{
+    const QString t = record["TrdTyp"].r_data().c_wstr();
+    return t.isEmpty() ? QChar() : t.at(0);
+}
+
+qint64 Booked(const DovraField& record) { return FolioUnits(record["QtyBkd"].r_data().c_double()); }
+
+// Takes `units` of the booking named `counterpart` off the record's "QtyBkd".
+void Unbook(const DovraField& record, const QString& counterpart, qint64 units)
+{
+    const DovraField booked = record.SelectItem("QtyBkd");
+    if (!booked)
+        return;
+    booked.Delete(counterpart);
+    booked.r_data() = double(std::max<qint64>(0, FolioUnits(booked.r_data().c_double()) - units));
+}
+
+void Book(const DovraField& record, qint64 total, const QString& counterpart, qint64 units)
+{
+    const DovraField booked = record.DeclareItem("QtyBkd", DovraData(0.0));
+    booked.r_data() = double(total);
+    const DovraField pair = booked.SelectItem(counterpart);
+    if (pair)
+        pair.r_data() = double(FolioUnits(pair.r_data().c_double()) + units);
+    else
+        booked.r_Desc().PushBack(counterpart, DovraData(double(units)));
+}
+
+void CheckPair(const DovraField& account, const DovraField& sell, const DovraField& parcel, const char* module)
+{
+    if (!FolioIsContract(sell) || !FolioIsContract(parcel) || sell == parcel || TradeType(sell) != u'S' ||
+        TradeType(parcel) != u'B' || FolioFindContract(account, sell.GetName()) != sell ||
+        FolioFindContract(account, parcel.GetName()) != parcel)
+        Refuse(module, QStringLiteral("Booking needs a sell and a bought parcel of the same account"));
+}
+
+// The booking rules on one record; `find` gives a counterpart by name.
+template <typename Find>
+bool CheckRecord(const DovraField& record, const Find& find, QString* fault)
+{
+    auto fail = [fault](const QString& text) {
+        if (fault)
+            *fault = text;
+        return false;
+    };
+    const QString name = record.GetName();
+    const DovraField booked = record.SelectItem("QtyBkd");
+    const double total = booked ? booked.r_data().c_double() : 0.0;
+    double sum = 0;
+    for (int i = 0; booked && i < booked.GetCount(); ++i) {
+        const DovraField pair = booked.Child(i);
+        sum += pair.r_data().c_double();
+        const DovraField counterpart = find(pair.GetName());
+        const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(name) : DovraField();
+        if (!mirror)
+            return fail(name + QStringLiteral(": booking with ") + pair.GetName() + QStringLiteral(" is one-sided"));
+        if (mirror.r_data().c_double() != pair.r_data().c_double())
+            return fail(name + QStringLiteral(": booking with ") + pair.GetName() +
+                        QStringLiteral(" differs between the two records"));
+    }
+    if (sum != total)
+        return fail(name + QStringLiteral(": \"QtyBkd\" is not the sum of its bookings"));
+    if (total < 0 || total > double(FolioUnits(record["Qty"].r_data().c_double())))
+        return fail(name + QStringLiteral(": \"QtyBkd\" outside 0 to \"Qty\""));
+    return true;
+}
+
+// The two records of a booking write, and the counterparts they name.
+bool CheckPairRecords(const DovraField& account, const DovraField& sell, const DovraField& parcel, QString* fault)
+{
+    const auto find = [&account](const QString& id) { return FolioFindContract(account, id); };
+    return CheckRecord(sell, find, fault) && CheckRecord(parcel, find, fault);
+}
+
+// Stored bookings already broken (a damaged or hand-edited file) are refused
+// before anything is written, so that a write never spreads the damage.
+void RefuseBrokenPair(const DovraField& account, const DovraField& sell, const DovraField& parcel, const char* module)
+{
+    QString fault;
+    if (!CheckPairRecords(account, sell, parcel, &fault))
+        Qelpevent::MakeEvent(1)
+            .Module_(QString::fromLatin1(module))
+            .Message(QStringLiteral("Stored bookings are inconsistent: ") + fault)
+            .Throw(true);
+}
+
+void AssertPair(const DovraField& account, const DovraField& sell, const DovraField& parcel)
+{
+#ifndef NDEBUG
+    QString fault;
+    Q_ASSERT_X(CheckPairRecords(account, sell, parcel, &fault), "FolioCheckBookings", qPrintable(fault));
+#else
+    (void)account, (void)sell, (void)parcel;
+#endif
+}
+
+} // namespace
+
+double FolioTradeValue(double qty, double unitPrice, double tradeValue)
+{
+    const qint64 units = FolioUnits(qty);
+    return (unitPrice > 0 && units != 0 && !(tradeValue > 0)) ? double(units) * unitPrice : tradeValue;
+}
+
+double FolioTotalDividend(double qty, double unitDivn, double total)
+{
+    const qint64 units = FolioUnits(qty);
+    return (unitDivn > 0 && units != 0 && !(total > 0)) ? double(units) * unitDivn : total;
+}
+
+double FolioModelTotal(double qty, double unitPrice, double brokerage) { return qty * unitPrice + brokerage; }
+
+qint64 FolioUnits(double stored)
+{
+    if (!std::isfinite(stored))
+        return 0;
+    return qint64(std::trunc(std::fabs(stored)));
+}
+
+QString FolioContractStatus(QChar tradeType, double qty, double qtyBooked)
+{
+    const bool open = FolioUnits(qty) > FolioUnits(qtyBooked);
+    if (tradeType == u'B')
+        return open ? QStringLiteral("OPEN") : QStringLiteral("CLOSED");
+    if (tradeType == u'S')
+        return open ? QStringLiteral("PENDING") : QStringLiteral("MATCHED");
+    return QStringLiteral("PENDING");
+}
+
+int FolioDateYear(double dateTime) { return kDayZero.addDays(qint64(std::floor(dateTime))).year(); }
+
+QString FolioYearFolderName(double dateTime) { return QString::asprintf("Y%04d", FolioDateYear(dateTime)); }
+
+DovraField FolioYearFolder(const DovraField& account, double dateTime)
+{
+    const DovraField folder = account.DeclareItem(FolioYearFolderName(dateTime), DovraData(dateTime));
+    folder.SetPermissions(4, 0);
+    folder.r_Attr().DeclareItem("$Folder", DovraData(0));
+    return folder;
+}
+
+QString FolioFreeName(const DovraField& folder, const QString& base)
+{
+    if (!folder.Exists(base))
+        return base;
+    for (int i = 0;; ++i) {
+        const QString name = base + QString::asprintf("(%d)", i);
+        if (!folder.Exists(name))
+            return name;
+    }
+}
+
+QString FolioPaymentBaseName(double paymentDate, const QString& code)
+{
+    const QDate d = kDayZero.addDays(qint64(std::floor(paymentDate)));
+    return QString::asprintf("%02i%02i-", d.month(), d.day()) + code;
+}
+
+QString FolioModelBaseKey(double tradeDate, double now)
+{
+    const int thousandths = int((now - std::floor(now)) * 1000);
+    return QString::asprintf("M%.0fo%04i", tradeDate, thousandths);
+}
+
+double FolioStampNow()
+{
+    static std::atomic<qint64> last{0};
+    const QDateTime t = QDateTime::currentDateTime();
+    const qint64 now = kDayZero.daysTo(t.date()) * kMsPerDay + t.time().msecsSinceStartOfDay();
+    qint64 prev = last.load();
+    qint64 next = 0;
+    do
+        next = std::max(now, prev + 1);
+    while (!last.compare_exchange_weak(prev, next));
+    return double(next) / double(kMsPerDay);
+}
+
+double FolioTouch(const DovraField& record)
+{
+    const double stamp = FolioStampNow();
+    record.r_data() = stamp;
+    return stamp;
+}
+
+bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
+bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists("$Payment"); }
+
+DovraField FolioFindContract(const DovraField& account, const QString& id)
+{
+    for (VantroRecurs r(account); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (!FolioIsContract(item))
+            r.Push();
+        else if (item.r_name().c_wcsicmp(id) == 0)
+            return item;
+    }
+    return DovraField();
+}
+
+DovraField FolioInsertContract(const DovraField& account, const SFolioContract& c)
+{
+    const char* module = "FolioInsertContract";
+    if (c.contractNo.isEmpty() || c.code.isEmpty())
+        Refuse(module, QStringLiteral("A contract needs a stock code and a contract identification"));
+    if (FolioFindContract(account, c.contractNo))
+        Refuse(module, QStringLiteral("Contract Identification already exists"));
+    const DovraField folder = FolioYearFolder(account, c.date);
+    const DovraField record = folder.r_Desc().PushBack(c.contractNo, DovraData(c.contractNo));
+    const double stamp = FolioStampNow();
+    record.r_Attr().DeclareItem("$Contract", DovraData(stamp));
+    const double qty = double(FolioUnits(c.qty));
+    record.DeclareItem("Cde", DovraData(c.code), 1);
+    record.DeclareItem("CpyDsc", DovraData(c.company), 1);
+    record.DeclareItem("CntNum", DovraData(c.contractNo), 1);
+    record.DeclareItem("Dte", DovraData(c.date), 1);
+    record.DeclareItem("TrdTyp", DovraData(QString(c.tradeType)), 1);
+    record.DeclareItem("Brkage", DovraData(c.brokerage), 1);
+    record.DeclareItem("TotVal", DovraData(c.totalValue), 1);
+    record.DeclareItem("TrdVal", DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
+    record.DeclareItem("UntPrc", DovraData(c.unitPrice), 1);
+    record.DeclareItem("Qty", DovraData(qty), 1);
+    record.DeclareItem("QtyBkd", DovraData(0.0), 1);
+    record.DeclareItem("GST", DovraData(c.gst), 1);
+    record.DeclareItem("Bkd", DovraData(QString()));
+    record.DeclareItem("WebRef", DovraData(c.webRef), 1);
+    record.DeclareItem("Comments", DovraData(c.comments), 1);
+    record.r_data() = stamp;
+    return record;
+}
+
+DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
+{
+    if (p.code.isEmpty())
+        Refuse("FolioInsertPayment", QStringLiteral("A payment needs a stock code"));
+    const DovraField folder = FolioYearFolder(account, p.payDate);
+    const QString name = FolioFreeName(folder, FolioPaymentBaseName(p.payDate, p.code));
+    const DovraField record = folder.r_Desc().PushBack(name, DovraData(name));
+    const double stamp = FolioStampNow();
+    record.r_Attr().DeclareItem("$Payment", DovraData(stamp));
+    const double qty = double(FolioUnits(p.qty));
+    record.DeclareItem("Cde", DovraData(p.code), 1);
+    record.DeclareItem("CpyDsc", DovraData(p.company), 1);
+    record.DeclareItem("Qty", DovraData(qty), 1);
+    record.DeclareItem("DCRNo", DovraData(p.reference), 1);
+    record.DeclareItem("DteExDivn", DovraData(p.exDate), 1);
+    record.DeclareItem("DtePayment", DovraData(p.payDate), 1);
+    record.DeclareItem("UntDivn", DovraData(p.unitDivn), 1);
+    if (!p.divnType.isNull())
+        record.DeclareItem("DivnTyp", DovraData(QString(p.divnType)), 1);
+    record.DeclareItem("AmtUnfranked", DovraData(p.unfranked), 1);
+    record.DeclareItem("AmtFranked", DovraData(p.franked), 1);
+    record.DeclareItem("AmtTot", DovraData(FolioTotalDividend(qty, p.unitDivn, p.total)), 1);
+    record.DeclareItem("CdtFranked", DovraData(p.credit), 1);
+    record.DeclareItem("WebRef", DovraData(p.webRef), 1);
+    record.DeclareItem("Comments", DovraData(p.comments), 1);
+    record.r_data() = stamp;
+    return record;
+}
+
+qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const DovraField& parcel)
+{
+    CheckPair(account, sell, parcel, "FolioAllocate");
+    RefuseBrokenPair(account, sell, parcel, "FolioAllocate");
+    // Both sides are read from the tree now, not from what a window last showed.
+    const qint64 sellQty = FolioUnits(sell["Qty"].r_data().c_double());
+    const qint64 sellBkd = Booked(sell);
+    const qint64 parcelQty = FolioUnits(parcel["Qty"].r_data().c_double());
+    const qint64 parcelBkd = Booked(parcel);
+    if (sellBkd >= sellQty || parcelBkd >= parcelQty)
+        return 0;
+    const qint64 units = std::min(sellQty - sellBkd, parcelQty - parcelBkd);
+    Book(sell, sellBkd + units, parcel.GetName(), units);
+    Book(parcel, parcelBkd + units, sell.GetName(), units);
+    FolioTouch(sell);
+    AssertPair(account, sell, parcel);
+    return units;
+}
+
+qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraField& parcel)
+{
+    CheckPair(account, sell, parcel, "FolioUndo");
+    RefuseBrokenPair(account, sell, parcel, "FolioUndo");
+    const DovraField pair = sell["QtyBkd"].SelectItem(parcel.GetName());
+    const DovraField mirror = parcel["QtyBkd"].SelectItem(sell.GetName());
+    const qint64 units = pair ? FolioUnits(pair.r_data().c_double()) : 0;
+    if (pair)
+        Unbook(sell, parcel.GetName(), units);
+    if (mirror)
+        Unbook(parcel, sell.GetName(), FolioUnits(mirror.r_data().c_double()));
+    FolioTouch(sell);
+    AssertPair(account, sell, parcel);
+    return units;
+}
+
+bool FolioDeleteContract(const DovraField& account, const DovraField& record)
+{
+    if (!FolioIsContract(record) || FolioFindContract(account, record.GetName()) != record)
+        return false;
+    const auto find = [&account](const QString& id) { return FolioFindContract(account, id); };
+    const DovraField booked = record.SelectItem("QtyBkd");
+    QList<DovraField> released;   // counterparts sound before, to be sound after
+    for (int i = 0; booked && i < booked.GetCount(); ++i) {
+        const DovraField counterpart = FolioFindContract(account, booked.Child(i).GetName());
+        const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(record.GetName()) : DovraField();
+        if (!mirror)
+            continue;
+        if (CheckRecord(counterpart, find, nullptr))
+            released.append(counterpart);
+        Unbook(counterpart, record.GetName(), FolioUnits(mirror.r_data().c_double()));
+        FolioTouch(counterpart);
+    }
+    record.Drop();
+    for (const DovraField& counterpart : std::as_const(released)) {
+        QString fault;
+        Q_ASSERT_X(CheckRecord(counterpart, find, &fault), "FolioCheckBookings", qPrintable(fault));
+        (void)counterpart;
+    }
+    return true;
+}
+
+bool FolioCheckBookings(const DovraField& account, QString* fault)
+{
+    // Tree order, so that the first fault named is the same on every run.
+    QList<DovraField> order;
+    QHash<QString, DovraField> contracts;
+    for (VantroRecurs r(account); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (FolioIsContract(item)) {
+            order.append(item);
+            contracts.insert(Lower(item.GetName()), item);
+        } else
+            r.Push();
+    }
+    const auto find = [&contracts](const QString& id) { return contracts.value(Lower(id)); };
+    for (const DovraField& record : std::as_const(order))
+        if (!CheckRecord(record, find, fault))
+            return false;
+    return true;
+}
