@@ -90,13 +90,19 @@ void WriteFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-std::vector<QString> Paths(const std::vector<MonitorReport>& reports)
+// The offered paths in report order (as std::string, so failures print readably).
+std::vector<std::string> Paths(const std::vector<MonitorReport>& reports)
 {
-    std::vector<QString> paths;
+    std::vector<std::string> paths;
     for (const MonitorReport& r : reports)
         for (const MonitorReport::Item& i : r.items)
-            paths.push_back(i.file.path);
+            paths.push_back(i.file.path.toStdString());
     return paths;
+}
+
+std::string In(const QTemporaryDir& dir, const char* name)
+{
+    return (dir.path() + '/' + name).toStdString();
 }
 
 TEST_F(LiveMonitors, AFileWrittenInPiecesIsOfferedOnceAndWhole)
@@ -121,7 +127,7 @@ TEST_F(LiveMonitors, AFileWrittenInPiecesIsOfferedOnceAndWhole)
     ASSERT_TRUE(monitor.WaitForReports(2));
     std::this_thread::sleep_for(2500ms);   // no further offer of either file
     const std::vector<MonitorReport> reports = monitor.Reports();
-    ASSERT_EQ(Paths(reports), std::vector<QString>({dir.path() + "/fast.txt", slow}));
+    ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "fast.txt"), In(dir, "slow.txt")}));
     const MonitorReport::Item& offered = reports[1].items[0];
     EXPECT_EQ(offered.file.size, whole.size());
     EXPECT_EQ(offered.job, 0);
@@ -151,7 +157,7 @@ TEST_F(LiveMonitors, MovedInRewrittenAndTouchedFilesAreOffered)
     ASSERT_TRUE(monitor.WaitForReports(3));
 
     const std::vector<MonitorReport> reports = monitor.Reports();
-    EXPECT_EQ(Paths(reports), std::vector<QString>(3, path));
+    EXPECT_EQ(Paths(reports), std::vector<std::string>(3, path.toStdString()));
     EXPECT_EQ(reports[0].items[0].file.size, 6);
     EXPECT_EQ(reports[1].items[0].file.size, 15);
     EXPECT_LT(reports[0].items[0].file.date, reports[1].items[0].file.date);
@@ -167,7 +173,7 @@ TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPosts
     WriteFile(dir.path() + "/other.csv", "x\n");   // a change, nothing to offer
     std::this_thread::sleep_for(1800ms);
     const std::vector<MonitorReport> reports = monitor.Reports();
-    EXPECT_EQ(Paths(reports), std::vector<QString>({dir.path() + "/old.txt"}));
+    EXPECT_EQ(Paths(reports), std::vector<std::string>({In(dir, "old.txt")}));
 }
 
 TEST_F(LiveMonitors, TwoMarketsOnOneFolderAreScannedFromOneWatch)
