@@ -1,0 +1,37 @@
+#pragma once
+// The worker of one download-folder monitor. It runs inside a pump's worker
+// (QelpeerTarget::SpawnPump), on that pump's thread, until the pump is closed or
+// a folder cannot be watched or read. It only scans and reports: the report
+// callback runs on the worker's thread and must hand the report over (post it);
+// the store, including "LastUpdate", is written on the user-interface thread.
+// Nothing found is opened, let alone run.
+//
+// Watching: one inotify descriptor with one watch per distinct folder, for a
+// file closed after writing, moved in, created or its attributes changed. A file
+// created and not yet closed, or whose size changed over the pause before a
+// scan, is not offered (and does not raise the last update): its close brings
+// another scan.
+#include "MonitorScan.h"
+#include <functional>
+
+struct MonitorWorkerSetup {
+    std::vector<MonitorJob> jobs{};   // the worker's own copy; it advances their last updates
+    MonitorRule rule = MonitorRule::Plain;
+    int pauseMs = 1000;             // between a change and the scan it causes
+};
+
+// What one pass found: the files per job (job index, in job order) and every
+// job's last update after the pass; or the error that ended the worker.
+struct MonitorReport {
+    struct Item {
+        int job = 0;
+        MonitorFind file;
+    };
+    std::vector<Item> items{};
+    std::vector<double> lastUpdates{};
+    QString error{};   // non-empty: the worker has ended
+};
+
+// Runs the monitor; returns when the calling pump closes or after reporting an
+// error. A report is made for each pass that found a file, and for an error.
+void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report);

@@ -1,0 +1,234 @@
+// The folder scan over real files with set modification times, and the
+// monitors' settings rules.
+#include "MonitorScan.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+// 2026-01-10 12:00:00 UTC, as seconds since 1970 and as a DATE worked out by hand:
+// 1970-01-01 is day 25569; 2026-01-10 is 20463 days later; noon adds 0.5.
+constexpr qint64 kBaseSeconds = 20463LL * 86400 + 43200;
+constexpr double kBaseDate = 25569.0 + 20463.0 + 0.5;
+constexpr double kMsDays = 1.0 / 86400000.0;
+
+enum class Kind { File, ReadOnly, Link, Folder };
+
+struct Entry {
+    const char* name;
+    Kind kind = Kind::File;
+    qint64 offsetMs = 0;   // its modification time against the last update
+};
+
+struct ScanCase {
+    const char* title;
+    MonitorRule rule = MonitorRule::Plain;
+    std::vector<Entry> entries;
+    std::vector<const char*> offered;
+    qint64 newestOffsetMs = 0;
+};
+
+void SetTime(const QString& path, qint64 offsetMs)
+{
+    const qint64 ms = kBaseSeconds * 1000 + offsetMs;
+    const timespec times[2] = {{time_t(ms / 1000), long(ms % 1000) * 1000000},
+                               {time_t(ms / 1000), long(ms % 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+}
+
+void Make(const QString& folder, const QString& outside, const Entry& e)
+{
+    const QString path = folder + '/' + e.name;
+    switch (e.kind) {
+    case Kind::File:
+    case Kind::ReadOnly: {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1,2,3\n");
+        f.close();
+        if (e.kind == Kind::ReadOnly) {
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0444), 0);
+        }
+        break;
+    }
+    case Kind::Link: {
+        // Points at a newer matching file outside the folder.
+        const QString target = outside + '/' + e.name;
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        SetTime(target, e.offsetMs + 3600000);
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(path).constData()), 0);
+        break;
+    }
+    case Kind::Folder:
+        ASSERT_TRUE(QDir(folder).mkdir(e.name));
+        break;
+    }
+    SetTime(path, e.offsetMs);
+}
+
+class MonitorScanTable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+    }
+};
+
+TEST_F(MonitorScanTable, WhichFilesQualifyAndTheNewestDate)
+{
+    const std::vector<ScanCase> cases = {
+        {.title = "matching and newer", .entries = {{"a.txt", Kind::File, 60000}}, .offered = {"a.txt"}, .newestOffsetMs = 60000},
+        {.title = "older and equal never", .entries = {{"a.txt", Kind::File, -60000}, {"b.txt", Kind::File, 0}}, .offered = {}, .newestOffsetMs = 0},
+        {.title = "newer non-matching raises the bar",
+         .entries = {{"a.txt", Kind::File, 1000}, {"b.csv", Kind::File, 7200000}},
+         .offered = {"a.txt"},
+         .newestOffsetMs = 7200000},
+        {.title = "dot-named is left but counts", .entries = {{".a.txt", Kind::File, 5000}}, .offered = {}, .newestOffsetMs = 5000},
+        {.title = "read-only is left but counts", .entries = {{"a.txt", Kind::ReadOnly, 5000}}, .offered = {}, .newestOffsetMs = 5000},
+        {.title = "link to a matching file is left", .entries = {{"a.txt", Kind::Link, 5000}}, .offered = {}, .newestOffsetMs = 5000},
+        {.title = "folder of a matching name is left", .entries = {{"d.txt", Kind::Folder, 5000}}, .offered = {}, .newestOffsetMs = 5000},
+        {.title = "wildcard ignores case", .entries = {{"EOD.TXT", Kind::File, 1}}, .offered = {"EOD.TXT"}, .newestOffsetMs = 1},
+        {.title = "merge takes a time within half a second",
+         .rule = MonitorRule::Merge,
+         .entries = {{"same.txt", Kind::File, 0}, {"near.txt", Kind::File, -400}, {"far.txt", Kind::File, -600}},
+         .offered = {"same.txt", "near.txt"},
+         .newestOffsetMs = 0},
+        {.title = "merge: only qualifying files raise the bar",
+         .rule = MonitorRule::Merge,
+         .entries = {{"a.txt", Kind::File, -300}, {"b.csv", Kind::File, 7200000}, {".c.txt", Kind::File, 7200000}},
+         .offered = {"a.txt"},
+         .newestOffsetMs = 0},
+        {.title = "merge: newer qualifying file raises the bar",
+         .rule = MonitorRule::Merge,
+         .entries = {{"a.txt", Kind::File, 1500}},
+         .offered = {"a.txt"},
+         .newestOffsetMs = 1500},
+    };
+    for (const ScanCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir, outside;
+        ASSERT_TRUE(dir.isValid() && outside.isValid());
+        for (const Entry& e : c.entries)
+            Make(dir.path(), outside.path(), e);
+        const MonitorScanResult r = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, c.rule);
+        ASSERT_TRUE(r.ok);
+        QStringList got, want;
+        for (const MonitorFind& f : r.files) {
+            got << f.path;
+            EXPECT_EQ(f.size, QFileInfo(f.path).size());
+        }
+        for (const char* name : c.offered)
+            want << dir.path() + '/' + name;
+        got.sort();
+        want.sort();
+        EXPECT_EQ(got, want);
+        EXPECT_NEAR(r.newest, kBaseDate + c.newestOffsetMs * kMsDays, 0.5 * kMsDays);
+        for (const MonitorFind& f : r.files) {
+            const Entry* e = nullptr;
+            for (const Entry& x : c.entries)
+                if (dir.path() + '/' + x.name == f.path)
+                    e = &x;
+            ASSERT_NE(e, nullptr);
+            EXPECT_NEAR(f.date, kBaseDate + e->offsetMs * kMsDays, 0.5 * kMsDays);
+        }
+    }
+}
+
+TEST_F(MonitorScanTable, SkippedNamesNeitherQualifyNorRaiseTheBar)
+{
+    QTemporaryDir dir;
+    Make(dir.path(), dir.path(), {"busy.txt", Kind::File, 9000});
+    Make(dir.path(), dir.path(), {"done.txt", Kind::File, 1000});
+    const MonitorScanResult r = MonitorScanFolder(dir.path(), "*", kBaseDate, MonitorRule::Plain, {"busy.txt"});
+    ASSERT_EQ(r.files.size(), 1u);
+    EXPECT_TRUE(r.files[0].path.endsWith("/done.txt"));
+    EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
+}
+
+TEST_F(MonitorScanTable, AMissingFolderIsAnErrorAndKeepsTheLastUpdate)
+{
+    QTemporaryDir dir;
+    const QString gone = dir.path() + "/gone";
+    const MonitorScanResult r = MonitorScanFolder(gone, "*", kBaseDate, MonitorRule::Plain);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, "[" + gone + "] directory access failure");
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_EQ(r.newest, kBaseDate);
+}
+
+TEST_F(MonitorScanTable, LocalDateOfAFileTime)
+{
+    EXPECT_NEAR(*MonitorLocalDate(kBaseSeconds, 250000000), kBaseDate + 250 * kMsDays, 0.5 * kMsDays);
+    EXPECT_NEAR(*MonitorLocalDate(0, 0), 25569.0, 1e-12);
+    // Local time: three hours east of UTC makes noon 15:00.
+    ::setenv("TZ", "XYZ-3", 1);
+    ::tzset();
+    EXPECT_NEAR(*MonitorLocalDate(kBaseSeconds, 0), kBaseDate + 0.125, 0.5 * kMsDays);
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
+
+TEST(MonitorSettings, LoginNameInTheDownloadFolder)
+{
+    struct Case {
+        const char* title;
+        const char* dir;
+        const char* want;
+    } cases[] = {
+        {"<user> replaced", "/home/<user>/dl", "/home/ann/dl"},
+        {"<username> replaced", "/home/<username>/dl", "/home/ann/dl"},
+        {"<user> first, <username> kept", "/<username>/<user>", "/<username>/ann"},
+        {"every <user>", "/<user>/<user>", "/ann/ann"},
+        {"neither", "/srv/dl", "/srv/dl"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MonitorDownloadDir(c.dir, "ann"), QString(c.want)) << c.title;
+}
+
+TEST(MonitorSettings, WhenAGroupMakesAJobOrSwitchesItsMonitorOn)
+{
+    const MonitorGroup full{.monitor4Updates = 1, .wildcard = "*.txt", .parsingStyle = "Metastock - TXT", .downloadDir = "/dl"};
+    struct Case {
+        const char* title;
+        MonitorGroup group;
+        bool productJob;
+        bool personalOn;
+    };
+    MonitorGroup noKey = full, off = full, noWildcard = full, noStyle = full, noDir = full;
+    noKey.monitor4Updates.reset();
+    off.monitor4Updates = 0;
+    noWildcard.wildcard.clear();
+    noStyle.parsingStyle.clear();
+    noDir.downloadDir.clear();
+    const Case cases[] = {
+        {"all set", full, true, true},
+        {"without Monitor4Updates", noKey, false, true},
+        {"switched off", off, false, false},
+        {"no wildcard", noWildcard, false, true},
+        {"no parsing style", noStyle, false, true},
+        {"no folder", noDir, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MonitorProductJobWanted(c.group), c.productJob) << c.title;
+        EXPECT_EQ(MonitorPersonalSwitchedOn(c.group), c.personalOn) << c.title;
+    }
+}
+
+TEST(MonitorSettings, TwoMarketsOnOneFolderShareOneWatch)
+{
+    const std::vector<MonitorJob> jobs = {{.folder = "/dl/a"}, {.folder = "/dl/b"}, {.folder = "/dl/a"}, {.folder = "/dl/a/"}};
+    EXPECT_EQ(MonitorDistinctFolders(jobs), QStringList({"/dl/a", "/dl/b", "/dl/a/"}));
+}
+
+}   // namespace

@@ -1,0 +1,250 @@
+// Live monitor workers on real pumps, watching temporary folders with inotify.
+#include "MonitorWorker.h"
+#include "TestSupport.h"
+#include "Vantrohub.h"
+#include <gtest/gtest.h>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class Owner : public QelpeerTarget
+{
+public:
+    Owner() : QelpeerTarget("MonitorOwner", 0) {}
+    ~Owner() override { DetachTarget(); }
+};
+
+// A worker on its own pump, with the reports it made (taken on its thread).
+class LiveMonitor
+{
+public:
+    explicit LiveMonitor(MonitorWorkerSetup setup)
+    {
+        auto worker = [this, setup] {
+            RunMonitorWorker(setup, [this](MonitorReport&& r) {
+                std::lock_guard<std::mutex> lock(m_mu);
+                m_reports.push_back(std::move(r));
+            });
+            m_ended = true;
+        };
+        EXPECT_EQ(m_owner.SpawnPump(worker, "Monitor", &m_pump), 1);
+    }
+    ~LiveMonitor() { Stop(); }
+    void Stop()
+    {
+        if (m_pump)
+            QelpeerTarget::ClosePump(m_pump);
+        m_pump = 0;
+    }
+    std::vector<MonitorReport> Reports() const
+    {
+        std::lock_guard<std::mutex> lock(m_mu);
+        return m_reports;
+    }
+    bool WaitForReports(size_t n, int ms = 10000) const
+    {
+        return VantroTest::PumpUntil([&] { return Reports().size() >= n; }, ms);
+    }
+    bool Ended() const { return m_ended; }
+
+private:
+    Owner m_owner;
+    unsigned m_pump = 0;
+    mutable std::mutex m_mu;
+    std::vector<MonitorReport> m_reports;
+    std::atomic<bool> m_ended{false};
+};
+
+class LiveMonitors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartupVantro(64), 1);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override { CleanupVantro(); }
+    MonitorWorkerSetup Setup(const QString& wildcard = "*.txt") const
+    {
+        return {.jobs = {{.wildcard = wildcard, .parsingStyle = "Metastock - TXT", .folder = dir.path()}}};
+    }
+    // Lets the worker settle into its wait after its first scan.
+    static void Settle() { std::this_thread::sleep_for(300ms); }
+    QTemporaryDir dir;
+};
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+// The offered paths in report order (as std::string, so failures print readably).
+std::vector<std::string> Paths(const std::vector<MonitorReport>& reports)
+{
+    std::vector<std::string> paths;
+    for (const MonitorReport& r : reports)
+        for (const MonitorReport::Item& i : r.items)
+            paths.push_back(i.file.path.toStdString());
+    return paths;
+}
+
+std::string In(const QTemporaryDir& dir, const char* name)
+{
+    return (dir.path() + '/' + name).toStdString();
+}
+
+TEST_F(LiveMonitors, AFileWrittenInPiecesIsOfferedOnceAndWhole)
+{
+    LiveMonitor monitor(Setup());
+    Settle();
+    const QString slow = dir.path() + "/slow.txt";
+    QByteArray whole;
+    {
+        QFile f(slow);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int piece = 0; piece < 5; ++piece) {
+            const QByteArray bytes = QByteArray::number(piece).repeated(1000) + '\n';
+            whole += bytes;
+            f.write(bytes);
+            f.flush();
+            if (piece == 1)   // another file closing meanwhile brings a scan
+                WriteFile(dir.path() + "/fast.txt", "done\n");
+            std::this_thread::sleep_for(450ms);
+        }
+    }
+    ASSERT_TRUE(monitor.WaitForReports(2));
+    std::this_thread::sleep_for(2500ms);   // no further offer of either file
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "fast.txt"), In(dir, "slow.txt")}));
+    const MonitorReport::Item& offered = reports[1].items[0];
+    EXPECT_EQ(offered.file.size, whole.size());
+    EXPECT_EQ(offered.job, 0);
+    ASSERT_EQ(reports[1].lastUpdates.size(), 1u);
+    EXPECT_GE(reports[1].lastUpdates[0], offered.file.date);
+    EXPECT_TRUE(reports[1].error.isEmpty());
+}
+
+TEST_F(LiveMonitors, MovedInRewrittenAndTouchedFilesAreOffered)
+{
+    QTemporaryDir elsewhere(dir.path() + "/../monitor-elsewhere-XXXXXX");
+    ASSERT_TRUE(elsewhere.isValid());
+    LiveMonitor monitor(Setup());
+    Settle();
+    const QString staged = elsewhere.path() + "/eod.txt";
+    const QString path = dir.path() + "/eod.txt";
+    WriteFile(staged, "first\n");
+    ASSERT_EQ(std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+    ASSERT_TRUE(monitor.WaitForReports(1));
+
+    std::this_thread::sleep_for(20ms);   // a later modification time
+    WriteFile(path, "second, longer\n");
+    ASSERT_TRUE(monitor.WaitForReports(2));
+
+    std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), nullptr, 0), 0);
+    ASSERT_TRUE(monitor.WaitForReports(3));
+
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    EXPECT_EQ(Paths(reports), std::vector<std::string>(3, path.toStdString()));
+    EXPECT_EQ(reports[0].items[0].file.size, 6);
+    EXPECT_EQ(reports[1].items[0].file.size, 15);
+    EXPECT_LT(reports[0].items[0].file.date, reports[1].items[0].file.date);
+    EXPECT_LT(reports[1].items[0].file.date, reports[2].items[0].file.date);
+}
+
+TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPostsNothing)
+{
+    WriteFile(dir.path() + "/old.txt", "x\n");
+    WriteFile(dir.path() + "/.hidden.txt", "x\n");
+    LiveMonitor monitor(Setup());
+    ASSERT_TRUE(monitor.WaitForReports(1));
+    WriteFile(dir.path() + "/other.csv", "x\n");   // a change, nothing to offer
+    std::this_thread::sleep_for(1800ms);
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    EXPECT_EQ(Paths(reports), std::vector<std::string>({In(dir, "old.txt")}));
+}
+
+TEST_F(LiveMonitors, TwoMarketsOnOneFolderAreScannedFromOneWatch)
+{
+    MonitorWorkerSetup setup = Setup();
+    setup.jobs.push_back({.wildcard = "*.csv", .parsingStyle = "CSV", .folder = dir.path(), .marketName = "Second"});
+    LiveMonitor monitor(setup);
+    Settle();
+    WriteFile(dir.path() + "/day.csv", "x\n");
+    ASSERT_TRUE(monitor.WaitForReports(1));
+    const MonitorReport r = monitor.Reports()[0];
+    ASSERT_EQ(r.items.size(), 1u);
+    EXPECT_EQ(r.items[0].job, 1);
+    // The end-of-day job's own scan saw the newer file too and raised its bar.
+    ASSERT_EQ(r.lastUpdates.size(), 2u);
+    EXPECT_EQ(r.lastUpdates[0], r.items[0].file.date);
+    EXPECT_EQ(r.lastUpdates[1], r.items[0].file.date);
+}
+
+TEST_F(LiveMonitors, AStopDuringThePauseEndsPromptly)
+{
+    MonitorWorkerSetup setup = Setup();
+    setup.pauseMs = 60000;
+    LiveMonitor monitor(setup);
+    Settle();
+    WriteFile(dir.path() + "/eod.txt", "x\n");
+    std::this_thread::sleep_for(300ms);   // the worker is inside its pause now
+    QElapsedTimer clock;
+    clock.start();
+    monitor.Stop();
+    EXPECT_LT(clock.elapsed(), 10000);   // far below the pause
+    EXPECT_TRUE(monitor.Ended());
+    EXPECT_TRUE(monitor.Reports().empty());
+}
+
+TEST_F(LiveMonitors, AStopWhileIdleEndsTheWorker)
+{
+    LiveMonitor monitor(Setup());
+    Settle();
+    monitor.Stop();
+    EXPECT_TRUE(monitor.Ended());
+}
+
+TEST_F(LiveMonitors, AFolderThatCannotBeWatchedIsReportedOnceAndEndsTheWorker)
+{
+    MonitorWorkerSetup setup = Setup();
+    setup.jobs[0].folder = dir.path() + "/missing";
+    LiveMonitor monitor(setup);
+    ASSERT_TRUE(monitor.WaitForReports(1));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return monitor.Ended(); }));
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_TRUE(reports[0].items.empty());
+    EXPECT_TRUE(reports[0].error.contains(dir.path() + "/missing")) << reports[0].error.toStdString();
+}
+
+TEST_F(LiveMonitors, AFolderRemovedWhileWatchedIsReported)
+{
+    QTemporaryDir inner(dir.path() + "/inner-XXXXXX");
+    MonitorWorkerSetup setup = Setup();
+    setup.jobs[0].folder = inner.path();
+    LiveMonitor monitor(setup);
+    Settle();
+    WriteFile(inner.path() + "/eod.txt", "x\n");
+    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(inner.remove());
+    ASSERT_TRUE(monitor.WaitForReports(1));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return monitor.Ended(); }));
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].error, "[" + inner.path() + "] directory access failure");
+}
+
+}   // namespace
