@@ -187,8 +187,14 @@ TEST(PPOSeries, PercentOfTheSlowAverageWithItsOwnLabel)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(ppo->GetParam_i(QStringLiteral("Signalperiods")), 9);
     EXPECT_NE(label->Setting("EMAperiodPPO"), nullptr);
-    for (const PPOItem* item : ppo->UnitItems<PPOItem>(5))
-        EXPECT_NEAR(ppo->Line(item), (ppo->Fast(item) - ppo->Slow(item)) / ppo->Slow(item) * 100.0, 1e-12);
+    // No line while both averages weigh the closes alike (the first 12); then the percent.
+    int counted = 0;
+    for (const PPOItem* item : ppo->UnitItems<PPOItem>(5)) {
+        if (++counted <= 12)
+            EXPECT_EQ(ppo->Line(item), kCalcNone) << counted;
+        else
+            EXPECT_NEAR(ppo->Line(item), (ppo->Fast(item) - ppo->Slow(item)) / ppo->Slow(item) * 100.0, 1e-12);
+    }
     label->SetLegendValue(0, 2.0);
     EXPECT_EQ(label->LegendPieces()[0].text, QStringLiteral("PPO (12,26,9) 2.000,"));
     form->DetachAll();
