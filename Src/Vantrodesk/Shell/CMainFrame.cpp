@@ -324,7 +324,7 @@ void CMainFrame::BuildRibbon()
     QMenu* style = m_menus->addMenu(QStringLiteral("&Style"));
     QMenu* help = m_menus->addMenu(QStringLiteral("&Help"));
     // Many buttons in little room: these panels show icons, their texts as tooltips.
-    for (const char* panel : {"Drawing Tools", "Curves"})
+    for (const char* panel : {"Drawing Tools", "Curves", "Web References"})
         m_ribbon->SetIconsOnly(QString::fromLatin1(panel));
     QMap<QString, QWidget*> pages;
     auto page = [&](const QString& category) {

@@ -223,7 +223,7 @@ QWidget* VantroRibbonBar::AddCategory(const QString& text)
     page->setObjectName(text);
     auto* row = new QHBoxLayout(page);
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(4);
+    row->setSpacing(2);
     row->addStretch(1);
     addTab(page, QString(text).replace(u'&', QStringLiteral("&&")));
     return page;
@@ -245,10 +245,10 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
     auto* box = new QWidget(page);
     box->setObjectName(caption);
     auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(2, 0, 2, 0);
+    column->setContentsMargins(1, 0, 1, 0);
     column->setSpacing(1);
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(2);
+    grid->setHorizontalSpacing(0);
     grid->setVerticalSpacing(0);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addLayout(grid, 1);
@@ -278,7 +278,13 @@ void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* ac
         action->setToolTip(action->text());
     if (action->menu())
         button->setPopupMode(QToolButton::InstantPopup);
-    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The whole text beside the icon, never cut to fit (the style's hint can be
+    // measured before the look's style applies).
+    if (!iconsOnly) {
+        const QString text = QString(action->text()).remove(u'&');
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + kIcon + (action->menu() ? 20 : 10));
+    }
     p.grid->addWidget(button, p.count % kRows, p.count / kRows);
     ++p.count;
     page->addAction(action);
