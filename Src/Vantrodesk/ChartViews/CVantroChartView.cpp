@@ -305,9 +305,32 @@ void CVantroChartView::keyPressEvent(QKeyEvent* e)
     QAbstractScrollArea::keyPressEvent(e);
 }
 
+bool CVantroChartView::OnViewMessage(QEvent* e)
+{
+    if (e->type() != VantroMessageEvent::Type())
+        return false;
+    auto* m = static_cast<VantroMessageEvent*>(e);
+    if (m->message() == WMChart_PropsChanged) {
+        m_doc.SetModifiedFlag(true);
+        viewport()->update();
+        m->result = 1;
+        return true;
+    }
+    if (m->message() == WM_APP_OHLCVSPOST2CHART && OnAppOHLCvsPost2Chart(m->wParam(), m->lParam())) {
+        m->result = 1;
+        return true;
+    }
+    return false;
+}
+
+bool CVantroChartView::viewportEvent(QEvent* e)
+{
+    return OnViewMessage(e) || QAbstractScrollArea::viewportEvent(e);
+}
+
 bool CVantroChartView::event(QEvent* e)
 {
-    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this))
+    if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this) || OnViewMessage(e))
         return true;
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)
         OnActivateView(true);

@@ -81,7 +81,7 @@ public:
     bool ModeOn(int id) const;
     // Escape: ends every mode that is on and every pending tool or curve
     // placement; false when there was nothing to end.
-    bool OnEscape();
+    bool OnEscape() override;
     // Drawing-tool and curve buttons: the kind is pending until pressed again.
     void OnToolButton(int id);
     unsigned PendingTool() const { return m_toolKind; }
@@ -146,6 +146,14 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
+    // The window messages of the view, which reach it or its viewport (the charts'
+    // parent): a chart's properties changed marks the document modified and repaints;
+    // a data set posted to the chart goes to OnAppOHLCvsPost2Chart.
+    bool OnViewMessage(QEvent* e);
+    // A store pane's data set for this chart (store manager, item position); the
+    // base leaves it (a point-and-figure view ignores it).
+    virtual bool OnAppOHLCvsPost2Chart(WPARAM /*wParam*/, LPARAM /*lParam*/) { return false; }
 
     VantroMgr* m_workspace;
     ChartViewRecord& m_record;

@@ -572,14 +572,7 @@ bool CVantroOHLCvView::DropDataSetPath(const QString& text)
                 .Module_(QStringLiteral("CVantroChartView::OnDrop"))
                 .Message(QStringLiteral("Dropped text is not a data set path"))
                 .Throw();
-        m_doc.DropCache();
-        m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
-        m_chartNode.r_data() = path;
-        UpdateStockDetails();
-        OnRefresh();
-        SetRecalcMask(ChartRecalc::Focus | ChartRecalc::Limits | ChartRecalc::VScroll | ChartRecalc::ScrollPos |
-                          ChartRecalc::Stack | ChartRecalc::Pending,
-                      0);
+        rebindDataSet(path);
     });
 }
 
@@ -599,7 +592,35 @@ void CVantroOHLCvView::OnRefresh()
 
 bool CVantroOHLCvView::viewportEvent(QEvent* e)
 {
-    return QAbstractScrollArea::viewportEvent(e);
+    return CVantroChartView::viewportEvent(e);
+}
+
+bool CVantroOHLCvView::OnAppOHLCvsPost2Chart(WPARAM wParam, LPARAM lParam)
+{
+    // The pane names its data set by store and position; the chart keeps its path.
+    auto* store = reinterpret_cast<VantroMgr*>(wParam);
+    Qelpevent_Guard(QStringLiteral("CVantroChartView::OnAppOHLCvsPost2Chart"), [&] {
+        DovraField item = store ? store->Qelpos2Object(Qelpos(lParam)) : DovraField();
+        if (!item)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(QStringLiteral("CVantroChartView::OnAppOHLCvsPost2Chart"))
+                .Message(QStringLiteral("The posted data set is not in its store"))
+                .Throw();
+        rebindDataSet(Dovra_GetPath(item));
+    });
+    return true;
+}
+
+void CVantroOHLCvView::rebindDataSet(const QString& path)
+{
+    m_doc.DropCache();
+    m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
+    m_chartNode.r_data() = path;
+    UpdateStockDetails();
+    OnRefresh();
+    SetRecalcMask(ChartRecalc::Focus | ChartRecalc::Limits | ChartRecalc::VScroll | ChartRecalc::ScrollPos |
+                      ChartRecalc::Stack | ChartRecalc::Pending,
+                  0);
 }
 
 void CVantroOHLCvView::closeWindow()
@@ -816,6 +837,10 @@ QList<QPair<int, QString>> CVantroOHLCvView::CommandMenu(int id) const
             if (!keyword.isEmpty())
                 items.push_back({add, keyword});
         }
+        // By name, so that an indicator is found where the reader looks for it.
+        std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+            return QString::compare(a.second, b.second, Qt::CaseInsensitive) < 0;
+        });
     } else if (id == ChartCmd::StackItems) {
         items = StackItemMenu();
     }

@@ -92,6 +92,7 @@ public:
     void OnRefresh();
     // A data-set path dropped on (or posted to) the chart.
     bool DropDataSetPath(const QString& path);
+    bool OnAppOHLCvsPost2Chart(WPARAM wParam, LPARAM lParam) override;
     int StackItemCount() const;
 
     // The chart stack's entries of the "EoD Stack Items" menu: command id and
@@ -121,6 +122,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    // The chart's data set becomes the one at the store path; the bars are read again.
+    void rebindDataSet(const QString& path);
 
 private:
     class ViewObject;

@@ -134,3 +134,8 @@ void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* 
             form->RecalcLayout(0);
         }
 }
+
+void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook)
+{
+    ChartCtrl::SetStatusHook(std::move(hook));
+}

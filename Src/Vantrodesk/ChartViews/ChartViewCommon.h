@@ -12,6 +12,7 @@
 #include <QRect>
 #include <QString>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -59,3 +60,6 @@ std::pair<int, int> ChartViews_PlaceCharts(const std::vector<ChartCtrl*>& shown,
                                            int width, int vOffset, bool onlyChanged, QWidget* viewport);
 // The legend and every chart, shown or not, take the same plot margins.
 void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* legend, int left, int right);
+
+// Where the charts' menu prompts go (the main window's status bar); empty: nowhere.
+void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook);

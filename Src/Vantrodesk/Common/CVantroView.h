@@ -33,6 +33,8 @@ public:
     virtual bool OnCommandEdit(int /*id*/, const QString& /*text*/) { return false; }
     // The entries (command id, text) of a menu button, read as the menu opens.
     virtual QList<QPair<int, QString>> CommandMenu(int /*id*/) const { return {}; }
+    // Escape pressed anywhere in the main window; true when the view used it.
+    virtual bool OnEscape() { return false; }
     // The view as a widget (the object that implements this interface).
     virtual QWidget* Widget() = 0;
 };

@@ -147,6 +147,11 @@ struct VantroIdName {
     X(ID_FILE_OPEN_WSMODEL, 33182)                                                        \
     X(ID_FILE_NEW_WSADVISOR, 33195)                                                       \
     X(ID_FILE_OPEN_WSADVISOR, 33196)                                                      \
+    /* the ribbon's Release buttons (a pane kind's own release, see WSPaneKind) */       \
+    X(ID_FILE_DROP_ZQSTORE, 33268)                                                        \
+    X(ID_PORTFOLIO_RELEASE, 40350)                                                        \
+    X(ID_FILE_DROP_WSMODEL, 33183)                                                        \
+    X(ID_EADVISORS_RELEASE, 33197)                                                        \
     /* application looks */                                                              \
     X(ID_VIEW_APPLOOK_WIN_2000, 205)                                                      \
     X(ID_VIEW_APPLOOK_OFF_XP, 206)                                                        \

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <cstdio>
@@ -273,12 +274,37 @@ bool WSPaneFrame::HandlesCommand(int id) const
 
 bool WSPaneFrame::IsCommandEnabled(int id) const
 {
-    return HandlesCommand(id) && Workspace() != nullptr;
+    const WSPaneKind* kind = WS_FindPaneKindByCommand(id);
+    if (kind && id == kind->ribbonReleaseCommand)
+        return ReleaseTarget(*kind) != nullptr;
+    return kind && Workspace() != nullptr;
+}
+
+CWSExplorerView* WSPaneFrame::ReleaseTarget(const WSPaneKind& kind) const
+{
+    CWSExplorerView* shown = nullptr;
+    CWSExplorerView* first = nullptr;
+    const QWidget* focus = QApplication::focusWidget();
+    for (CWSExplorerView* pane : Panes(kind.listItem)) {
+        if (!pane)
+            continue;
+        if (focus && pane->isAncestorOf(focus))
+            return pane;
+        if (!shown && pane->isVisible() && !pane->visibleRegion().isEmpty())
+            shown = pane;
+        if (!first)
+            first = pane;
+    }
+    return shown ? shown : first;
 }
 
 bool WSPaneFrame::OnCommand(int id)
 {
     const WSPaneKind* kind = WS_FindPaneKindByCommand(id);
+    if (kind && id == kind->ribbonReleaseCommand) {
+        CWSExplorerView* pane = ReleaseTarget(*kind);
+        return pane && Vantro_ExecuteCommand(pane, UINT(kind->paneReleaseCommand));
+    }
     if (!kind || !Workspace())
         return false;
     const QString name = kind->listItem;

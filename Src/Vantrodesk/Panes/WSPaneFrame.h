@@ -73,6 +73,8 @@ public:
     // New/Attach need an open workspace.
     bool IsCommandEnabled(int id) const;
     bool OnCommand(int id);
+    // The pane of a kind a ribbon Release acts on; null when none is open.
+    CWSExplorerView* ReleaseTarget(const WSPaneKind& kind) const;
     void OnNew(const QString& kind);
     void OnAttach(const QString& kind);
     // A drop message of some kind: true when it is one (result is then 1).

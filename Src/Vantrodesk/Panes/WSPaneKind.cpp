@@ -47,7 +47,9 @@ const WSPaneKind* WS_FindPaneKindByCommand(int commandId)
 {
     if (commandId == 0)
         return nullptr;
-    return FindIf([&](const WSPaneKind& k) { return k.newCommand == commandId || k.attachCommand == commandId; });
+    return FindIf([&](const WSPaneKind& k) {
+        return k.newCommand == commandId || k.attachCommand == commandId || k.ribbonReleaseCommand == commandId;
+    });
 }
 
 const WSPaneKind* WS_FindPaneKindByDropMessage(UINT message)

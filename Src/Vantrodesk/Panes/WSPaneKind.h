@@ -35,6 +35,10 @@ struct WSPaneKind {
     // New and Attach commands and their chooser.
     int newCommand = 0;
     int attachCommand = 0;
+    // The ribbon's Release button of the kind and the pane's own Release command it
+    // runs (on the pane with the focus, else the one shown, else the first).
+    int ribbonReleaseCommand = 0;
+    int paneReleaseCommand = 0;
     bool folderChooser = false;     // a folder (true) or a file (false)
     QString defaultExt;             // files only, without the dot
     QString newFilter;              // program-form filters ("...|*.x|All Files (*.*)|*.*||")

@@ -1,5 +1,8 @@
 #include "CMainFrame.h"
 #include "WSPaneFrame.h"
+#include "ChartViewCommon.h"
+#include "FramePrint.h"
+#include "VantroRibbonBar.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
 #include "CQelpropertiesWnd.h"
@@ -22,9 +25,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -96,6 +102,10 @@ CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
 
 CMainFrame::~CMainFrame()
 {
+    if (m_ribbon)
+        ChartViews_SetStatusHook(nullptr);
+    if (qApp)
+        qApp->removeEventFilter(this);
     // Document windows go with the area after this object has become a plain
     // QWidget: their activation signals must no longer reach it.
     if (m_mdi)
@@ -122,21 +132,22 @@ bool CMainFrame::OnCreate()
     setWindowTitle(kTitle);
     resize(1200, 800);
 
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
+    // The menus and the ribbon span the window above the docks.
+    auto* top = new QWidget(this);
+    auto* layout = new QVBoxLayout(top);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_ribbon = new QTabWidget(central);
-    m_ribbon->setObjectName(QStringLiteral("Ribbon"));
-    m_ribbon->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    m_mdi = new QMdiArea(central);
+    m_menus = new QMenuBar(top);
+    m_ribbon = new VantroRibbonBar(top);
+    layout->addWidget(m_menus);
+    layout->addWidget(m_ribbon);
+    setMenuWidget(top);
+    m_mdi = new QMdiArea(this);
     m_mdi->setViewMode(QMdiArea::TabbedView);
     m_mdi->setTabsClosable(true);
     m_mdi->setTabsMovable(true);
     m_mdi->setDocumentMode(true);
-    layout->addWidget(m_ribbon);
-    layout->addWidget(m_mdi, 1);
-    setCentralWidget(central);
+    setCentralWidget(m_mdi);
     connect(m_mdi, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
     if (auto* tabs = m_mdi->findChild<QTabBar*>()) {
         tabs->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -154,6 +165,13 @@ bool CMainFrame::OnCreate()
     for (const char* indicator : {"CAP", "NUM", "SCRL"})
         statusBar()->addPermanentWidget(new QLabel(QString::fromLatin1(indicator), this));
     statusBar()->showMessage(QStringLiteral("Ready"));
+    // The charts' menu prompts; an empty prompt clears the message.
+    ChartViews_SetStatusHook([this](const QString& text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    });
 
     CreateDockingWindows();
     OnApplicationLook(m_look);
@@ -167,6 +185,7 @@ bool CMainFrame::OnCreate()
     idle->start(250);
     UpdateCommandUI();
     installEventFilter(this);
+    qApp->installEventFilter(this);   // Escape, wherever the focus is in this window
     return true;
 }
 
@@ -234,24 +253,85 @@ void CMainFrame::BuildCommands()
     }
     for (int id = ID_FILE_MRU_FIRST; id <= ID_FILE_MRU_LAST; ++id)
         m_commands.insert(id, {[app, id] { app->OnMRUFileHandler(id); }, {}, {}});
+    BuildEditCommands();
+    BuildPrintCommands();
+}
+
+QWidget* CMainFrame::FocusText() const
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus->window() != this)
+        return nullptr;
+    if (qobject_cast<QLineEdit*>(focus) || qobject_cast<QTextEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus))
+        return focus;
+    return nullptr;
+}
+
+void CMainFrame::BuildEditCommands()
+{
+    // Each runs the field's own slot of that name; enabled as the field allows it.
+    struct Edit {
+        int id;
+        const char* slot;
+        bool needsSelection;
+        bool needsWritable;
+    };
+    static constexpr Edit kEdits[] = {
+        {.id = ID_EDIT_CUT, .slot = "cut", .needsSelection = true, .needsWritable = true},
+        {.id = ID_EDIT_COPY, .slot = "copy", .needsSelection = true, .needsWritable = false},
+        {.id = ID_EDIT_PASTE, .slot = "paste", .needsSelection = false, .needsWritable = true},
+        {.id = ID_EDIT_SELECT_ALL, .slot = "selectAll", .needsSelection = false, .needsWritable = false},
+    };
+    for (const Edit& e : kEdits) {
+        m_commands.insert(e.id, {[this, e] {
+                                     if (QWidget* field = FocusText())
+                                         QMetaObject::invokeMethod(field, e.slot);
+                                 },
+                                 [this, e] {
+                                     QWidget* field = FocusText();
+                                     if (!field)
+                                         return false;
+                                     if (e.needsWritable && field->property("readOnly").toBool())
+                                         return false;
+                                     if (auto* line = qobject_cast<QLineEdit*>(field))
+                                         return !e.needsSelection || line->hasSelectedText();
+                                     if (auto* text = qobject_cast<QTextEdit*>(field))
+                                         return !e.needsSelection || text->textCursor().hasSelection();
+                                     auto* plain = qobject_cast<QPlainTextEdit*>(field);
+                                     return !e.needsSelection || plain->textCursor().hasSelection();
+                                 },
+                                 {}});
+    }
+}
+
+void CMainFrame::BuildPrintCommands()
+{
+    m_print = std::make_unique<FramePrint>();
+    auto active = [this]() -> QWidget* {
+        CVantroView* view = ActiveView();
+        return view ? view->Widget() : nullptr;
+    };
+    auto hasView = [active] { return active() != nullptr; };
+    m_commands.insert(ID_FILE_PRINT, {[this, active] { m_print->Print(active(), true); }, hasView, {}});
+    m_commands.insert(ID_FILE_PRINT_DIRECT, {[this, active] { m_print->Print(active(), false); }, hasView, {}});
+    m_commands.insert(ID_FILE_PRINT_PREVIEW, {[this, active] { m_print->Preview(active()); }, hasView, {}});
+    m_commands.insert(ID_FILE_PRINT_SETUP, {[this] { m_print->Setup(this); }, {}, {}});
 }
 
 void CMainFrame::BuildRibbon()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    QMenu* style = menuBar()->addMenu(QStringLiteral("&Style"));
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    QMap<QString, QToolBar*> bars;
-    QMap<QToolBar*, QString> lastPanel;
-    auto bar = [&](const QString& category) {
-        QToolBar*& b = bars[category];
-        if (!b) {
-            b = new QToolBar(category, m_ribbon);
-            b->setObjectName(category);
-            b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-            m_ribbon->addTab(b, category);
-        }
-        return b;
+    QMenu* file = m_menus->addMenu(QStringLiteral("&File"));
+    QMenu* style = m_menus->addMenu(QStringLiteral("&Style"));
+    QMenu* help = m_menus->addMenu(QStringLiteral("&Help"));
+    // Many buttons in little room: these panels show icons, their texts as tooltips.
+    for (const char* panel : {"Drawing Tools", "Curves", "Web References"})
+        m_ribbon->SetIconsOnly(QString::fromLatin1(panel));
+    QMap<QString, QWidget*> pages;
+    auto page = [&](const QString& category) {
+        QWidget*& p = pages[category];
+        if (!p)
+            p = m_ribbon->AddCategory(category);
+        return p;
     };
     auto makeAction = [this](const VantroRibbonItem& item) {
         auto* action = new QAction(QString::fromUtf8(item.text), this);
@@ -262,14 +342,6 @@ void CMainFrame::BuildRibbon()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions.insert(id, action);
         return action;
-    };
-    // A button in its panel; a new panel starts after a separator.
-    auto addToBar = [&lastPanel](QToolBar* b, const VantroRibbonItem& item, QAction* action) {
-        const QString panel = QString::fromUtf8(item.panel);
-        if (lastPanel.contains(b) && lastPanel.value(b) != panel)
-            b->addSeparator();
-        lastPanel[b] = panel;
-        b->addAction(action);
     };
     for (const VantroRibbonItem& item : kVantroRibbon) {
         QAction* action = makeAction(item);
@@ -299,39 +371,43 @@ void CMainFrame::BuildRibbon()
         } else if (category == QLatin1String(kRibbonHelp)) {
             help->addAction(action);
         } else {
-            addToBar(bar(category), item, action);
+            m_ribbon->AddButton(page(category), QString::fromUtf8(item.panel), action);
         }
     }
-    // Embedding objects needs a system this platform lacks; the button says why.
-    QAction* insert = m_actions.value(ID_OLE_INSERT_NEW);
-    insert->setEnabled(false);
-    insert->setToolTip(QStringLiteral("Embedded objects are not available on this platform"));
-    insert->setStatusTip(insert->toolTip());
+    // Platform limits: the buttons say why they are never offered.
+    const struct {
+        int id;
+        const char* reason;
+    } unavailable[] = {
+        {ID_OLE_INSERT_NEW, "Embedded objects are not available on this platform"},
+        {ID_WINDOW_NEW, "A chart is shown in one window at a time"},
+    };
+    for (const auto& u : unavailable) {
+        QAction* action = m_actions.value(u.id);
+        action->setEnabled(false);
+        action->setToolTip(QString::fromUtf8(u.reason));
+        action->setStatusTip(action->toolTip());
+    }
 
     for (const VantroRibbonContext& context : kVantroRibbonContexts) {
-        auto* b = new QToolBar(QString::fromUtf8(context.text), m_ribbon);
-        b->setObjectName(QString::fromUtf8(context.text));
-        const int index = m_ribbon->addTab(b, QString::fromUtf8(context.text));
-        m_ribbon->setTabVisible(index, false);
-        m_categories.insert(context.id, b);
+        QWidget* p = m_ribbon->AddCategory(QString::fromUtf8(context.text));
+        m_ribbon->setTabVisible(m_ribbon->indexOf(p), false);
+        m_categories.insert(context.id, p);
     }
     // A caption and an edit; typing a value hands it to the active view.
-    auto addEdit = [this, &lastPanel](QToolBar* b, const VantroRibbonItem& item) {
+    auto addEdit = [this](QWidget* p, const VantroRibbonItem& item) {
         const int id = item.id;
-        if (lastPanel.value(b) != QString::fromUtf8(item.panel))
-            b->addSeparator();
-        lastPanel[b] = QString::fromUtf8(item.panel);
-        b->addWidget(new QLabel(QString::fromUtf8(item.text), b));
-        auto* edit = new QLineEdit(b);
+        auto* edit = new QLineEdit(p);
         edit->setObjectName(QString::fromUtf8(item.text));
         edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
         connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
-        QAction* action = b->addWidget(edit);
+        auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setData(id);
+        m_ribbon->AddEdit(p, QString::fromUtf8(item.panel), QString::fromUtf8(item.text), edit, action);
         m_actions.insert(id, action);
         m_edits.insert(id, edit);
     };
-    QToolBar* prices = m_categories.value(ID_CONTEXT_CHART_OHLCv);
+    QWidget* prices = m_categories.value(ID_CONTEXT_CHART_OHLCv);
     for (const VantroRibbonItem& item : kVantroRibbonOHLCv) {
         const int id = item.id;
         if (item.control == VantroRibbonControl::Edit) {
@@ -339,13 +415,10 @@ void CMainFrame::BuildRibbon()
             continue;
         }
         QAction* action = makeAction(item);
-        addToBar(prices, item, action);
         if (item.control == VantroRibbonControl::Menu) {
             // The entries are the active view's, read each time the menu opens.
             auto* menu = new QMenu(this);
             action->setMenu(menu);
-            if (auto* button = qobject_cast<QToolButton*>(prices->widgetForAction(action)))
-                button->setPopupMode(QToolButton::InstantPopup);
             connect(menu, &QMenu::aboutToShow, this, [this, menu, id] {
                 menu->clear();
                 CVantroView* view = ActiveViewOf(VantroTemplate::PriceChart);
@@ -363,11 +436,12 @@ void CMainFrame::BuildRibbon()
                 }
             });
         }
+        m_ribbon->AddButton(prices, QString::fromUtf8(item.panel), action);
     }
     // The point-and-figure category. Its style and period buttons share ids with
     // the price category's: they are the view's own actions, updated beside the
     // frame's (m_pfigureActions); only the active document window answers them.
-    QToolBar* pfigure = m_categories.value(ID_CONTEXT_CHART_PFigure);
+    QWidget* pfigure = m_categories.value(ID_CONTEXT_CHART_PFigure);
     for (const VantroRibbonItem& item : kVantroRibbonPFigure) {
         if (item.control == VantroRibbonControl::Edit) {
             addEdit(pfigure, item);
@@ -378,7 +452,7 @@ void CMainFrame::BuildRibbon()
         action->setCheckable(item.checkable);
         action->setData(item.id);
         connect(action, &QAction::triggered, this, [this, id = item.id] { OnCommand(id); });
-        addToBar(pfigure, item, action);
+        m_ribbon->AddButton(pfigure, QString::fromUtf8(item.panel), action);
         m_pfigureActions.push_back(action);
     }
 }
@@ -499,24 +573,23 @@ bool CMainFrame::RouteToViews(const std::function<bool(CVantroView*)>& offer) co
 
 bool CMainFrame::OnCommand(int id)
 {
+    bool handled = false;
     if (RouteToViews([id](CVantroView* view) { return view->OnCommand(id); })) {
+        handled = true;
         UpdateCommandUI();
-        return true;
+    } else if (auto it = m_commands.constFind(id); it == m_commands.constEnd()) {
+        if (m_panes && m_panes->HandlesCommand(id)) {
+            handled = m_panes->OnCommand(id);
+            UpdateCommandUI();
+        }
+    } else if (it->on && (!it->enabled || it->enabled())) {
+        it->on();
+        handled = true;
+        if (!m_shutDown)
+            UpdateCommandUI();
     }
-    auto it = m_commands.constFind(id);
-    if (it == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
-        const bool done = m_panes->OnCommand(id);
-        UpdateCommandUI();
-        return done;
-    }
-    if (it == m_commands.constEnd() || !it->on)
-        return false;
-    if (it->enabled && !it->enabled())
-        return false;
-    it->on();
-    if (!m_shutDown)
-        UpdateCommandUI();
-    return true;
+    emit CommandDispatched(id, handled);
+    return handled;
 }
 
 void CMainFrame::PostCommand(int id)
@@ -529,7 +602,7 @@ void CMainFrame::UpdateCommandUI()
     for (auto it = m_actions.constBegin(); it != m_actions.constEnd(); ++it) {
         const int id = it.key();
         QAction* action = it.value();
-        if (id == ID_OLE_INSERT_NEW)
+        if (id == ID_OLE_INSERT_NEW || id == ID_WINDOW_NEW)
             continue;
         bool enabled = false, checked = false;
         CommandState(id, enabled, checked);
@@ -569,6 +642,8 @@ bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const
     enabled = checked = false;
     if (RouteToViews([&](CVantroView* view) { return view->OnUpdateCommand(id, enabled, checked); }))
         return true;
+    // A view that declined may have written its defaults: nobody's state is off.
+    enabled = checked = false;
     auto c = m_commands.constFind(id);
     if (c == m_commands.constEnd() && m_panes && m_panes->HandlesCommand(id)) {
         enabled = m_panes->IsCommandEnabled(id);
@@ -667,7 +742,7 @@ void CMainFrame::OnNewsFeed(int n)
 
 bool CMainFrame::IsCategoryVisible(int categoryId) const
 {
-    QToolBar* bar = m_categories.value(categoryId);
+    QWidget* bar = m_categories.value(categoryId);
     return bar && m_ribbon->isTabVisible(m_ribbon->indexOf(bar));
 }
 
@@ -679,7 +754,7 @@ QString CMainFrame::CurrentCategory() const
 LRESULT CMainFrame::OnRibbonContext(WPARAM category, LPARAM count)
 {
     // Script views (33254) have no category of their own: nothing changes.
-    QToolBar* bar = m_categories.value(int(category));
+    QWidget* bar = m_categories.value(int(category));
     if (!bar)
         return 1;
     const int index = m_ribbon->indexOf(bar);
@@ -802,8 +877,22 @@ bool CMainFrame::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
+bool CMainFrame::OfferEscape()
+{
+    for (VantroTemplate kind : {VantroTemplate::PriceChart, VantroTemplate::PFigureChart})
+        if (CVantroView* view = ActiveViewOf(kind); view && view->OnEscape())
+            return true;
+    return false;
+}
+
 bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // Menus and dialogs keep their own Escape.
+        if (widget && widget->window() == this && !QApplication::activePopupWidget() && OfferEscape())
+            return true;
+    }
     if (watched == this && e->type() == QEvent::Paint && !m_painted) {
         m_painted = true;
         if (OnFirstPaint)

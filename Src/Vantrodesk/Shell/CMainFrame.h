@@ -2,10 +2,12 @@
 // CMainFrame: the program's main window and the hub "MFC" of every
 // user-interface target. Documents live as tabs of a document area; the output
 // pane (bottom, hidden at start), the Workspace Explorer (left) and the
-// property window (right) are docks. A "File" menu and a tabbed tool bar (one
-// tool bar per ribbon category) carry the commands of the ribbon table; update
-// handlers enable and check them. Commands go first to the active view of each
-// kind, then to the frame, then to the application.
+// property window (right) are docks. Above them, across the window, the menus
+// (File, Style, Help) and the ribbon (categories as tabs, captioned panels of
+// buttons) carry the commands of the ribbon table; update handlers enable and
+// check them. Commands go first to the active view of each kind, then to the
+// frame, then to the attachment panes; Escape anywhere in the window goes to
+// the active chart views first.
 //
 // Ownership: owns its panes and document windows; the application owns the frame.
 // Threads: user-interface thread only; hub traffic arrives as 0x9FFF events.
@@ -13,6 +15,7 @@
 #include "CVantroView.h"
 #include "DovrauiCommands.h"
 #include "QelpeerHub.h"
+#include "VantroRibbonBar.h"
 #include "VantrodeskCodes.h"
 #include "WSExplorerHost.h"
 
@@ -21,6 +24,7 @@
 #include <QSet>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 class COutputWnd;
 class CQelpropertiesWnd;
@@ -31,8 +35,9 @@ class QDockWidget;
 class QLineEdit;
 class QMdiArea;
 class QMdiSubWindow;
+class FramePrint;
+class QMenuBar;
 class QTabWidget;
-class QToolBar;
 class WSPaneFrame;
 
 class CMainFrame : public QMainWindow, public QelpeerHub, public WSExplorerHost
@@ -70,6 +75,8 @@ public:
     bool OnCommandEdit(int id, const QString& text);
     // Shows the tab menu for the active view (null when none applies).
     QMenu* TabContextMenu();
+    // The main window's menus (File, Style, Help), above the ribbon.
+    QMenuBar* Menus() const { return m_menus; }
 
     // ---- ribbon context categories (WM_APP_RIBBONCONTEXT)
     bool IsCategoryVisible(int categoryId) const;
@@ -106,6 +113,10 @@ public:
     // Set by a start-up trace: called once at the first paint.
     std::function<void()> OnFirstPaint;
 
+signals:
+    // Every command that went through OnCommand, and whether a handler took it.
+    void CommandDispatched(int id, bool handled);
+
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -126,12 +137,21 @@ private:
     void OnTradingSpawnURL();
     void OnNewsFeed(int n);
     void CloseViews(int commandId);
+    // Escape anywhere in the window goes to the active price view, then to the
+    // active point-and-figure view.
+    bool OfferEscape();
+    // The Clipboard panel acts on the text field that has the focus.
+    QWidget* FocusText() const;
+    void BuildEditCommands();
+    void BuildPrintCommands();
     bool RouteToViews(const std::function<bool(CVantroView*)>& offer) const;
 
     CVantrodeskApp& m_app;
     QMdiArea* m_mdi = nullptr;
-    QTabWidget* m_ribbon = nullptr;
-    QMap<int, QToolBar*> m_categories;           // context categories by id
+    VantroRibbonBar* m_ribbon = nullptr;
+    QMenuBar* m_menus = nullptr;
+    QMap<int, QWidget*> m_categories;           // context categories by id
+    std::unique_ptr<FramePrint> m_print;
     QMap<int, QAction*> m_actions;
     QMap<int, QLineEdit*> m_edits;
     QList<QAction*> m_pfigureActions;   // the point-and-figure category's buttons

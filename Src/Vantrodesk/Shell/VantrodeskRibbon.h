@@ -1,14 +1,15 @@
 #pragma once
-// The ribbon as tables: a "File" menu and one tool bar per category, each
-// button an (id, text, category, panel) row. The frame builds its actions from
-// these rows and enables them through the update handlers.
+// The ribbon as tables: a "File" menu and one ribbon tab per category, each
+// button an (id, text, category, panel) row, shown in row order within its
+// panel. The frame builds its actions from these rows and enables them through
+// the update handlers.
 //
 // Header only, constant data; any thread.
 #include "VantrodeskCodes.h"
 
 #include <array>
 
-// What a row puts on its tool bar: a button, a menu button whose entries the active
+// What a row puts in its panel: a button, a menu button whose entries the active
 // view names as the menu opens, or a number edit the active view fills and takes.
 enum class VantroRibbonControl { Button, Menu, Edit };
 
@@ -27,7 +28,7 @@ inline constexpr const char* kRibbonAttachments = "WS Attachments";
 inline constexpr const char* kRibbonStyle = "Style";
 inline constexpr const char* kRibbonHelp = "Help";
 
-inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbon{{
+inline constexpr std::array<VantroRibbonItem, 54> kVantroRibbon{{
     {ID_FILE_NEW_WORKSPACE, "&New", kRibbonFile, nullptr, false},
     {ID_FILE_OPEN_WORKSPACE, "&Open...", kRibbonFile, nullptr, false},
     {ID_FILE_SAVE_WORKSPACE, "&Save", kRibbonFile, nullptr, false},
@@ -60,12 +61,16 @@ inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbon{{
 
     {ID_FILE_NEW_ZQStore, "New...", kRibbonAttachments, "Datastore", false},
     {ID_FILE_OPEN_ZQStore, "Attach...", kRibbonAttachments, "Datastore", false},
+    {ID_FILE_DROP_ZQSTORE, "Release", kRibbonAttachments, "Datastore", false},
     {ID_FILE_NEW_PORTFOLIO, "New...", kRibbonAttachments, "Portfolio", false},
     {ID_FILE_OPEN_PORTFOLIO, "Attach...", kRibbonAttachments, "Portfolio", false},
+    {ID_PORTFOLIO_RELEASE, "Release", kRibbonAttachments, "Portfolio", false},
     {ID_FILE_NEW_WSMODEL, "New...", kRibbonAttachments, "Modelling", false},
     {ID_FILE_OPEN_WSMODEL, "Attach...", kRibbonAttachments, "Modelling", false},
+    {ID_FILE_DROP_WSMODEL, "Release", kRibbonAttachments, "Modelling", false},
     {ID_FILE_NEW_WSADVISOR, "New...", kRibbonAttachments, "Python Scripts Map", false},
     {ID_FILE_OPEN_WSADVISOR, "Attach...", kRibbonAttachments, "Python Scripts Map", false},
+    {ID_EADVISORS_RELEASE, "Release", kRibbonAttachments, "Python Scripts Map", false},
 
     {ID_VIEW_APPLOOK_WIN_2000, "Windows 2000", kRibbonStyle, nullptr, true},
     {ID_VIEW_APPLOOK_OFF_XP, "Office XP", kRibbonStyle, nullptr, true},

@@ -328,6 +328,8 @@ public:
     // The status prompt of a highlighted menu item, through the shell's hook.
     void OnMenuSelect(unsigned id, unsigned flags);
     static QString PromptText(unsigned id);
+    // Shows a context menu whose highlighted items prompt through the status hook.
+    void TrackMenu(QMenu* menu, const QPoint& screenPoint);
 
     // --- Property lists of the selection and of the chart ----------------------------------------
     void OnAxisContextProperties();

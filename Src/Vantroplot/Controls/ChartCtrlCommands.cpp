@@ -1,6 +1,8 @@
 // The chart's object commands: copy and paste through the selection of the last click,
 // pasting drawing tools and labels.
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPrompts.h"
+#include "Controls/ChartRequestReceivers.h"
 
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
@@ -323,11 +325,16 @@ void ChartCtrl::RegisterCommands()
     }
     for (const MarkupGroup& g : kMarkupGroups) {
         map.OnRange(g.command, g.last, [this, &g](UINT id) { OnMarkupGroupCommand(g.command, id); });
+        // A loaded markup's item toggles it; every other entry asks the view, and is
+        // offered only while the view side takes that request.
         map.OnUpdateRange(g.command, g.last, [this, &g](VantroCmdUI& ui) {
-            ui.Enable(true);
-            if (g.toggles && ui.m_nID != g.command)
-                if (GraphMarkup* m = MarkupOfCommand(g.command, ui.m_nID))
-                    ui.SetCheck(m->IsObjectEoD() ? 1 : 0);
+            if (g.toggles && ui.m_nID != g.command) {
+                GraphMarkup* m = MarkupOfCommand(g.command, ui.m_nID);
+                ui.Enable(m != nullptr);
+                ui.SetCheck(m && m->IsObjectEoD() ? 1 : 0);
+                return;
+            }
+            ui.Enable(ChartRequests_HasReceiver(g.loadCode));
         });
     }
     const auto markupLabel = [this](VantroCmdUI& ui) {
@@ -352,7 +359,7 @@ void ChartCtrl::RegisterCommands()
         ui.SetCheck(label && label->GetOwnerMarkup() ? 1 : 0);
     });
     map.On(ID_ChartModelTrade, [this] { OnChartModelTrade(); });
-    map.OnUpdate(ID_ChartModelTrade, always);
+    map.OnUpdate(ID_ChartModelTrade, [](VantroCmdUI& ui) { ui.Enable(ChartRequests_HasReceiver(SNK_CtrlModelTrade)); });
     // The selected tool's and curve's own ranges.
     map.OnRange(ID_DToolRangeFirst, ID_DToolRangeLast, [this](UINT id) {
         if (GraphDItem* t = GetSelectedDTool())
@@ -453,7 +460,8 @@ void ChartCtrl::RegisterAxisCommands()
         ui.Enable(period != nullptr);
         ui.SetCheck(period && (period->GetStyle() & 0x20) ? 1 : 0);
     });
-    map.OnUpdate(ID_NewFlag, [this](VantroCmdUI& ui) { ui.Enable(m_form != nullptr); });
+    // What a new flag would be is not settled: the entry is shown but never offered.
+    map.OnUpdate(ID_NewFlag, [](VantroCmdUI& ui) { ui.Enable(false); });
 }
 
 void ChartCtrl::OnCopyImage2Clipboard()
@@ -620,7 +628,26 @@ void ChartCtrl::OnMenuSelect(unsigned id, unsigned flags)
 
 QString ChartCtrl::PromptText(unsigned id)
 {
-    // The prompt of a command is the menu text it is known by, cut at a line feed.
-    const QString text = Vantroplot_CommandText(id);
-    return text.section(u'\n', 0, 0);
+    // The prompt of the library's string table, cut at the line feed before its tooltip.
+    return ChartPrompts_Text(id).section(u'\n', 0, 0);
+}
+
+void ChartCtrl::TrackMenu(QMenu* menu, const QPoint& screenPoint)
+{
+    if (!menu)
+        return;
+    // Each submenu reports its own highlighted item; a menu shown again is wired once.
+    static const char* const kWired = "chartPrompts";
+    if (!menu->property(kWired).toBool()) {
+        menu->setProperty(kWired, true);
+        QList<QMenu*> menus = menu->findChildren<QMenu*>();
+        menus.prepend(menu);
+        for (QMenu* m : menus) {
+            connect(m, &QMenu::hovered, this, [this](QAction* a) {
+                OnMenuSelect(a->menu() || a->isSeparator() ? 0 : VantroAction_Id(a), a->menu() ? 0x10 : 0);
+            });
+        }
+        connect(menu, &QMenu::aboutToHide, this, [this] { OnMenuSelect(0, 0xFFFF); });
+    }
+    Vantro_TrackPopupMenu(menu, screenPoint, this);
 }

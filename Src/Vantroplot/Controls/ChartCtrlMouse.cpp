@@ -306,7 +306,7 @@ QMenu* ChartCtrl::RunContextMenu(const QString& module, unsigned menuId, const Q
         if (GetChartWindow())
             setFocus();
         if (shown)
-            Vantro_TrackPopupMenu(shown, screenPoint, this);
+            TrackMenu(shown, screenPoint);
     });
     return shown;
 }

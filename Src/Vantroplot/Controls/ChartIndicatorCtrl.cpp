@@ -392,7 +392,7 @@ QMenu* ChartIndicatorCtrl::OnContextMenu(const QPoint& screenPoint)
         ChooseContextMenu(mapFromGlobal(screenPoint), &menu);
     setFocus();
     if (menu)
-        Vantro_TrackPopupMenu(menu, screenPoint, this);
+        TrackMenu(menu, screenPoint);
     return menu;
 }
 

@@ -110,9 +110,6 @@ ChartOHLCCtrl::ChartOHLCCtrl(const QString& name)
     CommandMap().OnUpdate(ID_LabelInspect, [this](VantroCmdUI& ui) {
         ui.Enable(GetGraphForm() && GetGraphForm()->SelectLabel(QStringLiteral("OHLC")));
     });
-    // "Adds a new flag": nothing yet; enabled while the chart has a pane.
-    CommandMap().On(ID_NewFlag, [] {});
-    CommandMap().OnUpdate(ID_NewFlag, [this](VantroCmdUI& ui) { ui.Enable(GetGraphForm() != nullptr); });
     m_overlays.BindCommands(CommandMap(), [this] { return GetSelectedLabel(); });
 }
 

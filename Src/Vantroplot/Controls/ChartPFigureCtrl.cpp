@@ -86,8 +86,6 @@ ChartPFigureCtrl::ChartPFigureCtrl(const QString& name)
     });
     CommandMap().On(ID_PFigureLabelProperties, [this] { OnPFigureLabelProperties(); });
     CommandMap().OnUpdate(ID_PFigureLabelProperties, [](VantroCmdUI& ui) { ui.Enable(true); });
-    CommandMap().On(ID_NewFlag, [] {});
-    CommandMap().OnUpdate(ID_NewFlag, [this](VantroCmdUI& ui) { ui.Enable(GetGraphForm() != nullptr); });
 }
 
 ChartPFigureCtrl::~ChartPFigureCtrl() = default;

@@ -481,9 +481,9 @@ void PriceOverlays::BindCommands(VantroCommandMap& map, std::function<GraphLabel
         if (r.kind != OK::Manager)
             continue;
         const int row = int(&r - OverlayRows().data());
-        // "Manage List..." has no behaviour yet; it is offered while the manager lives.
-        map.On(r.manageListCommand, [] {});
-        map.OnUpdate(r.manageListCommand, [this, row](VantroCmdUI& ui) { ui.Enable(Manager(row) != nullptr); });
+        // "Manage List..." has no behaviour of its own (the periods are the items beside
+        // it): shown, never offered.
+        map.OnUpdate(r.manageListCommand, [](VantroCmdUI& ui) { ui.Enable(false); });
         // The period items: the manager's own range after "EoD" and "Manage List...".
         const unsigned first = r.manageListCommand + 1, last = r.manageListCommand + 78;
         map.OnRange(first, last, [this, row](UINT id) {

@@ -618,7 +618,7 @@ TEST_F(PriceView, StackItemMenuListsTheChartsByTagInStackOrder)
 }
 
 // The frame's menu buttons and edits reach the view through its command menus and
-// edits: "Add 2 Stack" lists the 34 add keywords in id order, "EoD Stack Items" the
+// edits: "Add 2 Stack" lists the 34 add keywords by name, "EoD Stack Items" the
 // stack, and the bar edits take what the handlers take.
 TEST_F(PriceView, RibbonMenusAndEditsOfTheView)
 {
@@ -627,9 +627,13 @@ TEST_F(PriceView, RibbonMenusAndEditsOfTheView)
     ASSERT_NE(Open(), nullptr);
     const QList<QPair<int, QString>> adds = m_view->CommandMenu(ChartCmd::AddChart);
     ASSERT_EQ(adds.size(), 34);
-    EXPECT_EQ(adds.front(), qMakePair(32940, QStringLiteral("Aroon")));
-    EXPECT_EQ(adds[13], qMakePair(32953, QStringLiteral("RSI")));
-    EXPECT_EQ(adds.back(), qMakePair(32973, QStringLiteral("PPO")));
+    EXPECT_EQ(adds.front(), qMakePair(32942, QStringLiteral("ADX")));
+    EXPECT_EQ(adds[1], qMakePair(32940, QStringLiteral("Aroon")));
+    EXPECT_TRUE(adds.contains(qMakePair(32953, QStringLiteral("RSI"))));
+    EXPECT_TRUE(adds.contains(qMakePair(32973, QStringLiteral("PPO"))));
+    EXPECT_EQ(adds.back(), qMakePair(32958, QStringLiteral("WmR")));
+    for (int i = 1; i < adds.size(); ++i)
+        EXPECT_LT(QString::compare(adds[i - 1].second, adds[i].second, Qt::CaseInsensitive), 0) << i;
     EXPECT_EQ(m_view->CommandMenu(ChartCmd::StackItems), m_view->StackItemMenu());
     EXPECT_TRUE(m_view->CommandMenu(ChartCmd::BarSize).isEmpty());
 

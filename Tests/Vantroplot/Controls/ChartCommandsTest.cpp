@@ -1,6 +1,7 @@
 // The chart window's commands: stack requests, markup menus and loads, restoring markups.
 #include "Annotations/DTools/GraphDTool.h"
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartRequestReceivers.h"
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDTools.h"
@@ -190,6 +191,9 @@ TEST_F(ChartCommands, MarkupMenuListsLoadedMarkupsAndTogglesOrAsksTheView)
     Vantro_ExecuteCommand(chart, 33024);
     Drain();
     EXPECT_TRUE(recorder.requests.empty());
+    // Items are offered exactly while their markup is in the pane.
+    EXPECT_TRUE(Vantro_UpdateCommand(chart, 33021).IsEnabled());
+    EXPECT_FALSE(Vantro_UpdateCommand(chart, 33024).IsEnabled());
     // The group's own command asks the view to load one; announcement items always ask.
     Vantro_ExecuteCommand(chart, ID_EventSeriesLoad);
     Vantro_ExecuteCommand(chart, 33032);
@@ -229,16 +233,86 @@ TEST_F(ChartCommands, RestoringMarkupsBuildsRegisteredClassesAndDropsUnmarkedMod
     GraphMarkupKinds_Register(QStringLiteral("GraphMarkupModels"), before[1]);
 }
 
+// The prompts are the string table's, not the captions: the text before the tooltip,
+// nothing for a command without one.
 TEST_F(ChartCommands, MenuPromptsGoThroughTheShellsHook)
 {
     QStringList shown;
     ChartCtrl::SetStatusHook([&](const QString& text) { shown << text; });
-    charts[0]->OnMenuSelect(ID_CopyImage, 0);
-    charts[0]->OnMenuSelect(ID_CopyImage, 0xFFFF);   // the menu closes
-    charts[0]->OnMenuSelect(ID_CopyImage, 0x10);     // a popup
+    charts[0]->OnMenuSelect(ID_PeriodAxis, 0);
+    charts[0]->OnMenuSelect(ID_BollingerBands, 0);
+    charts[0]->OnMenuSelect(ID_CopyImage, 0);         // no prompt of its own
+    charts[0]->OnMenuSelect(ID_PeriodAxis, 0xFFFF);   // the menu closes
+    charts[0]->OnMenuSelect(ID_PeriodAxis, 0x10);     // a popup
     ChartCtrl::SetStatusHook(nullptr);
-    charts[0]->OnMenuSelect(ID_CopyImage, 0);         // no hook: dropped
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Copy Image"), QString(), QString()}));
+    charts[0]->OnMenuSelect(ID_PeriodAxis, 0);        // no hook: dropped
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Toggles display of the period axis on(checked) and off for chart"),
+                                  QStringLiteral("Toggles display of Bollinger Bands overlay on(checked) and off"),
+                                  QString(), QString(), QString()}));
+}
+
+// A menu the chart shows prompts for the item under the pointer, submenus included,
+// and clears the prompt as it closes.
+TEST_F(ChartCommands, ShownMenusPromptTheHoveredItem)
+{
+    QStringList shown;
+    ChartCtrl::SetStatusHook([&](const QString& text) { shown << text; });
+    std::unique_ptr<QMenu> menu(Vantroplot_LoadMenu(IDR_OHLCV_CHART_MENU, charts[0]));
+    ASSERT_TRUE(menu);
+    charts[0]->TrackMenu(menu.get(), QPoint(10, 10));
+    QAction* axis = VantroMenu_FindCommand(menu.get(), ID_PeriodAxis);
+    QAction* bands = VantroMenu_FindCommand(menu.get(), ID_BollingerBands);
+    ASSERT_NE(axis, nullptr);
+    ASSERT_NE(bands, nullptr);
+    ASSERT_NE(bands->associatedObjects().value(0), menu.get());   // in a submenu
+    axis->hover();
+    bands->hover();
+    emit menu->aboutToHide();
+    ChartCtrl::SetStatusHook(nullptr);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Toggles display of the period axis on(checked) and off for chart"),
+                                  QStringLiteral("Toggles display of Bollinger Bands overlay on(checked) and off"),
+                                  QString()}));
+}
+
+// Entries that only ask the view (markup loads, a modelled trade) are offered while
+// the view side takes the request; New Flag and Manage List have no behaviour and
+// are never offered.
+TEST_F(ChartCommands, RequestEntriesAreOfferedOnlyWithAReceiver)
+{
+    ChartCtrl* chart = charts[0];
+    const struct {
+        const char* name;
+        unsigned command;
+        unsigned code;
+    } rows[] = {
+        {"events", ID_EventSeriesLoad, SNK_CtrlEventsLoad},
+        {"trades", ID_TradePositionsLoad, SNK_CtrlTPositionsLoad},
+        {"models", ID_ModelPositionsLoad, SNK_CtrlModellingLoad},
+        {"dividends", ID_DivnPaymentsLoad, SNK_CtrlDivnPaymentsLoad},
+        {"time lines", ID_TimelinesLoad, SNK_CtrlTimelinesLoad},
+        {"announcements", ID_AnnouncementsLoad, SNK_CtrlAnnouncementsLoad},
+        {"modelled trade", ID_ChartModelTrade, SNK_CtrlModelTrade},
+    };
+    for (const auto& r : rows) {
+        EXPECT_FALSE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name;
+        {
+            ChartRequestReceiver receiver(r.code);
+            EXPECT_TRUE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name;
+            for (const auto& other : rows)
+                if (other.code != r.code)
+                    EXPECT_FALSE(Vantro_UpdateCommand(chart, other.command).IsEnabled()) << r.name << " " << other.name;
+        }
+        EXPECT_FALSE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name << " after";
+    }
+    // Two holders of one code: the entry stays offered until both have gone.
+    auto first = std::make_unique<ChartRequestReceiver>(SNK_CtrlEventsLoad);
+    auto second = std::make_unique<ChartRequestReceiver>(SNK_CtrlEventsLoad);
+    first.reset();
+    EXPECT_TRUE(Vantro_UpdateCommand(chart, ID_EventSeriesLoad).IsEnabled());
+    second.reset();
+    EXPECT_FALSE(Vantro_UpdateCommand(chart, ID_EventSeriesLoad).IsEnabled());
+
+    EXPECT_FALSE(Vantro_UpdateCommand(chart, ID_NewFlag).IsEnabled());
 }
 
 }   // namespace ChartCommandsTest

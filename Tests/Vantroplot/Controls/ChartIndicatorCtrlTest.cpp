@@ -366,8 +366,7 @@ TEST_F(ChartIndicatorFixture, EveryMenuItemIsServedOrDisabled)
         CommandIds(menu.get(), ids);
         for (UINT id : ids) {
             const VantroCmdUI ui = Vantro_UpdateCommand(chart, id);
-            // "New Flag" is enabled by the chart base while there is a pane (its action is open).
-            if (!chart->HasCommand(id) && id != ID_NewFlag)
+            if (!chart->HasCommand(id))
                 EXPECT_FALSE(ui.IsEnabled()) << id;
         }
         EXPECT_TRUE(chart->HasCommand(kind.chartProps));

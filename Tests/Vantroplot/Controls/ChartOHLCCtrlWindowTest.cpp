@@ -163,7 +163,7 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
         EXPECT_EQ(CMenu_ItemExists(popup, id), registered(id)) << id;
     EXPECT_TRUE(CMenu_ItemExists(popup, ID_BollingerBands));   // this library registers it
     EXPECT_EQ(VantroMenu_FindCommand(popup, ID_SMAAnchor)->text(), QStringLiteral("EoD"));
-    // The update pass ran: "Manage List..." is off until the manager exists.
+    // The update pass ran: "Manage List..." has no behaviour and is never offered.
     EXPECT_FALSE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());
 
     // With the simple manager on, its period items come before its "EoD".
@@ -173,7 +173,8 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
     QAction* sma020 = VantroMenu_FindCommand(popup, ID_SMA020);
     ASSERT_NE(sma020, nullptr);
     EXPECT_EQ(sma020->text(), QStringLiteral("SMA020"));
-    EXPECT_TRUE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());
+    EXPECT_TRUE(sma020->isEnabled());
+    EXPECT_FALSE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());
     EXPECT_EQ(VantroMenu_FindCommand(popup, ID_EMA020), nullptr);
 }
 

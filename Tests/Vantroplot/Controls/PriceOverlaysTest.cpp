@@ -413,7 +413,7 @@ TEST_F(PriceOverlaysFixture, ManagerLivesFromFirstSwitchOn)
     EXPECT_FALSE(m->hadLegacyItem);
     EXPECT_FALSE(host.node.Exists(QStringLiteral("DSeriesMAnnn")));
     EXPECT_EQ(Switch("DSeriesMgrSMA"), 1);
-    EXPECT_TRUE(Update(ID_SMAnnnManageList).IsEnabled());
+    EXPECT_FALSE(Update(ID_SMAnnnManageList).IsEnabled());   // no behaviour: never offered
     EXPECT_EQ(Update(ID_SMAAnchor).GetCheck(), 1);
 
     commands.Execute(ID_SMAAnchor);

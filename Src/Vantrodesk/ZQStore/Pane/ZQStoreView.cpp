@@ -137,6 +137,8 @@ void ZQStoreView_RegisterKind()
     k.dropMessage = WM_APP_DROPSTORE_ZQSTORE;
     k.newCommand = ID_FILE_NEW_ZQStore;
     k.attachCommand = ID_FILE_OPEN_ZQStore;
+    k.ribbonReleaseCommand = ID_FILE_DROP_ZQSTORE;
+    k.paneReleaseCommand = ZQStoreCmd::Release;
     k.folderChooser = true;
     k.newTitle = QStringLiteral("New Datastore root folder Name");
     k.attachTitle = QStringLiteral("Open ZQStore");

@@ -1,0 +1,34 @@
+#pragma once
+// Printing a document window: its picture on one page, scaled to the page and kept
+// in proportion. Print asks for the printer first, Quick Print uses the printer
+// last chosen (the system's default at first), Print Preview shows the page, Print
+// Setup chooses the page. Dialogs run through the program's prompt.
+//
+// Ownership: keeps the printer settings between uses. User-interface thread only.
+// "No value": a null window prints nothing and the commands are disabled.
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+class FramePrint
+{
+public:
+    FramePrint();
+    ~FramePrint();
+    FramePrint(const FramePrint&) = delete;
+    FramePrint& operator=(const FramePrint&) = delete;
+
+    // False when cancelled, or when no printer could start (reported as an error
+    // event with the module "CMainFrame::OnFilePrint").
+    bool Print(QWidget* window, bool ask);
+    bool Preview(QWidget* window);
+    bool Setup(QWidget* parent);
+
+    // Paints the window's picture on the printer's page (also the preview's).
+    static bool PaintPage(QWidget* window, QPrinter& printer);
+
+private:
+    QPrinter& Printer();
+    std::unique_ptr<QPrinter> m_printer;
+};

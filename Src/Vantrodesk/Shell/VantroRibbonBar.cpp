@@ -1,0 +1,310 @@
+#include "VantroRibbonBar.h"
+
+#include <QAction>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace VantroRibbonBar_detail {
+
+constexpr int kRows = 3;
+constexpr int kIcon = 16;
+
+// Tints cycled through a panel's buttons, dark enough to read on any look.
+constexpr QRgb kTints[] = {0x2a6fb0, 0x2e8b57, 0xb5651d, 0x8a3fa0, 0xb03a2e, 0x3a8a8a};
+
+enum class Shape { Page, Clipboard, Box, Eye, Window, Coin, News, Store, Calendar, Lens, Stack, Bars, Pen, Curve, Globe, Chart, Plain };
+
+struct PanelShape {
+    const char* panel;
+    Shape shape;
+};
+constexpr PanelShape kShapes[] = {
+    {.panel = "Clipboard", .shape = Shape::Clipboard},
+    {.panel = "Insert", .shape = Shape::Box},
+    {.panel = "Views", .shape = Shape::Eye},
+    {.panel = "Window", .shape = Shape::Window},
+    {.panel = "Broker", .shape = Shape::Coin},
+    {.panel = "News Feeds", .shape = Shape::News},
+    {.panel = "Datastore", .shape = Shape::Store},
+    {.panel = "Portfolio", .shape = Shape::Coin},
+    {.panel = "Modelling", .shape = Shape::Chart},
+    {.panel = "Python Scripts Map", .shape = Shape::Page},
+    {.panel = "Period", .shape = Shape::Calendar},
+    {.panel = "Period Units", .shape = Shape::Calendar},
+    {.panel = "Zoom", .shape = Shape::Lens},
+    {.panel = "Stack", .shape = Shape::Stack},
+    {.panel = "Bars", .shape = Shape::Bars},
+    {.panel = "Modes", .shape = Shape::Eye},
+    {.panel = "Drawing Tools", .shape = Shape::Pen},
+    {.panel = "Curves", .shape = Shape::Curve},
+    {.panel = "Web References", .shape = Shape::Globe},
+    {.panel = "Chart", .shape = Shape::Chart},
+    {.panel = "Common Parameters", .shape = Shape::Bars},
+    {.panel = "Manual", .shape = Shape::Box},
+    {.panel = "Percent", .shape = Shape::Box},
+};
+
+Shape ShapeOf(const QString& panel)
+{
+    for (const PanelShape& s : kShapes)
+        if (panel == QLatin1String(s.panel))
+            return s.shape;
+    return Shape::Plain;
+}
+
+void Draw(QPainter& g, Shape shape, const QColor& c)
+{
+    const QColor light = c.lighter(170);
+    g.setPen(QPen(c, 1.2));
+    switch (shape) {
+    case Shape::Page:
+        g.setBrush(light);
+        g.drawRect(QRectF(3.5, 1.5, 9, 13));
+        g.drawLine(QPointF(5.5, 5), QPointF(10.5, 5));
+        g.drawLine(QPointF(5.5, 8), QPointF(10.5, 8));
+        g.drawLine(QPointF(5.5, 11), QPointF(10.5, 11));
+        break;
+    case Shape::Clipboard:
+        g.setBrush(light);
+        g.drawRoundedRect(QRectF(2.5, 2.5, 11, 12), 1.5, 1.5);
+        g.setBrush(c);
+        g.drawRect(QRectF(5.5, 1.5, 5, 3));
+        break;
+    case Shape::Box:
+        g.setBrush(light);
+        g.drawRect(QRectF(2.5, 4.5, 11, 9));
+        g.drawLine(QPointF(2.5, 4.5), QPointF(5.5, 1.5));
+        g.drawLine(QPointF(13.5, 4.5), QPointF(10.5, 1.5));
+        g.drawLine(QPointF(5.5, 1.5), QPointF(10.5, 1.5));
+        break;
+    case Shape::Eye: {
+        QPainterPath p;
+        p.moveTo(1.5, 8);
+        p.quadTo(8, 1, 14.5, 8);
+        p.quadTo(8, 15, 1.5, 8);
+        g.setBrush(light);
+        g.drawPath(p);
+        g.setBrush(c);
+        g.drawEllipse(QPointF(8, 8), 2.5, 2.5);
+        break;
+    }
+    case Shape::Window:
+        g.setBrush(light);
+        g.drawRect(QRectF(1.5, 2.5, 13, 11));
+        g.setBrush(c);
+        g.drawRect(QRectF(1.5, 2.5, 13, 3));
+        break;
+    case Shape::Coin:
+        g.setBrush(light);
+        g.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        g.drawEllipse(QPointF(8, 8), 3.5, 3.5);
+        break;
+    case Shape::News:
+        g.setBrush(light);
+        g.drawRect(QRectF(1.5, 2.5, 13, 11));
+        g.setBrush(c);
+        g.drawRect(QRectF(3.5, 4.5, 4, 4));
+        g.drawLine(QPointF(9, 5), QPointF(13, 5));
+        g.drawLine(QPointF(9, 8), QPointF(13, 8));
+        g.drawLine(QPointF(3.5, 11), QPointF(13, 11));
+        break;
+    case Shape::Store:
+        g.setBrush(light);
+        g.drawRect(QRectF(2.5, 4, 11, 9));
+        g.drawEllipse(QRectF(2.5, 1.5, 11, 5));
+        g.drawArc(QRectF(2.5, 10.5, 11, 5), 180 * 16, 180 * 16);
+        break;
+    case Shape::Calendar:
+        g.setBrush(light);
+        g.drawRect(QRectF(1.5, 3.5, 13, 11));
+        g.setBrush(c);
+        g.drawRect(QRectF(1.5, 3.5, 13, 3));
+        for (int x = 0; x < 3; ++x)
+            g.drawRect(QRectF(3.5 + 3.5 * x, 9, 1.5, 1.5));
+        break;
+    case Shape::Lens:
+        g.setBrush(light);
+        g.drawEllipse(QPointF(6.5, 6.5), 4.5, 4.5);
+        g.setPen(QPen(c, 2.2));
+        g.drawLine(QPointF(10, 10), QPointF(14.5, 14.5));
+        break;
+    case Shape::Stack:
+        g.setBrush(light);
+        for (int i = 0; i < 3; ++i)
+            g.drawRect(QRectF(2.5, 2.5 + 4 * i, 11, 3));
+        break;
+    case Shape::Bars:
+        g.setBrush(c);
+        g.drawRect(QRectF(2, 8, 2.5, 6));
+        g.drawRect(QRectF(6.5, 4, 2.5, 10));
+        g.drawRect(QRectF(11, 6, 2.5, 8));
+        break;
+    case Shape::Pen:
+        g.setPen(QPen(c, 2));
+        g.drawLine(QPointF(2, 14), QPointF(13, 3));
+        g.setBrush(light);
+        g.drawEllipse(QPointF(2.5, 13.5), 1.5, 1.5);
+        g.drawEllipse(QPointF(13, 3), 1.5, 1.5);
+        break;
+    case Shape::Curve: {
+        QPainterPath p;
+        p.moveTo(1.5, 14);
+        p.cubicTo(6, 13, 9, 10, 14.5, 2);
+        g.setPen(QPen(c, 1.8));
+        g.setBrush(Qt::NoBrush);
+        g.drawPath(p);
+        break;
+    }
+    case Shape::Globe:
+        g.setBrush(light);
+        g.drawEllipse(QPointF(8, 8), 6.5, 6.5);
+        g.setBrush(Qt::NoBrush);
+        g.drawEllipse(QPointF(8, 8), 3, 6.5);
+        g.drawLine(QPointF(1.5, 8), QPointF(14.5, 8));
+        break;
+    case Shape::Chart:
+        g.setBrush(Qt::NoBrush);
+        g.drawLine(QPointF(1.5, 1.5), QPointF(1.5, 14.5));
+        g.drawLine(QPointF(1.5, 14.5), QPointF(14.5, 14.5));
+        g.setPen(QPen(c, 1.8));
+        g.drawPolyline(QPolygonF({QPointF(3, 12), QPointF(6, 8), QPointF(9, 10), QPointF(14, 3)}));
+        break;
+    case Shape::Plain:
+        g.setBrush(light);
+        g.drawRoundedRect(QRectF(2.5, 2.5, 11, 11), 2, 2);
+        break;
+    }
+}
+
+}   // namespace VantroRibbonBar_detail
+
+using namespace VantroRibbonBar_detail;
+
+struct VantroRibbonBar::Panel {
+    QWidget* page = nullptr;
+    QString caption;
+    QGridLayout* grid = nullptr;
+    int count = 0;
+};
+
+VantroRibbonBar::VantroRibbonBar(QWidget* parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("Ribbon"));
+    setDocumentMode(true);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+VantroRibbonBar::~VantroRibbonBar() = default;
+
+QIcon VantroRibbonBar::ButtonIcon(const QString& panel, int place)
+{
+    QPixmap pixmap(kIcon, kIcon);
+    pixmap.fill(Qt::transparent);
+    QPainter g(&pixmap);
+    g.setRenderHint(QPainter::Antialiasing);
+    const int n = int(std::size(kTints));
+    Draw(g, ShapeOf(panel), QColor(kTints[((place % n) + n) % n]));
+    return QIcon(pixmap);
+}
+
+QWidget* VantroRibbonBar::AddCategory(const QString& text)
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(text);
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->setSpacing(2);
+    row->addStretch(1);
+    addTab(page, QString(text).replace(u'&', QStringLiteral("&&")));
+    return page;
+}
+
+VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& caption)
+{
+    for (const std::unique_ptr<Panel>& p : m_panels)
+        if (p->page == page && p->caption == caption)
+            return *p;
+    auto* row = static_cast<QHBoxLayout*>(page->layout());
+    // Panels go before the closing stretch, a line between two of them.
+    if (row->count() > 1) {
+        auto* line = new QFrame(page);
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        row->insertWidget(row->count() - 1, line);
+    }
+    auto* box = new QWidget(page);
+    box->setObjectName(caption);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(1, 0, 1, 0);
+    column->setSpacing(1);
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(0);
+    grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    column->addLayout(grid, 1);
+    auto* label = new QLabel(caption, box);
+    label->setAlignment(Qt::AlignHCenter);
+    label->setEnabled(false);   // drawn in the look's muted text colour
+    column->addWidget(label);
+    row->insertWidget(row->count() - 1, box);
+    m_panels.push_back(std::make_unique<Panel>(Panel{page, caption, grid, 0}));
+    return *m_panels.back();
+}
+
+void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* action)
+{
+    if (!action)
+        return;
+    Panel& p = PanelOf(page, panel);
+    if (action->icon().isNull())
+        action->setIcon(ButtonIcon(panel, p.count));
+    auto* button = new QToolButton(page);
+    button->setDefaultAction(action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(kIcon, kIcon));
+    const bool iconsOnly = m_iconsOnly.contains(panel);
+    button->setToolButtonStyle(iconsOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    if (iconsOnly && action->toolTip().isEmpty())
+        action->setToolTip(action->text());
+    if (action->menu())
+        button->setPopupMode(QToolButton::InstantPopup);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The whole text beside the icon, never cut to fit (the style's hint can be
+    // measured before the look's style applies).
+    if (!iconsOnly) {
+        const QString text = QString(action->text()).remove(u'&');
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + kIcon + (action->menu() ? 20 : 10));
+    }
+    p.grid->addWidget(button, p.count % kRows, p.count / kRows);
+    ++p.count;
+    page->addAction(action);
+}
+
+void VantroRibbonBar::AddEdit(QWidget* page, const QString& panel, const QString& caption, QLineEdit* edit, QAction* action)
+{
+    Panel& p = PanelOf(page, panel);
+    auto* cell = new QWidget(page);
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(2, 0, 2, 0);
+    auto* label = new QLabel(caption, cell);
+    edit->setParent(cell);
+    row->addWidget(label);
+    row->addWidget(edit);
+    p.grid->addWidget(cell, p.count % kRows, p.count / kRows);
+    ++p.count;
+    connect(action, &QAction::changed, edit, [edit, label, action] {
+        edit->setEnabled(action->isEnabled());
+        label->setEnabled(action->isEnabled());
+    });
+    page->addAction(action);
+}
