@@ -59,3 +59,9 @@ std::pair<int, int> ChartViews_PlaceCharts(const std::vector<ChartCtrl*>& shown,
                                            int width, int vOffset, bool onlyChanged, QWidget* viewport);
 // The legend and every chart, shown or not, take the same plot margins.
 void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* legend, int left, int right);
+// Lays the shown charts out for their current scales; when the widest value axes
+// (at least 10) no longer give every shown plot the same left and right margins,
+// syncs all charts to them, so one date lies at one x in every pane. Returns
+// whether it synced.
+bool ChartViews_AlignMargins(const std::vector<ChartCtrl*>& shown, const std::vector<ChartCtrl*>& all,
+                             GraphLegend* legend);
