@@ -7,6 +7,7 @@
 #include "WSChartsCommands.h"
 #include "WSWorkspace.h"
 
+#include <QDialog>
 #include <QLineEdit>
 
 using namespace ShellTest;
