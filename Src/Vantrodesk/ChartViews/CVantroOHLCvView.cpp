@@ -323,6 +323,14 @@ QRect CVantroOHLCvView::ChartRect(ChartCtrl* chart) const
     return ChartViews_ChartRect(chart, viewport());
 }
 
+std::vector<ChartCtrl*> CVantroOHLCvView::allCharts() const
+{
+    std::vector<ChartCtrl*> all;
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
+        all.push_back(c);
+    return all;
+}
+
 void CVantroOHLCvView::layoutCharts(bool onlyChanged)
 {
     const int width = clientWidth();
@@ -335,10 +343,7 @@ void CVantroOHLCvView::layoutCharts(bool onlyChanged)
         ChartZoom::LayoutStack(charts, clientHeight(), legendHeight, m_model.StackType(), m_model.StackHeight());
     const auto [left, right] = ChartViews_PlaceCharts(shown, layout, width, m_vOffset, onlyChanged, viewport());
     m_plotWidth = width - right - left;
-    std::vector<ChartCtrl*> all;
-    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart())
-        all.push_back(c);
-    ChartViews_SyncMargins(all, m_legend, left, right);
+    ChartViews_SyncMargins(allCharts(), m_legend, left, right);
 }
 
 void CVantroOHLCvView::applyZoomToCharts()
@@ -413,6 +418,9 @@ int CVantroOHLCvView::RecalcLayout()
                 c->PrepareLayout();
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
+    // A new scale can widen one pane's value labels: the stack's margins follow.
+    if (pending)
+        ChartViews_AlignMargins(m_stack->GetShownCharts(), allCharts(), m_legend);
     m_inRecalc = false;
     // The chart windows keep the image of their last paint: after a change
     // they draw again.

@@ -128,6 +128,8 @@ protected:
 private:
     class ViewObject;
     static DovraField chartNodeItem(ChartCtrl* chart);
+    // Every chart of the stack, shown or hidden, in chain order.
+    std::vector<ChartCtrl*> allCharts() const;
     void layoutCharts(bool onlyChanged);
     void applyZoomToCharts();
     void applyBarGeometry();

@@ -139,3 +139,28 @@ void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook)
 {
     ChartCtrl::SetStatusHook(std::move(hook));
 }
+
+bool ChartViews_AlignMargins(const std::vector<ChartCtrl*>& shown, const std::vector<ChartCtrl*>& all,
+                             GraphLegend* legend)
+{
+    int left = 10, right = 10;
+    for (ChartCtrl* c : shown)
+        if (GraphForm* form = c->GetGraphForm()) {
+            c->RecalcLayout(0);
+            if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
+                left = std::max(left, a->GetMarginDepth());
+            if (GraphAxis* a = form->SelectAxis(GraphSide_Right))
+                right = std::max(right, a->GetMarginDepth());
+        }
+    bool aligned = true;
+    for (ChartCtrl* c : shown)
+        if (GraphForm* form = c->GetGraphForm()) {
+            const RECT& outer = form->GetObjectRect();
+            const RECT& plot = form->GetClientRectGraph();
+            aligned = aligned && plot.left - outer.left == left && outer.right - plot.right == right;
+        }
+    if (aligned)
+        return false;
+    ChartViews_SyncMargins(all, legend, left, right);
+    return true;
+}

@@ -63,3 +63,9 @@ void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* 
 
 // Where the charts' menu prompts go (the main window's status bar); empty: nowhere.
 void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook);
+// Lays the shown charts out for their current scales; when the widest value axes
+// (at least 10) no longer give every shown plot the same left and right margins,
+// syncs all charts to them, so one date lies at one x in every pane. Returns
+// whether it synced.
+bool ChartViews_AlignMargins(const std::vector<ChartCtrl*>& shown, const std::vector<ChartCtrl*>& all,
+                             GraphLegend* legend);

@@ -177,13 +177,15 @@ void ChartViewModel::bindUnit(const DovraField& unitNode, int unit)
 {
     m_unitNode = unitNode;
     const double first = FirstDate(unit), last = LastDate(unit);
+    // A chart without a kept window opens on its latest bars (the scroll sync moves a
+    // start at the last bar back until the window ends there).
     m_zpMin.Unbind();
-    m_zpMin = first;
+    m_zpMin = last;
     m_zpMax.Unbind();
     m_zpMax = last;
     m_zpFocus.Unbind();
     m_zpFocus = last;
-    BindCheckedDouble(unitNode, ChartViewKey::ZPmin, m_zpMin, DateLow(), DateHigh(), first);
+    BindCheckedDouble(unitNode, ChartViewKey::ZPmin, m_zpMin, DateLow(), DateHigh(), last);
     BindCheckedDouble(unitNode, ChartViewKey::ZPmax, m_zpMax, DateLow(), DateHigh(), last);
     BindCheckedDouble(unitNode, ChartViewKey::ZPFocus, m_zpFocus, DateLow(), DateHigh(), last);
     if (first > ZPmin())
@@ -275,7 +277,9 @@ void ChartViewModel::LineStep(int direction)
 void ChartViewModel::ScrollTo(int position, int range)
 {
     const int unit = PeriodUnits();
-    SetZPmin(ChartZoom::ScrollToDate(position, range, FirstDate(unit), LastDate(unit)));
+    const double first = FirstDate(unit);
+    SetZPmin(ChartZoom::ScrollToDate(position, range, first,
+                                     ChartZoom::LastWindowStart(unit, ZPeriod(), first, LastDate(unit))));
 }
 
 ChartZoom::ScrollSync ChartViewModel::SyncScroll(int range, double now)

@@ -171,6 +171,15 @@ int HorzScrollSize(int clientWidth, double period, double first, double last)
     return size >= double(1 << 30) ? (1 << 30) : int(size);
 }
 
+double LastWindowStart(int unit, double period, double first, double last)
+{
+    if (!(period > 0.0) || !std::isfinite(period))
+        return std::max(first, last);
+    // The next trading period: after a Friday the window ends on Monday, since the
+    // weekend shares Friday's place on a squeezed time axis.
+    return std::max(first, StepBy(last, unit, 1, 5) - period);
+}
+
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now)
 {
     ScrollSync s;
@@ -180,28 +189,27 @@ ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, do
     }
     if (!std::isfinite(zpMin) || zpMin < first)
         zpMin = first;
-    // Step back a unit at a time; a start far beyond the data goes to the last
-    // bar first, so the walk is short whatever was stored.
-    if (zpMin > AddUnits(last, unit, 2))
-        zpMin = last;
-    for (int guard = 0; zpMin >= last && guard < 16; ++guard)
-        zpMin = StepBy(zpMin, unit, -1, 7);
-    if (zpMin >= last)
-        zpMin = first;
+    // A window that would end after the bar after the last shows empty time: it
+    // moves back until the last bar stands at the right edge.
+    const double lastStart = LastWindowStart(unit, period, first, last);
+    if (zpMin > lastStart)
+        zpMin = lastStart;
     s.zpMin = zpMin;
     s.zpMax = zpMin + period;
     s.first = first;
     s.last = last;
     if (period <= last - first && range > 0)
-        s.position = int(std::clamp(double(range) * (zpMin - first) / (last - first), 0.0, double(range)));
+        s.position = lastStart > first ? int(std::clamp(double(range) * (zpMin - first) / (lastStart - first), 0.0,
+                                                        double(range)))
+                                       : 0;
     return s;
 }
 
-double ScrollToDate(int position, int range, double first, double last)
+double ScrollToDate(int position, int range, double first, double lastStart)
 {
-    if (range <= 0)
+    if (range <= 0 || !(lastStart > first))
         return first;
-    return first + (last - first) * double(std::clamp(position, 0, range)) / double(range);
+    return first + (lastStart - first) * double(std::clamp(position, 0, range)) / double(range);
 }
 
 int CountPeriods(int unit, double from, double to, unsigned daysInWeek)

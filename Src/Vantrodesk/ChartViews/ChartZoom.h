@@ -59,11 +59,16 @@ struct ScrollSync {
     double last = 0.0;
     int position = -1;   // -1 when the window covers the data (no position)
 };
-// Brings the window inside the data (a unit without bars is taken as [now, now + 1])
-// and gives the scroll position for a scroll range.
+// The latest window start: the window then ends at the trading period after the last
+// bar (StepBy of a five-day week), so the last bar stands whole at the plot's right
+// edge (never before `first`; `last` itself for a window of no length).
+double LastWindowStart(int unit, double period, double first, double last);
+// Brings the window inside the data (a unit without bars is taken as [now, now + 1]):
+// it starts no later than LastWindowStart; gives the scroll position for a scroll range.
 ScrollSync SyncScrollPos(int unit, double zpMin, double period, double first, double last, int range, double now);
-// The window start for a scroll position.
-double ScrollToDate(int position, int range, double first, double last);
+// The window start for a scroll position: the range runs from `first` to `lastStart`
+// (LastWindowStart), so its end shows the last bar at the right edge.
+double ScrollToDate(int position, int range, double first, double lastStart);
 
 // Periods of the unit between two dates (days: weeks x 5 unless daysInWeek is 7).
 int CountPeriods(int unit, double from, double to, unsigned daysInWeek);

@@ -349,6 +349,10 @@ public:
     virtual void OnLButtonUp(unsigned flags, const QPoint& point);
     virtual void OnMouseMove(unsigned flags, const QPoint& point);
     virtual void OnMouseLeave();
+    // Moves the item in hand to the point and repaints.
+    void DrawEditItem(GraphDItem* item, const QPoint& point);
+    // A cross cursor while a new tool or curve waits to be placed.
+    void ShowPlacingCursor();
     virtual void OnLButtonDblClk(unsigned flags, const QPoint& point);
     // The hit tests of a left click: label, tool, markup, axis and series under the point
     // become the selections; the pane shows the first one's properties.
@@ -495,6 +499,11 @@ protected:
     ChartSelection<GraphAxis> m_selAxis;
     GraphDItem* m_editTool = nullptr;
     GraphDItem* m_editCurve = nullptr;
+    // A new tool's placement: none yet, first end pressed (button down), first end
+    // clicked (waiting for the second click), second press.
+    enum class Placing { None, Pressed, Clicked, Closing };
+    Placing m_placing = Placing::None;
+    QPoint m_placeDown;
 
     QPoint m_inspect{-1, -1};
     int m_lineX[ChartLine_Count] = {-1, -1, -1, -1};

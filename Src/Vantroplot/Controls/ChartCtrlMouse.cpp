@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace ChartCtrlMouse_detail {
 
@@ -174,6 +175,7 @@ bool ChartCtrl::EndEditInHand(GraphDItem*& edited, bool focusOff)
     }
     edited = nullptr;
     item->Release();
+    ShowPlacingCursor();
     InvalidateChart();
     return true;
 }
@@ -214,6 +216,8 @@ int ChartCtrl::DToolItemEoD(unsigned kind)
         tool->FocusEoD(0);
         tool->DoItemEdit(1);
         m_editTool = tool;   // the creation reference
+        m_placing = Placing::None;
+        ShowPlacingCursor();
         result = 1;
     });
     return result;
@@ -356,6 +360,19 @@ void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)
         const bool modifier = (flags & (0x4 | 0x8)) != 0;
         if (!m_form)
             return;
+        // A new tool starts under the press; a click leaves its other end to the next click.
+        if (m_editTool && !m_editTool->IsAttached() && !m_editCurve) {
+            if (m_placing == Placing::None && m_editTool->PlaceStart(point)) {
+                m_placing = Placing::Pressed;
+                m_placeDown = point;
+                m_editTool->FocusEoD(1);
+                DrawEditItem(m_editTool, point);
+            } else if (m_placing == Placing::Clicked) {
+                m_placing = Placing::Closing;
+            }
+            if (m_placing != Placing::None)
+                return;
+        }
         if (!m_editTool && !m_editCurve && modifier)
             if (auto* tool = dynamic_cast<GraphDItem*>(m_form->SelectDTools(0, point, 0))) {
                 GraphObject_Assign(m_editTool, tool);
@@ -412,6 +429,17 @@ void ChartCtrl::OnLButtonUp(unsigned, const QPoint& point)
         };
         for (Side& s : sides) {
             GraphDItem* edited = s.edited;
+            if (edited && !edited->IsAttached() && edited == m_editTool && m_placing != Placing::None) {
+                // A click (no drag) on the first end: the next click gives the other end.
+                const QPoint moved = point - m_placeDown;
+                if (m_placing == Placing::Pressed && std::abs(moved.x()) <= 2 && std::abs(moved.y()) <= 2) {
+                    m_placing = Placing::Clicked;
+                    return;
+                }
+                // The other end lies where the button went up, moved there or not.
+                DrawEditItem(edited, point);
+                m_placing = Placing::None;
+            }
             if (edited && !edited->IsAttached()) {
                 // Placed: the set stores it.
                 if (s.set)
@@ -422,6 +450,7 @@ void ChartCtrl::OnLButtonUp(unsigned, const QPoint& point)
                 edited->Release();
                 if (m_chartSink)
                     PostQelpeerSnc(m_chartSink, s.code, 0, 0);
+                ShowPlacingCursor();
                 InvalidateChart();
                 return;
             }
@@ -461,16 +490,32 @@ void ChartCtrl::OnMouseMove(unsigned, const QPoint& point)
                 item->FocusEoD(1);
                 InvalidateChart();
             }
-            // The item draws itself over the last full paint; the window shows it next paint.
-            if (m_lastPaint.isNull())
-                continue;
-            QPainter g(&m_lastPaint);
-            item->DoMouseMove(g, point);
-            m_paintStale = true;
-            if (GetChartWindow())
-                update();
+            DrawEditItem(item, point);
         }
     });
+}
+
+void ChartCtrl::DrawEditItem(GraphDItem* item, const QPoint& point)
+{
+    // The item draws itself over the last full paint; the window shows it next paint.
+    if (m_lastPaint.isNull())
+        m_lastPaint = QImage(std::max(1, width()), std::max(1, height()), QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&m_lastPaint);
+    item->DoMouseMove(g, point);
+    m_paintStale = true;
+    if (GetChartWindow())
+        update();
+}
+
+void ChartCtrl::ShowPlacingCursor()
+{
+    if (!GetChartWindow())
+        return;
+    const bool placing = (m_editTool && !m_editTool->IsAttached()) || (m_editCurve && !m_editCurve->IsAttached());
+    if (placing)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
 }
 
 void ChartCtrl::OnMouseLeave()

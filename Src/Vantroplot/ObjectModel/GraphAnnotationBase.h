@@ -45,6 +45,10 @@ public:
     // 0 when attached, else the focus state (an outline being dragged in).
     virtual int IsVisibleDragDrop() const { return IsAttached() ? 0 : IsFocusEoD(); }
     virtual void DoMouseMove(QPainter& g, const QPoint& point);
+    // A new item's placement begins at a button press: its first end goes under the
+    // point and the following moves drag the other end. False for an item that lays
+    // itself out on the moves before any press.
+    virtual bool PlaceStart(const QPoint&) { return false; }
     // The kind code the view's buttons use (tools: DToolItem_e, curves: the curve kinds);
     // 0 for an item of no reported kind.
     virtual unsigned GetItemKind() const { return 0; }

@@ -152,6 +152,11 @@ public:
     virtual double Device2axisY(int py);
     virtual double Device2worldX(int px);
     virtual double Device2worldY(int py);
+    // Where a drawing tool keeps a point along X: the world value of a pixel and back,
+    // so that a tool's end stays under the pixel it was placed at. A period axis keeps
+    // the place inside a bar's slot; other axes are World2devX / Device2worldX.
+    virtual double Device2placeX(int px) { return Device2worldX(px); }
+    virtual int Place2devX(double x) { return World2devX(x, 0); }
     // The state World2devX/Y read (offset 0); a derived axis adds its own.
     virtual SAxisMappingKey MappingKey() const;
     // Placement by the pane's layout.

@@ -266,6 +266,16 @@ double GraphAxisPeriod::Axis2devX_d(double x, int offset)
     return m_cos * Scale2axis(Transform(x)) + m_origin.x + double(offset) * m_geometry.direction * m_sin;
 }
 
+double GraphAxisPeriod::Device2placeX(int px)
+{
+    return GraphAxisPeriod_DetransformPlace(m_pUnits, m_daysInWeek, Descale(Device2axisX(px)));
+}
+
+int GraphAxisPeriod::Place2devX(double x)
+{
+    return AxisPos2devX(Scale2axis(GraphAxisPeriod_TransformPlace(m_pUnits, m_daysInWeek, x)), 0);
+}
+
 double GraphAxisPeriod::Dev2ValueX(int px)
 {
     if (px <= m_origin.x)

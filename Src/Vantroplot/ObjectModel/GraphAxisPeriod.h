@@ -35,6 +35,9 @@ public:
     SAxisMappingKey MappingKey() const override;
     double Descale(double a) override;
     int Axis2devX(double x, int offset) override { return World2devX(x, offset); }
+    // A tool's point as the date of its bar slot plus the part of the unit passed.
+    double Device2placeX(int px) override;
+    int Place2devX(double x) override;
     int Axis2devY(double y, int offset) override { return World2devY(y, offset); }
     double Axis2devX_d(double x, int offset) override;
     double Dev2ValueX(int px) override;

@@ -236,6 +236,61 @@ double GraphAxisPeriod_Detransform(int units, unsigned daysInWeek, double value)
     return d.IsValid() ? DATE2Normalised(d.m_dt) : -DBL_MAX;
 }
 
+double GraphAxisPeriod_TransformPlace(int units, unsigned daysInWeek, double date)
+{
+    const double slot = GraphAxisPeriod_Transform(units, daysInWeek, date);
+    if (!std::isfinite(date))
+        return slot;
+    switch (units) {
+    case EPUnits_Year:
+    case EPUnits_Quarter:
+    case EPUnits_Month: {
+        const double start = GraphAxisPeriod_Detransform(units, daysInWeek, slot);
+        const double next = GraphAxisPeriod_Detransform(units, daysInWeek, slot + 100000.0);
+        if (start == -DBL_MAX || next == -DBL_MAX || !(next > start))
+            return slot;
+        return slot + 100000.0 * std::clamp((date - start) / (next - start), 0.0, 1.0);
+    }
+    case EPUnits_Day: {
+        if (daysInWeek == 7 || daysInWeek == 0 || !(date >= MIN_DATE && date < MAX_DATE + 1.0))
+            return slot;
+        // Weekend days have no slot of their own: they take Friday's.
+        const double day = std::floor(date);
+        const int weekday = int(((((long long)day - 1) % 7) + 7) % 7);
+        return weekday == 0 || weekday == 6 ? slot : slot + (date - day);
+    }
+    default:
+        return slot;
+    }
+}
+
+double GraphAxisPeriod_DetransformPlace(int units, unsigned daysInWeek, double value)
+{
+    if (!std::isfinite(value))
+        return GraphAxisPeriod_Detransform(units, daysInWeek, value);
+    switch (units) {
+    case EPUnits_Year:
+    case EPUnits_Quarter:
+    case EPUnits_Month: {
+        const double base = std::floor(value / 100000.0 + 1e-9) * 100000.0;
+        const double start = GraphAxisPeriod_Detransform(units, daysInWeek, base);
+        const double next = GraphAxisPeriod_Detransform(units, daysInWeek, base + 100000.0);
+        if (start == -DBL_MAX || next == -DBL_MAX)
+            return start;
+        return start + (next - start) * std::clamp((value - base) / 100000.0, 0.0, 1.0);
+    }
+    case EPUnits_Day: {
+        if (daysInWeek == 7 || daysInWeek == 0)
+            return value;
+        const double day = GraphAxisPeriod_Detransform(units, daysInWeek, value);
+        const double part = value - GraphAxisPeriod_Transform(units, daysInWeek, day);
+        return day + std::clamp(part, 0.0, 0.999);
+    }
+    default:
+        return value;
+    }
+}
+
 double GraphAxisPeriod_Shift(int units, double date, double n)
 {
     // Whole periods with a little tolerance, symmetric so that -1 moves back one.

@@ -68,6 +68,12 @@ double GraphAxisPeriod_Transform(int units, unsigned daysInWeek, double date);
 // itself for Week and 7-day Day units; for a squeezed week, the weekday nearest
 // below the value (Monday to Friday; a value on Friday's position gives Friday).
 double GraphAxisPeriod_Detransform(int units, unsigned daysInWeek, double value);
+// The same mapping without the steps: a date inside a period lies as far into the
+// period's slot as it is into the period (days of the year, quarter or month; the
+// time of a weekday in a squeezed week). The inverse gives such a date back, so a
+// pixel maps to a date and that date to the same pixel.
+double GraphAxisPeriod_TransformPlace(int units, unsigned daysInWeek, double date);
+double GraphAxisPeriod_DetransformPlace(int units, unsigned daysInWeek, double value);
 // The date moved by whole periods of the unit (int(n + 0.001) of them; negative
 // counts move back as many). -DBL_MAX when the result leaves the calendar.
 double GraphAxisPeriod_Shift(int units, double date, double n);

@@ -216,9 +216,10 @@ TEST_F(PriceView, AutomaticZoomShowsTheBarsThatFitAndPaintsCandles)
     ASSERT_EQ(rects.size(), 1);
     EXPECT_GT(m_view->PlotWidth(), 0);
     // Bars of 5 + 1 pixels across the plot, five trading days a week: the window
-    // spans (plot width / 6) / 5 whole weeks of calendar days, ending on the last day.
+    // spans (plot width / 6) / 5 whole weeks of calendar days, ending on the last day (a
+    // window moved back to end after the last bar keeps that length to the second).
     const int weeks = (m_view->PlotWidth() / 6) / 5;
-    EXPECT_NEAR(m_view->Model().ZPmax() - m_view->Model().ZPmin(), weeks * 7 + 86399.0 / 86400.0, 1e-6);
+    EXPECT_NEAR(m_view->Model().ZPmax() - m_view->Model().ZPmin(), weeks * 7 + 86399.0 / 86400.0, 2.0 / 86400.0);
     // Something is drawn inside the chart below the legend.
     const QImage image = m_view->viewport()->grab().toImage();
     const QRgb background = image.pixel(rects[0].center().x(), rects[0].top() + 2);

@@ -101,13 +101,13 @@ TEST(ChartViewModel, CorruptZoomKeysOfAUnitAreReplacedWhenTheUnitIsBound)
     m.Bind(chart);
     m.SetDateLimits(bars.get());
     m.SetPeriodUnits(5);
-    EXPECT_EQ(m.ZPmin(), 36528);            // non-finite: the unit's first bar
+    EXPECT_EQ(m.ZPmin(), 36532);            // non-finite: the default, the unit's last bar
     EXPECT_EQ(m.ZPmax(), 2958466.0);        // beyond the date range: its end
     EXPECT_EQ(m.ZPeriod(), 1.0);            // negative: the shortest window
-    // The scroll step-back of such a window ends, inside the data.
+    // The scroll sync of such a window ends inside the data, on the last bar.
     const ChartZoom::ScrollSync s = m.SyncScroll(1000, 0);
-    EXPECT_GE(s.zpMin, 36528);
-    EXPECT_LT(s.zpMin, 36532);
+    EXPECT_EQ(s.zpMin, 36532);
+    EXPECT_EQ(s.zpMax, 36533);
     m.SetZoomType(m.ZTypeID(), 1000);       // an unknown zoom id is five years
     EXPECT_EQ(m.ZTypeID(), 32835u);
 }
@@ -162,7 +162,7 @@ TEST(ChartViewModel, ThreeMonthsFromBeforeTheFirstBarStartAtTheFirstBar)
     EXPECT_FALSE(m.ZAuto());
 }
 
-TEST(ChartViewModel, AUnitWithoutAZoomNodeStartsAtItsFirstBarAndEndsAtItsLast)
+TEST(ChartViewModel, AUnitWithoutAZoomNodeStartsAtItsLastBar)
 {
     DovraField chart(QStringLiteral("Chart"));
     std::unique_ptr<GraphOHLCvsDSet, void (*)(GraphOHLCvsDSet*)> bars(TwoUnits(), [](GraphOHLCvsDSet* s) { s->Release(); });
@@ -175,6 +175,11 @@ TEST(ChartViewModel, AUnitWithoutAZoomNodeStartsAtItsFirstBarAndEndsAtItsLast)
     EXPECT_EQ(m.ZPmin(), 36526);
     EXPECT_EQ(m.ZPFocus(), 36526);
     EXPECT_EQ(m.ZPeriod(), period);   // the period carries over from the unit left
+    // Days 36528 .. 36532: the window starts at the last; the scroll sync moves it back
+    // so that it ends one day after the last bar.
+    m.SetPeriodUnits(5);
+    EXPECT_EQ(m.ZPmin(), 36532);
+    EXPECT_EQ(m.SyncScroll(1000, 0).zpMin, 36528);   // a year's window is longer than the data: from the first
 }
 
 TEST(ChartViewModel, RibbonValuesOutsideTheirRangesAreIgnored)

@@ -122,15 +122,25 @@ TEST(ChartZoom, ScrollSizeCountsWindowsInTheData)
 
 TEST(ChartZoom, ScrollPositionFollowsTheWindowStart)
 {
-    // A quarter of the way through 4000 days on a range of 1000.
+    // Bars 40000 .. 44000 in a window of 365 days: the latest start ends the window a day
+    // after the last bar, 44001 - 365 = 43636; the scroll range runs from 40000 to it.
+    EXPECT_EQ(LastWindowStart(5, 365, 40000, 44000), 43636);
+    EXPECT_EQ(LastWindowStart(5, 5000, 40000, 44000), 40000);   // a window longer than the data
     const ScrollSync s = SyncScrollPos(5, 41000, 365, 40000, 44000, 1000, 0);
     EXPECT_EQ(s.zpMin, 41000);
     EXPECT_EQ(s.zpMax, 41365);
-    EXPECT_EQ(s.position, 250);
-    EXPECT_EQ(ScrollToDate(250, 1000, 40000, 44000), 41000);
-    EXPECT_EQ(ScrollToDate(5000, 1000, 40000, 44000), 44000);   // clamped to the range
-    // Two days past the last bar steps back a day at a time below it.
-    EXPECT_EQ(SyncScrollPos(5, 44002, 365, 40000, 44000, 1000, 0).zpMin, 43999);
+    EXPECT_EQ(s.position, 275);   // 1000 x 1000 / 3636
+    EXPECT_EQ(ScrollToDate(0, 1000, 40000, 43636), 40000);
+    EXPECT_EQ(ScrollToDate(250, 1000, 40000, 43636), 40909);
+    EXPECT_EQ(ScrollToDate(1000, 1000, 40000, 43636), 43636);   // the end shows the last bar
+    EXPECT_EQ(ScrollToDate(5000, 1000, 40000, 43636), 43636);   // clamped to the range
+    // A start at or past the last bar moves back to the latest start: no empty time.
+    for (double start : {44000.0, 44002.0, 43700.0}) {
+        const ScrollSync end = SyncScrollPos(5, start, 365, 40000, 44000, 1000, 0);
+        EXPECT_EQ(end.zpMin, 43636) << start;
+        EXPECT_EQ(end.zpMax, 44001) << start;
+        EXPECT_EQ(end.position, 1000) << start;
+    }
     // A unit without bars is taken as [now, now + 1 day].
     const ScrollSync none = SyncScrollPos(5, 0, 365, 0, 0, 1000, 45000.25);
     EXPECT_EQ(none.first, 45000.25);
@@ -143,7 +153,7 @@ TEST(ChartZoom, CorruptWindowStartsEndInBoundedTimeInsideTheData)
         for (int unit = 1; unit <= 5; ++unit) {
             const ScrollSync s = SyncScrollPos(unit, bad, 365, 40000, 44000, 1000, 0);
             EXPECT_GE(s.zpMin, 40000) << bad << " unit " << unit;
-            EXPECT_LT(s.zpMin, 44000) << bad << " unit " << unit;
+            EXPECT_LE(s.zpMin, LastWindowStart(unit, 365, 40000, 44000)) << bad << " unit " << unit;
         }
     }
 }

@@ -4,21 +4,32 @@
 // the store files untouched.
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
+#include "ChartIndicatorViews.h"
 
+#include "Annotations/DTools/GraphDToolFibiVert.h"
+#include "Annotations/DTools/GraphDToolLine.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
+#include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
+#include "DovrauiPump.h"
 #include "Qelpevent.h"
 #include "WSWorkspace.h"
 #include "ZQStoreSample.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScrollBar>
+#include <QTest>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -134,4 +145,218 @@ TEST_F(SampleChart, ThePFigureNodeShowsItsChart)
         EXPECT_GE(colours.size(), 3);
     }
     ExpectStoreUnchanged();
+}
+
+namespace {
+
+// The device points of a tool's ends as the chart draws them now.
+struct Ends
+{
+    QPoint first, second;
+};
+
+Ends EndsOf(GraphDItem* item)
+{
+    if (auto* line = dynamic_cast<GraphDToolLine*>(item))
+        return {line->World2device(line->X(0), line->Y(0)), line->World2device(line->X(1), line->Y(1))};
+    if (auto* fib = dynamic_cast<GraphDToolFibiVert*>(item)) {
+        const auto v = fib->View();   // boundary 1 starts at the press, boundary 2 ends at the release
+        return {fib->World2device(v[0], v[2]), fib->World2device(v[4], v[5])};
+    }
+    return {QPoint(-1000, -1000), QPoint(-1000, -1000)};
+}
+
+bool Near(const QPoint& a, const QPoint& b)
+{
+    return std::abs(a.x() - b.x()) <= 2 && std::abs(a.y() - b.y()) <= 2;
+}
+
+// The price view of the sample shown on the screen, driven with real mouse events.
+class SampleChartMouse : public SampleChart
+{
+protected:
+    void SetUp() override
+    {
+        SampleChart::SetUp();
+        ChartViews_RegisterIndicatorCharts();
+        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
+        ASSERT_TRUE(chart);
+        m_widget.reset(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
+        ASSERT_TRUE(m_widget);
+        m_view = static_cast<CVantroOHLCvView*>(m_widget.get());
+        m_view->resize(1200, 700);
+        m_view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view));
+        Settle();
+    }
+    void TearDown() override
+    {
+        m_widget.reset();
+        SampleChart::TearDown();
+    }
+    void Settle()
+    {
+        RunMsgPump2Completion();
+        QApplication::processEvents();
+        m_view->grab();
+        m_view->PriceChart()->grab();
+    }
+    // A period unit (5 day, 4 week, 3 month), a zoom command (0: as it is) and a place in the
+    // scroll range (a fraction of it; < 0: as it is), each step painted.
+    void Show(int unit, int zoom, double scroll)
+    {
+        m_view->SetPeriodUnits(unit);
+        Settle();
+        if (zoom)
+            m_view->OnCommand(zoom);
+        Settle();
+        if (scroll >= 0) {
+            QScrollBar* h = m_view->horizontalScrollBar();
+            h->setValue(h->minimum() + int(scroll * (h->maximum() - h->minimum())));
+        }
+        Settle();
+    }
+    QRect Plot() const
+    {
+        const RECT& r = m_view->PriceChart()->GetGraphForm()->GetClientRectGraph();
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+    }
+    GraphFormDTools* Tools() const { return m_view->PriceChart()->GetGraphForm()->SelectDTools(QStringLiteral("DTools")); }
+    // Arms a tool button and places the tool: by a drag, or by two clicks with moves between.
+    GraphDItem* Place(int button, QPoint a, QPoint b, bool clicks)
+    {
+        ChartCtrl* chart = m_view->PriceChart();
+        const int before = Tools()->GetCount();
+        m_view->OnCommand(button);
+        EXPECT_EQ(chart->cursor().shape(), Qt::CrossCursor) << "an armed tool shows a cross";
+        QTest::mouseMove(chart, (a + b) / 2);   // moves before the press do not lay the tool out
+        QTest::mouseMove(chart, a);
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, a);
+        if (clicks) {
+            QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, a);
+            EXPECT_EQ(Tools()->GetCount(), before) << "a click gives only the first end";
+        }
+        QTest::mouseMove(chart, (a + b) / 2);
+        QTest::mouseMove(chart, b);
+        if (clicks)
+            QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, b);
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, b);
+        RunMsgPump2Completion();
+        EXPECT_EQ(Tools()->GetCount(), before + 1);
+        EXPECT_NE(chart->cursor().shape(), Qt::CrossCursor) << "placed: the cross goes";
+        return Tools()->GetCount() > before ? Tools()->GetItem(Tools()->GetCount() - 1) : nullptr;
+    }
+
+    std::unique_ptr<QWidget> m_widget;
+    CVantroOHLCvView* m_view = nullptr;
+};
+
+} // namespace
+
+TEST_F(SampleChartMouse, ToolEndsLieWhereTheButtonWentDownAndUpAtEveryZoomScrollAndUnit)
+{
+    struct Row
+    {
+        const char* name;
+        int unit, zoom;
+        double scroll;   // as Show takes them
+    };
+    const Row rows[] = {
+        {"daily as opened", 5, 0, -1},
+        {"daily, one year, at the start", 5, ChartCmd::ID_ZOOM_1YEAR, 0.0},
+        {"daily, one year, in the middle", 5, ChartCmd::ID_ZOOM_1YEAR, 0.5},
+        {"daily, five years, at the end", 5, ChartCmd::ID_ZOOM_5YEARS, 1.0},
+        {"weekly, two years, a third in", 4, ChartCmd::ID_ZOOM_2YEARS, 0.33},
+        {"weekly, automatic", 4, ChartCmd::ID_ZOOM_AUTO, 0.7},
+        {"monthly, ten years, at the end", 3, ChartCmd::ID_ZOOM_10YEARS, 1.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Show(r.unit, r.zoom, r.scroll);
+        const QRect plot = Plot();
+        ASSERT_GT(plot.width(), 200);
+        ASSERT_GT(plot.height(), 100);
+        const QPoint a(plot.left() + plot.width() * 3 / 10, plot.top() + plot.height() * 7 / 10);
+        const QPoint b(plot.left() + plot.width() * 7 / 10 + 3, plot.top() + plot.height() / 4);
+        struct Try
+        {
+            const char* how;
+            int button;
+            bool clicks;
+        };
+        for (const Try& t : {Try{"line dragged", ChartCmd::ToolLine, false}, Try{"line clicked", ChartCmd::ToolLine, true},
+                             Try{"retracement dragged", ChartCmd::ToolRetracement, false}}) {
+            GraphDItem* tool = Place(t.button, a, b, t.clicks);
+            ASSERT_NE(tool, nullptr) << t.how;
+            Settle();   // a paint after placing lays the axes out again: the ends stay
+            const Ends e = EndsOf(tool);
+            EXPECT_TRUE(Near(e.first, a)) << t.how << ": first end " << e.first.x() << "," << e.first.y() << " pressed "
+                                          << a.x() << "," << a.y();
+            EXPECT_TRUE(Near(e.second, b)) << t.how << ": second end " << e.second.x() << "," << e.second.y()
+                                           << " released " << b.x() << "," << b.y();
+        }
+    }
+}
+
+TEST_F(SampleChartMouse, EveryPaneMapsADateToOneXAndTheEndOfTheScrollShowsTheLastBar)
+{
+    m_view->OnChartAdd(32953);   // RSI
+    m_view->OnChartAdd(32960);   // MACD
+    Settle();
+    ASSERT_EQ(m_view->Stack().GetShownCharts().size(), 3u);
+    auto plotOf = [&](ChartCtrl* c) {
+        const RECT& r = c->GetGraphForm()->GetClientRectGraph();
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))
+            .translated(m_view->ChartRect(c).topLeft());
+    };
+    // Where the last bar of the unit stands in the price pane, and the plot it must be in.
+    auto lastBar = [&] {
+        ChartCtrl* price = m_view->PriceChart();
+        GraphAxis* period = price->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+        const int unit = m_view->Model().PeriodUnits();
+        return period ? period->World2devX(m_view->Model().LastDate(unit), 0) + m_view->ChartRect(price).left() : -1;
+    };
+    {
+        SCOPED_TRACE("as opened");
+        const QRect plot = plotOf(m_view->PriceChart());
+        // The last bar's slot begins at most a few bars before the right edge.
+        const int x = lastBar();
+        const ChartZoom::BarGeometry g = m_view->Model().BarGeometry(m_view->PlotWidth());
+        EXPECT_LE(x, plot.right() + 1) << "a chart opens on its latest bars";
+        EXPECT_LE(plot.right() - x, 3 * (g.width + g.gap) + 2) << "a chart opens on its latest bars";
+    }
+    struct Row
+    {
+        const char* name;
+        int unit, zoom;
+        double scroll;
+    };
+    const Row rows[] = {
+        {"daily, one year, start", 5, ChartCmd::ID_ZOOM_1YEAR, 0.0},
+        {"daily, one year, end", 5, ChartCmd::ID_ZOOM_1YEAR, 1.0},
+        {"daily, automatic, end", 5, ChartCmd::ID_ZOOM_AUTO, 1.0},
+        {"weekly, five years, middle", 4, ChartCmd::ID_ZOOM_5YEARS, 0.5},
+        {"weekly, two years, end", 4, ChartCmd::ID_ZOOM_2YEARS, 1.0},
+        {"monthly, ten years, end", 3, ChartCmd::ID_ZOOM_10YEARS, 1.0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        Show(r.unit, r.zoom, r.scroll);
+        const QRect price = plotOf(m_view->PriceChart());
+        for (ChartCtrl* c : m_view->Stack().GetShownCharts()) {
+            const QRect plot = plotOf(c);
+            EXPECT_EQ(plot.left(), price.left()) << c->r_MainSeriesTag().toStdString();
+            EXPECT_EQ(plot.right(), price.right()) << c->r_MainSeriesTag().toStdString();
+        }
+        if (r.scroll == 1.0) {
+            // The end of the scroll range: the last bar inside the plot, no empty stretch
+            // after it wider than a few bars.
+            const int x = lastBar();
+            const ChartZoom::BarGeometry g = m_view->Model().BarGeometry(m_view->PlotWidth());
+            const int step = g.width + g.gap;
+            EXPECT_GE(x, price.left());
+            EXPECT_LE(x + g.width, price.right() + 1) << "the last bar stands whole in the plot";
+            EXPECT_LE(price.right() - x, 3 * step + 2) << "x " << x << " plot right " << price.right() << " step " << step;
+        }
+    }
 }

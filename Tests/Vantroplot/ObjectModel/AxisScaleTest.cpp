@@ -193,6 +193,42 @@ TEST(AxisScale, PeriodDetransformInvertsWholePeriods)
     EXPECT_DOUBLE_EQ(GraphAxisPeriod_Detransform(EPUnits_Day, 5, fri + 0.5), ScaleDay(2021, 6, 18));
 }
 
+TEST(AxisScale, PlacesKeepTheirPartOfThePeriod)
+{
+    struct Row
+    {
+        const char* name;
+        int units;
+        unsigned days;
+        double date, value;   // worked out by hand from the calendar
+    };
+    const double base = 5.0 * 44360.0 / 7.0;   // the five-day week of Sunday 13 June 2021
+    const Row rows[] = {
+        {"month: 16 June is 15 of June's 30 days in", EPUnits_Month, 7, ScaleDay(2021, 6, 16), 2425750000.0},
+        {"quarter: 16 May noon is 45.5 of 91 days in", EPUnits_Quarter, 7, ScaleDay(2021, 5, 16) + 0.5, 808550000.0},
+        {"year: 15 March is 73 of 365 days in", EPUnits_Year, 7, ScaleDay(2021, 3, 15), 202120000.0},
+        {"squeezed day: Tuesday noon", EPUnits_Day, 5, ScaleDay(2021, 6, 15) + 0.5, base + 2.5},
+        {"seven-day week: the date itself", EPUnits_Day, 7, 44362.75, 44362.75},
+    };
+    for (const Row& r : rows) {
+        EXPECT_NEAR(GraphAxisPeriod_TransformPlace(r.units, r.days, r.date), r.value, 1e-3) << r.name;
+        EXPECT_NEAR(GraphAxisPeriod_DetransformPlace(r.units, r.days, r.value), r.date, 1e-6) << r.name;
+    }
+    // A weekend day has no place of its own: Saturday noon sits at Friday's start.
+    EXPECT_NEAR(GraphAxisPeriod_TransformPlace(EPUnits_Day, 5, ScaleDay(2021, 6, 19) + 0.5), base + 5, 1e-9);
+    // Whole periods are where the stepped mapping puts them: bars keep their places.
+    EXPECT_DOUBLE_EQ(GraphAxisPeriod_TransformPlace(EPUnits_Month, 7, ScaleDay(2021, 6, 1)), 2425700000.0);
+    // Every place inside a slot comes back to itself.
+    const std::pair<int, double> places[] = {{EPUnits_Year, 202100000.0}, {EPUnits_Quarter, 808500000.0},
+                                            {EPUnits_Month, 2425700000.0}, {EPUnits_Day, base + 2}};
+    for (const auto& [units, slot] : places)
+        for (double part : {0.0, 0.25, 0.5, 0.99}) {
+            const double v = slot + part * (units == EPUnits_Day ? 1.0 : 100000.0);
+            EXPECT_NEAR(GraphAxisPeriod_TransformPlace(units, 5, GraphAxisPeriod_DetransformPlace(units, 5, v)), v, 1e-3)
+                << units << " " << part;
+        }
+}
+
 TEST(AxisScale, PeriodShiftAndWidening)
 {
     const double jan1 = ScaleDay(2021, 1, 1);

@@ -258,7 +258,8 @@ bool GraphDTool::Visible()
 void GraphDTool::DoDraw(QPainter& g)
 {
     m_visible = 0;
-    if (!Visible() || !IsAttached())
+    // A tool being placed shows from its first end on, while the mouse is over the chart.
+    if (!Visible() || (!IsAttached() && !(IsPlaced() && IsFocusEoD())))
         return;
     g.save();
     g.setClipRect(PlotRect());
@@ -295,6 +296,14 @@ void GraphDTool::DoMouseMove(QPainter& g, const QPoint& point)
     }
 }
 
+bool GraphDTool::PlaceStart(const QPoint& point)
+{
+    if (IsAttached() || !IsMapped() || !StartAt(Device2world(point)))
+        return false;
+    SetPlaced();
+    return true;
+}
+
 void GraphDTool::DoDraw_GHandle(QPainter& g, int x, int y, int r)
 {
     CDC_Circle(&g, x, y, r <= 0 ? 5 : r);
@@ -329,12 +338,12 @@ QRect GraphDTool::PlotRect()
 
 QPointF GraphDTool::Device2world(const QPoint& p)
 {
-    return QPointF(m_bind.AxisX()->Device2worldX(p.x()), m_bind.AxisY()->Device2worldY(p.y()));
+    return QPointF(m_bind.AxisX()->Device2placeX(p.x()), m_bind.AxisY()->Device2worldY(p.y()));
 }
 
 QPoint GraphDTool::World2device(double x, double y)
 {
-    return QPoint(m_bind.AxisX()->World2devX(x, 0), m_bind.AxisY()->World2devY(y, 0));
+    return QPoint(m_bind.AxisX()->Place2devX(x), m_bind.AxisY()->World2devY(y, 0));
 }
 
 LOGPEN GraphDTool::DrawPen() const

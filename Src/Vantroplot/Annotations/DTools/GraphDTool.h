@@ -196,6 +196,8 @@ public:
     // Lays out the geometry from the mouse (edit flag or placing), restores the
     // background and draws the tool when focused.
     virtual void DoMouseMove(QPainter& g, const QPoint& point);
+    // A kind that starts at the press (StartAt) takes the press point as its first end.
+    bool PlaceStart(const QPoint& point) override;
     // The kind's popup of the drawing-tool menu (loaded once per tool).
     QMenu* DoContextMenu(QWidget* window, QPoint& point) override;
     // An edit handle: circle of radius r (5 when r <= 0).
@@ -245,6 +247,9 @@ protected:
     virtual bool GeometryIsZero() const = 0;
     // Lays out the geometry from a mouse point (world values).
     virtual void MoveTo(const QPointF& world) = 0;
+    // Places a new tool's first end at a press (world values), so that the next moves
+    // drag its other end; false for a kind that lays itself out on the moves instead.
+    virtual bool StartAt(const QPointF&) { return false; }
     // Most stored values a kind's hit box depends on.
     static constexpr int kHitInputs = 12;
     // Writes the stored values HitBounds reads (at most kHitInputs); answers the count.

@@ -47,13 +47,10 @@ void GraphDToolFibiVert::SetView(const std::array<double, 6>& view)
 
 void GraphDToolFibiVert::MoveTo(const QPointF& world)
 {
+    // A new retracement has no boundary until the press gives it one (StartAt).
+    if (!IsPlaced())
+        return;
     auto v = View();
-    if (!IsPlaced()) {
-        double mx = 0, my = 0, dx = 0, dy = 0;
-        if (!LayoutFrame(mx, my, dx, dy))
-            return;
-        v = {mx - dx, mx + dx, my - dy, mx - dx, mx + dx, my + dy};
-    }
     const QPoint mouse = World2device(world.x(), world.y());
     auto farX = [&](double other) { return std::abs(mouse.x() - World2device(other, 0).x()) > 5; };
     auto farY = [&](double other) { return std::abs(mouse.y() - World2device(0, other).y()) > 5; };
@@ -74,9 +71,17 @@ void GraphDToolFibiVert::MoveTo(const QPointF& world)
     case 7: if (farX(v[3])) v[4] = world.x(); break;
     case 3: if (farY(v[5])) v[2] = world.y(); break;
     case 6: if (farY(v[2])) v[5] = world.y(); break;
+    case 8: v[1] = v[4] = world.x(); v[5] = world.y(); break;
     default: break;
     }
     SetView(v);
+}
+
+bool GraphDToolFibiVert::StartAt(const QPointF& world)
+{
+    SetView({world.x(), world.x(), world.y(), world.x(), world.x(), world.y()});
+    m_dragMode = 8;
+    return true;
 }
 
 int GraphDToolFibiVert::HitIndex(const QPoint& point)

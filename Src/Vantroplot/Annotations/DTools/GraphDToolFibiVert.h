@@ -5,8 +5,9 @@
 // "Fibview": 48-byte record of six doubles xa1, xb1, y1, xa2, xb2, y2 (world values);
 // "PenFibs" draws the inner levels, "FontFibs" labels every level. Flip exchanges the
 // boundaries.
-// Drag modes: 1 places (moves the whole under the mouse), 2/4 ends of boundary 1, 3 its
-// level, 5/7 ends of boundary 2, 6 its level.
+// Drag modes: 1 moves the whole under the mouse, 2/4 ends of boundary 1, 3 its level,
+// 5/7 ends of boundary 2, 6 its level, 8 places a new one: boundary 1 at the press, the
+// mouse gives boundary 2's level and both boundaries' right end.
 // Ownership and threads as GraphDTool.
 #include "Annotations/DTools/GraphDToolFibi.h"
 
@@ -48,6 +49,7 @@ protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;
     void MoveTo(const QPointF& world) override;
+    bool StartAt(const QPointF& world) override;
 
 private:
     // The index of the first of the six tests hit (0..5), or -1.

@@ -51,15 +51,21 @@ void GraphDToolLine::SetAnchor(int i, double x, double y)
 
 void GraphDToolLine::MoveTo(const QPointF& world)
 {
-    if (!IsPlaced()) {
-        double mx = 0, my = 0;
-        ViewMiddle(mx, my);
-        m_x[0] = mx;
-        m_y[0] = my;
-        SetPlaced();
-    }
+    // A new line has no end until the press gives it one (StartAt).
+    if (!IsPlaced())
+        return;
     m_x[m_anchor] = world.x();
     m_y[m_anchor] = world.y();
+}
+
+bool GraphDToolLine::StartAt(const QPointF& world)
+{
+    for (int i = 0; i < 2; ++i) {
+        m_x[i] = world.x();
+        m_y[i] = world.y();
+    }
+    m_anchor = 1;
+    return true;
 }
 
 int GraphDToolLine::HitInputs(double* out)

@@ -1,6 +1,6 @@
 #pragma once
 // GraphDToolLine: the trend line, one line between two anchors (date, value). A new
-// line starts at the middle of the view and its second end follows the mouse.
+// line starts where the button goes down and its second end follows the mouse.
 // Ownership and threads as GraphDTool.
 #include "Annotations/DTools/GraphDTool.h"
 
@@ -29,6 +29,7 @@ protected:
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
+    bool StartAt(const QPointF& world) override;
 
 private:
     DovraData m_x[2];

@@ -108,7 +108,7 @@ TEST(DToolFibiVert, InnerLevelLinesInTheFibPenLabelsInsideThePlotHandlesWhenFocu
     EXPECT_GT(CountColour(pane.Paint(), qRgb(0, 0, 0), QRect(268, 43, 15, 15)), 0) << "the middle handle";
 }
 
-TEST(DToolFibiVert, FirstMoveLaysOutAroundTheViewMiddleThenFollowsTheMouse)
+TEST(DToolFibiVert, ThePressGivesTheFullLevelAndTheMouseTheZeroLevel)
 {
     Pane pane;
     auto* f = pane.Create<GraphDToolFibiVert>("Fibonacci");
@@ -117,11 +117,17 @@ TEST(DToolFibiVert, FirstMoveLaysOutAroundTheViewMiddleThenFollowsTheMouse)
     QPainter g(&image);
     f->FocusEoD(1);
     f->DoDraw_Save(g, nullptr);
-    f->DoMouseMove(g, QPoint(350, 130));   // world (60, 80)
-    g.end();
-    // Views 0..100: dx = dy = 20; boundaries 30..70 at 30 and 70, centred on the mouse.
-    const std::array<double, 6> expected{40, 80, 60, 40, 80, 100};
+    f->DoMouseMove(g, QPoint(350, 130));
+    EXPECT_FALSE(f->IsPlaced()) << "before the press nothing is laid out";
+    ASSERT_TRUE(f->PlaceStart(QPoint(100, 370)));   // world (10, 20)
+    f->DoMouseMove(g, QPoint(350, 130));              // world (60, 80)
+    // Both boundaries run from the press to the mouse: 100 % at the press, 0 % at the mouse.
+    const std::array<double, 6> expected{10, 60, 20, 10, 60, 80};
     EXPECT_EQ(f->View(), expected);
+    f->DoMouseMove(g, QPoint(400, 450));   // world (70, 0): even a close level follows
+    g.end();
+    const std::array<double, 6> after{10, 70, 20, 10, 70, 0};
+    EXPECT_EQ(f->View(), after);
     EXPECT_TRUE(f->IsPlaced());
     f->Release();
 }

@@ -22,7 +22,7 @@ GraphDToolLine* PlaceLine(Pane& pane, double x1 = 10, double y1 = 20, double x2 
 
 } // namespace
 
-TEST(DToolLine, FirstMoveStartsAtTheViewMiddleAndTheSecondEndFollows)
+TEST(DToolLine, ThePressGivesTheFirstEndAndTheSecondEndFollows)
 {
     Pane pane;
     auto* line = pane.Create<GraphDToolLine>("TLine");
@@ -32,14 +32,17 @@ TEST(DToolLine, FirstMoveStartsAtTheViewMiddleAndTheSecondEndFollows)
     QPainter g(&image);
     line->FocusEoD(1);
     line->DoDraw_Save(g, nullptr);
-    line->DoMouseMove(g, QPoint(350, 130));   // world (60, 80)
+    line->DoMouseMove(g, QPoint(350, 130));
+    EXPECT_FALSE(line->IsPlaced()) << "before the press the line has no end";
+    ASSERT_TRUE(line->PlaceStart(QPoint(100, 250)));   // world (10, 50)
     EXPECT_TRUE(line->IsPlaced());
-    EXPECT_DOUBLE_EQ(line->X(0), 50.0);
+    line->DoMouseMove(g, QPoint(350, 130));   // world (60, 80)
+    EXPECT_DOUBLE_EQ(line->X(0), 10.0);
     EXPECT_DOUBLE_EQ(line->Y(0), 50.0);
     EXPECT_DOUBLE_EQ(line->X(1), 60.0);
     EXPECT_DOUBLE_EQ(line->Y(1), 80.0);
     // Another move restores the background first: the old segment is gone.
-    line->DoMouseMove(g, QPoint(100, 250));   // world (10, 50): the line is horizontal at y 250
+    line->DoMouseMove(g, QPoint(300, 250));   // world (50, 50): the line is horizontal at y 250
     g.end();
     EXPECT_GT(CountColour(image, kBlue, QRect(150, 247, 100, 7)), 50);
     EXPECT_EQ(CountColour(image, kBlue, QRect(320, 140, 20, 20)), 0);
@@ -240,11 +243,13 @@ TEST(DToolLine, ToolLifeWithSyntheticMousePoints)
     auto* line = pane.Create<GraphDToolLine>("TLine");
     line->FocusEoD(1);
     line->DoDraw_Save(g, nullptr);
-    line->DoMouseMove(g, QPoint(300, 200));
+    ASSERT_TRUE(line->PlaceStart(QPoint(300, 200)));
     line->DoMouseMove(g, QPoint(350, 130));
     // Attach on release.
     pane.Attach(line);
     EXPECT_TRUE(line->IsAttached());
+    EXPECT_FALSE(line->PlaceStart(QPoint(10, 10))) << "a stored line takes no new start";
+    EXPECT_DOUBLE_EQ(line->X(0), 50.0);
     EXPECT_EQ(line->IsEditEoD(), 0);
     DovraField node = pane.set->r_Node().SelectItem(QStringLiteral("TLine[0]"));
     ASSERT_TRUE(node);
