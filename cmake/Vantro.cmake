@@ -124,7 +124,13 @@ function(vantro_tests name)
   set(suites_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_suites.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${exe}_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
-"set(script [==[${PROJECT_SOURCE_DIR}/cmake/VantroTestSuites.cmake]==])
+"if(NOT EXISTS [==[$<TARGET_FILE:${exe}>]==])
+  # A build of other targets only (the fuzz stage): ctest -R still works, and a run
+  # that would need this program fails by name rather than silently.
+  add_test([==[${exe}_NOT_BUILT]==] [==[${exe}_NOT_BUILT]==])
+  return()
+endif()
+set(script [==[${PROJECT_SOURCE_DIR}/cmake/VantroTestSuites.cmake]==])
 if(NOT EXISTS [==[${suites_file}]==] OR [==[$<TARGET_FILE:${exe}>]==] IS_NEWER_THAN [==[${suites_file}]==]
    OR \"\${script}\" IS_NEWER_THAN [==[${suites_file}]==] OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [==[${suites_file}]==])
   include(\"\${script}\")
