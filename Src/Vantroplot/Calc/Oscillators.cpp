@@ -24,7 +24,9 @@ inline double rsiOf(double sumGain, double sumLoss, double minLossSum)
 // running sums of their gains and losses. `firstEnters`: the stochastic stage's rule
 // (the first valid close enters the window with no change and does not become the
 // previous close, so the second enters with no change too).
-void rsiLoop(const double* close, size_t count, size_t period, bool firstEnters, double* rsi)
+// Aligned to a cache line: unaligned, the loop's speed rose and fell two- to threefold
+// with the size of unrelated code linked before it.
+__attribute__((aligned(64))) void rsiLoop(const double* close, size_t count, size_t period, bool firstEnters, double* rsi)
 {
     std::vector<double> ring(period, 0.0);
     size_t head = 0;     // where the next change goes (the oldest once the ring is full)

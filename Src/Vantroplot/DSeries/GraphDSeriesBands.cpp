@@ -22,22 +22,12 @@ GraphDSeriesBB::GraphDSeriesBB(const QString& tag, DrawStyleBB_e draw)
 const SOverlayTraits& GraphDSeriesBB::traits() const
 {
     static const SOverlayTraits t{
-        "BB",
-        "DSeriesBB",
-        {"GraphDSeriesBB"},
-        "BB",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Bollinger_Bands",
-        "https://www.youtube.com/results?search_query=Bollinger+Bands",
-        "BB",
-        "PeriodBB",
-        "LogPenBB",
-        nullptr,
-        nullptr,
-        GraphLabelBands::DescBB,
-        {{"BB+", BB_Upper}, {"BBsma", BB_SMA}, {"BB-", BB_Lower}},
-        {{"Kvalue", "KValue", true}, {"SMAperiods", "SMAperiods"}},
-        {{"U: %f", "U:", BB_Upper}},
+        .typeName = "BB", .classItem = "DSeriesBB", .olderItems = {"GraphDSeriesBB"}, .refWord = "BB",
+        .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Bollinger_Bands",
+        .videoDefault = "https://www.youtube.com/results?search_query=Bollinger+Bands", .pageWord = "BB",
+        .pagePeriodKey = "PeriodBB", .pagePenKey = "LogPenBB", .pageTitle = nullptr, .pageDescription = nullptr,
+        .label = GraphLabelBands::DescBB, .values = {{"BB+", BB_Upper}, {"BBsma", BB_SMA}, {"BB-", BB_Lower}},
+        .params = {{"Kvalue", "KValue", true}, {"SMAperiods", "SMAperiods"}}, .readout = {{"U: %f", "U:", BB_Upper}},
     };
     return t;
 }
@@ -80,22 +70,13 @@ GraphDSeriesKeltner::GraphDSeriesKeltner(const QString& tag, DrawStyleKeltner_e 
 const SOverlayTraits& GraphDSeriesKeltner::traits() const
 {
     static const SOverlayTraits t{
-        "Keltner",
-        "DSeriesKeltner",
-        {"GraphDSeriesKeltner"},
-        "Keltner",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Keltner_channel",
-        nullptr,
-        "Keltner",
-        "PeriodKeltner",
-        "LogPenKeltner",
-        nullptr,
-        nullptr,
-        GraphLabelBands::DescKeltner,
-        {{"KeltnerHi", Keltner_Upper}, {"KeltnerLo", Keltner_Lower}},
-        {{"EMAperiods", "PeriodsEMA"}, {"ATRperiods", "PeriodsATR"}},
-        {{"U: %f", "U:", Keltner_Upper}},
+        .typeName = "Keltner", .classItem = "DSeriesKeltner", .olderItems = {"GraphDSeriesKeltner"},
+        .refWord = "Keltner", .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Keltner_channel",
+        .videoDefault = nullptr, .pageWord = "Keltner", .pagePeriodKey = "PeriodKeltner", .pagePenKey = "LogPenKeltner",
+        .pageTitle = nullptr, .pageDescription = nullptr, .label = GraphLabelBands::DescKeltner,
+        .values = {{"KeltnerHi", Keltner_Upper}, {"KeltnerLo", Keltner_Lower}},
+        .params = {{"EMAperiods", "PeriodsEMA"}, {"ATRperiods", "PeriodsATR"}},
+        .readout = {{"U: %f", "U:", Keltner_Upper}},
     };
     return t;
 }
@@ -141,22 +122,15 @@ const SOverlayTraits& GraphDSeriesDonchian::traits() const
     // "PriceChannels" is not among them: the chart node's switch of this overlay is
     // stored under that name.
     static const SOverlayTraits t{
-        "Donchian",
-        "Donchian",
-        {"GraphDSeriesPChan", "DSeriesPChan", "DSeriesDonchian"},
-        "Donchian",
-        "wiki",
-        "https://en.wikipedia.org/wiki/Donchian_channel",
-        "",
-        "PChan",
-        "PeriodPChan",
-        "LogPenPChan",
-        "CHAR - Price Channels Overlay",
-        "Price Channels (CHAN) overlay calculation and display parameters",
-        GraphLabelBands::DescDonchian,
-        {{"DChi", Donchian_Upper}, {"DC", Donchian_Mean}, {"DClo", Donchian_Lower}},
-        {{"DCperiods", "PeriodsPC"}},
-        {{"U: %f", "U:", Donchian_Upper}},
+        .typeName = "Donchian", .classItem = "Donchian",
+        .olderItems = {"GraphDSeriesPChan", "DSeriesPChan", "DSeriesDonchian"}, .refWord = "Donchian",
+        .wikiKey = "wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Donchian_channel", .videoDefault = "",
+        .pageWord = "PChan", .pagePeriodKey = "PeriodPChan", .pagePenKey = "LogPenPChan",
+        .pageTitle = "CHAR - Price Channels Overlay",
+        .pageDescription = "Price Channels (CHAN) overlay calculation and display parameters",
+        .label = GraphLabelBands::DescDonchian,
+        .values = {{"DChi", Donchian_Upper}, {"DC", Donchian_Mean}, {"DClo", Donchian_Lower}},
+        .params = {{"DCperiods", "PeriodsPC"}}, .readout = {{"U: %f", "U:", Donchian_Upper}},
     };
     return t;
 }
@@ -202,22 +176,15 @@ GraphDSeriesChandelier::GraphDSeriesChandelier(const QString& tag, CalcTypeChand
 const SOverlayTraits& GraphDSeriesChandelier::traits() const
 {
     static const SOverlayTraits t{
-        "Chandelier",
-        "DSeriesChandelier",
-        {"GraphDSeriesChandelier"},
-        "Chandelier",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Chandelier_exit",
-        "https://www.youtube.com/results?search_query=Chandelier+Exit",
-        "Chandelier",
-        "PeriodChandelier",
-        "LogPenChandelier",
-        nullptr,
-        nullptr,
-        []() -> const SIndicatorLabelDesc& { return GraphLabelChandelier::DescOf(GraphLabelChandelier::Short); },
-        {},
-        {},
-        {{"L: %f", "L:", Chandelier_Long}, {"S: %f", "S:", Chandelier_Short}},
+        .typeName = "Chandelier", .classItem = "DSeriesChandelier", .olderItems = {"GraphDSeriesChandelier"},
+        .refWord = "Chandelier", .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Chandelier_exit",
+        .videoDefault = "https://www.youtube.com/results?search_query=Chandelier+Exit", .pageWord = "Chandelier",
+        .pagePeriodKey = "PeriodChandelier", .pagePenKey = "LogPenChandelier", .pageTitle = nullptr,
+        .pageDescription = nullptr,
+        .label = []() -> const SIndicatorLabelDesc& {
+            return GraphLabelChandelier::DescOf(GraphLabelChandelier::Short);
+        },
+        .values = {}, .params = {}, .readout = {{"L: %f", "L:", Chandelier_Long}, {"S: %f", "S:", Chandelier_Short}},
     };
     return t;
 }

@@ -3,6 +3,7 @@
 #include "CQelpropertiesWnd.h"
 #include "Calc/DeviationSlope.h"
 #include "Calc/EMADifference.h"
+#include "DSeries/DSeriesShared.h"
 #include "DSeries/IndicatorColumns.h"
 #include "Labels/GraphLabelDeviationSlope.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -66,15 +67,14 @@ GraphDSeriesSTDEV::GraphDSeriesSTDEV(const QString& tag, DrawStyleStdDev_e draw)
     m_workYMax = 5.0;
 }
 
-const SHLCTraits& GraphDSeriesSTDEV::traits() const
+const SIndicatorDesc& GraphDSeriesSTDEV::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelDeviationSlope::DescSTDEV, "PeriodsStdDev", "STDEVperiods",
-        {{"STDEV", STD_STDEV}},
-        {{STD_STDEV, "PenStdDev"}},
-        true, false,
-        {{"R: %f", "R:", STD_STDEV}},
-        "Y: %.2f",
+    static const SIndicatorDesc t{
+        .type = "STDEV", .classItem = "DSeriesSTDEV", .olderItem = "DSeriesStdDev",
+        .label = GraphLabelDeviationSlope::DescSTDEV, .params = {{"STDEVperiods", "PeriodsStdDev"}},
+        .values = {{"STDEV", STD_STDEV}}, .letter = 'S', .mainColumn = STD_STDEV, .rangeColumns = {STD_STDEV},
+        .rangeGate = STD_STDEV, .readout = {{"R: %f", "R:", STD_STDEV}}, .cursorFormat = "Y: %.2f",
+        .lines = {{STD_STDEV, "PenStdDev"}}, .allWhenUnset = false,
     };
     return t;
 }
@@ -109,11 +109,6 @@ void GraphDSeriesSTDEV::RecalcDSetPUnits(int unit)
     DevSlope::setRange(m_workYMin, m_workYMax, m_yMin, m_yMax, unit, out, count, 0.0, 0.0);
 }
 
-void GraphDSeriesSTDEV::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({STD_STDEV}, STD_STDEV, xmin, xmax, ymin, ymax);
-}
-
 // --- DPO --------------------------------------------------------------------------------
 
 GraphDSeriesDPO::GraphDSeriesDPO(const QString& tag, DrawStyleDPO_e draw) : GraphDSeriesHLC(tag, 1, draw)
@@ -123,15 +118,14 @@ GraphDSeriesDPO::GraphDSeriesDPO(const QString& tag, DrawStyleDPO_e draw) : Grap
     m_workYMax = 5.0;
 }
 
-const SHLCTraits& GraphDSeriesDPO::traits() const
+const SIndicatorDesc& GraphDSeriesDPO::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelDeviationSlope::DescDPO, "PeriodsDPO", "DPOperiods",
-        {{"DPO", DPO_DPO}},
-        {{DPO_DPO, "PenDPO"}},
-        true, true,
-        {{"D: %f", "D:", DPO_DPO}},
-        "Y: %.2f",
+    // "D" is the DPO value: the series has no date code.
+    static const SIndicatorDesc t{
+        .type = "DPO", .classItem = "DSeriesDPO", .olderItem = "GraphDSeriesDPO",
+        .label = GraphLabelDeviationSlope::DescDPO, .params = {{"DPOperiods", "PeriodsDPO"}},
+        .values = {{"DPO", DPO_DPO}}, .letter = 'D', .mainColumn = DPO_DPO, .fixedMin = -4.0, .fixedMax = 4.0,
+        .readout = {{"D: %f", "D:", DPO_DPO}}, .cursorFormat = "Y: %.2f", .lines = {{DPO_DPO, "PenDPO"}},
     };
     return t;
 }
@@ -152,12 +146,6 @@ void GraphDSeriesDPO::RecalcDSetPUnits(int unit)
     double* out = m_columns.Output(unit, DPO_DPO);
     Calc_DPO(m_columns.Input(unit, HLC_Close), count, n, out);
     DevSlope::setRange(m_workYMin, m_workYMax, m_yMin, m_yMax, unit, out, count, 0.0, 100.0);
-}
-
-void GraphDSeriesDPO::SummariseLimitsX(double, double, double& ymin, double& ymax)
-{
-    ymin = -4.0;
-    ymax = 4.0;
 }
 
 void GraphDSeriesDPO::drawSeries(QPainter& g, GraphLabelIndicator& label)
@@ -186,15 +174,13 @@ GraphDSeriesSLOPE::GraphDSeriesSLOPE(const QString& tag, DrawStyleSLOPE_e draw)
     m_calcStyle = 1;
 }
 
-const SHLCTraits& GraphDSeriesSLOPE::traits() const
+const SIndicatorDesc& GraphDSeriesSLOPE::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelDeviationSlope::DescSLOPE, "PeriodSLOPE", "SLOPEperiods",
-        {{"SLOPE", SLP_Slope}},
-        {{SLP_Slope, "PenSLOPE"}},
-        true, false,
-        {},
-        nullptr,
+    static const SIndicatorDesc t{
+        .type = "SLOPE", .classItem = "DSeriesSLOPE", .label = GraphLabelDeviationSlope::DescSLOPE,
+        .params = {{"SLOPEperiods", "PeriodSLOPE"}}, .values = {{"SLOPE", SLP_Slope}}, .letter = 'M',
+        .mainColumn = SLP_Slope, .rangeColumns = {SLP_Slope}, .rangeGate = SLP_Slope,
+        .lines = {{SLP_Slope, "PenSLOPE"}}, .allWhenUnset = false,
     };
     return t;
 }
@@ -286,11 +272,6 @@ void GraphDSeriesSLOPE::RecalcDSet_Crossovers(int unit)
     }
 }
 
-void GraphDSeriesSLOPE::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({SLP_Slope}, SLP_Slope, xmin, xmax, ymin, ymax);
-}
-
 void GraphDSeriesSLOPE::drawSeries(QPainter& g, GraphLabelIndicator& label)
 {
     drawLines(g, label, traits().lines);
@@ -348,15 +329,15 @@ GraphDSeriesEhlerFT::GraphDSeriesEhlerFT(const QString& tag, DrawStyleEhlerFT_e 
     m_signalsEnabled = 1;
 }
 
-const SHLCTraits& GraphDSeriesEhlerFT::traits() const
+const SIndicatorDesc& GraphDSeriesEhlerFT::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelDeviationSlope::DescEhlerFT, "PeriodsFisher", "EMAperiods",
-        {{"EhlerFT", EFT_Fisher}, {"EhlerFTsignal", EFT_Trigger}},
-        {{EFT_Fisher, "PenEhlerFT"}, {EFT_Trigger, "PenFAMA"}},
-        true, true,
-        {{"T: %f", "T:", EFT_Fisher}, {"S: %f", "S:", EFT_Trigger}},
-        nullptr,
+    static const SIndicatorDesc t{
+        .type = "EhlerFT", .classItem = "DSeriesEhlerFT", .label = GraphLabelDeviationSlope::DescEhlerFT,
+        .params = {{"EMAperiods", "PeriodsFisher"}, {"Signalperiods", "PeriodsFisher"}},
+        .values = {{"EhlerFT", EFT_Fisher}, {"EhlerFTsignal", EFT_Trigger}}, .letter = 'T', .mainColumn = EFT_Fisher,
+        .rangeColumns = {EFT_Fisher}, .rangeGate = EFT_Fisher,
+        .readout = {{"T: %f", "T:", EFT_Fisher}, {"S: %f", "S:", EFT_Trigger}},
+        .lines = {{EFT_Fisher, "PenEhlerFT"}, {EFT_Trigger, "PenFAMA"}},
     };
     return t;
 }
@@ -394,11 +375,6 @@ void GraphDSeriesEhlerFT::RecalcDSet_Signals(int unit)
         bos[i] = m_codes[i];
 }
 
-void GraphDSeriesEhlerFT::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({EFT_Fisher}, EFT_Fisher, xmin, xmax, ymin, ymax);
-}
-
 CMFCPropertyGridProperty* GraphDSeriesEhlerFT::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd,
                                                                          CMFCPropertyGridProperty* group)
 {
@@ -414,16 +390,6 @@ int GraphDSeriesEhlerFT::GetValue_i(const QString& name, int unit, int offset)
     if (!item)
         return INT_MIN;
     return bos ? DevSlope::intOf(Field(item, EFT_BoS)) : 0;
-}
-
-int GraphDSeriesEhlerFT::GetParam_i(const QString& name)
-{
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    if (DSeries_NameIs(name, "EMAperiods") || DSeries_NameIs(name, "Signalperiods"))
-        return label->Period("PeriodsFisher");
-    return INT_MIN;
 }
 
 void GraphDSeriesEhlerFT::drawSeries(QPainter& g, GraphLabelIndicator& label)

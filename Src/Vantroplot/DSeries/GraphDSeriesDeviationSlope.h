@@ -57,14 +57,9 @@ public:
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
-    const SHLCTraits& traits() const override;
-    QString classItemName() const override { return QStringLiteral("DSeriesSTDEV"); }
-    QString olderItemName() const override { return QStringLiteral("DSeriesStdDev"); }
-    QChar mapLetter() const override { return QLatin1Char('S'); }
-    size_t mainField() const override { return STD_STDEV; }
+    const SIndicatorDesc& traits() const override;
 };
 
 class GraphDSeriesDPO : public GraphDSeriesHLC<GraphDSeries, DPOItem, DPO_Fields>
@@ -74,17 +69,10 @@ public:
 
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    // Always -4 .. 4.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    QString classItemName() const override { return QStringLiteral("DSeriesDPO"); }
-    QString olderItemName() const override { return QStringLiteral("GraphDSeriesDPO"); }
-    // "D" is the DPO value: the series has no date code.
-    QChar mapLetter() const override { return QLatin1Char('D'); }
-    size_t mainField() const override { return DPO_DPO; }
 };
 
 class GraphDSeriesSLOPE : public GraphDSeriesHLC<GraphDSeriesSignal, SLOPEItem, SLP_Fields>
@@ -104,7 +92,6 @@ public:
     void RecalcDSet_Poly2(int unit) { recalc(unit, CalcTypeSLOPE_Poly2); }
     // The unit's zero crossings of the slope as codes, ages and buy and sell signals.
     void RecalcDSet_Crossovers(int unit);
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
     // "SLOPE", "SLOPEsignal", "SLOPEdiff" (none when either is none); else the base's.
     double GetValue_d(const QString& name, int unit, int offset) override;
@@ -114,12 +101,9 @@ public:
     QString GetDrawType_s() override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    QString ClassItemName() const override { return classItemName(); }
-    QString classItemName() const override { return QStringLiteral("DSeriesSLOPE"); }
-    QChar mapLetter() const override { return QLatin1Char('M'); }
-    size_t mainField() const override { return SLP_Slope; }
+    QString ClassItemName() const override { return QString::fromLatin1(traits().classItem); }
     // The signal line follows the slope.
     const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, SLP_Slope); }
 
@@ -138,18 +122,12 @@ public:
     void RecalcDSetPUnits(int unit) override;
     // The unit's Fisher/trigger crossings as codes and buy and sell signals.
     void RecalcDSet_Signals(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // "BoS": the crossing code; "BoSage": 0; else INT_MIN.
     int GetValue_i(const QString& name, int unit, int offset) override;
-    // 0 without a label; "EMAperiods" and "Signalperiods": "PeriodsFisher"; else INT_MIN.
-    int GetParam_i(const QString& name) override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    QString classItemName() const override { return QStringLiteral("DSeriesEhlerFT"); }
-    QChar mapLetter() const override { return QLatin1Char('T'); }
-    size_t mainField() const override { return EFT_Fisher; }
 
 private:
     std::vector<int> m_codes, m_ages;

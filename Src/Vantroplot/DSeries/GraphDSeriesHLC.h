@@ -2,18 +2,19 @@
 // GraphDSeriesHLC<Base, Item>: what the pane indicators computed from the high, low
 // and close share, on either series base (GraphDSeries, or GraphDSeriesSignal for the
 // signal-line ones): items that keep their bar, the per-unit columns (inputs high, low,
-// close; `Fields` results) that the kernels read and write, the class item with its older name, and, driven by the
-// class's SHLCTraits, the label lookup, the line passes, the read-out, the period and
-// value answers.
+// close; `Fields` results) that the kernels read and write, and, driven by the class's
+// descriptor (SIndicatorDesc), the class item with its older name, the label lookup, the
+// line passes, the read-out, the view's Y range, the parameter and value answers.
 //
 // Fields live in the columns, not the items: Field(item, k) reads one. A subclass gives
-// its traits, names its class item, computes a unit into the columns (prepare) and may
-// draw more around the line passes (drawSeries).
+// its descriptor, computes a unit into the columns (prepare) and may draw more around
+// the line passes (drawSeries).
 //
 // No value: kCalcNone (-DBL_MAX) in fields and answers; int answers INT_MIN.
 // User-interface thread only.
 #include "DSeries/IndicatorInputColumns.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorFamily.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelIndicator.h"
@@ -30,37 +31,7 @@ struct HLCItem : public GraphDSet, public SIndicatorBar
 enum EHLCInput : size_t { HLC_High, HLC_Low, HLC_Close, HLC_Inputs };
 
 // A field index that no series keeps: its answer is always none.
-inline constexpr size_t kHLCNoField = size_t(-1);
-
-// What a series of the family answers and draws, as data.
-struct SHLCTraits
-{
-    struct Line
-    {
-        size_t field;
-        const char* penKey;   // the label's pen; the line's legend slot is its place in `lines`
-    };
-    struct Readout
-    {
-        const char* format;   // printf format of the value
-        const char* bare;     // the line when the value is none
-        size_t field;
-    };
-    struct Value
-    {
-        const char* name;     // GetValue_d name (case ignored)
-        size_t field;
-    };
-    const SIndicatorLabelDesc& (*label)();
-    const char* periodKey;          // the label's period key
-    const char* periodName;         // its GetParam_i name
-    std::vector<Value> values;
-    std::vector<Line> lines;
-    bool centred;                   // lines at the bar's centre (BarCenterOS), else at its date
-    bool allWhenUnset;              // view range unset: every item drawn (else none)
-    std::vector<Readout> readout;   // after the date line
-    const char* cursorFormat;       // last read-out line: the value at the cursor's height; null: none
-};
+inline constexpr size_t kHLCNoField = kIndicatorNoColumn;
 
 template <class Base, class Item, size_t Fields>
 class GraphDSeriesHLC : public Base
@@ -73,7 +44,8 @@ public:
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override
     {
         if (!m_item && under)
-            m_item = DSeries_ClassItem(under, classItemName(), olderItemName());
+            m_item = DSeries_ClassItem(under, QString::fromLatin1(traits().classItem),
+                                       QString::fromLatin1(traits().olderItem));
         return Base::CreateGridProps(parent, m_item);
     }
 
@@ -97,41 +69,37 @@ public:
         drawSeries(g, *label);
     }
 
-    // The date line, the traits' value lines and, when it has one, the cursor line.
+    // The date line, the descriptor's value lines and, when it has one, the cursor line.
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override
     {
         const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
         const GraphDSet* item = this->Client2DSetItem(point.x());
         if (!item)
             return point;
-        QStringList lines = {DSeries_ReadoutDate(item->date)};
-        for (const SHLCTraits::Readout& r : traits().readout)
-            lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.field)));
-        if (traits().cursorFormat)
-            lines.append(QString::asprintf(traits().cursorFormat, this->Client2valueY(point.y())));
-        return DSeries_DrawReadout(*this, g, point, lines);
+        return DSeries_DrawReadout(*this, g, point,
+                                   IndicatorDesc_Readout(traits(), item, this->Client2valueY(point.y()), field()));
     }
 
-    // The traits' names; others the base's.
+    // The descriptor's view range over the current unit.
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override
+    {
+        IndicatorDesc_Range(traits(), this->UnitItems(this->m_unit), xmin, xmax, ymin, ymax, field());
+    }
+
+    // The descriptor's names; others the base's.
     double GetValue_d(const QString& name, int unit, int offset) override
     {
-        for (const SHLCTraits::Value& v : traits().values)
-            if (DSeries_NameIs(name, v.name)) {
-                const GraphDSet* item = this->CA_SelectDSet(unit, offset);
-                return item ? Field(item, v.field) : kCalcNone;
-            }
+        if (const std::optional<size_t> column = IndicatorDesc_ValueColumn(traits(), name)) {
+            const GraphDSet* item = this->CA_SelectDSet(unit, offset);
+            return item ? Field(item, *column) : kCalcNone;
+        }
         return Base::GetValue_d(name, unit, offset);
     }
 
-    // 0 without a label; the period's name its period; others the base's.
+    // 0 without a label; the descriptor's parameters; others the base's.
     int GetParam_i(const QString& name) override
     {
-        GraphLabelIndicator* label = SelectLabel();
-        if (!label)
-            return 0;
-        if (DSeries_NameIs(name, traits().periodName))
-            return label->Period(traits().periodKey);
-        return Base::GetParam_i(name);
+        return IndicatorDesc_ParamInt(traits(), SelectLabel(), name, [&] { return Base::GetParam_i(name); });
     }
 
     // Newest item of the current unit: null or 'C' its close, 'D' its date, other 0.0.
@@ -140,12 +108,12 @@ public:
         return IndicatorBar_LastValue(this->template UnitItems<Item>(this->m_unit).back(), code);
     }
 
-    // The item at the date: null or the class's letter its main value, 'D' its date,
+    // The item at the date: null or the descriptor's letter its main value, 'D' its date,
     // other 0.0.
     double MapDate2value(double date, const QString& code) override
     {
         const auto* item = static_cast<const Item*>(this->Date2DSetItem(date));
-        return IndicatorBar_MapValue(item, code, mapLetter(), Field(item, mainField()));
+        return IndicatorBar_MapValue(item, code, QLatin1Char(traits().letter), Field(item, mainField()));
     }
 
     // The main value when no name is given (the item's value y).
@@ -167,11 +135,13 @@ public:
     }
 
 protected:
-    virtual const SHLCTraits& traits() const = 0;
-    virtual QString classItemName() const = 0;
-    virtual QString olderItemName() const { return QString(); }
-    virtual QChar mapLetter() const = 0;
-    virtual size_t mainField() const = 0;
+    virtual const SIndicatorDesc& traits() const = 0;
+    size_t mainField() const { return traits().mainColumn; }
+    // Field(item, column) as a callable, for the descriptor helpers.
+    auto field() const
+    {
+        return [this](const GraphDSet* item, size_t column) { return Field(item, column); };
+    }
     // A new label of the series (not yet bound).
     virtual GraphLabelIndicator* makeLabel() { return new GraphLabelIndicator(this, traits().label()); }
     // What DoDraw draws once the label is found: the traits' lines.
@@ -213,12 +183,12 @@ protected:
         return m_columns.Output(u, field);
     }
     // Line passes over the fields of the current unit, legend slots in order.
-    void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SHLCTraits::Line>& lines,
+    void drawLines(QPainter& g, GraphLabelIndicator& label, const std::vector<SIndicatorLine>& lines,
                    const SLineBands* bands = nullptr)
     {
         std::vector<SLinePass> passes;
         for (size_t i = 0; i < lines.size(); ++i) {
-            const double* values = shownColumn(lines[i].field);
+            const double* values = shownColumn(lines[i].column);
             if (!values)
                 return;
             passes.push_back({values, label.Pen(lines[i].penKey), int(i)});
@@ -226,28 +196,12 @@ protected:
         DSeries_DrawLinePasses(*this, g, label, passes,
                                {traits().centred ? this->BarCenterOS() : 0, traits().allWhenUnset}, bands);
     }
-    // The range of the fields over the current unit's items dated from..to (items dated
-    // 0 or earlier passed over; the walk stops after `to`); with a `gate` field, only
-    // items where it is valid count. Both ends none when nothing counts.
+    // The range of the fields over the current unit's items dated from..to
+    // (IndicatorColumns_Range).
     void visibleRange(std::initializer_list<size_t> fields, size_t gate, double from, double to, double& ymin,
                       double& ymax) const
     {
-        ymin = ymax = kCalcNone;
-        for (const GraphDSet* item : this->UnitItems(this->m_unit)) {
-            if (!(item->date > 0.0) || item->date < from)
-                continue;
-            if (item->date > to)
-                break;
-            if (gate != kHLCNoField && !Calc_Has(Field(item, gate)))
-                continue;
-            for (size_t f : fields) {
-                const double v = Field(item, f);
-                if (!Calc_Has(v))
-                    continue;
-                ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
-                ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
-            }
-        }
+        IndicatorColumns_Range(this->UnitItems(this->m_unit), fields, gate, from, to, ymin, ymax, field());
     }
 
     IndicatorInputColumns<HLC_Inputs, Fields> m_columns;

@@ -14,7 +14,10 @@ namespace GraphDSeriesKAMA_detail {
 const SIndicatorLabelDesc& KAMALabelName()
 {
     static const SGraphSettings none;
-    static const SIndicatorLabelDesc d{"KAMA", 20030, "$LabelKAMA", [] () -> const SGraphSettings& { return none; }, {}};
+    static const SIndicatorLabelDesc d{
+        .name = "KAMA", .priority = 20030, .marker = "$LabelKAMA",
+        .settings = []() -> const SGraphSettings& { return none; }, .legend = {},
+    };
     return d;
 }
 
@@ -33,22 +36,11 @@ GraphDSeriesKAMA::GraphDSeriesKAMA(const QString& tag, DrawStyleKAMA_e draw)
 const SOverlayTraits& GraphDSeriesKAMA::traits() const
 {
     static const SOverlayTraits t{
-        "KAMA",
-        "DSeriesKAMA",
-        {"GraphDSeriesKAMA"},
-        "KAMA",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Moving_average",
-        nullptr,
-        "KAMA",
-        "PeriodKAMA",
-        "LogPenKAMA",
-        nullptr,
-        nullptr,
-        KD::KAMALabelName,
-        {{"KAMA", KAMA_KAMA}},
-        {},
-        {},
+        .typeName = "KAMA", .classItem = "DSeriesKAMA", .olderItems = {"GraphDSeriesKAMA"}, .refWord = "KAMA",
+        .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average", .videoDefault = nullptr,
+        .pageWord = "KAMA", .pagePeriodKey = "PeriodKAMA", .pagePenKey = "LogPenKAMA", .pageTitle = nullptr,
+        .pageDescription = nullptr, .label = KD::KAMALabelName, .values = {{"KAMA", KAMA_KAMA}}, .params = {},
+        .readout = {},
     };
     return t;
 }

@@ -22,8 +22,25 @@ bool is(const QString& name, const char* key)
     return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
 }
 
-constexpr const char* kMACDNames[] = {"MACD", "MACDsignal", "MACDiff", "EMAperiodMACD", "LogPenMACD"};
-constexpr const char* kPPONames[] = {"PPO", "PPOsignal", "PPOdiff", "EMAperiodPPO", "LogPenPPO"};
+// MACD and PPO: one calculation (PPO as a percentage), two names, labels and pens.
+SIndicatorDesc emaDifference(const char* name, const char* classItem, const SIndicatorLabelDesc& (*label)(),
+                             const char* signalName, const char* diffName, const char* signalKey, const char* pen)
+{
+    return {
+        .type = name,
+        .classItem = classItem,
+        .label = label,
+        .params = {{"EMA1periods", "EMAperiodLow"}, {"EMA2periods", "EMAperiodHigh"}, {"Signalperiods", signalKey}},
+        .values = {{name, 2}, {signalName, 3}, {diffName, kIndicatorDifference}},
+        .letter = 'M',
+        .mainColumn = 2,
+        .rangeColumns = {2, kIndicatorDifference},
+        .rangeGate = 2,
+        .readout = {{"M: %f", "M:", 2}, {"S: %f", "S:", 3}, {"H: %f", "H:", kIndicatorDifference}},
+        .cursorFormat = "Y: %.2f",
+        .lines = {{2, pen}, {3, "LogPenSignal"}},
+    };
+}
 
 template <class Series>
 Series* factory(GraphObject* parent, DovraField& under, GraphForm* pane, const QString& tag, const QString& xTag,
@@ -67,25 +84,31 @@ GraphDSeriesPPO* GraphDSeriesPPO::Factory(GraphObject* parent, DovraField& under
     return GraphDSeriesMACD_detail::factory<GraphDSeriesPPO>(parent, under, pane, QStringLiteral("PPO"), xTag, yTag);
 }
 
-const SIndicatorLabelDesc& GraphDSeriesMACD::desc() const
+const SIndicatorDesc& GraphDSeriesMACD::indicator() const
 {
-    return m_percent ? GraphLabelMACD::DescPPO() : GraphLabelMACD::DescMACD();
+    using GraphDSeriesMACD_detail::emaDifference;
+    static const SIndicatorDesc macd = emaDifference("MACD", "DSeriesMACD", GraphLabelMACD::DescMACD, "MACDsignal",
+                                                     "MACDiff", "EMAperiodMACD", "LogPenMACD");
+    static const SIndicatorDesc ppo = emaDifference("PPO", "DSeriesPPO", GraphLabelMACD::DescPPO, "PPOsignal",
+                                                    "PPOdiff", "EMAperiodPPO", "LogPenPPO");
+    return m_percent ? ppo : macd;
 }
 
-const char* const* GraphDSeriesMACD::valueNames() const
+double GraphDSeriesMACD::column(const GraphDSet* item, size_t k) const
 {
-    return m_percent ? GraphDSeriesMACD_detail::kPPONames : GraphDSeriesMACD_detail::kMACDNames;
+    return k == kIndicatorDifference ? IndicatorDesc_Difference(Line(item), Signal(item)) : m_columns.Value(item, k);
 }
 
 const SGraphSettings& GraphDSeriesMACD::SmoothingSettings()
 {
     const auto recalc = [](GraphObject& o) { static_cast<GraphDSeries&>(o).RecalcDSet(GRM_DSet, 1); };
     static const SGraphSettings table{{
-        {"Smoothing", EGraphSettingKind::UInt, GraphSettings_Member<GraphDSeriesMACD, &GraphDSeriesMACD::m_smoothing>,
-         [] { return DovraData(1u); }, 1, 0, nullptr, nullptr, 0, GSF_Checked, nullptr, recalc},
-        {"SmoothingAlpha", EGraphSettingKind::Double,
-         GraphSettings_Member<GraphDSeriesMACD, &GraphDSeriesMACD::m_smoothingAlpha>, [] { return DovraData(0.5); }, 1,
-         0, nullptr, nullptr, 0, GSF_Checked, nullptr, recalc},
+        {.key = "Smoothing", .kind = EGraphSettingKind::UInt,
+         .member = GraphSettings_Member<GraphDSeriesMACD, &GraphDSeriesMACD::m_smoothing>,
+         .makeDefault = [] { return DovraData(1u); }, .flags = GSF_Checked, .after = recalc},
+        {.key = "SmoothingAlpha", .kind = EGraphSettingKind::Double,
+         .member = GraphSettings_Member<GraphDSeriesMACD, &GraphDSeriesMACD::m_smoothingAlpha>,
+         .makeDefault = [] { return DovraData(0.5); }, .flags = GSF_Checked, .after = recalc},
     }};
     return table;
 }
@@ -93,7 +116,7 @@ const SGraphSettings& GraphDSeriesMACD::SmoothingSettings()
 DovraField GraphDSeriesMACD::CreateGridProps(GraphObject* parent, DovraField& under)
 {
     if (!m_classItem && under)
-        m_classItem = under.DeclareItem(m_percent ? QStringLiteral("DSeriesPPO") : QStringLiteral("DSeriesMACD"));
+        m_classItem = under.DeclareItem(QString::fromLatin1(indicator().classItem));
     GraphDSeries::CreateGridProps(parent, m_classItem);
     BindSettings(SmoothingSettings(), m_classItem);
     return m_classItem;
@@ -117,7 +140,7 @@ CMFCPropertyGridProperty* GraphDSeriesMACD::LatchWithQelpropsWnd(CQelpropertiesW
 {
     if (!wnd)
         return group;
-    const QString name = QString::fromLatin1(valueNames()[0]);
+    const QString name = QString::fromLatin1(indicator().type);
     return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(name),
                                  QStringLiteral("%1 data series display management").arg(name));
 }
@@ -138,24 +161,26 @@ void GraphDSeriesMACD::AppendOHLCv(DATE date, char16_t unit, double open, double
 
 GraphLabelIndicator* GraphDSeriesMACD::SelectLabel() const
 {
-    return m_form ? dynamic_cast<GraphLabelIndicator*>(m_form->SelectLabel(QString::fromLatin1(desc().name)))
-                  : nullptr;
+    if (!m_form)
+        return nullptr;
+    return dynamic_cast<GraphLabelIndicator*>(m_form->SelectLabel(QString::fromLatin1(indicator().label().name)));
 }
 
 GraphLabelIndicator* GraphDSeriesMACD::labelForCalc()
 {
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(desc().name), this, m_classItem,
-                                                          [this] { return new GraphLabelIndicator(this, desc()); });
+    const SIndicatorLabelDesc& desc = indicator().label();
+    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
+        m_form, QString::fromLatin1(desc.name), this, m_classItem,
+        [this, &desc] { return new GraphLabelIndicator(this, desc); });
 }
 
 void GraphDSeriesMACD::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
     GraphLabelIndicator* label = labelForCalc();
-    const char* const* names = valueNames();
     const int n1 = label ? label->Period("EMAperiodLow") : 12;
     const int n2 = label ? label->Period("EMAperiodHigh") : 26;
-    const int n3 = label ? label->Period(names[3]) : 9;
+    const int n3 = label ? label->Period(indicator().params[2].key) : 9;
     if (unit < 1 || unit > 5)
         return;
     const auto items = UnitItems<MACDItem>(unit);
@@ -205,21 +230,7 @@ void GraphDSeriesMACD::RecalcDSet_Signals(int unit)
 
 void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
-    ymin = ymax = -DBL_MAX;
-    auto widen = [&](double v) {
-        ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
-        ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
-    };
-    for (const MACDItem* item : UnitItems<MACDItem>(m_unit)) {
-        const double line = Line(item), signal = Signal(item);
-        if (!(item->ownDate > 0.0) || !Calc_Has(line) || item->ownDate < xmin)
-            continue;
-        if (item->ownDate > xmax)
-            break;
-        widen(line);
-        if (Calc_Has(signal))
-            widen(line - signal);
-    }
+    IndicatorDesc_Range(indicator(), UnitItems(m_unit), xmin, xmax, ymin, ymax, columnOf());
 }
 
 double GraphDSeriesMACD::drawHistogram(QPainter& g, GraphLabelIndicator* label, double vmin, double vmax)
@@ -253,7 +264,8 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
     for (GraphDSet* base : GetGraphDSet())
         base->clientX = -1;
     // The line (smoothed when smoothing is on), then the raw signal line.
-    const std::pair<const char*, int> lines[] = {{valueNames()[4], 0}, {"LogPenSignal", 1}};
+    const std::vector<SIndicatorLine>& pens = indicator().lines;
+    const std::pair<const char*, int> lines[] = {{pens[0].penKey, 0}, {pens[1].penKey, 1}};
     for (const auto& [penKey, which] : lines) {
         QPen pen;
         GDIp_SetPenFromLogPen(pen, label->Pen(penKey));
@@ -288,39 +300,17 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
 QPoint GraphDSeriesMACD::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
     const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const auto* item = static_cast<const MACDItem*>(Client2DSetItem(point.x()));
+    const GraphDSet* item = Client2DSetItem(point.x());
     if (!item)
         return point;
-    auto value = [](const char* prefix, double v) {
-        return Calc_Has(v) ? QString::asprintf("%s %f", prefix, v) : QString::fromLatin1(prefix);
-    };
-    const double line = Line(item), signal = Signal(item);
-    const bool both = Calc_Has(line) && Calc_Has(signal);
-    const QStringList lines = {
-        DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-        value("M:", line),
-        value("S:", signal),
-        value("H:", both ? line - signal : kCalcNone),
-        QString::asprintf("Y: %.2f", Client2valueY(point.y())),
-    };
-    return DSeries_DrawReadout(*this, g, point, lines);
+    return DSeries_DrawReadout(*this, g, point,
+                               IndicatorDesc_Readout(indicator(), item, Client2valueY(point.y()), columnOf()));
 }
 
 double GraphDSeriesMACD::GetValue_d(const QString& name, int unit, int offset)
 {
-    using GraphDSeriesMACD_detail::is;
-    const auto* item = static_cast<const MACDItem*>(CA_SelectDSet(unit, offset));
-    if (!item)
-        return -DBL_MAX;
-    const char* const* names = valueNames();
-    const double line = Line(item), signal = Signal(item);
-    if (is(name, names[0]))
-        return line;
-    if (is(name, names[1]))
-        return signal;
-    if (is(name, names[2]))
-        return Calc_Has(line) && Calc_Has(signal) ? line - signal : -DBL_MAX;
-    return -DBL_MAX;
+    const std::optional<size_t> k = IndicatorDesc_ValueColumn(indicator(), name);
+    return k ? column(CA_SelectDSet(unit, offset), *k) : -DBL_MAX;
 }
 
 int GraphDSeriesMACD::GetValue_i(const QString& name, int unit, int offset)
@@ -338,17 +328,7 @@ int GraphDSeriesMACD::GetValue_i(const QString& name, int unit, int offset)
 
 int GraphDSeriesMACD::GetParam_i(const QString& name)
 {
-    using GraphDSeriesMACD_detail::is;
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    if (is(name, "EMA1periods"))
-        return label->Period("EMAperiodLow");
-    if (is(name, "EMA2periods"))
-        return label->Period("EMAperiodHigh");
-    if (is(name, "Signalperiods"))
-        return label->Period(valueNames()[3]);
-    return INT_MIN;
+    return IndicatorDesc_ParamInt(indicator(), SelectLabel(), name, [&] { return GraphDSeries::GetParam_i(name); });
 }
 
 double GraphDSeriesMACD::GetLastValue(const QString& code)
@@ -359,7 +339,7 @@ double GraphDSeriesMACD::GetLastValue(const QString& code)
 double GraphDSeriesMACD::MapDate2value(double date, const QString& code)
 {
     const auto* item = static_cast<const MACDItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), item ? Line(item) : 0.0);
+    return IndicatorBar_MapValue(item, code, QLatin1Char(indicator().letter), item ? Line(item) : 0.0);
 }
 
 void GraphDSeriesMACD::OnDSeriesContextRange(unsigned id)

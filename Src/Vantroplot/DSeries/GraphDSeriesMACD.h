@@ -16,10 +16,8 @@
 //
 // No value: -DBL_MAX in items and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
-
-class GraphLabelIndicator;
-struct SIndicatorLabelDesc;
 
 // One bar; its values are kept by the series in the unit's columns (Fast(), Line() ...).
 struct MACDItem : public GraphDSet, public SIndicatorBar
@@ -77,9 +75,14 @@ public:
 
 protected:
     GraphDSeriesMACD(const QString& tag, int drawStyle, bool percent);
-    const SIndicatorLabelDesc& desc() const;
-    // The value names: line, signal, difference.
-    const char* const* valueNames() const;
+    // The descriptor of MACD or PPO.
+    const SIndicatorDesc& indicator() const;
+    // A result column of an item, the line less the signal included.
+    double column(const GraphDSet* item, size_t k) const;
+    auto columnOf() const
+    {
+        return [this](const GraphDSet* item, size_t k) { return column(item, k); };
+    }
 
 private:
     GraphLabelIndicator* labelForCalc();

@@ -34,22 +34,11 @@ GraphDSeriesMAMA::GraphDSeriesMAMA(const QString& tag, DrawStyleMAMA_e draw)
 const SOverlayTraits& GraphDSeriesMAMA::traits() const
 {
     static const SOverlayTraits t{
-        "MAMA",
-        "DSeriesMAMA",
-        {},
-        "MAMA",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Moving_average",
-        nullptr,
-        "MAMA",
-        "PeriodMAMA",
-        "LogPenMAMA",
-        nullptr,
-        nullptr,
-        DSeries_TableLabelName<MD::kLabelName>,
-        {{"MAMA", MAMA_MAMA}, {"FAMA", MAMA_FAMA}},
-        {},
-        {},
+        .typeName = "MAMA", .classItem = "DSeriesMAMA", .olderItems = {}, .refWord = "MAMA", .wikiKey = "Wiki",
+        .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average", .videoDefault = nullptr, .pageWord = "MAMA",
+        .pagePeriodKey = "PeriodMAMA", .pagePenKey = "LogPenMAMA", .pageTitle = nullptr, .pageDescription = nullptr,
+        .label = DSeries_TableLabelName<MD::kLabelName>, .values = {{"MAMA", MAMA_MAMA}, {"FAMA", MAMA_FAMA}},
+        .params = {}, .readout = {},
     };
     return t;
 }

@@ -131,22 +131,11 @@ GraphDSeriesMMA::GraphDSeriesMMA(const QString& tag, DrawStyleMMA_e draw) : Grap
 const SOverlayTraits& GraphDSeriesMMA::traits() const
 {
     static const SOverlayTraits t{
-        "MMA",
-        "DSeriesMMA",
-        {"GraphDSeriesMMA"},
-        "MMA",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Moving_average",
-        "https://www.youtube.com/results?search_query=multiple+moving+averages",
-        "MMA",
-        "PeriodMMA",
-        "LogPenMMA",
-        nullptr,
-        nullptr,
-        DSeries_TableLabelName<AD::kMMAName>,
-        {},
-        {},
-        {},
+        .typeName = "MMA", .classItem = "DSeriesMMA", .olderItems = {"GraphDSeriesMMA"}, .refWord = "MMA",
+        .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average",
+        .videoDefault = "https://www.youtube.com/results?search_query=multiple+moving+averages", .pageWord = "MMA",
+        .pagePeriodKey = "PeriodMMA", .pagePenKey = "LogPenMMA", .pageTitle = nullptr, .pageDescription = nullptr,
+        .label = DSeries_TableLabelName<AD::kMMAName>, .values = {}, .params = {}, .readout = {},
     };
     return t;
 }
@@ -186,22 +175,12 @@ GraphDSeriesRainbow::GraphDSeriesRainbow(const QString& tag, DrawStyleRainbow_e 
 const SOverlayTraits& GraphDSeriesRainbow::traits() const
 {
     static const SOverlayTraits t{
-        "Rainbow",
-        "DSeriesRainbow",
-        {"GraphDSeriesRainbow"},
-        "Rainbow",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Moving_average",
-        "https://www.youtube.com/results?search_query=rainbow+moving+averages",
-        "Rainbow",
-        "PeriodRainbow",
-        "LogPenRainbow",
-        nullptr,
-        nullptr,
-        DSeries_TableLabelName<AD::kRainbowName>,
-        {},
-        {},
-        {},
+        .typeName = "Rainbow", .classItem = "DSeriesRainbow", .olderItems = {"GraphDSeriesRainbow"},
+        .refWord = "Rainbow", .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average",
+        .videoDefault = "https://www.youtube.com/results?search_query=rainbow+moving+averages", .pageWord = "Rainbow",
+        .pagePeriodKey = "PeriodRainbow", .pagePenKey = "LogPenRainbow", .pageTitle = nullptr,
+        .pageDescription = nullptr, .label = DSeries_TableLabelName<AD::kRainbowName>, .values = {}, .params = {},
+        .readout = {},
     };
     return t;
 }

@@ -50,8 +50,8 @@ DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField
 {
     if (!m_classItem && under) {
         const QString key = QString::fromLatin1(m_desc->classItem);
-        if (m_desc->oldClassItem && !under.Exists(key))
-            if (DovraField old = under.SelectItem(QString::fromLatin1(m_desc->oldClassItem)))
+        if (m_desc->olderItem && !under.Exists(key))
+            if (DovraField old = under.SelectItem(QString::fromLatin1(m_desc->olderItem)))
                 old.r_name().c_name(key);
         m_classItem = under.DeclareItem(key);
     }
@@ -152,7 +152,7 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         out[c] = m_columns.Output(unit, c);
     m_desc->calc(in, n, *label, out);
     const double* line = out[m_desc->line];
-    switch (m_desc->range) {
+    switch (m_desc->recalcRange) {
     case EMomentumRange::Untouched:
         break;
     case EMomentumRange::Fixed:
@@ -161,7 +161,7 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         break;
     case EMomentumRange::FromZero:
     case EMomentumRange::From0To100: {
-        double lo = 0.0, hi = m_desc->range == EMomentumRange::From0To100 ? 100.0 : 0.0;
+        double lo = 0.0, hi = m_desc->recalcRange == EMomentumRange::From0To100 ? 100.0 : 0.0;
         // The range holds 0 already, so an item without a value counts as 0.
         for (size_t i = 0; i < n; ++i) {
             const double v = Calc_Has(line[i]) ? line[i] : 0.0;
@@ -203,26 +203,16 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where, at, n, m_buySignals, m_sellSignals);
 }
 
+double GraphDSeriesMomentum::column(const GraphDSet* item, size_t k) const
+{
+    if (k != kIndicatorDifference)
+        return k < kMomentumColumns ? Value(item, int(k)) : kCalcNone;
+    return IndicatorDesc_Difference(Line(item), Signal(item));
+}
+
 void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
-    ymin = ymax = -DBL_MAX;
-    auto take = [&](double v) {
-        ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
-        ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
-    };
-    for (const MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
-        const double line = Line(item);
-        if (!(item->ownDate > 0.0) || !Calc_Has(line) || item->ownDate < xmin)
-            continue;
-        if (item->ownDate > xmax)
-            break;
-        take(line);
-        const double signal = Signal(item);
-        if (m_desc->histogram && Calc_Has(signal)) {
-            take(signal);
-            take(line - signal);
-        }
-    }
+    IndicatorDesc_Range(*m_desc, UnitItems(m_unit), xmin, xmax, ymin, ymax, columnOf());
 }
 
 void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax)
@@ -300,31 +290,14 @@ QPoint GraphDSeriesMomentum::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     const GraphDSet* item = Client2DSetItem(point.x());
     if (!item)
         return point;
-    const auto* bar = static_cast<const MomentumItem*>(item);
-    auto value = [](const char* prefix, double v) {
-        return Calc_Has(v) ? QString::asprintf("%s %f", prefix, v) : QString::fromLatin1(prefix);
-    };
-    const double line = Line(item), signal = Signal(item);
-    QStringList lines = {DATE_Format(Normalised2DATE(bar->ownDate), QStringLiteral("X: %d %b %Y"))};
-    const double parts[] = {line, signal,
-                            Calc_Has(line) && Calc_Has(signal) ? line - signal : -DBL_MAX};
-    for (size_t i = 0; i < m_desc->readout.size() && i < 3; ++i)
-        lines << value(m_desc->readout[i], parts[i]);
-    if (m_desc->readoutY)
-        lines << QString::asprintf("Y: %.2f", Client2valueY(point.y()));
-    return DSeries_DrawReadout(*this, g, point, lines);
+    return DSeries_DrawReadout(*this, g, point,
+                               IndicatorDesc_Readout(*m_desc, item, Client2valueY(point.y()), columnOf()));
 }
 
 double GraphDSeriesMomentum::GetValue_d(const QString& name, int unit, int offset)
 {
-    using GraphDSeriesMomentum_detail::is;
-    const GraphDSet* item = CA_SelectDSet(unit, offset);
-    if (!item)
-        return -DBL_MAX;
-    if (!m_desc->values.empty() && is(name, m_desc->values[0]))
-        return Line(item);
-    if (m_desc->values.size() > 1 && is(name, m_desc->values[1]))
-        return Signal(item);
+    if (const std::optional<size_t> k = IndicatorDesc_ValueColumn(*m_desc, name))
+        return column(CA_SelectDSet(unit, offset), *k);
     return m_desc->signalLineBase ? GraphDSeriesSignal::GetValue_d(name, unit, offset) : -DBL_MAX;
 }
 
@@ -345,14 +318,9 @@ int GraphDSeriesMomentum::GetValue_i(const QString& name, int unit, int offset)
 
 int GraphDSeriesMomentum::GetParam_i(const QString& name)
 {
-    using GraphDSeriesMomentum_detail::is;
-    GraphLabelIndicator* label = SelectLabel();
-    for (const auto& [script, key] : m_desc->params)
-        if (is(name, script))
-            return label ? label->Period(key) : 0;
-    if (m_desc->signalLineBase)
-        return GraphDSeriesSignal::GetParam_i(name);
-    return label ? INT_MIN : 0;
+    return IndicatorDesc_ParamInt(*m_desc, SelectLabel(), name, [&] {
+        return m_desc->signalLineBase ? GraphDSeriesSignal::GetParam_i(name) : GraphDSeries::GetParam_i(name);
+    });
 }
 
 int GraphDSeriesMomentum::SetConfig_i(const QString& name, int value)
@@ -452,20 +420,31 @@ void calcTSI(const double* in, size_t n, GraphLabelIndicator& l, Out out)
     Calc_TSI(in, n, l.Period("PeriodsPC1"), l.Period("PeriodsPC2"), l.Period("PeriodsSignal"), out[0], out[1]);
 }
 
-const std::vector<std::pair<const char*, const char*>> kKSTParams = {
+const std::vector<SIndicatorParam> kKSTParams = {
     {"ROC1periods", "PeriodsROC1"}, {"ROC2periods", "PeriodsROC2"}, {"ROC3periods", "PeriodsROC3"},
     {"ROC4periods", "PeriodsROC4"}, {"SMA1periods", "PeriodsSMA1"}, {"SMA2periods", "PeriodsSMA2"},
     {"SMA3periods", "PeriodsSMA3"}, {"SMA4periods", "PeriodsSMA4"}, {"Signalperiods", "PeriodsSignal"},
 };
 
+// The view's Y range of a line (and, with a histogram, its signal and their difference)
+// over the items where the line has a value.
+std::vector<size_t> lineRange(size_t line) { return {line}; }
+std::vector<size_t> histogramRange(size_t line, size_t signal) { return {line, signal, kIndicatorDifference}; }
+
 // KST and Ratio: one calculation under two names. Both keep a Y range widened from 0
 // (a fixed -2..2 range would cut off a line that runs in the tens).
 SMomentumDesc kst(const char* name, const char* classItem, const char* oldItem, const SIndicatorLabelDesc& (*label)(),
-                  const char* signalName, const char* pen, bool constructorRange)
+                  const char* signalName, const char* pen)
 {
-    return {name, classItem, oldItem, label, 1, 1, true, false, false, {name, signalName}, 0, 1, calcKST,
-            EMomentumCrossing::Crossover, EMomentumRange::FromZero, constructorRange, kKSTParams, {name, signalName},
-            'K', pen, "PenSignal", {"T:", "E:"}, false, false};
+    return {
+        {.type = name, .classItem = classItem, .olderItem = oldItem, .label = label,
+         .params = kKSTParams, .zeroWithoutLabel = true, .values = {{name, 0}, {signalName, 1}},
+         .letter = 'K', .mainColumn = 0, .rangeColumns = lineRange(0), .rangeGate = 0,
+         .readout = {{"T: %f", "T:", 0}, {"E: %f", "E:", 1}}},
+        {.calcType = 1, .drawStyle = 1, .withSignals = true, .columns = {name, signalName}, .line = 0, .signal = 1,
+         .calc = calcKST, .crossing = EMomentumCrossing::Crossover, .recalcRange = EMomentumRange::FromZero,
+         .constructorRange = true, .linePen = pen, .signalPen = "PenSignal"},
+    };
 }
 
 }   // namespace GraphDSeriesMomentum_detail
@@ -474,10 +453,19 @@ const SMomentumDesc& MomentumSeries::PVO()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "PVO", "DSeriesPVO", "GraphDSeriesPVO", GraphLabelMomentum::DescPVO, 1, 1, true, false, true,
-        {"FastEMA", "SlowEMA", "PVO", "PVOsignal"}, 2, 3, calcPVO, EMomentumCrossing::PVO, EMomentumRange::Fixed, true,
-        {{"HIperiods", "EMAperiodHigh"}, {"LOperiods", "EMAperiodLow"}, {"PVOperiods", "EMAperiodPVO"}},
-        {"PVO", "PVOsignal"}, 'P', "LogPenPVO", "LogPenSignal", {"P:", "S:", "H:"}, true, true};
+        {.type = "PVO", .classItem = "DSeriesPVO", .olderItem = "GraphDSeriesPVO",
+         .label = GraphLabelMomentum::DescPVO,
+         .params = {{"HIperiods", "EMAperiodHigh"}, {"LOperiods", "EMAperiodLow"},
+                    {"PVOperiods", "EMAperiodPVO"}},
+         .values = {{"PVO", 2}, {"PVOsignal", 3}}, .letter = 'P', .mainColumn = 2,
+         .rangeColumns = histogramRange(2, 3), .rangeGate = 2,
+         .readout = {{"P: %f", "P:", 2}, {"S: %f", "S:", 3}, {"H: %f", "H:", kIndicatorDifference}},
+         .cursorFormat = "Y: %.2f"},
+        {.calcType = 1, .drawStyle = 1, .withSignals = true, .volume = true,
+         .columns = {"FastEMA", "SlowEMA", "PVO", "PVOsignal"}, .line = 2, .signal = 3, .calc = calcPVO,
+         .crossing = EMomentumCrossing::PVO, .recalcRange = EMomentumRange::Fixed, .constructorRange = true,
+         .linePen = "LogPenPVO", .signalPen = "LogPenSignal", .histogram = true},
+    };
     return d;
 }
 
@@ -485,10 +473,16 @@ const SMomentumDesc& MomentumSeries::PMO()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "PMO", "DSeriesPMO", "GraphDSeriesPMO", GraphLabelMomentum::DescPMO, 2, -1, false, false, false,
-        {"ROC1", "SmoothedROC", "PMO", "PMOema"}, 2, 3, calcPMO, EMomentumCrossing::None, EMomentumRange::Untouched,
-        true, {{"PMO1periods", "PeriodsPMO1"}, {"PMO2periods", "PeriodsPMO2"}, {"EMAperiods", "PeriodsEMA"}},
-        {"PMO", "PMOema"}, 'P', "PenPMO", "PenSignal", {"P:", "S:"}, false, false};
+        {.type = "PMO", .classItem = "DSeriesPMO", .olderItem = "GraphDSeriesPMO",
+         .label = GraphLabelMomentum::DescPMO,
+         .params = {{"PMO1periods", "PeriodsPMO1"}, {"PMO2periods", "PeriodsPMO2"},
+                    {"EMAperiods", "PeriodsEMA"}},
+         .values = {{"PMO", 2}, {"PMOema", 3}}, .letter = 'P', .mainColumn = 2,
+         .rangeColumns = lineRange(2), .rangeGate = 2,
+         .readout = {{"P: %f", "P:", 2}, {"S: %f", "S:", 3}}},
+        {.calcType = 2, .columns = {"ROC1", "SmoothedROC", "PMO", "PMOema"}, .line = 2, .signal = 3, .calc = calcPMO,
+         .constructorRange = true, .linePen = "PenPMO", .signalPen = "PenSignal"},
+    };
     return d;
 }
 
@@ -496,10 +490,16 @@ const SMomentumDesc& MomentumSeries::TRIX()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "TRIX", "DSeriesTRIX", "GraphDSeriesTRIX", GraphLabelMomentum::DescTRIX, 2, -1, true, false, false,
-        {"EMA1", "EMA2", "EMA3", "TRIX", "TRIXsignal"}, 3, 4, calcTRIX, EMomentumCrossing::Crossover,
-        EMomentumRange::FromZero, false, {{"EMAperiods", "PeriodEMA"}, {"Signalperiods", "PeriodSignal"}},
-        {"TRIX", "TRIXsignal"}, 'T', "PenTRIX", "PenSignal", {"T:", "S:"}, false, false};
+        {.type = "TRIX", .classItem = "DSeriesTRIX", .olderItem = "GraphDSeriesTRIX",
+         .label = GraphLabelMomentum::DescTRIX,
+         .params = {{"EMAperiods", "PeriodEMA"}, {"Signalperiods", "PeriodSignal"}},
+         .values = {{"TRIX", 3}, {"TRIXsignal", 4}}, .letter = 'T', .mainColumn = 3,
+         .rangeColumns = lineRange(3), .rangeGate = 3,
+         .readout = {{"T: %f", "T:", 3}, {"S: %f", "S:", 4}}},
+        {.calcType = 2, .withSignals = true, .columns = {"EMA1", "EMA2", "EMA3", "TRIX", "TRIXsignal"}, .line = 3,
+         .signal = 4, .calc = calcTRIX, .crossing = EMomentumCrossing::Crossover,
+         .recalcRange = EMomentumRange::FromZero, .linePen = "PenTRIX", .signalPen = "PenSignal"},
+    };
     return d;
 }
 
@@ -507,9 +507,13 @@ const SMomentumDesc& MomentumSeries::ROC()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "ROC", "DSeriesROC", nullptr, GraphLabelMomentum::DescROC, 1, 8, false, true, false, {"ROC"}, 0, -1, calcROC,
-        EMomentumCrossing::None, EMomentumRange::FromZero, false, {{"ROCperiods", "PeriodsROC"}}, {"ROC"}, 'R',
-        "PenROC", nullptr, {"R:"}, true, false};
+        {.type = "ROC", .classItem = "DSeriesROC", .label = GraphLabelMomentum::DescROC,
+         .params = {{"ROCperiods", "PeriodsROC"}}, .zeroWithoutLabel = false, .values = {{"ROC", 0}},
+         .letter = 'R', .mainColumn = 0, .rangeColumns = lineRange(0), .rangeGate = 0,
+         .readout = {{"R: %f", "R:", 0}}, .cursorFormat = "Y: %.2f"},
+        {.calcType = 1, .drawStyle = 8, .signalLineBase = true, .columns = {"ROC"}, .line = 0, .calc = calcROC,
+         .recalcRange = EMomentumRange::FromZero, .linePen = "PenROC"},
+    };
     return d;
 }
 
@@ -517,15 +521,15 @@ const SMomentumDesc& MomentumSeries::KST()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d =
-        kst("KST", "DSeriesKST", "GraphDSeriesKST", GraphLabelMomentum::DescKST, "KSTsignal", "PenKST", true);
+        kst("KST", "DSeriesKST", "GraphDSeriesKST", GraphLabelMomentum::DescKST, "KSTsignal", "PenKST");
     return d;
 }
 
 const SMomentumDesc& MomentumSeries::Ratio()
 {
     using namespace GraphDSeriesMomentum_detail;
-    static const SMomentumDesc d = kst("Ratio", "DSeriesRatio", "GraphDSeriesRatio", GraphLabelMomentum::DescRatio,
-                                       "Ratiosignal", "PenRatio", true);
+    static const SMomentumDesc d =
+        kst("Ratio", "DSeriesRatio", "GraphDSeriesRatio", GraphLabelMomentum::DescRatio, "Ratiosignal", "PenRatio");
     return d;
 }
 
@@ -533,10 +537,17 @@ const SMomentumDesc& MomentumSeries::Coppock()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "Coppock", "DSeriesCoppock", "GraphDSeriesCoppock", GraphLabelMomentum::DescCoppock, 1, -1, false, true, false,
-        {"ROCA", "ROCB", "Coppock"}, 2, -1, calcCoppock, EMomentumCrossing::None, EMomentumRange::From0To100, false,
-        {{"ROCAperiods", "PeriodsROCA"}, {"ROCBperiods", "PeriodsROCB"}, {"WMAperiods", "PeriodsWMAA"}}, {"Coppock"},
-        'C', "PenCoppock", nullptr, {"D:"}, true, false};
+        {.type = "Coppock", .classItem = "DSeriesCoppock", .olderItem = "GraphDSeriesCoppock",
+         .label = GraphLabelMomentum::DescCoppock,
+         .params = {{"ROCAperiods", "PeriodsROCA"}, {"ROCBperiods", "PeriodsROCB"},
+                    {"WMAperiods", "PeriodsWMAA"}},
+         .zeroWithoutLabel = false, .values = {{"Coppock", 2}}, .letter = 'C', .mainColumn = 2,
+         .rangeColumns = lineRange(2), .rangeGate = 2,
+         .readout = {{"D: %f", "D:", 2}},
+         .cursorFormat = "Y: %.2f"},
+        {.calcType = 1, .signalLineBase = true, .columns = {"ROCA", "ROCB", "Coppock"}, .line = 2, .calc = calcCoppock,
+         .recalcRange = EMomentumRange::From0To100, .linePen = "PenCoppock"},
+    };
     return d;
 }
 
@@ -544,9 +555,16 @@ const SMomentumDesc& MomentumSeries::TSI()
 {
     using namespace GraphDSeriesMomentum_detail;
     static const SMomentumDesc d{
-        "TSI", "DSeriesTSI", "GraphDSeriesTSI", GraphLabelMomentum::DescTSI, 1, -1, true, false, false,
-        {"TSI", "TSIsignal"}, 0, 1, calcTSI, EMomentumCrossing::Crossover, EMomentumRange::FromZero, false,
-        {{"PC1periods", "PeriodsPC1"}, {"PC2periods", "PeriodsPC2"}, {"Signalperiods", "PeriodsSignal"}},
-        {"TSI", "TSIsignal"}, 'T', "PenTSI", "PenSignal", {"T:", "E:"}, false, false};
+        {.type = "TSI", .classItem = "DSeriesTSI", .olderItem = "GraphDSeriesTSI",
+         .label = GraphLabelMomentum::DescTSI,
+         .params = {{"PC1periods", "PeriodsPC1"}, {"PC2periods", "PeriodsPC2"},
+                    {"Signalperiods", "PeriodsSignal"}},
+         .values = {{"TSI", 0}, {"TSIsignal", 1}}, .letter = 'T', .mainColumn = 0,
+         .rangeColumns = lineRange(0), .rangeGate = 0,
+         .readout = {{"T: %f", "T:", 0}, {"E: %f", "E:", 1}}},
+        {.calcType = 1, .withSignals = true, .columns = {"TSI", "TSIsignal"}, .line = 0, .signal = 1, .calc = calcTSI,
+         .crossing = EMomentumCrossing::Crossover, .recalcRange = EMomentumRange::FromZero, .linePen = "PenTSI",
+         .signalPen = "PenSignal"},
+    };
     return d;
 }

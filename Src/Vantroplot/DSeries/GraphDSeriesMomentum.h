@@ -25,12 +25,10 @@
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
 
 #include <vector>
-
-class GraphLabelIndicator;
-struct SIndicatorLabelDesc;
 
 struct MomentumItem : public SignalItem, public SIndicatorBar
 {
@@ -44,33 +42,31 @@ enum class EMomentumRange { Untouched, Fixed, FromZero, From0To100 };
 // Up to this many result columns per unit.
 inline constexpr size_t kMomentumColumns = 5;
 
-struct SMomentumDesc
+// What a momentum kind's calculation and drawing need beyond the indicator descriptor.
+struct SMomentumKind
 {
-    const char* type;          // type name, tag, label name
-    const char* classItem;     // the series' stored item
-    const char* oldClassItem;  // an older name of it, renamed when found; null: none
-    const SIndicatorLabelDesc& (*label)();
     int calcType;
-    int drawStyle;             // -1: as passed
-    bool withSignals;
-    bool signalLineBase;       // the calc value carries the line; signal line of the "Signal" label
-    bool volume;               // the input column holds the volume, else the close
+    int drawStyle = -1;                 // -1: as passed
+    bool withSignals = false;
+    bool signalLineBase = false;        // the calc value carries the line; signal line of the "Signal" label
+    bool volume = false;                // the input column holds the volume, else the close
     std::vector<const char*> columns;   // result fields, by name
-    int line;                  // column of the main line
-    int signal;                // column of the signal line; -1: none
+    int line = 0;                       // column of the main line
+    int signal = -1;                    // column of the signal line; -1: none
     // Fills the result columns from the input column with the label's periods.
-    void (*calc)(const double* in, size_t n, GraphLabelIndicator& label, double* const* out);
-    EMomentumCrossing crossing;
-    EMomentumRange range;
-    bool constructorRange;     // the constructor sets the working range to -2..2
-    std::vector<std::pair<const char*, const char*>> params;   // script name -> label key
-    std::vector<const char*> values;    // GetValue_d: the line's name, the signal's name
-    char letter;               // MapDate2value code of the line
-    const char* linePen;
-    const char* signalPen;     // null: no signal line drawn
-    std::vector<const char*> readout;   // prefixes: line, signal (when any), difference (when three)
-    bool readoutY;             // "Y: %.2f" of the cursor
-    bool histogram;            // bars of line - signal (PVO)
+    void (*calc)(const double* in, size_t n, GraphLabelIndicator& label, double* const* out) = nullptr;
+    EMomentumCrossing crossing = EMomentumCrossing::None;
+    EMomentumRange recalcRange = EMomentumRange::Untouched;
+    bool constructorRange = false;      // the constructor sets the working range to -2..2
+    const char* linePen = nullptr;
+    const char* signalPen = nullptr;    // null: no signal line drawn
+    bool histogram = false;             // bars of line - signal (PVO)
+};
+
+// A momentum kind: the indicator descriptor (names, answers, read-out, view range) and
+// the kind's calculation and drawing.
+struct SMomentumDesc : SIndicatorDesc, SMomentumKind
+{
 };
 
 class GraphDSeriesMomentum : public GraphDSeriesSignal
@@ -118,6 +114,12 @@ protected:
 
 private:
     GraphLabelIndicator* labelForCalc();
+    // Value(item, column), the difference column included, for the descriptor helpers.
+    double column(const GraphDSet* item, size_t k) const;
+    auto columnOf() const
+    {
+        return [this](const GraphDSet* item, size_t k) { return column(item, k); };
+    }
     void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
 

@@ -16,8 +16,10 @@ namespace GraphDSeriesPIVOT_detail {
 const SIndicatorLabelDesc& PIVOTLabelName()
 {
     static const SGraphSettings none;
-    static const SIndicatorLabelDesc d{"PIVOT-Standard", 20091, "$LabelPIVOT",
-                                       [] () -> const SGraphSettings& { return none; }, {}};
+    static const SIndicatorLabelDesc d{
+        .name = "PIVOT-Standard", .priority = 20091, .marker = "$LabelPIVOT",
+        .settings = [] () -> const SGraphSettings& { return none; }, .legend = {},
+    };
     return d;
 }
 
@@ -72,22 +74,12 @@ GraphDSeriesPIVOT::GraphDSeriesPIVOT(const QString& tag, DrawStylePIVOT_e draw)
 const SOverlayTraits& GraphDSeriesPIVOT::traits() const
 {
     static const SOverlayTraits t{
-        "PIVOT",
-        "DSeriesPIVOT",
-        {"GraphDSeriesPIVOT"},
-        "PIVOT",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Pivot_point_(technical_analysis)",
-        "https://www.youtube.com/results?search_query=pivot+points+trading",
-        "PIVOT",
-        "PeriodPIVOT",
-        "LogPenPIVOT",
-        "PIVOT Point Overlays",
-        "PIVOT data series display management",
-        PV::PIVOTLabelName,
-        {},
-        {},
-        {},
+        .typeName = "PIVOT", .classItem = "DSeriesPIVOT", .olderItems = {"GraphDSeriesPIVOT"}, .refWord = "PIVOT",
+        .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Pivot_point_(technical_analysis)",
+        .videoDefault = "https://www.youtube.com/results?search_query=pivot+points+trading", .pageWord = "PIVOT",
+        .pagePeriodKey = "PeriodPIVOT", .pagePenKey = "LogPenPIVOT", .pageTitle = "PIVOT Point Overlays",
+        .pageDescription = "PIVOT data series display management", .label = PV::PIVOTLabelName, .values = {},
+        .params = {}, .readout = {},
     };
     return t;
 }

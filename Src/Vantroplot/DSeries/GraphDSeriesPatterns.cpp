@@ -44,7 +44,10 @@ const SIndicatorLabelDesc& SARLabelName()
 {
     // The SAR label is not an indicator label: only its name is looked up through this.
     static const SGraphSettings none;
-    static const SIndicatorLabelDesc d{"SAR", 20070, "$LabelSAR", [] () -> const SGraphSettings& { return none; }, {}};
+    static const SIndicatorLabelDesc d{
+        .name = "SAR", .priority = 20070, .marker = "$LabelSAR",
+        .settings = [] () -> const SGraphSettings& { return none; }, .legend = {},
+    };
     return d;
 }
 
@@ -53,22 +56,12 @@ const SIndicatorLabelDesc& SARLabelName()
 const SOverlayTraits& GraphDSeriesSAR::traits() const
 {
     static const SOverlayTraits t{
-        "SAR",
-        "DSeriesSAR",
-        {"GraphDSeriesSAR"},
-        "SAR",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Parabolic_SAR",
-        "https://www.youtube.com/results?search_query=parabolic+sar",
-        "SAR",
-        "PeriodSAR",
-        "LogPenSAR",
-        "SAR Point Overlays",
-        "SAR data series display management",
-        PD::SARLabelName,
-        {{"SAR", SAR_SAR}},
-        {},
-        {},
+        .typeName = "SAR", .classItem = "DSeriesSAR", .olderItems = {"GraphDSeriesSAR"}, .refWord = "SAR",
+        .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Parabolic_SAR",
+        .videoDefault = "https://www.youtube.com/results?search_query=parabolic+sar", .pageWord = "SAR",
+        .pagePeriodKey = "PeriodSAR", .pagePenKey = "LogPenSAR", .pageTitle = "SAR Point Overlays",
+        .pageDescription = "SAR data series display management", .label = PD::SARLabelName,
+        .values = {{"SAR", SAR_SAR}}, .params = {}, .readout = {},
     };
     return t;
 }
@@ -198,22 +191,11 @@ GraphDSeriesZigZag::GraphDSeriesZigZag(const QString& tag, DrawStyleZigZag_e dra
 const SOverlayTraits& GraphDSeriesZigZag::traits() const
 {
     static const SOverlayTraits t{
-        "ZigZag",
-        "DSeriesZigZag",
-        {},
-        "ZigZag",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Zigzag_indicator",
-        nullptr,
-        "ZigZag",
-        "PeriodZigZag",
-        "LogPenZigZag",
-        nullptr,
-        nullptr,
-        GraphLabelZigZag::Desc,
-        {{"ZigZag", ZZ_Value}},
-        {},
-        {{"R: %f", "R:", ZZ_Value}},
+        .typeName = "ZigZag", .classItem = "DSeriesZigZag", .olderItems = {}, .refWord = "ZigZag", .wikiKey = "Wiki",
+        .wikiDefault = "https://en.wikipedia.org/wiki/Zigzag_indicator", .videoDefault = nullptr, .pageWord = "ZigZag",
+        .pagePeriodKey = "PeriodZigZag", .pagePenKey = "LogPenZigZag", .pageTitle = nullptr, .pageDescription = nullptr,
+        .label = GraphLabelZigZag::Desc, .values = {{"ZigZag", ZZ_Value}}, .params = {},
+        .readout = {{"R: %f", "R:", ZZ_Value}},
     };
     return t;
 }
@@ -313,22 +295,11 @@ GraphDSeriesReversals::GraphDSeriesReversals(const QString& tag, DrawStyleRevers
 const SOverlayTraits& GraphDSeriesReversals::traits() const
 {
     static const SOverlayTraits t{
-        "Reversals",
-        "DSeriesReversals",
-        {},
-        "Reversals",
-        "Wiki",
-        "",
-        nullptr,
-        "Reversals",
-        "PeriodReversals",
-        "LogPenReversals",
-        nullptr,
-        nullptr,
-        GraphLabelReversals::Desc,
-        {},
-        {},
-        {{"R: %.0f", "R:", RV_Drawn}},
+        .typeName = "Reversals", .classItem = "DSeriesReversals", .olderItems = {}, .refWord = "Reversals",
+        .wikiKey = "Wiki", .wikiDefault = "", .videoDefault = nullptr, .pageWord = "Reversals",
+        .pagePeriodKey = "PeriodReversals", .pagePenKey = "LogPenReversals", .pageTitle = nullptr,
+        .pageDescription = nullptr, .label = GraphLabelReversals::Desc, .values = {}, .params = {},
+        .readout = {{"R: %.0f", "R:", RV_Drawn}},
     };
     return t;
 }

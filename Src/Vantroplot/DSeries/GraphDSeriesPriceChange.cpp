@@ -16,15 +16,12 @@ GraphDSeriesPBars::GraphDSeriesPBars(const QString& tag, DrawStylePBars_e draw)
     m_typeName = QStringLiteral("PBars");
 }
 
-const SHLCTraits& GraphDSeriesPBars::traits() const
+const SIndicatorDesc& GraphDSeriesPBars::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelPBars::Desc, "PeriodsPBars", "",
-        {{"PC", PB_Percent}, {"PD", PB_Change}},
-        {},
-        true, true,
-        {{"V: %.0f", "V:", PB_Change}},
-        "Y: %.0f",
+    static const SIndicatorDesc t{
+        .type = "PBars", .classItem = "DSeriesPBars", .label = GraphLabelPBars::Desc,
+        .values = {{"PC", PB_Percent}, {"PD", PB_Change}}, .letter = 'P', .mainColumn = PB_Change,
+        .readout = {{"V: %.0f", "V:", PB_Change}}, .cursorFormat = "Y: %.0f",
     };
     return t;
 }
@@ -66,16 +63,6 @@ void GraphDSeriesPBars::SummariseLimitsX(double xmin, double xmax, double& ymin,
         return;
     ymax = std::max(std::abs(ymin), std::abs(ymax));
     ymin = -ymax;
-}
-
-double GraphDSeriesPBars::GetValue_d(const QString& name, int unit, int offset)
-{
-    for (const SHLCTraits::Value& v : traits().values)
-        if (DSeries_NameIs(name, v.name)) {
-            const GraphDSet* item = CA_SelectDSet(unit, offset);
-            return item ? Field(item, v.field) : kCalcNone;
-        }
-    return kCalcNone;
 }
 
 int GraphDSeriesPBars::GetValue_i(const QString& name, int unit, int offset)

@@ -26,8 +26,6 @@ public:
 
     void RecalcDSetPUnits(int unit) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
-    // "PC" percent change, "PD" price change; anything else none.
-    double GetValue_d(const QString& name, int unit, int offset) override;
     // "PBage" the run count; anything else INT_MIN.
     int GetValue_i(const QString& name, int unit, int offset) override;
     int GetParam_i(const QString&) override { return INT_MIN; }
@@ -38,12 +36,9 @@ public:
     QString GetDrawType_s() override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     GraphLabelIndicator* makeLabel() override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    QString classItemName() const override { return QStringLiteral("DSeriesPBars"); }
-    QChar mapLetter() const override { return QLatin1Char('P'); }
-    size_t mainField() const override { return PB_Change; }
 
 private:
     std::vector<int> m_runs;

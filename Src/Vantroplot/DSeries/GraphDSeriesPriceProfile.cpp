@@ -160,22 +160,12 @@ GraphDSeriesPBV::GraphDSeriesPBV(const QString& tag, CalcTypePBV_e calc, DrawSty
 const SOverlayTraits& GraphDSeriesPBV::traits() const
 {
     static const SOverlayTraits t{
-        "PBV",
-        "DSeriesPBV",
-        {"GraphDSeriesPBV"},
-        "PBV",
-        "Wiki",
-        "",
-        "https://www.youtube.com/results?search_query=price+by+volume",
-        "PBV",
-        "PeriodPBV",
-        "LogPenPBV",
-        "PBV Data Series",
-        "PBV data series display management",
-        GraphLabelPBV::Desc,
-        {},
-        {},
-        {},
+        .typeName = "PBV", .classItem = "DSeriesPBV", .olderItems = {"GraphDSeriesPBV"}, .refWord = "PBV",
+        .wikiKey = "Wiki", .wikiDefault = "",
+        .videoDefault = "https://www.youtube.com/results?search_query=price+by+volume", .pageWord = "PBV",
+        .pagePeriodKey = "PeriodPBV", .pagePenKey = "LogPenPBV", .pageTitle = "PBV Data Series",
+        .pageDescription = "PBV data series display management", .label = GraphLabelPBV::Desc, .values = {},
+        .params = {}, .readout = {},
     };
     return t;
 }
@@ -206,22 +196,12 @@ GraphDSeriesPBS::GraphDSeriesPBS(const QString& tag, CalcTypePBS_e calc, DrawSty
 const SOverlayTraits& GraphDSeriesPBS::traits() const
 {
     static const SOverlayTraits t{
-        "PBS",
-        "DSeriesPBS",
-        {"GraphDSeriesPBS"},
-        "PBS",
-        "Wiki",
-        "",
-        "https://www.youtube.com/results?search_query=price+by+short+interest",
-        "PBS",
-        "PeriodPBS",
-        "LogPenPBS",
-        "PBS Data Series",
-        "PBS data series display management",
-        GraphLabelPBS::Desc,
-        {},
-        {},
-        {},
+        .typeName = "PBS", .classItem = "DSeriesPBS", .olderItems = {"GraphDSeriesPBS"}, .refWord = "PBS",
+        .wikiKey = "Wiki", .wikiDefault = "",
+        .videoDefault = "https://www.youtube.com/results?search_query=price+by+short+interest", .pageWord = "PBS",
+        .pagePeriodKey = "PeriodPBS", .pagePenKey = "LogPenPBS", .pageTitle = "PBS Data Series",
+        .pageDescription = "PBS data series display management", .label = GraphLabelPBS::Desc, .values = {},
+        .params = {}, .readout = {},
     };
     return t;
 }

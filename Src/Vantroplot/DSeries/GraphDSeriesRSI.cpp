@@ -2,6 +2,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/Oscillators.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorFamily.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelRSI.h"
@@ -23,9 +24,23 @@ QString labelName(int kind)
     return kind == CalcTypeRSI_StochRSI ? QStringLiteral("StochRSI") : QStringLiteral("RSI");
 }
 
-bool is(const QString& name, const char* key)
+// The RSI and the stochastic RSI: the same read-out of the stage RSI, each its own
+// names, parameters and fixed range.
+const SIndicatorDesc& descOf(int kind)
 {
-    return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0;
+    static const SIndicatorDesc rsi{
+        .type = "RSI", .classItem = "DSeriesRSI", .label = GraphLabelRSI::DescRSI,
+        .params = {{"RSIperiods", "PeriodsRSI"}, {"OBought", "OBought", true}, {"OSold", "OSold", true}},
+        .values = {{"RSI", RSI_RSI}}, .letter = 'R', .mainColumn = RSI_RSI, .fixedMin = 0.0, .fixedMax = 100.0,
+        .readout = {{"R: %.1f", "R:", RSI_RSI}}, .cursorFormat = "Y: %.1f",
+    };
+    static const SIndicatorDesc stochastic{
+        .type = "StochRSI", .classItem = "DSeriesRSI", .label = GraphLabelRSI::DescStochRSI,
+        .params = {{"StochRSIperiods", "PeriodsRSI"}}, .values = {{"StochRSI", RSI_RSI}}, .letter = 'R',
+        .mainColumn = RSI_RSI, .fixedMin = 0.0, .fixedMax = 1.0, .readout = rsi.readout,
+        .cursorFormat = rsi.cursorFormat,
+    };
+    return kind == CalcTypeRSI_StochRSI ? stochastic : rsi;
 }
 
 }   // namespace GraphDSeriesRSI_detail
@@ -156,10 +171,10 @@ const std::vector<double>* GraphDSeriesRSI::calcValues(int unit) const
     return &m_columns.Results(unit, RSI_RSI);
 }
 
-void GraphDSeriesRSI::SummariseLimitsX(double, double, double& ymin, double& ymax)
+void GraphDSeriesRSI::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
-    ymin = 0.0;
-    ymax = DrawKind() == DrawStyleRSI_StochRSI ? 1.0 : 100.0;
+    const int kind = DrawKind() == DrawStyleRSI_StochRSI ? CalcTypeRSI_StochRSI : CalcTypeRSI_RSI;
+    IndicatorDesc_Range(GraphDSeriesRSI_detail::descOf(kind), UnitItems(m_unit), xmin, xmax, ymin, ymax, columnOf());
 }
 
 void GraphDSeriesRSI::DoDraw(QPainter& g)
@@ -247,59 +262,38 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
 QPoint GraphDSeriesRSI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
     const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const auto* item = static_cast<const RSIItem*>(Client2DSetItem(point.x()));
+    const GraphDSet* item = Client2DSetItem(point.x());
     if (!item)
         return point;
-    const double rsi = RSIValue(item);
-    const QStringList lines = {
-        DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-        Calc_Has(rsi) ? QString::asprintf("R: %.1f", rsi) : QStringLiteral("R:"),
-        QString::asprintf("Y: %.1f", Client2valueY(point.y())),
-    };
-    return DSeries_DrawReadout(*this, g, point, lines);
+    return DSeries_DrawReadout(*this, g, point,
+                               IndicatorDesc_Readout(GraphDSeriesRSI_detail::descOf(CalcKind()), item,
+                                                     Client2valueY(point.y()), columnOf()));
 }
 
 double GraphDSeriesRSI::GetValue_d(const QString& name, int unit, int offset)
 {
-    using GraphDSeriesRSI_detail::is;
-    const int kind = CalcKind();
-    if ((kind == CalcTypeRSI_RSI && is(name, "RSI")) || (kind == CalcTypeRSI_StochRSI && is(name, "StochRSI"))) {
-        const GraphDSet* item = CA_SelectDSet(unit, offset);
-        return item ? RSIValue(item) : -DBL_MAX;
-    }
+    if (const std::optional<size_t> k = IndicatorDesc_ValueColumn(GraphDSeriesRSI_detail::descOf(CalcKind()), name))
+        return m_columns.Value(CA_SelectDSet(unit, offset), *k);
     return GraphDSeriesSignal::GetValue_d(name, unit, offset);
 }
 
 int GraphDSeriesRSI::GetParam_i(const QString& name)
 {
-    using GraphDSeriesRSI_detail::is;
-    const bool stochastic = DrawKind() == DrawStyleRSI_StochRSI;
-    GraphLabelRSI* label = drawnLabel();
-    if (!label)
-        return 0;
-    if (!stochastic) {
-        if (is(name, "RSIperiods"))
-            return label->Periods();
-        if (is(name, "OBought"))
-            return int(label->OBought());
-        if (is(name, "OSold"))
-            return int(label->OSold());
-    } else if (is(name, "StochRSIperiods")) {
-        return label->Periods();
-    }
-    return GraphDSeriesSignal::GetParam_i(name);
+    // The parameters of the label drawn (the draw style's).
+    const int kind = DrawKind() == DrawStyleRSI_StochRSI ? CalcTypeRSI_StochRSI : CalcTypeRSI_RSI;
+    return IndicatorDesc_ParamInt(GraphDSeriesRSI_detail::descOf(kind), drawnLabel(), name,
+                                  [&] { return GraphDSeriesSignal::GetParam_i(name); });
 }
 
 double GraphDSeriesRSI::GetParam_d(const QString& name)
 {
-    using GraphDSeriesRSI_detail::is;
     GraphLabelRSI* label = drawnLabel();
     if (!label)
         return 0.0;
     // The levels as doubles, for both calculations.
-    if (is(name, "OBought"))
+    if (DSeries_NameIs(name, "OBought"))
         return label->OBought();
-    if (is(name, "OSold"))
+    if (DSeries_NameIs(name, "OSold"))
         return label->OSold();
     const int answer = GetParam_i(name);
     return answer == INT_MIN ? -DBL_MAX : double(answer);
@@ -313,5 +307,7 @@ double GraphDSeriesRSI::GetLastValue(const QString& code)
 double GraphDSeriesRSI::MapDate2value(double date, const QString& code)
 {
     const auto* item = static_cast<const RSIItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('R'), item ? RSIValue(item) : 0.0);
+    const SIndicatorDesc& desc = GraphDSeriesRSI_detail::descOf(CalcKind());
+    return IndicatorBar_MapValue(item, code, QLatin1Char(desc.letter),
+                                 item ? m_columns.Value(item, desc.mainColumn) : 0.0);
 }

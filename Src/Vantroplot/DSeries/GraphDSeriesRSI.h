@@ -17,10 +17,10 @@
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorInputColumns.h"
+#include "Labels/SeriesCalcTypes.h"
 
 class GraphLabelRSI;
 
-enum CalcTypeRSI_e : int { CalcTypeRSI_RSI = 1, CalcTypeRSI_StochRSI = 2 };
 enum DrawStyleRSI_e : int { DrawStyleRSI_RSI = 1, DrawStyleRSI_StochRSI = 2 };
 
 struct RSIItem : public SignalItem, public SIndicatorBar
@@ -68,6 +68,10 @@ protected:
 
 private:
     GraphLabelRSI* labelFor(int kind);
+    auto columnOf() const
+    {
+        return [this](const GraphDSet* item, size_t k) { return m_columns.Value(item, k); };
+    }
     // The label of the draw style ("RSI" or "StochRSI"), or null.
     GraphLabelRSI* drawnLabel() const;
     // Type name, label (made when missing), the unit's fixed Y range; the unit's closes

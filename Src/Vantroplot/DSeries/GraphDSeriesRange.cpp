@@ -27,7 +27,7 @@ const SIndicatorLabelDesc& stoDesc()
 }
 
 // The band oscillators' read-out after the date: the value, then the cursor's height.
-std::vector<SHLCTraits::Readout> bandReadout(size_t field)
+std::vector<SIndicatorReadout> bandReadout(size_t field)
 {
     return {{"R: %.1f", "R:", field}};
 }
@@ -45,16 +45,15 @@ GraphDSeriesSTO::GraphDSeriesSTO(const QString& tag, DrawStyleSTO_e draw)
     m_workYMax = 2.0;
 }
 
-const SHLCTraits& GraphDSeriesSTO::traits() const
+const SIndicatorDesc& GraphDSeriesSTO::traits() const
 {
-    static const SHLCTraits t{
-        GraphDSeriesRange_detail::stoDesc, "PeriodsK", "Kperiods",
-        {{"FastK", STO_FastK}, {"FastD", STO_FastD}, {"SlowK", STO_SlowK}, {"SlowD", STO_SlowD},
-         {"FullK", STO_FullK}, {"FullD", STO_FullD}},
-        {},
-        false, true,
-        {{"H: %f", "M:", STO_RawK}},
-        nullptr,
+    static const SIndicatorDesc t{
+        .type = "STO", .classItem = "DSeriesSTO", .olderItem = "GraphDSeriesSTO",
+        .label = GraphDSeriesRange_detail::stoDesc, .params = {{"Kperiods", "PeriodsK"}},
+        .values = {{"FastK", STO_FastK}, {"FastD", STO_FastD}, {"SlowK", STO_SlowK}, {"SlowD", STO_SlowD},
+                   {"FullK", STO_FullK}, {"FullD", STO_FullD}},
+        .letter = 'F', .mainColumn = STO_FastD, .fixedMin = 0.0, .fixedMax = 100.0,
+        .readout = {{"H: %f", "M:", STO_RawK}}, .centred = false,
     };
     return t;
 }
@@ -94,12 +93,6 @@ void GraphDSeriesSTO::RecalcDSetPUnits(int unit)
     if (GraphDSeriesRange_detail::formFields(GetCalcType(), k, d))
         Calc_StochasticSmooth(raw, close, n, CalcStochForm(GetCalcType()), periodD, periodX, m_columns.Output(unit, k),
                               m_columns.Output(unit, d));
-}
-
-void GraphDSeriesSTO::SummariseLimitsX(double, double, double& ymin, double& ymax)
-{
-    ymin = 0.0;
-    ymax = 100.0;
 }
 
 void GraphDSeriesSTO::drawSeries(QPainter& g, GraphLabelIndicator& label)
@@ -175,11 +168,13 @@ GraphDSeriesWmR::GraphDSeriesWmR(const QString& tag, DrawStyleWilliams_e draw) :
     m_workYMax = 0.0;
 }
 
-const SHLCTraits& GraphDSeriesWmR::traits() const
+const SIndicatorDesc& GraphDSeriesWmR::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelWmR::Desc, "PeriodsWmR", "WmRperiods", {{"WmR", 0}}, {{0, "PenWmR"}}, true, true,
-        GraphDSeriesRange_detail::bandReadout(0), "Y: %.1f",
+    static const SIndicatorDesc t{
+        .type = "WmR", .classItem = "DSeriesWmR", .olderItem = "DSeriesWilliams", .label = GraphLabelWmR::Desc,
+        .params = {{"WmRperiods", "PeriodsWmR"}}, .values = {{"WmR", 0}}, .letter = 'W', .mainColumn = 0,
+        .fixedMin = -100.0, .fixedMax = 0.0, .readout = GraphDSeriesRange_detail::bandReadout(0),
+        .cursorFormat = "Y: %.1f", .lines = {{0, "PenWmR"}},
     };
     return t;
 }
@@ -211,12 +206,6 @@ void GraphDSeriesWmR::RecalcDSetPUnits(int unit)
     RecalcDSet_Signaline(unit);
 }
 
-void GraphDSeriesWmR::SummariseLimitsX(double, double, double& ymin, double& ymax)
-{
-    ymin = -100.0;
-    ymax = 0.0;
-}
-
 // --- CCI --------------------------------------------------------------------------------
 
 GraphDSeriesCCI::GraphDSeriesCCI(const QString& tag, DrawStyleCCI_e draw) : GraphDSeriesBandOsc(tag, draw)
@@ -226,11 +215,13 @@ GraphDSeriesCCI::GraphDSeriesCCI(const QString& tag, DrawStyleCCI_e draw) : Grap
     m_workYMax = 150.0;
 }
 
-const SHLCTraits& GraphDSeriesCCI::traits() const
+const SIndicatorDesc& GraphDSeriesCCI::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelTrendRange::DescCCI, "PeriodsCCI", "CCIperiods", {{"CCI", CCI_CCI}}, {{CCI_CCI, "PenCCI"}}, true,
-        true, GraphDSeriesRange_detail::bandReadout(CCI_CCI), "Y: %.1f",
+    static const SIndicatorDesc t{
+        .type = "CCI", .classItem = "DSeriesCCI", .label = GraphLabelTrendRange::DescCCI,
+        .params = {{"CCIperiods", "PeriodsCCI"}}, .values = {{"CCI", CCI_CCI}}, .letter = 'M', .mainColumn = CCI_CCI,
+        .rangeColumns = {CCI_CCI}, .readout = GraphDSeriesRange_detail::bandReadout(CCI_CCI), .cursorFormat = "Y: %.1f",
+        .lines = {{CCI_CCI, "PenCCI"}},
     };
     return t;
 }

@@ -22,13 +22,13 @@
 // No value: -DBL_MAX in answers, INT_MIN for int answers. User-interface thread only.
 #include "DSeries/GraphDSeriesHLC.h"
 #include "DSeries/GraphDSeriesSignal.h"
+#include "Labels/SeriesCalcTypes.h"
 
 class GraphLabelSTO;
 
 enum DrawStyleSTO_e : int { DrawStyleSTO_Lines = 4 };
 enum DrawStyleWilliams_e : int { DrawStyleWilliams_Line = 1 };
 enum DrawStyleCCI_e : int { DrawStyleCCI_Line = 1 };
-enum CalcStyleSTO_e : int { CalcStyleSTO_Fast = 1, CalcStyleSTO_Full = 2, CalcStyleSTO_Slow = 3 };
 
 using STOItem = HLCItem;
 struct BandOscItem : public SignalItem, public SIndicatorBar
@@ -46,20 +46,14 @@ public:
 
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    // 0 .. 100.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // "Kperiods", "Dperiods", "Xperiods"; 0 without a label.
     int GetParam_i(const QString& name) override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     GraphLabelIndicator* makeLabel() override;
     // %K and %D of the calc style's form; another style draws both at 0.
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-    QString classItemName() const override { return QStringLiteral("DSeriesSTO"); }
-    QString olderItemName() const override { return QStringLiteral("GraphDSeriesSTO"); }
-    QChar mapLetter() const override { return QLatin1Char('F'); }
-    size_t mainField() const override { return STO_FastD; }
 };
 
 // The most fields a band oscillator keeps (CCI: its value and the typical price).
@@ -78,7 +72,7 @@ public:
 
 protected:
     GraphDSeriesBandOsc(const QString& tag, int drawStyle);
-    QString ClassItemName() const override { return classItemName(); }
+    QString ClassItemName() const override { return QString::fromLatin1(traits().classItem); }
     // Levels, value line and fills, then the signal line.
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
     // The signal line follows the main field.
@@ -90,17 +84,11 @@ class GraphDSeriesWmR : public GraphDSeriesBandOsc
 public:
     GraphDSeriesWmR(const QString& tag, DrawStyleWilliams_e draw);
     void RecalcDSetPUnits(int unit) override;
-    // -100 .. 0.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     double MediumLevel() const override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     GraphLabelIndicator* makeLabel() override;
-    QString classItemName() const override { return QStringLiteral("DSeriesWmR"); }
-    QString olderItemName() const override { return QStringLiteral("DSeriesWilliams"); }
-    QChar mapLetter() const override { return QLatin1Char('W'); }
-    size_t mainField() const override { return 0; }
 };
 
 enum ECCIField : size_t { CCI_CCI, CCI_TP, CCI_Fields };
@@ -116,8 +104,5 @@ public:
     double MediumLevel() const override;
 
 protected:
-    const SHLCTraits& traits() const override;
-    QString classItemName() const override { return QStringLiteral("DSeriesCCI"); }
-    QChar mapLetter() const override { return QLatin1Char('M'); }
-    size_t mainField() const override { return CCI_CCI; }
+    const SIndicatorDesc& traits() const override;
 };

@@ -29,22 +29,10 @@ GraphDSeriesTDMA::GraphDSeriesTDMA(const QString& tag, CalcTypeTDaver_e)
 const SOverlayTraits& GraphDSeriesTDMA::traits() const
 {
     static const SOverlayTraits t{
-        "TDMA",
-        "DSeriesTDMA",
-        {},
-        "TDMA",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Moving_average",
-        nullptr,
-        "TDMA",
-        "PeriodTDMA",
-        "LogPenTDMA",
-        nullptr,
-        nullptr,
-        DSeries_TableLabelName<TDMA::kLabelName>,
-        {},
-        {},
-        {},
+        .typeName = "TDMA", .classItem = "DSeriesTDMA", .olderItems = {}, .refWord = "TDMA", .wikiKey = "Wiki",
+        .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average", .videoDefault = nullptr, .pageWord = "TDMA",
+        .pagePeriodKey = "PeriodTDMA", .pagePenKey = "LogPenTDMA", .pageTitle = nullptr, .pageDescription = nullptr,
+        .label = DSeries_TableLabelName<TDMA::kLabelName>, .values = {}, .params = {}, .readout = {},
     };
     return t;
 }

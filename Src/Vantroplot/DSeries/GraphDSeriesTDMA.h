@@ -16,8 +16,8 @@
 // Ownership as every series (the pane holds it and its label). No value: kCalcNone.
 // User-interface thread only.
 #include "DSeries/OverlayBase.h"
+#include "Labels/SeriesCalcTypes.h"
 
-enum CalcTypeTDaver_e : int { CalcTypeTDaver_I = 1, CalcTypeTDaver_II = 2 };
 
 enum ETDMAField : size_t { TDMA_Bullish, TDMA_Bearish, TDMA_Fields };
 

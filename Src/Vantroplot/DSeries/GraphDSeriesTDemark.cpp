@@ -19,8 +19,10 @@ namespace GraphDSeriesTDemark_detail {
 const SIndicatorLabelDesc& TDemarkLabelName()
 {
     static const SGraphSettings none;
-    static const SIndicatorLabelDesc d{"TDemark", 20130, "$LabelTDemark",
-                                       [] () -> const SGraphSettings& { return none; }, {}};
+    static const SIndicatorLabelDesc d{
+        .name = "TDemark", .priority = 20130, .marker = "$LabelTDemark",
+        .settings = [] () -> const SGraphSettings& { return none; }, .legend = {},
+    };
     return d;
 }
 
@@ -77,22 +79,11 @@ GraphDSeriesTDemark::GraphDSeriesTDemark(const QString& tag, DrawStyleTDemark_e)
 const SOverlayTraits& GraphDSeriesTDemark::traits() const
 {
     static const SOverlayTraits t{
-        "TDemark",
-        "TDemark",
-        {},
-        "TDemark",
-        "Wiki",
-        "https://en.wikipedia.org/wiki/Tom_DeMark",
-        nullptr,
-        "TDemark",
-        "PeriodTDemark",
-        "LogPenTDemark",
-        "TDemark Data Series",
-        "TDemark data series display management",
-        TDC::TDemarkLabelName,
-        {},
-        {},
-        {},
+        .typeName = "TDemark", .classItem = "TDemark", .olderItems = {}, .refWord = "TDemark", .wikiKey = "Wiki",
+        .wikiDefault = "https://en.wikipedia.org/wiki/Tom_DeMark", .videoDefault = nullptr, .pageWord = "TDemark",
+        .pagePeriodKey = "PeriodTDemark", .pagePenKey = "LogPenTDemark", .pageTitle = "TDemark Data Series",
+        .pageDescription = "TDemark data series display management", .label = TDC::TDemarkLabelName, .values = {},
+        .params = {}, .readout = {},
     };
     return t;
 }

@@ -12,15 +12,15 @@ GraphDSeriesADX::GraphDSeriesADX(const QString& tag, CalcTypeADX_e calc, DrawSty
     m_typeName = QStringLiteral("ADX");
 }
 
-const SHLCTraits& GraphDSeriesADX::traits() const
+const SIndicatorDesc& GraphDSeriesADX::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelTrendRange::DescADX, "PeriodsADX", "ADXperiods",
-        {{"ADX", ADX_ADX}, {"DIplus", ADX_DIplus}, {"DIminus", ADX_DIminus}},
-        {{ADX_ADX, "PenADX"}, {ADX_DIplus, "PenDIplus"}, {ADX_DIminus, "PenDIminus"}},
-        true, false,
-        {{"T: %f", "T:", ADX_ADX}, {"E: %f", "E:", ADX_DMplus}},
-        nullptr,
+    static const SIndicatorDesc t{
+        .type = "ADX", .classItem = "DSeriesADX", .olderItem = "GraphDSeriesADX",
+        .label = GraphLabelTrendRange::DescADX, .params = {{"ADXperiods", "PeriodsADX"}},
+        .values = {{"ADX", ADX_ADX}, {"DIplus", ADX_DIplus}, {"DIminus", ADX_DIminus}}, .letter = 'M',
+        .mainColumn = ADX_ADX, .rangeColumns = {ADX_ADX, ADX_DIminus, ADX_DIplus}, .rangeGate = ADX_ADX,
+        .readout = {{"T: %f", "T:", ADX_ADX}, {"E: %f", "E:", ADX_DMplus}},
+        .lines = {{ADX_ADX, "PenADX"}, {ADX_DIplus, "PenDIplus"}, {ADX_DIminus, "PenDIminus"}}, .allWhenUnset = false,
     };
     return t;
 }
@@ -53,11 +53,6 @@ void GraphDSeriesADX::RecalcDSetPUnits(int unit)
     m_yMax[unit] = m_workYMax;
 }
 
-void GraphDSeriesADX::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({ADX_ADX, ADX_DIminus, ADX_DIplus}, ADX_ADX, xmin, xmax, ymin, ymax);
-}
-
 // --- ATR --------------------------------------------------------------------------------
 
 GraphDSeriesATR::GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw) : GraphDSeriesHLC(tag, 1, draw)
@@ -67,15 +62,14 @@ GraphDSeriesATR::GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw) : Grap
     m_workYMax = 5.0;
 }
 
-const SHLCTraits& GraphDSeriesATR::traits() const
+const SIndicatorDesc& GraphDSeriesATR::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelTrendRange::DescATR, "PeriodsATR", "ATRperiods",
-        {{"ATR", ATR_ATR}, {"Hi", kHLCNoField}, {"Lo", kHLCNoField}, {"Difference", kHLCNoField}},
-        {{ATR_ATR, "PenATR"}},
-        true, true,
-        {{"D: %f", "D:", ATR_ATR}},
-        "Y: %.2f",
+    static const SIndicatorDesc t{
+        .type = "ATR", .classItem = "DSeriesATR", .olderItem = "GraphDSeriesATR",
+        .label = GraphLabelTrendRange::DescATR, .params = {{"ATRperiods", "PeriodsATR"}},
+        .values = {{"ATR", ATR_ATR}, {"Hi", kHLCNoField}, {"Lo", kHLCNoField}, {"Difference", kHLCNoField}},
+        .letter = 'M', .mainColumn = ATR_ATR, .rangeColumns = {ATR_ATR}, .rangeGate = ATR_ATR,
+        .readout = {{"D: %f", "D:", ATR_ATR}}, .cursorFormat = "Y: %.2f", .lines = {{ATR_ATR, "PenATR"}},
     };
     return t;
 }
@@ -98,11 +92,6 @@ void GraphDSeriesATR::RecalcDSetPUnits(int unit)
     RecalcDSet_Signaline(unit);   // over the ATR column
 }
 
-void GraphDSeriesATR::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({ATR_ATR}, ATR_ATR, xmin, xmax, ymin, ymax);
-}
-
 void GraphDSeriesATR::drawSeries(QPainter& g, GraphLabelIndicator& label)
 {
     drawLines(g, label, traits().lines);
@@ -119,15 +108,15 @@ GraphDSeriesVORTEX::GraphDSeriesVORTEX(const QString& tag, DrawStyleVORTEX_e dra
     m_plotStyle = 4;
 }
 
-const SHLCTraits& GraphDSeriesVORTEX::traits() const
+const SIndicatorDesc& GraphDSeriesVORTEX::traits() const
 {
-    static const SHLCTraits t{
-        GraphLabelTrendRange::DescVORTEX, "PeriodsVORTEX", "VTXperiods",
-        {{"VM+", VTX_VMplus}, {"VM-", VTX_VMminus}},
-        {{VTX_VIplus, "PenVIplus"}, {VTX_VIminus, "PenVIminus"}},
-        true, false,
-        {{"P: %f", "P:", VTX_VIplus}, {"M: %f", "M:", VTX_VIminus}},
-        nullptr,
+    static const SIndicatorDesc t{
+        .type = "VORTEX", .classItem = "DSeriesVORTEX", .olderItem = "GraphDSeriesVORTEX",
+        .label = GraphLabelTrendRange::DescVORTEX, .params = {{"VTXperiods", "PeriodsVORTEX"}},
+        .values = {{"VM+", VTX_VMplus}, {"VM-", VTX_VMminus}}, .letter = 'V', .mainColumn = VTX_VIplus,
+        .rangeColumns = {VTX_VIplus, VTX_VIminus},
+        .readout = {{"P: %f", "P:", VTX_VIplus}, {"M: %f", "M:", VTX_VIminus}},
+        .lines = {{VTX_VIplus, "PenVIplus"}, {VTX_VIminus, "PenVIminus"}}, .allWhenUnset = false,
     };
     return t;
 }
@@ -160,7 +149,3 @@ void GraphDSeriesVORTEX::RecalcDSetPUnits(int unit)
     m_yMax[unit] = m_workYMax;
 }
 
-void GraphDSeriesVORTEX::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange({VTX_VIplus, VTX_VIminus}, kHLCNoField, xmin, xmax, ymin, ymax);
-}

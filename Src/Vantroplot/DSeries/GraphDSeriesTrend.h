@@ -48,15 +48,9 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd* wnd,
                                                               CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    // Items with an ADX: ADX, DI- and DI+.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
-    const SHLCTraits& traits() const override;
-    QString classItemName() const override { return QStringLiteral("DSeriesADX"); }
-    QString olderItemName() const override { return QStringLiteral("GraphDSeriesADX"); }
-    QChar mapLetter() const override { return QLatin1Char('M'); }
-    size_t mainField() const override { return ADX_ADX; }
+    const SIndicatorDesc& traits() const override;
 };
 
 class GraphDSeriesATR : public GraphDSeriesHLC<GraphDSeriesSignal, ATRItem, ATR_Fields>
@@ -67,18 +61,13 @@ public:
     // The template page of the series ("ATR Data Series", "ATR Signals", "ATR Smoothing").
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
-    const SHLCTraits& traits() const override;
+    const SIndicatorDesc& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
     // The signal line follows the ATR.
     const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, ATR_ATR); }
-    QString ClassItemName() const override { return classItemName(); }
-    QString classItemName() const override { return QStringLiteral("DSeriesATR"); }
-    QString olderItemName() const override { return QStringLiteral("GraphDSeriesATR"); }
-    QChar mapLetter() const override { return QLatin1Char('M'); }
-    size_t mainField() const override { return ATR_ATR; }
+    QString ClassItemName() const override { return QString::fromLatin1(traits().classItem); }
 };
 
 class GraphDSeriesVORTEX : public GraphDSeriesHLC<GraphDSeries, VORTEXItem, VTX_Fields>
@@ -88,12 +77,7 @@ public:
 
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
-    const SHLCTraits& traits() const override;
-    QString classItemName() const override { return QStringLiteral("DSeriesVORTEX"); }
-    QString olderItemName() const override { return QStringLiteral("GraphDSeriesVORTEX"); }
-    QChar mapLetter() const override { return QLatin1Char('V'); }
-    size_t mainField() const override { return VTX_VIplus; }
+    const SIndicatorDesc& traits() const override;
 };

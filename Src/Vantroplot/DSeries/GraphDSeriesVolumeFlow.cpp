@@ -126,11 +126,6 @@ QPen flowPen(GraphLabelIndicator* label, const char* key)
     return pen;
 }
 
-QString flowLine(const char* prefix, const char* format, double v)
-{
-    return Calc_Has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
-}
-
 // Scratch of the Aroon crossings.
 struct AroonCrossings
 {
@@ -156,6 +151,13 @@ using namespace GraphDSeriesVolumeFlow_detail;
 // --- Shared ------------------------------------------------------------------------------
 
 template <class Base, class Item, size_t Out>
+DovraField GraphDSeriesFlowT<Base, Item, Out>::CreateGridProps(GraphObject* parent, DovraField& under)
+{
+    flowClassItem(m_item, under, desc().classItem, desc().olderItem);
+    return Base::CreateGridProps(parent, m_item);
+}
+
+template <class Base, class Item, size_t Out>
 void GraphDSeriesFlowT<Base, Item, Out>::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low,
                                                      double close, double volume)
 {
@@ -163,6 +165,55 @@ void GraphDSeriesFlowT<Base, Item, Out>::AppendOHLCv(DATE date, char16_t unit, d
     item->unit = static_cast<signed char>(unitCode(unit));
     this->AppendItem(item);
     m_columns.Append(*item, {high, low, close, volume});
+}
+
+template <class Base, class Item, size_t Out>
+void GraphDSeriesFlowT<Base, Item, Out>::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    IndicatorDesc_Range(desc(), this->UnitItems(this->GetPUnits()), xmin, xmax, ymin, ymax, result());
+}
+
+template <class Base, class Item, size_t Out>
+QPoint GraphDSeriesFlowT<Base, Item, Out>::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
+{
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const GraphDSet* item = this->Client2DSetItem(point.x());
+    if (!item)
+        return point;
+    return DSeries_DrawReadout(*this, g, point,
+                               IndicatorDesc_Readout(desc(), item, this->Client2valueY(point.y()), result()));
+}
+
+template <class Base, class Item, size_t Out>
+double GraphDSeriesFlowT<Base, Item, Out>::GetValue_d(const QString& name, int unit, int offset)
+{
+    if (const std::optional<size_t> column = IndicatorDesc_ValueColumn(desc(), name))
+        return Result(this->CA_SelectDSet(unit, offset), *column);
+    return Base::GetValue_d(name, unit, offset);
+}
+
+template <class Base, class Item, size_t Out>
+int GraphDSeriesFlowT<Base, Item, Out>::GetParam_i(const QString& name)
+{
+    return IndicatorDesc_ParamInt(desc(), SelectLabel(), name, [&] { return Base::GetParam_i(name); });
+}
+
+template <class Base, class Item, size_t Out>
+double GraphDSeriesFlowT<Base, Item, Out>::GetParam_d(const QString& name)
+{
+    for (const SIndicatorParam& p : desc().params)
+        if (p.level && DSeries_NameIs(name, p.name)) {
+            GraphLabelIndicator* label = SelectLabel();
+            return label ? label->Double(p.key) : 0.0;
+        }
+    return Base::GetParam_d(name);
+}
+
+template <class Base, class Item, size_t Out>
+double GraphDSeriesFlowT<Base, Item, Out>::MapDate2value(double date, const QString& code)
+{
+    const auto* item = static_cast<const Item*>(this->Date2DSetItem(date));
+    return IndicatorBar_MapValue(item, code, QLatin1Char(desc().letter), Result(item, desc().mainColumn));
 }
 
 template <class Base, class Item, size_t Out>
@@ -174,12 +225,12 @@ GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::SelectLabel() const
 }
 
 template <class Base, class Item, size_t Out>
-GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::labelForCalc(DovraField& classItem)
+GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::labelForCalc()
 {
-    const SIndicatorLabelDesc& desc = labelDesc();
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->GetForm(), QString::fromLatin1(desc.name), this,
-                                                          classItem,
-                                                          [this, &desc] { return new GraphLabelIndicator(this, desc); });
+    const SIndicatorLabelDesc& label = labelDesc();
+    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
+        this->GetForm(), QString::fromLatin1(label.name), this, m_item,
+        [this, &label] { return new GraphLabelIndicator(this, label); });
 }
 
 template <class Base, class Item, size_t Out>
@@ -188,25 +239,6 @@ std::array<const double*, 4> GraphDSeriesFlowT<Base, Item, Out>::inputs(int unit
     return m_columns.Inputs(unit, this->template UnitItems<Item>(unit), [](const Item* i, std::array<double, 4>& row) {
         row = {i->high, i->low, i->close, i->volume};
     });
-}
-
-template <class Base, class Item, size_t Out>
-void GraphDSeriesFlowT<Base, Item, Out>::limitsOf(size_t k, double xmin, double xmax, double& ymin, double& ymax) const
-{
-    ymin = ymax = -DBL_MAX;
-    const int unit = this->GetPUnits();
-    const auto items = this->template UnitItems<Item>(unit);
-    const std::vector<double>& values = m_columns.Results(unit, k);
-    for (size_t i = 0; i < items.size() && i < values.size(); ++i) {
-        const Item* item = items[i];
-        const double v = values[i];
-        if (!(item->ownDate > 0.0) || !Calc_Has(v) || item->ownDate < xmin)
-            continue;
-        if (item->ownDate > xmax)
-            break;
-        ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
-        ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
-    }
 }
 
 template <class Base, class Item, size_t Out>
@@ -233,19 +265,6 @@ GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::beginDraw(QPainter& g)
     g.save();
     g.setRenderHint(QPainter::Antialiasing, true);
     return label;
-}
-
-template <class Base, class Item, size_t Out>
-template <class Lines>
-QPoint GraphDSeriesFlowT<Base, Item, Out>::readout(QPainter& g, QPoint* at, QSize* size, Lines lines)
-{
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const auto* item = static_cast<const Item*>(this->Client2DSetItem(point.x()));
-    if (!item)
-        return point;
-    QStringList text{DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y"))};
-    text += lines(item, this->Client2valueY(point.y()));
-    return DSeries_DrawReadout(*this, g, point, text);
 }
 
 template <class Base, class Item, size_t Out>
@@ -283,15 +302,16 @@ GraphDSeriesChaikin::GraphDSeriesChaikin(const QString& tag, CalcTypeChaikin_e c
     m_typeName = QStringLiteral("Chaikin");
 }
 
-const SIndicatorLabelDesc& GraphDSeriesChaikin::labelDesc() const
+const SIndicatorDesc& GraphDSeriesChaikin::desc() const
 {
-    return GraphLabelVolumeFlow::DescChaikin();
-}
-
-DovraField GraphDSeriesChaikin::CreateGridProps(GraphObject* parent, DovraField& under)
-{
-    flowClassItem(m_classItem, under, "DSeriesChaikin", "GraphDSeriesChaikin");
-    return GraphDSeries::CreateGridProps(parent, m_classItem);
+    static const SIndicatorDesc d{
+        .type = "Chaikin", .classItem = "DSeriesChaikin", .olderItem = "GraphDSeriesChaikin",
+        .label = GraphLabelVolumeFlow::DescChaikin,
+        .params = {{"FASTperiods", "PeriodsFast"}, {"SLOWperiods", "PeriodsSlow"}}, .values = {{"Chaikin", Osc}},
+        .letter = 'C', .mainColumn = Osc, .rangeColumns = {Osc}, .readout = {{"T: %.0f", "T:", Osc}},
+        .cursorFormat = "Y: %.0f",
+    };
+    return d;
 }
 
 CMFCPropertyGridProperty* GraphDSeriesChaikin::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
@@ -303,7 +323,7 @@ CMFCPropertyGridProperty* GraphDSeriesChaikin::LatchWithQelpropsWnd(CQelproperti
 void GraphDSeriesChaikin::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc(m_classItem);
+    GraphLabelIndicator* label = labelForCalc();
     const int fast = label ? label->Period("PeriodsFast") : 3;
     const int slow = label ? label->Period("PeriodsSlow") : 10;
     setUnitRange(unit, 0.0, 100.0);
@@ -318,11 +338,6 @@ void GraphDSeriesChaikin::RecalcDSetPUnits(int unit)
     setUnitRange(unit, lo, hi);
 }
 
-void GraphDSeriesChaikin::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    limitsOf(Osc, xmin, xmax, ymin, ymax);
-}
-
 void GraphDSeriesChaikin::DoDraw(QPainter& g)
 {
     GraphLabelIndicator* label = beginDraw(g);
@@ -331,39 +346,6 @@ void GraphDSeriesChaikin::DoDraw(QPainter& g)
     linePass<FlowItem>(*this, g, flowPen(label, "PenChaikin"), {int(m_barSize), false, false}, label, 0,
                        [this](const FlowItem* i) { return Result(i, Osc); }, [](int, int, int, int) {});
     g.restore();
-}
-
-QPoint GraphDSeriesChaikin::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
-{
-    return readout(g, at, size, [this](const FlowItem* item, double y) {
-        return QStringList{flowLine("T:", "T: %.0f", Result(item, Osc)),
-                           QString::asprintf("Y: %.0f", y)};
-    });
-}
-
-double GraphDSeriesChaikin::GetValue_d(const QString& name, int unit, int offset)
-{
-    if (!flowIs(name, "Chaikin"))
-        return -DBL_MAX;
-    return Result(CA_SelectDSet(unit, offset), Osc);
-}
-
-int GraphDSeriesChaikin::GetParam_i(const QString& name)
-{
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    if (flowIs(name, "FASTperiods"))
-        return label->Period("PeriodsFast");
-    if (flowIs(name, "SLOWperiods"))
-        return label->Period("PeriodsSlow");
-    return INT_MIN;
-}
-
-double GraphDSeriesChaikin::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const FlowItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('C'), Result(item, Osc));
 }
 
 // --- CMF ---------------------------------------------------------------------------------
@@ -376,15 +358,15 @@ GraphDSeriesCMF::GraphDSeriesCMF(const QString& tag, CalcTypeCMF_e calc, DrawSty
     m_typeName = QStringLiteral("CMF");
 }
 
-const SIndicatorLabelDesc& GraphDSeriesCMF::labelDesc() const
+const SIndicatorDesc& GraphDSeriesCMF::desc() const
 {
-    return GraphLabelVolumeFlow::DescCMF();
-}
-
-DovraField GraphDSeriesCMF::CreateGridProps(GraphObject* parent, DovraField& under)
-{
-    flowClassItem(m_classItem, under, "DSeriesCMF", "GraphDSeriesCMF");
-    return GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
+    static const SIndicatorDesc d{
+        .type = "CMF", .classItem = "DSeriesCMF", .olderItem = "GraphDSeriesCMF",
+        .label = GraphLabelVolumeFlow::DescCMF, .params = {{"CMFperiods", "PeriodsCMF"}}, .zeroWithoutLabel = false,
+        .values = {{"CMF", CMF}}, .letter = 'M', .mainColumn = CMF, .rangeColumns = {CMF},
+        .readout = {{"T: %f", "T:", CMF}},
+    };
+    return d;
 }
 
 CMFCPropertyGridProperty* GraphDSeriesCMF::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
@@ -395,7 +377,7 @@ CMFCPropertyGridProperty* GraphDSeriesCMF::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesCMF::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc(m_classItem);
+    GraphLabelIndicator* label = labelForCalc();
     const int period = label ? label->Period("PeriodsCMF") : 20;
     setUnitRange(unit, 0.0, 100.0);
     const auto in = inputs(unit);
@@ -408,11 +390,6 @@ void GraphDSeriesCMF::RecalcDSetPUnits(int unit)
     widenOver(cmf, items.size(), lo, hi);
     setUnitRange(unit, lo, hi);
     RecalcDSet_Signaline(unit);
-}
-
-void GraphDSeriesCMF::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    limitsOf(CMF, xmin, xmax, ymin, ymax);
 }
 
 void GraphDSeriesCMF::DoDraw(QPainter& g)
@@ -436,35 +413,6 @@ void GraphDSeriesCMF::DoDraw(QPainter& g)
     DoDraw_Signaline(g);
 }
 
-QPoint GraphDSeriesCMF::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
-{
-    return readout(g, at, size, [this](const FlowSignalItem* item, double) {
-        return QStringList{flowLine("T:", "T: %f", Result(item, CMF))};
-    });
-}
-
-double GraphDSeriesCMF::GetValue_d(const QString& name, int unit, int offset)
-{
-    if (flowIs(name, "CMF"))
-        return Result(CA_SelectDSet(unit, offset), CMF);
-    return GraphDSeriesSignal::GetValue_d(name, unit, offset);
-}
-
-int GraphDSeriesCMF::GetParam_i(const QString& name)
-{
-    if (flowIs(name, "CMFperiods")) {
-        GraphLabelIndicator* label = SelectLabel();
-        return label ? label->Period("PeriodsCMF") : 0;
-    }
-    return GraphDSeriesSignal::GetParam_i(name);
-}
-
-double GraphDSeriesCMF::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const FlowSignalItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), Result(item, CMF));
-}
-
 // --- MFI ---------------------------------------------------------------------------------
 
 GraphDSeriesMFI::GraphDSeriesMFI(const QString& tag, CalcTypeMFI_e calc, DrawStyleMFI_e draw)
@@ -477,15 +425,20 @@ GraphDSeriesMFI::GraphDSeriesMFI(const QString& tag, CalcTypeMFI_e calc, DrawSty
     m_plotStyle = int(draw);
 }
 
+const SIndicatorDesc& GraphDSeriesMFI::desc() const
+{
+    static const SIndicatorDesc d{
+        .type = "MFI", .classItem = "DSeriesMFI", .label = GraphLabelVolumeFlow::DescMFI,
+        .params = {{"MFIperiods", "PeriodsMFI"}, {"OBought", "OBought", true}, {"OSold", "OSold", true}},
+        .zeroWithoutLabel = false, .values = {{"MFI", MFI}}, .letter = 'M', .mainColumn = MFI, .fixedMin = 0.0,
+        .fixedMax = 100.0, .readout = {{"R: %.1f", "R:", MFI}}, .cursorFormat = "Y: %.1f",
+    };
+    return d;
+}
+
 const SIndicatorLabelDesc& GraphDSeriesMFI::labelDesc() const
 {
     return GetCalcType() == 1 ? GraphLabelVolumeFlow::DescMFI() : GraphLabelVolumeFlow::DescMFIOther();
-}
-
-DovraField GraphDSeriesMFI::CreateGridProps(GraphObject* parent, DovraField& under)
-{
-    flowClassItem(m_classItem, under, "DSeriesMFI", nullptr);
-    return GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
 }
 
 CMFCPropertyGridProperty* GraphDSeriesMFI::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
@@ -496,7 +449,7 @@ CMFCPropertyGridProperty* GraphDSeriesMFI::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesMFI::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc(m_classItem);
+    GraphLabelIndicator* label = labelForCalc();
     const int period = label ? label->Period("PeriodsMFI") : 14;
     setUnitRange(unit, 0.0, 100.0);
     const auto in = inputs(unit);
@@ -506,12 +459,6 @@ void GraphDSeriesMFI::RecalcDSetPUnits(int unit)
     double* mfi = m_columns.Output(unit, MFI);
     Calc_MFI(in[0], in[1], in[2], in[3], items.size(), period, mfi);
     RecalcDSet_Signaline(unit);
-}
-
-void GraphDSeriesMFI::SummariseLimitsX(double, double, double& ymin, double& ymax)
-{
-    ymin = 0.0;
-    ymax = 100.0;
 }
 
 void GraphDSeriesMFI::DoDraw(QPainter& g)
@@ -552,48 +499,6 @@ void GraphDSeriesMFI::DoDraw(QPainter& g)
     DoDraw_Signaline(g);
 }
 
-QPoint GraphDSeriesMFI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
-{
-    return readout(g, at, size, [this](const FlowSignalItem* item, double y) {
-        return QStringList{flowLine("R:", "R: %.1f", Result(item, MFI)),
-                           QString::asprintf("Y: %.1f", y)};
-    });
-}
-
-double GraphDSeriesMFI::GetValue_d(const QString& name, int unit, int offset)
-{
-    if (flowIs(name, "MFI"))
-        return Result(CA_SelectDSet(unit, offset), MFI);
-    return GraphDSeriesSignal::GetValue_d(name, unit, offset);
-}
-
-int GraphDSeriesMFI::GetParam_i(const QString& name)
-{
-    const bool own = flowIs(name, "MFIperiods") || flowIs(name, "OBought") || flowIs(name, "OSold");
-    if (!own)
-        return GraphDSeriesSignal::GetParam_i(name);
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    if (flowIs(name, "MFIperiods"))
-        return label->Period("PeriodsMFI");
-    return int(label->Double(flowIs(name, "OBought") ? "OBought" : "OSold"));
-}
-
-double GraphDSeriesMFI::GetParam_d(const QString& name)
-{
-    if (!flowIs(name, "OBought") && !flowIs(name, "OSold"))
-        return GraphDSeriesSignal::GetParam_d(name);
-    GraphLabelIndicator* label = SelectLabel();
-    return label ? label->Double(flowIs(name, "OBought") ? "OBought" : "OSold") : 0.0;
-}
-
-double GraphDSeriesMFI::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const FlowSignalItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), Result(item, MFI));
-}
-
 // --- OBV ---------------------------------------------------------------------------------
 
 GraphDSeriesOBV::GraphDSeriesOBV(const QString& tag, DrawStyleOBV_e draw) : GraphDSeriesFlowT(tag, 1, draw, 0)
@@ -603,20 +508,19 @@ GraphDSeriesOBV::GraphDSeriesOBV(const QString& tag, DrawStyleOBV_e draw) : Grap
     m_typeName = QStringLiteral("OBV");
 }
 
-const SIndicatorLabelDesc& GraphDSeriesOBV::labelDesc() const
+const SIndicatorDesc& GraphDSeriesOBV::desc() const
 {
-    return GraphLabelVolumeFlow::DescOBV();
+    static const SIndicatorDesc d{
+        .type = "OBV", .classItem = "DSeriesOBV", .label = GraphLabelVolumeFlow::DescOBV, .values = {{"OBV", OBV}},
+        .letter = 'O', .mainColumn = OBV, .rangeColumns = {OBV}, .readout = {{"R: %.1f", "R:", OBV}},
+        .cursorFormat = "Y: %.1f",
+    };
+    return d;
 }
 
 int GraphDSeriesOBV::unitCode(char16_t unit) const
 {
     return unit >= 1 && unit <= 5 ? int(unit) : GraphDSeries_UnitCode(unit);
-}
-
-DovraField GraphDSeriesOBV::CreateGridProps(GraphObject* parent, DovraField& under)
-{
-    flowClassItem(m_classItem, under, "DSeriesOBV", nullptr);
-    return GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
 }
 
 int GraphDSeriesOBV::ObjectEoD(int on)
@@ -637,7 +541,7 @@ CMFCPropertyGridProperty* GraphDSeriesOBV::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc(m_classItem);
+    labelForCalc();
     setUnitRange(unit, 0.0, 0.0);
     const auto in = inputs(unit);
     if (!in[0])
@@ -664,11 +568,6 @@ void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
     RecalcDSet_Signaline(unit);
 }
 
-void GraphDSeriesOBV::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    limitsOf(OBV, xmin, xmax, ymin, ymax);
-}
-
 void GraphDSeriesOBV::DoDraw(QPainter& g)
 {
     GraphLabelIndicator* label = beginDraw(g);
@@ -680,32 +579,6 @@ void GraphDSeriesOBV::DoDraw(QPainter& g)
     DoDraw_Signaline(g);
 }
 
-QPoint GraphDSeriesOBV::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
-{
-    return readout(g, at, size, [this](const FlowSignalItem* item, double y) {
-        return QStringList{flowLine("R:", "R: %.1f", Result(item, OBV)),
-                           QString::asprintf("Y: %.1f", y)};
-    });
-}
-
-double GraphDSeriesOBV::GetValue_d(const QString& name, int unit, int offset)
-{
-    if (flowIs(name, "OBV"))
-        return Result(CA_SelectDSet(unit, offset), OBV);
-    return GraphDSeriesSignal::GetValue_d(name, unit, offset);
-}
-
-int GraphDSeriesOBV::GetParam_i(const QString& name)
-{
-    return SelectLabel() ? GraphDSeriesSignal::GetParam_i(name) : 0;
-}
-
-double GraphDSeriesOBV::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const FlowSignalItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('O'), Result(item, OBV));
-}
-
 // --- EFI ---------------------------------------------------------------------------------
 
 GraphDSeriesEFI::GraphDSeriesEFI(const QString& tag, DrawStyleEFI_e draw) : GraphDSeriesFlowT(tag, 1, draw, 0)
@@ -713,15 +586,14 @@ GraphDSeriesEFI::GraphDSeriesEFI(const QString& tag, DrawStyleEFI_e draw) : Grap
     m_typeName = QStringLiteral("EFI");
 }
 
-const SIndicatorLabelDesc& GraphDSeriesEFI::labelDesc() const
+const SIndicatorDesc& GraphDSeriesEFI::desc() const
 {
-    return GraphLabelVolumeFlow::DescEFI();
-}
-
-DovraField GraphDSeriesEFI::CreateGridProps(GraphObject* parent, DovraField& under)
-{
-    flowClassItem(m_classItem, under, "DSeriesEFI", nullptr);
-    return GraphDSeries::CreateGridProps(parent, m_classItem);
+    static const SIndicatorDesc d{
+        .type = "EFI", .classItem = "DSeriesEFI", .label = GraphLabelVolumeFlow::DescEFI,
+        .params = {{"EFIperiods", "PeriodsEFI"}}, .values = {{"EFI", EFI}}, .letter = 'E', .mainColumn = EFI,
+        .rangeColumns = {EFI}, .readout = {{"R: %.1f", "R:", EFI}}, .cursorFormat = "Y: %.1f",
+    };
+    return d;
 }
 
 CMFCPropertyGridProperty* GraphDSeriesEFI::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
@@ -732,7 +604,7 @@ CMFCPropertyGridProperty* GraphDSeriesEFI::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesEFI::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc(m_classItem);
+    GraphLabelIndicator* label = labelForCalc();
     const int period = label ? label->Period("PeriodsEFI") : 20;
     setUnitRange(unit, 0.0, 0.0);
     const auto in = inputs(unit);
@@ -746,11 +618,6 @@ void GraphDSeriesEFI::RecalcDSetPUnits(int unit)
     setUnitRange(unit, lo, hi);
 }
 
-void GraphDSeriesEFI::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    limitsOf(EFI, xmin, xmax, ymin, ymax);
-}
-
 void GraphDSeriesEFI::DoDraw(QPainter& g)
 {
     GraphLabelIndicator* label = beginDraw(g);
@@ -759,33 +626,6 @@ void GraphDSeriesEFI::DoDraw(QPainter& g)
     linePass<FlowItem>(*this, g, flowPen(label, "PenEFI"), {BarCenterOS(), true, false}, label, 0,
                        [this](const FlowItem* i) { return Result(i, EFI); }, [](int, int, int, int) {});
     g.restore();
-}
-
-QPoint GraphDSeriesEFI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
-{
-    return readout(g, at, size, [this](const FlowItem* item, double y) {
-        return QStringList{flowLine("R:", "R: %.1f", Result(item, EFI)),
-                           QString::asprintf("Y: %.1f", y)};
-    });
-}
-
-double GraphDSeriesEFI::GetValue_d(const QString& name, int unit, int offset)
-{
-    return flowIs(name, "EFI") ? Result(CA_SelectDSet(unit, offset), EFI) : -DBL_MAX;
-}
-
-int GraphDSeriesEFI::GetParam_i(const QString& name)
-{
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    return flowIs(name, "EFIperiods") ? label->Period("PeriodsEFI") : INT_MIN;
-}
-
-double GraphDSeriesEFI::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const FlowItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('E'), Result(item, EFI));
 }
 
 // --- Aroon -------------------------------------------------------------------------------
@@ -801,9 +641,14 @@ GraphDSeriesAroon::GraphDSeriesAroon(const QString& tag, DrawStyleAroon_e draw)
     m_plotStyle = int(draw);
 }
 
-const SIndicatorLabelDesc& GraphDSeriesAroon::labelDesc() const
+const SIndicatorDesc& GraphDSeriesAroon::desc() const
 {
-    return GraphLabelVolumeFlow::DescAroon();
+    static const SIndicatorDesc d{
+        .type = "Aroon", .classItem = "DSeriesAroon", .label = GraphLabelVolumeFlow::DescAroon,
+        .params = {{"Aroonperiods", "PeriodsAroon"}},
+        .values = {{"AroonHi", Up}, {"AroonLo", Down}, {"AroonDiff", Osc}}, .letter = 'M', .mainColumn = Up,
+    };
+    return d;
 }
 
 const SGraphSettings& GraphDSeriesAroon::LevelSettings()
@@ -811,23 +656,26 @@ const SGraphSettings& GraphDSeriesAroon::LevelSettings()
     constexpr unsigned flags = GSF_Checked;
     static const SGraphSettings t{
         {
-            {"HiLevel", EGraphSettingKind::Int, GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_hiLevel>,
-             [] { return DovraData(70); }, 1, 0, "High level value", "Arbitary high level value, usual values (70,80,90)",
-             0, flags},
-            {"LoLevel", EGraphSettingKind::Int, GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_loLevel>,
-             [] { return DovraData(30); }, 1, 0, "Low level value", "Arbitary low level value, usual values (10,20,30)",
-             0, flags},
-            {"PenHiLevel", EGraphSettingKind::Pen,
-             GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penHiLevel>,
-             [] { return DovrauiRecord_ToData(LOGPEN{}); }, 1, 0, "High Level Pen",
-             "Pen used to annotate the Over Bought line", 0, flags},
-            {"PenMedium", EGraphSettingKind::Pen, GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penMedium>,
-             [] { return DovrauiRecord_ToData(LOGPEN{}); }, 1, 0, "Medium Pen", "Pen used to annotate the Medium line", 0,
-             flags},
-            {"PenLoLevel", EGraphSettingKind::Pen,
-             GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penLoLevel>,
-             [] { return DovrauiRecord_ToData(LOGPEN{}); }, 1, 0, "Low Level Pen",
-             "Pen used to annotate the low level line", 0, flags},
+            {.key = "HiLevel", .kind = EGraphSettingKind::Int,
+             .member = GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_hiLevel>,
+             .makeDefault = [] { return DovraData(70); }, .caption = "High level value",
+             .description = "Arbitary high level value, usual values (70,80,90)", .flags = flags},
+            {.key = "LoLevel", .kind = EGraphSettingKind::Int,
+             .member = GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_loLevel>,
+             .makeDefault = [] { return DovraData(30); }, .caption = "Low level value",
+             .description = "Arbitary low level value, usual values (10,20,30)", .flags = flags},
+            {.key = "PenHiLevel", .kind = EGraphSettingKind::Pen,
+             .member = GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penHiLevel>,
+             .makeDefault = [] { return DovrauiRecord_ToData(LOGPEN{}); }, .caption = "High Level Pen",
+             .description = "Pen used to annotate the Over Bought line", .flags = flags},
+            {.key = "PenMedium", .kind = EGraphSettingKind::Pen,
+             .member = GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penMedium>,
+             .makeDefault = [] { return DovrauiRecord_ToData(LOGPEN{}); }, .caption = "Medium Pen",
+             .description = "Pen used to annotate the Medium line", .flags = flags},
+            {.key = "PenLoLevel", .kind = EGraphSettingKind::Pen,
+             .member = GraphSettings_Member<GraphDSeriesAroon, &GraphDSeriesAroon::m_penLoLevel>,
+             .makeDefault = [] { return DovrauiRecord_ToData(LOGPEN{}); }, .caption = "Low Level Pen",
+             .description = "Pen used to annotate the low level line", .flags = flags},
         },
         {
             {nullptr, "High & Low level Regions", "Aroon data series high and low level region parameters"},
@@ -844,11 +692,10 @@ const SGraphSettings& GraphDSeriesAroon::LevelSettings()
 
 DovraField GraphDSeriesAroon::CreateGridProps(GraphObject* parent, DovraField& under)
 {
-    flowClassItem(m_classItem, under, "DSeriesAroon", nullptr);
-    GraphDSeries::CreateGridProps(parent, m_classItem);
-    if (m_classItem)
-        BindSettings(LevelSettings(), m_classItem);
-    return m_classItem;
+    GraphDSeriesFlowT::CreateGridProps(parent, under);
+    if (m_item)
+        BindSettings(LevelSettings(), m_item);
+    return m_item;
 }
 
 int GraphDSeriesAroon::UpdateGridProps(const DovraField& edited, unsigned flags)
@@ -889,7 +736,7 @@ CMFCPropertyGridProperty* GraphDSeriesAroon::LatchWithQelpropsWnd_OHLCvStack(CQe
 void GraphDSeriesAroon::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc(m_classItem);
+    GraphLabelIndicator* label = labelForCalc();
     const int period = label ? label->Period("PeriodsAroon") : 25;
     setUnitRange(unit, 0.0, 100.0);
     const auto in = inputs(unit);
@@ -961,22 +808,17 @@ void GraphDSeriesAroon::DoDraw(QPainter& g)
 
 QPoint GraphDSeriesAroon::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    return readout(g, at, size, [this](const AroonItem* item, double y) {
-        const double up = Result(item, Up), down = Result(item, Down);
-        return QStringList{flowLine("H:", "H: %f", up), flowLine("S:", "S: %f", down),
-                           Calc_Has(up) && Calc_Has(down) ? QString::asprintf("D: %f", Result(item, Osc))
-                                                          : QStringLiteral("D:"),
-                           QString::asprintf("Y: %.2f", y)};
-    });
-}
-
-double GraphDSeriesAroon::GetValue_d(const QString& name, int unit, int offset)
-{
-    const char* const names[] = {"AroonHi", "AroonLo", "AroonDiff"};   // in the order of the fields
-    for (size_t k = Up; k <= Osc; ++k)
-        if (flowIs(name, names[k]))
-            return Result(CA_SelectDSet(unit, offset), k);
-    return -DBL_MAX;
+    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
+    const GraphDSet* item = Client2DSetItem(point.x());
+    if (!item)
+        return point;
+    const double up = Result(item, Up), down = Result(item, Down);
+    return DSeries_DrawReadout(*this, g, point,
+                               {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("H: %f", "H:", up),
+                                DSeries_ReadoutLine("S: %f", "S:", down),
+                                Calc_Has(up) && Calc_Has(down) ? QString::asprintf("D: %f", Result(item, Osc))
+                                                               : QStringLiteral("D:"),
+                                QString::asprintf("Y: %.2f", Client2valueY(point.y()))});
 }
 
 int GraphDSeriesAroon::GetValue_i(const QString& name, int unit, int offset)
@@ -989,20 +831,6 @@ int GraphDSeriesAroon::GetValue_i(const QString& name, int unit, int offset)
     if (flowIs(name, "BoSage"))
         return item->bosAge;
     return INT_MIN;
-}
-
-int GraphDSeriesAroon::GetParam_i(const QString& name)
-{
-    GraphLabelIndicator* label = SelectLabel();
-    if (!label)
-        return 0;
-    return flowIs(name, "Aroonperiods") ? label->Period("PeriodsAroon") : INT_MIN;
-}
-
-double GraphDSeriesAroon::MapDate2value(double date, const QString& code)
-{
-    const auto* item = static_cast<const AroonItem*>(Date2DSetItem(date));
-    return IndicatorBar_MapValue(item, code, QLatin1Char('M'), Result(item, Up));
 }
 
 void GraphDSeriesAroon::OnDSeriesContextRange(unsigned id)

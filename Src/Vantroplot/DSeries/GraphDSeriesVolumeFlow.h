@@ -20,10 +20,8 @@
 // User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
-
-class GraphLabelIndicator;
-struct SIndicatorLabelDesc;
 
 enum CalcTypeChaikin_e : int { CalcTypeChaikin_Default = 2 };
 enum DrawStyleChaikin_e : int { DrawStyleChaikin_Default = 1 };
@@ -50,16 +48,29 @@ struct AroonItem : public GraphDSet, public SIndicatorBar
     int bosAge = 0;
 };
 
-// What the series of this file share: the input columns fed on append, the label of
-// the descriptor, the line pass, read-out and value codes.
+// What the series of this file share: the input columns fed on append, the class item
+// and label of the descriptor (SIndicatorDesc), the line pass, and the descriptor's
+// answers: Y range, read-out, values, parameters and MapDate2value.
 template <class Base, class Item, size_t Out>
 class GraphDSeriesFlowT : public Base
 {
 public:
     using Columns = IndicatorInputColumns<4, Out>;   // inputs high, low, close, volume
 
+    // The descriptor's class item under `under` (an item of its older name takes the
+    // name first), then the base's settings in it.
+    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                      double volume) override;
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    // The date line, the descriptor's lines and its cursor line.
+    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
+    // The descriptor's names; others the base's.
+    double GetValue_d(const QString& name, int unit, int offset) override;
+    int GetParam_i(const QString& name) override;
+    // The descriptor's levels (0.0 without a label); others the base's.
+    double GetParam_d(const QString& name) override;
+    double MapDate2value(double date, const QString& code) override;
     // A result of an item (k: the class's result column); none before a calculation.
     double Result(const GraphDSet* item, size_t k) const { return m_columns.Value(item, k); }
     // The pane's label of this series, or null.
@@ -69,25 +80,27 @@ public:
 
 protected:
     using Base::Base;
-    virtual const SIndicatorLabelDesc& labelDesc() const = 0;
+    virtual const SIndicatorDesc& desc() const = 0;
+    // The label's descriptor (the descriptor's, unless the kind picks one).
+    virtual const SIndicatorLabelDesc& labelDesc() const { return desc().label(); }
     // The unit code of a fed unit letter (pane rule; OBV also takes the codes 1..5).
     virtual int unitCode(char16_t unit) const { return GraphDSeries_UnitCode(unit); }
     // The label (made when missing) and the unit's input columns.
-    GraphLabelIndicator* labelForCalc(DovraField& classItem);
+    GraphLabelIndicator* labelForCalc();
     std::array<const double*, 4> inputs(int unit);
-    // The smallest and largest result k of the current unit's dated items within the dates.
-    void limitsOf(size_t k, double xmin, double xmax, double& ymin, double& ymax) const;
     // Writes the unit's working and stored Y range.
     void setUnitRange(int unit, double lo, double hi);
     // The start of a drawing: the label (null: nothing is drawn), its legend values
     // cleared, the base steps, every item's client x -1 and anti-aliasing on a saved `g`
     // (the caller restores it).
     GraphLabelIndicator* beginDraw(QPainter& g);
-    // The read-out of the item under the cursor: its date line, then `lines(item, cursor y)`.
-    template <class Lines>
-    QPoint readout(QPainter& g, QPoint* at, QSize* size, Lines lines);
+    auto result() const
+    {
+        return [this](const GraphDSet* item, size_t k) { return Result(item, k); };
+    }
 
     Columns m_columns;
+    DovraField m_item;
 };
 
 class GraphDSeriesChaikin : public GraphDSeriesFlowT<GraphDSeries, FlowItem, 2>
@@ -95,19 +108,12 @@ class GraphDSeriesChaikin : public GraphDSeriesFlowT<GraphDSeries, FlowItem, 2>
 public:
     enum Field : size_t { ADL, Osc };
     GraphDSeriesChaikin(const QString& tag, CalcTypeChaikin_e calc, DrawStyleChaikin_e draw);
-    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
-    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
-    int GetParam_i(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
 
 protected:
-    const SIndicatorLabelDesc& labelDesc() const override;
-    DovraField m_classItem;
+    const SIndicatorDesc& desc() const override;
 };
 
 class GraphDSeriesCMF : public GraphDSeriesFlowT<GraphDSeriesSignal, FlowSignalItem, 2>
@@ -115,20 +121,14 @@ class GraphDSeriesCMF : public GraphDSeriesFlowT<GraphDSeriesSignal, FlowSignalI
 public:
     enum Field : size_t { MFV, CMF };
     GraphDSeriesCMF(const QString& tag, CalcTypeCMF_e calc, DrawStyleCMF_e draw);
-    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
-    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
-    int GetParam_i(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesCMF"); }
     const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, CMF); }
-    const SIndicatorLabelDesc& labelDesc() const override;
+    const SIndicatorDesc& desc() const override;
 };
 
 class GraphDSeriesMFI : public GraphDSeriesFlowT<GraphDSeriesSignal, FlowSignalItem, 1>
@@ -136,22 +136,15 @@ class GraphDSeriesMFI : public GraphDSeriesFlowT<GraphDSeriesSignal, FlowSignalI
 public:
     enum Field : size_t { MFI };
     GraphDSeriesMFI(const QString& tag, CalcTypeMFI_e calc, DrawStyleMFI_e draw);
-    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    // Always 0 .. 100.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
-    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
-    int GetParam_i(const QString& name) override;
-    // "OBought" and "OSold": the label's levels (0.0 without a label).
-    double GetParam_d(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesMFI"); }
     const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, MFI); }
+    const SIndicatorDesc& desc() const override;
+    // Calc type 1 its own label, another the shared one.
     const SIndicatorLabelDesc& labelDesc() const override;
 };
 
@@ -160,23 +153,16 @@ class GraphDSeriesOBV : public GraphDSeriesFlowT<GraphDSeriesSignal, FlowSignalI
 public:
     enum Field : size_t { OBV, Calc };
     GraphDSeriesOBV(const QString& tag, DrawStyleOBV_e draw);
-    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     // The label follows the series.
     int ObjectEoD(int on) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
-    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
-    // 0 without the "OBV" label; else the "Signal" label's answers.
-    int GetParam_i(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesOBV"); }
     const std::vector<double>* calcValues(int unit) const override { return &m_columns.Results(unit, Calc); }
-    const SIndicatorLabelDesc& labelDesc() const override;
+    const SIndicatorDesc& desc() const override;
     int unitCode(char16_t unit) const override;
 };
 
@@ -185,19 +171,12 @@ class GraphDSeriesEFI : public GraphDSeriesFlowT<GraphDSeries, FlowItem, 2>
 public:
     enum Field : size_t { Force, EFI };
     GraphDSeriesEFI(const QString& tag, DrawStyleEFI_e draw);
-    DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
-    QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
-    int GetParam_i(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
 
 protected:
-    const SIndicatorLabelDesc& labelDesc() const override;
-    DovraField m_classItem;
+    const SIndicatorDesc& desc() const override;
 };
 
 class GraphDSeriesAroon : public GraphDSeriesFlowT<GraphDSeries, AroonItem, 3>
@@ -217,20 +196,17 @@ public:
     // 0 .. 100 with the up and down lines, -100 .. 100 with the oscillator; else as passed.
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
+    // The difference line only while both lines have a value.
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    double GetValue_d(const QString& name, int unit, int offset) override;
     int GetValue_i(const QString& name, int unit, int offset) override;
-    int GetParam_i(const QString& name) override;
-    double MapDate2value(double date, const QString& code) override;
     void OnDSeriesContextRange(unsigned id) override;
     void OnUpdateDSeriesContextRange(VantroCmdUI& ui) override;
 
     static const SGraphSettings& LevelSettings();
 
 protected:
-    const SIndicatorLabelDesc& labelDesc() const override;
+    const SIndicatorDesc& desc() const override;
 
 private:
-    DovraField m_classItem;
     DovraData m_hiLevel, m_loLevel, m_penHiLevel, m_penMedium, m_penLoLevel;
 };

@@ -25,13 +25,13 @@
 // No value: -DBL_MAX (averages and value answers), INT_MIN (int answers).
 // User-interface thread only.
 #include "DSeries/DSeriesShared.h"
+#include "Labels/SeriesCalcTypes.h"
 
 class GraphForm;
 class GraphLabel;
 class GraphLabelxMAnnn;
 class QObject;
 
-enum CalcTypeMAnnn_e : int { CalcTypeMAnnn_SMA = 1, CalcTypeMAnnn_EMA = 2 };
 
 // One bar; its average is kept by the overlay in the unit's column (Average()).
 struct SMAnnnItem : public SBarItem

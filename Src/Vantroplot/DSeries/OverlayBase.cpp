@@ -366,7 +366,7 @@ QStringList GraphDSeriesOverlay::ReadoutLines(const QPoint& at)
         return {};
     QStringList lines = {DSeries_ReadoutDate(item->ownDate)};
     for (const SOverlayTraits::Readout& r : traits().readout)
-        lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.field)));
+        lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.column)));
     lines.append(QString::asprintf("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0));
     return lines;
 }
@@ -395,12 +395,11 @@ QPoint GraphDSeriesOverlay::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 
 double GraphDSeriesOverlay::GetValue_d(const QString& name, int unit, int offset)
 {
-    for (const SOverlayTraits::Value& v : traits().values)
-        if (DSeries_NameIs(name, v.name)) {
-            const GraphDSet* item = CA_SelectDSet(unit, offset);
-            return item ? Field(item, v.field) : kCalcNone;
-        }
-    return kCalcNone;
+    const std::optional<size_t> column = IndicatorDesc_ValueColumn(traits().values, name);
+    if (!column)
+        return kCalcNone;
+    const GraphDSet* item = CA_SelectDSet(unit, offset);
+    return item ? Field(item, *column) : kCalcNone;
 }
 
 int GraphDSeriesOverlay::GetParam_i(const QString& name)
@@ -410,7 +409,7 @@ int GraphDSeriesOverlay::GetParam_i(const QString& name)
         return 0;
     for (const SOverlayTraits::Param& p : traits().params)
         if (DSeries_NameIs(name, p.name))
-            return p.truncated ? int(std::trunc(std::clamp(number(label, p.key), double(INT_MIN), double(INT_MAX))))
+            return p.level ? int(std::trunc(std::clamp(number(label, p.key), double(INT_MIN), double(INT_MAX))))
                                : label->Period(p.key);
     return INT_MIN;
 }

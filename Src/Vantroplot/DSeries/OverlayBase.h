@@ -29,6 +29,7 @@
 // int answer. User-interface thread only.
 #include "Calc/CalcNone.h"
 #include "DSeries/IndicatorBars.h"
+#include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
 #include "Labels/GraphLabelIndicator.h"
 
@@ -74,25 +75,13 @@ private:
     size_t m_fields;
 };
 
+// The overlay's part of the indicator descriptor: its answers use the descriptor's rows
+// (a level parameter reads the double setting within its range, truncated toward zero).
 struct SOverlayTraits
 {
-    struct Value   // GetValue_d: a name (case ignored) and the field it answers
-    {
-        const char* name;
-        size_t field;
-    };
-    struct Param   // GetParam_i: a name (case ignored) and the label's setting
-    {
-        const char* name;
-        const char* key;
-        bool truncated = false;   // a double setting, truncated toward zero
-    };
-    struct Readout   // a read-out line: format of the value, the bare text when none
-    {
-        const char* format;
-        const char* bare;
-        size_t field;
-    };
+    using Value = SIndicatorValue;
+    using Param = SIndicatorParam;
+    using Readout = SIndicatorReadout;
     const char* typeName;                  // GetDSeriesType
     const char* classItem;                 // the class item's name
     std::vector<const char*> olderItems;   // older names that take the class item's name

@@ -20,27 +20,29 @@ DovraData pen(uint32_t style, int width, COLORREF colour)
 SGraphSetting intSetting(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), double lo,
                          double hi, const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Int, member, def, lo, hi, caption, description, 0, kPeriod, nullptr,
-            L::RecalcOwner};
+    return {.key = key, .kind = EGraphSettingKind::Int, .member = member, .makeDefault = def, .clampMin = lo,
+            .clampMax = hi, .caption = caption, .description = description, .flags = kPeriod, .after = L::RecalcOwner};
 }
 
 SGraphSetting doubleSetting(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), double lo,
                             double hi, const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Double, member, def, lo, hi, caption, description, 0, kPeriod, nullptr,
-            L::RecalcOwner};
+    return {.key = key, .kind = EGraphSettingKind::Double, .member = member, .makeDefault = def, .clampMin = lo,
+            .clampMax = hi, .caption = caption, .description = description, .flags = kPeriod, .after = L::RecalcOwner};
 }
 
 SGraphSetting penSetting(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(),
                          const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Pen, member, def, 1, 0, caption, description, 0, kCosmetic};
+    return {.key = key, .kind = EGraphSettingKind::Pen, .member = member, .makeDefault = def, .caption = caption,
+            .description = description, .flags = kCosmetic};
 }
 
 SGraphSetting brushSetting(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(),
                            const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Brush, member, def, 1, 0, caption, description, 0, kCosmetic};
+    return {.key = key, .kind = EGraphSettingKind::Brush, .member = member, .makeDefault = def, .caption = caption,
+            .description = description, .flags = kCosmetic};
 }
 
 // The overlay's switch (none: no item, no separator), then the label's own commands.
@@ -235,12 +237,13 @@ const SIndicatorLabelDesc& GraphLabelBands::DescBB()
 {
     using namespace GraphLabelBands_detail;
     static const SIndicatorLabelDesc d{
-        "BB", 20001, "$LabelBB", bbTable,
-        {{"BB{EA} ({SMAperiods},{KValue.1}) "}, {"{V}, ", BB_Lower, 2, "PenBands"}, {"{V}, ", BB_SMA, 2, "PenSMA"},
-         {"{V}", BB_Upper, 2, "PenBands"}},
-        3, menu({Cmd(ID_BollingerBands, "Bollinger Bands (BB)")}), false, "BB", "External BB web references",
-        "Bollinger Bands(BB) Overlay, external web reference URL's", "Bollinger Bands (BB) Overlay Label", false, {},
-        nullptr, {}, false, true,
+        .name = "BB", .priority = 20001, .marker = "$LabelBB", .settings = bbTable,
+        .legend = {{"BB{EA} ({SMAperiods},{KValue.1}) "}, {"{V}, ", BB_Lower, 2, "PenBands"},
+                   {"{V}, ", BB_SMA, 2, "PenSMA"}, {"{V}", BB_Upper, 2, "PenBands"}},
+        .legendValues = 3, .menu = menu({Cmd(ID_BollingerBands, "Bollinger Bands (BB)")}), .expanding = false,
+        .refKind = "BB", .refTitle = "External BB web references",
+        .refDescription = "Bollinger Bands(BB) Overlay, external web reference URL's",
+        .caption = "Bollinger Bands (BB) Overlay Label", .pageReturnsParent = true,
     };
     return d;
 }
@@ -249,12 +252,13 @@ const SIndicatorLabelDesc& GraphLabelBands::DescKeltner()
 {
     using namespace GraphLabelBands_detail;
     static const SIndicatorLabelDesc d{
-        "Keltner", 20040, "$LabelKeltner", keltnerTable,
-        {{"Keltner{EA} ({PeriodsEMA},{OffsetsATR.1},{PeriodsATR}) "}, {"{V}, ", Keltner_Lower, 2, "PenChannels"},
-         {"{V} ", Keltner_Upper, 2, "PenChannels"}},
-        2, menu({Cmd(ID_KeltnerChannels, "Keltner Channels")}), false, "Keltner", "External Keltner web references",
-        "Keltner Channels Overlay, external web reference URL's", "Keltner Overlay Label", true, {}, nullptr, {},
-        false, true,
+        .name = "Keltner", .priority = 20040, .marker = "$LabelKeltner", .settings = keltnerTable,
+        .legend = {{"Keltner{EA} ({PeriodsEMA},{OffsetsATR.1},{PeriodsATR}) "},
+                   {"{V}, ", Keltner_Lower, 2, "PenChannels"}, {"{V} ", Keltner_Upper, 2, "PenChannels"}},
+        .legendValues = 2, .menu = menu({Cmd(ID_KeltnerChannels, "Keltner Channels")}), .expanding = false,
+        .refKind = "Keltner", .refTitle = "External Keltner web references",
+        .refDescription = "Keltner Channels Overlay, external web reference URL's", .caption = "Keltner Overlay Label",
+        .keepsLegend = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -263,12 +267,13 @@ const SIndicatorLabelDesc& GraphLabelBands::DescDonchian()
 {
     using namespace GraphLabelBands_detail;
     static const SIndicatorLabelDesc d{
-        "Donchian", 20100, "$LabelDonchian", donchianTable,
-        {{"Donchian{EA} ({PeriodsPC}) "}, {" {V},", Donchian_Lower, 2, "PenBandPC"},
-         {" {V}", Donchian_Mean, 2, "PenMeanPC"}, {" {V}", Donchian_Upper, 2, "PenBandPC"}},
-        3, menu({Cmd(ID_PriceChannels, "Price Channels (PChan)")}), false, "Donchian",
-        "External (Donchian)web references", "Price Channels (Donchian) Overlay, external web reference URL's",
-        "Price Channels (Donchian) Overlay Label", false, {}, nullptr, {}, false, true,
+        .name = "Donchian", .priority = 20100, .marker = "$LabelDonchian", .settings = donchianTable,
+        .legend = {{"Donchian{EA} ({PeriodsPC}) "}, {" {V},", Donchian_Lower, 2, "PenBandPC"},
+                   {" {V}", Donchian_Mean, 2, "PenMeanPC"}, {" {V}", Donchian_Upper, 2, "PenBandPC"}},
+        .legendValues = 3, .menu = menu({Cmd(ID_PriceChannels, "Price Channels (PChan)")}), .expanding = false,
+        .refKind = "Donchian", .refTitle = "External (Donchian)web references",
+        .refDescription = "Price Channels (Donchian) Overlay, external web reference URL's",
+        .caption = "Price Channels (Donchian) Overlay Label", .pageReturnsParent = true,
     };
     return d;
 }
@@ -277,16 +282,15 @@ const SIndicatorLabelDesc& GraphLabelBands::DescIchimoku()
 {
     using namespace GraphLabelBands_detail;
     static const SIndicatorLabelDesc d{
-        "Ichimoku", 20020, "$LabelIchimoku", ichimokuTable,
-        {{"Ichimoku{EA} ({PeriodsTenkan},{PeriodsKijun},{PeriodsSenkou}) "},
-         {"{V}, ", Ichimoku_Tenkan, 2, "PenTenkan"},
-         {"{V}, ", Ichimoku_Kijun, 2, "PenKijun"},
-         {"{V}, ", Ichimoku_SenkouA, 2, "PenSenkouA"},
-         {"{V}, ", Ichimoku_SenkouB, 2, "PenSenkouB"},
-         {"{V} ", Ichimoku_Chikou, 2, "PenChikou"}},
-        5, menu({Cmd(ID_IchimokuCloud, "Ichimoku")}), false, "Ichimoku", "External Ichimoku web references",
-        "Ichimoku Clouds Overlay, external web reference URL's", "Ichimoku Overlay Label", false,
-        {{"PenBands", "PenChikou"}}, nullptr, {}, false, true,
+        .name = "Ichimoku", .priority = 20020, .marker = "$LabelIchimoku", .settings = ichimokuTable,
+        .legend = {{"Ichimoku{EA} ({PeriodsTenkan},{PeriodsKijun},{PeriodsSenkou}) "},
+                   {"{V}, ", Ichimoku_Tenkan, 2, "PenTenkan"}, {"{V}, ", Ichimoku_Kijun, 2, "PenKijun"},
+                   {"{V}, ", Ichimoku_SenkouA, 2, "PenSenkouA"}, {"{V}, ", Ichimoku_SenkouB, 2, "PenSenkouB"},
+                   {"{V} ", Ichimoku_Chikou, 2, "PenChikou"}},
+        .legendValues = 5, .menu = menu({Cmd(ID_IchimokuCloud, "Ichimoku")}), .expanding = false, .refKind = "Ichimoku",
+        .refTitle = "External Ichimoku web references",
+        .refDescription = "Ichimoku Clouds Overlay, external web reference URL's", .caption = "Ichimoku Overlay Label",
+        .renames = {{"PenBands", "PenChikou"}}, .pageReturnsParent = true,
     };
     return d;
 }
@@ -297,22 +301,24 @@ const SIndicatorLabelDesc& GraphLabelChandelier::DescOf(int exit)
 {
     using namespace GraphLabelBands_detail;
     static const SIndicatorLabelDesc shortExit{
-        "Chandelier", 20011, "$LabelChandelier", chandelierShortTable,
-        {{"Chandelier{EA} "}, {"({PeriodsShort},{ATRmultShort.1},short) {V}", LegendShort, 2, "PenShort"}},
-        2, menu({Cmd(ID_ChandelierShort, "Chandelier Short")}), false, "Chandelier",
-        "CHANDLR - Chandelier Exit (SHORT) overlay", "Chandelier Exit (SHORT) overlay calculation and display parameters",
-        "CHANDLR(SHORT) Label", false, {}, nullptr, {}, false, true,
+        .name = "Chandelier", .priority = 20011, .marker = "$LabelChandelier", .settings = chandelierShortTable,
+        .legend = {{"Chandelier{EA} "}, {"({PeriodsShort},{ATRmultShort.1},short) {V}", LegendShort, 2, "PenShort"}},
+        .legendValues = 2, .menu = menu({Cmd(ID_ChandelierShort, "Chandelier Short")}), .expanding = false,
+        .refKind = "Chandelier", .refTitle = "CHANDLR - Chandelier Exit (SHORT) overlay",
+        .refDescription = "Chandelier Exit (SHORT) overlay calculation and display parameters",
+        .caption = "CHANDLR(SHORT) Label", .pageReturnsParent = true,
     };
     static const SIndicatorLabelDesc longExit{
-        "Chandelier", 20012, "$LabelChandelier", chandelierLongTable,
-        {{"Chandelier "}, {"({PeriodsLong},{ATRmultLong.1},long) {V}", LegendLong, 2, "PenLong"}},
-        2, menu({Cmd(ID_ChandelierLong, "Chandelier Long")}), false, "Chandelier",
-        "CHANDLR - Chandelier Exit (LONG) overlay", "Chandelier Exit (LONG) overlay calculation and display parameters",
-        "CHANDLR(LONG) Label", false, {}, nullptr, {}, false, true,
+        .name = "Chandelier", .priority = 20012, .marker = "$LabelChandelier", .settings = chandelierLongTable,
+        .legend = {{"Chandelier "}, {"({PeriodsLong},{ATRmultLong.1},long) {V}", LegendLong, 2, "PenLong"}},
+        .legendValues = 2, .menu = menu({Cmd(ID_ChandelierLong, "Chandelier Long")}), .expanding = false,
+        .refKind = "Chandelier", .refTitle = "CHANDLR - Chandelier Exit (LONG) overlay",
+        .refDescription = "Chandelier Exit (LONG) overlay calculation and display parameters",
+        .caption = "CHANDLR(LONG) Label", .pageReturnsParent = true,
     };
     static const SIndicatorLabelDesc neither{
-        "Chandelier", 20010, "$LabelChandelier", chandelierNeitherTable, {}, 2, menu({}), false, nullptr, nullptr,
-        nullptr, nullptr, false, {}, nullptr, {}, false, true,
+        .name = "Chandelier", .priority = 20010, .marker = "$LabelChandelier", .settings = chandelierNeitherTable,
+        .legend = {}, .legendValues = 2, .menu = menu({}), .expanding = false, .pageReturnsParent = true,
     };
     return exit == Short ? shortExit : exit == Long ? longExit : neither;
 }

@@ -1,4 +1,5 @@
 #include "Labels/GraphLabelDemark.h"
+#include "Labels/SeriesCalcTypes.h"
 
 #include "Calc/DemarkCounts.h"
 #include "CQelpropertiesWnd.h"
@@ -57,29 +58,33 @@ const SGraphSettings& GraphLabelTDMA::Settings()
     constexpr unsigned periods = GSF_Copy | GSF_Periods | GSF_Checked;
     static const SGraphSettings table{
         {
-            {"PenBullish", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penBullish>,
-             [] { return PenOf(PS_SOLID, 1, 0x00800000); }, 1, 0, "Bullish Pen",
-             "Pen used to draw Demark bullish average I overlay", 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::Repaint},
-            {"PenBearish", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penBearish>,
-             [] { return PenOf(PS_SOLID, 1, 0x000000FF); }, 1, 0, "Bearish Pen",
-             "Pen used to draw Demark bearish average I overlay", 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::Repaint},
-            {"PenII", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penII>,
-             [] { return PenOf(PS_SOLID, 1, 0x00FFFF00); }, 1, 0, nullptr, nullptr, 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::Repaint},
-            {"TDemarkOptions", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_options>,
-             [] { return DovraData(0u); }, 1, 0, nullptr, nullptr, 0, GSF_Checked | GSF_NoEdit},
-            {"PeriodILB", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_periodLB>, [] { return DovraData(12u); },
-             1, kMaxPeriods, "Lookback LB Periods", "Demark lookback periods (usually 12)", 0, periods, nullptr,
-             &GraphLabelTable::RecalcOwner},
-            {"PeriodIaverage", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_periodAverage>,
-             [] { return DovraData(5u); }, 1, kMaxPeriods, "Average Periods",
-             "Periods used to calculate high and low averages (usually 5)", 0, periods, nullptr,
-             &GraphLabelTable::RecalcOwner},
-            {"PeriodIExtend", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_periodExtend>,
-             [] { return DovraData(4u); }, 1, kMaxPeriods, "Extension Periods", "Demark extension periods (usually 4)", 0,
-             periods, nullptr, &GraphLabelTable::RecalcOwner},
+            {.key = "PenBullish", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penBullish>,
+             .makeDefault = [] { return PenOf(PS_SOLID, 1, 0x00800000); }, .caption = "Bullish Pen",
+             .description = "Pen used to draw Demark bullish average I overlay", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenBearish", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penBearish>,
+             .makeDefault = [] { return PenOf(PS_SOLID, 1, 0x000000FF); }, .caption = "Bearish Pen",
+             .description = "Pen used to draw Demark bearish average I overlay", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenII", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penII>,
+             .makeDefault = [] { return PenOf(PS_SOLID, 1, 0x00FFFF00); }, .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "TDemarkOptions", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_options>,
+             .makeDefault = [] { return DovraData(0u); }, .flags = GSF_Checked | GSF_NoEdit},
+            {.key = "PeriodILB", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_periodLB>,
+             .makeDefault = [] { return DovraData(12u); }, .clampMin = 1, .clampMax = kMaxPeriods,
+             .caption = "Lookback LB Periods", .description = "Demark lookback periods (usually 12)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodIaverage", .kind = EGraphSettingKind::UInt,
+             .member = GraphSettings_Member<L, &L::m_periodAverage>, .makeDefault = [] { return DovraData(5u); },
+             .clampMin = 1, .clampMax = kMaxPeriods, .caption = "Average Periods",
+             .description = "Periods used to calculate high and low averages (usually 5)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodIExtend", .kind = EGraphSettingKind::UInt,
+             .member = GraphSettings_Member<L, &L::m_periodExtend>, .makeDefault = [] { return DovraData(4u); },
+             .clampMin = 1, .clampMax = kMaxPeriods, .caption = "Extension Periods",
+             .description = "Demark extension periods (usually 4)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
         },
         {
             {nullptr, "Calculations", "Tom Demark average I overlay calculation parameters"},
@@ -129,13 +134,13 @@ QString GraphLabelTDMA::EntryText()
 {
     if (!IsObjectEoD())
         return QString();
-    int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : 1;
-    if (type != 1 && type != 2) {
+    int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : CalcTypeTDaver_I;
+    if (type != CalcTypeTDaver_I && type != CalcTypeTDaver_II) {
         if (m_ownerSeries)
-            m_ownerSeries->SetCalcType(1);
-        type = 1;
+            m_ownerSeries->SetCalcType(CalcTypeTDaver_I);
+        type = CalcTypeTDaver_I;
     }
-    if (type == 2)
+    if (type == CalcTypeTDaver_II)
         return QString::asprintf("TDMA-II (%u,%u)", PeriodILB(), PeriodIaverage());
     return QString::asprintf("TDMA I(%u,%u,%u)", PeriodILB(), PeriodIaverage(), PeriodIExtend());
 }
@@ -155,9 +160,9 @@ void GraphLabelTDMA::OnLabelContextRange(unsigned id)
     if (id < ID_TDMATypeI || id > ID_TDMARangeLast)
         return;
     if (m_ownerSeries && id == ID_TDMATypeI)
-        m_ownerSeries->SetCalcType(1);
+        m_ownerSeries->SetCalcType(CalcTypeTDaver_I);
     else if (m_ownerSeries && id == ID_TDMATypeII)
-        m_ownerSeries->SetCalcType(2);
+        m_ownerSeries->SetCalcType(CalcTypeTDaver_II);
     RecalcOwner(*this);
     InvalidateRootWnd();
 }
@@ -165,7 +170,8 @@ void GraphLabelTDMA::OnLabelContextRange(unsigned id)
 void GraphLabelTDMA::OnUpdateLabelContextRange(VantroCmdUI& ui)
 {
     const int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : 0;
-    ui.SetRadio((ui.m_nID == ID_TDMATypeI && type == 1) || (ui.m_nID == ID_TDMATypeII && type == 2));
+    ui.SetRadio((ui.m_nID == ID_TDMATypeI && type == CalcTypeTDaver_I) ||
+                (ui.m_nID == ID_TDMATypeII && type == CalcTypeTDaver_II));
 }
 
 // --- GraphLabelTDemark --------------------------------------------------------------------------------
@@ -187,48 +193,63 @@ const SGraphSettings& GraphLabelTDemark::Settings()
     constexpr double length = kTDMaxPeriod;
     static const SGraphSettings table{
         {
-            {"PenSetup", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penSetup>,
-             [] { return PenOf(PS_DASH, 4, 0x00800000); }, 1, 0, "Setup Pen",
-             "Pen used to draw Tom Demark Setup overlay sequences", 0, cosmetic, nullptr, &GraphLabelTable::Repaint},
-            {"PenCombo", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penCombo>,
-             [] { return PenOf(PS_DASH, 4, 0x0000FFFF); }, 1, 0, "Combo Pen",
-             "Pen used to draw Tom Demark Combo overlay sequences", 0, cosmetic, nullptr, &GraphLabelTable::Repaint},
-            {"PenCountdown", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penCountdown>,
-             [] { return PenOf(PS_DASH, 4, 0x00FFFF00); }, 1, 0, "Countdown Pen",
-             "Pen used to draw Tom Demark Countdown overlay sequences", 0, cosmetic, nullptr, &GraphLabelTable::Repaint},
-            {"PenBuildup", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penBuildup>,
-             [] { return PenOf(PS_DOT, 4, 0x0000FF00); }, 1, 0, "Buildup Pen",
-             "Pen used to draw Tom Demark incomplete setup or buildup overlay sequences", 0, cosmetic, nullptr,
-             &GraphLabelTable::Repaint},
-            {"FontTags", EGraphSettingKind::Font, GraphSettings_Member<L, &L::m_fontTags>, &TagFont, 1, 0, "Tags Font",
-             "Font used to tags the Setup, Combo and Countdown overlay sequences", 0, cosmetic, nullptr,
-             &GraphLabelTable::Repaint},
-            {"FontCount", EGraphSettingKind::Font, GraphSettings_Member<L, &L::m_fontCount>, &TagFont, 1, 0,
-             "Countdown Font", "Font used to label Countdown overlay sequences", 0, cosmetic, nullptr,
-             &GraphLabelTable::Repaint},
-            {"FontCombo", EGraphSettingKind::Font, GraphSettings_Member<L, &L::m_fontCombo>, &TagFont, 1, 0,
-             "Combo Font", "Font used to label Combo overlay sequences", 0, cosmetic, nullptr,
-             &GraphLabelTable::Repaint},
-            {"TDemarkOptions", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_options>,
-             [] { return DovraData(unsigned(Combo | Tags)); }, 1, 0, nullptr, nullptr, 0, cosmetic | GSF_NoEdit},
-            {"PeriodSetupLB", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_setupLB>,
-             [] { return DovraData(4u); }, 1, lookBack, "Setup LB Periods", "Demark setup lookback periods (usually 4)", 0,
-             periods, nullptr, &GraphLabelTable::RecalcOwner},
-            {"PeriodSetup", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_setup>, [] { return DovraData(9u); }, 1,
-             length, "Setup Periods", "Demark setup periods (usually 9)", 0, periods, nullptr,
-             &GraphLabelTable::RecalcOwner},
-            {"PeriodCountdownLB", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_countdownLB>,
-             [] { return DovraData(2u); }, 1, lookBack, "Countdown LB Periods",
-             "Demark countdown lookback periods (usually 2)", 0, periods, nullptr, &GraphLabelTable::RecalcOwner},
-            {"PeriodCountdown", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_countdown>,
-             [] { return DovraData(13u); }, 1, length, "Countdown Periods", "Demark countdown periods (usually 13)", 0,
-             periods, nullptr, &GraphLabelTable::RecalcOwner},
-            {"PeriodComboLB", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_comboLB>,
-             [] { return DovraData(2u); }, 1, lookBack, "Combo LB Periods", "Demark combo lookback periods (usually 2)", 0,
-             periods, nullptr, &GraphLabelTable::RecalcOwner},
-            {"PeriodCombo", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_combo>, [] { return DovraData(13u); },
-             1, length, "Combo Periods", "Demark combo periods (usually 13)", 0, periods, nullptr,
-             &GraphLabelTable::RecalcOwner},
+            {.key = "PenSetup", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penSetup>,
+             .makeDefault = [] { return PenOf(PS_DASH, 4, 0x00800000); }, .caption = "Setup Pen",
+             .description = "Pen used to draw Tom Demark Setup overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenCombo", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penCombo>,
+             .makeDefault = [] { return PenOf(PS_DASH, 4, 0x0000FFFF); }, .caption = "Combo Pen",
+             .description = "Pen used to draw Tom Demark Combo overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenCountdown", .kind = EGraphSettingKind::Pen,
+             .member = GraphSettings_Member<L, &L::m_penCountdown>,
+             .makeDefault = [] { return PenOf(PS_DASH, 4, 0x00FFFF00); }, .caption = "Countdown Pen",
+             .description = "Pen used to draw Tom Demark Countdown overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenBuildup", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penBuildup>,
+             .makeDefault = [] { return PenOf(PS_DOT, 4, 0x0000FF00); }, .caption = "Buildup Pen",
+             .description = "Pen used to draw Tom Demark incomplete setup or buildup overlay sequences",
+             .flags = cosmetic, .after = &GraphLabelTable::Repaint},
+            {.key = "FontTags", .kind = EGraphSettingKind::Font, .member = GraphSettings_Member<L, &L::m_fontTags>,
+             .makeDefault = &TagFont, .caption = "Tags Font",
+             .description = "Font used to tags the Setup, Combo and Countdown overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "FontCount", .kind = EGraphSettingKind::Font, .member = GraphSettings_Member<L, &L::m_fontCount>,
+             .makeDefault = &TagFont, .caption = "Countdown Font",
+             .description = "Font used to label Countdown overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "FontCombo", .kind = EGraphSettingKind::Font, .member = GraphSettings_Member<L, &L::m_fontCombo>,
+             .makeDefault = &TagFont, .caption = "Combo Font",
+             .description = "Font used to label Combo overlay sequences", .flags = cosmetic,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "TDemarkOptions", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_options>,
+             .makeDefault = [] { return DovraData(unsigned(Combo | Tags)); }, .flags = cosmetic | GSF_NoEdit},
+            {.key = "PeriodSetupLB", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_setupLB>,
+             .makeDefault = [] { return DovraData(4u); }, .clampMin = 1, .clampMax = lookBack,
+             .caption = "Setup LB Periods", .description = "Demark setup lookback periods (usually 4)",
+             .flags = periods, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodSetup", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_setup>,
+             .makeDefault = [] { return DovraData(9u); }, .clampMin = 1, .clampMax = length, .caption = "Setup Periods",
+             .description = "Demark setup periods (usually 9)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodCountdownLB", .kind = EGraphSettingKind::UInt,
+             .member = GraphSettings_Member<L, &L::m_countdownLB>, .makeDefault = [] { return DovraData(2u); },
+             .clampMin = 1, .clampMax = lookBack, .caption = "Countdown LB Periods",
+             .description = "Demark countdown lookback periods (usually 2)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodCountdown", .kind = EGraphSettingKind::UInt,
+             .member = GraphSettings_Member<L, &L::m_countdown>, .makeDefault = [] { return DovraData(13u); },
+             .clampMin = 1, .clampMax = length, .caption = "Countdown Periods",
+             .description = "Demark countdown periods (usually 13)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodComboLB", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_comboLB>,
+             .makeDefault = [] { return DovraData(2u); }, .clampMin = 1, .clampMax = lookBack,
+             .caption = "Combo LB Periods", .description = "Demark combo lookback periods (usually 2)",
+             .flags = periods, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodCombo", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_combo>,
+             .makeDefault = [] { return DovraData(13u); }, .clampMin = 1, .clampMax = length,
+             .caption = "Combo Periods", .description = "Demark combo periods (usually 13)", .flags = periods,
+             .after = &GraphLabelTable::RecalcOwner},
         },
         {
             {nullptr, "Calculations", "Tom Demark overlay calculation parameters"},

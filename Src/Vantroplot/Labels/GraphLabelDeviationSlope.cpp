@@ -17,14 +17,15 @@ DovraData black1() { return LabelDefaults::Pen(PS_SOLID, 0x000000); }
 SGraphSetting period(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), double lo, double hi,
                      const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Int, member, def, lo, hi, caption, description, 0, kPeriod, nullptr,
-            L::RecalcOwner};
+    return {.key = key, .kind = EGraphSettingKind::Int, .member = member, .makeDefault = def, .clampMin = lo,
+            .clampMax = hi, .caption = caption, .description = description, .flags = kPeriod, .after = L::RecalcOwner};
 }
 
 SGraphSetting pen(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), const char* caption,
                   const char* description)
 {
-    return {key, EGraphSettingKind::Pen, member, def, 1, 0, caption, description, 0, kCosmetic};
+    return {.key = key, .kind = EGraphSettingKind::Pen, .member = member, .makeDefault = def, .caption = caption,
+            .description = description, .flags = kCosmetic};
 }
 
 std::vector<VantroMenuItem> copyPasteProperties(unsigned properties)
@@ -63,8 +64,10 @@ const SGraphSettings& dpoTable()
         {
             period("PeriodsDPO", L::Value<0>, [] { return DovraData(20); }, 5, 50, "DPO Periods",
                    "Detrended Price Oscillator (DPO) lookback periods, usually 20"),
-            {"BrushDPO", EGraphSettingKind::Brush, L::Value<1>, [] { return LabelDefaults::Brush(0x80FF80); }, 1, 0,
-             "Fill Brush", "Brush used to fill regions above and below the DPO neutral or zero axis", 0, kCosmetic},
+            {.key = "BrushDPO", .kind = EGraphSettingKind::Brush, .member = L::Value<1>,
+             .makeDefault = [] { return LabelDefaults::Brush(0x80FF80); }, .caption = "Fill Brush",
+             .description = "Brush used to fill regions above and below the DPO neutral or zero axis",
+             .flags = kCosmetic},
             pen("PenDPO", L::Value<2>, black1, "DPO Pen", "Pen used to draw the Detrended Price Oscillator (DPO)"),
         },
         {
@@ -106,10 +109,10 @@ const SGraphSettings& ehlerTable()
         {
             period("PeriodsFisher", L::Value<0>, [] { return DovraData(10); }, 1, 0, "Periods Fisher",
                    "Periods used to calculate the Fisher Transform, usually 10"),
-            {"BrushLong", EGraphSettingKind::Brush, L::Value<1>, [] { return LabelDefaults::Brush(0x80FF80); }, 1, 0,
-             nullptr, nullptr, 0, kKept},
-            {"BrushShort", EGraphSettingKind::Brush, L::Value<2>, [] { return LabelDefaults::Brush(0x0000FF); }, 1, 0,
-             nullptr, nullptr, 0, kKept},
+            {.key = "BrushLong", .kind = EGraphSettingKind::Brush, .member = L::Value<1>,
+             .makeDefault = [] { return LabelDefaults::Brush(0x80FF80); }, .flags = kKept},
+            {.key = "BrushShort", .kind = EGraphSettingKind::Brush, .member = L::Value<2>,
+             .makeDefault = [] { return LabelDefaults::Brush(0x0000FF); }, .flags = kKept},
             pen("PenEhlerFT", L::Value<3>, [] { return LabelDefaults::Pen(PS_SOLID, 0x00C000); }, "Pen EhlerFT",
                 "Pen used to draw the calculated EhlerFT"),
             pen("PenFAMA", L::Value<4>, [] { return LabelDefaults::Pen(PS_SOLID, 0x0000FF); }, "Pen signal",
@@ -133,14 +136,14 @@ const SGraphSettings& pbarsTable()
     constexpr unsigned kStored = GSF_Checked;
     static const SGraphSettings t{
         {
-            {"PenUp", EGraphSettingKind::Pen, L::Value<0>, [] { return LabelDefaults::Pen(PS_SOLID, 0x000000); }, 1, 0,
-             nullptr, nullptr, 0, kStored},
-            {"PenDown", EGraphSettingKind::Pen, L::Value<1>, [] { return LabelDefaults::Pen(PS_SOLID, 0x0000FF); }, 1,
-             0, nullptr, nullptr, 0, kStored},
-            {"PenPBars", EGraphSettingKind::Pen, L::Value<2>,
-             [] { return DovrauiRecord_ToData(MakeLOGPEN(0, 0, 0)); }, 1, 0, nullptr, nullptr, 0, kStored},
-            {"PeriodsPBars", EGraphSettingKind::Int, L::Value<3>, [] { return DovraData(20); }, 1, 0, nullptr, nullptr,
-             0, kStored},
+            {.key = "PenUp", .kind = EGraphSettingKind::Pen, .member = L::Value<0>,
+             .makeDefault = [] { return LabelDefaults::Pen(PS_SOLID, 0x000000); }, .flags = kStored},
+            {.key = "PenDown", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
+             .makeDefault = [] { return LabelDefaults::Pen(PS_SOLID, 0x0000FF); }, .flags = kStored},
+            {.key = "PenPBars", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+             .makeDefault = [] { return DovrauiRecord_ToData(MakeLOGPEN(0, 0, 0)); }, .flags = kStored},
+            {.key = "PeriodsPBars", .kind = EGraphSettingKind::Int, .member = L::Value<3>,
+             .makeDefault = [] { return DovraData(20); }, .flags = kStored},
         },
         {},
     };
@@ -166,11 +169,12 @@ const SIndicatorLabelDesc& GraphLabelDeviationSlope::DescSTDEV()
 {
     using namespace GraphLabelDeviationSlope_detail;
     static const SIndicatorLabelDesc d{
-        "STDEV", 2000, "$LabelSTDEV", stdevTable,
-        {{"STDEV{EA} ({PeriodsStdDev}) "}, {"{V} ", 0, 2, "PenStdDev"}},
-        1, copyPasteProperties(ID_STDEVProperties), true, "STDEV", "External (STDEV) web references",
-        "Volitility or Standard Deviation (STDEV) Oscillator Chart, reference URL's", "STDEV Chart Label", false, {},
-        nullptr, {}, false, true,
+        .name = "STDEV", .priority = 2000, .marker = "$LabelSTDEV", .settings = stdevTable,
+        .legend = {{"STDEV{EA} ({PeriodsStdDev}) "}, {"{V} ", 0, 2, "PenStdDev"}},
+        .menu = copyPasteProperties(ID_STDEVProperties), .refKind = "STDEV",
+        .refTitle = "External (STDEV) web references",
+        .refDescription = "Volitility or Standard Deviation (STDEV) Oscillator Chart, reference URL's",
+        .caption = "STDEV Chart Label", .pageReturnsParent = true,
     };
     return d;
 }
@@ -179,10 +183,11 @@ const SIndicatorLabelDesc& GraphLabelDeviationSlope::DescDPO()
 {
     using namespace GraphLabelDeviationSlope_detail;
     static const SIndicatorLabelDesc d{
-        "DPO", 2000, "$LabelDPO", dpoTable, {{"DPO{EA} ({PeriodsDPO}) {V}", 0, 3}},
-        1, copyPasteProperties(ID_DPOProperties), false, "DPO", "External DPO web references",
-        "Detrended Price Oscillator (DPO) Chart, reference URL's", "DPO Chart Label", true, {}, nullptr, {}, false,
-        true,
+        .name = "DPO", .priority = 2000, .marker = "$LabelDPO", .settings = dpoTable,
+        .legend = {{"DPO{EA} ({PeriodsDPO}) {V}", 0, 3}}, .menu = copyPasteProperties(ID_DPOProperties),
+        .expanding = false, .refKind = "DPO", .refTitle = "External DPO web references",
+        .refDescription = "Detrended Price Oscillator (DPO) Chart, reference URL's", .caption = "DPO Chart Label",
+        .keepsLegend = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -191,15 +196,14 @@ const SIndicatorLabelDesc& GraphLabelDeviationSlope::DescSLOPE()
 {
     using namespace GraphLabelDeviationSlope_detail;
     static const SIndicatorLabelDesc d{
-        "SLOPE", 2000, "$LabelSLOPE", slopeTable, {{"SLOPE{EA}({Type},{PeriodSLOPE}) {V}", 0, 3}},
-        1,
-        joined({Cmd(ID_SlopeLinear, "Linear"), Cmd(ID_SlopePolynomial, "Polynomial"), Separator(),
-                Cmd(ID_BuySignals, "Buy Crossovers"), Cmd(ID_SellSignals, "Sell Crossovers"), Separator(),
-                Cmd(ID_SignalLine, "Signal Line"), Separator()},
-               copyPasteProperties(ID_SLOPEProperties)),
-        false, "SLOPE", "External SLOPE web references",
-        "Linear regressed slope oscillator (SLOPE) Chart, reference URL's", "SLOPE Chart Label", false, {}, nullptr,
-        {}, true, true,
+        .name = "SLOPE", .priority = 2000, .marker = "$LabelSLOPE", .settings = slopeTable,
+        .legend = {{"SLOPE{EA}({Type},{PeriodSLOPE}) {V}", 0, 3}},
+        .menu = joined({Cmd(ID_SlopeLinear, "Linear"), Cmd(ID_SlopePolynomial, "Polynomial"), Separator(),
+                        Cmd(ID_BuySignals, "Buy Crossovers"), Cmd(ID_SellSignals, "Sell Crossovers"), Separator(),
+                        Cmd(ID_SignalLine, "Signal Line"), Separator()}, copyPasteProperties(ID_SLOPEProperties)),
+        .expanding = false, .refKind = "SLOPE", .refTitle = "External SLOPE web references",
+        .refDescription = "Linear regressed slope oscillator (SLOPE) Chart, reference URL's",
+        .caption = "SLOPE Chart Label", .ownerRows = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -208,14 +212,14 @@ const SIndicatorLabelDesc& GraphLabelDeviationSlope::DescEhlerFT()
 {
     using namespace GraphLabelDeviationSlope_detail;
     static const SIndicatorLabelDesc d{
-        "EhlerFT", 2000, "$LabelEhlerFT", ehlerTable,
-        {{"EhlerFT{EA}({PeriodsFisher}) "}, {"{V},", 0, 2, "PenEhlerFT"}, {"{V} ", 1, 2, "PenFAMA"}},
-        2,
-        joined({Cmd(ID_BuySignals, "Buy Signals"), Cmd(ID_SellSignals, "Sell Signals"), Separator()},
-               copyPasteProperties(ID_EhlerFTProperties)),
-        false, "EhlerFT", "External EhlerFT web references",
-        "Ehlers Fisher Transform (EhlerFT) chart external web reference URL's", "EhlerFT Chart Label", false, {},
-        nullptr, {}, true, true,
+        .name = "EhlerFT", .priority = 2000, .marker = "$LabelEhlerFT", .settings = ehlerTable,
+        .legend = {{"EhlerFT{EA}({PeriodsFisher}) "}, {"{V},", 0, 2, "PenEhlerFT"}, {"{V} ", 1, 2, "PenFAMA"}},
+        .legendValues = 2,
+        .menu = joined({Cmd(ID_BuySignals, "Buy Signals"), Cmd(ID_SellSignals, "Sell Signals"), Separator()},
+                       copyPasteProperties(ID_EhlerFTProperties)),
+        .expanding = false, .refKind = "EhlerFT", .refTitle = "External EhlerFT web references",
+        .refDescription = "Ehlers Fisher Transform (EhlerFT) chart external web reference URL's",
+        .caption = "EhlerFT Chart Label", .ownerRows = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -226,11 +230,12 @@ const SIndicatorLabelDesc& GraphLabelPBars::Desc()
 {
     using namespace GraphLabelDeviationSlope_detail;
     static const SIndicatorLabelDesc d{
-        "PBars", 2000, "$LabelPBars", pbarsTable, {{"PBars({Type}) "}, {"{V},", 0, 2, "PenPBars"}, {"{V}", 1, 0, "PenPBars"}},
-        2,
-        joined({Cmd(ID_PBarsPrice, "Price"), Cmd(ID_PBarsPercent, "Percent"), Separator()},
-               copyPasteProperties(ID_PBarsProperties)),
-        true, "PBars", "External (PBars) web references", nullptr, "PBars Chart Label", true,
+        .name = "PBars", .priority = 2000, .marker = "$LabelPBars", .settings = pbarsTable,
+        .legend = {{"PBars({Type}) "}, {"{V},", 0, 2, "PenPBars"}, {"{V}", 1, 0, "PenPBars"}}, .legendValues = 2,
+        .menu = joined({Cmd(ID_PBarsPrice, "Price"), Cmd(ID_PBarsPercent, "Percent"), Separator()},
+                       copyPasteProperties(ID_PBarsProperties)),
+        .refKind = "PBars", .refTitle = "External (PBars) web references", .caption = "PBars Chart Label",
+        .keepsLegend = true,
     };
     return d;
 }

@@ -1,4 +1,5 @@
 #include "Labels/GraphLabelMAverages.h"
+#include "Labels/SeriesCalcTypes.h"
 
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -62,10 +63,10 @@ GraphLabelxMAnnn::GraphLabelxMAnnn(GraphDSeries* owner, int unit, unsigned perio
       m_periods(periods),
       m_pen(MakePen(PS_SOLID, 1, PeriodColour(periods)))
 {
-    if (owner && owner->GetCalcType() != 1 && owner->GetCalcType() != 2)
-        owner->SetCalcType(1);
-    m_kind = owner && owner->GetCalcType() == 2 ? 2 : 1;
-    SetUniqueTag(QString::asprintf(m_kind == 2 ? "EMA%03u" : "SMA%03u", periods));
+    if (owner && owner->GetCalcType() != CalcTypeMAnnn_SMA && owner->GetCalcType() != CalcTypeMAnnn_EMA)
+        owner->SetCalcType(CalcTypeMAnnn_SMA);
+    m_kind = owner && owner->GetCalcType() == CalcTypeMAnnn_EMA ? CalcTypeMAnnn_EMA : CalcTypeMAnnn_SMA;
+    SetUniqueTag(QString::asprintf(m_kind == CalcTypeMAnnn_EMA ? "EMA%03u" : "SMA%03u", periods));
     m_priority = 20085;
 }
 
@@ -73,15 +74,20 @@ const SGraphSettings& GraphLabelxMAnnn::Settings()
 {
     static const SGraphSettings table{
         {
-            {"Units", EGraphSettingKind::Int, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_units>, nullptr,
-             0, 5, "Period Units", "Period units used to calculate moving average, day, week, month, quarter, year", 0,
-             GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {.key = "Units", .kind = EGraphSettingKind::Int,
+             .member = GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_units>, .clampMin = 0, .clampMax = 5,
+             .caption = "Period Units",
+             .description = "Period units used to calculate moving average, day, week, month, quarter, year",
+             .flags = GSF_Checked, .after = &GraphLabelTable::Repaint},
             // Only the overlay writes it (no row); clamped to 1 when bound.
-            {"Periods", EGraphSettingKind::UInt, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_periods>,
-             nullptr, kMinPeriods, 999, nullptr, nullptr, 0, GSF_Checked | GSF_NoEdit},
-            {"PenMAnnn", EGraphSettingKind::Pen, GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_pen>, nullptr,
-             1, 0, "Moving Average Pen", "Pen used to draw the Moving Average, thinkness (1-12) pixels", 0,
-             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {.key = "Periods", .kind = EGraphSettingKind::UInt,
+             .member = GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_periods>, .clampMin = kMinPeriods,
+             .clampMax = 999, .flags = GSF_Checked | GSF_NoEdit},
+            {.key = "PenMAnnn", .kind = EGraphSettingKind::Pen,
+             .member = GraphSettings_Member<GraphLabelxMAnnn, &GraphLabelxMAnnn::m_pen>,
+             .caption = "Moving Average Pen",
+             .description = "Pen used to draw the Moving Average, thinkness (1-12) pixels",
+             .flags = GSF_Copy | GSF_Checked, .after = &GraphLabelTable::Repaint},
         },
     };
     return table;
@@ -102,7 +108,7 @@ CMFCPropertyGridProperty* GraphLabelxMAnnn::LatchWithQelpropsWnd(CQelpropertiesW
                                                                 CMFCPropertyGridProperty* parent)
 {
     const int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : m_kind;
-    if (type != 1 && type != 2)
+    if (type != CalcTypeMAnnn_SMA && type != CalcTypeMAnnn_EMA)
         return nullptr;
     static const SGraphSettings sma = WithPage(Settings(), {
         {nullptr, "Cosmetics", "Simple Moving Average (SMA) overlay cosmetic parameters"},
@@ -116,7 +122,7 @@ CMFCPropertyGridProperty* GraphLabelxMAnnn::LatchWithQelpropsWnd(CQelpropertiesW
         {nullptr, "Calculations", "Exponential Moving Average (EMAnnn) overlay calculation parameters"},
         {"Units"},
     });
-    if (type == 1)
+    if (type == CalcTypeMAnnn_SMA)
         return AddTablePage(pane, parent, QStringLiteral("Simple Moving Average (SMA) Overlay Label"),
                             QStringLiteral("External (SMA) web references"),
                             QStringLiteral("Simple Moving Average (SMA) Overlay, external web reference URL's"),
@@ -135,9 +141,9 @@ void GraphLabelxMAnnn::DoLabelProperties(QelpeerTarget* target, unsigned sinkCod
 QMenu* GraphLabelxMAnnn::DoContextMenu(QWidget* wnd, QPoint&)
 {
     const int type = m_ownerSeries ? m_ownerSeries->GetCalcType() : m_kind;
-    if (type != 1 && type != 2)
+    if (type != CalcTypeMAnnn_SMA && type != CalcTypeMAnnn_EMA)
         return nullptr;
-    return LoadLabelMenu(type == 1 ? IDR_SMA_LABEL_MENU : IDR_EMA_LABEL_MENU, wnd);
+    return LoadLabelMenu(type == CalcTypeMAnnn_SMA ? IDR_SMA_LABEL_MENU : IDR_EMA_LABEL_MENU, wnd);
 }
 
 QString GraphLabelxMAnnn::EntryTitle() const
@@ -199,24 +205,26 @@ const SGraphSettings& GraphLabelMMA::Settings()
     using L = GraphLabelMMA;
     static const SGraphSettings table{
         {
-            {"ShortTerm", EGraphSettingKind::Text, GraphSettings_Member<L, &L::m_shortTerm>,
-             [] { return DovraData(QStringLiteral("3,5,8,10,12,15")); }, 1, 0, "Short Term Averages",
-             "Sequence of short term moving averages, usually 3,5,8,10,12,15", 0, GSF_Copy | GSF_Periods | GSF_Checked,
-             nullptr, &GraphLabelTable::RecalcOwner},
-            {"LongTerm", EGraphSettingKind::Text, GraphSettings_Member<L, &L::m_longTerm>,
-             [] { return DovraData(QStringLiteral("30,35,40,45,50,60")); }, 1, 0, "Long  Term Averages",
-             "Sequence of long term moving averages, usually 30,35,40,45,50,60", 0, GSF_Copy | GSF_Periods | GSF_Checked,
-             nullptr, &GraphLabelTable::RecalcOwner},
-            {"MAType", EGraphSettingKind::UInt, GraphSettings_Member<L, &L::m_maType>, [] { return DovraData(0u); }, 1,
-             0, nullptr, nullptr, 0, GSF_Copy | GSF_Periods | GSF_Checked | GSF_NoEdit},
-            {"PenShort", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penShort>,
-             [] { return MakePen(PS_SOLID, 1, 0x008B6F91); }, 1, 0, "Short Term Pen",
-             "Pen used to draw the short term sequence of moving averages", 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::RecalcOwner},
-            {"PenLong", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penLong>,
-             [] { return MakePen(PS_DOT, 1, 0x006CFE01); }, 1, 0, "Long  Term Pen",
-             "Pen used to draw the long term sequence of moving averages", 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::RecalcOwner},
+            {.key = "ShortTerm", .kind = EGraphSettingKind::Text, .member = GraphSettings_Member<L, &L::m_shortTerm>,
+             .makeDefault = [] { return DovraData(QStringLiteral("3,5,8,10,12,15")); },
+             .caption = "Short Term Averages",
+             .description = "Sequence of short term moving averages, usually 3,5,8,10,12,15",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "LongTerm", .kind = EGraphSettingKind::Text, .member = GraphSettings_Member<L, &L::m_longTerm>,
+             .makeDefault = [] { return DovraData(QStringLiteral("30,35,40,45,50,60")); },
+             .caption = "Long  Term Averages",
+             .description = "Sequence of long term moving averages, usually 30,35,40,45,50,60",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "MAType", .kind = EGraphSettingKind::UInt, .member = GraphSettings_Member<L, &L::m_maType>,
+             .makeDefault = [] { return DovraData(0u); }, .flags = GSF_Copy | GSF_Periods | GSF_Checked | GSF_NoEdit},
+            {.key = "PenShort", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penShort>,
+             .makeDefault = [] { return MakePen(PS_SOLID, 1, 0x008B6F91); }, .caption = "Short Term Pen",
+             .description = "Pen used to draw the short term sequence of moving averages",
+             .flags = GSF_Copy | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PenLong", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penLong>,
+             .makeDefault = [] { return MakePen(PS_DOT, 1, 0x006CFE01); }, .caption = "Long  Term Pen",
+             .description = "Pen used to draw the long term sequence of moving averages",
+             .flags = GSF_Copy | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
         },
         {
             {nullptr, "Calculations", "Multiple Moving Average (MMA) overlay calculation parameters"},
@@ -307,23 +315,25 @@ const SGraphSettings& GraphLabelKAMA::Settings()
     using L = GraphLabelKAMA;
     static const SGraphSettings table{
         {
-            {"PeriodsER", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsER>, [] { return DovraData(10); },
-             kMinPeriods, kMaxPeriods, "Periods ER", "Look back periods used to calculate Efficiency Ratio, usually 10", 0,
-             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
-            {"PeriodsFast", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsFast>,
-             [] { return DovraData(2); }, kMinPeriods, kMaxPeriods, "Periods Smoothing",
-             "Smoothing periods used to calculate D, usually 2", 0, GSF_Copy | GSF_Periods | GSF_Checked, nullptr,
-             &GraphLabelTable::RecalcOwner},
-            {"PeriodsSlow", EGraphSettingKind::Int, GraphSettings_Member<L, &L::m_periodsSlow>,
-             [] { return DovraData(30); }, kMinPeriods, kMaxPeriods, nullptr, nullptr, 0,
-             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
-            {"BrushFill", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushFill>,
-             [] { return MakeBrush(0x0080FF80); }, 1, 0, nullptr, nullptr, 0, GSF_Copy | GSF_Checked},
-            {"PenKAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penKAMA>,
-             [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, 1, 0, "Pen KAMA", "Pen used to draw the calculated KAMA", 0,
-             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
-            {"PenEMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penEMA>,
-             [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, 1, 0, nullptr, nullptr, 0, GSF_Copy | GSF_Checked},
+            {.key = "PeriodsER", .kind = EGraphSettingKind::Int, .member = GraphSettings_Member<L, &L::m_periodsER>,
+             .makeDefault = [] { return DovraData(10); }, .clampMin = kMinPeriods, .clampMax = kMaxPeriods,
+             .caption = "Periods ER", .description = "Look back periods used to calculate Efficiency Ratio, usually 10",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodsFast", .kind = EGraphSettingKind::Int, .member = GraphSettings_Member<L, &L::m_periodsFast>,
+             .makeDefault = [] { return DovraData(2); }, .clampMin = kMinPeriods, .clampMax = kMaxPeriods,
+             .caption = "Periods Smoothing", .description = "Smoothing periods used to calculate D, usually 2",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "PeriodsSlow", .kind = EGraphSettingKind::Int, .member = GraphSettings_Member<L, &L::m_periodsSlow>,
+             .makeDefault = [] { return DovraData(30); }, .clampMin = kMinPeriods, .clampMax = kMaxPeriods,
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "BrushFill", .kind = EGraphSettingKind::Brush, .member = GraphSettings_Member<L, &L::m_brushFill>,
+             .makeDefault = [] { return MakeBrush(0x0080FF80); }, .flags = GSF_Copy | GSF_Checked},
+            {.key = "PenKAMA", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penKAMA>,
+             .makeDefault = [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, .caption = "Pen KAMA",
+             .description = "Pen used to draw the calculated KAMA", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenEMA", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penEMA>,
+             .makeDefault = [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, .flags = GSF_Copy | GSF_Checked},
         },
         {
             {nullptr, "Calculations", "KAMA overlay calculation parameters"},
@@ -390,26 +400,30 @@ const SGraphSettings& GraphLabelMAMA::Settings()
     using L = GraphLabelMAMA;
     static const SGraphSettings table{
         {
-            {"FastLimit", EGraphSettingKind::Double, GraphSettings_Member<L, &L::m_fastLimit>,
-             [] { return DovraData(0.5); }, 1, 0, "Fast Limit",
-             "Look back periods used to calculate Efficiency Ratio, usually 10", 0,
-             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
-            {"SlowLimit", EGraphSettingKind::Double, GraphSettings_Member<L, &L::m_slowLimit>,
-             [] { return DovraData(0.05); }, 1, 0, "Slow Limit", "Smoothing periods used to calculate D, usually 2", 0,
-             GSF_Copy | GSF_Periods | GSF_Checked, nullptr, &GraphLabelTable::RecalcOwner},
-            {"BrushLong", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushLong>,
-             [] { return MakeBrush(0x0080FF80); }, 1, 0, "Brush Long", "Brush used to fill long or bullish trade intervals", 0,
-             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
-            {"BrushShort", EGraphSettingKind::Brush, GraphSettings_Member<L, &L::m_brushShort>,
-             [] { return MakeBrush(0x000000FF); }, 1, 0, "Brush Short",
-             "Brush used to fill short or bearish trade intervals", 0, GSF_Copy | GSF_Checked, nullptr,
-             &GraphLabelTable::Repaint},
-            {"PenMAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penMAMA>,
-             [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, 1, 0, "Pen MAMA", "Pen used to draw the calculated MAMA", 0,
-             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
-            {"PenFAMA", EGraphSettingKind::Pen, GraphSettings_Member<L, &L::m_penFAMA>,
-             [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, 1, 0, "Pen FAMA", "Pen used to draw the calculated FAMA", 0,
-             GSF_Copy | GSF_Checked, nullptr, &GraphLabelTable::Repaint},
+            {.key = "FastLimit", .kind = EGraphSettingKind::Double, .member = GraphSettings_Member<L, &L::m_fastLimit>,
+             .makeDefault = [] { return DovraData(0.5); }, .caption = "Fast Limit",
+             .description = "Look back periods used to calculate Efficiency Ratio, usually 10",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "SlowLimit", .kind = EGraphSettingKind::Double, .member = GraphSettings_Member<L, &L::m_slowLimit>,
+             .makeDefault = [] { return DovraData(0.05); }, .caption = "Slow Limit",
+             .description = "Smoothing periods used to calculate D, usually 2",
+             .flags = GSF_Copy | GSF_Periods | GSF_Checked, .after = &GraphLabelTable::RecalcOwner},
+            {.key = "BrushLong", .kind = EGraphSettingKind::Brush, .member = GraphSettings_Member<L, &L::m_brushLong>,
+             .makeDefault = [] { return MakeBrush(0x0080FF80); }, .caption = "Brush Long",
+             .description = "Brush used to fill long or bullish trade intervals", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "BrushShort", .kind = EGraphSettingKind::Brush, .member = GraphSettings_Member<L, &L::m_brushShort>,
+             .makeDefault = [] { return MakeBrush(0x000000FF); }, .caption = "Brush Short",
+             .description = "Brush used to fill short or bearish trade intervals", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenMAMA", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penMAMA>,
+             .makeDefault = [] { return MakePen(PS_SOLID, 1, 0x0000C000); }, .caption = "Pen MAMA",
+             .description = "Pen used to draw the calculated MAMA", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
+            {.key = "PenFAMA", .kind = EGraphSettingKind::Pen, .member = GraphSettings_Member<L, &L::m_penFAMA>,
+             .makeDefault = [] { return MakePen(PS_SOLID, 1, 0x000000FF); }, .caption = "Pen FAMA",
+             .description = "Pen used to draw the calculated FAMA", .flags = GSF_Copy | GSF_Checked,
+             .after = &GraphLabelTable::Repaint},
         },
         {
             {nullptr, "Calculations", "MAMA overlay calculation parameters"},

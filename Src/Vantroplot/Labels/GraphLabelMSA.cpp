@@ -1,4 +1,5 @@
 #include "Labels/GraphLabelMSA.h"
+#include "Labels/SeriesCalcTypes.h"
 
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/DrawStyleOHLCv.h"
@@ -59,7 +60,10 @@ struct BitCommand
     int bit;
 };
 constexpr BitCommand kBitCommands[] = {
-    {ID_MSASimple, 4}, {ID_MSAExponential, 8}, {ID_MSAPriceOffsets, 2}, {ID_MSAPercentOffsets, 1}};
+    {ID_MSASimple, CalcBitMSA_Simple},
+    {ID_MSAExponential, CalcBitMSA_Exponential},
+    {ID_MSAPriceOffsets, CalcBitMSA_PriceOffsets},
+    {ID_MSAPercentOffsets, CalcBitMSA_PercentOffsets}};
 
 }   // namespace GraphLabelMSA_detail
 
@@ -199,7 +203,8 @@ void GraphLabelMSA::OnLabelContextRange(unsigned id)
         }
     if (id == ID_MSASimple || id == ID_MSAExponential) {
         const int type = owner->GetCalcType();
-        owner->SetCalcType(id == ID_MSASimple ? (type & ~8) | 4 : (type & ~4) | 8);
+        owner->SetCalcType(id == ID_MSASimple ? (type & ~CalcBitMSA_Exponential) | CalcBitMSA_Simple
+                                              : (type & ~CalcBitMSA_Simple) | CalcBitMSA_Exponential);
         owner->RecalcDSet(GRM_DSet, 1);
         InvalidateParentWnd();
     }

@@ -39,22 +39,28 @@ const SGraphSettings& pvoTable()
     constexpr unsigned period = GSF_Checked | GSF_Copy;
     static const SGraphSettings t{
         {
-            {"EMAperiodLow", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(12); }, 1, 0, "EMA period low",
-             "Low exponential moving average periods (12) daily, weekly, monthly or yearly", 0, period, nullptr,
-             L::RecalcOwner},
-            {"EMAperiodHigh", EGraphSettingKind::Int, L::Value<1>, [] { return DovraData(26); }, 1, 0,
-             "EMA period high", "High exponential moving average periods (26) daily, weekly, monthly or yearly", 0,
-             period, nullptr, L::RecalcOwner},
-            {"EMAperiodPVO", EGraphSettingKind::Int, L::Value<2>, [] { return DovraData(9); }, 1, 0, "Signal Period",
-             "PVO signal periods (9) daily, weekly, monthly or yearly", 0, period, nullptr, L::RecalcOwner},
-            {"LogPenPVO", EGraphSettingKind::Pen, L::Value<3>, black, 1, 0, "PVO Pen",
-             "Pen used to draw the PVO series line", 0, kCosmetic},
-            {"LogPenSignal", EGraphSettingKind::Pen, L::Value<4>, red, 1, 0, "Signal Pen",
-             "Pen used to draw the Signal series line", 0, kCosmetic},
-            {"HistogramColor", EGraphSettingKind::UInt, L::Value<5>, [] { return DovraData(0u); }, 1, 0,
-             "Histogram color", "Color used to draw the PVO series histogram bars", 0, kCosmetic},
-            {"HistogramBrush", EGraphSettingKind::Brush, L::Value<6>, [] { return LabelDefaults::Brush(0x80FF80); }, 1,
-             0, "Histogram Brush", "Brush used to draw the PVO series histogram bars", 0, kCosmetic},
+            {.key = "EMAperiodLow", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(12); }, .caption = "EMA period low",
+             .description = "Low exponential moving average periods (12) daily, weekly, monthly or yearly",
+             .flags = period, .after = L::RecalcOwner},
+            {.key = "EMAperiodHigh", .kind = EGraphSettingKind::Int, .member = L::Value<1>,
+             .makeDefault = [] { return DovraData(26); }, .caption = "EMA period high",
+             .description = "High exponential moving average periods (26) daily, weekly, monthly or yearly",
+             .flags = period, .after = L::RecalcOwner},
+            {.key = "EMAperiodPVO", .kind = EGraphSettingKind::Int, .member = L::Value<2>,
+             .makeDefault = [] { return DovraData(9); }, .caption = "Signal Period",
+             .description = "PVO signal periods (9) daily, weekly, monthly or yearly", .flags = period,
+             .after = L::RecalcOwner},
+            {.key = "LogPenPVO", .kind = EGraphSettingKind::Pen, .member = L::Value<3>, .makeDefault = black,
+             .caption = "PVO Pen", .description = "Pen used to draw the PVO series line", .flags = kCosmetic},
+            {.key = "LogPenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<4>, .makeDefault = red,
+             .caption = "Signal Pen", .description = "Pen used to draw the Signal series line", .flags = kCosmetic},
+            {.key = "HistogramColor", .kind = EGraphSettingKind::UInt, .member = L::Value<5>,
+             .makeDefault = [] { return DovraData(0u); }, .caption = "Histogram color",
+             .description = "Color used to draw the PVO series histogram bars", .flags = kCosmetic},
+            {.key = "HistogramBrush", .kind = EGraphSettingKind::Brush, .member = L::Value<6>,
+             .makeDefault = [] { return LabelDefaults::Brush(0x80FF80); }, .caption = "Histogram Brush",
+             .description = "Brush used to draw the PVO series histogram bars", .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Percentage Volume Oscillator (PVO) calculation parameters"},
@@ -75,18 +81,23 @@ const SGraphSettings& pmoTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsPMO1", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(35); }, 1, 0,
-             "Primary Periods PMO", "Primary number of smoothing periods used to calculate PMO, usually 35", 0, kPeriod,
-             nullptr, L::RecalcOwner},
-            {"PeriodsPMO2", EGraphSettingKind::Int, L::Value<1>, [] { return DovraData(20); }, 1, 0,
-             "Secondary Periods PMO", "Secondary number of smoothing periods used to calculate PMO, usually 20", 0,
-             kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsEMA", EGraphSettingKind::Int, L::Value<2>, [] { return DovraData(9); }, 1, 0, "Periods Signal",
-             "Exponentially Smoothed (PMO) signal line periods, usually 10", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PenPMO", EGraphSettingKind::Pen, L::Value<3>, green2, 1, 0, "Pen PMO", "Pen used to draw the PMO indicator",
-             0, kCosmetic},
-            {"PenSignal", EGraphSettingKind::Pen, L::Value<4>, red2, 1, 0, "Pen Signal Line",
-             "Pen used to draw the PMO indicator signal line", 0, kCosmetic},
+            {.key = "PeriodsPMO1", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(35); }, .caption = "Primary Periods PMO",
+             .description = "Primary number of smoothing periods used to calculate PMO, usually 35", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodsPMO2", .kind = EGraphSettingKind::Int, .member = L::Value<1>,
+             .makeDefault = [] { return DovraData(20); }, .caption = "Secondary Periods PMO",
+             .description = "Secondary number of smoothing periods used to calculate PMO, usually 20", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodsEMA", .kind = EGraphSettingKind::Int, .member = L::Value<2>,
+             .makeDefault = [] { return DovraData(9); }, .caption = "Periods Signal",
+             .description = "Exponentially Smoothed (PMO) signal line periods, usually 10", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PenPMO", .kind = EGraphSettingKind::Pen, .member = L::Value<3>, .makeDefault = green2,
+             .caption = "Pen PMO", .description = "Pen used to draw the PMO indicator", .flags = kCosmetic},
+            {.key = "PenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<4>, .makeDefault = red2,
+             .caption = "Pen Signal Line", .description = "Pen used to draw the PMO indicator signal line",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Price Momentum Oscillator (PMO) indicator calculation parameters"},
@@ -105,15 +116,19 @@ const SGraphSettings& trixTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodEMA", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(15); }, 1, 0, "Periods TRIX",
-             "Look back periods used to calculate TRIX, usually 15", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodSignal", EGraphSettingKind::Int, L::Value<1>, [] { return DovraData(9); }, 1, 0, "Periods Signal",
-             "Triple Smoothed Exponential Moving Average (TRIX) signal line periods, usually 9", 0, kPeriod, nullptr,
-             L::RecalcOwner},
-            {"PenTRIX", EGraphSettingKind::Pen, L::Value<2>, green2, 1, 0, "Pen TRIX",
-             "Pen used to draw the TRIX indicator", 0, kCosmetic},
-            {"PenSignal", EGraphSettingKind::Pen, L::Value<3>, red2, 1, 0, "Pen Signal Line",
-             "Pen used to draw the TRIX indicator signal line", 0, kCosmetic},
+            {.key = "PeriodEMA", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(15); }, .caption = "Periods TRIX",
+             .description = "Look back periods used to calculate TRIX, usually 15", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodSignal", .kind = EGraphSettingKind::Int, .member = L::Value<1>,
+             .makeDefault = [] { return DovraData(9); }, .caption = "Periods Signal",
+             .description = "Triple Smoothed Exponential Moving Average (TRIX) signal line periods, usually 9",
+             .flags = kPeriod, .after = L::RecalcOwner},
+            {.key = "PenTRIX", .kind = EGraphSettingKind::Pen, .member = L::Value<2>, .makeDefault = green2,
+             .caption = "Pen TRIX", .description = "Pen used to draw the TRIX indicator", .flags = kCosmetic},
+            {.key = "PenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<3>, .makeDefault = red2,
+             .caption = "Pen Signal Line", .description = "Pen used to draw the TRIX indicator signal line",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Triple Smoothed Exponential Moving Average (TRIX) indicator calculation parameters"},
@@ -131,11 +146,13 @@ const SGraphSettings& rocTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsROC", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(20); }, 5, 250, "ROC Periods",
-             "Specifies Rate-of-Change (ROC) oscillator lookback period, usually 12", 0, kPeriod, nullptr,
-             L::RecalcOwner},
-            {"PenROC", EGraphSettingKind::Pen, L::Value<1>, black, 1, 0, "ROC Pen",
-             "Pen used to draw the Rate-of-Change (ROC) oscillator", 0, kCosmetic},
+            {.key = "PeriodsROC", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(20); }, .clampMin = 5, .clampMax = 250, .caption = "ROC Periods",
+             .description = "Specifies Rate-of-Change (ROC) oscillator lookback period, usually 12", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PenROC", .kind = EGraphSettingKind::Pen, .member = L::Value<1>, .makeDefault = black,
+             .caption = "ROC Pen", .description = "Pen used to draw the Rate-of-Change (ROC) oscillator",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Rate of Change (ROC) oscillator calculation parameters"},
@@ -187,14 +204,15 @@ SGraphSettings kstTable(const KSTKind& k)
     SGraphSettings t;
     t.page.push_back({nullptr, "Calculations", k.calculations});
     for (size_t i = 0; i < 9; ++i) {
-        t.items.push_back({periods[i].key, EGraphSettingKind::Int, members[i], defaults[i], 1, 100, periods[i].caption,
-                           periods[i].description, 0, kPeriod, nullptr, L::RecalcOwner});
+        t.items.push_back({.key = periods[i].key, .kind = EGraphSettingKind::Int, .member = members[i],
+                           .makeDefault = defaults[i], .clampMin = 1, .clampMax = 100, .caption = periods[i].caption,
+                           .description = periods[i].description, .flags = kPeriod, .after = L::RecalcOwner});
         t.page.push_back({periods[i].key});
     }
-    t.items.push_back({k.linePen, EGraphSettingKind::Pen, L::Value<9>, black, 1, 0, k.penCaption, k.penDescription, 0,
-                       kCosmetic});
-    t.items.push_back({"PenSignal", EGraphSettingKind::Pen, L::Value<10>, red, 1, 0, "Pen Signal Line",
-                       k.signalDescription, 0, kCosmetic});
+    t.items.push_back({.key = k.linePen, .kind = EGraphSettingKind::Pen, .member = L::Value<9>, .makeDefault = black,
+                       .caption = k.penCaption, .description = k.penDescription, .flags = kCosmetic});
+    t.items.push_back({.key = "PenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<10>, .makeDefault = red,
+                       .caption = "Pen Signal Line", .description = k.signalDescription, .flags = kCosmetic});
     t.page.push_back({nullptr, "Cosmetics", k.cosmetics});
     t.page.push_back({k.linePen});
     t.page.push_back({"PenSignal"});
@@ -223,14 +241,18 @@ const SGraphSettings& coppockTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsROCA", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(14); }, 5, 50, "Periods ROCA",
-             "Coppock curve lookback periods A, usually 14", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsROCB", EGraphSettingKind::Int, L::Value<1>, [] { return DovraData(11); }, 5, 50, "Periods ROCB",
-             "Coppock curve lookback periods B, usually 11", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsWMAA", EGraphSettingKind::Int, L::Value<2>, [] { return DovraData(10); }, 5, 50, "Periods WMA-A",
-             "Weighted moving average period of Rate of Change A, usually 10", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PenCoppock", EGraphSettingKind::Pen, L::Value<3>, black, 1, 0, "Coppock Pen",
-             "Pen used to draw the Coppock curve", 0, kCosmetic},
+            {.key = "PeriodsROCA", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(14); }, .clampMin = 5, .clampMax = 50, .caption = "Periods ROCA",
+             .description = "Coppock curve lookback periods A, usually 14", .flags = kPeriod, .after = L::RecalcOwner},
+            {.key = "PeriodsROCB", .kind = EGraphSettingKind::Int, .member = L::Value<1>,
+             .makeDefault = [] { return DovraData(11); }, .clampMin = 5, .clampMax = 50, .caption = "Periods ROCB",
+             .description = "Coppock curve lookback periods B, usually 11", .flags = kPeriod, .after = L::RecalcOwner},
+            {.key = "PeriodsWMAA", .kind = EGraphSettingKind::Int, .member = L::Value<2>,
+             .makeDefault = [] { return DovraData(10); }, .clampMin = 5, .clampMax = 50, .caption = "Periods WMA-A",
+             .description = "Weighted moving average period of Rate of Change A, usually 10", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PenCoppock", .kind = EGraphSettingKind::Pen, .member = L::Value<3>, .makeDefault = black,
+             .caption = "Coppock Pen", .description = "Pen used to draw the Coppock curve", .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Coppock curve calculation parameters"},
@@ -248,17 +270,23 @@ const SGraphSettings& tsiTable()
 {
     static const SGraphSettings t{
         {
-            {"PenTSI", EGraphSettingKind::Pen, L::Value<0>, black, 1, 0, "Pen TSI",
-             "Pen used to draw the calculated TSI series", 0, kCosmetic},
-            {"PenSignal", EGraphSettingKind::Pen, L::Value<1>, red, 1, 0, "Pen Signal",
-             "Pen used to draw the calculated TSI signal line", 0, kCosmetic},
-            {"PeriodsPC1", EGraphSettingKind::Int, L::Value<2>, [] { return DovraData(25); }, 1, 100, "Periods PC1",
-             "Look back periods used to exponentially smooth price change 1", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsPC2", EGraphSettingKind::Int, L::Value<3>, [] { return DovraData(13); }, 1, 100, "Periods PC2",
-             "Look back periods used to exponentially smooth price change 2", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsSignal", EGraphSettingKind::Int, L::Value<4>, [] { return DovraData(7); }, 1, 100,
-             "Periods Signal", "Look back periods used to exponentially smooth calculated TSI for signal line", 0,
-             kPeriod, nullptr, L::RecalcOwner},
+            {.key = "PenTSI", .kind = EGraphSettingKind::Pen, .member = L::Value<0>, .makeDefault = black,
+             .caption = "Pen TSI", .description = "Pen used to draw the calculated TSI series", .flags = kCosmetic},
+            {.key = "PenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<1>, .makeDefault = red,
+             .caption = "Pen Signal", .description = "Pen used to draw the calculated TSI signal line",
+             .flags = kCosmetic},
+            {.key = "PeriodsPC1", .kind = EGraphSettingKind::Int, .member = L::Value<2>,
+             .makeDefault = [] { return DovraData(25); }, .clampMin = 1, .clampMax = 100, .caption = "Periods PC1",
+             .description = "Look back periods used to exponentially smooth price change 1", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodsPC2", .kind = EGraphSettingKind::Int, .member = L::Value<3>,
+             .makeDefault = [] { return DovraData(13); }, .clampMin = 1, .clampMax = 100, .caption = "Periods PC2",
+             .description = "Look back periods used to exponentially smooth price change 2", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodsSignal", .kind = EGraphSettingKind::Int, .member = L::Value<4>,
+             .makeDefault = [] { return DovraData(7); }, .clampMin = 1, .clampMax = 100, .caption = "Periods Signal",
+             .description = "Look back periods used to exponentially smooth calculated TSI for signal line",
+             .flags = kPeriod, .after = L::RecalcOwner},
         },
         {
             {nullptr, "Calculations", "True Strength Index (TSI) calculation parameters"},
@@ -279,12 +307,12 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescPVO()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "PVO", 2000, "$LabelPVO", pvoTable,
-        {{"PVO({EMAperiodLow},{EMAperiodHigh},{EMAperiodPVO}) {V}, ", 0, 3},
-         {"{V}, ", 1, 3, "LogPenSignal"},
-         {"{V} ", 2, 3, "HistogramColor"}},
-        3, plainMenu(ID_PVOProperties), false, "PVO", "External (PVO) web references",
-        "Percentage Volume Oscillator (PVO) Chart, reference URL's", "PVO Chart Label",
+        .name = "PVO", .priority = 2000, .marker = "$LabelPVO", .settings = pvoTable,
+        .legend = {{"PVO({EMAperiodLow},{EMAperiodHigh},{EMAperiodPVO}) {V}, ", 0, 3}, {"{V}, ", 1, 3, "LogPenSignal"},
+                   {"{V} ", 2, 3, "HistogramColor"}},
+        .legendValues = 3, .menu = plainMenu(ID_PVOProperties), .expanding = false, .refKind = "PVO",
+        .refTitle = "External (PVO) web references",
+        .refDescription = "Percentage Volume Oscillator (PVO) Chart, reference URL's", .caption = "PVO Chart Label",
     };
     return d;
 }
@@ -293,10 +321,12 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescPMO()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "PMO", 2000, "$LabelPMO", pmoTable,
-        {{"PMO{EA} ({PeriodsPMO1},{PeriodsPMO2},{PeriodsEMA})"}, {" {V}, ", 0, 3, "PenPMO"}, {"{V}", 1, 3, "PenSignal"}},
-        2, plainMenu(ID_PMOProperties), false, "PMO", "External (PMO) web references",
-        "Price Momentum Oscillator (PMO) Chart, reference URL's", "PMO Chart Label",
+        .name = "PMO", .priority = 2000, .marker = "$LabelPMO", .settings = pmoTable,
+        .legend = {{"PMO{EA} ({PeriodsPMO1},{PeriodsPMO2},{PeriodsEMA})"}, {" {V}, ", 0, 3, "PenPMO"},
+                   {"{V}", 1, 3, "PenSignal"}},
+        .legendValues = 2, .menu = plainMenu(ID_PMOProperties), .expanding = false, .refKind = "PMO",
+        .refTitle = "External (PMO) web references",
+        .refDescription = "Price Momentum Oscillator (PMO) Chart, reference URL's", .caption = "PMO Chart Label",
     };
     return d;
 }
@@ -305,11 +335,13 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescTRIX()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "TRIX", 2000, "$LabelTRIX", trixTable,
-        {{"TRIX{EA} ({PeriodEMA},{PeriodSignal})"}, {" {V}, ", 0, 3, "PenTRIX"}, {"{V}", 1, 3, "PenSignal"}},
-        2, signalsMenu(ID_TRIXProperties), false, "TRIX", "External (TRIX) web references",
-        "Triple Smoothed Exponentual Moving Average (TRIX) Chart, reference URL's", "TRIX Chart Label",
-        false, {{"PeriodsEMA", "PeriodEMA"}, {"PeriodsTRIX", "PeriodSignal"}, {"PenEMA", "PenSignal"}},
+        .name = "TRIX", .priority = 2000, .marker = "$LabelTRIX", .settings = trixTable,
+        .legend = {{"TRIX{EA} ({PeriodEMA},{PeriodSignal})"}, {" {V}, ", 0, 3, "PenTRIX"}, {"{V}", 1, 3, "PenSignal"}},
+        .legendValues = 2, .menu = signalsMenu(ID_TRIXProperties), .expanding = false, .refKind = "TRIX",
+        .refTitle = "External (TRIX) web references",
+        .refDescription = "Triple Smoothed Exponentual Moving Average (TRIX) Chart, reference URL's",
+        .caption = "TRIX Chart Label",
+        .renames = {{"PeriodsEMA", "PeriodEMA"}, {"PeriodsTRIX", "PeriodSignal"}, {"PenEMA", "PenSignal"}},
     };
     return d;
 }
@@ -318,9 +350,11 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescROC()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "ROC", 2000, "$LabelROC", rocTable, {{"ROC{EA} ({PeriodsROC}) {V}%", 0, 2}}, 1, signalLineMenu(ID_ROCProperties),
-        false, "ROC", "External (ROC) web references", "Rate Of Change (ROC) Chart, reference URL's", "ROC Chart Label",
-        true,
+        .name = "ROC", .priority = 2000, .marker = "$LabelROC", .settings = rocTable,
+        .legend = {{"ROC{EA} ({PeriodsROC}) {V}%", 0, 2}}, .menu = signalLineMenu(ID_ROCProperties), .expanding = false,
+        .refKind = "ROC", .refTitle = "External (ROC) web references",
+        .refDescription = "Rate Of Change (ROC) Chart, reference URL's", .caption = "ROC Chart Label",
+        .keepsLegend = true,
     };
     return d;
 }
@@ -329,13 +363,15 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescKST()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "KST", 2000, "$LabelKST", kstSettings,
-        {{"KST{EA} ({PeriodsROC1},{PeriodsROC2},{PeriodsROC3},{PeriodsROC4},{PeriodsSMA1},{PeriodsSMA2},{PeriodsSMA3},"
-          "{PeriodsSMA4},{PeriodsSignal}) {V}, ",
-          0, 2},
-         {"{V}", 1, 2, "PenSignal"}},
-        2, signalsMenu(ID_KSTProperties), false, "KST", "External KST web references",
-        "Pring's Know Sure Thing (KST) Chart, reference URL's", "KST Chart Label",
+        .name = "KST", .priority = 2000, .marker = "$LabelKST", .settings = kstSettings,
+        .legend = {
+                   {"KST{EA} ({PeriodsROC1},{PeriodsROC2},{PeriodsROC3},{PeriodsROC4},{PeriodsSMA1},{PeriodsSMA2},{PeriodsSMA3},"
+                    "{PeriodsSMA4},{PeriodsSignal}) {V}, ",
+                    0, 2},
+                   {"{V}", 1, 2, "PenSignal"}},
+        .legendValues = 2, .menu = signalsMenu(ID_KSTProperties), .expanding = false, .refKind = "KST",
+        .refTitle = "External KST web references",
+        .refDescription = "Pring's Know Sure Thing (KST) Chart, reference URL's", .caption = "KST Chart Label",
     };
     return d;
 }
@@ -344,16 +380,17 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescRatio()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "Ratio", 2000, "$LabelRatio", ratioSettings,
-        {{"Ratio{EA} ({PeriodsROC1},{PeriodsROC2},{PeriodsROC3},{PeriodsROC4},{PeriodsSMA1},{PeriodsSMA2},"
-          "{PeriodsSMA3},{PeriodsSMA4},{PeriodsSignal}) {V}, ",
-          0, 2},
-         {"{V}", 1, 2, "PenSignal"}},
-        2,
-        {Cmd(ID_LabelNoAction, "Quotient..."), Separator(), Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"),
-         Separator(), Cmd(ID_RatioProperties, "Properties...")},
-        false, "Ratio", "Ratio - Know Sure Thing",
-        "Know Sure Thing (Ratio) reference URL's, calculation and cosmetic parameters", nullptr,
+        .name = "Ratio", .priority = 2000, .marker = "$LabelRatio", .settings = ratioSettings,
+        .legend = {
+                   {"Ratio{EA} ({PeriodsROC1},{PeriodsROC2},{PeriodsROC3},{PeriodsROC4},{PeriodsSMA1},{PeriodsSMA2},"
+                    "{PeriodsSMA3},{PeriodsSMA4},{PeriodsSignal}) {V}, ",
+                    0, 2},
+                   {"{V}", 1, 2, "PenSignal"}},
+        .legendValues = 2,
+        .menu = {Cmd(ID_LabelNoAction, "Quotient..."), Separator(), Cmd(ID_ObjectCopy, "Copy"),
+                 Cmd(ID_ObjectPaste, "Paste"), Separator(), Cmd(ID_RatioProperties, "Properties...")},
+        .expanding = false, .refKind = "Ratio", .refTitle = "Ratio - Know Sure Thing",
+        .refDescription = "Know Sure Thing (Ratio) reference URL's, calculation and cosmetic parameters",
     };
     return d;
 }
@@ -362,10 +399,11 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescCoppock()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "Coppock", 2000, "$LabelCoppock", coppockTable,
-        {{"Coppock{EA} ({PeriodsROCA},{PeriodsROCB},{PeriodsWMAA}) "}, {"{V} ", 0, 2, "PenCoppock"}},
-        1, signalLineMenu(ID_CoppockProperties), false, "Coppock", "External Coppock web references",
-        "Coppock Curve Chart, reference URL's", "Coppock Chart Label", true,
+        .name = "Coppock", .priority = 2000, .marker = "$LabelCoppock", .settings = coppockTable,
+        .legend = {{"Coppock{EA} ({PeriodsROCA},{PeriodsROCB},{PeriodsWMAA}) "}, {"{V} ", 0, 2, "PenCoppock"}},
+        .menu = signalLineMenu(ID_CoppockProperties), .expanding = false, .refKind = "Coppock",
+        .refTitle = "External Coppock web references", .refDescription = "Coppock Curve Chart, reference URL's",
+        .caption = "Coppock Chart Label", .keepsLegend = true,
     };
     return d;
 }
@@ -374,10 +412,12 @@ const SIndicatorLabelDesc& GraphLabelMomentum::DescTSI()
 {
     using namespace GraphLabelMomentum_detail;
     static const SIndicatorLabelDesc d{
-        "TSI", 2000, "$LabelTSI", tsiTable,
-        {{"TSI{EA} ({PeriodsPC1},{PeriodsPC2},{PeriodsSignal}) "}, {"{V}, ", 0, 2, "PenTSI"}, {"{V}", 1, 2, "PenSignal"}},
-        2, signalsMenu(ID_TSIProperties), false, "TSI", "External (TSI) web references",
-        "True Strength Index (TSI) Chart, reference URL's", "TSI Chart Label",
+        .name = "TSI", .priority = 2000, .marker = "$LabelTSI", .settings = tsiTable,
+        .legend = {{"TSI{EA} ({PeriodsPC1},{PeriodsPC2},{PeriodsSignal}) "}, {"{V}, ", 0, 2, "PenTSI"},
+                   {"{V}", 1, 2, "PenSignal"}},
+        .legendValues = 2, .menu = signalsMenu(ID_TSIProperties), .expanding = false, .refKind = "TSI",
+        .refTitle = "External (TSI) web references",
+        .refDescription = "True Strength Index (TSI) Chart, reference URL's", .caption = "TSI Chart Label",
     };
     return d;
 }

@@ -1,4 +1,5 @@
 #include "Labels/GraphLabelRSI.h"
+#include "Labels/SeriesCalcTypes.h"
 
 #include "ObjectModel/GraphDSeries.h"
 
@@ -14,25 +15,30 @@ std::vector<SGraphSetting> items(DovraData (*overbought)(), DovraData (*oversold
 {
     constexpr unsigned checked = GSF_Checked | GSF_Copy;
     return {
-        {"PeriodsRSI", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(14); }, 5, 40, "Calculation Period",
-         "Specifies the calculation period (5 - 40) daily, weekly, monthly or yearly, usually 14", 0,
-         checked | GSF_LabelPeriods, nullptr, L::RecalcOwner},
-        {"PenRSI", EGraphSettingKind::Pen, L::Value<1>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, nullptr, nullptr,
-         0, checked},
-        {"PenMedium", EGraphSettingKind::Pen, L::Value<2>, [] { return Pen(PS_DASHDOTDOT, 0x828282); }, 1, 0,
-         "Medium Pen", nullptr, 0, checked},
-        {"PenOBought", EGraphSettingKind::Pen, L::Value<3>, [] { return Pen(PS_SOLID, 0x828282); }, 1, 0,
-         "Overbought Pen", "Pen used to annotate the Overbought bar", 0, checked},
-        {"OBought", EGraphSettingKind::Double, L::Value<4>, overbought, 1, 0, "Overbought value", nullptr, 0,
-         checked | GSF_LabelPeriods},
-        {"BrushOBought", EGraphSettingKind::Brush, L::Value<5>, olive, 1, 0, "Overbought Brush",
-         "Brush used to fill over bought regions above the over bought bar", 0, checked},
-        {"PenOSold", EGraphSettingKind::Pen, L::Value<6>, [] { return Pen(PS_SOLID, 0x828282); }, 1, 0, "Oversold Pen",
-         "Pen used to annotate the Oversold bar", 0, checked},
-        {"OSold", EGraphSettingKind::Double, L::Value<7>, oversold, 1, 0, "Oversold value", nullptr, 0,
-         checked | GSF_LabelPeriods},
-        {"BrushOSold", EGraphSettingKind::Brush, L::Value<8>, olive, 1, 0, "Oversold Brush",
-         "Brush used to fill over sold regions above the over sold bar", 0, checked},
+        {.key = "PeriodsRSI", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+         .makeDefault = [] { return DovraData(14); }, .clampMin = 5, .clampMax = 40, .caption = "Calculation Period",
+         .description = "Specifies the calculation period (5 - 40) daily, weekly, monthly or yearly, usually 14",
+         .flags = checked | GSF_LabelPeriods, .after = L::RecalcOwner},
+        {.key = "PenRSI", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .flags = checked},
+        {.key = "PenMedium", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+         .makeDefault = [] { return Pen(PS_DASHDOTDOT, 0x828282); }, .caption = "Medium Pen", .flags = checked},
+        {.key = "PenOBought", .kind = EGraphSettingKind::Pen, .member = L::Value<3>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x828282); }, .caption = "Overbought Pen",
+         .description = "Pen used to annotate the Overbought bar", .flags = checked},
+        {.key = "OBought", .kind = EGraphSettingKind::Double, .member = L::Value<4>, .makeDefault = overbought,
+         .caption = "Overbought value", .flags = checked | GSF_LabelPeriods},
+        {.key = "BrushOBought", .kind = EGraphSettingKind::Brush, .member = L::Value<5>, .makeDefault = olive,
+         .caption = "Overbought Brush",
+         .description = "Brush used to fill over bought regions above the over bought bar", .flags = checked},
+        {.key = "PenOSold", .kind = EGraphSettingKind::Pen, .member = L::Value<6>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x828282); }, .caption = "Oversold Pen",
+         .description = "Pen used to annotate the Oversold bar", .flags = checked},
+        {.key = "OSold", .kind = EGraphSettingKind::Double, .member = L::Value<7>, .makeDefault = oversold,
+         .caption = "Oversold value", .flags = checked | GSF_LabelPeriods},
+        {.key = "BrushOSold", .kind = EGraphSettingKind::Brush, .member = L::Value<8>, .makeDefault = olive,
+         .caption = "Oversold Brush", .description = "Brush used to fill over sold regions above the over sold bar",
+         .flags = checked},
     };
 }
 
@@ -107,13 +113,12 @@ const SIndicatorLabelDesc& GraphLabelRSI::DescRSI()
     using namespace GraphLabelRSI_detail;
     using namespace LabelMenu;
     static const SIndicatorLabelDesc desc{
-        "RSI", 2000, "$LabelRSI", rsiTable,
-        {{"RSI{EA} ({PeriodsRSI})"}, {" {V}", 0, 2, "PenRSI"}},
-        2,
-        {Cmd(ID_SignalLine, "Signal Line"), Separator(), Cmd(ID_ObjectCopy, "Copy"),
-         Cmd(ID_ObjectPaste, "Paste"), Separator(), Cmd(ID_RSIProperties, "Properties...")},
-        true, "RSI", "External (RSI) web references", "Relative Strength Index (RSI) Chart, reference URL's",
-        "RSI Chart Label",
+        .name = "RSI", .priority = 2000, .marker = "$LabelRSI", .settings = rsiTable,
+        .legend = {{"RSI{EA} ({PeriodsRSI})"}, {" {V}", 0, 2, "PenRSI"}}, .legendValues = 2,
+        .menu = {Cmd(ID_SignalLine, "Signal Line"), Separator(), Cmd(ID_ObjectCopy, "Copy"),
+                 Cmd(ID_ObjectPaste, "Paste"), Separator(), Cmd(ID_RSIProperties, "Properties...")},
+        .refKind = "RSI", .refTitle = "External (RSI) web references",
+        .refDescription = "Relative Strength Index (RSI) Chart, reference URL's", .caption = "RSI Chart Label",
     };
     return desc;
 }
@@ -123,21 +128,21 @@ const SIndicatorLabelDesc& GraphLabelRSI::DescStochRSI()
     using namespace GraphLabelRSI_detail;
     using namespace LabelMenu;
     static const SIndicatorLabelDesc desc{
-        "StochRSI", 2000, "$LabelStochRSI", stochTable,
-        {{"StochRSI{EA} ({PeriodsRSI})"}, {" {V}", 1, 2, "PenRSI"}},
-        2,
-        {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Separator(),
-         Cmd(ID_StochRSIProperties, "Properties...")},
-        true, "StochRSI", "External (StochRSI) web references",
-        "Stochastic Relative Strength Index (StochRSI) Chart, reference URL's", "StochRSI Chart Label",
+        .name = "StochRSI", .priority = 2000, .marker = "$LabelStochRSI", .settings = stochTable,
+        .legend = {{"StochRSI{EA} ({PeriodsRSI})"}, {" {V}", 1, 2, "PenRSI"}}, .legendValues = 2,
+        .menu = {Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"), Separator(),
+                 Cmd(ID_StochRSIProperties, "Properties...")},
+        .refKind = "StochRSI", .refTitle = "External (StochRSI) web references",
+        .refDescription = "Stochastic Relative Strength Index (StochRSI) Chart, reference URL's",
+        .caption = "StochRSI Chart Label",
     };
     return desc;
 }
 
 GraphLabelRSI::GraphLabelRSI(GraphDSeries* owner)
-    : GraphLabelIndicator(owner, owner && owner->GetCalcType() == 2 ? DescStochRSI() : DescRSI())
+    : GraphLabelIndicator(owner, owner && owner->GetCalcType() == CalcTypeRSI_StochRSI ? DescStochRSI() : DescRSI())
 {
-    if (owner && owner->GetCalcType() == 2)
+    if (owner && owner->GetCalcType() == CalcTypeRSI_StochRSI)
         m_medium = 0.5;
 }
 

@@ -13,20 +13,22 @@ using LabelDefaults::Pen;
 std::vector<SGraphSetting> items()
 {
     return {
-        {"SignalType", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(2); }, 1, 0, nullptr, nullptr, 0,
-         GSF_Checked | GSF_NoEdit},
-        {"Periods", EGraphSettingKind::UInt, L::Value<1>, [] { return DovraData(15u); }, 1, 0, "Signal periods",
-         nullptr, 0, GSF_Checked, nullptr, L::RecalcOwner},
-        {"PenSignal", EGraphSettingKind::Pen, L::Value<2>, [] { return Pen(PS_SOLID, 0x0000FF); }, 1, 0, "Pen Signal", nullptr, 0,
-         GSF_Checked | GSF_Copy},
-        {"BrushLong", EGraphSettingKind::Brush, L::Value<3>, [] { return Brush(0x80FF80); }, 1, 0, "Brush Long",
-         "Brush used to fill regions between the calculated Signaline > Oscillator or Indicator values.  Regions in "
-         "which long positions are usually taken.",
-         0, GSF_Checked | GSF_Copy},
-        {"BrushShort", EGraphSettingKind::Brush, L::Value<4>, [] { return Brush(0x0000FF); }, 1, 0, "Brush Short",
-         "Brush used to fill regions between the calculated Oscillator or Indicator > Signaline values.  Regions in "
-         "which short positions are usually taken.",
-         0, GSF_Checked | GSF_Copy},
+        {.key = "SignalType", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+         .makeDefault = [] { return DovraData(2); }, .flags = GSF_Checked | GSF_NoEdit},
+        {.key = "Periods", .kind = EGraphSettingKind::UInt, .member = L::Value<1>,
+         .makeDefault = [] { return DovraData(15u); }, .caption = "Signal periods", .flags = GSF_Checked,
+         .after = L::RecalcOwner},
+        {.key = "PenSignal", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x0000FF); }, .caption = "Pen Signal",
+         .flags = GSF_Checked | GSF_Copy},
+        {.key = "BrushLong", .kind = EGraphSettingKind::Brush, .member = L::Value<3>,
+         .makeDefault = [] { return Brush(0x80FF80); }, .caption = "Brush Long",
+         .description = "Brush used to fill regions between the calculated Signaline > Oscillator or Indicator values.  Regions in which long positions are usually taken.",
+         .flags = GSF_Checked | GSF_Copy},
+        {.key = "BrushShort", .kind = EGraphSettingKind::Brush, .member = L::Value<4>,
+         .makeDefault = [] { return Brush(0x0000FF); }, .caption = "Brush Short",
+         .description = "Brush used to fill regions between the calculated Oscillator or Indicator > Signaline values.  Regions in which short positions are usually taken.",
+         .flags = GSF_Checked | GSF_Copy},
     };
 }
 

@@ -1,4 +1,5 @@
 #include "Labels/GraphLabelTrendRange.h"
+#include "Labels/SeriesCalcTypes.h"
 
 #include "ObjectModel/GraphDSeries.h"
 
@@ -24,14 +25,15 @@ DovraData olive() { return LabelDefaults::Brush(0x008080); }
 SGraphSetting period(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), double lo, double hi,
                      const char* caption, const char* description)
 {
-    return {key, EGraphSettingKind::Int, member, def, lo, hi, caption, description, 0, kPeriod, nullptr,
-            L::RecalcOwner};
+    return {.key = key, .kind = EGraphSettingKind::Int, .member = member, .makeDefault = def, .clampMin = lo,
+            .clampMax = hi, .caption = caption, .description = description, .flags = kPeriod, .after = L::RecalcOwner};
 }
 
 SGraphSetting penSetting(const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(),
                          const char* caption = nullptr, const char* description = nullptr)
 {
-    return {key, EGraphSettingKind::Pen, member, def, 1, 0, caption, description, 0, kCosmetic};
+    return {.key = key, .kind = EGraphSettingKind::Pen, .member = member, .makeDefault = def, .caption = caption,
+            .description = description, .flags = kCosmetic};
 }
 
 const SGraphSettings& adxTable()
@@ -106,13 +108,15 @@ std::vector<SGraphSetting> bandItems(std::vector<SGraphSetting> head, DovraData 
     const std::vector<SGraphSetting> tail = {
         penSetting("PenMedium", L::Value<2>, black0, "Medium Pen"),
         penSetting("PenOBought", L::Value<3>, black0, "Overbought Pen"),
-        {"OBought", EGraphSettingKind::Double, L::Value<4>, overbought, 1, 0, "Overbought value", nullptr, 0,
-         levelFlags},
-        {"BrushOBought", EGraphSettingKind::Brush, L::Value<5>, olive, 1, 0, "Overbought Brush", nullptr, 0,
-         kCosmetic},
+        {.key = "OBought", .kind = EGraphSettingKind::Double, .member = L::Value<4>, .makeDefault = overbought,
+         .caption = "Overbought value", .flags = levelFlags},
+        {.key = "BrushOBought", .kind = EGraphSettingKind::Brush, .member = L::Value<5>, .makeDefault = olive,
+         .caption = "Overbought Brush", .flags = kCosmetic},
         penSetting("PenOSold", L::Value<6>, black0, "Oversold Pen"),
-        {"OSold", EGraphSettingKind::Double, L::Value<7>, oversold, 1, 0, "Oversold value", nullptr, 0, levelFlags},
-        {"BrushOSold", EGraphSettingKind::Brush, L::Value<8>, olive, 1, 0, "Oversold Brush", nullptr, 0, kCosmetic},
+        {.key = "OSold", .kind = EGraphSettingKind::Double, .member = L::Value<7>, .makeDefault = oversold,
+         .caption = "Oversold value", .flags = levelFlags},
+        {.key = "BrushOSold", .kind = EGraphSettingKind::Brush, .member = L::Value<8>, .makeDefault = olive,
+         .caption = "Oversold Brush", .flags = kCosmetic},
     };
     items.insert(items.end(), tail.begin(), tail.end());
     return items;
@@ -177,8 +181,8 @@ std::vector<SGraphSetting> stoItems()
 {
     auto periodOf = [](const char* key, DovraData& (*member)(GraphObject&), DovraData (*def)(), const char* caption,
                        const char* description) {
-        return SGraphSetting{key,         EGraphSettingKind::Int, member, def, 1, 0, caption, description, 0,
-                             kPeriod,     nullptr,                L::RecalcOwner};
+        return SGraphSetting{.key = key, .kind = EGraphSettingKind::Int, .member = member, .makeDefault = def,
+                             .caption = caption, .description = description, .flags = kPeriod, .after = L::RecalcOwner};
     };
     return {
         periodOf("PeriodsK", L::Value<0>, [] { return DovraData(14); }, "Periods K",
@@ -186,8 +190,8 @@ std::vector<SGraphSetting> stoItems()
         periodOf("PeriodsD", L::Value<1>, [] { return DovraData(3); }, "Periods D",
                  "Smoothing periods used to calculate D"),
         periodOf("PeriodsX", L::Value<2>, [] { return DovraData(3); }, nullptr, nullptr),
-        {"BrushFill", EGraphSettingKind::Brush, L::Value<3>, [] { return LabelDefaults::Brush(0x80FF80); }, 1, 0,
-         nullptr, nullptr, 0, kCosmetic},
+        {.key = "BrushFill", .kind = EGraphSettingKind::Brush, .member = L::Value<3>,
+         .makeDefault = [] { return LabelDefaults::Brush(0x80FF80); }, .flags = kCosmetic},
         penSetting("PenK", L::Value<4>, [] { return pen(2, 0x00C000); }, nullptr, "Pen used to draw the oscillator K"),
         penSetting("PenD", L::Value<5>, [] { return pen(2, 0x0000FF); }, nullptr,
                    "Pen used to draw the oscillator moving average D"),
@@ -266,11 +270,13 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescADX()
 {
     using namespace GraphLabelTrendRange_detail;
     static const SIndicatorLabelDesc d{
-        "ADX", 2000, "$LabelADX", adxTable,
-        {{"ADX{EA} ({PeriodsADX}) "}, {" {V}, ", 0, 2, "PenADX"}, {"+DI {V}, ", 1, 2, "PenDIplus"},
-         {"-DI {V} ", 2, 2, "PenDIminus"}},
-        3, menu(ID_ADXProperties, false), false, "ADX", "External ADX web references",
-        "Average Directional Index (ADX) Chart, reference URL's", "ADX Chart Label", false, {}, nullptr, {}, false, true,
+        .name = "ADX", .priority = 2000, .marker = "$LabelADX", .settings = adxTable,
+        .legend = {{"ADX{EA} ({PeriodsADX}) "}, {" {V}, ", 0, 2, "PenADX"}, {"+DI {V}, ", 1, 2, "PenDIplus"},
+                   {"-DI {V} ", 2, 2, "PenDIminus"}},
+        .legendValues = 3, .menu = menu(ID_ADXProperties, false), .expanding = false, .refKind = "ADX",
+        .refTitle = "External ADX web references",
+        .refDescription = "Average Directional Index (ADX) Chart, reference URL's", .caption = "ADX Chart Label",
+        .pageReturnsParent = true,
     };
     return d;
 }
@@ -279,9 +285,11 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescATR()
 {
     using namespace GraphLabelTrendRange_detail;
     static const SIndicatorLabelDesc d{
-        "ATR", 2000, "$LabelATR", atrTable, {{"ATR{EA} ({PeriodsATR}) {V}", 0, 3}}, 1, menu(ID_ATRProperties, true),
-        false, "ATR", "External ATR web references", "Average True Range (ATR) Chart, reference URL's",
-        "ATR Chart Label", false, {}, nullptr, {}, false, true,
+        .name = "ATR", .priority = 2000, .marker = "$LabelATR", .settings = atrTable,
+        .legend = {{"ATR{EA} ({PeriodsATR}) {V}", 0, 3}}, .menu = menu(ID_ATRProperties, true), .expanding = false,
+        .refKind = "ATR", .refTitle = "External ATR web references",
+        .refDescription = "Average True Range (ATR) Chart, reference URL's", .caption = "ATR Chart Label",
+        .pageReturnsParent = true,
     };
     return d;
 }
@@ -290,10 +298,12 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescVORTEX()
 {
     using namespace GraphLabelTrendRange_detail;
     static const SIndicatorLabelDesc d{
-        "VORTEX", 2000, "$LabelVORTEX", vortexTable,
-        {{"VORTEX ({PeriodsVORTEX}) "}, {"+VI {V}, ", 0, 2, "PenVIplus"}, {"-VI {V}", 1, 2, "PenVIminus"}},
-        2, menu(ID_VORTEXProperties, false), false, "VORTEX", "External (VORTEX) web references",
-        "VORTEX Indicator (VORTEX) Chart, reference URL's", "VORTEX Chart Label", true, {}, nullptr, {}, false, true,
+        .name = "VORTEX", .priority = 2000, .marker = "$LabelVORTEX", .settings = vortexTable,
+        .legend = {{"VORTEX ({PeriodsVORTEX}) "}, {"+VI {V}, ", 0, 2, "PenVIplus"}, {"-VI {V}", 1, 2, "PenVIminus"}},
+        .legendValues = 2, .menu = menu(ID_VORTEXProperties, false), .expanding = false, .refKind = "VORTEX",
+        .refTitle = "External (VORTEX) web references",
+        .refDescription = "VORTEX Indicator (VORTEX) Chart, reference URL's", .caption = "VORTEX Chart Label",
+        .keepsLegend = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -302,9 +312,11 @@ const SIndicatorLabelDesc& GraphLabelTrendRange::DescCCI()
 {
     using namespace GraphLabelTrendRange_detail;
     static const SIndicatorLabelDesc d{
-        "CCI", 2000, "$LabelCCI", cciTable, {{"CCI{EA} ({PeriodsCCI})"}, {" {V} ", 0, 2, "PenCCI"}},
-        1, menu(ID_CCIProperties, true), false, "CCI", "External CCI web references",
-        "Commodity Channel Index (CCI) Chart, reference URL's", "CCI Chart Label", false, {}, nullptr, {}, false, true,
+        .name = "CCI", .priority = 2000, .marker = "$LabelCCI", .settings = cciTable,
+        .legend = {{"CCI{EA} ({PeriodsCCI})"}, {" {V} ", 0, 2, "PenCCI"}}, .menu = menu(ID_CCIProperties, true),
+        .expanding = false, .refKind = "CCI", .refTitle = "External CCI web references",
+        .refDescription = "Commodity Channel Index (CCI) Chart, reference URL's", .caption = "CCI Chart Label",
+        .pageReturnsParent = true,
     };
     return d;
 }
@@ -315,9 +327,11 @@ const SIndicatorLabelDesc& GraphLabelWmR::Desc()
 {
     using namespace GraphLabelTrendRange_detail;
     static const SIndicatorLabelDesc d{
-        "WmR", 2000, "$LabelWmR", wmrTable, {{"Wm %R{EA} ({PeriodsWmR})"}, {" {V},", 0, 2, "PenWmR"}},
-        1, menu(ID_WmRProperties, true), false, "Williams", "External (WmR) web references",
-        "Williams %R Momentum (WmR) Chart, reference URL's", "Williams %R Chart Label", true, {}, nullptr, {}, false, true,
+        .name = "WmR", .priority = 2000, .marker = "$LabelWmR", .settings = wmrTable,
+        .legend = {{"Wm %R{EA} ({PeriodsWmR})"}, {" {V},", 0, 2, "PenWmR"}}, .menu = menu(ID_WmRProperties, true),
+        .expanding = false, .refKind = "Williams", .refTitle = "External (WmR) web references",
+        .refDescription = "Williams %R Momentum (WmR) Chart, reference URL's", .caption = "Williams %R Chart Label",
+        .keepsLegend = true, .pageReturnsParent = true,
     };
     return d;
 }
@@ -348,14 +362,14 @@ const SIndicatorLabelDesc* GraphLabelSTO::DescOf(int calcType)
         stoSlowTable,
         {{"Slow STO{EA} %K({PeriodsK},{PeriodsD}) %D({PeriodsX})"}, {" {V},", 0, 1, "PenK"}, {" {V}", 1, 1, "PenD"}});
     switch (calcType) {
-    case 1: return &fast;
-    case 2: return &full;
-    case 3: return &slow;
+    case CalcStyleSTO_Fast: return &fast;
+    case CalcStyleSTO_Full: return &full;
+    case CalcStyleSTO_Slow: return &slow;
     default: return nullptr;
     }
 }
 
-GraphLabelSTO::GraphLabelSTO(GraphDSeries* owner) : GraphLabelIndicator(owner, *DescOf(2))
+GraphLabelSTO::GraphLabelSTO(GraphDSeries* owner) : GraphLabelIndicator(owner, *DescOf(CalcStyleSTO_Full))
 {
     followOwner();
 }
@@ -363,7 +377,7 @@ GraphLabelSTO::GraphLabelSTO(GraphDSeries* owner) : GraphLabelIndicator(owner, *
 bool GraphLabelSTO::followOwner()
 {
     GraphDSeries* owner = GetOwnerSeries();
-    const SIndicatorLabelDesc* d = DescOf(owner ? owner->GetCalcType() : 2);
+    const SIndicatorLabelDesc* d = DescOf(owner ? owner->GetCalcType() : CalcStyleSTO_Full);
     if (d)
         SetDesc(*d);
     return d != nullptr;

@@ -42,12 +42,17 @@ const SGraphSettings& chaikinTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsFast", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(3); }, 1, 0, "Periods Fast",
-             "Fast look back periods of the Chaikin oscillator, usually 3", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PeriodsSlow", EGraphSettingKind::Int, L::Value<1>, [] { return DovraData(10); }, 1, 0, "Periods Slow",
-             "Slow look back periods of the Chaikin oscillator, usually 10", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"PenChaikin", EGraphSettingKind::Pen, L::Value<2>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0,
-             "Chaikin Pen", "Pen used to draw the calculated Chaikin oscillator", 0, kCosmetic},
+            {.key = "PeriodsFast", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(3); }, .caption = "Periods Fast",
+             .description = "Fast look back periods of the Chaikin oscillator, usually 3", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PeriodsSlow", .kind = EGraphSettingKind::Int, .member = L::Value<1>,
+             .makeDefault = [] { return DovraData(10); }, .caption = "Periods Slow",
+             .description = "Slow look back periods of the Chaikin oscillator, usually 10", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PenChaikin", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "Chaikin Pen",
+             .description = "Pen used to draw the calculated Chaikin oscillator", .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Chaikin oscillator (Chaikin) calculation parameters"},
@@ -64,13 +69,17 @@ const SGraphSettings& cmfTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsCMF", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(20); }, 5, 50, "Periods CMF",
-             "Look back periods used to calculate Chaikin Money Flow, usually 20", 0, kPeriod, nullptr,
-             L::RecalcOwner},
-            {"PenCMF", EGraphSettingKind::Pen, L::Value<1>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, "CMF Pen",
-             "Pen used to draw the calculated CMF oscillator", 0, kCosmetic},
-            {"BrushCMF", EGraphSettingKind::Brush, L::Value<2>, [] { return Brush(0x80FF80); }, 1, 0, "Fill Brush",
-             "Brush used to fill regions above and below the CMF neutral or zero axis", 0, kCosmetic},
+            {.key = "PeriodsCMF", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(20); }, .clampMin = 5, .clampMax = 50, .caption = "Periods CMF",
+             .description = "Look back periods used to calculate Chaikin Money Flow, usually 20", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "PenCMF", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "CMF Pen",
+             .description = "Pen used to draw the calculated CMF oscillator", .flags = kCosmetic},
+            {.key = "BrushCMF", .kind = EGraphSettingKind::Brush, .member = L::Value<2>,
+             .makeDefault = [] { return Brush(0x80FF80); }, .caption = "Fill Brush",
+             .description = "Brush used to fill regions above and below the CMF neutral or zero axis",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Chaikin Money Flow (CMF) oscillator calculation parameters"},
@@ -89,26 +98,35 @@ SGraphSettings mfiSettings(DovraData (*overbought)(), DovraData (*oversold)(), b
 {
     SGraphSettings t{
         {
-            {"PeriodsMFI", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(14); }, 5, 40,
-             "Calculation Period",
-             "Specifies the calculation period (7 - 21) daily, weekly, monthly or yearly, usually 14", 0, kPeriod,
-             nullptr, L::RecalcOwner},
-            {"PenMFI", EGraphSettingKind::Pen, L::Value<1>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, "MFI Pen",
-             "Pen used to draw the calculated MFI series line", 0, kCosmetic},
-            {"PenMedium", EGraphSettingKind::Pen, L::Value<2>, [] { return Pen(PS_DASHDOTDOT, 0x828282); }, 1, 0,
-             "Medium Pen", "Pen used to draw the Medium MFI bar", 0, kCosmetic},
-            {"PenOBought", EGraphSettingKind::Pen, L::Value<3>, [] { return Pen(PS_SOLID, 0x828282); }, 1, 0,
-             "Overbought Pen", "Pen used to annotate the Overbought bar", 0, kCosmetic},
-            {"OBought", EGraphSettingKind::Double, L::Value<4>, overbought, 1, 0,
-             "Overbought value", "Arbitary over bought value, usual values (70,80,90)", 0, kCosmetic},
-            {"BrushOBought", EGraphSettingKind::Brush, L::Value<5>, olive, 1, 0, "Overbought Brush",
-             "Brush used to fill over bought regions above the over bought bar", 0, kCosmetic},
-            {"PenOSold", EGraphSettingKind::Pen, L::Value<6>, [] { return Pen(PS_SOLID, 0x828282); }, 1, 0,
-             "Oversold Pen", "Pen used to annotate the Oversold bar", 0, kCosmetic},
-            {"OSold", EGraphSettingKind::Double, L::Value<7>, oversold, 1, 0, "Oversold value",
-             "Arbitary over sold value, usual values (10,20,30)", 0, kCosmetic},
-            {"BrushOSold", EGraphSettingKind::Brush, L::Value<8>, olive, 1, 0, "Oversold Brush",
-             "Brush used to fill over sold regions above the over sold bar", 0, kCosmetic},
+            {.key = "PeriodsMFI", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(14); }, .clampMin = 5, .clampMax = 40,
+             .caption = "Calculation Period",
+             .description = "Specifies the calculation period (7 - 21) daily, weekly, monthly or yearly, usually 14",
+             .flags = kPeriod, .after = L::RecalcOwner},
+            {.key = "PenMFI", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "MFI Pen",
+             .description = "Pen used to draw the calculated MFI series line", .flags = kCosmetic},
+            {.key = "PenMedium", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+             .makeDefault = [] { return Pen(PS_DASHDOTDOT, 0x828282); }, .caption = "Medium Pen",
+             .description = "Pen used to draw the Medium MFI bar", .flags = kCosmetic},
+            {.key = "PenOBought", .kind = EGraphSettingKind::Pen, .member = L::Value<3>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x828282); }, .caption = "Overbought Pen",
+             .description = "Pen used to annotate the Overbought bar", .flags = kCosmetic},
+            {.key = "OBought", .kind = EGraphSettingKind::Double, .member = L::Value<4>, .makeDefault = overbought,
+             .caption = "Overbought value", .description = "Arbitary over bought value, usual values (70,80,90)",
+             .flags = kCosmetic},
+            {.key = "BrushOBought", .kind = EGraphSettingKind::Brush, .member = L::Value<5>, .makeDefault = olive,
+             .caption = "Overbought Brush",
+             .description = "Brush used to fill over bought regions above the over bought bar", .flags = kCosmetic},
+            {.key = "PenOSold", .kind = EGraphSettingKind::Pen, .member = L::Value<6>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x828282); }, .caption = "Oversold Pen",
+             .description = "Pen used to annotate the Oversold bar", .flags = kCosmetic},
+            {.key = "OSold", .kind = EGraphSettingKind::Double, .member = L::Value<7>, .makeDefault = oversold,
+             .caption = "Oversold value", .description = "Arbitary over sold value, usual values (10,20,30)",
+             .flags = kCosmetic},
+            {.key = "BrushOSold", .kind = EGraphSettingKind::Brush, .member = L::Value<8>, .makeDefault = olive,
+             .caption = "Oversold Brush", .description = "Brush used to fill over sold regions above the over sold bar",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Monet Flow Index (MFI) indicator calculation parameters"},
@@ -148,8 +166,9 @@ const SGraphSettings& obvTable()
 {
     static const SGraphSettings t{
         {
-            {"PenOBV", EGraphSettingKind::Pen, L::Value<0>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, "OBV Pen",
-             "Pen used to draw the calculated OBV series data", 0, kCosmetic},
+            {.key = "PenOBV", .kind = EGraphSettingKind::Pen, .member = L::Value<0>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "OBV Pen",
+             .description = "Pen used to draw the calculated OBV series data", .flags = kCosmetic},
         },
         {
             {nullptr, "Cosmetics", "On Balance Volume (OBV) display cosmetics"},
@@ -163,12 +182,17 @@ const SGraphSettings& efiTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsEFI", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(20); }, 5, 100, "EFI Periods",
-             "Number of volume bars or EFI periods, usually 20", 0, kPeriod, nullptr, L::RecalcOwner},
-            {"BrushFill", EGraphSettingKind::Brush, L::Value<1>, [] { return Brush(0x00FF00); }, 1, 0, "EFI Brush",
-             "Brush used to fill the positive and negative regions", 0, kCosmetic},
-            {"PenEFI", EGraphSettingKind::Pen, L::Value<2>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, "EFI Pen",
-             "Specifies the pen used to draw the calculated Elder Force Index (EFI) line", 0, kCosmetic},
+            {.key = "PeriodsEFI", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(20); }, .clampMin = 5, .clampMax = 100, .caption = "EFI Periods",
+             .description = "Number of volume bars or EFI periods, usually 20", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "BrushFill", .kind = EGraphSettingKind::Brush, .member = L::Value<1>,
+             .makeDefault = [] { return Brush(0x00FF00); }, .caption = "EFI Brush",
+             .description = "Brush used to fill the positive and negative regions", .flags = kCosmetic},
+            {.key = "PenEFI", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+             .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "EFI Pen",
+             .description = "Specifies the pen used to draw the calculated Elder Force Index (EFI) line",
+             .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Elder Force Index (EFI) calculation parameters"},
@@ -185,15 +209,18 @@ const SGraphSettings& aroonTable()
 {
     static const SGraphSettings t{
         {
-            {"PeriodsAroon", EGraphSettingKind::Int, L::Value<0>, [] { return DovraData(25); }, 1, 0,
-             "Lookback Period", "Aroon indication calculation lookback periods, usually 25", 0, kPeriod, nullptr,
-             L::RecalcOwner},
-            {"BrushFill", EGraphSettingKind::Brush, L::Value<1>, [] { return Brush(0x80FF80); }, 1, 0, nullptr,
-             nullptr, 0, kCosmetic},
-            {"PenAroonDown", EGraphSettingKind::Pen, L::Value<2>, [] { return widePen(0x0000FF); }, 1, 0,
-             "Aroon Down", "Pen used to draw the calculated Aroon-Down data series", 0, kCosmetic},
-            {"PenAroonUp", EGraphSettingKind::Pen, L::Value<3>, [] { return widePen(0x00C000); }, 1, 0, "Aroon Up",
-             "Pen used to draw the calculated Aroon-Up data series", 0, kCosmetic},
+            {.key = "PeriodsAroon", .kind = EGraphSettingKind::Int, .member = L::Value<0>,
+             .makeDefault = [] { return DovraData(25); }, .caption = "Lookback Period",
+             .description = "Aroon indication calculation lookback periods, usually 25", .flags = kPeriod,
+             .after = L::RecalcOwner},
+            {.key = "BrushFill", .kind = EGraphSettingKind::Brush, .member = L::Value<1>,
+             .makeDefault = [] { return Brush(0x80FF80); }, .flags = kCosmetic},
+            {.key = "PenAroonDown", .kind = EGraphSettingKind::Pen, .member = L::Value<2>,
+             .makeDefault = [] { return widePen(0x0000FF); }, .caption = "Aroon Down",
+             .description = "Pen used to draw the calculated Aroon-Down data series", .flags = kCosmetic},
+            {.key = "PenAroonUp", .kind = EGraphSettingKind::Pen, .member = L::Value<3>,
+             .makeDefault = [] { return widePen(0x00C000); }, .caption = "Aroon Up",
+             .description = "Pen used to draw the calculated Aroon-Up data series", .flags = kCosmetic},
         },
         {
             {nullptr, "Calculations", "Aroon indicator (Aroon) oscillator calculation parameters"},
@@ -211,14 +238,18 @@ std::vector<SGraphSetting> barItems(const char* upPen, const char* upBrush, cons
                                     const char* downBrush)
 {
     return {
-        {"PenBarsUp", EGraphSettingKind::Pen, L::Value<0>, [] { return Pen(PS_SOLID, 0x000000); }, 1, 0, "Traded Up",
-         upPen, 0, kCosmetic},
-        {"PenBarsDown", EGraphSettingKind::Pen, L::Value<1>, [] { return Pen(PS_SOLID, 0x0000FF); }, 1, 0,
-         "Traded Down", downPen, 0, kCosmetic},
-        {"BrushUp", EGraphSettingKind::Brush, L::Value<2>, [] { return Brush(0x00FF00); }, 1, 0, "Fill Brush", upBrush,
-         0, kCosmetic},
-        {"BrushDown", EGraphSettingKind::Brush, L::Value<3>, [] { return Brush(0x0000FF); }, 1, 0, "Fill Brush",
-         downBrush, 0, kCosmetic},
+        {.key = "PenBarsUp", .kind = EGraphSettingKind::Pen, .member = L::Value<0>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x000000); }, .caption = "Traded Up", .description = upPen,
+         .flags = kCosmetic},
+        {.key = "PenBarsDown", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
+         .makeDefault = [] { return Pen(PS_SOLID, 0x0000FF); }, .caption = "Traded Down", .description = downPen,
+         .flags = kCosmetic},
+        {.key = "BrushUp", .kind = EGraphSettingKind::Brush, .member = L::Value<2>,
+         .makeDefault = [] { return Brush(0x00FF00); }, .caption = "Fill Brush", .description = upBrush,
+         .flags = kCosmetic},
+        {.key = "BrushDown", .kind = EGraphSettingKind::Brush, .member = L::Value<3>,
+         .makeDefault = [] { return Brush(0x0000FF); }, .caption = "Fill Brush", .description = downBrush,
+         .flags = kCosmetic},
     };
 }
 
@@ -230,20 +261,21 @@ const SGraphSettings& volumeTable()
                            "Brush used to fill the traded up bars",
                            "Color used to draw bars with current closing price less than previous closing price",
                            "Brush used to fill the traded down bars");
-        s.items.push_back({"ColorLineUp", EGraphSettingKind::UInt, L::Value<4>, [] { return DovraData(0u); }, 1, 0,
-                           "Traded Up",
-                           "Color used to draw bars with current closing price greater than previous closing price", 0,
-                           kCosmetic});
-        s.items.push_back({"ColorLineDown", EGraphSettingKind::UInt, L::Value<5>, [] { return DovraData(0u); }, 1, 0,
-                           "Traded Down",
-                           "Color used to draw bars with current closing price less than previous closing price", 0,
-                           kCosmetic});
-        s.items.push_back({"LineWidth", EGraphSettingKind::Int, L::Value<6>, [] { return DovraData(1); }, 1, 0,
-                           "Line Width", "Thickness of volume line in pixels (1-12)", 0, kCosmetic});
-        s.items.push_back({"PeriodsVolume", EGraphSettingKind::Int, L::Value<7>, [] { return DovraData(20); }, 1, 0,
-                           nullptr, nullptr, 0, kPeriod});
-        s.items.push_back({"Shorts", EGraphSettingKind::Int, L::Value<8>, [] { return DovraData(0); }, 1, 0, nullptr,
-                           nullptr, 0, kCosmetic});
+        s.items.push_back({.key = "ColorLineUp", .kind = EGraphSettingKind::UInt, .member = L::Value<4>,
+                           .makeDefault = [] { return DovraData(0u); }, .caption = "Traded Up",
+                           .description = "Color used to draw bars with current closing price greater than previous closing price",
+                           .flags = kCosmetic});
+        s.items.push_back({.key = "ColorLineDown", .kind = EGraphSettingKind::UInt, .member = L::Value<5>,
+                           .makeDefault = [] { return DovraData(0u); }, .caption = "Traded Down",
+                           .description = "Color used to draw bars with current closing price less than previous closing price",
+                           .flags = kCosmetic});
+        s.items.push_back({.key = "LineWidth", .kind = EGraphSettingKind::Int, .member = L::Value<6>,
+                           .makeDefault = [] { return DovraData(1); }, .caption = "Line Width",
+                           .description = "Thickness of volume line in pixels (1-12)", .flags = kCosmetic});
+        s.items.push_back({.key = "PeriodsVolume", .kind = EGraphSettingKind::Int, .member = L::Value<7>,
+                           .makeDefault = [] { return DovraData(20); }, .flags = kPeriod});
+        s.items.push_back({.key = "Shorts", .kind = EGraphSettingKind::Int, .member = L::Value<8>,
+                           .makeDefault = [] { return DovraData(0); }, .flags = kCosmetic});
         return s;
     }();
     return t;
@@ -261,14 +293,17 @@ const SGraphSettings& shortsTable()
         s.items[1].caption = "Selling Pen";
         s.items[2].caption = "Buy Brush";
         s.items[3].caption = "Sell Brush";
-        s.items.push_back({"ColorLineUp", EGraphSettingKind::UInt, L::Value<4>, [] { return DovraData(0x00FF00u); },
-                           1, 0, "Buyback Pen", "Color used to draw lines where buyback volume exceeds short selling volume.",
-                           0, kCosmetic});
-        s.items.push_back({"ColorLineDown", EGraphSettingKind::UInt, L::Value<5>, [] { return DovraData(0x0000FFu); },
-                           1, 0, "Selling Pen",
-                           "Color used to draw lines where short selling volume exceeds buyback volume.", 0, kCosmetic});
-        s.items.push_back({"LineWidth", EGraphSettingKind::Int, L::Value<6>, [] { return DovraData(2); }, 1, 0,
-                           "Line Width", "Thickness of Short selling lines in pixels (1-12)", 0, kCosmetic});
+        s.items.push_back({.key = "ColorLineUp", .kind = EGraphSettingKind::UInt, .member = L::Value<4>,
+                           .makeDefault = [] { return DovraData(0x00FF00u); }, .caption = "Buyback Pen",
+                           .description = "Color used to draw lines where buyback volume exceeds short selling volume.",
+                           .flags = kCosmetic});
+        s.items.push_back({.key = "ColorLineDown", .kind = EGraphSettingKind::UInt, .member = L::Value<5>,
+                           .makeDefault = [] { return DovraData(0x0000FFu); }, .caption = "Selling Pen",
+                           .description = "Color used to draw lines where short selling volume exceeds buyback volume.",
+                           .flags = kCosmetic});
+        s.items.push_back({.key = "LineWidth", .kind = EGraphSettingKind::Int, .member = L::Value<6>,
+                           .makeDefault = [] { return DovraData(2); }, .caption = "Line Width",
+                           .description = "Thickness of Short selling lines in pixels (1-12)", .flags = kCosmetic});
         return s;
     }();
     return t;
@@ -333,10 +368,11 @@ using namespace GraphLabelVolumeFlow_detail;
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescChaikin()
 {
     static const SIndicatorLabelDesc d{
-        "Chaikin", 2000, "$LabelChaikin", chaikinTable,
-        {{"Chaikin{EA} ({PeriodsFast},{PeriodsSlow}) "}, {"{V} ", 0, 0, "PenChaikin", true}},
-        1, copyPaste(ID_ChaikinProperties), false, "Chaikin", "External Chaikin web references",
-        "Chaikin Oscillator (Chaikin) Chart, reference URL's", "Chaikin Chart Label",
+        .name = "Chaikin", .priority = 2000, .marker = "$LabelChaikin", .settings = chaikinTable,
+        .legend = {{"Chaikin{EA} ({PeriodsFast},{PeriodsSlow}) "}, {"{V} ", 0, 0, "PenChaikin", true}},
+        .menu = copyPaste(ID_ChaikinProperties), .expanding = false, .refKind = "Chaikin",
+        .refTitle = "External Chaikin web references",
+        .refDescription = "Chaikin Oscillator (Chaikin) Chart, reference URL's", .caption = "Chaikin Chart Label",
     };
     return d;
 }
@@ -344,10 +380,10 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescChaikin()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescCMF()
 {
     static const SIndicatorLabelDesc d{
-        "CMF", 2000, "$LabelCMF", cmfTable,
-        {{"CMF{EA} ({PeriodsCMF}) {V}", 0, 3}},
-        1, withSignalLine(copyPaste(ID_CMFProperties)), false, "CMF", "External CMF web references",
-        "Chaikin Money Flow (CMF) oscillator Chart, reference URL's", "CMF Chart Label",
+        .name = "CMF", .priority = 2000, .marker = "$LabelCMF", .settings = cmfTable,
+        .legend = {{"CMF{EA} ({PeriodsCMF}) {V}", 0, 3}}, .menu = withSignalLine(copyPaste(ID_CMFProperties)),
+        .expanding = false, .refKind = "CMF", .refTitle = "External CMF web references",
+        .refDescription = "Chaikin Money Flow (CMF) oscillator Chart, reference URL's", .caption = "CMF Chart Label",
     };
     return d;
 }
@@ -355,10 +391,11 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescCMF()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescMFI()
 {
     static const SIndicatorLabelDesc d{
-        "MFI", 2000, "$LabelMFI", mfiTable,
-        {{"MFI{EA} ({PeriodsMFI})"}, {" {V}", 0, 2, "PenMFI"}},
-        1, withSignalLine(copyPaste(ID_MFIProperties)), true, "MFI", "External MFI web references",
-        "Money Flow Index (MFI) Chart, reference URL's", "MFI(TRADITIONAL) Chart Label",
+        .name = "MFI", .priority = 2000, .marker = "$LabelMFI", .settings = mfiTable,
+        .legend = {{"MFI{EA} ({PeriodsMFI})"}, {" {V}", 0, 2, "PenMFI"}},
+        .menu = withSignalLine(copyPaste(ID_MFIProperties)), .refKind = "MFI",
+        .refTitle = "External MFI web references", .refDescription = "Money Flow Index (MFI) Chart, reference URL's",
+        .caption = "MFI(TRADITIONAL) Chart Label",
     };
     return d;
 }
@@ -366,9 +403,9 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescMFI()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescMFIOther()
 {
     static const SIndicatorLabelDesc d{
-        "MFI", 2000, "$LabelMFI", mfiOtherTable,
-        {{"MFI{EA} ({PeriodsMFI})"}, {" {V}", 0, 2, "PenMFI"}},
-        1, withSignalLine(copyPaste(ID_MFIProperties)), true,
+        .name = "MFI", .priority = 2000, .marker = "$LabelMFI", .settings = mfiOtherTable,
+        .legend = {{"MFI{EA} ({PeriodsMFI})"}, {" {V}", 0, 2, "PenMFI"}},
+        .menu = withSignalLine(copyPaste(ID_MFIProperties)),
     };
     return d;
 }
@@ -376,13 +413,13 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescMFIOther()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescOBV()
 {
     static const SIndicatorLabelDesc d{
-        "OBV", 2000, "$LabelOBV", obvTable,
-        {{"OBV{EA}"}, {" {V}", 0, 0, nullptr, true}},
-        1, copyPaste(ID_OBVProperties), false, "OBV", "External OBV web references",
-        "On Balance Volume (OBV) Chart, reference URL's", "On Balance Volume (OBV) Chart Label", false, {},
-        "OBVOverlayLabel(1)",
-        {Cmd(ID_OBVOverlay, "On Balance Volume (OBV)"), Separator(), Cmd(ID_ObjectCopy, "Copy"),
-         Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_OBVProperties, "Properties...")},
+        .name = "OBV", .priority = 2000, .marker = "$LabelOBV", .settings = obvTable,
+        .legend = {{"OBV{EA}"}, {" {V}", 0, 0, nullptr, true}}, .menu = copyPaste(ID_OBVProperties), .expanding = false,
+        .refKind = "OBV", .refTitle = "External OBV web references",
+        .refDescription = "On Balance Volume (OBV) Chart, reference URL's",
+        .caption = "On Balance Volume (OBV) Chart Label", .overlayPopup = "OBVOverlayLabel(1)",
+        .overlayMenu = {Cmd(ID_OBVOverlay, "On Balance Volume (OBV)"), Separator(), Cmd(ID_ObjectCopy, "Copy"),
+                        Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_OBVProperties, "Properties...")},
     };
     return d;
 }
@@ -390,10 +427,10 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescOBV()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescEFI()
 {
     static const SIndicatorLabelDesc d{
-        "EFI", 2000, "$LabelEFI", efiTable,
-        {{"EFI{EA} ({PeriodsEFI}) {V}", 0, 0}},
-        1, copyPaste(ID_EFIProperties, false), true, "EFI", "External EFI web references",
-        "Elder Force Index (EFI) Chart, reference URL's", "EFI Chart Label",
+        .name = "EFI", .priority = 2000, .marker = "$LabelEFI", .settings = efiTable,
+        .legend = {{"EFI{EA} ({PeriodsEFI}) {V}", 0, 0}}, .menu = copyPaste(ID_EFIProperties, false), .refKind = "EFI",
+        .refTitle = "External EFI web references", .refDescription = "Elder Force Index (EFI) Chart, reference URL's",
+        .caption = "EFI Chart Label",
     };
     return d;
 }
@@ -401,18 +438,17 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescEFI()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescAroon()
 {
     static const SIndicatorLabelDesc d{
-        "Aroon", 2000, "$LabelAroon", aroonTable,
-        {{"AROON{EA} ({PeriodsAroon})"}},
-        2,
-        [] {
+        .name = "Aroon", .priority = 2000, .marker = "$LabelAroon", .settings = aroonTable,
+        .legend = {{"AROON{EA} ({PeriodsAroon})"}}, .legendValues = 2,
+        .menu = [] {
             std::vector<VantroMenuItem> m{Cmd(ID_BuySignals, "Buy Signals"), Cmd(ID_SellSignals, "Sell Signals"),
                                           Separator()};
             for (VantroMenuItem& i : copyPaste(ID_AroonProperties))
                 m.push_back(i);
             return m;
         }(),
-        false, "Aroon", "External Aroon web references", "Aroon Chart, reference URL's", "Aroon Chart Label",
-        false, {}, nullptr, {}, true,
+        .expanding = false, .refKind = "Aroon", .refTitle = "External Aroon web references",
+        .refDescription = "Aroon Chart, reference URL's", .caption = "Aroon Chart Label", .ownerRows = true,
     };
     return d;
 }
@@ -420,11 +456,12 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescAroon()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescVolume()
 {
     static const SIndicatorLabelDesc d{
-        "Volume", 20170, "$LabelVolume", volumeTable,
-        {{"Volume{EA}"}, {" {V}", 0, 0, nullptr, true}},
-        2, volumeMenu(), false, "Volume", "External (Volume) web references", "Volume Chart, reference URL's",
-        "Volume Chart Label", false, {}, "VolumeOverlayLabel(0)",
-        [] {
+        .name = "Volume", .priority = 20170, .marker = "$LabelVolume", .settings = volumeTable,
+        .legend = {{"Volume{EA}"}, {" {V}", 0, 0, nullptr, true}}, .legendValues = 2, .menu = volumeMenu(),
+        .expanding = false, .refKind = "Volume", .refTitle = "External (Volume) web references",
+        .refDescription = "Volume Chart, reference URL's", .caption = "Volume Chart Label",
+        .overlayPopup = "VolumeOverlayLabel(0)",
+        .overlayMenu = [] {
             std::vector<VantroMenuItem> m{Cmd(ID_VolumeOverlay, "Volume"), Separator()};
             for (VantroMenuItem& i : volumeMenu())
                 m.push_back(i);
@@ -437,20 +474,19 @@ const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescVolume()
 const SIndicatorLabelDesc& GraphLabelVolumeFlow::DescShorts()
 {
     static const SIndicatorLabelDesc d{
-        "Shorts", 20170, "$LabelShorts", shortsTable,
-        {{"Shorts{EA}({Type})"}, {" {V}", 0, 0, nullptr, true}},
-        1,
-        [] {
+        .name = "Shorts", .priority = 20170, .marker = "$LabelShorts", .settings = shortsTable,
+        .legend = {{"Shorts{EA}({Type})"}, {" {V}", 0, 0, nullptr, true}},
+        .menu = [] {
             std::vector<VantroMenuItem> m = shortsStyles();
             m.push_back(Separator());
             for (VantroMenuItem& i : copyPaste(ID_LabelProperties))
                 m.push_back(i);
             return m;
         }(),
-        false, "Shorts", "Shorts - Short positions overlay",
-        "Shorts Overlay reference URL's, calculation and cosmetic parameters", "Shorts Data Series", false, {},
-        "ShortsLabelOverlay(1)",
-        [] {
+        .expanding = false, .refKind = "Shorts", .refTitle = "Shorts - Short positions overlay",
+        .refDescription = "Shorts Overlay reference URL's, calculation and cosmetic parameters",
+        .caption = "Shorts Data Series", .overlayPopup = "ShortsLabelOverlay(1)",
+        .overlayMenu = [] {
             std::vector<VantroMenuItem> m{Cmd(ID_ShortsOverlay, "Shorts"), Separator()};
             for (VantroMenuItem& i : shortsStyles())
                 m.push_back(i);

@@ -1,0 +1,165 @@
+#pragma once
+// SIndicatorDesc: what an indicator series answers and shows, as data, one static row
+// per kind: its names (type, stored class item and an older name of it, label), the
+// script answers (parameters read through the label, values by name from the result
+// columns), the view's Y range, the cursor read-out and the letter of MapDate2value.
+// A kind keeps its kernel call and its drawing in code; the helpers below give the
+// answers every kind gives the same way, reading results through the series' own
+// column accessor `value(item, column)`.
+//
+// No value: kCalcNone (-DBL_MAX) in columns and answers; INT_MIN for an int answer.
+// Rows are static and immutable. User-interface thread only.
+#include "Calc/CalcNone.h"
+#include "DSeries/IndicatorFamily.h"
+#include "DSeries/ReadoutBox.h"
+#include "Labels/GraphLabelIndicator.h"
+#include "ObjectModel/GraphDSeries.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <climits>
+#include <optional>
+#include <vector>
+
+// A column no series keeps: its value is always none.
+inline constexpr size_t kIndicatorNoColumn = size_t(-1);
+// The main line less the signal line, for the read-out and the Y range of the series
+// that draw it as a histogram (none unless both have a value; none where a series does
+// not answer it).
+inline constexpr size_t kIndicatorDifference = size_t(-2);
+
+// The value of kIndicatorDifference: line less signal, none unless both have a value.
+inline double IndicatorDesc_Difference(double line, double signal)
+{
+    return Calc_Has(line) && Calc_Has(signal) ? line - signal : kCalcNone;
+}
+
+// A GetParam_i / GetParam_d name and the label key it reads: a period (kept within its
+// edit range, at least 1) or a level (a double, truncated for the int answer).
+struct SIndicatorParam
+{
+    const char* name;
+    const char* key;
+    bool level = false;
+};
+
+// A GetValue_d name (case ignored) and the result column it reads.
+struct SIndicatorValue
+{
+    const char* name;
+    size_t column;
+};
+
+// A read-out line after the date line: `format` with the column's value, `bare` when it
+// is none.
+struct SIndicatorReadout
+{
+    const char* format;
+    const char* bare;
+    size_t column;
+};
+
+// A line the series draws: a result column with the label's pen (its legend slot is its
+// place in the list).
+struct SIndicatorLine
+{
+    size_t column;
+    const char* penKey;
+};
+
+struct SIndicatorDesc
+{
+    const char* type;                        // type name (m_typeName), property headings
+    const char* classItem;                   // the series' stored item
+    const char* olderItem = nullptr;         // an older name of it, renamed when found
+    const SIndicatorLabelDesc& (*label)() = nullptr;
+    std::vector<SIndicatorParam> params = {};
+    bool zeroWithoutLabel = true;            // every GetParam_i answers 0 while the label is missing
+    std::vector<SIndicatorValue> values = {};
+    char letter = 'M';                       // MapDate2value code of the main column
+    size_t mainColumn = 0;
+    // The view's Y range: the valid values of these columns over the items in view (only
+    // items where `rangeGate` has a value count); no columns: fixedMin .. fixedMax.
+    std::vector<size_t> rangeColumns = {};
+    size_t rangeGate = kIndicatorNoColumn;
+    double fixedMin = kCalcNone;
+    double fixedMax = kCalcNone;
+    std::vector<SIndicatorReadout> readout = {};
+    const char* cursorFormat = nullptr;      // last read-out line: the value at the cursor's height
+    std::vector<SIndicatorLine> lines = {};
+    bool centred = true;                     // lines at the bar's centre (BarCenterOS), else at its date
+    bool allWhenUnset = true;                // view range unset: every item drawn (else none)
+};
+
+// The parameter `name` of the descriptor through `label` (0 without one); nothing when
+// the descriptor does not know the name.
+std::optional<double> IndicatorDesc_Param(const SIndicatorDesc& desc, GraphLabelIndicator* label, const QString& name);
+
+// GetParam_i of a descriptor series: its parameters, 0 for any name while the label is
+// missing (zeroWithoutLabel), else `base()`.
+template <class Base>
+int IndicatorDesc_ParamInt(const SIndicatorDesc& desc, GraphLabelIndicator* label, const QString& name, Base base)
+{
+    if (!label && desc.zeroWithoutLabel)
+        return 0;
+    if (const std::optional<double> v = IndicatorDesc_Param(desc, label, name))
+        return int(*v);
+    return base();
+}
+
+// The column of a value name, or nothing.
+std::optional<size_t> IndicatorDesc_ValueColumn(const std::vector<SIndicatorValue>& values, const QString& name);
+inline std::optional<size_t> IndicatorDesc_ValueColumn(const SIndicatorDesc& desc, const QString& name)
+{
+    return IndicatorDesc_ValueColumn(desc.values, name);
+}
+
+// The read-out lines of an item: the date, the descriptor's lines, the cursor line.
+template <class Value>
+QStringList IndicatorDesc_Readout(const SIndicatorDesc& desc, const GraphDSet* item, double cursorY, Value value)
+{
+    QStringList lines = {DSeries_ReadoutDate(item->date)};
+    for (const SIndicatorReadout& r : desc.readout)
+        lines.append(DSeries_ReadoutLine(r.format, r.bare, value(item, r.column)));
+    if (desc.cursorFormat)
+        lines.append(QString::asprintf(desc.cursorFormat, cursorY));
+    return lines;
+}
+
+// The range of the valid values of `columns` over `items` (in date order) dated from..to
+// (items dated 0 or earlier passed over; the walk stops after `to`); with a `gate`
+// column, only items where it has a value count. Both ends none when nothing counts.
+template <class Items, class Columns, class Value>
+void IndicatorColumns_Range(const Items& items, const Columns& columns, size_t gate, double from, double to,
+                            double& ymin, double& ymax, Value value)
+{
+    ymin = ymax = kCalcNone;
+    for (const GraphDSet* item : items) {
+        if (!(item->date > 0.0) || item->date < from)
+            continue;
+        if (item->date > to)
+            break;
+        if (gate != kIndicatorNoColumn && !Calc_Has(value(item, gate)))
+            continue;
+        for (size_t c : columns) {
+            const double v = value(item, c);
+            if (!Calc_Has(v))
+                continue;
+            ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
+            ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
+        }
+    }
+}
+
+// The view's Y range of the descriptor: its fixed range, or its columns' range.
+template <class Items, class Value>
+void IndicatorDesc_Range(const SIndicatorDesc& desc, const Items& items, double from, double to, double& ymin,
+                         double& ymax, Value value)
+{
+    if (desc.rangeColumns.empty()) {
+        ymin = desc.fixedMin;
+        ymax = desc.fixedMax;
+        return;
+    }
+    IndicatorColumns_Range(items, desc.rangeColumns, desc.rangeGate, from, to, ymin, ymax, value);
+}
