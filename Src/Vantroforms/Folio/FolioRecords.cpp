@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -168,13 +169,8 @@ DovraField FolioYearFolder(const DovraField& account, double dateTime)
 
 QString FolioFreeName(const DovraField& folder, const QString& base)
 {
-    if (!folder.Exists(base))
-        return base;
-    for (int i = 0;; ++i) {
-        const QString name = base + QString::asprintf("(%d)", i);
-        if (!folder.Exists(name))
-            return name;
-    }
+    // Records are never turned away for want of a name: no limit on the tries.
+    return Dovra_UniqueChildName(folder, base, std::numeric_limits<int>::max());
 }
 
 QString FolioPaymentBaseName(double paymentDate, const QString& code)
