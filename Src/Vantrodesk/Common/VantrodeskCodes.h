@@ -431,3 +431,84 @@ inline constexpr int kVantroDefaultLook = ID_VIEW_APPLOOK_VS_2008;
 
 // Registration id under which every user-interface target joins the hub "MFC".
 inline constexpr int kVantroTargetRegId = 65409;
+
+// ---- portfolio and trade-modelling panes --------------------------------------
+// The portfolio pane's own commands (its context menu); it also answers the
+// common pane commands (Remove 40380, Rename 33360, folder Properties 32788,
+// New Folder 32779, the sort choices).
+#define VANTRO_WSFOLIO_IDS(X)                                                            \
+    X(Release, 40350)                                                                     \
+    X(Configure, 40351)                                                                   \
+    X(Defragment, 40352)                                                                  \
+    X(AssertValid, 40353)                                                                 \
+    X(Save, 40354)                                                                        \
+    X(AccountProperties, 40355)                                                           \
+    X(RootProperties, 40356)                                                              \
+    X(NewAccount, 40357)                                                                  \
+    X(AccountConfigure, 40358)                                                            \
+    X(TransEdit, 40359)                                                                   \
+    X(BulkTrans, 40361)                                                                   \
+    X(ContractEdit, 40362)                                                                \
+    X(ContractProperties, 40363)                                                          \
+    X(ViewTrans, 40364)                                                                   \
+    X(TransProperties, 40369)                                                             \
+    X(ContractRemove, 40370)                                                              \
+    X(RenameAccount, 40381)                                                               \
+    X(RemoveItem, 40382)                                                                  \
+    X(DivnsEdit, 40372)                                                                   \
+    X(ViewDivns, 40373)                                                                   \
+    X(BulkDivns, 40374)                                                                   \
+    X(AddPayment, 40376)                                                                  \
+    X(PaymentEdit, 40377)                                                                 \
+    X(PaymentRemove, 40378)                                                               \
+    X(Buy, 40407)                                                                         \
+    X(Sell, 40408)                                                                        \
+    X(TradeEnd, 40412) /* 40409..40412 only republish */                                  \
+    X(Import, 32806)    /* not offered */                                                 \
+    X(Export, 32807)                                                                      \
+    /* menu entries without a handler: shown, always disabled */                         \
+    X(Unused33162, 33162)                                                                 \
+    X(Unused40360, 40360)                                                                 \
+    X(Unused40375, 40375)                                                                 \
+    X(Unused40379, 40379)
+namespace WSFolioCmd {
+VANTRO_WSFOLIO_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_WSFOLIO_IDS(VANTRO_ID_ROW)};
+} // namespace WSFolioCmd
+
+// The trade-modelling pane's own commands (its context menu).
+#define VANTRO_WSMODEL_IDS(X)                                                            \
+    X(NewAccount, 40314)                                                                  \
+    X(Defragment, 40315)                                                                  \
+    X(AssertValid, 40316)                                                                 \
+    X(RootProperties, 40317)                                                              \
+    X(Configure, 40318)                                                                   \
+    X(Save, 40319)                                                                        \
+    X(Release, 40320)                                                                     \
+    X(AccountEdit, 40321)                                                                 \
+    X(AccountProperties, 40324)                                                           \
+    X(TransEdit, 40325)                                                                   \
+    X(ViewTrans, 40326)                                                                   \
+    X(TransProperties, 40327)                                                             \
+    X(TradeEdit, 40328)                                                                   \
+    X(ContractRemove, 40329)                                                              \
+    X(ContractProperties, 40330)                                                          \
+    X(RootProperties2, 33162)                                                             \
+    /* menu entries without a handler: shown, always disabled */                         \
+    X(Unused40322, 40322)                                                                 \
+    X(Unused40323, 40323)                                                                 \
+    X(Unused40359, 40359)                                                                 \
+    X(Unused40360, 40360)                                                                 \
+    X(Unused40361, 40361)                                                                 \
+    X(Unused32807, 32807)
+namespace WSModelCmd {
+VANTRO_WSMODEL_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_WSMODEL_IDS(VANTRO_ID_ROW)};
+} // namespace WSModelCmd
+
+// Sink codes the markups of trades, models and dividends name in their
+// registrations (the pane answers on whatever code a markup names).
+namespace WSFolioSnk {
+inline constexpr unsigned Trades = 2835, Models = 2838, Divns = 2839;
+} // namespace WSFolioSnk

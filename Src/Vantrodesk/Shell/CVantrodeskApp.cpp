@@ -1,6 +1,8 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
 #include "ZQStoreImportDialogs.h"
+#include "CWSFolioView.h"
+#include "CWSModelView.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
@@ -161,6 +163,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     // Pane kinds register before the frame builds their commands; the store's
     // import commands run the dialog library's importers.
     ZQStoreView_RegisterKind();
+    CWSFolioView_RegisterKind();
+    CWSModelView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {

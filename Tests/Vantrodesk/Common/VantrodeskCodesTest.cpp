@@ -30,6 +30,8 @@ const std::vector<Context>& Contexts()
         {"point-and-figure view", {ChartBaseCmd::kIds, PFigureCmd::kIds}},
         {"product store pane", {kVantroPaneIds, ZQStoreCmd::kIds}},
         {"explorer", {kVantroExplorerIds}},
+        {"portfolio pane", {kVantroPaneIds, WSFolioCmd::kIds}},
+        {"modelling pane", {kVantroPaneIds, WSModelCmd::kIds}},
     };
     return contexts;
 }
