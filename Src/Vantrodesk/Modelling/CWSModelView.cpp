@@ -25,6 +25,7 @@ WSFolioPaneTexts ModelTexts()
         .titleFormat = QStringLiteral("Modelling Attachment - %1"),
         .entryPoint = QStringLiteral("WSModel"),
         .classConfigKey = QStringLiteral("CWSModelView"),
+        .model = true,
     };
 }
 
@@ -279,6 +280,15 @@ void CWSModelView::BuildCommands()
     }, [is, &d] { return bool(d.trade) && is(&WSFolioPane::IsContractItem)(); });
     on({ContractRemove}, "OnContractRemove", [this](int) { RemoveContract(SelectedNode()); },
        is(&WSFolioPane::IsContractItem));
+
+    auto props = [this](PropList list) {
+        return [this, list](int) { ShowPropList(list, TreeCtrl()->GetSelectedItem()); };
+    };
+    auto always = [] { return true; };
+    on({RootProperties, RootProperties2}, "OnWSModelProperties", props(PL_Root), always);
+    on({AccountProperties}, "OnAccountProperties", props(PL_Account), always);
+    on({TransProperties}, "OnTransactionsProperties", props(PL_Transactions), always);
+    on({ContractProperties}, "OnContractProperties", props(PL_Contract), always);
 
     for (int id : kNoHandler)
         CommandMap().OnUpdate(UINT(id), [](VantroCmdUI& ui) { ui.Enable(false); });

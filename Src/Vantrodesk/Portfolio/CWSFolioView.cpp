@@ -309,6 +309,15 @@ void CWSFolioView::BuildCommands()
     on({PaymentRemove}, "OnPaymentRemove", [this, selected](int) { RemovePayment(selected()); },
        is(&WSFolioPane::IsPaymentItem));
 
+    // Property lists.
+    auto props = [this](PropList list) {
+        return [this, list](int) { ShowPropList(list, TreeCtrl()->GetSelectedItem()); };
+    };
+    on({RootProperties}, "OnWSFolioProperties", props(PL_Root), always);
+    on({AccountProperties}, "OnAccountProperties", props(PL_Account), always);
+    on({TransProperties}, "OnTransactionsProperties", props(PL_Transactions), always);
+    on({ContractProperties}, "OnContractProperties", props(PL_Contract), always);
+
     // Exchange files.
     on({Export}, "OnItemExport", [this](int) { OnExport(); },
        [this, selected] { return selected() && !IsRootItem(selected()) && Node(selected()); });

@@ -1,5 +1,6 @@
 #include "WSFolioPane.h"
 
+#include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
@@ -11,7 +12,9 @@
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
 
+#include <QDate>
 #include <QFileInfo>
+#include <cmath>
 #include <algorithm>
 #include <optional>
 
@@ -80,6 +83,8 @@ bool WSFolioRegistrations::Publish(QelpeerTarget& target, const DovraField& root
 WSFolioPane::WSFolioPane(const WSFolioPaneTexts& texts, QWidget* parent)
     : CWSExplorerView(parent), m_texts(texts)
 {
+    for (QUuid& id : m_guids)
+        id = QUuid::createUuid();
     SetRootMarker(texts.marker);
     // Every kind of the store is shown: accounts, their folders, year folders,
     // contracts and payments.
@@ -342,4 +347,176 @@ void WSFolioPane::Reselect(const DovraField& node)
 {
     if (QTreeWidgetItem* item = node ? TreeCtrl()->FindItem(node.GetQelpos()) : nullptr)
         TreeCtrl()->SelectItem(item);
+}
+
+// ---- property lists ---------------------------------------------------------------
+
+QString WSFolio_SizeText(quint64 bytes)
+{
+    if (bytes >= 1000000000ull)
+        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+    if (bytes < 1000000ull)
+        return QString::asprintf("%i bytes", int(bytes));
+    return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+}
+
+int WSFolioPane::PropListFor(QTreeWidgetItem* item) const
+{
+    if (!item || IsRootItem(item))
+        return PL_Root;
+    if (IsAccountItem(item))
+        return PL_Account;
+    if (IsTransactionItem(item))
+        return PL_Transactions;
+    if (IsContractItem(item))
+        return PL_Contract;
+    if (IsFolderItem(item) && !IsDividendsItem(item))
+        return -1;
+    return PL_Root;
+}
+
+WSFolioPropList WSFolioPane::PropListContent(PropList list, const DovraField& node) const
+{
+    const bool model = m_texts.model;
+    const QString kind = m_texts.kindName;
+    WSFolioPropList out;
+    // Rows of items the node holds, each only when present.
+    auto item = [&](const DovraField& from, const char* name, const char* title, const char* description) {
+        if (const DovraField i = from.SelectItem(QLatin1String(name)))
+            out.rows.push_back({QLatin1String(title), i.r_data().c_wstr(), QLatin1String(description)});
+    };
+    auto kindOf = [&] {
+        QTreeWidgetItem* treeItem = TreeCtrl()->FindItem(node.GetQelpos());
+        return treeItem ? ItemKindName(treeItem) : QStringLiteral("Unknown");
+    };
+    switch (list) {
+    case PL_Root: {
+        out.selector = kind + QStringLiteral(" Attachment");
+        out.heading = out.selector;
+        out.description = QStringLiteral("Created via Attachments Tab >> %1 Panel >> {New...} button and opened via "
+                                         "{Attach...} button").arg(kind);
+        out.rows.push_back({QStringLiteral("Filename"), m_strFilename,
+                            model ? QStringLiteral("Name of the file through which the Modelling data store persists and is serialised")
+                                  : QStringLiteral("Name of the file through which the Portfolio attachment persists and is serialised")});
+        if (m_pVantroMgr) {
+            out.rows.push_back({QStringLiteral("Size"), WSFolio_SizeText(m_pVantroMgr->Sizeof()),
+                                QStringLiteral("Current size of %1 data store").arg(kind)});
+            const DovraField config = m_pVantroMgr->GetRoot().r_Attr().SelectItem(QStringLiteral("Config"));
+            if (config)
+                if (const DovraField d = config.r_Attr().SelectItem(QStringLiteral("Description")))
+                    out.rows.push_back({QStringLiteral("Description"), d.r_data().c_wstr(),
+                                        QStringLiteral("%1 attachment description").arg(kind)});
+        }
+        break;
+    }
+    case PL_Account:
+        out.selector = kind + QStringLiteral(" Account");
+        out.heading = QStringLiteral("%1 Account - %2").arg(kind, node.GetName());
+        out.description = model ? QStringLiteral("Modelling Account details") : QStringLiteral("Portfolio Account properties");
+        out.rows.push_back({QStringLiteral("Path"), Dovra_GetPath(node), QStringLiteral("Full internal Account path")});
+        out.rows.push_back({QStringLiteral("Type"), kindOf(), QStringLiteral("Dataset type")});
+        if (const DovraField d = node.r_Attr().SelectItem(QStringLiteral("Description")))
+            out.rows.push_back({QStringLiteral("Description"), d.r_data().c_wstr(),
+                                model ? QStringLiteral("MOdelling Account description")
+                                      : QStringLiteral("Portfolio Account description")});
+        break;
+    case PL_Transactions: {
+        out.selector = kind + QStringLiteral(" Account Transactions");
+        out.heading = QStringLiteral("Account Transactions - %1").arg(node.GetName());
+        out.description = model ? QStringLiteral("Modelling Transaction details") : QStringLiteral("Account Transaction details");
+        out.rows.push_back({QStringLiteral("Path"), Dovra_GetPath(node),
+                            model ? QStringLiteral("Full internal Transactions path")
+                                  : QStringLiteral("Full internal Account Transactions path")});
+        out.rows.push_back({QStringLiteral("Type"), kindOf(), QStringLiteral("Dataset type")});
+        const DovraAttr attrs = node.r_Attr();
+        auto attr = [&](const char* name, const char* title, const char* description) {
+            if (const DovraField a = attrs.SelectItem(QLatin1String(name)))
+                out.rows.push_back({QLatin1String(title), a.r_data().c_wstr(), QLatin1String(description)});
+        };
+        attr("AccId", "Account Id", "Account identification");
+        attr("HIN", "HIN", "Account HIN number");
+        attr("AccNam", "Account Name", "Account Name");
+        break;
+    }
+    case PL_Contract: {
+        out.selector = QStringLiteral("Account Contract");
+        const QString type = node[QStringLiteral("TrdTyp")].r_data().c_wstr();
+        out.heading = model ? QStringLiteral("Modelling Contract - %1").arg(node.GetName())
+                            : QStringLiteral("Account Contract - %1[%2-%3]")
+                                  .arg(node.GetName(), type.left(1), node[QStringLiteral("Cde")].r_data().c_wstr());
+        out.description = model ? QStringLiteral("Modelling Contract properties")
+                                : QStringLiteral("Portfolio Account Contract Details");
+        item(node, "Cde", "Code", "Stock Code");
+        item(node, "CpyDsc", "Description", "Stock Description");
+        if (!model)
+            item(node, "TrdTyp", "Trade Type", "Type of Trade B=Buy, S=Sell, etc");
+        if (const DovraField d = node.SelectItem(QStringLiteral("Dte")))
+            out.rows.push_back({QStringLiteral("Trade Date"),
+                                QDate(1899, 12, 30).addDays(qint64(std::floor(d.r_data().c_double()))).toString(Qt::ISODate),
+                                model ? QStringLiteral("Date on which modelled trade occured")
+                                      : QStringLiteral("Date on which trade occured")});
+        item(node, "Qty", "Quantity", "TradeQuantity");
+        item(node, "UntPrc", "Unit Price", "Unit Price");
+        item(node, "TrdVal", "Trade Value", "Trade value, exclusive of brokerage and taxes");
+        item(node, "Brkage", "Brokerage ", "Brokerage, including taxes");
+        item(node, "GST", "GST", "Goods and Services Tax");
+        item(node, "TotVal", "Total Value", "Total trade value, including brokerage and taxes");
+        item(node, "WebRef", "Web reference", "Contract note web reference");
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
+
+bool WSFolioPane::ShowPropList(PropList list, QTreeWidgetItem* item)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    const DovraField node = list == PL_Root ? (m_pVantroMgr ? m_pVantroMgr->GetRoot() : DovraField()) : Node(item);
+    if (!wnd || (list != PL_Root && !node))
+        return false;
+    const Qelpos shown = node ? node.GetQelpos() : 0;
+    if (wnd->IsPropList(m_guids[list]) && wnd->GetPropListOwner() == this && m_shown[list] == shown)
+        return false;
+    const WSFolioPropList content = PropListContent(list, node);
+    CQelpropertiesWnd::CreatePropList(wnd, this, m_guids[list], SNK_Properties);
+    m_shown[list] = shown;
+    wnd->AddGroup_HEADING(nullptr, content.heading, content.description);
+    for (const WSFolioPropRow& row : content.rows)
+        wnd->AddGroup(nullptr, row.value, row.title, row.description);
+    return true;
+}
+
+void WSFolioPane::OnTreeClick(QTreeWidgetItem* item)
+{
+    Qelpevent_Guard(m_texts.className + QStringLiteral("::OnNMClick"), [&] {
+        if (item)
+            TreeCtrl()->SelectItem(item);
+        const int list = PropListFor(item);
+        if (list < 0)
+            ShowFolderProperties(item);
+        else
+            ShowPropList(PropList(list), item);
+    });
+}
+
+const Qelp_SNKMAP* WSFolioPane::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_Properties, &WSFolioPane::On_VantroProperties),
+    });
+    return &map;
+}
+
+int WSFolioPane::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    (void)edited, (void)wParam, (void)lParam;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || wnd->GetPropListOwner() != this)
+        return 0;
+    if (!wnd->IsPropList(m_guids[PL_Root]) && !wnd->IsPropList(m_guids[PL_Transactions]))
+        return 0;
+    update();
+    return 1;
 }

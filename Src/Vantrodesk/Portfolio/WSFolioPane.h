@@ -15,6 +15,9 @@
 #include "FolioService.h"
 
 #include <QList>
+#include <QUuid>
+#include <array>
+#include <vector>
 #include <QString>
 #include <functional>
 #include <initializer_list>
@@ -49,6 +52,18 @@ private:
     QList<WSFolioSrvCntRegs> m_list;
 };
 
+// One read-only row of a property list.
+struct WSFolioPropRow {
+    QString title, value, description;
+};
+// A property list: heading, its description, rows.
+struct WSFolioPropList {
+    QString selector, heading, description;
+    std::vector<WSFolioPropRow> rows;
+};
+// "%i bytes" below 1,000,000, "%.3f Gbytes" from 1,000,000,000, else "%.3f Mbytes".
+QString WSFolio_SizeText(quint64 bytes);
+
 // What distinguishes the two kinds.
 struct WSFolioPaneTexts {
     QString marker;            // "$WSFolio"
@@ -57,11 +72,13 @@ struct WSFolioPaneTexts {
     QString titleFormat;       // "Portfolio Attachment - %1"
     QString entryPoint;        // "WSFolio": "Cannot isolate %1 entry point in nominated file"
     QString classConfigKey;    // "CWFolioView"
+    bool model = false;        // the modelling book's property texts
 };
 
 class WSFolioPane : public CWSExplorerView
 {
     Q_OBJECT
+    QELP_DECLARE_SNKMAP()
 public:
     explicit WSFolioPane(const WSFolioPaneTexts& texts, QWidget* parent = nullptr);
 
@@ -96,6 +113,19 @@ public:
     // Posts the list window's thread message for the selected item.
     void PostView(UINT message, QTreeWidgetItem* item);
     const WSFolioPaneTexts& Texts() const { return m_texts; }
+    // ---- property lists (read-only rows; root, account, transactions, contract)
+    enum PropList { PL_Root, PL_Account, PL_Transactions, PL_Contract, PL_Count };
+    // The list a click shows for an item (folders: the base's folder list, -1).
+    int PropListFor(QTreeWidgetItem* item) const;
+    WSFolioPropList PropListContent(PropList list, const DovraField& node) const;
+    // Shows the list in the property window; false when nothing was started
+    // (no window, or the same list for the same item is shown already).
+    bool ShowPropList(PropList list, QTreeWidgetItem* item);
+    void OnTreeClick(QTreeWidgetItem* item) override;
+    // Sink 3057: the rows are read-only; a list of this pane that is shown
+    // has the pane repainted (1), anything else is not this pane's (0).
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+
     // The context menu: the item under the point is selected, then the popup
     // of its kind (PopupIndex) is shown.
     QMenu* OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos) override;
@@ -130,6 +160,8 @@ private:
     void RefuseHeld(const QString& operation, const QString& path) const;
 
     WSFolioPaneTexts m_texts;
+    std::array<QUuid, PL_Count> m_guids;
+    std::array<Qelpos, PL_Count> m_shown{};
 };
 
 // The request's text and number items.

@@ -449,3 +449,53 @@ TEST_F(FolioPane, ADeleteRequestAsksFirstAndRemovesOnlyAContractOfThatName)
     QString fault;
     EXPECT_TRUE(FolioCheckBookings(Node(kTrades), &fault)) << fault.toStdString();
 }
+
+// ---- property lists -------------------------------------------------------------------
+
+TEST(FolioPaneSize, SizeRowsChangeUnitAtAMillionAndABillionBytes)
+{
+    EXPECT_EQ(WSFolio_SizeText(999999), QStringLiteral("999999 bytes"));
+    EXPECT_EQ(WSFolio_SizeText(1000000), QStringLiteral("1.000 Mbytes"));
+    EXPECT_EQ(WSFolio_SizeText(999999999), QStringLiteral("1000.000 Mbytes"));
+    EXPECT_EQ(WSFolio_SizeText(1000000000), QStringLiteral("1.000 Gbytes"));
+}
+
+TEST_F(FolioPane, PropertyListsShowTheItemsRowsAndAClickPicksTheList)
+{
+    pane = Attach(path);
+    ASSERT_TRUE(pane && pane->GetVantroMgr());
+    auto rows = [](const WSFolioPropList& l) {
+        QStringList out;
+        for (const WSFolioPropRow& r : l.rows)
+            out.append(r.title + u'=' + r.value);
+        return out;
+    };
+    const WSFolioPropList contract =
+        pane->PropListContent(WSFolioPane::PL_Contract, Node(kTrades + QStringLiteral("\\Y2015\\B")));
+    EXPECT_EQ(contract.heading, QStringLiteral("Account Contract - B[B-CBA]"));
+    const QStringList r = rows(contract);
+    EXPECT_TRUE(r.contains(QStringLiteral("Trade Date=2015-01-03"))) << qPrintable(r.join(' '));
+    EXPECT_TRUE(r.contains(QStringLiteral("Quantity=500")));
+    EXPECT_TRUE(r.contains(QStringLiteral("Trade Value=750")));   // 500 x 1.5
+    const WSFolioPropList trans = pane->PropListContent(WSFolioPane::PL_Transactions, Node(kTrades));
+    EXPECT_EQ(rows(trans), (QStringList{"Path=" + kTrades, "Type=Transaction", "Account Id=ID-Acc",
+                                        "Account Name=Name Acc"}));
+    const WSFolioPropList root = pane->PropListContent(WSFolioPane::PL_Root, Node(QStringLiteral("Folio")));
+    EXPECT_EQ(rows(root).value(0), QStringLiteral("Filename=") + path);
+    EXPECT_EQ(rows(root).value(1), QStringLiteral("Size=") + WSFolio_SizeText(quint64(saved.size())));
+    struct Row {
+        const char* path;
+        int list;
+    };
+    const Row picks[] = {
+        {.path = "Folio", .list = WSFolioPane::PL_Root},
+        {.path = "Folio\\Acc", .list = WSFolioPane::PL_Account},
+        {.path = "Folio\\Acc\\Transactions", .list = WSFolioPane::PL_Transactions},
+        {.path = "Folio\\Acc\\Transactions\\Y2017", .list = -1},
+        {.path = "Folio\\Acc\\Transactions\\Y2017\\A", .list = WSFolioPane::PL_Contract},
+        {.path = "Folio\\Acc\\Dividends", .list = WSFolioPane::PL_Root},
+        {.path = "Folio\\Acc\\Dividends\\Y2017\\0315-CBA", .list = WSFolioPane::PL_Root},
+    };
+    for (const Row& p : picks)
+        EXPECT_EQ(pane->PropListFor(Item(QString::fromLatin1(p.path))), p.list) << p.path;
+}
