@@ -499,3 +499,22 @@ TEST_F(FolioPane, PropertyListsShowTheItemsRowsAndAClickPicksTheList)
     for (const Row& p : picks)
         EXPECT_EQ(pane->PropListFor(Item(QString::fromLatin1(p.path))), p.list) << p.path;
 }
+
+TEST_F(FolioPane, ExportWritesTheChunkToTheChosenFileAndCancelWritesNothing)
+{
+    pane = Attach(path);
+    ASSERT_TRUE(pane && pane->GetVantroMgr());
+    const QString chunk = Path(QStringLiteral("Acc.Vdesk#Dataset"));
+    prompt.AnswerFile(QString());
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Export));
+    EXPECT_FALSE(QFile::exists(chunk));
+    prompt.AnswerFile(chunk);
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Export));
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(chunk, VantroMgr::ModeOpen));
+    ASSERT_TRUE(mgr);
+    EXPECT_EQ(mgr->GetRoot().GetName(), QStringLiteral("Vdeskws"));
+    EXPECT_EQ(mgr->GetRoot().r_data().c_wstr(), QStringLiteral("WSFolio"));
+    EXPECT_TRUE(mgr->GetRoot().SelectObject(QStringLiteral("Vdeskws\\Acc\\Transactions\\Y2017\\S1")));
+    EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio")), WSFolioCmd::Export));
+    EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Import));
+}
