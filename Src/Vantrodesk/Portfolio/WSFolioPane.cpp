@@ -86,13 +86,10 @@ WSFolioPane::WSFolioPane(const WSFolioPaneTexts& texts, QWidget* parent)
     for (QUuid& id : m_guids)
         id = QUuid::createUuid();
     SetRootMarker(texts.marker);
-    // Every kind of the store is shown: accounts, their folders, year folders,
-    // contracts and payments.
-    TreeCtrl()->GetListVantroFilters() = {
-        QStringLiteral("$Folder"),   QStringLiteral("$Account"),  QStringLiteral("$Transaction"),
-        QStringLiteral("$Dividends"), QStringLiteral("$Position"), QStringLiteral("$Contract"),
-        QStringLiteral("$Payment"),
-    };
+    // Every kind of the store is shown (accounts, their folders, year folders,
+    // contracts, payments): the tree's empty filter takes any "$" kind, and a
+    // record's own items carry no attributes, so they cost nothing to skip.
+    TreeCtrl()->GetListVantroFilters().clear();
 }
 
 void WSFolioPane::RefuseHeld(const QString& operation, const QString& path) const
