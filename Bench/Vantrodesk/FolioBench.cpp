@@ -2,7 +2,8 @@
 // them matched in pairs) and 2,000 payments: open to the pane's tree beside
 // the store library's raw load of the same file; publication to a new trade
 // registration received by a sink beside walking and copying the records plus
-// one bare sink post per record; an unchanged republication. The store is
+// one bare sink post per record; an unchanged republication beside the bare
+// walk that finds the contracts. The store is
 // written once per run into a temporary folder.
 #include "CVantroTreeCtrl.h"
 #include "CWSFolioView.h"
@@ -199,7 +200,8 @@ void BM_WalkCopyAndBarePosts(benchmark::State& state)
         for (VantroRecurs r(p.mgr->GetRoot()); !r.IsEoRecurs(); ++r) {
             const DovraField item = r.r_item();
             if (!item.r_Attr().Exists(QStringLiteral("$Contract"))) {
-                r.Push();
+                if (item.GetCount() > 0 && !item.r_Attr().Exists(QStringLiteral("$Payment")))
+                    r.Push();
                 continue;
             }
             DovraField copy = item.Clone();
@@ -230,5 +232,23 @@ void BM_FolioRepublishUnchanged(benchmark::State& state)
     }
 }
 BENCHMARK(BM_FolioRepublishUnchanged)->Unit(benchmark::kMillisecond);
+
+// The least an unchanged republication can do: find the contracts.
+void BM_WalkContracts(benchmark::State& state)
+{
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(Store(), VantroMgr::ModeOpen));
+    for (auto _ : state) {
+        long found = 0;
+        for (VantroRecurs r(mgr->GetRoot()); !r.IsEoRecurs(); ++r) {
+            const DovraField item = r.r_item();
+            if (item.r_Attr().Exists(QStringLiteral("$Contract")))
+                ++found;
+            else if (item.GetCount() > 0 && !item.r_Attr().Exists(QStringLiteral("$Payment")))
+                r.Push();
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+BENCHMARK(BM_WalkContracts)->Unit(benchmark::kMillisecond);
 
 } // namespace FolioBench_ns

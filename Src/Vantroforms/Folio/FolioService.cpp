@@ -57,25 +57,31 @@ bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& w
                   const std::function<void(const DovraField& copy)>& send)
 {
     const QString& marker = kind == FolioRecordKind::Payment ? kPayment : kContract;
+    const QString& other = kind == FolioRecordKind::Payment ? kContract : kPayment;
     bool wrote = false;
     for (VantroRecurs r(path); !r.IsEoRecurs(); ++r) {
         const DovraField item = r.r_item();
         if (!item.r_Attr().Exists(marker)) {
-            r.Push();
+            // Records hold no records: the other kind's items are not walked.
+            if (item.GetCount() > 0 && !item.r_Attr().Exists(other))
+                r.Push();
             continue;
-        }
-        if (kind == FolioRecordKind::Trade && !item.Exists(QStringLiteral("QtyBkd"))) {
-            item.DeclareItem(QStringLiteral("QtyBkd"), DovraData(0.0));
-            wrote = true;
         }
         if (item.r_data().c_type() != DovraType_Double) {
             FolioTouch(item);
             wrote = true;
         }
+        // Unchanged records cost one comparison: a republication with nothing
+        // new walks the tree and posts nothing.
         if (since >= 0 && !(item.r_data().c_double() > since))
             continue;
         if (!FolioWildcardMatch(wildcard, item[QStringLiteral("Cde")].r_data().c_wstr()))
             continue;
+        // Every record sent carries its bookings' total.
+        if (kind == FolioRecordKind::Trade && !item.Exists(QStringLiteral("QtyBkd"))) {
+            item.DeclareItem(QStringLiteral("QtyBkd"), DovraData(0.0));
+            wrote = true;
+        }
         send(FolioPublicationCopy(item, path, kind));
     }
     return wrote;

@@ -27,9 +27,9 @@ enum class FolioRecordKind {
 bool FolioWildcardMatch(const QString& wildcard, const QString& code);
 
 // Walks every record of the kind at any depth below `path` (not into
-// records), stamps a record whose value is no double, declares a missing
-// "QtyBkd" of a trade, and calls `send` with a copy of each record that
-// matches the wildcard and, unless `since` < 0, is stamped after `since`.
+// records), stamps a record whose value is no double, and calls `send` with a
+// copy of each record that matches the wildcard and, unless `since` < 0, is
+// stamped after `since`; a trade sent without "QtyBkd" gets it (0) first.
 // The copy is named by its key and carries the path item's "AccId" and
 // "AccNam" as attributes. Returns true when the walk wrote to the tree.
 bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& wildcard, double since,
