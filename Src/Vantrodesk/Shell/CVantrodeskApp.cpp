@@ -1,5 +1,7 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
+#include "CDEDuvivView.h"
+#include "CWSDStoreView.h"
 #include "ZQStoreImportDialogs.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
@@ -161,6 +163,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     // Pane kinds register before the frame builds their commands; the store's
     // import commands run the dialog library's importers.
     ZQStoreView_RegisterKind();
+    CDEDuvivView_RegisterKind();
+    CWSDStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
