@@ -3,6 +3,7 @@
 #include "CDEDuvivView.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiPrompt.h"
+#include "QelpeerHub.h"
 #include "QelpeerHubODBC.h"
 #include "Qelpevent.h"
 #include "SqlLoginDialogs.h"
@@ -305,6 +306,51 @@ TEST_F(SqlStorePane, PropertySizesReadAsTheListShowsThem)
                         {123456789, "123.457 Mbytes"}, {1000000000, "1.000 Gbytes"}, {2500000000LL, "2.500 Gbytes"}};
     for (const Row& r : rows)
         EXPECT_EQ(CDEDuvivView::SizeText(r.bytes), QString::fromLatin1(r.text)) << r.bytes;
+}
+
+
+// Nothing sends "OHLCvQResponse"; a pane that receives one reads it and keeps nothing.
+class Sender : public QelpeerTarget
+{
+    QELP_DECLARE_MSGMAP()
+public:
+    int replies = 0;   // error replies
+    int On_Any(QelpeerMsg*) { ++replies; return 1; }
+};
+
+const Qelp_MSGMAP* Sender::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Exception(&Sender::On_Any),
+    });
+    return &map;
+}
+
+TEST_F(SqlStorePane, APriceResponseIsReadAndNothingIsKeptOrAnswered)
+{
+    QelpeerHub hub("MFC");
+    auto pane = MakePane();
+    pane->NewStoreMgr(Path("Q.VdeskSQL"));
+    pane->SaveStore();
+    const QByteArray before = SqlSecretScan::FileBytes(Path("Q.VdeskSQL"));
+    hub.RegisterTarget(pane.get());
+    Sender sender;
+    pane->RegisterTarget(&sender);
+    QelpeerMsg msg(sender.GetQelpaddrHub(), Qelpaddr("MFC"), "OHLCvQResponse");
+    DovraField rows = msg.r_datn().DeclareItem("SQL");
+    DovraField row = rows.r_Desc().PushBack("0");
+    for (const char* item : {"Open", "High", "Low", "Close", "Volume", "DATE", "Units"})
+        row.r_Desc().PushBack(QString::fromLatin1(item), DovraData(1.5));
+    sender.AssignOwnership(msg);
+    QelpeventCapture reported;
+    ASSERT_EQ(sender.PostQelpeerMsg(std::move(msg)), 1);
+    VantroTest::PumpUntil([] { return false; }, 150);
+    EXPECT_EQ(sender.replies, 0);
+    EXPECT_EQ(reported.Count(), 0u);
+    EXPECT_FALSE(pane->IsStoreModified());
+    EXPECT_EQ(pane->GetVantroMgr()->GetRoot().GetCount(), 0);
+    pane.reset();
+    EXPECT_EQ(SqlSecretScan::FileBytes(Path("Q.VdeskSQL")), before);
 }
 
 } // namespace
