@@ -371,6 +371,61 @@ inline constexpr int Sorting = ID_WSPANE_SORTING, SortGroupTypes = ID_WSPANE_SOR
 inline constexpr VantroIdName kIds[] = {VANTRO_ZQSTORE_IDS(VANTRO_ID_ROW)};
 } // namespace ZQStoreCmd
 
+// The SQL and web data-store panes' own commands (context menus 315 and 316, toolbars
+// 191 and 195); both answer the common pane commands too.
+#define VANTRO_DEDUVIV_IDS(X)                                                            \
+    X(Release, 32844)                                                                     \
+    X(Save, 32912)                                                                        \
+    X(Configuration, 33107)                                                               \
+    X(Login, 32909)                                                                       \
+    X(Logout, 33110)                                                                      \
+    X(Logoff, 32911) /* no handler */                                                     \
+    X(Defragment, 32904)                                                                  \
+    X(AssertValid, 32905)                                                                 \
+    X(NewFolderMenu, 32778) /* no handler */                                              \
+    X(NewFolder, 32780)                                                                   \
+    X(NewOHLCv, 32845)                                                                    \
+    X(NewEvents, 32846)                                                                   \
+    X(Remove, 32847)                                                                      \
+    X(RenameItem, 32848)                                                                  \
+    X(Refresh, 33108) /* no handler */                                                    \
+    X(Import, 32849)                                                                      \
+    X(Export, 32850)                                                                      \
+    X(ViewDataSet, 32851)                                                                 \
+    X(Properties, 135)                                                                    \
+    X(RootProperties, 33513)                                                              \
+    X(DataSetProperties, 33514)                                                           \
+    X(MiscRelease, 32801) /* no handler */                                                \
+    X(MiscRemove, 33359)  /* no handler */                                                \
+    X(MiscProperties, 32864) /* no handler */
+namespace DEDuvivCmd {
+VANTRO_DEDUVIV_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+// A click on a folder: the common folder property list's number.
+inline constexpr int FolderProperties = ID_WSPANE_PROPERTIES;
+inline constexpr VantroIdName kIds[] = {VANTRO_DEDUVIV_IDS(VANTRO_ID_ROW)};
+} // namespace DEDuvivCmd
+#define VANTRO_WDSTORE_IDS(X)                                                            \
+    X(Release, 32855)                                                                     \
+    X(Save, 32933)                                                                        \
+    X(Defragment, 32906)                                                                  \
+    X(AssertValid, 32907)                                                                 \
+    X(NewFolderMenu, 32778) /* no handler */                                              \
+    X(NewFolder, 32781)                                                                   \
+    X(NewOHLCv, 32853)                                                                    \
+    X(NewEvents, 32854)                                                                   \
+    X(Remove, 32856)                                                                      \
+    X(RenameItem, 32857)                                                                  \
+    X(Import, 32858)                                                                      \
+    X(Export, 32859)                                                                      \
+    X(ViewDataSet, 32860)                                                                 \
+    X(Properties, 135)
+namespace WDStoreCmd {
+VANTRO_WDSTORE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_WDSTORE_IDS(VANTRO_ID_ROW)};
+} // namespace WDStoreCmd
+
 // The Workspace Explorer's commands (its context menu and toolbar).
 #define VANTRO_EXPLORER_IDS(X)                                                           \
     X(ID_WSCHARTS_REFRESHED, 135) /* posted to the pane at the end of a refresh */        \

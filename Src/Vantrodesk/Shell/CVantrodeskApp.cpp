@@ -1,5 +1,7 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
+#include "CDEDuvivView.h"
+#include "CWSDStoreView.h"
 #include "ZQStoreImportDialogs.h"
 #include "CWSFolioView.h"
 #include "CWSModelView.h"
@@ -165,6 +167,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     ZQStoreView_RegisterKind();
     CWSFolioView_RegisterKind();
     CWSModelView_RegisterKind();
+    CDEDuvivView_RegisterKind();
+    CWSDStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {

@@ -1,5 +1,6 @@
 // View-opening thread messages, web page requests and the commands that close
 // groups of windows.
+#include "COutputWnd.h"
 #include "CVantroHtmlView.h"
 #include "DovrauiWeb.h"
 #include "FakeView.h"

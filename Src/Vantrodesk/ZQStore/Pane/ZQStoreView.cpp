@@ -13,26 +13,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// The tree's images (16 pixels), drawn: 0 root, 1 folder, 2 open folder,
-// 7 data set, 8 event, time, shade or trade set; 3 to 6 are not used.
-QList<QIcon> MakeImages()
-{
-    struct Look { QColor colour; const char* letter; };
-    static const Look looks[] = {
-        {QColor(0x1565C0), "D"}, {QColor(0xE0A000), ""}, {QColor(0xFFC940), ""}, {Qt::gray, ""},
-        {Qt::gray, ""},          {Qt::gray, ""},         {Qt::gray, ""},         {QColor(0x2E7D32), "$"},
-        {QColor(0x6A1B9A), "E"},
-    };
-    QList<QIcon> icons;
-    for (const Look& look : looks)
-        icons << WS_TreeImage(look.colour, QString::fromLatin1(look.letter));
-    return icons;
-}
-
-} // namespace
-
 const Qelp_MSGMAP* ZQStoreView::QelpeerMsgMap()
 {
     return EventSetMsgMap();
@@ -56,7 +36,7 @@ ZQStoreView::ZQStoreView(QWidget* parent)
     // The kinds of node the tree shows.
     tree->GetListVantroFilters() = QStringList{ZQSKey::Folder, ZQSKey::DataSet, ZQSKey::ShadeSet, ZQSKey::EventSet,
                                                ZQSKey::TimeSet, ZQSKey::Country, ZQSKey::Root, ZQSKey::TradeSet};
-    m_images = MakeImages();
+    m_images = WS_StoreTreeImages();
     tree->SetImageList(m_images);
     tree->SetImageProc([](const DovraField& node, bool expanded) { return ImageOf(node, expanded); });
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
