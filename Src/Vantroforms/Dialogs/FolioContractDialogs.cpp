@@ -24,18 +24,6 @@ namespace FolioContractDialogs_detail {
 
 const QString kTransaction = QStringLiteral("$Transaction");
 
-QString ActionCaption(int mode)
-{
-    switch (mode) {
-    case 0: return QString();
-    case 1: return QStringLiteral("Save");
-    case 2: return QStringLiteral("Insert");
-    case 3: return QStringLiteral("Append");
-    case 4: return QStringLiteral("Delete");
-    default: return QStringLiteral("Action");
-    }
-}
-
 // The item of a record read as the dialog shows it; absent items leave the box.
 double Stored(const DovraField& record, const char* key, bool* present = nullptr)
 {

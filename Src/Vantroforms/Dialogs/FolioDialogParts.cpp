@@ -109,6 +109,18 @@ double NowDate()
     return COleDateTime::GetCurrentTime();
 }
 
+QString ActionCaption(int mode)
+{
+    switch (mode) {
+    case 0: return QString();
+    case 1: return QStringLiteral("Save");
+    case 2: return QStringLiteral("Insert");
+    case 3: return QStringLiteral("Append");
+    case 4: return QStringLiteral("Delete");
+    default: return QStringLiteral("Action");
+    }
+}
+
 void SelectByPrefix(QComboBox* box, const QString& text)
 {
     if (text.isEmpty()) {

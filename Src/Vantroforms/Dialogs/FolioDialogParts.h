@@ -34,6 +34,9 @@ void SetDate(QDateTimeEdit* edit, double dateTime);
 double GetDate(const QDateTimeEdit* edit);
 double NowDate();
 
+// The item action button's caption by edit mode: "", Save, Insert, Append, Delete.
+QString ActionCaption(int mode);
+
 // Selects the combo entry whose text begins with `text` (ignoring case); none when empty.
 void SelectByPrefix(QComboBox* box, const QString& text);
 
