@@ -123,10 +123,7 @@ QString ActionCaption(int mode)
 
 void SelectByPrefix(QComboBox* box, const QString& text)
 {
-    if (text.isEmpty()) {
-        box->setCurrentIndex(-1);
-        return;
-    }
+    // As the combo box's own prefix search: an empty text matches the first entry.
     for (int i = 0; i < box->count(); ++i) {
         if (box->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
             box->setCurrentIndex(i);

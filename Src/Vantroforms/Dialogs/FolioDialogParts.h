@@ -37,7 +37,8 @@ double NowDate();
 // The item action button's caption by edit mode: "", Save, Insert, Append, Delete.
 QString ActionCaption(int mode);
 
-// Selects the combo entry whose text begins with `text` (ignoring case); none when empty.
+// Selects the first combo entry whose text begins with `text` (ignoring case;
+// an empty text matches the first entry); none when nothing matches.
 void SelectByPrefix(QComboBox* box, const QString& text);
 
 } // namespace FolioDialogParts
