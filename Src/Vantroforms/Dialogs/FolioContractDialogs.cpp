@@ -296,8 +296,14 @@ void CWSFolioContractDlg::accept()
 
 // ---------------------------------------------------------------------------
 CWSFolioTradeSellDlg::CWSFolioTradeSellDlg(const DovraField* node, const DovraField* contract, QWidget* parent)
-    : CWSFolioContractDlg(QStringLiteral("CWSFolioTradeSellDlg"), 2041, QStringLiteral("Portfolio SELL Transaction"),
-                          u'S', node, contract, parent)
+    : CWSFolioTradeSellDlg(QStringLiteral("CWSFolioTradeSellDlg"), 2041, QStringLiteral("Portfolio SELL Transaction"),
+                           node, contract, parent)
+{
+}
+
+CWSFolioTradeSellDlg::CWSFolioTradeSellDlg(const QString& className, int templateId, const QString& caption,
+                                           const DovraField* node, const DovraField* contract, QWidget* parent)
+    : CWSFolioContractDlg(className, templateId, caption, u'S', node, contract, parent)
 {
     m_form->addRow(new QLabel(QStringLiteral("Transaction Matching (Buy)"), this));
     m_list = SetId(new QTreeWidget(this), 2060);
@@ -473,4 +479,29 @@ void CWSFolioTradeSellDlg::OnBtnClickedBookings()
     details.DoModal();
     PopulateTradeItems();
     DoStatusUpdate();
+}
+
+// ---------------------------------------------------------------------------
+CWSFolioBookingDlg::CWSFolioBookingDlg(const DovraField* node, const DovraField* contract, QWidget* parent)
+    : CWSFolioTradeSellDlg(QStringLiteral("CWSFolioBookingDlg"), 2040, QStringLiteral("Portfolio Booking Dialog"), node,
+                           contract, parent)
+{
+    Control<QPushButton>(2020)->hide();
+}
+
+QString CWSFolioBookingDlg::NameText() const
+{
+    const QString id = CWSFolioContractDlg::NameText();
+    return m_tradeType == u'S' ? id + QStringLiteral("[SELL]") : id;
+}
+
+void CWSFolioBookingDlg::OnInitDialog()
+{
+    CWSFolioContractDlg::OnInitDialog();
+    if (!m_record) {
+        Control<QLineEdit>(2064)->setText(m_givenCode);
+        if (m_givenDate != 0)
+            SetDate(Control<QDateTimeEdit>(2016), m_givenDate);
+    }
+    PopulateTradeItems();
 }

@@ -111,6 +111,8 @@ public:
     void OnBtnClickedBookings();   // "Details..." on the selected parcel
 
 protected:
+    CWSFolioTradeSellDlg(const QString& className, int templateId, const QString& caption, const DovraField* node,
+                         const DovraField* contract, QWidget* parent);
     void OnInitDialog() override;
     void AfterWrite() override;
     void ExtraStatus() override;
@@ -126,4 +128,26 @@ private:
     QPushButton* m_undo;
     QList<DovraField> m_parcels;
     DovraField m_parcel;
+};
+
+// CWSFolioBookingDlg ("Portfolio Booking Dialog", 2040): the sell dialog's
+// matching on one contract, without the Action button. The opener gives the
+// stock code and trade date that select the parcels (the contract's own, when
+// it has them). Only a sell books against bought parcels: Allocate on a buy is
+// refused with nothing written. The window text ends in "[SELL]" for a sell.
+class CWSFolioBookingDlg : public CWSFolioTradeSellDlg
+{
+    Q_OBJECT
+public:
+    CWSFolioBookingDlg(const DovraField* node, const DovraField* contract, QWidget* parent);
+    void SetStockCode(const QString& code) { m_givenCode = code; }
+    void SetTradeDate(double date) { m_givenDate = date; }
+    QString NameText() const override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    QString m_givenCode;
+    double m_givenDate = 0;
 };

@@ -53,10 +53,16 @@ void FolioBrokerParse::Clear()
 
 bool FolioBrokerParse::ParseLine(QStringView line, SFolioTrade& t, QString* why, bool* repeated, QStringList* cells)
 {
+    STransRecord r;
+    return Take(m_parser.ParseLine(line, r, cells), line, r, t, why, repeated);
+}
+
+bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why,
+                            bool* repeated)
+{
     *repeated = false;
     why->clear();
-    STransRecord r;
-    if (!m_parser.ParseLine(line, r, cells)) {
+    if (!parsed) {
         if (!IsBlankLine(line))
             *why = QStringLiteral("does not fit the style");
         return false;
@@ -104,6 +110,7 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
                             const ImportProgress& progress)
 {
     QStringList cells;
+    STransRecord record;
     SFolioTrade trade;
     QString why;
     bool repeated = false;
@@ -119,7 +126,11 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
                 m_summary.firstRows.append({number, false, {}});
             continue;
         }
-        const bool kept = ParseLine(reader.Text(), trade, &why, &repeated, preview ? &cells : nullptr);
+        // ASCII lines take the scanner's fast path, as the price importers do.
+        QStringList* const shown = preview ? &cells : nullptr;
+        const bool parsed = reader.IsAscii() ? m_parser.ParseLineLatin1(reader.Ascii(), record, shown)
+                                             : m_parser.ParseLine(reader.Text(), record, shown);
+        const bool kept = Take(parsed, reader.Text(), record, trade, &why, &repeated);
         if (preview)
             m_summary.firstRows.append({number, kept, cells});
         if (kept) {
@@ -148,6 +159,9 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
     ImportTextReader reader(kPriceLineMax);
     if (!reader.Open(path))
         ImportText_Raise(module, reader);
+    // A broker line is rarely shorter than 64 bytes: room for the trades at once.
+    m_trades.reserve(m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20)));
+    m_contracts.reserve(m_trades.capacity());
     Read(reader, module, previewRows, progress);
 }
 

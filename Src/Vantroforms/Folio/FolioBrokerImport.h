@@ -58,6 +58,7 @@ public:
     void Clear();
 
 private:
+    bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why, bool* repeated);
     void Read(ImportTextReader& reader, const QString& module, int previewRows, const ImportProgress& progress);
 
     TransLineParser m_parser;

@@ -345,4 +345,41 @@ TEST(FolioContractDialog, StatusByTypeAndBookingFromEveryLevelOfTheAccount)
     }
 }
 
+TEST(FolioBookingDialog, BooksASellAndRefusesToBookABuy)
+{
+    Portfolio p;
+    const DovraField sell = p.Add("S1", u'S', 1000, k15Mar2017);
+    const DovraField buy = p.Add("A", u'B', 600, k15Mar2017 - 30);
+    for (const DovraField& booked : {sell, buy}) {
+        QelpeventCapture capture;
+        QString caption;
+        bool actionShown = true;
+        PromptScope scope;
+        scope.prompt.AnswerDialog([&](QDialog& dialog) {
+            auto& d = static_cast<CWSFolioBookingDlg&>(dialog);
+            caption = d.windowTitle();
+            actionShown = Button(d, 2020)->isVisible();
+            const int row = int(d.Parcels().indexOf(buy));
+            ASSERT_GE(row, 0);
+            d.SelectParcel(row);
+            d.OnBtnClickedAllocate();
+            d.reject();
+        });
+        CWSFolioBookingDlg dlg(&booked, &booked, nullptr);
+        dlg.SetEditMode(1);
+        dlg.DoModal();
+        EXPECT_FALSE(actionShown);
+        p.ExpectSound(booked.GetName().toStdString());
+        if (booked == sell) {
+            EXPECT_EQ(caption, QStringLiteral("Portfolio Booking Dialog - S1[SELL]"));
+            EXPECT_EQ(Pair(sell, "A"), 600);
+            EXPECT_EQ(capture.Count(), 0u);
+        } else {
+            EXPECT_EQ(caption, QStringLiteral("Portfolio Booking Dialog - A"));
+            EXPECT_EQ(capture.Count(), 1u);   // a buy is not booked against a buy
+            EXPECT_EQ(Pair(buy, "A"), -1);
+        }
+    }
+}
+
 } // namespace FolioContractDialogsTest
