@@ -5,6 +5,8 @@
 
 #include "DialogTestSupport.h"
 #include "Qelpevent.h"
+#include "QelpeerHub.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +381,56 @@ TEST(FolioBookingDialog, BooksASellAndRefusesToBookABuy)
             EXPECT_EQ(capture.Count(), 1u);   // a buy is not booked against a buy
             EXPECT_EQ(Pair(buy, "A"), -1);
         }
+    }
+}
+
+// Stands in for a data-store pane answering the stock-details request.
+class FakeStorePane : public QelpeerTarget
+{
+    QELP_DECLARE_MSGMAP()
+public:
+    int asked = 0;
+    int On_Request(QelpeerMsg* msg)
+    {
+        ++asked;
+        QelpeerMsg rsp = msg->ResponseFactory(CDStoreTarget::ResponseName());
+        rsp.r_datn()
+            .DeclareItem(QStringLiteral("StkCde"), DovraData(QStringLiteral("ABC")))
+            .DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("Abc Holdings")));
+        PostQelpeerMsg(std::move(rsp));
+        return 1;
+    }
+};
+
+const Qelp_MSGMAP* FakeStorePane::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(),
+                                 {Qelp_MSGMAP::Request("DStoreStockDetailsREQ", &FakeStorePane::On_Request)});
+    return &map;
+}
+
+TEST(FolioContractDialog, TheStorePanesReplyFillsTheStockNameOfTheSameCodeOnly)
+{
+    for (const char* code : {"abc", "XYZ"}) {
+        Portfolio p;
+        const DovraField r = p.Add("C1", u'B', 100, k15Mar2017);
+        r.DeclareItem(QStringLiteral("Cde"), DovraData(QString::fromLatin1(code)), 1);
+        QelpeerHub hub("MFC");
+        FakeStorePane pane;
+        hub.RegisterTarget(&pane);
+        QString name;
+        PromptScope scope;
+        scope.prompt.AnswerDialog([&](QDialog& d) {
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.asked == 1; }));
+            VantroTest::PumpUntil([] { return false; }, 100);
+            name = Edit(d, 2066)->text();
+            d.reject();
+        });
+        CWSFolioContractDlg dlg(&r, &r, nullptr);
+        dlg.SetEditMode(1);
+        pane.RegisterTarget(&dlg);
+        dlg.DoModal();
+        EXPECT_EQ(name, QString::fromLatin1(code) == u"abc" ? QStringLiteral("Abc Holdings") : QString()) << code;
     }
 }
 
