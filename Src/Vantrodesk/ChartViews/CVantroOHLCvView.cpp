@@ -520,6 +520,16 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
         const int x = period->World2devX(m_model.LastDate(m_model.PeriodUnits()), 0) + chart.left();
         facts.values.append({QStringLiteral("lastbar"), QStringLiteral("%1,%2").arg(x).arg(x + std::max(g.width, 1) - 1)});
     }
+    // The heading's pieces as drawn: line, box in the legend's coordinates, text.
+    if (GraphLegend* legend = Legend())
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            facts.values.append({QStringLiteral("headpiece"), QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                                                  .arg(t.line)
+                                                                  .arg(t.box.left(), 0, 'f', 2)
+                                                                  .arg(t.box.top(), 0, 'f', 2)
+                                                                  .arg(t.box.right(), 0, 'f', 2)
+                                                                  .arg(t.box.bottom(), 0, 'f', 2)
+                                                                  .arg(t.text)});
     facts.values.append({QStringLiteral("unit"), QString::number(m_model.PeriodUnits())});
     if (auto* main = qobject_cast<QMainWindow*>(window()))
         facts.values.append({QStringLiteral("status"), main->statusBar()->currentMessage()});

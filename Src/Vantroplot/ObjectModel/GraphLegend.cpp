@@ -70,6 +70,7 @@ struct LineWriter
     unsigned valign;
     QBrush brush;
     std::vector<GraphLegend::DrawnText>& drawn;
+    int line;               // the heading's line (0 top, 1 bottom): only its pieces meet
     QRectF bounds;          // the window: a piece leaving it is not drawn
     bool ended = false;     // a unit was dropped: the rest of the line goes with it
 
@@ -114,7 +115,9 @@ struct LineWriter
         for (const auto& [p, b] : boxes) {
             const bool inside = b.left() >= bounds.left() && b.right() <= bounds.right();
             const bool overlaps = std::any_of(drawn.begin(), drawn.end(),
-                                              [&](const GraphLegend::DrawnText& d) { return d.box.intersects(b); });
+                                              [&](const GraphLegend::DrawnText& d) {
+                                                  return d.line == line && d.box.intersects(b);
+                                              });
             if (!inside || overlaps) {
                 ended = true;
                 return;
@@ -122,7 +125,7 @@ struct LineWriter
         }
         for (const auto& [p, b] : boxes) {
             GDIp_DrawString(g, p->text, *p->font, QPointF(b.left() + padding(*p->font), y), brush, valign);
-            drawn.push_back(GraphLegend::DrawnText{p->text, b});
+            drawn.push_back(GraphLegend::DrawnText{p->text, b, line});
         }
         x = at;
     }
@@ -448,21 +451,21 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
     const qreal leftX = client.left() + m_marginLeft;
     const qreal rightX = client.left() + client.width() - m_marginRight;
 
-    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, client};
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     top.left(m_code, f.a);
     top.left(m_stockName, f.b);
     top.left(m_exchange, f.d);
 
-    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, client};
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     if (!m_copyrightStamp.isEmpty())
         topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
     if (!m_eAdvisor.isEmpty())
         topRight.right(QStringLiteral("EA: ") + GraphLegend_detail::FileNamePart(m_eAdvisor) + QStringLiteral("  "), f.d);
 
-    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, client};
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
 
-    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, client};
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     const auto pair = [&](double value, const QString& text, const char* label) {
         if (value < 0.0)
             return;
@@ -483,20 +486,20 @@ void GraphLegend::DoDraw_Scan(QPainter& g)
     const qreal leftX = client.left() + m_marginLeft;
     const qreal rightX = client.left() + client.width() - m_marginRight;
 
-    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, client};
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     top.left(m_code, f.a);
     top.left(m_chartDescription, f.b);
 
     // The stamp ends at the right edge; the script stands left of it so the two
     // never overlap.
-    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, client};
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     if (!m_copyrightStamp.isEmpty())
         topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
     topRight.right(m_eScannerScript, f.d);
     topRight.right(QStringLiteral("EScanner:"), f.c);
 
     const DATE refDate = double(m_refDate) > 0.0 ? double(m_refDate) : double(COleDateTime::GetCurrentTime());
-    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, client};
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottom.left(QStringLiteral("Ref Date:"), f.c);
     bottom.left(DATE_Format(refDate, QStringLiteral("%d-%b-%Y")), f.d);
     bottom.left(QStringLiteral("LBPeriods:"), f.c);
@@ -504,7 +507,7 @@ void GraphLegend::DoDraw_Scan(QPainter& g)
     bottom.left(QStringLiteral("Units:"), f.c);
     bottom.left(EPUnits_Name(m_unit), f.d);
 
-    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, client};
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottomRight.right(m_dataSetName, f.d);
     bottomRight.right(QStringLiteral("OHLCvsDSet:"), f.c);
 }

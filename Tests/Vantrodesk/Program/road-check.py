@@ -4,6 +4,7 @@
 #   panes=<n>          n panes in the stack
 #   aligned            every pane's plot has the same left and right edge
 #   labels             no two labels of one axis overlap; no value label repeated
+#   heading            the chart heading's pieces drawn, no two of one line overlapping
 #   lastbar            the last bar's slot lies inside the price pane's plot
 #   atend              the time scroll bar stands at its end
 #   unit=<n>           the period unit shown
@@ -71,6 +72,16 @@ for c in checks:
                 texts = [t for _, t in items]
                 repeated = sorted({t for t in texts if texts.count(t) > 1})
                 check(not repeated, f"pane {i} side {side}: no value label repeated ({', '.join(texts)})")
+    elif name == "heading":
+        pieces = []
+        for v in many("headpiece"):
+            parts = v.split(",", 5)
+            pieces.append((int(parts[0]), tuple(float(p) for p in parts[1:5]), parts[5]))
+        overlaps = [f"'{s1}'/'{s2}'" for i, (n1, (l1, t1, r1, b1), s1) in enumerate(pieces)
+                    for n2, (l2, t2, r2, b2), s2 in pieces[i + 1:]
+                    if n1 == n2 and l1 < r2 and l2 < r1 and t1 < b2 and t2 < b1]
+        check(bool(pieces) and not overlaps,
+              f"no two of {len(pieces)} heading pieces overlap {' '.join(overlaps[:5])}")
     elif name == "lastbar":
         first, last = ints(values.get("lastbar", "-1,-1"), 2)
         l, t, r, b = panes.get(0, (0, 0, -1, -1))

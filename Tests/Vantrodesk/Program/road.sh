@@ -63,7 +63,7 @@ STEPS
   # Opened: the stack with RSI and MACD, its panes on one time axis, readable axes,
   # the latest bars in the plot.
   expect "RSI and MACD added, the chart described" road_wait_line "$out" "chart step: ok report $work/road.1"
-  road_check "$work/road.1" panes=3 aligned labels lastbar status
+  road_check "$work/road.1" panes=3 aligned labels lastbar status heading
   # Plot of the price pane and the surface's place on the screen.
   value() { sed -n "s/^$1=//p" "$2" | head -n1; }
   local pl pt pr pb ox oy ax ay bx by
@@ -93,7 +93,7 @@ STEPS
   [ -n "$tx" ] && road_drag "$tx" "$ty" $((end + 40)) "$ty"
   touch "$work/go.3"
   expect "scrolled, the chart described" road_wait_line "$out" "chart step: ok report $work/road.4"
-  road_check "$work/road.4" atend lastbar aligned labels
+  road_check "$work/road.4" atend lastbar aligned labels heading
   # Weekly.
   expect "weekly, the chart described" road_wait_line "$out" "chart step: ok report $work/road.5"
   road_check "$work/road.5" unit=4 status panes=3 aligned labels

@@ -396,6 +396,15 @@ TEST_F(Legend, ANarrowWindowDropsWholePairsInsteadOfOverlapping)
             }
         }
     }
+    // Only pieces of one line meet: in a heading so low that the code's box reaches into
+    // the bottom line's, the date under the code is still drawn.
+    legend->resize(900, 30);
+    paint();
+    ASSERT_NE(find(QStringLiteral("XQK")), nullptr);
+    ASSERT_NE(find(date), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("XQK"))->box.intersects(find(date)->box)) << "the case is not met";
+    EXPECT_EQ(find(QStringLiteral("XQK"))->line, 0);
+    EXPECT_EQ(find(date)->line, 1);
 }
 
 TEST_F(Legend, NegativeValuesOmitTheirPairAndEmptyTextsTheirItems)
