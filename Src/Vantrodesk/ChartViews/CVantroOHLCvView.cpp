@@ -3,6 +3,7 @@
 #include "ChartFactory.h"
 #include "ChartKinds.h"
 #include "ChartShadesLoad.h"
+#include "ChartReportPanes.h"
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
@@ -32,7 +33,11 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QMainWindow>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -379,7 +384,9 @@ int CVantroOHLCvView::RecalcLayout()
         return 0;
     m_inRecalc = true;
     const bool pending = m_object->GetRecalcMask() > 1;
-    // Bounded: a handler may ask for more work, done in the next pass.
+    // Bounded: a handler may ask for more work, done in the next pass; the margins'
+    // alignment may ask for one round more.
+    for (int round = 0; round < 2 && m_object->GetRecalcMask() > 1; ++round) {
     for (int pass = 0; pass < 6 && m_object->GetRecalcMask() > 1; ++pass) {
         const unsigned mask = m_object->GetRecalcMask();
         m_object->SetRecalcMask(0, 0xFFFFFFFFu);
@@ -418,9 +425,19 @@ int CVantroOHLCvView::RecalcLayout()
                 c->PrepareLayout();
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
-    // A new scale can widen one pane's value labels: the stack's margins follow.
-    if (pending)
-        ChartViews_AlignMargins(m_stack->GetShownCharts(), allCharts(), m_legend);
+    // A new scale can widen one pane's value labels: the stack's margins follow. The
+    // plot then narrows, and the bars and the window are fitted to it again, or the
+    // last bar would stand past the plot's right edge.
+    if (pending && ChartViews_AlignMargins(m_stack->GetShownCharts(), allCharts(), m_legend) && m_priceChart)
+        if (GraphForm* form = m_priceChart->GetGraphForm()) {
+            const RECT& plot = form->GetClientRectGraph();
+            if (plot.right - plot.left != m_plotWidth && plot.right > plot.left) {
+                m_plotWidth = plot.right - plot.left;
+                m_object->SetRecalcMask(ChartRecalc::Zoom | ChartRecalc::Bars | ChartRecalc::Window, 0);
+            }
+        }
+    }
+    m_object->SetRecalcMask(0, 0xFFFFFFFFu);
     m_inRecalc = false;
     // The chart windows keep the image of their last paint: after a change
     // they draw again.
@@ -474,6 +491,52 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
                               chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
     facts.values = {{QStringLiteral("barstep"), QString::number(m_model.BarSize() + m_model.BarGap())},
                     {QStringLiteral("auto"), QString::number(m_model.ZAuto() ? 1 : 0)}};
+    // Where the outside's pointer finds the surface and the thumb of the time scroll bar.
+    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+    facts.values.append({QStringLiteral("origin"), QStringLiteral("%1,%2").arg(origin.x()).arg(origin.y())});
+    if (QScrollBar* h = horizontalScrollBar(); h->isVisible()) {
+        QStyleOptionSlider opt;
+        opt.initFrom(h);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = h->minimum();
+        opt.maximum = h->maximum();
+        opt.sliderPosition = opt.sliderValue = h->value();
+        opt.pageStep = h->pageStep();
+        opt.singleStep = h->singleStep();
+        opt.subControls = QStyle::SC_All;
+        const QRect thumb = h->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, h)
+                                .translated(h->mapToGlobal(QPoint(0, 0)));
+        const QPoint end = h->mapToGlobal(QPoint(h->width() - 1, 0));
+        facts.values.append({QStringLiteral("hscroll"), QStringLiteral("%1,%2,%3,%4,%5")
+                                                            .arg(h->value())
+                                                            .arg(h->maximum())
+                                                            .arg(thumb.center().x())
+                                                            .arg(thumb.center().y())
+                                                            .arg(end.x())});
+    }
+    // The last bar of the unit on the surface: its slot's first and last pixel.
+    if (GraphAxis* period = form->SelectAxis(QStringLiteral("Period"))) {
+        const ChartZoom::BarGeometry g = m_model.BarGeometry(m_plotWidth);
+        const int x = period->World2devX(m_model.LastDate(m_model.PeriodUnits()), 0) + chart.left();
+        facts.values.append({QStringLiteral("lastbar"), QStringLiteral("%1,%2").arg(x).arg(x + std::max(g.width, 1) - 1)});
+    }
+    // The heading's pieces as drawn: line, box in the legend's coordinates, text.
+    if (GraphLegend* legend = Legend())
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            facts.values.append({QStringLiteral("headpiece"), QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                                                  .arg(t.line)
+                                                                  .arg(t.box.left(), 0, 'f', 2)
+                                                                  .arg(t.box.top(), 0, 'f', 2)
+                                                                  .arg(t.box.right(), 0, 'f', 2)
+                                                                  .arg(t.box.bottom(), 0, 'f', 2)
+                                                                  .arg(t.text)});
+    facts.values.append({QStringLiteral("unit"), QString::number(m_model.PeriodUnits())});
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+        facts.values.append({QStringLiteral("status"), main->statusBar()->currentMessage()});
+    QList<ChartReportPane> panes;
+    for (ChartCtrl* c : m_stack->GetShownCharts())
+        panes.append({.chart = c, .rect = ChartRect(c)});
+    facts.values.append(ChartViews_PaneFacts(panes));
     return facts;
 }
 

@@ -107,15 +107,16 @@ std::pair<int, int> ChartViews_PlaceCharts(const std::vector<ChartCtrl*>& shown,
         if (!form)
             continue;
         const QRect place(0, layout.top[i] - vOffset, width, layout.height[i]);
-        if (onlyChanged && ChartViews_ChartRect(shown[i], viewport) == place)
-            continue;
-        form->SynchroniseStack(left, 0, right, 0);
-        if (QWidget* w = shown[i]->GetChartWindow()) {
-            w->setGeometry(place);
-            form->SetClientRect(RECT{0, 0, place.width(), place.height()});
-        } else
-            form->SetClientRect(RECT::FromQRect(place));
-        shown[i]->PrepareLayout();
+        // A chart left in place still counts for the stack's margins.
+        if (!onlyChanged || ChartViews_ChartRect(shown[i], viewport) != place) {
+            form->SynchroniseStack(left, 0, right, 0);
+            if (QWidget* w = shown[i]->GetChartWindow()) {
+                w->setGeometry(place);
+                form->SetClientRect(RECT{0, 0, place.width(), place.height()});
+            } else
+                form->SetClientRect(RECT::FromQRect(place));
+            shown[i]->PrepareLayout();
+        }
         if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
             left = std::max(left, a->GetMarginDepth());
         if (GraphAxis* a = form->SelectAxis(GraphSide_Right))

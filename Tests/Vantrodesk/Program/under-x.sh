@@ -30,7 +30,7 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | folio <fixture writer>]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | folio <fixture writer> | road [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -474,6 +474,17 @@ fi
 if [ "${4:-}" = bulk-import ]; then
   run_bulk_import
   finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The main road with real pointer input, a test of its own (fourth argument "road";
+# a fifth names a folder for the screenshots).
+if [ "${4:-}" = road ]; then
+  source "$here/road.sh"
+  run_road "${5:-}"
+  finish_case "the main road"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
