@@ -371,6 +371,14 @@ inline constexpr int Sorting = ID_WSPANE_SORTING, SortGroupTypes = ID_WSPANE_SOR
 inline constexpr VantroIdName kIds[] = {VANTRO_ZQSTORE_IDS(VANTRO_ID_ROW)};
 } // namespace ZQStoreCmd
 
+// The data-set list window's commands (a view context of its own).
+#define VANTRO_DATASETLIST_IDS(X)                                                        \
+    X(Import, 32806)
+namespace DataSetListCmd {
+VANTRO_DATASETLIST_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_DATASETLIST_IDS(VANTRO_ID_ROW)};
+} // namespace DataSetListCmd
+
 // The Workspace Explorer's commands (its context menu and toolbar).
 #define VANTRO_EXPLORER_IDS(X)                                                           \
     X(ID_WSCHARTS_REFRESHED, 135) /* posted to the pane at the end of a refresh */        \

@@ -4,6 +4,7 @@
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
+#include "DataSetList.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -156,6 +157,10 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     });
     RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
+    });
+    RegisterTemplate(VantroTemplate::DataSetList, [this](const QString& path) -> QWidget* {
+        VantroMgr* config = GetQelpconfig();
+        return ListViews_OpenDataSetList(path, config ? config->GetRoot() : DovraField());
     });
 
     // Pane kinds register before the frame builds their commands; the store's

@@ -30,6 +30,7 @@ const std::vector<Context>& Contexts()
         {"point-and-figure view", {ChartBaseCmd::kIds, PFigureCmd::kIds}},
         {"product store pane", {kVantroPaneIds, ZQStoreCmd::kIds}},
         {"explorer", {kVantroExplorerIds}},
+        {"data-set list view", {DataSetListCmd::kIds}},
     };
     return contexts;
 }
