@@ -31,6 +31,7 @@ const std::vector<Context>& Contexts()
         {"product store pane", {kVantroPaneIds, ZQStoreCmd::kIds}},
         {"explorer", {kVantroExplorerIds}},
         {"data-set list view", {DataSetListCmd::kIds}},
+        {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
     };
     return contexts;
 }
