@@ -5,6 +5,7 @@
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
 #include "DataSetList.h"
+#include "CZAZezozView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -166,6 +167,7 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     // Pane kinds register before the frame builds their commands; the store's
     // import commands run the dialog library's importers.
     ZQStoreView_RegisterKind();
+    PStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
