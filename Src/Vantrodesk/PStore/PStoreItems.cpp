@@ -1,5 +1,6 @@
 #include "PStoreItems.h"
 
+#include "MonitorSettings.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
@@ -199,20 +200,13 @@ bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job)
     if (!group)
         return false;
     const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
-    auto text = [&group](const QString& key) {
-        const DovraField f = group.SelectItem(key);
-        return f ? f.r_data().c_wstr() : QString();
-    };
-    MonitorGroup settings;
-    if (const DovraField on = group.SelectItem(QStringLiteral("Monitor4Updates")))
-        settings.monitor4Updates = on.r_data().c_int();
+    const MonitorGroup settings = MonitorReadGroup(group, QString::fromLatin1(k.wildcardKey));
     if (!MonitorPersonalSwitchedOn(settings))
         return false;
-    job.wildcard = text(QString::fromLatin1(k.wildcardKey));
-    job.folder = text(QStringLiteral("DownloadDir"));
+    job.wildcard = settings.wildcard;
+    job.folder = settings.downloadDir;
     job.parsingStyle = QString::fromLatin1(k.format);
-    const DovraField last = group.SelectItem(QStringLiteral("LastUpdate"));
-    job.lastUpdate = last ? last.r_data().c_double() : 0.0;
+    job.lastUpdate = settings.lastUpdate;
     return !job.wildcard.isEmpty() && !job.folder.isEmpty();
 }
 

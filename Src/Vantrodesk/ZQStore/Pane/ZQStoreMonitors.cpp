@@ -1,5 +1,6 @@
 #include "ZQStoreMonitors.h"
 
+#include "MonitorSettings.h"
 #include "ZQStoreKeys.h"
 
 #include <pwd.h>
@@ -27,25 +28,15 @@ std::vector<MonitorJob> ZQStore_MonitorJobs(const DovraField& root, int slot, co
         const DovraField group = ZQStore_MonitorGroup(item, slot);
         if (!group)
             continue;
-        auto text = [&group](const QString& key) {
-            const DovraField f = group.SelectItem(key);
-            return f ? f.r_data().c_wstr() : QString();
-        };
-        MonitorGroup settings;
-        if (const DovraField on = group.SelectItem(QStringLiteral("Monitor4Updates")))
-            settings.monitor4Updates = on.r_data().c_int();
-        settings.wildcard = text(QString::fromLatin1(k.wildcardKey));
-        settings.parsingStyle = text(QStringLiteral("ParsingStyle"));
-        settings.downloadDir = text(QStringLiteral("DownloadDir"));
+        const MonitorGroup settings = MonitorReadGroup(group, QString::fromLatin1(k.wildcardKey));
         if (!MonitorProductJobWanted(settings))
             continue;
-        const DovraField last = group.SelectItem(QStringLiteral("LastUpdate"));
         jobs.push_back({.wildcard = settings.wildcard,
                         .parsingStyle = settings.parsingStyle,
                         .folder = MonitorDownloadDir(settings.downloadDir, user),
                         .marketName = item.GetName(),
                         .marketPath = Dovra_GetPath(item),
-                        .lastUpdate = last ? last.r_data().c_double() : 0.0});
+                        .lastUpdate = settings.lastUpdate});
     }
     return jobs;
 }
