@@ -89,8 +89,8 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
         for (int i = 0; fill && i < shape.storeEntries; ++i)
             item.r_Desc().PushBack(list.child, QStringLiteral("%1%2").arg(kStore).arg(i ? QString::number(i) : QString()));
     }
-    // The sample's personal store, written beside the product store by the generator.
-    if (!shape.allStoreLists)
+    // A personal store beside the product store (written by the generator's --store step).
+    if (shape.personalStore && !shape.allStoreLists)
         attrs.SelectItem(WSKey::ZAZezoz).r_Desc().PushBack(QStringLiteral("PDS"), QStringLiteral("SamplePDS.Vdeskpds"));
     for (int f = 0; f < shape.folders; ++f) {
         const QString market = QString::fromLatin1(kMarkets[f % 4]);

@@ -1,4 +1,4 @@
-// The sample's personal store: listed by the sample workspace, written beside
+// The sample's personal store: listed by a sample workspace, written beside
 // it with data sets with and without short positions, an event set and a
 // trade set, and no download folder watched.
 #include "PStoreItems.h"
@@ -18,7 +18,9 @@ TEST(PStoreSample, TheWorkspaceListsAStoreOfEveryKindOfItem)
 {
     QTemporaryDir dir;
     const QString ws = dir.filePath("W.Vdeskws");
-    ASSERT_TRUE(WS_WriteSample(ws));
+    WSSampleShape shape;
+    shape.personalStore = true;
+    ASSERT_TRUE(WS_WriteSample(ws, shape));
     ASSERT_TRUE(PStore_WriteSample(ws, true));
     const QString path = dir.filePath("SamplePDS.Vdeskpds");
     std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
