@@ -1,5 +1,6 @@
 #include "ChartViewCommon.h"
 
+#include "CVantroView.h"
 #include "CWSChartsDoc.h"
 
 #include "Controls/ChartCtrl.h"
@@ -68,12 +69,7 @@ bool ChartViews_OnTrigger(QEvent* e, VantroMgr* workspace, const DovraField& nod
 
 void ChartViews_CloseWindow(QWidget* view)
 {
-    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
-        }
-    view->close();
+    Vantro_CloseViewWindow(view);
 }
 
 QRect ChartViews_ChartRect(ChartCtrl* chart, QWidget* viewport)

@@ -425,6 +425,46 @@ VANTRO_WDSTORE_IDS(VANTRO_ID_CONSTANT)
 inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
 inline constexpr VantroIdName kIds[] = {VANTRO_WDSTORE_IDS(VANTRO_ID_ROW)};
 } // namespace WDStoreCmd
+// The personal data-store pane's own commands; the pane answers the common pane
+// commands too (Save, Defragment, Assert Valid, New Folder, Rename, folder
+// Properties, the sort choices).
+#define VANTRO_PSTORE_IDS(X)                                                             \
+    X(Release, 32801)                                                                     \
+    X(StoreConfig, 33112)                                                                 \
+    X(BulkEoD, 33350)                                                                     \
+    X(BulkShorts, 33352)                                                                  \
+    X(BulkMerge, 33159)                                                                   \
+    X(OHLCvNew, 32805)                                                                    \
+    X(EventSetNew, 33358)                                                                 \
+    X(ShadeSetNew, 33353)                                                                 \
+    X(TimeSetNew, 33348)                                                                  \
+    X(TradeSetNew, 33125)                                                                 \
+    X(Remove, 33359)                                                                      \
+    X(Import, 32806)                                                                      \
+    X(Export, 32807)                                                                      \
+    X(ExportShades, 33356)                                                                \
+    X(EditOHLCv, 33301)                                                                   \
+    X(ViewDataSet, 33361)                                                                 \
+    X(EditShades, 33355)                                                                  \
+    X(EditEvents, 33351)                                                                  \
+    X(EditTimes, 33349)                                                                   \
+    X(EditTrades, 33126)                                                                  \
+    X(StoreProperties, 32864)                                                             \
+    X(DatasetProperties, 33357)                                                           \
+    X(ShadeProperties, 33354)
+namespace PStoreCmd {
+VANTRO_PSTORE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_PSTORE_IDS(VANTRO_ID_ROW)};
+} // namespace PStoreCmd
+
+// The data-set list window's commands (a view context of its own).
+#define VANTRO_DATASETLIST_IDS(X)                                                        \
+    X(Import, 32806)
+namespace DataSetListCmd {
+VANTRO_DATASETLIST_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_DATASETLIST_IDS(VANTRO_ID_ROW)};
+} // namespace DataSetListCmd
 
 // The Workspace Explorer's commands (its context menu and toolbar).
 #define VANTRO_EXPLORER_IDS(X)                                                           \

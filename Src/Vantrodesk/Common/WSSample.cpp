@@ -89,6 +89,9 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
         for (int i = 0; fill && i < shape.storeEntries; ++i)
             item.r_Desc().PushBack(list.child, QStringLiteral("%1%2").arg(kStore).arg(i ? QString::number(i) : QString()));
     }
+    // A personal store beside the product store (written by the generator's --store step).
+    if (shape.personalStore && !shape.allStoreLists)
+        attrs.SelectItem(WSKey::ZAZezoz).r_Desc().PushBack(QStringLiteral("PDS"), QStringLiteral("SamplePDS.Vdeskpds"));
     for (int f = 0; f < shape.folders; ++f) {
         const QString market = QString::fromLatin1(kMarkets[f % 4]);
         DovraField folder = root.r_Desc().PushBack(f < 6 ? QString::fromLatin1(kSectors[f]) : QStringLiteral("Folder %1").arg(f));

@@ -8,6 +8,8 @@
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
+#include "DataSetList.h"
+#include "CZAZezozView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -161,6 +163,10 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
     });
+    RegisterTemplate(VantroTemplate::DataSetList, [this](const QString& path) -> QWidget* {
+        VantroMgr* config = GetQelpconfig();
+        return ListViews_OpenDataSetList(path, config ? config->GetRoot() : DovraField());
+    });
 
     // Pane kinds register before the frame builds their commands; the store's
     // import commands run the dialog library's importers.
@@ -169,6 +175,7 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     CWSModelView_RegisterKind();
     CDEDuvivView_RegisterKind();
     CWSDStoreView_RegisterKind();
+    PStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {

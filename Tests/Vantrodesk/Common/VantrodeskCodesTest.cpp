@@ -34,6 +34,8 @@ const std::vector<Context>& Contexts()
         {"explorer", {kVantroExplorerIds}},
         {"portfolio pane", {kVantroPaneIds, WSFolioCmd::kIds}},
         {"modelling pane", {kVantroPaneIds, WSModelCmd::kIds}},
+        {"data-set list view", {DataSetListCmd::kIds}},
+        {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
     };
     return contexts;
 }

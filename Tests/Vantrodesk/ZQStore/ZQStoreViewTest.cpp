@@ -1,5 +1,6 @@
 // The product data-store pane on the attachment-pane framework.
 #include "CVantroTreeCtrl.h"
+#include "Qelpevent.h"
 #include "WSPaneKind.h"
 #include "WSTestHost.h"
 #include "WSWorkspace.h"

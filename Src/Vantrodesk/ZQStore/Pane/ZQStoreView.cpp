@@ -46,10 +46,15 @@ ZQStoreView::ZQStoreView(QWidget* parent)
     BuildToolBar();
     BuildCommands();
     UpdateToolBar();
+    m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
+        OnMonitorReport(slot, report);
+    });
 }
 
 ZQStoreView::~ZQStoreView()
 {
+    // The workers go before the store they report on.
+    m_monitors.reset();
     SaveIfModified(QStringLiteral("ZQStoreView::~ZQStoreView"));
     TreeCtrl()->RecyleThisObject();
     // The ZQStore lets the manager go; the base must not.
@@ -75,6 +80,7 @@ void ZQStoreView::OpenStoreMgr(const QString& folder)
 {
     m_store.Open(folder, Workspace());
     Adopt();
+    StartMonitors();
 }
 
 void ZQStoreView::RestoreStoreMgr(const QString& folder)
@@ -84,6 +90,7 @@ void ZQStoreView::RestoreStoreMgr(const QString& folder)
     m_strFilename = resolved + u'/' + ZQSKey::RootFile;
     m_store.Restore(resolved, Workspace());
     Adopt();
+    StartMonitors();
 }
 
 bool ZQStoreView::IsStoreModified() const { return m_store.IsChanged(); }
