@@ -104,6 +104,7 @@ public:
     void DoDraw_Long(QPainter& g);
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int, GraphLabelIndicator*) override {}
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

@@ -94,12 +94,15 @@ CMFCPropertyGridProperty* GraphDSeriesSTDEV::LatchWithQelpropsWnd(CQelproperties
                                      QStringLiteral("LogPenStdDev"));
 }
 
+void GraphDSeriesSTDEV::renameOlderLabelItem()
+{
+    // Settings kept under the label's older name stay in use.
+    DovraRefactor_Rename(m_item, QStringLiteral("StdDev"), QStringLiteral("STDEV"));
+}
+
 void GraphDSeriesSTDEV::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    // Settings kept under the label's older name stay in use.
-    if (m_item)
-        DovraRefactor_Rename(m_item, QStringLiteral("StdDev"), QStringLiteral("STDEV"));
     const int n = period(labelForCalc(), "PeriodsStdDev");
     const size_t count = prepare(unit).size();
     if (unit < 1 || unit > 5)

@@ -119,6 +119,7 @@ DovraField GraphDSeriesMACD::CreateGridProps(GraphObject* parent, DovraField& un
         m_classItem = under.DeclareItem(QString::fromLatin1(indicator().classItem));
     GraphDSeries::CreateGridProps(parent, m_classItem);
     BindSettings(SmoothingSettings(), m_classItem);
+    OnAttach2Form();
     return m_classItem;
 }
 
@@ -166,18 +167,17 @@ GraphLabelIndicator* GraphDSeriesMACD::SelectLabel() const
     return dynamic_cast<GraphLabelIndicator*>(m_form->SelectLabel(QString::fromLatin1(indicator().label().name)));
 }
 
-GraphLabelIndicator* GraphDSeriesMACD::labelForCalc()
+void GraphDSeriesMACD::OnAttach2Form()
 {
     const SIndicatorLabelDesc& desc = indicator().label();
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        m_form, QString::fromLatin1(desc.name), this, m_classItem,
-        [this, &desc] { return new GraphLabelIndicator(this, desc); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(desc.name), this, m_classItem,
+                                                   [this, &desc] { return new GraphLabelIndicator(this, desc); });
 }
 
 void GraphDSeriesMACD::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc();
+    GraphLabelIndicator* label = SelectLabel();
     const int n1 = label ? label->Period("EMAperiodLow") : 12;
     const int n2 = label ? label->Period("EMAperiodHigh") : 26;
     const int n3 = label ? label->Period(indicator().params[2].key) : 9;

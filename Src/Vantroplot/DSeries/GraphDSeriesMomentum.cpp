@@ -70,6 +70,7 @@ DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField
                 video.r_data() = DovraData(QString::fromLatin1(kROCVideo));
         }
     }
+    OnAttach2Form();
     return m_classItem;
 }
 
@@ -110,11 +111,10 @@ GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
                   : nullptr;
 }
 
-GraphLabelIndicator* GraphDSeriesMomentum::labelForCalc()
+void GraphDSeriesMomentum::OnAttach2Form()
 {
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
-        [this] { return new GraphLabelIndicator(this, m_desc->label()); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
+                                                   [this] { return new GraphLabelIndicator(this, m_desc->label()); });
 }
 
 double GraphDSeriesMomentum::Value(const GraphDSet* item, int column) const
@@ -138,7 +138,7 @@ int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc();
+    GraphLabelIndicator* label = SelectLabel();
     if (!label || unit < 1 || unit > 5)
         return;
     const bool volume = m_desc->volume;

@@ -67,6 +67,7 @@ public:
     GraphLabelPIVOT* MethodLabel(int method) const;
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int, GraphLabelIndicator*) override {}
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

@@ -62,6 +62,7 @@ public:
     static double KeptAFmax(double afMax);
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

@@ -65,6 +65,7 @@ public:
     QStringList DrawnAt(size_t index) const;
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

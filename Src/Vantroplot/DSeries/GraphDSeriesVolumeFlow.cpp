@@ -154,7 +154,9 @@ template <class Base, class Item, size_t Out>
 DovraField GraphDSeriesFlowT<Base, Item, Out>::CreateGridProps(GraphObject* parent, DovraField& under)
 {
     flowClassItem(m_item, under, desc().classItem, desc().olderItem);
-    return Base::CreateGridProps(parent, m_item);
+    DovraField result = Base::CreateGridProps(parent, m_item);
+    makeLabel();
+    return result;
 }
 
 template <class Base, class Item, size_t Out>
@@ -225,12 +227,19 @@ GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::SelectLabel() const
 }
 
 template <class Base, class Item, size_t Out>
-GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::labelForCalc()
+void GraphDSeriesFlowT<Base, Item, Out>::makeLabel()
 {
     const SIndicatorLabelDesc& label = labelDesc();
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        this->GetForm(), QString::fromLatin1(label.name), this, m_item,
-        [this, &label] { return new GraphLabelIndicator(this, label); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->GetForm(), QString::fromLatin1(label.name), this, m_item,
+                                                   [this, &label] { return new GraphLabelIndicator(this, label); });
+}
+
+template <class Base, class Item, size_t Out>
+int GraphDSeriesFlowT<Base, Item, Out>::SetCalcType(int type)
+{
+    const int result = Base::SetCalcType(type);
+    makeLabel();
+    return result;
 }
 
 template <class Base, class Item, size_t Out>
@@ -541,7 +550,6 @@ CMFCPropertyGridProperty* GraphDSeriesOBV::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc();
     setUnitRange(unit, 0.0, 0.0);
     const auto in = inputs(unit);
     if (!in[0])
