@@ -76,12 +76,7 @@ public:
     // The date line, the descriptor's value lines and, when it has one, the cursor line.
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override
     {
-        const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-        const GraphDSet* item = this->Client2DSetItem(point.x());
-        if (!item)
-            return point;
-        return DSeries_DrawReadout(*this, g, point,
-                                   IndicatorDesc_Readout(traits(), item, this->Client2valueY(point.y()), field()));
+        return IndicatorDesc_DrawLegend(*this, g, at, size, traits(), field());
     }
 
     // The descriptor's view range over the current unit.

@@ -271,13 +271,7 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
 
 QPoint GraphDSeriesRSI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(GraphDSeriesRSI_detail::descOf(CalcKind()), item,
-                                                     Client2valueY(point.y()), columnOf()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, GraphDSeriesRSI_detail::descOf(CalcKind()), columnOf());
 }
 
 double GraphDSeriesRSI::GetValue_d(const QString& name, int unit, int offset)

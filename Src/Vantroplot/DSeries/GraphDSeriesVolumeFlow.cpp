@@ -178,12 +178,7 @@ void GraphDSeriesFlowT<Base, Item, Out>::SummariseLimitsX(double xmin, double xm
 template <class Base, class Item, size_t Out>
 QPoint GraphDSeriesFlowT<Base, Item, Out>::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = this->Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(desc(), item, this->Client2valueY(point.y()), result()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, desc(), result());
 }
 
 template <class Base, class Item, size_t Out>
