@@ -104,12 +104,12 @@ public:
     void DoDraw_Long(QPainter& g);
 
 protected:
-    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int, GraphLabelIndicator*) override {}
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
+    void makeLabels() override;
     GraphLabelIndicator* exitLabel(int exit, bool make);
     void recalcExit(int unit, int exit);
     void drawExit(QPainter& g, int exit);

@@ -55,11 +55,11 @@ public:
     QStringList MAMAReadoutLines(const QPoint& at);
 
 protected:
-    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
+    void makeLabels() override;
     std::vector<int> m_code, m_age;   // scratch of the signal kernel
 };

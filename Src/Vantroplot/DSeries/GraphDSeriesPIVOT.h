@@ -67,12 +67,12 @@ public:
     GraphLabelPIVOT* MethodLabel(int method) const;
 
 protected:
-    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int, GraphLabelIndicator*) override {}
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
+    void makeLabels() override;
     static int methodIndex(int method);
     void recalcMethod(int method, int unit);
     void drawMethod(QPainter& g, int method);

@@ -62,12 +62,12 @@ public:
     static double KeptAFmax(double afMax);
 
 protected:
-    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
+    void makeLabels() override;
     std::vector<int> m_trend;
     std::vector<double> m_valueY;
 };

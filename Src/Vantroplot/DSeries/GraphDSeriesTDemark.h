@@ -65,12 +65,12 @@ public:
     QStringList DrawnAt(size_t index) const;
 
 protected:
-    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
+    void makeLabels() override;
     void drawTags(QPainter& g, GraphLabelTDemark& label);
 
     std::vector<char16_t> m_tags[TD_Fields];

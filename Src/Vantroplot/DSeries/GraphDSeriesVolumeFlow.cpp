@@ -650,6 +650,8 @@ const SIndicatorDesc& GraphDSeriesAroon::desc() const
         .type = "Aroon", .classItem = "DSeriesAroon", .label = GraphLabelVolumeFlow::DescAroon,
         .params = {{"Aroonperiods", "PeriodsAroon"}},
         .values = {{"AroonHi", Up}, {"AroonLo", Down}, {"AroonDiff", Osc}}, .letter = 'M', .mainColumn = Up,
+        .readout = {{"H: %f", "H:", Up}, {"S: %f", "S:", Down}, {"D: %f", "D:", kIndicatorDifference}},
+        .cursorFormat = "Y: %.2f",
     };
     return d;
 }
@@ -811,17 +813,12 @@ void GraphDSeriesAroon::DoDraw(QPainter& g)
 
 QPoint GraphDSeriesAroon::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    const double up = Result(item, Up), down = Result(item, Down);
-    return DSeries_DrawReadout(*this, g, point,
-                               {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("H: %f", "H:", up),
-                                DSeries_ReadoutLine("S: %f", "S:", down),
-                                Calc_Has(up) && Calc_Has(down) ? QString::asprintf("D: %f", Result(item, Osc))
-                                                               : QStringLiteral("D:"),
-                                QString::asprintf("Y: %.2f", Client2valueY(point.y()))});
+    // The difference is read out only where both lines have a value.
+    return IndicatorDesc_DrawLegend(*this, g, at, size, desc(), [this](const GraphDSet* item, size_t k) {
+        if (k != kIndicatorDifference)
+            return Result(item, k);
+        return Calc_Has(Result(item, Up)) && Calc_Has(Result(item, Down)) ? Result(item, Osc) : kCalcNone;
+    });
 }
 
 int GraphDSeriesAroon::GetValue_i(const QString& name, int unit, int offset)
