@@ -27,6 +27,8 @@ class GraphDSeriesMAMA : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesMAMA(const QString& tag, DrawStyleMAMA_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // The pane's "MAMA" label found or made, then the unit and its signals.
     void RecalcDSetPUnits(int unit) override;
@@ -60,6 +62,5 @@ protected:
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
-    void makeLabels() override;
     std::vector<int> m_code, m_age;   // scratch of the signal kernel
 };

@@ -42,6 +42,8 @@ class GraphDSeriesPIVOT : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesPIVOT(const QString& tag, DrawStylePIVOT_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // The labels of the methods follow `on`'s bits (2, 4, 8); the series' shown flag;
     // showing marks it for calculation.
@@ -72,7 +74,6 @@ protected:
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
-    void makeLabels() override;
     static int methodIndex(int method);
     void recalcMethod(int method, int unit);
     void drawMethod(QPainter& g, int method);

@@ -46,6 +46,8 @@ class GraphDSeriesTDemark : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesTDemark(const QString& tag, DrawStyleTDemark_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // Deletes the older "DSeriesTDemark" item under `under`, then the base's binding.
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
@@ -70,7 +72,6 @@ protected:
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}
 
 private:
-    void makeLabels() override;
     void drawTags(QPainter& g, GraphLabelTDemark& label);
 
     std::vector<char16_t> m_tags[TD_Fields];
