@@ -1,0 +1,44 @@
+#pragma once
+// Which scripts may run: only a file that an attached advisor map maps. The maps
+// themselves belong to the Python Experts pane; the views and the scan reach them
+// through WSAdvisorMaps, one lookup installed by the program (a test installs a
+// double), so no view trusts a script path stored in the workspace.
+//
+// Ownership: the installer owns the lookup and removes it before deleting it.
+// Threads: user-interface thread. "No value": no lookup installed means no map is
+// attached; every run is then refused.
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// A script node of an advisor map: the file its text names and the directory the
+// map maps (both as stored; the rule below resolves links).
+struct WSMappedScript {
+    QString file;
+    QString mappedDir;
+};
+
+class WSAdvisorMaps
+{
+public:
+    virtual ~WSAdvisorMaps() = default;
+    // The script node at `scriptPath` (the map's root name first). When the map
+    // is not attached or has no such node: nullopt, `why` says which.
+    virtual std::optional<WSMappedScript> FindScript(const QString& scriptPath, QString& why) const = 0;
+};
+
+// The program's lookup (null: none attached). Returns the previous one.
+WSAdvisorMaps* WS_SetAdvisorMaps(WSAdvisorMaps* maps);
+WSAdvisorMaps* WS_AdvisorMaps();
+
+// What a script is run for: the extensions each use accepts.
+enum class WSScriptUse { Chart, Scan };
+QStringList WS_ScriptExtensions(WSScriptUse use);   // ".pya"/".pyw" or ".pys"/".pyw"
+
+// Why `script` may not run for `use`: its file, links resolved, must lie inside
+// the mapped directory (links resolved too), be a regular file and carry one of
+// the use's extensions. Empty when it may run.
+QString WS_ScriptRefusal(const WSMappedScript& script, WSScriptUse use);
+
+// The advice every refusal carries.
+QString WS_ScriptRefusalAdvice();
