@@ -431,3 +431,23 @@ inline constexpr int kVantroDefaultLook = ID_VIEW_APPLOOK_VS_2008;
 
 // Registration id under which every user-interface target joins the hub "MFC".
 inline constexpr int kVantroTargetRegId = 65409;
+
+// ---- scan window ----------------------------------------------------------------
+// The scan view's commands (ribbon category "Scan" and its context menu).
+#define VANTRO_SCAN_IDS(X)                                                               \
+    X(Step, 33236)                                                                        \
+    X(RunAuto, 40422)                                                                     \
+    X(Pause, 40415)                                                                       \
+    X(Rewind, 40414)                                                                      \
+    X(RefDate, 40418)                                                                     \
+    X(LookBack, 32918)                                                                    \
+    X(PeriodFirst, 32822) /* 1 Year .. 5 Day */                                           \
+    X(PeriodLast, 32826)                                                                  \
+    X(ViewScanChart, 40416)                                                               \
+    X(ScanProperties, 40425)
+namespace ScanCmd {
+VANTRO_SCAN_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_SCAN_IDS(VANTRO_ID_ROW)};
+// Run Auto: the longest the window goes unserved between steps (ms).
+inline constexpr int kAutoSliceMs = 50;
+} // namespace ScanCmd

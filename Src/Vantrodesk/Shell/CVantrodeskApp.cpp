@@ -4,6 +4,7 @@
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
+#include "CWSAdvisorScanView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -156,6 +157,13 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     });
     RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
+    });
+    // Scan windows, and the price view on a chart node a scan generated.
+    RegisterTemplate(VantroTemplate::Scan, [this](const QString& path) -> QWidget* {
+        return Scan_OpenScanView(m_pWorkspaceMgr, path);
+    });
+    RegisterTemplate(VantroTemplate::ScanChart, [this](const QString& path) -> QWidget* {
+        return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
     });
 
     // Pane kinds register before the frame builds their commands; the store's
