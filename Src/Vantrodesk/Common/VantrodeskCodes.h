@@ -451,3 +451,13 @@ inline constexpr VantroIdName kIds[] = {VANTRO_SCAN_IDS(VANTRO_ID_ROW)};
 // Run Auto: the longest the window goes unserved between steps (ms).
 inline constexpr int kAutoSliceMs = 50;
 } // namespace ScanCmd
+
+// The chart views' script runs (the price view answers them).
+#define VANTRO_CHARTSCRIPT_IDS(X)                                                        \
+    X(RunLocal, 33234)                                                                    \
+    X(RunGlobal, 40405)                                                                   \
+    X(CancelRun, 33235)
+namespace ChartScriptCmd {
+VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_ROW)};
+} // namespace ChartScriptCmd

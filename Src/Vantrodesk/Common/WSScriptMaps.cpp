@@ -57,3 +57,19 @@ QString WS_ScriptRefusal(const WSMappedScript& script, WSScriptUse use)
         return QStringLiteral("Script [%1] lies outside its mapped folder [%2]").arg(name, script.mappedDir);
     return QString();
 }
+
+QString WS_ScriptFileRefusal(const QString& file, WSScriptUse use)
+{
+    const QStringList dirs = g_maps ? g_maps->MappedDirs() : QStringList();
+    QString first;
+    for (const QString& dir : dirs) {
+        const QString why = WS_ScriptRefusal(WSMappedScript{file, dir}, use);
+        if (why.isEmpty())
+            return why;
+        if (first.isEmpty() || !why.contains(QStringLiteral("outside")))
+            first = why;
+    }
+    if (dirs.isEmpty() || first.contains(QStringLiteral("outside")))
+        return QStringLiteral("Script [%1] is not inside a folder mapped by an attached Python Experts map").arg(file);
+    return first;
+}

@@ -25,6 +25,8 @@ public:
     // The script node at `scriptPath` (the map's root name first). When the map
     // is not attached or has no such node: nullopt, `why` says which.
     virtual std::optional<WSMappedScript> FindScript(const QString& scriptPath, QString& why) const = 0;
+    // The directories the attached maps map (for a script known by its file).
+    virtual QStringList MappedDirs() const = 0;
 };
 
 // The program's lookup (null: none attached). Returns the previous one.
@@ -39,6 +41,10 @@ QStringList WS_ScriptExtensions(WSScriptUse use);   // ".pya"/".pyw" or ".pys"/"
 // the mapped directory (links resolved too), be a regular file and carry one of
 // the use's extensions. Empty when it may run.
 QString WS_ScriptRefusal(const WSMappedScript& script, WSScriptUse use);
+
+// Why a script known only by its file (a chart's stored "EA1") may not run: it
+// must pass the rule above inside one of the attached maps' directories.
+QString WS_ScriptFileRefusal(const QString& file, WSScriptUse use);
 
 // The advice every refusal carries.
 QString WS_ScriptRefusalAdvice();

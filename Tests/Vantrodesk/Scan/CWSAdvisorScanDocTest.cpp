@@ -200,6 +200,7 @@ struct MapsDouble : WSAdvisorMaps {
         }
         return WSMappedScript{files.value(path), dir};
     }
+    QStringList MappedDirs() const override { return {dir}; }
 };
 
 TEST_F(ScanDoc, TheScriptComesFromAnAttachedMapAndPassesTheMappedRule)

@@ -37,6 +37,7 @@ struct Maps : WSAdvisorMaps {
         }
         return WSMappedScript{dir + QLatin1Char('/') + path.mid(8), dir};
     }
+    QStringList MappedDirs() const override { return {dir}; }
 };
 
 class ScanView : public StoreFixture
