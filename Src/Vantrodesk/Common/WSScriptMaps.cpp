@@ -1,11 +1,86 @@
 #include "WSScriptMaps.h"
 
+#include "DovraField.h"
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <memory>
 
 namespace {
 WSAdvisorMaps* g_maps = nullptr;
+
+const QString kMapsMarker = QStringLiteral("$WSAdvisors");
+const QString kMapMarker = QStringLiteral("$EAMap");
+
+// Every map root the program can see, with the folder its relative maps start from.
+void ForEachMapRoot(VantroMgr* workspace, const std::function<bool(const DovraField&, const QString&)>& fn)
+{
+    for (VantroMgr* mgr : g_lstDStores())
+        if (mgr && mgr->GetRoot().r_Attr().Exists(kMapsMarker))
+            if (fn(mgr->GetRoot(), QFileInfo(mgr->GetFilename()).absolutePath()))
+                return;
+    if (!workspace)
+        return;
+    const DovraField list = workspace->GetRoot().r_Attr().SelectItem(WSKey::WSAdvisor);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        const QString file = WS_ResolveStoreEntry(workspace, list.Child(i).r_data().c_wstr());
+        if (file.isEmpty() || !QFileInfo(file).isFile())
+            continue;
+        std::unique_ptr<VantroMgr> map(VantroMgr::Factory(file, VantroMgr::ModeOpen));
+        if (!map || !map->GetRoot().r_Attr().Exists(kMapsMarker))
+            continue;
+        if (fn(map->GetRoot(), QFileInfo(file).absolutePath()))
+            return;
+    }
+}
+
+QString MappedDir(const DovraField& map, const QString& base)
+{
+    QString dir = map.r_data().c_wstr();
+    if (dir.isEmpty())
+        dir = map.r_Attr().SelectItem(QStringLiteral("MappeDirectory")).r_data().c_wstr();
+    if (dir.isEmpty())
+        return QString();
+    return QDir::cleanPath(QDir(base).absoluteFilePath(dir));
+}
 } // namespace
+
+WSAdvisorMapFiles::WSAdvisorMapFiles(std::function<VantroMgr*()> workspace) : m_workspace(std::move(workspace)) {}
+
+std::optional<WSMappedScript> WSAdvisorMapFiles::FindScript(const QString& scriptPath, QString& why) const
+{
+    why.clear();
+    const QStringList parts = scriptPath.split(QLatin1Char('\\'));
+    std::optional<WSMappedScript> found;
+    ForEachMapRoot(m_workspace ? m_workspace() : nullptr, [&](const DovraField& root, const QString& base) {
+        if (root.GetName().compare(parts.value(0), Qt::CaseInsensitive) != 0)
+            return false;
+        const DovraField map = parts.size() >= 3 ? root.SelectItem(parts[1]) : DovraField();
+        const QString dir = map.IsVoid() || !map.r_Attr().Exists(kMapMarker) ? QString() : MappedDir(map, base);
+        if (dir.isEmpty()) {
+            why = QStringLiteral("Scanner path [%1] does not exist in Python Experts[%2]").arg(scriptPath, root.GetName());
+            return true;
+        }
+        found = WSMappedScript{dir + QLatin1Char('/') + parts.mid(2).join(QLatin1Char('/')), dir};
+        return true;
+    });
+    return found;
+}
+
+QStringList WSAdvisorMapFiles::MappedDirs() const
+{
+    QStringList dirs;
+    ForEachMapRoot(m_workspace ? m_workspace() : nullptr, [&](const DovraField& root, const QString& base) {
+        for (int i = 0; i < root.GetCount(); ++i)
+            if (root.Child(i).r_Attr().Exists(kMapMarker))
+                if (const QString dir = MappedDir(root.Child(i), base); !dir.isEmpty())
+                    dirs << dir;
+        return false;
+    });
+    return dirs;
+}
 
 WSAdvisorMaps* WS_SetAdvisorMaps(WSAdvisorMaps* maps)
 {

@@ -9,6 +9,7 @@
 // attached; every run is then refused.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 // A script node of an advisor map: the file its text names and the directory the
@@ -27,6 +28,26 @@ public:
     virtual std::optional<WSMappedScript> FindScript(const QString& scriptPath, QString& why) const = 0;
     // The directories the attached maps map (for a script known by its file).
     virtual QStringList MappedDirs() const = 0;
+};
+
+class VantroMgr;
+
+// The maps as their files hold them, for a program in which no advisor-map pane
+// holds them yet: first every attached store whose root carries "$WSAdvisors",
+// then the map files the workspace lists ("WSAdvisor"/"WSA", relative entries
+// against the workspace's folder), each read when asked and never written. A map
+// item ("$EAMap") maps the directory its text names; a relative one is taken
+// against the map file's folder. A script path is "<map root>\<map>\<file>",
+// the file's path below the mapped directory.
+class WSAdvisorMapFiles : public WSAdvisorMaps
+{
+public:
+    explicit WSAdvisorMapFiles(std::function<VantroMgr*()> workspace);
+    std::optional<WSMappedScript> FindScript(const QString& scriptPath, QString& why) const override;
+    QStringList MappedDirs() const override;
+
+private:
+    std::function<VantroMgr*()> m_workspace;
 };
 
 // The program's lookup (null: none attached). Returns the previous one.

@@ -19,6 +19,7 @@
 #include "VantroMgr.h"
 #include "VantroWriteLock.h"
 #include "Vantrohub.h"
+#include "WSScriptMaps.h"
 #include "WSWorkspace.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,11 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
     });
+    // Scripts run only from advisor maps: until the advisor-map pane holds them,
+    // the maps are read from the files the workspace lists.
+    static WSAdvisorMapFiles s_maps([] { return theApp() ? theApp()->m_pWorkspaceMgr : nullptr; });
+    if (!WS_AdvisorMaps())
+        WS_SetAdvisorMaps(&s_maps);
     // Scan windows, and the price view on a chart node a scan generated.
     RegisterTemplate(VantroTemplate::Scan, [this](const QString& path) -> QWidget* {
         return Scan_OpenScanView(m_pWorkspaceMgr, path);
