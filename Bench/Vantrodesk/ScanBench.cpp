@@ -13,6 +13,9 @@
 //   rss_growth_ratio resident memory growth / size of the scanned bars
 #include "CWSAdvisorScanView.h"
 
+#include "../Vantroscript/ScanBenchScript.h"
+#include "BenchMemory.h"
+
 #include "ChartKinds.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -33,18 +36,10 @@
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace ScanBench_ns {
-
-double ResidentMB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
-}
 
 struct Maps : WSAdvisorMaps {
     QString dir;
@@ -67,30 +62,6 @@ void WriteText(const QString& path, const QByteArray& text)
     if (!f.open(QIODevice::WriteOnly))
         qFatal("cannot write %s", qPrintable(path));
     f.write(text);
-}
-
-std::string ScanScript(int seriesHandle)
-{
-    return "import QzRoot, QzScanner, QzSeries\n"
-           "h = QzRoot.CScannerOpen('this')\n"
-           "hs = " + std::to_string(seriesHandle) + "\n"
-           "step = QzScanner.Step\n"
-           "value = QzSeries.GetValue_d\n"
-           "QzScanner.Rewind(h)\n"
-           "closes = []\n"
-           "s20 = s50 = 0.0\n"
-           "n = 0\n"
-           "while step(h, 5, 1):\n"
-           "    c = value(hs, 'Close', 5, 0)\n"
-           "    closes.append(c)\n"
-           "    n += 1\n"
-           "    s20 += c\n"
-           "    s50 += c\n"
-           "    if n > 20:\n"
-           "        s20 -= closes[n - 21]\n"
-           "    if n > 50:\n"
-           "        s50 -= closes[n - 51]\n"
-           "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
 }
 
 void BM_ScanStore(benchmark::State& state)
@@ -133,10 +104,16 @@ void BM_ScanStore(benchmark::State& state)
     ChartCtrl* chart = view.Stack().GetHeadChartCtrl();
     GraphDSeries* price = chart && chart->GetGraphForm() ? chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price")) : nullptr;
     if (!price) {
+        std::string tags;
+        if (chart && chart->GetGraphForm())
+            for (int pos = chart->GetGraphForm()->EnumDSeries(); pos;)
+                if (GraphDSeries* s = chart->GetGraphForm()->GetNextDSeries(pos))
+                    tags += s->GetTag().toStdString() + " ";
+        std::fprintf(stderr, "chart %p failed %d scanned %d series: %s\n", (void*)chart, view.FailedCount(), view.ScannedCount(), tags.c_str());
         state.SkipWithError("no price series");
         return;
     }
-    WriteText(scratch.filePath(QStringLiteral("scan.pys")), QByteArray::fromStdString(ScanScript(price->GetHandle())));
+    WriteText(scratch.filePath(QStringLiteral("scan.pys")), QByteArray::fromStdString(ScanBench_Script(price->GetHandle())));
     view.OnAppSetScanPythonScript(QStringLiteral("Experts\\scan.pys"));
 
     auto scanAll = [&](bool autoRun) {
@@ -205,7 +182,7 @@ void BM_ScanStore(benchmark::State& state)
         }
     }
     const double pageS = t.nsecsElapsed() / 1e9;
-    const std::string script = ScanScript(price->GetHandle());
+    const std::string script = ScanBench_Script(price->GetHandle());
     t.restart();
     const int runs = 100;
     for (int i = 0; i < runs; ++i) {

@@ -641,7 +641,9 @@ ChartCtrl* CWSAdvisorScanView::createChartCtrl(const QString& keyword)
     ctx.owner = m_object;
     ctx.target = m_object;
     ctx.chartNode = m_chartLayout;
-    ctx.parent = nullptr;   // windowless: the charts exist only for the script
+    // The charts inherit the scanning flag from the view's object: Create builds
+    // their panes and series but no window; they exist only for the script.
+    ctx.parent = this;
     ctx.nextId = &m_nextId;
     ctx.periodUnits = m_periodUnits;
     ctx.priceChart = &m_priceChart;

@@ -10,6 +10,7 @@
 #include "ChartKinds.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
 #include "Vantroscript.h"
 #include "WSScriptMaps.h"
@@ -153,6 +154,13 @@ TEST_F(ScanView, RunAutoScansEveryDataSetAndListsOnlyTheSelectedStock)
     for (ChartCtrl* c = v.Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
         ++charts;
     EXPECT_EQ(charts, 1);
+    // Windowless, with the price series a script reads.
+    ChartCtrl* chart = v.Stack().GetHeadChartCtrl();
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetChartWindow(), nullptr);
+    ASSERT_NE(chart->GetGraphForm(), nullptr);
+    EXPECT_NE(chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price")), nullptr);
+    EXPECT_EQ(headers.count(QStringLiteral("\nPrice")), 1) << headers.join(QLatin1Char('|')).toStdString();
     // What the walk loaded went again.
     EXPECT_EQ(m_market.SelectItem(QStringLiteral("DEF")).GetCount(), 0);
 }
