@@ -549,6 +549,8 @@ void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
 
 bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
 {
+    if (mime && (mime->hasFormat(QString::fromLatin1(ScriptDrop::kPyw)) || mime->hasFormat(QString::fromLatin1(ScriptDrop::kPya))))
+        return true;
     return mime && mime->hasText() && m_chartNode && m_chartNode.r_Attr().Exists(QStringLiteral("$Template"));
 }
 
@@ -576,6 +578,17 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
         e->ignore();
         return;
     }
+    // A script of the Python Experts pane (".pyw" before ".pya") becomes the local
+    // script and runs: a drop is the user's command.
+    for (const char* format : {ScriptDrop::kPyw, ScriptDrop::kPya})
+        if (e->mimeData()->hasFormat(QString::fromLatin1(format))) {
+            const QString path = ChartScriptRuns::DroppedPath(e->mimeData()->data(QString::fromLatin1(format)));
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            if (!path.isEmpty() && m_scripts->RunDropped(path) && m_chartNode)
+                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+            return;
+        }
     // Qt hands the text with its length; nothing reads past it.
     if (DropDataSetPath(e->mimeData()->text())) {
         e->setDropAction(Qt::CopyAction);

@@ -1,6 +1,7 @@
 #include "ChartScriptRuns.h"
 
 #include "Vantroscript.h"
+#include "VantrodeskCodes.h"
 #include "WSScriptMaps.h"
 
 #include "Controls/GraphCStack.h"
@@ -106,4 +107,37 @@ void ChartScriptRuns::Cancel()
     m_stack.EA_ClearShadeBar(0);
     m_stack.ClearEALocks();
     m_stack.DSeriesEoD(QStringLiteral("CTA"), 0);
+}
+
+QString ChartScriptRuns::DroppedPath(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > ScriptDrop::kMaxBytes)
+        return QString();
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+bool ChartScriptRuns::RunDropped(const QString& scriptPath)
+{
+    const QString module = QStringLiteral("CVantroChartView::OnDrop");
+    QString file;
+    const bool resolved = Qelpevent_Guard(module, [&] {
+        WSAdvisorMaps* maps = WS_AdvisorMaps();
+        QString why;
+        const std::optional<WSMappedScript> found = maps ? maps->FindScript(scriptPath, why) : std::nullopt;
+        if (!found)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(module)
+                .SetFParam(QStringLiteral("lpszAdvisorScriptPath"), scriptPath)
+                .Message(scriptPath)
+                .Message(why.isEmpty() ? QStringLiteral("Python Experts map [%1] is not loaded").arg(scriptPath.section(QLatin1Char('\\'), 0, 0)) : why)
+                .Advice(WS_ScriptRefusalAdvice())
+                .Throw();
+        file = found->file;
+    });
+    if (!resolved)
+        return false;
+    Cancel();
+    m_local = file;
+    return RunLocal();
 }

@@ -40,6 +40,12 @@ public:
     bool RunLocal();
     bool RunGlobal();
     void Cancel();
+    // A script dropped from the Python Experts pane (its map path): resolved in
+    // the attached maps, made the local script and run. False when refused.
+    bool RunDropped(const QString& scriptPath);
+    // The map path a drop carries: the bytes up to the first NUL; empty when the
+    // drop is empty or longer than any map path.
+    static QString DroppedPath(const QByteArray& bytes);
     // An automatic re-run: only while a script the user started is loaded.
     bool ReRun();
 

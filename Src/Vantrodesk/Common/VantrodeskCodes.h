@@ -461,3 +461,13 @@ namespace ChartScriptCmd {
 VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_CONSTANT)
 inline constexpr VantroIdName kIds[] = {VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_ROW)};
 } // namespace ChartScriptCmd
+
+// Script drags of the Python Experts pane (a script's map path, UTF-8, NUL-ended):
+// the chart views take ".pyw" (513) and ".pya" (514), the scan view ".pyw" and ".pys" (515).
+namespace ScriptDrop {
+inline constexpr const char* kPyw = "application/x-vantrodesk-script-513";
+inline constexpr const char* kPya = "application/x-vantrodesk-script-514";
+inline constexpr const char* kPys = "application/x-vantrodesk-script-515";
+// No map path is longer; a longer drop is refused unread.
+inline constexpr int kMaxBytes = 4096;
+} // namespace ScriptDrop

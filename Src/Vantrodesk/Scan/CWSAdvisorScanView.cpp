@@ -68,10 +68,8 @@ const Qelp_SNKMAP* ScanObject::QelpeerSnkMap()
 }
 
 const QString kScanStepModule = QStringLiteral("CWSAdvisorScanView::OnBtnEAdvisorStep");
-// Drop formats of the Python Experts pane: a ".pyw" and a ".pys" script path.
-const QString kDropPyw = QStringLiteral("application/x-vantrodesk-eadvisor-pyw");
-const QString kDropPys = QStringLiteral("application/x-vantrodesk-eadvisor-pys");
-constexpr qsizetype kDropLimit = 4096;
+const QString kDropPyw = QString::fromLatin1(ScriptDrop::kPyw);
+const QString kDropPys = QString::fromLatin1(ScriptDrop::kPys);
 
 // A C integer literal (decimal, 0x hexadecimal, 0 octal) with an optional sign.
 bool ParseCInteger(const QString& text, int& value)
@@ -764,7 +762,7 @@ void CWSAdvisorScanView::dropEvent(QDropEvent* e)
     const QString format = data->hasFormat(kDropPyw) ? kDropPyw : kDropPys;
     // Read no further than the data's own length, and no path is that long.
     const QByteArray bytes = data->data(format);
-    if (bytes.isEmpty() || bytes.size() > kDropLimit)
+    if (bytes.isEmpty() || bytes.size() > ScriptDrop::kMaxBytes)
         return;
     const QString path = QString::fromUtf8(bytes).section(QChar(0), 0, 0);
     e->acceptProposedAction();

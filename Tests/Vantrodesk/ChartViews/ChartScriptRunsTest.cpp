@@ -23,7 +23,15 @@ namespace {
 
 struct OneMap : WSAdvisorMaps {
     QString dir;
-    std::optional<WSMappedScript> FindScript(const QString&, QString&) const override { return std::nullopt; }
+    // "Experts\\<file>" names <dir>/<file>.
+    std::optional<WSMappedScript> FindScript(const QString& path, QString& why) const override
+    {
+        if (!path.startsWith(QStringLiteral("Experts\\"))) {
+            why.clear();
+            return std::nullopt;
+        }
+        return WSMappedScript{dir + QLatin1Char('/') + path.mid(8), dir};
+    }
     QStringList MappedDirs() const override { return {dir}; }
 };
 
@@ -110,6 +118,24 @@ TEST_F(ChartScripts, UnmappedOrWrongKindScriptsAreRefusedNamingThePath)
     }
     EXPECT_EQ(Ran(), 0);
     EXPECT_FALSE(m_runs->IsLoaded());
+}
+
+TEST_F(ChartScripts, ADropRunsTheMappedScriptItNames)
+{
+    Script(m_mapped.path(), "drop.pyw");
+    EXPECT_EQ(ChartScriptRuns::DroppedPath(QByteArray("Experts\\drop.pyw\0junk", 22)), QStringLiteral("Experts\\drop.pyw"));
+    EXPECT_TRUE(ChartScriptRuns::DroppedPath(QByteArray(5000, 'a')).isEmpty());
+    {
+        QelpeventCapture reports;
+        EXPECT_FALSE(m_runs->RunDropped(QStringLiteral("Elsewhere\\drop.pyw")));
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_TRUE(reports.Events().front().GetMessage().endsWith(QStringLiteral("Python Experts map [Elsewhere] is not loaded")));
+    }
+    EXPECT_EQ(Ran(), 0);
+    ASSERT_TRUE(m_runs->RunDropped(QStringLiteral("Experts\\drop.pyw")));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 1);
+    EXPECT_EQ(m_runs->Local(), m_mapped.filePath(QStringLiteral("drop.pyw")));
 }
 
 } // namespace
