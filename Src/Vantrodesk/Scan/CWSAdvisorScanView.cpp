@@ -1,4 +1,5 @@
 #include "CWSAdvisorScanView.h"
+#include "CustomScanDateDlg.h"
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
@@ -13,6 +14,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include "DovrauiMessage.h"
+#include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
@@ -687,6 +689,12 @@ bool CWSAdvisorScanView::OnCommand(int id)
     case Pause: OnBtnEAdvisorPause(); return true;
     case Rewind: OnBtnEAdvisorRewind(); return true;
     case ViewScanChart: OnStockChartView(); return true;
+    case RefDate: {
+        CustomScanDateDlg dlg(m_scanDate, this);
+        if (dlg.DoModal() == IDOK)
+            SetScanDATE(dlg.Date());
+        return true;
+    }
     case ScanProperties: return true;
     default: return false;
     }

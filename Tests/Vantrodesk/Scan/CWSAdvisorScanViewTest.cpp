@@ -15,7 +15,12 @@
 #include "Vantroscript.h"
 #include "WSScriptMaps.h"
 
+#include "DovrauiPrompt.h"
+
 #include <QCoreApplication>
+#include <QDateEdit>
+#include <QDialog>
+#include <QPushButton>
 #include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QLabel>
@@ -195,8 +200,9 @@ TEST_F(ScanView, LookBackAndReferenceDateRules)
     for (const Row& row : {Row{"0", false, 6}, Row{"100", false, 6}, Row{"abc", false, 6}, Row{"0x10", true, 16},
                            Row{"99", true, 99}, Row{"010", true, 8}}) {
         EXPECT_EQ(v.SetLookBack(QString::fromLatin1(row.text)), row.taken) << row.text;
-        if (row.taken)
+        if (row.taken) {
             EXPECT_EQ(v.LookBack(), row.value) << row.text;
+        }
     }
     EXPECT_EQ(v.Stack().r_LBPeriods(), 8);
     const double today = double(QDate(1899, 12, 30).daysTo(QDate::currentDate()));
@@ -206,6 +212,24 @@ TEST_F(ScanView, LookBackAndReferenceDateRules)
     EXPECT_EQ(v.ScanDATE(), 0.0);
     v.SetScanDATE(43831.0);   // 2020-01-01
     EXPECT_EQ(v.CommandText(ScanCmd::RefDate), QStringLiteral("2020-01-01"));
+
+    // The reference-date command through its dialog: "Today" opens on today's date.
+    v.SetScanDATE(0.0);
+    VantroScriptedPrompt prompt;
+    VantroPrompt* previous = Vantro_SetPrompt(&prompt);
+    QDate shown;
+    prompt.AnswerDialog([&](QDialog& dlg) {
+        auto* picker = dlg.findChild<QDateEdit*>(QStringLiteral("1010"));
+        ASSERT_NE(picker, nullptr);
+        shown = picker->date();
+        picker->setDate(QDate(2021, 3, 4));
+        dlg.findChild<QPushButton*>(QStringLiteral("1"))->click();
+    });
+    EXPECT_TRUE(v.OnCommand(ScanCmd::RefDate));
+    Vantro_SetPrompt(previous);
+    EXPECT_EQ(shown, QDate::currentDate());
+    EXPECT_EQ(v.CommandText(ScanCmd::RefDate), QStringLiteral("2021-03-04"));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }
 
 TEST_F(ScanView, PauseStartsAgainAndARewindDuringAStepWaitsForItsEnd)
