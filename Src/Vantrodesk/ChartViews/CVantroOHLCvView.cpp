@@ -1,4 +1,6 @@
 #include "CVantroOHLCvView.h"
+#include "ChartScriptRuns.h"
+#include "Vantroscript.h"
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
@@ -111,10 +113,13 @@ CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
     m_object = new ViewObject(*this);
     m_stack = new GraphCStack(*m_object);
     m_stack->r_Category() = 1;
+    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
+    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
 }
 
 CVantroOHLCvView::~CVantroOHLCvView()
 {
+    m_scripts.reset();
     CloseViewParts();
     m_stack->RemoveAllChartCtrl();
     delete m_stack;
@@ -201,6 +206,16 @@ void CVantroOHLCvView::OnInitialUpdate()
             m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
         }
         m_stack->ClearEALocks();
+        // The stored script paths are shown, never run, until the user runs one.
+        m_scripts->SetLocal(m_chartNode.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr());
+        if (m_workspace)
+            m_scripts->SetGlobal(m_workspace->GetRoot()
+                                     .r_Attr()
+                                     .SelectItem(QStringLiteral("Config"))
+                                     .r_Attr()
+                                     .SelectItem(QStringLiteral("EAdvisorGlobal"))
+                                     .r_data()
+                                     .c_wstr());
         SetStackType(m_model.StackType());
         SetPeriodUnits(m_model.PeriodUnits());
         RecalcScrollSizes();
@@ -597,6 +612,8 @@ void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
 
 bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
 {
+    if (mime && (mime->hasFormat(QString::fromLatin1(ScriptDrop::kPyw)) || mime->hasFormat(QString::fromLatin1(ScriptDrop::kPya))))
+        return true;
     return mime && mime->hasText() && m_chartNode && m_chartNode.r_Attr().Exists(QStringLiteral("$Template"));
 }
 
@@ -624,6 +641,17 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
         e->ignore();
         return;
     }
+    // A script of the Python Experts pane (".pyw" before ".pya") becomes the local
+    // script and runs: a drop is the user's command.
+    for (const char* format : {ScriptDrop::kPyw, ScriptDrop::kPya})
+        if (e->mimeData()->hasFormat(QString::fromLatin1(format))) {
+            const QString path = ChartScriptRuns::DroppedPath(e->mimeData()->data(QString::fromLatin1(format)));
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            if (!path.isEmpty() && m_scripts->RunDropped(path) && m_chartNode)
+                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+            return;
+        }
     // Qt hands the text with its length; nothing reads past it.
     if (DropDataSetPath(e->mimeData()->text())) {
         e->setDropAction(Qt::CopyAction);
@@ -931,7 +959,14 @@ bool CVantroOHLCvView::OnCommand(int id)
     if (id >= PeriodFirst && id <= PeriodLast) {
         SetPeriodUnits(id - PeriodFirst + 1);
         SetRecalcMask(ChartRecalc::Window | ChartRecalc::Bars | ChartRecalc::Charts | ChartRecalc::Zoom, 0);
+        m_scripts->ReRun();   // only after a run the user started here
         return true;
+    }
+    switch (id) {
+    case ChartScriptCmd::RunLocal: m_scripts->RunLocal(); return true;
+    case ChartScriptCmd::RunGlobal: m_scripts->RunGlobal(); return true;
+    case ChartScriptCmd::CancelRun: m_scripts->Cancel(); viewport()->update(); return true;
+    default: break;
     }
     if ((id >= ZoomFirst && id <= ZoomLast) || id == ID_ZOOM_AUTO) {
         unsigned type = unsigned(id);
@@ -974,6 +1009,12 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     using namespace ChartCmd;
     enabled = true;
     checked = false;
+    switch (id) {
+    case ChartScriptCmd::RunLocal: enabled = !m_scripts->Local().isEmpty() && !m_scripts->IsRunning(); return true;
+    case ChartScriptCmd::RunGlobal: enabled = !m_scripts->Global().isEmpty() && !m_scripts->IsRunning(); return true;
+    case ChartScriptCmd::CancelRun: checked = m_scripts->IsLoaded(); return true;
+    default: break;
+    }
     if (id >= PeriodFirst && id <= PeriodLast) {
         checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
         return true;

@@ -19,6 +19,7 @@
 
 class ChartCtrl;
 class GraphCStack;
+class ChartScriptRuns;
 class GraphLegend;
 class GraphObject;
 class QMimeData;
@@ -69,6 +70,7 @@ public:
 
     ChartViewModel& Model() { return m_model; }
     GraphCStack& Stack() { return *m_stack; }
+    ChartScriptRuns& Scripts() { return *m_scripts; }
     ChartCtrl* PriceChart() const { return m_priceChart; }
     unsigned NextControlId() const { return m_nextId; }
     int PlotWidth() const { return m_plotWidth; }
@@ -146,6 +148,8 @@ private:
 
     ChartViewModel m_model;
     GraphCStack* m_stack = nullptr;
+    // Who runs what on the stack (made with the stack, gone before it).
+    std::unique_ptr<ChartScriptRuns> m_scripts;
     ChartCtrl* m_priceChart = nullptr;
     int m_plotWidth = 0;
     int m_vOffset = 0;

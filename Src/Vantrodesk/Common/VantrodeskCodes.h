@@ -607,3 +607,42 @@ inline constexpr VantroIdName kIds[] = {VANTRO_WSMODEL_IDS(VANTRO_ID_ROW)};
 namespace WSFolioSnk {
 inline constexpr unsigned Trades = 2835, Models = 2838, Divns = 2839;
 } // namespace WSFolioSnk
+// ---- scan window ----------------------------------------------------------------
+// The scan view's commands (ribbon category "Scan" and its context menu).
+#define VANTRO_SCAN_IDS(X)                                                               \
+    X(Step, 33236)                                                                        \
+    X(RunAuto, 40422)                                                                     \
+    X(Pause, 40415)                                                                       \
+    X(Rewind, 40414)                                                                      \
+    X(RefDate, 40418)                                                                     \
+    X(LookBack, 32918)                                                                    \
+    X(PeriodFirst, 32822) /* 1 Year .. 5 Day */                                           \
+    X(PeriodLast, 32826)                                                                  \
+    X(ViewScanChart, 40416)                                                               \
+    X(ScanProperties, 40425)
+namespace ScanCmd {
+VANTRO_SCAN_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_SCAN_IDS(VANTRO_ID_ROW)};
+// Run Auto: the longest the window goes unserved between steps (ms).
+inline constexpr int kAutoSliceMs = 50;
+} // namespace ScanCmd
+
+// The chart views' script runs (the price view answers them).
+#define VANTRO_CHARTSCRIPT_IDS(X)                                                        \
+    X(RunLocal, 33234)                                                                    \
+    X(RunGlobal, 40405)                                                                   \
+    X(CancelRun, 33235)
+namespace ChartScriptCmd {
+VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_ROW)};
+} // namespace ChartScriptCmd
+
+// Script drags of the Python Experts pane (a script's map path, UTF-8, NUL-ended):
+// the chart views take ".pyw" (513) and ".pya" (514), the scan view ".pyw" and ".pys" (515).
+namespace ScriptDrop {
+inline constexpr const char* kPyw = "application/x-vantrodesk-script-513";
+inline constexpr const char* kPya = "application/x-vantrodesk-script-514";
+inline constexpr const char* kPys = "application/x-vantrodesk-script-515";
+// No map path is longer; a longer drop is refused unread.
+inline constexpr int kMaxBytes = 4096;
+} // namespace ScriptDrop

@@ -10,6 +10,7 @@
 #include "ChartIndicatorViews.h"
 #include "DataSetList.h"
 #include "CZAZezozView.h"
+#include "CWSAdvisorScanView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -24,6 +25,7 @@
 #include "VantroMgr.h"
 #include "VantroWriteLock.h"
 #include "Vantrohub.h"
+#include "WSScriptMaps.h"
 #include "WSWorkspace.h"
 
 #include <QCoreApplication>
@@ -166,6 +168,18 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::DataSetList, [this](const QString& path) -> QWidget* {
         VantroMgr* config = GetQelpconfig();
         return ListViews_OpenDataSetList(path, config ? config->GetRoot() : DovraField());
+    });
+    // Scripts run only from advisor maps: until the advisor-map pane holds them,
+    // the maps are read from the files the workspace lists.
+    static WSAdvisorMapFiles s_maps([] { return theApp() ? theApp()->m_pWorkspaceMgr : nullptr; });
+    if (!WS_AdvisorMaps())
+        WS_SetAdvisorMaps(&s_maps);
+    // Scan windows, and the price view on a chart node a scan generated.
+    RegisterTemplate(VantroTemplate::Scan, [this](const QString& path) -> QWidget* {
+        return Scan_OpenScanView(m_pWorkspaceMgr, path);
+    });
+    RegisterTemplate(VantroTemplate::ScanChart, [this](const QString& path) -> QWidget* {
+        return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
     });
 
     // Pane kinds register before the frame builds their commands; the store's
