@@ -2,6 +2,7 @@
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
+#include "ChartMarkupsLoad.h"
 #include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
 
@@ -11,6 +12,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -84,6 +86,12 @@ public:
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
+    int On_CtrlTimelinesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTimelinesLoad(f, w, l); }
+    int On_CtrlAnnouncementsLoad(DovraField* f, WPARAM w, LPARAM l)
+    {
+        return m_view.On_CtrlAnnouncementsLoad(f, w, l);
+    }
+    int On_CtrlEventsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlEventsLoad(f, w, l); }
 
 private:
     CVantroOHLCvView& m_view;
@@ -94,6 +102,9 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
     });
     return &map;
 }
@@ -151,7 +162,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     m_updating = true;
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
-        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad});
+        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
+                          SNK_CtrlEventsLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -474,6 +486,16 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
                               chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
     facts.values = {{QStringLiteral("barstep"), QString::number(m_model.BarSize() + m_model.BarGap())},
                     {QStringLiteral("auto"), QString::number(m_model.ZAuto() ? 1 : 0)}};
+    // The price pane's markups with their item counts: "name:count" in pane order.
+    QStringList markups;
+    if (GraphForm* form = price->GetGraphForm()) {
+        int pos = form->EnumMarkups();
+        while (pos) {
+            GraphMarkup* m = form->GetNextMarkup(pos);
+            markups << QStringLiteral("%1:%2").arg(m->RefreshTag()).arg(m->GetCount());
+        }
+    }
+    facts.values.append({QStringLiteral("markups"), markups.join(u' ')});
     return facts;
 }
 
@@ -993,6 +1015,21 @@ QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentP
     if (!view->OpenDocument(documentPath))
         return nullptr;
     return view.release();
+}
+
+int CVantroOHLCvView::On_CtrlTimelinesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTimelinesLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlAnnouncementsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kAnnouncementsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlEventsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kEventsLoad, StockCode());
 }
 
 int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)

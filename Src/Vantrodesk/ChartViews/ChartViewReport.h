@@ -11,7 +11,8 @@
 // neighbours': the wicks), spacing (the most frequent distance between
 // neighbouring candles), firstink and
 // lastink (x of the first and last inked column), leftink (inked pixels in the
-// left axis margin: its labels).
+// left axis margin: its labels), markups (the price pane's markups as
+// "name:items", space-separated).
 // The point-and-figure view's report: code, heading, plot, columns (visible
 // columns), shown (boxes inside the window), ink (inked pixels inside the plot).
 // User-interface thread; no state.

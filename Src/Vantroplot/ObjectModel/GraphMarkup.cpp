@@ -54,13 +54,14 @@ DovraField GraphMarkup::CreateGridProps(GraphObject* parent, DovraField& node)
     if (!m_markupNode && node)
         m_markupNode = node.DeclareItem(QStringLiteral("Markup"));
     if (m_markupNode) {
-        // A node of the old layout keeps nothing of it.
+        // A node of the old layout keeps nothing of it. Its "Events" item goes only
+        // then: in the layout of now, "Events" is the events label's settings item.
         if (m_markupNode.Exists(QStringLiteral("BuySignals"))) {
             const DovraAttr attrs = m_markupNode.r_Attr();
             while (attrs.GetCount() > 0)
                 attrs.Item(0).Drop();
+            DovraRefactor_Delete(m_markupNode, QStringLiteral("Events"));
         }
-        DovraRefactor_Delete(m_markupNode, QStringLiteral("Events"));
         m_markupNode.r_Attr().BindItem(QStringLiteral("PlotStyle"), m_drawStyle);
         m_markupNode.r_Attr().BindItem(QStringLiteral("CalcStyle"), m_calcType);
         m_markupNode.r_Attr().BindItem(QStringLiteral("LabelUserTag"), m_labelTag);

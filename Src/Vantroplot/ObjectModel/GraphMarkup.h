@@ -58,7 +58,8 @@ public:
 
     // --- GraphObject -------------------------------------------------------------------
     // Binds "PlotStyle", "CalcStyle" and "LabelUserTag" on the markup's node (a node
-    // of the old layout, with "BuySignals", is emptied first; "Events" is dropped).
+    // of the old layout, with "BuySignals", loses its attributes and its "Events" item
+    // first).
     DovraField CreateGridProps(GraphObject* parent, DovraField& node) override;
     // "$Markup" edits: "LabelUserTag" renames the markup; always 0 (not handled).
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;

@@ -280,6 +280,7 @@ TEST_F(EventsExchange, ARestoredChartRegistersWithItsSavedPath)
     node.r_Attr().DeclareItem(QStringLiteral("$Events"));
     node.r_Attr().DeclareItem(QStringLiteral("EvtDatPth"), DovraData(QStringLiteral("S\\Elections")));
     node.r_Attr().DeclareItem(QStringLiteral("WldCrdEvt"), DovraData(QStringLiteral("ABC")));
+    node.DeclareItem(QStringLiteral("Events")).DeclareItem(QStringLiteral("ArrowSize"), DovraData(120));
     EXPECT_EQ(chart->Create_Markups(chart, props, QStringLiteral("Period"), QStringLiteral("Price")), 1u);
     ASSERT_TRUE(Drained());
     auto* m = dynamic_cast<GraphMarkupEvents*>(form->SelectMarkup(QStringLiteral("Elections")));
@@ -291,10 +292,42 @@ TEST_F(EventsExchange, ARestoredChartRegistersWithItsSavedPath)
     auto* label = dynamic_cast<GraphLabelIndicator*>(form->SelectLabel(QStringLiteral("Events"), m));
     ASSERT_TRUE(label);
     // The arrow length keeps a stored value and edits stay within 0..200.
+    EXPECT_EQ(label->Setting("ArrowSize")->c_int(), 120);
     DovraField edit(QStringLiteral("ArrowSize"), DovraData(250));
     edit.r_Attr().DeclareItem(QStringLiteral("$LabelEvents"));
     EXPECT_EQ(label->UpdateGridProps(edit, 0), 1);
     EXPECT_EQ(label->Setting("ArrowSize")->c_int(), 200);
+}
+
+}   // namespace GraphMarkupEventsTest
+
+namespace GraphMarkupEventsTest {
+
+// Reply records are outside input: a child of another type leaves the default, a date
+// that names no day leaves the event listed but not drawn.
+TEST_F(EventsExchange, MistypedRecordChildrenLeaveTheirDefaults)
+{
+    GraphMarkupEvents* m = Add(QStringLiteral("Elections"), QStringLiteral("S\\Elections"));
+    const unsigned sink = m->CreateObjectCtrlSink();
+    m->RegisterObjectCtrlSink(MarkupReply::Events);
+    DovraField odd(QStringLiteral("Odd"));
+    odd.DeclareItem(QStringLiteral("Begin"), DovraData(QStringLiteral("20170301")));
+    odd.DeclareItem(QStringLiteral("End"), DovraData(20171399));
+    odd.DeclareItem(QStringLiteral("Comments"), DovraData(7));
+    odd.DeclareItem(QStringLiteral("URL"), DovraData(1.5));
+    odd.r_Attr().DeclareItem(QStringLiteral("Description"), DovraData(3));
+    EXPECT_EQ(pane->PostQelpeerSnc(sink, MarkupReply::Events, odd, 0, 0), 1);
+    ASSERT_TRUE(Drained());
+    ASSERT_EQ(Keys(m), QStringList{"Odd"});
+    const SSpanItem& item = m->Items().At(0);
+    EXPECT_TRUE(std::isnan(item.x1));
+    EXPECT_TRUE(std::isnan(item.x2));
+    EXPECT_EQ(item.comments.c_wstr(), QString());
+    EXPECT_EQ(item.url.c_wstr(), QString());
+    EXPECT_EQ(m->SetDescription(), QString());
+    view->Paint();
+    EXPECT_TRUE(item.box.isNull());
+    EXPECT_EQ(form->SelectMarkup(QPoint(400, 20), 4), nullptr);
 }
 
 }   // namespace GraphMarkupEventsTest
