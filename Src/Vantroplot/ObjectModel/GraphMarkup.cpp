@@ -232,6 +232,9 @@ double GraphMarkup::Client2valueY(int y) const
 
 void GraphMarkup::RequestRecalc()
 {
+    // One repaint request per pending recalculation, however many replies ask.
+    if (m_recalcPending)
+        return;
     m_recalcPending = true;
     InvalidateRootWnd();
 }
