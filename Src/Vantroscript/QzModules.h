@@ -12,7 +12,7 @@ struct QzModuleEntry
     PyModuleDef* (*definition)();
 };
 
-// QzRoot, QzStack, QzScanner, QzSeries, QzModel; null-terminated.
+// QzRoot, QzStack, QzScanner, QzSeries, QzModel, QzTrade, QzMarkup; null-terminated.
 const QzModuleEntry* Qz_Modules();
 
 PyModuleDef* QzRoot_Definition();
@@ -26,6 +26,12 @@ PyMODINIT_FUNC PyInit_QzStack();
 PyMODINIT_FUNC PyInit_QzScanner();
 PyMODINIT_FUNC PyInit_QzSeries();
 PyMODINIT_FUNC PyInit_QzModel();
+
+// The trade and markup modules (QzTrade.cpp).
+PyModuleDef* QzTrade_Definition();
+PyModuleDef* QzMarkup_Definition();
+PyMODINIT_FUNC PyInit_QzTrade();
+PyMODINIT_FUNC PyInit_QzMarkup();
 
 // Which series QzSeries reads values from: the one place that asks a series for the
 // value of an item by backward offset, so the look-up can change in one spot.

@@ -4,6 +4,7 @@
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
+#include "ChartMarkupsLoad.h"
 #include "ChartShadesLoad.h"
 #include "ChartReportPanes.h"
 #include "ChartViewCommon.h"
@@ -14,6 +15,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -91,6 +93,12 @@ public:
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
+    int On_CtrlTimelinesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTimelinesLoad(f, w, l); }
+    int On_CtrlAnnouncementsLoad(DovraField* f, WPARAM w, LPARAM l)
+    {
+        return m_view.On_CtrlAnnouncementsLoad(f, w, l);
+    }
+    int On_CtrlEventsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlEventsLoad(f, w, l); }
 
 private:
     CVantroOHLCvView& m_view;
@@ -101,6 +109,9 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
     });
     return &map;
 }
@@ -161,7 +172,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     m_updating = true;
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
-        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad});
+        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
+                          SNK_CtrlEventsLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -552,6 +564,16 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
     for (ChartCtrl* c : m_stack->GetShownCharts())
         panes.append({.chart = c, .rect = ChartRect(c)});
     facts.values.append(ChartViews_PaneFacts(panes));
+    // The price pane's markups with their item counts: "name:count" in pane order.
+    QStringList markups;
+    if (GraphForm* form = price->GetGraphForm()) {
+        int pos = form->EnumMarkups();
+        while (pos) {
+            GraphMarkup* m = form->GetNextMarkup(pos);
+            markups << QStringLiteral("%1:%2").arg(m->RefreshTag()).arg(m->GetCount());
+        }
+    }
+    facts.values.append({QStringLiteral("markups"), markups.join(u' ')});
     return facts;
 }
 
@@ -1097,6 +1119,21 @@ QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentP
     if (!view->OpenDocument(documentPath))
         return nullptr;
     return view.release();
+}
+
+int CVantroOHLCvView::On_CtrlTimelinesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTimelinesLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlAnnouncementsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kAnnouncementsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlEventsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kEventsLoad, StockCode());
 }
 
 int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)

@@ -15,6 +15,8 @@
 #include "CVantroChartView.h"
 #include "ChartViewModel.h"
 
+#include "Controls/ChartRequestReceivers.h"
+
 #include <memory>
 
 class ChartCtrl;
@@ -109,6 +111,11 @@ public:
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A chart's "Load Timelines...", "Load Announcements..." and "Event Series..."
+    // (wParam: its opaque id): ChartMarkupsLoad.h.
+    int On_CtrlTimelinesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlAnnouncementsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlEventsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     // Process-wide records: open price views and the current chart view.
     static int OpenViewCount();
@@ -147,6 +154,10 @@ private:
     ChartCtrl* stackItem(int id) const;
 
     ChartViewModel m_model;
+    // While a price view lives, the charts offer the markup loads it answers.
+    ChartRequestReceiver m_timelinesReceiver{SNK_CtrlTimelinesLoad};
+    ChartRequestReceiver m_announcementsReceiver{SNK_CtrlAnnouncementsLoad};
+    ChartRequestReceiver m_eventsReceiver{SNK_CtrlEventsLoad};
     GraphCStack* m_stack = nullptr;
     // Who runs what on the stack (made with the stack, gone before it).
     std::unique_ptr<ChartScriptRuns> m_scripts;

@@ -8,6 +8,9 @@
 #include "ChartViewCommon.h"
 
 #include "Annotations/DTools/GraphDTool.h"
+#include "Annotations/DTools/GraphDToolFibiVert.h"
+#include "Annotations/Markups/GraphMarkupEvents.h"
+#include "Annotations/DTools/GraphDToolLine.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
 
@@ -65,6 +68,21 @@ protected:
         return DovraField();
     }
     QString DocPath(const DovraField& node) const { return DocOpenPath(WPARAM(m_ws.get()), LPARAM(node.GetQelpos())); }
+    // The first price chart opened and painted at 1200 x 800, reporting nothing.
+    CVantroOHLCvView* OpenFirstPriceView(std::unique_ptr<QWidget>& w)
+    {
+        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
+        EXPECT_TRUE(chart);
+        QelpeventCapture capture;
+        w.reset(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
+        if (!w)
+            return nullptr;
+        auto* view = static_cast<CVantroOHLCvView*>(w.get());
+        view->resize(1200, 800);
+        view->grab();
+        EXPECT_EQ(capture.Count(), 0u);
+        return view;
+    }
     // The store closed without saving: its files are as they were.
     void ExpectStoreUnchanged()
     {
@@ -84,15 +102,9 @@ protected:
 TEST_F(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
 {
     {
-        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
-        ASSERT_TRUE(chart);
-        QelpeventCapture capture;
-        std::unique_ptr<QWidget> w(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
-        ASSERT_TRUE(w);
-        auto* view = static_cast<CVantroOHLCvView*>(w.get());
-        view->resize(1200, 800);
-        view->grab();
-        EXPECT_EQ(capture.Count(), 0u);
+        std::unique_ptr<QWidget> w;
+        CVantroOHLCvView* view = OpenFirstPriceView(w);
+        ASSERT_TRUE(view);
         const GraphOHLCvsDSet* bars = view->Stack().GetOHLCvsDSet();
         ASSERT_NE(bars, nullptr);
         int days = 0;
@@ -441,4 +453,25 @@ TEST_F(SampleChartMouse, EveryToolKindLandsWhereTheMouseIs)
             }
         }
     }
+}
+
+// The sample saves the store's time lines and events on the first chart: both come
+// back when it opens (the events wait for the store's pane, which this test has not).
+TEST_F(SampleChart, TheFirstPriceChartRestoresItsTimeLinesAndEvents)
+{
+    {
+        std::unique_ptr<QWidget> w;
+        CVantroOHLCvView* view = OpenFirstPriceView(w);
+        ASSERT_TRUE(view);
+        GraphForm* form = view->PriceChart()->GetGraphForm();
+        auto* terms = dynamic_cast<GraphMarkupTimelines*>(form->SelectMarkup(QStringLiteral("Terms")));
+        ASSERT_TRUE(terms);
+        ASSERT_EQ(terms->GetCount(), 1);
+        EXPECT_EQ(terms->Items().At(0).tag, QStringLiteral("First term"));
+        EXPECT_EQ(terms->Items().At(0).x1, 43466.0);   // 2019-01-01
+        auto* elections = dynamic_cast<GraphMarkupEvents*>(form->SelectMarkup(QStringLiteral("Elections")));
+        ASSERT_TRUE(elections);
+        EXPECT_EQ(elections->GetEventsDataPath(), QStringLiteral("SampleStore\\Avalon\\Politics\\Elections"));
+    }
+    ExpectStoreUnchanged();
 }

@@ -274,6 +274,12 @@ run_price_chart() {
   expect "first paint of the chart described" [ -s "$report" ]
   check_chart_report "$report"
   first_code=$chart_code
+  # The sample saves the store's time lines and events on this chart: the time lines
+  # come back with their item, the events from the store's pane they subscribe to.
+  local markups
+  markups=" $(sed -n 's/^markups=//p' "$report") "
+  expect "time lines restored ($markups)" grep -qF " Terms:1 " <<< "$markups"
+  expect "events re-subscribed ($markups)" grep -qF " Elections:1 " <<< "$markups"
   # The chart keeps its view state in the workspace: the close asks, No keeps the file.
   close_saying_no "$pid" "$id"
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]

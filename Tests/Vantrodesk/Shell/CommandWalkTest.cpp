@@ -179,8 +179,8 @@ TEST_F(CommandWalk, EveryEnabledEntryOfThePriceChartMenuReachesAHandler)
     for (QAction* a : Commands(popup)) {
         const UINT id = VantroAction_Id(a);
         // Entries without behaviour are shown but not offered.
-        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList || id == ID_EventSeriesLoad
-            || id == ID_ChartModelTrade)
+        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList || id == ID_ChartModelTrade
+            || id == ID_TradePositionsLoad || id == ID_ModelPositionsLoad || id == ID_DivnPaymentsLoad)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         if (!a->isEnabled())
             continue;
