@@ -27,7 +27,7 @@
 
 class ImportTextReader;
 
-inline constexpr qsizetype kFolioCodeMax = 15;
+#include "FolioService.h"
 inline constexpr qsizetype kFolioTextMax = 127;
 
 struct SFolioTrade {
