@@ -227,6 +227,23 @@ double FolioTouch(const DovraField& record)
     return stamp;
 }
 
+bool FolioStampedAfter(const DovraField& node, double since)
+{
+    const auto stamped = [since](const DovraField& item) {
+        return item.r_data().c_type() == DovraType_Double && item.r_data().c_double() > since;
+    };
+    if (FolioIsContract(node) || FolioIsPayment(node))
+        return stamped(node);
+    for (VantroRecurs r(node); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (!FolioIsContract(item) && !FolioIsPayment(item))
+            r.Push();
+        else if (stamped(item))
+            return true;
+    }
+    return false;
+}
+
 bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
 bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists("$Payment"); }
 
@@ -303,6 +320,7 @@ qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const Do
     Book(sell, sellBkd + units, parcel.GetName(), units);
     Book(parcel, parcelBkd + units, sell.GetName(), units);
     FolioTouch(sell);
+    FolioTouch(parcel);
     AssertPair(account, sell, parcel);
     return units;
 }
@@ -319,6 +337,7 @@ qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraF
     if (mirror)
         Unbook(parcel, sell.GetName(), FolioUnits(mirror.r_data().c_double()));
     FolioTouch(sell);
+    FolioTouch(parcel);
     AssertPair(account, sell, parcel);
     return units;
 }
