@@ -204,7 +204,8 @@ QString FolioPaymentBaseName(double paymentDate, const QString& code)
 QString FolioModelBaseKey(double tradeDate, double now)
 {
     const int thousandths = int((now - std::floor(now)) * 1000);
-    return QString::asprintf("M%.0fo%04i", tradeDate, thousandths);
+    // The trade's day: an afternoon trade must not round up to the next one.
+    return QString::asprintf("M%.0fo%04i", std::floor(tradeDate), thousandths);
 }
 
 double FolioStampNow()

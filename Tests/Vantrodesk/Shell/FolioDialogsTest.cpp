@@ -3,18 +3,22 @@
 // modally (exec) and are driven from a timer as a user would, on their
 // controls and buttons.
 #include "CWSFolioView.h"
+#include "CWSModelView.h"
 #include "FolioContractDialogs.h"
 #include "FolioAccountDialogs.h"
 #include "FolioRecords.h"
+#include "ModelTradeDialog.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace ShellTest;
@@ -216,4 +220,87 @@ TEST_F(FolioDialogs, SellDialogBooksBothSidesKeptAfterCancelSavedAndReopened)
     QString fault;
     EXPECT_TRUE(FolioCheckBookings(mgr->GetRoot()[QStringLiteral("Acc")], &fault)) << qPrintable(fault);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// The chart's modelled trade, end to end: the dialog posts "WSModelTradePost"
+// with its target id on the hub; the modelling pane files it, or answers the
+// failure to that dialog, which reports it.
+TEST_F(FolioDialogs, ModelTradeDialogPostIsFiledOrItsFailureAnsweredToTheDialog)
+{
+    Start();
+    prompt.AnswerFile(Path(QStringLiteral("Desk.Vdeskws")));
+    app->OnFileNewWorkspace();
+    Pump();
+    const QString book = Path(QStringLiteral("Book.Vdeskpmo"));
+    {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(book, VantroMgr::ModeCreate));
+        ASSERT_TRUE(mgr);
+        const DovraField root = mgr->GetRoot();
+        root.r_name().c_name(QStringLiteral("Book"));
+        root.r_Attr().DeclareItem(QStringLiteral("$WSModel"));
+        FolioDeclareAccountSkeleton(root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0)));
+        // An account without Transactions: a post to it has lost its account.
+        root.r_Desc().PushBack(QStringLiteral("Bare")).r_Attr().DeclareItem(QStringLiteral("$Account"));
+        ASSERT_TRUE(mgr->Save());
+    }
+    prompt.AnswerFile(book);
+    ASSERT_TRUE(app->MainFrame()->OnCommand(ID_FILE_OPEN_WSMODEL));
+    CWSModelView* model = nullptr;
+    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSModel")))
+        if (auto* m = dynamic_cast<CWSModelView*>(p))
+            model = m;
+    ASSERT_TRUE(model && model->GetVantroMgr());
+    QList<VantroMgr*> stores{model->GetVantroMgr()};
+    const DovraField root = model->GetVantroMgr()->GetRoot();
+
+    VantroPromptScope scope(exec);
+    auto post = [&](const QString& account) {
+        CWSModelTradeDlg dlg(&root, nullptr, app->MainFrame());
+        dlg.m_nMode = 1;
+        dlg.m_pLstDStores = &stores;
+        dlg.SetNewTrade(QStringLiteral("BHP"), QStringLiteral("BHP Group"), k15Mar2017 + 0.5, 42.5);
+        model->RegisterTarget(&dlg);   // the chart's view does this on the same hub
+        exec.drive = [&](QDialog& d) {
+            auto* stores = d.findChild<QComboBox*>(QStringLiteral("2113"));
+            ASSERT_EQ(stores->count(), 1);
+            stores->setCurrentIndex(0);
+            emit stores->activated(0);
+            auto* accounts = d.findChild<QComboBox*>(QStringLiteral("2114"));
+            const int at = accounts->findText(account);
+            ASSERT_GE(at, 0);
+            accounts->setCurrentIndex(at);
+            emit accounts->activated(at);
+            Edit(d, 2062)->setText(QStringLiteral("200"));
+            Button(d, 2020)->click();   // Post
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            EXPECT_FALSE(Button(d, 2020)->isEnabled());   // nothing stored to Save after a Post
+            d.accept();
+        };
+        dlg.DoModal();
+    };
+
+    post(QStringLiteral("Acc"));
+    const DovraField year = root[QStringLiteral("Acc")][QStringLiteral("Transactions")][QStringLiteral("Y2017")];
+    ASSERT_TRUE(year);
+    ASSERT_EQ(year.GetCount(), 1);
+    const DovraField filed = year.Child(0);
+    // The trade day (not rounded up by its afternoon hour), then the post's thousandths.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^M42809o\\d{4}$")).match(filed.GetName()).hasMatch())
+        << qPrintable(filed.GetName());
+    EXPECT_EQ(Number(filed, "Qty"), 200);
+    EXPECT_EQ(Number(filed, "TotVal"), 200 * 42.5);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+
+    post(QStringLiteral("Bare"));
+    EXPECT_FALSE(root[QStringLiteral("Bare")].Exists(QStringLiteral("Transactions")));
+    // The pane reports its refusal; the error reply reaches the posting dialog,
+    // which reports it with its own advice.
+    const QString errors = ErrorMessages().join('\n');
+    bool atDialog = false;
+    for (const Qelpevent& e : capture->Events()) {
+        EXPECT_EQ(e.GetMessage(), QStringLiteral("Lost account details"));
+        atDialog = atDialog || e.GetAdvice().contains(QStringLiteral("Modelling post trade request abandoned"));
+    }
+    EXPECT_TRUE(atDialog) << qPrintable(errors);
 }
