@@ -5,6 +5,7 @@
 #include "ZQStoreImportDialogs.h"
 #include "CWSFolioView.h"
 #include "CWSModelView.h"
+#include "FolioDialogsInstall.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
@@ -191,6 +192,7 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     CWSDStoreView_RegisterKind();
     PStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
+    Folio_InstallDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;

@@ -287,6 +287,9 @@ void CWSFolioContractDlg::accept()
             m_record = FolioInsertContract(m_account, c);
             SetEditMode(1);
         }
+        // OK keeps the notes; changed notes are a change the markups are sent.
+        if (m_record["Comments"].r_data().c_wstr() != c.comments || m_record["WebRef"].r_data().c_wstr() != c.webRef)
+            FolioTouch(m_record);
         m_record.DeclareItem("Comments", DovraData(c.comments), 1);
         m_record.DeclareItem("WebRef", DovraData(c.webRef), 1);
         m_record.Delete(QStringLiteral("Description"));

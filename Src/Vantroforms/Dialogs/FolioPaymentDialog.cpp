@@ -189,6 +189,9 @@ void CWSFolioPaymentDlg::accept()
             }
             Insert(p);
         }
+        // OK keeps the notes; changed notes are a change the markups are sent.
+        if (m_record["Comments"].r_data().c_wstr() != p.comments || m_record["WebRef"].r_data().c_wstr() != p.webRef)
+            FolioTouch(m_record);
         m_record.DeclareItem("Comments", DovraData(p.comments), 1);
         m_record.DeclareItem("WebRef", DovraData(p.webRef), 1);
         m_record.Delete(QStringLiteral("Description"));

@@ -74,14 +74,14 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
         *why = QStringLiteral("buy-or-sell is not Buy or Sell");
     else if (r.sContractNo.isEmpty())
         *why = QStringLiteral("no contract number");
-    else if (r.sContractNo.size() > kFolioTextMax)
-        *why = QStringLiteral("contract number longer than %1 characters").arg(kFolioTextMax);
+    else if (r.sContractNo.size() > kFolioNameMax)
+        *why = QStringLiteral("contract number longer than %1 characters").arg(kFolioNameMax);
     else if (r.sCode.isEmpty())
         *why = QStringLiteral("no stock code");
     else if (r.sCode.size() > kFolioCodeMax)
         *why = QStringLiteral("stock code longer than %1 characters").arg(kFolioCodeMax);
-    else if (r.sCompany.size() > kFolioTextMax)
-        *why = QStringLiteral("company longer than %1 characters").arg(kFolioTextMax);
+    else if (r.sCompany.size() > kFolioNameMax)
+        *why = QStringLiteral("company longer than %1 characters").arg(kFolioNameMax);
     if (!why->isEmpty())
         return false;
     const QString key = r.sContractNo.toLower();

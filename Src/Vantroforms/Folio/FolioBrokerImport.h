@@ -18,6 +18,7 @@
 // caller's tree. Threads: one thread per object; the tree's own rule. Errors:
 // a file that cannot be opened or decoded raises a Qelpevent under the given
 // module, trades read before it stay.
+#include "FolioRecords.h"
 #include "PriceImport.h"
 #include "TransImport.h"
 
@@ -26,9 +27,6 @@
 #include <QString>
 
 class ImportTextReader;
-
-#include "FolioService.h"
-inline constexpr qsizetype kFolioTextMax = 127;
 
 struct SFolioTrade {
     QString code, company, contractNo;

@@ -204,7 +204,8 @@ QString FolioPaymentBaseName(double paymentDate, const QString& code)
 QString FolioModelBaseKey(double tradeDate, double now)
 {
     const int thousandths = int((now - std::floor(now)) * 1000);
-    return QString::asprintf("M%.0fo%04i", tradeDate, thousandths);
+    // The trade's day: an afternoon trade must not round up to the next one.
+    return QString::asprintf("M%.0fo%04i", std::floor(tradeDate), thousandths);
 }
 
 double FolioStampNow()
@@ -225,6 +226,23 @@ double FolioTouch(const DovraField& record)
     const double stamp = FolioStampNow();
     record.r_data() = stamp;
     return stamp;
+}
+
+bool FolioStampedAfter(const DovraField& node, double since)
+{
+    const auto stamped = [since](const DovraField& item) {
+        return item.r_data().c_type() == DovraType_Double && item.r_data().c_double() > since;
+    };
+    if (FolioIsContract(node) || FolioIsPayment(node))
+        return stamped(node);
+    for (VantroRecurs r(node); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (!FolioIsContract(item) && !FolioIsPayment(item))
+            r.Push();
+        else if (stamped(item))
+            return true;
+    }
+    return false;
 }
 
 bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
@@ -303,6 +321,7 @@ qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const Do
     Book(sell, sellBkd + units, parcel.GetName(), units);
     Book(parcel, parcelBkd + units, sell.GetName(), units);
     FolioTouch(sell);
+    FolioTouch(parcel);
     AssertPair(account, sell, parcel);
     return units;
 }
@@ -319,6 +338,7 @@ qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraF
     if (mirror)
         Unbook(parcel, sell.GetName(), FolioUnits(mirror.r_data().c_double()));
     FolioTouch(sell);
+    FolioTouch(parcel);
     AssertPair(account, sell, parcel);
     return units;
 }

@@ -20,6 +20,12 @@
 #include <QChar>
 #include <QString>
 
+// Limits of a record's texts, for posts and broker lines alike.
+inline constexpr int kFolioCodeMax = 15;     // "Cde"
+inline constexpr int kFolioNameMax = 127;    // "CpyDsc", "CntNum", book and account names
+inline constexpr int kFolioWebRefMax = 2048;
+inline constexpr int kFolioCommentsMax = 4096;
+
 // Amounts computed for display and storage. Unrounded; a positive entered
 // value is never recomputed, so the user can keep a figure that differs.
 double FolioTradeValue(double qty, double unitPrice, double tradeValue);   // Qty x UntPrc while tradeValue <= 0
@@ -51,6 +57,9 @@ QString FolioModelBaseKey(double tradeDate, double now);
 // last publication" never misses an edit made in the same second.
 double FolioStampNow();
 double FolioTouch(const DovraField& record);                 // stamps the record's value, returns it
+// Whether `node` (a record) or any record below it was stamped after `since`
+// (a FolioStampNow value): what a dialog wrote while it ran, Cancel or not.
+bool FolioStampedAfter(const DovraField& node, double since);
 
 // The first "$Contract" record below `account` with that name (void if none).
 DovraField FolioFindContract(const DovraField& account, const QString& id);
@@ -88,10 +97,10 @@ DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
 // units on both records, re-read from the tree. Returns the units booked (0:
 // nothing to match, nothing written). Both records are checked before either
 // is written; a wrong pair (not a sell and a buy of this account) is refused.
-// Stamps the sell.
+// Stamps both records (markups read "QtyBkd" of buys as well).
 qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const DovraField& parcel);
 // Removes the whole booking between the two records from both; returns the
-// units released. Stamps the sell also when there was none.
+// units released. Stamps both also when there was none.
 qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraField& parcel);
 // Removes a contract; its bookings are first taken off its counterparts.
 bool FolioDeleteContract(const DovraField& account, const DovraField& record);

@@ -13,6 +13,7 @@
 // last publication" is exactly "stamp > publication stamp", with the
 // publication stamp taken from the same clock before the walk.
 #include "DovraField.h"
+#include "FolioRecords.h"
 
 #include <QString>
 #include <functional>
@@ -37,12 +38,6 @@ bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& w
 
 // The copy a markup receives for one record (the publication's copy).
 DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind);
-
-// Limits of the texts a post may carry.
-inline constexpr int kFolioCodeMax = 15;     // "Cde"
-inline constexpr int kFolioNameMax = 127;    // "CpyDsc", "CntNum", book and account names
-inline constexpr int kFolioWebRefMax = 2048;
-inline constexpr int kFolioCommentsMax = 4096;
 
 // Checks a "WSModelTradePost" request before anything is written: a date of
 // the years 1900 to 9999, finite amounts, a whole "Qty" >= 0, "TrdTyp" 'B' or

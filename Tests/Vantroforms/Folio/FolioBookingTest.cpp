@@ -47,6 +47,33 @@ QString Status(const DovraField& r)
     return FolioContractStatus(r["TrdTyp"].r_data().c_wstr().at(0), r["Qty"].r_data().c_double(), Bkd(r));
 }
 
+// Markups read "QtyBkd" of buys too: each write re-stamps both records, so a
+// publication after it sends both sides (and FolioStampedAfter sees it).
+TEST(FolioBooking, AllocateAndUndoStampBothRecords)
+{
+    Account a;
+    const DovraField sell = a.Add("S1", u'S', 1000);
+    const DovraField pa = a.Add("A", u'B', 600, k15Mar2017 - 30);
+    const DovraField other = a.Add("C", u'B', 100, k15Mar2017 - 10);
+    const double otherStamp = other.r_data().c_double();
+
+    double published = FolioStampNow();
+    EXPECT_FALSE(FolioStampedAfter(a.account, published));
+    ASSERT_EQ(FolioAllocate(a.account, sell, pa), 600);
+    EXPECT_GT(sell.r_data().c_double(), published);
+    EXPECT_GT(pa.r_data().c_double(), published);
+    EXPECT_EQ(other.r_data().c_double(), otherStamp);   // untouched record keeps its stamp
+    EXPECT_TRUE(FolioStampedAfter(a.account, published));
+    EXPECT_TRUE(FolioStampedAfter(pa, published));
+    EXPECT_FALSE(FolioStampedAfter(other, published));
+
+    published = FolioStampNow();
+    ASSERT_EQ(FolioUndo(a.account, sell, pa), 600);
+    EXPECT_GT(sell.r_data().c_double(), published);
+    EXPECT_GT(pa.r_data().c_double(), published);
+    a.ExpectSound();
+}
+
 TEST(FolioBooking, SellAgainstTwoParcelsThenUndo)
 {
     Account a;

@@ -71,6 +71,9 @@ TEST(FolioKeys, NamesFromDates)
     EXPECT_EQ(FolioModelBaseKey(42006, 46000.5), "M42006o0500");
     EXPECT_EQ(FolioModelBaseKey(42006, 46000.0009), "M42006o0000");
     EXPECT_EQ(FolioModelBaseKey(42006, 46000.999), "M42006o0999");
+    // A trade date with its hour keeps its day (printf would round 42809.5 up).
+    EXPECT_EQ(FolioModelBaseKey(42809.5, 46000.5), "M42809o0500");
+    EXPECT_EQ(FolioModelBaseKey(42809.99, 46000.5), "M42809o0500");
 
     // Same-thousandth posts: the first free name, never the existing record.
     DovraField folder(QStringLiteral("Y2015"));

@@ -23,7 +23,7 @@ void CheckTree(const DovraField& account)
             r.Push();
             continue;
         }
-        if (item.GetName().isEmpty() || item.GetName().size() > kFolioTextMax)
+        if (item.GetName().isEmpty() || item.GetName().size() > kFolioNameMax)
             Fault();
         if (item.GetParent().GetName() != FolioYearFolderName(item["Dte"].r_data().c_double()))
             Fault();
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FolioBrokerParse parse(style, 2024);
         parse.ParseBytes(bytes, QStringLiteral("FuzzBrokerImport"));
         for (const SFolioTrade& t : parse.Trades()) {
-            if (t.contractNo.isEmpty() || t.code.size() > kFolioCodeMax || t.company.size() > kFolioTextMax)
+            if (t.contractNo.isEmpty() || t.code.size() > kFolioCodeMax || t.company.size() > kFolioNameMax)
                 Fault();
         }
         FolioWriteTrades(account, parse.Trades(), false);
