@@ -12,20 +12,29 @@ struct QzModuleEntry
     PyModuleDef* (*definition)();
 };
 
-// QzRoot, QzStack, QzScanner, QzSeries, QzModel; null-terminated.
+// QzRoot, QzStack, QzScanner, QzChart, QzDraw, QzSeries, QzModel; null-terminated.
 const QzModuleEntry* Qz_Modules();
 
 PyModuleDef* QzRoot_Definition();
 PyModuleDef* QzStack_Definition();
 PyModuleDef* QzScanner_Definition();
+PyModuleDef* QzChart_Definition();
+PyModuleDef* QzDraw_Definition();
 PyModuleDef* QzSeries_Definition();
 PyModuleDef* QzModel_Definition();
 
 PyMODINIT_FUNC PyInit_QzRoot();
 PyMODINIT_FUNC PyInit_QzStack();
 PyMODINIT_FUNC PyInit_QzScanner();
+PyMODINIT_FUNC PyInit_QzChart();
+PyMODINIT_FUNC PyInit_QzDraw();
 PyMODINIT_FUNC PyInit_QzSeries();
 PyMODINIT_FUNC PyInit_QzModel();
+
+// The samples that QzDraw (and the trade and markup modules) list: example(obj, number)
+// raises ValueError carrying obj for a negative number, else None; random() a digit.
+PyObject* Qz_Example(PyObject* self, PyObject* args, PyObject* kwargs);
+PyObject* Qz_Random(PyObject* self, PyObject* unused);
 
 // Which series QzSeries reads values from: the one place that asks a series for the
 // value of an item by backward offset, so the look-up can change in one spot.
