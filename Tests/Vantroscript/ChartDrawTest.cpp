@@ -1,6 +1,7 @@
 #include "ScriptTestSupport.h"
 
 #include "Annotations/DTools/GraphDToolTag.h"
+#include "DSeries/GraphDSeriesCTA.h"
 #include "ObjectModel/GraphFormDTools.h"
 
 namespace ChartDrawTest {
@@ -94,6 +95,30 @@ TEST_F(ScriptTest, ScriptTagsThePriceChartAtTheReplayCursor)
     EXPECT_EQ(first->View(), expected);
     EXPECT_EQ(second->View(), expected);
     EXPECT_EQ(first->GetDSeries(), priceSeries);
+}
+
+// An advisor tag on a chart whose "CTA" is the real result series: on the cursor's bar,
+// with both texts.
+TEST_F(ScriptTest, AttachTagOnTheAdvisorResultSeries)
+{
+    ChartCtrl* chart = PriceChart_Add(*view, QStringLiteral("Advisor"));
+    GraphForm* form = chart->GetGraphForm();
+    auto* real = new GraphDSeriesCTA(QStringLiteral("CTA"), DrawStyleCTA_Shades);
+    real->CreateGridProps(form, form->r_Props());
+    form->AttachDSeries(real, QStringLiteral("Period"), QStringLiteral("Price"));
+    real->Release();
+    for (const SHarnessBar& b : ScriptFixture::TenBars())
+        real->AppendOHLCv(b.date, u'D', b.open, b.high, b.low, b.close, b.volume);
+    real->SetPUnits(5);
+    const std::string ha = "ha = " + std::to_string(chart->GetHandle()) + "\n";
+    const std::string id = Eval(ha + "QzStack.Rewind(h)\nQzStack.Step(h, 5, 3)", "QzDraw.AttachTag(ha, 5, 'Cross', 'up')");
+    ASSERT_EQ(real->Tags().size(), 1u);
+    const GraphTagEA& tag = real->Tags()[0];
+    EXPECT_EQ(id, std::to_string(tag.id));
+    EXPECT_NE(tag.id, 0u);
+    EXPECT_EQ(tag.caption, QStringLiteral("Cross"));
+    EXPECT_EQ(tag.message, QStringLiteral("up"));
+    EXPECT_DOUBLE_EQ(tag.date, 45294.0);   // the third bar, Wednesday 2024-01-03
 }
 
 TEST_F(ScriptTest, ChartAndDrawFunctionsRefuseOutsideARun)
