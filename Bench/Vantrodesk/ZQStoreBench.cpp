@@ -5,6 +5,7 @@
 // page-out after one changed bar, next to the raw load and save of that page
 // file. The stores are written once per run into a temporary folder (several
 // hundred MB with bars).
+#include "BenchMemory.h"
 #include "CVantroTreeCtrl.h"
 #include "StoredBar.h"
 #include "VantroMgr.h"
@@ -27,15 +28,6 @@ QTemporaryDir& Scratch()
 {
     static QTemporaryDir dir;
     return dir;
-}
-
-double ResidentMB()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? double(parts[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / 1e6 : 0;
 }
 
 // Heap bytes in use (MB): what a store holds while open, independent of pages

@@ -9,6 +9,7 @@
 #include <Python.h>
 
 #include "Vantroscript.h"
+#include "ScanBenchScript.h"
 
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -129,30 +130,9 @@ void BM_CallOverhead(benchmark::State& state)
 }
 BENCHMARK(BM_CallOverhead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The scan script: walk the closes bar by bar and keep running sums of the last 20
-// and 50; select the data set when the 20-bar average ends above the 50-bar one.
 std::string scanScript(int seriesHandle)
 {
-    return "import QzRoot, QzScanner, QzSeries\n"
-           "h = QzRoot.CScannerOpen('this')\n"
-           "hs = " + std::to_string(seriesHandle) + "\n"
-           "step = QzScanner.Step\n"
-           "value = QzSeries.GetValue_d\n"
-           "QzScanner.Rewind(h)\n"
-           "closes = []\n"
-           "s20 = s50 = 0.0\n"
-           "n = 0\n"
-           "while step(h, 5, 1):\n"
-           "    c = value(hs, 'Close', 5, 0)\n"
-           "    closes.append(c)\n"
-           "    n += 1\n"
-           "    s20 += c\n"
-           "    s50 += c\n"
-           "    if n > 20:\n"
-           "        s20 -= closes[n - 21]\n"
-           "    if n > 50:\n"
-           "        s50 -= closes[n - 51]\n"
-           "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
+    return ScanBench_Script(seriesHandle);
 }
 
 // Arguments: data sets, bars per data set. A pool of 16 prepared bar sets stands in

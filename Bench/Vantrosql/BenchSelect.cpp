@@ -6,6 +6,7 @@
 // Uses the server of test-services.sh when VANTRO_PG_PORT is set; otherwise starts a
 // throwaway one with Tools/test-services.sh (found above the program) and stops it
 // at exit.
+#include "BenchPgServer.h"
 #include "QelpeerHubODBC.h"
 #include "VantrosqlOdbc.h"
 #include "Vantrohub.h"
@@ -30,79 +31,6 @@ namespace VantrosqlBench_detail {
 
 constexpr int kRows = 100000;
 const char* const kSelect = "SELECT d, open, high, low, close, volume FROM vantro_bench ORDER BY d";
-
-QString ExeDir()
-{
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    return n > 0 ? QFileInfo(QString::fromLocal8Bit(buf, int(n))).absolutePath() : QDir::currentPath();
-}
-
-// Where the server is; a private one is stopped when the program ends.
-struct Server
-{
-    int port = 0;
-    QString password;
-    QString dir;
-    QString script;
-    QString why;
-
-    Server()
-    {
-        port = qEnvironmentVariableIntValue("VANTRO_PG_PORT");
-        password = qEnvironmentVariable("VANTRO_PG_PASSWORD");
-        if (port > 0)
-            return;
-        QDir d(ExeDir());
-        for (int up = 0; up < 8 && script.isEmpty(); ++up) {
-            if (QFileInfo::exists(d.filePath(QStringLiteral("Tools/test-services.sh"))))
-                script = d.filePath(QStringLiteral("Tools/test-services.sh"));
-            else if (!d.cdUp())
-                break;
-        }
-        if (script.isEmpty()) {
-            why = QStringLiteral("no VANTRO_PG_PORT and Tools/test-services.sh not found");
-            return;
-        }
-        dir = QDir::tempPath() + QStringLiteral("/vantro-bench-") + QUuid::createUuid().toString(QUuid::Id128);
-        if (QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("pg-start"), dir}) != 0) {
-            why = QStringLiteral("could not start PostgreSQL with ") + script;
-            return;
-        }
-        QFile env(dir + QStringLiteral("/env"));
-        if (env.open(QIODevice::ReadOnly)) {
-            for (const QByteArray& line : env.readAll().split('\n')) {
-                if (line.startsWith("export VANTRO_PG_PORT="))
-                    port = line.mid(22).toInt();
-                else if (line.startsWith("export VANTRO_PG_PASSWORD="))
-                    password = QString::fromUtf8(line.mid(26));
-                else if (line.startsWith("export ODBCSYSINI="))
-                    qputenv("ODBCSYSINI", line.mid(18));
-            }
-        }
-    }
-    ~Server()
-    {
-        if (!dir.isEmpty())
-            QProcess::execute(QStringLiteral("bash"), {script, QStringLiteral("pg-stop"), dir});
-    }
-
-    QString ConnectionString() const
-    {
-        VantrosqlServer s;
-        s.driver = QStringLiteral("PostgreSQL Unicode");
-        s.server = QStringLiteral("127.0.0.1");
-        s.port = port;
-        s.database = QStringLiteral("postgres");
-        return Vantrosql_BuildConnectionString(s, QStringLiteral("postgres"), password);
-    }
-};
-
-Server& TheServer()
-{
-    static Server server;
-    return server;
-}
 
 void ExecDirect(SQLHDBC dbc, const QString& sql)
 {

@@ -1,7 +1,8 @@
 // Writes the sample workspace and its product store:
 //   VantrodeskSampleGen <path>           the workspace file
-//   VantrodeskSampleGen --store <path>   the product store beside an existing workspace file
-//                                        (a store already there is kept)
+//   VantrodeskSampleGen --store <path>   the product and personal stores beside an existing workspace
+//                                        file (a store already there is kept)
+#include "PStoreSample.h"
 #include "Qelpevent.h"
 #include "WSSample.h"
 #include "ZQStoreSample.h"
@@ -19,7 +20,8 @@ int main(int argc, char** argv)
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[argc - 1]);
-    if (!(store ? ZQStore_WriteSample(path, ZQStoreSampleShape(), true) : WS_WriteSample(path))) {
+    if (!(store ? ZQStore_WriteSample(path, ZQStoreSampleShape(), true) && PStore_WriteSample(path, true)
+                : WS_WriteSample(path))) {
         const Qelpevent* last = GetQelpevent();
         std::fprintf(stderr, "%s\n", last ? qPrintable(last->Text()) : "failed");
         return 1;

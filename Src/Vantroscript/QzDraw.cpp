@@ -2,6 +2,7 @@
 // the script, an advisor tag on a chart's "CTA" series, and the shared samples.
 #include "QzModules.h"
 #include "QzShared.h"
+#include "QzSamples.h"
 
 #include "Annotations/DTools/GraphDToolTag.h"
 #include "Controls/ChartCtrl.h"
@@ -114,8 +115,8 @@ PyMethodDef kMethods[] = {
     {"Tag", QZ_KW(tag), METH_VARARGS | METH_KEYWORDS, "Tag(obj, kwargs) Draw chart tag function"},
     {"RemoveTags", removeTags, METH_VARARGS, "RemoveTags(obj, args) Draw Remove tags function"},
     {"AttachTag", attachTag, METH_VARARGS, "AttachTag(obj, args) Attach tag function"},
-    {"example", QZ_KW(Qz_Example), METH_VARARGS | METH_KEYWORDS, "Tag(obj, kwargs) Draw chart tag function"},
-    {"random", Qz_Random, METH_NOARGS, "Generate random number betweeen 0-9"},
+    {"example", QZ_KW(Qz_SampleExample), METH_VARARGS | METH_KEYWORDS, "Tag(obj, kwargs) Draw chart tag function"},
+    {"random", Qz_SampleRandom, METH_NOARGS, "Generate random number betweeen 0-9"},
     {nullptr, nullptr, 0, nullptr},
 };
 

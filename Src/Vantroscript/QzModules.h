@@ -12,7 +12,8 @@ struct QzModuleEntry
     PyModuleDef* (*definition)();
 };
 
-// QzRoot, QzStack, QzScanner, QzChart, QzDraw, QzSeries, QzModel; null-terminated.
+// QzRoot, QzStack, QzScanner, QzChart, QzDraw, QzSeries, QzModel, QzTrade, QzMarkup;
+// null-terminated.
 const QzModuleEntry* Qz_Modules();
 
 PyModuleDef* QzRoot_Definition();
@@ -31,10 +32,11 @@ PyMODINIT_FUNC PyInit_QzDraw();
 PyMODINIT_FUNC PyInit_QzSeries();
 PyMODINIT_FUNC PyInit_QzModel();
 
-// The samples that QzDraw (and the trade and markup modules) list: example(obj, number)
-// raises ValueError carrying obj for a negative number, else None; random() a digit.
-PyObject* Qz_Example(PyObject* self, PyObject* args, PyObject* kwargs);
-PyObject* Qz_Random(PyObject* self, PyObject* unused);
+// The trade and markup modules (QzTrade.cpp).
+PyModuleDef* QzTrade_Definition();
+PyModuleDef* QzMarkup_Definition();
+PyMODINIT_FUNC PyInit_QzTrade();
+PyMODINIT_FUNC PyInit_QzMarkup();
 
 // Which series QzSeries reads values from: the one place that asks a series for the
 // value of an item by backward offset, so the look-up can change in one spot.

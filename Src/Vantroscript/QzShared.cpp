@@ -204,6 +204,8 @@ const QzModuleEntry* Qz_Modules()
         {"QzDraw", PyInit_QzDraw, QzDraw_Definition},
         {"QzSeries", PyInit_QzSeries, QzSeries_Definition},
         {"QzModel", PyInit_QzModel, QzModel_Definition},
+        {"QzTrade", PyInit_QzTrade, QzTrade_Definition},
+        {"QzMarkup", PyInit_QzMarkup, QzMarkup_Definition},
         {nullptr, nullptr, nullptr},
     };
     return modules;

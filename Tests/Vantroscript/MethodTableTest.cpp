@@ -122,6 +122,11 @@ const std::vector<Module>& published()
          {{"PerformBuy", Tuple, "PerformBuy(obj, args) Performs model buy trade"},
           {"PerformSell", Tuple, "PerformSell(obj, args) Performs model sell trade"},
           {"Cleanup", Tuple, "Cleanup(obj, args) Cleanup previously modelled trade(s)"}}},
+        {"QzTrade", "Python-Tickmoor trade functions",
+         {{"Trade", TupleKw, "Trade(Chart, Type, Modelmsg) Opens the modelled-trade dialog at the operative date"},
+          {"random", None, "random() Sample: a number 0 to 9"}}},
+        {"QzMarkup", "Python-Tickmoor markup functions",
+         {{"example", TupleKw, "example(obj, number) Sample"}, {"random", None, "random() Sample: a number 0 to 9"}}},
     };
     return modules;
 }

@@ -1,5 +1,6 @@
 #include "CVantroChartView.h"
 #include "ChartViewReport.h"
+#include "ChartViewSteps.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphLegend.h"
@@ -496,7 +497,12 @@ void CVantroChartView::ReportAfterPaint(bool drewData)
     if (m_reportPath.isEmpty() || m_reported || !drewData)
         return;
     m_reported = true;
-    QTimer::singleShot(0, this, [this] { ChartViews_WriteReport(m_reportPath, *this); });
+    QTimer::singleShot(0, this, [this] {
+        ChartViews_WriteReport(m_reportPath, *this);
+        // The test option's steps take their turns from the first report on.
+        if (const QString steps = qEnvironmentVariable("VANTRODESK_CHART_STEPS"); !steps.isEmpty())
+            ChartViews_RunSteps(steps, *this, *this, [this](int id) { return OnCommand(id); });
+    });
 }
 
 QStringList CVantroChartView::LegendTexts() const

@@ -1,8 +1,12 @@
 #include "CVantroOHLCvView.h"
+#include "ChartScriptRuns.h"
+#include "Vantroscript.h"
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
+#include "ChartMarkupsLoad.h"
 #include "ChartShadesLoad.h"
+#include "ChartReportPanes.h"
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
@@ -11,6 +15,7 @@
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -32,7 +37,11 @@
 #include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
+#include <QMainWindow>
 #include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -84,6 +93,12 @@ public:
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
+    int On_CtrlTimelinesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTimelinesLoad(f, w, l); }
+    int On_CtrlAnnouncementsLoad(DovraField* f, WPARAM w, LPARAM l)
+    {
+        return m_view.On_CtrlAnnouncementsLoad(f, w, l);
+    }
+    int On_CtrlEventsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlEventsLoad(f, w, l); }
 
 private:
     CVantroOHLCvView& m_view;
@@ -94,6 +109,9 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
     });
     return &map;
 }
@@ -106,10 +124,13 @@ CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
     m_object = new ViewObject(*this);
     m_stack = new GraphCStack(*m_object);
     m_stack->r_Category() = 1;
+    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
+    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
 }
 
 CVantroOHLCvView::~CVantroOHLCvView()
 {
+    m_scripts.reset();
     CloseViewParts();
     m_stack->RemoveAllChartCtrl();
     delete m_stack;
@@ -151,7 +172,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     m_updating = true;
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
-        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad});
+        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
+                          SNK_CtrlEventsLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -196,6 +218,16 @@ void CVantroOHLCvView::OnInitialUpdate()
             m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
         }
         m_stack->ClearEALocks();
+        // The stored script paths are shown, never run, until the user runs one.
+        m_scripts->SetLocal(m_chartNode.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr());
+        if (m_workspace)
+            m_scripts->SetGlobal(m_workspace->GetRoot()
+                                     .r_Attr()
+                                     .SelectItem(QStringLiteral("Config"))
+                                     .r_Attr()
+                                     .SelectItem(QStringLiteral("EAdvisorGlobal"))
+                                     .r_data()
+                                     .c_wstr());
         SetStackType(m_model.StackType());
         SetPeriodUnits(m_model.PeriodUnits());
         RecalcScrollSizes();
@@ -379,7 +411,9 @@ int CVantroOHLCvView::RecalcLayout()
         return 0;
     m_inRecalc = true;
     const bool pending = m_object->GetRecalcMask() > 1;
-    // Bounded: a handler may ask for more work, done in the next pass.
+    // Bounded: a handler may ask for more work, done in the next pass; the margins'
+    // alignment may ask for one round more.
+    for (int round = 0; round < 2 && m_object->GetRecalcMask() > 1; ++round) {
     for (int pass = 0; pass < 6 && m_object->GetRecalcMask() > 1; ++pass) {
         const unsigned mask = m_object->GetRecalcMask();
         m_object->SetRecalcMask(0, 0xFFFFFFFFu);
@@ -418,9 +452,19 @@ int CVantroOHLCvView::RecalcLayout()
                 c->PrepareLayout();
     }
     m_object->SetRecalcMask(0, 0xFFFFFFFFu);
-    // A new scale can widen one pane's value labels: the stack's margins follow.
-    if (pending)
-        ChartViews_AlignMargins(m_stack->GetShownCharts(), allCharts(), m_legend);
+    // A new scale can widen one pane's value labels: the stack's margins follow. The
+    // plot then narrows, and the bars and the window are fitted to it again, or the
+    // last bar would stand past the plot's right edge.
+    if (pending && ChartViews_AlignMargins(m_stack->GetShownCharts(), allCharts(), m_legend) && m_priceChart)
+        if (GraphForm* form = m_priceChart->GetGraphForm()) {
+            const RECT& plot = form->GetClientRectGraph();
+            if (plot.right - plot.left != m_plotWidth && plot.right > plot.left) {
+                m_plotWidth = plot.right - plot.left;
+                m_object->SetRecalcMask(ChartRecalc::Zoom | ChartRecalc::Bars | ChartRecalc::Window, 0);
+            }
+        }
+    }
+    m_object->SetRecalcMask(0, 0xFFFFFFFFu);
     m_inRecalc = false;
     // The chart windows keep the image of their last paint: after a change
     // they draw again.
@@ -474,6 +518,62 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
                               chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
     facts.values = {{QStringLiteral("barstep"), QString::number(m_model.BarSize() + m_model.BarGap())},
                     {QStringLiteral("auto"), QString::number(m_model.ZAuto() ? 1 : 0)}};
+    // Where the outside's pointer finds the surface and the thumb of the time scroll bar.
+    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
+    facts.values.append({QStringLiteral("origin"), QStringLiteral("%1,%2").arg(origin.x()).arg(origin.y())});
+    if (QScrollBar* h = horizontalScrollBar(); h->isVisible()) {
+        QStyleOptionSlider opt;
+        opt.initFrom(h);
+        opt.orientation = Qt::Horizontal;
+        opt.minimum = h->minimum();
+        opt.maximum = h->maximum();
+        opt.sliderPosition = opt.sliderValue = h->value();
+        opt.pageStep = h->pageStep();
+        opt.singleStep = h->singleStep();
+        opt.subControls = QStyle::SC_All;
+        const QRect thumb = h->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, h)
+                                .translated(h->mapToGlobal(QPoint(0, 0)));
+        const QPoint end = h->mapToGlobal(QPoint(h->width() - 1, 0));
+        facts.values.append({QStringLiteral("hscroll"), QStringLiteral("%1,%2,%3,%4,%5")
+                                                            .arg(h->value())
+                                                            .arg(h->maximum())
+                                                            .arg(thumb.center().x())
+                                                            .arg(thumb.center().y())
+                                                            .arg(end.x())});
+    }
+    // The last bar of the unit on the surface: its slot's first and last pixel.
+    if (GraphAxis* period = form->SelectAxis(QStringLiteral("Period"))) {
+        const ChartZoom::BarGeometry g = m_model.BarGeometry(m_plotWidth);
+        const int x = period->World2devX(m_model.LastDate(m_model.PeriodUnits()), 0) + chart.left();
+        facts.values.append({QStringLiteral("lastbar"), QStringLiteral("%1,%2").arg(x).arg(x + std::max(g.width, 1) - 1)});
+    }
+    // The heading's pieces as drawn: line, box in the legend's coordinates, text.
+    if (GraphLegend* legend = Legend())
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            facts.values.append({QStringLiteral("headpiece"), QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                                                  .arg(t.line)
+                                                                  .arg(t.box.left(), 0, 'f', 2)
+                                                                  .arg(t.box.top(), 0, 'f', 2)
+                                                                  .arg(t.box.right(), 0, 'f', 2)
+                                                                  .arg(t.box.bottom(), 0, 'f', 2)
+                                                                  .arg(t.text)});
+    facts.values.append({QStringLiteral("unit"), QString::number(m_model.PeriodUnits())});
+    if (auto* main = qobject_cast<QMainWindow*>(window()))
+        facts.values.append({QStringLiteral("status"), main->statusBar()->currentMessage()});
+    QList<ChartReportPane> panes;
+    for (ChartCtrl* c : m_stack->GetShownCharts())
+        panes.append({.chart = c, .rect = ChartRect(c)});
+    facts.values.append(ChartViews_PaneFacts(panes));
+    // The price pane's markups with their item counts: "name:count" in pane order.
+    QStringList markups;
+    if (GraphForm* form = price->GetGraphForm()) {
+        int pos = form->EnumMarkups();
+        while (pos) {
+            GraphMarkup* m = form->GetNextMarkup(pos);
+            markups << QStringLiteral("%1:%2").arg(m->RefreshTag()).arg(m->GetCount());
+        }
+    }
+    facts.values.append({QStringLiteral("markups"), markups.join(u' ')});
     return facts;
 }
 
@@ -534,6 +634,8 @@ void CVantroOHLCvView::keyPressEvent(QKeyEvent* e)
 
 bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
 {
+    if (mime && (mime->hasFormat(QString::fromLatin1(ScriptDrop::kPyw)) || mime->hasFormat(QString::fromLatin1(ScriptDrop::kPya))))
+        return true;
     return mime && mime->hasText() && m_chartNode && m_chartNode.r_Attr().Exists(QStringLiteral("$Template"));
 }
 
@@ -561,6 +663,17 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
         e->ignore();
         return;
     }
+    // A script of the Python Experts pane (".pyw" before ".pya") becomes the local
+    // script and runs: a drop is the user's command.
+    for (const char* format : {ScriptDrop::kPyw, ScriptDrop::kPya})
+        if (e->mimeData()->hasFormat(QString::fromLatin1(format))) {
+            const QString path = ChartScriptRuns::DroppedPath(e->mimeData()->data(QString::fromLatin1(format)));
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            if (!path.isEmpty() && m_scripts->RunDropped(path) && m_chartNode)
+                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+            return;
+        }
     // Qt hands the text with its length; nothing reads past it.
     if (DropDataSetPath(e->mimeData()->text())) {
         e->setDropAction(Qt::CopyAction);
@@ -868,7 +981,14 @@ bool CVantroOHLCvView::OnCommand(int id)
     if (id >= PeriodFirst && id <= PeriodLast) {
         SetPeriodUnits(id - PeriodFirst + 1);
         SetRecalcMask(ChartRecalc::Window | ChartRecalc::Bars | ChartRecalc::Charts | ChartRecalc::Zoom, 0);
+        m_scripts->ReRun();   // only after a run the user started here
         return true;
+    }
+    switch (id) {
+    case ChartScriptCmd::RunLocal: m_scripts->RunLocal(); return true;
+    case ChartScriptCmd::RunGlobal: m_scripts->RunGlobal(); return true;
+    case ChartScriptCmd::CancelRun: m_scripts->Cancel(); viewport()->update(); return true;
+    default: break;
     }
     if ((id >= ZoomFirst && id <= ZoomLast) || id == ID_ZOOM_AUTO) {
         unsigned type = unsigned(id);
@@ -911,6 +1031,12 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     using namespace ChartCmd;
     enabled = true;
     checked = false;
+    switch (id) {
+    case ChartScriptCmd::RunLocal: enabled = !m_scripts->Local().isEmpty() && !m_scripts->IsRunning(); return true;
+    case ChartScriptCmd::RunGlobal: enabled = !m_scripts->Global().isEmpty() && !m_scripts->IsRunning(); return true;
+    case ChartScriptCmd::CancelRun: checked = m_scripts->IsLoaded(); return true;
+    default: break;
+    }
     if (id >= PeriodFirst && id <= PeriodLast) {
         checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
         return true;
@@ -993,6 +1119,21 @@ QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentP
     if (!view->OpenDocument(documentPath))
         return nullptr;
     return view.release();
+}
+
+int CVantroOHLCvView::On_CtrlTimelinesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTimelinesLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlAnnouncementsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kAnnouncementsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlEventsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kEventsLoad, StockCode());
 }
 
 int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)

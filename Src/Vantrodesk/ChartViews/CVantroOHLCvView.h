@@ -15,10 +15,13 @@
 #include "CVantroChartView.h"
 #include "ChartViewModel.h"
 
+#include "Controls/ChartRequestReceivers.h"
+
 #include <memory>
 
 class ChartCtrl;
 class GraphCStack;
+class ChartScriptRuns;
 class GraphLegend;
 class GraphObject;
 class QMimeData;
@@ -69,6 +72,7 @@ public:
 
     ChartViewModel& Model() { return m_model; }
     GraphCStack& Stack() { return *m_stack; }
+    ChartScriptRuns& Scripts() { return *m_scripts; }
     ChartCtrl* PriceChart() const { return m_priceChart; }
     unsigned NextControlId() const { return m_nextId; }
     int PlotWidth() const { return m_plotWidth; }
@@ -107,6 +111,11 @@ public:
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A chart's "Load Timelines...", "Load Announcements..." and "Event Series..."
+    // (wParam: its opaque id): ChartMarkupsLoad.h.
+    int On_CtrlTimelinesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlAnnouncementsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlEventsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     // Process-wide records: open price views and the current chart view.
     static int OpenViewCount();
@@ -145,7 +154,13 @@ private:
     ChartCtrl* stackItem(int id) const;
 
     ChartViewModel m_model;
+    // While a price view lives, the charts offer the markup loads it answers.
+    ChartRequestReceiver m_timelinesReceiver{SNK_CtrlTimelinesLoad};
+    ChartRequestReceiver m_announcementsReceiver{SNK_CtrlAnnouncementsLoad};
+    ChartRequestReceiver m_eventsReceiver{SNK_CtrlEventsLoad};
     GraphCStack* m_stack = nullptr;
+    // Who runs what on the stack (made with the stack, gone before it).
+    std::unique_ptr<ChartScriptRuns> m_scripts;
     ChartCtrl* m_priceChart = nullptr;
     int m_plotWidth = 0;
     int m_vOffset = 0;

@@ -319,6 +319,10 @@ void CVantroPFigureView::RecalcZoom()
         chart->RecalcLayout(16);
         chart->InvalidateChart();
     }
+    // A new range can widen the value labels: the charts and the legend keep one
+    // plot left and right edge, as the price view's stack does.
+    const std::vector<ChartCtrl*> charts(m_charts.begin(), m_charts.end());
+    ChartViews_AlignMargins(charts, charts, m_legend);
     if (m_legend)
         m_legend->update();
     viewport()->update();

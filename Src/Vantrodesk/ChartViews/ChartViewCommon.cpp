@@ -1,5 +1,6 @@
 #include "ChartViewCommon.h"
 
+#include "CVantroView.h"
 #include "CWSChartsDoc.h"
 
 #include "Controls/ChartCtrl.h"
@@ -68,12 +69,7 @@ bool ChartViews_OnTrigger(QEvent* e, VantroMgr* workspace, const DovraField& nod
 
 void ChartViews_CloseWindow(QWidget* view)
 {
-    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
-            sub->close();
-            return;
-        }
-    view->close();
+    Vantro_CloseViewWindow(view);
 }
 
 QRect ChartViews_ChartRect(ChartCtrl* chart, QWidget* viewport)
@@ -107,15 +103,16 @@ std::pair<int, int> ChartViews_PlaceCharts(const std::vector<ChartCtrl*>& shown,
         if (!form)
             continue;
         const QRect place(0, layout.top[i] - vOffset, width, layout.height[i]);
-        if (onlyChanged && ChartViews_ChartRect(shown[i], viewport) == place)
-            continue;
-        form->SynchroniseStack(left, 0, right, 0);
-        if (QWidget* w = shown[i]->GetChartWindow()) {
-            w->setGeometry(place);
-            form->SetClientRect(RECT{0, 0, place.width(), place.height()});
-        } else
-            form->SetClientRect(RECT::FromQRect(place));
-        shown[i]->PrepareLayout();
+        // A chart left in place still counts for the stack's margins.
+        if (!onlyChanged || ChartViews_ChartRect(shown[i], viewport) != place) {
+            form->SynchroniseStack(left, 0, right, 0);
+            if (QWidget* w = shown[i]->GetChartWindow()) {
+                w->setGeometry(place);
+                form->SetClientRect(RECT{0, 0, place.width(), place.height()});
+            } else
+                form->SetClientRect(RECT::FromQRect(place));
+            shown[i]->PrepareLayout();
+        }
         if (GraphAxis* a = form->SelectAxis(GraphSide_Left))
             left = std::max(left, a->GetMarginDepth());
         if (GraphAxis* a = form->SelectAxis(GraphSide_Right))

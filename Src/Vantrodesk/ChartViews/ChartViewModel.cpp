@@ -243,8 +243,14 @@ void ChartViewModel::AutoZoom(int clientWidth)
 {
     const int unit = PeriodUnits();
     const int n = ChartZoom::BarsThatFit(clientWidth, BarSize(), BarGap());
-    const ChartZoom::Window w =
-        ChartZoom::AutoZoom(unit, n, DaysinWeek(), ZPmin(), ZPmax(), FirstDate(unit), LastDate(unit));
+    const double first = FirstDate(unit), last = LastDate(unit);
+    ChartZoom::Window w = ChartZoom::AutoZoom(unit, n, DaysinWeek(), ZPmin(), ZPmax(), first, last);
+    // A window that showed the last bar keeps it at the right edge when the plot's width
+    // changes (a new margin, a resize): it is fitted back from the end, not the start.
+    if (ZPmax() >= last && w.zpMax < ZPmax()) {
+        w.zpMin = ChartZoom::LastWindowStart(unit, w.period, first, last);
+        w.zpMax = w.zpMin + w.period;
+    }
     SetZPeriod(w.period);
     SetZPmax(w.zpMax);
     SetZPmin(w.zpMin);

@@ -12,6 +12,11 @@
 // neighbouring candles), firstink and
 // lastink (x of the first and last inked column), leftink (inked pixels in the
 // left axis margin: its labels).
+// The price view adds origin (the surface's top left on the screen), hscroll (value,
+// maximum, thumb centre x and y, right end x on the screen), lastbar (first and last
+// pixel of the last bar's slot), unit, status (the status bar's message) and the
+// panes' lines of ChartReportPanes.h, and markups (the price pane's markups as
+// "name:items", space-separated).
 // The point-and-figure view's report: code, heading, plot, columns (visible
 // columns), shown (boxes inside the window), ink (inked pixels inside the plot).
 // User-interface thread; no state.

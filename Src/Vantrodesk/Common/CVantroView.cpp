@@ -10,6 +10,16 @@ CVantroView* Vantro_ViewOf(QWidget* widget)
     return dynamic_cast<CVantroView*>(widget);
 }
 
+void Vantro_CloseViewWindow(QWidget* view)
+{
+    for (QWidget* w = view->parentWidget(); w; w = w->parentWidget())
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w)) {
+            sub->close();
+            return;
+        }
+    view->close();
+}
+
 QString DocOpenPath(WPARAM wParam, LPARAM lParam)
 {
     // A store manager travels as a pointer, which needs 64 bits here.

@@ -42,6 +42,9 @@ public:
 // The view inside a document window, or null.
 CVantroView* Vantro_ViewOf(QWidget* widget);
 
+// Closes the document window that holds the view (the view itself without one).
+void Vantro_CloseViewWindow(QWidget* view);
+
 // A window kind ("document template"): makes a view from a document path
 // ("%i:%i", or the address for web pages). Raises an error event on failure.
 using VantroViewFactory = std::function<QWidget*(const QString& documentPath)>;

@@ -371,6 +371,101 @@ inline constexpr int Sorting = ID_WSPANE_SORTING, SortGroupTypes = ID_WSPANE_SOR
 inline constexpr VantroIdName kIds[] = {VANTRO_ZQSTORE_IDS(VANTRO_ID_ROW)};
 } // namespace ZQStoreCmd
 
+// The SQL and web data-store panes' own commands (context menus 315 and 316, toolbars
+// 191 and 195); both answer the common pane commands too.
+#define VANTRO_DEDUVIV_IDS(X)                                                            \
+    X(Release, 32844)                                                                     \
+    X(Save, 32912)                                                                        \
+    X(Configuration, 33107)                                                               \
+    X(Login, 32909)                                                                       \
+    X(Logout, 33110)                                                                      \
+    X(Logoff, 32911) /* no handler */                                                     \
+    X(Defragment, 32904)                                                                  \
+    X(AssertValid, 32905)                                                                 \
+    X(NewFolderMenu, 32778) /* no handler */                                              \
+    X(NewFolder, 32780)                                                                   \
+    X(NewOHLCv, 32845)                                                                    \
+    X(NewEvents, 32846)                                                                   \
+    X(Remove, 32847)                                                                      \
+    X(RenameItem, 32848)                                                                  \
+    X(Refresh, 33108) /* no handler */                                                    \
+    X(Import, 32849)                                                                      \
+    X(Export, 32850)                                                                      \
+    X(ViewDataSet, 32851)                                                                 \
+    X(Properties, 135)                                                                    \
+    X(RootProperties, 33513)                                                              \
+    X(DataSetProperties, 33514)                                                           \
+    X(MiscRelease, 32801) /* no handler */                                                \
+    X(MiscRemove, 33359)  /* no handler */                                                \
+    X(MiscProperties, 32864) /* no handler */
+namespace DEDuvivCmd {
+VANTRO_DEDUVIV_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+// A click on a folder: the common folder property list's number.
+inline constexpr int FolderProperties = ID_WSPANE_PROPERTIES;
+inline constexpr VantroIdName kIds[] = {VANTRO_DEDUVIV_IDS(VANTRO_ID_ROW)};
+} // namespace DEDuvivCmd
+#define VANTRO_WDSTORE_IDS(X)                                                            \
+    X(Release, 32855)                                                                     \
+    X(Save, 32933)                                                                        \
+    X(Defragment, 32906)                                                                  \
+    X(AssertValid, 32907)                                                                 \
+    X(NewFolderMenu, 32778) /* no handler */                                              \
+    X(NewFolder, 32781)                                                                   \
+    X(NewOHLCv, 32853)                                                                    \
+    X(NewEvents, 32854)                                                                   \
+    X(Remove, 32856)                                                                      \
+    X(RenameItem, 32857)                                                                  \
+    X(Import, 32858)                                                                      \
+    X(Export, 32859)                                                                      \
+    X(ViewDataSet, 32860)                                                                 \
+    X(Properties, 135)
+namespace WDStoreCmd {
+VANTRO_WDSTORE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_WDSTORE_IDS(VANTRO_ID_ROW)};
+} // namespace WDStoreCmd
+// The personal data-store pane's own commands; the pane answers the common pane
+// commands too (Save, Defragment, Assert Valid, New Folder, Rename, folder
+// Properties, the sort choices).
+#define VANTRO_PSTORE_IDS(X)                                                             \
+    X(Release, 32801)                                                                     \
+    X(StoreConfig, 33112)                                                                 \
+    X(BulkEoD, 33350)                                                                     \
+    X(BulkShorts, 33352)                                                                  \
+    X(BulkMerge, 33159)                                                                   \
+    X(OHLCvNew, 32805)                                                                    \
+    X(EventSetNew, 33358)                                                                 \
+    X(ShadeSetNew, 33353)                                                                 \
+    X(TimeSetNew, 33348)                                                                  \
+    X(TradeSetNew, 33125)                                                                 \
+    X(Remove, 33359)                                                                      \
+    X(Import, 32806)                                                                      \
+    X(Export, 32807)                                                                      \
+    X(ExportShades, 33356)                                                                \
+    X(EditOHLCv, 33301)                                                                   \
+    X(ViewDataSet, 33361)                                                                 \
+    X(EditShades, 33355)                                                                  \
+    X(EditEvents, 33351)                                                                  \
+    X(EditTimes, 33349)                                                                   \
+    X(EditTrades, 33126)                                                                  \
+    X(StoreProperties, 32864)                                                             \
+    X(DatasetProperties, 33357)                                                           \
+    X(ShadeProperties, 33354)
+namespace PStoreCmd {
+VANTRO_PSTORE_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_PSTORE_IDS(VANTRO_ID_ROW)};
+} // namespace PStoreCmd
+
+// The data-set list window's commands (a view context of its own).
+#define VANTRO_DATASETLIST_IDS(X)                                                        \
+    X(Import, 32806)
+namespace DataSetListCmd {
+VANTRO_DATASETLIST_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_DATASETLIST_IDS(VANTRO_ID_ROW)};
+} // namespace DataSetListCmd
+
 // The Workspace Explorer's commands (its context menu and toolbar).
 #define VANTRO_EXPLORER_IDS(X)                                                           \
     X(ID_WSCHARTS_REFRESHED, 135) /* posted to the pane at the end of a refresh */        \
@@ -431,3 +526,123 @@ inline constexpr int kVantroDefaultLook = ID_VIEW_APPLOOK_VS_2008;
 
 // Registration id under which every user-interface target joins the hub "MFC".
 inline constexpr int kVantroTargetRegId = 65409;
+
+// ---- portfolio and trade-modelling panes --------------------------------------
+// The portfolio pane's own commands (its context menu); it also answers the
+// common pane commands (Remove 40380, Rename 33360, folder Properties 32788,
+// New Folder 32779, the sort choices).
+#define VANTRO_WSFOLIO_IDS(X)                                                            \
+    X(Release, 40350)                                                                     \
+    X(Configure, 40351)                                                                   \
+    X(Defragment, 40352)                                                                  \
+    X(AssertValid, 40353)                                                                 \
+    X(Save, 40354)                                                                        \
+    X(AccountProperties, 40355)                                                           \
+    X(RootProperties, 40356)                                                              \
+    X(NewAccount, 40357)                                                                  \
+    X(AccountConfigure, 40358)                                                            \
+    X(TransEdit, 40359)                                                                   \
+    X(BulkTrans, 40361)                                                                   \
+    X(ContractEdit, 40362)                                                                \
+    X(ContractProperties, 40363)                                                          \
+    X(ViewTrans, 40364)                                                                   \
+    X(TransProperties, 40369)                                                             \
+    X(ContractRemove, 40370)                                                              \
+    X(RenameAccount, 40381)                                                               \
+    X(RemoveItem, 40382)                                                                  \
+    X(DivnsEdit, 40372)                                                                   \
+    X(ViewDivns, 40373)                                                                   \
+    X(BulkDivns, 40374)                                                                   \
+    X(AddPayment, 40376)                                                                  \
+    X(PaymentEdit, 40377)                                                                 \
+    X(PaymentRemove, 40378)                                                               \
+    X(Buy, 40407)                                                                         \
+    X(Sell, 40408)                                                                        \
+    X(TradeEnd, 40412) /* 40409..40412 only republish */                                  \
+    X(Import, 32806)    /* not offered */                                                 \
+    X(Export, 32807)                                                                      \
+    /* menu entries without a handler: shown, always disabled */                         \
+    X(Unused33162, 33162)                                                                 \
+    X(Unused40360, 40360)                                                                 \
+    X(Unused40375, 40375)                                                                 \
+    X(Unused40379, 40379)
+namespace WSFolioCmd {
+VANTRO_WSFOLIO_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_WSFOLIO_IDS(VANTRO_ID_ROW)};
+} // namespace WSFolioCmd
+
+// The trade-modelling pane's own commands (its context menu).
+#define VANTRO_WSMODEL_IDS(X)                                                            \
+    X(NewAccount, 40314)                                                                  \
+    X(Defragment, 40315)                                                                  \
+    X(AssertValid, 40316)                                                                 \
+    X(RootProperties, 40317)                                                              \
+    X(Configure, 40318)                                                                   \
+    X(Save, 40319)                                                                        \
+    X(Release, 40320)                                                                     \
+    X(AccountEdit, 40321)                                                                 \
+    X(AccountProperties, 40324)                                                           \
+    X(TransEdit, 40325)                                                                   \
+    X(ViewTrans, 40326)                                                                   \
+    X(TransProperties, 40327)                                                             \
+    X(TradeEdit, 40328)                                                                   \
+    X(ContractRemove, 40329)                                                              \
+    X(ContractProperties, 40330)                                                          \
+    X(RootProperties2, 33162)                                                             \
+    /* menu entries without a handler: shown, always disabled */                         \
+    X(Unused40322, 40322)                                                                 \
+    X(Unused40323, 40323)                                                                 \
+    X(Unused40359, 40359)                                                                 \
+    X(Unused40360, 40360)                                                                 \
+    X(Unused40361, 40361)                                                                 \
+    X(Unused32807, 32807)
+namespace WSModelCmd {
+VANTRO_WSMODEL_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_WSMODEL_IDS(VANTRO_ID_ROW)};
+} // namespace WSModelCmd
+
+// Sink codes the markups of trades, models and dividends name in their
+// registrations (the pane answers on whatever code a markup names).
+namespace WSFolioSnk {
+inline constexpr unsigned Trades = 2835, Models = 2838, Divns = 2839;
+} // namespace WSFolioSnk
+// ---- scan window ----------------------------------------------------------------
+// The scan view's commands (ribbon category "Scan" and its context menu).
+#define VANTRO_SCAN_IDS(X)                                                               \
+    X(Step, 33236)                                                                        \
+    X(RunAuto, 40422)                                                                     \
+    X(Pause, 40415)                                                                       \
+    X(Rewind, 40414)                                                                      \
+    X(RefDate, 40418)                                                                     \
+    X(LookBack, 32918)                                                                    \
+    X(PeriodFirst, 32822) /* 1 Year .. 5 Day */                                           \
+    X(PeriodLast, 32826)                                                                  \
+    X(ViewScanChart, 40416)                                                               \
+    X(ScanProperties, 40425)
+namespace ScanCmd {
+VANTRO_SCAN_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_SCAN_IDS(VANTRO_ID_ROW)};
+// Run Auto: the longest the window goes unserved between steps (ms).
+inline constexpr int kAutoSliceMs = 50;
+} // namespace ScanCmd
+
+// The chart views' script runs (the price view answers them).
+#define VANTRO_CHARTSCRIPT_IDS(X)                                                        \
+    X(RunLocal, 33234)                                                                    \
+    X(RunGlobal, 40405)                                                                   \
+    X(CancelRun, 33235)
+namespace ChartScriptCmd {
+VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_CHARTSCRIPT_IDS(VANTRO_ID_ROW)};
+} // namespace ChartScriptCmd
+
+// Script drags of the Python Experts pane (a script's map path, UTF-8, NUL-ended):
+// the chart views take ".pyw" (513) and ".pya" (514), the scan view ".pyw" and ".pys" (515).
+namespace ScriptDrop {
+inline constexpr const char* kPyw = "application/x-vantrodesk-script-513";
+inline constexpr const char* kPya = "application/x-vantrodesk-script-514";
+inline constexpr const char* kPys = "application/x-vantrodesk-script-515";
+// No map path is longer; a longer drop is refused unread.
+inline constexpr int kMaxBytes = 4096;
+} // namespace ScriptDrop

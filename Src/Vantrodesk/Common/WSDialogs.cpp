@@ -1,5 +1,7 @@
 #include "WSDialogs.h"
 
+#include "DovrauiPromptCore.h"
+
 #include <QtGlobal>
 
 namespace WSDialogs_detail {
@@ -18,4 +20,15 @@ WSDialogs* WS_SetDialogs(WSDialogs* dialogs)
     WSDialogs* previous = WSDialogs_detail::g_dialogs;
     WSDialogs_detail::g_dialogs = dialogs;
     return previous;
+}
+
+int WSDialogs::ZAZezozConfig(const DovraField&, const QString&, QWidget*)
+{
+    return IDCANCEL;
+}
+
+int WSDialogs::MonitorFileImport(MonitorImport, const DovraField&, const DovraField&, const QString&, const QString&,
+                                 VantroMgr*, QWidget*)
+{
+    return IDCANCEL;
 }

@@ -65,6 +65,18 @@ public:
     // `mgr`; `node` keeps the dialog's settings and is the first destination.
     // Merged data sets are paged in, written, marked changed (0x1) and paged out.
     virtual int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner) = 0;
+
+    // ---- the personal data store and the download-folder monitors
+    // The personal store's watch settings: the root's "Config" item, edited in
+    // place; rootName goes in the caption. Without the dialog library: IDCANCEL.
+    virtual int ZAZezozConfig(const DovraField& config, const QString& rootName, QWidget* owner);
+    // The import of a file a monitor found: end-of-day and short-position files
+    // into `node` (formats and parsing style given), a single data set's file
+    // (`node` the market searched), a personal store to merge. The store
+    // manager goes along so that paged data sets reach their page files.
+    enum class MonitorImport { BulkEoD, DataSet, Shorts, Merge };
+    virtual int MonitorFileImport(MonitorImport kind, const DovraField& formats, const DovraField& node, const QString& file,
+                                  const QString& style, VantroMgr* mgr, QWidget* owner);
 };
 
 // The dialogs installed. Running a dialog before any were installed is a fault of

@@ -70,6 +70,33 @@ void AddCharts(const DovraField& folder, const QString& country, const QString& 
     Attr(scan, WSKey::DatasetFolder, place);
 }
 
+// The first price chart shows the sample store's time lines "Terms" (saved with the
+// chart) and its events "Elections" (subscribed from the store's pane when the chart
+// opens), both in the markup layout the chart library restores.
+void AddChartMarkups(const DovraField& chart)
+{
+    const DovraField item = chart.SelectItem(WSKey::OHLCv);
+    DovraField times = item.DeclareItem(QStringLiteral("MarkupTimelines"));
+    times.r_Attr().DeclareItem(QStringLiteral("$MarkupTimelines"), DovraData(0));
+    DovraField terms = times.DeclareItem(QStringLiteral("Terms"));
+    Attr(terms, QStringLiteral("$Timelines"));
+    DovraField term = terms.DeclareItem(QStringLiteral("First term"));
+    Attr(term, QStringLiteral("$Timeline"));
+    // 2019-01-01 and 2022-12-31 as days from 1899-12-30.
+    term.DeclareItem(QStringLiteral("ValueX1"), DovraData(43466.0));
+    term.DeclareItem(QStringLiteral("ValueX2"), DovraData(44926.0));
+    term.DeclareItem(QStringLiteral("ValueY"), DovraData(-1.7976931348623157e308));
+    for (const char* key : {"URL", "Desc", "Comments"})
+        term.DeclareItem(QString::fromLatin1(key), DovraData(QString()));
+    DovraField events = item.DeclareItem(QStringLiteral("MarkupEvents"));
+    events.r_Attr().DeclareItem(QStringLiteral("$MarkupEvents"), DovraData(0));
+    DovraField elections = events.DeclareItem(QStringLiteral("Elections"));
+    Attr(elections, QStringLiteral("$Events"));
+    Attr(elections, QStringLiteral("EvtDatPth"), QStringLiteral("%1\\%2\\Politics\\Elections").arg(kStore, QString::fromLatin1(kCountries[0])));
+    const QString path = chart.r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
+    Attr(elections, QStringLiteral("WldCrdEvt"), path.section(u'\\', -1));
+}
+
 } // namespace WSSample_detail
 
 void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
@@ -89,6 +116,9 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
         for (int i = 0; fill && i < shape.storeEntries; ++i)
             item.r_Desc().PushBack(list.child, QStringLiteral("%1%2").arg(kStore).arg(i ? QString::number(i) : QString()));
     }
+    // A personal store beside the product store (written by the generator's --store step).
+    if (shape.personalStore && !shape.allStoreLists)
+        attrs.SelectItem(WSKey::ZAZezoz).r_Desc().PushBack(QStringLiteral("PDS"), QStringLiteral("SamplePDS.Vdeskpds"));
     for (int f = 0; f < shape.folders; ++f) {
         const QString market = QString::fromLatin1(kMarkets[f % 4]);
         DovraField folder = root.r_Desc().PushBack(f < 6 ? QString::fromLatin1(kSectors[f]) : QStringLiteral("Folder %1").arg(f));
@@ -101,6 +131,13 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
             Attr(sub, WSKey::Folder);
             AddCharts(sub, country, market, shape, random);
         }
+    }
+    for (VantroRecurs r(root); !r.IsEoRecurs(); ++r) {
+        if (r.r_item().r_Attr().Exists(WSKey::Charts)) {
+            AddChartMarkups(r.r_item());
+            break;
+        }
+        r.Push();
     }
 }
 

@@ -21,3 +21,17 @@ QIcon WS_TreeImage(const QColor& colour, const QString& letter)
     }
     return QIcon(pm);
 }
+
+QList<QIcon> WS_StoreTreeImages()
+{
+    struct Look { QColor colour; const char* letter; };
+    static const Look looks[] = {
+        {QColor(0x1565C0), "D"}, {QColor(0xE0A000), ""}, {QColor(0xFFC940), ""}, {Qt::gray, ""},
+        {Qt::gray, ""},          {Qt::gray, ""},         {Qt::gray, ""},         {QColor(0x2E7D32), "$"},
+        {QColor(0x6A1B9A), "E"},
+    };
+    QList<QIcon> icons;
+    for (const Look& look : looks)
+        icons << WS_TreeImage(look.colour, QString::fromLatin1(look.letter));
+    return icons;
+}

@@ -46,6 +46,11 @@ namespace CMainFrame_detail {
 
 const QString kTitle = QStringLiteral("Vantrodesk");
 const QString kLookKey = QStringLiteral("ApplicationLook");
+// The status bar's idle message, also shown while a command without a prompt is hovered.
+QString IdleMessage()
+{
+    return QStringLiteral("Ready");
+}
 
 // One palette per look: window, base, button, highlight.
 struct Look {
@@ -164,7 +169,7 @@ bool CMainFrame::OnCreate()
 
     for (const char* indicator : {"CAP", "NUM", "SCRL"})
         statusBar()->addPermanentWidget(new QLabel(QString::fromLatin1(indicator), this));
-    statusBar()->showMessage(QStringLiteral("Ready"));
+    statusBar()->showMessage(IdleMessage());
     // The charts' menu prompts; an empty prompt clears the message.
     ChartViews_SetStatusHook([this](const QString& text) {
         if (text.isEmpty())
@@ -174,6 +179,7 @@ bool CMainFrame::OnCreate()
     });
 
     CreateDockingWindows();
+    MdiTitles_FollowDockTabs(this);
     OnApplicationLook(m_look);
 
     SpawnHub();
@@ -338,7 +344,9 @@ void CMainFrame::BuildRibbon()
         action->setCheckable(item.checkable);
         const int id = item.id;
         action->setData(id);
-        action->setStatusTip(QStringLiteral("Empty"));   // commands without a prompt of their own
+        // The frame's commands have no prompts of their own: hovering one shows the
+        // idle message rather than a placeholder.
+        action->setStatusTip(IdleMessage());
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
         m_actions.insert(id, action);
         return action;

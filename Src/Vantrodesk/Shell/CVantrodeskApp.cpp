@@ -1,9 +1,16 @@
 #include "CVantrodeskApp.h"
 #include "ZQStoreView.h"
+#include "CDEDuvivView.h"
+#include "CWSDStoreView.h"
 #include "ZQStoreImportDialogs.h"
+#include "CWSFolioView.h"
+#include "CWSModelView.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
+#include "DataSetList.h"
+#include "CZAZezozView.h"
+#include "CWSAdvisorScanView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -18,6 +25,7 @@
 #include "VantroMgr.h"
 #include "VantroWriteLock.h"
 #include "Vantrohub.h"
+#include "WSScriptMaps.h"
 #include "WSWorkspace.h"
 
 #include <QCoreApplication>
@@ -157,10 +165,31 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::PFigureChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPFigureView(m_pWorkspaceMgr, path);
     });
+    RegisterTemplate(VantroTemplate::DataSetList, [this](const QString& path) -> QWidget* {
+        VantroMgr* config = GetQelpconfig();
+        return ListViews_OpenDataSetList(path, config ? config->GetRoot() : DovraField());
+    });
+    // Scripts run only from advisor maps: until the advisor-map pane holds them,
+    // the maps are read from the files the workspace lists.
+    static WSAdvisorMapFiles s_maps([] { return theApp() ? theApp()->m_pWorkspaceMgr : nullptr; });
+    if (!WS_AdvisorMaps())
+        WS_SetAdvisorMaps(&s_maps);
+    // Scan windows, and the price view on a chart node a scan generated.
+    RegisterTemplate(VantroTemplate::Scan, [this](const QString& path) -> QWidget* {
+        return Scan_OpenScanView(m_pWorkspaceMgr, path);
+    });
+    RegisterTemplate(VantroTemplate::ScanChart, [this](const QString& path) -> QWidget* {
+        return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
+    });
 
     // Pane kinds register before the frame builds their commands; the store's
     // import commands run the dialog library's importers.
     ZQStoreView_RegisterKind();
+    CWSFolioView_RegisterKind();
+    CWSModelView_RegisterKind();
+    CDEDuvivView_RegisterKind();
+    CWSDStoreView_RegisterKind();
+    PStoreView_RegisterKind();
     ZQStore_InstallImportDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {

@@ -5,6 +5,7 @@
 // owns nothing.
 #include <QString>
 
+class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
@@ -15,3 +16,8 @@ QString MdiTitles_Literal(const QString& text);
 // Gives `sub` the title of `view` now and whenever it changes, and shows it in the
 // area's tab literally.
 void MdiTitles_Follow(QMdiArea* area, QMdiSubWindow* sub, QWidget* view);
+
+// Shows the titles of the window's docked panes literally in the tabs of docks
+// stacked together, now and whenever the window's layout sets a tab's text again
+// (it copies the dock's title as it is). The window owns what this installs.
+void MdiTitles_FollowDockTabs(QMainWindow* window);

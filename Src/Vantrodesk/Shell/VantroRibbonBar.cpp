@@ -222,8 +222,9 @@ QWidget* VantroRibbonBar::AddCategory(const QString& text)
     auto* page = new QWidget(this);
     page->setObjectName(text);
     auto* row = new QHBoxLayout(page);
+    // No spacing between panels and their lines: the price chart's category fits 1280 px.
     row->setContentsMargins(4, 2, 4, 2);
-    row->setSpacing(2);
+    row->setSpacing(0);
     row->addStretch(1);
     addTab(page, QString(text).replace(u'&', QStringLiteral("&&")));
     return page;
@@ -240,6 +241,7 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
         auto* line = new QFrame(page);
         line->setFrameShape(QFrame::VLine);
         line->setFrameShadow(QFrame::Sunken);
+        line->setFixedWidth(2);
         row->insertWidget(row->count() - 1, line);
     }
     auto* box = new QWidget(page);

@@ -153,9 +153,15 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
             if (c == wanted.cbegin()) {
                 const DovraField markup = Named(store, store.NewMarkup(country), QStringLiteral("Politics"));
                 const DovraField events = Named(store, store.NewMarkupSet(markup, ZQSKind::EventSet), QStringLiteral("Elections"));
-                events.r_Desc().PushBack(QStringLiteral("General election"), DovraData(Vantrostore_DateFromYmd(20230415)));
+                const DovraField election =
+                    events.r_Desc().PushBack(QStringLiteral("General election"), DovraData(Vantrostore_DateFromYmd(20230415)));
+                election.DeclareItem(QStringLiteral("Begin"), DovraData(20230415));
+                election.DeclareItem(QStringLiteral("End"), DovraData(20230415));
                 const DovraField times = Named(store, store.NewMarkupSet(markup, ZQSKind::TimeSet), QStringLiteral("Terms"));
-                times.r_Desc().PushBack(QStringLiteral("First term"), DovraData(Vantrostore_DateFromYmd(20190101)));
+                const DovraField term =
+                    times.r_Desc().PushBack(QStringLiteral("First term"), DovraData(Vantrostore_DateFromYmd(20190101)));
+                term.DeclareItem(QStringLiteral("Begin"), DovraData(20190101));
+                term.DeclareItem(QStringLiteral("End"), DovraData(20221231));
                 const DovraField shades = Named(store, store.NewMarkupSet(markup, ZQSKind::ShadeSet), QStringLiteral("Recessions"));
                 shades.r_Desc().PushBack(QStringLiteral("Slowdown"), DovraData(Vantrostore_DateFromYmd(20200301)));
             }

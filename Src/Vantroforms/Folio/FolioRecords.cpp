@@ -112,6 +112,28 @@ void RefuseBrokenPair(const DovraField& account, const DovraField& sell, const D
             .Throw(true);
 }
 
+// The payment's items in the record's order; the two dates only on insert.
+void WritePayment(const DovraField& record, const SFolioPayment& p, bool withDates)
+{
+    const double qty = double(FolioUnits(p.qty));
+    record.DeclareItem("CpyDsc", DovraData(p.company), 1);
+    record.DeclareItem("Qty", DovraData(qty), 1);
+    record.DeclareItem("DCRNo", DovraData(p.reference), 1);
+    if (withDates) {
+        record.DeclareItem("DteExDivn", DovraData(p.exDate), 1);
+        record.DeclareItem("DtePayment", DovraData(p.payDate), 1);
+    }
+    record.DeclareItem("UntDivn", DovraData(p.unitDivn), 1);
+    if (!p.divnType.isNull())
+        record.DeclareItem("DivnTyp", DovraData(QString(p.divnType)), 1);
+    record.DeclareItem("AmtUnfranked", DovraData(p.unfranked), 1);
+    record.DeclareItem("AmtFranked", DovraData(p.franked), 1);
+    record.DeclareItem("AmtTot", DovraData(FolioTotalDividend(qty, p.unitDivn, p.total)), 1);
+    record.DeclareItem("CdtFranked", DovraData(p.credit), 1);
+    record.DeclareItem("WebRef", DovraData(p.webRef), 1);
+    record.DeclareItem("Comments", DovraData(p.comments), 1);
+}
+
 void AssertPair(const DovraField& account, const DovraField& sell, const DovraField& parcel)
 {
 #ifndef NDEBUG
@@ -260,22 +282,8 @@ DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
     const DovraField record = folder.r_Desc().PushBack(name, DovraData(name));
     const double stamp = FolioStampNow();
     record.r_Attr().DeclareItem("$Payment", DovraData(stamp));
-    const double qty = double(FolioUnits(p.qty));
     record.DeclareItem("Cde", DovraData(p.code), 1);
-    record.DeclareItem("CpyDsc", DovraData(p.company), 1);
-    record.DeclareItem("Qty", DovraData(qty), 1);
-    record.DeclareItem("DCRNo", DovraData(p.reference), 1);
-    record.DeclareItem("DteExDivn", DovraData(p.exDate), 1);
-    record.DeclareItem("DtePayment", DovraData(p.payDate), 1);
-    record.DeclareItem("UntDivn", DovraData(p.unitDivn), 1);
-    if (!p.divnType.isNull())
-        record.DeclareItem("DivnTyp", DovraData(QString(p.divnType)), 1);
-    record.DeclareItem("AmtUnfranked", DovraData(p.unfranked), 1);
-    record.DeclareItem("AmtFranked", DovraData(p.franked), 1);
-    record.DeclareItem("AmtTot", DovraData(FolioTotalDividend(qty, p.unitDivn, p.total)), 1);
-    record.DeclareItem("CdtFranked", DovraData(p.credit), 1);
-    record.DeclareItem("WebRef", DovraData(p.webRef), 1);
-    record.DeclareItem("Comments", DovraData(p.comments), 1);
+    WritePayment(record, p, true);
     record.r_data() = stamp;
     return record;
 }
@@ -359,4 +367,118 @@ bool FolioCheckBookings(const DovraField& account, QString* fault)
         if (!CheckRecord(record, find, fault))
             return false;
     return true;
+}
+
+DovraField FolioSynchroniseFolders(const DovraField& node, const QString& marker, const QString& module)
+{
+    DovraField at = node;
+    for (int level = 0; at; ++level) {
+        if (at.r_Attr().Exists(marker))
+            return at;
+        if (level == 2)
+            Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Folder synchronisation failed")).Throw(true);
+        if (!at.HasParent())
+            break;
+        at = at.GetParent();
+    }
+    return DovraField();
+}
+
+namespace {
+
+double Number(const DovraField& record, const char* key) { return record[QString::fromLatin1(key)].r_data().c_double(); }
+QString Text(const DovraField& record, const char* key) { return record[QString::fromLatin1(key)].r_data().c_wstr(); }
+
+void RefuseBelowBooked(const DovraField& record, double qty, const char* module)
+{
+    if (FolioUnits(qty) < Booked(record))
+        Refuse(module, QStringLiteral("The quantity is below the %1 units already booked").arg(Booked(record)));
+}
+
+} // namespace
+
+SFolioContract FolioReadContract(const DovraField& record)
+{
+    SFolioContract c;
+    c.code = Text(record, "Cde");
+    c.company = Text(record, "CpyDsc");
+    c.contractNo = record.GetName();
+    c.date = Number(record, "Dte");
+    const QChar type = TradeType(record);
+    c.tradeType = type.isNull() ? u'B' : type;
+    c.qty = double(FolioUnits(Number(record, "Qty")));
+    c.unitPrice = Number(record, "UntPrc");
+    c.tradeValue = Number(record, "TrdVal");
+    c.brokerage = Number(record, "Brkage");
+    c.gst = Number(record, "GST");
+    c.totalValue = Number(record, "TotVal");
+    c.webRef = Text(record, "WebRef");
+    c.comments = Text(record, "Comments");
+    return c;
+}
+
+SFolioPayment FolioReadPayment(const DovraField& record)
+{
+    SFolioPayment p;
+    p.code = Text(record, "Cde");
+    p.company = Text(record, "CpyDsc");
+    p.reference = Text(record, "DCRNo");
+    p.exDate = Number(record, "DteExDivn");
+    p.payDate = Number(record, "DtePayment");
+    p.qty = double(FolioUnits(Number(record, "Qty")));
+    p.unitDivn = Number(record, "UntDivn");
+    const QString type = Text(record, "DivnTyp");
+    p.divnType = type.isEmpty() ? QChar() : type.at(0);
+    p.unfranked = Number(record, "AmtUnfranked");
+    p.franked = Number(record, "AmtFranked");
+    p.total = Number(record, "AmtTot");
+    p.credit = Number(record, "CdtFranked");
+    p.webRef = Text(record, "WebRef");
+    p.comments = Text(record, "Comments");
+    return p;
+}
+
+void FolioUpdateContract(const DovraField& record, const SFolioContract& c)
+{
+    RefuseBelowBooked(record, c.qty, "FolioUpdateContract");
+    const double qty = double(FolioUnits(c.qty));
+    record.DeclareItem("CpyDsc", DovraData(c.company), 1);
+    record.DeclareItem("Brkage", DovraData(c.brokerage), 1);
+    record.DeclareItem("TotVal", DovraData(c.totalValue), 1);
+    record.DeclareItem("TrdVal", DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
+    record.DeclareItem("UntPrc", DovraData(c.unitPrice), 1);
+    record.DeclareItem("Qty", DovraData(qty), 1);
+    record.DeclareItem("QtyBkd", DovraData(0.0));
+    record.DeclareItem("GST", DovraData(c.gst), 1);
+    record.DeclareItem("WebRef", DovraData(c.webRef), 1);
+    record.DeclareItem("Comments", DovraData(c.comments), 1);
+    FolioTouch(record);
+}
+
+void FolioUpdatePayment(const DovraField& record, const SFolioPayment& p)
+{
+    WritePayment(record, p, false);
+    FolioTouch(record);
+}
+
+void FolioDeclareAccountSkeleton(const DovraField& account)
+{
+    account.r_Attr().DeclareItem("$Account");
+    account.r_Attr().DeclareItem("$Folder");
+    const auto details = [](const DovraField& folder) {
+        folder.r_Attr().DeclareItem("AccId", DovraData(QStringLiteral("<AccountId>")));
+        folder.r_Attr().DeclareItem("AccNam", DovraData(QStringLiteral("<Name>")));
+        folder.r_Attr().DeclareItem("HIN", DovraData(QStringLiteral("HIN")));
+    };
+    const DovraField trans = account.DeclareItem("Transactions");
+    trans.r_Attr().DeclareItem("$Folder");
+    trans.r_Attr().DeclareItem("$Transaction");
+    details(trans);
+    const DovraField positions = account.DeclareItem("Positions");
+    positions.r_Attr().DeclareItem("$Folder");
+    positions.r_Attr().DeclareItem("$Position");
+    const DovraField divns = account.DeclareItem("Dividends");
+    divns.r_Attr().DeclareItem("$Folder");
+    divns.r_Attr().DeclareItem("$Dividends");
+    details(divns);
 }

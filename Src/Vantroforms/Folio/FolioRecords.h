@@ -96,6 +96,28 @@ qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraF
 // Removes a contract; its bookings are first taken off its counterparts.
 bool FolioDeleteContract(const DovraField& account, const DovraField& record);
 
+// The account a record dialog or importer works in: `node` itself, its parent
+// or its grandparent, the first that carries `marker` ("$Transaction",
+// "$Dividends"). A chain of parents that ends first gives a void field without
+// an error; a grandparent without the marker raises "Folder synchronisation
+// failed" under `module`.
+DovraField FolioSynchroniseFolders(const DovraField& node, const QString& marker, const QString& module);
+
+// What a record holds, read back (missing items: 0 or empty; "Qty" as units).
+SFolioContract FolioReadContract(const DovraField& record);
+SFolioPayment FolioReadPayment(const DovraField& record);
+// The Save of the record dialogs: the editable items only (not the code, the
+// identification, the dates nor the type), then the stamp. A quantity below
+// the units already booked is refused before anything is written.
+void FolioUpdateContract(const DovraField& record, const SFolioContract& c);
+void FolioUpdatePayment(const DovraField& record, const SFolioPayment& p);
+
+// The skeleton every portfolio or modelling account has, declared keeping what
+// exists: "$Account", "$Folder"; "Transactions" ("$Folder", "$Transaction",
+// "AccId" "<AccountId>", "AccNam" "<Name>", "HIN" "HIN"); "Positions"
+// ("$Folder", "$Position"); "Dividends" (as "Transactions" with "$Dividends").
+void FolioDeclareAccountSkeleton(const DovraField& account);
+
 // The booking invariant over every contract below `account`. False with the
 // first fault described in `fault` (when given).
 bool FolioCheckBookings(const DovraField& account, QString* fault = nullptr);

@@ -71,8 +71,10 @@ bool TransLineParser::Apply(Scanner& scanner, STransRecord& r, QStringList* cell
                     r.sCompany = m_text;
                 else if (item.nKind == TransKind_ContractNo)
                     r.sContractNo = m_text;
-                else
+                else {
+                    r.sBoS = m_text;
                     r.cTradeType = m_text.isEmpty() ? QChar() : m_text.at(0);
+                }
             }
             return n;
         }

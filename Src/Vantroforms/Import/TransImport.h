@@ -21,6 +21,7 @@ struct STransRecord {
     QString sCompany;
     QString sContractNo;
     QChar cTradeType;   // first character of the buy-or-sell text, NUL when none
+    QString sBoS;       // the buy-or-sell text as read
     double dQuantity = kStoredBarNoValue;
     double dUnitPrice = kStoredBarNoValue;
     double dTradeValue = kStoredBarNoValue;

@@ -40,10 +40,10 @@ const QString kFilename = QStringLiteral("Filename");
 const QString kFormat = QStringLiteral("Format");
 const QString kOverwrite = QStringLiteral("Overwrite");
 
-QString NoteKindText(ImportLineNote::Kind kind)
+QString NoteKindText(ImportLineNote::Kind kind, const QString& repeated)
 {
     switch (kind) {
-    case ImportLineNote::Repeated: return QStringLiteral("Dropped: code already read");
+    case ImportLineNote::Repeated: return repeated;
     case ImportLineNote::Overlong: return QStringLiteral("Bad line: too long");
     case ImportLineNote::Bad: break;
     }
@@ -96,13 +96,17 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     top->addLayout(grid);
 
     auto* options = new QHBoxLayout;
-    options->addWidget(new QLabel(QStringLiteral("Data Period:"), this));
+    auto* periodLabel = new QLabel(QStringLiteral("Data Period:"), this);
+    periodLabel->setVisible(frame.period);
+    options->addWidget(periodLabel);
     m_yearly = SetId(new QRadioButton(QStringLiteral("Yearly"), this), 1019);
     m_monthly = SetId(new QRadioButton(QStringLiteral("Monthly"), this), 1020);
     m_daily = SetId(new QRadioButton(QStringLiteral("Daily"), this), 1021);
     m_daily->setChecked(true);
-    for (QRadioButton* r : {m_yearly, m_monthly, m_daily})
+    for (QRadioButton* r : {m_yearly, m_monthly, m_daily}) {
+        r->setVisible(frame.period);
         options->addWidget(r);
+    }
     m_overwrite = SetId(new QCheckBox(QStringLiteral("Overwrite"), this), 2008);
     options->addWidget(m_overwrite);
     if (frame.synthesis) {
@@ -165,6 +169,11 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     for (QRadioButton* r : {m_yearly, m_monthly, m_daily})
         connect(r, &QRadioButton::toggled, this, &ImportDialogFrame::UpdateStatus);
     resize(760, 560);
+}
+
+QString ImportDialogFrame::RepeatedNoteText() const
+{
+    return QStringLiteral("Dropped: code already read");
 }
 
 BarPeriod ImportDialogFrame::Period() const
@@ -291,7 +300,7 @@ void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParse
     for (const ImportLineNote& n : s.notes) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::number(n.nLine));
-        item->setText(noteColumn, NoteKindText(n.kind) + QStringLiteral(": ") + n.sText);
+        item->setText(noteColumn, NoteKindText(n.kind, RepeatedNoteText()) + QStringLiteral(": ") + n.sText);
         rows << item;
     }
     m_preview->addTopLevelItems(rows);

@@ -76,6 +76,7 @@ protected:
         QString defaultExt;
         bool synthesis;   // the end-of-day dialogs' four boxes
         QString note;     // the text under the caption; empty: none
+        bool period = true;   // the Yearly/Monthly/Daily choice is shown
     };
     ImportDialogFrame(const Frame& frame, const DovraField* formats, QWidget* parent);
 
@@ -94,6 +95,8 @@ protected:
     virtual bool HasRecords() const = 0;
     virtual void ClearRecords() = 0;
     virtual void OnStyleSelected() {}
+    // How a line dropped as repeated is listed.
+    virtual QString RepeatedNoteText() const;
     unsigned SynthChecked() const;
     void EnableSynthesis(unsigned readPrices);
     void SetSettingsText(const DovraField& settings) const;

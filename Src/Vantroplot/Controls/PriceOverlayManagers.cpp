@@ -14,10 +14,7 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-// The menu or submenu that lists the command itself; null when none does.
-QMenu* MenuHolding(QMenu* menu, unsigned id)
+QMenu* PriceOverlays_MenuHolding(QMenu* menu, unsigned id)
 {
     QAction* action = VantroMenu_FindCommand(menu, id);
     for (QObject* holder : action ? action->associatedObjects() : QList<QObject*>())
@@ -25,6 +22,8 @@ QMenu* MenuHolding(QMenu* menu, unsigned id)
             return m;
     return nullptr;
 }
+
+namespace {
 
 class MAnnnOverlayManager : public PriceOverlayManager
 {
@@ -56,7 +55,7 @@ public:
     void AddMenuItems(QMenu* popup) override
     {
         const bool ema = m_manager->IsEMAnnnMgr();
-        QMenu* target = MenuHolding(popup, ema ? ID_EMAnnnManageList : ID_SMAnnnManageList);
+        QMenu* target = PriceOverlays_MenuHolding(popup, ema ? ID_EMAnnnManageList : ID_SMAnnnManageList);
         m_manager->AddMenuItems(target ? target : popup);
     }
     void OnDSeriesRange(unsigned id) override { m_manager->OnDSeriesRange(id); }

@@ -1,5 +1,6 @@
 #include "Controls/PriceOverlays.h"
 
+#include "DSeries/GraphDSeriesxMAnnn.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
@@ -486,13 +487,21 @@ void PriceOverlays::BindCommands(VantroCommandMap& map, std::function<GraphLabel
         map.OnUpdate(r.manageListCommand, [](VantroCmdUI& ui) { ui.Enable(false); });
         // The period items: the manager's own range after "EoD" and "Manage List...".
         const unsigned first = r.manageListCommand + 1, last = r.manageListCommand + 78;
-        map.OnRange(first, last, [this, row](UINT id) {
+        // A period chosen before the averages were ever switched on switches them on
+        // first (the submenu lists the periods from its first opening).
+        map.OnRange(first, last, [this, row, &r](UINT id) {
+            if (!Manager(row))
+                OnToggle(r.variants.front().command);
             if (PriceOverlayManager* m = Manager(row))
                 m->OnDSeriesRange(id);
         });
         map.OnUpdateRange(first, last, [this, row](VantroCmdUI& ui) {
-            if (PriceOverlayManager* m = Manager(row))
+            if (PriceOverlayManager* m = Manager(row)) {
                 m->OnUpdateDSeriesRange(ui);
+                return;
+            }
+            ui.SetCheck(0);
+            ui.Enable(PriceOverlays_IsRegistered(row) && PriceSeries() != nullptr);
         });
     }
     map.On(ID_DropOverlay, [this, contextLabel] { OnDropOverlay(contextLabel ? contextLabel() : nullptr); });
@@ -596,4 +605,10 @@ void PriceOverlays::PreparePopup(QMenu* popup) const
     for (const auto& m : m_managers)
         if (m)
             m->AddMenuItems(popup);
+    // Averages not yet switched on list their periods all the same, in the submenu
+    // holding their "Manage List...": choosing one switches them on.
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].kind == OK::Manager && PriceOverlays_IsRegistered(int(r)) && !m_managers[r])
+            if (QMenu* submenu = PriceOverlays_MenuHolding(popup, rows[r].manageListCommand))
+                MAnnn_AddPeriodItems(submenu, rows[r].managerType, m_host.OverlayWindow());
 }

@@ -98,6 +98,8 @@ int PriceOverlays_Row(const QString& switchKey);
 PriceOverlaySeriesFactory PriceOverlays_RegisterSeries(const QString& switchKey, PriceOverlaySeriesFactory factory);
 PriceOverlayManagerFactory PriceOverlays_RegisterManager(const QString& switchKey, PriceOverlayManagerFactory factory);
 bool PriceOverlays_IsRegistered(int row);
+// The menu or submenu of `menu` that lists the command itself; null when none does.
+QMenu* PriceOverlays_MenuHolding(QMenu* menu, unsigned id);
 
 // What the overlays take from their chart.
 class PriceOverlayHost

@@ -189,6 +189,13 @@ const SOverlayTraits& GraphDSeriesChandelier::traits() const
     return t;
 }
 
+void GraphDSeriesChandelier::makeLabels()
+{
+    for (int exit : {GraphLabelChandelier::Short, GraphLabelChandelier::Long})
+        if (GetCalcType() & exit)
+            exitLabel(exit, true);
+}
+
 GraphLabelIndicator* GraphDSeriesChandelier::exitLabel(int exit, bool make)
 {
     const QString tag = GraphLabelChandelier::TagOf(exit);
@@ -247,7 +254,7 @@ void GraphDSeriesChandelier::RecalcDSet_Long(int unit)
 
 void GraphDSeriesChandelier::recalcExit(int unit, int exit)
 {
-    GraphLabelIndicator* label = exitLabel(exit, true);
+    GraphLabelIndicator* label = exitLabel(exit, false);
     if (unit < 1 || unit > 5)
         return;
     const bool isShort = exit == GraphLabelChandelier::Short;

@@ -82,6 +82,8 @@ class GraphDSeriesChandelier : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesChandelier(const QString& tag, CalcTypeChandelier_e calc, DrawStyleChandelier_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // Shows and hides the two labels, each only while its bit is drawn.
     int ObjectEoD(int on) override;

@@ -25,6 +25,10 @@ void setRange(double& workMin, double& workMax, double* unitMin, double* unitMax
     unitMax[unit] = workMax;
 }
 
+// The read-out's column of SLOPE's signal value (kept by the signal-line base, not in
+// the series' columns).
+inline constexpr size_t kSLOPESignal = SLP_Fields;
+
 // A code or count kept in a double column; 0 before the first calculation.
 int intOf(double v)
 {
@@ -94,12 +98,15 @@ CMFCPropertyGridProperty* GraphDSeriesSTDEV::LatchWithQelpropsWnd(CQelproperties
                                      QStringLiteral("LogPenStdDev"));
 }
 
+void GraphDSeriesSTDEV::renameOlderLabelItem()
+{
+    // Settings kept under the label's older name stay in use.
+    DovraRefactor_Rename(m_item, QStringLiteral("StdDev"), QStringLiteral("STDEV"));
+}
+
 void GraphDSeriesSTDEV::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    // Settings kept under the label's older name stay in use.
-    if (m_item)
-        DovraRefactor_Rename(m_item, QStringLiteral("StdDev"), QStringLiteral("STDEV"));
     const int n = period(labelForCalc(), "PeriodsStdDev");
     const size_t count = prepare(unit).size();
     if (unit < 1 || unit > 5)
@@ -180,7 +187,9 @@ const SIndicatorDesc& GraphDSeriesSLOPE::traits() const
         .type = "SLOPE", .classItem = "DSeriesSLOPE", .label = GraphLabelDeviationSlope::DescSLOPE,
         .params = {{"SLOPEperiods", "PeriodSLOPE"}}, .values = {{"SLOPE", SLP_Slope}}, .letter = 'M',
         .mainColumn = SLP_Slope, .rangeColumns = {SLP_Slope}, .rangeGate = SLP_Slope,
-        .lines = {{SLP_Slope, "PenSLOPE"}}, .allWhenUnset = false,
+        .readout = {{"M: %f", "M:", SLP_Slope}, {"S: %f", "S:", DevSlope::kSLOPESignal},
+                    {"H: %f", "H:", kIndicatorDifference}},
+        .cursorFormat = "Y: %.2f", .lines = {{SLP_Slope, "PenSLOPE"}}, .allWhenUnset = false,
     };
     return t;
 }
@@ -281,17 +290,14 @@ void GraphDSeriesSLOPE::drawSeries(QPainter& g, GraphLabelIndicator& label)
 
 QPoint GraphDSeriesSLOPE::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    const double slope = Field(item, SLP_Slope);
-    const double signal = SignalValue(item);
-    const double diff = Calc_Has(slope) && Calc_Has(signal) ? slope - signal : kCalcNone;
-    const QStringList lines = {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("M: %f", "M:", slope),
-                               DSeries_ReadoutLine("S: %f", "S:", signal), DSeries_ReadoutLine("H: %f", "H:", diff),
-                               QString::asprintf("Y: %.2f", Client2valueY(point.y()))};
-    return DSeries_DrawReadout(*this, g, point, lines);
+    // The signal comes from the signal-line base, the difference from both.
+    return IndicatorDesc_DrawLegend(*this, g, at, size, traits(), [this](const GraphDSet* item, size_t k) {
+        if (k == DevSlope::kSLOPESignal)
+            return SignalValue(item);
+        if (k == kIndicatorDifference)
+            return IndicatorDesc_Difference(Field(item, SLP_Slope), SignalValue(item));
+        return Field(item, k);
+    });
 }
 
 double GraphDSeriesSLOPE::GetValue_d(const QString& name, int unit, int offset)

@@ -21,7 +21,7 @@
 //   two cross. Bars without a high or low have no values and join no crossing.
 //
 // Each finds its label in the pane by name (GraphLabelIndicator of GraphLabelDeviation-
-// Slope's descriptors) or makes it on the first calculation, and reads its period from
+// Slope's descriptors) or makes it when the series joins the pane, and reads its period from
 // it at every calculation. Without a label nothing is drawn and GetParam_i answers 0.
 //
 // No value: -DBL_MAX in answers, INT_MIN for int answers. User-interface thread only.
@@ -60,6 +60,7 @@ public:
 
 protected:
     const SIndicatorDesc& traits() const override;
+    void renameOlderLabelItem() override;
 };
 
 class GraphDSeriesDPO : public GraphDSeriesHLC<GraphDSeries, DPOItem, DPO_Fields>

@@ -46,7 +46,11 @@ public:
         if (!m_item && under)
             m_item = DSeries_ClassItem(under, QString::fromLatin1(traits().classItem),
                                        QString::fromLatin1(traits().olderItem));
-        return Base::CreateGridProps(parent, m_item);
+        if (m_item)
+            renameOlderLabelItem();
+        DovraField result = Base::CreateGridProps(parent, m_item);
+        makeLabelInPane();
+        return result;
     }
 
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
@@ -72,12 +76,7 @@ public:
     // The date line, the descriptor's value lines and, when it has one, the cursor line.
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override
     {
-        const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-        const GraphDSet* item = this->Client2DSetItem(point.x());
-        if (!item)
-            return point;
-        return DSeries_DrawReadout(*this, g, point,
-                                   IndicatorDesc_Readout(traits(), item, this->Client2valueY(point.y()), field()));
+        return IndicatorDesc_DrawLegend(*this, g, at, size, traits(), field());
     }
 
     // The descriptor's view range over the current unit.
@@ -142,18 +141,23 @@ protected:
     {
         return [this](const GraphDSet* item, size_t column) { return Field(item, column); };
     }
+    // Gives an older-named label item under the bound class item the label's name, before
+    // the label binds to it (nothing by default).
+    virtual void renameOlderLabelItem() {}
     // A new label of the series (not yet bound).
     virtual GraphLabelIndicator* makeLabel() { return new GraphLabelIndicator(this, traits().label()); }
     // What DoDraw draws once the label is found: the traits' lines.
     virtual void drawSeries(QPainter& g, GraphLabelIndicator& label) { drawLines(g, label, traits().lines); }
 
-    // The pane's label, made (bound under the class item, attached) when missing; null
-    // without a pane.
-    GraphLabelIndicator* labelForCalc()
+    // The label is made when the series joins its pane (IndicatorLabel_FindOrMake's rule).
+    void OnAttach2Form() override { makeLabelInPane(); }
+    void makeLabelInPane()
     {
-        return IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->m_form, QString::fromLatin1(traits().label().name),
-                                                              this, m_item, [this] { return makeLabel(); });
+        IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->m_form, QString::fromLatin1(traits().label().name), this,
+                                                       m_item, [this] { return makeLabel(); });
     }
+    // The pane's label for a calculation: looked up, never made here.
+    GraphLabelIndicator* labelForCalc() { return SelectLabel(); }
     // A period of the label (kept within its edit range, at least 1); the key's default
     // without a label.
     int period(GraphLabelIndicator* label, const char* key) const

@@ -66,14 +66,13 @@ GraphLabelKAMA* GraphDSeriesKAMA::KAMALabel() const
     return m_form ? dynamic_cast<GraphLabelKAMA*>(m_form->SelectLabel(QStringLiteral("KAMA"), this)) : nullptr;
 }
 
+void GraphDSeriesKAMA::makeLabels()
+{
+    tableLabel<GraphLabelKAMA>(QStringLiteral("KAMA"), true);
+}
+
 void GraphDSeriesKAMA::RecalcDSetPUnits(int unit)
 {
-    if (m_form && !KAMALabel()) {
-        auto* label = new GraphLabelKAMA(this);
-        label->CreateGridProps(this, m_item);
-        m_form->AttachLabel(label);
-        label->Release();
-    }
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

@@ -47,6 +47,7 @@ public:
     QStringList KAMAReadoutLines(const QPoint& at);
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

@@ -119,6 +119,7 @@ DovraField GraphDSeriesMACD::CreateGridProps(GraphObject* parent, DovraField& un
         m_classItem = under.DeclareItem(QString::fromLatin1(indicator().classItem));
     GraphDSeries::CreateGridProps(parent, m_classItem);
     BindSettings(SmoothingSettings(), m_classItem);
+    OnAttach2Form();
     return m_classItem;
 }
 
@@ -166,18 +167,17 @@ GraphLabelIndicator* GraphDSeriesMACD::SelectLabel() const
     return dynamic_cast<GraphLabelIndicator*>(m_form->SelectLabel(QString::fromLatin1(indicator().label().name)));
 }
 
-GraphLabelIndicator* GraphDSeriesMACD::labelForCalc()
+void GraphDSeriesMACD::OnAttach2Form()
 {
     const SIndicatorLabelDesc& desc = indicator().label();
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        m_form, QString::fromLatin1(desc.name), this, m_classItem,
-        [this, &desc] { return new GraphLabelIndicator(this, desc); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(desc.name), this, m_classItem,
+                                                   [this, &desc] { return new GraphLabelIndicator(this, desc); });
 }
 
 void GraphDSeriesMACD::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc();
+    GraphLabelIndicator* label = SelectLabel();
     const int n1 = label ? label->Period("EMAperiodLow") : 12;
     const int n2 = label ? label->Period("EMAperiodHigh") : 26;
     const int n3 = label ? label->Period(indicator().params[2].key) : 9;
@@ -235,15 +235,9 @@ void GraphDSeriesMACD::SummariseLimitsX(double xmin, double xmax, double& ymin, 
 
 double GraphDSeriesMACD::drawHistogram(QPainter& g, GraphLabelIndicator* label, double vmin, double vmax)
 {
-    std::vector<SHistogramBar> bars;
-    for (const MACDItem* item : UnitItems<MACDItem>(m_unit)) {
-        if (item->ownDate < vmin || item->ownDate > vmax || (m_replayOn && item->ownDate > m_replayDate))
-            continue;
-        const double line = Line(item), signal = Signal(item);
-        if (Calc_Has(line) && Calc_Has(signal))
-            bars.push_back({item->ownDate, line - signal});
-    }
-    return IndicatorHistogram_Draw(*this, g, *label, bars);
+    return IndicatorHistogram_DrawDifference(
+        *this, g, *label, UnitItems<MACDItem>(m_unit), vmin, vmax, [this](const MACDItem* i) { return Line(i); },
+        [this](const MACDItem* i) { return Signal(i); });
 }
 
 void GraphDSeriesMACD::DoDraw(QPainter& g)
@@ -270,28 +264,10 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
         QPen pen;
         GDIp_SetPenFromLogPen(pen, label->Pen(penKey));
         g.setPen(pen);
-        bool havePrevious = false;
-        QPoint previous;
-        for (MACDItem* item : UnitItems<MACDItem>(m_unit)) {
-            if (!GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < vmin)
-                continue;
-            if (item->ownDate > vmax)
-                break;
-            if (m_replayOn && item->ownDate > m_replayDate)
-                continue;
-            const double v = which == 1 ? Signal(item) : smoothing ? Smoothed(item) : Line(item);
-            if (!Calc_Has(v)) {
-                havePrevious = false;
-                continue;
-            }
-            const QPoint point(m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS(), m_axisY->Axis2devY(v, 0));
-            if (havePrevious)
-                g.drawLine(previous, point);
-            havePrevious = true;
-            previous = point;
-            item->clientX = point.x();
-            label->SetLegendValue(which, v);
-        }
+        IndicatorLine_Draw(*this, g, UnitItems<MACDItem>(m_unit), vmin, vmax, *label, which,
+                           [this, which, smoothing](const MACDItem* item) {
+                               return which == 1 ? Signal(item) : smoothing ? Smoothed(item) : Line(item);
+                           });
     }
     g.restore();
     DoDrawSignals(g);
@@ -299,12 +275,7 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
 
 QPoint GraphDSeriesMACD::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(indicator(), item, Client2valueY(point.y()), columnOf()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, indicator(), columnOf());
 }
 
 double GraphDSeriesMACD::GetValue_d(const QString& name, int unit, int offset)

@@ -7,7 +7,7 @@
 // same with the difference as a percentage of the slow EMA.
 //
 // The label ("MACD" / "PPO", a GraphLabelIndicator of GraphLabelMACD's descriptors) is
-// found in the pane or made on the first calculation, stored under the series' item
+// found in the pane or made when the series joins its pane, stored under the series' item
 // ("DSeriesMACD" / "DSeriesPPO"); the periods are read from it at every calculation.
 // The smoothed line is computed for every unit (the unit shown may change without a
 // recalculation in between). The closes of every unit are kept as a column in step with
@@ -84,8 +84,11 @@ protected:
         return [this](const GraphDSet* item, size_t k) { return column(item, k); };
     }
 
+    // The label, made when the series joins its pane (IndicatorLabel_FindOrMake's rule);
+    // a calculation only looks it up.
+    void OnAttach2Form() override;
+
 private:
-    GraphLabelIndicator* labelForCalc();
     double drawHistogram(QPainter& g, GraphLabelIndicator* label, double vmin, double vmax);
 
     bool m_percent;

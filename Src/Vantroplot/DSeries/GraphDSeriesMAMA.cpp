@@ -48,9 +48,13 @@ GraphLabelMAMA* GraphDSeriesMAMA::MAMALabel() const
     return const_cast<GraphDSeriesMAMA*>(this)->tableLabel<GraphLabelMAMA>(QString::fromLatin1(MD::kLabelName), false);
 }
 
-void GraphDSeriesMAMA::RecalcDSetPUnits(int unit)
+void GraphDSeriesMAMA::makeLabels()
 {
     tableLabel<GraphLabelMAMA>(QString::fromLatin1(MD::kLabelName), true);
+}
+
+void GraphDSeriesMAMA::RecalcDSetPUnits(int unit)
+{
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

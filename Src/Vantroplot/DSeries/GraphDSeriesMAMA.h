@@ -27,6 +27,8 @@ class GraphDSeriesMAMA : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesMAMA(const QString& tag, DrawStyleMAMA_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // The pane's "MAMA" label found or made, then the unit and its signals.
     void RecalcDSetPUnits(int unit) override;

@@ -32,9 +32,13 @@ GraphDSeriesAverageSet::GraphDSeriesAverageSet(const QString& tag, int drawStyle
 {
 }
 
-void GraphDSeriesAverageSet::RecalcDSetPUnits(int unit)
+void GraphDSeriesAverageSet::makeLabels()
 {
     hasLabel(true);
+}
+
+void GraphDSeriesAverageSet::RecalcDSetPUnits(int unit)
+{
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

@@ -63,6 +63,7 @@ public:
     double AverageValue(const GraphDSet* item, size_t index) const;
 
 protected:
+    void makeLabels() override;
     struct SAverageSpec
     {
         int group;

@@ -24,7 +24,15 @@ DovraField GraphDSeriesMSA::CreateGridProps(GraphObject* parent, DovraField& und
 {
     if (!m_item && under)
         m_item = DSeries_ClassItem(under, QStringLiteral("DSeriesMSA"), QString());
-    return GraphDSeries::CreateGridProps(parent, m_item);
+    DovraField result = GraphDSeries::CreateGridProps(parent, m_item);
+    OnAttach2Form();
+    return result;
+}
+
+void GraphDSeriesMSA::OnAttach2Form()
+{
+    IndicatorLabel_FindOrMake<GraphLabelMSA>(m_form, QStringLiteral("MSA"), this, m_item,
+                                             [this] { return new GraphLabelMSA(this); });
 }
 
 CMFCPropertyGridProperty* GraphDSeriesMSA::LatchWithQelpropsWnd(CQelpropertiesWnd*, CMFCPropertyGridProperty* group)
@@ -50,8 +58,7 @@ GraphLabelMSA* GraphDSeriesMSA::SelectLabelMSA() const
 void GraphDSeriesMSA::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    const GraphLabelMSA* label = IndicatorLabel_FindOrMake<GraphLabelMSA>(
-        m_form, QStringLiteral("MSA"), this, m_item, [this] { return new GraphLabelMSA(this); });
+    const GraphLabelMSA* label = SelectLabelMSA();
     const int period = label ? label->Period() : 20;
     m_workYMin = 0.0;
     m_workYMax = 100.0;

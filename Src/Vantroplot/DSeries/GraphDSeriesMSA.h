@@ -16,8 +16,8 @@
 // menu's average and offset kinds; the calculation reads none of its bits.
 //
 // Results live in per-unit columns (IndicatorInputColumns), not in the items; Field()
-// and Code() read an item's. The label is found in the pane or made on the first
-// calculation; without it nothing is drawn.
+// and Code() read an item's. The label is found in the pane or made when the series
+// joins it; without it nothing is drawn.
 //
 // No value: kCalcNone (-DBL_MAX) in fields and answers, INT_MIN for int answers.
 // User-interface thread only.
@@ -63,6 +63,8 @@ public:
     // Adds nothing; returns the group.
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
+    // The label "MSA", made when the series joins its pane (IndicatorLabel_FindOrMake's rule).
+    void OnAttach2Form() override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                      double volume) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;

@@ -70,6 +70,7 @@ DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField
                 video.r_data() = DovraData(QString::fromLatin1(kROCVideo));
         }
     }
+    OnAttach2Form();
     return m_classItem;
 }
 
@@ -110,11 +111,10 @@ GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
                   : nullptr;
 }
 
-GraphLabelIndicator* GraphDSeriesMomentum::labelForCalc()
+void GraphDSeriesMomentum::OnAttach2Form()
 {
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
-        [this] { return new GraphLabelIndicator(this, m_desc->label()); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
+                                                   [this] { return new GraphLabelIndicator(this, m_desc->label()); });
 }
 
 double GraphDSeriesMomentum::Value(const GraphDSet* item, int column) const
@@ -138,7 +138,7 @@ int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    GraphLabelIndicator* label = labelForCalc();
+    GraphLabelIndicator* label = SelectLabel();
     if (!label || unit < 1 || unit > 5)
         return;
     const bool volume = m_desc->volume;
@@ -221,41 +221,15 @@ void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, boo
     GDIp_SetPenFromLogPen(pen, label.Pen(signal ? m_desc->signalPen : m_desc->linePen));
     pen.setWidth(1);
     g.setPen(pen);
-    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    bool havePrevious = false;
-    QPoint previous;
-    for (MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
-        if (!GraphDSeries_IsValidDate(item->ownDate) || (limited && (item->ownDate < vmin || item->ownDate > vmax)))
-            continue;
-        if (m_replayOn && item->ownDate > m_replayDate)
-            continue;
-        const double v = signal ? Signal(item) : Line(item);
-        if (!Calc_Has(v)) {
-            havePrevious = false;
-            continue;
-        }
-        const QPoint point(m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS(), m_axisY->Axis2devY(v, 0));
-        if (havePrevious)
-            g.drawLine(previous, point);
-        havePrevious = true;
-        previous = point;
-        item->clientX = point.x();
-        label.SetLegendValue(signal ? 1 : 0, v);
-    }
+    IndicatorLine_Draw(*this, g, UnitItems<MomentumItem>(m_unit), vmin, vmax, label, signal ? 1 : 0,
+                       [this, signal](const MomentumItem* item) { return signal ? Signal(item) : Line(item); });
 }
 
 double GraphDSeriesMomentum::drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax)
 {
-    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    std::vector<SHistogramBar> bars;
-    for (const MomentumItem* item : UnitItems<MomentumItem>(m_unit)) {
-        if ((limited && (item->ownDate < vmin || item->ownDate > vmax)) || (m_replayOn && item->ownDate > m_replayDate))
-            continue;
-        const double line = Line(item), signal = Signal(item);
-        if (Calc_Has(line) && Calc_Has(signal))
-            bars.push_back({item->ownDate, line - signal});
-    }
-    return IndicatorHistogram_Draw(*this, g, label, bars);
+    return IndicatorHistogram_DrawDifference(
+        *this, g, label, UnitItems<MomentumItem>(m_unit), vmin, vmax, [this](const MomentumItem* i) { return Line(i); },
+        [this](const MomentumItem* i) { return Signal(i); });
 }
 
 void GraphDSeriesMomentum::DoDraw(QPainter& g)
@@ -286,12 +260,7 @@ void GraphDSeriesMomentum::DoDraw(QPainter& g)
 
 QPoint GraphDSeriesMomentum::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(*m_desc, item, Client2valueY(point.y()), columnOf()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, *m_desc, columnOf());
 }
 
 double GraphDSeriesMomentum::GetValue_d(const QString& name, int unit, int offset)

@@ -12,8 +12,8 @@
 // The subclasses named after the indicators only pick the descriptor.
 //
 // Each reads its periods from its label (a GraphLabelIndicator of GraphLabelMomentum's
-// descriptors) at every calculation; the label is found in the pane or made on the
-// first one, its settings under the series' item ("DSeriesPVO" ...).
+// descriptors) at every calculation; the label is found in the pane or made when the
+// series joins it, its settings under the series' item ("DSeriesPVO" ...).
 //
 // Columns: the input of every unit (close, PVO the volume) is kept as a column in step
 // with the unit's items (appended with them, gathered again when out of step), and the
@@ -112,8 +112,11 @@ protected:
     // own (none).
     const std::vector<double>* calcValues(int unit) const override;
 
+    // The label, made when the series joins its pane (IndicatorLabel_FindOrMake's rule);
+    // a calculation only looks it up.
+    void OnAttach2Form() override;
+
 private:
-    GraphLabelIndicator* labelForCalc();
     // Value(item, column), the difference column included, for the descriptor helpers.
     double column(const GraphDSet* item, size_t k) const;
     auto columnOf() const

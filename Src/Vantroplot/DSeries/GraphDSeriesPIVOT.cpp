@@ -131,6 +131,19 @@ int GraphDSeriesPIVOT::SetDrawStyle(int style)
     return GetDrawStyle();
 }
 
+void GraphDSeriesPIVOT::makeLabels()
+{
+    if (!m_form || !m_item)
+        return;
+    for (int method : PV::kMethods)
+        if ((GetCalcType() & method) && !MethodLabel(method)) {
+            auto* label = new GraphLabelPIVOT(this, method);
+            label->CreateGridProps(this, m_item);
+            m_form->AttachLabel(label);
+            label->Release();
+        }
+}
+
 void GraphDSeriesPIVOT::RecalcDSetPUnits(int unit)
 {
     const int bits = GetCalcType();
@@ -162,16 +175,8 @@ void GraphDSeriesPIVOT::recalcMethod(int method, int unit)
     const int m = methodIndex(method);
     if (m < 0)
         return;
-    if (m_form) {
-        GraphLabelPIVOT* label = MethodLabel(method);
-        if (!label) {
-            label = new GraphLabelPIVOT(this, method);
-            label->CreateGridProps(this, m_item);
-            m_form->AttachLabel(label);
-            label->Release();
-        }
+    if (GraphLabelPIVOT* label = MethodLabel(method))
         label->ObjectEoD(1);
-    }
     if (unit < 1 || unit > 5)
         return;
     std::vector<SPivotRecord>& records = m_records[m][unit];

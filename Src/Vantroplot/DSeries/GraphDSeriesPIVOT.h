@@ -42,6 +42,8 @@ class GraphDSeriesPIVOT : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesPIVOT(const QString& tag, DrawStylePIVOT_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // The labels of the methods follow `on`'s bits (2, 4, 8); the series' shown flag;
     // showing marks it for calculation.

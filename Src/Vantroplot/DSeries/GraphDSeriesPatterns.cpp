@@ -81,14 +81,13 @@ double GraphDSeriesSAR::KeptAFmax(double afMax)
     return std::isfinite(afMax) ? std::clamp(afMax, 0.01, 0.5) : 0.2;
 }
 
+void GraphDSeriesSAR::makeLabels()
+{
+    tableLabel<GraphLabelSAR>(QStringLiteral("SAR"), true);
+}
+
 void GraphDSeriesSAR::RecalcDSetPUnits(int unit)
 {
-    if (m_form && !SARLabel()) {
-        auto* label = new GraphLabelSAR(this);
-        label->CreateGridProps(this, m_item);
-        m_form->AttachLabel(label);
-        label->Release();
-    }
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

@@ -42,6 +42,8 @@ class GraphDSeriesSAR : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesSAR(const QString& tag, DrawStyleSAR_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // The pane's "SAR" label found or made, then the unit.
     void RecalcDSetPUnits(int unit) override;

@@ -39,7 +39,6 @@ QString GraphDSeriesPBars::GetDrawType_s()
 void GraphDSeriesPBars::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc();
     const size_t count = prepare(unit).size();
     if (unit < 1 || unit > 5)
         return;

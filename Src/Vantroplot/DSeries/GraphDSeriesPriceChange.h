@@ -7,8 +7,8 @@
 // nothing; the visible range follows the calc type (2 price, 1 percent, other none)
 // and is symmetric about 0, none when no item counts. No buy or sell signals.
 //
-// The label (GraphLabelPBars, "PBars") is found in the pane or made on the first
-// calculation; without it nothing is drawn.
+// The label (GraphLabelPBars, "PBars") is found in the pane or made when the series
+// joins it; without it nothing is drawn.
 //
 // No value: -DBL_MAX in answers, INT_MIN for int answers. User-interface thread only.
 #include "DSeries/GraphDSeriesHLC.h"

@@ -70,7 +70,22 @@ DovraField GraphDSeriesRSI::CreateGridProps(GraphObject* parent, DovraField& und
 {
     if (!m_classItem && under)
         m_classItem = under.DeclareItem(ClassItemName());
-    return GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
+    DovraField result = GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
+    OnAttach2Form();
+    return result;
+}
+
+void GraphDSeriesRSI::OnAttach2Form()
+{
+    IndicatorLabel_FindOrMake<GraphLabelRSI>(m_form, GraphDSeriesRSI_detail::labelName(CalcKind()), this, m_classItem,
+                                             [this] { return new GraphLabelRSI(this); });
+}
+
+int GraphDSeriesRSI::SetCalcType(int type)
+{
+    const int result = GraphDSeriesSignal::SetCalcType(type);
+    OnAttach2Form();
+    return result;
 }
 
 CMFCPropertyGridProperty* GraphDSeriesRSI::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
@@ -90,23 +105,18 @@ void GraphDSeriesRSI::AppendOHLCv(DATE date, char16_t unit, double open, double 
 
 GraphLabelRSI* GraphDSeriesRSI::SelectLabelRSI() const
 {
-    if (!m_form)
-        return nullptr;
-    return dynamic_cast<GraphLabelRSI*>(m_form->SelectLabel(GraphDSeriesRSI_detail::labelName(CalcKind())));
+    return labelFor(CalcKind());
 }
 
 GraphLabelRSI* GraphDSeriesRSI::drawnLabel() const
 {
-    if (!m_form)
-        return nullptr;
-    const int kind = DrawKind() == DrawStyleRSI_StochRSI ? CalcTypeRSI_StochRSI : CalcTypeRSI_RSI;
-    return dynamic_cast<GraphLabelRSI*>(m_form->SelectLabel(GraphDSeriesRSI_detail::labelName(kind)));
+    return labelFor(DrawKind() == DrawStyleRSI_StochRSI ? CalcTypeRSI_StochRSI : CalcTypeRSI_RSI);
 }
 
-GraphLabelRSI* GraphDSeriesRSI::labelFor(int kind)
+GraphLabelRSI* GraphDSeriesRSI::labelFor(int kind) const
 {
-    return IndicatorLabel_FindOrMake<GraphLabelRSI>(m_form, GraphDSeriesRSI_detail::labelName(kind), this, m_classItem,
-                                                    [this] { return new GraphLabelRSI(this); });
+    return m_form ? dynamic_cast<GraphLabelRSI*>(m_form->SelectLabel(GraphDSeriesRSI_detail::labelName(kind)))
+                  : nullptr;
 }
 
 void GraphDSeriesRSI::RecalcDSetPUnits(int unit)
@@ -261,13 +271,7 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
 
 QPoint GraphDSeriesRSI::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(GraphDSeriesRSI_detail::descOf(CalcKind()), item,
-                                                     Client2valueY(point.y()), columnOf()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, GraphDSeriesRSI_detail::descOf(CalcKind()), columnOf());
 }
 
 double GraphDSeriesRSI::GetValue_d(const QString& name, int unit, int offset)

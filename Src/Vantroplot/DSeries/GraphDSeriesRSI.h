@@ -2,8 +2,8 @@
 // GraphDSeriesRSI: the relative strength index (calc type 1, draw style 1) and the
 // stochastic RSI (calc type 2, draw style 2) of the closes, per period unit, in a pane
 // of its own with a fixed Y range (0..100, 0..1). Its label "RSI" or "StochRSI"
-// (GraphLabelRSI, settings under "DSeriesRSI") is found in the pane or made on the first
-// calculation; it holds the period, the levels, pens and brushes.
+// (GraphLabelRSI, settings under "DSeriesRSI") is found in the pane or made when the
+// series joins it; it holds the period, the levels, pens and brushes.
 //
 // RSI: simple means of gains and losses over the period (Calc_RSI); the RSI is also the
 // calc value, so the signal line (GraphDSeriesSignal) follows it. Stochastic RSI: the
@@ -39,6 +39,8 @@ public:
     // Declares "DSeriesRSI" under `under` (once) and binds the signal base in it.
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    // The new calc type's label is made at once while in a pane.
+    int SetCalcType(int type) override;
     void RecalcDSetPUnits(int unit) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
@@ -66,15 +68,20 @@ protected:
     // The RSI column under plain RSI; no calc values under the stochastic one.
     const std::vector<double>* calcValues(int unit) const override;
 
+    // The label of the calc type ("RSI" or "StochRSI"), made when the series joins its
+    // pane or takes the other calc type there (IndicatorLabel_FindOrMake's rule); a
+    // calculation only looks it up.
+    void OnAttach2Form() override;
+
 private:
-    GraphLabelRSI* labelFor(int kind);
+    GraphLabelRSI* labelFor(int kind) const;
     auto columnOf() const
     {
         return [this](const GraphDSet* item, size_t k) { return m_columns.Value(item, k); };
     }
     // The label of the draw style ("RSI" or "StochRSI"), or null.
     GraphLabelRSI* drawnLabel() const;
-    // Type name, label (made when missing), the unit's fixed Y range; the unit's closes
+    // Type name, label (looked up), the unit's fixed Y range; the unit's closes
     // (null for a unit code outside 1..5) into `close`; returns the period.
     int beginUnit(int unit, int kind, const double*& close);
     void recalcRSI(int unit);

@@ -189,11 +189,15 @@ double GraphDSeriesWmR::MediumLevel() const
     return GraphLabelWmR::kMedium;
 }
 
-void GraphDSeriesWmR::RecalcDSetPUnits(int unit)
+void GraphDSeriesWmR::renameOlderLabelItem()
 {
     // The label's item of the older layout takes its name.
-    if (m_item && !m_item.Exists(QStringLiteral("WmR")))
+    if (!m_item.Exists(QStringLiteral("WmR")))
         DSeries_ClassItem(m_item, QStringLiteral("WmR"), QStringLiteral("Williams"));
+}
+
+void GraphDSeriesWmR::RecalcDSetPUnits(int unit)
+{
     ChartCtrlSinkId();
     const int n = period(labelForCalc(), "PeriodsWmR");
     const auto items = prepare(unit);

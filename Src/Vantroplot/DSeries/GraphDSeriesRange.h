@@ -10,12 +10,12 @@
 //   oversold level (level lines, the value line with the regions beyond the levels
 //   filled, the signal line):
 //   GraphDSeriesWmR ("WmR", "DSeriesWmR", older "DSeriesWilliams"; label item
-//     "Williams" renamed "WmR" at each calculation): Williams %R on -100 .. 0.
+//     "Williams" renamed "WmR" when the class item is bound): Williams %R on -100 .. 0.
 //   GraphDSeriesCCI ("CCI", "DSeriesCCI"): the commodity channel index; the unit's Y
 //     range holds 0 and its visible range the levels.
 //
 // Labels: GraphLabelSTO, GraphLabelWmR, GraphLabelIndicator of DescCCI, found by name
-// or made on the first calculation; periods read from them at every calculation (kept
+// or made when the series joins its pane; periods read from them at every calculation (kept
 // within the edit range and at 1 or more). An empty range (highest = lowest) or a zero
 // mean deviation gives none, never a non-finite value.
 //
@@ -88,6 +88,7 @@ public:
 
 protected:
     const SIndicatorDesc& traits() const override;
+    void renameOlderLabelItem() override;
     GraphLabelIndicator* makeLabel() override;
 };
 

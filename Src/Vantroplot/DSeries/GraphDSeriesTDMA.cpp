@@ -52,9 +52,13 @@ GraphLabelTDMA* GraphDSeriesTDMA::TDMALabel() const
     return const_cast<GraphDSeriesTDMA*>(this)->tableLabel<GraphLabelTDMA>(m_tag, false);
 }
 
-void GraphDSeriesTDMA::RecalcDSetPUnits(int unit)
+void GraphDSeriesTDMA::makeLabels()
 {
     tableLabel<GraphLabelTDMA>(m_tag, true);
+}
+
+void GraphDSeriesTDMA::RecalcDSetPUnits(int unit)
+{
     while (GetCalcType() != CalcTypeTDaver_I) {
         if (GetCalcType() == CalcTypeTDaver_II)
             return;

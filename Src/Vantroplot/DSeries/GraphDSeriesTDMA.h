@@ -45,6 +45,7 @@ public:
     GraphLabelTDMA* TDMALabel() const;
 
 protected:
+    void makeLabels() override;
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter&, GraphLabelIndicator&) override {}

@@ -110,9 +110,13 @@ GraphLabelTDemark* GraphDSeriesTDemark::TDemarkLabel(bool make)
     return label;
 }
 
-void GraphDSeriesTDemark::RecalcDSetPUnits(int unit)
+void GraphDSeriesTDemark::makeLabels()
 {
     TDemarkLabel(true);
+}
+
+void GraphDSeriesTDemark::RecalcDSetPUnits(int unit)
+{
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

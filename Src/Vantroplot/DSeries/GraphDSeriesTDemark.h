@@ -46,6 +46,8 @@ class GraphDSeriesTDemark : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesTDemark(const QString& tag, DrawStyleTDemark_e draw);
+    // Its own labels, made when it joins its pane (the overlay base's rule).
+    void makeLabels() override;
 
     // Deletes the older "DSeriesTDemark" item under `under`, then the base's binding.
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;

@@ -14,7 +14,7 @@
 //   the unit's Y range holds 1. Calc style 2 and plot style 4 whatever was passed.
 //
 // Each finds its label in the pane by name ("ADX", "ATR", "VORTEX"; GraphLabelIndicator
-// of GraphLabelTrendRange's descriptors) or makes it on the first calculation, and
+// of GraphLabelTrendRange's descriptors) or makes it when the series joins the pane, and
 // reads the period from it at every calculation (kept within the label's edit range).
 // Without a label nothing is drawn and GetParam_i answers 0. A zero true range (or
 // true range sum) gives no index: never a non-finite value.

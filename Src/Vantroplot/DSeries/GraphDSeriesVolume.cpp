@@ -76,7 +76,9 @@ DovraField GraphDSeriesBarsBase::CreateGridProps(GraphObject* parent, DovraField
 {
     if (!m_classItem && under)
         m_classItem = under.DeclareItem(QStringLiteral("DSeries") + m_word);
-    return GraphDSeries::CreateGridProps(parent, m_classItem);
+    DovraField result = GraphDSeries::CreateGridProps(parent, m_classItem);
+    OnAttach2Form();
+    return result;
 }
 
 int GraphDSeriesBarsBase::ObjectEoD(int on)
@@ -100,10 +102,10 @@ GraphLabelVolume* GraphDSeriesBarsBase::SelectLabel() const
     return m_form ? dynamic_cast<GraphLabelVolume*>(m_form->SelectLabel(m_word)) : nullptr;
 }
 
-GraphLabelVolume* GraphDSeriesBarsBase::labelForCalc()
+void GraphDSeriesBarsBase::OnAttach2Form()
 {
     const bool shorts = m_word != QLatin1String("Volume");
-    return IndicatorLabel_FindOrMake<GraphLabelVolume>(m_form, m_word, this, m_classItem, [this, shorts] {
+    IndicatorLabel_FindOrMake<GraphLabelVolume>(m_form, m_word, this, m_classItem, [this, shorts] {
         auto* label = new GraphLabelVolume(this, shorts);
         if (!shorts)
             label->SetLabelPriority(100);
@@ -178,7 +180,6 @@ void GraphDSeriesVolume::AppendIntoOHLCv(GraphDSeries* target)
 void GraphDSeriesVolume::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc();
     double lo = -DBL_MAX, hi = -DBL_MAX;
     SummariseLimitsX(m_xMin, m_xMax, lo, hi);
     m_workYMin = lo;
@@ -364,7 +365,6 @@ void GraphDSeriesShorts::recalcChanges(int unit)
 void GraphDSeriesShorts::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc();
     recalcChanges(unit);
     // The X range of the unit's taking items (close above 0, shorts set).
     m_workYMin = m_workYMax = -DBL_MAX;

@@ -42,8 +42,9 @@ public:
 
 protected:
     GraphDSeriesBarsBase(const QString& tag, int draw, const char* word);
-    // The label, made when missing (the volume's with priority 100).
-    GraphLabelVolume* labelForCalc();
+    // The label (the volume's with priority 100), made when the series joins its pane
+    // (IndicatorLabel_FindOrMake's rule).
+    void OnAttach2Form() override;
     // Appends the item; the first sets both ends of the X range, later ones widen it
     // either way; `value` above the working maximum (or the first) becomes it.
     void appendBar(GraphDSet* item, DATE date, double value);

@@ -154,7 +154,9 @@ template <class Base, class Item, size_t Out>
 DovraField GraphDSeriesFlowT<Base, Item, Out>::CreateGridProps(GraphObject* parent, DovraField& under)
 {
     flowClassItem(m_item, under, desc().classItem, desc().olderItem);
-    return Base::CreateGridProps(parent, m_item);
+    DovraField result = Base::CreateGridProps(parent, m_item);
+    makeLabel();
+    return result;
 }
 
 template <class Base, class Item, size_t Out>
@@ -176,12 +178,7 @@ void GraphDSeriesFlowT<Base, Item, Out>::SummariseLimitsX(double xmin, double xm
 template <class Base, class Item, size_t Out>
 QPoint GraphDSeriesFlowT<Base, Item, Out>::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = this->Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    return DSeries_DrawReadout(*this, g, point,
-                               IndicatorDesc_Readout(desc(), item, this->Client2valueY(point.y()), result()));
+    return IndicatorDesc_DrawLegend(*this, g, at, size, desc(), result());
 }
 
 template <class Base, class Item, size_t Out>
@@ -225,12 +222,19 @@ GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::SelectLabel() const
 }
 
 template <class Base, class Item, size_t Out>
-GraphLabelIndicator* GraphDSeriesFlowT<Base, Item, Out>::labelForCalc()
+void GraphDSeriesFlowT<Base, Item, Out>::makeLabel()
 {
     const SIndicatorLabelDesc& label = labelDesc();
-    return IndicatorLabel_FindOrMake<GraphLabelIndicator>(
-        this->GetForm(), QString::fromLatin1(label.name), this, m_item,
-        [this, &label] { return new GraphLabelIndicator(this, label); });
+    IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->GetForm(), QString::fromLatin1(label.name), this, m_item,
+                                                   [this, &label] { return new GraphLabelIndicator(this, label); });
+}
+
+template <class Base, class Item, size_t Out>
+int GraphDSeriesFlowT<Base, Item, Out>::SetCalcType(int type)
+{
+    const int result = Base::SetCalcType(type);
+    makeLabel();
+    return result;
 }
 
 template <class Base, class Item, size_t Out>
@@ -541,7 +545,6 @@ CMFCPropertyGridProperty* GraphDSeriesOBV::LatchWithQelpropsWnd(CQelpropertiesWn
 void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    labelForCalc();
     setUnitRange(unit, 0.0, 0.0);
     const auto in = inputs(unit);
     if (!in[0])
@@ -647,6 +650,8 @@ const SIndicatorDesc& GraphDSeriesAroon::desc() const
         .type = "Aroon", .classItem = "DSeriesAroon", .label = GraphLabelVolumeFlow::DescAroon,
         .params = {{"Aroonperiods", "PeriodsAroon"}},
         .values = {{"AroonHi", Up}, {"AroonLo", Down}, {"AroonDiff", Osc}}, .letter = 'M', .mainColumn = Up,
+        .readout = {{"H: %f", "H:", Up}, {"S: %f", "S:", Down}, {"D: %f", "D:", kIndicatorDifference}},
+        .cursorFormat = "Y: %.2f",
     };
     return d;
 }
@@ -808,17 +813,12 @@ void GraphDSeriesAroon::DoDraw(QPainter& g)
 
 QPoint GraphDSeriesAroon::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
-    const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
-    const GraphDSet* item = Client2DSetItem(point.x());
-    if (!item)
-        return point;
-    const double up = Result(item, Up), down = Result(item, Down);
-    return DSeries_DrawReadout(*this, g, point,
-                               {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("H: %f", "H:", up),
-                                DSeries_ReadoutLine("S: %f", "S:", down),
-                                Calc_Has(up) && Calc_Has(down) ? QString::asprintf("D: %f", Result(item, Osc))
-                                                               : QStringLiteral("D:"),
-                                QString::asprintf("Y: %.2f", Client2valueY(point.y()))});
+    // The difference is read out only where both lines have a value.
+    return IndicatorDesc_DrawLegend(*this, g, at, size, desc(), [this](const GraphDSet* item, size_t k) {
+        if (k != kIndicatorDifference)
+            return Result(item, k);
+        return Calc_Has(Result(item, Up)) && Calc_Has(Result(item, Down)) ? Result(item, Osc) : kCalcNone;
+    });
 }
 
 int GraphDSeriesAroon::GetValue_i(const QString& name, int unit, int offset)

@@ -14,7 +14,7 @@
 // columns (IndicatorInputColumns); a recalculation of a unit is the kernel over them.
 // The signal-line series also store the result as the items' calc value, which the
 // signal line follows. Labels (GraphLabelVolumeFlow.h) are found in the pane by name or
-// made on the first calculation; periods are read through the label (clamped, >= 1).
+// made when the series joins its pane; periods are read through the label (clamped, >= 1).
 //
 // No value: -DBL_MAX in every result and answer, INT_MIN for an int answer.
 // User-interface thread only.
@@ -75,6 +75,8 @@ public:
     double Result(const GraphDSet* item, size_t k) const { return m_columns.Value(item, k); }
     // The pane's label of this series, or null.
     GraphLabelIndicator* SelectLabel() const;
+    // A calc type whose label is another makes that label at once while in a pane.
+    int SetCalcType(int type) override;
     // Newest item of the current unit: null or 'C' its close, 'D' its date, other 0.0.
     double GetLastValue(const QString& code) override;
 
@@ -85,8 +87,12 @@ protected:
     virtual const SIndicatorLabelDesc& labelDesc() const { return desc().label(); }
     // The unit code of a fed unit letter (pane rule; OBV also takes the codes 1..5).
     virtual int unitCode(char16_t unit) const { return GraphDSeries_UnitCode(unit); }
-    // The label (made when missing) and the unit's input columns.
-    GraphLabelIndicator* labelForCalc();
+    // The label, made when the series joins its pane (IndicatorLabel_FindOrMake's rule)
+    // or takes a calc type whose label is another; a calculation only looks it up.
+    void OnAttach2Form() override { makeLabel(); }
+    void makeLabel();
+    GraphLabelIndicator* labelForCalc() { return SelectLabel(); }
+    // The unit's input columns.
     std::array<const double*, 4> inputs(int unit);
     // Writes the unit's working and stored Y range.
     void setUnitRange(int unit, double lo, double hi);

@@ -30,8 +30,11 @@ unsigned commandOf(int kind, unsigned period)
     return 0;
 }
 
-// Inserts one checked command per period before the anchor, then a separator.
-int addPeriodItems(QMenu* menu, int kind, QObject* owner)
+}   // namespace GraphDSeriesxMAnnn_detail
+
+using namespace GraphDSeriesxMAnnn_detail;
+
+int MAnnn_AddPeriodItems(QMenu* menu, int kind, QObject* owner)
 {
     if (!menu)
         return 0;
@@ -54,10 +57,6 @@ int addPeriodItems(QMenu* menu, int kind, QObject* owner)
     menu->insertAction(anchor, separator);
     return 1;
 }
-
-}   // namespace GraphDSeriesxMAnnn_detail
-
-using namespace GraphDSeriesxMAnnn_detail;
 
 const std::vector<SMAnnnPeriod>& MAnnn_Periods()
 {
@@ -320,7 +319,7 @@ void GraphDSeriesxMAnnn::OnUpdateDSeriesRange(VantroCmdUI& ui)
 
 void GraphDSeriesxMAnnn::AddMenuItems(QMenu* menu, QObject* owner)
 {
-    addPeriodItems(menu, m_kind, owner);
+    MAnnn_AddPeriodItems(menu, m_kind, owner);
 }
 
 // --- ChartxMAnnnMgr ---------------------------------------------------------------------------------
@@ -492,7 +491,7 @@ void ChartxMAnnnMgr::OnUpdateDSeriesRange(VantroCmdUI& ui)
 
 int ChartxMAnnnMgr::AddMenuItems(QMenu* menu)
 {
-    return addPeriodItems(menu, m_kind, m_commandTarget);
+    return MAnnn_AddPeriodItems(menu, m_kind, m_commandTarget);
 }
 
 void ChartxMAnnnMgr::EnableMovingAverage(int period, int)

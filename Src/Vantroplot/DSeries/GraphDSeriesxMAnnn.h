@@ -48,6 +48,9 @@ struct SMAnnnPeriod
 const std::vector<SMAnnnPeriod>& MAnnn_Periods();
 // "SMA%03i" or "EMA%03i" (any kind other than 2 counts as 1).
 QString MAnnn_Tag(int kind, unsigned period);
+// Inserts one checked command per period of the kind before the menu's "EoD" item
+// (33300 or 33400), then a separator; `owner` receives the commands. 0 without it.
+int MAnnn_AddPeriodItems(QMenu* menu, int kind, QObject* owner);
 
 class GraphDSeriesxMAnnn : public GraphDSeries
 {

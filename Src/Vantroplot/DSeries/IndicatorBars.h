@@ -61,8 +61,14 @@ inline double IndicatorBar_MapValue(const SIndicatorBar* item, const QString& co
     return code.startsWith(QLatin1Char('D')) ? item->ownDate : 0.0;
 }
 
+// When a label is made, for every indicator series: once the series is in a pane with
+// its class item bound (OnAttach2Form, or CreateGridProps when the binding comes after
+// the join); a calculation only looks its label up. A label the pane already holds (the
+// same kind's, restored) is looked up, not made again.
+//
 // The pane's label of that name, or a new one made by `make` (settings bound under
-// `item`, attached to the pane, which then holds the only reference); null without a pane.
+// `item`, attached to the pane, which then holds the only reference); null without a
+// pane, or while `item` is void (nothing made: its settings would have no home).
 template <class Label, class Make>
 Label* IndicatorLabel_FindOrMake(GraphForm* form, const QString& name, GraphDSeries* owner, DovraField& item, Make make)
 {
@@ -70,6 +76,8 @@ Label* IndicatorLabel_FindOrMake(GraphForm* form, const QString& name, GraphDSer
         return nullptr;
     if (auto* found = dynamic_cast<Label*>(form->SelectLabel(name)))
         return found;
+    if (!item)
+        return nullptr;
     Label* label = make();
     label->CreateGridProps(owner, item);
     form->AttachLabel(label);

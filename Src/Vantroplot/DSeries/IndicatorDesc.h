@@ -126,6 +126,20 @@ QStringList IndicatorDesc_Readout(const SIndicatorDesc& desc, const GraphDSet* i
     return lines;
 }
 
+// DoDrawLegend of a descriptor series: the base's legend, then at the item under the
+// cursor (if any) the read-out box of IndicatorDesc_Readout.
+template <class Value>
+QPoint IndicatorDesc_DrawLegend(GraphDSeries& series, QPainter& g, QPoint* at, QSize* size, const SIndicatorDesc& desc,
+                                Value value)
+{
+    const QPoint point = series.GraphDSeries::DoDrawLegend(g, at, size);
+    const GraphDSet* item = series.Client2DSetItem(point.x());
+    if (!item)
+        return point;
+    return DSeries_DrawReadout(series, g, point,
+                               IndicatorDesc_Readout(desc, item, series.Client2valueY(point.y()), value));
+}
+
 // The range of the valid values of `columns` over `items` (in date order) dated from..to
 // (items dated 0 or earlier passed over; the walk stops after `to`); with a `gate`
 // column, only items where it has a value count. Both ends none when nothing counts.

@@ -236,6 +236,8 @@ DovraField GraphDSeriesOverlay::CreateGridProps(GraphObject* parent, DovraField&
                 video.r_data() = DovraData(QString::fromLatin1(t.videoDefault));
         }
     }
+    if (m_form)
+        makeLabels();
     return result;
 }
 
@@ -284,6 +286,8 @@ GraphLabelIndicator* GraphDSeriesOverlay::labelForCalc(const QString& tag,
         return nullptr;
     if (GraphLabelIndicator* found = SelectLabel(tag))
         return found;
+    if (!m_item)
+        return nullptr;
     GraphLabelIndicator* label = make();
     label->CreateGridProps(this, m_item);
     m_form->AttachLabel(label);
@@ -324,7 +328,7 @@ const double* GraphDSeriesOverlay::ShownColumn(size_t field)
 
 void GraphDSeriesOverlay::RecalcDSetPUnits(int unit)
 {
-    GraphLabelIndicator* label = labelForCalc(QString(), [this] { return makeLabel(); });
+    GraphLabelIndicator* label = SelectLabel();
     if (unit < 1 || unit > 5)
         return;
     prepare(unit);

@@ -145,11 +145,19 @@ public:
     // The class item, the base inside it, the reference links.
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // A new calc type may want labels of its own: made at once while in a pane.
+    int SetCalcType(int type) override
+    {
+        const int result = GraphDSeries::SetCalcType(type);
+        if (m_form)
+            makeLabels();
+        return result;
+    }
     // The series' labels follow; the shown flag; showing marks it for calculation.
     int ObjectEoD(int on) override;
     // The template page of the class's word.
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
-    // The main label found or made; the unit's columns in step; compute(unit).
+    // The main label looked up; the unit's columns in step; compute(unit).
     void RecalcDSetPUnits(int unit) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                      double volume) override;
@@ -193,8 +201,13 @@ protected:
     virtual GraphLabelIndicator* makeLabel() { return new GraphLabelIndicator(this, traits().label()); }
 
     // The pane's label of that tag, or one made by `make` (bound under the class item,
-    // attached); null without a pane.
+    // attached); null without a pane or while the class item is unbound.
     GraphLabelIndicator* labelForCalc(const QString& tag, const std::function<GraphLabelIndicator*()>& make);
+    // The series' labels, made when it joins its pane with its class item bound (the
+    // rule of IndicatorLabel_FindOrMake); a calculation only looks them up. The main
+    // label by default; an overlay with labels of its own makes those instead.
+    virtual void makeLabels() { labelForCalc(QString(), [this] { return makeLabel(); }); }
+    void OnAttach2Form() override { makeLabels(); }
     // A period of the label within its edit range (at least 1); the default without one.
     int period(GraphLabelIndicator* label, const char* key) const;
     // A double of the label within its edit range, if any; the default without one.
@@ -236,7 +249,7 @@ protected:
             return nullptr;
         if (auto* found = dynamic_cast<L*>(m_form->SelectLabel(name, this)))
             return found;
-        if (!make)
+        if (!make || !m_item)
             return nullptr;
         auto* label = new L(this);
         label->CreateGridProps(this, m_item);

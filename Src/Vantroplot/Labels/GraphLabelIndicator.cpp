@@ -4,6 +4,7 @@
 #include "DovrauiCommands.h"
 #include "DovrauiText.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphMarkup.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -11,6 +12,13 @@
 #include <cmath>
 
 GraphLabelIndicator::GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc)
+    : GraphLabel(owner, QString::fromLatin1(desc.name), nullptr), m_desc(&desc)
+{
+    m_priority = desc.priority;
+    ResetSettings(desc.settings());
+}
+
+GraphLabelIndicator::GraphLabelIndicator(GraphMarkup* owner, const SIndicatorLabelDesc& desc)
     : GraphLabel(owner, QString::fromLatin1(desc.name), nullptr), m_desc(&desc)
 {
     m_priority = desc.priority;
@@ -184,6 +192,17 @@ LOGPEN GraphLabelIndicator::Pen(const char* key)
     return pen;
 }
 
+LOGFONTcrx GraphLabelIndicator::Font(const char* key)
+{
+    LOGFONTcrx font = MakeLOGFONTcrx(12, 400, QStringLiteral("Arial"), 0);
+    if (DovraData* d = Setting(key)) {
+        LOGFONTcrx stored;
+        if (DovrauiRecord_FromData(*d, stored))
+            font = stored;
+    }
+    return font;
+}
+
 LOGBRUSHcrx GraphLabelIndicator::Brush(const char* key)
 {
     LOGBRUSHcrx brush = MakeLOGBRUSHcrx(BS_SOLID, 0, 0, 40, 0);
@@ -202,6 +221,8 @@ COLORREF GraphLabelIndicator::pieceColour(const char* key)
         return LabelTextColour();
     if (s->kind == EGraphSettingKind::Pen)
         return Pen(key).lopnColor;
+    if (s->kind == EGraphSettingKind::Font)
+        return Font(key).crText;
     return s->member(*this).c_uint();
 }
 
@@ -217,6 +238,8 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
                          CString_FormatwithCommas(QString::number(LegendValue(p.value), 'f', 0)));
         else if (p.value >= 0)
             text.replace(QStringLiteral("{V}"), QString::number(LegendValue(p.value), 'f', p.decimals));
+        if (text.contains(QStringLiteral("{Tag}")))
+            text.replace(QStringLiteral("{Tag}"), GetOwnerMarkup() ? GetOwnerMarkup()->GetUniqueTag() : QString());
         if (text.contains(QStringLiteral("{Type}")))
             text.replace(QStringLiteral("{Type}"), GetOwnerSeries() ? GetOwnerSeries()->GetDrawType_s() : QString());
         for (const SGraphSetting& s : m_desc->settings().items) {

@@ -45,7 +45,8 @@ inline constexpr unsigned GSF_LabelPeriods = 0x10000;
 // (GraphLabel::MakeEAsummary), "{V}" by the legend value `value` with `decimals`
 // decimals, "{Key}" by the int setting of that key, "{Key.1}" by the double setting of
 // that key with one decimal, and "{Type}" by the owner series' draw-type text
-// (GetDrawType_s).
+// (GetDrawType_s), "{Tag}" by the owner markup's name. A piece's penKey may also name a
+// font setting: the piece then takes that font's text colour.
 struct SLabelLegendPiece
 {
     const char* text;
@@ -80,6 +81,7 @@ struct SIndicatorLabelDesc
     // The owner series adds its own rows (LatchWithQelpropsWnd_Label) after the label's.
     bool ownerRows = false;
     bool pageReturnsParent = false;          // the page answers the parent row, not its first heading
+    bool isMarkup = false;                   // a markup's label (IsMarkup)
 };
 
 class GraphLabelIndicator : public GraphLabel
@@ -89,6 +91,8 @@ public:
     static constexpr size_t kMaxLegendValues = 5;
 
     GraphLabelIndicator(GraphDSeries* owner, const SIndicatorLabelDesc& desc);
+    // A markup's label: no owner series; "{Tag}" in the legend is the markup's name.
+    GraphLabelIndicator(GraphMarkup* owner, const SIndicatorLabelDesc& desc);
     ~GraphLabelIndicator() override;
 
     // Declares the label's item (named by the label's name) under `tree` unless bound,
@@ -107,6 +111,8 @@ public:
     void DoLabelProperties(QelpeerTarget* target, unsigned sinkCode, bool force) override;
     QMenu* DoContextMenu(QWidget* wnd, QPoint& point) override;
     void DoDraw(QPainter& g) override;
+    int IsMarkup() const override { return m_desc->isMarkup ? 1 : 0; }
+    LOGFONTcrx Font(const char* key);
 
     const SIndicatorLabelDesc& Desc() const { return *m_desc; }
     // The setting of that key (case ignored) or null.

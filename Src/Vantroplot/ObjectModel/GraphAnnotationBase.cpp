@@ -190,42 +190,6 @@ int GraphFormDItems::RecreateItems(const FRecreate& make)
     return appended;
 }
 
-GraphMarkup::GraphMarkup(const QString& tag) : m_tag(tag)
-{
-    SetObjectType(QStringLiteral("Markup"));
-}
-
-GraphMarkup::~GraphMarkup()
-{
-    GraphForm* form = m_form;
-    m_form = nullptr;
-    if (form)
-        form->Release();
-}
-
-void GraphMarkup::Attach2Form(GraphForm* form)
-{
-    GraphObject_Assign(m_form, form);
-}
-
-const QString& GraphMarkup::RefreshTag()
-{
-    return m_tag;
-}
-
-GraphObject* GraphMarkup::SelectItem(const QPoint&, int)
-{
-    return nullptr;
-}
-
-void GraphMarkup::DoDraw(QPainter&) {}
-
-void GraphMarkup::SetReplayCursor(int index, double date)
-{
-    m_replayIndex = index;
-    m_replayDate = date;
-}
-
 // --- Edit protocol defaults: an item that takes no edit and has no menu or rows ---------
 
 int GraphDItem::EditHitTest(unsigned, const QPoint&)
@@ -291,42 +255,3 @@ bool GraphFormDItems::Holds(const GraphDItem* item) const
     return item && std::find(m_items.begin(), m_items.end(), item) != m_items.end();
 }
 
-CMFCPropertyGridProperty* GraphMarkup::LatchWithQelpropsWnd(CQelpropertiesWnd*, CMFCPropertyGridProperty* parent)
-{
-    return parent;
-}
-
-QMenu* GraphMarkup::DoContextMenu(QWidget*, QPoint&)
-{
-    return nullptr;
-}
-
-void GraphMarkup::OnUpdateObjectDelete(VantroCmdUI& ui)
-{
-    ui.Enable(false);
-}
-
-void GraphMarkup::OnUpdateObjectEdit(VantroCmdUI& ui)
-{
-    ui.Enable(false);
-}
-
-namespace GraphAnnotationBase_detail {
-std::map<QString, FMarkupMake>& markupKinds()
-{
-    static std::map<QString, FMarkupMake> kinds;
-    return kinds;
-}
-}   // namespace GraphAnnotationBase_detail
-
-void GraphMarkupKinds_Register(const QString& className, FMarkupMake make)
-{
-    GraphAnnotationBase_detail::markupKinds()[className] = make;
-}
-
-FMarkupMake GraphMarkupKinds_Find(const QString& className)
-{
-    const auto& kinds = GraphAnnotationBase_detail::markupKinds();
-    auto it = kinds.find(className);
-    return it == kinds.end() ? nullptr : it->second;
-}

@@ -8,6 +8,7 @@
 // pane adds one) and releases its own. The pane releases tool sets and markups and
 // deletes curve sets (it holds their only reference).
 #include "ObjectModel/GraphObject.h"
+#include "ObjectModel/GraphMarkup.h"
 #include <functional>
 #include <vector>
 
@@ -189,60 +190,4 @@ protected:
 
 // The curve-fit set, GraphFormDCurves, is declared in ObjectModel/GraphFormDCurves.h.
 
-// A markup: portrait of the user's trades, dividends, events and the like.
-class GraphMarkup : public GraphObject
-{
-public:
-    explicit GraphMarkup(const QString& tag);
-    ~GraphMarkup() override;
-    GraphMarkup(const GraphMarkup&) = delete;
-    GraphMarkup& operator=(const GraphMarkup&) = delete;
-
-    // One reference on the new pane, the old one released.
-    virtual void Attach2Form(GraphForm* form);
-    // Re-reads the tag from the stored tag item; base: keeps it.
-    virtual const QString& RefreshTag();
-    virtual GraphObject* SelectItem(const QPoint& point, int flag);
-    virtual void DoDraw(QPainter& g);
-    virtual void SetReplayCursor(int index, double date);
-    // Period unit of the markup; a new unit recomputes it (RecalcDSet).
-    virtual int GetPUnits() const { return m_pUnits; }
-    virtual int SetPUnits(int units) { return m_pUnits = units; }
-    virtual void RecalcDSet() {}
-    // The workspace request of a subscribed kind (events, trades, models, dividends).
-    virtual int Register4WS() { return 0; }
-    virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
-    virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
-    virtual QUuid GetGUID() const { return QUuid(); }
-    // Its own item commands ("Delete...", "Edit..."); base: disabled, nothing done.
-    virtual void OnObjectDelete() {}
-    virtual void OnUpdateObjectDelete(VantroCmdUI& ui);
-    virtual void OnObjectEdit() {}
-    virtual void OnUpdateObjectEdit(VantroCmdUI& ui);
-
-    const QString& GetTag() const { return m_tag; }
-    GraphForm* GetForm() const { return m_form; }
-    void SetMapAxisX(GraphAxis* axis) { m_axisX = axis; }
-    void SetMapAxisY(GraphAxis* axis) { m_axisY = axis; }
-    GraphAxis* GetMapAxisX() const { return m_axisX; }
-    GraphAxis* GetMapAxisY() const { return m_axisY; }
-    int GetReplayIndex() const { return m_replayIndex; }
-    double GetReplayDate() const { return m_replayDate; }
-
-protected:
-    QString m_tag;
-    GraphForm* m_form = nullptr;
-    GraphAxis* m_axisX = nullptr;
-    GraphAxis* m_axisY = nullptr;
-    int m_replayIndex = 0;
-    double m_replayDate = 0.0;
-    int m_pUnits = 0;
-};
-
-// Markup kinds by class name ("GraphMarkupEvents", ...): how a saved markup group's
-// child is rebuilt. The markups' library registers its classes; a name nobody
-// registered builds nothing (the saved child stays untouched).
-using FMarkupMake = GraphMarkup* (*)(const QString& tag);
-void GraphMarkupKinds_Register(const QString& className, FMarkupMake make);
-// The constructor of that class name, or null.
-FMarkupMake GraphMarkupKinds_Find(const QString& className);
+// The markup base, GraphMarkup, is declared in ObjectModel/GraphMarkup.h.

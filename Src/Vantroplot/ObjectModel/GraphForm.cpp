@@ -430,6 +430,7 @@ GraphMarkup* GraphForm::SelectMarkup(const QPoint& point, int flag) const
 {
     for (const auto& e : m_markups) {
         auto* m = static_cast<GraphMarkup*>(e.object);
+        m->EnsureCalculated();
         if (m->SelectItem(point, flag))
             return m;
     }
@@ -916,6 +917,7 @@ void GraphForm::DoDraw_Markups(QPainter& g)
         auto* m = static_cast<GraphMarkup*>(e.object);
         m->SetMapAxisX(axisByTag(e.xTag));
         m->SetMapAxisY(axisByTag(e.yTag));
+        m->EnsureCalculated();
         if (m->IsObjectEoD())
             m->DoDraw(g);
     }

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -69,36 +70,67 @@ struct LineWriter
     unsigned valign;
     QBrush brush;
     std::vector<GraphLegend::DrawnText>& drawn;
+    int line;               // the heading's line (0 top, 1 bottom): only its pieces meet
+    QRectF bounds;          // the window: a piece leaving it is not drawn
+    bool ended = false;     // a unit was dropped: the rest of the line goes with it
+
+    struct Piece
+    {
+        QString text;
+        const QFont* font;
+    };
+
+    qreal padding(const QFont& font) const { return GDIp_GetStringWidth(g, QStringLiteral(" "), font) / 2.0; }
 
     // An item's box is its text with half a blank of its font at each end, as a
     // measure that pads the text does: items placed end to end stay apart ("XQK
     // Mining ASX", not "XQKMiningASX").
-    void draw(const QString& text, const QFont& font, qreal at, qreal w, qreal pad)
+    QRectF box(const Piece& p, qreal at) const
     {
-        GDIp_DrawString(g, text, font, QPointF(at + pad, y), brush, valign);
-        const qreal h = GDIp_GetFontHeight(g, font);
+        const qreal w = GDIp_GetStringWidth(g, p.text, *p.font) + 2.0 * padding(*p.font);
+        const qreal h = GDIp_GetFontHeight(g, *p.font);
         const qreal top = (valign & GDIp_AlignMiddle) ? y - h / 2.0 : (valign & GDIp_AlignBottom) ? y - h : y;
-        drawn.push_back(GraphLegend::DrawnText{text, QRectF(at, top, w, h)});
+        return QRectF(at, top, w, h);
     }
-    qreal padding(const QFont& font) const { return GDIp_GetStringWidth(g, QStringLiteral(" "), font) / 2.0; }
-    void left(const QString& text, const QFont& font)
+
+    // Places the pieces as one unit, each next to the previous one, away from the pen:
+    // rightwards, or leftwards on a line that ends at the right. As with axis labels, a
+    // unit that would overlap a piece already drawn, or leave the window, is dropped
+    // whole: a label never stands without its value, nothing is drawn over another.
+    void place(std::initializer_list<Piece> pieces, bool leftwards)
     {
-        if (text.isEmpty())
+        if (ended)
             return;
-        const qreal pad = padding(font);
-        const qreal w = GDIp_GetStringWidth(g, text, font) + 2.0 * pad;
-        draw(text, font, x, w, pad);
-        x += w;
+        std::vector<std::pair<const Piece*, QRectF>> boxes;
+        qreal at = x;
+        for (const Piece& p : pieces) {
+            if (p.text.isEmpty())
+                continue;
+            QRectF b = box(p, at);
+            if (leftwards)
+                b.moveLeft(at - b.width());
+            at = leftwards ? b.left() : b.right();
+            boxes.emplace_back(&p, b);
+        }
+        for (const auto& [p, b] : boxes) {
+            const bool inside = b.left() >= bounds.left() && b.right() <= bounds.right();
+            const bool overlaps = std::any_of(drawn.begin(), drawn.end(),
+                                              [&](const GraphLegend::DrawnText& d) {
+                                                  return d.line == line && d.box.intersects(b);
+                                              });
+            if (!inside || overlaps) {
+                ended = true;
+                return;
+            }
+        }
+        for (const auto& [p, b] : boxes) {
+            GDIp_DrawString(g, p->text, *p->font, QPointF(b.left() + padding(*p->font), y), brush, valign);
+            drawn.push_back(GraphLegend::DrawnText{p->text, b, line});
+        }
+        x = at;
     }
-    void right(const QString& text, const QFont& font)
-    {
-        if (text.isEmpty())
-            return;
-        const qreal pad = padding(font);
-        const qreal w = GDIp_GetStringWidth(g, text, font) + 2.0 * pad;
-        x -= w;
-        draw(text, font, x, w, pad);
-    }
+    void left(const QString& text, const QFont& font) { place({{text, &font}}, false); }
+    void right(const QString& text, const QFont& font) { place({{text, &font}}, true); }
 };
 
 }   // namespace GraphLegend_detail
@@ -419,26 +451,25 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
     const qreal leftX = client.left() + m_marginLeft;
     const qreal rightX = client.left() + client.width() - m_marginRight;
 
-    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     top.left(m_code, f.a);
     top.left(m_stockName, f.b);
     top.left(m_exchange, f.d);
 
-    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     if (!m_copyrightStamp.isEmpty())
         topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
     if (!m_eAdvisor.isEmpty())
         topRight.right(QStringLiteral("EA: ") + GraphLegend_detail::FileNamePart(m_eAdvisor) + QStringLiteral("  "), f.d);
 
-    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
 
-    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     const auto pair = [&](double value, const QString& text, const char* label) {
         if (value < 0.0)
             return;
-        bottomRight.right(text, f.d);
-        bottomRight.right(QString::fromLatin1(label), f.c);
+        bottomRight.place({{text, &f.d}, {QString::fromLatin1(label), &f.c}}, true);
     };
     pair(m_bar.volume, CString_FormatwithCommas(QString::asprintf("%.0f", m_bar.volume)), "Volume");
     pair(m_bar.close, QString::asprintf("%.2f", m_bar.close), "Close");
@@ -455,20 +486,20 @@ void GraphLegend::DoDraw_Scan(QPainter& g)
     const qreal leftX = client.left() + m_marginLeft;
     const qreal rightX = client.left() + client.width() - m_marginRight;
 
-    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    LineWriter top{g, leftX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     top.left(m_code, f.a);
     top.left(m_chartDescription, f.b);
 
     // The stamp ends at the right edge; the script stands left of it so the two
     // never overlap.
-    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn};
+    LineWriter topRight{g, rightX, f.topY, GDIp_AlignMiddle, f.text, m_drawn, 0, client};
     if (!m_copyrightStamp.isEmpty())
         topRight.right(QStringLiteral("\u00A9 ") + m_copyrightStamp, f.d);
     topRight.right(m_eScannerScript, f.d);
     topRight.right(QStringLiteral("EScanner:"), f.c);
 
     const DATE refDate = double(m_refDate) > 0.0 ? double(m_refDate) : double(COleDateTime::GetCurrentTime());
-    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottom.left(QStringLiteral("Ref Date:"), f.c);
     bottom.left(DATE_Format(refDate, QStringLiteral("%d-%b-%Y")), f.d);
     bottom.left(QStringLiteral("LBPeriods:"), f.c);
@@ -476,7 +507,7 @@ void GraphLegend::DoDraw_Scan(QPainter& g)
     bottom.left(QStringLiteral("Units:"), f.c);
     bottom.left(EPUnits_Name(m_unit), f.d);
 
-    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn};
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottomRight.right(m_dataSetName, f.d);
     bottomRight.right(QStringLiteral("OHLCvsDSet:"), f.c);
 }

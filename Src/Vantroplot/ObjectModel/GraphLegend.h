@@ -129,11 +129,14 @@ public:
     QString& DataSetName() { return m_dataSetName; }
 
     // What the last paint wrote, in drawing order: each text with its box in window
-    // coordinates (a cheap record the chart view's tooltips and the tests read).
+    // coordinates and its line of the heading (0 the top line, 1 the bottom one); a
+    // cheap record the chart view's tooltips and the tests read. Pieces of one line
+    // never overlap.
     struct DrawnText
     {
         QString text;
         QRectF box;
+        int line = 0;
     };
     const std::vector<DrawnText>& LastDrawnTexts() const { return m_drawn; }
 

@@ -33,6 +33,17 @@ enum : unsigned {
     SNK_DCurveItem = 2848,      // a curve picked (1, kind) or its edit ended (0, 0)
 };
 
+// Reply codes of the workspace panes on a subscribed markup's own sink (one record
+// per call). The panes' side spells them SNK_WS...; the chart library keeps them here.
+namespace MarkupReply {
+enum : unsigned {
+    FolioTrades = 2835,
+    ModelTrades = 2838,
+    FolioDivns = 2839,
+    Events = 2844,
+};
+}   // namespace MarkupReply
+
 // Menu resources (built from tables by Vantroplot_LoadMenu).
 enum : unsigned {
     IDR_LEGEND_MENU = 4002,        // legend window
@@ -48,6 +59,7 @@ enum : unsigned {
     IDR_MAMA_LABEL_MENU = 4067,    // adaptive MESA average label
     IDR_PFIGURE_CHART_MENU = 4004, // point-and-figure chart and its label (popup 0)
     IDR_SHADES_CHART_MENU = 4003,  // shades chart
+    IDR_MARKUPS_MENU = 4053,       // markups: one popup per kind (position 0 a plain entry)
 };
 
 // Commands.
@@ -92,6 +104,7 @@ enum : unsigned {
     ID_DropEventSeries = 32968,
     ID_MarkupDrop = 33007,
     ID_MarkupHide = 33008,
+    ID_MarkupProperties = 33145,     // a markup's "Properties..." (its selected item's page)
     ID_ChartModelTrade = 33158,
     ID_DToolAdjustLimits = 33252,
     ID_DToolDelete = 32833,

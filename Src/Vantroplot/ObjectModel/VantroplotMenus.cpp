@@ -347,6 +347,22 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                 Popup("OverlayLabel(6)", {Cmd(ID_PFigureDropOverlay, "Drop Overlay")}),
             },
             owner);
+    case IDR_MARKUPS_MENU: {
+        // Position 0 is a plain entry; each kind takes the popup at its position.
+        const auto deletable = [](const char* title) {
+            return Popup(title, {Cmd(ID_DToolDelete, "Delete..."), Cmd(ID_ObjectCopy, "Copy"),
+                                 Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_MarkupProperties, "Properties...")});
+        };
+        const auto editable = [](const char* title) {
+            return Popup(title, {Cmd(ID_ObjectEdit, "Edit..."), Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"),
+                                 Cmd(ID_ObjectDelete, "Delete..."), Cmd(ID_MarkupProperties, "Properties...")});
+        };
+        return VantroMenu_Build(std::vector<VantroMenuItem>{Cmd(ID_MarkupProperties, "Markups(0)"),
+                                                            deletable("Announcements(1)"), editable("Events(2)"),
+                                                            editable("Models(3)"), deletable("Timelines(4)"),
+                                                            editable("Trades(5)")},
+                                owner);
+    }
     case IDR_SHADES_CHART_MENU:
         return VantroMenu_Build(
             std::vector<VantroMenuItem>{

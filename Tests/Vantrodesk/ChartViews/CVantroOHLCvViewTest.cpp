@@ -691,11 +691,14 @@ TEST_F(PriceView, TheHeadingShowsTheLastBarOfTheWindow)
     m_chart.DeclareItem(QStringLiteral("OHLCv"));
     ASSERT_NE(Open(), nullptr);
     RunMsgPump2Completion();
-    // The last bar inside the window: the last weekday on or before its end.
-    double last = std::floor(m_view->Model().ZPmax());
+    // The last bar inside the window: the last weekday before its end (the window ends
+    // where the slot after its last bar begins). A chart opens on its latest bars, so it
+    // is the data's last; before the last bar was kept inside the plot the window ended
+    // a bar short of it.
+    double last = std::ceil(m_view->Model().ZPmax()) - 1.0;
     while (COleDateTime(last).GetDayOfWeek() == 1 || COleDateTime(last).GetDayOfWeek() == 7)
         last -= 1.0;
-    ASSERT_LT(last, COleDateTime(2020, 12, 31, 0, 0, 0).m_dt);   // the window lies inside the data
+    ASSERT_EQ(last, COleDateTime(2020, 12, 31, 0, 0, 0).m_dt);
     EXPECT_EQ(m_view->Legend()->GetBarValues().date, last);
     // Its close by the fixture's pattern: 100 + (days since 2019-01-01) % 20.
     const int day = int(last - COleDateTime(2019, 1, 1, 0, 0, 0).m_dt);

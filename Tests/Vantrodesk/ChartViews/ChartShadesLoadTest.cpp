@@ -8,6 +8,7 @@
 #include "CVantroPFigureView.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
+#include "StorePicking.h"
 
 #include "Controls/ChartPFigureCtrl.h"
 #include "Controls/ChartShadesCtrl.h"
@@ -31,14 +32,9 @@
 #include <memory>
 
 using namespace ZQTest;
+using namespace StorePicking;
 
 namespace {
-
-void RunPosted()
-{
-    RunMsgPump2Completion(500);
-    QCoreApplication::processEvents();
-}
 
 ShadeItemBlob BlobOf(const DovraField& band)
 {
@@ -61,40 +57,17 @@ int ShownBands(ChartCtrl* chart)
     return set ? set->GetCount() : -1;
 }
 
-// The picker answer a user gives: the store "Prices", then the item (or Cancel).
-VantroScriptedPrompt::DialogFill Pick(const DovraField& item, bool ok = true)
-{
-    return [item, ok](QDialog& d) {
-        auto* list = d.findChild<QListWidget*>(QStringLiteral("2035"));
-        ASSERT_NE(list, nullptr);
-        const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("Prices"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found.first());
-        ASSERT_TRUE(d.findChild<CVantroTreeCtrl*>(QStringLiteral("2001"))->SelectQelpos(item.GetQelpos()));
-        d.findChild<QPushButton*>(QString::number(ok ? IDOK : IDCANCEL))->click();
-    };
-}
 
-class ShadesLoad : public StoreFixture
+class ShadesLoad : public PoliticsStore
 {
 protected:
     void SetUp() override
     {
-        StoreFixture::SetUp();
-        // A few bars: the charts need a data set, the bands none of its days.
-        AddBar(m_set, 2020, 1, 2, 100.0);
-        AddBar(m_set, 2020, 1, 3, 104.0);
-        AddBar(m_set, 2020, 1, 6, 98.0);
-        m_markup = m_store->NewMarkup(m_country);
-        ASSERT_TRUE(m_store->Rename(m_markup, QStringLiteral("Politics"), nullptr));
+        PoliticsStore::SetUp();
         m_shadeSet = NewShadeSet(QStringLiteral("Recessions"),
                                  {{"GFC", 20071201, 20090630}, {"Covid", 20200201, 20200430}});
         m_shadeSet.r_Attr().DeclareItem(QStringLiteral("Color")).r_data() = DovraData(unsigned(0x00336699));
         m_shadeSet.r_Attr().DeclareItem(QStringLiteral("Description")).r_data() = QStringLiteral("Slow years");
-
-        ASSERT_TRUE(m_wsDir.isValid());
-        m_ws.reset(VantroMgr::Factory(m_wsDir.filePath(QStringLiteral("w.Vdeskws")), VantroMgr::ModeCreate));
-        ASSERT_TRUE(m_ws);
     }
     void TearDown() override
     {
@@ -154,20 +127,12 @@ protected:
     }
     CVantroOHLCvView* OpenPrice()
     {
-        m_price.reset();
         if (!m_priceChart) {
             m_priceChart = ChartNode(QStringLiteral("ABC chart"), QStringLiteral("$Charts"));
             m_priceChart.DeclareItem(QStringLiteral("OHLCv"));
             m_priceChart.DeclareItem(QStringLiteral("Shades"));
         }
-        m_price.reset(static_cast<CVantroOHLCvView*>(
-            ChartViews_OpenPriceView(m_ws.get(), DocOpenPath(WPARAM(m_ws.get()), LPARAM(m_priceChart.GetQelpos())))));
-        if (!m_price)
-            return nullptr;
-        m_price->resize(1000, 700);
-        RunPosted();
-        m_price->grab();
-        return m_price.get();
+        return OpenPriceView(m_ws.get(), m_priceChart, m_price);
     }
     ChartShadesCtrl* PriceShades() const
     {
@@ -205,9 +170,7 @@ protected:
         EXPECT_EQ(shades->GetDescription(), QStringLiteral("Slow years"));
     }
 
-    QTemporaryDir m_wsDir;
-    std::unique_ptr<VantroMgr> m_ws;
-    DovraField m_markup, m_shadeSet, m_pfChart, m_priceChart;
+    DovraField m_shadeSet, m_pfChart, m_priceChart;
     std::unique_ptr<CVantroPFigureView> m_pfigure;
     std::unique_ptr<ChartShadesCtrl> m_shades;
     std::unique_ptr<CVantroOHLCvView> m_price;

@@ -231,3 +231,58 @@ TEST(ChartViewModel, StateIsSavedInTheWorkspaceAndRestoredAfterReopen)
     EXPECT_EQ(m.StackType(), 33002u);
     EXPECT_EQ(m.DaysinWeek(), 7u);
 }
+
+// Under automatic zoom a window that shows the last bar keeps it at the right edge
+// when the plot narrows (the stack's value labels widen a margin after the first
+// layout); a window elsewhere keeps its start.
+TEST(ChartViewModel, AutomaticZoomAtTheEndKeepsTheLastBarWhenThePlotNarrows)
+{
+    DovraField chart(QStringLiteral("Chart"));
+    auto* set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
+    // 300 weekdays from Monday 2000-01-03 (36528).
+    for (int d = 36528, n = 0; n < 300; ++d)
+        if ((d - 36528) % 7 < 5) {
+            set->AppendOHLCvsDSet(d, u'D', 1, 2, 0.5, 1.5, 10, 0, 0);
+            ++n;
+        }
+    std::unique_ptr<GraphOHLCvsDSet, void (*)(GraphOHLCvsDSet*)> bars(set, [](GraphOHLCvsDSet* s) { s->Release(); });
+    ChartViewModel m;
+    m.Bind(chart);
+    m.SetDateLimits(bars.get());
+    m.SetPeriodUnits(5);
+    m.SetZoomType(32874, 600);
+    ASSERT_TRUE(m.ZAuto());
+    struct Row
+    {
+        const char* name;
+        int from, to;   // plot widths
+    };
+    const Row rows[] = {
+        {.name = "narrower by a bar", .from = 600, .to = 594},
+        {.name = "narrower by many bars", .from = 600, .to = 420},
+        {.name = "wider", .from = 420, .to = 600},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        m.AutoZoom(r.from);
+        m.SetZPmin(m.LastDate(5));   // opened on its latest bars
+        m.SyncScroll(1000, 0);
+        const double end = m.ZPmax();
+        ASSERT_GE(end, m.LastDate(5));
+        m.AutoZoom(r.to);
+        m.SyncScroll(1000, 0);
+        EXPECT_EQ(m.ZPmax(), end) << "the window still ends after the last bar";
+        EXPECT_GE(m.ZPmax(), m.LastDate(5) + 1);
+    }
+    {
+        SCOPED_TRACE("in the middle");
+        m.AutoZoom(600);
+        m.SetZPmin(36528 + 100);
+        m.SyncScroll(1000, 0);
+        const double start = m.ZPmin();
+        m.AutoZoom(420);
+        m.SyncScroll(1000, 0);
+        EXPECT_EQ(m.ZPmin(), start);
+        EXPECT_LT(m.ZPmax(), m.LastDate(5));
+    }
+}

@@ -5,8 +5,11 @@
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
+#include "ChartViewCommon.h"
 
+#include "Annotations/DTools/GraphDTool.h"
 #include "Annotations/DTools/GraphDToolFibiVert.h"
+#include "Annotations/Markups/GraphMarkupEvents.h"
 #include "Annotations/DTools/GraphDToolLine.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
@@ -65,6 +68,21 @@ protected:
         return DovraField();
     }
     QString DocPath(const DovraField& node) const { return DocOpenPath(WPARAM(m_ws.get()), LPARAM(node.GetQelpos())); }
+    // The first price chart opened and painted at 1200 x 800, reporting nothing.
+    CVantroOHLCvView* OpenFirstPriceView(std::unique_ptr<QWidget>& w)
+    {
+        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
+        EXPECT_TRUE(chart);
+        QelpeventCapture capture;
+        w.reset(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
+        if (!w)
+            return nullptr;
+        auto* view = static_cast<CVantroOHLCvView*>(w.get());
+        view->resize(1200, 800);
+        view->grab();
+        EXPECT_EQ(capture.Count(), 0u);
+        return view;
+    }
     // The store closed without saving: its files are as they were.
     void ExpectStoreUnchanged()
     {
@@ -84,15 +102,9 @@ protected:
 TEST_F(SampleChart, TheFirstPriceChartShowsTwentyYearsOfDailyBars)
 {
     {
-        const DovraField chart = FirstNode(QStringLiteral("$Charts"));
-        ASSERT_TRUE(chart);
-        QelpeventCapture capture;
-        std::unique_ptr<QWidget> w(ChartViews_OpenPriceView(m_ws.get(), DocPath(chart)));
-        ASSERT_TRUE(w);
-        auto* view = static_cast<CVantroOHLCvView*>(w.get());
-        view->resize(1200, 800);
-        view->grab();
-        EXPECT_EQ(capture.Count(), 0u);
+        std::unique_ptr<QWidget> w;
+        CVantroOHLCvView* view = OpenFirstPriceView(w);
+        ASSERT_TRUE(view);
         const GraphOHLCvsDSet* bars = view->Stack().GetOHLCvsDSet();
         ASSERT_NE(bars, nullptr);
         int days = 0;
@@ -143,6 +155,16 @@ TEST_F(SampleChart, ThePFigureNodeShowsItsChart)
             for (int x = plot.left(); x <= plot.right(); x += 2)
                 colours.insert(image.pixel(x, y));
         EXPECT_GE(colours.size(), 3);
+
+        // Its margins follow its widest value labels as the price view's stack does:
+        // after a paint, and after scrolling to another range, nothing is left to align.
+        const std::vector<ChartCtrl*> charts(view->Charts().begin(), view->Charts().end());
+        EXPECT_FALSE(ChartViews_AlignMargins(charts, charts, view->Legend())) << "as opened";
+        for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()}) {
+            bar->setValue(bar->minimum());
+            view->grab();
+            EXPECT_FALSE(ChartViews_AlignMargins(charts, charts, view->Legend())) << "scrolled to the start";
+        }
     }
     ExpectStoreUnchanged();
 }
@@ -157,13 +179,11 @@ struct Ends
 
 Ends EndsOf(GraphDItem* item)
 {
-    if (auto* line = dynamic_cast<GraphDToolLine*>(item))
-        return {line->World2device(line->X(0), line->Y(0)), line->World2device(line->X(1), line->Y(1))};
-    if (auto* fib = dynamic_cast<GraphDToolFibiVert*>(item)) {
-        const auto v = fib->View();   // boundary 1 starts at the press, boundary 2 ends at the release
-        return {fib->World2device(v[0], v[2]), fib->World2device(v[4], v[5])};
-    }
-    return {QPoint(-1000, -1000), QPoint(-1000, -1000)};
+    auto* tool = dynamic_cast<GraphDTool*>(item);
+    const std::vector<QPoint> ends = tool ? tool->PlacedEnds() : std::vector<QPoint>{};
+    if (ends.size() < 2)
+        return {QPoint(-1000, -1000), QPoint(-1000, -1000)};
+    return {ends[0], ends[1]};
 }
 
 bool Near(const QPoint& a, const QPoint& b)
@@ -359,4 +379,99 @@ TEST_F(SampleChartMouse, EveryPaneMapsADateToOneXAndTheEndOfTheScrollShowsTheLas
             EXPECT_LE(price.right() - x, 3 * step + 2) << "x " << x << " plot right " << price.right() << " step " << step;
         }
     }
+}
+
+// Every kind of drawing tool, placed by a drag through the real chart window, lands
+// where the mouse is at every unit, zoom and scroll: a two-ended kind from the press
+// to the release, a bar from the press to the release's X at the press's value, a
+// shape centred and the horizontal retracement's anchor where the button went up.
+TEST_F(SampleChartMouse, EveryToolKindLandsWhereTheMouseIs)
+{
+    enum class Lands { PressAndRelease, PressAndReleaseX, Release, ReleaseX };
+    struct Kind
+    {
+        const char* name;
+        int button;
+        Lands lands;
+    };
+    const Kind kinds[] = {
+        {.name = "trend line", .button = ChartCmd::ToolLine, .lands = Lands::PressAndRelease},
+        {.name = "channel", .button = ChartCmd::ToolChannel, .lands = Lands::PressAndRelease},
+        {.name = "wedge", .button = ChartCmd::ToolWedge, .lands = Lands::PressAndRelease},
+        {.name = "flag", .button = ChartCmd::ToolFlag, .lands = Lands::PressAndRelease},
+        {.name = "retracement", .button = ChartCmd::ToolRetracement, .lands = Lands::PressAndRelease},
+        {.name = "fans", .button = ChartCmd::ToolFans, .lands = Lands::PressAndRelease},
+        {.name = "tag", .button = ChartCmd::ToolTag, .lands = Lands::PressAndRelease},
+        {.name = "support bar", .button = ChartCmd::ToolSRBar, .lands = Lands::PressAndReleaseX},
+        {.name = "price bar", .button = ChartCmd::ToolPBar, .lands = Lands::PressAndReleaseX},
+        {.name = "circle", .button = ChartCmd::ToolCircle, .lands = Lands::Release},
+        {.name = "ellipse", .button = ChartCmd::ToolEllipse, .lands = Lands::Release},
+        {.name = "block", .button = ChartCmd::ToolBlock, .lands = Lands::Release},
+        {.name = "horizontal retracement", .button = ChartCmd::ToolHorizontal, .lands = Lands::ReleaseX},
+    };
+    struct Shown
+    {
+        const char* name;
+        int unit, zoom;
+        double scroll;
+    };
+    const Shown views[] = {
+        {.name = "daily as opened", .unit = 5, .zoom = 0, .scroll = -1},
+        {.name = "weekly, two years, a third in", .unit = 4, .zoom = ChartCmd::ID_ZOOM_2YEARS, .scroll = 0.33},
+        {.name = "monthly, ten years, at the end", .unit = 3, .zoom = ChartCmd::ID_ZOOM_10YEARS, .scroll = 1.0},
+    };
+    for (const Shown& v : views) {
+        SCOPED_TRACE(v.name);
+        Show(v.unit, v.zoom, v.scroll);
+        const QRect plot = Plot();
+        ASSERT_GT(plot.width(), 200);
+        const QPoint a(plot.left() + plot.width() / 4, plot.top() + plot.height() * 2 / 3);
+        const QPoint b(plot.left() + plot.width() * 3 / 5 + 1, plot.top() + plot.height() / 3);
+        for (const Kind& k : kinds) {
+            SCOPED_TRACE(k.name);
+            auto* tool = dynamic_cast<GraphDTool*>(Place(k.button, a, b, false));
+            ASSERT_NE(tool, nullptr);
+            Settle();
+            const std::vector<QPoint> ends = tool->PlacedEnds();
+            ASSERT_GE(ends.size(), k.lands == Lands::Release || k.lands == Lands::ReleaseX ? 1u : 2u);
+            auto text = [](const QPoint& p) { return std::to_string(p.x()) + "," + std::to_string(p.y()); };
+            switch (k.lands) {
+            case Lands::PressAndRelease:
+                EXPECT_TRUE(Near(ends[0], a)) << "first end " << text(ends[0]) << ", pressed " << text(a);
+                EXPECT_TRUE(Near(ends[1], b)) << "second end " << text(ends[1]) << ", released " << text(b);
+                break;
+            case Lands::PressAndReleaseX:
+                EXPECT_TRUE(Near(ends[0], a)) << "first end " << text(ends[0]) << ", pressed " << text(a);
+                EXPECT_TRUE(Near(ends[1], QPoint(b.x(), a.y()))) << "second end " << text(ends[1]) << ", released " << text(b);
+                break;
+            case Lands::Release:
+                EXPECT_TRUE(Near(ends[0], b)) << "centre " << text(ends[0]) << ", released " << text(b);
+                break;
+            case Lands::ReleaseX:
+                EXPECT_LE(std::abs(ends[0].x() - b.x()), 2) << "anchor " << text(ends[0]) << ", released " << text(b);
+                break;
+            }
+        }
+    }
+}
+
+// The sample saves the store's time lines and events on the first chart: both come
+// back when it opens (the events wait for the store's pane, which this test has not).
+TEST_F(SampleChart, TheFirstPriceChartRestoresItsTimeLinesAndEvents)
+{
+    {
+        std::unique_ptr<QWidget> w;
+        CVantroOHLCvView* view = OpenFirstPriceView(w);
+        ASSERT_TRUE(view);
+        GraphForm* form = view->PriceChart()->GetGraphForm();
+        auto* terms = dynamic_cast<GraphMarkupTimelines*>(form->SelectMarkup(QStringLiteral("Terms")));
+        ASSERT_TRUE(terms);
+        ASSERT_EQ(terms->GetCount(), 1);
+        EXPECT_EQ(terms->Items().At(0).tag, QStringLiteral("First term"));
+        EXPECT_EQ(terms->Items().At(0).x1, 43466.0);   // 2019-01-01
+        auto* elections = dynamic_cast<GraphMarkupEvents*>(form->SelectMarkup(QStringLiteral("Elections")));
+        ASSERT_TRUE(elections);
+        EXPECT_EQ(elections->GetEventsDataPath(), QStringLiteral("SampleStore\\Avalon\\Politics\\Elections"));
+    }
+    ExpectStoreUnchanged();
 }

@@ -29,7 +29,13 @@ const std::vector<Context>& Contexts()
         {"price view", {ChartBaseCmd::kIds, ChartCmd::kIds}},
         {"point-and-figure view", {ChartBaseCmd::kIds, PFigureCmd::kIds}},
         {"product store pane", {kVantroPaneIds, ZQStoreCmd::kIds}},
+        {"SQL store pane", {kVantroPaneIds, DEDuvivCmd::kIds}},
+        {"web store pane", {kVantroPaneIds, WDStoreCmd::kIds}},
         {"explorer", {kVantroExplorerIds}},
+        {"portfolio pane", {kVantroPaneIds, WSFolioCmd::kIds}},
+        {"modelling pane", {kVantroPaneIds, WSModelCmd::kIds}},
+        {"data-set list view", {DataSetListCmd::kIds}},
+        {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
     };
     return contexts;
 }

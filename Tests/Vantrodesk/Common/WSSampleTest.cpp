@@ -75,5 +75,7 @@ TEST(WSSample, BenchmarkShapeHasTwentyThousandNodes)
     WS_FillSample(ws.get(), shape);
     // Each of the 40 x 5 folders: itself, 28 charts with their OHLCv item, 14
     // point-and-figure nodes with ViewList/PFigure, one scan: 1 + 56 + 42 + 1 = 100.
-    EXPECT_EQ(WS_CountNodes(ws.get()), 40 * 5 * 100);
+    // The first chart's markups add 11: the time-line group, its markup, one time line
+    // with its six values, the event group and its markup.
+    EXPECT_EQ(WS_CountNodes(ws.get()), 40 * 5 * 100 + 11);
 }

@@ -30,7 +30,7 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | folio <fixture writer> | road [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -274,6 +274,12 @@ run_price_chart() {
   expect "first paint of the chart described" [ -s "$report" ]
   check_chart_report "$report"
   first_code=$chart_code
+  # The sample saves the store's time lines and events on this chart: the time lines
+  # come back with their item, the events from the store's pane they subscribe to.
+  local markups
+  markups=" $(sed -n 's/^markups=//p' "$report") "
+  expect "time lines restored ($markups)" grep -qF " Terms:1 " <<< "$markups"
+  expect "events re-subscribed ($markups)" grep -qF " Elections:1 " <<< "$markups"
   # The chart keeps its view state in the workspace: the close asks, No keeps the file.
   close_saying_no "$pid" "$id"
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
@@ -408,11 +414,83 @@ run_bad() {
   finish_case "$name"
 }
 
+# The portfolio pane (fourth argument "folio", fifth the fixture writer
+# FolioFixture): a portfolio holding a sell of 1000 booked against parcels of
+# 600 and 500 is listed in the workspace; the program brings its pane back, the
+# script removes the matched sell (its question answered Yes) and writes the
+# parcel's property rows; closed as a window manager asks, the file read back
+# holds both parcels unbooked and sound. Then the same entry naming a data tree
+# that is no portfolio: the error is shown, the pane stays empty, nothing on
+# disk changes.
+run_folio() {
+  local fixture=$1 folio=$case_dir/Folio.Vdeskpfo state
+  echo "-- portfolio pane"
+  fresh_case
+  "$fixture" "$workspace" "$folio" || { echo "FAIL: fixture"; fail=1; return; }
+  expect "the fixture's bookings" [ "$("$fixture" --check "$folio")" = "S1=present A=600 B=400 sound" ]
+  cat > "$work/folio.script" <<EOF
+pane WSF1
+select Folio\Acc\Transactions\Y2017\S1
+message yes
+command 40370
+select Folio\Acc\Transactions\Y2017\A
+command 40363
+properties $work/parcel.txt
+EOF
+  run_script "$work/folio.script" folio
+  expect "the portfolio pane came back: $(grep '^pane WSF1' "$work/folio.out")" \
+    grep -q '^pane WSF1: Portfolio Attachment - Folio \[' "$work/folio.out"
+  expect "the parcel's rows: $(tr '\n' ' ' < "$work/parcel.txt" 2>/dev/null)" grep -qx 'Quantity=600' "$work/parcel.txt"
+  state=$("$fixture" --check "$folio")
+  expect "saved at close: $state" [ "$state" = "S1=absent A=0 B=0 sound" ]
+}
+
+run_folio_foreign() {
+  local fixture=$1 folio=$case_dir/Folio.Vdeskpfo pid id before boxes
+  echo "-- a data tree of another kind listed as a portfolio"
+  fresh_case
+  "$fixture" "$workspace" "$folio" || { echo "FAIL: fixture"; fail=1; return; }
+  rm -f "$folio"
+  "$fixture" --foreign "$folio" || { echo "FAIL: fixture"; fail=1; return; }
+  before=$(snapshot)
+  "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  boxes=$(close_message_boxes "$pid")
+  [ "$boxes" -ge 1 ]; check "error shown in $boxes message box(es)" $?
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  for _ in $(seq 1 100); do grep -q '^pane WSF1' "$work/stdout.1" && break; sleep 0.1; done
+  close_and_wait "$pid" "$id"
+  grep -qF -- "Invalid or corrupted Portfolio file" "$work/stderr.1"; check "error names the fault" $?
+  grep -qx "pane WSF1: WSF1 \[\]" "$work/stdout.1"; check "empty pane: $(grep '^pane WSF1' "$work/stdout.1")" $?
+  [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
+}
+
+if [ "${4:-}" = folio ]; then
+  run_folio "$5"
+  finish_case "portfolio pane"
+  run_folio_foreign "$5"
+  finish_case "foreign portfolio"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
 # The bulk import runs as a test of its own (fourth argument "bulk-import"), so
 # that each run stays well inside its time limit.
 if [ "${4:-}" = bulk-import ]; then
   run_bulk_import
   finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The main road with real pointer input, a test of its own (fourth argument "road";
+# a fifth names a folder for the screenshots).
+if [ "${4:-}" = road ]; then
+  source "$here/road.sh"
+  run_road "${5:-}"
+  finish_case "the main road"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit

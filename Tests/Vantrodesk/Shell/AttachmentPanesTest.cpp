@@ -1,6 +1,6 @@
-// The frame's attachment panes in the running program, on a stand-in
-// portfolio kind: commands follow the workspace, Attach docks a pane beside
-// the Workspace Explorer, close and reopen restore it, Release drops it.
+// The frame's attachment panes in the running program, on the portfolio kind
+// the program registers: commands follow the workspace, Attach docks a pane
+// beside the Workspace Explorer, close and reopen restore it, Release drops it.
 #include "CWSExplorerView.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
@@ -13,12 +13,6 @@
 using namespace ShellTest;
 
 namespace {
-class StandInPane : public CWSExplorerView
-{
-public:
-    void RefreshView() override { BindTreeToRoot(); }
-};
-
 QByteArray FileBytes(const QString& path)
 {
     QFile f(path);
@@ -28,30 +22,6 @@ QByteArray FileBytes(const QString& path)
 class AttachmentPanes : public ShellFixture
 {
 protected:
-    void SetUp() override
-    {
-        ShellFixture::SetUp();
-        WSPaneKind k;
-        k.listItem = QStringLiteral("WSFolio");
-        k.classLabel = QStringLiteral("WSFolio");
-        k.captionFormat = QStringLiteral("WSF%1");
-        k.slotIds = {250, 251};
-        k.dropMessage = WM_APP_DROPSTORE_WSFOLIO;
-        k.newCommand = ID_FILE_NEW_PORTFOLIO;
-        k.attachCommand = ID_FILE_OPEN_PORTFOLIO;
-        k.defaultExt = QStringLiteral("Vdeskpfo");
-        k.attachTitle = QStringLiteral("Open Portfolio");
-        k.rootMarker = QStringLiteral("$WSFolio");
-        k.limitMessage = QStringLiteral("Attempt to exceed Workspace Folio limit[=%1]");
-        k.releaseQuestion = QStringLiteral("Remove?");
-        k.factory = [] { return new StandInPane; };
-        ASSERT_TRUE(WS_RegisterPaneKind(k));
-    }
-    void TearDown() override
-    {
-        ShellFixture::TearDown();
-        WS_UnregisterPaneKind(QStringLiteral("WSFolio"));
-    }
     QString MakeFolio(const QString& name)
     {
         const QString path = Path(name);
@@ -92,7 +62,8 @@ TEST_F(AttachmentPanes, AttachCloseReopenAndRelease)
     prompt.AnswerFile(folio);
     EXPECT_TRUE(frame->OnCommand(ID_FILE_OPEN_PORTFOLIO));
     ASSERT_EQ(Folios().size(), 1);
-    EXPECT_EQ(Folios()[0]->windowTitle(), QStringLiteral("WSF1"));
+    EXPECT_EQ(Folios()[0]->objectName(), QStringLiteral("WSF1"));
+    EXPECT_EQ(Folios()[0]->windowTitle(), QStringLiteral("Portfolio Attachment - Book"));
     EXPECT_TRUE(frame->tabifiedDockWidgets(frame->WorkspaceWnd()).contains(Folios()[0]));
     app->OnFileSaveWorkspace();
 

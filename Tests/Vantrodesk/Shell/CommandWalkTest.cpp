@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QTreeWidgetItemIterator>
 
 using namespace ShellTest;
@@ -178,8 +179,8 @@ TEST_F(CommandWalk, EveryEnabledEntryOfThePriceChartMenuReachesAHandler)
     for (QAction* a : Commands(popup)) {
         const UINT id = VantroAction_Id(a);
         // Entries without behaviour are shown but not offered.
-        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList || id == ID_EventSeriesLoad
-            || id == ID_ChartModelTrade)
+        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList || id == ID_ChartModelTrade
+            || id == ID_TradePositionsLoad || id == ID_ModelPositionsLoad || id == ID_DivnPaymentsLoad)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
         if (!a->isEnabled())
             continue;
@@ -339,6 +340,25 @@ TEST_F(CommandWalk, TheRibbonHasTabsPanelsAndIcons)
     EXPECT_TRUE(frame->Action(ID_FILE_DROP_ZQSTORE)->isEnabled());     // the sample's store pane
     EXPECT_FALSE(frame->Action(ID_PORTFOLIO_RELEASE)->isEnabled());    // no such pane kind here
 
+    // At 1280 px every visible category shows all its buttons without an overflow:
+    // the page's least width fits the ribbon, and every button lies inside it.
+    frame->resize(1280, 800);
+    frame->show();
+    Pump(100);
+    for (int i = 0; i < ribbon->count(); ++i) {
+        if (!ribbon->isTabVisible(i))
+            continue;
+        ribbon->setCurrentIndex(i);
+        Pump(50);
+        QWidget* page = ribbon->widget(i);
+        SCOPED_TRACE(ribbon->tabText(i).toStdString());
+        EXPECT_LE(page->minimumSizeHint().width(), ribbon->width());
+        for (QToolButton* b : page->findChildren<QToolButton*>()) {
+            const QRect r(b->mapTo(page, QPoint(0, 0)), b->size());
+            EXPECT_LE(r.right(), page->width()) << b->text().toStdString();
+            EXPECT_GE(b->width(), b->minimumWidth()) << b->text().toStdString();
+        }
+    }
     // A picture of the window for the reader, when a folder is named for it.
     if (const QString shots = qEnvironmentVariable("VANTRO_SHOT_DIR"); !shots.isEmpty()) {
         frame->resize(1280, 800);

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QSettings>
+#include <QEnterEvent>
+#include <QStatusBar>
+#include <QToolButton>
 #include <QTabWidget>
 
 using namespace ShellTest;
@@ -299,6 +302,46 @@ TEST_F(Frame, ClosingTheWindowWithAWorkspaceAsksAndCancelKeepsIt)
     Pump();
     EXPECT_FALSE(app->MainFrame()->isVisible());
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The pointer on a ribbon button (as it rests there after a click) shows the idle
+// message in the status bar, never a placeholder.
+TEST_F(Frame, HoveredButtonsShowTheIdleMessageNotAPlaceholder)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    frame->AddView(new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2")));
+    Pump();
+    frame->UpdateCommandUI();
+    struct Row {
+        const char* name;
+        int id;
+    };
+    const Row rows[] = {
+        {.name = "weekly", .id = ChartBaseCmd::PeriodWeekly},  {.name = "daily", .id = ChartBaseCmd::PeriodDaily},
+        {.name = "monthly", .id = ChartBaseCmd::PeriodMonthly}, {.name = "trend line", .id = ChartBaseCmd::ToolLine},
+        {.name = "refresh", .id = ChartBaseCmd::Refresh},       {.name = "new store", .id = ID_FILE_NEW_ZQStore},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QAction* a = frame->Action(r.id);
+        ASSERT_NE(a, nullptr);
+        QToolButton* button = nullptr;
+        for (QToolButton* b : frame->Ribbon()->findChildren<QToolButton*>())
+            if (b->defaultAction() == a)
+                button = b;
+        ASSERT_NE(button, nullptr);
+        frame->statusBar()->showMessage(QStringLiteral("before"));
+        // The pointer entering the ribbon button.
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(button, &enter);
+        Pump();
+        EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+    }
 }
 
 } // namespace

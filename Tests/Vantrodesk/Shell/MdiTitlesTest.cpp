@@ -2,6 +2,9 @@
 // in a chart's name included, when the window is added and when its title changes.
 #include "MdiTitles.h"
 
+#include <QApplication>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
@@ -46,3 +49,40 @@ TEST(MdiTitles, TabsShowTitlesLiterally)
 }
 
 }   // namespace
+
+namespace {
+
+// Docked panes stacked as tabs show their titles as written, when stacked and after
+// a title changes (the window's layout copies the raw title into the tab again).
+TEST(MdiTitles, StackedDockTabsShowTitlesLiterally)
+{
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    MdiTitles_FollowDockTabs(&window);
+    auto* store = new QDockWidget(QStringLiteral("ZQS1: P&F Store"), &window);
+    store->setWidget(new QWidget);
+    auto* other = new QDockWidget(QStringLiteral("Portfolio"), &window);
+    other->setWidget(new QWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, store);
+    window.addDockWidget(Qt::LeftDockWidgetArea, other);
+    window.tabifyDockWidget(store, other);
+    window.resize(600, 400);
+    window.show();
+    auto tabs = [&] {
+        QApplication::processEvents();
+        window.grab();   // paints the tab bars
+        QApplication::processEvents();
+        QStringList texts;
+        for (QTabBar* bar : window.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+            for (int i = 0; i < bar->count(); ++i)
+                texts << bar->tabText(i);
+        texts.sort();
+        return texts;
+    };
+    EXPECT_EQ(tabs(), (QStringList{"Portfolio", "ZQS1: P&&F Store"}));
+    store->setWindowTitle(QStringLiteral("ZQS1: A&B"));
+    EXPECT_EQ(tabs(), (QStringList{"Portfolio", "ZQS1: A&&B"}));
+    EXPECT_EQ(store->windowTitle(), QStringLiteral("ZQS1: A&B")) << "the dock keeps its own title";
+}
+
+} // namespace

@@ -1,13 +1,19 @@
 // View-opening thread messages, web page requests and the commands that close
 // groups of windows.
+#include "COutputWnd.h"
 #include "CVantroHtmlView.h"
 #include "DovrauiWeb.h"
 #include "FakeView.h"
 #include "ShellFixture.h"
 
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <memory>
 
 using namespace ShellTest;
 
@@ -63,14 +69,35 @@ TEST_F(Views, OneMessageTwiceGivesOneWindow)
     EXPECT_EQ(capture->Count(), 0u);
 }
 
-TEST_F(Views, KindNotBuiltYetIsReportedAsNotAvailable)
+TEST_F(Views, DataSetMessageOpensOneListWindowOfAnAttachedStore)
 {
+    QTemporaryDir dir;
+    std::unique_ptr<VantroMgr> store(VantroMgr::Factory(dir.filePath("Mine.Vdeskpds"), VantroMgr::ModeCreate));
+    ASSERT_TRUE(store);
+    const DovraField set = store->GetRoot().DeclareItem("ABC");
+    WS_InsertDStore(store.get());
+    const WPARAM mgr = WPARAM(reinterpret_cast<quintptr>(store.get()));
+    Vantro_PostThreadMessage(WM_APP_VIEWDATASET, mgr, LPARAM(set.GetQelpos()));
+    Vantro_PostThreadMessage(WM_APP_VIEWDATASET, mgr, LPARAM(set.GetQelpos()));
+    Pump();
+    EXPECT_EQ(Windows(), 1);
+    EXPECT_EQ(capture->Count(), 0u);
+    ASSERT_NE(app->MainFrame()->ActiveView(), nullptr);
+    EXPECT_EQ(app->MainFrame()->ActiveView()->Kind(), VantroTemplate::DataSetList);
+    app->MainFrame()->CloseAllDocuments(true);
+    Pump();
+    WS_RemoveDStore(store.get());
+
+    // A manager that is not an attached store opens nothing.
     Vantro_PostThreadMessage(WM_APP_VIEWDATASET, 7, 11);
     Pump();
     EXPECT_EQ(Windows(), 0);
     ASSERT_EQ(capture->Count(), 1u);
-    EXPECT_EQ(capture->Events()[0].GetModule(), "CVantrodeskApp::OnViewDataSet");
-    EXPECT_EQ(capture->Events()[0].GetMessage(), "Data set list windows are not available yet");
+    EXPECT_EQ(capture->Events()[0].GetModule(), "CZAZezozDoc::OnOpenDocument");
+}
+
+TEST_F(Views, EmbeddedObjectsNeverOpen)
+{
     // The embedded-object kind is registered but can never open here.
     EXPECT_TRUE(app->IsTemplateRegistered(VantroTemplate::OleContainer));
     EXPECT_FALSE(app->MainFrame()->Action(ID_OLE_INSERT_NEW)->isEnabled());

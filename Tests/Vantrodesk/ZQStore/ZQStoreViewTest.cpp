@@ -1,6 +1,8 @@
 // The product data-store pane on the attachment-pane framework.
 #include "CVantroTreeCtrl.h"
+#include "Qelpevent.h"
 #include "WSPaneKind.h"
+#include "WSTestHost.h"
 #include "WSWorkspace.h"
 #include "ZQStoreTestSupport.h"
 #include "ZQStoreView.h"
@@ -11,13 +13,7 @@ using namespace ZQTest;
 
 namespace {
 
-class Host : public WSPaneHost
-{
-public:
-    VantroMgr* Workspace() const override { return ws.get(); }
-    QObject* FrameWindow() const override { return nullptr; }
-    std::unique_ptr<VantroMgr> ws;
-};
+using Host = WSTestHost;
 
 class ZQStoreViewTest : public ::testing::Test
 {

@@ -140,11 +140,18 @@ TEST_F(ChartCommands, StackCommandsByTable)
     }
 }
 
-// A markup that only has a name.
+// A markup that only has a name, saved as every kind saves itself: a node of its own
+// named by its tag.
 class PlainMarkup : public GraphMarkup
 {
 public:
     using GraphMarkup::GraphMarkup;
+    DovraField CreateGridProps(GraphObject* parent, DovraField& group) override
+    {
+        if (!m_markupNode && group)
+            m_markupNode = group.DeclareItem(m_tag);
+        return GraphMarkup::CreateGridProps(parent, m_markupNode);
+    }
 };
 
 DovraField markupGroup(DovraField& props, const char* group, const char* marker, int n)
@@ -158,6 +165,11 @@ DovraField markupGroup(DovraField& props, const char* group, const char* marker,
 TEST_F(ChartCommands, MarkupMenuListsLoadedMarkupsAndTogglesOrAsksTheView)
 {
     ChartCtrl* chart = charts[0];
+    // Only the two markups attached below live in the pane: the saved ones are not rebuilt.
+    const FMarkupMake events = GraphMarkupKinds_Find(QStringLiteral("GraphMarkupEvents"));
+    const FMarkupMake announcements = GraphMarkupKinds_Find(QStringLiteral("GraphMarkupAnnounce"));
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), nullptr);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupAnnounce"), nullptr);
     DovraField props(QStringLiteral("Props"));
     markupGroup(props, "MarkupEvents", "$Events", 6);
     markupGroup(props, "MarkupAnnouncements", "$Announcements", 2);
@@ -202,6 +214,8 @@ TEST_F(ChartCommands, MarkupMenuListsLoadedMarkupsAndTogglesOrAsksTheView)
     EXPECT_EQ(recorder.requests[0].lParam, LPARAM(ID_EventSeriesLoad));
     EXPECT_EQ(ChartCtrl::FromHandle(int(recorder.requests[0].wParam)), chart);
     EXPECT_EQ(recorder.requests[1].lParam, LPARAM(33032));
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), events);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupAnnounce"), announcements);
 }
 
 TEST_F(ChartCommands, RestoringMarkupsBuildsRegisteredClassesAndDropsUnmarkedModels)

@@ -165,6 +165,10 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
     EXPECT_EQ(VantroMenu_FindCommand(popup, ID_SMAAnchor)->text(), QStringLiteral("EoD"));
     // The update pass ran: "Manage List..." has no behaviour and is never offered.
     EXPECT_FALSE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());
+    // The periods are listed at the first opening, before any average was switched on.
+    ASSERT_NE(VantroMenu_FindCommand(popup, ID_SMA020), nullptr);
+    EXPECT_TRUE(VantroMenu_FindCommand(popup, ID_SMA020)->isEnabled());
+    ASSERT_NE(VantroMenu_FindCommand(popup, ID_EMA020), nullptr);
 
     // With the simple manager on, its period items come before its "EoD".
     ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_SMAAnchor));
@@ -175,7 +179,12 @@ TEST_F(PriceWindow, RightClickInThePlotShowsTheChartPopupWithRegisteredKindsOnly
     EXPECT_EQ(sma020->text(), QStringLiteral("SMA020"));
     EXPECT_TRUE(sma020->isEnabled());
     EXPECT_FALSE(VantroMenu_FindCommand(popup, ID_SMAnnnManageList)->isEnabled());
-    EXPECT_EQ(VantroMenu_FindCommand(popup, ID_EMA020), nullptr);
+    // The EMA, never switched on, lists its periods all the same (choosing one switches it
+    // on); as written they appeared only once its "EoD" had been chosen.
+    QAction* ema020 = VantroMenu_FindCommand(popup, ID_EMA020);
+    ASSERT_NE(ema020, nullptr);
+    EXPECT_TRUE(ema020->isEnabled());
+    EXPECT_FALSE(ema020->isChecked());
 }
 
 TEST_F(PriceWindow, KeyboardRequestOrNoPaneShowsNoMenu)

@@ -428,19 +428,25 @@ TEST_F(PriceOverlaysFixture, PeriodItemTwiceAddsThenRemoves)
     Registration reg{"DSeriesMgrSMA", "DSeriesMgrEMA"};
     overlays.CreateGridProps(host.node);
     overlays.BindCommands(commands, nullptr);
-    // Before the manager exists the items do nothing.
+    // Before the averages were ever switched on an item is offered, unchecked; choosing
+    // it switches them on and adds its average. (As written the item did nothing until
+    // "EoD" had been chosen, and the submenu listed no periods at its first opening.)
+    EXPECT_TRUE(Update(33305).IsEnabled());
+    EXPECT_EQ(Update(33305).GetCheck(), 0);
     EXPECT_TRUE(commands.Execute(33305));
-    commands.Execute(ID_SMAAnchor);
     auto* m = static_cast<RecordingManager*>(overlays.Manager(Row("DSeriesMgrSMA")));
     ASSERT_NE(m, nullptr);
-    commands.Execute(33305);
+    EXPECT_EQ(Switch("DSeriesMgrSMA"), 1);
+    EXPECT_EQ(m->shown, (std::vector<int>{1}));
     EXPECT_EQ(Update(33305).GetCheck(), 1);
     commands.Execute(33305);
     EXPECT_EQ(Update(33305).GetCheck(), 0);
     EXPECT_TRUE(m->periods.empty());
-    // EMA ids go to the EMA manager, which does not exist yet.
+    // EMA ids go to the EMA manager, which they switch on.
     commands.Execute(33405);
     EXPECT_TRUE(m->periods.empty());
+    EXPECT_EQ(Switch("DSeriesMgrEMA"), 1);
+    EXPECT_EQ(RecordingManager::created, 2);
 }
 
 TEST_F(PriceOverlaysFixture, UpdateHandlersLockAndCheck)
@@ -604,6 +610,54 @@ TEST_F(PriceOverlaysFixture, PopupOffersOnlyRegisteredKinds)
     EXPECT_EQ(m->menus, (std::vector<QMenu*>{menu.get()}));
 }
 
+
+// The SMA and EMA submenus list their periods from their first opening, before the
+// averages were ever switched on, and again (once) once they are.
+TEST_F(PriceOverlaysFixture, MovingAverageSubmenusListTheirPeriodsAtTheFirstOpening)
+{
+    Registration reg{"DSeriesMgrSMA", "DSeriesMgrEMA"};
+    overlays.CreateGridProps(host.node);
+    QObject owner;
+    auto build = [&] {
+        return std::unique_ptr<QMenu>(VantroMenu_Build(
+            {{0, QStringLiteral("Simple Moving Averages (SMA)"),
+              {{ID_SMAAnchor, QStringLiteral("EoD"), {}}, {ID_SMAnnnManageList, QStringLiteral("Manage List..."), {}}}},
+             {0, QStringLiteral("Exponential Moving Averages (EMA)"),
+              {{ID_EMAAnchor, QStringLiteral("EoD"), {}}, {ID_EMAnnnManageList, QStringLiteral("Manage List..."), {}}}}},
+            &owner));
+    };
+    auto texts = [](QMenu* menu, unsigned listed) {
+        QStringList out;
+        if (QMenu* sub = PriceOverlays_MenuHolding(menu, listed))
+            for (QAction* a : sub->actions())
+                out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
+    };
+    const QStringList sma = {"SMA005", "SMA010", "SMA020", "SMA040", "SMA050", "SMA100", "SMA200", "-", "EoD", "Manage List..."};
+    const QStringList ema = {"EMA005", "EMA010", "EMA020", "EMA040", "EMA050", "EMA100", "EMA200", "-", "EoD", "Manage List..."};
+    {
+        SCOPED_TRACE("first opening, nothing switched on");
+        std::unique_ptr<QMenu> menu = build();
+        overlays.PreparePopup(menu.get());
+        EXPECT_EQ(texts(menu.get(), ID_SMAnnnManageList), sma);
+        EXPECT_EQ(texts(menu.get(), ID_EMAnnnManageList), ema);
+        QMenu* sub = PriceOverlays_MenuHolding(menu.get(), ID_SMAnnnManageList);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(VantroAction_Id(sub->actions().at(2)), 33305u) << "the 20-period average";
+    }
+    {
+        SCOPED_TRACE("the SMA switched on: its manager lists them");
+        overlays.OnToggle(ID_SMAAnchor);
+        std::unique_ptr<QMenu> menu = build();
+        overlays.PreparePopup(menu.get());
+        auto* m = static_cast<RecordingManager*>(overlays.Manager(Row("DSeriesMgrSMA")));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->menus, (std::vector<QMenu*>{menu.get()}));
+        EXPECT_EQ(texts(menu.get(), ID_SMAnnnManageList), (QStringList{"EoD", "Manage List..."}))
+            << "the recording manager adds none itself: none added twice";
+        EXPECT_EQ(texts(menu.get(), ID_EMAnnnManageList), ema);
+    }
+}
 }   // namespace PriceOverlaysTest
 
 namespace PriceOverlaysTest {
@@ -723,7 +777,9 @@ TEST_F(PriceOverlaysFixture, ChartPopupKeepsRegisteredItemsAndDropsSubmenusLeftW
                                    "Expert Advisor", "-", "Properties..."}));
     QMenu* sma = VantroMenu_SubMenu(popup, 0);
     ASSERT_NE(sma, nullptr);
-    EXPECT_EQ(sma->actions().size(), 2);
+    // The seven periods and a separator before "EoD", though the SMA was never switched on.
+    EXPECT_EQ(sma->actions().size(), 10);
+    EXPECT_TRUE(CMenu_ItemExists(sma, 33305));
     EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAAnchor));
     EXPECT_TRUE(CMenu_ItemExists(sma, ID_SMAnnnManageList));
 }
@@ -770,10 +826,12 @@ TEST_F(PriceOverlaysFixture, RealManagerPeriodItemTwice)
     commands.Execute(33305);
     EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("SMA020")), nullptr);
     EXPECT_EQ(Update(33305).GetCheck(), 0);
-    // The EMA range does not reach the SMA manager.
+    // The EMA range does not reach the SMA manager: it switches the EMA on and adds
+    // its own 20-period average.
     commands.Execute(33405);
     EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("SMA020")), nullptr);
-    EXPECT_EQ(overlays.SelectOverlay(QStringLiteral("EMA020")), nullptr);
+    EXPECT_NE(overlays.SelectOverlay(QStringLiteral("EMA020")), nullptr);
+    EXPECT_EQ(overlays.GetSwitch(Row("DSeriesMgrEMA")), 1);
 }
 
 }   // namespace PriceOverlaysTest

@@ -1,6 +1,6 @@
 // The band and channel overlays of the price pane on their shared base
-// (GraphDSeriesOverlay): class item and reference links, the label made on the first
-// calculation and only looked up afterwards, feeding by the overlay unit rule, values
+// (GraphDSeriesOverlay): class item and reference links, the label made when the series
+// joins its pane and only looked up afterwards, feeding by the overlay unit rule, values
 // of every unit, answers, Y limits, drawing (client x, broken lines, one fill polygon
 // per run), the read-out, the template page, show and hide. The kernels' numbers are
 // checked in BandKernelsTest; the rows here come from the same hand-worked reference
@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <functional>
@@ -143,30 +144,49 @@ TEST_F(OverlayPane, ClassItemTakesTheOlderNameAndReferenceLinksGetDefaults)
     EXPECT_EQ(links.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(), QStringLiteral("https://example.org/bb"));
 }
 
-TEST_F(OverlayPane, LabelIsMadeByTheFirstCalculationAndOnlyLookedUpOtherwise)
+TEST_F(OverlayPane, LabelIsMadeWhenTheSeriesJoinsThePaneAndOnlyLookedUpOtherwise)
 {
+    // Joined, not yet calculated: the label is there with its defaults.
     auto* bb = Attach(new GraphDSeriesBB(QStringLiteral("BB"), DrawStyleBB_Bands));
-    EXPECT_EQ(bb->SelectLabel(), nullptr);
-    EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 0);   // no label yet
-    Paint(*bb);                                                   // draws nothing, makes nothing
-    EXPECT_EQ(form->SelectLabel(QStringLiteral("BB")), nullptr);
-
-    bb->RecalcDSet(GRM_DSet, 1);
     GraphLabelIndicator* label = bb->SelectLabel();
     ASSERT_NE(label, nullptr);
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("BB")), label);
     EXPECT_EQ(label->GetUniqueTag(), QStringLiteral("BB"));
     EXPECT_EQ(label->LabelPriority(), 20001);
     EXPECT_EQ(label->r_GridProps().GetName(), QStringLiteral("BB"));
     EXPECT_TRUE(bb->ClassItem().Exists(QStringLiteral("BB")));   // the label's item under the class item
     EXPECT_EQ(bb->GetParam_i(QStringLiteral("smaperiods")), 20);
 
-    // Dropped from the pane: the next calculation makes it again, with its defaults.
+    // A calculation looks it up: the same label, no second one.
+    bb->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(bb->SelectLabel(), label);
+    EXPECT_EQ(std::count_if(form->Labels().begin(), form->Labels().end(),
+                            [](GraphLabel* l) { return l->GetUniqueTag() == QStringLiteral("BB"); }),
+              1);
+
+    // Dropped from the pane: a calculation does not make it again; joining again
+    // makes it from the stored item.
     Store(*label, "SMAperiods", 7);
     form->DropLabel(label);
     EXPECT_EQ(bb->GetParam_i(QStringLiteral("SMAperiods")), 0);
     bb->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(bb->SelectLabel(), nullptr);
+    bb->AddRef();
+    form->RemoveDSeries(QStringLiteral("BB"));
+    form->AttachDSeries(bb, QStringLiteral("Period"), QStringLiteral("Price"));
+    bb->Release();
     ASSERT_NE(bb->SelectLabel(), nullptr);
     EXPECT_EQ(bb->SelectLabel()->Period("SMAperiods"), 7);   // the stored item is still there
+
+    // Bound after joining: the label is made by the binding.
+    auto* late = new GraphDSeriesKeltner(QStringLiteral("KC"), DrawStyleKeltner_Channels);
+    late->SetasOverlay(1);
+    form->AttachDSeries(late, QStringLiteral("Period"), QStringLiteral("Price"));
+    late->Release();
+    EXPECT_EQ(late->SelectLabel(), nullptr);   // no class item: nothing made
+    late->CreateGridProps(form, chart);
+    ASSERT_NE(late->SelectLabel(), nullptr);
+    EXPECT_TRUE(late->ClassItem().Exists(late->SelectLabel()->r_GridProps().GetName()));
 }
 
 TEST_F(OverlayPane, FeedingKeepsUnitCodesAndTheXRange)

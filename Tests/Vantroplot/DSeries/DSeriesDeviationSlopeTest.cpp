@@ -18,6 +18,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <functional>
@@ -67,7 +68,7 @@ GraphDSeriesDPO* NewDPO() { return new GraphDSeriesDPO(QStringLiteral("DPO"), Dr
 GraphDSeriesSLOPE* NewSLOPE() { return new GraphDSeriesSLOPE(QStringLiteral("SLOPE"), DrawStyleSLOPE_Line); }
 GraphDSeriesEhlerFT* NewEhlerFT() { return new GraphDSeriesEhlerFT(QStringLiteral("EhlerFT"), DrawStyleEhlerFT_Lines); }
 
-TEST_F(DeviationSlopePane, FirstCalculationMakesEachLabelWithItsDefaults)
+TEST_F(DeviationSlopePane, JoiningThePaneMakesEachLabelWithItsDefaults)
 {
     struct Pen
     {
@@ -86,13 +87,13 @@ TEST_F(DeviationSlopePane, FirstCalculationMakesEachLabelWithItsDefaults)
         std::vector<Pen> pens;
     };
     const Row rows[] = {
-        {"STDEV", [](DeviationSlopePane& p) { return p.Make(NewSTDEV()); }, "DSeriesSTDEV", "PeriodsStdDev", 20,
+        {"STDEV", [](DeviationSlopePane& p) { return p.Join(NewSTDEV()); }, "DSeriesSTDEV", "PeriodsStdDev", 20,
          "$LabelSTDEV", "STDEVperiods", {{"PenStdDev", 0x000000}}},
-        {"DPO", [](DeviationSlopePane& p) { return p.Make(NewDPO()); }, "DSeriesDPO", "PeriodsDPO", 20, "$LabelDPO",
+        {"DPO", [](DeviationSlopePane& p) { return p.Join(NewDPO()); }, "DSeriesDPO", "PeriodsDPO", 20, "$LabelDPO",
          "DPOperiods", {{"PenDPO", 0x000000}}},
-        {"SLOPE", [](DeviationSlopePane& p) { return p.Make(NewSLOPE()); }, "DSeriesSLOPE", "PeriodSLOPE", 20,
+        {"SLOPE", [](DeviationSlopePane& p) { return p.Join(NewSLOPE()); }, "DSeriesSLOPE", "PeriodSLOPE", 20,
          "$LabelSLOPE", "SLOPEperiods", {{"PenSLOPE", 0x000000}}},
-        {"EhlerFT", [](DeviationSlopePane& p) { return p.Make(NewEhlerFT()); }, "DSeriesEhlerFT", "PeriodsFisher", 10,
+        {"EhlerFT", [](DeviationSlopePane& p) { return p.Join(NewEhlerFT()); }, "DSeriesEhlerFT", "PeriodsFisher", 10,
          "$LabelEhlerFT", "EMAperiods", {{"PenEhlerFT", 0x00C000}, {"PenFAMA", 0x0000FF}}},
     };
     for (const Row& r : rows) {
@@ -115,6 +116,16 @@ TEST_F(DeviationSlopePane, FirstCalculationMakesEachLabelWithItsDefaults)
         EXPECT_TRUE(own.SelectItem(QString::fromLatin1(r.periodKey)).r_Attr().Exists(QString::fromLatin1(r.marker)));
         EXPECT_EQ(s->GetParam_i(QString::fromLatin1(r.paramName)), r.period);
     }
+    // A label the pane already holds is looked up by the next series of its kind, not
+    // made again; its calculation uses it.
+    GraphLabelIndicator* stdev = Label("STDEV");
+    *stdev->Setting("PeriodsStdDev") = DovraData(30);
+    auto* again = Make(new GraphDSeriesSTDEV(QStringLiteral("STDEV2"), DrawStyleStdDev_Line));
+    EXPECT_EQ(Label("STDEV"), stdev);
+    EXPECT_EQ(std::count_if(form->Labels().begin(), form->Labels().end(),
+                            [](GraphLabel* l) { return l->GetUniqueTag() == QStringLiteral("STDEV"); }),
+              1);
+    EXPECT_EQ(again->GetParam_i(QStringLiteral("STDEVperiods")), 30);
     EXPECT_EQ(Label("DPO")->Brush("BrushDPO").lbColor, 0x80FF80u);
     EXPECT_EQ(Label("DPO")->Brush("BrushDPO").enabled, 1);
     EXPECT_EQ(Label("EhlerFT")->Brush("BrushLong").lbColor, 0x80FF80u);

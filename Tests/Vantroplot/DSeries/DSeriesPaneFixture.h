@@ -1,7 +1,8 @@
 #pragma once
 // The pane of the indicator series tests: a form with a linear X axis ("Period", day kMon
 // at x 10) and a linear Y axis ("Value"), series made on it from bars of unit 'D' (and
-// 'W' on request) with their settings under a fresh chart item or a given tree, and the
+// 'W' on request) with their settings under a fresh chart item or a given tree (or only
+// joined, neither fed nor calculated), and the
 // answers the tests read back (a field column of unit 5, a label by name, an edit as
 // the property pane sends it). Series made here are removed and released at the end.
 #include "DSeriesTestSupport.h"
@@ -62,12 +63,7 @@ public:
     template <class S>
     S* Make(S* s, const PaneBars& bars, DovraField* tree = nullptr, bool weekly = false)
     {
-        trees.emplace_back(QStringLiteral("Chart"));
-        s->CreateGridProps(form, tree ? *tree : trees.back());
-        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Value"));
-        s->SetMapAxisX(x);
-        s->SetMapAxisY(y);
-        s->SetPUnits(5);
+        Join(s, tree);
         for (size_t i = 0; i < bars.close.size(); ++i)
             s->AppendOHLCvs(kMon + double(i), u'D', bars.close[i], bars.high[i], bars.low[i], bars.close[i], 100.0, 0,
                             0);
@@ -76,6 +72,19 @@ public:
                 s->AppendOHLCvs(kMon + double(i), u'W', bars.close[i], bars.high[i], bars.low[i], bars.close[i], 500.0,
                                 0, 0);
         s->RecalcDSet(GRM_DSet, 1);
+        return s;
+    }
+    // A series bound (settings under `tree`, a fresh chart item when null) and joined to
+    // the pane on both axes: neither fed nor calculated.
+    template <class S>
+    S* Join(S* s, DovraField* tree = nullptr)
+    {
+        trees.emplace_back(QStringLiteral("Chart"));
+        s->CreateGridProps(form, tree ? *tree : trees.back());
+        form->AttachDSeries(s, QStringLiteral("Period"), QStringLiteral("Value"));
+        s->SetMapAxisX(x);
+        s->SetMapAxisY(y);
+        s->SetPUnits(5);
         made.push_back(s);
         return s;
     }

@@ -107,8 +107,17 @@ protected:
     std::list<DovraField> trees;
 };
 
-TEST_F(RSIPane, FirstCalculationMakesTheLabelWithItsDefaults)
+TEST_F(RSIPane, JoiningThePaneMakesTheLabelWithItsDefaults)
 {
+    // A series bound and joined, neither fed nor calculated.
+    form->RemoveDSeries(QStringLiteral("RSI"));
+    ASSERT_EQ(RSILabel(), nullptr);
+    series = new GraphDSeriesRSI(QStringLiteral("RSI"), CalcTypeRSI_RSI, DrawStyleRSI_RSI);
+    made.push_back(series);
+    trees.emplace_back(QStringLiteral("Chart"));
+    series->CreateGridProps(form, trees.back());
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("RSI"));
+    ASSERT_EQ(series->GetCount_(), 0);
     GraphLabelRSI* label = RSILabel();
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->LabelPriority(), 2000);
@@ -127,13 +136,29 @@ TEST_F(RSIPane, FirstCalculationMakesTheLabelWithItsDefaults)
     EXPECT_EQ(item.SelectItem(QStringLiteral("PeriodsRSI")).r_data().c_int(), 14);
     EXPECT_TRUE(item.SelectItem(QStringLiteral("OBought")).r_Attr().Exists(QStringLiteral("$LabelRSI")));
     EXPECT_TRUE(series->ClassItem().Exists(QStringLiteral("Signaline")));
+    EXPECT_EQ(series->GetParam_i(QStringLiteral("RSIperiods")), 14);
+    // No signal line and no "Signal" label while it is off.
+    EXPECT_EQ(SignalLabel(), nullptr);
+
+    // Fed and calculated: the same label, looked up.
+    const std::vector<double> closes = Closes();
+    for (size_t i = 0; i < closes.size(); ++i)
+        series->AppendOHLCvs(kMon + double(i), u'D', closes[i], closes[i], closes[i], closes[i], 100.0, 0, 0);
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(RSILabel(), label);
     EXPECT_EQ(series->GetDSeriesType(), QStringLiteral("RSI"));
     EXPECT_EQ(series->ValueYmin(5), 0.0);
     EXPECT_EQ(series->ValueYmax(5), 100.0);
-    // No signal line and no "Signal" label while it is off.
-    EXPECT_EQ(SignalLabel(), nullptr);
     for (double v : Field(series, &GraphDSeriesRSI::SignalValue))
         EXPECT_EQ(v, kCalcNone);
+
+    // The other calc type's label is made when the series takes it, with its own defaults.
+    EXPECT_EQ(form->SelectLabel(QStringLiteral("StochRSI")), nullptr);
+    series->SetCalcType(CalcTypeRSI_StochRSI);
+    auto* stochastic = dynamic_cast<GraphLabelRSI*>(form->SelectLabel(QStringLiteral("StochRSI")));
+    ASSERT_NE(stochastic, nullptr);
+    EXPECT_EQ(stochastic->MediumLevel(), 0.5);
+    EXPECT_EQ(RSILabel(), label);
 }
 
 TEST_F(RSIPane, TheItemsCarryTheKernelsValues)

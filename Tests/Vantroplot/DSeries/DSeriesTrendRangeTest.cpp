@@ -73,9 +73,10 @@ GraphDSeriesSTO* NewSTO() { return new GraphDSeriesSTO(QStringLiteral("STO"), Dr
 GraphDSeriesWmR* NewWmR() { return new GraphDSeriesWmR(QStringLiteral("WmR"), DrawStyleWilliams_Line); }
 GraphDSeriesCCI* NewCCI() { return new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line); }
 
-// Every series: its label made on the first calculation with the descriptor's defaults,
-// stored under the class item, marked; the series' type name and class item.
-TEST_F(TrendRangePane, FirstCalculationMakesEachLabelWithItsDefaults)
+// Every series: its label made when it joins the pane (before any calculation) with the
+// descriptor's defaults, stored under the class item, marked; the series' type name and
+// class item.
+TEST_F(TrendRangePane, JoiningThePaneMakesEachLabelWithItsDefaults)
 {
     struct Pen
     {
@@ -95,17 +96,17 @@ TEST_F(TrendRangePane, FirstCalculationMakesEachLabelWithItsDefaults)
         std::vector<Pen> pens;
     };
     const Row rows[] = {
-        {"ADX", [](TrendRangePane& p) { return p.Make(NewADX()); }, "DSeriesADX", "PeriodsADX", 14, "$LabelADX", "ADXperiods",
+        {"ADX", [](TrendRangePane& p) { return p.Join(NewADX()); }, "DSeriesADX", "PeriodsADX", 14, "$LabelADX", "ADXperiods",
          {{"PenADX", 1, 0x000000}, {"PenDIplus", 1, 0x00C000}, {"PenDIminus", 1, 0x0000FF}}},
-        {"ATR", [](TrendRangePane& p) { return p.Make(NewATR()); }, "DSeriesATR", "PeriodsATR", 14, "$LabelATR", "ATRperiods",
+        {"ATR", [](TrendRangePane& p) { return p.Join(NewATR()); }, "DSeriesATR", "PeriodsATR", 14, "$LabelATR", "ATRperiods",
          {{"PenATR", 1, 0x000000}}},
-        {"VORTEX", [](TrendRangePane& p) { return p.Make(NewVORTEX()); }, "DSeriesVORTEX", "PeriodsVORTEX", 14,
+        {"VORTEX", [](TrendRangePane& p) { return p.Join(NewVORTEX()); }, "DSeriesVORTEX", "PeriodsVORTEX", 14,
          "$LabelVORTEX", "VTXperiods", {{"PenVIplus", 1, 0x00C000}, {"PenVIminus", 1, 0x0000FF}}},
-        {"STO", [](TrendRangePane& p) { return p.Make(NewSTO()); }, "DSeriesSTO", "PeriodsK", 14, "$LabelSTO", "Kperiods",
+        {"STO", [](TrendRangePane& p) { return p.Join(NewSTO()); }, "DSeriesSTO", "PeriodsK", 14, "$LabelSTO", "Kperiods",
          {{"PenK", 2, 0x00C000}, {"PenD", 2, 0x0000FF}}},
-        {"WmR", [](TrendRangePane& p) { return p.Make(NewWmR()); }, "DSeriesWmR", "PeriodsWmR", 14, "$LabelWmR", "WmRperiods",
+        {"WmR", [](TrendRangePane& p) { return p.Join(NewWmR()); }, "DSeriesWmR", "PeriodsWmR", 14, "$LabelWmR", "WmRperiods",
          {{"PenWmR", 1, 0x000000}, {"PenMedium", 0, 0x000000}, {"PenOBought", 0, 0x000000}}},
-        {"CCI", [](TrendRangePane& p) { return p.Make(NewCCI()); }, "DSeriesCCI", "PeriodsCCI", 20, "$LabelCCI", "CCIperiods",
+        {"CCI", [](TrendRangePane& p) { return p.Join(NewCCI()); }, "DSeriesCCI", "PeriodsCCI", 20, "$LabelCCI", "CCIperiods",
          {{"PenCCI", 1, 0x000000}, {"PenMedium", 0, 0x000000}, {"PenOSold", 0, 0x000000}}},
     };
     for (const Row& r : rows) {

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -328,6 +329,82 @@ TEST_F(Legend, HeadingItemsStandApart)
             run = blankColumn(x, line) ? run + 1 : run >= 3 ? run : 0;
         EXPECT_GE(run, 3);
     }
+}
+
+TEST_F(Legend, ANarrowWindowDropsWholePairsInsteadOfOverlapping)
+{
+    // Widths are worked out from the pieces' own boxes at full width, so the table holds
+    // whatever the fonts measure: the date stays, the price pairs are dropped from the
+    // outer end (Open first), a pair goes as a whole and nothing is drawn over another.
+    ASSERT_TRUE(create());
+    legend->SetMargins(0, 3, 0, 0);
+    legend->Code() = QStringLiteral("XQK");
+    legend->StockName() = QStringLiteral("XQK Mining");
+    legend->Exchange() = QStringLiteral("ASX");
+    setBar(131.73, 133.1, 129.05, 132.4, 1234567.0, 45366.0);
+    paint();
+    const QString date = QStringLiteral("15-Mar-2024");
+    ASSERT_NE(find(date), nullptr);
+    const double dateWidth = find(date)->box.width();
+    const QStringList order{QStringLiteral("Volume"), QStringLiteral("Close"), QStringLiteral("Low"),
+                            QStringLiteral("High"), QStringLiteral("Open")};
+    double pairs[6] = {0.0};   // pairs[k]: the width of the first k pairs from the right
+    for (int k = 0; k < 5; ++k) {
+        const int at = texts().indexOf(order[k]);
+        ASSERT_GT(at, 0);
+        pairs[k + 1] = pairs[k] + legend->LastDrawnTexts()[size_t(at)].box.width() +
+                       legend->LastDrawnTexts()[size_t(at - 1)].box.width();
+    }
+    struct Row
+    {
+        const char* name;
+        int width;
+        bool dateShown;
+        int pairsShown;
+    };
+    const Row rows[] = {
+        {.name = "room for all", .width = int(std::ceil(dateWidth + pairs[5])), .dateShown = true, .pairsShown = 5},
+        {.name = "Open would touch the date", .width = int(std::floor(dateWidth + pairs[5])) - 1,
+         .dateShown = true, .pairsShown = 4},
+        {.name = "room for Volume and Close", .width = int(std::ceil(dateWidth + pairs[2])),
+         .dateShown = true, .pairsShown = 2},
+        {.name = "Volume would touch the date", .width = int(std::floor(dateWidth + pairs[1])) - 1,
+         .dateShown = true, .pairsShown = 0},
+        {.name = "narrower than the date", .width = int(std::floor(dateWidth)) - 1, .dateShown = false,
+         .pairsShown = -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        legend->resize(row.width, 48);
+        paint();
+        const auto& d = legend->LastDrawnTexts();
+        for (size_t a = 0; a < d.size(); ++a) {
+            EXPECT_GE(d[a].box.left(), 0.0) << d[a].text.toStdString();
+            EXPECT_LE(d[a].box.right(), double(row.width)) << d[a].text.toStdString();
+            for (size_t b = a + 1; b < d.size(); ++b)
+                EXPECT_FALSE(d[a].box.intersects(d[b].box)) << d[a].text.toStdString() << " / " << d[b].text.toStdString();
+        }
+        const QStringList t = texts();
+        EXPECT_EQ(t.contains(date), row.dateShown);
+        for (int k = 0; k < 5; ++k) {
+            const int at = t.indexOf(order[k]);
+            if (row.pairsShown >= 0)
+                EXPECT_EQ(at >= 0, k < row.pairsShown) << order[k].toStdString();
+            if (at >= 0) {   // a label always follows its value
+                ASSERT_GT(at, 0);
+                EXPECT_FALSE(order.contains(t[at - 1])) << order[k].toStdString();
+            }
+        }
+    }
+    // Only pieces of one line meet: in a heading so low that the code's box reaches into
+    // the bottom line's, the date under the code is still drawn.
+    legend->resize(900, 30);
+    paint();
+    ASSERT_NE(find(QStringLiteral("XQK")), nullptr);
+    ASSERT_NE(find(date), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("XQK"))->box.intersects(find(date)->box)) << "the case is not met";
+    EXPECT_EQ(find(QStringLiteral("XQK"))->line, 0);
+    EXPECT_EQ(find(date)->line, 1);
 }
 
 TEST_F(Legend, NegativeValuesOmitTheirPairAndEmptyTextsTheirItems)

@@ -174,3 +174,35 @@ WSDialogs* ZQStore_InstallImportDialogs()
     static ZQStoreImportDialogs dialogs;
     return WS_SetDialogs(&dialogs);
 }
+
+int ZQStoreImportDialogs::ZAZezozConfig(const DovraField& config, const QString& rootName, QWidget* owner)
+{
+    CZAZezozConfigDlg dlg(&config, owner);
+    dlg.SetStoreName(rootName);
+    return dlg.DoModal();
+}
+
+int ZQStoreImportDialogs::MonitorFileImport(MonitorImport kind, const DovraField& formats, const DovraField& node,
+                                            const QString& file, const QString& style, VantroMgr* mgr, QWidget* owner)
+{
+    switch (kind) {
+    case MonitorImport::BulkEoD: {
+        CZAZezozParseBulkOHLCvDlg dlg(&formats, &node, owner);
+        return dlg.DoModal(file, style, mgr);
+    }
+    case MonitorImport::DataSet: {
+        CZAZezozParseOHLCvDlg dlg(&formats, nullptr, owner);
+        return dlg.DoModal(node, file, style, mgr);
+    }
+    case MonitorImport::Shorts: {
+        CZAZezozParseBulkShortsDlg dlg(&formats, &node, owner);
+        return dlg.DoModal(file, style, mgr);
+    }
+    case MonitorImport::Merge: {
+        CZAZezozBulkMergeDlg dlg(&node, owner);
+        dlg.AttachZAZezozMsgMgr(mgr);
+        return dlg.DoModal(file);
+    }
+    }
+    return IDCANCEL;
+}

@@ -39,6 +39,11 @@ public:
 
     // The merge of another personal store (CZAZezozBulkMergeDlg).
     int BulkMerge(const DovraField& node, VantroMgr* mgr, QWidget* owner) override;
+
+    // The personal store's watch settings (CZAZezozConfigDlg) and the monitors' imports.
+    int ZAZezozConfig(const DovraField& config, const QString& rootName, QWidget* owner) override;
+    int MonitorFileImport(MonitorImport kind, const DovraField& formats, const DovraField& node, const QString& file,
+                          const QString& style, VantroMgr* mgr, QWidget* owner) override;
 };
 
 // Makes the importers the dialogs in use (at program start); returns the previous ones.

@@ -13,26 +13,6 @@
 
 #include <QFileInfo>
 
-namespace {
-
-// The tree's images (16 pixels), drawn: 0 root, 1 folder, 2 open folder,
-// 7 data set, 8 event, time, shade or trade set; 3 to 6 are not used.
-QList<QIcon> MakeImages()
-{
-    struct Look { QColor colour; const char* letter; };
-    static const Look looks[] = {
-        {QColor(0x1565C0), "D"}, {QColor(0xE0A000), ""}, {QColor(0xFFC940), ""}, {Qt::gray, ""},
-        {Qt::gray, ""},          {Qt::gray, ""},         {Qt::gray, ""},         {QColor(0x2E7D32), "$"},
-        {QColor(0x6A1B9A), "E"},
-    };
-    QList<QIcon> icons;
-    for (const Look& look : looks)
-        icons << WS_TreeImage(look.colour, QString::fromLatin1(look.letter));
-    return icons;
-}
-
-} // namespace
-
 const Qelp_MSGMAP* ZQStoreView::QelpeerMsgMap()
 {
     return EventSetMsgMap();
@@ -56,7 +36,7 @@ ZQStoreView::ZQStoreView(QWidget* parent)
     // The kinds of node the tree shows.
     tree->GetListVantroFilters() = QStringList{ZQSKey::Folder, ZQSKey::DataSet, ZQSKey::ShadeSet, ZQSKey::EventSet,
                                                ZQSKey::TimeSet, ZQSKey::Country, ZQSKey::Root, ZQSKey::TradeSet};
-    m_images = MakeImages();
+    m_images = WS_StoreTreeImages();
     tree->SetImageList(m_images);
     tree->SetImageProc([](const DovraField& node, bool expanded) { return ImageOf(node, expanded); });
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
@@ -66,10 +46,15 @@ ZQStoreView::ZQStoreView(QWidget* parent)
     BuildToolBar();
     BuildCommands();
     UpdateToolBar();
+    m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
+        OnMonitorReport(slot, report);
+    });
 }
 
 ZQStoreView::~ZQStoreView()
 {
+    // The workers go before the store they report on.
+    m_monitors.reset();
     SaveIfModified(QStringLiteral("ZQStoreView::~ZQStoreView"));
     TreeCtrl()->RecyleThisObject();
     // The ZQStore lets the manager go; the base must not.
@@ -95,6 +80,7 @@ void ZQStoreView::OpenStoreMgr(const QString& folder)
 {
     m_store.Open(folder, Workspace());
     Adopt();
+    StartMonitors();
 }
 
 void ZQStoreView::RestoreStoreMgr(const QString& folder)
@@ -104,6 +90,7 @@ void ZQStoreView::RestoreStoreMgr(const QString& folder)
     m_strFilename = resolved + u'/' + ZQSKey::RootFile;
     m_store.Restore(resolved, Workspace());
     Adopt();
+    StartMonitors();
 }
 
 bool ZQStoreView::IsStoreModified() const { return m_store.IsChanged(); }

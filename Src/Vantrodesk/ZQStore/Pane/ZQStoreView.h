@@ -19,12 +19,15 @@
 // renames through the store. Every handler reports its failure as an error
 // event with its own module name.
 #include "CWSExplorerView.h"
+#include "MonitorRunner.h"
 #include "ZQStore.h"
 #include "ZQStoreCommands.h"
 #include "ZQStoreProps.h"
 
 #include <QUuid>
 #include <array>
+#include <memory>
+#include <vector>
 
 class QMimeData;
 class QToolButton;
@@ -80,6 +83,17 @@ public:
     // Label edit end: renames the node (and its directory or page file).
     bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
 
+    // ---- download-folder monitors (ZQStoreMonitors.h): started after Open and
+    // Restore, restarted after the store's or a market's configuration, stopped
+    // before the store goes. Reports are handled on this thread one after
+    // another: each market's "LastUpdate" follows the files offered, then the
+    // question (Yes imports, No skips, Cancel ends the report).
+    void Monitor(int slot, bool start);
+    void StartMonitors();
+    void StopMonitors();
+    MonitorRunner* Monitors() const { return m_monitors.get(); }
+    void OnMonitorReport(int slot, const MonitorReport& report);
+
 signals:
     // A drag is about to start with this text and these actions.
     void dragOffered(const QString& text, Qt::DropActions actions);
@@ -120,6 +134,8 @@ private:
     std::array<QUuid, PL_Count> m_guids;
     std::array<Qelpos, PL_Count> m_shown{};
     UINT m_cbFormat = 0;
+    std::unique_ptr<MonitorRunner> m_monitors;
+    std::array<std::vector<MonitorJob>, MonitorRunner::kMonitorSlots> m_jobs;
     QPoint m_pressPos;
     QTreeWidgetItem* m_pressItem = nullptr;
 };

@@ -343,6 +343,11 @@ void ZQStoreView::OnConfigure(int id)
                  : id == ZQStoreCmd::MarketConfig ? ZQStore_ConfigureMarket(m_store, node, this)
                                                   : ZQStore_ConfigureFolder(m_store, node, this);
     }
+    if (answer == IDOK && (id == ZQStoreCmd::StoreConfig || id == ZQStoreCmd::MarketConfig)) {
+        // The watch settings may have changed: the jobs are built anew.
+        StopMonitors();
+        StartMonitors();
+    }
     if (answer == IDOK && !node.IsVoid())
         TreeCtrl()->SelectQelpos(node.GetQelpos());
 }

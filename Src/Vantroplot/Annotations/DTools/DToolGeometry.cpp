@@ -25,6 +25,13 @@ bool LineContextHit(const QPoint& p, int x1, int y1, int x2, int y2)
     return LineDistance(p, x1, y1, x2, y2) <= kLineReach;
 }
 
+int LevelLabelLeft(int lineRight, int width, int plotLeft, int plotRight)
+{
+    if (plotRight < plotLeft)   // no plot: nothing clips
+        return lineRight;
+    return std::max(plotLeft, std::min(lineRight, plotRight + 1 - width));
+}
+
 int LinePairAnchorHit(const QPoint& p, const QPoint (&handles)[4])
 {
     for (int i = 0; i < 4; ++i)

@@ -26,6 +26,11 @@ int LineDistance(const QPoint& p, int x1, int y1, int x2, int y2);
 // from the line through them.
 bool LineContextHit(const QPoint& p, int x1, int y1, int x2, int y2);
 
+// The left edge of a level's label of `width` pixels: just after the level line's
+// right end, moved left as far as needed to end at the plot's right edge (the plot
+// clips the tool), but never left of the plot's left edge.
+int LevelLabelLeft(int lineRight, int width, int plotLeft, int plotRight);
+
 } // namespace DToolGeometry
 
 namespace DToolGeometry {

@@ -24,6 +24,7 @@
 
 #include <QImage>
 #include <array>
+#include <vector>
 #include <cmath>
 #include <cstring>
 #include <QUuid>
@@ -239,6 +240,9 @@ public:
     QPointF Device2world(const QPoint& p);
     // Device point of a world value.
     QPoint World2device(double x, double y);
+    // Where a placing press and release put the tool: its first and second end on
+    // the device as drawn now; empty for a kind without two placed ends or unmapped.
+    virtual std::vector<QPoint> PlacedEnds() { return {}; }
 
 protected:
     // The kind declares and binds its own items under m_own (before "TrendItem").

@@ -383,3 +383,18 @@ void GraphDToolBar::AddTitleOffsetRow(CQelpropertiesWnd* window, CMFCPropertyGri
     row->AddOptionBMask(QStringLiteral("Right"), kBarTextRight);
     row->SetBMask(BMask());
 }
+
+bool GraphDToolBar::StartAt(const QPointF& world)
+{
+    SetView(world.x(), world.x(), world.y());
+    m_dragMode = DToolGeometry::BarDrag_Second;
+    return true;
+}
+
+std::vector<QPoint> GraphDToolBar::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    const auto v = View();
+    return {World2device(v[0], v[2]), World2device(v[1], v[2])};
+}

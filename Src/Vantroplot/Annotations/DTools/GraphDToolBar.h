@@ -74,6 +74,8 @@ public:
     LOGBRUSHcrx Brush() const;
     const SDToolBarKeys& Keys() const { return m_keys; }
 
+    std::vector<QPoint> PlacedEnds() override;
+
 protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;
@@ -82,6 +84,8 @@ protected:
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
+    // A new bar: from the press, at its value, to the X of the mouse.
+    bool StartAt(const QPointF& world) override;
     void PasteKind(const DovraField& node) override;
 
     // The device band at height h (the ends and the level through the axes); false without

@@ -138,6 +138,31 @@ void GraphDToolChannel::MoveTo(const QPointF& world)
         m_x[1][m_anchor] = world.x();
         m_y[1][m_anchor] = world.y();
     }
+    if (m_starting && m_line == 0 && m_anchor == 1)
+        m_x[1][1] = world.x();
+}
+
+bool GraphDToolChannel::StartAt(const QPointF& world)
+{
+    double mx = 0, my = 0;
+    ViewMiddle(mx, my);
+    for (int end = 0; end < 2; ++end) {
+        m_x[0][end] = world.x();
+        m_y[0][end] = world.y();
+        m_x[1][end] = world.x();
+        m_y[1][end] = world.y() + 0.2 * my;
+    }
+    SetGrip(0, 1);
+    m_starting = true;
+    SetPlaced();
+    return true;
+}
+
+std::vector<QPoint> GraphDToolChannel::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    return {World2device(X(0, 0), Y(0, 0)), World2device(X(0, 1), Y(0, 1))};
 }
 
 int GraphDToolChannel::HitInputs(double* out)
@@ -169,6 +194,7 @@ int GraphDToolChannel::EditHitTest(unsigned, const QPoint& point)
     const int hit = DToolGeometry::LinePairAnchorHit(point, handles);
     if (hit < 0)
         return 0;
+    m_starting = false;
     SetGrip(hit % 2, hit / 2);
     return 1;
 }
@@ -181,6 +207,7 @@ int GraphDToolChannel::ContextHitTest(unsigned, const QPoint& point, int)
                                                       World2device(X(1, 0), Y(1, 0)), World2device(X(1, 1), Y(1, 1)));
     if (hit == 0)
         return 0;
+    m_starting = false;
     m_line = hit - 1;
     return 1;
 }

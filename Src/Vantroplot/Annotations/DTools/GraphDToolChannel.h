@@ -43,6 +43,8 @@ public:
         m_anchor = end;
     }
     LOGBRUSHcrx FillBrush() const;
+    // Line A's ends.
+    std::vector<QPoint> PlacedEnds() override;
 
 protected:
     int HitInputs(double* out) override;
@@ -52,6 +54,9 @@ protected:
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
+    // A new channel: line A from the press to the mouse, line B a fifth of the view's
+    // middle value above it, horizontal to the X of A's second end.
+    bool StartAt(const QPointF& world) override;
     // The fill between the lines, drawn over them: the channel joins the ends as drawn
     // (A1, A2, B2, B1) and leaves it out while dragged.
     virtual void DrawFill(QPainter& g, const QPoint& a1, const QPoint& a2, const QPoint& b1, const QPoint& b2);
@@ -65,4 +70,5 @@ private:
     DovraData m_brush;
     int m_anchor = 1;
     int m_line = 0;
+    bool m_starting = false;   // placed by a press, B's second end follows A's
 };

@@ -194,3 +194,18 @@ void GraphDToolFibiFans::DoDraw_Tool(QPainter& g)
         g.drawLine(f.at, f.end);
     }
 }
+
+bool GraphDToolFibiFans::StartAt(const QPointF& world)
+{
+    SetView({world.x(), world.y(), world.x(), world.y()});
+    m_dragMode = 2;
+    return true;
+}
+
+std::vector<QPoint> GraphDToolFibiFans::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    const auto v = View();
+    return {World2device(v[0], v[1]), World2device(v[2], v[3])};
+}

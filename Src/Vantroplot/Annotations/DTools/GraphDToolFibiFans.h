@@ -41,10 +41,14 @@ public:
     // None when both anchors share a device column (the continuation has no divisor).
     std::vector<Fan> Fans();
 
+    std::vector<QPoint> PlacedEnds() override;
+
 protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;
     void MoveTo(const QPointF& world) override;
+    // A new fan: its first anchor at the press, the second following the mouse.
+    bool StartAt(const QPointF& world) override;
 
 private:
     int HitIndex(const QPoint& point);

@@ -117,3 +117,10 @@ void GraphDToolFibiHorz::DoDraw_Tool(QPainter& g)
         g.drawLine(zx, plot.top(), zx, plot.bottom());
     }
 }
+
+std::vector<QPoint> GraphDToolFibiHorz::PlacedEnds()
+{
+    if (!IsMapped() || !IsPlaced())
+        return {};
+    return {QPoint(World2device(Anchor(), 0).x(), PlotRect().center().y())};
+}

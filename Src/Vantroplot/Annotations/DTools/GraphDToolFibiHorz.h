@@ -23,6 +23,8 @@ public:
 
     double Anchor() const;
     void SetAnchor(double x);
+    // The anchor line's middle: it is placed where the button goes up.
+    std::vector<QPoint> PlacedEnds() override;
     int DragMode() const { return m_dragMode; }
     // World values of the zone lines inside the view; empty without both axes or before
     // placing.

@@ -188,12 +188,15 @@ void GraphDToolFibiVert::DoDraw_Tool(QPainter& g)
     const LOGFONTcrx font = Font();
     const QFont qfont = LOGFONTW_ToQFont(font.font);
     const QBrush text(COLORREF_ToQColor(font.crText));
+    const QRect plot = PlotRect();
     for (const Level& l : Levels()) {
         if (l.line) {
             g.setPen(fibs);
             g.drawLine(l.left, l.y, l.right, l.y);
         }
-        GDIp_DrawString(g, l.label, qfont, QPointF(l.right, l.y - 2), text, 2);
+        const int width = int(std::ceil(GDIp_GetStringWidth(g, l.label, qfont)));
+        const int left = DToolGeometry::LevelLabelLeft(l.right, width, plot.left(), plot.right());
+        GDIp_DrawString(g, l.label, qfont, QPointF(left, l.y - 2), text, GDIp_AlignLeft);
     }
 }
 
@@ -219,4 +222,12 @@ void GraphDToolFibiVert::OnUpdateDToolContextRange(VantroCmdUI& ui)
         return;
     }
     GraphDTool::OnUpdateDToolContextRange(ui);
+}
+
+std::vector<QPoint> GraphDToolFibiVert::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    const auto v = View();
+    return {World2device(v[0], v[2]), World2device(v[4], v[5])};
 }

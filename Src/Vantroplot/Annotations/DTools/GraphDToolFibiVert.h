@@ -45,6 +45,9 @@ public:
     // A level whose interpolation has no divisor (boundaries on one device row) is left out.
     std::vector<Level> Levels();
 
+    // Boundary 1 starts at the press, boundary 2 ends at the release.
+    std::vector<QPoint> PlacedEnds() override;
+
 protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;

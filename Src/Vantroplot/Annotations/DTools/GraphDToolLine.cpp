@@ -123,3 +123,10 @@ void GraphDToolLine::DoDraw_Tool(QPainter& g)
     g.setPen(LinePen());
     g.drawLine(a, b);
 }
+
+std::vector<QPoint> GraphDToolLine::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    return {World2device(X(0), Y(0)), World2device(X(1), Y(1))};
+}

@@ -23,6 +23,8 @@ public:
     int AnchorIndex() const { return m_anchor; }
     void SetAnchorIndex(int index) { m_anchor = index; }
 
+    std::vector<QPoint> PlacedEnds() override;
+
 protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;

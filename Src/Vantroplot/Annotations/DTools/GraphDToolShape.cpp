@@ -462,3 +462,11 @@ void GraphDToolShape::DoDraw_Tool(QPainter& g)
         g.restore();
     }
 }
+
+std::vector<QPoint> GraphDToolShape::PlacedEnds()
+{
+    if (!IsMapped() || !IsPlaced())
+        return {};
+    const auto v = View();
+    return {World2device(v[0], v[1])};
+}

@@ -49,6 +49,8 @@ public:
     double ValueYmax();
     // The device box of the figure (empty without both axes).
     DToolGeometry::SShapeBox DeviceBox();
+    // The centre: a shape is placed where the button goes up.
+    std::vector<QPoint> PlacedEnds() override;
 
     std::array<double, 7> View() const;
     // Places the centre (world values).

@@ -315,3 +315,26 @@ void GraphDToolTag::DoDraw_Tool(QPainter& g)
         DoDraw_GHandle(g, (m_rect.left + m_rect.right) / 2, (m_rect.top + m_rect.bottom) / 2, 5);
     }
 }
+
+bool GraphDToolTag::StartAt(const QPointF& world)
+{
+    GraphAxis* ax = GetMapAxisX();
+    const double half = (ax->GetViewLimitMax() - ax->GetViewLimitMin()) / 5;
+    auto v = View();
+    v[0] = world.x() - half;
+    v[1] = world.x() + half;
+    v[2] = world.y();
+    v[3] = world.x();
+    v[4] = world.y();
+    SetView(v);
+    m_dragMode = 1;
+    return true;
+}
+
+std::vector<QPoint> GraphDToolTag::PlacedEnds()
+{
+    if (!IsMapped())
+        return {};
+    const auto v = View();
+    return {World2device(v[3], v[4]), World2device((v[0] + v[1]) / 2, v[2])};
+}

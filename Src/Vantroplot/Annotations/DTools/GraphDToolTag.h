@@ -43,6 +43,9 @@ public:
     LOGFONTcrx Font() const;
     LOGBRUSHcrx Brush() const;
 
+    // The tip, then the middle of the label's top edge.
+    std::vector<QPoint> PlacedEnds() override;
+
 protected:
     int HitInputs(double* out) override;
     DToolGeometry::SHitBox HitBounds() override;
@@ -50,6 +53,8 @@ protected:
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
+    // A new tag: its tip at the press, its label following the mouse.
+    bool StartAt(const QPointF& world) override;
     void PasteKind(const DovraField& node) override;
 
 private:

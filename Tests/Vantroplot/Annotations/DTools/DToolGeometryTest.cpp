@@ -67,3 +67,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// A retracement's level labels stay inside the plot that clips the tool: after the
+// line's end where they fit, else ending at the plot's right edge.
+TEST(LevelLabelLeft, LabelsStayInsideThePlot)
+{
+    struct Row {
+        const char* name;
+        int lineRight, width, plotLeft, plotRight, left;
+    };
+    const Row rows[] = {
+        {.name = "fits after the line", .lineRight = 300, .width = 40, .plotLeft = 50, .plotRight = 800, .left = 300},
+        {.name = "ends exactly at the edge", .lineRight = 761, .width = 40, .plotLeft = 50, .plotRight = 800, .left = 761},
+        {.name = "one pixel too far", .lineRight = 762, .width = 40, .plotLeft = 50, .plotRight = 800, .left = 761},
+        {.name = "line at the right edge", .lineRight = 800, .width = 40, .plotLeft = 50, .plotRight = 800, .left = 761},
+        {.name = "line beyond the plot", .lineRight = 950, .width = 40, .plotLeft = 50, .plotRight = 800, .left = 761},
+        {.name = "wider than the plot", .lineRight = 90, .width = 100, .plotLeft = 50, .plotRight = 120, .left = 50},
+        {.name = "no plot", .lineRight = 500, .width = 40, .plotLeft = 0, .plotRight = -1, .left = 500},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(DToolGeometry::LevelLabelLeft(r.lineRight, r.width, r.plotLeft, r.plotRight), r.left) << r.name;
+}

@@ -1,0 +1,212 @@
+// A whole-market scan through the real scan document and a windowless scan view:
+// 1,000 data sets of about 5,200 daily bars (20 years of weekdays) in a product
+// store with page files on disk (warm cache: the store is written in the same
+// run; a cold cache would need dropping the machine's page cache, which a shared
+// machine must not do). The script is the bridge's own scan benchmark (20- and
+// 50-bar running averages over every close). Counters:
+//   auto_bars_per_s  Run Auto end to end (page-in, extraction, latch, script, list)
+//   step_bars_per_s  the same stepped straight through (Step, wait, Step ...)
+//   auto_vs_step     Run Auto time / stepping time (limit 1.1)
+//   pagein_ms, extract_ms  per data set, the document's walk split apart
+//   script_ms        per data set, the bridge on a prepared bar set (latch included)
+//   view_share       what the view adds per step, as a share of a step
+//   rss_growth_ratio resident memory growth / size of the scanned bars
+#include "CWSAdvisorScanView.h"
+
+#include "../Vantroscript/ScanBenchScript.h"
+#include "BenchMemory.h"
+
+#include "ChartKinds.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
+#include "StoreExtract.h"
+#include "Vantroscript.h"
+#include "VantroMgr.h"
+#include "WSScriptMaps.h"
+#include "ZQStore.h"
+#include "ZQStoreSample.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <unistd.h>
+
+namespace ScanBench_ns {
+
+struct Maps : WSAdvisorMaps {
+    QString dir;
+    std::optional<WSMappedScript> FindScript(const QString& path, QString&) const override
+    {
+        return WSMappedScript{dir + QLatin1Char('/') + path.section(QLatin1Char('\\'), 1), dir};
+    }
+    QStringList MappedDirs() const override { return {dir}; }
+};
+
+void Serve(const std::function<bool()>& done)
+{
+    while (!done())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void WriteText(const QString& path, const QByteArray& text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(text);
+}
+
+void BM_ScanStore(benchmark::State& state)
+{
+    const int sets = int(state.range(0));
+    QTemporaryDir scratch;
+    if (QStorageInfo(scratch.path()).bytesAvailable() < qint64(2) * 1024 * 1024 * 1024) {
+        state.SkipWithError("skipped: under 2 GB free for the store");
+        return;
+    }
+    const QString folder = scratch.filePath(QStringLiteral("ScanStore"));
+    if (!ZQStore_WriteBulkStore(folder, sets, 20)) {
+        state.SkipWithError("cannot write the store");
+        return;
+    }
+    ZQStore store;
+    store.Open(folder, nullptr);
+    QStringList markets;
+    const DovraField root = store.Root();
+    for (int c = 0; c < root.GetCount(); ++c)
+        for (int m = 0; m < root.Child(c).GetCount(); ++m)
+            markets << Dovra_GetPath(root.Child(c).Child(m));
+    Maps maps;
+    maps.dir = scratch.path();
+    WS_SetAdvisorMaps(&maps);
+    ChartViews_RegisterKinds();
+    WriteText(scratch.filePath(QStringLiteral("prep.pys")),
+              "import QzRoot, QzScanner\nQzScanner.Prerequisites(QzRoot.CScannerOpen('this'), 'OHLCv')\n");
+
+    DovraField scan(QStringLiteral("Bench scan"));
+    scan.r_Attr().DeclareItem(QStringLiteral("$EAscan"));
+    scan.r_Attr().DeclareItem(QStringLiteral("DatasetFolder"), DovraData(markets.value(0)));
+    scan.r_Attr().DeclareItem(QStringLiteral("EAdvisorScan"), DovraData(QStringLiteral("Experts\\prep.pys")));
+    CWSAdvisorScanView view(nullptr);
+    view.Doc().SetNode(scan);
+    view.OnInitialUpdate();
+    // One step makes the price chart the script reads; Pause keeps it.
+    view.OnBtnEAdvisorStep();
+    Serve([&] { return !view.IsStepping(); });
+    ChartCtrl* chart = view.Stack().GetHeadChartCtrl();
+    GraphDSeries* price = chart && chart->GetGraphForm() ? chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price")) : nullptr;
+    if (!price) {
+        std::string tags;
+        if (chart && chart->GetGraphForm())
+            for (int pos = chart->GetGraphForm()->EnumDSeries(); pos;)
+                if (GraphDSeries* s = chart->GetGraphForm()->GetNextDSeries(pos))
+                    tags += s->GetTag().toStdString() + " ";
+        std::fprintf(stderr, "chart %p failed %d scanned %d series: %s\n", (void*)chart, view.FailedCount(), view.ScannedCount(), tags.c_str());
+        state.SkipWithError("no price series");
+        return;
+    }
+    WriteText(scratch.filePath(QStringLiteral("scan.pys")), QByteArray::fromStdString(ScanBench_Script(price->GetHandle())));
+    view.OnAppSetScanPythonScript(QStringLiteral("Experts\\scan.pys"));
+
+    auto scanAll = [&](bool autoRun) {
+        QElapsedTimer t;
+        t.start();
+        for (const QString& market : markets) {
+            view.OnAppSetScanDataset(market);
+            view.OnBtnEAdvisorPause();
+            if (autoRun) {
+                view.OnRunAuto();
+                Serve([&] { return !view.IsStepping() && !view.IsAutoRunning(); });
+            } else {
+                while (view.ScanPosition() >= 0) {
+                    view.OnBtnEAdvisorStep();
+                    Serve([&] { return !view.IsStepping(); });
+                }
+            }
+        }
+        return t.nsecsElapsed() / 1e9;
+    };
+
+    double autoS = 0, stepS = 0, rssGrowth = 0;
+    double barsTotal = 0;
+    for (auto _ : state) {
+        const double rss0 = ResidentMB();
+        const int scanned0 = view.ScannedCount();
+        autoS = scanAll(true);
+        rssGrowth = ResidentMB() - rss0;
+        if (view.ScannedCount() - scanned0 != sets)
+            state.SkipWithError("not every data set was scanned");
+        stepS = scanAll(false);
+    }
+    if (view.FailedCount() > 0)
+        state.SkipWithError("the scan script failed");
+
+    // The split: the document's walk alone (page-in, extraction, unload), the
+    // page-in and unload alone, and the bridge on a prepared bar set.
+    CWSAdvisorScanDoc doc(nullptr);
+    doc.SetNode(scan);
+    QElapsedTimer t;
+    t.start();
+    qint64 bars = 0;
+    GraphOHLCvsDSet* sample = nullptr;
+    for (const QString& market : markets) {
+        doc.ResetDatasetScan();
+        doc.InitDatasetScan(market);
+        DovraField set;
+        while (doc.GetNextScanDataset(set) > 0) {
+            for (const OHLCvsDSet& b : doc.OHLCvsDSetFactory()->GetOHLCvsDataset())
+                bars += b.unit == u'D';
+            if (!sample) {
+                sample = doc.OHLCvsDSetFactory();
+                sample->AddRef();
+            }
+        }
+    }
+    const double walkS = t.nsecsElapsed() / 1e9;
+    barsTotal = double(bars);
+    t.restart();
+    for (const QString& market : markets) {
+        const DovraField m = root.SelectObject(market);
+        for (int i = 0; i < m.GetCount(); ++i) {
+            const DovraField s = m.Child(i);
+            store.Mgr()->PageIn(s);
+            store.Mgr()->PageOut(s, true);
+        }
+    }
+    const double pageS = t.nsecsElapsed() / 1e9;
+    const std::string script = ScanBench_Script(price->GetHandle());
+    t.restart();
+    const int runs = 100;
+    for (int i = 0; i < runs; ++i) {
+        view.Stack().LatchOHLCvsDSet(sample);
+        ExpertAdvisor_RunScan(&view.Stack(), script.c_str());
+    }
+    const double scriptPerSet = t.nsecsElapsed() / 1e9 / runs;
+    if (sample)
+        sample->Release();
+
+    const double perStep = autoS / sets;
+    state.counters["auto_bars_per_s"] = barsTotal / autoS;
+    state.counters["step_bars_per_s"] = barsTotal / stepS;
+    state.counters["auto_vs_step"] = autoS / stepS;
+    state.counters["step_ms"] = perStep * 1e3;
+    state.counters["pagein_ms"] = pageS / sets * 1e3;
+    state.counters["extract_ms"] = (walkS - pageS) / sets * 1e3;
+    state.counters["script_ms"] = scriptPerSet * 1e3;
+    state.counters["view_share"] = (perStep - walkS / sets - scriptPerSet) / perStep;
+    state.counters["bars_per_set"] = barsTotal / sets;
+    // Bars as the scan holds them: 88 bytes per daily record (other units ignored).
+    state.counters["rss_growth_ratio"] = rssGrowth * 1e6 / (barsTotal * 88.0);
+    WS_SetAdvisorMaps(nullptr);
+}
+BENCHMARK(BM_ScanStore)->Arg(1000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace ScanBench_ns

@@ -1,0 +1,29 @@
+#pragma once
+// The scan script of the benchmarks: walk the closes bar by bar and keep running
+// sums of the last 20 and 50; select the data set when the 20-bar average ends
+// above the 50-bar one. The series handle is the price series the script reads.
+#include <string>
+
+inline std::string ScanBench_Script(int seriesHandle)
+{
+    return "import QzRoot, QzScanner, QzSeries\n"
+           "h = QzRoot.CScannerOpen('this')\n"
+           "hs = " + std::to_string(seriesHandle) + "\n"
+           "step = QzScanner.Step\n"
+           "value = QzSeries.GetValue_d\n"
+           "QzScanner.Rewind(h)\n"
+           "closes = []\n"
+           "s20 = s50 = 0.0\n"
+           "n = 0\n"
+           "while step(h, 5, 1):\n"
+           "    c = value(hs, 'Close', 5, 0)\n"
+           "    closes.append(c)\n"
+           "    n += 1\n"
+           "    s20 += c\n"
+           "    s50 += c\n"
+           "    if n > 20:\n"
+           "        s20 -= closes[n - 21]\n"
+           "    if n > 50:\n"
+           "        s50 -= closes[n - 51]\n"
+           "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
+}

@@ -1,0 +1,143 @@
+#include "ChartScriptRuns.h"
+
+#include "Vantroscript.h"
+#include "VantrodeskCodes.h"
+#include "WSScriptMaps.h"
+
+#include "Controls/GraphCStack.h"
+
+#include "Qelpevent.h"
+
+#include <QFile>
+
+namespace {
+constexpr qint64 kScriptLimit = 200000;
+} // namespace
+
+ChartScriptRuns::ChartScriptRuns(GraphCStack& stack, QObject* context) : m_stack(stack), m_context(context) {}
+
+ChartScriptRuns::~ChartScriptRuns()
+{
+    if (m_running)
+        ExpertAdvisor_Interrupt();
+}
+
+bool ChartScriptRuns::RunLocal()
+{
+    return start(m_local, QStringLiteral("CVantroChartView::OnBtnEAdvisorRun"));
+}
+
+bool ChartScriptRuns::RunGlobal()
+{
+    return start(m_global, QStringLiteral("CVantroChartView::OnBtnEAdvisorRunGlobal"));
+}
+
+bool ChartScriptRuns::start(const QString& file, const QString& module)
+{
+    return Qelpevent_Guard(module, [&] {
+        if (m_running)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(QStringLiteral("A script is still running")).Throw();
+        // A new user run reads its file again, after the mapped-script rule.
+        const QString refusal = WS_ScriptFileRefusal(file, WSScriptUse::Chart);
+        if (!refusal.isEmpty())
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(module)
+                .SetFParam(QStringLiteral("strScriptPath"), file)
+                .Message(QStringLiteral("Script run refused: %1").arg(refusal))
+                .Advice(WS_ScriptRefusalAdvice())
+                .Throw();
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly) || f.size() > kScriptLimit)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(module)
+                .Message(QStringLiteral("Script [%1] cannot be loaded (missing, unreadable or over %2 bytes)").arg(file).arg(kScriptLimit))
+                .Throw();
+        m_text = f.readAll();
+        m_loaded = true;
+        m_current = file;
+        m_runs = 0;
+        m_stack.r_Instance() = 0;
+        m_stack.ClearEALocks();
+        if (!launch(module))
+            ThrowQelpevent();
+    });
+}
+
+bool ChartScriptRuns::launch(const QString&)
+{
+    const bool started = ExpertAdvisor_Start(m_stack, m_text, ExpertAdvisorKind::Chart, m_context.data(),
+                                             [this](const ExpertAdvisorEnd& end) {
+                                                 m_running = false;
+                                                 ++m_runs;
+                                                 m_stack.r_Instance() = m_runs;
+                                                 m_stack.DSeriesEoD(QStringLiteral("CTA"), 1);
+                                                 if (onEnded)
+                                                     onEnded(end);
+                                                 if (m_rerunPending && IsLoaded()) {
+                                                     m_rerunPending = false;
+                                                     ReRun();
+                                                 }
+                                             });
+    m_running = started;
+    return started;
+}
+
+bool ChartScriptRuns::ReRun()
+{
+    // Nothing the user did not start: no text is loaded before a user run.
+    if (!IsLoaded())
+        return false;
+    if (m_running) {
+        m_rerunPending = true;
+        return false;
+    }
+    return Qelpevent_Guard(QStringLiteral("CVantroChartView::RunEAdvisor"), [&] {
+        if (!launch(QString()))
+            ThrowQelpevent();
+    });
+}
+
+void ChartScriptRuns::Cancel()
+{
+    if (m_running)
+        ExpertAdvisor_Interrupt();
+    m_text.clear();
+    m_loaded = false;
+    m_rerunPending = false;
+    m_stack.EA_ClearShadeBar(0);
+    m_stack.ClearEALocks();
+    m_stack.DSeriesEoD(QStringLiteral("CTA"), 0);
+}
+
+QString ChartScriptRuns::DroppedPath(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > ScriptDrop::kMaxBytes)
+        return QString();
+    const qsizetype end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+bool ChartScriptRuns::RunDropped(const QString& scriptPath)
+{
+    const QString module = QStringLiteral("CVantroChartView::OnDrop");
+    QString file;
+    const bool resolved = Qelpevent_Guard(module, [&] {
+        WSAdvisorMaps* maps = WS_AdvisorMaps();
+        QString why;
+        const std::optional<WSMappedScript> found = maps ? maps->FindScript(scriptPath, why) : std::nullopt;
+        if (!found)
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(module)
+                .SetFParam(QStringLiteral("lpszAdvisorScriptPath"), scriptPath)
+                .Message(scriptPath)
+                .Message(why.isEmpty() ? QStringLiteral("Python Experts map [%1] is not loaded").arg(scriptPath.section(QLatin1Char('\\'), 0, 0)) : why)
+                .Advice(WS_ScriptRefusalAdvice())
+                .Throw();
+        file = found->file;
+    });
+    if (!resolved)
+        return false;
+    Cancel();
+    m_local = file;
+    return RunLocal();
+}

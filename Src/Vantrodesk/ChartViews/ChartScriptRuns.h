@@ -1,0 +1,72 @@
+#pragma once
+// ChartScriptRuns: who runs what on a chart view's stack. A chart keeps the file
+// of its local advisor script ("EA1") and the workspace the global one
+// ("EAdvisorGlobal"); both are only shown until the user runs one (Run LOCAL,
+// Run GLOBAL, a script drop or a map's run command). A script runs only when its
+// file passes the mapped-script rule (WSScriptMaps.h); else the run is refused
+// with an error naming the path. Automatic re-runs (a period change, replay, a
+// series recalculation) follow only a run the user started in this view, and
+// stop with Cancel.
+//
+// Runs go through the script thread (ExpertAdvisor_Start); a run asked for while
+// one is in progress waits for nothing: it is refused by the bridge, or for a
+// re-run, remembered and done at the end.
+//
+// Ownership: the view owns this and the stack; the stack must outlive it.
+// Threads: user-interface thread. "No value": empty paths, no text loaded.
+#include <QByteArray>
+#include <QPointer>
+#include <QString>
+#include <functional>
+
+class GraphCStack;
+class QObject;
+struct ExpertAdvisorEnd;
+
+class ChartScriptRuns
+{
+public:
+    ChartScriptRuns(GraphCStack& stack, QObject* context);
+    ~ChartScriptRuns();
+
+    void SetLocal(const QString& file) { m_local = file; }
+    void SetGlobal(const QString& file) { m_global = file; }
+    QString Local() const { return m_local; }
+    QString Global() const { return m_global; }
+    QString Current() const { return m_current; }
+
+    // The user's commands. A refused or failed start is reported (modules
+    // "CVantroChartView::OnBtnEAdvisorRun" / "...RunGlobal") and false returned.
+    bool RunLocal();
+    bool RunGlobal();
+    void Cancel();
+    // A script dropped from the Python Experts pane (its map path): resolved in
+    // the attached maps, made the local script and run. False when refused.
+    bool RunDropped(const QString& scriptPath);
+    // The map path a drop carries: the bytes up to the first NUL; empty when the
+    // drop is empty or longer than any map path.
+    static QString DroppedPath(const QByteArray& bytes);
+    // An automatic re-run: only while a script the user started is loaded.
+    bool ReRun();
+
+    bool IsLoaded() const { return m_loaded; }
+    bool IsRunning() const { return m_running; }
+    int Runs() const { return m_runs; }
+    // Called after every run's end (repaint, show result series).
+    std::function<void(const ExpertAdvisorEnd&)> onEnded;
+
+private:
+    bool start(const QString& file, const QString& module);
+    bool launch(const QString& module);
+
+    GraphCStack& m_stack;
+    QPointer<QObject> m_context;
+    QString m_local;
+    QString m_global;
+    QString m_current;
+    QByteArray m_text;
+    bool m_loaded = false;
+    bool m_running = false;
+    bool m_rerunPending = false;
+    int m_runs = 0;
+};

@@ -1,0 +1,95 @@
+#include "ChartViewSteps.h"
+
+#include "ChartViewReport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line)
+{
+    std::printf("chart step: %s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+class StepRunner : public QObject
+{
+public:
+    StepRunner(QWidget& view, ChartReportSource& source, std::function<bool(int)> command, QStringList steps)
+        : QObject(&view), m_source(source), m_command(std::move(command)), m_steps(std::move(steps))
+    {
+        m_timer.setInterval(50);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Next(); });
+        m_timer.start();
+    }
+
+private:
+    void Next()
+    {
+        if (!m_waitFor.isEmpty()) {
+            if (!QFileInfo::exists(m_waitFor) && m_waited.elapsed() < 60000)
+                return;
+            Say(QFileInfo::exists(m_waitFor) ? QStringLiteral("ok wait ") + m_waitFor
+                                             : QStringLiteral("FAIL wait %1: nothing came").arg(m_waitFor));
+            m_waitFor.clear();
+        }
+        while (m_next < m_steps.size()) {
+            const QString step = m_steps[m_next++].trimmed();
+            if (step.isEmpty() || step.startsWith(u'#'))
+                continue;
+            const QString verb = step.section(u' ', 0, 0), arg = step.section(u' ', 1).trimmed();
+            if (verb == u"wait") {
+                m_waitFor = arg;
+                m_waited.start();
+                return;   // the next tick looks again
+            }
+            QString why;
+            if (verb == u"command") {
+                bool number = false;
+                const int id = arg.toInt(&number);
+                if (!number || !m_command(id))
+                    why = QStringLiteral("the view did not take it");
+            } else if (verb == u"report") {
+                ChartViews_WriteReport(arg, m_source);
+                if (!QFileInfo(arg).size())
+                    why = QStringLiteral("no report written");
+            } else {
+                why = QStringLiteral("unknown step");
+            }
+            Say(why.isEmpty() ? QStringLiteral("ok ") + step : QStringLiteral("FAIL %1: %2").arg(step, why));
+            // One step a tick: the view paints what a command changed before the next.
+            if (m_next < m_steps.size())
+                return;
+        }
+        Say(QStringLiteral("done"));
+        m_timer.stop();
+        deleteLater();
+    }
+
+    ChartReportSource& m_source;
+    std::function<bool(int)> m_command;
+    QStringList m_steps;
+    qsizetype m_next = 0;
+    QString m_waitFor;
+    QElapsedTimer m_waited;
+    QTimer m_timer;
+};
+
+} // namespace
+
+void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source, std::function<bool(int)> command)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("FAIL start: cannot read ") + path);
+        Say(QStringLiteral("done"));
+        return;
+    }
+    new StepRunner(view, source, std::move(command), QString::fromUtf8(f.readAll()).split(u'\n'));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// Test equipment: a script of steps played on a chart view after its first report
+// (VANTRODESK_CHART_STEPS=<file> beside VANTRODESK_CHART_REPORT), so a script outside
+// the program can take turns with it: the program runs commands and describes its
+// paint, the outside moves the real mouse between them. One step a line:
+//   command <id>   the view's command, as its button or menu entry gives it
+//   report <path>  the chart report of the view as painted now (ChartViewReport.h)
+//   wait <path>    runs the events until the file exists (the outside's turn)
+// Every step is echoed on standard output ("chart step: ok <step>" or
+// "chart step: FAIL <step>: <why>"), the end as "chart step: done". A wait gives up
+// after 60 s.
+//
+// User-interface thread. The runner is a child of the view: it ends with it.
+#include <QString>
+#include <functional>
+
+class QWidget;
+class ChartReportSource;
+
+// Plays the steps of the file; `command` runs a view command and answers whether the
+// view took it.
+void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source,
+                         std::function<bool(int)> command);

@@ -1,0 +1,580 @@
+#include "CZAZezozView.h"
+
+#include "CVantroTreeCtrl.h"
+#include "DovrauiClipboard.h"
+#include "DovrauiPrompt.h"
+#include "DovrauiWaitCursor.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSDialogs.h"
+#include "WSPaneKind.h"
+#include "WSTreeImage.h"
+#include "WSWorkspace.h"
+
+#include <QFileInfo>
+#include <QMenu>
+
+namespace {
+
+const QString kModule = QStringLiteral("CZAZezozView::");
+constexpr uint32_t kAsk = MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL;
+
+[[noreturn]] void Refuse(const QString& module, const QString& path, const QString& message)
+{
+    Qelpevent e = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
+    e.Module_(module);
+    if (!path.isEmpty())
+        e.Message(path);
+    e.Message(message).Throw();
+}
+
+// Popups of menu 311, in PopupIndexFor order.
+enum Popup { P_Root, P_Folder, P_DataSets, P_ShadeSets, P_EventSets, P_TimeSets, P_TradeSets, P_Misc };
+
+struct MonitorText {
+    const char* question;
+    WSDialogs::MonitorImport import;
+};
+const MonitorText kMonitorTexts[] = {
+    {.question = "New End-of-Day OHLCv file found in download directory.\nDo you wish to parse and update this file "
+                 "now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
+     .import = WSDialogs::MonitorImport::BulkEoD},
+    {.question = "New ZAZezoz file found in download directory.\nDo you wish to scan and merge OHLCv data from this "
+                 "file now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
+     .import = WSDialogs::MonitorImport::Merge},
+    {.question = "New Y2Date Shorts file found in download directory.\nDo you wish to parse and update this file "
+                 "now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
+     .import = WSDialogs::MonitorImport::Shorts},
+};
+
+} // namespace
+
+const Qelp_MSGMAP* CZAZezozView::QelpeerMsgMap()
+{
+    return EventSetMsgMap();
+}
+
+CZAZezozView::CZAZezozView(QWidget* parent) : CWSExplorerView(parent)
+{
+    m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("ZAZezozCBFormat"));
+    CVantroTreeCtrl* tree = TreeCtrl();
+    tree->GetListVantroFilters() = QStringList{PStoreKey::Folder, PStoreKey::DataSet, PStoreKey::ShadeSet,
+                                               PStoreKey::EventSet, PStoreKey::TimeSet, PStoreKey::Root,
+                                               PStoreKey::TradeSet};
+    tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
+    m_contextMenu = VantroMenu_Build(ContextMenuTable(), this, this);
+    m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
+        OnMonitorReport(slot, report);
+    });
+    BuildCommands();
+}
+
+CZAZezozView::~CZAZezozView()
+{
+    // The workers go before the store they report on.
+    m_monitors.reset();
+}
+
+// ---- the store --------------------------------------------------------------------
+
+void CZAZezozView::OpenChecked(const QString& path, const QString& module, bool restore)
+{
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+    if (!mgr)
+        ThrowQelpevent();
+    // The marker first: a file of another kind is refused before anything is
+    // declared in it, registered or later saved.
+    if (!mgr->GetRoot().r_Attr().Exists(PStoreKey::Marker))
+        Refuse(module, path, QStringLiteral("Invalid or corrupted Personnel Data Store file"));
+    if (!mgr->GetRoot().r_Attr().Exists(PStoreKey::WSEvent)) {
+        mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::WSEvent);
+        mgr->SetModified();
+    }
+    AdoptStoreMgr(mgr.release());
+    if (!restore) {
+        m_pVantroMgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Filename).r_data() = DovraData(path);
+        m_pVantroMgr->SetModified();
+    }
+    RefreshView();
+    StartMonitors();
+}
+
+void CZAZezozView::NewStoreMgr(const QString& path)
+{
+    const QString module = kModule + QStringLiteral("NewZQStoreMgr");
+    if (m_pVantroMgr)
+        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+    if (WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, path))
+        Refuse(module, path, QStringLiteral("Personnel Data Store previously opened"));
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
+    if (!mgr)
+        ThrowQelpevent();
+    mgr->GetRoot().r_name().c_name(QFileInfo(path).completeBaseName());
+    mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Marker);
+    mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::WSEvent);
+    if (!mgr->Save(nullptr, false))
+        ThrowQelpevent();
+    m_strFilename = path;
+    AdoptStoreMgr(mgr.release());
+    RefreshView();
+}
+
+void CZAZezozView::OpenStoreMgr(const QString& path)
+{
+    const QString module = kModule + QStringLiteral("OpenZQStoreMgr");
+    if (m_pVantroMgr)
+        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+    if (WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, path))
+        Refuse(module, path, QStringLiteral("Personnel Data Store previously opened"));
+    const QString previous = m_strFilename;
+    m_strFilename = path;
+    try {
+        OpenChecked(path, module, false);
+    } catch (...) {
+        if (!m_pVantroMgr)
+            m_strFilename = previous;
+        throw;
+    }
+}
+
+void CZAZezozView::RestoreStoreMgr(const QString& path)
+{
+    const QString module = kModule + QStringLiteral("RestoreZQStoreMgr");
+    if (m_pVantroMgr)
+        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+    const QString resolved = WS_ResolveStoreEntry(Workspace(), path);
+    if (!WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, resolved))
+        Refuse(module, resolved, QStringLiteral("Personnel Data Store does not exist"));
+    // The path stays even when the restore fails, so the workspace keeps its entry.
+    m_strFilename = resolved;
+    OpenChecked(resolved, module, true);
+}
+
+void CZAZezozView::RefreshView()
+{
+    CWSExplorerView::RefreshView();
+    if (!m_pVantroMgr)
+        return;
+    setWindowTitle(QStringLiteral("ZAZezoz View - %1").arg(QFileInfo(m_strFilename).completeBaseName()));
+    const DovraField root = m_pVantroMgr->GetRoot();
+    if (!root.r_Attr().Exists(PStoreKey::Marker) || root.GetQelpos() == 0)
+        Refuse(kModule + QStringLiteral("RefreshView"), m_strFilename,
+               QStringLiteral("Cannot isolate ZAZezoz entry point in nominated file"));
+    BindTreeToRoot();
+}
+
+// ---- monitors --------------------------------------------------------------------
+
+void CZAZezozView::Monitor(int slot, bool start)
+{
+    MonitorJob job;
+    // Only a store that loaded (the marker checked) ever gets a monitor.
+    if (start && m_pVantroMgr && PStore_MonitorJob(m_pVantroMgr->GetRoot(), slot, job)) {
+        const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
+        m_monitors->Start(slot, QString::fromLatin1(k.pumpName), {.jobs = {job}, .rule = k.rule});
+        return;
+    }
+    m_monitors->Stop(slot);
+}
+
+void CZAZezozView::StartMonitors()
+{
+    for (int slot = 0; slot < int(kPStoreMonitors.size()); ++slot)
+        Monitor(slot, true);
+}
+
+void CZAZezozView::StopMonitors()
+{
+    m_monitors->StopAll();
+}
+
+void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
+{
+    const QString module = kModule + QStringLiteral("On_BulkUpdateOHLCvEoD");
+    Qelpevent_Guard(module, [&] {
+        if (!report.error.isEmpty())
+            Refuse(QStringLiteral("CZAZezozView::RunBulkEoD"), QString(), report.error);
+        if (!m_pVantroMgr)
+            return;   // the store went: nothing of the report is written
+        const DovraField root = m_pVantroMgr->GetRoot();
+        const DovraField group = PStore_MonitorGroup(root, slot);
+        // The worker's own advance of the last update, written here.
+        if (!report.lastUpdates.empty() && PStore_AdvanceLastUpdate(group, report.lastUpdates.front()))
+            m_pVantroMgr->SetModified();
+        const MonitorText& text = kMonitorTexts[size_t(slot)];
+        for (const MonitorReport::Item& item : report.items) {
+            if (PStore_AdvanceLastUpdate(group, item.file.date))
+                m_pVantroMgr->SetModified();
+            const int answer = Vantro_MessageBox(QString::fromLatin1(text.question), item.file.path, kAsk);
+            if (answer == IDCANCEL)
+                return;
+            if (answer != IDYES || !m_pVantroMgr)
+                continue;
+            const bool merge = text.import == WSDialogs::MonitorImport::Merge;
+            PrepareImport(root, !merge);
+            const DovraField formats = merge ? DovraField() : root.r_Attr().SelectItem(PStoreKey::ImportFormats);
+            const QString style = QString::fromLatin1(kPStoreMonitors[size_t(slot)].format);
+            WS_Dialogs().MonitorFileImport(text.import, formats, root, item.file.path, style, m_pVantroMgr, this);
+        }
+    });
+}
+
+// ---- the user interface ------------------------------------------------------------
+
+int CZAZezozView::PopupIndexFor(const DovraField& item)
+{
+    switch (PStore_KindOf(item)) {
+    case PSKind::None: return P_Misc;
+    case PSKind::Root: return P_Root;
+    case PSKind::Folder: return P_Folder;
+    case PSKind::DataSet: return P_DataSets;
+    case PSKind::ShadeSet: return P_ShadeSets;
+    case PSKind::EventSet: return P_EventSets;
+    case PSKind::TimeSet: return P_TimeSets;
+    default: return P_TradeSets;
+    }
+}
+
+std::vector<VantroMenuItem> CZAZezozView::ContextMenuTable()
+{
+    using namespace PStoreCmd;
+    const VantroMenuItem sep{};
+    auto item = [](int id, const char* text) { return VantroMenuItem{UINT(id), QString::fromLatin1(text), {}}; };
+    const VantroMenuItem clip[] = {item(Cut, "Cut"), item(Copy, "Copy"), item(Paste, "Paste")};
+    const VantroMenuItem removeRename[] = {item(Remove, "Remove"), item(ID_WSPANE_RENAME, "Rename")};
+    auto newDataSet = [&](bool trades) {
+        VantroMenuItem m{0, QStringLiteral("New Data Set"), {item(OHLCvNew, "OHLCv"), item(EventSetNew, "Events"),
+                                                             item(ShadeSetNew, "Shades"), item(TimeSetNew, "Times")}};
+        if (trades)
+            m.popup.push_back(item(TradeSetNew, "Trades"));
+        return m;
+    };
+    auto setPopup = [&](const char* name, int edit, const char* editText) {
+        return VantroMenuItem{0, QString::fromLatin1(name), {item(edit, editText), sep, clip[0], clip[1], clip[2], sep,
+                                                             removeRename[0], removeRename[1]}};
+    };
+    return {
+        {0, QStringLiteral("Root(0)"), {
+            item(Release, "Release from Workspace"), item(StoreConfig, "Configuration..."), item(ID_WSPANE_SAVE, "&Save"),
+            sep, item(ID_WSPANE_DEFRAGMENT, "Defragment "), item(ID_WSPANE_ASSERTVALID, "Assert Valid"), sep,
+            item(BulkEoD, "Bulk EoD Update..."), item(BulkShorts, "Bulk Shorts Update..."),
+            item(BulkMerge, "Bulk ZAzezoz Merge..."), item(ID_WSPANE_NEWFOLDER, "New Folder"), newDataSet(false), sep,
+            clip[2], sep, item(StoreProperties, "Properties")}},
+        {0, QStringLiteral("Folder(1)"), {
+            item(ID_WSPANE_NEWFOLDER, "New Folder"), newDataSet(true), sep, clip[0], clip[1], clip[2], sep,
+            removeRename[0], removeRename[1], sep, item(Import, "Import..."), item(Export, "Export..."), sep,
+            item(ID_WSPANE_PROPERTIES, "Properties")}},
+        {0, QStringLiteral("DataSets(2)"), {
+            item(EditOHLCv, "Edit OHLCv..."), item(ViewDataSet, "View Data Set"), sep, clip[0], clip[1], clip[2], sep,
+            removeRename[0], removeRename[1], sep, item(Import, "Import..."), item(Export, "Export..."), sep,
+            item(DatasetProperties, "Properties")}},
+        {0, QStringLiteral("ShadeSets(3)"), {
+            item(EditShades, "Edit Shades..."), sep, clip[0], clip[1], clip[2], sep, removeRename[0], removeRename[1],
+            sep, item(ExportShades, "Export..."), sep, item(ShadeProperties, "Properties")}},
+        setPopup("EventSets(4)", EditEvents, "Edit Events..."),
+        setPopup("TimeSets(5)", EditTimes, "Edit Times..."),
+        setPopup("TradesSets(6)", EditTrades, "Edit Trades..."),
+        {0, QStringLiteral("Miscellaneous(7)"), {
+            item(Release, "Release from Workspace"), item(Remove, "Remove"), sep, item(StoreProperties, "Properties")}},
+    };
+}
+
+DovraField CZAZezozView::SelectedNode() const
+{
+    QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem();
+    if (!item || !m_pVantroMgr)
+        return DovraField();
+    return m_pVantroMgr->Qelpos2Object(TreeCtrl()->GetItemQelpos(item));
+}
+
+QMenu* CZAZezozView::OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos)
+{
+    QTreeWidgetItem* item = TreeCtrl()->itemAt(viewportPos);
+    if (item)
+        TreeCtrl()->SelectItem(item);
+    TreeCtrl()->setFocus();
+    m_lastPopup = VantroMenu_SubMenu(m_contextMenu, PopupIndexFor(item ? SelectedNode() : DovraField()));
+    Vantro_TrackPopupMenu(m_lastPopup, globalPos, this);
+    return m_lastPopup;
+}
+
+void CZAZezozView::PostViewDataSet(const DovraField& dataset)
+{
+    Vantro_PostThreadMessage(WM_APP_VIEWDATASET, WPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)),
+                             LPARAM(dataset.GetQelpos()));
+}
+
+void CZAZezozView::OnTreeDoubleClick(QTreeWidgetItem* item)
+{
+    (void)item;
+    Qelpevent_Guard(kModule + QStringLiteral("OnNMDblclk"), [&] {
+        const DovraField node = SelectedNode();
+        const PSKind kind = PStore_KindOf(node);
+        if (kind != PSKind::DataSet && kind != PSKind::ShadeSet && kind != PSKind::TradeSet)
+            return;
+        TreeCtrl()->SetBoldItem(TreeCtrl()->GetSelectedItem());
+        if (kind == PSKind::DataSet)
+            PostViewDataSet(node);
+        else
+            Vantro_PostCommand(this, kind == PSKind::TradeSet ? PStoreCmd::EditTrades : PStoreCmd::EditShades);
+    });
+}
+
+bool CZAZezozView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
+{
+    if (text.isEmpty())
+        return false;
+    static const QString forbidden = QStringLiteral("<>\"/\\|?*^");
+    for (QChar c : text)
+        if (forbidden.contains(c))
+            return false;
+    const Qelpos pos = TreeCtrl()->GetItemQelpos(item);
+    if (!m_pVantroMgr || !m_pVantroMgr->IsField(pos))
+        return true;
+    m_pVantroMgr->Qelpos2Object(pos).r_name().c_name(text);
+    m_pVantroMgr->SetModified();
+    return true;
+}
+
+void CZAZezozView::PrepareImport(const DovraField& target, bool formats)
+{
+    const DovraField root = m_pVantroMgr->GetRoot();
+    root.Delete(PStoreKey::Utils);
+    if (formats)
+        root.r_Attr().DeclareItem(PStoreKey::ImportFormats);
+    target.SetPermissions(4, 0);
+}
+
+void CZAZezozView::OnNewItem(PSKind kind)
+{
+    QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem();
+    if (PStore_NewItem(m_pVantroMgr, SelectedNode(), kind) && item)
+        item->setExpanded(true);
+}
+
+void CZAZezozView::OnCopy()
+{
+    CWaitCursor wait;
+    TreeCtrl()->SelectCutItem(nullptr);
+    DovraField clip(QStringLiteral("ZAZezoz"));
+    clip.Append(SelectedNode());
+    Vantro_Copy2Clipboard(this, m_cbFormat, clip);
+}
+
+void CZAZezozView::OnPaste()
+{
+    CWaitCursor wait;
+    const DovraField pasted = Vantro_Clipboard2Paste(this, m_cbFormat);
+    if (PStore_Paste(m_pVantroMgr, SelectedNode(), pasted) > 0)
+        if (QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem())
+            item->setExpanded(true);
+}
+
+void CZAZezozView::OnRemove()
+{
+    QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem();
+    const DovraField node = SelectedNode();
+    const PSKind kind = PStore_KindOf(node);
+    if (kind == PSKind::Folder) {
+        RemoveFolder(item);
+        return;
+    }
+    if (kind != PSKind::DataSet)
+        return;
+    CWaitCursor wait;
+    m_pVantroMgr->TriggerDELETE(node);
+    node.Drop();
+    m_pVantroMgr->SetModified();
+}
+
+void CZAZezozView::OnImport()
+{
+    const DovraField node = SelectedNode();
+    if (PStore_KindOf(node) == PSKind::DataSet) {
+        PrepareImport(node, true);
+        WS_Dialogs().ParseOHLCv(m_pVantroMgr->GetRoot().r_Attr().SelectItem(PStoreKey::ImportFormats), node,
+                                m_pVantroMgr, this);
+        return;
+    }
+    VantroFileRequest request;
+    request.open = true;
+    request.defaultExt = QStringLiteral("Vdesk#Dataset");
+    request.title = QStringLiteral("Import Dataset");
+    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|Workspace Dataset "
+                                    "import files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
+    QString path;
+    if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
+        return;
+    CWaitCursor wait;
+    if (PStore_ImportExchangeFile(m_pVantroMgr, node, path, kModule + QStringLiteral("OnItemImport")) > 0)
+        if (QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem())
+            item->setExpanded(true);
+}
+
+void CZAZezozView::OnExport(bool shadesOwn)
+{
+    const DovraField node = SelectedNode();
+    const bool shades = PStore_KindOf(node) == PSKind::ShadeSet;
+    VantroFileRequest request;
+    // A file to write: the save form, which asks before overwriting.
+    request.open = false;
+    request.flags = 0x2 | 0x4;   // overwrite prompt, hide read-only
+    if (shadesOwn) {
+        request.defaultExt = QStringLiteral("Vdesk#Shades");
+        request.title = QStringLiteral("Export Shades dataset");
+        request.filter = QStringLiteral("Workspace Shades Export Files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
+    } else if (shades) {
+        request.defaultExt = QStringLiteral("Vdesk#Shadeset");
+        request.title = QStringLiteral("Export Shadeset");
+        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Shadeset)|*.Vdesk#Shadeset|All Files (*.*)|*.*||");
+    } else {
+        request.defaultExt = QStringLiteral("Vdesk#Dataset");
+        request.title = QStringLiteral("Export Dataset");
+        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Dataset)|*.Vdesk#Dataset|All Files (*.*)|*.*||");
+    }
+    request.fileName = node.GetName();
+    QString path;
+    if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
+        return;
+    CWaitCursor wait;
+    PStore_ExportExchangeFile(node, Vantro_ApplyDefaultExt(path, request.defaultExt));
+}
+
+void CZAZezozView::OnConfigure()
+{
+    const DovraField root = m_pVantroMgr->GetRoot();
+    const DovraField config = root.r_Attr().DeclareItem(PStoreKey::Config, DovraData(qint32(0)));
+    if (WS_Dialogs().ZAZezozConfig(config, root.GetName(), this) != IDOK)
+        return;
+    m_pVantroMgr->SetModified();
+    StopMonitors();
+    StartMonitors();
+}
+
+void CZAZezozView::OnBulk(int id)
+{
+    const DovraField node = SelectedNode();
+    const DovraField root = m_pVantroMgr->GetRoot();
+    TreeCtrl()->SetBoldItem(TreeCtrl()->GetSelectedItem());
+    if (id == PStoreCmd::BulkMerge) {
+        PrepareImport(node, false);
+        WS_Dialogs().BulkMerge(node, m_pVantroMgr, this);
+        return;
+    }
+    PrepareImport(node, true);
+    const DovraField formats = root.r_Attr().SelectItem(PStoreKey::ImportFormats);
+    if (id == PStoreCmd::BulkEoD)
+        WS_Dialogs().ParseBulkOHLCv(formats, node, m_pVantroMgr, this);
+    else
+        WS_Dialogs().ParseBulkShorts(formats, node, m_pVantroMgr, this);
+}
+
+void CZAZezozView::OnEdit(int id)
+{
+    using namespace PStoreCmd;
+    const DovraField node = SelectedNode();
+    const DovraField parent = node.GetParent();
+    TreeCtrl()->SetBoldItem(TreeCtrl()->GetSelectedItem());
+    int result = IDCANCEL;
+    switch (id) {
+    case EditOHLCv: result = WS_Dialogs().OHLCvSeries(parent, node, m_pVantroMgr, this); break;
+    case EditEvents: result = WS_Dialogs().EventSeries(parent, node, this); break;
+    case EditTimes: result = WS_Dialogs().Timelines(parent, node, this); break;
+    case EditShades: result = WS_Dialogs().Shades(parent, node, this); break;
+    case EditTrades: result = WS_Dialogs().TradePositions(parent, node, this); break;
+    default: break;
+    }
+    if (result == IDOK) {
+        m_pVantroMgr->SetModified();
+        m_pVantroMgr->TriggerUPDATE(node);
+    }
+}
+
+void CZAZezozView::BuildCommands()
+{
+    using namespace PStoreCmd;
+    VantroCommandMap& map = CommandMap();
+    auto on = [&](std::initializer_list<int> ids, const char* module, std::function<void(int)> body,
+                  std::function<bool()> enabled) {
+        const QString name = kModule + QString::fromLatin1(module);
+        for (int id : ids) {
+            map.On(UINT(id), [name, body, enabled, id] {
+                if (enabled())
+                    Qelpevent_Guard(name, [&] { body(id); });
+            });
+            map.OnUpdate(UINT(id), [enabled](VantroCmdUI& ui) { ui.Enable(enabled()); });
+        }
+    };
+    auto always = [] { return true; };
+    auto store = [this] { return m_pVantroMgr != nullptr; };
+    auto kindIs = [this](std::initializer_list<PSKind> kinds) {
+        std::vector<PSKind> list(kinds);
+        return [this, list] { return std::find(list.begin(), list.end(), PStore_KindOf(SelectedNode())) != list.end(); };
+    };
+    auto container = [this] { return PStore_IsContainer(SelectedNode()); };
+    auto hasParent = [this] { const DovraField n = SelectedNode(); return n && n.HasParent(); };
+
+    on({Release}, "OnRelease", [this](int) { OnRelease(); }, always);
+    on({StoreConfig}, "OnFileZQStoreConfigure", [this](int) { OnConfigure(); }, store);
+    on({BulkEoD, BulkShorts, BulkMerge}, "OnImportBulk", [this](int id) { OnBulk(id); }, container);
+    on({OHLCvNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::DataSet); }, container);
+    on({TradeSetNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::TradeSet); }, container);
+    on({EventSetNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::EventSet); }, container);
+    on({ShadeSetNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::ShadeSet); }, container);
+    on({TimeSetNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::TimeSet); }, container);
+    on({Cut}, "OnEditCut", [](int) {}, [] { return false; });
+    on({Copy}, "OnEditCopy", [this](int) { OnCopy(); }, [this, kindIs] {
+        return m_cbFormat != 0 && kindIs({PSKind::Folder, PSKind::DataSet, PSKind::EventSet, PSKind::TradeSet,
+                                          PSKind::ShadeSet})();
+    });
+    on({Paste}, "OnEditPaste", [this](int) { OnPaste(); },
+       [this, container] { return container() && Vantro_IsClipboardFormatAvailable(m_cbFormat); });
+    on({Remove}, "OnItemRemove", [this](int) { OnRemove(); }, kindIs({PSKind::Folder, PSKind::DataSet}));
+    on({Import}, "OnItemImport", [this](int) { OnImport(); }, hasParent);
+    on({Export}, "OnItemExport", [this](int) { OnExport(false); }, hasParent);
+    on({ExportShades}, "OnItemExportShades", [this](int) { OnExport(true); }, kindIs({PSKind::ShadeSet}));
+    on({EditOHLCv}, "OnEditOHLCv", [this](int id) { OnEdit(id); }, kindIs({PSKind::DataSet}));
+    on({EditEvents}, "OnEditEvents", [this](int id) { OnEdit(id); }, kindIs({PSKind::EventSet}));
+    on({EditTimes}, "OnEditTimes", [this](int id) { OnEdit(id); }, kindIs({PSKind::TimeSet}));
+    on({EditShades}, "OnEditShades", [this](int id) { OnEdit(id); }, kindIs({PSKind::ShadeSet}));
+    on({EditTrades}, "OnEditTrades", [this](int id) { OnEdit(id); }, kindIs({PSKind::TradeSet}));
+    on({ViewDataSet}, "OnViewDataSet", [this](int) {
+        const DovraField node = SelectedNode();
+        if (PStore_KindOf(node) == PSKind::DataSet)
+            PostViewDataSet(node);
+    }, always);
+}
+
+void PStoreView_RegisterKind()
+{
+    WSPaneKind k;
+    k.listItem = WSKey::ZAZezoz;
+    k.classLabel = QStringLiteral("ZAZezoz");
+    k.captionFormat = QStringLiteral("PDS%1");
+    k.slotIds = {221, 222, 223, 224, 225, 226, 227, 228};
+    k.dockArea = Qt::LeftDockWidgetArea;
+    k.dropMessage = WM_APP_DROPSTORE_ZAZEZOZ;
+    k.newCommand = ID_FILE_NEW_ZAZEZOZ;
+    k.attachCommand = ID_FILE_OPEN_ZAZEZOZ;
+    k.paneReleaseCommand = PStoreCmd::Release;
+    k.defaultExt = QStringLiteral("Vdeskpds");
+    k.newFilter = QStringLiteral("Personnel Data Store Files (*.Vdeskpds)|*.Vdeskpds|All Files (*.*)|*.*||");
+    k.attachFilter = k.newFilter;
+    k.newTitle = QStringLiteral("New Personnel Data Store");
+    k.attachTitle = QStringLiteral("Open Personnel Data Store");
+    k.rootMarker = PStoreKey::Marker;
+    k.limitMessage = QStringLiteral("Attempt to exceed Personnel Data Store limit[=%1]");
+    k.createFailedMessage = QStringLiteral("Failed to create Personnel Data Store Window");
+    k.alreadyListedMessage = QStringLiteral("Personnel Data Store previously opened");
+    k.newModule = QStringLiteral("CMainFrame::OnNewZAZezoz");
+    k.attachModule = QStringLiteral("CMainFrame::OnOpenZAZezoz");
+    k.dropModule = QStringLiteral("CMainFrame::OnDropZAZezoz");
+    k.releaseSaveQuestion = QStringLiteral("Save personnel data store changes?");
+    k.releaseQuestion = QStringLiteral(
+        "Are you sure you wish to remove this ZAZezoz from the Workspace?\n"
+        "Certain charts may may have data dependancies.\n"
+        "NOTES: However, it may be re-attached to the Workspace later.");
+    k.factory = [] { return new CZAZezozView; };
+    WS_RegisterPaneKind(k);
+}

@@ -1,0 +1,222 @@
+#include "PStoreItems.h"
+
+#include "MonitorSettings.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+#include <memory>
+
+namespace {
+
+struct KindRow {
+    PSKind kind;
+    const QString* attribute;
+    const char* base;
+};
+const KindRow kKinds[] = {
+    {.kind = PSKind::Folder, .attribute = &PStoreKey::Folder, .base = "Folder"},
+    {.kind = PSKind::DataSet, .attribute = &PStoreKey::DataSet, .base = "OHLCvItem"},
+    {.kind = PSKind::TradeSet, .attribute = &PStoreKey::TradeSet, .base = "Trades"},
+    {.kind = PSKind::EventSet, .attribute = &PStoreKey::EventSet, .base = "Eventset"},
+    {.kind = PSKind::TimeSet, .attribute = &PStoreKey::TimeSet, .base = "Timeset"},
+    {.kind = PSKind::ShadeSet, .attribute = &PStoreKey::ShadeSet, .base = "Shadeset"},
+};
+
+const KindRow* RowOf(PSKind kind)
+{
+    for (const KindRow& r : kKinds)
+        if (r.kind == kind)
+            return &r;
+    return nullptr;
+}
+
+void Refuse(const QString& module, const QString& message)
+{
+    Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(message).Throw();
+}
+
+void Announce(VantroMgr* mgr, const DovraField& parent)
+{
+    if (!mgr)
+        return;
+    mgr->SetModified();
+    mgr->TriggerINSERT(parent);
+}
+
+} // namespace
+
+PSKind PStore_KindOf(const DovraField& item)
+{
+    if (!item)
+        return PSKind::None;
+    if (!item.HasParent())
+        return PSKind::Root;
+    const DovraAttr a = item.r_Attr();
+    for (const KindRow& r : kKinds)
+        if (a.Exists(*r.attribute))
+            return r.kind;
+    // Data sets of older stores carry only "OHLCv".
+    return a.Exists(PStoreKey::OHLCv) ? PSKind::DataSet : PSKind::Other;
+}
+
+bool PStore_IsContainer(const DovraField& item)
+{
+    const PSKind k = PStore_KindOf(item);
+    return k == PSKind::Root || k == PSKind::Folder;
+}
+
+DovraField PStore_NewItem(VantroMgr* mgr, const DovraField& parent, PSKind kind)
+{
+    const KindRow* row = RowOf(kind);
+    if (!row || !PStore_IsContainer(parent))
+        return DovraField();
+    const QString name = Dovra_UniqueChildName(parent, QString::fromLatin1(row->base), 10);
+    if (name.isEmpty())
+        return DovraField();
+    const DovraField item = parent.r_Desc().PushBack(name, DovraData(qint32(0)));
+    item.r_Attr().DeclareItem(*row->attribute, DovraData(qint32(0)));
+    if (kind == PSKind::DataSet) {
+        item.r_Attr().DeclareItem(PStoreKey::OHLCv, DovraData(qint32(0)));
+        item.SetPermissions(4, 0);
+    }
+    Announce(mgr, parent);
+    return item;
+}
+
+int PStore_Paste(VantroMgr* mgr, const DovraField& target, const DovraField& pasted)
+{
+    if (!PStore_IsContainer(target) || !pasted)
+        return 0;
+    int appended = 0;
+    for (int i = 0; i < pasted.GetCount(); ++i) {
+        const DovraField item = pasted.Child(i);
+        const PSKind kind = PStore_KindOf(item);
+        if (kind == PSKind::Other || kind == PSKind::None || kind == PSKind::Root)
+            continue;
+        const DovraField copy = item.Clone();
+        const QString base = copy.GetName();
+        QString name = base;
+        if (target.Exists(name)) {
+            name = base + QStringLiteral(" - Copy");
+            for (int n = 1; target.Exists(name); ++n)
+                name = QStringLiteral("%1 - Copy(%2)").arg(base).arg(n);
+        }
+        copy.r_name().c_name(name);
+        target.Append(copy);
+        Announce(mgr, target);
+        ++appended;
+    }
+    return appended;
+}
+
+int PStore_ImportExchange(VantroMgr* mgr, const DovraField& target, const DovraField& exchangeRoot, const QString& module)
+{
+    if (exchangeRoot.GetName().compare(PStoreKey::Exchange, Qt::CaseInsensitive) != 0)
+        Refuse(module, QStringLiteral("Dataset import file not Personnel Data Store compatible"));
+    if (exchangeRoot.r_data().c_wcsicmp(PStoreKey::ExchangeValue) != 0)
+        Refuse(module, QStringLiteral("Dataset import file not .Vdesk#Dataset compatible chunk"));
+    int appended = 0;
+    for (int i = 0; i < exchangeRoot.GetCount(); ++i) {
+        const DovraField item = exchangeRoot.Child(i);
+        const PSKind kind = PStore_KindOf(item);
+        if (kind != PSKind::Folder && kind != PSKind::DataSet && kind != PSKind::ShadeSet && kind != PSKind::EventSet
+            && kind != PSKind::TimeSet)
+            continue;
+        // Two siblings of one name would break lookups by path.
+        const QString name = Dovra_UniqueChildName(target, item.GetName(), 100);
+        if (name.isEmpty())
+            continue;
+        const DovraField copy = item.Clone();
+        copy.r_name().c_name(name);
+        target.Append(copy);
+        Announce(mgr, target);
+        ++appended;
+    }
+    return appended;
+}
+
+int PStore_ImportExchangeFile(VantroMgr* mgr, const DovraField& target, const QString& path, const QString& module)
+{
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+    if (!file)
+        ThrowQelpevent();
+    return PStore_ImportExchange(mgr, target, file->GetRoot(), module);
+}
+
+void PStore_ExportExchangeFile(const DovraField& item, const QString& path)
+{
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindSingleFile, 0));
+    if (!file)
+        ThrowQelpevent();
+    const DovraField root = file->GetRoot();
+    root.r_name().c_name(PStoreKey::Exchange);
+    root.r_data() = DovraData(PStoreKey::ExchangeValue);
+    root.Append(item);
+    if (!file->Save(nullptr, false))
+        ThrowQelpevent();
+}
+
+QString PStore_SizeText(quint64 bytes)
+{
+    if (bytes >= 1000000000ull)
+        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+    if (bytes >= 1000000ull)
+        return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+    return QString::asprintf("%i bytes", int(bytes));
+}
+
+DovraField PStore_FindStock(const DovraField& root, const QString& pattern)
+{
+    for (VantroRecurs r(root); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        const PSKind kind = PStore_KindOf(item);
+        if (kind == PSKind::Folder) {
+            r.Push();
+            continue;
+        }
+        if (kind == PSKind::DataSet && Dovra_Wildcard(pattern, item.GetName()))
+            return item;
+    }
+    return DovraField();
+}
+
+DovraField PStore_MonitorGroup(const DovraField& root, int slot)
+{
+    if (!root || slot < 0 || slot >= int(kPStoreMonitors.size()) || !root.r_Attr().Exists(PStoreKey::Config))
+        return DovraField();
+    const DovraField config = root.r_Attr().SelectItem(PStoreKey::Config);
+    if (slot == 1) {
+        DovraRefactor_Rename(config, QStringLiteral("BulkZAZezoz"), QStringLiteral("BulkZAZezozMerge"));
+        const DovraField merge = config.SelectItem(QStringLiteral("BulkZAZezozMerge"));
+        if (merge)
+            DovraRefactor_Rename(merge, QStringLiteral("Wildcard4EoD"), QStringLiteral("Wildcard4Merge"));
+    }
+    return config.SelectItem(QString::fromLatin1(kPStoreMonitors[size_t(slot)].group));
+}
+
+bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job)
+{
+    const DovraField group = PStore_MonitorGroup(root, slot);
+    if (!group)
+        return false;
+    const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
+    const MonitorGroup settings = MonitorReadGroup(group, QString::fromLatin1(k.wildcardKey));
+    if (!MonitorPersonalSwitchedOn(settings))
+        return false;
+    job.wildcard = settings.wildcard;
+    job.folder = settings.downloadDir;
+    job.parsingStyle = QString::fromLatin1(k.format);
+    job.lastUpdate = settings.lastUpdate;
+    return !job.wildcard.isEmpty() && !job.folder.isEmpty();
+}
+
+bool PStore_AdvanceLastUpdate(const DovraField& group, double date)
+{
+    if (!group)
+        return false;
+    const DovraField last = group.DeclareItem(QStringLiteral("LastUpdate"), DovraData(0.0));
+    if (!(date > last.r_data().c_double()))
+        return false;
+    last.r_data() = DovraData(date);
+    return true;
+}

@@ -1,0 +1,63 @@
+#pragma once
+// CWSFolioView: the portfolio pane over one ".Vdeskpfo" store: accounts with
+// their Transactions (year folders of contracts), Positions and Dividends
+// (payments). It runs the portfolio dialogs through WSFolio_Dialogs(), opens
+// the list windows by thread message, and feeds trade and dividend markups:
+// "WSFolioTradeReg", "WSFolioDivnsReg", "WSFolioTradeEdit",
+// "WSFolioTradeDelete" and "BCastWSFolioCmd" on the hub "MFC".
+//
+// Ownership, threads and "no value": as WSFolioPane. Registration:
+// CWSFolioView_RegisterKind() once at start-up.
+#include "WSFolioDialogs.h"
+#include "WSFolioPane.h"
+
+#include <vector>
+
+class QMenu;
+
+// Popups of the context menu, by item kind.
+enum WSFolioPopup : int {
+    WSFolioPopup_Root = 0, WSFolioPopup_Account = 1, WSFolioPopup_Transactions = 2, WSFolioPopup_Positions = 3,
+    WSFolioPopup_Contract = 4, WSFolioPopup_Misc = 5, WSFolioPopup_Vacant = 6, WSFolioPopup_Dividends = 7,
+    WSFolioPopup_Payments = 8,
+};
+std::vector<VantroMenuItem> WSFolio_ContextMenuTable();
+
+class CWSFolioView : public WSFolioPane
+{
+    Q_OBJECT
+    QELP_DECLARE_MSGMAP()
+public:
+    explicit CWSFolioView(QWidget* parent = nullptr);
+    ~CWSFolioView() override;
+
+    // ---- markup service
+    int On_BCastWSFolioCmd(QelpeerMsg* msg);
+    int On_WSFolioTradeReg(QelpeerMsg* msg);
+    int On_WSFolioDivnsReg(QelpeerMsg* msg);
+    int On_WSFolioTradeEdit(QelpeerMsg* msg);
+    int On_WSFolioTradeDelete(QelpeerMsg* msg);
+    void PublishTrades();
+    void PublishDividends();
+    const QList<WSFolioSrvCntRegs>& TradeRegistrations() const { return m_trades.List(); }
+    const QList<WSFolioSrvCntRegs>& DividendRegistrations() const { return m_divns.List(); }
+
+    // ---- the user interface
+    WSFolioPopup PopupFor(QTreeWidgetItem* item) const;
+    int PopupIndex(QTreeWidgetItem* item) const override { return PopupFor(item); }
+    void OnTreeDoubleClick(QTreeWidgetItem* item) override;
+
+private:
+    void BuildCommands();
+    // The record dialog for a contract by its trade type (null: none).
+    const WSFolioDialogs::RecordDialog* TradeDialog(const DovraField& contract) const;
+    void OnNewAccount();
+    void OnImport(bool dividends);
+    void OnExport();
+    bool RemovePayment(QTreeWidgetItem* item);
+
+    WSFolioRegistrations m_trades{FolioRecordKind::Trade};
+    WSFolioRegistrations m_divns{FolioRecordKind::Payment};
+};
+
+void CWSFolioView_RegisterKind();

@@ -1,0 +1,814 @@
+#include "CWSAdvisorScanView.h"
+#include "CustomScanDateDlg.h"
+
+#include "ChartFactory.h"
+#include "ChartKinds.h"
+#include "Vantroscript.h"
+
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphObject.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include "DovrauiMessage.h"
+#include "DovrauiPrompt.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace {
+
+struct ScanViews {
+    int open = 0;
+    QPointer<CWSAdvisorScanView> active;
+};
+ScanViews g_scanViews;
+
+// The chart object of the scan view: every chart it parents is windowless (the
+// scanning flag), and the script's chart requests reach the view.
+class ScanObject : public GraphObject
+{
+    QELP_DECLARE_SNKMAP()
+public:
+    explicit ScanObject(CWSAdvisorScanView& view) : GraphObject(nullptr, nullptr, 1), m_view(view)
+    {
+        SetObjectType(QStringLiteral("View"));
+    }
+    int On_ChartCtrl(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_ChartCtrl(f, w, l); }
+    int On_CtrlChart(DovraField*, WPARAM, LPARAM) { return 1; }
+
+private:
+    CWSAdvisorScanView& m_view;
+};
+
+const Qelp_SNKMAP* ScanObject::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_ChartCtrl, &ScanObject::On_ChartCtrl),
+        Qelp_SNKMAP::On(SNK_CtrlChart, &ScanObject::On_CtrlChart),
+    });
+    return &map;
+}
+
+const QString kScanStepModule = QStringLiteral("CWSAdvisorScanView::OnBtnEAdvisorStep");
+const QString kDropPyw = QString::fromLatin1(ScriptDrop::kPyw);
+const QString kDropPys = QString::fromLatin1(ScriptDrop::kPys);
+
+// A C integer literal (decimal, 0x hexadecimal, 0 octal) with an optional sign.
+bool ParseCInteger(const QString& text, int& value)
+{
+    const QString t = text.trimmed();
+    static const QRegularExpression form(QStringLiteral("^[+-]?(0[xX][0-9a-fA-F]+|0[0-7]*|[1-9][0-9]*)$"));
+    if (!form.match(t).hasMatch())
+        return false;
+    bool ok = false;
+    value = t.toInt(&ok, 0);
+    return ok;
+}
+
+} // namespace
+
+CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
+    : QWidget(parent), m_workspace(workspace), m_doc(workspace)
+{
+    ++g_scanViews.open;
+    setAcceptDrops(true);
+    m_object = new ScanObject(*this);
+    m_stack = new GraphCStack(*m_object);
+    m_stack->r_Category() = 1;
+    m_stack->r_Kind() = 2;   // a scanner stack: the bridge offers QzScanner on it
+    m_doc.onTitleChanged = [this](const QString& title) { setWindowTitle(title); };
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("ScanHeading"));
+    m_heading->setTextFormat(Qt::PlainText);
+    m_heading->setMargin(4);
+    m_list = new QTableWidget(this);
+    m_list->setObjectName(QStringLiteral("ScanResults"));
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setShowGrid(true);
+    m_list->verticalHeader()->hide();
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setSizeGripEnabled(false);
+    m_statusPane = new QLabel(m_statusBar);
+    m_selPane = new QLabel(QStringLiteral("Selected"), m_statusBar);
+    m_scanPane = new QLabel(QStringLiteral("Scanned"), m_statusBar);
+    m_selPane->setObjectName(QStringLiteral("ScanSelPane"));
+    m_scanPane->setObjectName(QStringLiteral("ScanCountPane"));
+    m_statusBar->addWidget(m_statusPane, 1);
+    m_statusBar->addPermanentWidget(m_selPane);
+    m_statusBar->addPermanentWidget(m_scanPane);
+    layout->addWidget(m_heading);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_statusBar);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        SelectRow(row);
+        QTimer::singleShot(0, this, [this] { OnCommand(ScanCmd::ViewScanChart); });
+    });
+    openScanChart = [](VantroMgr* ws, Qelpos pos) { Vantro_PostThreadMessage(WM_APP_VIEWSCANCHART, WPARAM(ws), LPARAM(pos)); };
+}
+
+CWSAdvisorScanView::~CWSAdvisorScanView()
+{
+    // A run still going is stopped; its end no longer reaches this view, and the
+    // bridge finds the stack by its handle, so the script's later calls fail.
+    if (m_running)
+        ExpertAdvisor_Interrupt();
+    --g_scanViews.open;
+    if (g_scanViews.active == this)
+        g_scanViews.active = nullptr;
+    if (QWidget* top = window(); top && top != this)
+        Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, LPARAM(g_scanViews.open));
+    if (m_workspace)
+        m_workspace->DropTriggers(QelposAll, this);
+    m_stack->RemoveAllChartCtrl();
+    if (m_chartSink)
+        m_object->CloseTargetSink(m_chartSink);
+    if (m_axisSink)
+        m_object->CloseTargetSink(m_axisSink);
+    delete m_stack;
+    m_object->Release();
+}
+
+int CWSAdvisorScanView::OpenViewCount()
+{
+    return g_scanViews.open;
+}
+
+CWSAdvisorScanView* CWSAdvisorScanView::ActiveView()
+{
+    return g_scanViews.active.data();
+}
+
+bool CWSAdvisorScanView::OpenDocument(const QString& path)
+{
+    if (!m_doc.OnOpenDocument(path))
+        return false;
+    OnInitialUpdate();
+    return true;
+}
+
+void CWSAdvisorScanView::OnInitialUpdate()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnInitialUpdate"), [&] {
+        setWindowTitle(m_doc.GetTitle());
+        // The stack finds the view's chart sink through its target chain.
+        m_object->RegisterTarget(m_stack, QELP_REGID);
+        m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
+        for (unsigned code : {SNK_ChartCtrl, SNK_DToolItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
+            m_object->RegisterWithTargetSink(m_chartSink, code);
+        m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
+        loadViewState();
+        const DovraAttr attrs = m_doc.Node().r_Attr();
+        attrs.DeclareItem(WSKey::EAdvisorScan, DovraData(QString()));
+        m_folder = attrs.SelectItem(WSKey::DatasetFolder).r_data().c_wstr();
+        resetScanStack();
+        if (m_workspace && m_doc.Node())
+            m_workspace->CreateTrigger(4, this, m_doc.Node().GetQelpos());
+        // Opening runs nothing: the walk is set up, the script is not even read.
+        if (!m_folder.isEmpty())
+            m_position = m_doc.InitDatasetScan(m_folder);
+        saveLayoutPeriodUnits(true);
+        nullifyListCntrl();
+        updateHeading();
+    });
+    updateStatus();
+}
+
+void CWSAdvisorScanView::loadViewState()
+{
+    const DovraAttr attrs = m_doc.Node().r_Attr();
+    m_viewState = attrs.DeclareItem(QStringLiteral("CVantroOHLCvView"));
+    const DovraAttr state = m_viewState.r_Attr();
+    m_periodUnits = std::clamp(state.DeclareItem(QStringLiteral("PeriodUnits"), DovraData(5)).r_data().c_int(), 1, 5);
+    m_lookBack = state.DeclareItem(QStringLiteral("LBPeriods"), DovraData(6)).r_data().c_int();
+    if (m_lookBack < 1 || m_lookBack > 99)
+        m_lookBack = 6;
+    m_scanDate = state.DeclareItem(QStringLiteral("ScanDATE"), DovraData(0.0)).r_data().c_double();
+}
+
+void CWSAdvisorScanView::saveLayoutPeriodUnits(bool reset)
+{
+    if (reset)
+        m_chartLayout.Truncate();
+    m_chartLayout.r_Attr()
+        .DeclareItem(QStringLiteral("CVantroOHLCvView"))
+        .r_Attr()
+        .DeclareItem(QStringLiteral("VantroChartView"))
+        .r_Attr()
+        .DeclareItem(QStringLiteral("PeriodUnits"), DovraData(m_periodUnits), 1);
+}
+
+void CWSAdvisorScanView::resetScanStack()
+{
+    m_stack->RemoveAllChartCtrl();
+    m_priceChart = nullptr;
+    m_stack->SwapPeriodUnits(m_periodUnits);
+    m_stack->r_LBPeriods() = m_lookBack;
+    m_stack->r_OperativeDate() = m_scanDate;
+    m_stack->r_Comments().clear();
+    saveLayoutPeriodUnits(true);
+}
+
+void CWSAdvisorScanView::nullifyListCntrl()
+{
+    m_list->clear();
+    m_list->setRowCount(0);
+    m_results.clear();
+    m_list->setColumnCount(2);
+    m_list->setHorizontalHeaderLabels({QStringLiteral("StockCode"), QStringLiteral("Comments")});
+    m_list->setColumnWidth(0, 60);
+    m_list->setColumnWidth(1, 300);
+    m_list->horizontalHeader()->setStretchLastSection(true);
+    m_commentsColumn = 1;
+    for (ScanChart& c : m_charts) {
+        c.column = -1;
+        for (ScanDSeries& s : c.series)
+            s.column = -1;
+    }
+    m_status = m_doc.BarSetPath() + QStringLiteral("[]");
+}
+
+void CWSAdvisorScanView::updateHeading()
+{
+    const DovraAttr attrs = m_doc.Node().r_Attr();
+    const QString description = attrs.SelectItem(WSKey::Description).r_data().c_wstr();
+    m_heading->setText(QStringLiteral("%1  %2\nFolder: %3\nScript: %4\nReference date: %5")
+                           .arg(m_doc.Node().GetName(), description, m_folder, m_doc.ScanScriptPath(),
+                                CommandText(ScanCmd::RefDate)));
+}
+
+void CWSAdvisorScanView::updateStatus()
+{
+    m_statusPane->setText(m_status);
+    m_selPane->setText(QStringLiteral("Sel %1").arg(m_selected));
+    m_selPane->setEnabled(m_selected > 0);
+    QString scanned = QStringLiteral("Scan %1").arg(m_scanned);
+    if (m_failed > 0)
+        scanned += QStringLiteral(" (%1 failed)").arg(m_failed);
+    m_scanPane->setText(scanned);
+    m_scanPane->setEnabled(m_scanned > 0);
+}
+
+void CWSAdvisorScanView::OnBtnEAdvisorStep()
+{
+    // One step at a time: the bridge serves the running script's chart calls from
+    // this thread's event loop, where a second Step could arrive.
+    if (m_position < 0 || m_running)
+        return;
+    Qelpevent_Guard(kScanStepModule, [&] {
+        m_stack->ClearEnvironmentals();
+        DovraField dataset;
+        m_position = m_doc.GetNextScanDataset(dataset);
+        if (m_position < 0) {
+            m_auto = false;
+            return;
+        }
+        ++m_scanned;
+        // The stack reads the stock's code and name from a detached copy, so the
+        // store's data set is never touched by a scan.
+        DovraField stock(dataset.GetName());
+        stock.r_Attr().DeclareItem(QStringLiteral("StockName"),
+                                   dataset.r_Attr().SelectItem(QStringLiteral("StockName")).r_data());
+        m_stack->ResetStock(stock);
+        m_stack->LatchOHLCvsDSet(m_doc.OHLCvsDSetFactory());
+        if (m_script.isEmpty()) {
+            m_stack->r_Instance() = 0;
+            m_runCount = 0;
+            m_script = m_doc.LoadScanScript();
+            m_stack->ClearEALocks();
+        }
+        // A selection belongs to the stock it was made for.
+        m_stack->ES_Selected(0);
+        m_stack->r_Instance() = m_runCount;
+        if (!ExpertAdvisor_Start(*m_stack, m_script, ExpertAdvisorKind::Scan, this,
+                                 [this](const ExpertAdvisorEnd& end) { onRunEnded(end); }))
+            ThrowQelpevent();
+        m_running = true;
+    });
+    updateStatus();
+    if (!m_running && m_auto && m_position >= 0)
+        continueAuto();
+}
+
+void CWSAdvisorScanView::onRunEnded(const ExpertAdvisorEnd& end)
+{
+    m_running = false;
+    if (end.succeeded) {
+        ++m_runCount;
+        recordCharts();
+        stockScanUpdate();
+    } else {
+        ++m_failed;
+        Qelpevent e = end.failure ? *end.failure
+                                  : Qelpevent::MakeEvent(Qelpevent::QelpeventError).Message(QStringLiteral("Scan script failed"));
+        e.SetFParam(QStringLiteral("strDataset"), m_doc.CurrentDatasetPath());
+        // Under Run Auto only the first failure is shown; the others are counted
+        // and written out, so a failing script cannot bury the user in reports.
+        if (!m_auto || m_failed == 1) {
+            e.Cancel();
+        } else {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(m_doc.CurrentDatasetPath()), qPrintable(e.Text()));
+        }
+        m_status = m_doc.BarSetPath() + QStringLiteral("[") + m_stack->GetStockCode() + QStringLiteral("]");
+    }
+    updateStatus();
+    applyPending();
+    if (m_auto && m_position >= 0)
+        continueAuto();
+}
+
+void CWSAdvisorScanView::continueAuto()
+{
+    // Steps run back to back; once 50 ms have passed the event loop runs first.
+    if (m_slice.isValid() && m_slice.elapsed() < ScanCmd::kAutoSliceMs) {
+        OnBtnEAdvisorStep();
+        return;
+    }
+    if (m_autoQueued)
+        return;
+    m_autoQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_autoQueued = false;
+        m_slice.start();
+        if (m_auto && m_position >= 0)
+            OnBtnEAdvisorStep();
+        else
+            m_auto = false;
+    });
+}
+
+void CWSAdvisorScanView::OnRunAuto()
+{
+    if (m_position < 0)
+        return;
+    m_auto = true;
+    m_slice.start();
+    if (!m_running)
+        OnBtnEAdvisorStep();
+}
+
+void CWSAdvisorScanView::recordCharts()
+{
+    for (ChartCtrl* c = m_stack->GetHeadChartCtrl(); c; c = c->GetNextChart()) {
+        const QString type = c->GetChartType();
+        bool known = false;
+        for (const ScanChart& r : m_charts)
+            known = known || r.name.compare(type, Qt::CaseInsensitive) == 0;
+        if (known)
+            continue;
+        ScanChart record{type, c, -1, {}};
+        c->SetEALocks(0, EALock_Created);
+        if (GraphForm* form = c->GetGraphForm())
+            for (int pos = form->EnumDSeries(); pos;)
+                if (GraphDSeries* s = form->GetNextDSeries(pos)) {
+                    s->SetEALocks(0, EALock_Created);
+                    record.series.push_back({s->GetTag(), s, -1});
+                }
+        m_charts.push_back(std::move(record));
+    }
+}
+
+int CWSAdvisorScanView::insertColumn(const QString& title)
+{
+    // Just before "Comments", which stays last.
+    const int column = m_commentsColumn;
+    m_list->insertColumn(column);
+    m_list->setHorizontalHeaderItem(column, new QTableWidgetItem(title));
+    m_list->setColumnWidth(column, 60);
+    ++m_commentsColumn;
+    return column;
+}
+
+void CWSAdvisorScanView::stockScanUpdate()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::StockScanUpdate"), [&] {
+        m_status = m_doc.BarSetPath() + QStringLiteral("[") + m_stack->GetStockCode() + QStringLiteral("]");
+        int row = -1;
+        if (m_stack->GetSelectedShade() != 0) {
+            ++m_selected;
+            row = m_list->rowCount();
+            m_list->insertRow(row);
+            m_results.push_back({m_stack->GetStockCode(), m_doc.CurrentDatasetPath()});
+            auto* code = new QTableWidgetItem(m_stack->GetStockCode());
+            code->setData(Qt::UserRole, int(m_results.size() - 1));
+            m_list->setItem(row, 0, code);
+            m_list->setItem(row, m_commentsColumn, new QTableWidgetItem(m_stack->r_Comments()));
+        }
+        for (ScanChart& c : m_charts) {
+            if (c.column < 0)
+                c.column = insertColumn(QStringLiteral("%1\nChart").arg(c.name));
+            for (ScanDSeries& s : c.series) {
+                if (s.column < 0)
+                    s.column = insertColumn(QStringLiteral("\n%1").arg(s.tag));
+                if (row >= 0 && s.series && !s.series->r_Summary().isEmpty())
+                    m_list->setItem(row, s.column, new QTableWidgetItem(s.series->r_Summary()));
+            }
+        }
+        // Columns inserted before "Comments" moved it: keep each record's index current.
+        int column = 1;
+        for (ScanChart& c : m_charts) {
+            c.column = column++;
+            for (ScanDSeries& s : c.series)
+                s.column = column++;
+        }
+    });
+}
+
+void CWSAdvisorScanView::applyPending()
+{
+    const unsigned pending = m_pending;
+    m_pending = 0;
+    if (pending & PendScript)
+        OnAppSetScanPythonScript(m_pendingScript);
+    if (pending & PendFolder)
+        OnAppSetScanDataset(m_pendingFolder);
+    if (pending & PendRewind)
+        rewind();
+    else if (pending & PendPause)
+        pause();
+}
+
+void CWSAdvisorScanView::OnBtnEAdvisorPause()
+{
+    m_auto = false;
+    if (m_running) {
+        m_pending |= PendPause;
+        return;
+    }
+    pause();
+}
+
+void CWSAdvisorScanView::pause()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnBtnEAdvisorPause"), [&] {
+        m_auto = false;
+        m_doc.ResetDatasetScan();
+        m_script.clear();
+        m_position = m_folder.isEmpty() ? -1 : m_doc.InitDatasetScan(m_folder);
+        updateHeading();
+    });
+    updateStatus();
+}
+
+void CWSAdvisorScanView::OnBtnEAdvisorRewind()
+{
+    m_auto = false;
+    if (m_running) {
+        m_pending |= PendRewind;
+        return;
+    }
+    rewind();
+}
+
+void CWSAdvisorScanView::rewind()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnBtnEAdvisorRewind"), [&] {
+        m_auto = false;
+        m_charts.clear();
+        resetScanStack();
+        nullifyListCntrl();
+        m_doc.ResetDatasetScan();
+        m_script.clear();
+        m_position = m_folder.isEmpty() ? -1 : m_doc.InitDatasetScan(m_folder);
+        m_scanned = m_selected = m_failed = 0;
+        // The generated scan charts go with the results.
+        DovraField node = m_doc.Node();
+        while (node.GetCount() > 0) {
+            const DovraField child = node.Child(0);
+            if (m_workspace)
+                m_workspace->TriggerDELETE(child);
+            node.Delete(child.GetName());
+        }
+        updateHeading();
+    });
+    updateStatus();
+}
+
+void CWSAdvisorScanView::OnAppSetScanPythonScript(const QString& scriptPath)
+{
+    if (m_running) {
+        m_pending |= PendScript;
+        m_pendingScript = scriptPath;
+        return;
+    }
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnAppSetScanPythonScript"), [&] {
+        m_doc.AttachNewScanScript(scriptPath);
+        m_script.clear();
+        updateHeading();
+    });
+}
+
+void CWSAdvisorScanView::OnDropScript(const QString& scriptPath)
+{
+    OnAppSetScanPythonScript(scriptPath);
+    OnBtnEAdvisorRewind();
+}
+
+void CWSAdvisorScanView::OnAppSetScanDataset(const QString& folderPath)
+{
+    if (m_running) {
+        m_pending |= PendFolder;
+        m_pendingFolder = folderPath;
+        return;
+    }
+    setFolder(folderPath);
+}
+
+void CWSAdvisorScanView::setFolder(const QString& folder)
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnAppSetScanDataset"), [&] {
+        m_folder = folder;
+        m_doc.Node().r_Attr().DeclareItem(WSKey::DatasetFolder, DovraData(folder), 1);
+        m_doc.ResetDatasetScan();
+        saveLayoutPeriodUnits(true);
+        m_position = m_doc.InitDatasetScan(folder);
+        updateHeading();
+    });
+}
+
+void CWSAdvisorScanView::OnDataPeriod(int unit)
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnDataPeriod"), [&] {
+        if (unit < 1 || unit > 5)
+            return;
+        m_periodUnits = unit;
+        m_viewState.r_Attr().DeclareItem(QStringLiteral("PeriodUnits"), DovraData(unit), 1);
+        m_stack->SwapPeriodUnits(unit);
+        m_object->SetRecalcMask(0x4800040, 0);
+    });
+}
+
+bool CWSAdvisorScanView::SetLookBack(const QString& text)
+{
+    int value = 0;
+    if (!ParseCInteger(text, value) || value < 1 || value > 99)
+        return false;
+    m_lookBack = value;
+    m_viewState.r_Attr().DeclareItem(QStringLiteral("LBPeriods"), DovraData(value), 1);
+    m_stack->r_LBPeriods() = value;
+    return true;
+}
+
+void CWSAdvisorScanView::SetScanDATE(double date)
+{
+    // Days are the framework's day numbers (1899-12-30 is 0); today and later
+    // mean "Today" (0.0).
+    const QDate today = QDate::currentDate();
+    const double todayNumber = double(QDate(1899, 12, 30).daysTo(today));
+    const double day = std::floor(date);
+    m_scanDate = (date <= 0.0 || day >= todayNumber) ? 0.0 : date;
+    m_viewState.r_Attr().DeclareItem(QStringLiteral("ScanDATE"), DovraData(m_scanDate), 1);
+    m_stack->r_OperativeDate() = m_scanDate;
+    updateHeading();
+}
+
+void CWSAdvisorScanView::SelectRow(int row)
+{
+    if (row < 0 || row >= m_list->rowCount())
+        m_list->clearSelection();
+    else
+        m_list->selectRow(row);
+}
+
+QStringList CWSAdvisorScanView::ListedCodes() const
+{
+    QStringList codes;
+    for (int r = 0; r < m_list->rowCount(); ++r)
+        codes << (m_list->item(r, 0) ? m_list->item(r, 0)->text() : QString());
+    return codes;
+}
+
+void CWSAdvisorScanView::OnStockChartView()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnStockChartView"), [&] {
+        const int row = m_list->currentRow();
+        const QTableWidgetItem* item = row >= 0 ? m_list->item(row, 0) : nullptr;
+        if (!item)
+            return;
+        const int index = item->data(Qt::UserRole).toInt();
+        if (index < 0 || index >= int(m_results.size()))
+            return;
+        const ScanResult& result = m_results[size_t(index)];
+        saveLayoutPeriodUnits(false);
+        const QString name = QStringLiteral("[%1]%2").arg(m_doc.Node().GetName(), result.code);
+        const DovraField node = m_doc.Node();
+        const bool existed = node.Exists(name);
+        DovraField chart = node.DeclareItem(name);
+        if (!existed) {
+            chart.r_Attr() = m_chartLayout.r_Attr();
+            if (m_workspace)
+                m_workspace->TriggerINSERT(chart);
+        }
+        const DovraAttr attrs = chart.r_Attr();
+        attrs.DeclareItem(WSKey::Charts, DovraData(QString()));
+        attrs.DeclareItem(WSKey::EAscan, DovraData(QString()));
+        attrs.DeclareItem(WSKey::Description, DovraData(QStringLiteral("Generated by [] scan script")));
+        attrs.DeclareItem(QStringLiteral("CopyrightStamp"), DovraData(QStringLiteral("Your Copyright")));
+        attrs.DeclareItem(WSKey::DataSetPath, DovraData(result.path));
+        if (openScanChart)
+            openScanChart(m_workspace, chart.GetQelpos());
+    });
+}
+
+ChartCtrl* CWSAdvisorScanView::createChartCtrl(const QString& keyword)
+{
+    ChartFactoryContext ctx;
+    ctx.owner = m_object;
+    ctx.target = m_object;
+    ctx.chartNode = m_chartLayout;
+    // The charts inherit the scanning flag from the view's object: Create builds
+    // their panes and series but no window; they exist only for the script.
+    ctx.parent = this;
+    ctx.nextId = &m_nextId;
+    ctx.periodUnits = m_periodUnits;
+    ctx.priceChart = &m_priceChart;
+    return ChartFactory_CreateChartCtrl(ctx, keyword, keyword);
+}
+
+int CWSAdvisorScanView::On_ChartCtrl(DovraField* field, WPARAM, LPARAM)
+{
+    if (!field)
+        return 1;
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::On_ChartCtrl"), [&] {
+        const DovraField items = *field;
+        for (int i = 0; i < items.GetCount(); ++i) {
+            const DovraField item = items.Child(i);
+            if (item.GetName().compare(QLatin1String("CreateChartCtrl"), Qt::CaseInsensitive) != 0)
+                continue;
+            const QString keyword = item.r_data().c_wstr();
+            if (ChartCtrl* chart = createChartCtrl(keyword)) {
+                m_stack->AddTailChartCtrl(chart);
+                chart->SetEALocks(0, EALock_Created);
+                chart->SetRecalcMask(0, 0x50);
+            }
+        }
+    });
+    return 1;
+}
+
+bool CWSAdvisorScanView::Shows(WPARAM wParam, LPARAM lParam) const
+{
+    return m_doc.Node() && wParam == WPARAM(m_workspace) && Qelpos(lParam) == m_doc.Node().GetQelpos();
+}
+
+bool CWSAdvisorScanView::OnCommand(int id)
+{
+    using namespace ScanCmd;
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        OnDataPeriod(id - PeriodFirst + 1);
+        return true;
+    }
+    switch (id) {
+    case Step: OnBtnEAdvisorStep(); return true;
+    case RunAuto: OnRunAuto(); return true;
+    case Pause: OnBtnEAdvisorPause(); return true;
+    case Rewind: OnBtnEAdvisorRewind(); return true;
+    case ViewScanChart: OnStockChartView(); return true;
+    case RefDate: {
+        CustomScanDateDlg dlg(m_scanDate, this);
+        if (dlg.DoModal() == IDOK)
+            SetScanDATE(dlg.Date());
+        return true;
+    }
+    case ScanProperties: return true;
+    default: return false;
+    }
+}
+
+bool CWSAdvisorScanView::OnUpdateCommand(int id, bool& enabled, bool& checked)
+{
+    using namespace ScanCmd;
+    const bool settable = m_position <= 0 && m_list->rowCount() == 0 && !m_running;
+    if (id >= PeriodFirst && id <= PeriodLast) {
+        enabled = settable;
+        checked = id - PeriodFirst + 1 == m_periodUnits;
+        return true;
+    }
+    switch (id) {
+    case Step:
+    case RunAuto: enabled = m_position >= 0 && !m_running; return true;
+    case Pause: enabled = true; checked = m_auto; return true;
+    case Rewind: enabled = true; return true;
+    case RefDate: enabled = m_position <= 0; return true;
+    case ScanCmd::LookBack: enabled = settable; return true;
+    case ViewScanChart: enabled = m_list->currentRow() >= 0; return true;
+    default: return false;
+    }
+}
+
+QString CWSAdvisorScanView::CommandText(int id) const
+{
+    if (id == ScanCmd::LookBack)
+        return QString::number(m_lookBack);
+    if (id == ScanCmd::RefDate) {
+        if (m_scanDate <= 0.0)
+            return QStringLiteral("Today");
+        return QDate(1899, 12, 30).addDays(qint64(std::floor(m_scanDate))).toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    return QString();
+}
+
+bool CWSAdvisorScanView::OnCommandEdit(int id, const QString& text)
+{
+    if (id == ScanCmd::LookBack)
+        return SetLookBack(text);
+    return false;
+}
+
+void CWSAdvisorScanView::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (e->reason() == QContextMenuEvent::Keyboard)
+        return;
+    const QPoint at = m_list->viewport()->mapFrom(this, e->pos());
+    const int row = m_list->rowAt(at.y());
+    SelectRow(row);
+    QMenu menu(this);
+    if (row >= 0) {
+        menu.addAction(QStringLiteral("View Scan Chart"), this, [this] { OnCommand(ScanCmd::ViewScanChart); });
+    } else {
+        menu.addAction(QStringLiteral("Step"), this, [this] { OnCommand(ScanCmd::Step); })->setEnabled(m_position >= 0 && !m_running);
+        menu.addAction(QStringLiteral("Pause"), this, [this] { OnCommand(ScanCmd::Pause); });
+        menu.addAction(QStringLiteral("Run Auto"), this, [this] { OnCommand(ScanCmd::RunAuto); })->setEnabled(m_position >= 0 && !m_running);
+    }
+    menu.exec(e->globalPos());
+}
+
+void CWSAdvisorScanView::dragEnterEvent(QDragEnterEvent* e)
+{
+    if (e->mimeData()->hasFormat(kDropPyw) || e->mimeData()->hasFormat(kDropPys))
+        e->acceptProposedAction();
+}
+
+void CWSAdvisorScanView::dropEvent(QDropEvent* e)
+{
+    const QMimeData* data = e->mimeData();
+    const QString format = data->hasFormat(kDropPyw) ? kDropPyw : kDropPys;
+    // Read no further than the data's own length, and no path is that long.
+    const QByteArray bytes = data->data(format);
+    if (bytes.isEmpty() || bytes.size() > ScriptDrop::kMaxBytes)
+        return;
+    const QString path = QString::fromUtf8(bytes).section(QChar(0), 0, 0);
+    e->acceptProposedAction();
+    QTimer::singleShot(0, this, [this, path] { OnDropScript(path); });
+}
+
+bool CWSAdvisorScanView::event(QEvent* e)
+{
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        if (m->message() == WM_APP_SETSCANDATASET || m->message() == WM_APP_SETSCANSCRIPT) {
+            // Only a manager of an attached store names an item; anything else is ignored.
+            auto* mgr = reinterpret_cast<VantroMgr*>(m->wParam());
+            const DovraField item = mgr && g_lstDStores().contains(mgr) ? mgr->Qelpos2Object(Qelpos(m->lParam())) : DovraField();
+            if (!item.IsVoid()) {
+                if (m->message() == WM_APP_SETSCANDATASET)
+                    OnAppSetScanDataset(Dovra_GetPath(item));
+                else
+                    OnAppSetScanPythonScript(Dovra_GetPath(item));
+            }
+            return true;
+        }
+    }
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn) {
+        if (g_scanViews.active != this) {
+            g_scanViews.active = this;
+            if (QWidget* top = window(); top && top != this)
+                Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, LPARAM(g_scanViews.open));
+        }
+    }
+    return QWidget::event(e);
+}
+
+QWidget* Scan_OpenScanView(VantroMgr* workspace, const QString& path)
+{
+    ChartViews_RegisterKinds();
+    auto view = std::make_unique<CWSAdvisorScanView>(workspace);
+    if (!view->OpenDocument(path))
+        return nullptr;
+    return view.release();
+}

@@ -1,0 +1,186 @@
+#include "FolioDialogParts.h"
+
+#include "ConfigDialogParts.h"
+#include "DovrauiDate.h"
+#include "Qelpevent.h"
+#include "Vantrohub.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QLineEdit>
+
+#include <cmath>
+
+namespace FolioDialogParts {
+
+namespace {
+const QDateTime kDayZero(QDate(1899, 12, 30), QTime(0, 0));
+constexpr qint64 kMsPerDay = 86400000;
+} // namespace
+
+QLineEdit* AddNumber(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id)
+{
+    return ConfigDialogParts::AddEdit(dialog, form, label, id, 64);
+}
+
+QDateTimeEdit* AddDate(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id)
+{
+    auto* edit = dialog->SetId(new QDateTimeEdit(dialog), id);
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    edit->setCalendarPopup(true);
+    form->addRow(label, edit);
+    return edit;
+}
+
+void AddAccountBoxes(VantroformsDialog* dialog, QFormLayout* form, bool enabled)
+{
+    const struct {
+        int id;
+        const char* label;
+    } boxes[] = {{2105, "Account Id:"}, {2107, "Account Name:"}, {2109, "HIN:"}};
+    for (const auto& b : boxes)
+        ConfigDialogParts::AddEdit(dialog, form, QString::fromLatin1(b.label), b.id, 127)->setEnabled(enabled);
+}
+
+void ShowAccount(const VantroformsDialog* dialog, const DovraField& account)
+{
+    const struct {
+        int id;
+        const char* key;
+    } boxes[] = {{2105, "AccId"}, {2107, "AccNam"}, {2109, "HIN"}};
+    for (const auto& b : boxes) {
+        const DovraField at = account ? account.r_Attr().SelectItem(QString::fromLatin1(b.key)) : DovraField();
+        dialog->Control<QLineEdit>(b.id)->setText(at ? at.r_data().c_wstr() : QString());
+    }
+}
+
+void SetNumber(QLineEdit* edit, double value)
+{
+    edit->setText(QString::number(value, 'g', 15));
+}
+
+void SetUnits(QLineEdit* edit, double value)
+{
+    const double units = std::isfinite(value) ? std::trunc(std::fabs(value)) : 0.0;
+    edit->setText(QString::number(units, 'f', 0));
+}
+
+bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out)
+{
+    bool ok = false;
+    const QString text = edit->text().trimmed();
+    const double v = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+    if ((text.isEmpty() || ok) && std::isfinite(v)) {
+        out = v;
+        return true;
+    }
+    dialog->Refuse(member, QStringLiteral("Please enter a number."));
+    edit->setFocus();
+    return false;
+}
+
+bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out)
+{
+    bool ok = false;
+    const QString text = edit->text().trimmed();
+    const qulonglong v = text.isEmpty() ? 0 : text.toULongLong(&ok);
+    if ((text.isEmpty() || ok) && v <= 4294967295ull) {   // an unsigned integer, as the box exchanges
+        out = double(v);
+        return true;
+    }
+    dialog->Refuse(member, QStringLiteral("Please enter an unsigned integer."));
+    edit->setFocus();
+    return false;
+}
+
+void SetDate(QDateTimeEdit* edit, double dateTime)
+{
+    edit->setDateTime(kDayZero.addMSecs(qint64(std::llround(dateTime * double(kMsPerDay)))));
+}
+
+double GetDate(const QDateTimeEdit* edit)
+{
+    return double(kDayZero.msecsTo(edit->dateTime())) / double(kMsPerDay);
+}
+
+double NowDate()
+{
+    return COleDateTime::GetCurrentTime();
+}
+
+QString ActionCaption(int mode)
+{
+    switch (mode) {
+    case 0: return QString();
+    case 1: return QStringLiteral("Save");
+    case 2: return QStringLiteral("Insert");
+    case 3: return QStringLiteral("Append");
+    case 4: return QStringLiteral("Delete");
+    default: return QStringLiteral("Action");
+    }
+}
+
+void SelectByPrefix(QComboBox* box, const QString& text)
+{
+    // As the combo box's own prefix search: an empty text matches the first entry.
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).startsWith(text, Qt::CaseInsensitive)) {
+            box->setCurrentIndex(i);
+            return;
+        }
+    }
+    box->setCurrentIndex(-1);
+}
+
+} // namespace FolioDialogParts
+
+// ---------------------------------------------------------------------------
+FolioStockDialog::FolioStockDialog(const QString& className, int templateId, const QString& caption, QWidget* parent)
+    : VantroformsDialog(className, templateId, caption, parent), CDStoreTarget(className)
+{
+}
+
+FolioStockDialog::~FolioStockDialog()
+{
+    // No reply may reach the dialog while it is being taken apart.
+    DetachTarget();
+}
+
+const Qelp_MSGMAP* FolioStockDialog::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(CDStoreTarget::QelpeerMsgMap(),
+                                 {Qelp_MSGMAP::Request(CDStoreTarget::ResponseName(),
+                                                       &FolioStockDialog::On_DStoreStockDetailsRSP)});
+    return &map;
+}
+
+QString FolioStockDialog::StockCode() const
+{
+    const QLineEdit* code = Control<QLineEdit>(2064);
+    return code ? code->text() : QString();
+}
+
+void FolioStockDialog::RequestStockDetails(const QString& code)
+{
+    if (!code.isEmpty())
+        Post_DStoreStockDetailsREQ(nullptr, nullptr, code);
+}
+
+int FolioStockDialog::On_DStoreStockDetailsRSP(QelpeerMsg* msg)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(nullptr);
+    try {
+        const QString code = StockCode();
+        const DovraField stock = msg->r_datn().SelectItem(QStringLiteral("StkCde"));
+        if (stock && !code.isEmpty() && stock.r_data().c_wcsicmp(code) == 0) {
+            const DovraField name = stock.SelectItem(QStringLiteral("StockName"));
+            if (name)
+                Control<QLineEdit>(2066)->setText(name.r_data().c_wstr());
+        }
+    } catch (Qelpevent& ev) {
+        ev.Advice(QStringLiteral("DStore stock details request failed")).Cancel(true);
+    }
+    return 1;
+}

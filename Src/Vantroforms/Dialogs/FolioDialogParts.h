@@ -1,0 +1,65 @@
+#pragma once
+// What the portfolio record dialogs share: number and date boxes read as the
+// framework's data exchange reads them, the account details box, and the base
+// of the dialogs that ask the store panes for a stock's name.
+//
+// Numbers: a box that does not hold a number refuses the whole read ("Please
+// enter a number.", reported under "<Class>::<member>"), so nothing is written
+// from a half-read form. Dates are the framework's day numbers with the time
+// of day as fraction. User-interface thread only.
+#include "DStoreTarget.h"
+#include "VantroformsDialog.h"
+
+class QComboBox;
+class QDateTimeEdit;
+class QFormLayout;
+class QLineEdit;
+
+namespace FolioDialogParts {
+
+QLineEdit* AddNumber(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id);
+QDateTimeEdit* AddDate(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id);
+// The three account boxes 2105 "Account Id:", 2107 "Account Name:", 2109 "HIN:".
+void AddAccountBoxes(VantroformsDialog* dialog, QFormLayout* form, bool enabled);
+// Shows "AccId", "AccNam", "HIN" of the account (empty ones when void).
+void ShowAccount(const VantroformsDialog* dialog, const DovraField& account);
+
+void SetNumber(QLineEdit* edit, double value);   // the data exchange's "%.15g"
+void SetUnits(QLineEdit* edit, double value);    // whole units of a stored count
+// False (reported, focus on the box) when the box holds no number.
+bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
+bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
+
+void SetDate(QDateTimeEdit* edit, double dateTime);
+double GetDate(const QDateTimeEdit* edit);
+double NowDate();
+
+// The item action button's caption by edit mode: "", Save, Insert, Append, Delete.
+QString ActionCaption(int mode);
+
+// Selects the first combo entry whose text begins with `text` (ignoring case;
+// an empty text matches the first entry); none when nothing matches.
+void SelectByPrefix(QComboBox* box, const QString& text);
+
+} // namespace FolioDialogParts
+
+// A portfolio record dialog that asks the store panes for a stock's details.
+// The caller registers it under its pane (RegisterTarget(dialog, 65409)) before
+// DoModal; a reply whose "StkCde" equals the shown code (ignoring case) puts its
+// "StockName" into the stock-name box 2066. Replies arriving on another thread
+// are handed to the user-interface thread first.
+class FolioStockDialog : public VantroformsDialog, public CDStoreTarget
+{
+    Q_OBJECT
+    QELP_DECLARE_MSGMAP()
+public:
+    FolioStockDialog(const QString& className, int templateId, const QString& caption, QWidget* parent);
+    ~FolioStockDialog() override;
+
+    virtual int On_DStoreStockDetailsRSP(QelpeerMsg* msg);
+    // The code a reply must carry (the stock-code box 2064).
+    virtual QString StockCode() const;
+
+protected:
+    void RequestStockDetails(const QString& code);
+};

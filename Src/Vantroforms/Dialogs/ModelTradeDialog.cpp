@@ -1,0 +1,374 @@
+#include "ModelTradeDialog.h"
+
+#include "ConfigDialogParts.h"
+#include "FolioDialogParts.h"
+#include "FolioRecords.h"
+#include "DovrauiWeb.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace ConfigDialogParts;
+using namespace FolioDialogParts;
+
+namespace ModelTradeDialog_detail {
+
+const QString kModelPost = QStringLiteral("WSModelTradePost");
+const QString kModelHub = QStringLiteral("MFC");
+const QString kNoStores = QStringLiteral("Could not find any attached modelling data stores.");
+const QString kNoAccounts = QStringLiteral("Could not find any Accounts in the selected modelling data store.");
+
+// The form's amounts, in the order ReadForm gives them.
+enum Amount { Qty, UnitPrice, TradeValue, Brokerage, GST, TotalValue };
+
+} // namespace ModelTradeDialog_detail
+
+using namespace ModelTradeDialog_detail;
+
+CWSModelTradeDlg::CWSModelTradeDlg(const DovraField* parentNode, const DovraField* trade, QWidget* parent)
+    : VantroformsDialog(GetThisClassName(), 2023, QStringLiteral("Modelled Account-Trade Edit Dialog"), parent),
+      QelpeerTarget(GetThisClassName())
+{
+    if (parentNode)
+        m_parent = parentNode->r_Object();
+    if (trade)
+        m_trade = trade->r_Object();
+    if (m_parent)
+        m_settings = Dovra_GetRoot(m_parent).r_Attr().DeclareItem(GetThisClassName());
+    SetKeyRule(KeyRule::ListEditor);
+    SetEditMode(1);   // Enter presses Post or Save
+
+    auto* form = new QFormLayout(this);
+    form->addRow(new QLabel(QStringLiteral("Model Account Details:"), this));
+    m_stores = SetId(new QComboBox(this), 2113);
+    form->addRow(QStringLiteral("Data Store:"), m_stores);
+    m_accounts = SetId(new QComboBox(this), 2114);
+    form->addRow(QStringLiteral("Model Name:"), m_accounts);
+    form->addRow(new QLabel(QStringLiteral("Modelled Trade Details:"), this));
+    m_code = AddEdit(this, form, QStringLiteral("Stock Code:"), 2064, 15);
+    m_name = AddEdit(this, form, QStringLiteral("Stock Name:"), 2066, 127);
+    m_id = AddEdit(this, form, QStringLiteral("Contract Id:"), 2110, 127);
+    m_date = AddDate(this, form, QStringLiteral("Date:"), 2016);
+    m_buySell = SetId(new QComboBox(this), 2065);
+    m_buySell->addItem(QStringLiteral("Buy"), 1);
+    m_buySell->addItem(QStringLiteral("Sell"), -1);
+    form->addRow(QStringLiteral("Buy-Sell:"), m_buySell);
+    m_qty = AddNumber(this, form, QStringLiteral("Quantity:"), 2062);
+    m_price = AddNumber(this, form, QStringLiteral("Unit Price:"), 2100);
+    m_value = AddNumber(this, form, QStringLiteral("Trade Value:"), 2063);
+    m_brokerage = AddNumber(this, form, QStringLiteral("Brokerage:"), 2102);
+    m_gst = AddNumber(this, form, QStringLiteral("GST:"), 2097);
+    m_total = AddNumber(this, form, QStringLiteral("Total Value:"), 2067);
+    form->addRow(new QLabel(QStringLiteral("External Modelling References and Comments:"), this));
+    QPushButton* test = AddEditWithTest(this, form, QStringLiteral("Ref URL:"), 2058, 255, 2029, &m_webRef);
+    m_comments = AddEdit(this, form, QStringLiteral("Comments:"), 2027, 127);
+    m_action = SetId(new QPushButton(QStringLiteral("Action"), this), 2020);
+    m_action->setAutoDefault(false);
+    form->addRow(m_action);
+    AddNotes(form, {QStringLiteral("1. Trade date is taken to be period cursor position at which dialog was activated."),
+                    QStringLiteral("2. Trade price is last or closing price for cursor position at which dialog was activated."),
+                    QStringLiteral("3. Stock code is taken from the primary chart for the view.")});
+    AddOkCancel(this, form);
+
+    connect(m_action, &QPushButton::clicked, this, &CWSModelTradeDlg::OnBtnClickedSaveItem);
+    connect(test, &QPushButton::clicked, this, &CWSModelTradeDlg::OnBtnClickedItemWebRef);
+    connect(m_stores, &QComboBox::activated, this, &CWSModelTradeDlg::OnCboSelChangeMDStore);
+    connect(m_accounts, &QComboBox::activated, this, [this] {
+        m_accountName = m_accounts->currentText();
+        DoStatusUpdate();
+    });
+    connect(m_buySell, &QComboBox::currentIndexChanged, this, [this] { DoStatusUpdate(); });
+    connect(m_qty, &QLineEdit::textChanged, this, [this] { DoStatusUpdate(); });
+}
+
+CWSModelTradeDlg::~CWSModelTradeDlg()
+{
+    DetachTarget();
+}
+
+const Qelp_MSGMAP* CWSModelTradeDlg::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(),
+                                 {Qelp_MSGMAP::Exception(&CWSModelTradeDlg::On_WSModelTradePostCatch),
+                                  Qelp_MSGMAP::Catch(kModelPost, &CWSModelTradeDlg::On_WSModelTradePostCatch)});
+    return &map;
+}
+
+void CWSModelTradeDlg::SetNewTrade(const QString& code, const QString& company, double date, double unitPrice)
+{
+    m_newCode = code;
+    m_newCompany = company;
+    m_newDate = date;
+    m_newPrice = unitPrice;
+    m_hasNew = true;
+}
+
+QString CWSModelTradeDlg::NameText() const
+{
+    return m_code->text();
+}
+
+void CWSModelTradeDlg::OnInitDialog()
+{
+    m_buySell->setCurrentIndex(0);
+    SetDate(m_date, m_hasNew ? m_newDate : NowDate());
+    for (QLineEdit* e : {m_qty, m_price, m_value, m_brokerage, m_gst, m_total})
+        SetNumber(e, 0);
+    if (m_hasNew) {
+        m_code->setText(m_newCode);
+        m_name->setText(m_newCompany);
+        SetNumber(m_price, m_newPrice);
+    }
+    if (const DovraField t = m_trade) {
+        m_storeName = t["WSMStore"].r_data().c_wstr();
+        m_accountName = t["WSMStoreAccount"].r_data().c_wstr();
+        for (const char* key : {"Description", "WebRef", "Comments"})
+            DovraRefactor_Move(t.r_Attr(), t, QString::fromLatin1(key));
+        t.DeclareItem("Description", DovraData(QStringLiteral("<Description>")));
+        m_webRef->setText(t.DeclareItem("WebRef", DovraData(QString())).r_data().c_wstr());
+        m_comments->setText(t.DeclareItem("Comments", DovraData(QString())).r_data().c_wstr());
+        m_id->setText(t.GetName());
+        const SFolioContract c = FolioReadContract(t);
+        m_code->setText(c.code);
+        m_name->setText(c.company);
+        SetUnits(m_qty, c.qty);
+        if (t.Exists("Dte"))
+            SetDate(m_date, c.date);
+        SetNumber(m_gst, c.gst);
+        SetNumber(m_price, c.unitPrice);
+        SetNumber(m_brokerage, c.brokerage);
+        SetNumber(m_value, c.tradeValue);
+        SetNumber(m_total, c.totalValue);
+        const QString type = t["TrdTyp"].r_data().c_wstr();
+        m_buySell->setCurrentIndex(type == u"S" ? 1 : type == u"B" ? 0 : -1);
+    }
+    DoStatusUpdate();
+    if (m_nMode == 1) {
+        if (m_storeName.isEmpty() && m_settings)
+            m_storeName = m_settings["MDStore"].r_data().c_wstr();
+        PopulateWSModels();
+        SelectByPrefix(m_stores, m_storeName);
+        OnCboSelChangeMDStore();
+        if (m_accountName.isEmpty() && m_settings)
+            m_accountName = m_settings["MDStoreAccount"].r_data().c_wstr();
+        PopulateWSModelAccounts();
+        SelectByPrefix(m_accounts, m_accountName);
+        if (m_accounts->currentIndex() >= 0)
+            m_accountName = m_accounts->currentText();
+        if (m_qty->text() == u"0" && m_settings && m_settings.Exists("Qty"))
+            SetUnits(m_qty, m_settings["Qty"].r_data().c_double());
+    } else {
+        SynchroniseFolders();
+    }
+    DoStatusUpdate();
+    if (m_stores->count() == 0 && m_storeName.isEmpty()) {
+        Qelpevent::MakeEvent(1)
+            .Module_(ClassName() + QStringLiteral("::OnInitDialog"))
+            .Message(kNoStores)
+            .Advice(QStringLiteral("Modelling data stores can be attached via Ribbon Bar."))
+            .Advice(QStringLiteral("Refer [Data Stores] tab, Modelling buttons for further details."))
+            .Cancel(true);
+    } else if (m_accounts->count() == 0 && m_accountName.isEmpty()) {
+        Qelpevent::MakeEvent(1)
+            .Module_(ClassName() + QStringLiteral("::OnInitDialog"))
+            .Message(kNoAccounts)
+            .Advice(QStringLiteral("Accounts can be created via the Root and Folder context menus."))
+            .Cancel(true);
+    }
+}
+
+int CWSModelTradeDlg::SynchroniseFolders()
+{
+    return Guard("SynchroniseFolders", [this] {
+        const QString module = ClassName() + QStringLiteral("::SynchroniseFolders");
+        const DovraField root = Dovra_GetRoot(m_parent);
+        if (!root)
+            Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Account root")).Throw(true);
+        m_storeName = root.GetName();
+        PopulateWSModels();
+        m_transactions = Dovra_FindParentWithAttr(m_parent, QStringLiteral("$Transaction"));
+        if (!m_transactions && m_parent.r_Attr().Exists(QStringLiteral("$Transaction")))
+            m_transactions = m_parent;
+        if (!m_transactions)
+            Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Transaction parent")).Throw(true);
+        const DovraField account = Dovra_FindParentWithAttr(m_parent, QStringLiteral("$Account"));
+        if (!account)
+            Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Account parent")).Throw(true);
+        m_accountName = account.GetName();
+        PopulateWSModelAccounts();
+    }) ? 1 : 0;
+}
+
+void CWSModelTradeDlg::PopulateWSModels()
+{
+    m_stores->clear();
+    if (m_nMode == 2) {
+        m_stores->addItem(m_storeName);
+        m_stores->setCurrentIndex(0);
+        return;
+    }
+    for (VantroMgr* mgr : m_pLstDStores ? *m_pLstDStores : QList<VantroMgr*>()) {
+        if (mgr && mgr->GetRoot().r_Attr().Exists(QStringLiteral("$WSModel")))
+            m_stores->addItem(mgr->GetRootname(), QVariant::fromValue(static_cast<void*>(mgr)));
+    }
+}
+
+void CWSModelTradeDlg::PopulateWSModelAccounts()
+{
+    m_accounts->clear();
+    if (m_nMode == 2) {
+        if (!m_accountName.isEmpty() && m_transactions) {
+            m_accounts->addItem(m_accountName);
+            m_accounts->setCurrentIndex(0);
+        }
+        return;
+    }
+    if (!m_pMgr)
+        return;
+    const DovraField root = m_pMgr->GetRoot();
+    for (int i = 0; i < root.GetCount(); ++i)
+        m_accounts->addItem(root.Child(i).GetName());
+}
+
+void CWSModelTradeDlg::OnCboSelChangeMDStore()
+{
+    m_pMgr = nullptr;
+    if (m_stores->currentIndex() < 0)
+        return;
+    m_storeName = m_stores->currentText();
+    m_pMgr = static_cast<VantroMgr*>(m_stores->currentData().value<void*>());
+    DoStatusUpdate();
+    PopulateWSModelAccounts();
+    if (m_nMode == 1 && m_accounts->count() == 0)
+        Qelpevent::MakeEvent(1)
+            .Module_(ClassName() + QStringLiteral("::OnCboSelChangeMDStore"))
+            .Message(kNoAccounts)
+            .Advice(QStringLiteral("Accounts can be created via the Root and Folder context menus."))
+            .Cancel(true);
+}
+
+void CWSModelTradeDlg::DoStatusUpdate()
+{
+    m_action->setText(m_nMode == 1 ? QStringLiteral("Post") : QStringLiteral("Save"));
+    for (QWidget* w : std::initializer_list<QWidget*>{m_id, m_code, m_date, m_price})
+        w->setEnabled(false);
+    m_buySell->setEnabled(true);
+    m_stores->setEnabled(m_nMode == 1);
+    m_accounts->setEnabled(m_nMode == 1);
+    bool okQty = false, okPrice = false, okValue = false;
+    const double qty = m_qty->text().trimmed().toDouble(&okQty);
+    const double price = m_price->text().trimmed().toDouble(&okPrice);
+    const double value = m_value->text().trimmed().toDouble(&okValue);
+    if (okQty && okPrice && okValue) {
+        const double computed = FolioTradeValue(qty, price, value);
+        if (computed != value)
+            SetNumber(m_value, computed);
+    }
+    bool enabled = true;
+    if (m_nMode == 1)
+        enabled = okQty && FolioUnits(qty) != 0 && m_buySell->currentIndex() >= 0;
+    else
+        enabled = m_trade && m_trade.HasParent();   // after a Post there is nothing stored to save
+    m_action->setEnabled(enabled);
+    VantroformsDialog::DoStatusUpdate();
+}
+
+bool CWSModelTradeDlg::ReadForm(const char* member, double v[6]) const
+{
+    return ReadUnits(this, member, m_qty, v[Qty]) && ReadNumber(this, member, m_price, v[UnitPrice]) &&
+           ReadNumber(this, member, m_value, v[TradeValue]) && ReadNumber(this, member, m_brokerage, v[Brokerage]) &&
+           ReadNumber(this, member, m_gst, v[GST]) && ReadNumber(this, member, m_total, v[TotalValue]);
+}
+
+void CWSModelTradeDlg::OnBtnClickedSaveItem()
+{
+    Guard("OnBtnClickedSaveItem", [this] {
+        double v[6] = {};
+        if (!ReadForm("OnBtnClickedSaveItem", v))
+            return;
+        const QString type = m_buySell->currentIndex() >= 0 ? m_buySell->currentText().left(1) : QString();
+        if (m_nMode == 2) {
+            if (!m_trade || !m_trade.HasParent())
+                return;
+            m_trade.DeclareItem("WSMStore", DovraData(m_storeName));
+            m_trade.DeclareItem("WSMStoreAccount", DovraData(m_accountName));
+            const struct {
+                const char* key;
+                DovraData value;
+            } items[] = {{"CpyDsc", DovraData(m_name->text())}, {"Brkage", DovraData(v[Brokerage])},
+                         {"TotVal", DovraData(v[TotalValue])},   {"TrdVal", DovraData(v[TradeValue])},
+                         {"UntPrc", DovraData(v[UnitPrice])},    {"Qty", DovraData(v[Qty])},
+                         {"GST", DovraData(v[GST])},             {"WebRef", DovraData(m_webRef->text())},
+                         {"Comments", DovraData(m_comments->text())}};
+            for (const auto& i : items)
+                m_trade.DeclareItem(QString::fromLatin1(i.key), i.value, 1);
+            FolioTouch(m_trade);
+        } else {
+            if (FolioUnits(v[Qty]) == 0 || (type != u"B" && type != u"S")) {
+                Refuse("OnBtnClickedSaveItem", QStringLiteral("A modelled trade needs a quantity and Buy or Sell"));
+                return;
+            }
+            const Qelpaddr hub{kModelHub};
+            QelpeerMsg msg(hub, hub, kModelPost);
+            AssignOwnership(msg);
+            DovraField payload = msg.r_datn();
+            payload.DeclareItem("WSMStore", DovraData(m_storeName));
+            payload.DeclareItem("WSMStoreAccount", DovraData(m_accountName));
+            payload.DeclareItem("Cde", DovraData(m_code->text()), 1);
+            payload.DeclareItem("CpyDsc", DovraData(m_name->text()), 1);
+            payload.DeclareItem("CntNum", DovraData(m_id->text()), 1);
+            payload.DeclareItem("Dte", DovraData(GetDate(m_date)), 1);
+            payload.DeclareItem("TrdTyp", DovraData(type), 1);
+            payload.DeclareItem("Brkage", DovraData(v[Brokerage]), 1);
+            payload.DeclareItem("TotVal", DovraData(v[TotalValue]), 1);
+            payload.DeclareItem("TrdVal", DovraData(v[TradeValue]), 1);
+            payload.DeclareItem("UntPrc", DovraData(v[UnitPrice]), 1);
+            payload.DeclareItem("Qty", DovraData(v[Qty]), 1);
+            payload.DeclareItem("GST", DovraData(v[GST]), 1);
+            payload.DeclareItem("WebRef", DovraData(m_webRef->text()), 1);
+            payload.DeclareItem("Comments", DovraData(m_comments->text()), 1);
+            payload.DeclareItem("WParam", DovraData(GetTargetID()));
+            if (!PostQelpeerMsg(std::move(msg)))
+                Refuse("OnBtnClickedSaveItem", QStringLiteral("No modelling pane takes trades (hub \"MFC\" missing)"));
+            m_nMode = 2;
+            m_posted = true;
+        }
+        if (m_settings) {
+            m_settings.DeclareItem("MDStore", DovraData(m_storeName), 1);
+            m_settings.DeclareItem("MDStoreAccount", DovraData(m_accountName), 1);
+            m_settings.DeclareItem("Qty", DovraData(v[Qty]), 1);
+        }
+    });
+    DoStatusUpdate();
+}
+
+void CWSModelTradeDlg::OnBtnClickedItemWebRef()
+{
+    Guard("OnBtnClickedItemWebRef", [this] {
+        Vantro_OpenWebAddress(m_webRef->text(), ClassName() + QStringLiteral("::OnBtnClickedItemWebRef"));
+    });
+}
+
+int CWSModelTradeDlg::On_WSModelTradePostCatch(QelpeerMsg* reply)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(nullptr);
+    try {
+        const QelpeerMsg* request = (*reply)[1];
+        if (!request || request->r_datn().SelectItem(QStringLiteral("WParam")).r_data().c_uint() != GetTargetID())
+            return 0;   // another dialog's post
+        reply->ExtractQelpevent().Throw(true);
+    } catch (Qelpevent& ev) {
+        ev.Advice(QStringLiteral("Modelling post trade request abandoned")).Cancel(true);
+    }
+    return 1;
+}

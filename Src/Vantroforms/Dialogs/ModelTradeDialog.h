@@ -1,0 +1,98 @@
+#pragma once
+// CWSModelTradeDlg ("Modelled Account-Trade Edit Dialog", 2023): one modelled
+// trade. Opened from a chart (mode 1) it composes a new trade and posts it as
+// the peer message "WSModelTradePost" (from and to "MFC") to the modelling pane
+// that holds the chosen store; opened on a stored trade (mode 2) it saves it in
+// place.
+//
+//   CWSModelTradeDlg dlg(&parent, trade /* null: new */, parentWindow);
+//   dlg.m_nMode = 1;                     // 1 post (chart), 2 save a stored trade
+//   dlg.m_pLstDStores = &attachedStores; // the stores offered in 2113
+//   dlg.SetNewTrade(code, name, date, price);   // mode 1: the chart's cursor bar
+//   callerTarget.RegisterTarget(&dlg);   // so the error reply can reach it
+//   dlg.DoModal();
+//
+// The post carries "WParam" = the dialog's target id (GetTargetID(): an opaque,
+// never reused registry id, not an address); an error reply whose request
+// carries another id is not this dialog's (0). A reply for this dialog is
+// reported with the advice "Modelling post trade request abandoned". Before a
+// post the form is checked: a quantity above 0, a buy or sell, finite numbers.
+// After a Post the dialog holds no stored trade, so Save is disabled: it would
+// write nothing. The last store, account and quantity are remembered in the
+// attribute "CWSModelTradeDlg" of the parent's root ("MDStore",
+// "MDStoreAccount", "Qty").
+//
+// Ownership: the caller owns the nodes and the store list. Threads: user-
+// interface thread; replies arriving elsewhere are handed over to it.
+#include "VantroformsDialog.h"
+
+#include "QelpeerTarget.h"
+
+#include <QList>
+
+class QComboBox;
+class QDateTimeEdit;
+class QLineEdit;
+class QPushButton;
+class VantroMgr;
+
+class CWSModelTradeDlg : public VantroformsDialog, public QelpeerTarget
+{
+    Q_OBJECT
+    QELP_DECLARE_MSGMAP()
+public:
+    CWSModelTradeDlg(const DovraField* parentNode, const DovraField* trade, QWidget* parent);
+    ~CWSModelTradeDlg() override;
+
+    int m_nMode = 1;                             // 1 post a new trade, 2 save the stored one
+    QList<VantroMgr*>* m_pLstDStores = nullptr;  // attached stores; only "$WSModel" roots are offered
+    VantroMgr* m_pMgr = nullptr;                 // the chosen store (optional)
+
+    // Mode 1: what the chart gives for the new trade.
+    void SetNewTrade(const QString& code, const QString& company, double date, double unitPrice);
+
+    QString NameText() const override;
+    static QString GetThisClassName() { return QStringLiteral("CWSModelTradeDlg"); }
+
+    void DoStatusUpdate();
+    void OnBtnClickedSaveItem();   // Post or Save (2020)
+    void OnCboSelChangeMDStore();
+    void OnBtnClickedItemWebRef();
+    virtual int On_WSModelTradePostCatch(QelpeerMsg* reply);
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    void PopulateWSModels();
+    void PopulateWSModelAccounts();
+    int SynchroniseFolders();
+    bool ReadForm(const char* member, double values[6]) const;
+
+    DovraField m_parent;
+    DovraField m_trade;
+    DovraField m_settings;
+    DovraField m_transactions;
+    QString m_storeName, m_accountName;
+    QString m_newCode, m_newCompany;
+    double m_newDate = 0, m_newPrice = 0;
+    bool m_hasNew = false;
+    bool m_posted = false;
+
+    QComboBox* m_stores;
+    QComboBox* m_accounts;
+    QComboBox* m_buySell;
+    QLineEdit* m_code;
+    QLineEdit* m_name;
+    QLineEdit* m_id;
+    QDateTimeEdit* m_date;
+    QLineEdit* m_qty;
+    QLineEdit* m_price;
+    QLineEdit* m_value;
+    QLineEdit* m_brokerage;
+    QLineEdit* m_gst;
+    QLineEdit* m_total;
+    QLineEdit* m_webRef;
+    QLineEdit* m_comments;
+    QPushButton* m_action;
+};

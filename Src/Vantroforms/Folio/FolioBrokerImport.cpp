@@ -1,0 +1,231 @@
+#include "FolioBrokerImport.h"
+
+#include "FolioRecords.h"
+#include "ImportText.h"
+
+#include <QDate>
+
+namespace FolioBrokerImport_detail {
+
+const QDate kTradeDayZero(1899, 12, 30);
+constexpr qsizetype kTradeNoteChars = 128;
+
+bool IsBlankLine(QStringView text)
+{
+    for (QChar c : text) {
+        if (!c.isSpace())
+            return false;
+    }
+    return true;
+}
+
+void NoteLine(ImportParseSummary& out, qsizetype line, ImportLineNote::Kind kind, const QString& text)
+{
+    if (out.notes.size() < kImportMaxNotes)
+        out.notes.append({line, kind, text.left(kTradeNoteChars)});
+}
+
+// 'B' or 'S' for the texts a broker writes, in any case; null otherwise.
+QChar BuyOrSell(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.compare(u"Buy", Qt::CaseInsensitive) == 0 || t.compare(u"B", Qt::CaseInsensitive) == 0)
+        return u'B';
+    if (t.compare(u"Sell", Qt::CaseInsensitive) == 0 || t.compare(u"S", Qt::CaseInsensitive) == 0)
+        return u'S';
+    return QChar();
+}
+
+bool HasAmount(double v) { return v != kStoredBarNoValue; }
+
+} // namespace FolioBrokerImport_detail
+
+using namespace FolioBrokerImport_detail;
+
+FolioBrokerParse::FolioBrokerParse(const SParseStyle& style, int currentYear) : m_parser(style, currentYear) {}
+
+void FolioBrokerParse::Clear()
+{
+    m_trades.clear();
+    m_contracts.clear();
+    m_summary = ImportParseSummary();
+}
+
+bool FolioBrokerParse::ParseLine(QStringView line, SFolioTrade& t, QString* why, bool* repeated, QStringList* cells)
+{
+    STransRecord r;
+    return Take(m_parser.ParseLine(line, r, cells), line, r, t, why, repeated);
+}
+
+bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why,
+                            bool* repeated)
+{
+    *repeated = false;
+    why->clear();
+    if (!parsed) {
+        if (!IsBlankLine(line))
+            *why = QStringLiteral("does not fit the style");
+        return false;
+    }
+    const QChar type = BuyOrSell(r.sBoS);
+    if (!r.date.isValid())
+        *why = QStringLiteral("no calendar date");
+    else if (type.isNull())
+        *why = QStringLiteral("buy-or-sell is not Buy or Sell");
+    else if (r.sContractNo.isEmpty())
+        *why = QStringLiteral("no contract number");
+    else if (r.sContractNo.size() > kFolioTextMax)
+        *why = QStringLiteral("contract number longer than %1 characters").arg(kFolioTextMax);
+    else if (r.sCode.isEmpty())
+        *why = QStringLiteral("no stock code");
+    else if (r.sCode.size() > kFolioCodeMax)
+        *why = QStringLiteral("stock code longer than %1 characters").arg(kFolioCodeMax);
+    else if (r.sCompany.size() > kFolioTextMax)
+        *why = QStringLiteral("company longer than %1 characters").arg(kFolioTextMax);
+    if (!why->isEmpty())
+        return false;
+    const QString key = r.sContractNo.toLower();
+    if (m_contracts.contains(key)) {
+        *repeated = true;
+        return false;
+    }
+    t = SFolioTrade();
+    t.code = r.sCode;
+    t.company = r.sCompany;
+    t.contractNo = r.sContractNo;
+    t.date = double(kTradeDayZero.daysTo(r.date));
+    t.tradeType = type;
+    t.qty = r.dQuantity;
+    t.unitPrice = r.dUnitPrice;
+    t.tradeValue = r.dTradeValue;
+    t.brokerage = r.dBrokerage;
+    t.gst = r.dGST;
+    t.totalValue = r.dTotalValue;
+    m_contracts.insert(key, m_trades.size());
+    m_trades.append(t);
+    return true;
+}
+
+void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int previewRows,
+                            const ImportProgress& progress)
+{
+    QStringList cells;
+    STransRecord record;
+    SFolioTrade trade;
+    QString why;
+    bool repeated = false;
+    qint64 lastReport = 0;
+    while (reader.Next()) {
+        const qsizetype number = reader.Number();
+        ++m_summary.nLines;
+        const bool preview = m_summary.firstRows.size() < previewRows;
+        if (reader.Overlong()) {
+            ++m_summary.nBad;
+            NoteLine(m_summary, number, ImportLineNote::Overlong, reader.Text().toString());
+            if (preview)
+                m_summary.firstRows.append({number, false, {}});
+            continue;
+        }
+        // ASCII lines take the scanner's fast path, as the price importers do.
+        QStringList* const shown = preview ? &cells : nullptr;
+        const bool parsed = reader.IsAscii() ? m_parser.ParseLineLatin1(reader.Ascii(), record, shown)
+                                             : m_parser.ParseLine(reader.Text(), record, shown);
+        const bool kept = Take(parsed, reader.Text(), record, trade, &why, &repeated);
+        if (preview)
+            m_summary.firstRows.append({number, kept, cells});
+        if (kept) {
+            ++m_summary.nRecords;
+        } else if (repeated) {
+            ++m_summary.nRepeated;
+            NoteLine(m_summary, number, ImportLineNote::Repeated, reader.Text().toString());
+        } else if (!why.isEmpty()) {
+            ++m_summary.nBad;
+            NoteLine(m_summary, number, ImportLineNote::Bad, why + QStringLiteral(": ") + reader.Text().left(96).toString());
+        }
+        if (progress && reader.BytesRead() != lastReport) {
+            lastReport = reader.BytesRead();
+            progress(lastReport, reader.Size());
+        }
+    }
+    if (reader.Failed())
+        ImportText_Raise(module, reader);
+    if (progress)
+        progress(reader.Size(), reader.Size());
+}
+
+void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int previewRows,
+                                 const ImportProgress& progress)
+{
+    ImportTextReader reader(kPriceLineMax);
+    if (!reader.Open(path))
+        ImportText_Raise(module, reader);
+    // A broker line is rarely shorter than 64 bytes: room for the trades at once.
+    m_trades.reserve(m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20)));
+    m_contracts.reserve(m_trades.capacity());
+    Read(reader, module, previewRows, progress);
+}
+
+void FolioBrokerParse::ParseBytes(const QByteArray& bytes, const QString& module, int previewRows)
+{
+    ImportTextReader reader(kPriceLineMax);
+    reader.OpenBytes(bytes, QStringLiteral("(bytes)"));
+    Read(reader, module, previewRows, {});
+}
+
+FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
+{
+    FolioBrokerWrite out;
+    // One walk finds every contract already below the target.
+    QHash<QString, DovraField> existing;
+    for (VantroRecurs r(target); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (FolioIsContract(item))
+            existing.insert(item.GetName().toLower(), item);
+        else
+            r.Push();
+    }
+    const double stamp = FolioStampNow();
+    for (const SFolioTrade& t : trades) {
+        if (t.contractNo.isEmpty() || !(t.date > 0))
+            continue;
+        DovraField record = existing.value(t.contractNo.toLower());
+        const bool isNew = !record;
+        if (isNew) {
+            const DovraField folder = FolioYearFolder(target, t.date);
+            record = folder.r_Desc().PushBack(t.contractNo, DovraData(t.contractNo));
+            record.r_Attr().DeclareItem("$Contract", DovraData(0));
+            existing.insert(t.contractNo.toLower(), record);
+            ++out.nNew;
+        } else {
+            ++out.nExisting;
+        }
+        const int flag = overwrite ? 1 : 0;
+        const double booked = record["QtyBkd"].r_data().c_double();
+        const bool isBooked = !isNew && booked > 0;
+        record.DeclareItem("Cde", DovraData(t.code), flag);
+        record.DeclareItem("CpyDsc", DovraData(t.company), flag);
+        record.DeclareItem("CntNum", DovraData(t.contractNo), flag);
+        record.DeclareItem("Dte", DovraData(t.date), flag);
+        const QString type(t.tradeType);
+        if (isBooked && overwrite && record["TrdTyp"].r_data().c_wstr() != type)
+            out.kept << t.contractNo + QStringLiteral(": booked, its type is kept");
+        else
+            record.DeclareItem("TrdTyp", DovraData(type), flag);
+        const struct {
+            const char* key;
+            double value;
+        } amounts[] = {{"Brkage", t.brokerage}, {"TotVal", t.totalValue}, {"TrdVal", t.tradeValue},
+                       {"UntPrc", t.unitPrice}, {"Qty", t.qty},          {"GST", t.gst}};
+        for (const auto& a : amounts) {
+            if (!HasAmount(a.value))
+                continue;   // what the line lacks is not written
+            if (isBooked && overwrite && qstrcmp(a.key, "Qty") == 0 && FolioUnits(a.value) < FolioUnits(booked)) {
+                out.kept << t.contractNo + QStringLiteral(": quantity below the units booked is kept");
+                continue;
+            }
+            record.DeclareItem(QString::fromLatin1(a.key), DovraData(a.value), flag);
+        }
+        record.r_data() = stamp;
+    }
+    return out;
+}

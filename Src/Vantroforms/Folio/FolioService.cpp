@@ -1,0 +1,157 @@
+#include "FolioService.h"
+
+#include "DovrauiText.h"
+#include "FolioRecords.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kContract = QStringLiteral("$Contract");
+const QString kPayment = QStringLiteral("$Payment");
+
+// Day numbers of 1900-01-01 and 9999-12-31.
+constexpr double kFirstDay = 2;
+constexpr double kLastDay = 2958465;
+
+bool IsNumber(const DovraField& item)
+{
+    const int t = item.r_data().c_type();
+    return t == DovraType_Int || t == DovraType_UInt || t == DovraType_Double;
+}
+
+// The payment's values under the names a trade markup reads, where missing.
+void AddTradeNames(const DovraField& copy)
+{
+    auto alias = [&copy](const char* name, const char* from) {
+        if (!copy.Exists(QLatin1String(name)))
+            copy.DeclareItem(QLatin1String(name), DovraData(copy[QLatin1String(from)].r_data().c_double()));
+    };
+    alias("Dte", "DtePayment");
+    alias("UntPrc", "UntDivn");
+    alias("TrdVal", "AmtTot");
+    alias("TotVal", "AmtTot");
+    if (!copy.Exists(QStringLiteral("TrdTyp")))
+        copy.DeclareItem(QStringLiteral("TrdTyp"), DovraData(QStringLiteral("B")));
+}
+
+} // namespace
+
+bool FolioWildcardMatch(const QString& wildcard, const QString& code)
+{
+    return wildcard.isEmpty() || CString_Wildcard(code, wildcard);
+}
+
+DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind)
+{
+    DovraField copy = record.Clone();
+    for (const char* name : {"AccId", "AccNam"})
+        if (const DovraField a = path.r_Attr().SelectItem(QLatin1String(name)))
+            copy.r_Attr() += a;
+    if (kind == FolioRecordKind::Payment)
+        AddTradeNames(copy);
+    return copy;
+}
+
+bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& wildcard, double since,
+                  const std::function<void(const DovraField& copy)>& send)
+{
+    const QString& marker = kind == FolioRecordKind::Payment ? kPayment : kContract;
+    const QString& other = kind == FolioRecordKind::Payment ? kContract : kPayment;
+    bool wrote = false;
+    for (VantroRecurs r(path); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (!item.r_Attr().Exists(marker)) {
+            // Records hold no records: the other kind's items are not walked.
+            if (item.GetCount() > 0 && !item.r_Attr().Exists(other))
+                r.Push();
+            continue;
+        }
+        if (item.r_data().c_type() != DovraType_Double) {
+            FolioTouch(item);
+            wrote = true;
+        }
+        // Unchanged records cost one comparison: a republication with nothing
+        // new walks the tree and posts nothing.
+        if (since >= 0 && !(item.r_data().c_double() > since))
+            continue;
+        if (!FolioWildcardMatch(wildcard, item[QStringLiteral("Cde")].r_data().c_wstr()))
+            continue;
+        // Every record sent carries its bookings' total.
+        if (kind == FolioRecordKind::Trade && !item.Exists(QStringLiteral("QtyBkd"))) {
+            item.DeclareItem(QStringLiteral("QtyBkd"), DovraData(0.0));
+            wrote = true;
+        }
+        send(FolioPublicationCopy(item, path, kind));
+    }
+    return wrote;
+}
+
+bool FolioModelPostCheck(const DovraField& request, QString* fault)
+{
+    auto fail = [fault](const QString& text) {
+        if (fault)
+            *fault = text;
+        return false;
+    };
+    const DovraField date = request.SelectItem(QStringLiteral("Dte"));
+    if (!date || !IsNumber(date) || !(date.r_data().c_double() >= kFirstDay && date.r_data().c_double() <= kLastDay))
+        return fail(QStringLiteral("Trade date missing or invalid"));
+    for (const char* name : {"Brkage", "TotVal", "TrdVal", "UntPrc", "Qty", "GST"}) {
+        const DovraField item = request.SelectItem(QLatin1String(name));
+        if (item && (!IsNumber(item) || !std::isfinite(item.r_data().c_double())))
+            return fail(QStringLiteral("\"%1\" is not a finite amount").arg(QLatin1String(name)));
+    }
+    const double qty = request[QStringLiteral("Qty")].r_data().c_double();
+    if (!(qty >= 0) || qty != std::trunc(qty) || qty > 1e15)
+        return fail(QStringLiteral("\"Qty\" is not a whole number of units"));
+    const QString type = request[QStringLiteral("TrdTyp")].r_data().c_wstr();
+    if (type != QStringLiteral("B") && type != QStringLiteral("S"))
+        return fail(QStringLiteral("\"TrdTyp\" is neither B nor S"));
+    struct Limit { const char* name; int max; };
+    constexpr Limit limits[] = {
+        {.name = "Cde", .max = kFolioCodeMax},         {.name = "CpyDsc", .max = kFolioNameMax},
+        {.name = "CntNum", .max = kFolioNameMax},      {.name = "WSMStore", .max = kFolioNameMax},
+        {.name = "WSMStoreAccount", .max = kFolioNameMax}, {.name = "WebRef", .max = kFolioWebRefMax},
+        {.name = "Comments", .max = kFolioCommentsMax},
+    };
+    for (const Limit& l : limits)
+        if (request[QLatin1String(l.name)].r_data().c_wstr().size() > l.max)
+            return fail(QStringLiteral("\"%1\" is longer than %2 characters").arg(QLatin1String(l.name)).arg(l.max));
+    if (request[QStringLiteral("Cde")].r_data().c_wstr().isEmpty())
+        return fail(QStringLiteral("\"Cde\" is empty"));
+    return true;
+}
+
+DovraField FolioModelPost(const DovraField& transactions, const DovraField& request, double now)
+{
+    const double date = request[QStringLiteral("Dte")].r_data().c_double();
+    transactions.SetPermissions(4, 0);
+    const DovraField folder = FolioYearFolder(transactions, date);
+    const QString key = FolioFreeName(folder, FolioModelBaseKey(date, now));
+    const DovraField contract = folder.r_Desc().PushBack(key, DovraData(FolioStampNow()));
+    contract.r_Attr().DeclareItem(kContract, DovraData(0));
+    auto text = [&](const char* name) {
+        contract.r_Desc().PushBack(QLatin1String(name), DovraData(request[QLatin1String(name)].r_data().c_wstr()));
+    };
+    auto number = [&](const char* name) {
+        contract.r_Desc().PushBack(QLatin1String(name), DovraData(request[QLatin1String(name)].r_data().c_double()));
+    };
+    text("Cde");
+    text("CpyDsc");
+    text("CntNum");
+    number("Dte");
+    text("TrdTyp");
+    number("Brkage");
+    number("TrdVal");
+    number("UntPrc");
+    number("Qty");
+    number("GST");
+    contract.r_Desc().PushBack(QStringLiteral("TotVal"),
+                               DovraData(FolioModelTotal(contract[QStringLiteral("Qty")].r_data().c_double(),
+                                                         contract[QStringLiteral("UntPrc")].r_data().c_double(),
+                                                         contract[QStringLiteral("Brkage")].r_data().c_double())));
+    text("WebRef");
+    text("Comments");
+    return contract;
+}

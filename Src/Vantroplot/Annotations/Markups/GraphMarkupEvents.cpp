@@ -1,0 +1,160 @@
+#include "Annotations/Markups/GraphMarkupEvents.h"
+
+#include "Labels/GraphLabelMarkups.h"
+
+#include "CQelpropertiesWnd.h"
+#include "DovrauiCommands.h"
+#include "DovrauiDate.h"
+#include "Qelpevent.h"
+#include "Vantrohub.h"
+
+#include <cmath>
+#include <cstdio>
+
+const SSpanMarkupDesc& GraphMarkupEvents::Kind()
+{
+    static const SSpanMarkupDesc desc{
+        .className = "GraphMarkupEvents", .markupAttr = "$Events", .itemAttr = "$Event", .editAttr = "$MarkupEvents",
+        .labelTag = "Events", .label = MarkupLabel_Events, .headingDescription = "Markup event details", .popup = 2,
+        .external = 0, .cullToWindow = false, .arrowKey = "ArrowSize",
+    };
+    return desc;
+}
+
+const SSubscriptionDesc& GraphMarkupEvents::Subscription()
+{
+    static const SSubscriptionDesc desc{
+        .className = "GraphMarkupEvents", .replyCode = MarkupReply::Events, .regRequest = "WSEventsReg",
+        .pathItem = "EventsPath", .wildcardItem = "WildcardEvents", .pathKey = "EvtDatPth", .wildcardKey = "WldCrdEvt",
+        .editRequest = "WSEventsEdit", .editIdItem = "EventsId", .deleteRequest = "WSEventsDelete",
+        .deleteIdItem = "EventId", .regModule = "GraphMarkupEvents::Register4WSEvents",
+        .editModule = "GraphMarkupEvents::OnObjectEdit", .deleteModule = "GraphMarkupEvents::OnObjectDelete",
+        .replyModule = "GraphMarkupEvents::On_WSEvents", .traceRegistration = true, .traceEdit = true,
+        .regAdvice = {"Event services request abandoned", "Event markups for [%1] disabled"},
+    };
+    return desc;
+}
+
+const Qelp_MSGMAP* GraphMarkupEvents::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(GraphMarkupSpans::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Exception(&GraphMarkupEvents::On_WSEventsRegCatch),
+        Qelp_MSGMAP::Catch("WSEventsReg", &GraphMarkupEvents::On_WSEventsRegCatch),
+    });
+    return &map;
+}
+
+const Qelp_SNKMAP* GraphMarkupEvents::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(GraphMarkupSpans::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(MarkupReply::Events, &GraphMarkupEvents::On_WSEvents),
+    });
+    return &map;
+}
+
+GraphMarkupEvents::GraphMarkupEvents(const QString& tag) : GraphMarkupSpans(tag, Kind()), m_sub(Subscription()) {}
+
+DovraField GraphMarkupEvents::CreateGridProps(GraphObject* parent, DovraField& group)
+{
+    // Events come from the pane: the node keeps no items of its own.
+    if (!m_markupNode && group)
+        m_markupNode = group.DeclareItem(m_tag);
+    if (!m_markupNode)
+        return m_markupNode;
+    m_markupNode.r_Attr().DeclareItem(QString::fromLatin1(Kind().markupAttr));
+    GraphMarkup::CreateGridProps(parent, m_markupNode);
+    m_sub.Bind(m_markupNode);
+    return m_markupNode;
+}
+
+int GraphMarkupEvents::UpdateGridProps(const DovraField& edited, unsigned flags)
+{
+    if (edited && edited.r_Attr().Exists(QString::fromLatin1(Kind().editAttr)))
+        return 1;
+    return GraphMarkup::UpdateGridProps(edited, flags);
+}
+
+int GraphMarkupEvents::Register4WS()
+{
+    return m_sub.DataPath().isEmpty() ? 0 : Register4WSEvents();
+}
+
+CMFCPropertyGridProperty* GraphMarkupEvents::LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty*)
+{
+    if (!m_selected || !pane)
+        return nullptr;
+    const auto day = [](double d) {
+        return std::isfinite(d) ? COleDateTime(DATE(d)).Format(QStringLiteral("%Y-%m-%d")) : QString();
+    };
+    CMFCPropertyGridProperty* set = pane->AddGroup_HEADING(nullptr, QStringLiteral("Event Set - %1").arg(m_tag),
+                                                           QStringLiteral("Event set details, shared across all events"));
+    pane->AddGroup(set, m_sub.DataPath(), QStringLiteral("Path"), QStringLiteral("Full internal events set account path"));
+    pane->AddGroup(set, m_setDescription, QStringLiteral("Description"), QStringLiteral("Events set description"));
+    pane->AddGroup(set, m_setWebRef, QStringLiteral("Web Reference"),
+                   QStringLiteral("Web reference common across all events in set"));
+    CMFCPropertyGridProperty* details = pane->AddGroup_HEADING(
+        nullptr, QStringLiteral("%1 Details").arg(m_selected->tag), QStringLiteral("Markup event details"));
+    pane->AddGroup(details, day(m_selected->x1), QStringLiteral("Begins"),
+                   QStringLiteral("Date at which event begins (yyyy-mm-dd)"));
+    pane->AddGroup(details, day(m_selected->x2), QStringLiteral("End"),
+                   QStringLiteral("Date at which event ends (yyyy-mm-dd)"));
+    pane->AddGroup(details, m_selected->comments.c_wstr(), QStringLiteral("Comments"),
+                   QStringLiteral("Markup event comments"));
+    pane->AddGroup(details, m_selected->url.c_wstr(), QStringLiteral("Web Reference"),
+                   QStringLiteral("Markup event web reference"));
+    return set;
+}
+
+void GraphMarkupEvents::OnObjectEdit()
+{
+    if (m_selected)
+        m_sub.Edit(*this, m_selected->tag);
+}
+
+void GraphMarkupEvents::OnObjectDelete()
+{
+    if (m_selected)
+        m_sub.Delete(*this, m_selected->tag);
+}
+
+void GraphMarkupEvents::OnUpdateObjectEdit(VantroCmdUI& ui)
+{
+    ui.Enable(m_selected != nullptr);
+}
+
+void GraphMarkupEvents::OnUpdateObjectDelete(VantroCmdUI& ui)
+{
+    ui.Enable(m_selected != nullptr);
+}
+
+int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
+{
+    if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
+        return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
+    Qelpevent_Guard(QString::fromLatin1(m_sub.Desc().replyModule), [&] {
+        if (!field || field->r_Attr().Exists(QStringLiteral("$REFRESH"))) {
+            RemoveItem(QStringLiteral("*"));
+        } else {
+            using namespace MarkupReplyRead;
+            const DovraField& record = *field;
+            SSpanItem& item = CreateItem(record.GetName());
+            m_setDescription = AttrText(record, "Description", m_setDescription);
+            m_setWebRef = AttrText(record, "WebRef", m_setWebRef);
+            if (record.Exists(QStringLiteral("URL")))
+                item.url = DovraData(Text(record, "URL"));
+            item.comments = DovraData(Text(record, "Comments"));
+            item.x1 = Day(record, "Begin");
+            item.x2 = Day(record, "End");
+            item.tag = record.GetName();
+            m_items.DatesChanged();
+        }
+        RequestRecalc();
+        ObjectinError(0);
+    });
+    return 1;
+}
+
+int GraphMarkupEvents::On_WSEventsRegCatch(QelpeerMsg* reply)
+{
+    return m_sub.Catch(*this, reply);
+}

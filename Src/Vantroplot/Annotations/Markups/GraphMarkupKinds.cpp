@@ -1,0 +1,21 @@
+// The markup kinds the chart rebuilds from a saved markup group, registered by class
+// name when the library loads.
+#include "Annotations/Markups/GraphMarkupEvents.h"
+#include "Annotations/Markups/GraphMarkupSpans.h"
+
+namespace GraphMarkupKinds_detail {
+
+template <class T>
+GraphMarkup* make(const QString& tag)
+{
+    return new T(tag);
+}
+
+const bool registered = [] {
+    GraphMarkupKinds_Register(QString::fromLatin1(GraphMarkupAnnounce::Kind().className), make<GraphMarkupAnnounce>);
+    GraphMarkupKinds_Register(QString::fromLatin1(GraphMarkupTimelines::Kind().className), make<GraphMarkupTimelines>);
+    GraphMarkupKinds_Register(QString::fromLatin1(GraphMarkupEvents::Kind().className), make<GraphMarkupEvents>);
+    return true;
+}();
+
+}   // namespace GraphMarkupKinds_detail

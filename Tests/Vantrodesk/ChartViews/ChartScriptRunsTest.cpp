@@ -1,0 +1,141 @@
+// Who runs what on a chart's stack: stored script paths run nothing by
+// themselves; a user run needs a mapped file with a chart extension and names the
+// refused path; automatic re-runs follow only a run the user started, and stop
+// with Cancel.
+#include "ChartScriptRuns.h"
+
+#include "../ZQStore/ZQStoreTestSupport.h"
+
+#include "Controls/GraphCStack.h"
+#include "Qelpevent.h"
+#include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/PriceChartFixture.h"
+#include "WSScriptMaps.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QObject>
+#include <gtest/gtest.h>
+
+using namespace ZQTest;
+
+namespace {
+
+struct OneMap : WSAdvisorMaps {
+    QString dir;
+    // "Experts\\<file>" names <dir>/<file>.
+    std::optional<WSMappedScript> FindScript(const QString& path, QString& why) const override
+    {
+        if (!path.startsWith(QStringLiteral("Experts\\"))) {
+            why.clear();
+            return std::nullopt;
+        }
+        return WSMappedScript{dir + QLatin1Char('/') + path.mid(8), dir};
+    }
+    QStringList MappedDirs() const override { return {dir}; }
+};
+
+class ChartScripts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(43831.0, 60, 50.0, 1)));
+        PriceChart_Add(m_view, QStringLiteral("OHLCv"));
+        m_map.dir = m_mapped.path();
+        WS_SetAdvisorMaps(&m_map);
+    }
+    void TearDown() override
+    {
+        m_runs.reset();
+        WS_SetAdvisorMaps(nullptr);
+    }
+    // A script that counts its runs in a file.
+    QString Script(const QString& folder, const char* name)
+    {
+        const QString path = folder + QLatin1Char('/') + QString::fromLatin1(name);
+        WriteFile(path, "open(r'" + m_marker.toUtf8() + "', 'a').write('x')\n");
+        return path;
+    }
+    int Ran() const { return int(ReadFile(m_marker).size()); }
+    bool Idle()
+    {
+        QDeadlineTimer deadline(20000);
+        while (m_runs->IsRunning() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return !m_runs->IsRunning();
+    }
+
+    GraphHarness m_view{400, 300};
+    QTemporaryDir m_mapped, m_other;
+    OneMap m_map;
+    QObject m_context;
+    QString m_marker = m_other.filePath(QStringLiteral("ran.txt"));
+    std::unique_ptr<ChartScriptRuns> m_runs = std::make_unique<ChartScriptRuns>(m_view.Stack(), &m_context);
+};
+
+TEST_F(ChartScripts, StoredPathsRunNothingAndReRunsWaitForAUserRun)
+{
+    m_runs->SetLocal(Script(m_mapped.path(), "local.pya"));
+    m_runs->SetGlobal(Script(m_mapped.path(), "global.pyw"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_runs->ReRun());   // a period change before any user run
+    EXPECT_EQ(Ran(), 0);
+    ASSERT_TRUE(m_runs->RunLocal());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 1);
+    EXPECT_TRUE(m_runs->ReRun());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 2);
+    EXPECT_EQ(m_runs->Runs(), 2);
+    m_runs->Cancel();
+    EXPECT_FALSE(m_runs->ReRun());
+    ASSERT_TRUE(m_runs->RunGlobal());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 3);
+}
+
+TEST_F(ChartScripts, UnmappedOrWrongKindScriptsAreRefusedNamingThePath)
+{
+    const QString outside = Script(m_other.path(), "out.pya");
+    ASSERT_TRUE(QFile::link(outside, m_mapped.filePath(QStringLiteral("link.pya"))));
+    struct Row { const char* name; QString file; const char* why; };
+    const Row rows[] = {
+        {"outside every map", outside, "is not inside a folder mapped"},
+        {"a link out of the map", m_mapped.filePath(QStringLiteral("link.pya")), "is not inside a folder mapped"},
+        {"a scan script", Script(m_mapped.path(), "scan.pys"), "is not a chart script"},
+        {"missing", m_mapped.filePath(QStringLiteral("none.pya")), "does not exist"},
+    };
+    for (const Row& row : rows) {
+        QelpeventCapture reports;
+        m_runs->SetLocal(row.file);
+        EXPECT_FALSE(m_runs->RunLocal()) << row.name;
+        ASSERT_EQ(reports.Count(), 1u) << row.name;
+        const Qelpevent e = reports.Events().front();
+        EXPECT_TRUE(e.GetMessage().contains(QString::fromLatin1(row.why))) << row.name << ": " << e.GetMessage().toStdString();
+        EXPECT_TRUE(e.GetMessage().contains(row.file)) << row.name;
+        EXPECT_EQ(e.GetModule(), QStringLiteral("CVantroChartView::OnBtnEAdvisorRun")) << row.name;
+    }
+    EXPECT_EQ(Ran(), 0);
+    EXPECT_FALSE(m_runs->IsLoaded());
+}
+
+TEST_F(ChartScripts, ADropRunsTheMappedScriptItNames)
+{
+    Script(m_mapped.path(), "drop.pyw");
+    EXPECT_EQ(ChartScriptRuns::DroppedPath(QByteArray("Experts\\drop.pyw\0junk", 22)), QStringLiteral("Experts\\drop.pyw"));
+    EXPECT_TRUE(ChartScriptRuns::DroppedPath(QByteArray(5000, 'a')).isEmpty());
+    {
+        QelpeventCapture reports;
+        EXPECT_FALSE(m_runs->RunDropped(QStringLiteral("Elsewhere\\drop.pyw")));
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_TRUE(reports.Events().front().GetMessage().endsWith(QStringLiteral("Python Experts map [Elsewhere] is not loaded")));
+    }
+    EXPECT_EQ(Ran(), 0);
+    ASSERT_TRUE(m_runs->RunDropped(QStringLiteral("Experts\\drop.pyw")));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 1);
+    EXPECT_EQ(m_runs->Local(), m_mapped.filePath(QStringLiteral("drop.pyw")));
+}
+
+} // namespace

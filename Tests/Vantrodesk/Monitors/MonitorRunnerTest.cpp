@@ -1,0 +1,170 @@
+// The monitors' hand-over to the owner's thread: live workers on real pumps
+// and inotify, reports handled one after another (never inside a handler's own
+// modal loop), nothing after a stop or once the runner is gone, and a worker
+// that ended after its error started again.
+#include "MonitorRunner.h"
+#include "TestSupport.h"
+#include "Vantrohub.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace RunnerTest {
+
+using namespace std::chrono_literals;
+
+class RunnerOwner : public QelpeerTarget
+{
+public:
+    RunnerOwner() : QelpeerTarget("RunnerOwner", 0) {}
+    ~RunnerOwner() override { DetachTarget(); }
+};
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+struct Seen {
+    int slot;
+    QString path;
+    qint64 size;
+};
+
+class Runner : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(StartupVantro(64), 1);
+        ASSERT_TRUE(dir.isValid());
+    }
+    void TearDown() override
+    {
+        runner.reset();
+        owner.reset();
+        CleanupVantro();
+    }
+    MonitorWorkerSetup Setup(const QString& folder) const
+    {
+        return {.jobs = {{.wildcard = "*.txt", .parsingStyle = "Metastock - TXT", .folder = folder}}, .pauseMs = 300};
+    }
+    void Make(MonitorRunner::Handler handler)
+    {
+        owner = std::make_unique<RunnerOwner>();
+        runner = std::make_unique<MonitorRunner>(*owner, std::move(handler));
+    }
+    QTemporaryDir dir;
+    std::unique_ptr<RunnerOwner> owner;
+    std::unique_ptr<MonitorRunner> runner;
+};
+
+TEST_F(Runner, AFileWrittenInPiecesReachesTheHandlerOnceAndWhole)
+{
+    std::vector<Seen> seen;
+    Make([&](int slot, const MonitorReport& r) {
+        for (const MonitorReport::Item& i : r.items)
+            seen.push_back({slot, i.file.path, i.file.size});
+    });
+    ASSERT_TRUE(runner->Start(2, "RunnerEoD", Setup(dir.path())));
+    EXPECT_TRUE(runner->Running(2));
+    EXPECT_FALSE(runner->Running(0));
+    VantroTest::PumpUntil([] { return false; }, 300);
+    QByteArray whole;
+    {
+        QFile f(dir.path() + "/eod.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        for (int piece = 0; piece < 4; ++piece) {
+            const QByteArray bytes = QByteArray::number(piece).repeated(500) + '\n';
+            whole += bytes;
+            f.write(bytes);
+            f.flush();
+            VantroTest::PumpUntil([] { return false; }, 500);   // the owner's thread keeps running
+        }
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !seen.empty(); }, 10000));
+    VantroTest::PumpUntil([] { return false; }, 1500);   // nothing more comes
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].slot, 2);
+    EXPECT_EQ(seen[0].path, dir.path() + "/eod.txt");
+    EXPECT_EQ(seen[0].size, whole.size());
+}
+
+TEST_F(Runner, AReportArrivingDuringAHandlersModalLoopWaitsForIt)
+{
+    int depth = 0, deepest = 0;
+    QStringList order;
+    Make([&](int, const MonitorReport& r) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        order << QFileInfo(r.items.at(0).file.path).fileName();
+        if (order.size() == 1) {
+            // A question box's loop: the second file lands while it is open.
+            Write(dir.path() + "/second.txt", "2\n");
+            QEventLoop loop;
+            QTimer::singleShot(1500, &loop, &QEventLoop::quit);
+            loop.exec();
+            EXPECT_EQ(runner->Pending(), 1) << "the second report should wait for this handler";
+        }
+        --depth;
+    });
+    ASSERT_TRUE(runner->Start(0, "RunnerNest", Setup(dir.path())));
+    VantroTest::PumpUntil([] { return false; }, 300);
+    Write(dir.path() + "/first.txt", "1\n");
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return order.size() >= 2; }, 15000));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(order, QStringList({"first.txt", "second.txt"}));
+}
+
+TEST_F(Runner, NothingArrivesAfterAStopOrOnceTheRunnerIsGone)
+{
+    int handled = 0;
+    Make([&](int, const MonitorReport&) { ++handled; });
+    Write(dir.path() + "/there.txt", "x\n");
+    ASSERT_TRUE(runner->Start(1, "RunnerStop", Setup(dir.path())));
+    // The first scan's report is on its way; the stop drops it.
+    std::this_thread::sleep_for(300ms);
+    runner->Stop(1);
+    EXPECT_FALSE(runner->Running(1));
+    EXPECT_EQ(runner->PumpId(1), 0u);
+    VantroTest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(handled, 0);
+
+    ASSERT_TRUE(runner->Start(1, "RunnerGone", Setup(dir.path())));
+    std::this_thread::sleep_for(300ms);
+    runner.reset();   // the store's pane goes: its queued report must not arrive
+    VantroTest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(handled, 0);
+}
+
+TEST_F(Runner, AWorkerThatEndedAfterItsErrorIsStartedAgain)
+{
+    std::vector<QString> errors;
+    std::vector<QString> files;
+    Make([&](int, const MonitorReport& r) {
+        if (!r.error.isEmpty())
+            errors.push_back(r.error);
+        for (const MonitorReport::Item& i : r.items)
+            files.push_back(i.file.path);
+    });
+    ASSERT_TRUE(runner->Start(0, "RunnerGoneFolder", Setup(dir.path() + "/missing")));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !errors.empty(); }, 10000));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !runner->Running(0); }, 5000));
+    Write(dir.path() + "/later.txt", "x\n");
+    ASSERT_TRUE(runner->Start(0, "RunnerAgain", Setup(dir.path())));
+    EXPECT_TRUE(runner->Running(0));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !files.empty(); }, 10000));
+    EXPECT_EQ(files[0], dir.path() + "/later.txt");
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+} // namespace RunnerTest

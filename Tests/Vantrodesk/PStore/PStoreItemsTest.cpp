@@ -1,0 +1,166 @@
+// The personal store's tree rules: new names, paste names, exchange files,
+// the size text, stock details and the monitors' settings.
+#include "PStoreItems.h"
+
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+DovraField Folder(const DovraField& parent, const QString& name)
+{
+    const DovraField f = parent.DeclareItem(name);
+    f.r_Attr().DeclareItem(PStoreKey::Folder);
+    return f;
+}
+
+DovraField DataSet(const DovraField& parent, const QString& name)
+{
+    const DovraField d = parent.DeclareItem(name);
+    d.r_Attr().DeclareItem(PStoreKey::DataSet);
+    return d;
+}
+
+QStringList Names(const DovraField& parent)
+{
+    QStringList names;
+    for (int i = 0; i < parent.GetCount(); ++i)
+        names << parent.Child(i).GetName();
+    return names;
+}
+
+} // namespace
+
+TEST(PStoreItems, NewItemsTakeTheFirstFreeOfTenNames)
+{
+    DovraField root(QStringLiteral("Mine"));
+    DovraField made = PStore_NewItem(nullptr, root, PSKind::DataSet);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made.GetName(), QStringLiteral("OHLCvItem"));
+    EXPECT_TRUE(made.r_Attr().Exists(PStoreKey::DataSet));
+    EXPECT_TRUE(made.r_Attr().Exists(PStoreKey::OHLCv));
+    EXPECT_EQ(PStore_NewItem(nullptr, root, PSKind::DataSet).GetName(), QStringLiteral("OHLCvItem(0)"));
+    EXPECT_EQ(PStore_NewItem(nullptr, root, PSKind::TradeSet).GetName(), QStringLiteral("Trades"));
+    // Not below a data set.
+    EXPECT_FALSE(PStore_NewItem(nullptr, made, PSKind::Folder));
+    // "Folder" and "Folder(0)".."Folder(8)" taken: nothing is made.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(PStore_NewItem(nullptr, root, PSKind::Folder)) << i;
+    EXPECT_FALSE(PStore_NewItem(nullptr, root, PSKind::Folder));
+    EXPECT_EQ(Names(root).back(), QStringLiteral("Folder(8)"));
+}
+
+TEST(PStoreItems, PasteNamesCopiesAndSkipsForeignItems)
+{
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField target = Folder(root, QStringLiteral("F"));
+    DataSet(target, QStringLiteral("A"));
+    DataSet(target, QStringLiteral("A - Copy"));
+    DovraField clip(QStringLiteral("ZAZezoz"));
+    DataSet(clip, QStringLiteral("A"));
+    clip.DeclareItem(QStringLiteral("Loose"));   // no kind: skipped
+    DataSet(clip, QStringLiteral("B"));
+    EXPECT_EQ(PStore_Paste(nullptr, target, clip), 2);
+    EXPECT_EQ(Names(target), QStringList({"A", "A - Copy", "A - Copy(1)", "B"}));
+}
+
+TEST(PStoreItems, ExchangeImportCheckTheFileAndGiveUniqueNames)
+{
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField target = Folder(root, QStringLiteral("F"));
+    DataSet(target, QStringLiteral("ABC"));
+    DovraField exchange(PStoreKey::Exchange, DovraData(QStringLiteral("zazezoz")));
+    // A file may hold two items of one name; each gets its own.
+    for (int i = 0; i < 2; ++i)
+        exchange.r_Desc().PushBack(QStringLiteral("ABC")).r_Attr().DeclareItem(PStoreKey::DataSet);
+    exchange.DeclareItem(QStringLiteral("T")).r_Attr().DeclareItem(PStoreKey::TradeSet);   // skipped
+    const QString module = QStringLiteral("CZAZezozView::OnItemImport");
+    EXPECT_EQ(PStore_ImportExchange(nullptr, target, exchange, module), 2);
+    EXPECT_EQ(Names(target), QStringList({"ABC", "ABC(0)", "ABC(1)"}));
+
+    const struct {
+        const char* name;
+        QString rootName, value, message;
+    } refusals[] = {
+        {"another kind's chunk", PStoreKey::Exchange, QStringLiteral("DEDuviv"),
+         QStringLiteral("Dataset import file not .Vdesk#Dataset compatible chunk")},
+        {"another root", QStringLiteral("Other"), QStringLiteral("ZAZezoz"),
+         QStringLiteral("Dataset import file not Personnel Data Store compatible")},
+    };
+    for (const auto& r : refusals) {
+        DovraField bad(r.rootName, DovraData(r.value));
+        DataSet(bad, QStringLiteral("X"));
+        try {
+            PStore_ImportExchange(nullptr, target, bad, module);
+            ADD_FAILURE() << r.name << " was taken";
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.Text().contains(r.message)) << r.name << ": " << e.Text().toStdString();
+        }
+        EXPECT_EQ(target.GetCount(), 3) << r.name;
+    }
+}
+
+TEST(PStoreItems, ExportWritesAFileTheImportReadsBack)
+{
+    QTemporaryDir dir;
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField set = DataSet(root, QStringLiteral("XYZ"));
+    set.DeclareItem(QStringLiteral("Description")).r_data() = DovraData(QStringLiteral("bars"));
+    const QString path = dir.filePath(QStringLiteral("x.Vdesk#Dataset"));
+    PStore_ExportExchangeFile(set, path);
+    const DovraField target = Folder(root, QStringLiteral("In"));
+    EXPECT_EQ(PStore_ImportExchangeFile(nullptr, target, path, QStringLiteral("m")), 1);
+    EXPECT_EQ(target.SelectObject(QStringLiteral("XYZ\\Description")).r_data().c_wstr(), QStringLiteral("bars"));
+}
+
+TEST(PStoreItems, SizeTextAndFirstMatchingStock)
+{
+    EXPECT_EQ(PStore_SizeText(999999), QStringLiteral("999999 bytes"));
+    EXPECT_EQ(PStore_SizeText(1000000), QStringLiteral("1.000 Mbytes"));
+    EXPECT_EQ(PStore_SizeText(1000000000), QStringLiteral("1.000 Gbytes"));
+
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField a = Folder(root, QStringLiteral("A"));
+    DataSet(a, QStringLiteral("BHP1"));
+    DataSet(root, QStringLiteral("BHP2"));
+    // Not inside a data set or a plain item.
+    DataSet(root.DeclareItem(QStringLiteral("Plain")), QStringLiteral("BHP0"));
+    EXPECT_EQ(PStore_FindStock(root, QStringLiteral("bhp*")).GetName(), QStringLiteral("BHP1"));
+    EXPECT_FALSE(PStore_FindStock(root, QStringLiteral("RIO")));
+}
+
+TEST(PStoreItems, MonitorJobsFollowTheGroups)
+{
+    DovraField root(QStringLiteral("Mine"));
+    MonitorJob job;
+    EXPECT_FALSE(PStore_MonitorJob(root, 0, job)) << "no Config";
+    const DovraField config = root.r_Attr().DeclareItem(PStoreKey::Config);
+    const DovraField eod = config.DeclareItem(QStringLiteral("BulkOHLCvEoD"));
+    eod.DeclareItem(QStringLiteral("Wildcard4EoD")).r_data() = DovraData(QStringLiteral("*.txt"));
+    eod.DeclareItem(QStringLiteral("DownloadDir")).r_data() = DovraData(QStringLiteral("/tmp/in"));
+    eod.DeclareItem(QStringLiteral("LastUpdate")).r_data() = DovraData(45000.5);
+    // A group without "Monitor4Updates" is switched on.
+    ASSERT_TRUE(PStore_MonitorJob(root, 0, job));
+    EXPECT_EQ(job.folder, QStringLiteral("/tmp/in"));
+    EXPECT_EQ(job.parsingStyle, QStringLiteral("StockEasy"));
+    EXPECT_EQ(job.lastUpdate, 45000.5);
+    eod.DeclareItem(QStringLiteral("Monitor4Updates")).r_data() = DovraData(0);
+    EXPECT_FALSE(PStore_MonitorJob(root, 0, job));
+
+    // The merge group's older names move before it is read.
+    const DovraField old = config.DeclareItem(QStringLiteral("BulkZAZezoz"));
+    old.DeclareItem(QStringLiteral("Wildcard4EoD")).r_data() = DovraData(QStringLiteral("*.Vdeskpds"));
+    old.DeclareItem(QStringLiteral("DownloadDir")).r_data() = DovraData(QStringLiteral("/tmp/m"));
+    ASSERT_TRUE(PStore_MonitorJob(root, 1, job));
+    EXPECT_EQ(job.wildcard, QStringLiteral("*.Vdeskpds"));
+    EXPECT_TRUE(config.Exists(QStringLiteral("BulkZAZezozMerge")));
+
+    // "LastUpdate" only moves forward.
+    EXPECT_FALSE(PStore_AdvanceLastUpdate(eod, 45000.0));
+    EXPECT_TRUE(PStore_AdvanceLastUpdate(eod, 45001.0));
+    EXPECT_EQ(eod.SelectItem(QStringLiteral("LastUpdate")).r_data().c_double(), 45001.0);
+}

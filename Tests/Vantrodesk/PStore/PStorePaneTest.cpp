@@ -1,0 +1,235 @@
+// The personal store pane over real store files: the marker tested before
+// anything is written, Release answers checked by the file's bytes, the export's
+// save dialog, and live monitors (real inotify) whose "LastUpdate" the pane
+// writes on its own thread, and none for a store that failed to load.
+#include "CZAZezozView.h"
+
+#include "CVantroTreeCtrl.h"
+
+#include "DovrauiPrompt.h"
+#include "Qelpevent.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+#include "WSWorkspace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+#include <thread>
+
+namespace {
+
+QByteArray Bytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The frame side's window: keeps the drop messages posted to it.
+class DropSink : public QObject, public WSPaneHost
+{
+public:
+    explicit DropSink(VantroMgr* ws) : m_ws(ws) {}
+    VantroMgr* Workspace() const override { return m_ws; }
+    QObject* FrameWindow() const override { return const_cast<DropSink*>(this); }
+    bool event(QEvent* e) override
+    {
+        if (e->type() != VantroMessageEvent::Type())
+            return QObject::event(e);
+        const auto* m = static_cast<VantroMessageEvent*>(e);
+        drops.push_back(m->lParam());
+        return true;
+    }
+    std::vector<LPARAM> drops;
+
+private:
+    VantroMgr* m_ws;
+};
+
+class PStorePane : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        if (!VantroIsStarted()) {
+            ASSERT_EQ(StartupVantro(64), 1);
+        }
+        ws.reset(VantroMgr::Factory(dir.filePath("Work.Vdeskws"), VantroMgr::ModeCreate));
+        ASSERT_TRUE(ws);
+        host = std::make_unique<DropSink>(ws.get());
+        scope = std::make_unique<VantroPromptScope>(prompt);
+        capture = std::make_unique<QelpeventCapture>();
+    }
+    void TearDown() override
+    {
+        capture.reset();
+        scope.reset();
+    }
+    std::unique_ptr<CZAZezozView> NewPane()
+    {
+        auto pane = std::make_unique<CZAZezozView>();
+        pane->SetHost(host.get());
+        pane->SetKind(WSKey::ZAZezoz);
+        pane->SetDropMessage(WM_APP_DROPSTORE_ZAZEZOZ);
+        pane->SetReleaseQuestions("Save personnel data store changes?", "Remove?");
+        return pane;
+    }
+    // A personal store file, optionally without its marker, with an end-of-day watch.
+    QString MakeStore(const QString& name, bool marker, const QString& watch = QString())
+    {
+        const QString path = dir.filePath(name + ".Vdeskpds");
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
+        EXPECT_TRUE(mgr);
+        if (marker)
+            mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Marker);
+        mgr->GetRoot().DeclareItem("ABC").r_Attr().DeclareItem(PStoreKey::DataSet);
+        if (!watch.isEmpty()) {
+            const DovraField eod = mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Config).DeclareItem("BulkOHLCvEoD");
+            eod.DeclareItem("Wildcard4EoD").r_data() = DovraData(QStringLiteral("*.txt"));
+            eod.DeclareItem("DownloadDir").r_data() = DovraData(watch);
+            eod.DeclareItem("LastUpdate").r_data() = DovraData(1.0);
+        }
+        EXPECT_TRUE(mgr->Save(nullptr, false));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<VantroMgr> ws;
+    std::unique_ptr<DropSink> host;
+    VantroScriptedPrompt prompt;
+    std::unique_ptr<VantroPromptScope> scope;
+    std::unique_ptr<QelpeventCapture> capture;
+};
+
+} // namespace
+
+TEST_F(PStorePane, AFileWithoutTheMarkerIsRefusedUnchangedOnOpenAndRestore)
+{
+    const QString watch = dir.filePath("in");
+    QDir().mkpath(watch);
+    const QString path = MakeStore("Foreign", false, watch);
+    const QByteArray before = Bytes(path);
+    WS_RecordStoreEntry(ws.get(), WSKey::ZAZezoz, path);
+    for (bool restore : {false, true}) {
+        std::unique_ptr<CZAZezozView> pane = NewPane();
+        try {
+            if (restore)
+                pane->RestoreStoreMgr(path);
+            else {
+                ws->GetRoot().r_Attr().Delete(WSKey::ZAZezoz);
+                pane->OpenStoreMgr(path);
+            }
+            ADD_FAILURE() << "taken, restore=" << restore;
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.Text().contains("Invalid or corrupted Personnel Data Store file")) << e.Text().toStdString();
+        }
+        EXPECT_EQ(pane->GetVantroMgr(), nullptr);
+        EXPECT_FALSE(pane->Monitors()->Running(0)) << "a monitor for a store that failed";
+        pane.reset();   // nothing to save either
+        EXPECT_EQ(Bytes(path), before) << "restore=" << restore;
+        EXPECT_TRUE(g_lstDStores().isEmpty());
+        if (!restore)
+            WS_RecordStoreEntry(ws.get(), WSKey::ZAZezoz, path);
+    }
+}
+
+TEST_F(PStorePane, OpenMarksTheStoreAndRefusesASecondOne)
+{
+    const QString path = MakeStore("Mine", true);
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(path);
+    ASSERT_NE(pane->GetVantroMgr(), nullptr);
+    const DovraField root = pane->GetVantroMgr()->GetRoot();
+    EXPECT_TRUE(root.r_Attr().Exists(PStoreKey::WSEvent));
+    EXPECT_EQ(root.r_Attr().SelectItem(PStoreKey::Filename).r_data().c_wstr(), path);
+    EXPECT_EQ(pane->windowTitle(), QStringLiteral("ZAZezoz View - Mine"));
+    EXPECT_THROW(pane->OpenStoreMgr(path), Qelpevent);
+}
+
+struct ReleaseRow {
+    const char* name;
+    std::vector<int> answers;
+    bool released;
+    bool written;
+};
+
+class PStoreRelease : public PStorePane, public ::testing::WithParamInterface<ReleaseRow> {};
+
+TEST_P(PStoreRelease, AnswersDecideWhatIsWritten)
+{
+    const ReleaseRow& row = GetParam();
+    const QString path = MakeStore("Mine", true);
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(path);
+    ASSERT_TRUE(pane->GetVantroMgr()->Save(nullptr, false));
+    const QByteArray saved = Bytes(path);
+    pane->GetVantroMgr()->GetRoot().DeclareItem("Extra").r_Attr().DeclareItem(PStoreKey::Folder);
+    pane->GetVantroMgr()->SetModified();
+    for (int a : row.answers)
+        prompt.AnswerMessage(a);
+    pane->OnRelease();
+    VantroTest::PumpUntil([] { return false; }, 50);
+    EXPECT_EQ(!host->drops.empty(), row.released);
+    // The frame's part: "No" (lParam 0) writes nothing; then the pane goes.
+    if (!host->drops.empty()) {
+        if (host->drops[0] == 0)
+            pane->SetDiscardChanges(true);
+        pane.reset();
+    }
+    if (pane)
+        pane.reset();   // a kept pane saves at program end: not part of the answer
+    else
+        EXPECT_EQ(Bytes(path) != saved, row.written);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PStoreRelease,
+    ::testing::Values(ReleaseRow{"CancelKeepsThePane", {IDCANCEL}, false, false},
+                      ReleaseRow{"YesSavesThenReleases", {IDYES, IDYES}, true, true},
+                      ReleaseRow{"NoWritesNothing", {IDNO, IDYES}, true, false},
+                      ReleaseRow{"NoThenKeep", {IDNO, IDNO}, false, false}),
+    [](const ::testing::TestParamInfo<ReleaseRow>& info) { return std::string(info.param.name); });
+
+TEST_F(PStorePane, ExportAsksWithASaveDialog)
+{
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(MakeStore("Mine", true));
+    pane->TreeCtrl()->SelectItem(pane->TreeCtrl()->topLevelItem(0)->child(0));
+    ASSERT_EQ(PStore_KindOf(pane->SelectedNode()), PSKind::DataSet);
+    const QString out = dir.filePath("out");
+    prompt.AnswerFile(out);
+    EXPECT_TRUE(pane->RunCommand(PStoreCmd::Export));
+    ASSERT_EQ(prompt.Questions().size(), 1);
+    EXPECT_FALSE(prompt.Questions()[0].file.open);
+    EXPECT_EQ(prompt.Questions()[0].file.title, QStringLiteral("Export Dataset"));
+    EXPECT_TRUE(QFile::exists(out + ".Vdesk#Dataset"));
+}
+
+TEST_F(PStorePane, AWatchedFileIsOfferedAndLastUpdateWrittenByThePane)
+{
+    const QString watch = dir.filePath("in");
+    QDir().mkpath(watch);
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(MakeStore("Mine", true, watch));
+    ASSERT_TRUE(pane->Monitors()->Running(0));
+    EXPECT_FALSE(pane->Monitors()->Running(1)) << "no merge group";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    prompt.AnswerMessage(IDNO);
+    {
+        QFile f(watch + "/day.txt");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x\n");
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !prompt.Questions().isEmpty(); }, 10000));
+    EXPECT_EQ(prompt.Questions()[0].caption, watch + "/day.txt");
+    const DovraField group = PStore_MonitorGroup(pane->GetVantroMgr()->GetRoot(), 0);
+    EXPECT_GT(group.SelectItem("LastUpdate").r_data().c_double(), 40000.0);
+    VantroTest::PumpUntil([] { return false; }, 1500);
+    EXPECT_EQ(prompt.Questions().size(), 1) << "offered once";
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join("; ").toStdString();
+    pane.reset();
+}

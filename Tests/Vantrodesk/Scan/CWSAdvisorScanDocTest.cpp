@@ -1,0 +1,268 @@
+// The scan document's walk over a store folder: every data set once in walk order
+// through nested folders, both markers, the step numbers and the end, a data set
+// loaded by its step and unloaded again, a broken page file reported and skipped
+// (and never written), and the error texts of the set-up and the script.
+#include "CWSAdvisorScanDoc.h"
+
+#include "../ZQStore/ZQStoreTestSupport.h"
+
+#include "ObjectModel/GraphOHLCvsDSet.h"
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+#include "WSScriptMaps.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace ZQTest;
+
+namespace {
+
+// Market XYZ of store "Prices": ABC, a folder F1 holding DEF and a folder F2
+// holding GHI, then JKL; a folder item without data sets and a stray item that
+// is neither folder nor data set. Saved and reopened, so every data set is on
+// disk and paged out.
+class ScanDoc : public StoreFixture
+{
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        AddBars(m_set, 10.0);
+        DovraField f1 = m_store->NewFolder(m_market);
+        ASSERT_TRUE(m_store->Rename(f1, QStringLiteral("F1"), nullptr));
+        AddSet(f1, QStringLiteral("DEF"), 20.0);
+        DovraField f2 = m_store->NewFolder(f1);
+        ASSERT_TRUE(m_store->Rename(f2, QStringLiteral("F2"), nullptr));
+        AddSet(f2, QStringLiteral("GHI"), 30.0);
+        DovraField empty = m_store->NewFolder(m_market);
+        ASSERT_TRUE(m_store->Rename(empty, QStringLiteral("Empty"), nullptr));
+        AddSet(m_market, QStringLiteral("JKL"), 40.0);
+        m_market.DeclareItem(QStringLiteral("Stray")).r_Attr().DeclareItem(QStringLiteral("Note"));
+        m_store->Save();
+        Reopen();
+        m_store->SaveIfChanged();   // a first open notes the folder once
+        ASSERT_FALSE(m_store->IsChanged());
+        m_doc.SetNode(m_scan);
+    }
+    void AddSet(const DovraField& parent, const QString& name, double close)
+    {
+        DovraField set = m_store->NewOHLCvs(parent);
+        ASSERT_TRUE(m_store->Rename(set, name, nullptr));
+        AddBars(set, close);
+    }
+    void AddBars(const DovraField& set, double close)
+    {
+        AddBar(set, 2020, 1, 2, close);
+        AddBar(set, 2020, 1, 3, close + 1);
+        m_store->PageFlags(set, VantroMgr::PageModified, 0);
+    }
+    // The data sets a whole walk delivers, by name, with the step numbers checked.
+    QStringList Walk()
+    {
+        QStringList names;
+        DovraField set;
+        for (int step; (step = m_doc.GetNextScanDataset(set)) > 0;) {
+            EXPECT_EQ(step, names.size() + 1);
+            names << set.GetName();
+        }
+        return names;
+    }
+    QString PageFile(const QString& rel) const { return m_folder + QStringLiteral("/Land1.Vdeskcountry/XYZ.Vdeskmarket/") + rel; }
+
+    DovraField m_scan{QStringLiteral("My scan")};
+    CWSAdvisorScanDoc m_doc{nullptr};
+};
+
+TEST_F(ScanDoc, WalksEveryDataSetOnceInWalkOrderThroughNestedFolders)
+{
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
+    // The end stays the end until the walk is set up again.
+    DovraField set;
+    EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);
+    EXPECT_EQ(m_doc.OHLCvsDSetFactory(), nullptr);
+    EXPECT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);   // a walk is set: untouched
+    EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);
+    m_doc.ResetDatasetScan();
+    EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);   // no walk
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ\\F1")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"DEF", "GHI"}));
+}
+
+TEST_F(ScanDoc, AnOlderMarkerCountsAndAnEmptyFolderEndsAtOnce)
+{
+    // A data set an older version marked "OHLCv" (bars held in the root tree).
+    DovraField old = m_market.DeclareItem(QStringLiteral("OLD"));
+    old.r_Attr().DeclareItem(QStringLiteral("OHLCv"));
+    AddBars(old, 50.0);
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"ABC", "DEF", "GHI", "JKL", "OLD"}));
+    m_doc.ResetDatasetScan();
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ\\Empty")), 0);
+    DovraField set;
+    EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);
+    EXPECT_EQ(m_doc.StepCount(), 0);
+}
+
+TEST_F(ScanDoc, AStepLoadsItsDataSetBuildsTheBarsAndUnloadsItAgain)
+{
+    const DovraField abc = m_market.SelectItem(QStringLiteral("ABC"));
+    EXPECT_EQ(abc.GetCount(), 0);   // paged out
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    DovraField set;
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 1);
+    EXPECT_EQ(m_doc.CurrentDatasetPath(), QStringLiteral("Prices\\Land1\\XYZ\\ABC"));
+    EXPECT_EQ(m_doc.BarSetPath(), m_doc.CurrentDatasetPath());
+    GraphOHLCvsDSet* bars = m_doc.OHLCvsDSetFactory();
+    ASSERT_NE(bars, nullptr);
+    // The extraction's result: two days (10, 11), one week, month, quarter, year.
+    int days = 0;
+    double lastClose = 0;
+    for (const OHLCvsDSet& b : bars->GetOHLCvsDataset())
+        if (b.unit == u'D') {
+            ++days;
+            lastClose = b.close;
+        }
+    EXPECT_EQ(days, 2);
+    EXPECT_DOUBLE_EQ(lastClose, 11.0);
+    // Unloaded again: the store holds no bars of it, nothing is to be written.
+    EXPECT_EQ(abc.GetCount(), 0);
+    EXPECT_FALSE(Flags(abc) & VantroMgr::PagedIn);
+    EXPECT_FALSE(m_store->IsChanged());
+    // A data set that was in memory before the step stays in memory.
+    const DovraField def = m_market.SelectObject(QStringLiteral("F1\\DEF"));
+    ASSERT_TRUE(m_store->PageInDataset(def.GetQelpos()));
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 2);
+    EXPECT_GT(def.GetCount(), 0);
+}
+
+TEST_F(ScanDoc, ABrokenPageFileIsReportedSkippedAndNeverWritten)
+{
+    const QString broken = PageFile(QStringLiteral("F1.Vdeskfolder/DEF.VdeskOHLCvs"));
+    ASSERT_TRUE(QFile::exists(broken));
+    WriteFile(broken, QByteArray("not a page file"));
+    Reopen();
+    QelpeventCapture reports;
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"ABC", "GHI", "JKL"}));
+    EXPECT_EQ(m_doc.SkippedCount(), 1);
+    ASSERT_EQ(reports.Count(), 1u);
+    const Qelpevent e = reports.Events().front();
+    // The store's own page-in event, with its advice, reported by the step.
+    EXPECT_TRUE(e.GetMessage().startsWith(QStringLiteral("Dataset page file cannot be loaded\nPrices\\Land1\\XYZ\\F1\\DEF")))
+        << e.GetMessage().toStdString();
+    EXPECT_EQ(e.GetAdvice().size(), 2);
+    m_store->Save();
+    EXPECT_EQ(ReadFile(broken), QByteArray("not a page file"));
+}
+
+TEST_F(ScanDoc, SetUpFailuresNameTheStoreOrThePath)
+{
+    {
+        QelpeventCapture reports;
+        EXPECT_EQ(m_doc.InitDatasetScan(QStringLiteral("Nowhere\\Land1")), -1);
+        ASSERT_EQ(reports.Count(), 1u);
+        const Qelpevent e = reports.Events().front();
+        EXPECT_EQ(e.GetModule(), QStringLiteral("CWSAdvisorScanDoc::InitDatasetScan"));
+        EXPECT_EQ(e.GetMessage(), QStringLiteral("Requested Datastore service[Nowhere] not loaded"));
+        EXPECT_EQ(e.GetAdvice(), QStringList{QStringLiteral("Refer Ribbon Bar >> Attachments Tab >> Datastore for connecting datastore services")});
+    }
+    {
+        QelpeventCapture reports;
+        ClearQelpevent();
+        EXPECT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\NoMarket")), -1);
+        EXPECT_EQ(reports.Count(), 0u);   // recorded, not reported
+        const Qelpevent* last = GetQelpevent();
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->GetMessage(), QStringLiteral("Prices\\Land1\\NoMarket\nRequested scan dataset does not exist in Datastore[Prices\\Land1\\NoMarket]"));
+        // The store stays set: nothing until a reset.
+        EXPECT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+        DovraField set;
+        EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);
+        m_doc.ResetDatasetScan();
+        EXPECT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+        EXPECT_EQ(m_doc.GetNextScanDataset(set), 1);
+    }
+}
+
+// An advisor map double: one map "Experts" mapping `dir`, script nodes by path.
+struct MapsDouble : WSAdvisorMaps {
+    QString dir;
+    QMap<QString, QString> files;   // path -> file
+    std::optional<WSMappedScript> FindScript(const QString& path, QString& why) const override
+    {
+        if (Dovra_GetRootname(path).compare(QStringLiteral("Experts"), Qt::CaseInsensitive) != 0)
+            return std::nullopt;
+        if (!files.contains(path)) {
+            why = QStringLiteral("Scanner path [%1] does not exist in Python Experts[Experts]").arg(path);
+            return std::nullopt;
+        }
+        return WSMappedScript{files.value(path), dir};
+    }
+    QStringList MappedDirs() const override { return {dir}; }
+};
+
+TEST_F(ScanDoc, TheScriptComesFromAnAttachedMapAndPassesTheMappedRule)
+{
+    QTemporaryDir mapped;
+    const QString script = mapped.filePath(QStringLiteral("sel.pys"));
+    WriteFile(script, "x = 1\n");
+    WriteFile(mapped.filePath(QStringLiteral("chart.pya")), "x = 2\n");
+    WriteFile(m_dir.filePath(QStringLiteral("outside.pys")), "x = 3\n");
+    ASSERT_TRUE(QFile::link(m_dir.filePath(QStringLiteral("outside.pys")), mapped.filePath(QStringLiteral("link.pys"))));
+    auto attach = [&](const QString& path) {
+        return Qelpevent_Capture(QStringLiteral("test"), [&] { m_doc.AttachNewScanScript(path); });
+    };
+    auto load = [&] {
+        QByteArray text;
+        std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("test"), [&] { text = m_doc.LoadScanScript(); });
+        return std::make_pair(text, e);
+    };
+
+    // No map attached: refused, nothing changed.
+    WS_SetAdvisorMaps(nullptr);
+    std::optional<Qelpevent> e = attach(QStringLiteral("Experts\\sel.pys"));
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->GetMessage().endsWith(QStringLiteral("Python Experts map [Experts] is not loaded")));
+    EXPECT_TRUE(m_doc.ScanScriptPath().isEmpty());
+    EXPECT_TRUE(m_scan.r_Attr().SelectItem(QStringLiteral("EAdvisorScan")).r_data().c_wstr().isEmpty());
+
+    MapsDouble maps;
+    maps.dir = mapped.path();
+    maps.files = {{QStringLiteral("Experts\\sel.pys"), script},
+                  {QStringLiteral("Experts\\chart.pya"), mapped.filePath(QStringLiteral("chart.pya"))},
+                  {QStringLiteral("Experts\\link.pys"), mapped.filePath(QStringLiteral("link.pys"))}};
+    WS_SetAdvisorMaps(&maps);
+    e = attach(QStringLiteral("Experts\\none.pys"));
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->GetMessage(), QStringLiteral("Experts\\none.pys\nScanner path [Experts\\none.pys] does not exist in Python Experts[Experts]"));
+
+    ASSERT_FALSE(attach(QStringLiteral("Experts\\sel.pys")));
+    EXPECT_EQ(m_scan.r_Attr().SelectItem(QStringLiteral("EAdvisorScan")).r_data().c_wstr(), QStringLiteral("Experts\\sel.pys"));
+    EXPECT_EQ(m_scan.r_Attr().SelectItem(QStringLiteral("EAdvisorFile")).r_data().c_wstr(), script);
+    EXPECT_EQ(load().first, QByteArray("x = 1\n"));
+
+    // The stored file is never trusted: the map is asked again at each load.
+    m_scan.r_Attr().DeclareItem(QStringLiteral("EAdvisorFile"), DovraData(m_dir.filePath(QStringLiteral("outside.pys"))), 1);
+    EXPECT_EQ(load().first, QByteArray("x = 1\n"));
+
+    struct Row { const char* name; const char* path; const char* why; };
+    for (const Row& row : {Row{"wrong extension", "Experts\\chart.pya", "is not a scan script"},
+                           Row{"link leaving the folder", "Experts\\link.pys", "lies outside its mapped folder"}}) {
+        ASSERT_FALSE(attach(QString::fromLatin1(row.path))) << row.name;
+        auto [text, failure] = load();
+        ASSERT_TRUE(failure) << row.name;
+        EXPECT_TRUE(text.isEmpty()) << row.name;
+        EXPECT_TRUE(failure->GetMessage().contains(QString::fromLatin1(row.why))) << row.name << ": " << failure->GetMessage().toStdString();
+        EXPECT_EQ(failure->GetAdvice(), QStringList{WS_ScriptRefusalAdvice()}) << row.name;
+    }
+    WS_SetAdvisorMaps(nullptr);
+    // Opened again with the map gone: the stored path is shown, not run.
+    CWSAdvisorScanDoc again(nullptr);
+    again.SetNode(m_scan);
+    EXPECT_EQ(again.ScanScriptPath(), QStringLiteral("Experts\\link.pys"));
+    EXPECT_THROW(again.LoadScanScript(), Qelpevent);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// The modelled-trade dialog: the post to a stand-in modelling pane on the hub
+// "MFC", its error reply, Save of a stored trade, the remembered choices.
+#include "ModelTradeDialog.h"
+
+#include "DialogTestSupport.h"
+#include "FolioRecords.h"
+#include "Qelpevent.h"
+#include "QelpeerHub.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace ModelTradeDialogTest {
+
+using namespace DialogTest;
+
+// Stands in for the modelling pane: keeps each post and answers it with the
+// error reply the pane sends for an account it does not have.
+class FakeModelPane : public QelpeerTarget
+{
+    QELP_DECLARE_MSGMAP()
+public:
+    QList<DovraField> posts;
+    unsigned replyAs = 0;   // not 0: the reply carries this "WParam" instead
+
+    int On_WSModelTradePost(QelpeerMsg* msg)
+    {
+        posts << msg->r_datn().Clone();
+        QelpeerMsg request = *msg;
+        if (replyAs != 0)
+            request.r_datn().DeclareItem(QStringLiteral("WParam"), DovraData(replyAs), 1);
+        const Qelpevent ev = Qelpevent::MakeEvent(1)
+                                 .Module_(QStringLiteral("CWSModelView::On_WSModelTradePost"))
+                                 .Message(QStringLiteral("Lost account details"));
+        PostQelpeerMsg(request.ExceptionFactory(ev));
+        return 1;
+    }
+};
+
+const Qelp_MSGMAP* FakeModelPane::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(),
+                                 {Qelp_MSGMAP::Request("WSModelTradePost", &FakeModelPane::On_WSModelTradePost)});
+    return &map;
+}
+
+struct Book {
+    QTemporaryDir dir;
+    std::unique_ptr<VantroMgr> mgr;
+    QList<VantroMgr*> stores;
+    Book()
+    {
+        mgr.reset(VantroMgr::Factory(dir.filePath(QStringLiteral("Models.Vdeskmdl")), VantroMgr::ModeCreate));
+        mgr->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSModel"));
+        const DovraField account = mgr->GetRoot().DeclareItem(QStringLiteral("Swing"));
+        FolioDeclareAccountSkeleton(account);
+        stores << mgr.get();
+    }
+};
+
+QPushButton* Button(QDialog& d, int id) { return d.findChild<QPushButton*>(QString::number(id)); }
+
+TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSender)
+{
+    for (const bool foreign : {false, true}) {
+        Book book;
+        QelpeerHub hub("MFC");
+        FakeModelPane pane;
+        hub.RegisterTarget(&pane);
+        DovraField chart(QStringLiteral("ChartSettings"));
+        QelpeventCapture capture;
+        PromptScope scope;
+        scope.prompt.AnswerDialog([&](QDialog& dialog) {
+            auto& d = static_cast<CWSModelTradeDlg&>(dialog);
+            pane.replyAs = foreign ? d.GetTargetID() + 1000 : 0;
+            EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("2113"))->currentText(), book.mgr->GetRootname());
+            EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("2114"))->currentText(), QStringLiteral("Swing"));
+            EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Post"));
+            EXPECT_FALSE(Button(d, 2020)->isEnabled());   // quantity 0
+            Edit(d, 2062)->setText(QStringLiteral("100"));
+            Edit(d, 2102)->setText(QStringLiteral("19.95"));
+            EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250"));   // 100 x 2.5
+            Button(d, 2020)->click();
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.posts.size() == 1; }));
+            VantroTest::PumpUntil([] { return false; }, 100);
+            // After the post: Save, nothing stored to save, store boxes disabled.
+            EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Save"));
+            EXPECT_FALSE(Button(d, 2020)->isEnabled());
+            EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("2113"))->isEnabled());
+            d.accept();
+        });
+        CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
+        dlg.m_pLstDStores = &book.stores;
+        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 42006.5, 2.5);
+        pane.RegisterTarget(&dlg);
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        ASSERT_EQ(pane.posts.size(), 1) << foreign;
+        const DovraField post = pane.posts[0];
+        EXPECT_EQ(post[QStringLiteral("WSMStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
+        EXPECT_EQ(post[QStringLiteral("Cde")].r_data().c_wstr(), QStringLiteral("ABC"));
+        EXPECT_EQ(post[QStringLiteral("Dte")].r_data().c_double(), 42006.5);
+        EXPECT_EQ(post[QStringLiteral("TrdTyp")].r_data().c_wstr(), QStringLiteral("B"));
+        EXPECT_EQ(post[QStringLiteral("Qty")].r_data().c_double(), 100);
+        EXPECT_TRUE(post[QStringLiteral("CntNum")].r_data().c_wstr().isEmpty());
+        EXPECT_EQ(post[QStringLiteral("WParam")].r_data().c_uint(), dlg.GetTargetID());
+        if (foreign) {
+            EXPECT_EQ(capture.Count(), 0u);
+        } else {
+            ASSERT_EQ(capture.Count(), 1u);
+            EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Lost account details"));
+            EXPECT_TRUE(capture.Events()[0].GetAdvice().contains(QStringLiteral("Modelling post trade request abandoned")));
+        }
+        // The next opening proposes the same store, account and quantity.
+        const DovraField settings = chart.r_Attr().SelectItem(QStringLiteral("CWSModelTradeDlg"));
+        EXPECT_EQ(settings[QStringLiteral("MDStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
+        EXPECT_EQ(settings[QStringLiteral("Qty")].r_data().c_double(), 100);
+    }
+}
+
+TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
+{
+    Book book;
+    const DovraField trans = book.mgr->GetRoot()[QStringLiteral("Swing")][QStringLiteral("Transactions")];
+    SFolioContract c;
+    c.code = QStringLiteral("ABC");
+    c.contractNo = QStringLiteral("M42006o0500");
+    c.date = 42006;
+    c.qty = 300;
+    c.unitPrice = 2.5;
+    const DovraField trade = FolioInsertContract(trans, c);
+    trade.DeclareItem(QStringLiteral("Qty"), DovraData(-300.0), 1);
+    const double stamp = trade.r_data().c_double();
+    QString shownQty;
+    PromptScope scope;
+    scope.prompt.AnswerDialog([&](QDialog& d) {
+        shownQty = Edit(d, 2062)->text();
+        EXPECT_TRUE(Button(d, 2020)->isEnabled());
+        EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Save"));
+        Edit(d, 2064)->setText(QStringLiteral("XYZ"));   // disabled box: never written
+        Edit(d, 2066)->setText(QStringLiteral("Renamed Ltd"));
+        Edit(d, 2102)->setText(QStringLiteral("19.95"));
+        Button(d, 2020)->click();
+        d.accept();
+    });
+    CWSModelTradeDlg dlg(&trade, &trade, nullptr);
+    dlg.m_nMode = 2;
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(shownQty, QStringLiteral("300"));
+    EXPECT_EQ(trade[QStringLiteral("Qty")].r_data().c_double(), 300);
+    EXPECT_EQ(trade[QStringLiteral("CpyDsc")].r_data().c_wstr(), QStringLiteral("Renamed Ltd"));
+    EXPECT_EQ(trade[QStringLiteral("Brkage")].r_data().c_double(), 19.95);
+    EXPECT_EQ(trade[QStringLiteral("Cde")].r_data().c_wstr(), QStringLiteral("ABC"));
+    EXPECT_EQ(trade[QStringLiteral("Dte")].r_data().c_double(), 42006);
+    EXPECT_EQ(trade[QStringLiteral("WSMStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
+    EXPECT_GT(trade.r_data().c_double(), stamp);
+}
+
+TEST(ModelTradeDialog, NoModellingStoreIsReportedAtOpening)
+{
+    QList<VantroMgr*> none;
+    DovraField chart(QStringLiteral("ChartSettings"));
+    QelpeventCapture capture;
+    PromptScope scope;
+    scope.prompt.AnswerDialog([&](QDialog& d) { d.reject(); });
+    CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
+    dlg.m_pLstDStores = &none;
+    dlg.DoModal();
+    ASSERT_EQ(capture.Count(), 1u);
+    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Could not find any attached modelling data stores."));
+}
+
+} // namespace ModelTradeDialogTest

@@ -1,0 +1,107 @@
+// Broker lines through the default transaction style into an account: which
+// lines give trades and why the others do not, what is written, Overwrite.
+#include "FolioBrokerImport.h"
+#include "FolioRecords.h"
+#include "ParsingStyles.h"
+
+#include <gtest/gtest.h>
+
+namespace FolioBrokerImportTest {
+
+SParseStyle DefaultStyle()
+{
+    SParseStyle style;
+    CompileTransParsingStyle(QString::fromUtf16(ParsingDefs_TransactionStyle().parse), style);
+    return style;
+}
+
+constexpr double k15Mar2017 = 42809;   // 1899-12-30 + 42809 days, by hand
+
+TEST(FolioBrokerImport, LinesAsATable)
+{
+    const struct {
+        const char* name;
+        const char* line;
+        const char* outcome;   // "kept", "repeated", "" (blank) or the start of the reason
+    } cases[] = {
+        {"header", "Code,Company,Date,Type,Quantity,Price,Value,Brokerage,GST,Contract,Total", "does not fit"},
+        {"buy", "ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94", "kept"},
+        {"SELL in capitals", "ABC,Abc,16/03/2017,SELL,100,2.60,260.00,19.95,1.99,C2,241.94", "kept"},
+        {"quoted company with blank and grouped money", "ABC,\"Abc Holdings Ltd\",17/03/2017,b,1000,\"1,234.50\",\"1,234,500.00\",0.00,0.00,C3,\"1,234,500.00\"", "kept"},
+        {"unquoted company with blank", "ABC,Abc Holdings,17/03/2017,Buy,1,1.00,1.00,0.00,0.00,C4,1.00", "does not fit"},
+        {"hold is neither", "ABC,Abc,17/03/2017,hold,1,1.00,1.00,0.00,0.00,C5,1.00", "buy-or-sell"},
+        {"no calendar date", "ABC,Abc,31/02/2017,Buy,1,1.00,1.00,0.00,0.00,C6,1.00", "no calendar date"},
+        {"code too long", "ABCDEFGHIJKLMNOP,Abc,17/03/2017,Buy,1,1.00,1.00,0.00,0.00,C7,1.00", "stock code longer"},
+        {"repeated contract, other case", "ABC,Abc,18/03/2017,Buy,5,1.00,5.00,0.00,0.00,c1,5.00", "repeated"},
+        {"ends after the contract number", "XYZ,Xyz,18/03/2017,Sell,5,1.00,5.00,0.00,0.00,C8", "kept"},
+        {"blank", "   ", ""},
+    };
+    FolioBrokerParse parse(DefaultStyle(), 2024);
+    for (const auto& c : cases) {
+        SFolioTrade t;
+        QString why;
+        bool repeated = false;
+        const bool kept = parse.ParseLine(QString::fromLatin1(c.line), t, &why, &repeated);
+        const QString outcome = kept ? QStringLiteral("kept") : repeated ? QStringLiteral("repeated") : why;
+        if (QByteArray(c.outcome).isEmpty())
+            EXPECT_TRUE(outcome.isEmpty()) << c.name << ": " << outcome.toStdString();
+        else
+            EXPECT_TRUE(outcome.startsWith(QString::fromLatin1(c.outcome))) << c.name << ": " << outcome.toStdString();
+    }
+    const QList<SFolioTrade>& trades = parse.Trades();
+    ASSERT_EQ(trades.size(), 4);
+    EXPECT_EQ(trades[0].tradeType, QChar(u'B'));
+    EXPECT_EQ(trades[0].date, k15Mar2017);
+    EXPECT_EQ(trades[0].brokerage, 19.95);
+    EXPECT_EQ(trades[1].tradeType, QChar(u'S'));
+    EXPECT_EQ(trades[2].tradeType, QChar(u'B'));
+    EXPECT_EQ(trades[2].company, QStringLiteral("Abc Holdings Ltd"));
+    EXPECT_EQ(trades[2].unitPrice, 1234.5);
+    EXPECT_EQ(trades[3].totalValue, kStoredBarNoValue);   // read as missing...
+}
+
+TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
+{
+    DovraField account(QStringLiteral("Transactions"));
+    account.r_Attr().DeclareItem(QStringLiteral("$Transaction"), DovraData(0));
+    FolioBrokerParse first(DefaultStyle(), 2024);
+    first.ParseBytes("ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94\n"
+                     "XYZ,Xyz,02/01/2018,Sell,5,1.00,5.00,0.00,0.00,C8\n",
+                     QStringLiteral("test"));
+    const FolioBrokerWrite w1 = FolioWriteTrades(account, first.Trades(), false);
+    EXPECT_EQ(w1.nNew, 2);
+    const DovraField c1 = account[QStringLiteral("Y2017")][QStringLiteral("C1")];
+    const DovraField c8 = account[QStringLiteral("Y2018")][QStringLiteral("C8")];
+    ASSERT_TRUE(c1 && c8);
+    EXPECT_TRUE(FolioIsContract(c1));
+    EXPECT_EQ(c1[QStringLiteral("TrdTyp")].r_data().c_wstr(), QStringLiteral("B"));
+    EXPECT_EQ(c1[QStringLiteral("TotVal")].r_data().c_double(), 1521.94);
+    EXPECT_FALSE(c8.Exists(QStringLiteral("TotVal")));   // ...and never written
+
+    // Book part of C1, then import changed values: without Overwrite nothing
+    // changes but the stamp; with it the values change, the booked type and a
+    // quantity below the booked units stay.
+    SFolioContract sell;
+    sell.code = QStringLiteral("ABC");
+    sell.contractNo = QStringLiteral("S1");
+    sell.tradeType = u'S';
+    sell.qty = 400;
+    sell.date = k15Mar2017 + 1;
+    ASSERT_EQ(FolioAllocate(account, FolioInsertContract(account, sell), c1), 400);
+    FolioBrokerParse second(DefaultStyle(), 2024);
+    second.ParseBytes("ABC,Abc,15/03/2017,Sell,300,2.75,825.00,9.95,0.99,C1,834.94\n", QStringLiteral("test"));
+    const double stamp = c1.r_data().c_double();
+    FolioWriteTrades(account, second.Trades(), false);
+    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.5);
+    EXPECT_GT(c1.r_data().c_double(), stamp);
+    const FolioBrokerWrite w3 = FolioWriteTrades(account, second.Trades(), true);
+    EXPECT_EQ(w3.nExisting, 1);
+    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.75);
+    EXPECT_EQ(c1[QStringLiteral("TrdTyp")].r_data().c_wstr(), QStringLiteral("B"));
+    EXPECT_EQ(c1[QStringLiteral("Qty")].r_data().c_double(), 600);
+    EXPECT_EQ(w3.kept.size(), 2);
+    QString fault;
+    EXPECT_TRUE(FolioCheckBookings(account, &fault)) << fault.toStdString();
+}
+
+} // namespace FolioBrokerImportTest
