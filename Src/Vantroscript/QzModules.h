@@ -12,18 +12,23 @@ struct QzModuleEntry
     PyModuleDef* (*definition)();
 };
 
-// QzRoot, QzStack, QzScanner, QzSeries, QzModel, QzTrade, QzMarkup; null-terminated.
+// QzRoot, QzStack, QzScanner, QzChart, QzDraw, QzSeries, QzModel, QzTrade, QzMarkup;
+// null-terminated.
 const QzModuleEntry* Qz_Modules();
 
 PyModuleDef* QzRoot_Definition();
 PyModuleDef* QzStack_Definition();
 PyModuleDef* QzScanner_Definition();
+PyModuleDef* QzChart_Definition();
+PyModuleDef* QzDraw_Definition();
 PyModuleDef* QzSeries_Definition();
 PyModuleDef* QzModel_Definition();
 
 PyMODINIT_FUNC PyInit_QzRoot();
 PyMODINIT_FUNC PyInit_QzStack();
 PyMODINIT_FUNC PyInit_QzScanner();
+PyMODINIT_FUNC PyInit_QzChart();
+PyMODINIT_FUNC PyInit_QzDraw();
 PyMODINIT_FUNC PyInit_QzSeries();
 PyMODINIT_FUNC PyInit_QzModel();
 

@@ -200,6 +200,8 @@ const QzModuleEntry* Qz_Modules()
         {"QzRoot", PyInit_QzRoot, QzRoot_Definition},
         {"QzStack", PyInit_QzStack, QzStack_Definition},
         {"QzScanner", PyInit_QzScanner, QzScanner_Definition},
+        {"QzChart", PyInit_QzChart, QzChart_Definition},
+        {"QzDraw", PyInit_QzDraw, QzDraw_Definition},
         {"QzSeries", PyInit_QzSeries, QzSeries_Definition},
         {"QzModel", PyInit_QzModel, QzModel_Definition},
         {"QzTrade", PyInit_QzTrade, QzTrade_Definition},

@@ -199,7 +199,7 @@ protected:
     // Imports the modules and opens the stack handle h (the scanner's in a scan run).
     std::string Prologue(bool scan) const
     {
-        return std::string("import QzRoot, QzStack, QzScanner, QzSeries, QzModel\n") +
+        return std::string("import QzRoot, QzStack, QzScanner, QzChart, QzDraw, QzSeries, QzModel\n") +
                (scan ? "h = QzRoot.CScannerOpen('this')\n" : "h = QzRoot.StackOpen('this')\n") +
                "hp = " + std::to_string(price->GetHandle()) + "\nhs = " + std::to_string(priceSeries->GetHandle()) +
                "\nhc = " + std::to_string(cta->GetHandle()) + "\n";
