@@ -28,7 +28,7 @@ inline constexpr const char* kRibbonAttachments = "WS Attachments";
 inline constexpr const char* kRibbonStyle = "Style";
 inline constexpr const char* kRibbonHelp = "Help";
 
-inline constexpr std::array<VantroRibbonItem, 54> kVantroRibbon{{
+inline constexpr std::array<VantroRibbonItem, 60> kVantroRibbon{{
     {ID_FILE_NEW_WORKSPACE, "&New", kRibbonFile, nullptr, false},
     {ID_FILE_OPEN_WORKSPACE, "&Open...", kRibbonFile, nullptr, false},
     {ID_FILE_SAVE_WORKSPACE, "&Save", kRibbonFile, nullptr, false},
@@ -62,6 +62,13 @@ inline constexpr std::array<VantroRibbonItem, 54> kVantroRibbon{{
     {ID_FILE_NEW_ZQStore, "New...", kRibbonAttachments, "Datastore", false},
     {ID_FILE_OPEN_ZQStore, "Attach...", kRibbonAttachments, "Datastore", false},
     {ID_FILE_DROP_ZQSTORE, "Release", kRibbonAttachments, "Datastore", false},
+    // The personal, SQL and web stores: New and Attach only (each pane releases itself).
+    {ID_FILE_NEW_ZAZEZOZ, "New...", kRibbonAttachments, "Personnel Datastore", false},
+    {ID_FILE_OPEN_ZAZEZOZ, "Attach...", kRibbonAttachments, "Personnel Datastore", false},
+    {ID_FILE_NEW_DEDUVIV, "New...", kRibbonAttachments, "SQL Data Service", false},
+    {ID_FILE_OPEN_DEDUVIV, "Attach...", kRibbonAttachments, "SQL Data Service", false},
+    {ID_FILE_NEW_WDSTORE, "New...", kRibbonAttachments, "Web Data Service", false},
+    {ID_FILE_OPEN_WDSTORE, "Attach...", kRibbonAttachments, "Web Data Service", false},
     {ID_FILE_NEW_PORTFOLIO, "New...", kRibbonAttachments, "Portfolio", false},
     {ID_FILE_OPEN_PORTFOLIO, "Attach...", kRibbonAttachments, "Portfolio", false},
     {ID_PORTFOLIO_RELEASE, "Release", kRibbonAttachments, "Portfolio", false},
