@@ -41,6 +41,18 @@ bool WriteLines(const QString& path, const QStringList& lines)
     return true;
 }
 
+// The control of an id, or "<object name>/<id>" for the one inside that child
+// (a tab page whose controls share their ids with the other pages').
+template <class Control>
+Control* FindControl(QDialog& d, const QString& id)
+{
+    const qsizetype slash = id.indexOf(u'/');
+    if (slash < 0)
+        return d.findChild<Control*>(id);
+    QWidget* within = d.findChild<QWidget*>(id.left(slash));
+    return within ? within->findChild<Control*>(id.mid(slash + 1)) : nullptr;
+}
+
 // One dialog action; false with why set when it cannot be done.
 bool DialogAction(QDialog& d, const QString& action, QString& why)
 {
@@ -56,12 +68,12 @@ bool DialogAction(QDialog& d, const QString& action, QString& why)
         return true;
     }
     if (verb == u"text") {
-        if (auto* e = d.findChild<QLineEdit*>(id)) {
+        if (auto* e = FindControl<QLineEdit>(d, id)) {
             e->setText(rest);
             return true;
         }
     } else if (verb == u"combo") {
-        if (auto* c = d.findChild<QComboBox*>(id)) {
+        if (auto* c = FindControl<QComboBox>(d, id)) {
             const int i = c->findText(rest);
             if (i < 0) {
                 why = QStringLiteral("no item '%1' in %2").arg(rest, id);
@@ -72,7 +84,7 @@ bool DialogAction(QDialog& d, const QString& action, QString& why)
             return true;
         }
     } else if (verb == u"click") {
-        if (auto* b = d.findChild<QAbstractButton*>(id)) {
+        if (auto* b = FindControl<QAbstractButton>(d, id)) {
             b->click();
             return true;
         }

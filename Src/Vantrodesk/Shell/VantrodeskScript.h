@@ -10,6 +10,8 @@
 //   message <yes|no|ok|cancel>   answer for the next message box
 //   dialog <action> ; ...    how to fill the next dialog: "text <id> <value>",
 //                            "combo <id> <item text>", "click <id>", "accept", "reject"
+//                            (an id "<child>/<id>" names the control inside
+//                            the child of that object name, e.g. a tab page)
 //   command <id>             runs the pane's command on the selection
 //   properties <file>        writes the property window's rows ("<name>=<value>")
 //   datasets <file>          writes the paths of the pane store's price data sets

@@ -30,7 +30,7 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | folio <fixture writer> | road [<screenshot folder>]]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | road [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -338,33 +338,58 @@ run_pfigure_chart() {
 # Runs the program on the case with a script of steps; waits for its end, closes it.
 run_script() {   # run_script <script> <name of the output>
   local pid id
+  start_script "$1" "$2" || return 0
+  end_script "$2"
+}
+# The first half: starts the program with the script and waits for its end; sets
+# pid and id (the main window). False when no window came.
+start_script() {   # start_script <script> <name of the output>
   VANTRODESK_SCRIPT=$1 "$program" "$workspace" > "$work/$2.out" 2> "$work/$2.err" &
   pid=$!
-  id=$(window_of "$pid") || { echo "FAIL: no window"; cat "$work/$2.err"; fail=1; kill "$pid" || true; wait "$pid" || true; return; }
+  id=$(window_of "$pid") || { echo "FAIL: no window"; cat "$work/$2.err"; fail=1; kill "$pid" || true; wait "$pid" || true; return 1; }
   for _ in $(seq 1 600); do grep -q '^script: done' "$work/$2.out" && break; sleep 0.1; done
   expect "$2: script ran to its end" grep -q '^script: done' "$work/$2.out"
   expect "$2: no step failed" not grep -q '^script: FAIL\|problem' "$work/$2.out"
   grep '^script: FAIL\|problem' "$work/$2.out" || true
+}
+# The second half: closes the program started by start_script.
+end_script() {   # end_script <name of the output>
   close_and_wait "$pid" "$id"
-  expect "$2: no error reported" not grep -q "Tickmoor error" "$work/$2.err"
-  grep "Tickmoor error" "$work/$2.err" || true
+  expect "$1: no error reported" not grep -q "Tickmoor error" "$work/$1.err"
+  grep "Tickmoor error" "$work/$1.err" || true
+}
+
+# The market of the first data set kept directly in a market, and an end-of-day
+# file with one new day for every data set below it (its sub-folders included):
+# lists the store's data sets by script; sets first and market, writes $eod.
+market_eod_file() {   # market_eod_file <data set list> <end-of-day file>
+  printf 'pane ZQS1\ndatasets %s\n' "$1" > "$work/list.script"
+  run_script "$work/list.script" list
+  first=$(awk -F'\\' 'NF == 4 { print; exit }' "$1")
+  market=${first%\\*}
+  expect "a market of the sample ($market)" [ -n "$first" ]
+  grep -F -- "$market\\" "$1" | awk -F'\\' '{ printf "%s,261201,10.5,11,10,10.75,5000\n", $NF }' > "$2"
+  expect "an end-of-day file of the market's codes" [ -s "$2" ]
+}
+
+# The first data set's properties before and after: the file's day is its last,
+# stored beside the old bars.
+check_new_day() {   # check_new_day <properties before> <properties after>
+  local items
+  expect "properties written" [ -s "$2" ]
+  expect "before: the sample's last date $(grep '^To=' "$1" 2>/dev/null)" grep -qx 'To=2026-11-30' "$1"
+  expect "the data set's last date is the imported day: $(grep '^To=' "$2" 2>/dev/null)" grep -qx 'To=2026-12-01' "$2"
+  items=$(sed -n 's/^Items=//p' "$1")
+  expect "one bar more ($items before, $(sed -n 's/^Items=//p' "$2") after)" grep -qx "Items=$((${items:-0} + 1))" "$2"
 }
 
 # The bulk end-of-day import of one market of the sample, then a reopen.
 run_bulk_import() {
-  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt market first items
+  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt market first
   echo "-- bulk end-of-day import"
   fresh_case
   rm -f "$sets" "$props" "$before"
-  printf 'pane ZQS1\ndatasets %s\n' "$sets" > "$work/list.script"
-  run_script "$work/list.script" list
-  # The market of the first data set kept directly in a market, and every data
-  # set below it (its sub-folders included): one new day for each.
-  first=$(awk -F'\\' 'NF == 4 { print; exit }' "$sets")
-  market=${first%\\*}
-  expect "a market of the sample ($market)" [ -n "$first" ]
-  grep -F -- "$market\\" "$sets" | awk -F'\\' '{ printf "%s,261201,10.5,11,10,10.75,5000\n", $NF }' > "$eod"
-  expect "an end-of-day file of the market's codes" [ -s "$eod" ]
+  market_eod_file "$sets" "$eod"
   cat > "$work/import.script" <<EOF
 pane ZQS1
 select $first
@@ -383,12 +408,107 @@ command 33357
 properties $props
 EOF
   run_script "$work/check.script" check
-  expect "properties written" [ -s "$props" ]
-  expect "before: the sample's last date $(grep '^To=' "$before" 2>/dev/null)" grep -qx 'To=2026-11-30' "$before"
-  expect "the data set's last date is the imported day: $(grep '^To=' "$props" 2>/dev/null)" grep -qx 'To=2026-12-01' "$props"
-  # One bar more than before the import: the new day is stored beside the old bars.
-  items=$(sed -n 's/^Items=//p' "$before")
-  expect "one bar more ($items before, $(sed -n 's/^Items=//p' "$props") after)" grep -qx "Items=$((${items:-0} + 1))" "$props"
+  check_new_day "$before" "$props"
+}
+
+# The end-of-day download-folder monitor of one sample market, then a reopen.
+# The watch is set through the market's configuration dialog by a script of
+# user steps (the dialog's first page filled by its control ids and accepted;
+# the market selected again, whose properties print its settings); the program's own questions
+# afterwards are real windows answered with keys: "Yes" to the new file, then in
+# the import dialog Parse, Save and OK (from the file box: four Shift+Tab reach
+# Parse past the buttons, the preview and the disabled Save; Tab then reaches
+# Save, and two more OK).
+last_update() {   # the market's end-of-day "LastUpdate" in what its properties printed
+  { sed -n '/BulkOHLCvEoD/,/SingleOHLCvDSets/p' "$1" | grep -m1 'LastUpdate' | tr -dc '0-9.'; } || true
+}
+run_monitor() {
+  local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt
+  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen
+  echo "-- end-of-day download-folder monitor"
+  fresh_case
+  rm -rf "$watch" && mkdir -p "$watch"
+  file=$watch/EOD261201.txt
+  market_eod_file "$sets" "$eod"
+  cat > "$work/watch.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $before
+select $market
+dialog text $page/2043 $watch ; text $page/2020 EOD*.txt ; combo $page/2047 Metastock ; click $page/2042 ; accept
+command 33320
+select $first
+select $market
+EOF
+  start_script "$work/watch.script" watch || return 0
+  t0=$(last_update "$work/watch.out")
+  expect "the monitor's last update set by the dialog ($t0)" [ -n "$t0" ]
+  # A download in progress: written in three pieces over two seconds, then closed.
+  sleep 1
+  {
+    head -n 1 "$eod"; sleep 1
+    sed -n '2,3p' "$eod"; sleep 1
+    sed -n '4,$p' "$eod"
+  } > "$file"
+  # The question names the file in its caption; the user answers Yes.
+  question=$(window_named "$pid" "^$file\$") || { echo "FAIL: the file was not offered"; fail=1; }
+  if [ -n "${question:-}" ]; then
+    offered=1
+    expect "offered whole ($(stat -c %s "$file") bytes written)" cmp -s "$file" "$eod"
+    /usr/bin/python3 "$here/wm-key.py" "$question" y
+    dlg=$(window_named "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog") || { echo "FAIL: no import dialog"; fail=1; }
+  fi
+  if [ -n "${dlg:-}" ]; then
+    /usr/bin/python3 "$here/wm-type.py" "$dlg" shift+Tab shift+Tab shift+Tab shift+Tab space
+    sleep 1
+    /usr/bin/python3 "$here/wm-type.py" "$dlg" Tab space
+    sleep 1
+    /usr/bin/python3 "$here/wm-type.py" "$dlg" Tab Tab space
+    for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog")" ] && break; sleep 0.1; done
+    expect "the import dialog closed" [ -z "$(windows_of "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog")" ]
+  fi
+  # Offered once: the file stays, the monitor's passes go on, no second question.
+  touch -a "$file"
+  for _ in $(seq 1 30); do
+    seen=$(windows_of "$pid" "^$file\$")
+    [ -n "$seen" ] && { offered=$((offered + 1)); break; }
+    sleep 0.1
+  done
+  expect "offered once ($offered)" [ "$offered" -eq 1 ]
+  end_script watch
+  cat > "$work/check.script" <<EOF
+pane ZQS1
+select $first
+command 33357
+properties $props
+select $market
+EOF
+  run_script "$work/check.script" check
+  check_new_day "$before" "$props"
+  t1=$(last_update "$work/check.out")
+  expect "the monitor's last update advanced on disk ($t0 -> $t1)" \
+    /usr/bin/python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) > float(sys.argv[1]) else 1)" "${t0:-0}" "${t1:-0}"
+}
+
+# The same watch (left set by run_monitor) on a folder removed while the
+# program runs: an error is shown and reported, nothing on disk changes.
+run_monitor_removed() {
+  local watch=$work/watch pid id before boxes
+  echo "-- a watched folder removed"
+  before=$(snapshot)
+  "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
+  sleep 1
+  rm -rf "$watch"
+  boxes=$(close_message_boxes "$pid")
+  expect "error shown in $boxes message box(es)" [ "$boxes" -ge 1 ]
+  close_and_wait "$pid" "$id"
+  expect "the error names the monitor: $(grep -m1 'Tickmoor error' "$work/stderr.1")" \
+    grep -q "Tickmoor error.*On_BulkUpdateOHLCvEoD" "$work/stderr.1"
+  expect "nothing on disk changed" [ "$(snapshot)" = "$before" ]
 }
 
 # A store the program cannot use: run_bad <name> <expected error text> <how to spoil the case>
@@ -480,6 +600,17 @@ fi
 if [ "${4:-}" = bulk-import ]; then
   run_bulk_import
   finish_case "bulk end-of-day import"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The download-folder monitor, a test of its own (fourth argument "monitor").
+if [ "${4:-}" = monitor ]; then
+  run_monitor
+  finish_case "end-of-day download-folder monitor"
+  run_monitor_removed
+  finish_case "watched folder removed"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
