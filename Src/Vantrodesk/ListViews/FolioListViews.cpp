@@ -8,6 +8,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableView>
+#include <memory>
+#include <vector>
 
 namespace {
 
