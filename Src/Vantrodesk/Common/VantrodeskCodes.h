@@ -466,6 +466,18 @@ VANTRO_DATASETLIST_IDS(VANTRO_ID_CONSTANT)
 inline constexpr VantroIdName kIds[] = {VANTRO_DATASETLIST_IDS(VANTRO_ID_ROW)};
 } // namespace DataSetListCmd
 
+// The portfolio list windows' commands (trades and dividends lists, one view
+// context): the "Filters" panel of the "Portfolio" ribbon category.
+#define VANTRO_FOLIOLIST_IDS(X)                                                          \
+    X(FilterBuy, 40365)                                                                   \
+    X(FilterSell, 40366)                                                                  \
+    X(FilterOpen, 40367)                                                                  \
+    X(FilterClosed, 40368)
+namespace FolioListCmd {
+VANTRO_FOLIOLIST_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_FOLIOLIST_IDS(VANTRO_ID_ROW)};
+} // namespace FolioListCmd
+
 // The Workspace Explorer's commands (its context menu and toolbar).
 #define VANTRO_EXPLORER_IDS(X)                                                           \
     X(ID_WSCHARTS_REFRESHED, 135) /* posted to the pane at the end of a refresh */        \

@@ -463,6 +463,15 @@ void CMainFrame::BuildRibbon()
         m_ribbon->AddButton(pfigure, QString::fromUtf8(item.panel), action);
         m_pfigureActions.push_back(action);
     }
+    // The portfolio lists' filters.
+    QWidget* portfolio = m_categories.value(ID_CONTEXT_VIEW_Portfolio);
+    for (const VantroRibbonItem& item : kVantroRibbonPortfolio) {
+        QAction* action = makeAction(item);
+        for (const VantroRibbonTip& tip : kVantroRibbonPortfolioTips)
+            if (tip.id == item.id)
+                action->setToolTip(QString::fromUtf8(tip.tip));
+        m_ribbon->AddButton(portfolio, QString::fromUtf8(item.panel), action);
+    }
 }
 
 bool CMainFrame::OnCommandEdit(int id, const QString& text)

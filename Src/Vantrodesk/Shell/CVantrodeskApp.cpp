@@ -10,6 +10,7 @@
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
 #include "DataSetList.h"
+#include "FolioListViews.h"
 #include "CZAZezozView.h"
 #include "CWSAdvisorScanView.h"
 #include "CAboutDlg.h"
@@ -169,6 +170,15 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     RegisterTemplate(VantroTemplate::DataSetList, [this](const QString& path) -> QWidget* {
         VantroMgr* config = GetQelpconfig();
         return ListViews_OpenDataSetList(path, config ? config->GetRoot() : DovraField());
+    });
+    // The portfolio's and modelling book's trade and dividend lists.
+    RegisterTemplate(VantroTemplate::FolioTrans, [this](const QString& path) -> QWidget* {
+        VantroMgr* config = GetQelpconfig();
+        return ListViews_OpenFolioTrans(path, config ? config->GetRoot() : DovraField());
+    });
+    RegisterTemplate(VantroTemplate::FolioDivns, [this](const QString& path) -> QWidget* {
+        VantroMgr* config = GetQelpconfig();
+        return ListViews_OpenFolioDivns(path, config ? config->GetRoot() : DovraField());
     });
     // Scripts run only from advisor maps: until the advisor-map pane holds them,
     // the maps are read from the files the workspace lists.

@@ -181,6 +181,23 @@ inline constexpr std::array<VantroRibbonItem, 13> kVantroRibbonPFigure{{
     {PFigureCmd::CopyImage, "Copy Image", "Point Figure Charts", "Chart", false},
 }};
 
+// The "Portfolio" category: the filters of the trade and dividend lists; the
+// last activated list answers them. Tooltips where the buttons have one.
+inline constexpr std::array<VantroRibbonItem, 4> kVantroRibbonPortfolio{{
+    {FolioListCmd::FilterBuy, "Buy", "Portfolio", "Filters", true},
+    {FolioListCmd::FilterSell, "Sell", "Portfolio", "Filters", true},
+    {FolioListCmd::FilterOpen, "Open", "Portfolio", "Filters", true},
+    {FolioListCmd::FilterClosed, "Closed", "Portfolio", "Filters", true},
+}};
+struct VantroRibbonTip {
+    int id;
+    const char* tip;
+};
+inline constexpr std::array<VantroRibbonTip, 2> kVantroRibbonPortfolioTips{{
+    {FolioListCmd::FilterBuy, "Toggles display of Buy transactions on and off"},
+    {FolioListCmd::FilterSell, "Toggles display of Sell transactions on and off"},
+}};
+
 // The tab context menu: one popup per active view kind, first match wins.
 struct VantroTabMenu {
     VantroTemplate kind;

@@ -35,6 +35,7 @@ const std::vector<Context>& Contexts()
         {"portfolio pane", {kVantroPaneIds, WSFolioCmd::kIds}},
         {"modelling pane", {kVantroPaneIds, WSModelCmd::kIds}},
         {"data-set list view", {DataSetListCmd::kIds}},
+        {"portfolio list views", {FolioListCmd::kIds}},
         {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
     };
     return contexts;

@@ -28,6 +28,8 @@ TEST(RibbonIds, EveryRowIsAnIdOfItsContext)
         EXPECT_TRUE(Holds({ChartBaseCmd::kIds, ChartCmd::kIds}, row.id)) << row.text << " " << row.id;
     for (const VantroRibbonItem& row : kVantroRibbonPFigure)
         EXPECT_TRUE(Holds({ChartBaseCmd::kIds, PFigureCmd::kIds}, row.id)) << row.text << " " << row.id;
+    for (const VantroRibbonItem& row : kVantroRibbonPortfolio)
+        EXPECT_TRUE(Holds({FolioListCmd::kIds}, row.id)) << row.text << " " << row.id;
     for (const VantroRibbonContext& row : kVantroRibbonContexts)
         EXPECT_TRUE(Holds({kVantroRibbonContextIds}, row.id)) << row.text << " " << row.id;
     for (const VantroCloseCommand& row : kVantroCloseCommands)
