@@ -2,20 +2,11 @@
 // each kind on a price chart against a test pane that answers as the portfolio and
 // modelling panes do (requests on the hub "MFC", one sink call per record, modelled
 // trades after a "$REFRESH", error replies built on the failed request).
-#include "Annotations/Markups/GraphMarkupPositions.h"
-#include "Controls/ChartCtrl.h"
-#include "Controls/GraphCStack.h"
-#include "Labels/GraphLabelMarkups.h"
 #include "ObjectModel/GraphAxis.h"
-#include "ObjectModel/GraphForm.h"
-#include "Vantroplot/GraphHarness.h"
-#include "Vantroplot/PriceChartFixture.h"
+#include "Vantroplot/MarkupChartFixture.h"
 
 #include "DovrauiCommands.h"
-#include "QelpeerHub.h"
 #include "Qelpevent.h"
-#include "TestSupport.h"
-#include "Vantrohub.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -118,7 +109,7 @@ TEST(PositionRules, TextsOfTheBoxAndThePage)
 
 // --- Against a test pane --------------------------------------------------------------------
 
-constexpr double kMar01 = 42795, kMar16 = 42810, kJan02 = 42737;
+constexpr double kMar01 = 42795, kMar16 = 42810;
 const QString kTrades = QStringLiteral("F\\Acc\\Transactions");
 const QString kDivns = QStringLiteral("F\\Acc\\Dividends");
 const QString kModels = QStringLiteral("M\\Acc\\Transactions");
@@ -202,27 +193,12 @@ const Qelp_MSGMAP* TestPane::QelpeerMsgMap()
     return &map;
 }
 
-bool Drained()
-{
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
-}
+using namespace MarkupChart;
 
-std::vector<SHarnessBar> weekdays(double first, int count)
-{
-    std::vector<SHarnessBar> bars;
-    for (double d = first; int(bars.size()) < count; d += 1)
-        if ((int(d) - 2) % 7 < 5)
-            bars.push_back({d, 10.0, 10.5, 9.5, 10.0, 1000, 0});
-    return bars;
-}
-
-struct PositionsExchange : ::testing::Test {
+struct PositionsExchange : ::testing::Test, MarkupChart::Chart {
     std::unique_ptr<QelpeerHub> hub;
     unsigned pump = 0;
     std::unique_ptr<TestPane> pane;
-    std::unique_ptr<GraphHarness> view;
-    ChartCtrl* chart = nullptr;
-    GraphForm* form = nullptr;
 
     void SetUp() override
     {
@@ -232,12 +208,7 @@ struct PositionsExchange : ::testing::Test {
         pump = CreateVantroPump(0, "MFC", hub.get(), nullptr);
         pane = std::make_unique<TestPane>();
         hub->RegisterTarget(pane.get());
-        view = std::make_unique<GraphHarness>(800, 500);
-        hub->RegisterTarget(view.get());
-        view->LatchBars(GraphHarness::MakeBars(weekdays(kJan02, 130)));
-        chart = PriceChart_Add(*view, QStringLiteral("Price"));
-        form = view->Stack().FindGraphForm_(QStringLiteral("Price"));
-        view->Paint();
+        Open(*hub);
     }
     void TearDown() override
     {
@@ -250,26 +221,7 @@ struct PositionsExchange : ::testing::Test {
     template <class T>
     T* Add(const char* group, const QString& tag, const QString& path)
     {
-        DovraField node = chart->r_GridProps().DeclareItem(QString::fromLatin1(group));
-        auto* m = new T(tag);
-        m->CreateGridProps(chart, node);
-        chart->AttachMarkups(m, QStringLiteral("Period"), QStringLiteral("Price"));
-        m->Release();
-        m->SetDataPath(path);
-        m->SetStockCodeWildcard(QStringLiteral("ABC"));
-        return m;
-    }
-    GraphLabelPositions* Label(GraphMarkupPositions* m) const
-    {
-        return dynamic_cast<GraphLabelPositions*>(
-            form->SelectLabel(QString::fromLatin1(m->Desc().labelTag), static_cast<GraphMarkup*>(m)));
-    }
-    static QStringList Keys(const GraphMarkupPositions* m)
-    {
-        QStringList keys;
-        for (int i = 0; i < m->GetCount(); ++i)
-            keys << m->Items().At(i).tag;
-        return keys;
+        return AddPositions<T>(group, tag, path, QStringLiteral("ABC"));
     }
 };
 
