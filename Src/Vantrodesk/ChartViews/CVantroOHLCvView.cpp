@@ -26,6 +26,8 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiPump.h"
 #include "DovrauiWeb.h"
+#include "ModelTradeDialog.h"
+#include "WSWorkspace.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
@@ -99,6 +101,10 @@ public:
         return m_view.On_CtrlAnnouncementsLoad(f, w, l);
     }
     int On_CtrlEventsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlEventsLoad(f, w, l); }
+    int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTPositionsLoad(f, w, l); }
+    int On_CtrlModellingLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlModellingLoad(f, w, l); }
+    int On_CtrlDivnPaymentsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlDivnPaymentsLoad(f, w, l); }
+    int On_CtrlModelTrade(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlModelTrade(f, w, l); }
 
 private:
     CVantroOHLCvView& m_view;
@@ -112,6 +118,10 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
         Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
         Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
         Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTPositionsLoad, &ViewObject::On_CtrlTPositionsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlModellingLoad, &ViewObject::On_CtrlModellingLoad),
+        Qelp_SNKMAP::On(SNK_CtrlDivnPaymentsLoad, &ViewObject::On_CtrlDivnPaymentsLoad),
+        Qelp_SNKMAP::On(SNK_CtrlModelTrade, &ViewObject::On_CtrlModelTrade),
     });
     return &map;
 }
@@ -173,7 +183,8 @@ void CVantroOHLCvView::OnInitialUpdate()
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
         CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
-                          SNK_CtrlEventsLoad});
+                          SNK_CtrlEventsLoad, SNK_CtrlTPositionsLoad, SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad,
+                          SNK_CtrlModelTrade});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -1134,6 +1145,50 @@ int CVantroOHLCvView::On_CtrlAnnouncementsLoad(DovraField*, WPARAM wParam, LPARA
 int CVantroOHLCvView::On_CtrlEventsLoad(DovraField*, WPARAM wParam, LPARAM)
 {
     return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kEventsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlTPositionsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTradesLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlModellingLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kModelsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlDivnPaymentsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kDivnsLoad, StockCode());
+}
+
+int CVantroOHLCvView::On_CtrlModelTrade(DovraField* field, WPARAM wParam, LPARAM)
+{
+    if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
+        return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
+    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
+    if (!chart)
+        return 1;
+    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::On_CtrlModelTrade"), [&] {
+        double date = 0.0;
+        double price = 0.0;
+        const DovraField x = field ? field->SelectItem(QStringLiteral("CPointx")) : DovraField();
+        GraphForm* pane = m_priceChart ? m_priceChart->GetGraphForm() : nullptr;
+        if (GraphDSeries* series = pane ? pane->SelectDSeries(QStringLiteral("Price")) : nullptr; series && x)
+            if (const GraphDSet* bar = series->Client2DSetItem(x.r_data().c_int())) {
+                date = bar->date;
+                price = bar->valueY == -DBL_MAX ? 0.0 : bar->valueY;
+            }
+        DovraField group = chart->r_GridProps().DeclareItem(QStringLiteral("MarkupModels"));
+        group.r_Attr().DeclareItem(QStringLiteral("$MarkupModels"), DovraData(0));
+        CWSModelTradeDlg dlg(&group, nullptr, this);
+        dlg.m_nMode = 1;
+        dlg.m_pLstDStores = &g_lstDStores();
+        dlg.SetNewTrade(m_stockCode, m_stockName, date, price);
+        m_object->RegisterTarget(&dlg, QELP_REGID);
+        dlg.DoModal();
+    });
+    return 1;
 }
 
 int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)

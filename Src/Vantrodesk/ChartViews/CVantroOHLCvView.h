@@ -116,6 +116,13 @@ public:
     int On_CtrlTimelinesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlAnnouncementsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlEventsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // "Trade Positions...", "Model Positions...", "Dividend Payments..." (ChartMarkupsLoad.h).
+    int On_CtrlTPositionsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlModellingLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    int On_CtrlDivnPaymentsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // "Modelling Trade...": the modelled-trade dialog (posting mode) for the price bar
+    // under the field's "CPointx", its close as the unit price.
+    int On_CtrlModelTrade(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     // Process-wide records: open price views and the current chart view.
     static int OpenViewCount();
@@ -158,6 +165,10 @@ private:
     ChartRequestReceiver m_timelinesReceiver{SNK_CtrlTimelinesLoad};
     ChartRequestReceiver m_announcementsReceiver{SNK_CtrlAnnouncementsLoad};
     ChartRequestReceiver m_eventsReceiver{SNK_CtrlEventsLoad};
+    ChartRequestReceiver m_tradesReceiver{SNK_CtrlTPositionsLoad};
+    ChartRequestReceiver m_modelsReceiver{SNK_CtrlModellingLoad};
+    ChartRequestReceiver m_divnsReceiver{SNK_CtrlDivnPaymentsLoad};
+    ChartRequestReceiver m_modelTradeReceiver{SNK_CtrlModelTrade};
     GraphCStack* m_stack = nullptr;
     // Who runs what on the stack (made with the stack, gone before it).
     std::unique_ptr<ChartScriptRuns> m_scripts;

@@ -1,4 +1,5 @@
 #include "CVantroPFigureView.h"
+#include "ChartMarkupsLoad.h"
 
 #include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
@@ -69,6 +70,7 @@ public:
     explicit ViewObject(CVantroPFigureView& view) : ChartViewObject(view), m_view(view) {}
     int On_CtrlPFigure(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlPFigure(f, w, l); }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
+    int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTPositionsLoad(f, w, l); }
 
 private:
     CVantroPFigureView& m_view;
@@ -79,6 +81,7 @@ const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_CtrlPFigure, &ViewObject::On_CtrlPFigure),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTPositionsLoad, &ViewObject::On_CtrlTPositionsLoad),
     });
     return &map;
 }
@@ -114,7 +117,7 @@ CVantroPFigureView* CVantroPFigureView::ActiveView()
 void CVantroPFigureView::OnInitialUpdate()
 {
     Qelpevent_Guard(kPFigureInitModule, [&] {
-        CreateChartSinks({SNK_CtrlPFigure, SNK_CtrlShadesLoad});
+        CreateChartSinks({SNK_CtrlPFigure, SNK_CtrlShadesLoad, SNK_CtrlTPositionsLoad});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode || !m_workspace)
@@ -187,6 +190,11 @@ void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
 int CVantroPFigureView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
 {
     return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CPFigureChartView::On_CtrlShadesLoad"));
+}
+
+int CVantroPFigureView::On_CtrlTPositionsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTradesLoad, StockCode());
 }
 
 void CVantroPFigureView::SetPeriodUnits(int unit)

@@ -20,6 +20,9 @@
 #include "CVantroChartView.h"
 #include "PFigureViewModel.h"
 
+#include "Controls/ChartRequestReceivers.h"
+#include "ObjectModel/VantroplotCodes.h"
+
 #include <vector>
 
 class ChartPFigureCtrl;
@@ -93,6 +96,8 @@ public:
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A chart's "Trade Positions..." (wParam: its opaque id): ChartMarkupsLoad.h.
+    int On_CtrlTPositionsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
 
     // Process-wide records: open point-and-figure views and the active one.
     static int OpenViewCount();
@@ -114,6 +119,8 @@ private:
     bool isCommandTarget() const;
 
     PFigureViewModel m_model;
+    // While a point-and-figure view lives, its charts offer the trade load.
+    ChartRequestReceiver m_tradesReceiver{SNK_CtrlTPositionsLoad};
     std::vector<ChartPFigureCtrl*> m_charts;
     ChartPFigureCtrl* m_chart = nullptr;
     GraphDSeriesPFigure* m_series = nullptr;

@@ -3,6 +3,7 @@
 #include "WSWorkspace.h"
 
 #include "Annotations/Markups/GraphMarkupEvents.h"
+#include "Annotations/Markups/GraphMarkupPositions.h"
 #include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
@@ -61,6 +62,46 @@ void subscribeEvents(GraphMarkup* markup, bool, const DovraField&, const QString
     events->Register4WSEvents();
 }
 
+// A subscribed set (`subscribedAttr`) registers the markup on its path; any other
+// accepted set appends nothing (the chart is only repainted).
+template <const char* subscribedAttr>
+void subscribePositions(GraphMarkup* markup, bool reused, const DovraField& set, const QString& path,
+                        const QString& stockCode)
+{
+    auto* positions = static_cast<GraphMarkupPositions*>(markup);
+    if (reused)
+        positions->RemoveItem(QStringLiteral("*"));
+    if (!set.r_Attr().Exists(QString::fromLatin1(subscribedAttr)))
+        return;
+    positions->SetDataPath(path);
+    positions->SetStockCodeWildcard(stockCode);
+    positions->Register();
+}
+
+constexpr char kTransaction[] = "$Transaction";
+constexpr char kDividends[] = "$Dividends";
+
+void loadTrades(GraphMarkup* markup, bool reused, const DovraField& set, const QString& path, const QString& stockCode)
+{
+    if (set.r_Attr().Exists(QString::fromLatin1(kTransaction))) {
+        subscribePositions<kTransaction>(markup, reused, set, path, stockCode);
+        return;
+    }
+    auto* trades = static_cast<GraphMarkupPositions*>(markup);
+    if (reused)
+        trades->RemoveItem(QStringLiteral("*"));
+    for (int i = 0; i < set.GetCount(); ++i) {
+        const DovraField item = set.Child(i);
+        const DovraField units = item.SelectItem(QStringLiteral("Units"));
+        const DovraField cost = item.SelectItem(QStringLiteral("Cost"));
+        const DovraField type = item.SelectItem(QStringLiteral("BuySell"));
+        trades->AppendItem(item.GetName(), type && type.r_data().c_type() == DovraType_WStr ? type.r_data().c_wstr() : QString(),
+                           DayOf(item, QStringLiteral("Date")), units ? units.r_data().c_uint() : 0u,
+                           cost ? cost.r_data().c_double() : 0.0, TextOf(item, QStringLiteral("URL")), QString(),
+                           TextOf(item, QStringLiteral("Comments")));
+    }
+}
+
 template <class T>
 GraphMarkup* make(const QString& name)
 {
@@ -97,6 +138,31 @@ const SMarkupLoadKind kEventsLoad{
     .isKind = isKind<GraphMarkupEvents>, .apply = subscribeEvents,
 };
 
+const SMarkupLoadKind kTradesLoad{
+    .group = "MarkupTrades", .groupAttr = "$MarkupTrades", .storeKind = "$WSFolio", .setAttr = "$Transaction",
+    .refusal = "Selected item NOT a trade positions data set",
+    .question = "Trades position data items already exist, overwrite?",
+    .module = "CVantroChartView::On_CtrlTPositionsLoad", .make = make<GraphMarkupTrades>,
+    .isKind = isKind<GraphMarkupTrades>, .apply = loadTrades, .otherStoreKind = "$ZAZezoz",
+    .otherSetAttr = "$TradeSet", .accountAttr = "$Account", .noAccount = "Failed to find Account parent for transactions",
+};
+
+const SMarkupLoadKind kModelsLoad{
+    .group = "MarkupModels", .groupAttr = "$MarkupModels", .storeKind = "$WSModel", .setAttr = "$Transaction",
+    .refusal = "Selected item NOT a modelling positions data set",
+    .question = "Models position data items already exists, overwrite?",
+    .module = "CVantroOHLCvView::On_CtrlModellingLoad", .make = make<GraphMarkupModels>,
+    .isKind = isKind<GraphMarkupModels>, .apply = subscribePositions<kTransaction>, .otherSetAttr = "$ModelSet",
+};
+
+const SMarkupLoadKind kDivnsLoad{
+    .group = "MarkupDivns", .groupAttr = "$MarkupDivns", .storeKind = "$WSFolio", .setAttr = "$Dividends",
+    .refusal = "Selected item NOT a dividend payments data set",
+    .question = "Dividend payments data items already exists, overwrite?",
+    .module = "CVantroOHLCvView::On_CtrlDivnPaymentsLoad", .make = make<GraphMarkupDivns>,
+    .isKind = isKind<GraphMarkupDivns>, .apply = subscribePositions<kDividends>, .otherSetAttr = "$Payments",
+};
+
 int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoadKind& kind, const QString& stockCode)
 {
     GraphForm* pane = chart ? chart->GetGraphForm() : nullptr;
@@ -108,11 +174,15 @@ int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoa
         picker.m_pLstDStores = &g_lstDStores();
         if (kind.storeKind)
             picker.m_lstKinds << QString::fromLatin1(kind.storeKind);
+        if (kind.otherStoreKind)
+            picker.m_lstKinds << QString::fromLatin1(kind.otherStoreKind);
         if (picker.DoModal() != IDOK)
             return;
         const DovraField set = picker.GetSelectedObject();
         const QString path = picker.GetSelectedItemPath();
-        if (set.IsVoid() || !set.r_Attr().Exists(QString::fromLatin1(kind.setAttr)))
+        const bool main = !set.IsVoid() && set.r_Attr().Exists(QString::fromLatin1(kind.setAttr));
+        const bool other = !set.IsVoid() && kind.otherSetAttr && set.r_Attr().Exists(QString::fromLatin1(kind.otherSetAttr));
+        if (!main && !other)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
                 .Module_(module)
                 .Message(QString::fromLatin1(kind.refusal))
@@ -122,7 +192,17 @@ int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoa
             ThrowQelpevent();
 
         // The group is declared only now: a refused set, Cancel or No write nothing.
-        const QString name = set.GetName();
+        QString name = set.GetName();
+        if (main && kind.accountAttr) {
+            const DovraField account = Dovra_FindParentWithAttr(set, QString::fromLatin1(kind.accountAttr));
+            if (account.IsVoid())
+                Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                    .Module_(module)
+                    .Message(QString::fromLatin1(kind.noAccount))
+                    .SetFParam(QStringLiteral("strSetPath"), path)
+                    .Throw();
+            name = account.GetName();
+        }
         GraphMarkup* markup = pane->SelectMarkup(name);
         if (markup && !kind.isKind(markup))
             markup = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // The markup loads a price chart's Markups menu asks its view for (sink codes
-// SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad, SNK_CtrlEventsLoad; wParam the
+// SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad, SNK_CtrlEventsLoad,
+// SNK_CtrlTPositionsLoad, SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad; wParam the
 // chart's opaque id): the user picks a set among the attached stores; a set of the
 // kind fills or subscribes the chart's markup named after the set. Time lines and
 // announcements ("$TimeSet", "$AnnounceSet") take one item per set item ("Begin" and
@@ -41,11 +42,25 @@ struct SMarkupLoadKind
     // overwritten) from the accepted set at `path`.
     void (*apply)(GraphMarkup* markup, bool reused, const DovraField& set, const QString& path,
                   const QString& stockCode);
+    // A second kind of store offered and of set accepted (a personal store's trade set).
+    const char* otherStoreKind = nullptr;
+    const char* otherSetAttr = nullptr;
+    // Sets of `setAttr` name the markup after this ancestor (an account); a set without
+    // one is refused with `noAccount`. Null: the set's own name.
+    const char* accountAttr = nullptr;
+    const char* noAccount = nullptr;
 };
 
 extern const SMarkupLoadKind kTimelinesLoad;
 extern const SMarkupLoadKind kAnnouncementsLoad;
 extern const SMarkupLoadKind kEventsLoad;
+// Portfolio trades: a "$Transaction" folder of a "$WSFolio" store subscribes (named after
+// its "$Account"); a personal store's "$TradeSet" is appended (named after the set).
+extern const SMarkupLoadKind kTradesLoad;
+// Modelled trades ("$WSModel": "$Transaction" subscribes, "$ModelSet" only repaints) and
+// dividends ("$WSFolio": "$Dividends" subscribes, "$Payments" only repaints).
+extern const SMarkupLoadKind kModelsLoad;
+extern const SMarkupLoadKind kDivnsLoad;
 
 // Runs the load; returns 1 (the sink's "handled"), also when nothing was loaded.
 int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoadKind& kind, const QString& stockCode);

@@ -108,6 +108,8 @@ CMFCPropertyGridProperty* GraphLabelIndicator::LatchWithQelpropsWnd(CQelproperti
     CMFCPropertyGridProperty* rows = AddSettingRows(m_desc->settings(), pane, parent);
     if (m_desc->ownerRows && GetOwnerSeries())
         GetOwnerSeries()->LatchWithQelpropsWnd_Label(pane, parent);
+    if (m_desc->ownerRows && GetOwnerMarkup())
+        GetOwnerMarkup()->LatchWithQelpropsWnd_FromLabel(pane, parent);
     LatchWithQelpropsWnd_Common(pane, parent);
     if (m_desc->pageReturnsParent)
         return parent;

@@ -78,7 +78,8 @@ struct SIndicatorLabelDesc
     // empty: popup 0 always.
     const char* overlayPopup = nullptr;
     std::vector<VantroMenuItem> overlayMenu = {};
-    // The owner series adds its own rows (LatchWithQelpropsWnd_Label) after the label's.
+    // The owner series (LatchWithQelpropsWnd_Label) or markup (LatchWithQelpropsWnd_FromLabel)
+    // adds its own rows after the label's.
     bool ownerRows = false;
     bool pageReturnsParent = false;          // the page answers the parent row, not its first heading
     bool isMarkup = false;                   // a markup's label (IsMarkup)
@@ -137,7 +138,7 @@ public:
         QString text;
         COLORREF colour;
     };
-    std::vector<Piece> LegendPieces();
+    virtual std::vector<Piece> LegendPieces();
 
     // Element I of the value array, for the descriptors' tables.
     template <size_t I>

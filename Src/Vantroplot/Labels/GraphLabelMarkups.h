@@ -18,3 +18,38 @@ const SIndicatorLabelDesc& MarkupLabel_Timelines();
 // "Events", priority 20201, legend "Events (<tag>)"; also "ArrowSize" (80, edits kept
 // within 0..200, a stored value kept when bound).
 const SIndicatorLabelDesc& MarkupLabel_Events();
+
+// The position markups' labels: "Positions" (bit mask, 3), "PenBox", "FontBox",
+// "BrushProfit", "BrushLoss" (a stored "BrushBox" of the older layout is dropped).
+// "Divns" 20501, "Models" 20401, "Trades" 20301.
+const SIndicatorLabelDesc& MarkupLabel_Divns();
+const SIndicatorLabelDesc& MarkupLabel_Models();
+const SIndicatorLabelDesc& MarkupLabel_Trades();
+
+// What a "Positions" label adds to the generic label: the legend's filter words (which
+// depend on the bits and the owner's error state), the toggles of its menu (each flips
+// one bit, repaints and has the owner recalculate) and a paste that keeps the bits.
+class GraphLabelPositions : public GraphLabelIndicator
+{
+public:
+    GraphLabelPositions(GraphMarkup* owner, const SIndicatorLabelDesc& desc);
+    DovraField CreateGridProps(GraphObject* owner, DovraField& tree) override;
+    std::vector<Piece> LegendPieces() override;
+    void OnLabelContextRange(unsigned commandId) override;
+    void OnUpdateLabelContextRange(VantroCmdUI& ui) override;
+    unsigned Positions();
+    // The bit a toggle command flips for this label (0: not one of its commands).
+    unsigned ToggleBit(unsigned commandId) const;
+};
+
+// The trade label offers every edit to its markup first (the record page's "Label
+// User Tag" row is the markup's).
+class GraphLabelTrades : public GraphLabelPositions
+{
+public:
+    explicit GraphLabelTrades(GraphMarkup* owner);
+    int UpdateGridProps(const DovraField& edited, unsigned how) override;
+};
+
+// The label a markup of that descriptor makes when it attaches to a pane.
+GraphLabelIndicator* MarkupLabel_Make(GraphMarkup* owner, const SIndicatorLabelDesc& desc);

@@ -116,6 +116,11 @@ enum : unsigned {
     ID_AnnouncementsLoad = 33030,    // .. 33035
     ID_ModelPositionsLoad = 33153,   // .. 33157
     ID_DivnPaymentsLoad = 33203,     // .. 33207
+    // "Positions" toggles of the dividend, trade and model labels (they share the pattern
+    // and advisor labels' numbers; a label answers only its own).
+    ID_TradesOpen = 32994, ID_TradesClosed = 32995, ID_TradesSummary = 32996, ID_TradesBuy = 32997,
+    ID_TradesSell = 32998, ID_TradesMatched = 32999, ID_TradesPending = 33000,
+    ID_ModelTradesOpen = 33190, ID_ModelTradesClosed = 33191, ID_ModelTradesSummary = 33192,
     ID_ReplayLimit = 33219,
     ID_ReplayPlay = 33220,
     ID_ReplayStep = 33221,

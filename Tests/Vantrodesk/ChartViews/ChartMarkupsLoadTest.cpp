@@ -71,12 +71,8 @@ protected:
     }
     CVantroOHLCvView* OpenPrice()
     {
-        if (!m_chartNode) {
-            m_chartNode = m_ws->GetRoot().DeclareItem(QStringLiteral("ABC chart"));
-            m_chartNode.r_Attr().DeclareItem(QStringLiteral("$Charts"));
-            m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\ABC");
-            m_chartNode.DeclareItem(QStringLiteral("OHLCv"));
-        }
+        if (!m_chartNode)
+            m_chartNode = PriceChartNode(m_ws.get());
         return OpenPriceView(m_ws.get(), m_chartNode, m_price);
     }
     int Load(bool announcements, bool events = false)

@@ -40,6 +40,16 @@ inline VantroScriptedPrompt::DialogFill Pick(const DovraField& item, bool ok = t
     };
 }
 
+// The workspace's chart node "ABC chart" of the store's ABC series, with its price chart.
+inline DovraField PriceChartNode(VantroMgr* ws)
+{
+    DovraField node = ws->GetRoot().DeclareItem(QStringLiteral("ABC chart"));
+    node.r_Attr().DeclareItem(QStringLiteral("$Charts"));
+    node.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = QStringLiteral("Prices\\Land1\\XYZ\\ABC");
+    node.DeclareItem(QStringLiteral("OHLCv"));
+    return node;
+}
+
 // Opens (again) the price window of a chart node at 1000 x 700, runs what its opening
 // posted and paints it once; null when it did not open.
 inline CVantroOHLCvView* OpenPriceView(VantroMgr* ws, const DovraField& chartNode,

@@ -15,8 +15,6 @@ using namespace FolioTest;
 namespace {
 
 constexpr double k15Mar2017 = 42809;
-constexpr double k27Feb2017 = 42793;
-constexpr double k3Jan2015 = 42007;
 const QString kTrades = QStringLiteral("Folio\\Acc\\Transactions");
 const QString kDivns = QStringLiteral("Folio\\Acc\\Dividends");
 
@@ -28,26 +26,7 @@ protected:
         PaneFixture::SetUp();
         CWSFolioView_RegisterKind();
         path = Path(QStringLiteral("Folio.Vdeskpfo"));
-        {
-            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
-            ASSERT_TRUE(mgr);
-            const DovraField root = mgr->GetRoot();
-            root.r_name().c_name(QStringLiteral("Folio"));
-            root.r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
-            const DovraField trans = MakeAccount(root, QStringLiteral("Acc"))[QStringLiteral("Transactions")];
-            const DovraField sell = AddTrade(trans, "S1", "BHP", u'S', 1000, k15Mar2017);
-            const DovraField a = AddTrade(trans, "A", "BHP", u'B', 600, k27Feb2017);
-            const DovraField b = AddTrade(trans, "B", "CBA", u'B', 500, k3Jan2015);
-            ASSERT_EQ(FolioAllocate(trans, sell, a), 600);
-            ASSERT_EQ(FolioAllocate(trans, sell, b), 400);
-            SFolioPayment p;
-            p.code = QStringLiteral("CBA");
-            p.payDate = k15Mar2017;
-            p.qty = 500;
-            p.unitDivn = 0.5;
-            FolioInsertPayment(root.SelectObject(kDivns), p);
-            ASSERT_TRUE(mgr->Save());
-        }
+        MakeSampleFolio(path);
         saved = Bytes(path);
     }
     void TearDown() override

@@ -11,6 +11,8 @@
 #include "Vantrohub.h"
 
 #include <QFile>
+#include <gtest/gtest.h>
+#include <memory>
 
 namespace FolioTest {
 
@@ -132,6 +134,31 @@ inline DovraField AddTrade(const DovraField& trans, const QString& id, const QSt
     c.qty = qty;
     c.unitPrice = 1.5;
     return FolioInsertContract(trans, c);
+}
+
+// The portfolio "Folio" saved at `path`: account "Acc" with the sell "S1" of 1000 BHP
+// (15 Mar 2017) matched against the buys "A" (600 BHP, 27 Feb 2017) and "B" (500 CBA,
+// 3 Jan 2015, 400 of them booked), and a payment on 500 CBA (15 Mar 2017).
+inline void MakeSampleFolio(const QString& path)
+{
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
+    ASSERT_TRUE(mgr);
+    const DovraField root = mgr->GetRoot();
+    root.r_name().c_name(QStringLiteral("Folio"));
+    root.r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
+    const DovraField trans = MakeAccount(root, QStringLiteral("Acc"))[QStringLiteral("Transactions")];
+    const DovraField sell = AddTrade(trans, "S1", "BHP", u'S', 1000, 42809);
+    const DovraField a = AddTrade(trans, "A", "BHP", u'B', 600, 42793);
+    const DovraField b = AddTrade(trans, "B", "CBA", u'B', 500, 42007);
+    ASSERT_EQ(FolioAllocate(trans, sell, a), 600);
+    ASSERT_EQ(FolioAllocate(trans, sell, b), 400);
+    SFolioPayment p;
+    p.code = QStringLiteral("CBA");
+    p.payDate = 42809;
+    p.qty = 500;
+    p.unitDivn = 0.5;
+    FolioInsertPayment(root.SelectObject(QStringLiteral("Folio\\Acc\\Dividends")), p);
+    ASSERT_TRUE(mgr->Save());
 }
 
 } // namespace FolioTest

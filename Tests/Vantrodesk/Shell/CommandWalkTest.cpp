@@ -179,9 +179,12 @@ TEST_F(CommandWalk, EveryEnabledEntryOfThePriceChartMenuReachesAHandler)
     for (QAction* a : Commands(popup)) {
         const UINT id = VantroAction_Id(a);
         // Entries without behaviour are shown but not offered.
-        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList || id == ID_ChartModelTrade
-            || id == ID_TradePositionsLoad || id == ID_ModelPositionsLoad || id == ID_DivnPaymentsLoad)
+        if (id == ID_NewFlag || id == ID_SMAnnnManageList || id == ID_EMAnnnManageList)
             EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+        // The price window answers the position loads and the modelled trade now.
+        if (id == ID_ChartModelTrade || id == ID_TradePositionsLoad || id == ID_ModelPositionsLoad
+            || id == ID_DivnPaymentsLoad)
+            EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
         if (!a->isEnabled())
             continue;
         ++offered;

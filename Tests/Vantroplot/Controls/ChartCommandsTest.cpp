@@ -221,10 +221,12 @@ TEST_F(ChartCommands, MarkupMenuListsLoadedMarkupsAndTogglesOrAsksTheView)
 TEST_F(ChartCommands, RestoringMarkupsBuildsRegisteredClassesAndDropsUnmarkedModels)
 {
     const FMarkupMake before[] = {GraphMarkupKinds_Find(QStringLiteral("GraphMarkupEvents")),
-                                  GraphMarkupKinds_Find(QStringLiteral("GraphMarkupModels"))};
+                                  GraphMarkupKinds_Find(QStringLiteral("GraphMarkupModels")),
+                                  GraphMarkupKinds_Find(QStringLiteral("GraphMarkupTrades"))};
     const FMarkupMake make = [](const QString& tag) -> GraphMarkup* { return new PlainMarkup(tag); };
     GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), make);
     GraphMarkupKinds_Register(QStringLiteral("GraphMarkupModels"), make);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupTrades"), nullptr);   // as if nobody registered it
 
     ChartCtrl* chart = charts[1];
     DovraField props(QStringLiteral("Props"));
@@ -245,6 +247,7 @@ TEST_F(ChartCommands, RestoringMarkupsBuildsRegisteredClassesAndDropsUnmarkedMod
 
     GraphMarkupKinds_Register(QStringLiteral("GraphMarkupEvents"), before[0]);
     GraphMarkupKinds_Register(QStringLiteral("GraphMarkupModels"), before[1]);
+    GraphMarkupKinds_Register(QStringLiteral("GraphMarkupTrades"), before[2]);
 }
 
 // The prompts are the string table's, not the captions: the text before the tooltip,

@@ -4,6 +4,8 @@
 #include "Qelpevent.h"
 #include "QelpeerTarget.h"
 
+#include <QWidget>
+
 #include <cmath>
 #include <cstdio>
 #include <string_view>
@@ -99,9 +101,11 @@ int MarkupSubscription::Catch(GraphMarkup& markup, QelpeerMsg* reply)
         markup.ObjectinError(1);
     markup.InvalidateRootWnd();
     Qelpevent ev = reply->ExtractQelpevent();
+    const QWidget* window = markup.GetParentWnd();
+    const QString windowText = window && !window->windowTitle().isEmpty() ? window->windowTitle() : QStringLiteral("Unknown");
     for (const char* line : registration ? m_desc->regAdvice : m_desc->deleteAdvice)
         ev.Advice(QString::fromLatin1(line).replace(QStringLiteral("%1"), markup.GetTag())
-                      .replace(QStringLiteral("%2"), DataPath()));
+                      .replace(QStringLiteral("%2"), DataPath()).replace(QStringLiteral("%3"), windowText));
     ev.Cancel(true);
     return 1;
 }

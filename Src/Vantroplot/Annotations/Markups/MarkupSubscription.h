@@ -44,7 +44,7 @@ struct SSubscriptionDesc
     const char* replyModule;      // "GraphMarkupEvents::On_WSEvents"
     bool traceRegistration;
     bool traceEdit;
-    std::vector<const char*> regAdvice;      // "%1": the markup's tag
+    std::vector<const char*> regAdvice;      // "%1": the tag, "%2": the path, "%3": the parent window's text
     const char* caughtDelete = nullptr;      // a delete whose failure is caught (models)
     std::vector<const char*> deleteAdvice = {};
 };

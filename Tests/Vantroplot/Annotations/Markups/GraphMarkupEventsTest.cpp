@@ -9,6 +9,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
+#include "Vantroplot/MarkupChartFixture.h"
 
 #include "DovrauiCommands.h"
 #include "QelpeerHub.h"
@@ -22,7 +23,7 @@
 
 namespace GraphMarkupEventsTest {
 
-constexpr double kMar01 = 42795, kMar31 = 42825, kMar16 = 42810, kJan02 = 42737;
+constexpr double kMar01 = 42795, kMar31 = 42825, kMar16 = 42810;
 
 // A data-store pane as the markups see it: one event set "S\Elections".
 class TestPane : public QelpeerTarget
@@ -79,27 +80,12 @@ const Qelp_MSGMAP* TestPane::QelpeerMsgMap()
     return &map;
 }
 
-bool Drained()
-{
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
-}
+using namespace MarkupChart;
 
-std::vector<SHarnessBar> weekdays(double first, int count)
-{
-    std::vector<SHarnessBar> bars;
-    for (double d = first; int(bars.size()) < count; d += 1)
-        if ((int(d) - 2) % 7 < 5)
-            bars.push_back({d, 10.0, 10.5, 9.5, 10.0, 1000, 0});
-    return bars;
-}
-
-struct EventsExchange : ::testing::Test {
+struct EventsExchange : ::testing::Test, MarkupChart::Chart {
     std::unique_ptr<QelpeerHub> hub;
     unsigned pump = 0;
     std::unique_ptr<TestPane> pane;
-    std::unique_ptr<GraphHarness> view;
-    ChartCtrl* chart = nullptr;
-    GraphForm* form = nullptr;
 
     void SetUp() override
     {
@@ -109,12 +95,7 @@ struct EventsExchange : ::testing::Test {
         pump = CreateVantroPump(0, "MFC", hub.get(), nullptr);
         pane = std::make_unique<TestPane>();
         hub->RegisterTarget(pane.get());
-        view = std::make_unique<GraphHarness>(800, 500);
-        hub->RegisterTarget(view.get());
-        view->LatchBars(GraphHarness::MakeBars(weekdays(kJan02, 130)));
-        chart = PriceChart_Add(*view, QStringLiteral("Price"));
-        form = view->Stack().FindGraphForm_(QStringLiteral("Price"));
-        view->Paint();
+        Open(*hub);
     }
     void TearDown() override
     {
