@@ -260,7 +260,8 @@ void GraphDSeriesMACD::DoDraw(QPainter& g)
     // The line (smoothed when smoothing is on), then the raw signal line.
     const std::vector<SIndicatorLine>& pens = indicator().lines;
     const std::pair<const char*, int> lines[] = {{pens[0].penKey, 0}, {pens[1].penKey, 1}};
-    for (const auto& [penKey, which] : lines) {
+    for (const auto& [penKey, line] : lines) {
+        const int which = line;   // captured below: clang before 16 cannot capture a binding
         QPen pen;
         GDIp_SetPenFromLogPen(pen, label->Pen(penKey));
         g.setPen(pen);

@@ -112,7 +112,9 @@ struct LineWriter
             at = leftwards ? b.left() : b.right();
             boxes.emplace_back(&p, b);
         }
-        for (const auto& [p, b] : boxes) {
+        for (const auto& placed : boxes) {
+            // Named, not a structured binding: clang before 16 cannot capture one.
+            const QRectF& b = placed.second;
             const bool inside = b.left() >= bounds.left() && b.right() <= bounds.right();
             const bool overlaps = std::any_of(drawn.begin(), drawn.end(),
                                               [&](const GraphLegend::DrawnText& d) {
