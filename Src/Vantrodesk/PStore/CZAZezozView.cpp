@@ -18,6 +18,7 @@
 namespace {
 
 const QString kModule = QStringLiteral("CZAZezozView::");
+const QString kStoreName = QStringLiteral("Personnel Data Store");
 constexpr uint32_t kAsk = MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL;
 
 [[noreturn]] void Refuse(const QString& module, const QString& path, const QString& message)
@@ -80,9 +81,9 @@ CZAZezozView::~CZAZezozView()
 
 void CZAZezozView::OpenChecked(const QString& path, const QString& module, bool restore)
 {
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
-    if (!mgr)
-        ThrowQelpevent();
+    // The writer lock first: a store another program writes is refused before
+    // it is read, so neither side's saves are lost and no monitor starts here.
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, kStoreName);
     // The marker first: a file of another kind is refused before anything is
     // declared in it, registered or later saved.
     if (!mgr->GetRoot().r_Attr().Exists(PStoreKey::Marker))
@@ -107,9 +108,7 @@ void CZAZezozView::NewStoreMgr(const QString& path)
         Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
     if (WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, path))
         Refuse(module, path, QStringLiteral("Personnel Data Store previously opened"));
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
-    if (!mgr)
-        ThrowQelpevent();
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, kStoreName);
     mgr->GetRoot().r_name().c_name(QFileInfo(path).completeBaseName());
     mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Marker);
     mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::WSEvent);

@@ -9,6 +9,7 @@
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
 #include "VantroMgr.h"
+#include "VantroWriteLock.h"
 #include "Vantrohub.h"
 #include "VantrodeskCodes.h"
 #include "WSWorkspace.h"
@@ -88,6 +89,28 @@ std::vector<VantroMenuItem> WSPane_DefaultContextMenu()
 void WSPane_Refuse(const QString& module, const QString& message)
 {
     Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(message).Throw();
+}
+
+std::unique_ptr<VantroMgr> WSPane_OpenStoreFile(const QString& path, int mode, const QString& module,
+                                                const QString& storeName, int kind)
+{
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock = VantroWriteLock::Take(path, VantroWriteLock::Covers::File, why);
+    if (!lock)
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(QStringLiteral("%1 cannot be opened for writing: %2").arg(storeName, why))
+            .Message(path)
+            .Advice(QStringLiteral("A store is written by one program at a time; close it there and attach it again"))
+            .Advice(QStringLiteral("Nothing was changed"))
+            .SetFParam(QStringLiteral("lpszFilename"), path)
+            .Throw();
+    std::unique_ptr<VantroMgr> mgr(mode == VantroMgr::ModeCreateKind ? VantroMgr::Factory(path, mode, kind, 0)
+                                                                     : VantroMgr::Factory(path, mode));
+    if (!mgr)
+        ThrowQelpevent();
+    mgr->AdoptWriteLock(std::move(lock));
+    return mgr;
 }
 
 WPARAM WSPane_Handle(const CWSExplorerView* pane)
@@ -199,9 +222,7 @@ void CWSExplorerView::NewStoreMgr(const QString& path)
     const QString module = QStringLiteral("CWSExplorerView::NewStoreMgr");
     if (m_pVantroMgr)
         WSPane_Refuse(module, QStringLiteral("The pane holds a store already"));
-    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeCreate);
-    if (!mgr)
-        ThrowQelpevent();
+    VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, QStringLiteral("The %1 store").arg(m_strClassLabel.isEmpty() ? m_kind : m_strClassLabel)).release();
     if (!m_rootMarker.isEmpty())
         mgr->GetRoot().r_Attr().DeclareItem(m_rootMarker);
     if (!mgr->Save(nullptr, false)) {
@@ -218,9 +239,7 @@ void CWSExplorerView::OpenStoreMgr(const QString& path)
     const QString module = QStringLiteral("CWSExplorerView::OpenStoreMgr");
     if (m_pVantroMgr)
         WSPane_Refuse(module, QStringLiteral("The pane holds a store already"));
-    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeOpen);
-    if (!mgr)
-        ThrowQelpevent();
+    VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, QStringLiteral("The %1 store").arg(m_strClassLabel.isEmpty() ? m_kind : m_strClassLabel)).release();
     try {
         CheckRootMarker(mgr, module);
     } catch (...) {

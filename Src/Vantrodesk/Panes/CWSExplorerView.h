@@ -85,6 +85,16 @@ class CWSExplorerView;
 WPARAM WSPane_Handle(const CWSExplorerView* pane);
 // Raises an error event with that module (or origin) and message.
 [[noreturn]] void WSPane_Refuse(const QString& module, const QString& message);
+// Opens (VantroMgr::ModeOpen) or creates (ModeCreate, ModeCreateKind with
+// `kind`) the file of a single-file store under its writer lock
+// (VantroWriteLock on "<path>.lock"), taken before the file is read or made and
+// handed to the manager: one program writes the store while a pane holds it.
+// When another opener (another program, or another pane) holds the lock it
+// raises "<storeName> cannot be opened for writing: it is open for writing in
+// process N on host H", having read and written nothing; a failed Factory
+// raises its own event. Never returns null.
+std::unique_ptr<VantroMgr> WSPane_OpenStoreFile(const QString& path, int mode, const QString& module,
+                                                const QString& storeName, int kind = 0);
 
 // The event-series editor the "WSEventsEdit" request runs (parent of the set,
 // the set, owner window) -> IDOK or IDCANCEL. Until the dialog library plugs

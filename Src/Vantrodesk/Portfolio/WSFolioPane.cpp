@@ -105,9 +105,8 @@ void WSFolioPane::RefuseHeld(const QString& operation, const QString& path) cons
 void WSFolioPane::NewStoreMgr(const QString& path)
 {
     RefuseHeld(QStringLiteral("New"), path);
-    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeCreate);
-    if (!mgr)
-        ThrowQelpevent();
+    const QString module = m_texts.className + QStringLiteral("::New") + m_texts.entryPoint + QStringLiteral("Mgr");
+    VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, m_texts.kindName).release();
     mgr->GetRoot().r_name().c_name(QFileInfo(path).completeBaseName());
     mgr->GetRoot().r_Attr().DeclareItem(m_texts.marker, DovraData(QString()));
     mgr->GetRoot().r_Attr().DeclareItem(QStringLiteral("Filename"), DovraData(path));
@@ -124,9 +123,7 @@ void WSFolioPane::OpenStoreMgr(const QString& path)
 {
     const QString module = m_texts.className + QStringLiteral("::Open") + m_texts.entryPoint + QStringLiteral("Mgr");
     RefuseHeld(QStringLiteral("Open"), path);
-    VantroMgr* mgr = VantroMgr::Factory(path, VantroMgr::ModeOpen);
-    if (!mgr)
-        ThrowQelpevent();
+    VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, m_texts.kindName).release();
     // The marker is tested, never declared: a foreign file is refused as it is.
     if (!mgr->GetRoot().r_Attr().Exists(m_texts.marker)) {
         delete mgr;

@@ -67,6 +67,7 @@ const WSDataSetPaneKind& CDEDuvivView::Descriptor()
         .marker = QStringLiteral("$DEDuviv"),
         .captionFormat = QStringLiteral("DEDuviv View - %1"),
         .entryPointText = QStringLiteral("Cannot isolate DEDuviv entry point in nominated file"),
+        .storeName = QStringLiteral("SQL Data Store"),
         .storeHeld = QStringLiteral("Previously opened SQL Data Store exists"),
         .alreadyOpen = QStringLiteral("SQL Data Store previously opened"),
         .invalidFile = QStringLiteral("Invalid or corrupted SQL Data Store file"),

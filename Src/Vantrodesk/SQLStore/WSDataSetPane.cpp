@@ -112,9 +112,8 @@ void WSDataSetPane::NewStoreMgr(const QString& path)
     if (!Kind().isEmpty() && FindCustomState(path) != 0)
         refuse(m_kind.alreadyOpen);
     CheckNew(module);
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindSingleFile, 0));
-    if (!mgr)
-        ThrowQelpevent();
+    std::unique_ptr<VantroMgr> mgr =
+        WSPane_OpenStoreFile(path, VantroMgr::ModeCreateKind, module, m_kind.storeName, VantroMgr::KindSingleFile);
     DovraField root = mgr->GetRoot();
     root.r_name().c_name(QFileInfo(path).completeBaseName());
     root.r_Attr().DeclareItem(m_kind.marker);
@@ -134,9 +133,7 @@ void WSDataSetPane::OpenStoreMgr(const QString& path)
             .Message(m_pVantroMgr ? m_kind.storeHeld : m_kind.alreadyOpen)
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw();
-    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
-    if (!mgr)
-        ThrowQelpevent();
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, m_kind.storeName);
     // The marker first: a wrong file is neither registered nor ever written.
     if (!mgr->GetRoot().r_Attr().Exists(m_kind.marker))
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)

@@ -28,6 +28,7 @@ struct WSDataSetPaneKind {
     QString marker;          // root attribute of the store file ("$DEDuviv")
     QString captionFormat;   // "DEDuviv View - %1" with the file's base name
     QString entryPointText;  // RefreshView's refusal
+    QString storeName;       // "SQL Data Store": names the store in refusals
     QString storeHeld;       // New/Open refusals
     QString alreadyOpen;
     QString invalidFile;     // Open: a root without the marker

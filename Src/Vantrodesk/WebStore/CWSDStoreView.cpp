@@ -47,6 +47,7 @@ const WSDataSetPaneKind& CWSDStoreView::Descriptor()
         .marker = QStringLiteral("$WDStore"),
         .captionFormat = QStringLiteral("WDStore View - %1"),
         .entryPointText = QStringLiteral("Cannot isolate WDStore entry point in nominated file"),
+        .storeName = QStringLiteral("Web Data Store"),
         .storeHeld = QStringLiteral("Previously opened Web Data Store exists"),
         .alreadyOpen = QStringLiteral("Web Data Store previously opened"),
         .invalidFile = QStringLiteral("Invalid or corrupted Web Data Store file"),

@@ -13,9 +13,12 @@
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
@@ -232,4 +235,64 @@ TEST_F(PStorePane, AWatchedFileIsOfferedAndLastUpdateWrittenByThePane)
     EXPECT_EQ(prompt.Questions().size(), 1) << "offered once";
     EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join("; ").toStdString();
     pane.reset();
+}
+
+// A second program (here: a second pane over another workspace in this process;
+// the lock does not tell the two apart) must not write a store the first holds:
+// both would save over each other and import a watched folder twice.
+TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
+{
+    const QString watch = dir.filePath("in");
+    QDir().mkpath(watch);
+    const QString path = MakeStore("Shared", true, watch);
+    std::unique_ptr<CZAZezozView> first = NewPane();
+    first->OpenStoreMgr(path);
+    ASSERT_TRUE(first->Monitors()->Running(0));
+    const QByteArray before = Bytes(path);
+
+    std::unique_ptr<VantroMgr> ws2(VantroMgr::Factory(dir.filePath("Other.Vdeskws"), VantroMgr::ModeCreate));
+    DropSink host2(ws2.get());
+    WS_RecordStoreEntry(ws2.get(), WSKey::ZAZezoz, path);
+    const QString holder = QStringLiteral("it is open for writing in process %1 on host").arg(QCoreApplication::applicationPid());
+    struct Row {
+        const char* name;
+        std::function<void(CZAZezozView&)> open;
+    };
+    const Row rows[] = {
+        {"Open", [&](CZAZezozView& p) { p.OpenStoreMgr(path); }},
+        {"Restore", [&](CZAZezozView& p) { p.RestoreStoreMgr(path); }},
+        {"New", [&](CZAZezozView& p) { p.NewStoreMgr(path); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (std::string(row.name) != "Restore")
+            ws2->GetRoot().r_Attr().Delete(WSKey::ZAZezoz);
+        auto second = std::make_unique<CZAZezozView>();
+        second->SetHost(&host2);
+        second->SetKind(WSKey::ZAZezoz);
+        try {
+            row.open(*second);
+            ADD_FAILURE() << "a second writer was let in";
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.Text().contains("Personnel Data Store cannot be opened for writing: " + holder)) << e.Text().toStdString();
+        }
+        EXPECT_EQ(second->GetVantroMgr(), nullptr);
+        EXPECT_FALSE(second->Monitors()->Running(0)) << "a second monitor on the same folder";
+        second.reset();
+        EXPECT_EQ(Bytes(path), before);
+        if (std::string(row.name) != "Restore")
+            WS_RecordStoreEntry(ws2.get(), WSKey::ZAZezoz, path);
+        EXPECT_TRUE(WS_FindStoreEntry(ws2.get(), WSKey::ZAZezoz, path)) << "the workspace keeps its entry";
+    }
+
+    first.reset();   // saves its change (the recorded file name) and lets go
+    EXPECT_FALSE(QFileInfo::exists(path + ".lock"));
+    auto second = std::make_unique<CZAZezozView>();
+    second->SetHost(&host2);
+    second->SetKind(WSKey::ZAZezoz);
+    second->RestoreStoreMgr(path);
+    ASSERT_NE(second->GetVantroMgr(), nullptr);
+    EXPECT_TRUE(second->Monitors()->Running(0));
+    EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
+    second->SetDiscardChanges(true);
 }

@@ -5,6 +5,7 @@
 
 #include "WSWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -325,7 +326,13 @@ TEST_F(PaneFrame, AttachOfAStoreAlreadyAttachedLeavesNoHalfMadePane)
     prompt.AnswerFile(path);
     panes->OnAttach(kStore);
     EXPECT_EQ(PanesOf(kStore).size(), 1);
-    EXPECT_EQ(ErrorMessages(), QStringList{QStringLiteral("Application data store [Twice] already exists")});
+    // The first pane's writer lock refuses it before the file is read again.
+    const QStringList errors = ErrorMessages();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("The FakeStore store cannot be opened for writing: it is open for "
+                                                    "writing in process %1 on host ")
+                                         .arg(QCoreApplication::applicationPid())))
+        << qPrintable(errors[0]);
     // The first pane's entry survives the second pane's removal.
     EXPECT_EQ(Entries(kStore), QStringList{path});
 }
