@@ -8,22 +8,10 @@
 #include "StoreExtract.h"
 #include "VantroMgr.h"
 
-#include <QRegularExpression>
 
 namespace {
 const QString kFactoryModule = QStringLiteral("CWSChartsDoc::OHLCvsDSetFactory");
 const QString kNodeModule = QStringLiteral("CWSChartsDoc::GetOHLCvsDSet_r");
-
-// A price data set carries its marker (or one an older version wrote). Read only:
-// the store renames the older markers itself when it opens the set.
-bool IsPriceDataSet(const DovraField& node)
-{
-    const DovraAttr attrs = node.r_Attr();
-    for (const char* marker : {"$OHLCvs", "$OHLCv", "OHLCv"})
-        if (attrs.Exists(QString::fromLatin1(marker)))
-            return true;
-    return false;
-}
 } // namespace
 
 CWSChartsDoc::CWSChartsDoc(VantroMgr* workspace) : m_workspace(workspace) {}
@@ -36,16 +24,13 @@ CWSChartsDoc::~CWSChartsDoc()
 bool CWSChartsDoc::OnOpenDocument(const QString& path)
 {
     return Qelpevent_Guard(QStringLiteral("CWSChartsDoc::OnOpenDocument"), [&] {
-        static const QRegularExpression form(QStringLiteral("^\\s*(-?\\d+)\\s*:\\s*(\\d+)\\s*$"));
-        const QRegularExpressionMatch m = form.match(path);
-        bool ok = false;
-        const Qelpos pos = m.hasMatch() ? Qelpos(m.captured(2).toULongLong(&ok)) : 0;
-        if (!ok || !m_workspace)
+        const std::optional<Qelpos> pos = WS_DocumentPosition(path);
+        if (!pos || !m_workspace)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
                 .Module_(QStringLiteral("CWSChartsDoc::OnOpenDocument"))
                 .Message(QStringLiteral("Invalid chart document path [%1]").arg(path))
                 .Throw();
-        m_node = m_workspace->Qelpos2Object(pos, 1);
+        m_node = m_workspace->Qelpos2Object(*pos, 1);
         m_modified = false;
         if (onTitleChanged)
             onTitleChanged(GetTitle());
@@ -104,7 +89,7 @@ DovraField CWSChartsDoc::resolve(const QString& module, const QString& param, bo
     // A path that names a country, market or folder names no data set: its
     // children would be read as bars of zeros.
     DovraField item = store->GetRoot().SelectObject(path);
-    if (!item || !IsPriceDataSet(item)) {
+    if (!item || !WS_IsPriceDataSet(item)) {
         Qelpevent e = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
         e.Module_(module).SetFParam(param, path).Message(path);
         if (factory)

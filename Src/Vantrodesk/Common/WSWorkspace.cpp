@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -52,6 +53,26 @@ QList<VantroMgr*>& g_lstDStores()
 {
     static QList<VantroMgr*> list;
     return list;
+}
+
+std::optional<Qelpos> WS_DocumentPosition(const QString& path)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(-?\\d+)\\s*:\\s*(\\d+)\\s*$"));
+    const QRegularExpressionMatch m = form.match(path);
+    bool ok = false;
+    const Qelpos pos = m.hasMatch() ? Qelpos(m.captured(2).toULongLong(&ok)) : 0;
+    if (!ok)
+        return std::nullopt;
+    return pos;
+}
+
+bool WS_IsPriceDataSet(const DovraField& node)
+{
+    const DovraAttr attrs = node.r_Attr();
+    for (const char* marker : {"$OHLCvs", "$OHLCv", "OHLCv"})
+        if (attrs.Exists(QString::fromLatin1(marker)))
+            return true;
+    return false;
 }
 
 VantroMgr* WS_SelectDStore(const QString& rootName)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class VantroMgr;
 
 namespace WSKey {
@@ -89,6 +91,14 @@ void DeclareWorkspaceDefaults(VantroMgr* workspace, bool created);
 DovraField WS_Config(VantroMgr* workspace);
 // A "Config" text value, empty when the item or the workspace is missing.
 QString WS_ConfigText(VantroMgr* workspace, const QString& key);
+
+// ---- document paths and data sets -------------------------------------------
+// The node position of a view-opening document path "%i:%i" (manager, position);
+// nothing when the text is not of that form.
+std::optional<Qelpos> WS_DocumentPosition(const QString& path);
+// A price data set: "$OHLCvs", or a marker an older version wrote ("$OHLCv",
+// "OHLCv"). Read only: the store renames older markers itself when it opens a set.
+bool WS_IsPriceDataSet(const DovraField& node);
 
 // ---- attached stores --------------------------------------------------------
 // The list itself, in the order stores were attached.

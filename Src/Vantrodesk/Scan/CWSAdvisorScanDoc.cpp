@@ -11,7 +11,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace {
 const QString kScriptKey = QStringLiteral("EAdvisorScan");
@@ -27,11 +26,6 @@ bool HasAttr(const DovraField& item, const char* name)
     return item.r_Attr().Exists(QString::fromLatin1(name));
 }
 
-// Price data sets carry "$OHLCvs" (older stores "OHLCv" or "$OHLCv"); folders "$Folder".
-bool IsDataSet(const DovraField& item)
-{
-    return HasAttr(item, "$OHLCvs") || HasAttr(item, "OHLCv") || HasAttr(item, "$OHLCv");
-}
 } // namespace
 
 CWSAdvisorScanDoc::CWSAdvisorScanDoc(VantroMgr* workspace) : m_workspace(workspace) {}
@@ -44,16 +38,13 @@ CWSAdvisorScanDoc::~CWSAdvisorScanDoc()
 bool CWSAdvisorScanDoc::OnOpenDocument(const QString& path)
 {
     return Qelpevent_Guard(QStringLiteral("CWSAdvisorScanDoc::OnOpenDocument"), [&] {
-        static const QRegularExpression form(QStringLiteral("^\\s*(-?\\d+)\\s*:\\s*(\\d+)\\s*$"));
-        const QRegularExpressionMatch m = form.match(path);
-        bool ok = false;
-        const Qelpos pos = m.hasMatch() ? Qelpos(m.captured(2).toULongLong(&ok)) : 0;
-        if (!ok || !m_workspace)
+        const std::optional<Qelpos> pos = WS_DocumentPosition(path);
+        if (!pos || !m_workspace)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
                 .Module_(QStringLiteral("CWSAdvisorScanDoc::OnOpenDocument"))
                 .Message(QStringLiteral("Invalid scan document path [%1]").arg(path))
                 .Throw();
-        SetNode(m_workspace->Qelpos2Object(pos, 1));
+        SetNode(m_workspace->Qelpos2Object(*pos, 1));
     });
 }
 
@@ -234,7 +225,7 @@ int CWSAdvisorScanDoc::GetNextScanDataset(DovraField& dataset)
         DovraField item;
         while (!m_walker->IsEoRecurs()) {
             const DovraField current = m_walker->r_item();
-            if (!current.IsVoid() && IsDataSet(current)) {
+            if (!current.IsVoid() && WS_IsPriceDataSet(current)) {
                 item = current;
                 break;
             }
