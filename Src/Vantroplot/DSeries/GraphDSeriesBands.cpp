@@ -28,6 +28,7 @@ const SOverlayTraits& GraphDSeriesBB::traits() const
         .pagePeriodKey = "PeriodBB", .pagePenKey = "LogPenBB", .pageTitle = nullptr, .pageDescription = nullptr,
         .label = GraphLabelBands::DescBB, .values = {{"BB+", BB_Upper}, {"BBsma", BB_SMA}, {"BB-", BB_Lower}},
         .params = {{"Kvalue", "KValue", true}, {"SMAperiods", "SMAperiods"}}, .readout = {{"U: %f", "U:", BB_Upper}},
+        .rangeLow = BB_Lower, .rangeHigh = BB_Upper,
     };
     return t;
 }
@@ -52,11 +53,6 @@ void GraphDSeriesBB::drawOverlay(QPainter& g, GraphLabelIndicator& label)
     drawLine(g, label, pts, ShownColumn(BB_SMA), label.Pen("PenSMA"), GraphLabelBands::BB_SMA);
 }
 
-void GraphDSeriesBB::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(BB_Lower, BB_Upper, xmin, xmax, ymin, ymax);
-}
-
 // --- GraphDSeriesKeltner ------------------------------------------------------------------------
 
 GraphDSeriesKeltner::GraphDSeriesKeltner(const QString& tag, DrawStyleKeltner_e draw)
@@ -76,7 +72,7 @@ const SOverlayTraits& GraphDSeriesKeltner::traits() const
         .pageTitle = nullptr, .pageDescription = nullptr, .label = GraphLabelBands::DescKeltner,
         .values = {{"KeltnerHi", Keltner_Upper}, {"KeltnerLo", Keltner_Lower}},
         .params = {{"EMAperiods", "PeriodsEMA"}, {"ATRperiods", "PeriodsATR"}},
-        .readout = {{"U: %f", "U:", Keltner_Upper}},
+        .readout = {{"U: %f", "U:", Keltner_Upper}}, .rangeLow = Keltner_Lower, .rangeHigh = Keltner_Upper,
     };
     return t;
 }
@@ -99,11 +95,6 @@ void GraphDSeriesKeltner::drawOverlay(QPainter& g, GraphLabelIndicator& label)
     const LOGPEN pen = label.Pen("PenChannels");
     drawLine(g, label, pts, ShownColumn(Keltner_Upper), pen, GraphLabelBands::Keltner_Upper);
     drawLine(g, label, pts, ShownColumn(Keltner_Lower), pen, GraphLabelBands::Keltner_Lower);
-}
-
-void GraphDSeriesKeltner::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(Keltner_Lower, Keltner_Upper, xmin, xmax, ymin, ymax);
 }
 
 // --- GraphDSeriesDonchian -----------------------------------------------------------------------
@@ -131,6 +122,7 @@ const SOverlayTraits& GraphDSeriesDonchian::traits() const
         .label = GraphLabelBands::DescDonchian,
         .values = {{"DChi", Donchian_Upper}, {"DC", Donchian_Mean}, {"DClo", Donchian_Lower}},
         .params = {{"DCperiods", "PeriodsPC"}}, .readout = {{"U: %f", "U:", Donchian_Upper}},
+        .rangeLow = Donchian_Lower, .rangeHigh = Donchian_Upper,
     };
     return t;
 }
@@ -155,11 +147,6 @@ void GraphDSeriesDonchian::drawOverlay(QPainter& g, GraphLabelIndicator& label)
                       GraphLabelBands::Donchian_Upper, GraphLabelBands::Donchian_Lower};
     drawBand(g, label, pts, band);
     drawLine(g, label, pts, ShownColumn(Donchian_Mean), label.Pen("PenMeanPC"), GraphLabelBands::Donchian_Mean);
-}
-
-void GraphDSeriesDonchian::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(Donchian_Lower, Donchian_Upper, xmin, xmax, ymin, ymax);
 }
 
 // --- GraphDSeriesChandelier ---------------------------------------------------------------------

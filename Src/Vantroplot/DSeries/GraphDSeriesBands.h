@@ -33,8 +33,6 @@ class GraphDSeriesBB : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesBB(const QString& tag, DrawStyleBB_e draw);
-    // Lowest lower band .. highest upper band of the current unit's items in view.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
     const SOverlayTraits& traits() const override;
@@ -49,8 +47,6 @@ class GraphDSeriesKeltner : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesKeltner(const QString& tag, DrawStyleKeltner_e draw);
-    // Lowest lower .. highest upper channel line of the current unit's items in view.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
     const SOverlayTraits& traits() const override;
@@ -65,7 +61,6 @@ class GraphDSeriesDonchian : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesDonchian(const QString& tag, DrawStyleDonchian_e draw);
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
     const SOverlayTraits& traits() const override;

@@ -138,6 +138,7 @@ DovraField GraphDSeriesCTA::CreateGridProps(GraphObject* parent, DovraField& und
     DovraField result = GraphDSeries::CreateGridProps(parent, m_classItem);
     for (const char* obsolete : {"BuySignals", "PenBuySignal", "SellSignals", "PenSellSignal", "SignalRadius"})
         m_classItem.Delete(QString::fromLatin1(obsolete));
+    OnAttach2Form();
     return result;
 }
 
@@ -158,9 +159,9 @@ int GraphDSeriesCTA::ObjectEoD(int on)
     return GraphDSeries::ObjectEoD(on);
 }
 
-void GraphDSeriesCTA::RecalcDSetPUnits(int)
+void GraphDSeriesCTA::OnAttach2Form()
 {
-    if (!m_form || SelectLabelCTA())
+    if (!m_form || !m_classItem || SelectLabelCTA())
         return;
     auto* label = new GraphLabelCTA(this);
     label->CreateGridProps(this, m_classItem);

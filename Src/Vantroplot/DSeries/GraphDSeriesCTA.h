@@ -4,7 +4,9 @@
 // bars and modelled trades (buys at a bar's close that later sells close). It computes
 // nothing from the prices; like every series it receives the shared bars of all five
 // units so that scripts address a bar by unit and offset through the analysis cursor.
-// Its label "CTA" (GraphLabelCTA) holds the display masks, brushes, pens and fonts.
+// Its label "CTA" (GraphLabelCTA) holds the display masks, brushes, pens and fonts; it
+// is made when the series joins its pane with its class item bound (IndicatorLabel_
+// FindOrMake's rule), shown as the series is.
 //
 // Entry ids: every tag and model trade gets an id of its own, counted per series and
 // never reused, so an id keeps naming its entry while others are removed; 0 answers
@@ -87,8 +89,8 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd_OHLCvStack(CQelpropertiesWnd* wnd,
                                                               CMFCPropertyGridProperty* group) override;
-    // Makes the label "CTA" when the pane has none (shown as the series is).
-    void RecalcDSetPUnits(int unit) override;
+    // Nothing to calculate: the scripts write the results.
+    void RecalcDSetPUnits(int) override {}
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     // 0 and 2 for every X range.
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
@@ -143,6 +145,9 @@ public:
     static QString MoneyText(double value);
     // profit / base * 100 as "%.1f%%" (0 when base <= 0.001), "(%.2f)" when negative.
     static QString PercentText(double profit, double base);
+
+protected:
+    void OnAttach2Form() override;
 
 private:
     // The bar of a script call (the cursor's item of `unit`), or null.

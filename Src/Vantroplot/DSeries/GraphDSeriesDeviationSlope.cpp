@@ -79,6 +79,7 @@ const SIndicatorDesc& GraphDSeriesSTDEV::traits() const
         .values = {{"STDEV", STD_STDEV}}, .letter = 'S', .mainColumn = STD_STDEV, .rangeColumns = {STD_STDEV},
         .rangeGate = STD_STDEV, .readout = {{"R: %f", "R:", STD_STDEV}}, .cursorFormat = "Y: %.2f",
         .lines = {{STD_STDEV, "PenStdDev"}}, .allWhenUnset = false,
+        .pageWord = "StdDev", .pagePeriodKey = "PeriodStdDev", .pagePenKey = "LogPenStdDev",
     };
     return t;
 }
@@ -90,12 +91,6 @@ DovraField GraphDSeriesSTDEV::CreateGridProps(GraphObject* parent, DovraField& u
         if (DovraField oldest = under.SelectItem(QStringLiteral("GraphDSeriesStdDev")))
             oldest.r_name().c_name(QStringLiteral("DSeriesStdDev"), 0);
     return GraphDSeriesHLC::CreateGridProps(parent, under);
-}
-
-CMFCPropertyGridProperty* GraphDSeriesSTDEV::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
-{
-    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("StdDev"), QStringLiteral("PeriodStdDev"),
-                                     QStringLiteral("LogPenStdDev"));
 }
 
 void GraphDSeriesSTDEV::renameOlderLabelItem()
@@ -133,14 +128,9 @@ const SIndicatorDesc& GraphDSeriesDPO::traits() const
         .label = GraphLabelDeviationSlope::DescDPO, .params = {{"DPOperiods", "PeriodsDPO"}},
         .values = {{"DPO", DPO_DPO}}, .letter = 'D', .mainColumn = DPO_DPO, .fixedMin = -4.0, .fixedMax = 4.0,
         .readout = {{"D: %f", "D:", DPO_DPO}}, .cursorFormat = "Y: %.2f", .lines = {{DPO_DPO, "PenDPO"}},
+        .pageWord = "DPO", .pagePeriodKey = "PeriodDPO", .pagePenKey = "LogPenDPO",
     };
     return t;
-}
-
-CMFCPropertyGridProperty* GraphDSeriesDPO::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
-{
-    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("DPO"), QStringLiteral("PeriodDPO"),
-                                     QStringLiteral("LogPenDPO"));
 }
 
 void GraphDSeriesDPO::RecalcDSetPUnits(int unit)
@@ -190,6 +180,7 @@ const SIndicatorDesc& GraphDSeriesSLOPE::traits() const
         .readout = {{"M: %f", "M:", SLP_Slope}, {"S: %f", "S:", DevSlope::kSLOPESignal},
                     {"H: %f", "H:", kIndicatorDifference}},
         .cursorFormat = "Y: %.2f", .lines = {{SLP_Slope, "PenSLOPE"}}, .allWhenUnset = false,
+        .pageWord = "SLOPE", .pagePeriodKey = "PeriodSLOPE", .pagePenKey = "PenSLOPE",
     };
     return t;
 }
@@ -204,12 +195,6 @@ DovraField GraphDSeriesSLOPE::CreateGridProps(GraphObject* parent, DovraField& u
     m_smoothing = item.DeclareItem(QStringLiteral("Smoothing"), DovraData(1u)).r_data().c_uint();
     m_smoothingAlpha = item.DeclareItem(QStringLiteral("SmoothingAlpha"), DovraData(0.5)).r_data().c_double();
     return item;
-}
-
-CMFCPropertyGridProperty* GraphDSeriesSLOPE::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
-{
-    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("SLOPE"), QStringLiteral("PeriodSLOPE"),
-                                     QStringLiteral("PenSLOPE"));
 }
 
 CMFCPropertyGridProperty* GraphDSeriesSLOPE::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd,
@@ -260,24 +245,21 @@ void GraphDSeriesSLOPE::recalc(int unit, int fit)
 
 void GraphDSeriesSLOPE::RecalcDSet_Crossovers(int unit)
 {
-    GraphDSeries::RecalcDSet_Signals(unit);
-    const auto items = prepare(unit);
-    if (unit < 1 || unit > 5)
+    const auto pass = beginCrossings(unit);
+    if (!pass)
         return;
-    const size_t count = items.size();
-    m_codes.resize(count);
-    m_ages.resize(count);
-    Calc_ZeroCrossings(m_columns.Output(unit, SLP_Slope), count, m_codes.data(), m_ages.data());
+    const size_t count = pass->items.size();
+    Calc_ZeroCrossings(m_columns.Output(unit, SLP_Slope), count, pass->codes, pass->ages);
     double* bos = m_columns.Output(unit, SLP_BoS);
     double* age = m_columns.Output(unit, SLP_Age);
     for (size_t i = 0; i < count; ++i) {
-        bos[i] = m_codes[i];
-        age[i] = m_ages[i];
-        if (!m_codes[i])
+        bos[i] = pass->codes[i];
+        age[i] = pass->ages[i];
+        if (!pass->codes[i])
             continue;
         // The circle sits on the zero line midway between the two bars.
-        const double mid = (items[i - 1]->ownDate + items[i]->ownDate) * 0.5;
-        (m_codes[i] > 0 ? m_buySignals : m_sellSignals).push_back({unit, mid, mid, 0.0});
+        const double mid = (pass->items[i - 1]->ownDate + pass->items[i]->ownDate) * 0.5;
+        (pass->codes[i] > 0 ? m_buySignals : m_sellSignals).push_back({unit, mid, mid, 0.0});
     }
 }
 
@@ -363,22 +345,19 @@ void GraphDSeriesEhlerFT::RecalcDSetPUnits(int unit)
 
 void GraphDSeriesEhlerFT::RecalcDSet_Signals(int unit)
 {
-    GraphDSeries::RecalcDSet_Signals(unit);
-    const auto items = prepare(unit);
-    if (unit < 1 || unit > 5)
+    const auto pass = beginCrossings(unit);
+    if (!pass)
         return;
-    const size_t count = items.size();
-    m_codes.resize(count);
-    m_ages.resize(count);
+    const size_t count = pass->items.size();
     IndicatorColumns& scratch = IndicatorColumns::Get(count);
     double* where = scratch.Column(0);
     double* at = scratch.Column(1);
     Calc_Crossovers(m_columns.Output(unit, EFT_Fisher), m_columns.Output(unit, EFT_Trigger), count, false,
-                    {m_codes.data(), m_ages.data(), where, at});
-    DSeries_AppendCrossings(unit, items, m_codes.data(), where, at, count, m_buySignals, m_sellSignals);
+                    {pass->codes, pass->ages, where, at});
+    DSeries_AppendCrossings(unit, pass->items, pass->codes, where, at, count, m_buySignals, m_sellSignals);
     double* bos = m_columns.Output(unit, EFT_BoS);
     for (size_t i = 0; i < count; ++i)
-        bos[i] = m_codes[i];
+        bos[i] = pass->codes[i];
 }
 
 CMFCPropertyGridProperty* GraphDSeriesEhlerFT::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd,

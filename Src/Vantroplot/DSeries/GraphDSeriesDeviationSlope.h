@@ -55,7 +55,6 @@ public:
     // An item "GraphDSeriesStdDev" is named "DSeriesStdDev" first, which then becomes
     // "DSeriesSTDEV".
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
 
 protected:
@@ -68,7 +67,6 @@ class GraphDSeriesDPO : public GraphDSeriesHLC<GraphDSeries, DPOItem, DPO_Fields
 public:
     GraphDSeriesDPO(const QString& tag, DrawStyleDPO_e draw);
 
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
 
 protected:
@@ -85,7 +83,6 @@ public:
     // cosmetics (the series keeps them at their defaults), with "Smoothing" (1) and
     // "SmoothingAlpha" (0.5).
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     // The group "Buy-Sell Cosmetics" (the label's page shows it).
     CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
@@ -110,7 +107,6 @@ protected:
 
 private:
     void recalc(int unit, int fit);
-    std::vector<int> m_codes, m_ages;
 };
 
 class GraphDSeriesEhlerFT : public GraphDSeriesHLC<GraphDSeries, EhlerItem, EFT_Fields>
@@ -129,7 +125,4 @@ public:
 protected:
     const SIndicatorDesc& traits() const override;
     void drawSeries(QPainter& g, GraphLabelIndicator& label) override;
-
-private:
-    std::vector<int> m_codes, m_ages;
 };

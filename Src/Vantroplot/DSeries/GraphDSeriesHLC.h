@@ -12,6 +12,7 @@
 //
 // No value: kCalcNone (-DBL_MAX) in fields and answers; int answers INT_MIN.
 // User-interface thread only.
+#include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorInputColumns.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorDesc.h"
@@ -21,6 +22,9 @@
 #include "ObjectModel/GraphForm.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
+#include <vector>
 
 // The item of a plain series of the family.
 struct HLCItem : public GraphDSet, public SIndicatorBar
@@ -77,6 +81,16 @@ public:
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override
     {
         return IndicatorDesc_DrawLegend(*this, g, at, size, traits(), field());
+    }
+
+    // The descriptor's template page; without one the base's.
+    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override
+    {
+        const SIndicatorDesc& t = traits();
+        if (!t.pageWord)
+            return Base::LatchWithQelpropsWnd(wnd, group);
+        return DSeries_LatchTemplatePage(wnd, group, m_item, QString::fromLatin1(t.pageWord),
+                                         QString::fromLatin1(t.pagePeriodKey), QString::fromLatin1(t.pagePenKey));
     }
 
     // The descriptor's view range over the current unit.
@@ -155,6 +169,8 @@ protected:
     {
         IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->m_form, QString::fromLatin1(traits().label().name), this,
                                                        m_item, [this] { return makeLabel(); });
+        if constexpr (std::is_base_of_v<GraphDSeriesSignal, Base>)
+            this->joinLabelSignal();
     }
     // The pane's label for a calculation: looked up, never made here.
     GraphLabelIndicator* labelForCalc() { return SelectLabel(); }
@@ -175,6 +191,24 @@ protected:
             row = {i->high, i->low, i->close};
         });
         return items;
+    }
+    // A unit's crossing pass: its signal lists cleared, its items with the columns in
+    // step and scratch for their crossing codes and ages; nothing for a unit outside 1..5.
+    struct SCrossingPass
+    {
+        GraphDSetUnitView<Item> items;
+        int* codes;
+        int* ages;
+    };
+    std::optional<SCrossingPass> beginCrossings(int unit)
+    {
+        this->GraphDSeries::RecalcDSet_Signals(unit);
+        const auto items = prepare(unit);
+        if (unit < 1 || unit > 5)
+            return std::nullopt;
+        m_codes.resize(items.size());
+        m_ages.resize(items.size());
+        return SCrossingPass{items, m_codes.data(), m_ages.data()};
     }
     // The current unit's column of a field (its items in order), or null when the unit
     // is not one of the five.
@@ -210,4 +244,7 @@ protected:
 
     IndicatorInputColumns<HLC_Inputs, Fields> m_columns;
     DovraField m_item;
+
+private:
+    std::vector<int> m_codes, m_ages;   // beginCrossings' scratch
 };

@@ -57,7 +57,7 @@ const SOverlayTraits& GraphDSeriesIchimoku::traits() const
                    {"SenkouA", Ichimoku_SenkouA}, {"SenkouB", Ichimoku_SenkouB}},
         .params = {{"Tenkanperiods", "PeriodsTenkan"}, {"Kijunperiods", "PeriodsKijun"},
                    {"Senkouperiods", "PeriodsSenkou"}, {"Chikouperiods", "PeriodsChikou"}},
-        .readout = {{"U: %f", "U:", Ichimoku_SenkouA}},
+        .readout = {{"U: %f", "U:", Ichimoku_SenkouA}}, .rangeLow = Ichimoku_SenkouB, .rangeHigh = Ichimoku_SenkouA,
     };
     return t;
 }
@@ -100,7 +100,3 @@ void GraphDSeriesIchimoku::drawOverlay(QPainter& g, GraphLabelIndicator& label)
     drawLine(g, label, own, ShownColumn(Ichimoku_Chikou), solid(label.Pen("PenChikou")), B::Ichimoku_Chikou);
 }
 
-void GraphDSeriesIchimoku::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(Ichimoku_SenkouB, Ichimoku_SenkouA, xmin, xmax, ymin, ymax);
-}

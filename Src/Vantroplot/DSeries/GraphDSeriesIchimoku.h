@@ -26,8 +26,6 @@ class GraphDSeriesIchimoku : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesIchimoku(const QString& tag, DrawStyleIchimoku_e draw);
-    // Lowest Senkou B .. highest Senkou A of the current unit's items in view.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
 
 protected:
     const SOverlayTraits& traits() const override;

@@ -40,7 +40,7 @@ const SOverlayTraits& GraphDSeriesKAMA::traits() const
         .wikiKey = "Wiki", .wikiDefault = "https://en.wikipedia.org/wiki/Moving_average", .videoDefault = nullptr,
         .pageWord = "KAMA", .pagePeriodKey = "PeriodKAMA", .pagePenKey = "LogPenKAMA", .pageTitle = nullptr,
         .pageDescription = nullptr, .label = KD::KAMALabelName, .values = {{"KAMA", KAMA_KAMA}}, .params = {},
-        .readout = {},
+        .readout = {}, .rangeLow = KAMA_KAMA, .rangeHigh = KAMA_KAMA,
     };
     return t;
 }
@@ -88,11 +88,6 @@ void GraphDSeriesKAMA::compute(int unit, GraphLabelIndicator*)
     const int slow = label ? label->PeriodsSlow() : 30;
     const size_t n = UnitItems<OverlayItem>(unit).size();
     Calc_KAMA(m_columns.Close(unit), n, er, fast, slow, m_columns.Out(unit, KAMA_KAMA), m_columns.Out(unit, KAMA_ER));
-}
-
-void GraphDSeriesKAMA::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(KAMA_KAMA, KAMA_KAMA, xmin, xmax, ymin, ymax);
 }
 
 int GraphDSeriesKAMA::GetParam_i(const QString& name)

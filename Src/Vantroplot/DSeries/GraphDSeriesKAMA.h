@@ -34,9 +34,6 @@ public:
     // Without the label nothing; else the KAMA line, its last drawn value in the legend.
     void DoDraw(QPainter& g) override;
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    // Lowest .. highest KAMA of the current unit's items dated xmin..xmax; none when
-    // nothing is in view.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // "ERperiods", "FASTperiods", "SLOWperiods": the label's periods (0 without the
     // label); other names INT_MIN.
     int GetParam_i(const QString& name) override;

@@ -12,6 +12,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphSettings.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -38,6 +39,7 @@ GraphDSeriesMomentum::GraphDSeriesMomentum(const SMomentumDesc& desc, const QStr
     m_calcStyle = desc.calcType;
     m_plotStyle = desc.drawStyle < 0 ? drawStyle : desc.drawStyle;
     m_typeName = QString::fromLatin1(desc.type);
+    m_withSignaline = desc.signalLineBase;
     if (desc.constructorRange) {
         m_workYMin = -2.0;
         m_workYMax = 2.0;
@@ -55,10 +57,9 @@ DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField
                 old.r_name().c_name(key);
         m_classItem = under.DeclareItem(key);
     }
-    if (m_desc->signalLineBase)
-        GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
-    else
-        GraphDSeries::CreateGridProps(parent, m_classItem);
+    GraphDSeriesSignal::CreateGridProps(parent, m_classItem);
+    if (m_desc->smoothed >= 0)
+        BindSettings(LineSmoothingSettings(), m_classItem);
     if (std::strcmp(m_desc->type, "ROC") == 0) {
         using namespace GraphDSeriesMomentum_detail;
         if (DovraField links = CreateGridProps_OHLCvRefURLs(parent, QStringLiteral("ROC"))) {
@@ -74,10 +75,32 @@ DovraField GraphDSeriesMomentum::CreateGridProps(GraphObject* parent, DovraField
     return m_classItem;
 }
 
+const SGraphSettings& GraphDSeriesMomentum::LineSmoothingSettings()
+{
+    const auto recalc = [](GraphObject& o) { static_cast<GraphDSeries&>(o).RecalcDSet(GRM_DSet, 1); };
+    static const SGraphSettings table{{
+        {.key = "Smoothing", .kind = EGraphSettingKind::UInt,
+         .member = GraphSettings_Member<GraphDSeriesMomentum, &GraphDSeriesMomentum::m_lineSmoothing>,
+         .makeDefault = [] { return DovraData(1u); }, .flags = GSF_Checked, .after = recalc},
+        {.key = "SmoothingAlpha", .kind = EGraphSettingKind::Double,
+         .member = GraphSettings_Member<GraphDSeriesMomentum, &GraphDSeriesMomentum::m_lineSmoothingAlpha>,
+         .makeDefault = [] { return DovraData(0.5); }, .flags = GSF_Checked, .after = recalc},
+    }};
+    return table;
+}
+
 int GraphDSeriesMomentum::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
-    return m_desc->signalLineBase ? GraphDSeriesSignal::UpdateGridProps(edited, flags)
-                                  : GraphDSeries::UpdateGridProps(edited, flags);
+    if (m_desc->smoothed >= 0 && LineSmoothingSettings().Find(edited.GetName()))
+        return ApplySettingEdit(LineSmoothingSettings(), edited);
+    return GraphDSeriesSignal::UpdateGridProps(edited, flags);
+}
+
+int GraphDSeriesMomentum::SetLineSmoothing(int on)
+{
+    m_lineSmoothing = unsigned(on);
+    RecalcDSet(GRM_DSet, 1);
+    return LineSmoothing();
 }
 
 CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
@@ -88,13 +111,6 @@ CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd(CQelpropert
     const QString name = QString::fromLatin1(m_desc->type);
     return wnd->AddGroup_HEADING(group, QStringLiteral("%1 Data Series").arg(name),
                                  QStringLiteral("%1 data series display management").arg(name));
-}
-
-CMFCPropertyGridProperty* GraphDSeriesMomentum::LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd,
-                                                                          CMFCPropertyGridProperty* group)
-{
-    return m_desc->signalLineBase ? GraphDSeriesSignal::LatchWithQelpropsWnd_Label(wnd, group)
-                                  : GraphDSeries::LatchWithQelpropsWnd_Label(wnd, group);
 }
 
 void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
@@ -115,6 +131,7 @@ void GraphDSeriesMomentum::OnAttach2Form()
 {
     IndicatorLabel_FindOrMake<GraphLabelIndicator>(m_form, QString::fromLatin1(m_desc->type), this, m_classItem,
                                                    [this] { return new GraphLabelIndicator(this, m_desc->label()); });
+    joinLabelSignal();
 }
 
 double GraphDSeriesMomentum::Value(const GraphDSet* item, int column) const
@@ -135,6 +152,11 @@ int GraphDSeriesMomentum::Crossing(const GraphDSet* item) const
     return m_columns.Int(item, 0);
 }
 
+int GraphDSeriesMomentum::CrossingAge(const GraphDSet* item) const
+{
+    return m_columns.Int(item, 1);
+}
+
 void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
@@ -152,6 +174,15 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         out[c] = m_columns.Output(unit, c);
     m_desc->calc(in, n, *label, out);
     const double* line = out[m_desc->line];
+    if (m_desc->smoothed >= 0) {
+        // Every unit's, whether or not the unit is shown (it may change without a
+        // recalculation in between).
+        double* smoothed = out[m_desc->smoothed];
+        if (LineSmoothing() != 0 && m_desc->signal >= 0)
+            Calc_SmoothedLine(line, out[m_desc->signal], n, LineSmoothingAlpha(), smoothed);
+        else
+            std::fill(smoothed, smoothed + n, kCalcNone);
+    }
     switch (m_desc->recalcRange) {
     case EMomentumRange::Untouched:
         break;
@@ -199,7 +230,8 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     if (m_desc->crossing == EMomentumCrossing::PVO)
         Calc_PVOCrossings(line.data(), signal.data(), n, bos, where, at);
     else
-        Calc_Crossovers(line.data(), signal.data(), n, false, {bos, m_columns.IntOutput(unit, 1), where, at});
+        Calc_Crossovers(line.data(), signal.data(), n, m_desc->crossing == EMomentumCrossing::CrossoverAged,
+                        {bos, m_columns.IntOutput(unit, 1), where, at});
     DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where, at, n, m_buySignals, m_sellSignals);
 }
 
@@ -219,10 +251,17 @@ void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, boo
 {
     QPen pen;
     GDIp_SetPenFromLogPen(pen, label.Pen(signal ? m_desc->signalPen : m_desc->linePen));
-    pen.setWidth(1);
+    if (m_desc->penWidth > 0)
+        pen.setWidth(m_desc->penWidth);
     g.setPen(pen);
+    const int column = signal ? m_desc->signal : drawnLine();
     IndicatorLine_Draw(*this, g, UnitItems<MomentumItem>(m_unit), vmin, vmax, label, signal ? 1 : 0,
-                       [this, signal](const MomentumItem* item) { return signal ? Signal(item) : Line(item); });
+                       [this, column](const MomentumItem* item) { return Value(item, column); });
+}
+
+int GraphDSeriesMomentum::drawnLine() const
+{
+    return m_desc->smoothed >= 0 && LineSmoothing() != 0 ? m_desc->smoothed : m_desc->line;
 }
 
 double GraphDSeriesMomentum::drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax)
@@ -242,6 +281,8 @@ void GraphDSeriesMomentum::DoDraw(QPainter& g)
         GraphDSeries::DoDraw(g);
     const double vmin = m_axisX->GetViewLimitMin();
     const double vmax = m_axisX->GetViewLimitMax();
+    if (!m_desc->allWhenUnset && (!Calc_Has(vmin) || !Calc_Has(vmax)))
+        return;
     for (GraphDSet* base : GetGraphDSet())
         base->clientX = -1;
     g.save();
@@ -267,35 +308,27 @@ double GraphDSeriesMomentum::GetValue_d(const QString& name, int unit, int offse
 {
     if (const std::optional<size_t> k = IndicatorDesc_ValueColumn(*m_desc, name))
         return column(CA_SelectDSet(unit, offset), *k);
-    return m_desc->signalLineBase ? GraphDSeriesSignal::GetValue_d(name, unit, offset) : -DBL_MAX;
+    return GraphDSeriesSignal::GetValue_d(name, unit, offset);
 }
 
 int GraphDSeriesMomentum::GetValue_i(const QString& name, int unit, int offset)
 {
     using GraphDSeriesMomentum_detail::is;
-    if (m_desc->signalLineBase)
+    if (m_desc->crossing == EMomentumCrossing::None)
         return GraphDSeriesSignal::GetValue_i(name, unit, offset);
     const GraphDSet* item = CA_SelectDSet(unit, offset);
-    if (!item || m_desc->crossing == EMomentumCrossing::None)
+    if (!item)
         return INT_MIN;
     if (is(name, "BoS"))
         return Crossing(item);
     if (is(name, "BoSage"))
-        return 0;
+        return m_desc->crossing == EMomentumCrossing::CrossoverAged ? CrossingAge(item) : 0;
     return INT_MIN;
 }
 
 int GraphDSeriesMomentum::GetParam_i(const QString& name)
 {
-    return IndicatorDesc_ParamInt(*m_desc, SelectLabel(), name, [&] {
-        return m_desc->signalLineBase ? GraphDSeriesSignal::GetParam_i(name) : GraphDSeries::GetParam_i(name);
-    });
-}
-
-int GraphDSeriesMomentum::SetConfig_i(const QString& name, int value)
-{
-    return m_desc->signalLineBase ? GraphDSeriesSignal::SetConfig_i(name, value)
-                                  : GraphDSeries::SetConfig_i(name, value);
+    return IndicatorDesc_ParamInt(*m_desc, SelectLabel(), name, [&] { return GraphDSeriesSignal::GetParam_i(name); });
 }
 
 double GraphDSeriesMomentum::GetLastValue(const QString& code)
@@ -311,31 +344,18 @@ double GraphDSeriesMomentum::MapDate2value(double date, const QString& code)
 
 void GraphDSeriesMomentum::OnDSeriesContextRange(unsigned id)
 {
-    if (m_desc->signalLineBase) {
-        GraphDSeriesSignal::OnDSeriesContextRange(id);
-        return;
-    }
     if (m_desc->crossing == EMomentumCrossing::None)
-        return;
-    if (id == ID_BuySignals)
-        SetBuySignals(!GetBuySignals());
-    else if (id == ID_SellSignals)
-        SetSellSignals(!GetSellSignals());
+        GraphDSeriesSignal::OnDSeriesContextRange(id);
     else
-        return;
-    repaint();
+        DSeries_OnSignalsCommand(*this, id);
 }
 
 void GraphDSeriesMomentum::OnUpdateDSeriesContextRange(VantroCmdUI& ui)
 {
-    if (m_desc->signalLineBase) {
+    if (m_desc->crossing == EMomentumCrossing::None)
         GraphDSeriesSignal::OnUpdateDSeriesContextRange(ui);
-        return;
-    }
-    if (m_desc->crossing == EMomentumCrossing::None || (ui.m_nID != ID_BuySignals && ui.m_nID != ID_SellSignals))
-        return;
-    ui.Enable(true);
-    ui.SetCheck((ui.m_nID == ID_BuySignals ? GetBuySignals() : GetSellSignals()) ? 1 : 0);
+    else
+        DSeries_OnUpdateSignalsCommand(*this, ui);
 }
 
 namespace GraphDSeriesMomentum_detail {

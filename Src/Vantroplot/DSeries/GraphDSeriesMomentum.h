@@ -1,6 +1,9 @@
 #pragma once
 // GraphDSeriesMomentum: the momentum oscillators drawn in a pane of their own, one class
 // driven by a descriptor per indicator (SMomentumDesc):
+//   MACD     difference of two EMAs of the close whose weights grow from the first bar,
+//            signal, histogram, the line smoothed against the previous item, crossings
+//            with their ages; PPO is the same as a percentage of the slow EMA
 //   PVO      percentage difference of two seeded EMAs of the volume, signal, histogram
 //   PMO      double custom smoothing of the one-step rate of change, signal (no crossings)
 //   TRIX     one-step rate of change of a triple EMA, signal
@@ -9,18 +12,20 @@
 //            calculation under its own name, label and settings
 //   Coppock  mean of one rate over a window plus another rate (signal-line base)
 //   TSI      double-smoothed momentum over double-smoothed absolute momentum, signal
-// The subclasses named after the indicators only pick the descriptor.
+// The subclasses named after the indicators only pick the descriptor (MACD and PPO,
+// in GraphDSeriesMACD.h, add their factory and value accessors).
 //
 // Each reads its periods from its label (a GraphLabelIndicator of GraphLabelMomentum's
-// descriptors) at every calculation; the label is found in the pane or made when the
-// series joins it, its settings under the series' item ("DSeriesPVO" ...).
+// or GraphLabelMACD's descriptors) at every calculation; the label is found in the pane
+// or made when the series joins it, its settings under the series' item ("DSeriesPVO"
+// ...). Without its label a series calculates nothing.
 //
 // Columns: the input of every unit (close, PVO the volume) is kept as a column in step
 // with the unit's items (appended with them, gathered again when out of step), and the
-// results as columns of their own (the descriptor's fields, crossing codes), so that a
-// recalculation is the kernels over contiguous arrays. An item finds its values by its
-// index in its unit (Value()). ROC and Coppock also write their result into the items'
-// calc value, which the signal-line base reads.
+// results as columns of their own (the descriptor's fields, crossing codes and ages), so
+// that a recalculation is the kernels over contiguous arrays. An item finds its values
+// by its index in its unit (Value()). ROC and Coppock also write their result into the
+// items' calc value, which the signal-line base reads.
 //
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
@@ -34,7 +39,9 @@ struct MomentumItem : public SignalItem, public SIndicatorBar
 {
 };
 
-enum class EMomentumCrossing { None, Crossover, PVO };
+// Crossings of line and signal: none, the crossover codes, the same with the items since
+// the last crossing (answered as "BoSage"), PVO's rule.
+enum class EMomentumCrossing { None, Crossover, CrossoverAged, PVO };
 // How a calculation keeps the Y range: not at all, fixed at -2..2, widened from 0 (the
 // unit's entries too), widened from 0..100.
 enum class EMomentumRange { Untouched, Fixed, FromZero, From0To100 };
@@ -53,6 +60,10 @@ struct SMomentumKind
     std::vector<const char*> columns;   // result fields, by name
     int line = 0;                       // column of the main line
     int signal = -1;                    // column of the signal line; -1: none
+    // Column of the line smoothed against the previous item by the stored "Smoothing"
+    // and "SmoothingAlpha" settings (none while off), drawn in place of the line while
+    // on; -1: no such settings.
+    int smoothed = -1;
     // Fills the result columns from the input column with the label's periods.
     void (*calc)(const double* in, size_t n, GraphLabelIndicator& label, double* const* out) = nullptr;
     EMomentumCrossing crossing = EMomentumCrossing::None;
@@ -60,7 +71,8 @@ struct SMomentumKind
     bool constructorRange = false;      // the constructor sets the working range to -2..2
     const char* linePen = nullptr;
     const char* signalPen = nullptr;    // null: no signal line drawn
-    bool histogram = false;             // bars of line - signal (PVO)
+    int penWidth = 1;                   // width of both lines; 0: the label pen's own
+    bool histogram = false;             // bars of line - signal (PVO, MACD, PPO)
 };
 
 // A momentum kind: the indicator descriptor (names, answers, read-out, view range) and
@@ -76,11 +88,12 @@ public:
     ~GraphDSeriesMomentum() override;
 
     // Renames an older stored item, binds the series' item under `under` and the base's
-    // keys in it (the signal-line base's for ROC and Coppock; ROC also its reference links).
+    // keys in it (the signal-line base's for ROC and Coppock; ROC also its reference
+    // links; the smoothing settings of a kind that has them).
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
+    // "Smoothing", "SmoothingAlpha" of a kind that has them: stored, recalculates, 1.
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void RecalcDSet_Signals(int unit) override;
@@ -90,7 +103,6 @@ public:
     double GetValue_d(const QString& name, int unit, int offset) override;
     int GetValue_i(const QString& name, int unit, int offset) override;
     int GetParam_i(const QString& name) override;
-    int SetConfig_i(const QString& name, int value) override;
     double GetLastValue(const QString& code) override;
     double MapDate2value(double date, const QString& code) override;
     void OnDSeriesContextRange(unsigned id) override;
@@ -99,10 +111,17 @@ public:
     const SMomentumDesc& Desc() const { return *m_desc; }
     GraphLabelIndicator* SelectLabel() const;
     // Result column `column` of an item of this series (-DBL_MAX when none); the
-    // crossing code of an item (0 when none).
+    // crossing code of an item (0 when none) and the items since the last crossing
+    // (kinds with ages only).
     double Value(const GraphDSet* item, int column) const;
     double Value(const GraphDSet* item, const char* field) const;
     int Crossing(const GraphDSet* item) const;
+    int CrossingAge(const GraphDSet* item) const;
+    // The stored smoothing of the line (kinds with a smoothed column): on/off, weight.
+    int LineSmoothing() const { return int(m_lineSmoothing.c_uint()); }
+    double LineSmoothingAlpha() const { return m_lineSmoothingAlpha.c_double(); }
+    int SetLineSmoothing(int on);
+    static const SGraphSettings& LineSmoothingSettings();
     double Line(const GraphDSet* item) const { return Value(item, m_desc->line); }
     double Signal(const GraphDSet* item) const { return m_desc->signal >= 0 ? Value(item, m_desc->signal) : -DBL_MAX; }
 
@@ -125,9 +144,13 @@ private:
     }
     void drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax);
     double drawHistogram(QPainter& g, GraphLabelIndicator& label, double vmin, double vmax);
+    // The line as drawn: the smoothed line while smoothing is on, else the line.
+    int drawnLine() const;
 
     const SMomentumDesc* m_desc;
-    IndicatorInputColumns<1, kMomentumColumns, 2> m_columns;   // results; crossing codes, their ages (unanswered)
+    DovraData m_lineSmoothing{1u};
+    DovraData m_lineSmoothingAlpha{0.5};
+    IndicatorInputColumns<1, kMomentumColumns, 2> m_columns;   // results; crossing codes, their ages
 };
 
 // The descriptors, and the classes of the indicators' names.

@@ -61,7 +61,7 @@ const SOverlayTraits& GraphDSeriesSAR::traits() const
         .videoDefault = "https://www.youtube.com/results?search_query=parabolic+sar", .pageWord = "SAR",
         .pagePeriodKey = "PeriodSAR", .pagePenKey = "LogPenSAR", .pageTitle = "SAR Point Overlays",
         .pageDescription = "SAR data series display management", .label = PD::SARLabelName,
-        .values = {{"SAR", SAR_SAR}}, .params = {}, .readout = {},
+        .values = {{"SAR", SAR_SAR}}, .params = {}, .readout = {}, .rangeLow = SAR_SAR, .rangeHigh = SAR_SAR,
     };
     return t;
 }
@@ -112,11 +112,6 @@ void GraphDSeriesSAR::compute(int unit, GraphLabelIndicator*)
         // The two start bars carry the start SAR but no value y.
         items[i]->valueY = m_valueY[i];
     }
-}
-
-void GraphDSeriesSAR::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(SAR_SAR, SAR_SAR, xmin, xmax, ymin, ymax);
 }
 
 int GraphDSeriesSAR::GetValue_i(const QString& name, int unit, int offset)
@@ -194,7 +189,7 @@ const SOverlayTraits& GraphDSeriesZigZag::traits() const
         .wikiDefault = "https://en.wikipedia.org/wiki/Zigzag_indicator", .videoDefault = nullptr, .pageWord = "ZigZag",
         .pagePeriodKey = "PeriodZigZag", .pagePenKey = "LogPenZigZag", .pageTitle = nullptr, .pageDescription = nullptr,
         .label = GraphLabelZigZag::Desc, .values = {{"ZigZag", ZZ_Value}}, .params = {},
-        .readout = {{"R: %f", "R:", ZZ_Value}},
+        .readout = {{"R: %f", "R:", ZZ_Value}}, .rangeLow = ZZ_Value, .rangeHigh = ZZ_Value,
     };
     return t;
 }
@@ -210,11 +205,6 @@ void GraphDSeriesZigZag::compute(int unit, GraphLabelIndicator* label)
     const double percent = zz ? zz->Percent() : GraphLabelZigZag::kDefaultPercent;
     const size_t n = UnitItems<OverlayItem>(unit).size();
     Calc_ZigZag(m_columns.Close(unit), n, percent, m_columns.Out(unit, ZZ_Value));
-}
-
-void GraphDSeriesZigZag::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
-{
-    visibleRange(ZZ_Value, ZZ_Value, xmin, xmax, ymin, ymax);
 }
 
 QString GraphDSeriesZigZag::CalloutText(const SIndicatorBar& n, const SIndicatorBar& v, unsigned options, bool& peak)

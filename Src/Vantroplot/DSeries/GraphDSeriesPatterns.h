@@ -50,7 +50,6 @@ public:
     // Without the label nothing; else one circle per bar with a SAR in view.
     void DoDraw(QPainter& g) override;
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // "AoB": the item's trend (1 rising, -1 falling, 0 none); other names INT_MIN.
     int GetValue_i(const QString& name, int unit, int offset) override;
     // "AF", "AFmax": the label's values (0.0 without the label); other names -DBL_MAX.
@@ -77,9 +76,6 @@ class GraphDSeriesZigZag : public GraphDSeriesOverlay
 {
 public:
     GraphDSeriesZigZag(const QString& tag, DrawStyleZigZag_e draw);
-    // Lowest .. highest turning point of the current unit's items in view.
-    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
-
     // The texts of the callout at turning point `n` after `v` (peak or trough by the
     // closes), as the options choose: "%.2f" of its high or low, or "%c%.1fpc" of the
     // move from v's low (peak) or high (trough).

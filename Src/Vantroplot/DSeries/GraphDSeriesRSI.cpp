@@ -79,6 +79,7 @@ void GraphDSeriesRSI::OnAttach2Form()
 {
     IndicatorLabel_FindOrMake<GraphLabelRSI>(m_form, GraphDSeriesRSI_detail::labelName(CalcKind()), this, m_classItem,
                                              [this] { return new GraphLabelRSI(this); });
+    joinLabelSignal();
 }
 
 int GraphDSeriesRSI::SetCalcType(int type)

@@ -23,7 +23,7 @@ DovraField GraphDSeriesSignal::CreateGridProps(GraphObject* parent, DovraField& 
     if (!m_classItem)
         m_classItem = classItem;
     GraphDSeries::CreateGridProps(parent, m_classItem);
-    if (m_classItem)
+    if (m_classItem && m_withSignaline)
         m_classItem.BindItem(QStringLiteral("Signaline"), m_signaline, 0);
     return m_classItem;
 }
@@ -31,6 +31,8 @@ DovraField GraphDSeriesSignal::CreateGridProps(GraphObject* parent, DovraField& 
 int GraphDSeriesSignal::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
     const QString name = edited.GetName();
+    if (!m_withSignaline)
+        return GraphDSeries::UpdateGridProps(edited, flags);
     if (name.compare(QLatin1String("Smoothing"), Qt::CaseInsensitive) == 0) {
         m_smoothing = edited.r_data().c_uint();
         RecalcDSet(GRM_DSet, 1);
@@ -54,16 +56,21 @@ CMFCPropertyGridProperty* GraphDSeriesSignal::LatchWithQelpropsWnd_Label(CQelpro
                                                                         CMFCPropertyGridProperty* group)
 {
     // The buy and sell cosmetics, for the series that have signals.
-    if (!m_signalsEnabled)
+    if (!m_signalsEnabled && m_withSignaline)
         return group;
     return GraphDSeries::LatchWithQelpropsWnd_Label(wnd, group);
 }
 
+GraphLabelSignal* GraphDSeriesSignal::FindLabelSignal() const
+{
+    return m_form ? dynamic_cast<GraphLabelSignal*>(m_form->SelectLabel(QStringLiteral("Signal"))) : nullptr;
+}
+
 GraphLabelSignal* GraphDSeriesSignal::SelectLabelSignal()
 {
-    if (!m_form)
+    if (!m_form || !m_withSignaline)
         return nullptr;
-    auto* label = dynamic_cast<GraphLabelSignal*>(m_form->SelectLabel(QStringLiteral("Signal")));
+    GraphLabelSignal* label = FindLabelSignal();
     if (!label) {
         if (!Signaline())
             return nullptr;
@@ -123,7 +130,9 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
     if (column && column->size() == n)
         for (size_t i = 0; i < n; ++i)
             items[i]->valueY = (*column)[i];
-    GraphLabelSignal* label = Signaline() ? SelectLabelSignal() : nullptr;
+    GraphLabelSignal* label = Signaline() ? FindLabelSignal() : nullptr;
+    if (label)
+        label->ObjectEoD(1);
     const int kind = label ? label->SignalType() : 0;
     if (kind != 1 && kind != 2) {
         clearSignaline(unit);
@@ -148,9 +157,9 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
 
 void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
 {
-    if (!Signaline() || !m_form || !m_axisX || !m_axisY)
+    if (!Signaline() || !m_axisX || !m_axisY)
         return;
-    auto* label = dynamic_cast<GraphLabelSignal*>(m_form->SelectLabel(QStringLiteral("Signal")));
+    GraphLabelSignal* label = FindLabelSignal();
     if (!label)
         return;
     label->ClearState();
@@ -229,13 +238,13 @@ void GraphDSeriesSignal::repaint()
 
 void GraphDSeriesSignal::OnDSeriesContextRange(unsigned id)
 {
-    if (id == ID_SignalLine)
+    if (id == ID_SignalLine && m_withSignaline)
         switchSignaline(!Signaline());
 }
 
 void GraphDSeriesSignal::OnUpdateDSeriesContextRange(VantroCmdUI& ui)
 {
-    if (ui.m_nID != ID_SignalLine)
+    if (ui.m_nID != ID_SignalLine || !m_withSignaline)
         return;
     ui.Enable(true);
     ui.SetCheck(Signaline() ? 1 : 0);
@@ -243,6 +252,8 @@ void GraphDSeriesSignal::OnUpdateDSeriesContextRange(VantroCmdUI& ui)
 
 int GraphDSeriesSignal::SetConfig_i(const QString& name, int value)
 {
+    if (!m_withSignaline)
+        return GraphDSeries::SetConfig_i(name, value);
     if (name.compare(QLatin1String("Signaline"), Qt::CaseInsensitive) == 0)
         return switchSignaline(value != 0);
     const bool ema = name.compare(QLatin1String("SignalineEMA"), Qt::CaseInsensitive) == 0;
@@ -259,7 +270,7 @@ int GraphDSeriesSignal::SetConfig_i(const QString& name, int value)
 
 double GraphDSeriesSignal::GetValue_d(const QString& name, int unit, int offset)
 {
-    const GraphDSet* item = CA_SelectDSet(unit, offset);
+    const GraphDSet* item = m_withSignaline ? CA_SelectDSet(unit, offset) : nullptr;
     if (!item)
         return -DBL_MAX;
     if (name.compare(QLatin1String("Calc"), Qt::CaseInsensitive) == 0)
@@ -277,12 +288,14 @@ int GraphDSeriesSignal::GetValue_i(const QString& name, int unit, int offset)
 {
     const bool bos = name.compare(QLatin1String("BoS"), Qt::CaseInsensitive) == 0 ||
                      name.compare(QLatin1String("BoSage"), Qt::CaseInsensitive) == 0;
-    return bos && CA_SelectDSet(unit, offset) ? 0 : INT_MIN;
+    return bos && m_withSignaline && CA_SelectDSet(unit, offset) ? 0 : INT_MIN;
 }
 
 int GraphDSeriesSignal::GetParam_i(const QString& name)
 {
-    auto* label = m_form ? dynamic_cast<GraphLabelSignal*>(m_form->SelectLabel(QStringLiteral("Signal"))) : nullptr;
+    if (!m_withSignaline)
+        return GraphDSeries::GetParam_i(name);
+    GraphLabelSignal* label = FindLabelSignal();
     if (!label)
         return 0;
     if (name.compare(QLatin1String("PeriodSignal"), Qt::CaseInsensitive) == 0)

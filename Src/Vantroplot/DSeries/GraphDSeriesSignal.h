@@ -3,7 +3,9 @@
 // a signal line (an SMA or EMA of the calculated values, per period unit). The line is
 // switched by the stored flag "Signaline" (command 33127, SetConfig_i "Signaline") and
 // set up by the pane's shared "Signal" label (GraphLabelSignal: kind, periods, pen and
-// the two band brushes), which the first series that switches the line on creates.
+// the two band brushes). The label is made while the line is on: when the series joins
+// its pane (the subclass's label first), or when the line is switched on; a calculation
+// only looks it up.
 //
 // A subclass computes its calc values per unit and then calls RecalcDSet_Signaline(unit);
 // drawing ends with DoDraw_Signaline. A subclass that keeps its results in per-unit
@@ -11,6 +13,10 @@
 // SignalItem::calc. The signal line runs the moving-average kernels
 // (Calc/MovingAverages.h) over that column into a per-unit column of the base, read by
 // SignalValue; it is none everywhere while the line is off.
+//
+// A subclass of kinds that have no signal line (m_withSignaline false) answers, stores
+// and handles commands as a plain series: no "Signaline" flag, no "Signal" label, none
+// of the calc answers.
 //
 // No value: -DBL_MAX in every double of an item and answer, INT_MIN for an int answer.
 // User-interface thread only.
@@ -56,6 +62,8 @@ public:
     // The pane's "Signal" label: made when missing and the line is on; null when missing
     // and off. Shown exactly while the line is on.
     GraphLabelSignal* SelectLabelSignal();
+    // The pane's "Signal" label, or null (never made here).
+    GraphLabelSignal* FindLabelSignal() const;
     void RecalcDSet_Signaline(int unit);
     void DoDraw_Signaline(QPainter& g);
     // The calc value and the signal line of an item (none for an item of no unit, or
@@ -79,9 +87,17 @@ protected:
     void clearSignaline(int unit);
     // Switches the line (stored flag, label shown or hidden, recalculation, repaint).
     int switchSignaline(int on);
+    // When the series joins its pane (after its own label): the "Signal" label while the
+    // line is on.
+    void joinLabelSignal()
+    {
+        if (Signaline())
+            SelectLabelSignal();
+    }
     void repaint();
 
     DovraField m_classItem;
+    bool m_withSignaline = true;
     DovraData m_signaline;
     std::vector<double> m_signal[6];   // per unit, as its items
     unsigned m_smoothing = 1;

@@ -70,14 +70,9 @@ const SIndicatorDesc& GraphDSeriesATR::traits() const
         .values = {{"ATR", ATR_ATR}, {"Hi", kHLCNoField}, {"Lo", kHLCNoField}, {"Difference", kHLCNoField}},
         .letter = 'M', .mainColumn = ATR_ATR, .rangeColumns = {ATR_ATR}, .rangeGate = ATR_ATR,
         .readout = {{"D: %f", "D:", ATR_ATR}}, .cursorFormat = "Y: %.2f", .lines = {{ATR_ATR, "PenATR"}},
+        .pageWord = "ATR", .pagePeriodKey = "PeriodATR", .pagePenKey = "LogPenATR",
     };
     return t;
-}
-
-CMFCPropertyGridProperty* GraphDSeriesATR::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group)
-{
-    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("ATR"), QStringLiteral("PeriodATR"),
-                                     QStringLiteral("LogPenATR"));
 }
 
 void GraphDSeriesATR::RecalcDSetPUnits(int unit)
@@ -117,15 +112,9 @@ const SIndicatorDesc& GraphDSeriesVORTEX::traits() const
         .rangeColumns = {VTX_VIplus, VTX_VIminus},
         .readout = {{"P: %f", "P:", VTX_VIplus}, {"M: %f", "M:", VTX_VIminus}},
         .lines = {{VTX_VIplus, "PenVIplus"}, {VTX_VIminus, "PenVIminus"}}, .allWhenUnset = false,
+        .pageWord = "VORTEX", .pagePeriodKey = "PeriodVORTEX", .pagePenKey = "LogPenVORTEX",
     };
     return t;
-}
-
-CMFCPropertyGridProperty* GraphDSeriesVORTEX::LatchWithQelpropsWnd(CQelpropertiesWnd* wnd,
-                                                                   CMFCPropertyGridProperty* group)
-{
-    return DSeries_LatchTemplatePage(wnd, group, m_item, QStringLiteral("VORTEX"), QStringLiteral("PeriodVORTEX"),
-                                     QStringLiteral("LogPenVORTEX"));
 }
 
 void GraphDSeriesVORTEX::RecalcDSetPUnits(int unit)

@@ -58,8 +58,6 @@ class GraphDSeriesATR : public GraphDSeriesHLC<GraphDSeriesSignal, ATRItem, ATR_
 public:
     GraphDSeriesATR(const QString& tag, DrawStyleATR_e draw);
 
-    // The template page of the series ("ATR Data Series", "ATR Signals", "ATR Smoothing").
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
 
 protected:
@@ -75,7 +73,6 @@ class GraphDSeriesVORTEX : public GraphDSeriesHLC<GraphDSeries, VORTEXItem, VTX_
 public:
     GraphDSeriesVORTEX(const QString& tag, DrawStyleVORTEX_e draw);
 
-    CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
 
 protected:

@@ -227,6 +227,8 @@ void GraphDSeriesFlowT<Base, Item, Out>::makeLabel()
     const SIndicatorLabelDesc& label = labelDesc();
     IndicatorLabel_FindOrMake<GraphLabelIndicator>(this->GetForm(), QString::fromLatin1(label.name), this, m_item,
                                                    [this, &label] { return new GraphLabelIndicator(this, label); });
+    if constexpr (std::is_base_of_v<GraphDSeriesSignal, Base>)
+        this->joinLabelSignal();
 }
 
 template <class Base, class Item, size_t Out>

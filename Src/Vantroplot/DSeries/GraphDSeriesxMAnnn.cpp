@@ -96,7 +96,21 @@ DovraField GraphDSeriesxMAnnn::CreateGridProps(GraphObject* parent, DovraField& 
     }
     DovraField result = GraphDSeries::CreateGridProps(parent, m_item);
     DSeries_DeleteObsoleteStyles(m_item);
+    OnAttach2Form();
     return result;
+}
+
+void GraphDSeriesxMAnnn::OnAttach2Form()
+{
+    if (!m_form || !m_item || SelectLabel())
+        return;
+    auto* label = new GraphLabelxMAnnn(this, m_unit, m_period);
+    label->CreateGridProps(this, m_item);
+    m_form->AttachLabel(label);
+    label->Release();
+    if (m_period != 0)
+        label->SetPeriods(m_period);
+    m_period = label->Periods();
 }
 
 int GraphDSeriesxMAnnn::UpdateGridProps(const DovraField& edited, unsigned flags)
@@ -167,15 +181,6 @@ void GraphDSeriesxMAnnn::RecalcDSetPUnits(int unit)
 void GraphDSeriesxMAnnn::RecalcDSet_SMA(int unit)
 {
     GraphLabelxMAnnn* label = SelectLabel();
-    if (!label && m_form) {
-        label = new GraphLabelxMAnnn(this, m_unit, m_period);
-        label->CreateGridProps(this, m_item);
-        m_form->AttachLabel(label);
-        label->Release();
-        if (m_period != 0)
-            label->SetPeriods(m_period);
-        m_period = label->Periods();
-    }
     const int n = label ? int(label->Periods()) : int(m_period);
     if (unit < 1 || unit > 5)
         return;

@@ -6,7 +6,8 @@
 // series), computes the average of the close for every unit through the kernels of
 // Calc/MovingAverages.h over the unit's items, and draws it as a line on the pane's
 // "Period" and "Price" axes. Its label (GraphLabelxMAnnn, tag = the overlay's tag)
-// holds the period, the pen and the last value drawn; without it nothing is drawn.
+// holds the period, the pen and the last value drawn; without it nothing is drawn. It is
+// made when the overlay joins its pane with its item bound; a calculation only looks it up.
 // The simple average: the first valid close none, then the mean of a window that
 // grows to n closes and slides. The exponential: the same growing mean up to the
 // n-th close, then ema += 2 / (n + 1) * (close - ema). A period below 1 gives no
@@ -108,6 +109,9 @@ public:
                    ? m_averages[u][size_t(item->unitIndex)]
                    : -DBL_MAX;
     }
+
+protected:
+    void OnAttach2Form() override;
 
 private:
     std::vector<double> m_closes[6];     // per unit code 1..5, in the order of the unit's items

@@ -89,6 +89,11 @@ struct SIndicatorDesc
     std::vector<SIndicatorLine> lines = {};
     bool centred = true;                     // lines at the bar's centre (BarCenterOS), else at its date
     bool allWhenUnset = true;                // view range unset: every item drawn (else none)
+    // The template property page (DSeries_LatchTemplatePage) of this word with its own
+    // period and pen keys; no word: the series' own page.
+    const char* pageWord = nullptr;
+    const char* pagePeriodKey = nullptr;
+    const char* pagePenKey = nullptr;
 };
 
 // The parameter `name` of the descriptor through `label` (0 without one); nothing when

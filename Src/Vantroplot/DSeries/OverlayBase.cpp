@@ -571,6 +571,15 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
     g.restore();
 }
 
+void GraphDSeriesOverlay::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    const SOverlayTraits& t = traits();
+    if (t.rangeLow == kIndicatorNoColumn)
+        GraphDSeries::SummariseLimitsX(xmin, xmax, ymin, ymax);
+    else
+        visibleRange(t.rangeLow, t.rangeHigh, xmin, xmax, ymin, ymax);
+}
+
 void GraphDSeriesOverlay::visibleRange(size_t lowField, size_t highField, double from, double to, double& ymin,
                                        double& ymax, bool anyDate) const
 {

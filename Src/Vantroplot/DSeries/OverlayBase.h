@@ -98,6 +98,10 @@ struct SOverlayTraits
     std::vector<Value> values;
     std::vector<Param> params;
     std::vector<Readout> readout;
+    // The view's Y range: the lowest of `rangeLow` .. the highest of `rangeHigh` over the
+    // current unit's items in view (visibleRange); kIndicatorNoColumn: the series' own.
+    size_t rangeLow = kIndicatorNoColumn;
+    size_t rangeHigh = kIndicatorNoColumn;
 };
 
 // The traits' label entry of a series whose label is a settings-table label (not a
@@ -145,6 +149,8 @@ public:
     // The class item, the base inside it, the reference links.
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
+    // The traits' Y range (rangeLow .. rangeHigh); without one the base's.
+    void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // A new calc type may want labels of its own: made at once while in a pane.
     int SetCalcType(int type) override
     {

@@ -53,7 +53,7 @@ protected:
         for (size_t i = 0; i < closes.size(); ++i)
             cta->AppendOHLCv(kMon + 7 * double(i / 5) + double(i % 5), u'D', closes[i], closes[i], closes[i], closes[i], 1);
         cta->SetPUnits(5);
-        cta->RecalcDSet(GRM_DSet, 1);   // makes the label
+        cta->RecalcDSet(GRM_DSet, 1);
     }
     GraphLabelCTA* label() const { return cta->SelectLabelCTA(); }
 
@@ -450,9 +450,12 @@ TEST_F(CTAPane, LabelFollowsTheSeriesShownState)
     EXPECT_EQ(cta->GetParam_i(QStringLiteral("anything")), INT_MIN);
     cta->ObjectEoD(0);
     EXPECT_EQ(label()->IsObjectEoD(), 0);
-    // A label made while the series is hidden starts hidden.
+    // A calculation only looks the label up; binding the series again makes it, and a
+    // label made while the series is hidden starts hidden.
     form->DropLabel(QStringLiteral("CTA"));
     cta->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(label(), nullptr);
+    cta->CreateGridProps(form, form->r_Props());
     ASSERT_NE(label(), nullptr);
     EXPECT_EQ(label()->IsObjectEoD(), 0);
     double ymin = 5, ymax = 5;

@@ -161,9 +161,10 @@ TEST_F(PricePane, ThePeriodComesFromTheLabelAndBelowOneGivesNothing)
     ChartxMAnnnMgr* sma = manager(CalcTypeMAnnn_SMA);
     sma->EnableMovingAverage(3, 1);
     GraphDSeriesxMAnnn* s = sma->SelectOverlay(3);
-    s->RecalcDSet(GRM_DSet, 1);
     auto* label = s->SelectLabel();
-    ASSERT_NE(label, nullptr);
+    ASSERT_NE(label, nullptr);   // made when the overlay joined the pane
+    s->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(s->SelectLabel(), label);
     // A stored period of 0 is clamped to 1 when the label binds again.
     DovraData stored = label->r_GridProps().SelectItem(QStringLiteral("Periods")).r_data();
     stored = 0u;

@@ -314,6 +314,32 @@ TEST_F(RSIPane, SignalLineCommandMakesShowsAndHidesTheSharedLabel)
     EXPECT_EQ(Field(series, &GraphDSeriesRSI::CalcValue), rsi);   // the calc values stay
 }
 
+TEST_F(RSIPane, AStoredSignalLineBringsItsLabelWhenTheSeriesJoins)
+{
+    series->SetConfig_i(QStringLiteral("Signaline"), 1);
+    ASSERT_NE(SignalLabel(), nullptr);
+    // A calculation only looks the label up: without it the line has no values.
+    form->DropLabel(QStringLiteral("Signal"));
+    series->RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(SignalLabel(), nullptr);
+    for (double v : Field(series, &GraphDSeriesRSI::SignalValue))
+        EXPECT_EQ(v, kCalcNone);
+
+    // The same stored settings joining again (as a restored chart does), neither fed nor
+    // calculated: the line is on, so its label comes with the join, shown.
+    form->RemoveDSeries(QStringLiteral("RSI"));
+    form->DropLabel(QStringLiteral("Signal"));
+    series = new GraphDSeriesRSI(QStringLiteral("RSI"), CalcTypeRSI_RSI, DrawStyleRSI_RSI);
+    made.push_back(series);
+    series->CreateGridProps(form, trees.front());
+    form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("RSI"));
+    ASSERT_EQ(series->GetCount_(), 0);
+    EXPECT_EQ(series->Signaline(), 1);
+    GraphLabelSignal* label = SignalLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->IsObjectEoD());
+}
+
 TEST_F(RSIPane, SignalKindCommandsAndConfiguration)
 {
     // Without the label and with the line off there is nothing to switch.
