@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include "../BenchReporters.h"
 #include <benchmark/benchmark.h>
 
 int main(int argc, char** argv)
@@ -23,8 +24,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("Tarnwick");
     QCoreApplication::setApplicationName("Vantrodesk-bench");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench_RunAll(argc, argv);
 }

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QMap>
 #include <QTemporaryDir>
+#include "../BenchReporters.h"
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <memory>
@@ -188,8 +189,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench_RunAll(argc, argv);
 }

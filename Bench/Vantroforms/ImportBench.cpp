@@ -124,10 +124,12 @@ void ParseOnly(benchmark::State& state)
 {
     const DayFiles& d = Files();
     const SParseStyle style = Metastock();
+    // One table for every file, cleared before each, as the bulk import dialog keeps it.
+    EoDRecordTable table(true);
     for (auto _ : state) {
         for (const QString& path : d.paths) {
             EoDLineParser parser(style, 0, 2026);
-            EoDRecordTable table(true);
+            table.Clear();
             ImportParseSummary s;
             ParsePriceFile(path, parser, table, QStringLiteral("ImportBench"), s, 0);
             if (s.nRecords != d.codes)

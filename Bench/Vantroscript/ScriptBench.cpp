@@ -20,6 +20,7 @@
 #include "Qelpevent.h"
 
 #include <QApplication>
+#include "../BenchReporters.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <memory>
@@ -188,10 +189,5 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     PyImport_AppendInittab("BenchNoop", ScriptBench_ns::initNoop);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench_RunAll(argc, argv);
 }

@@ -123,6 +123,10 @@ void BM_OdbcLayerSelect(benchmark::State& state)
     }
     state.SetItemsProcessed(rows);
     state.counters["rows"] = double(rows) / double(state.iterations());
+    // Every run carries the same counters: the CSV reporter refuses a counter the first run lacked.
+    const double rate = took.count() > 0 ? double(rows) / took.count() : 0.0;
+    state.counters["vs_odbc"] = g_odbcRowsPerSecond > 0 ? rate / g_odbcRowsPerSecond : 0.0;
+    state.counters["vs_odbc_median"] = g_odbcRuns.empty() ? 0.0 : rate / MedianOdbcRowsPerSecond();
     SQLDisconnect(dbc.Get());
 }
 BENCHMARK(BM_OdbcLayerSelect)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -227,6 +231,8 @@ void BM_HubSelectMessages(benchmark::State& state)
                 }
             }
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            state.counters["vs_odbc"] = 0.0;
+            state.counters["vs_odbc_median"] = 0.0;
             if (g_odbcRowsPerSecond > 0 && took.count() > 0) {
                 const double rate = double(client.rows.load()) / took.count();
                 state.counters["vs_odbc"] = rate / g_odbcRowsPerSecond;

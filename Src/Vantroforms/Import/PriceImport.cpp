@@ -4,6 +4,8 @@
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
+#include <algorithm>
+
 namespace PriceImport_detail {
 
 constexpr qsizetype kNoteChars = 128;
@@ -35,29 +37,91 @@ QString PathOf(const DovraField& node)
 } // namespace PriceImport_detail
 
 // ---------------------------------------------------------------------------
+QStringView EoDRecordTable::CodeView(int id) const
+{
+    const quint32 from = m_codeStart[size_t(id)];
+    return QStringView(m_codeChars.data() + from, qsizetype(m_codeStart[size_t(id) + 1] - from));
+}
+
+int EoDRecordTable::FindCode(QStringView code, size_t hash) const
+{
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const int slot = m_slots[at];
+        if (slot == 0)
+            return -1;
+        if (m_codeHash[size_t(slot - 1)] == hash && CodeView(slot - 1) == code)
+            return slot - 1;
+    }
+}
+
+// Keeps the index at most half full.
+void EoDRecordTable::GrowIndex()
+{
+    const size_t codes = m_codeHash.size();
+    if (2 * (codes + 1) <= m_slots.size())
+        return;
+    size_t n = 64;
+    while (n < 2 * (codes + 1))
+        n *= 2;
+    std::vector<int> grown(n, 0);
+    for (size_t id = 0; id < codes; ++id) {
+        size_t at = m_codeHash[id] & (n - 1);
+        while (grown[at] != 0)
+            at = (at + 1) & (n - 1);
+        grown[at] = int(id + 1);
+    }
+    m_slots.swap(grown);
+}
+
 bool EoDRecordTable::Add(const SEoDRecord& r)
 {
-    int id = m_codeIds.value(r.sCode, -1);
+    const QStringView code(r.sCode);
+    const size_t hash = qHash(code);
+    int id = FindCode(code, hash);
     if (id < 0) {
-        id = int(m_codes.size());
-        m_codes.append(r.sCode);
-        m_codeIds.insert(r.sCode, id);
-        m_firstOfCode.push_back(-1);
+        GrowIndex();
+        id = int(m_codeHash.size());
+        m_codeChars.insert(m_codeChars.end(), code.utf16(), code.utf16() + code.size());
+        m_codeStart.push_back(quint32(m_codeChars.size()));
+        m_codeHash.push_back(hash);
+        m_firstOfCode.push_back(Size());
+        size_t at = hash & (m_slots.size() - 1);
+        while (m_slots[at] != 0)
+            at = (at + 1) & (m_slots.size() - 1);
+        m_slots[at] = id + 1;
     } else if (m_keyed) {
         return false;
     }
-    if (m_firstOfCode[size_t(id)] < 0)
-        m_firstOfCode[size_t(id)] = Size();
     const int ymd = r.date.isValid() ? r.date.year() * 10000 + r.date.month() * 100 + r.date.day() : 0;
     m_bars.push_back({ymd, id, r.dOpen, r.dHigh, r.dLow, r.dClose, r.dVolume});
     return true;
 }
 
+void EoDRecordTable::Reserve(qsizetype records)
+{
+    if (records <= 0)
+        return;
+    m_bars.reserve(m_bars.size() + size_t(records));
+    // A keyed table has a code per record; an unkeyed one usually a few codes for
+    // many records, so its code arrays are left to grow.
+    if (m_keyed) {
+        m_codeChars.reserve(m_codeChars.size() + size_t(records) * 8);
+        m_codeStart.reserve(m_codeStart.size() + size_t(records));
+        m_codeHash.reserve(m_codeHash.size() + size_t(records));
+        m_firstOfCode.reserve(m_firstOfCode.size() + size_t(records));
+    }
+}
+
 void EoDRecordTable::Clear()
 {
     m_bars.clear();
-    m_codes.clear();
-    m_codeIds.clear();
+    m_codeChars.clear();
+    m_codeStart.assign(1, 0);
+    m_codeHash.clear();
+    m_slots.clear();
     m_firstOfCode.clear();
 }
 
@@ -69,7 +133,7 @@ SEoDRecord EoDRecordTable::At(qsizetype i) const
     r.nMonth = p.ymd / 100 % 100;
     r.nDay = p.ymd % 100;
     r.date = QDate(r.nYear, r.nMonth, r.nDay);
-    r.sCode = m_codes.at(p.code);
+    r.sCode = CodeText(p.code);
     r.dOpen = p.open;
     r.dHigh = p.high;
     r.dLow = p.low;
@@ -80,15 +144,15 @@ SEoDRecord EoDRecordTable::At(qsizetype i) const
 
 qsizetype EoDRecordTable::IndexOf(const QString& code) const
 {
-    const int id = m_codeIds.value(code, -1);
+    const int id = FindCode(code, qHash(QStringView(code)));
     return id < 0 ? -1 : m_firstOfCode[size_t(id)];
 }
 
 QString EoDRecordTable::FirstCode() const
 {
     for (const Packed& p : m_bars) {
-        if (!m_codes.at(p.code).isEmpty())
-            return m_codes.at(p.code);
+        if (!CodeView(p.code).isEmpty())
+            return CodeText(p.code);
     }
     return QString();
 }
@@ -101,6 +165,9 @@ void ParsePriceFile(const QString& path, EoDLineParser& parser, EoDRecordTable& 
     ImportTextReader reader(kPriceLineMax);
     if (!reader.Open(path))
         ImportText_Raise(module, reader);
+    // An end-of-day line is rarely shorter than 32 bytes; reserved but untouched
+    // pages cost nothing.
+    table.Reserve(qsizetype(std::min<qint64>(reader.Size() / 32 + 1, qint64(1) << 26)));
     QStringList cells;
     SEoDRecord record;
     qint64 lastReport = 0;

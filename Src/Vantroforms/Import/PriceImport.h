@@ -76,13 +76,16 @@ public:
     // False (nothing kept) when keyed and the code is already there.
     bool Add(const SEoDRecord& record);
     void Clear();
+    // Room for about `records` more records, so that a large file grows no array
+    // while it is read (growth copies and fresh pages cost more than the parse).
+    void Reserve(qsizetype records);
     qsizetype Size() const { return qsizetype(m_bars.size()); }
     bool IsEmpty() const { return m_bars.empty(); }
     bool IsKeyed() const { return m_keyed; }
 
     // Record i (file order).
     SEoDRecord At(qsizetype i) const;
-    QString CodeOf(qsizetype i) const { return m_codes.at(m_bars[size_t(i)].code); }
+    QString CodeOf(qsizetype i) const { return CodeText(m_bars[size_t(i)].code); }
     // Keyed tables: the record of a code (exact, case-sensitive), -1 when none.
     qsizetype IndexOf(const QString& code) const;
     // The first non-empty code in file order; empty when none.
@@ -94,11 +97,21 @@ private:
         int code;
         double open, high, low, close, volume;
     };
+    // Codes live in one character arena with an open-addressed index of code ids:
+    // no allocation per code, so the cost per line stays flat however many codes a
+    // file holds.
+    QStringView CodeView(int id) const;
+    QString CodeText(int id) const { return CodeView(id).toString(); }
+    int FindCode(QStringView code, size_t hash) const;
+    void GrowIndex();
+
     bool m_keyed;
     std::vector<Packed> m_bars;
-    QStringList m_codes;
-    QHash<QString, int> m_codeIds;
-    std::vector<qsizetype> m_firstOfCode;   // per code id: its first record
+    std::vector<char16_t> m_codeChars;
+    std::vector<quint32> m_codeStart{0};     // per code id its first character; one more at the end
+    std::vector<size_t> m_codeHash;          // per code id
+    std::vector<int> m_slots;                // code id + 1, 0 when free; size a power of two
+    std::vector<qsizetype> m_firstOfCode;    // per code id: its first record
 };
 
 // Reads a price file through the parser into the table. previewRows: how many

@@ -347,3 +347,48 @@ TEST_F(PriceImportFixture, SingleDataSetWhosePageFailsRaisesAndWritesNothing)
 }
 
 } // namespace PriceImportTest
+
+// The code index grows while codes arrive; cleared, the table is reused for the next
+// file as the bulk import does, and must forget every code of the last one.
+TEST(EoDRecordTableTest, ThousandsOfCodesAreFoundByExactTextAcrossGrowthAndClear)
+{
+    auto record = [](const QString& code, double close) {
+        SEoDRecord r;
+        r.sCode = code;
+        r.date = QDate(2025, 1, 2);
+        r.dClose = close;
+        return r;
+    };
+    EoDRecordTable keyed(true);
+    for (int round = 0; round < 2; ++round) {
+        keyed.Clear();
+        const int n = round == 0 ? 5000 : 700;
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(keyed.Add(record(QStringLiteral("R%1C%2").arg(round).arg(i), i)));
+        EXPECT_FALSE(keyed.Add(record(QStringLiteral("R%1C17").arg(round), -1.0)));   // repeated
+        EXPECT_TRUE(keyed.Add(record(QStringLiteral("r%1c17").arg(round), 99.0)));    // case counts
+        EXPECT_TRUE(keyed.Add(record(QString(), 98.0)));                                // no code is a code
+        EXPECT_EQ(keyed.Size(), n + 2);
+        for (int i : {0, 1, 17, n / 2, n - 1}) {
+            const QString code = QStringLiteral("R%1C%2").arg(round).arg(i);
+            ASSERT_EQ(keyed.IndexOf(code), i) << qPrintable(code);
+            EXPECT_EQ(keyed.CodeOf(i), code);
+            EXPECT_EQ(keyed.At(i).dClose, double(i));
+            EXPECT_EQ(keyed.At(i).date, QDate(2025, 1, 2));
+        }
+        EXPECT_EQ(keyed.IndexOf(QStringLiteral("r%1c17").arg(round)), n);
+        EXPECT_EQ(keyed.IndexOf(QString()), n + 1);
+        EXPECT_EQ(keyed.IndexOf(QStringLiteral("R%1C%2").arg(round).arg(n)), -1);
+        EXPECT_EQ(keyed.FirstCode(), QStringLiteral("R%1C0").arg(round));
+    }
+    EXPECT_EQ(keyed.IndexOf(QStringLiteral("R0C1")), -1);   // forgotten at Clear
+
+    // Unkeyed: every record kept, a code's first one found.
+    EoDRecordTable all(false);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(all.Add(record(QStringLiteral("S%1").arg(i % 100), i)));
+    EXPECT_EQ(all.Size(), 300);
+    EXPECT_EQ(all.IndexOf(QStringLiteral("S42")), 42);
+    EXPECT_EQ(all.CodeOf(242), QStringLiteral("S42"));
+    EXPECT_EQ(all.At(242).dClose, 242.0);
+}
