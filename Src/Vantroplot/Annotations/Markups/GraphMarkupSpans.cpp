@@ -118,6 +118,18 @@ SSpanItem& GraphMarkupSpans::CreateItem(const QString& key)
 
 int GraphMarkupSpans::RemoveItem(const QString& pattern)
 {
+    if (pattern == QLatin1String("*")) {
+        m_selected = nullptr;
+        m_hitPos = -1;
+        const int removed = m_items.Count();
+        for (const auto& p : m_items)
+            if (p->text.IsLaid() && !p->text.IsEmpty()) {
+                const QString shown = p->text.Text();
+                m_recycled.insert(shown, std::move(p->text));
+            }
+        m_items.Clear();
+        return removed;
+    }
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
                                    QRegularExpression::CaseInsensitiveOption);
     m_selected = nullptr;
@@ -252,8 +264,8 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     QBrush brush;
     GDIp_SetBrushFromLogBrushCrx(brush, look->Brush("BrushBox"));
     const LOGFONTcrx fontRecord = look->Font("FontBox");
-    const QFont font = LOGFONTW_ToQFont(fontRecord.font);
-    const QColor textColour = COLORREF_ToQColor(fontRecord.crText);
+    m_look.Update(g, pen, {brush}, LOGFONTW_ToQFont(fontRecord.font), COLORREF_ToQColor(fontRecord.crText));
+    m_look.Begin(g);
     const QRect window = g.window();
     const int pointerRow = m_desc->arrowKey ? look->Period(m_desc->arrowKey) : 80;
 
@@ -269,15 +281,23 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     const std::vector<int> inView = std::isfinite(from) && std::isfinite(to)
                                         ? m_items.InView(from - reach, to + reach)
                                         : std::vector<int>();
+    static const QString unnamed = QStringLiteral("?");
     for (int index : inView) {
         SSpanItem& item = m_items.At(index);
         item.box = QRect();
         if (!item.shown)
             continue;
-        const QString text = item.tag.isEmpty() ? QStringLiteral("?") : item.tag;
-        const QRect measured = GDIp_GetStringRect(g, text, font);
-        const int w = measured.width();
-        const int h = measured.height();
+        const QString& shown = item.tag.isEmpty() ? unnamed : item.tag;
+        if (!item.text.IsLaid() && !m_recycled.isEmpty()) {
+            auto it = m_recycled.find(shown);
+            if (it != m_recycled.end()) {
+                item.text = std::move(*it);
+                m_recycled.erase(it);
+            }
+        }
+        const QSize size = item.text.Prepare(g, m_look, shown);
+        const int w = size.width();
+        const int h = size.height();
         QPoint mid;
         if (!MarkupPoint((item.x1 + item.x2) * 0.5, 0.0, mid, false))
             continue;
@@ -293,9 +313,9 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         if (m_desc->cullToWindow && !box.intersects(window))
             continue;
         item.box = box;
-        GDIp_DrawCallout(g, pen, box.left(), box.top(), box.left() + w, box.top() + h, pointerRow, &brush);
-        GDIp_DrawString(g, text, font, QPointF(box.topLeft()), textColour);
+        m_look.Draw(g, box.left(), box.top(), size, pointerRow, 0, item.text);
     }
+    m_recycled.clear();
     g.restore();
 }
 

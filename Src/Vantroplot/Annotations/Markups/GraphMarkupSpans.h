@@ -16,6 +16,7 @@
 //
 // Ownership: the items are the markup's; the label is the pane's (dropped with the
 // markup). User-interface thread only. "No value": ValueY kMarkupNone.
+#include "Annotations/Markups/MarkupBoxes.h"
 #include "Annotations/Markups/MarkupRecords.h"
 #include "ObjectModel/GraphMarkup.h"
 
@@ -35,6 +36,7 @@ struct SSpanItem
     DovraData comments = DovraData(QString());
     QRect box;
     int shown = 1;
+    MarkupBoxText text;   // the tag laid out for drawing
 };
 
 // What tells the two kinds apart.
@@ -90,6 +92,11 @@ protected:
 
     MarkupRecords<SSpanItem> m_items;
     SSpanItem* m_selected = nullptr;
+    MarkupBoxLook m_look;
+    // Laid-out texts of the records a removal of all took, by text, for the records
+    // published again before the next paint (a set is re-published whole after each
+    // change); emptied by the paint.
+    QHash<QString, MarkupBoxText> m_recycled;
 
 private:
     SSpanItem& bindItem(const DovraField& child, int flag, const SSpanItem& values);
