@@ -110,6 +110,33 @@ SSpanItem& GraphMarkupSpans::CreateItem(const QString& key)
 {
     if (SSpanItem* item = m_items.Find(key))
         return *item;
+    if (!m_recycled.empty()) {
+        auto it = m_recycled.find(key.toCaseFolded());
+        if (it != m_recycled.end()) {
+            // Back to what a new record holds; the laid-out text stays for its text.
+            std::unique_ptr<SSpanItem> item = std::move(it->second);
+            m_recycled.erase(it);
+            const auto number = [](DovraData& d, double v) {
+                if (d.c_type() != DovraType_Double || d.c_double() != v)
+                    d = DovraData(v);
+            };
+            const auto text = [](DovraData& d) {
+                if (d.c_type() != DovraType_WStr || !d.c_wstr().isEmpty())
+                    d = DovraData(QString());
+            };
+            number(item->valueX1, 0.0);
+            number(item->valueX2, 0.0);
+            number(item->valueY, kMarkupNone);
+            text(item->url);
+            text(item->desc);
+            text(item->comments);
+            item->tag = key;
+            item->x1 = item->x2 = std::numeric_limits<double>::quiet_NaN();
+            item->box = QRect();
+            item->shown = 1;
+            return m_items.Append(std::move(item));
+        }
+    }
     SSpanItem fresh;
     fresh.tag = key;
     fresh.x1 = fresh.x2 = std::numeric_limits<double>::quiet_NaN();
@@ -122,12 +149,8 @@ int GraphMarkupSpans::RemoveItem(const QString& pattern)
         m_selected = nullptr;
         m_hitPos = -1;
         const int removed = m_items.Count();
-        for (const auto& p : m_items)
-            if (p->text.IsLaid() && !p->text.IsEmpty()) {
-                const QString shown = p->text.Text();
-                m_recycled.insert(shown, std::move(p->text));
-            }
-        m_items.Clear();
+        for (auto& p : m_items.TakeAll())
+            m_recycled.emplace(p->tag.toCaseFolded(), std::move(p));
         return removed;
     }
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -287,15 +310,7 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         item.box = QRect();
         if (!item.shown)
             continue;
-        const QString& shown = item.tag.isEmpty() ? unnamed : item.tag;
-        if (!item.text.IsLaid() && !m_recycled.isEmpty()) {
-            auto it = m_recycled.find(shown);
-            if (it != m_recycled.end()) {
-                item.text = std::move(*it);
-                m_recycled.erase(it);
-            }
-        }
-        const QSize size = item.text.Prepare(g, m_look, shown);
+        const QSize size = item.text.Prepare(g, m_look, item.tag.isEmpty() ? unnamed : item.tag);
         const int w = size.width();
         const int h = size.height();
         QPoint mid;

@@ -20,6 +20,9 @@
 #include "Annotations/Markups/MarkupRecords.h"
 #include "ObjectModel/GraphMarkup.h"
 
+#include <memory>
+#include <unordered_map>
+
 class GraphLabelIndicator;
 struct SIndicatorLabelDesc;
 
@@ -93,10 +96,10 @@ protected:
     MarkupRecords<SSpanItem> m_items;
     SSpanItem* m_selected = nullptr;
     MarkupBoxLook m_look;
-    // Laid-out texts of the records a removal of all took, by text, for the records
-    // published again before the next paint (a set is re-published whole after each
-    // change); emptied by the paint.
-    QHash<QString, MarkupBoxText> m_recycled;
+    // The records a removal of all took, by case-folded key, for the records published
+    // again before the next paint (a pane re-publishes its whole set after each change):
+    // taken back with their laid-out text; emptied by the paint.
+    std::unordered_map<QString, std::unique_ptr<SSpanItem>> m_recycled;
 
 private:
     SSpanItem& bindItem(const DovraField& child, int flag, const SSpanItem& values);

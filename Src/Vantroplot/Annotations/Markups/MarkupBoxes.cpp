@@ -111,14 +111,29 @@ const MarkupBoxLook::Shape& MarkupBoxLook::shape(int width, int height, int poin
     const int margin = int(std::ceil(std::max<qreal>(m_pen.widthF(), 1.0) / 2.0)) + 2;
     const int y0 = std::min(0, pointerDy) - margin;
     const int y1 = std::max(height, pointerDy) + margin;
-    Shape made;
-    made.offset = QPoint(-margin, y0);
-    made.image = QImage(width + 2 * margin + 1, y1 - y0 + 1, QImage::Format_ARGB32_Premultiplied);
-    made.image.fill(Qt::transparent);
+    QImage whole(width + 2 * margin + 1, y1 - y0 + 1, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::transparent);
     {
-        QPainter p(&made.image);
+        QPainter p(&whole);
         p.setRenderHint(QPainter::Antialiasing, true);
         drawOutline(p, margin, -y0, width, height, pointerDy - y0, fill);
+    }
+    // The box's rows with the outline's margin; the pointer's rows beyond them hold only
+    // the pointer, a few columns round the box's middle.
+    const int boxFirst = -y0 - margin;
+    const int boxLast = -y0 + height + margin;
+    Shape made;
+    made.box = whole.copy(0, boxFirst, whole.width(), boxLast - boxFirst + 1);
+    made.boxOffset = QPoint(-margin, -margin);
+    const int mid = (2 * margin + width + 1) / 2;
+    const int tipLeft = std::max(0, mid - 2 - margin);
+    const int tipRight = std::min(whole.width() - 1, mid + 2 + margin);
+    if (pointerDy < 0 && boxFirst > 0) {
+        made.tip = whole.copy(tipLeft, 0, tipRight - tipLeft + 1, boxFirst);
+        made.tipOffset = QPoint(tipLeft - margin, y0);
+    } else if (pointerDy > height && boxLast + 1 < whole.height()) {
+        made.tip = whole.copy(tipLeft, boxLast + 1, tipRight - tipLeft + 1, whole.height() - boxLast - 1);
+        made.tipOffset = QPoint(tipLeft - margin, y0 + boxLast + 1);
     }
     return *m_shapes.insert(key, std::move(made));
 }
@@ -136,7 +151,9 @@ void MarkupBoxLook::Draw(QPainter& g, int left, int top, const QSize& size, int 
     const bool pointer = pointerRow < top || pointerRow > top + height;
     if (whole && width < 4096 && height < 4096 && std::abs(pointerRow - top) < 4096) {
         const Shape& s = shape(width, height, pointer ? pointerRow - top : 0, fill);
-        g.drawImage(QPoint(left, top) + s.offset, s.image);
+        g.drawImage(QPoint(left, top) + s.boxOffset, s.box);
+        if (!s.tip.isNull())
+            g.drawImage(QPoint(left, top) + s.tipOffset, s.tip);
     } else {
         drawOutline(g, left, top, width, height, pointerRow, fill);
     }

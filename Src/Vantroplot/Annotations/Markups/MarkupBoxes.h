@@ -51,10 +51,14 @@ private:
     // `offset` from the box's top-left corner: boxes repeat a few sizes and pointer
     // lengths, and an image is put down for much less than a shape is filled and
     // stroked.
+    // A long pointer is kept apart as a narrow strip, so that the box's image holds
+    // no rows of empty space.
     struct Shape
     {
-        QImage image;
-        QPoint offset;
+        QImage box;
+        QPoint boxOffset;
+        QImage tip;
+        QPoint tipOffset;
     };
     const Shape& shape(int width, int height, int pointerDy, int fill);
     void drawOutline(QPainter& g, int left, int top, int width, int height, int pointerRow, int fill);

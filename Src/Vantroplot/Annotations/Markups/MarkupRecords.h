@@ -25,10 +25,22 @@ public:
     // Appends a record (also when its key is listed already); returns it.
     R& Append(R record)
     {
-        indexKey(record.tag, m_list.size());
-        m_list.push_back(std::make_unique<R>(std::move(record)));
+        return Append(std::make_unique<R>(std::move(record)));
+    }
+    // Appends a record made before (a record taken out earlier keeps its address).
+    R& Append(std::unique_ptr<R> record)
+    {
+        indexKey(record->tag, m_list.size());
+        m_list.push_back(std::move(record));
         m_datesStale = true;
         return *m_list.back();
+    }
+    // Takes every record out, in list order, and leaves the container empty.
+    std::vector<std::unique_ptr<R>> TakeAll()
+    {
+        std::vector<std::unique_ptr<R>> out = std::move(m_list);
+        Clear();
+        return out;
     }
     // The first listed record of that key (case ignored), or null.
     R* Find(const QString& key) const

@@ -8,7 +8,6 @@
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/MarkupChartFixture.h"
 
-#include "Labels/GraphLabelIndicator.h"
 #include "QelpeerHub.h"
 #include "Vantrohub.h"
 
@@ -60,7 +59,13 @@ struct OffThreadReplies : ::testing::Test, MarkupChart::Chart {
         hub = std::make_unique<QelpeerHub>("ChartsThread");
         hubThread = hub->SpawnHub();
         ASSERT_NE(hubThread, 0u);
-        Open(*hub);
+        // As Chart::Open, without painting: the raster engine's own worker threads are
+        // not what this test is about (and are not instrumented).
+        view = std::make_unique<GraphHarness>(800, 500);
+        hub->RegisterTarget(view.get());
+        view->LatchBars(GraphHarness::MakeBars(Weekdays(kJan02_2017, 130)));
+        chart = PriceChart_Add(*view, QStringLiteral("Price"));
+        form = view->Stack().FindGraphForm_(QStringLiteral("Price"));
     }
     void TearDown() override
     {
@@ -134,14 +139,15 @@ TEST_F(OffThreadReplies, EachRecordIsTakenOnceOnTheUserInterfaceThreadInOrder)
     for (int i = 0; i < 20; ++i)
         EXPECT_EQ(models->Items().At(i).tag, QStringLiteral("K%1").arg(2 * i));
 
-    // The replies' recalculation and paint run once, on this thread.
+    // The replies' recalculation runs once, on this thread, when asked for.
     for (GraphMarkupPositions* m : {static_cast<GraphMarkupPositions*>(trades), static_cast<GraphMarkupPositions*>(divns),
-                                    static_cast<GraphMarkupPositions*>(models)})
+                                    static_cast<GraphMarkupPositions*>(models)}) {
         EXPECT_TRUE(m->IsRecalcPending()) << m->Desc().className;
-    view->Paint();
-    EXPECT_FALSE(trades->IsRecalcPending());
+        EXPECT_TRUE(m->EnsureCalculated());
+        EXPECT_FALSE(m->EnsureCalculated());
+    }
     EXPECT_EQ(trades->Summary().qty, 40 * 101.0);
-    EXPECT_FALSE(events->Items().At(0).box.isNull());
+    EXPECT_EQ(models->Summary().qty, 20 * 50.0);
 }
 
 }   // namespace MarkupRepliesOffThreadTest
