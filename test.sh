@@ -66,8 +66,9 @@ if [ "$mode" = full ]; then
   # Tests that start processes cannot run under TSan (Qt's process start shares the
   # parent's memory and confuses the sanitizer), so the outage and runner tests stay out.
   tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*"
-             "TestVantroscript --gtest_filter=-ScriptRunner.*" "TestVantrodeskMonitors")
-  cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql TestVantroscript TestVantrodeskMonitors
+             "TestVantroscript --gtest_filter=-ScriptRunner.*" "TestVantrodeskMonitors" "TestVantroplotThreads")
+  cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql TestVantroscript TestVantrodeskMonitors \
+    TestVantroplotThreads
   for run in "${tsan_runs[@]}"; do
     read -r t args <<<"$run"
     bin=$(find "$tsan/Src" -type f -name "$t" -executable | head -n 1)

@@ -3,13 +3,17 @@
 // a markup holding only that year's records (the date index should make them cost the
 // same); all records in view, beside the floor of the same boxes drawn directly
 // (prepared text and one antialiased box each).
+// The same for a trade markup of 10,000 records (buys and sells at the bars' closes,
+// every filter on), beside the floor of its boxes.
 // Publication: 10,000 (and 20,000) event records posted to one events markup's sink,
 // taken and the pane repainted once, beside the hub delivering the same sink calls to
 // a do-nothing subscriber.
 #include "Annotations/Markups/GraphMarkupEvents.h"
+#include "Annotations/Markups/GraphMarkupPositions.h"
 #include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "Labels/GraphLabelIndicator.h"
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
@@ -17,6 +21,7 @@
 #include "DovrauiDC.h"
 #include "DovrauiDate.h"
 #include "DovrauiPump.h"
+#include "DovrauiRecords.h"
 #include "QelpeerHub.h"
 #include "Vantrohub.h"
 
@@ -24,6 +29,7 @@
 #include <QPainter>
 #include <QStaticText>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -109,24 +115,23 @@ void BM_PaintAllTenThousandInView(benchmark::State& state)
 }
 BENCHMARK(BM_PaintAllTenThousandInView)->Unit(benchmark::kMillisecond);
 
-// The floor: the pane alone, then the same 10,000 boxes as prepared text in one
-// antialiased box each, at the places the markup puts them.
-void BM_FloorPaneAndPreparedBoxes(benchmark::State& state)
+// The floor: the pane alone, then the same boxes as prepared text in one antialiased
+// box each, at the places the markup put them.
+// The font the markup's label gives its boxes.
+QFont BoxFont(MarkupPane& p, const char* labelTag)
 {
-    MarkupPane p;
-    p.ZoomAll();
-    GraphMarkupAnnounce* m = p.Add(QStringLiteral("All"), p.bars.front().date, p.bars.back().date);
-    p.Paint();
-    std::vector<QRect> boxes;
+    auto* look = dynamic_cast<GraphLabelIndicator*>(p.form->SelectLabel(QString::fromLatin1(labelTag)));
+    return look ? LOGFONTW_ToQFont(look->Font("FontBox").font) : QFont(QStringLiteral("Arial"), 9);
+}
+
+void PaintFloor(benchmark::State& state, MarkupPane& p, const std::vector<QRect>& boxes,
+                const std::vector<QString>& tags, const QFont& font)
+{
     std::vector<QStaticText> texts;
-    for (int i = 0; i < m->GetCount(); ++i) {
-        boxes.push_back(m->Items().At(i).box);
-        texts.emplace_back(m->Items().At(i).tag);
-        texts.back().prepare();
+    for (const QString& tag : tags) {
+        texts.emplace_back(tag);
+        texts.back().prepare(QTransform(), font);
     }
-    GraphMarkup* removed = p.form->RemoveMarkup(QStringLiteral("All"));
-    removed->Release();
-    const QFont font(QStringLiteral("Arial"), 9);
     for (auto _ : state) {
         p.Paint();
         QPainter g(&p.image);
@@ -138,8 +143,110 @@ void BM_FloorPaneAndPreparedBoxes(benchmark::State& state)
             g.drawStaticText(boxes[i].topLeft(), texts[i]);
         }
     }
+    state.counters["records"] = double(boxes.size());
+}
+
+void BM_FloorPaneAndPreparedBoxes(benchmark::State& state)
+{
+    MarkupPane p;
+    p.ZoomAll();
+    GraphMarkupAnnounce* m = p.Add(QStringLiteral("All"), p.bars.front().date, p.bars.back().date);
+    p.Paint();
+    std::vector<QRect> boxes;
+    std::vector<QString> tags;
+    for (int i = 0; i < m->GetCount(); ++i) {
+        boxes.push_back(m->Items().At(i).box);
+        tags.push_back(m->Items().At(i).tag);
+    }
+    const QFont font = BoxFont(p, "Announcements");
+    GraphMarkup* removed = p.form->RemoveMarkup(QStringLiteral("All"));
+    removed->Release();
+    PaintFloor(state, p, boxes, tags, font);
 }
 BENCHMARK(BM_FloorPaneAndPreparedBoxes)->Unit(benchmark::kMillisecond);
+
+// --- Trade positions --------------------------------------------------------------------------
+
+// A trade markup of one record per bar from `from` on: buys and sells by turns at the
+// bar's close, every filter of the label on.
+GraphMarkupTrades* AddTrades(MarkupPane& p, const QString& tag, double from)
+{
+    DovraField group = p.chart->r_GridProps().DeclareItem(QStringLiteral("MarkupTrades"));
+    auto* m = new GraphMarkupTrades(tag);
+    m->CreateGridProps(p.chart, group);
+    p.chart->AttachMarkups(m);
+    m->Release();
+    for (size_t i = 0; i < p.bars.size(); ++i) {
+        if (p.bars[i].date < from)
+            continue;
+        const unsigned qty = 100 + unsigned(i % 50) * 10;
+        m->AppendItem(QStringLiteral("C%1").arg(i), i % 2 ? QStringLiteral("S") : QStringLiteral("B"), p.bars[i].date,
+                      qty, p.bars[i].close * qty, {}, {}, {});
+    }
+    auto* look = dynamic_cast<GraphLabelIndicator*>(p.form->SelectLabel(QString::fromLatin1(m->Desc().labelTag), m));
+    if (DovraData* bits = look ? look->Setting("Positions") : nullptr)
+        *bits = DovraData(0x27Eu);
+    return m;
+}
+
+void PaintTradesWith(benchmark::State& state, bool lastYear, bool onlyLastYear)
+{
+    MarkupPane p;
+    if (lastYear)
+        p.ZoomLastYear();
+    else
+        p.ZoomAll();
+    GraphMarkupTrades* m =
+        AddTrades(p, QStringLiteral("Trades"), onlyLastYear ? p.bars.back().date - 365.0 : p.bars.front().date);
+    p.Paint();
+    int drawn = 0;
+    for (int i = 0; i < m->GetCount(); ++i)
+        drawn += m->Items().At(i).drawn;
+    for (auto _ : state)
+        p.Paint();
+    state.counters["records"] = m->GetCount();
+    state.counters["drawn"] = drawn;
+}
+
+void BM_PaintTradesYearOfTenThousand(benchmark::State& state)
+{
+    PaintTradesWith(state, true, false);
+}
+BENCHMARK(BM_PaintTradesYearOfTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_PaintTradesYearOfOnlyItsRecords(benchmark::State& state)
+{
+    PaintTradesWith(state, true, true);
+}
+BENCHMARK(BM_PaintTradesYearOfOnlyItsRecords)->Unit(benchmark::kMillisecond);
+
+void BM_PaintTradesAllTenThousandInView(benchmark::State& state)
+{
+    PaintTradesWith(state, false, false);
+}
+BENCHMARK(BM_PaintTradesAllTenThousandInView)->Unit(benchmark::kMillisecond);
+
+void BM_FloorPaneAndPreparedTradeBoxes(benchmark::State& state)
+{
+    MarkupPane p;
+    p.ZoomAll();
+    GraphMarkupTrades* m = AddTrades(p, QStringLiteral("Trades"), p.bars.front().date);
+    p.Paint();
+    std::vector<QRect> boxes;
+    std::vector<QString> tags;
+    for (int i = 0; i < m->GetCount(); ++i) {
+        const SPositionItem& r = m->Items().At(i);
+        if (!r.drawn)
+            continue;
+        boxes.push_back(r.hit);
+        tags.push_back(PositionRules::BoxText(r));
+    }
+    const QFont font = BoxFont(p, m->Desc().labelTag);
+    GraphMarkup* removed = p.form->RemoveMarkup(QStringLiteral("Trades"));
+    removed->Release();
+    PaintFloor(state, p, boxes, tags, font);
+}
+BENCHMARK(BM_FloorPaneAndPreparedTradeBoxes)->Unit(benchmark::kMillisecond);
 
 // --- Publication --------------------------------------------------------------------------------
 
@@ -206,12 +313,25 @@ void BM_PublishEventsToOneMarkup(benchmark::State& state)
     const unsigned sink = m->CreateObjectCtrlSink();
     m->RegisterObjectCtrlSink(MarkupReply::Events);
     QelpeerTarget pane("Pane", 0);
+    // Thread CPU time of the delivery and of the repaint, apart.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    double deliver = 0.0, paint = 0.0;
     for (auto _ : state) {
+        const double t0 = cpuMs();
         Publish(pane, sink, MarkupReply::Events, records);
         Drain();
+        const double t1 = cpuMs();
         p.Paint();
+        deliver += t1 - t0;
+        paint += cpuMs() - t1;
     }
     state.counters["records"] = m->GetCount();
+    state.counters["deliver_cpu_ms"] = benchmark::Counter(deliver, benchmark::Counter::kAvgIterations);
+    state.counters["paint_cpu_ms"] = benchmark::Counter(paint, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PublishEventsToOneMarkup)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 

@@ -131,7 +131,8 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
 {
     if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
-    Qelpevent_Guard(QString::fromLatin1(m_sub.Desc().replyModule), [&] {
+    // The module's name is made only when a record fails.
+    Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
         if (!field || field->r_Attr().Exists(QStringLiteral("$REFRESH"))) {
             RemoveItem(QStringLiteral("*"));
         } else {

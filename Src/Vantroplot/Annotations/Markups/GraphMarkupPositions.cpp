@@ -241,6 +241,9 @@ int GraphMarkupPositions::RemoveItem(const QString& pattern)
                                    QRegularExpression::CaseInsensitiveOption);
     m_selected = nullptr;
     m_hitPos = -1;
+    for (SPositionItem* r : m_drawnLast)
+        r->drawn = 0;
+    m_drawnLast.clear();
     const int removed = m_items.RemoveIf([&](const SPositionItem& item) { return match.match(item.tag).hasMatch(); });
     RequestRecalc();
     return removed;
@@ -362,11 +365,15 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
     GDIp_SetBrushFromLogBrushCrx(profitBrush, look->Brush("BrushProfit"));
     GDIp_SetBrushFromLogBrushCrx(lossBrush, look->Brush("BrushLoss"));
     const LOGFONTcrx fontRecord = look->Font("FontBox");
-    const QFont font = LOGFONTW_ToQFont(fontRecord.font);
-    const QColor textColour = COLORREF_ToQColor(fontRecord.crText);
+    m_look.Update(g, pen, {profitBrush, lossBrush}, LOGFONTW_ToQFont(fontRecord.font),
+                  COLORREF_ToQColor(fontRecord.crText));
+    m_look.Begin(g);
     GraphDSeries* pretrans = m_desc->kind == EPositionKind::Trades ? m_axisX->GetDSeriesPretrans() : nullptr;
     const bool replay = m_replayIndex != 0 && m_desc->kind != EPositionKind::Divns;
 
+    for (SPositionItem* r : m_drawnLast)
+        r->drawn = 0;
+    m_drawnLast.clear();
     const auto visit = [&](SPositionItem& r) {
         r.drawn = 0;
         if (!r.shown)
@@ -385,23 +392,34 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
         QPoint at;
         if (!MarkupPoint(x, y, at))
             return;
-        const QString text = PositionRules::BoxText(r);
-        const QRect measured = GDIp_GetStringRect(g, text, font);
-        const int w = measured.width();
-        const int h = measured.height();
+        if (r.textType != r.trdTyp || r.textQty != r.qty || r.textPrice != r.untPrc) {
+            r.textType = r.trdTyp;
+            r.textQty = r.qty;
+            r.textPrice = r.untPrc;
+            r.text.Prepare(g, m_look, PositionRules::BoxText(r));
+        }
+        const QSize size = r.text.Prepare(g, m_look, r.text.Text());
+        const int w = size.width();
+        const int h = size.height();
         const int left = at.x() + int(BarCenterOS()) - w / 2;
         const int top = r.trdTyp == u'B' ? at.y() + 2 * h : at.y() - 3 * h;
         r.hit = QRect(left, top, w, h);
         if (!PositionRules::Visible(m_desc->kind, r.trdTyp, r.qty, r.qtyBkd, bits))
             return;
         const bool loss = PositionRules::Loss(m_desc->kind, r.trdTyp, r.totVal, r.qty, m_lastClose);
-        GDIp_DrawCallout(g, pen, left, top, left + w, top + h, at.y(), loss ? &lossBrush : &profitBrush);
-        GDIp_DrawString(g, text, font, QPointF(left, top), textColour);
+        m_look.Draw(g, left, top, size, at.y(), loss ? 1 : 0, r.text);
         r.drawn = 1;
+        m_drawnLast.push_back(&r);
     };
     visit(m_summary);
-    for (const auto& p : m_items)
-        visit(*p);
+    if (pretrans) {
+        // Dates mapped through another series: every record is looked at.
+        for (const auto& p : m_items)
+            visit(*p);
+    } else {
+        for (int index : m_items.InView(from, to))
+            visit(m_items.At(index));
+    }
     g.restore();
 }
 
@@ -442,7 +460,8 @@ int GraphMarkupPositions::On_WSReply(DovraField* field, WPARAM, LPARAM)
 {
     if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
-    Qelpevent_Guard(QString::fromLatin1(m_sub.Desc().replyModule), [&] {
+    // The module's name is made only when a record fails.
+    Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
         const bool refreshes = m_desc->kind == EPositionKind::Models;
         if (!field || field->r_Attr().Exists(QStringLiteral("$REFRESH"))) {
             if (refreshes)

@@ -20,11 +20,14 @@
 //
 // Ownership as every markup; the label is the pane's, dropped with the markup.
 // User-interface thread only; replies off it move themselves there.
+#include "Annotations/Markups/MarkupBoxes.h"
 #include "Annotations/Markups/MarkupRecords.h"
 #include "Annotations/Markups/MarkupSubscription.h"
 #include "ObjectModel/GraphMarkup.h"
 
 #include <QChar>
+#include <cmath>
+#include <vector>
 #include <QRect>
 
 class GraphLabelIndicator;
@@ -61,6 +64,11 @@ struct SPositionItem
     // The date index of MarkupRecords (one-day records).
     double x1 = 0.0;
     double x2 = 0.0;
+    // The box text laid out, and the type, quantity and price it was made of.
+    MarkupBoxText text;
+    QChar textType;
+    double textQty = NAN;
+    double textPrice = NAN;
 };
 
 // The rules of the boxes, free of any chart.
@@ -168,6 +176,9 @@ protected:
     MarkupRecords<SPositionItem> m_items;
     SPositionItem m_summary;
     SPositionItem* m_selected = nullptr;
+    MarkupBoxLook m_look;
+    // The records the last paint drew (their hit boxes count until the next paint).
+    std::vector<SPositionItem*> m_drawnLast;
     double m_lastClose = 0.0;
     double m_lastDate = 0.0;
 

@@ -110,6 +110,33 @@ SSpanItem& GraphMarkupSpans::CreateItem(const QString& key)
 {
     if (SSpanItem* item = m_items.Find(key))
         return *item;
+    if (!m_recycled.empty()) {
+        auto it = m_recycled.find(key.toCaseFolded());
+        if (it != m_recycled.end()) {
+            // Back to what a new record holds; the laid-out text stays for its text.
+            std::unique_ptr<SSpanItem> item = std::move(it->second);
+            m_recycled.erase(it);
+            const auto number = [](DovraData& d, double v) {
+                if (d.c_type() != DovraType_Double || d.c_double() != v)
+                    d = DovraData(v);
+            };
+            const auto text = [](DovraData& d) {
+                if (d.c_type() != DovraType_WStr || !d.c_wstr().isEmpty())
+                    d = DovraData(QString());
+            };
+            number(item->valueX1, 0.0);
+            number(item->valueX2, 0.0);
+            number(item->valueY, kMarkupNone);
+            text(item->url);
+            text(item->desc);
+            text(item->comments);
+            item->tag = key;
+            item->x1 = item->x2 = std::numeric_limits<double>::quiet_NaN();
+            item->box = QRect();
+            item->shown = 1;
+            return m_items.Append(std::move(item));
+        }
+    }
     SSpanItem fresh;
     fresh.tag = key;
     fresh.x1 = fresh.x2 = std::numeric_limits<double>::quiet_NaN();
@@ -118,6 +145,14 @@ SSpanItem& GraphMarkupSpans::CreateItem(const QString& key)
 
 int GraphMarkupSpans::RemoveItem(const QString& pattern)
 {
+    if (pattern == QLatin1String("*")) {
+        m_selected = nullptr;
+        m_hitPos = -1;
+        const int removed = m_items.Count();
+        for (auto& p : m_items.TakeAll())
+            m_recycled.emplace(p->tag.toCaseFolded(), std::move(p));
+        return removed;
+    }
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
                                    QRegularExpression::CaseInsensitiveOption);
     m_selected = nullptr;
@@ -252,8 +287,8 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     QBrush brush;
     GDIp_SetBrushFromLogBrushCrx(brush, look->Brush("BrushBox"));
     const LOGFONTcrx fontRecord = look->Font("FontBox");
-    const QFont font = LOGFONTW_ToQFont(fontRecord.font);
-    const QColor textColour = COLORREF_ToQColor(fontRecord.crText);
+    m_look.Update(g, pen, {brush}, LOGFONTW_ToQFont(fontRecord.font), COLORREF_ToQColor(fontRecord.crText));
+    m_look.Begin(g);
     const QRect window = g.window();
     const int pointerRow = m_desc->arrowKey ? look->Period(m_desc->arrowKey) : 80;
 
@@ -269,15 +304,15 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     const std::vector<int> inView = std::isfinite(from) && std::isfinite(to)
                                         ? m_items.InView(from - reach, to + reach)
                                         : std::vector<int>();
+    static const QString unnamed = QStringLiteral("?");
     for (int index : inView) {
         SSpanItem& item = m_items.At(index);
         item.box = QRect();
         if (!item.shown)
             continue;
-        const QString text = item.tag.isEmpty() ? QStringLiteral("?") : item.tag;
-        const QRect measured = GDIp_GetStringRect(g, text, font);
-        const int w = measured.width();
-        const int h = measured.height();
+        const QSize size = item.text.Prepare(g, m_look, item.tag.isEmpty() ? unnamed : item.tag);
+        const int w = size.width();
+        const int h = size.height();
         QPoint mid;
         if (!MarkupPoint((item.x1 + item.x2) * 0.5, 0.0, mid, false))
             continue;
@@ -293,9 +328,9 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         if (m_desc->cullToWindow && !box.intersects(window))
             continue;
         item.box = box;
-        GDIp_DrawCallout(g, pen, box.left(), box.top(), box.left() + w, box.top() + h, pointerRow, &brush);
-        GDIp_DrawString(g, text, font, QPointF(box.topLeft()), textColour);
+        m_look.Draw(g, box.left(), box.top(), size, pointerRow, 0, item.text);
     }
+    m_recycled.clear();
     g.restore();
 }
 

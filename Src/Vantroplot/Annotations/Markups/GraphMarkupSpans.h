@@ -16,8 +16,12 @@
 //
 // Ownership: the items are the markup's; the label is the pane's (dropped with the
 // markup). User-interface thread only. "No value": ValueY kMarkupNone.
+#include "Annotations/Markups/MarkupBoxes.h"
 #include "Annotations/Markups/MarkupRecords.h"
 #include "ObjectModel/GraphMarkup.h"
+
+#include <memory>
+#include <unordered_map>
 
 class GraphLabelIndicator;
 struct SIndicatorLabelDesc;
@@ -35,6 +39,7 @@ struct SSpanItem
     DovraData comments = DovraData(QString());
     QRect box;
     int shown = 1;
+    MarkupBoxText text;   // the tag laid out for drawing
 };
 
 // What tells the two kinds apart.
@@ -90,6 +95,11 @@ protected:
 
     MarkupRecords<SSpanItem> m_items;
     SSpanItem* m_selected = nullptr;
+    MarkupBoxLook m_look;
+    // The records a removal of all took, by case-folded key, for the records published
+    // again before the next paint (a pane re-publishes its whole set after each change):
+    // taken back with their laid-out text; emptied by the paint.
+    std::unordered_map<QString, std::unique_ptr<SSpanItem>> m_recycled;
 
 private:
     SSpanItem& bindItem(const DovraField& child, int flag, const SSpanItem& values);

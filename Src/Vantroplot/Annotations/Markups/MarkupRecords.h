@@ -25,17 +25,28 @@ public:
     // Appends a record (also when its key is listed already); returns it.
     R& Append(R record)
     {
-        const QString key = record.tag.toCaseFolded();
-        m_list.push_back(std::make_unique<R>(std::move(record)));
-        m_keys[key].push_back(m_list.size() - 1);
+        return Append(std::make_unique<R>(std::move(record)));
+    }
+    // Appends a record made before (a record taken out earlier keeps its address).
+    R& Append(std::unique_ptr<R> record)
+    {
+        indexKey(record->tag, m_list.size());
+        m_list.push_back(std::move(record));
         m_datesStale = true;
         return *m_list.back();
+    }
+    // Takes every record out, in list order, and leaves the container empty.
+    std::vector<std::unique_ptr<R>> TakeAll()
+    {
+        std::vector<std::unique_ptr<R>> out = std::move(m_list);
+        Clear();
+        return out;
     }
     // The first listed record of that key (case ignored), or null.
     R* Find(const QString& key) const
     {
         auto it = m_keys.constFind(key.toCaseFolded());
-        return it == m_keys.constEnd() || it->empty() ? nullptr : m_list[it->front()].get();
+        return it == m_keys.constEnd() ? nullptr : m_list[*it].get();
     }
     // The record's dates changed: the date index is rebuilt at the next query.
     void DatesChanged() { m_datesStale = true; }
@@ -60,7 +71,7 @@ public:
         m_list.clear();
         m_keys.clear();
         for (auto& r : kept) {
-            m_keys[r->tag.toCaseFolded()].push_back(m_list.size());
+            indexKey(r->tag, m_list.size());
             m_list.push_back(std::move(r));
         }
         m_datesStale = true;
@@ -93,6 +104,14 @@ public:
     auto end() const { return m_list.end(); }
 
 private:
+    // The index keeps the first record of a key.
+    void indexKey(const QString& tag, size_t index)
+    {
+        const qsizetype before = m_keys.size();
+        size_t& slot = m_keys[tag.toCaseFolded()];
+        if (m_keys.size() != before)
+            slot = index;
+    }
     void rebuildDates() const
     {
         if (!m_datesStale)
@@ -112,7 +131,7 @@ private:
     }
 
     std::vector<std::unique_ptr<R>> m_list;
-    QHash<QString, std::vector<size_t>> m_keys;
+    QHash<QString, size_t> m_keys;
     mutable std::vector<std::pair<double, int>> m_dates;
     mutable double m_maxSpan = 0.0;
     mutable bool m_datesStale = false;

@@ -311,4 +311,41 @@ TEST_F(EventsExchange, MistypedRecordChildrenLeaveTheirDefaults)
     EXPECT_EQ(form->SelectMarkup(QPoint(400, 20), 4), nullptr);
 }
 
+// A pane re-publishes its whole set after each change: an event published again takes
+// only what the new record says (an address it no longer has is gone), and keys that
+// did not come again are gone.
+TEST_F(EventsExchange, ARepublishedSetKeepsNothingOfTheEventsItReplaced)
+{
+    GraphMarkupEvents* m = Add(QStringLiteral("Elections"), QStringLiteral("S\\Elections"));
+    const unsigned sink = m->CreateObjectCtrlSink();
+    m->RegisterObjectCtrlSink(MarkupReply::Events);
+    const auto publish = [&](std::initializer_list<std::pair<const char*, const char*>> events) {
+        DovraField refresh(QStringLiteral("Elections"));
+        refresh.r_Attr().DeclareItem(QStringLiteral("$REFRESH"), DovraData(0));
+        pane->PostQelpeerSnc(sink, MarkupReply::Events, refresh, 0, 0);
+        for (const auto& [key, url] : events) {
+            DovraField e(QString::fromLatin1(key), DovraData(45000.0));
+            e.DeclareItem(QStringLiteral("Begin"), DovraData(20170301));
+            e.DeclareItem(QStringLiteral("End"), DovraData(20170301));
+            if (url)
+                e.DeclareItem(QStringLiteral("URL"), DovraData(QString::fromLatin1(url)));
+            pane->PostQelpeerSnc(sink, MarkupReply::Events, e, 0, 0);
+        }
+        return Drained();
+    };
+    ASSERT_TRUE(publish({{"Poll", "https://example.org/poll"}, {"Vote", nullptr}}));
+    view->Paint();
+    ASSERT_EQ(Keys(m), (QStringList{"Poll", "Vote"}));
+    ASSERT_FALSE(m->Items().At(0).box.isNull());
+    // Published again before any paint: "Poll" without its address, "Vote" gone, "vote" new.
+    ASSERT_TRUE(publish({{"Poll", nullptr}, {"vote", nullptr}}));
+    ASSERT_EQ(Keys(m), (QStringList{"Poll", "vote"}));
+    EXPECT_EQ(m->Items().At(0).url.c_wstr(), QString());
+    EXPECT_TRUE(m->Items().At(0).box.isNull());   // nothing drawn for it yet
+    view->Paint();
+    EXPECT_FALSE(m->Items().At(0).box.isNull());
+    EXPECT_FALSE(m->Items().At(1).box.isNull());
+    EXPECT_EQ(m->Items().At(1).tag, QStringLiteral("vote"));
+}
+
 }   // namespace GraphMarkupEventsTest
