@@ -11,7 +11,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace FolioImportBench_ns {
 
@@ -163,11 +165,14 @@ void ImportOverwrite(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The least of the repetitions, reported beside their median.
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 } // namespace FolioImportBench_ns
 
 using namespace FolioImportBench_ns;
-BENCHMARK(ParserAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(TreeWritesAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportNew)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportOverwrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ParserAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(TreeWritesAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ImportNew)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ImportOverwrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);

@@ -12,6 +12,7 @@
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <cmath>
@@ -330,6 +331,9 @@ void WSFolioPane::AdoptNewAccount(const DovraField& account)
     account.r_Attr().DeclareItem(QStringLiteral("$Account"), DovraData(QString()));
     m_pVantroMgr->SetModified();
     m_pVantroMgr->TriggerINSERT(m_pVantroMgr->GetRoot());
+    // The tree shows the account now, not at its next turn: the account's own
+    // commands that follow (its details dialog) need it selected.
+    QCoreApplication::sendPostedEvents(nullptr, DovraTriggerEvent::Type());
     if (QTreeWidgetItem* root = TreeCtrl()->FindItem(m_pVantroMgr->GetRoot().GetQelpos()))
         root->setExpanded(true);
     if (QTreeWidgetItem* item = TreeCtrl()->FindItem(account.GetQelpos()))
