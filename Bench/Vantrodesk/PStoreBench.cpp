@@ -170,14 +170,18 @@ void BM_PersonalStoreOpen(benchmark::State& state)
     for (auto _ : state) {
         auto pane = std::make_unique<CZAZezozView>();
         pane->OpenStoreMgr(path);
-        benchmark::DoNotOptimize(pane->TreeCtrl()->topLevelItemCount());
+        pane->resize(300, 600);
+        QImage image = pane->grab().toImage();   // the tree shown
+        benchmark::DoNotOptimize(image);
+        if (pane->TreeCtrl()->GetRootItem()->childCount() != (state.range(0) + 49) / 50)
+            state.SkipWithError("the tree does not show every folder");
         pane->SetDiscardChanges(true);
         state.PauseTiming();
         pane.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PersonalStoreOpen)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonalStoreOpen)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the store library's own load of the same file.
 void BM_PersonalStoreLoad(benchmark::State& state)
@@ -191,6 +195,6 @@ void BM_PersonalStoreLoad(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PersonalStoreLoad)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PersonalStoreLoad)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace PStoreBench_ns

@@ -16,7 +16,7 @@ struct WSSampleShape {
     int chartsPerFolder = 4;      // price charts per folder (point-and-figure: half, scans: one)
     int storeEntries = 1;         // entries per store list (only the product store list in the sample)
     bool allStoreLists = false;   // fill all seven store lists (benchmarks)
-    bool personalStore = false;   // list the personal store "SamplePDS.Vdeskpds" (not in the shipped sample yet)
+    bool personalStore = true;    // list the personal store "SamplePDS.Vdeskpds" (beside the product store)
     unsigned seed = 20261214u;
 };
 

@@ -1,12 +1,15 @@
 #include "CZAZezozView.h"
 
+#include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
+#include "DStoreTarget.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "Vantrohub.h"
 #include "WSDialogs.h"
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
@@ -14,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QMenu>
+#include <optional>
 
 namespace {
 
@@ -53,7 +57,19 @@ const MonitorText kMonitorTexts[] = {
 
 const Qelp_MSGMAP* CZAZezozView::QelpeerMsgMap()
 {
-    return EventSetMsgMap();
+    static const Qelp_MSGMAP map(EventSetMsgMap(), {
+        Qelp_MSGMAP::Request("DStoreStockDetailsREQ", &CZAZezozView::On_DStoreStockDetailsREQ),
+        Qelp_MSGMAP::Request("BCastDStoreCmd", &CZAZezozView::On_BCastDStoreCmd),
+    });
+    return &map;
+}
+
+const Qelp_SNKMAP* CZAZezozView::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_Properties, &CZAZezozView::On_VantroProperties),
+    });
+    return &map;
 }
 
 CZAZezozView::CZAZezozView(QWidget* parent) : CWSExplorerView(parent)
@@ -217,6 +233,108 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
             WS_Dialogs().MonitorFileImport(text.import, formats, root, item.file.path, style, m_pVantroMgr, this);
         }
     });
+}
+
+// ---- peer messages -------------------------------------------------------------------
+
+int CZAZezozView::On_DStoreStockDetailsREQ(QelpeerMsg* msg)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
+    std::optional<Qelpevent> failed = Qelpevent_Capture(kModule + QStringLiteral("On_DStoreStockDetailsREQ"), [&] {
+        if (!m_pVantroMgr)
+            return;
+        const DovraField code = msg->r_datn().SelectItem(QStringLiteral("StockCode"));
+        if (!code)
+            return;
+        const DovraField details = PStore_StockDetails(m_pVantroMgr->GetRoot(), code.r_data().c_wstr());
+        if (!details)
+            return;
+        QelpeerMsg reply = msg->ResponseFactory(CDStoreTarget::ResponseName());
+        reply.r_datn().Append(details);
+        PostQelpeerMsg(std::move(reply));
+    });
+    if (failed) {
+        failed->Advice(QStringLiteral("DStore stock details request failed"));
+        failed->Cancel(true);
+    }
+    return 1;
+}
+
+int CZAZezozView::On_BCastDStoreCmd(QelpeerMsg* msg)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
+    // No command is defined for a personal store: the request is only read.
+    std::optional<Qelpevent> failed = Qelpevent_Capture(kModule + QStringLiteral("On_BCastDStoreCmd"), [&] {
+        const DovraField& request = msg->r_datn();
+        for (int i = 0; i < request.GetCount(); ++i)
+            (void)request.Child(i).GetName();
+    });
+    if (failed) {
+        failed->Advice(QStringLiteral("Start Webserver request abandoned"));
+        PostQelpeerMsg(msg->ExceptionFactory(*failed));
+        failed->Cancel(true);
+    }
+    return 1;
+}
+
+// ---- property lists ----------------------------------------------------------------
+
+bool CZAZezozView::ShowPropList(PropList list, QTreeWidgetItem* item)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !m_pVantroMgr)
+        return false;
+    const QUuid& guid = m_guids[size_t(list)];
+    const Qelpos pos = list == PL_Store ? 0 : TreeCtrl()->GetItemQelpos(item);
+    // The store list is never rebuilt while shown; the others when for another item.
+    if (wnd->IsPropList(guid) && wnd->GetPropListOwner() == this && m_shown[size_t(list)] == pos)
+        return false;
+    CQelpropertiesWnd::CreatePropList(wnd, this, guid, SNK_Properties);
+    m_shown[size_t(list)] = pos;
+    const DovraField node = item ? TreeCtrl()->GetItemItem(item) : DovraField();
+    const PStorePropList rows = list == PL_Store     ? PStore_StoreProps(m_strFilename, m_pVantroMgr->Sizeof())
+                              : list == PL_DataSet   ? PStore_DataSetProps(node)
+                                                     : PStore_ShadeSetProps(node);
+    if (rows.heading.isEmpty())
+        return true;
+    CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, rows.heading, rows.headingDescription);
+    for (const PStorePropRow& row : rows.rows)
+        wnd->AddGroup(heading, row.value, row.name, row.description);
+    return true;
+}
+
+void CZAZezozView::OnTreeClick(QTreeWidgetItem* item)
+{
+    Qelpevent_Guard(kModule + QStringLiteral("OnNMClick"), [&] {
+        if (item)
+            TreeCtrl()->SelectItem(item);
+        switch (PStore_KindOf(item ? TreeCtrl()->GetItemItem(item) : DovraField())) {
+        case PSKind::Folder: ShowFolderProperties(item); break;
+        case PSKind::DataSet:
+        case PSKind::TradeSet: ShowPropList(PL_DataSet, item); break;
+        case PSKind::ShadeSet: ShowPropList(PL_ShadeSet, item); break;
+        default: ShowPropList(PL_Store, item); break;
+        }
+    });
+}
+
+int CZAZezozView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    (void)edited;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd)
+        return 0;
+    QList<QUuid> mine(m_guids.begin(), m_guids.end());
+    mine << FolderListGuid();
+    for (const QUuid& guid : mine)
+        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid) && wnd->IsPropList(guid)) {
+            TreeCtrl()->viewport()->update();
+            update();
+            return 1;
+        }
+    return 0;
 }
 
 // ---- the user interface ------------------------------------------------------------
@@ -538,6 +656,16 @@ void CZAZezozView::BuildCommands()
     on({EditTimes}, "OnEditTimes", [this](int id) { OnEdit(id); }, kindIs({PSKind::TimeSet}));
     on({EditShades}, "OnEditShades", [this](int id) { OnEdit(id); }, kindIs({PSKind::ShadeSet}));
     on({EditTrades}, "OnEditTrades", [this](int id) { OnEdit(id); }, kindIs({PSKind::TradeSet}));
+    on({StoreProperties}, "OnStoreProperties", [this](int) { ShowPropList(PL_Store, nullptr); }, store);
+    // The item under the mouse (a menu's item), else the selection (keyboard, ribbon).
+    auto underMouse = [this] {
+        QTreeWidgetItem* item = TreeCtrl()->GetCursorItem();
+        return item ? item : TreeCtrl()->GetSelectedItem();
+    };
+    on({DatasetProperties}, "OnDatasetProperties", [this, underMouse](int) { ShowPropList(PL_DataSet, underMouse()); },
+       always);
+    on({ShadeProperties}, "OnShadesetProperties", [this, underMouse](int) { ShowPropList(PL_ShadeSet, underMouse()); },
+       always);
     on({ViewDataSet}, "OnViewDataSet", [this](int) {
         const DovraField node = SelectedNode();
         if (PStore_KindOf(node) == PSKind::DataSet)
@@ -569,6 +697,7 @@ void PStoreView_RegisterKind()
     k.newModule = QStringLiteral("CMainFrame::OnNewZAZezoz");
     k.attachModule = QStringLiteral("CMainFrame::OnOpenZAZezoz");
     k.dropModule = QStringLiteral("CMainFrame::OnDropZAZezoz");
+    k.corruptQuestion = QStringLiteral("Personnel data service has become corrupted, Save changes?");
     k.releaseSaveQuestion = QStringLiteral("Save personnel data store changes?");
     k.releaseQuestion = QStringLiteral(
         "Are you sure you wish to remove this ZAZezoz from the Workspace?\n"

@@ -18,6 +18,8 @@
 #include "MonitorRunner.h"
 #include "PStoreItems.h"
 
+#include <QUuid>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -25,6 +27,7 @@ class CZAZezozView : public CWSExplorerView
 {
     Q_OBJECT
     QELP_DECLARE_MSGMAP()
+    QELP_DECLARE_SNKMAP()
 public:
     explicit CZAZezozView(QWidget* parent = nullptr);
     ~CZAZezozView() override;
@@ -45,6 +48,26 @@ public:
     // follows the worker, then each file is offered (Yes imports, No skips,
     // Cancel ends the report).
     void OnMonitorReport(int slot, const MonitorReport& report);
+
+    // ---- peer messages (entered on any thread; they run on the user-interface thread)
+    // A stock-details request: the first data set matching the requested code
+    // (a wildcard pattern) is answered with its name and exchange; no match, no reply.
+    int On_DStoreStockDetailsREQ(QelpeerMsg* msg);
+    // A broadcast store command: taken and walked, nothing is done with it.
+    int On_BCastDStoreCmd(QelpeerMsg* msg);
+
+    // ---- property lists (the one property window; nothing without one)
+    enum PropList { PL_Store, PL_DataSet, PL_ShadeSet, PL_Count };
+    const QUuid& ListGuid(PropList list) const { return m_guids[size_t(list)]; }
+    // Starts the list for the item (its rows only when the item is of the
+    // list's kind); false when nothing was started (no window, no store for
+    // the store list, or the list shows that item already).
+    bool ShowPropList(PropList list, QTreeWidgetItem* item);
+    // A click: the store list on the root, nothing or another kind; the folder,
+    // data-set (also for a trade set, which stays empty) or shade-set list.
+    void OnTreeClick(QTreeWidgetItem* item) override;
+    // Sink 3057: an edit in one of this pane's lists repaints the pane.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     // ---- the user interface
     // The context menu's popup index for an item (null: no item).
@@ -73,6 +96,8 @@ private:
     void PrepareImport(const DovraField& target, bool formats);
     void OpenChecked(const QString& path, const QString& module, bool restore);
 
+    std::array<QUuid, PL_Count> m_guids{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    std::array<Qelpos, PL_Count> m_shown{};
     std::unique_ptr<MonitorRunner> m_monitors;
     QMenu* m_contextMenu = nullptr;
     UINT m_cbFormat = 0;

@@ -2,8 +2,10 @@
 
 #include "MonitorSettings.h"
 #include "Qelpevent.h"
+#include "StoreExtract.h"
 #include "VantroMgr.h"
 
+#include <QDate>
 #include <memory>
 
 namespace {
@@ -178,6 +180,94 @@ DovraField PStore_FindStock(const DovraField& root, const QString& pattern)
             return item;
     }
     return DovraField();
+}
+
+DovraField PStore_StockDetails(const DovraField& root, const QString& code)
+{
+    const DovraField set = PStore_FindStock(root, code);
+    if (!set)
+        return DovraField();
+    DovraField answer(QStringLiteral("StkCde"), DovraData(code));
+    for (const QString key : {QStringLiteral("StockName"), QStringLiteral("ExchangeCode")})
+        if (const DovraField attr = set.r_Attr().SelectItem(key))
+            answer.DeclareItem(key, attr.r_data());
+    return answer;
+}
+
+QString PStore_KindText(const DovraField& item)
+{
+    if (!item)
+        return QStringLiteral("NULL");
+    if (!item.HasParent())
+        return QStringLiteral("Root");
+    const DovraAttr a = item.r_Attr();
+    if (a.Exists(PStoreKey::Folder))
+        return QStringLiteral("Folder");
+    if (!a.Exists(PStoreKey::DataSet))
+        return QStringLiteral("Unknown");
+    static const std::pair<const char*, const char*> kTexts[] = {
+        {"OHLCv", "OHLCv"}, {"Event", "Events"}, {"Trades", "Trades"}, {"Shade", "Shades"}, {"Times", "Times"}};
+    for (const auto& [attribute, text] : kTexts)
+        if (a.Exists(QString::fromLatin1(attribute)))
+            return QString::fromLatin1(text);
+    return QStringLiteral("Unknown");
+}
+
+PStorePropList PStore_StoreProps(const QString& path, quint64 sizeBytes)
+{
+    return {.heading = QStringLiteral("Personnel Data Space"),
+            .headingDescription = QStringLiteral("Created via File >> New >> PDSpace and opened via File >> New >> PDSpace"),
+            .rows = {{.name = QStringLiteral("Filename"), .value = path,
+                      .description = QStringLiteral("Name of the file through which the PDSpace persists and is serialised")},
+                     {.name = QStringLiteral("Size"), .value = PStore_SizeText(sizeBytes),
+                      .description = QStringLiteral("Current size of ZAZezoz")}}};
+}
+
+namespace {
+
+// What the data-set and shade-set lists begin with: the heading, the path and the kind.
+PStorePropList SetList(const DovraField& item, const QString& word)
+{
+    PStorePropList list;
+    list.heading = QStringLiteral("ZAZezoz %1 - %2").arg(word, item.GetName());
+    list.headingDescription = QStringLiteral("ZAZezoz %1 properties").arg(word);
+    list.rows.push_back({QStringLiteral("Path"), Dovra_GetPath(item), QStringLiteral("Full internal %1 path").arg(word)});
+    list.rows.push_back({QStringLiteral("Type"), PStore_KindText(item), QStringLiteral("Dataset type")});
+    return list;
+}
+
+} // namespace
+
+PStorePropList PStore_DataSetProps(const DovraField& item)
+{
+    if (PStore_KindOf(item) != PSKind::DataSet)
+        return PStorePropList();
+    PStorePropList list = SetList(item, QStringLiteral("Dataset"));
+    if (const DovraField d = item.SelectItem(QStringLiteral("Description")))
+        list.rows.push_back({QStringLiteral("Description"), d.r_data().c_wstr(), QStringLiteral("Dataset description")});
+    OHLCvsLimits limits;
+    DStoreExtract_OHLCvsLimits(item, limits);
+    // Dates count days from 30 December 1899.
+    auto day = [](double date) { return QDate(1899, 12, 30).addDays(qint64(date)).toString(QStringLiteral("yyyy-MM-dd")); };
+    if (limits.nItems) {
+        list.rows.push_back({QStringLiteral("From"), day(limits.dFirst), QStringLiteral("First Dataset item date (yyyy-mm-dd)")});
+        list.rows.push_back({QStringLiteral("To"), day(limits.dLast), QStringLiteral("Last Dataset item date (yyyy-mm-dd)")});
+    }
+    list.rows.push_back({QStringLiteral("Items"), QString::number(limits.nItems), QStringLiteral("Number of unit items in the dataset")});
+    if (limits.nItems)
+        list.rows.push_back({QStringLiteral("Period Units"), limits.units,
+                             QStringLiteral("Dataset period units (Year, Quarter, Month, Week & Day)")});
+    return list;
+}
+
+PStorePropList PStore_ShadeSetProps(const DovraField& item)
+{
+    if (PStore_KindOf(item) != PSKind::ShadeSet)
+        return PStorePropList();
+    PStorePropList list = SetList(item, QStringLiteral("Shadeset"));
+    if (const DovraField d = item.r_Attr().SelectItem(QStringLiteral("Description")))
+        list.rows.push_back({QStringLiteral("Description"), d.r_data().c_wstr(), QStringLiteral("Shadeset description")});
+    return list;
 }
 
 DovraField PStore_MonitorGroup(const DovraField& root, int slot)

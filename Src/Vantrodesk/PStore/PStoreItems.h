@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 class VantroMgr;
 
@@ -70,6 +71,29 @@ QString PStore_SizeText(quint64 bytes);
 // The first data set in tree order (descending only into folders) whose name
 // matches the pattern; void when none.
 DovraField PStore_FindStock(const DovraField& root, const QString& pattern);
+// The stock-details answer for a requested code: an item "StkCde" valued with
+// the code, holding copies of the first matching data set's "StockName" and
+// "ExchangeCode" attributes; void when no data set matches.
+DovraField PStore_StockDetails(const DovraField& root, const QString& code);
+
+// ---- property lists
+struct PStorePropRow {
+    QString name;
+    QString value;
+    QString description;
+};
+// An empty heading: the item is not of the list's kind (the list stays empty).
+struct PStorePropList {
+    QString heading;
+    QString headingDescription;
+    std::vector<PStorePropRow> rows;
+};
+// The kind as the lists show it: "NULL", "Root", "Folder", "Unknown", or a data
+// set's "OHLCv", "Events", "Trades", "Shades", "Times".
+QString PStore_KindText(const DovraField& item);
+PStorePropList PStore_StoreProps(const QString& path, quint64 sizeBytes);
+PStorePropList PStore_DataSetProps(const DovraField& item);
+PStorePropList PStore_ShadeSetProps(const DovraField& item);
 
 // ---- monitors
 // The three monitors of a personal store, in slot order.

@@ -230,6 +230,7 @@ public:
     // The folder property list of command 32788 for a folder item; false when
     // nothing was started (no window, no folder, or shown already).
     bool ShowFolderProperties(QTreeWidgetItem* item);
+    const QUuid& FolderListGuid() const { return m_folderList; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;

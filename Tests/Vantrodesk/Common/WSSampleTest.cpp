@@ -57,6 +57,10 @@ TEST(WSSample, HoldsAWorkspaceOfChartsWithoutScripts)
     EXPECT_EQ(scans, 6);
     // Store entries are relative to the workspace's own folder.
     EXPECT_EQ(ws->GetRoot().r_Attr().SelectItem(WSKey::ZQStore).Child(0).r_data().c_wstr(), "SampleStore");
+    const DovraField personal = ws->GetRoot().r_Attr().SelectItem(WSKey::ZAZezoz);
+    ASSERT_EQ(personal.GetCount(), 1);
+    EXPECT_EQ(personal.Child(0).GetName(), "PDS");
+    EXPECT_EQ(personal.Child(0).r_data().c_wstr(), "SamplePDS.Vdeskpds");
     // Every list the frame reads exists, so opening the sample changes nothing.
     for (const WSStoreList& list : WS_StoreLists())
         EXPECT_TRUE(ws->GetRoot().r_Attr().Exists(list.attribute)) << list.attribute.toStdString();

@@ -3,6 +3,7 @@
 #include "PStoreItems.h"
 
 #include "Qelpevent.h"
+#include "StoredBar.h"
 #include "VantroMgr.h"
 
 #include <QTemporaryDir>
@@ -131,6 +132,96 @@ TEST(PStoreItems, SizeTextAndFirstMatchingStock)
     DataSet(root.DeclareItem(QStringLiteral("Plain")), QStringLiteral("BHP0"));
     EXPECT_EQ(PStore_FindStock(root, QStringLiteral("bhp*")).GetName(), QStringLiteral("BHP1"));
     EXPECT_FALSE(PStore_FindStock(root, QStringLiteral("RIO")));
+}
+
+TEST(PStoreItems, StockDetailsCopyTheFirstMatchOnly)
+{
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField first = DataSet(Folder(root, QStringLiteral("A")), QStringLiteral("BHP"));
+    first.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("Broken Hill")));
+    first.r_Attr().DeclareItem(QStringLiteral("ExchangeCode"), DovraData(QStringLiteral("KX")));
+    const DovraField second = DataSet(root, QStringLiteral("BHPX"));
+    second.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("Second")));
+    const DovraField answer = PStore_StockDetails(root, QStringLiteral("BHP*"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer.GetName(), QStringLiteral("StkCde"));
+    EXPECT_EQ(answer.r_data().c_wstr(), QStringLiteral("BHP*"));
+    EXPECT_EQ(answer.SelectItem(QStringLiteral("StockName")).r_data().c_wstr(), QStringLiteral("Broken Hill"));
+    EXPECT_EQ(answer.SelectItem(QStringLiteral("ExchangeCode")).r_data().c_wstr(), QStringLiteral("KX"));
+    // A match without the attributes answers with the code alone.
+    const DovraField bare = PStore_StockDetails(root, QStringLiteral("BHPX"));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare.SelectItem(QStringLiteral("StockName")).r_data().c_wstr(), QStringLiteral("Second"));
+    EXPECT_FALSE(bare.SelectItem(QStringLiteral("ExchangeCode")));
+    EXPECT_FALSE(PStore_StockDetails(root, QStringLiteral("RIO")));
+}
+
+TEST(PStoreItems, KindTextsOfThePropertyLists)
+{
+    DovraField root(QStringLiteral("Mine"));
+    auto with = [&](const char* name, std::initializer_list<const char*> attributes) {
+        const DovraField item = root.DeclareItem(QString::fromLatin1(name));
+        for (const char* a : attributes)
+            item.r_Attr().DeclareItem(QString::fromLatin1(a));
+        return item;
+    };
+    const struct {
+        const char* name;
+        DovraField item;
+        const char* text;
+    } cases[] = {
+        {.name = "none", .item = DovraField(), .text = "NULL"},
+        {.name = "root", .item = root, .text = "Root"},
+        {.name = "folder", .item = with("f", {"$Folder"}), .text = "Folder"},
+        {.name = "trade set (no $DataSet)", .item = with("t", {"$TradeSet"}), .text = "Unknown"},
+        {.name = "price data set", .item = with("o", {"$DataSet", "OHLCv"}), .text = "OHLCv"},
+        {.name = "event data set", .item = with("e", {"$DataSet", "Event"}), .text = "Events"},
+        {.name = "shade data set", .item = with("s", {"$DataSet", "Shade"}), .text = "Shades"},
+        {.name = "data set of no kind", .item = with("u", {"$DataSet"}), .text = "Unknown"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PStore_KindText(c.item), QString::fromLatin1(c.text)) << c.name;
+}
+
+TEST(PStoreItems, PropertyRowsOfTheStoreADataSetAndAShadeSet)
+{
+    auto rows = [](const PStorePropList& list) {
+        QStringList out;
+        for (const PStorePropRow& r : list.rows)
+            out << r.name + "=" + r.value;
+        return out;
+    };
+    const PStorePropList store = PStore_StoreProps(QStringLiteral("/d/Mine.Vdeskpds"), 1500000);
+    EXPECT_EQ(store.heading, QStringLiteral("Personnel Data Space"));
+    EXPECT_EQ(rows(store), (QStringList{"Filename=/d/Mine.Vdeskpds", "Size=1.500 Mbytes"}));
+
+    DovraField root(QStringLiteral("Mine"));
+    const DovraField set = DataSet(Folder(root, QStringLiteral("F")), QStringLiteral("ABC"));
+    set.r_Attr().DeclareItem(PStoreKey::OHLCv);
+    EXPECT_EQ(rows(PStore_DataSetProps(set)), (QStringList{"Path=Mine\\F\\ABC", "Type=OHLCv", "Items=0"}))
+        << "no dates without bars";
+    set.DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Mine too")));
+    // Tuesday 2 and Friday 5 January 2024.
+    for (int ymd : {20240102, 20240105})
+        set.DeclareItem(QStringLiteral("Y2024")).DeclareItem(QStringLiteral("M01"))
+            .DeclareItem(QString::asprintf("D%02d", ymd % 100))
+            .r_data() = DovraData(StoredBar_Encode(StoredBar_Make(ymd, 1, 2, 0.5, 1.5, 100)), DovraType_Bars);
+    const PStorePropList list = PStore_DataSetProps(set);
+    EXPECT_EQ(list.heading, QStringLiteral("ZAZezoz Dataset - ABC"));
+    const QStringList got = rows(list);
+    ASSERT_EQ(got.size(), 7) << got.join(", ").toStdString();
+    EXPECT_EQ(got.mid(0, 6), (QStringList{"Path=Mine\\F\\ABC", "Type=OHLCv", "Description=Mine too", "From=2024-01-02",
+                                          "To=2024-01-05", "Items=2"}));
+    EXPECT_TRUE(got[6].startsWith("Period Units=") && got[6].size() > 13) << got[6].toStdString();
+    EXPECT_TRUE(PStore_DataSetProps(root).heading.isEmpty()) << "the root is no data set";
+    EXPECT_TRUE(PStore_ShadeSetProps(set).heading.isEmpty()) << "a data set is no shade set";
+
+    const DovraField shades = root.DeclareItem(QStringLiteral("Bands"));
+    shades.r_Attr().DeclareItem(PStoreKey::ShadeSet);
+    shades.r_Attr().DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Ranges")));
+    const PStorePropList shadeList = PStore_ShadeSetProps(shades);
+    EXPECT_EQ(shadeList.heading, QStringLiteral("ZAZezoz Shadeset - Bands"));
+    EXPECT_EQ(rows(shadeList), (QStringList{"Path=Mine\\Bands", "Type=Unknown", "Description=Ranges"}));
 }
 
 TEST(PStoreItems, MonitorJobsFollowTheGroups)

@@ -1,10 +1,13 @@
 // The personal store pane over real store files: the marker tested before
 // anything is written, Release answers checked by the file's bytes, the export's
-// save dialog, and live monitors (real inotify) whose "LastUpdate" the pane
+// save dialog, stock requests over the hub, the property lists, and live monitors (real inotify) whose "LastUpdate" the pane
 // writes on its own thread, and none for a store that failed to load.
 #include "CZAZezozView.h"
 
+#include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
+#include "DStoreTarget.h"
+#include "QelpeerHub.h"
 
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
@@ -295,4 +298,142 @@ TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
     EXPECT_TRUE(second->Monitors()->Running(0));
     EXPECT_TRUE(QFileInfo::exists(path + ".lock"));
     second->SetDiscardChanges(true);
+}
+
+namespace {
+
+// Stands in for a portfolio dialog asking the store panes for a stock.
+class StockRequester : public CDStoreTarget
+{
+    QELP_DECLARE_MSGMAP()
+public:
+    std::vector<DovraField> replies;
+    int errors = 0;
+    int On_Reply(QelpeerMsg* msg)
+    {
+        replies.push_back(msg->r_datn().Clone());
+        return 1;
+    }
+    int On_Error(QelpeerMsg*)
+    {
+        ++errors;
+        return 1;
+    }
+};
+
+const Qelp_MSGMAP* StockRequester::QelpeerMsgMap()
+{
+    static const Qelp_MSGMAP map(CDStoreTarget::QelpeerMsgMap(), {
+        Qelp_MSGMAP::Request("DStoreStockDetailsRSP", &StockRequester::On_Reply),
+        Qelp_MSGMAP::Exception(&StockRequester::On_Error),
+    });
+    return &map;
+}
+
+} // namespace
+
+// Over the program's hub: the first matching data set answers, no match gets
+// no reply, and a broadcast store command is taken without any change or reply.
+TEST_F(PStorePane, StockRequestsAreAnsweredFromTheFirstMatchOverTheHub)
+{
+    const QString path = MakeStore("Mine", true);
+    {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+        DovraField folder = mgr->GetRoot().DeclareItem("Miners");
+        folder.r_Attr().DeclareItem(PStoreKey::Folder);
+        DovraField bhp = folder.DeclareItem("BHP");
+        bhp.r_Attr().DeclareItem(PStoreKey::DataSet);
+        bhp.r_Attr().DeclareItem("StockName", DovraData(QStringLiteral("Broken Hill")));
+        bhp.r_Attr().DeclareItem("ExchangeCode", DovraData(QStringLiteral("KX")));
+        DovraField later = mgr->GetRoot().DeclareItem("BHPL");
+        later.r_Attr().DeclareItem(PStoreKey::DataSet);
+        later.r_Attr().DeclareItem("StockName", DovraData(QStringLiteral("Later")));
+        ASSERT_TRUE(mgr->Save(nullptr, false));
+    }
+    QelpeerHub hub("MFC");
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(path);
+    ASSERT_TRUE(pane->GetVantroMgr()->Save(nullptr, false));
+    hub.RegisterTarget(pane.get());
+    StockRequester requester;
+    pane->RegisterTarget(&requester);
+
+    ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("BHP*")), 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !requester.replies.empty(); }));
+    VantroTest::PumpUntil([] { return false; }, 100);
+    ASSERT_EQ(requester.replies.size(), 1u);
+    const DovraField stock = requester.replies[0].SelectItem("StkCde");
+    EXPECT_EQ(stock.r_data().c_wstr(), QStringLiteral("BHP*"));
+    EXPECT_EQ(stock.SelectItem("StockName").r_data().c_wstr(), QStringLiteral("Broken Hill"));
+    EXPECT_EQ(stock.SelectItem("ExchangeCode").r_data().c_wstr(), QStringLiteral("KX"));
+
+    ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("RIO")), 1);
+    QelpeerMsg command(requester.GetQelpaddrHub(), CDStoreTarget::StoreHubAddress(), QStringLiteral("BCastDStoreCmd"));
+    command.r_datn().DeclareItem("Command", DovraData(QStringLiteral("Start")));
+    ASSERT_EQ(requester.PostQelpeerMsg(std::move(command)), 1);
+    VantroTest::PumpUntil([] { return false; }, 200);
+    EXPECT_EQ(requester.replies.size(), 1u) << "no match and a store command get no reply";
+    EXPECT_EQ(requester.errors, 0);
+    EXPECT_FALSE(pane->GetVantroMgr()->IsModified());
+    EXPECT_EQ(capture->Count(), 0u);
+    pane->DetachTarget();
+}
+
+// A click picks the list by the item's kind; each list shows its item's rows,
+// a trade set gets the data-set list without rows.
+TEST_F(PStorePane, AClickShowsThePropertyListOfTheItemsKind)
+{
+    CQelpropertiesWnd props;
+    CQelpropertiesWnd* previous = CQelpropertiesWnd::GetDefaultWnd();
+    CQelpropertiesWnd::SetDefaultWnd(&props);
+    const QString path = MakeStore("Mine", true);
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(path);
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    QTreeWidgetItem* root = tree->GetRootItem();
+    tree->SelectItem(root);
+    for (PSKind kind : {PSKind::Folder, PSKind::TradeSet, PSKind::ShadeSet})
+        ASSERT_TRUE(PStore_NewItem(pane->GetVantroMgr(), pane->GetVantroMgr()->GetRoot(), kind));
+    QCoreApplication::sendPostedEvents();   // the store's insert notices reach the tree
+    ASSERT_EQ(root->childCount(), 4);
+    struct Case {
+        const char* name;
+        QTreeWidgetItem* item;
+        QUuid list;
+        const char* heading;   // null: the list has no rows
+    };
+    const Case cases[] = {
+        {.name = "root", .item = root, .list = pane->ListGuid(CZAZezozView::PL_Store), .heading = "Personnel Data Space"},
+        {.name = "data set", .item = root->child(0), .list = pane->ListGuid(CZAZezozView::PL_DataSet),
+         .heading = "ZAZezoz Dataset - ABC"},
+        {.name = "folder", .item = root->child(1), .list = pane->FolderListGuid(), .heading = "Dataspace Folder"},
+        {.name = "trade set", .item = root->child(2), .list = pane->ListGuid(CZAZezozView::PL_DataSet), .heading = nullptr},
+        {.name = "shade set", .item = root->child(3), .list = pane->ListGuid(CZAZezozView::PL_ShadeSet),
+         .heading = "ZAZezoz Shadeset - Shadeset"},
+    };
+    for (const Case& c : cases) {
+        pane->OnTreeClick(c.item);
+        EXPECT_TRUE(props.IsPropList(c.list)) << c.name;
+        EXPECT_EQ(props.GetPropListOwner(), pane.get()) << c.name;
+        if (c.heading)
+            EXPECT_NE(props.FindRow(QString::fromLatin1(c.heading)), nullptr) << c.name;
+        else
+            EXPECT_TRUE(props.GetTopRows().isEmpty()) << c.name;
+    }
+    pane->OnTreeClick(root);
+    ASSERT_NE(props.FindRow("Filename"), nullptr);
+    EXPECT_EQ(props.FindRow("Filename")->GetValueText(), path);
+    ASSERT_NE(props.FindRow("Size"), nullptr);
+    EXPECT_EQ(props.FindRow("Size")->GetValueText(), PStore_SizeText(QFileInfo(path).size()));
+    // The data-set command without a mouse lists the selected data set.
+    tree->SelectItem(root->child(0));
+    EXPECT_TRUE(pane->RunCommand(PStoreCmd::DatasetProperties));
+    ASSERT_NE(props.FindRow("Path"), nullptr);
+    EXPECT_EQ(props.FindRow("Path")->GetValueText(), QStringLiteral("Mine\\ABC"));
+    ASSERT_NE(props.FindRow("Items"), nullptr);
+    EXPECT_EQ(props.FindRow("Items")->GetValueText(), QStringLiteral("0"));
+    pane->SetDiscardChanges(true);
+    pane.reset();
+    EXPECT_EQ(props.GetPropListOwner(), nullptr) << "the pane let go of the window";
+    CQelpropertiesWnd::SetDefaultWnd(previous);
 }

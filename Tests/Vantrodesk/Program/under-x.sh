@@ -2,11 +2,11 @@
 # The real program on a virtual X server, on a copy of the sample workspace with
 # its product store beside it:
 #  - one instance, then the same again (quit and reopen): the title read from
-#    the X server, the store pane restored, closed as a window manager asks,
+#    the X server, the product and personal store panes restored, closed as a window manager asks,
 #    exit code 0, the workspace and every store file unchanged;
 #  - a second instance while the first runs: the second is told that the
-#    workspace and the store are open for writing in the first (message boxes
-#    naming its process), its workspace opens read-only and its store pane stays
+#    workspace and both stores are open for writing in the first (message boxes
+#    naming its process), its workspace opens read-only and its store panes stay
 #    empty; both close with exit code 0 and nothing on disk changed;
 #  - the first price chart opened as a double-click does (the test option
 #    VANTRODESK_OPEN_CHART posts the same thread message): its first complete
@@ -28,8 +28,8 @@
 #    written out by the script) show the new last date, no error was reported;
 #  - stores that cannot be used (corrupt or truncated root file, a root file
 #    that is no product store, a missing folder): the error is shown (message
-#    box, line on standard error), the pane stays empty, the workspace keeps
-#    its entry, exit code 0, nothing on disk changed.
+#    box, line on standard error), the pane stays empty (the personal store's
+#    comes back), the workspace keeps its entry, exit code 0, nothing on disk changed.
 #  - the portfolio's road (folio-road.sh): new portfolio and account, bulk
 #    additions, the transactions list, a sell booked against two parcels, saved and
 #    reopened; bad broker files change nothing.
@@ -72,6 +72,12 @@ case_dir=$work/case
 workspace=$case_dir/Sample.Vdeskws
 store=$case_dir/SampleStore
 root_file=$store/Vdeskzqs.Vdeskroot
+personal=$case_dir/SamplePDS.Vdeskpds
+# What the program prints of its panes: the product store's, then the personal store's.
+store_pane="pane ZQS1: Datastore Attachment - SampleStore [$store]"
+personal_pane="pane PDS1: ZAZezoz View - SamplePDS [$personal]"
+panes_restored="$store_pane
+$personal_pane"
 fail=0
 passed=0
 failed=0
@@ -167,8 +173,8 @@ run_instances() {
   done
   for i in $(seq 0 $((n - 1))); do close_and_wait "${pids[$i]}" "${ids[$i]}"; done
   for i in $(seq 1 "$n"); do
-    [ "$(cat "$work/stdout.$i")" = "pane ZQS1: Datastore Attachment - SampleStore [$store]" ]
-    check "store pane restored: $(tr '\n' ' ' < "$work/stdout.$i")" $?
+    [ "$(cat "$work/stdout.$i")" = "$panes_restored" ]
+    check "store panes restored: $(tr '\n' ' ' < "$work/stdout.$i")" $?
     ! grep -q "Tickmoor error" "$work/stderr.$i"; check "no error reported" $?
     grep "Tickmoor error" "$work/stderr.$i" || true
   done
@@ -186,28 +192,31 @@ run_second_instance() {
   for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   "$program" "$workspace" > "$work/stdout.2" 2> "$work/stderr.2" &
   second=$!
-  # Two reports (the workspace, then the store), each in a message box.
+  # Three reports (the workspace, then each store), each in a message box.
   for _ in $(seq 1 5); do
     more=$(close_message_boxes "$second")
     boxes=$((boxes + more))
-    [ "$boxes" -ge 2 ] && grep -q '^pane ' "$work/stdout.2" && break
+    [ "$boxes" -ge 3 ] && grep -q '^pane ' "$work/stdout.2" && break
   done
-  expect "the second told in $boxes message boxes" [ "$boxes" -ge 2 ]
+  expect "the second told in $boxes message boxes" [ "$boxes" -ge 3 ]
   id2=$(window_of "$second") || { echo "FAIL: no window"; fail=1; kill "$first" "$second"; wait || true; return; }
   check_title "$id2"
   for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.2" && break; sleep 0.1; done
   close_and_wait "$second" "$id2"
   close_and_wait "$first" "$id1"
-  [ "$(cat "$work/stdout.1")" = "pane ZQS1: Datastore Attachment - SampleStore [$store]" ]
-  check "first: store pane restored: $(tr '\n' ' ' < "$work/stdout.1")" $?
+  [ "$(cat "$work/stdout.1")" = "$panes_restored" ]
+  check "first: store panes restored: $(tr '\n' ' ' < "$work/stdout.1")" $?
   ! grep -q "Tickmoor error" "$work/stderr.1"; check "first: no error reported" $?
   grep "Tickmoor error" "$work/stderr.1" || true
   expect "second: the workspace read-only, the holder named" \
     grep -qF "Workspace opened read-only: it is open for writing in process $first on host" "$work/stderr.2"
   expect "second: the store refused, the holder named" \
     grep -qF "Tickmoor Data Store cannot be opened for writing: it is open for writing in process $first on host" "$work/stderr.2"
+  expect "second: the personal store refused, the holder named" \
+    grep -qF "Personnel Data Store cannot be opened for writing: it is open for writing in process $first on host" "$work/stderr.2"
   grep "Tickmoor error" "$work/stderr.2" || true
-  [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []" ]; check "second: empty pane: $(tr '\n' ' ' < "$work/stdout.2")" $?
+  [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []
+pane PDS1: PDS1 []" ]; check "second: empty panes: $(tr '\n' ' ' < "$work/stdout.2")" $?
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
@@ -532,7 +541,8 @@ run_bad() {
   grep -qF -- "$expected" "$work/stderr.1"; check "error names the fault ('$expected')" $?
   grep "Tickmoor error" "$work/stderr.1" || true
   # The pane stays, empty, and keeps the workspace's entry for the next time.
-  [ "$(cat "$work/stdout.1")" = "pane ZQS1: ZQS1 []" ]; check "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" $?
+  [ "$(cat "$work/stdout.1")" = "pane ZQS1: ZQS1 []
+$personal_pane" ]; check "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" $?
   [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
   finish_case "$name"
 }

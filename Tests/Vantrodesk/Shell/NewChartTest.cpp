@@ -52,7 +52,8 @@ TEST_F(NewChart, APickedDataSetOpensInTheNewPriceChart)
     const QString ws = Path("Desk.Vdeskws");
     WriteSample(ws);
     Start({ws});
-    ASSERT_EQ(g_lstDStores().size(), 1);
+    // The product store, then the sample's personal store.
+    ASSERT_EQ(g_lstDStores().size(), 2);
     VantroMgr* store = g_lstDStores().first();
     const DovraField dataset = FirstDataSet(store);
     ASSERT_TRUE(dataset);
@@ -78,7 +79,7 @@ TEST_F(NewChart, APickedDataSetOpensInTheNewPriceChart)
         d.findChild<QPushButton*>(QStringLiteral("1"))->click();
     });
     ASSERT_TRUE(Vantro_ExecuteCommand(explorer, ID_WSCHARTS_NEW_OHLCV));
-    EXPECT_EQ(offered, QStringList{store->GetRootname()});
+    EXPECT_EQ(offered, QStringList{store->GetRootname()}) << "the picker offers the product store only";
 
     const DovraField chart = app->m_pWorkspaceMgr->GetRoot().SelectItem(QStringLiteral("Picked"));
     ASSERT_TRUE(chart);

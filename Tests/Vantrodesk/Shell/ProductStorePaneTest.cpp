@@ -18,11 +18,13 @@ namespace {
 class ProductStorePane : public ShellFixture
 {
 protected:
+    // The product-store panes' titles (the sample's personal store has a pane too).
     QStringList Titles() const
     {
         QStringList titles;
         for (const CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            titles << pane->windowTitle();
+            if (qobject_cast<const ZQStoreView*>(pane))
+                titles << pane->windowTitle();
         titles.sort();
         return titles;
     }
@@ -94,8 +96,9 @@ TEST_F(ProductStorePane, NamesThatWouldLeaveTheFolderAreRefused)
     WriteSample(ws);   // keeps the store above
     const auto before = FolderBytes(m_dir.path());
     Start({ws});
+    // The product store's pane and the personal store's.
     const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
-    ASSERT_EQ(panes.size(), 1);
+    ASSERT_EQ(panes.size(), 2);
     auto* pane = qobject_cast<ZQStoreView*>(panes[0]);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->windowTitle(), "Datastore Attachment - SampleStore");
@@ -121,7 +124,7 @@ TEST_F(ProductStorePane, ShutDownWithoutExitClosesTheStorePaneFirst)
     WriteSample(ws);
     const auto before = FolderBytes(m_dir.path());
     Start({ws});
-    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 1);
+    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_TRUE(app->MainFrame()->Panes()->AllPanes().isEmpty());
     app.reset();

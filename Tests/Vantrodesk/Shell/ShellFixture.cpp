@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSSample.h"
@@ -52,6 +53,7 @@ void WriteSampleStore(const QString& workspacePath)
     ZQStoreSampleShape shape;
     shape.minYears = shape.maxYears = shape.firstChartYears = 1;
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
+    ASSERT_TRUE(PStore_WriteSample(workspacePath, true));
 }
 
 QString SampleStoreFolder(const QString& workspacePath)

@@ -18,14 +18,14 @@
 namespace ShellTest {
 
 QByteArray Bytes(const QString& path);
-// Writes the generated sample workspace to path, with its product store beside it.
+// Writes the generated sample workspace to path, with its stores beside it.
 void WriteSample(const QString& path);
 // The sample shipped with the program.
 QString ShippedSample();
-// Copies the shipped sample to path and writes its product store beside it.
+// Copies the shipped sample to path and writes its stores beside it.
 void CopySample(const QString& path);
-// Writes the product store the workspace at path lists (a small one: a year of
-// bars per data set); an existing store is kept.
+// Writes the product store (a small one: a year of bars per data set) and the
+// personal store the workspace at path lists; existing stores are kept.
 void WriteSampleStore(const QString& workspacePath);
 // The product store folder beside a sample workspace.
 QString SampleStoreFolder(const QString& workspacePath);

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QTreeWidgetItem>
 
@@ -46,21 +47,27 @@ TEST_F(Startup, SampleOpensTitledByItsPathAndIsLeftUntouched)
     const QByteArray before = Bytes(path);
     const auto storeBefore = FolderBytes(SampleStoreFolder(path));
     ASSERT_FALSE(storeBefore.isEmpty());
+    const QString personal = QFileInfo(path).absoluteDir().filePath("SamplePDS.Vdeskpds");
+    const QByteArray personalBefore = Bytes(personal);
+    ASSERT_FALSE(personalBefore.isEmpty());
     Start({path});
     ASSERT_NE(app->m_pWorkspaceMgr, nullptr);
     EXPECT_EQ(Title(), path + " - Vantrodesk");
     EXPECT_EQ(app->RecentFiles(), QStringList{path});
     EXPECT_FALSE(app->IsWorkspaceModified());
     EXPECT_TRUE(app->MainFrame()->WorkspaceWnd()->isVisible());
-    // The workspace's product store comes back in its pane.
+    // The workspace's product store and personal store come back in their panes.
     const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
-    ASSERT_EQ(panes.size(), 1);
+    ASSERT_EQ(panes.size(), 2);
     EXPECT_EQ(panes[0]->windowTitle(), "Datastore Attachment - SampleStore");
     EXPECT_EQ(panes[0]->StorePath(), SampleStoreFolder(path));
+    EXPECT_EQ(panes[1]->windowTitle(), "ZAZezoz View - SamplePDS");
+    EXPECT_EQ(panes[1]->StorePath(), personal);
     EXPECT_TRUE(Exit());
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
     EXPECT_EQ(Bytes(path), before);
     EXPECT_EQ(FolderBytes(SampleStoreFolder(path)), storeBefore);
+    EXPECT_EQ(Bytes(personal), personalBefore);
     EXPECT_EQ(capture->Count(), 0u);
 }
 
