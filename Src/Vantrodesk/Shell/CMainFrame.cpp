@@ -464,6 +464,7 @@ void CMainFrame::BuildRibbon()
         m_pfigureActions.push_back(action);
     }
     // Script runs and the scan category: each button asks its own kind's active view.
+    QMap<QString, QMenu*> viewMenus;   // by category, panel and menu name
     for (const VantroRibbonViewItem& row : kVantroRibbonViewItems) {
         const VantroRibbonItem& item = row.item;
         QWidget* category = nullptr;
@@ -481,11 +482,25 @@ void CMainFrame::BuildRibbon()
         action->setCheckable(item.checkable);
         action->setData(item.id);
         connect(action, &QAction::triggered, this, [this, kind = row.kind, id = item.id] {
-            if (CVantroView* view = ActiveViewOf(kind))
-                view->OnCommand(id);
+            CVantroView* view = ActiveViewOf(kind);
+            const bool handled = view && view->OnCommand(id);
+            emit CommandDispatched(id, handled);
             UpdateCommandUI();
         });
-        m_ribbon->AddButton(category, QString::fromUtf8(item.panel), action);
+        if (row.menu) {
+            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromUtf8(item.category), QString::fromUtf8(item.panel), QString::fromUtf8(row.menu));
+            QMenu* menu = viewMenus.value(key);
+            if (!menu) {
+                menu = new QMenu(this);
+                auto* button = new QAction(QString::fromUtf8(row.menu), this);
+                button->setMenu(menu);
+                m_ribbon->AddButton(category, QString::fromUtf8(item.panel), button);
+                viewMenus.insert(key, menu);
+            }
+            menu->addAction(action);
+        } else {
+            m_ribbon->AddButton(category, QString::fromUtf8(item.panel), action);
+        }
         m_viewActions.push_back({action, row.kind});
     }
     // The portfolio lists' filters.

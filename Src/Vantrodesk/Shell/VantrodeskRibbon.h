@@ -235,14 +235,17 @@ inline constexpr std::array<VantroCloseCommand, 7> kVantroCloseCommands{{
 // script runs of the price and point-and-figure views and the "Scan" category.
 // Their ids repeat across categories, so each button reaches its own kind's
 // active view directly rather than through the shared routing.
+// The price category's script runs sit in a menu button of its "Modes" panel, so
+// the category still fits a 1280-pixel window.
 struct VantroRibbonViewItem {
     VantroTemplate kind;   // the view that answers
     VantroRibbonItem item;
+    const char* menu = nullptr;   // an entry of this menu button of the panel (null: a button)
 };
 inline constexpr std::array<VantroRibbonViewItem, 20> kVantroRibbonViewItems{{
-    {VantroTemplate::PriceChart, {ChartScriptCmd::RunLocal, "LOCAL", "OHLCvs Charts", "EAdvisor", false}},
-    {VantroTemplate::PriceChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "OHLCvs Charts", "EAdvisor", false}},
-    {VantroTemplate::PriceChart, {ChartScriptCmd::CancelRun, "Cancel", "OHLCvs Charts", "EAdvisor", true}},
+    {VantroTemplate::PriceChart, {ChartScriptCmd::RunLocal, "LOCAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
+    {VantroTemplate::PriceChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
+    {VantroTemplate::PriceChart, {ChartScriptCmd::CancelRun, "Cancel", "OHLCvs Charts", "Modes", true}, "Scripts"},
     {VantroTemplate::PFigureChart, {ChartScriptCmd::RunLocal, "LOCAL", "Point Figure Charts", "Local EA's", false}},
     {VantroTemplate::PFigureChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "Point Figure Charts", "Local EA's", false}},
     {VantroTemplate::PFigureChart, {ChartScriptCmd::CancelRun, "Cancel", "Point Figure Charts", "Local EA's", true}},

@@ -59,13 +59,20 @@ TEST_F(ScriptEditorInFrame, TheExpertsRequestOpensOneEditorPerScript)
     EXPECT_EQ(editor->Editor()->toPlainText(), QStringLiteral("x = 1\n"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("trend.pya"));
 
-    // A changed script: closing every window asks, and No leaves the file alone.
+    // A changed script: Exit asks, and Cancel keeps the program and the text.
     QTest::keyClicks(editor->Editor(), QStringLiteral("#"));
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("trend.pya*"));
+    prompt.AnswerMessage(IDCANCEL);
+    EXPECT_FALSE(Exit());
+    ASSERT_EQ(frame->MdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(editor->Editor()->toPlainText(), QStringLiteral("#x = 1\n"));
+    // Closing every window asks again, and No leaves the file alone.
     prompt.AnswerMessage(IDNO);
-    frame->CloseAllDocuments(false);
+    EXPECT_TRUE(frame->CloseAllDocuments(false));
     Pump();
     EXPECT_TRUE(frame->MdiArea()->subWindowList().isEmpty());
+    ASSERT_EQ(prompt.Questions().size(), 2);
+    EXPECT_TRUE(prompt.Questions()[0].text.startsWith(QStringLiteral("Save changes to ")));
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("x = 1\n"));
