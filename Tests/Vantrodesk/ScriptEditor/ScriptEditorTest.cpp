@@ -8,6 +8,7 @@
 
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 
@@ -15,12 +16,16 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -294,4 +299,41 @@ TEST_F(ScriptEditor, TheEditorShowsOnlyItsOwnScriptAndRefusesUnknownPaths)
     m_item.r_data() = m_dir.filePath(QStringLiteral("missing.pya"));
     EXPECT_FALSE(other.OpenDocument(DocPath()));
     EXPECT_EQ(capture.Count(), 3u);
+}
+
+// The child half of the killed-save test: saves two different texts in turn, as
+// fast as it can, until it is killed. Run only by AKilledSaveLeavesTheOldOrTheNewScript.
+TEST(ScriptEditorSaveChild, DISABLED_SaveLoop)
+{
+    const QString path = qEnvironmentVariable("VANTRO_SCRIPT_FILE");
+    ASSERT_FALSE(path.isEmpty());
+    CWSAdvisorDoc doc;
+    ASSERT_TRUE(doc.OpenFile(path));
+    const QString a(190000, QLatin1Char('a')), b(120000, QLatin1Char('b'));
+    for (int n = 0; n < 100000; ++n) {
+        doc.SetModifiedFlag(true);
+        ASSERT_TRUE(doc.DoSave(n % 2 ? b : a));
+        std::printf("saved %d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+TEST(ScriptEditorSave, AKilledSaveLeavesTheOldOrTheNewScript)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("k.pya"));
+    WriteAll(path, "start\n");
+    std::mt19937 rng(20261215);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        ASSERT_TRUE(VantroTest::StartChildTest(child, "ScriptEditorSaveChild.DISABLED_SaveLoop", {{"VANTRO_SCRIPT_FILE", path}}));
+        QByteArray out;
+        ASSERT_TRUE(VantroTest::ReadUntil(child, out, "saved 0\n")) << out.toStdString();
+        QThread::usleep(rng() % 20000);
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        const QByteArray bytes = ReadAll(path);
+        EXPECT_TRUE(bytes == QByteArray(190000, 'a') || bytes == QByteArray(120000, 'b')) << bytes.size();
+    }
 }
