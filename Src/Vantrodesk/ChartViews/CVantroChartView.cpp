@@ -1,6 +1,8 @@
 #include "CVantroChartView.h"
 #include "ChartViewReport.h"
 #include "ChartViewSteps.h"
+#include "ChartScriptRuns.h"
+#include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphLegend.h"
@@ -115,6 +117,7 @@ const Qelp_SNKMAP* CVantroChartView::ChartViewObject::QelpeerSnkMap()
         Qelp_SNKMAP::On(SNK_DToolItem, &ChartViewObject::On_DToolItem),
         Qelp_SNKMAP::On(SNK_DCurveItem, &ChartViewObject::On_DCurveItem),
         Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ChartViewObject::On_CtrlReplayPlay),
+        Qelp_SNKMAP::On(SNK_CtrlReplay, &ChartViewObject::On_CtrlReplay),
         Qelp_SNKMAP::On(SNK_Properties, &ChartViewObject::On_Properties),
     });
     return &map;
@@ -249,6 +252,19 @@ bool CVantroChartView::OnCommand(int id)
         OnMode(id);
         return true;
     }
+    if (m_scripts && (id == ChartScriptCmd::RunLocal || id == ChartScriptCmd::RunGlobal || id == ChartScriptCmd::CancelRun)) {
+        if (id == ChartScriptCmd::RunLocal)
+            m_scripts->RunLocal();
+        else if (id == ChartScriptCmd::RunGlobal) {
+            // The workspace's global script as it is now.
+            ResolveCustomTAs();
+            m_scripts->RunGlobal();
+        } else
+            m_scripts->Cancel();
+        SyncReplaySink();
+        viewport()->update();
+        return true;
+    }
     if (ToolButtonOf(id)) {
         OnToolButton(id);
         return true;
@@ -279,6 +295,14 @@ bool CVantroChartView::OnUpdateCommand(int id, bool& enabled, bool& checked)
 {
     enabled = true;
     checked = false;
+    if (m_scripts) {
+        switch (id) {
+        case ChartScriptCmd::RunLocal: enabled = !m_scripts->Local().isEmpty() && !m_scripts->IsRunning(); return true;
+        case ChartScriptCmd::RunGlobal: enabled = !m_scripts->Global().isEmpty() && !m_scripts->IsRunning(); return true;
+        case ChartScriptCmd::CancelRun: checked = m_scripts->IsLoaded(); return true;
+        default: break;
+        }
+    }
     if (id == ChartBaseCmd::CopyImage
         || std::find(std::begin(kToolGroups), std::end(kToolGroups), id) != std::end(kToolGroups))
         return true;
@@ -321,7 +345,66 @@ bool CVantroChartView::OnViewMessage(QEvent* e)
         m->result = 1;
         return true;
     }
+    if ((m->message() == WM_APP_EALOCALSCRIPT || m->message() == WM_APP_EAGLOBALSCRIPT) && m_scripts) {
+        onAppEAScript(m->message() == WM_APP_EAGLOBALSCRIPT, m->wParam(), m->lParam());
+        m->result = 1;
+        return true;
+    }
     return false;
+}
+
+void CVantroChartView::onAppEAScript(bool global, WPARAM wParam, LPARAM lParam)
+{
+    const QString module = global ? QStringLiteral("CVantroChartView::OnAppEAGlobalScript") : QStringLiteral("CVantroChartView::OnAppEALocalScript");
+    Qelpevent_Guard(module, [&] {
+        // Only an attached store's manager names a script; anything else is ignored.
+        auto* map = reinterpret_cast<VantroMgr*>(wParam);
+        if (!map || !g_lstDStores().contains(map))
+            return;
+        const DovraField script = map->Qelpos2Object(Qelpos(lParam), 1);
+        const QString file = script.r_data().c_wstr();
+        m_scripts->Cancel();
+        if (global) {
+            m_scripts->SetGlobal(file);
+            if (m_workspace)
+                WS_Config(m_workspace).DeclareItem(WSKey::EAdvisorGlobal, DovraData(file), 1);
+        } else {
+            m_scripts->SetLocal(file);
+            // A chart that has a saved local script keeps it.
+            if (m_chartNode)
+                m_chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(file));
+        }
+        // Run as the button would, after the pending messages.
+        postCommand(global ? ChartScriptCmd::RunGlobal : ChartScriptCmd::RunLocal);
+    });
+}
+
+void CVantroChartView::SyncReplaySink()
+{
+    const bool listen = m_replay && m_scripts && m_scripts->IsLoaded() && m_chartSink;
+    if (listen == m_replayListened)
+        return;
+    if (listen)
+        m_object->RegisterWithTargetSink(m_chartSink, SNK_CtrlReplay);
+    else
+        m_object->CancelTargetSinkRegistration(m_chartSink, SNK_CtrlReplay);
+    m_replayListened = listen;
+}
+
+void CVantroChartView::ResolveCustomTAs()
+{
+    if (!m_scripts || !m_workspace)
+        return;
+    if (!m_scripts->IsLoaded() && m_chartNode)
+        m_scripts->SetLocal(m_chartNode.r_Attr().SelectItem(WSKey::EA1).r_data().c_wstr());
+    m_scripts->SetGlobal(WS_ConfigText(m_workspace, WSKey::EAdvisorGlobal));
+}
+
+int CVantroChartView::On_CtrlReplay(DovraField*, WPARAM, LPARAM)
+{
+    if (m_replay && m_scripts)
+        m_scripts->ReRun();
+    return 1;
 }
 
 bool CVantroChartView::viewportEvent(QEvent* e)
@@ -380,6 +463,14 @@ void CVantroChartView::OnMode(int id)
     case ChartBaseCmd::CurveLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_CurveEdit, LPARAM(on)); break;
     case ChartBaseCmd::ToolLimits: m_object->PostQelpeerSnc(sink, SNK_CtrlChart, CtrlChart_ToolEdit, LPARAM(on)); break;
     default: break;
+    }
+    if (id == ChartBaseCmd::Replay && m_scripts) {
+        // A loaded script runs again once the charts have taken the switch.
+        SyncReplaySink();
+        QMetaObject::invokeMethod(this, [view = QPointer<CVantroChartView>(this)] {
+            if (view && view->m_scripts)
+                view->m_scripts->ReRun();
+        }, Qt::QueuedConnection);
     }
 }
 

@@ -26,10 +26,12 @@
 #include <QUuid>
 #include <array>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 class CVantroChartView;
 class ChartCtrl;
+class ChartScriptRuns;
 class CQelpropertiesWnd;
 class GraphLegend;
 class VantroMgr;
@@ -92,6 +94,18 @@ public:
     int On_DToolItem(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_DCurveItem(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlReplayPlay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A replay step of the charts: re-runs the loaded script (the view listens
+    // only while replay is on and a script the user started is loaded).
+    int On_CtrlReplay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // The view's script runs (Run LOCAL, Run GLOBAL, Cancel and the re-runs); null
+    // in a view that runs none.
+    ChartScriptRuns* ScriptRuns() const { return m_scripts.get(); }
+    // Listens to the charts' replay steps exactly while replay is on and a
+    // script is loaded.
+    void SyncReplaySink();
+    // The stored script paths ("EA1" and the workspace's "EAdvisorGlobal"), shown
+    // and never run until the user runs one.
+    void ResolveCustomTAs();
     // The view's own property edits in the property pane.
     virtual int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) = 0;
     // Activation: the ribbon's category of the view's kind and the Explorer's
@@ -113,6 +127,7 @@ protected:
         int On_DToolItem(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DToolItem(f, w, l); }
         int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DCurveItem(f, w, l); }
         int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlReplayPlay(f, w, l); }
+        int On_CtrlReplay(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlReplay(f, w, l); }
         int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     private:
@@ -174,4 +189,13 @@ protected:
     bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
     unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
     unsigned m_curveKind = 0;   // pending curve kind, 0 none
+    // Made by the derived view over its stack; the derived view resets it
+    // before it deletes the stack.
+    std::unique_ptr<ChartScriptRuns> m_scripts;
+    bool m_replayListened = false;
+
+private:
+    // The Python Experts pane's script for this chart (advisor map, script
+    // position): made the local or the global script and run.
+    void onAppEAScript(bool global, WPARAM wParam, LPARAM lParam);
 };

@@ -229,16 +229,7 @@ void CVantroOHLCvView::OnInitialUpdate()
             m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
         }
         m_stack->ClearEALocks();
-        // The stored script paths are shown, never run, until the user runs one.
-        m_scripts->SetLocal(m_chartNode.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr());
-        if (m_workspace)
-            m_scripts->SetGlobal(m_workspace->GetRoot()
-                                     .r_Attr()
-                                     .SelectItem(QStringLiteral("Config"))
-                                     .r_Attr()
-                                     .SelectItem(QStringLiteral("EAdvisorGlobal"))
-                                     .r_data()
-                                     .c_wstr());
+        ResolveCustomTAs();
         SetStackType(m_model.StackType());
         SetPeriodUnits(m_model.PeriodUnits());
         RecalcScrollSizes();
@@ -250,9 +241,7 @@ void CVantroOHLCvView::OnInitialUpdate()
 
 void CVantroOHLCvView::OnStockDetails(const ChartStockDetails& details)
 {
-    DovraField stock(details.code);
-    stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(details.name));
-    m_stack->ResetStock(stock);
+    ChartViews_ResetStackStock(*m_stack, details);
 }
 
 std::vector<ChartCtrl*> CVantroOHLCvView::ViewCharts(bool shownOnly) const
@@ -683,6 +672,7 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
             e->accept();
             if (!path.isEmpty() && m_scripts->RunDropped(path) && m_chartNode)
                 m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+            SyncReplaySink();
             return;
         }
     // Qt hands the text with its length; nothing reads past it.
@@ -995,12 +985,6 @@ bool CVantroOHLCvView::OnCommand(int id)
         m_scripts->ReRun();   // only after a run the user started here
         return true;
     }
-    switch (id) {
-    case ChartScriptCmd::RunLocal: m_scripts->RunLocal(); return true;
-    case ChartScriptCmd::RunGlobal: m_scripts->RunGlobal(); return true;
-    case ChartScriptCmd::CancelRun: m_scripts->Cancel(); viewport()->update(); return true;
-    default: break;
-    }
     if ((id >= ZoomFirst && id <= ZoomLast) || id == ID_ZOOM_AUTO) {
         unsigned type = unsigned(id);
         if (id == ID_ZOOM_AUTO)
@@ -1042,12 +1026,6 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     using namespace ChartCmd;
     enabled = true;
     checked = false;
-    switch (id) {
-    case ChartScriptCmd::RunLocal: enabled = !m_scripts->Local().isEmpty() && !m_scripts->IsRunning(); return true;
-    case ChartScriptCmd::RunGlobal: enabled = !m_scripts->Global().isEmpty() && !m_scripts->IsRunning(); return true;
-    case ChartScriptCmd::CancelRun: checked = m_scripts->IsLoaded(); return true;
-    default: break;
-    }
     if (id >= PeriodFirst && id <= PeriodLast) {
         checked = id - PeriodFirst + 1 == m_model.PeriodUnits();
         return true;

@@ -170,8 +170,6 @@ private:
     ChartRequestReceiver m_divnsReceiver{SNK_CtrlDivnPaymentsLoad};
     ChartRequestReceiver m_modelTradeReceiver{SNK_CtrlModelTrade};
     GraphCStack* m_stack = nullptr;
-    // Who runs what on the stack (made with the stack, gone before it).
-    std::unique_ptr<ChartScriptRuns> m_scripts;
     ChartCtrl* m_priceChart = nullptr;
     int m_plotWidth = 0;
     int m_vOffset = 0;

@@ -1,5 +1,6 @@
 #include "CVantroPFigureView.h"
 #include "ChartMarkupsLoad.h"
+#include "ChartScriptRuns.h"
 
 #include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
@@ -7,6 +8,7 @@
 #include "PFigureGrid.h"
 
 #include "Controls/ChartPFigureCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "DSeries/GraphDSeriesPFigure.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
@@ -21,6 +23,7 @@
 #include "DovrauiPump.h"
 #include "DovrauiRecords.h"
 #include "Qelpevent.h"
+#include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 
@@ -90,6 +93,10 @@ CVantroPFigureView::CVantroPFigureView(VantroMgr* workspace, QWidget* parent)
     : CVantroChartView(workspace, g_pfigureViews, parent)
 {
     m_object = new ViewObject(*this);
+    m_stack = new GraphCStack(*m_object);
+    m_stack->r_Category() = 1;
+    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
+    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { onScrollAction(Qt::Horizontal, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
@@ -98,10 +105,17 @@ CVantroPFigureView::CVantroPFigureView(VantroMgr* workspace, QWidget* parent)
 
 CVantroPFigureView::~CVantroPFigureView()
 {
+    m_scripts.reset();
     CloseViewParts();
     for (ChartPFigureCtrl* chart : m_charts)
         delete chart;
     m_charts.clear();
+    delete m_stack;
+}
+
+void CVantroPFigureView::OnStockDetails(const ChartStockDetails& details)
+{
+    ChartViews_ResetStackStock(*m_stack, details);
 }
 
 int CVantroPFigureView::OpenViewCount()
@@ -118,6 +132,7 @@ void CVantroPFigureView::OnInitialUpdate()
 {
     Qelpevent_Guard(kPFigureInitModule, [&] {
         CreateChartSinks({SNK_CtrlPFigure, SNK_CtrlShadesLoad, SNK_CtrlTPositionsLoad});
+        m_object->RegisterTarget(m_stack, QELP_REGID);
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode || !m_workspace)
@@ -131,6 +146,7 @@ void CVantroPFigureView::OnInitialUpdate()
         GraphOHLCvsDSet* bars = nullptr;
         if (std::optional<Qelpevent> e = Qelpevent_Capture(kPFigureInitModule, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
             e->Cancel();
+        m_stack->LatchOHLCvsDSet(bars);
         m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
 
         auto* legend = new GraphLegend(LegendMODE_OHLCvs);
@@ -146,6 +162,8 @@ void CVantroPFigureView::OnInitialUpdate()
 
         m_workspace->DropTriggers(QelposAll, this);
         m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
+        m_stack->ClearEALocks();
+        ResolveCustomTAs();
         SetPeriodUnits(m_model.PeriodUnits());
         LayoutStack();
         RecalcGridSize();
@@ -508,6 +526,7 @@ void CVantroPFigureView::OnDataPeriod(int id)
         LayoutStack();
         RecalcZoom();
     });
+    m_scripts->ReRun();   // only after a run the user started here
 }
 
 bool CVantroPFigureView::OnReversals(const QString& text)
@@ -605,6 +624,7 @@ bool CVantroPFigureView::OnCommand(int id)
             std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("CVantroChartView::OnRefresh"),
                                                            [&] { bars = m_doc.OHLCvsDSetFactory(true); });
             m_nextChartId = 20001;
+            m_stack->LatchOHLCvsDSet(bars);
             buildCharts(bars);
             for (ChartPFigureCtrl* chart : m_charts)
                 if (QWidget* w = chart->GetChartWindow())

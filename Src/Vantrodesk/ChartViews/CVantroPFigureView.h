@@ -26,6 +26,7 @@
 #include <vector>
 
 class ChartPFigureCtrl;
+class GraphCStack;
 class GraphDSeriesPFigure;
 class GraphLegend;
 class GraphOHLCvsDSet;
@@ -102,6 +103,9 @@ public:
     // Process-wide records: open point-and-figure views and the active one.
     static int OpenViewCount();
     static CVantroPFigureView* ActiveView();
+    // The stack the view's scripts run on: the data set's bars and the stock
+    // (the point-and-figure charts draw from their own series).
+    GraphCStack& Stack() { return *m_stack; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -116,11 +120,13 @@ private:
     void scrollWindow(Qt::Orientation orientation, int code, int track);
     void syncWindow(Qt::Orientation orientation);
     std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
+    void OnStockDetails(const ChartStockDetails& details) override;
     bool isCommandTarget() const;
 
     PFigureViewModel m_model;
     // While a point-and-figure view lives, its charts offer the trade load.
     ChartRequestReceiver m_tradesReceiver{SNK_CtrlTPositionsLoad};
+    GraphCStack* m_stack = nullptr;
     std::vector<ChartPFigureCtrl*> m_charts;
     ChartPFigureCtrl* m_chart = nullptr;
     GraphDSeriesPFigure* m_series = nullptr;

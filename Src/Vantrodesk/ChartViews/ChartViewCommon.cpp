@@ -1,4 +1,5 @@
 #include "ChartViewCommon.h"
+#include "Controls/GraphCStack.h"
 
 #include "CVantroView.h"
 #include "CWSChartsDoc.h"
@@ -160,4 +161,11 @@ bool ChartViews_AlignMargins(const std::vector<ChartCtrl*>& shown, const std::ve
         return false;
     ChartViews_SyncMargins(all, legend, left, right);
     return true;
+}
+
+void ChartViews_ResetStackStock(GraphCStack& stack, const ChartStockDetails& details)
+{
+    DovraField stock(details.code);
+    stock.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(details.name));
+    stack.ResetStock(stock);
 }

@@ -18,6 +18,7 @@
 
 class ChartCtrl;
 class CWSChartsDoc;
+class GraphCStack;
 class GraphLegend;
 class QEvent;
 class QWidget;
@@ -41,6 +42,8 @@ ChartStockDetails ChartViews_ReadStockDetails(CWSChartsDoc& doc);
 // The legend heading: code, exchange, name, the chart node's "Description"
 // and its "CopyrightStamp" when its "Check" is set.
 void ChartViews_FillHeading(GraphLegend* legend, const DovraField& chartNode, const ChartStockDetails& details);
+// The stock code and name the view's scripts read from its stack.
+void ChartViews_ResetStackStock(GraphCStack& stack, const ChartStockDetails& details);
 // A change notice of the workspace: true when `e` is one (the caller is done
 // with it); the view's window is closed when the notice deletes its node.
 bool ChartViews_OnTrigger(QEvent* e, VantroMgr* workspace, const DovraField& node, QWidget* view);

@@ -658,3 +658,14 @@ inline constexpr const char* kPys = "application/x-vantrodesk-script-515";
 // No map path is longer; a longer drop is refused unread.
 inline constexpr int kMaxBytes = 4096;
 } // namespace ScriptDrop
+
+// The script editor's commands (a view context of its own): the document's
+// Close, Save and Save As (the same file), answered by the active script view.
+#define VANTRO_SCRIPT_IDS(X)                                                             \
+    X(FileClose, 57602)                                                                   \
+    X(FileSave, 57603)                                                                    \
+    X(FileSaveAs, 57604)
+namespace ScriptCmd {
+VANTRO_SCRIPT_IDS(VANTRO_ID_CONSTANT)
+inline constexpr VantroIdName kIds[] = {VANTRO_SCRIPT_IDS(VANTRO_ID_ROW)};
+} // namespace ScriptCmd

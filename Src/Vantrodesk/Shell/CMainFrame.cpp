@@ -463,6 +463,46 @@ void CMainFrame::BuildRibbon()
         m_ribbon->AddButton(pfigure, QString::fromUtf8(item.panel), action);
         m_pfigureActions.push_back(action);
     }
+    // Script runs and the scan category: each button asks its own kind's active view.
+    QMap<QString, QMenu*> viewMenus;   // by category, panel and menu name
+    for (const VantroRibbonViewItem& row : kVantroRibbonViewItems) {
+        const VantroRibbonItem& item = row.item;
+        QWidget* category = nullptr;
+        for (const VantroRibbonContext& context : kVantroRibbonContexts)
+            if (QString::fromUtf8(context.text) == QString::fromUtf8(item.category))
+                category = m_categories.value(context.id);
+        if (!category)
+            continue;
+        if (item.control == VantroRibbonControl::Edit) {
+            addEdit(category, item);
+            m_scanEdits.insert(item.id);
+            continue;
+        }
+        auto* action = new QAction(QString::fromUtf8(item.text), this);
+        action->setCheckable(item.checkable);
+        action->setData(item.id);
+        connect(action, &QAction::triggered, this, [this, kind = row.kind, id = item.id] {
+            CVantroView* view = ActiveViewOf(kind);
+            const bool handled = view && view->OnCommand(id);
+            emit CommandDispatched(id, handled);
+            UpdateCommandUI();
+        });
+        if (row.menu) {
+            const QString key = QStringLiteral("%1/%2/%3").arg(QString::fromUtf8(item.category), QString::fromUtf8(item.panel), QString::fromUtf8(row.menu));
+            QMenu* menu = viewMenus.value(key);
+            if (!menu) {
+                menu = new QMenu(this);
+                auto* button = new QAction(QString::fromUtf8(row.menu), this);
+                button->setMenu(menu);
+                m_ribbon->AddButton(category, QString::fromUtf8(item.panel), button);
+                viewMenus.insert(key, menu);
+            }
+            menu->addAction(action);
+        } else {
+            m_ribbon->AddButton(category, QString::fromUtf8(item.panel), action);
+        }
+        m_viewActions.push_back({action, row.kind});
+    }
     // The portfolio lists' filters.
     QWidget* portfolio = m_categories.value(ID_CONTEXT_VIEW_Portfolio);
     for (const VantroRibbonItem& item : kVantroRibbonPortfolio) {
@@ -529,11 +569,17 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
     UpdateCommandUI();
 }
 
-void CMainFrame::CloseAllDocuments(bool)
+bool CMainFrame::CloseAllDocuments(bool)
 {
     for (QMdiSubWindow* sub : m_mdi->subWindowList())
         sub->close();
     m_activeViews.clear();
+    // A window that stayed (its document asked and was kept) still takes commands.
+    const QList<QMdiSubWindow*> kept = m_mdi->subWindowList();
+    for (QMdiSubWindow* sub : kept)
+        if (CVantroView* view = Vantro_ViewOf(sub))
+            m_activeViews.insert(view->Kind(), view->Widget());
+    return kept.isEmpty();
 }
 
 void CMainFrame::CloseViews(int commandId)
@@ -628,7 +674,9 @@ void CMainFrame::UpdateCommandUI()
             action->setChecked(checked);
         // Buttons named by the active view (a price chart's reference links); edits
         // show the view's value unless the user is typing in them.
-        const VantroTemplate owner = m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart : VantroTemplate::PriceChart;
+        const VantroTemplate owner = m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart
+                                     : m_scanEdits.contains(id)  ? VantroTemplate::Scan
+                                                                 : VantroTemplate::PriceChart;
         if (CVantroView* view = ActiveViewOf(owner)) {
             const QString text = view->CommandText(id);
             if (QLineEdit* edit = m_edits.value(id)) {
@@ -645,6 +693,18 @@ void CMainFrame::UpdateCommandUI()
         action->setEnabled(enabled);
         if (action->isCheckable())
             action->setChecked(checked);
+    }
+    for (const auto& [action, kind] : m_viewActions) {
+        bool enabled = false, checked = false;
+        CVantroView* view = ActiveViewOf(kind);
+        const int id = action->data().toInt();
+        if (view)
+            view->OnUpdateCommand(id, enabled, checked);
+        action->setEnabled(view && enabled);
+        if (action->isCheckable())
+            action->setChecked(view && checked);
+        if (const QString text = view ? view->CommandText(id) : QString(); !text.isEmpty())
+            action->setText(text);
     }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {

@@ -60,7 +60,8 @@ public:
     // The last activated view of a kind that is still open (null: none).
     CVantroView* ActiveViewOf(VantroTemplate kind) const;
     void ActivateView(CVantroView* view);
-    void CloseAllDocuments(bool appEnding);
+    // False when a window refused to close (a changed script whose question was cancelled).
+    bool CloseAllDocuments(bool appEnding);
 
     // ---- commands
     bool OnCommand(int id);
@@ -156,6 +157,9 @@ private:
     QMap<int, QLineEdit*> m_edits;
     QList<QAction*> m_pfigureActions;   // the point-and-figure category's buttons
     QSet<int> m_pfigureEdits;           // its edits (in m_edits)
+    // Buttons answered by the active view of one kind only (script runs, the scan category).
+    QList<QPair<QAction*, VantroTemplate>> m_viewActions;
+    QSet<int> m_scanEdits;              // the scan category's edits (in m_edits)
     QMap<int, Command> m_commands;
     COutputWnd* m_wndOutput = nullptr;
     CWSChartsView* m_wndWorkspaceView = nullptr;

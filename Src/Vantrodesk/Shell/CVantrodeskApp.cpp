@@ -13,6 +13,7 @@
 #include "FolioListViews.h"
 #include "CZAZezozView.h"
 #include "CWSAdvisorScanView.h"
+#include "VantroScriptView.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -191,6 +192,10 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     });
     RegisterTemplate(VantroTemplate::ScanChart, [this](const QString& path) -> QWidget* {
         return ChartViews_OpenPriceView(m_pWorkspaceMgr, path);
+    });
+    // The script editor on an advisor map's script.
+    RegisterTemplate(VantroTemplate::Script, [](const QString& path) -> QWidget* {
+        return ScriptEditor_OpenScriptView(path);
     });
 
     // Pane kinds register before the frame builds their commands; the store's
@@ -579,7 +584,11 @@ bool CVantrodeskApp::OnAppExit()
             }
         }
         if (m_pMainWnd) {
-            m_pMainWnd->CloseAllDocuments(true);
+            // A changed script whose question was cancelled keeps the program open.
+            if (!m_pMainWnd->CloseAllDocuments(true)) {
+                leave = false;
+                return;
+            }
             Vantro_SendMessage(m_pMainWnd, WM_APP_CLOSEWORKSPACE, 0, 0);
         }
         if (answer == IDYES && m_pWorkspaceMgr && !SaveAtExit()) {

@@ -230,3 +230,37 @@ inline constexpr std::array<VantroCloseCommand, 7> kVantroCloseCommands{{
     {ID_CLOSE_ALL_SCRIPTS, "Close All Scripts's", VantroCloseWhich::Kind, VantroTemplate::Script},
     {ID_CLOSE_ALL_SCANS, "Close All Scan's", VantroCloseWhich::Kind, VantroTemplate::Scan},
 }};
+
+// Buttons a chart category carries for the active view of one kind only: the
+// script runs of the price and point-and-figure views and the "Scan" category.
+// Their ids repeat across categories, so each button reaches its own kind's
+// active view directly rather than through the shared routing.
+// The price category's script runs sit in a menu button of its "Modes" panel, so
+// the category still fits a 1280-pixel window.
+struct VantroRibbonViewItem {
+    VantroTemplate kind;   // the view that answers
+    VantroRibbonItem item;
+    const char* menu = nullptr;   // an entry of this menu button of the panel (null: a button)
+};
+inline constexpr std::array<VantroRibbonViewItem, 20> kVantroRibbonViewItems{{
+    {VantroTemplate::PriceChart, {ChartScriptCmd::RunLocal, "LOCAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
+    {VantroTemplate::PriceChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
+    {VantroTemplate::PriceChart, {ChartScriptCmd::CancelRun, "Cancel", "OHLCvs Charts", "Modes", true}, "Scripts"},
+    {VantroTemplate::PFigureChart, {ChartScriptCmd::RunLocal, "LOCAL", "Point Figure Charts", "Local EA's", false}},
+    {VantroTemplate::PFigureChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "Point Figure Charts", "Local EA's", false}},
+    {VantroTemplate::PFigureChart, {ChartScriptCmd::CancelRun, "Cancel", "Point Figure Charts", "Local EA's", true}},
+    {VantroTemplate::Scan, {ScanCmd::Step, "Step", "Scan", "Scan", false}},
+    {VantroTemplate::Scan, {ScanCmd::RunAuto, "Run Auto", "Scan", "Scan", false}},
+    {VantroTemplate::Scan, {ScanCmd::Pause, "Pause", "Scan", "Scan", true}},
+    {VantroTemplate::Scan, {ScanCmd::Rewind, "Rewind", "Scan", "Scan", false}},
+    {VantroTemplate::Scan, {ScanCmd::ViewScanChart, "View Scan Chart", "Scan", "Scan", false}},
+    {VantroTemplate::Scan, {ScanCmd::RefDate, "Reference Date", "Scan", "Parameters", false}},
+    {VantroTemplate::Scan, {ScanCmd::LookBack, "Lookback Periods", "Scan", "Parameters", false, VantroRibbonControl::Edit}},
+    {VantroTemplate::Scan, {ScanCmd::PeriodFirst, "Yearly", "Scan", "Period Units", true}},
+    {VantroTemplate::Scan, {ScanCmd::PeriodFirst + 1, "Quarterly", "Scan", "Period Units", true}},
+    {VantroTemplate::Scan, {ScanCmd::PeriodFirst + 2, "Monthly", "Scan", "Period Units", true}},
+    {VantroTemplate::Scan, {ScanCmd::PeriodFirst + 3, "Weekly", "Scan", "Period Units", true}},
+    {VantroTemplate::Scan, {ScanCmd::PeriodLast, "Daily", "Scan", "Period Units", true}},
+    {VantroTemplate::PFigureChart, {ChartBaseCmd::Inspect, "Inspect", "Point Figure Charts", "Inspect", true}},
+    {VantroTemplate::PFigureChart, {ChartBaseCmd::Replay, "Replay", "Point Figure Charts", "Inspect", true}},
+}};

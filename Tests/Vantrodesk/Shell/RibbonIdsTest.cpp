@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 #include <span>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +35,25 @@ TEST(RibbonIds, EveryRowIsAnIdOfItsContext)
         EXPECT_TRUE(Holds({kVantroRibbonContextIds}, row.id)) << row.text << " " << row.id;
     for (const VantroCloseCommand& row : kVantroCloseCommands)
         EXPECT_TRUE(Holds({kVantroFrameIds}, row.id)) << row.text << " " << row.id;
+    for (const VantroRibbonViewItem& row : kVantroRibbonViewItems) {
+        const VantroRibbonItem& item = row.item;
+        switch (row.kind) {
+        case VantroTemplate::PriceChart:
+        case VantroTemplate::PFigureChart:
+            EXPECT_TRUE(Holds({ChartBaseCmd::kIds, ChartScriptCmd::kIds}, item.id)) << item.text << " " << item.id;
+            break;
+        case VantroTemplate::Scan:
+            EXPECT_TRUE(Holds({ScanCmd::kIds}, item.id) || (item.id >= ScanCmd::PeriodFirst && item.id <= ScanCmd::PeriodLast))
+                << item.text << " " << item.id;
+            break;
+        default: ADD_FAILURE() << item.text << ": no view of this kind answers ribbon buttons";
+        }
+        // The category is one the frame shows for that kind of view.
+        bool shown = false;
+        for (const VantroRibbonContext& context : kVantroRibbonContexts)
+            shown = shown || std::string_view(context.text) == item.category;
+        EXPECT_TRUE(shown) << item.text << " in " << item.category;
+    }
 }
 
 } // namespace
