@@ -13,6 +13,8 @@
 #include "FolioListViews.h"
 #include "CZAZezozView.h"
 #include "CWSAdvisorScanView.h"
+#include "CWSEAdvisorView.h"
+#include "ExpertsInstall.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -201,6 +203,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     CDEDuvivView_RegisterKind();
     CWSDStoreView_RegisterKind();
     PStoreView_RegisterKind();
+    ExpertsView_RegisterKind();
+    Experts_InstallHooks();
     ZQStore_InstallImportDialogs();
     Folio_InstallDialogs();
     m_pMainWnd = new CMainFrame(*this);

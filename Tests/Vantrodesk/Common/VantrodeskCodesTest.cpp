@@ -37,6 +37,7 @@ const std::vector<Context>& Contexts()
         {"data-set list view", {DataSetListCmd::kIds}},
         {"portfolio list views", {FolioListCmd::kIds}},
         {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
+        {"Python Experts pane", {kVantroPaneIds, ExpertsCmd::kIds}},
     };
     return contexts;
 }
