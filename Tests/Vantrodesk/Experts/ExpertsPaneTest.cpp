@@ -180,8 +180,27 @@ TEST_F(ExpertsPane, AnotherKindsFileIsRefusedUnchangedAndAPlainTreeIsAdoptedAsAM
         EXPECT_EQ(FileBytes(path), before) << r.name;
         EXPECT_FALSE(g_lstDStores().size()) << r.name;
     }
-    // An unmarked data-tree file becomes a map; an old map's "$WSFolio" goes at the refresh.
+    // An unmarked data-tree file becomes a map when the user attaches it; a
+    // workspace's listed path is only restored when it is a map already.
     const QString plain = MakeMap("Plain", false);
+    const QByteArray unmarked = FileBytes(plain);
+    auto restoreRefusal = [&] {
+        NewPane();
+        try {
+            pane->RestoreStoreMgr(plain);
+        } catch (const Qelpevent& e) {
+            EXPECT_FALSE(pane->GetVantroMgr());
+            return e.GetMessage();
+        }
+        return QStringLiteral("restored");
+    };
+    EXPECT_EQ(restoreRefusal(), QStringLiteral("Python Experts map does not exist"));
+    WS_RecordStoreEntry(ws.get(), WSKey::WSAdvisor, plain);
+    EXPECT_TRUE(restoreRefusal().endsWith(QStringLiteral("Cannot isolate Python Experts map entry point in nominated file")));
+    pane.reset();
+    EXPECT_EQ(FileBytes(plain), unmarked);
+    WS_DropStoreEntries(ws.get(), WSKey::WSAdvisor, {plain});
+    // An old map's "$WSFolio" goes at the refresh.
     {
         std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(plain, VantroMgr::ModeOpen));
         mgr->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
