@@ -1,5 +1,6 @@
 // The Python Experts pane beside its cheapest yardstick: a map of 5,000 scripts
-// (50 folders of 100) opened up to its tree shown and painted, next to a plain
+// (50 folders of 100) opened up to its tree shown and painted (as it opens, and
+// with every folder expanded), next to a plain
 // readdir and stat of the same folders, which any listing of them must do.
 #include "CVantroTreeCtrl.h"
 #include "CWSEAdvisorView.h"
@@ -68,13 +69,14 @@ void BM_MapOpenToTreeShown(benchmark::State& state)
         auto pane = std::make_unique<CWSEAdvisorView>();
         pane->resize(300, 600);
         pane->OpenStoreMgr(path);
-        pane->TreeCtrl()->expandAll();
+        if (state.range(0))
+            pane->TreeCtrl()->expandAll();   // every folder open: 5,050 rows laid out
         QImage image = pane->grab().toImage();   // the tree shown
         benchmark::DoNotOptimize(image);
         pane->SetDiscardChanges(true);
     }
 }
-BENCHMARK(BM_MapOpenToTreeShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapOpenToTreeShown)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The yardstick: the same folders listed and every entry stat'ed.
 void BM_ReaddirStat(benchmark::State& state)
