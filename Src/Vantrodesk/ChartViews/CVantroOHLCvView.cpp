@@ -682,6 +682,37 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
     }
 }
 
+bool CVantroOHLCvView::event(QEvent* e)
+{
+    if (e->type() == VantroMessageEvent::Type()) {
+        auto* m = static_cast<VantroMessageEvent*>(e);
+        const bool local = m->message() == WM_APP_EALOCALSCRIPT;
+        if (local || m->message() == WM_APP_EAGLOBALSCRIPT) {
+            // Only a script item of an attached store is taken; the run then resolves its
+            // map path again and applies the mapped-script rule like a drop.
+            auto* mgr = reinterpret_cast<VantroMgr*>(m->wParam());
+            const DovraField item = mgr && g_lstDStores().contains(mgr) && mgr->IsField(Qelpos(m->lParam()))
+                                        ? mgr->Qelpos2Object(Qelpos(m->lParam()))
+                                        : DovraField();
+            m->result = 0;
+            if (!item)
+                return true;
+            const QString module = local ? QStringLiteral("CVantroChartView::OnAppEALocalScript")
+                                         : QStringLiteral("CVantroChartView::OnAppEAGlobalScript");
+            if (!m_scripts->RunMapped(Dovra_GetPath(item), !local, module))
+                return true;
+            if (local && m_chartNode)
+                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+            if (!local && m_workspace)
+                m_workspace->GetRoot().r_Attr().DeclareItem(QStringLiteral("Config")).r_Attr().DeclareItem(
+                    QStringLiteral("EAdvisorGlobal"), DovraData(m_scripts->Global()), 1);
+            m->result = 1;
+            return true;
+        }
+    }
+    return CVantroChartView::event(e);
+}
+
 bool CVantroOHLCvView::DropDataSetPath(const QString& text)
 {
     const QString path = text.trimmed();

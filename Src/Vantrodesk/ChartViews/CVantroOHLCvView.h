@@ -138,6 +138,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    // The Python Experts pane's Run LOCAL/GLOBAL (WM_APP_EALOCALSCRIPT/_EAGLOBALSCRIPT).
+    bool event(QEvent* e) override;
     // The chart's data set becomes the one at the store path; the bars are read again.
     void rebindDataSet(const QString& path);
 

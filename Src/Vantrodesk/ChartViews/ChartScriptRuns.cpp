@@ -119,7 +119,11 @@ QString ChartScriptRuns::DroppedPath(const QByteArray& bytes)
 
 bool ChartScriptRuns::RunDropped(const QString& scriptPath)
 {
-    const QString module = QStringLiteral("CVantroChartView::OnDrop");
+    return RunMapped(scriptPath, false, QStringLiteral("CVantroChartView::OnDrop"));
+}
+
+bool ChartScriptRuns::RunMapped(const QString& scriptPath, bool global, const QString& module)
+{
     QString file;
     const bool resolved = Qelpevent_Guard(module, [&] {
         WSAdvisorMaps* maps = WS_AdvisorMaps();
@@ -138,6 +142,10 @@ bool ChartScriptRuns::RunDropped(const QString& scriptPath)
     if (!resolved)
         return false;
     Cancel();
+    if (global) {
+        m_global = file;
+        return RunGlobal();
+    }
     m_local = file;
     return RunLocal();
 }

@@ -43,6 +43,9 @@ public:
     // A script dropped from the Python Experts pane (its map path): resolved in
     // the attached maps, made the local script and run. False when refused.
     bool RunDropped(const QString& scriptPath);
+    // A map's Run LOCAL/GLOBAL (the same path, made the local or the global
+    // script); errors carry `module`. False when refused.
+    bool RunMapped(const QString& scriptPath, bool global, const QString& module);
     // The map path a drop carries: the bytes up to the first NUL; empty when the
     // drop is empty or longer than any map path.
     static QString DroppedPath(const QByteArray& bytes);

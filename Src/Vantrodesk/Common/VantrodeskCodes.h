@@ -457,6 +457,34 @@ VANTRO_PSTORE_IDS(VANTRO_ID_CONSTANT)
 inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
 inline constexpr VantroIdName kIds[] = {VANTRO_PSTORE_IDS(VANTRO_ID_ROW)};
 } // namespace PStoreCmd
+// The Python Experts pane's own commands (menu 325, toolbar 199); it also answers
+// the common pane commands (New Folder 32779, Rename 33360, folder Properties
+// 32788, the sort choices).
+#define VANTRO_EXPERTS_IDS(X)                                                            \
+    X(Release, 33197)                                                                     \
+    X(Configure, 40400)                                                                   \
+    X(Save, 33251)                                                                        \
+    X(Defragment, 40401)                                                                  \
+    X(AssertValid, 40402)                                                                 \
+    X(MapExperts, 33242)                                                                  \
+    X(RootProperties, 40403)                                                              \
+    X(EditMap, 33243)                                                                     \
+    X(RemoveMap, 33244)                                                                   \
+    X(MapProperties, 33250)                                                               \
+    X(RenameItem, 33247)                                                                  \
+    X(RunLocal, 33245)                                                                    \
+    X(ViewScript, 33248)                                                                  \
+    X(RunGlobal, 40406)                                                                   \
+    X(SetScanScript, 40413)                                                               \
+    X(ScriptProperties, 33249)                                                            \
+    X(RemoveScript, 33246)                                                                \
+    X(Remove, 33359) /* menu entry without a handler */                                   \
+    X(MiscProperties, 32864) /* menu entry without a handler */
+namespace ExpertsCmd {
+VANTRO_EXPERTS_IDS(VANTRO_ID_CONSTANT)
+inline constexpr int Cut = ID_EDIT_CUT, Copy = ID_EDIT_COPY, Paste = ID_EDIT_PASTE;
+inline constexpr VantroIdName kIds[] = {VANTRO_EXPERTS_IDS(VANTRO_ID_ROW)};
+} // namespace ExpertsCmd
 
 // The data-set list window's commands (a view context of its own).
 #define VANTRO_DATASETLIST_IDS(X)                                                        \

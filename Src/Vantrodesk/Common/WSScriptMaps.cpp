@@ -38,6 +38,12 @@ void ForEachMapRoot(VantroMgr* workspace, const std::function<bool(const DovraFi
 
 QString MappedDir(const DovraField& map, const QString& base)
 {
+    return WS_MapDirectory(map, base);
+}
+} // namespace
+
+QString WS_MapDirectory(const DovraField& map, const QString& base)
+{
     QString dir = map.r_data().c_wstr();
     if (dir.isEmpty())
         dir = map.r_Attr().SelectItem(QStringLiteral("MappeDirectory")).r_data().c_wstr();
@@ -45,7 +51,6 @@ QString MappedDir(const DovraField& map, const QString& base)
         return QString();
     return QDir::cleanPath(QDir(base).absoluteFilePath(dir));
 }
-} // namespace
 
 WSAdvisorMapFiles::WSAdvisorMapFiles(std::function<VantroMgr*()> workspace) : m_workspace(std::move(workspace)) {}
 

@@ -31,6 +31,11 @@ public:
 };
 
 class VantroMgr;
+class DovraField;
+
+// The directory a map item ("$EAMap") maps: its text, else its "MappeDirectory",
+// a relative one taken against `base` (the map file's folder). Empty: none.
+QString WS_MapDirectory(const DovraField& map, const QString& base);
 
 // The maps as their files hold them, for a program in which no advisor-map pane
 // holds them yet: first every attached store whose root carries "$WSAdvisors",

@@ -14,10 +14,12 @@
 #include "VantrodeskCodes.h"
 #include "WSWorkspace.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -322,6 +324,19 @@ void CWSExplorerView::RefreshView()
     m_wndTree->SetBoldItem(nullptr);
 }
 
+void CWSExplorerView::BindCommands(std::initializer_list<int> ids, const QString& module, std::function<void(int)> body,
+                                   std::function<bool()> enabled)
+{
+    VantroCommandMap& map = CommandMap();
+    for (int id : ids) {
+        map.On(UINT(id), [module, body, enabled, id] {
+            if (enabled())
+                Qelpevent_Guard(module, [&] { body(id); });
+        });
+        map.OnUpdate(UINT(id), [enabled](VantroCmdUI& ui) { ui.Enable(enabled()); });
+    }
+}
+
 void CWSExplorerView::BindTreeToRoot()
 {
     m_wndTree->RecyleThisObject();
@@ -563,6 +578,25 @@ void CWSExplorerView::OnTreeDoubleClick(QTreeWidgetItem* item)
 
 bool CWSExplorerView::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == m_wndTree->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            QTreeWidgetItem* item = m->button() == Qt::LeftButton ? m_wndTree->itemAt(m->position().toPoint()) : nullptr;
+            m_pressQelpos = item ? m_wndTree->GetItemQelpos(item) : QelposNone;
+            m_pressPoint = m->position().toPoint();
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            m_pressQelpos = QelposNone;
+        } else if (e->type() == QEvent::MouseMove && m_pressQelpos != QelposNone) {
+            auto* m = static_cast<QMouseEvent*>(e);
+            if ((m->buttons() & Qt::LeftButton) &&
+                (m->position().toPoint() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+                QTreeWidgetItem* item = m_wndTree->FindItem(m_pressQelpos);
+                m_pressQelpos = QelposNone;
+                if (item && OnTreeBeginDrag(item))
+                    return true;
+            }
+        }
+    }
     if ((watched == m_wndTree || watched == m_wndTree->viewport()) && e->type() == QEvent::ContextMenu) {
         auto* menu = static_cast<QContextMenuEvent*>(e);
         // From the keyboard there is no point: the tree only takes the focus.

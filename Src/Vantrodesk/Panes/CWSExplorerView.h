@@ -34,9 +34,11 @@
 #include <QDateTime>
 #include <QDockWidget>
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QUuid>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 class CVantroTreeCtrl;
@@ -225,6 +227,13 @@ public:
     virtual void OnTreeClick(QTreeWidgetItem* item);
     // A double-click; the selected item is the one clicked.
     virtual void OnTreeDoubleClick(QTreeWidgetItem* item);
+    // The left button pressed on an item and moved the drag distance: true when
+    // a drag was started (the move is then consumed). Default: no drag.
+    virtual bool OnTreeBeginDrag(QTreeWidgetItem* item)
+    {
+        (void)item;
+        return false;
+    }
     // The popup the last context menu showed (null before the first).
     QMenu* LastPopup() const { return m_lastPopup; }
     // The folder property list of command 32788 for a folder item; false when
@@ -240,6 +249,10 @@ protected:
     void AdoptStoreMgr(VantroMgr* mgr);
     // Raises when the manager's root lacks the root marker.
     void CheckRootMarker(VantroMgr* mgr, const QString& module) const;
+    // Binds each id to `body` (given the id): it runs, in the three-way catch with
+    // `module`, only while `enabled` holds, and the update handler follows `enabled`.
+    void BindCommands(std::initializer_list<int> ids, const QString& module, std::function<void(int)> body,
+                      std::function<bool()> enabled);
     // Binds the tree control to the store's root (for RefreshView overrides).
     void BindTreeToRoot();
     // Releases the store without saving (remove from the attached list, delete).
@@ -258,6 +271,9 @@ private:
     QMenu* m_defaultMenu = nullptr;
     QUuid m_folderList = QUuid::createUuid();
     Qelpos m_folderShown = 0;
+    // The item a left press began on (by position, so a refresh cannot leave it dangling).
+    Qelpos m_pressQelpos = QelposNone;
+    QPoint m_pressPoint;
     WSPaneHost* m_host = nullptr;
     CVantroTreeCtrl* m_wndTree = nullptr;
     QToolBar* m_toolBar = nullptr;

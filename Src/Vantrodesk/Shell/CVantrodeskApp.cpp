@@ -14,6 +14,8 @@
 #include "CZAZezozView.h"
 #include "CWSAdvisorScanView.h"
 #include "VantroScriptView.h"
+#include "CWSEAdvisorView.h"
+#include "ExpertsInstall.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
@@ -206,6 +208,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     CDEDuvivView_RegisterKind();
     CWSDStoreView_RegisterKind();
     PStoreView_RegisterKind();
+    ExpertsView_RegisterKind();
+    Experts_InstallHooks();
     ZQStore_InstallImportDialogs();
     Folio_InstallDialogs();
     m_pMainWnd = new CMainFrame(*this);

@@ -26,8 +26,11 @@
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
+#include "WSScriptMaps.h"
+#include "WSWorkspace.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -708,4 +711,50 @@ TEST_F(PriceView, TheHeadingShowsTheLastBarOfTheWindow)
     for (const GraphLegend::DrawnText& t : m_view->Legend()->LastDrawnTexts())
         dated |= t.text == DATE_Format(last, QStringLiteral("%d-%b-%Y"));
     EXPECT_TRUE(dated);
+}
+
+TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
+{
+    ASSERT_TRUE(Open());
+    QTemporaryDir scripts;
+    const QString marker = scripts.filePath(QStringLiteral("ran.txt"));
+    WriteFile(scripts.filePath(QStringLiteral("a.pya")), "open(r'" + marker.toUtf8() + "', 'a').write('x')\n");
+    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(scripts.filePath(QStringLiteral("M.Vdeskpye")), VantroMgr::ModeCreate));
+    ASSERT_TRUE(map);
+    map->GetRoot().r_name().c_name(QStringLiteral("M"));
+    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
+    const DovraField charts = map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(scripts.path()));
+    charts.r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    const DovraField script = charts.DeclareItem(QStringLiteral("a.pya"), DovraData(scripts.filePath(QStringLiteral("a.pya"))));
+    script.r_Attr().DeclareItem(QStringLiteral("$Script"));
+    WSAdvisorMapFiles maps([this] { return m_ws.get(); });
+    WSAdvisorMaps* previous = WS_SetAdvisorMaps(&maps);
+    auto idle = [&](int runs) {
+        QDeadlineTimer deadline(20000);
+        bool enabled = false, checked = false;
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            m_view->OnUpdateCommand(ChartScriptCmd::RunLocal, enabled, checked);
+            if (ReadFile(marker).size() >= runs && enabled)
+                return true;
+        }
+        return false;
+    };
+    const WPARAM mgr = WPARAM(reinterpret_cast<quintptr>(map.get()));
+    // A store that is not attached names nothing.
+    EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EALOCALSCRIPT, mgr, LPARAM(script.GetQelpos())), 0);
+    WS_InsertDStore(map.get());
+    EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EALOCALSCRIPT, mgr, LPARAM(script.GetQelpos())), 1);
+    ASSERT_TRUE(idle(1));
+    EXPECT_EQ(QString(m_chart.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr()), scripts.filePath(QStringLiteral("a.pya")));
+    EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EAGLOBALSCRIPT, mgr, LPARAM(script.GetQelpos())), 1);
+    ASSERT_TRUE(idle(2));
+    EXPECT_EQ(QString(m_ws->GetRoot().r_Attr().SelectItem(QStringLiteral("Config")).r_Attr().SelectItem(QStringLiteral("EAdvisorGlobal")).r_data().c_wstr()),
+              scripts.filePath(QStringLiteral("a.pya")));
+    // A position that is no item of the map runs nothing.
+    EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EALOCALSCRIPT, mgr, LPARAM(0x7ffffff0)), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFile(marker).size(), 2);
+    WS_RemoveDStore(map.get());
+    WS_SetAdvisorMaps(previous);
 }

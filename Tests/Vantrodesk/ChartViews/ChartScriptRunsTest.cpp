@@ -138,4 +138,22 @@ TEST_F(ChartScripts, ADropRunsTheMappedScriptItNames)
     EXPECT_EQ(m_runs->Local(), m_mapped.filePath(QStringLiteral("drop.pyw")));
 }
 
+TEST_F(ChartScripts, AMapsRunGlobalMakesTheScriptTheGlobalOneAndRunsIt)
+{
+    Script(m_mapped.path(), "g.pyw");
+    Script(m_mapped.path(), "s.pys");
+    {
+        QelpeventCapture reports;
+        EXPECT_FALSE(m_runs->RunMapped(QStringLiteral("Experts\\s.pys"), true, QStringLiteral("Module")));
+        ASSERT_EQ(reports.Count(), 1u);
+        EXPECT_EQ(reports.Events().front().GetModule(), QStringLiteral("CVantroChartView::OnBtnEAdvisorRunGlobal"));
+    }
+    EXPECT_EQ(Ran(), 0);
+    ASSERT_TRUE(m_runs->RunMapped(QStringLiteral("Experts\\g.pyw"), true, QStringLiteral("Module")));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Ran(), 1);
+    EXPECT_EQ(m_runs->Global(), m_mapped.filePath(QStringLiteral("g.pyw")));
+    EXPECT_TRUE(m_runs->Local().isEmpty());
+}
+
 } // namespace

@@ -38,6 +38,7 @@ const std::vector<Context>& Contexts()
         {"portfolio list views", {FolioListCmd::kIds}},
         {"personal store pane", {kVantroPaneIds, PStoreCmd::kIds}},
         {"script view", {ScriptCmd::kIds}},
+        {"Python Experts pane", {kVantroPaneIds, ExpertsCmd::kIds}},
     };
     return contexts;
 }

@@ -65,6 +65,7 @@ public:
     QMimeData* DragData(QTreeWidgetItem* item) const;
     // Starts the drag of the item (copy, move or link); false when it is no price data set.
     bool BeginDrag(QTreeWidgetItem* item);
+    bool OnTreeBeginDrag(QTreeWidgetItem* item) override { return BeginDrag(item); }
     // The node of an item when it is a field of the store; void otherwise.
     DovraField StoreNode(QTreeWidgetItem* item) const;
     QToolButton* SortButton() const { return m_sortButton; }
@@ -97,9 +98,6 @@ public:
 signals:
     // A drag is about to start with this text and these actions.
     void dragOffered(const QString& text, Qt::DropActions actions);
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void Adopt();
@@ -136,8 +134,6 @@ private:
     UINT m_cbFormat = 0;
     std::unique_ptr<MonitorRunner> m_monitors;
     std::array<std::vector<MonitorJob>, MonitorRunner::kMonitorSlots> m_jobs;
-    QPoint m_pressPos;
-    QTreeWidgetItem* m_pressItem = nullptr;
 };
 
 // Registers the product data-store kind with the pane framework (once, at start-up).

@@ -553,29 +553,6 @@ bool ZQStoreView::BeginDrag(QTreeWidgetItem* item)
     return started;
 }
 
-bool ZQStoreView::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == TreeCtrl()->viewport()) {
-        if (e->type() == QEvent::MouseButtonPress) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            m_pressItem = m->button() == Qt::LeftButton ? TreeCtrl()->itemAt(m->position().toPoint()) : nullptr;
-            m_pressPos = m->position().toPoint();
-        } else if (e->type() == QEvent::MouseButtonRelease) {
-            m_pressItem = nullptr;
-        } else if (e->type() == QEvent::MouseMove && m_pressItem) {
-            auto* m = static_cast<QMouseEvent*>(e);
-            if ((m->buttons() & Qt::LeftButton)
-                && (m->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-                QTreeWidgetItem* item = m_pressItem;
-                m_pressItem = nullptr;
-                if (BeginDrag(item))
-                    return true;
-            }
-        }
-    }
-    return CWSExplorerView::eventFilter(watched, e);
-}
-
 // ---- property lists ------------------------------------------------------------------------
 
 ZQStoreView::PropList ZQStoreView::PropListFor(QTreeWidgetItem* item) const

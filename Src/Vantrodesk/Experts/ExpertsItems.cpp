@@ -1,0 +1,289 @@
+#include "ExpertsItems.h"
+
+#include "VantrodeskCodes.h"
+#include "WSScriptMaps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+
+namespace {
+
+const QStringList kScriptSuffixes = {QStringLiteral("py"), QStringLiteral("pya"), QStringLiteral("pyw"),
+                                     QStringLiteral("pys")};
+
+// Deeper trees than this are not shown: a map is a folder of scripts, not a disk.
+constexpr int kMaxDepth = 16;
+
+bool MatchesAny(const QStringList& patterns, const QString& name)
+{
+    for (const QString& p : patterns)
+        if (Dovra_Wildcard(p, name))
+            return true;
+    return false;
+}
+
+int Fill(const DovraField& node, const QString& dir, int depth)
+{
+    node.Truncate();
+    if (depth > kMaxDepth)
+        return 0;
+    QDir d(dir);
+    // Links to directories are left out: they could lead out of the map or round in a circle.
+    const QFileInfoList entries = d.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                                                  QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
+    int made = 0;
+    for (const QFileInfo& fi : entries) {
+        const QString name = fi.fileName();
+        if (name.startsWith(QLatin1Char('.')) || Dovra_Wildcard(QStringLiteral("*pycache*"), name))
+            continue;
+        if (fi.isDir()) {
+            if (fi.isSymLink())
+                continue;
+            DovraField folder = node.r_Desc().PushBack(name, DovraData(fi.absoluteFilePath()));
+            folder.r_Attr().DeclareItem(EAKey::Folder);
+            made += 1 + Fill(folder, fi.absoluteFilePath(), depth + 1);
+        } else if (kScriptSuffixes.contains(fi.suffix(), Qt::CaseInsensitive)) {
+            DovraField script = node.r_Desc().PushBack(name, DovraData(fi.absoluteFilePath()));
+            script.r_Attr().DeclareItem(EAKey::Script);
+            ++made;
+        }
+    }
+    return made;
+}
+
+QString SystemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+} // namespace
+
+EAKind EA_KindOf(const DovraField& node)
+{
+    if (!node)
+        return EAKind::None;
+    if (!node.HasParent())
+        return EAKind::Root;
+    const DovraAttr attrs = node.r_Attr();
+    if (attrs.Exists(EAKey::Map))
+        return EAKind::Map;
+    if (attrs.Exists(EAKey::Folder))
+        return EAKind::Folder;
+    if (attrs.Exists(EAKey::Script))
+        return EAKind::Script;
+    return EAKind::Other;
+}
+
+bool EA_IsScript(const DovraField& node, const QStringList& patterns)
+{
+    if (EA_KindOf(node) != EAKind::Script)
+        return false;
+    return patterns.isEmpty() || MatchesAny(patterns, node.GetName());
+}
+
+QString EA_ItemKindText(const DovraField& node)
+{
+    if (!node)
+        return QStringLiteral("NULL");
+    switch (EA_KindOf(node)) {
+    case EAKind::Script: return QStringLiteral("Script");
+    case EAKind::Map: return QStringLiteral("Map");
+    case EAKind::Root: return QStringLiteral("Root");
+    case EAKind::Folder: return QStringLiteral("Folder");
+    default: return QStringLiteral("Unknown");
+    }
+}
+
+QStringList EA_ChartPatterns()
+{
+    return {QStringLiteral("*.pya"), QStringLiteral("*.pyw")};
+}
+
+QStringList EA_ScanPatterns()
+{
+    return {QStringLiteral("*.pys"), QStringLiteral("*.pyw")};
+}
+
+QString EA_DragFormat(const QString& scriptName)
+{
+    if (Dovra_Wildcard(QStringLiteral("*.pyw"), scriptName))
+        return QString::fromLatin1(ScriptDrop::kPyw);
+    if (Dovra_Wildcard(QStringLiteral("*.pya"), scriptName))
+        return QString::fromLatin1(ScriptDrop::kPya);
+    if (Dovra_Wildcard(QStringLiteral("*.pys"), scriptName))
+        return QString::fromLatin1(ScriptDrop::kPys);
+    return QString();
+}
+
+QByteArray EA_DragBytes(const QString& mapPath)
+{
+    QByteArray bytes = mapPath.toUtf8();
+    bytes.append('\0');
+    return bytes.size() > ScriptDrop::kMaxBytes ? QByteArray() : bytes;
+}
+
+QString EA_ForeignMarker(const DovraField& root, const QStringList& foreignMarkers)
+{
+    bool hasMaps = false;
+    for (int i = 0; i < root.GetCount() && !hasMaps; ++i)
+        hasMaps = root.Child(i).r_Attr().Exists(EAKey::Map);
+    for (const QString& marker : foreignMarkers) {
+        if (marker.isEmpty() || marker.compare(EAKey::Marker, Qt::CaseInsensitive) == 0)
+            continue;
+        if (!root.r_Attr().Exists(marker))
+            continue;
+        if (hasMaps && marker.compare(EAKey::OldFolio, Qt::CaseInsensitive) == 0)
+            continue;
+        return marker;
+    }
+    return QString();
+}
+
+DovraField EA_MapOf(const DovraField& node)
+{
+    if (!node)
+        return {};
+    if (EA_KindOf(node) == EAKind::Map)
+        return node;
+    return Dovra_FindParentWithAttr(node, EAKey::Map);
+}
+
+QString EA_MappedDirOf(const DovraField& node, const QString& mapFile)
+{
+    const DovraField map = EA_MapOf(node);
+    if (!map)
+        return QString();
+    const QString dir = WS_MapDirectory(map, QFileInfo(mapFile).absolutePath());
+    return dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath();
+}
+
+QString EA_DirectoryOf(const DovraField& node, const QString& mapFile)
+{
+    switch (EA_KindOf(node)) {
+    case EAKind::Map: return EA_MappedDirOf(node, mapFile);
+    case EAKind::Folder: {
+        const QString dir = node.r_data().c_wstr();
+        if (dir.isEmpty() || !QFileInfo(dir).isDir())
+            return QString();
+        return dir;
+    }
+    default: return QString();
+    }
+}
+
+int EA_FillFromDirectory(const DovraField& node, const QString& dir)
+{
+    if (!node)
+        return 0;
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        node.Truncate();
+        return 0;
+    }
+    return Fill(node, dir, 0);
+}
+
+void EA_StripMaps(const DovraField& root)
+{
+    for (int i = 0; i < root.GetCount(); ++i)
+        if (root.Child(i).r_Attr().Exists(EAKey::Map))
+            root.Child(i).Truncate();
+}
+
+QString EA_NameRefusal(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("[%1] is not a usable name").arg(name);
+    static const QString forbidden = QStringLiteral("<>\"/\\|?*^");
+    for (QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return QStringLiteral("A name may not hold control characters");
+        if (forbidden.contains(c))
+            return QStringLiteral("A name may not hold any of < > \" / \\ | ? * ^");
+    }
+    if (name.toUtf8().size() > 255)
+        return QStringLiteral("A name may not be longer than 255 bytes");
+    return QString();
+}
+
+bool EA_InsideDir(const QString& path, const QString& mappedDir)
+{
+    if (path.isEmpty() || mappedDir.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
+    const QString base = QFileInfo(mappedDir).canonicalFilePath();
+    if (folder.isEmpty() || base.isEmpty())
+        return false;
+    const QString name = fi.fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return folder == base || folder.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
+}
+
+QString EA_PasteDestination(const QString& dir, const QString& source, QString* lastTried)
+{
+    const QFileInfo src(source);
+    const QString base = src.completeBaseName();
+    const QString ext = src.suffix().isEmpty() ? QString() : QLatin1Char('.') + src.suffix();
+    QString candidate = QDir(dir).filePath(src.fileName());
+    for (int n = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++n) {
+        if (n > 9) {
+            if (lastTried)
+                *lastTried = candidate;
+            return QString();
+        }
+        candidate = QDir(dir).filePath(QStringLiteral("%1 - Copy(%2)%3").arg(base).arg(n).arg(ext));
+    }
+    if (lastTried)
+        *lastTried = candidate;
+    return candidate;
+}
+
+QString EA_RenameNoReplace(const QString& from, const QString& to)
+{
+    // The kernel refuses an existing target itself, so no other writer can slip in between.
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                    RENAME_NOREPLACE) != 0)
+        return SystemError(errno);
+    return QString();
+}
+
+QString EA_CopyNoReplace(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QFile out(to);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return out.errorString();
+    bool ok = true;
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    if (!ok) {
+        const QString why = out.errorString().isEmpty() ? in.errorString() : out.errorString();
+        out.close();
+        out.remove();
+        return why;
+    }
+    out.setPermissions(in.permissions());
+    return QString();
+}
+
+QString EA_RemoveFile(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink())
+        return QStringLiteral("it is a directory");
+    if (std::remove(QFile::encodeName(path).constData()) != 0)
+        return SystemError(errno);
+    return QString();
+}

@@ -1,0 +1,202 @@
+// The advisor map's rules without windows, on real folders: item kinds, the
+// listing a map shows, the names a user may give, paste names, and disk changes
+// that stay inside the mapped folder and never replace a file.
+#include "ExpertsItems.h"
+
+#include "ExpertsTestFiles.h"
+#include "VantrodeskCodes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace ExpertsTest;
+
+namespace {
+
+// "name:kind" per child, depth-first, with folder children in brackets.
+QString Listing(const DovraField& node)
+{
+    QStringList parts;
+    for (int i = 0; i < node.GetCount(); ++i) {
+        const DovraField c = node.Child(i);
+        QString text = c.GetName() + QLatin1Char(':') + EA_ItemKindText(c);
+        if (c.GetCount() > 0)
+            text += QLatin1Char('[') + Listing(c) + QLatin1Char(']');
+        parts << text;
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(ExpertsItems, KindsAskMapBeforeFolderAndTheTypeTextFollowsThem)
+{
+    DovraField root(QStringLiteral("Map"));
+    DovraField map = root.DeclareItem(QStringLiteral("Charts"));
+    map.r_Attr().DeclareItem(EAKey::Map);
+    map.r_Attr().DeclareItem(EAKey::Folder);
+    DovraField folder = map.DeclareItem(QStringLiteral("sub"));
+    folder.r_Attr().DeclareItem(EAKey::Folder);
+    DovraField script = folder.DeclareItem(QStringLiteral("a.PYA"));
+    script.r_Attr().DeclareItem(EAKey::Script);
+    const DovraField other = root.DeclareItem(QStringLiteral("loose"));
+
+    struct Row { const char* name; DovraField node; EAKind kind; const char* text; };
+    const Row rows[] = {
+        {"void", DovraField(), EAKind::None, "NULL"},
+        {"root", root, EAKind::Root, "Root"},
+        {"map (also a folder)", map, EAKind::Map, "Map"},
+        {"folder", folder, EAKind::Folder, "Folder"},
+        {"script", script, EAKind::Script, "Script"},
+        {"other", other, EAKind::Other, "Unknown"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(EA_KindOf(r.node), r.kind) << r.name;
+        EXPECT_EQ(EA_ItemKindText(r.node), QString::fromLatin1(r.text)) << r.name;
+    }
+    EXPECT_TRUE(EA_IsScript(script, EA_ChartPatterns()));   // patterns ignore case
+    EXPECT_FALSE(EA_IsScript(script, EA_ScanPatterns()));
+    EXPECT_FALSE(EA_IsScript(folder));
+    EXPECT_EQ(EA_MapOf(script), map);
+    EXPECT_EQ(EA_MapOf(map), map);
+    EXPECT_FALSE(EA_MapOf(other));
+}
+
+TEST(ExpertsItems, DragFormatsFollowTheExtensionAndTheDropLimit)
+{
+    EXPECT_EQ(EA_DragFormat(QStringLiteral("x.pyw")), QString::fromLatin1(ScriptDrop::kPyw));
+    EXPECT_EQ(EA_DragFormat(QStringLiteral("x.pya")), QString::fromLatin1(ScriptDrop::kPya));
+    EXPECT_EQ(EA_DragFormat(QStringLiteral("x.pys")), QString::fromLatin1(ScriptDrop::kPys));
+    EXPECT_TRUE(EA_DragFormat(QStringLiteral("x.py")).isEmpty());
+    EXPECT_EQ(EA_DragBytes(QStringLiteral("M\\C\\a.pya")), QByteArray("M\\C\\a.pya\0", 10));
+    EXPECT_EQ(EA_DragBytes(QString(ScriptDrop::kMaxBytes - 1, QLatin1Char('a'))).size(), ScriptDrop::kMaxBytes);
+    EXPECT_TRUE(EA_DragBytes(QString(ScriptDrop::kMaxBytes, QLatin1Char('a'))).isEmpty());
+}
+
+TEST(ExpertsItems, AnotherKindsMarkerIsRefusedButAnOldMapsFolioMarkIsNot)
+{
+    const QStringList foreign{QStringLiteral("$Vdeskws"), QStringLiteral("$WSFolio"), QStringLiteral("$ZQStore")};
+    DovraField folio(QStringLiteral("Book"));
+    folio.r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
+    EXPECT_EQ(EA_ForeignMarker(folio, foreign), QStringLiteral("$WSFolio"));
+
+    DovraField oldMap(QStringLiteral("Old"));
+    oldMap.r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
+    oldMap.DeclareItem(QStringLiteral("Charts")).r_Attr().DeclareItem(EAKey::Map);
+    EXPECT_TRUE(EA_ForeignMarker(oldMap, foreign).isEmpty());
+    oldMap.r_Attr().DeclareItem(QStringLiteral("$ZQStore"));
+    EXPECT_EQ(EA_ForeignMarker(oldMap, foreign), QStringLiteral("$ZQStore"));
+
+    const DovraField plain(QStringLiteral("Plain"));
+    EXPECT_TRUE(EA_ForeignMarker(plain, foreign).isEmpty());
+}
+
+TEST(ExpertsItems, AMapListsScriptsAndSubFoldersFromDiskDirectoriesFirst)
+{
+    QTemporaryDir dir, outside;
+    PutFile(dir.filePath("b.pya"), "b");
+    PutFile(dir.filePath("A.pys"), "a");
+    PutFile(dir.filePath("notes.txt"), "n");
+    PutFile(dir.filePath(".hidden.pya"), "h");
+    PutFile(dir.filePath("z/inner.pyw"), "i");
+    PutFile(dir.filePath("__pycache__/c.py"), "c");
+    PutFile(outside.filePath("far.pya"), "f");
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("linkdir")));
+    DovraField map(QStringLiteral("Charts"));
+    map.r_Attr().DeclareItem(EAKey::Map);
+    map.DeclareItem(QStringLiteral("stale"));
+
+    EXPECT_EQ(EA_FillFromDirectory(map, dir.path()), 4);
+    EXPECT_EQ(Listing(map), QStringLiteral("z:Folder[inner.pyw:Script] A.pys:Script b.pya:Script"));
+    EXPECT_EQ(QString(map.SelectItem("b.pya").r_data().c_wstr()), QFileInfo(dir.filePath("b.pya")).absoluteFilePath());
+    EXPECT_EQ(QString(map.SelectItem("z").r_data().c_wstr()), QFileInfo(dir.filePath("z")).absoluteFilePath());
+
+    DovraField root(QStringLiteral("Root"));
+    root.Append(map);
+    EA_StripMaps(root);
+    EXPECT_EQ(root.Child(0).GetCount(), 0);
+    EXPECT_EQ(EA_FillFromDirectory(map, dir.filePath("missing")), 0);
+    EXPECT_EQ(map.GetCount(), 0);
+}
+
+TEST(ExpertsItems, ANewNameIsOnePlainComponent)
+{
+    struct Row { const char* name; QString text; bool ok; };
+    const Row rows[] = {
+        {"plain", QStringLiteral("new name.pya"), true},
+        {"non-ASCII", QStringLiteral("grün.pya"), true},
+        {"empty", QString(), false},
+        {"dot", QStringLiteral("."), false},
+        {"dot dot", QStringLiteral(".."), false},
+        {"slash", QStringLiteral("a/b.pya"), false},
+        {"backslash", QStringLiteral("a\\b.pya"), false},
+        {"asterisk", QStringLiteral("a*.pya"), false},
+        {"caret", QStringLiteral("a^.pya"), false},
+        {"NUL", QStringLiteral("a") + QChar(0) + QStringLiteral(".pya"), false},
+        {"newline", QStringLiteral("a\n.pya"), false},
+        {"255 bytes", QString(255, QLatin1Char('n')), true},
+        {"256 bytes", QString(256, QLatin1Char('n')), false},
+        {"128 two-byte characters (256 bytes)", QString(128, QChar(0xe9)), false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(EA_NameRefusal(r.text).isEmpty(), r.ok) << r.name;
+}
+
+TEST(ExpertsItems, InsideTheMappedFolderIsDecidedOnResolvedFolders)
+{
+    QTemporaryDir dir, outside;
+    QDir().mkpath(dir.filePath("sub"));
+    ASSERT_TRUE(QFile::link(outside.path(), dir.filePath("out")));
+    const QString base = dir.path();
+    EXPECT_TRUE(EA_InsideDir(dir.filePath("a.pya"), base));
+    EXPECT_TRUE(EA_InsideDir(dir.filePath("sub/a.pya"), base));
+    EXPECT_FALSE(EA_InsideDir(dir.filePath("sub/../../a.pya"), base));
+    EXPECT_FALSE(EA_InsideDir(dir.filePath("out/a.pya"), base));      // a link out of the map
+    EXPECT_FALSE(EA_InsideDir(outside.filePath("a.pya"), base));
+    QDir().mkpath(base + QStringLiteral("x"));
+    EXPECT_FALSE(EA_InsideDir(base + QStringLiteral("x/a.pya"), base)); // a sibling sharing the prefix
+    QDir(base + QStringLiteral("x")).removeRecursively();
+    EXPECT_FALSE(EA_InsideDir(dir.filePath("a.pya"), QString()));
+}
+
+TEST(ExpertsItems, PasteNamesCountUpToNineCopies)
+{
+    QTemporaryDir dir, from;
+    const QString source = from.filePath("s.pya");
+    PutFile(source, "src");
+    QString tried;
+    EXPECT_EQ(EA_PasteDestination(dir.path(), source, &tried), dir.filePath("s.pya"));
+    PutFile(dir.filePath("s.pya"), "x");
+    EXPECT_EQ(EA_PasteDestination(dir.path(), source), dir.filePath("s - Copy(1).pya"));
+    for (int n = 1; n <= 9; ++n)
+        PutFile(dir.filePath(QStringLiteral("s - Copy(%1).pya").arg(n)), "x");
+    EXPECT_TRUE(EA_PasteDestination(dir.path(), source, &tried).isEmpty());
+    EXPECT_EQ(tried, dir.filePath("s - Copy(9).pya"));
+}
+
+TEST(ExpertsItems, DiskChangesNeverReplaceAnExistingFile)
+{
+    QTemporaryDir dir;
+    PutFile(dir.filePath("a.pya"), "alpha");
+    PutFile(dir.filePath("b.pya"), "beta");
+    EXPECT_FALSE(EA_RenameNoReplace(dir.filePath("a.pya"), dir.filePath("b.pya")).isEmpty());
+    EXPECT_FALSE(EA_CopyNoReplace(dir.filePath("a.pya"), dir.filePath("b.pya")).isEmpty());
+    EXPECT_EQ(FileBytes(dir.filePath("a.pya")), "alpha");
+    EXPECT_EQ(FileBytes(dir.filePath("b.pya")), "beta");
+
+    EXPECT_TRUE(EA_RenameNoReplace(dir.filePath("a.pya"), dir.filePath("c.pya")).isEmpty());
+    EXPECT_EQ(FileBytes(dir.filePath("c.pya")), "alpha");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("a.pya")));
+    ASSERT_TRUE(QFile::setPermissions(dir.filePath("c.pya"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(EA_CopyNoReplace(dir.filePath("c.pya"), dir.filePath("d.pya")).isEmpty());
+    EXPECT_EQ(FileBytes(dir.filePath("d.pya")), "alpha");
+    EXPECT_TRUE(QFileInfo(dir.filePath("d.pya")).permissions() & QFile::ExeOwner);
+
+    QDir().mkpath(dir.filePath("folder"));
+    EXPECT_FALSE(EA_RemoveFile(dir.filePath("folder")).isEmpty());
+    EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
+    EXPECT_TRUE(EA_RemoveFile(dir.filePath("d.pya")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("d.pya")));
+}
