@@ -701,8 +701,9 @@ bool CVantroOHLCvView::event(QEvent* e)
                                          : QStringLiteral("CVantroChartView::OnAppEAGlobalScript");
             if (!m_scripts->RunMapped(Dovra_GetPath(item), !local, module))
                 return true;
+            // A chart that has a saved local script keeps it, as on the point-and-figure view.
             if (local && m_chartNode)
-                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
+                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()));
             if (!local && m_workspace)
                 m_workspace->GetRoot().r_Attr().DeclareItem(QStringLiteral("Config")).r_Attr().DeclareItem(
                     QStringLiteral("EAdvisorGlobal"), DovraData(m_scripts->Global()), 1);
