@@ -17,6 +17,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
+#include "BenchTiming.h"
 
 #include "DovrauiDC.h"
 
@@ -35,27 +36,15 @@ constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
-// CPU time of this thread in milliseconds: on a loaded machine the ratios stay
-// meaningful where wall time does not (Google Benchmark's "CPU" column measures the same).
 double ThreadMs()
 {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+    return BenchTiming_ThreadMs();
 }
 
-// Median of `runs` timings of f, in milliseconds of thread CPU time.
 template <class F>
 double MedianMs(int runs, F&& f)
 {
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const double t0 = ThreadMs();
-        f();
-        t.push_back(ThreadMs() - t0);
-    }
-    std::nth_element(t.begin(), t.begin() + t.size() / 2, t.end());
-    return t[t.size() / 2];
+    return BenchTiming_MedianMs(runs, f);
 }
 
 // The bars of one unit as columns (what a chart could keep instead of item records).

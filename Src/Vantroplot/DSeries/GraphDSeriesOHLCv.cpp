@@ -1,4 +1,5 @@
 #include "DSeries/GraphDSeriesOHLCv.h"
+#include "StoreExtract.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
 #include "DSeries/DSeriesShared.h"
 
@@ -587,6 +588,17 @@ void GraphDSeriesOHLCv::AppendOHLCvs(DATE date, char16_t unit, double open, doub
     if (unit == u'D' && GraphDSeries_IsWeekendOrInvalid(date))
         return;
     appendBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume, shorts, flags);
+}
+
+void GraphDSeriesOHLCv::AppendBars(const OHLCvsPeriod* bars, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const OHLCvsPeriod& b = bars[i];
+        if (b.unit == u'D' && GraphDSeries_IsWeekendOrInvalid(b.date))
+            continue;
+        appendBar(b.date, GraphDSeries_UnitCodeOverlay(b.unit), b.open, b.high, b.low, b.close, b.volume, b.shorts,
+                  b.flags);
+    }
 }
 
 void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)

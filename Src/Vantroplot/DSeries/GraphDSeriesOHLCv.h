@@ -94,6 +94,8 @@ public:
     // The same filter, for the letter 'D' only; keeps shorts and flags.
     void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
                       double volume, double shorts, int flags) override;
+    // The same, for a run of bars: one pass, no call per bar.
+    void AppendBars(const OHLCvsPeriod* bars, size_t count) override;
     void AppendIntoOHLCv(GraphDSeries* target) override;
     void AppendIntoOHLCvs(GraphDSeries* target) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;

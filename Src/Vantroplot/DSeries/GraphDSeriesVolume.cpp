@@ -156,6 +156,9 @@ void GraphDSeriesVolume::AppendOHLCvs(DATE date, char16_t unit, double open, dou
     item->flags = double(flags);   // kept, so that the replay into the pane's series passes them on
     item->valueY = volume;
     appendBar(item, date, volume);
+    m_columns.Append(*item, {date, volume});
+    if (item->unit >= 0 && item->unit <= 5)
+        m_extremesStale[item->unit] = true;
 }
 
 void GraphDSeriesVolume::AppendIntoOHLCv(GraphDSeries* target)
@@ -180,29 +183,77 @@ void GraphDSeriesVolume::AppendIntoOHLCv(GraphDSeries* target)
 void GraphDSeriesVolume::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
-    double lo = -DBL_MAX, hi = -DBL_MAX;
-    SummariseLimitsX(m_xMin, m_xMax, lo, hi);
-    m_workYMin = lo;
-    m_workYMax = hi;
-    if (unit >= 0 && unit <= 5) {
-        m_yMax[unit] = hi;
-        m_yMin[unit] = 0.0;
+    if (unit < 1 || unit > 5)
+        return;
+    const auto items = UnitItems<VolumeItem>(unit);
+    const auto in = m_columns.Inputs(unit, items, [](const VolumeItem* item, std::array<double, 2>& row) {
+        row = {item->ownDate, item->volume};
+    });
+    m_extremesStale[unit] = true;   // the columns may have been gathered again
+    // The whole X range: one pass over the unit's columns (what the walk of
+    // SummariseLimitsX gives for it, without the table a zoom needs).
+    double lo = DBL_MAX, hi = -DBL_MAX;
+    const double xmin = m_xMin, xmax = m_xMax;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const double date = in[0][i], volume = in[1][i];
+        if (Calc_Has(date) && date >= xmin && date <= xmax && Calc_Has(volume)) {
+            lo = std::min(lo, volume);
+            hi = std::max(hi, volume);
+        }
+    }
+    m_yMax[unit] = hi;
+    m_yMin[unit] = 0.0;
+    if (unit == m_unit) {
+        m_workYMax = hi;
+        m_workYMin = GetDrawStyle() == DrawStyleVolume_OppBars ? (Calc_Has(hi) ? -hi : -DBL_MAX)
+                     : Calc_Has(hi)                             ? lo
+                                                                : -DBL_MAX;
+    } else if (unit == EPUnits_Day && (m_unit < 1 || m_unit > 5)) {
+        SummariseLimitsX(m_xMin, m_xMax, m_workYMin, m_workYMax);
     }
 }
 
-void GraphDSeriesVolume::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+void GraphDSeriesVolume::volumeRange(int unit, double xmin, double xmax, double& lo, double& hi)
 {
-    ymin = ymax = -DBL_MAX;
-    for (const VolumeItem* item : UnitItems<VolumeItem>(m_unit)) {
+    lo = hi = -DBL_MAX;
+    const auto items = UnitItems<VolumeItem>(unit);
+    if (unit >= 1 && unit <= 5 && m_extremesStale[unit]) {
+        const auto in = m_columns.Inputs(unit, items, [](const VolumeItem* item, std::array<double, 2>& row) {
+            row = {item->ownDate, item->volume};
+        });
+        bool ordered = true;
+        for (size_t i = 0; i < items.size() && ordered; ++i)
+            ordered = Calc_Has(in[0][i]) && (i == 0 || in[0][i] >= in[0][i - 1]);
+        m_datesInOrder[unit] = ordered;
+        if (ordered)
+            m_extremes[unit].Build(in[1], in[1], items.size());
+        m_extremesStale[unit] = false;
+    }
+    if (unit >= 1 && unit <= 5 && m_datesInOrder[unit] && m_extremes[unit].size() == items.size()) {
+        const double* dates = m_columns.Input(unit, 0);
+        const size_t first = size_t(std::lower_bound(dates, dates + items.size(), xmin) - dates);
+        const size_t last = size_t(std::upper_bound(dates, dates + items.size(), xmax) - dates);
+        if (first < last) {
+            lo = m_extremes[unit].Min(first, last);
+            hi = m_extremes[unit].Max(first, last);
+        }
+        return;
+    }
+    for (const VolumeItem* item : items) {
         if (!Calc_Has(item->ownDate) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;
         if (!Calc_Has(item->volume))
             continue;
-        ymin = Calc_Has(ymin) ? std::min(ymin, item->volume) : item->volume;
-        ymax = Calc_Has(ymax) ? std::max(ymax, item->volume) : item->volume;
+        lo = Calc_Has(lo) ? std::min(lo, item->volume) : item->volume;
+        hi = Calc_Has(hi) ? std::max(hi, item->volume) : item->volume;
     }
+}
+
+void GraphDSeriesVolume::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    volumeRange(m_unit, xmin, xmax, ymin, ymax);
     // Opposing bars: symmetric; with no qualifying item the range stays none (never
     // the negation of none, which would be the largest double).
     if (GetDrawStyle() == DrawStyleVolume_OppBars)

@@ -11,10 +11,15 @@
 // as opposing bars, 4 the share of the total (flags / 1000) as a line.
 //
 // Both take bars only through AppendOHLCvs; the inputs are kept as per-unit columns.
+// The volume's Y range comes from its columns: a recalculation reads each unit's volumes
+// once, and the range of any span in view (the zoom's question) is answered from a
+// highest/lowest table over the shown unit's volumes, made at the first question after
+// a change of the items (a walk only when the unit's dates are not valid and in order).
 // Labels: GraphLabelVolume ("Volume", priority 100 when the series makes it; "Shorts").
 // No value: -DBL_MAX. User-interface thread only.
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorInputColumns.h"
+#include "Calc/RangeExtremes.h"
 
 class GraphLabelVolume;
 
@@ -77,6 +82,16 @@ public:
 
     double DoDraw_Bars(QPainter& g, GraphLabelVolume* label, bool opposing);
     double DoDraw_Lines(QPainter& g, GraphLabelVolume* label);
+
+private:
+    // Lowest and highest volume of the unit's items dated xmin .. xmax (none .. none
+    // when no item qualifies), as the walk over the items gives them.
+    void volumeRange(int unit, double xmin, double xmax, double& lo, double& hi);
+
+    IndicatorInputColumns<2, 0> m_columns;   // inputs date, volume
+    Calc_RangeExtremes m_extremes[6];        // over each unit's volumes, made when asked
+    bool m_extremesStale[6] = {true, true, true, true, true, true};
+    bool m_datesInOrder[6] = {};
 };
 
 struct ShortsItem : public GraphDSet, public SIndicatorBar

@@ -50,6 +50,31 @@ QString dayNumber(int day)
     return day >= 0 && day < 32 ? numbers[day] : QString::number(day);
 }
 
+// The longest run 1..n of a condition that holds for 1, 2, ... up to some n and fails
+// after it (0 when it fails at 1): doubling while `within`, then halving.
+template <class Holds, class Within>
+double longestRun(Holds&& holds, Within&& within)
+{
+    if (!holds(1.0))
+        return 0.0;
+    double good = 1.0, step = 1.0, bad = 0.0;
+    while (within(good + step)) {
+        if (!holds(good + step)) {
+            bad = good + step;
+            break;
+        }
+        good += step;
+        step *= 2.0;
+    }
+    if (bad == 0.0)
+        return good;
+    while (bad - good > 1.0) {
+        const double mid = std::floor((good + bad) / 2.0);
+        (holds(mid) ? good : bad) = mid;
+    }
+    return good;
+}
+
 } // namespace GraphAxisPeriod_detail
 
 const Qelp_SNKMAP* GraphAxisPeriod::QelpeerSnkMap()
@@ -427,26 +452,54 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     // How many of the next weeks after the one of `day` the last queued label turns away
     // (none to all: a run from the first, as the label boxes move one way along the axis).
     auto weeksTurnedAway = [&](double sunday) {
-        auto away = [&](double k) { return DoLabelTurnedAway(spacings[3], sunday + 7.0 * k + weekDay, 4); };
-        if (!away(1.0))
-            return 0.0;
-        double good = 1.0, step = 1.0;
-        double bad = 0.0;
-        while (sunday + 7.0 * (good + step) <= lastWeek) {
-            if (!away(good + step)) {
-                bad = good + step;
-                break;
+        return longestRun([&](double k) { return DoLabelTurnedAway(spacings[3], sunday + 7.0 * k + weekDay, 4); },
+                          [&](double k) { return sunday + 7.0 * k <= lastWeek; });
+    };
+    // Months, quarters and years passed over in runs, as the weeks are: from each stop, the
+    // boundaries ahead that can draw no mark and whose labels the last queued one turns
+    // away. Crowding grows back along the axis, so a run up to the n-th month start holds
+    // when each kind of boundary in it is turned away at that start.
+    const bool monthRuns = m_walkSkips && stepper.m_skipPlainDays && stepper.m_level == SPeriodStepper::Level_Day;
+    const bool quarterLabels = (labels & 0x3C00) != 0, monthLabels = (labels & 0x78000) != 0;
+    // Year, quarter (a month boundary when it has no labels of its own), month.
+    const bool passable[3] = {!marks(0), !marks(1) && (quarterLabels || !marks(2)), !marks(2)};
+    auto turnedAway = [&](int kind, double x) {
+        if (!shown)
+            return true;
+        if (kind == 0)
+            return !(labels & 0x1E0) || DoLabelTurnedAway(spacings[0], x, 1);
+        if (kind == 1 && quarterLabels)
+            return DoLabelTurnedAway(spacings[2], x, 2);
+        return !monthLabels || DoLabelTurnedAway(spacings[2], x, 3);
+    };
+    auto firstOfMonth = [](int year, int month0) {   // month0 >= 0 counted from January of `year`
+        constexpr double kLinearOf1970 = 25569.0;
+        return double(DaysFromCivil(year + month0 / 12, month0 % 12 + 1, 1)) + kLinearOf1970;
+    };
+    auto landing = [&](double day) {   // the walk meets a boundary on its first weekday
+        if (m_daysInWeek > 5)
+            return day;
+        const int dow = int(std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0));
+        return day + (dow == 6 ? 2.0 : dow == 0 ? 1.0 : 0.0);
+    };
+    // The first day of the first month after (year, month) that the walk must stop at.
+    auto monthsPassedBefore = [&](int year, int month) {
+        const int m0 = month - 1;
+        auto runHolds = [&](int n) {
+            const double x = landing(firstOfMonth(year, m0 + n));
+            bool seen[3] = {false, false, false};
+            for (int i = 1; i <= std::min(n, 12); ++i) {
+                const int mm = (m0 + i) % 12;
+                seen[mm == 0 ? 0 : mm % 3 == 0 ? 1 : 2] = true;
             }
-            good += step;
-            step *= 2.0;
-        }
-        if (bad == 0.0)
-            return good;
-        while (bad - good > 1.0) {
-            const double mid = std::floor((good + bad) / 2.0);
-            (away(mid) ? good : bad) = mid;
-        }
-        return good;
+            for (int kind = 0; kind < 3; ++kind)
+                if (seen[kind] && !(passable[kind] && turnedAway(kind, x)))
+                    return false;
+            return true;
+        };
+        const int n = int(longestRun([&](double k) { return runHolds(int(k)); },
+                                     [&](double k) { return firstOfMonth(year, m0 + int(k)) <= lastWeek; }));
+        return n > 0 ? firstOfMonth(year, m0 + n + 1) : -1.0e300;
     };
     DoLabelReset();
     while (!stepper.IsAtEnd()) {
@@ -454,6 +507,8 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         const double x = DATE2Normalised(date.m_dt);
         const int p = int(std::clamp(Scale2axis(Transform(x)), -1.0e9, 1.0e9));
         const int edge = std::min(p, m_length - penWidth - p);
+        if (edge <= 2 && p > m_length / 2)
+            break;   // past the far end nothing more is drawn
         if (edge > 2) {
             switch (stepper.m_changed) {
             case SPeriodStepper::Level_Year: {
@@ -513,6 +568,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             const double day = std::floor(x);
             const double sunday = day - std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0);
             stepper.m_skipWeeksBefore = sunday + 7.0 * (weeksTurnedAway(sunday) + 1.0);
+        }
+        if (monthRuns) {
+            SYSTEMTIME f;
+            const bool ok = stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? (f = stepper.m_fields, true)
+                                                                                      : VariantTimeToSystemTime(date.m_dt, &f) != 0;
+            stepper.m_skipMonthsBefore = ok ? monthsPassedBefore(f.wYear, f.wMonth) : -1.0e300;
         }
         stepper.StepNext();
     }

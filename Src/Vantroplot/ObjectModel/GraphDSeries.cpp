@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphDSeries.h"
+#include "StoreExtract.h"
 #include "ObjectModel/GraphSettings.h"
 
 #include "CQelpropertiesWnd.h"
@@ -23,44 +24,13 @@ LOGPEN defaultSellPen() { return MakeLOGPEN(PS_SOLID, 2, 0x0000AF); }
 
 // --- free helpers ----------------------------------------------------------------------
 
-int GraphDSeries_UnitCode(char16_t letter)
-{
-    switch (letter) {
-    case u'Y': return EPUnits_Year;
-    case u'Q': return EPUnits_Quarter;
-    case u'M': return EPUnits_Month;
-    case u'W': return EPUnits_Week;
-    case u'D': return EPUnits_Day;
-    default: return 0;
-    }
-}
-
-int GraphDSeries_UnitCodeOverlay(char16_t unit)
-{
-    const int code = GraphDSeries_UnitCode(unit);
-    // The record keeps a signed char: any other value stays what it was as one.
-    return code ? code : int(static_cast<signed char>(unit));
-}
-
 bool GraphDSeries_IsValidDate(DATE date)
 {
     return DATE_InRange(date);
 }
 
-bool GraphDSeries_IsWeekendOrInvalid(DATE date)
+bool GraphDSeries_IsWeekendOrInvalidByCalendar(DATE date)
 {
-    // Daily bars are whole, non-negative day numbers: their weekday needs no calendar
-    // conversion (day 0, 30 December 1899, was a Saturday). Every other value takes
-    // the full conversion, with its rounding to the second and its range checks.
-    // In that range the conversion to an integer is exact and truncates (here: floors),
-    // and needs no call into the maths library as floor() does.
-    if (date >= 0.0 && date <= MAX_DATE) {
-        const long long day = static_cast<long long>(date);
-        if (static_cast<double>(day) == date) {
-            const int dayOfWeek = int((day + 6) % 7);   // 0 Sunday
-            return dayOfWeek == 0 || dayOfWeek == 6;
-        }
-    }
     SYSTEMTIME st;
     if (!VariantTimeToSystemTime(date, &st))
         return true;
@@ -445,6 +415,14 @@ void GraphDSeries::AppendOHLCvs(DATE date, char16_t unit, double open, double hi
                                 double volume, double, int)
 {
     AppendOHLCv(date, unit, open, high, low, close, volume);
+}
+
+void GraphDSeries::AppendBars(const OHLCvsPeriod* bars, size_t count)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const OHLCvsPeriod& b = bars[i];
+        AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
+    }
 }
 
 void GraphDSeries::AppendIntoOHLCv(GraphDSeries*) {}

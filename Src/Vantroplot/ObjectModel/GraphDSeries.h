@@ -64,6 +64,7 @@
 
 class QPainter;
 class QMenu;
+struct OHLCvsPeriod;
 class GraphAxis;
 class GraphForm;
 class GraphLabel;
@@ -161,12 +162,45 @@ struct STradeSignal
 };
 
 // Unit letter of a bar to its code, pane rule: Y 1, Q 2, M 3, W 4, D 5, anything else 0.
-int GraphDSeries_UnitCode(char16_t letter);
+// Inline, as these three are asked once per bar of every latch.
+inline int GraphDSeries_UnitCode(char16_t letter)
+{
+    switch (letter) {
+    case u'Y': return EPUnits_Year;
+    case u'Q': return EPUnits_Quarter;
+    case u'M': return EPUnits_Month;
+    case u'W': return EPUnits_Week;
+    case u'D': return EPUnits_Day;
+    default: return 0;
+    }
+}
 // Overlay rule: the same letters map; any other value is kept as the code, so
 // that the codes 1..5 that AppendIntoOHLCv passes stay their units.
-int GraphDSeries_UnitCodeOverlay(char16_t unit);
+inline int GraphDSeries_UnitCodeOverlay(char16_t unit)
+{
+    const int code = GraphDSeries_UnitCode(unit);
+    // The record keeps a signed char: any other value stays what it was as one.
+    return code ? code : int(static_cast<signed char>(unit));
+}
+// The full test of GraphDSeries_IsWeekendOrInvalid, through the calendar.
+bool GraphDSeries_IsWeekendOrInvalidByCalendar(DATE date);
 // True when the date falls on a Saturday or Sunday, or cannot be converted.
-bool GraphDSeries_IsWeekendOrInvalid(DATE date);
+inline bool GraphDSeries_IsWeekendOrInvalid(DATE date)
+{
+    // Daily bars are whole, non-negative day numbers: their weekday needs no calendar
+    // conversion (day 0, 30 December 1899, was a Saturday). Every other value takes
+    // the full conversion, with its rounding to the second and its range checks.
+    // In that range the conversion to an integer is exact and truncates (here: floors),
+    // and needs no call into the maths library as floor() does.
+    if (date >= 0.0 && date <= MAX_DATE) {
+        const long long day = static_cast<long long>(date);
+        if (static_cast<double>(day) == date) {
+            const int dayOfWeek = int((day + 6) % 7);   // 0 Sunday
+            return dayOfWeek == 0 || dayOfWeek == 6;
+        }
+    }
+    return GraphDSeries_IsWeekendOrInvalidByCalendar(date);
+}
 // A usable date: finite and within the calendar range.
 bool GraphDSeries_IsValidDate(DATE date);
 
@@ -227,6 +261,10 @@ public:
     // pane contract: one bar of the shared set. The base drops shorts and flags.
     virtual void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close,
                               double volume, double shorts, int flags);
+    // pane contract: a run of bars of the shared set, in list order, as one call. The
+    // base hands each to AppendOHLCvs; a series may take the run without a call per bar,
+    // with the same items as a result.
+    virtual void AppendBars(const OHLCvsPeriod* bars, size_t count);
     virtual void AppendIntoOHLCv(GraphDSeries* target);
     virtual void AppendIntoOHLCvs(GraphDSeries* target);
     // Removes from both signal lists every signal of `unit` and of unit 0.

@@ -121,8 +121,7 @@ GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
     for (const OHLCvsDSet& b : m_bars)
         ++perUnit[GraphDSeries_UnitCode(b.unit)];
     series->ExpectItems(m_bars.size(), perUnit);
-    for (const OHLCvsDSet& b : m_bars)
-        series->AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
+    series->AppendBars(m_bars.data(), m_bars.size());
     series->SetRecalcMask(GRM_DSet | GRM_Client, 0);
     return series;
 }

@@ -57,10 +57,11 @@ int DaysInMonth(int year, int month)
 
 // The next day of the walk on or after the first day, after `date`, of a new
 // Sunday-based week or a new month: the days in between cross nothing. `fields`
-// are the date's calendar fields. Weeks starting before `weeksFrom` and the months
-// `skipMonths` allows are passed over; `passed` tells whether a month was.
+// are the date's calendar fields. Weeks starting before `weeksFrom`, the months
+// `skipMonths` allows and every month starting before `monthsFrom` are passed over;
+// `passed` tells whether a month was.
 COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields, bool skipWeekend, double weeksFrom,
-                             int skipMonths, bool& passed)
+                             int skipMonths, double monthsFrom, bool& passed)
 {
     passed = false;
     const COleDateTime plain = NextDay(date, skipWeekend);
@@ -74,12 +75,14 @@ COleDateTime NextWeekOrMonth(const COleDateTime& date, const SYSTEMTIME& fields,
     if (sunday < weeksFrom)
         sunday += 7.0 * std::ceil((std::min(weeksFrom, 1.0e7) - sunday) / 7.0);
     double month = today + double(DaysInMonth(fields.wYear, fields.wMonth) - fields.wDay + 1);
-    if (skipMonths == SPeriodStepper::Level_Month || skipMonths == SPeriodStepper::Level_Quarter) {
+    if (skipMonths == SPeriodStepper::Level_Month || skipMonths == SPeriodStepper::Level_Quarter || month < monthsFrom) {
         // `month` starts the month after (year, m).
         int year = fields.wYear, m = fields.wMonth;
         while (month < sunday) {
             const int nextYear = m == 12 ? year + 1 : year, nextMonth = m == 12 ? 1 : m + 1;
-            if (nextMonth == 1 || (skipMonths == SPeriodStepper::Level_Month && (nextMonth - 1) % 3 == 0))
+            const bool byRule = nextMonth != 1 && (skipMonths == SPeriodStepper::Level_Quarter ||
+                                                   (skipMonths == SPeriodStepper::Level_Month && (nextMonth - 1) % 3 != 0));
+            if (!byRule && !(month < monthsFrom))
                 break;
             month += double(DaysInMonth(nextYear, nextMonth));
             year = nextYear;
@@ -135,6 +138,7 @@ void SPeriodStepper::Init(const COleDateTime& start, const COleDateTime& end, in
     m_fieldsOk = false;
     m_skipWeeksBefore = -1.0e300;
     m_skipMonths = 0;
+    m_skipMonthsBefore = -1.0e300;
 }
 
 int SPeriodStepper::UnitLevel(int units)
@@ -189,7 +193,7 @@ bool SPeriodStepper::StepNext()
             }
             if (m_fieldsOk) {
                 next = SPeriodStepper_detail::NextWeekOrMonth(from, m_fields, m_daysInWeek <= 5, m_skipWeeksBefore,
-                                                              m_skipMonths, passedMonth);
+                                                              m_skipMonths, m_skipMonthsBefore, passedMonth);
                 break;
             }
         }

@@ -45,6 +45,10 @@ struct SPeriodStepper
     // Level_Quarter those and the quarters that start no year (0: none). The crossing
     // reported for a day is still the one the plain walk meets there.
     int m_skipMonths = 0;
+    // With m_skipPlainDays, also pass over every month (year starts included) whose first
+    // day comes before this linear day; for callers that know those boundaries add
+    // nothing. Left as it is by the walk, like m_skipWeeksBefore.
+    double m_skipMonthsBefore = -1.0e300;
     // Calendar fields of the date m_fieldsDate (the current one after a step).
     SYSTEMTIME m_fields;
     DATE m_fieldsDate = 0.0;

@@ -784,3 +784,73 @@ TEST_F(FlowPane, PagesOfTheLabels)
 }
 
 }   // namespace DSeriesVolumeFlowTest
+
+namespace DSeriesVolumeFlowTest {
+
+// Daily bars two days apart with scattered volumes and a weekly bar after every fifth;
+// the daily ones in the order given (dates shuffled when `ordered` is false).
+GraphDSeriesVolume* VolumeOverDays(bool ordered, std::vector<std::pair<double, double>>& days)
+{
+    auto* volume = new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Bars);
+    days.clear();
+    for (int i = 0; i < 300; ++i)
+        days.push_back({kMon + 2.0 * i, 1000.0 + double((i * 7919) % 613)});
+    if (!ordered)
+        std::swap(days[40], days[200]);
+    for (size_t i = 0; i < days.size(); ++i) {
+        volume->AppendOHLCvs(days[i].first, u'D', 1, 1, 1, 1, days[i].second, -DBL_MAX, 0);
+        if (i % 5 == 4)
+            volume->AppendOHLCvs(days[i].first, u'W', 1, 1, 1, 1, 9000.0 + double(i), -DBL_MAX, 0);
+    }
+    volume->SetPUnits(5);
+    return volume;
+}
+
+}   // namespace DSeriesVolumeFlowTest
+
+// The Y range of any span of days, from the columns' table (dates in order) or the walk
+// (not in order), is the lowest and highest volume of the days dated within it, as a
+// plain loop over the bars finds them; each unit stores its own largest volume.
+TEST(VolumeRange, SpansAnsweredAsAPlainLoopFindsThem)
+{
+    using namespace DSeriesVolumeFlowTest;
+    struct Span
+    {
+        const char* name;
+        double from, to;   // in days after the first bar
+    };
+    const Span spans[] = {{"everything", -10, 700},  {"first bar", 0, 0},        {"inside a block", 3, 41},
+                          {"across blocks", 50, 431}, {"last bars", 590, 598},   {"between two bars", 5.5, 6.5},
+                          {"before all", -30, -1},    {"after all", 600, 900},   {"one day past the end", 597, 598}};
+    for (bool ordered : {true, false}) {
+        std::vector<std::pair<double, double>> days;
+        GraphDSeriesVolume* volume = VolumeOverDays(ordered, days);
+        for (const Span& s : spans) {
+            SCOPED_TRACE(testing::Message() << s.name << (ordered ? "" : " (shuffled)"));
+            double lo = -DBL_MAX, hi = -DBL_MAX;
+            bool any = false;
+            for (const auto& [date, v] : days) {
+                // The walk over items out of order stops at the first one past the span.
+                if (!ordered && date > kMon + s.to)
+                    break;
+                if (date < kMon + s.from || date > kMon + s.to)
+                    continue;
+                lo = any ? std::min(lo, v) : v;
+                hi = any ? std::max(hi, v) : v;
+                any = true;
+            }
+            double gotLo = 0, gotHi = 0;
+            volume->SummariseLimitsX(kMon + s.from, kMon + s.to, gotLo, gotHi);
+            EXPECT_EQ(gotLo, lo);
+            EXPECT_EQ(gotHi, hi);
+        }
+        volume->RecalcDSet(GRM_DSet, 1);
+        double dayMax = -DBL_MAX;
+        for (const auto& d : days)
+            dayMax = std::max(dayMax, d.second);
+        EXPECT_EQ(volume->ValueYmax(5), dayMax);
+        EXPECT_EQ(volume->ValueYmax(4), 9000.0 + 299.0);
+        EXPECT_EQ(volume->ValueYmin(4), 0.0);
+        volume->Release();
+    }
+}

@@ -226,7 +226,7 @@ namespace AxisStepperTest_detail {
 // A day walk passing over plain days and, when asked, the weeks before `weeksFrom` and
 // the months `skipMonths` allows.
 std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& end, int daysInWeek, int cap = 100000,
-                                double weeksFrom = -1.0e300, int skipMonths = 0)
+                                double weeksFrom = -1.0e300, int skipMonths = 0, double monthsFrom = -1.0e300)
 {
     SPeriodStepper s;
     s.Init(start, end, daysInWeek);
@@ -234,6 +234,7 @@ std::vector<Visit> WalkSkipping(const COleDateTime& start, const COleDateTime& e
     s.m_skipPlainDays = true;
     s.m_skipWeeksBefore = weeksFrom;
     s.m_skipMonths = skipMonths;
+    s.m_skipMonthsBefore = monthsFrom;
     std::vector<Visit> out;
     while (!s.IsAtEnd() && int(out.size()) < cap) {
         out.push_back({s.m_current, s.m_changed});
@@ -375,5 +376,39 @@ TEST(AxisStepper, SkippingMonthsKeepsThePlainCrossings)
             }
             ExpectWalk(Crossings(WalkSkipping(start, end, days, 1000, until, skipMonths)), want);
         }
+    }
+}
+
+// Every month starting before a given day is passed over, years included; the weeks are
+// still met, with the crossing the plain walk gives them, and every boundary from that
+// day on.
+TEST(AxisStepper, SkippingMonthsBeforeADay)
+{
+    using AxisStepperTest_detail::Crossings;
+    using AxisStepperTest_detail::Visit;
+    using AxisStepperTest_detail::WalkSkipping;
+    const COleDateTime start = StepDay(2022, 10, 12), end = StepDay(2024, 8, 20);
+    // Months before 1 April 2024 (a Monday); weeks before Sunday 5 November 2023 too.
+    const double months = std::floor(DATE2Normalised(StepDay(2024, 4, 1).m_dt));
+    const double weeks = std::floor(DATE2Normalised(StepDay(2023, 11, 5).m_dt));
+    for (int days : {7, 5}) {
+        SCOPED_TRACE(days);
+        std::vector<Visit> want;
+        for (const Visit& v : Crossings(WalkSkipping(start, end, days))) {
+            const int weekday = v.date.GetDayOfWeek() - 1;   // 0 Sunday
+            const double day = std::floor(DATE2Normalised(v.date.m_dt));
+            const bool weekStart = weekday == (days == 5 ? 1 : 0);
+            const bool keptWeek = weekStart && day - weekday >= weeks;
+            if (v.changed == SPeriodStepper::Level_Week ? day - weekday >= weeks : day >= months || keptWeek)
+                want.push_back(v);
+        }
+        const auto got = Crossings(WalkSkipping(start, end, days, 1000, weeks, 0, months));
+        ExpectWalk(got, want);
+        // 1 January 2023 (a Sunday) begins a week that is passed over too; 1 January
+        // 2024 (a Monday) is where the five-day walk meets its week.
+        int years = 0;
+        for (const Visit& v : got)
+            years += v.changed == SPeriodStepper::Level_Year;
+        EXPECT_EQ(years, days == 5 ? 1 : 0);
     }
 }
