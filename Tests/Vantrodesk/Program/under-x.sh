@@ -30,7 +30,7 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | road [<screenshot folder>]]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | road [<screenshot folder>] | scan]
 set -euo pipefail
 program=$1
 sample=$2
@@ -622,6 +622,16 @@ if [ "${4:-}" = road ]; then
   source "$here/road.sh"
   run_road "${5:-}"
   finish_case "the main road"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The sample scan with real pointer and key input, a test of its own (fourth argument "scan").
+if [ "${4:-}" = scan ]; then
+  source "$here/scan.sh"
+  run_scan
+  finish_case "the sample scan"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
