@@ -1,9 +1,11 @@
 // Writes the sample workspace and its product store:
 //   VantrodeskSampleGen <path>           the workspace file
 //   VantrodeskSampleGen --store <path>   the product and personal stores beside an existing workspace
-//                                        file (a store already there is kept)
+//                                        file (a store already there is kept), and the
+//                                        sample advisor map with its scripts
 #include "PStoreSample.h"
 #include "Qelpevent.h"
+#include "WSAdvisorSample.h"
 #include "WSSample.h"
 #include "ZQStoreSample.h"
 
@@ -21,7 +23,8 @@ int main(int argc, char** argv)
     }
     const QString path = QString::fromLocal8Bit(argv[argc - 1]);
     if (!(store ? ZQStore_WriteSample(path, ZQStoreSampleShape(), true) && PStore_WriteSample(path, true)
-                : WS_WriteSample(path))) {
+                : WS_WriteSample(path))
+        || (store && !WS_WriteAdvisorSample(path, true))) {
         const Qelpevent* last = GetQelpevent();
         std::fprintf(stderr, "%s\n", last ? qPrintable(last->Text()) : "failed");
         return 1;

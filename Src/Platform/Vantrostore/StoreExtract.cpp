@@ -241,7 +241,11 @@ int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& l
     using Keyed = KeyedPeriods;
 
     // Days: priced records only, in date order, the first record of a date kept.
-    std::vector<Day> days;
+    // The list is the thread's own and kept between calls: a scan extracts data set
+    // after data set, and memory touched for the first time costs more than the work.
+    static thread_local std::vector<Day> scratch;
+    std::vector<Day>& days = scratch;
+    days.clear();
     days.reserve(stored.days.size());
     for (const VantroStoredPeriod& r : stored.days) {
         if (!Vantrostore_IsValidYmd(r.ymd) || !HasPrice(r.bar))
@@ -249,7 +253,10 @@ int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& l
         const int32_t ole = OleDay(r.ymd);
         days.push_back({r.ymd, ole, FromStored(double(ole), u'D', r.bar)});
     }
-    std::stable_sort(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.ymd < b.ymd; });
+    // A store's items come in date order: sorting is then nothing but a buffer.
+    const auto byDate = [](const Day& a, const Day& b) { return a.ymd < b.ymd; };
+    if (!std::is_sorted(days.begin(), days.end(), byDate))
+        std::stable_sort(days.begin(), days.end(), byDate);
     days.erase(std::unique(days.begin(), days.end(), [](const Day& a, const Day& b) { return a.ymd == b.ymd; }),
                days.end());
 
@@ -312,7 +319,10 @@ int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& l
 
 int DStoreExtract_OHLCvsItems(const DovraField& dataset, OHLCvsPeriodList& list)
 {
-    VantroStoredBars stored;
+    // Kept between calls, as the days above.
+    static thread_local VantroStoredBars stored;
+    for (std::vector<VantroStoredPeriod>* level : {&stored.years, &stored.months, &stored.days})
+        level->clear();
     if (!Vantrostore_ReadStoredBars(dataset, stored))
         return 0;
     return Vantrostore_BuildPeriods(stored, list);

@@ -1,4 +1,5 @@
 #include "WSSample.h"
+#include "WSAdvisorSample.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 
@@ -131,6 +132,17 @@ void WS_FillSample(VantroMgr* workspace, const WSSampleShape& shape)
             Attr(sub, WSKey::Folder);
             AddCharts(sub, country, market, shape, random);
         }
+    }
+    // The sample advisor map (written by the generator's --store step) and a scan
+    // of one market with its scan script.
+    if (shape.advisorSample && !shape.allStoreLists) {
+        attrs.SelectItem(WSKey::WSAdvisor).r_Desc().PushBack(QStringLiteral("WSA"), WSAdvisorSample::MapFile);
+        DovraField scan = root.r_Desc().PushBack(WSAdvisorSample::ScanNode);
+        Attr(scan, WSKey::EAscan);
+        Attr(scan, WSKey::Description, QStringLiteral("Stocks whose 20-day mean close is above their 50-day mean"));
+        Attr(scan, WSKey::DatasetFolder, WSAdvisorSample::ScanFolder);
+        Attr(scan, WSKey::EAdvisorScan, WSAdvisorSample::ScanScriptPath());
+        Attr(scan, WSKey::EAdvisorFile, WSAdvisorSample::Folder + u'/' + WSAdvisorSample::ScanScript);
     }
     for (VantroRecurs r(root); !r.IsEoRecurs(); ++r) {
         if (r.r_item().r_Attr().Exists(WSKey::Charts)) {

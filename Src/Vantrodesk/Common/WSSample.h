@@ -4,8 +4,9 @@
 // shipped Samples/Sample.Vdeskws is this generator's default output; larger
 // trees of the same shape feed the benchmarks.
 //
-// Thread: any (touches only the tree it makes). No scripts are named anywhere;
-// chart nodes name data sets by store path ("DataSetPath"), never by file.
+// Thread: any (touches only the tree it makes). Chart nodes name data sets by
+// store path ("DataSetPath"), never by file; the only script named is the sample
+// scan's, by its path in the sample advisor map.
 #include <QString>
 
 class VantroMgr;
@@ -17,6 +18,7 @@ struct WSSampleShape {
     int storeEntries = 1;         // entries per store list (only the product store list in the sample)
     bool allStoreLists = false;   // fill all seven store lists (benchmarks)
     bool personalStore = true;    // list the personal store "SamplePDS.Vdeskpds" (beside the product store)
+    bool advisorSample = true;    // list the sample advisor map and add the "Sample scan" node (WSAdvisorSample.h)
     unsigned seed = 20261214u;
 };
 

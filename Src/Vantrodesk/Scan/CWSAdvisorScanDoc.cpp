@@ -33,6 +33,9 @@ CWSAdvisorScanDoc::CWSAdvisorScanDoc(VantroMgr* workspace) : m_workspace(workspa
 CWSAdvisorScanDoc::~CWSAdvisorScanDoc()
 {
     ResetDatasetScan();
+    for (GraphOHLCvsDSet* set : m_barSets)
+        if (set)
+            set->Release();
 }
 
 bool CWSAdvisorScanDoc::OnOpenDocument(const QString& path)
@@ -204,14 +207,27 @@ GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item)
                 Qelpevent_Guard(QStringLiteral("CWSAdvisorScanDoc::PageOutDataset"), [&] { store->PageOut(item, true); });
         }
     } unload{m_store, item, !wasIn};
-    OHLCvsPeriodList periods;
-    DStoreExtract_OHLCvsItems(item, periods);
-    auto* bars = new GraphOHLCvsDSet(QStringLiteral("DSet"));
-    if (!bars->AssignPeriods(periods)) {
+    m_periods.clear();
+    DStoreExtract_OHLCvsItems(item, m_periods);
+    GraphOHLCvsDSet* bars = reusableBarSet();
+    if (!bars->AssignPeriods(m_periods)) {
         bars->Release();
         ThrowQelpevent();
     }
     return bars;
+}
+
+GraphOHLCvsDSet* CWSAdvisorScanDoc::reusableBarSet()
+{
+    for (GraphOHLCvsDSet*& set : m_barSets) {
+        if (!set)
+            set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
+        if (set->GetRefCount() == 1) {
+            set->AddRef();
+            return set;
+        }
+    }
+    return new GraphOHLCvsDSet(QStringLiteral("DSet"));
 }
 
 int CWSAdvisorScanDoc::GetNextScanDataset(DovraField& dataset)

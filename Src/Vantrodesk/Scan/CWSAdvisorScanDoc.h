@@ -10,13 +10,15 @@
 // not read. The document never runs a script and draws nothing.
 //
 // Ownership: the workspace owns the nodes and the attached stores; the document
-// owns its walker and holds one reference on the step's bar set.
+// owns its walker, its two bar sets and one more reference on the step's bar set.
 // Threads: user-interface thread only. "No value": step -1 (no walk, walk ended
 // or failed), a null bar set, empty paths.
 #include "DovraField.h"
+#include "StoreExtract.h"
 
 #include <QByteArray>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -80,6 +82,9 @@ private:
     void releaseBars();
     // One data set: paged in, extracted, unloaded when this step paged it in.
     GraphOHLCvsDSet* loadBars(const DovraField& item);
+    // A bar set to fill: one of the document's own that nobody else holds any
+    // more, so that its storage is filled again rather than fresh memory touched.
+    GraphOHLCvsDSet* reusableBarSet();
 
     VantroMgr* m_workspace;
     DovraField m_node;
@@ -90,6 +95,10 @@ private:
     QString m_scriptFile;
     QString m_barSetPath;
     GraphOHLCvsDSet* m_bars = nullptr;
+    // Two, as the stack still holds the last step's set while the next is filled;
+    // each holds one reference of the document's.
+    std::array<GraphOHLCvsDSet*, 2> m_barSets{};
+    OHLCvsPeriodList m_periods;   // the extraction's list, kept for its capacity
     int m_steps = 0;
     int m_skipped = 0;
     bool m_modified = false;

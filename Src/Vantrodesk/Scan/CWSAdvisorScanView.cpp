@@ -620,7 +620,10 @@ void CWSAdvisorScanView::OnStockChartView()
         const bool existed = node.Exists(name);
         DovraField chart = node.DeclareItem(name);
         if (!existed) {
+            // The whole layout: the charts' own settings are its items, without
+            // which the chart would open with no price chart.
             chart.r_Attr() = m_chartLayout.r_Attr();
+            chart.r_Desc() = m_chartLayout.r_Desc();
             if (m_workspace)
                 m_workspace->TriggerINSERT(chart);
         }

@@ -8,6 +8,7 @@
 #include "DovrauiPrompt.h"
 #include "PriceImport.h"
 #include "VantroMgr.h"
+#include "VantrodeskScriptScan.h"
 #include "WSPaneFrame.h"
 
 #include <QAbstractButton>
@@ -232,6 +233,8 @@ private:
             });
             return true;
         }
+        if (VantrodeskScript_IsScanStep(verb))
+            return VantrodeskScript_ScanStep(m_frame, verb, arg, why);
         if (!m_pane || !m_pane->GetVantroMgr()) {
             why = QStringLiteral("no pane with a store chosen");
             return false;

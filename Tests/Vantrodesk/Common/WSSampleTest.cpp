@@ -1,6 +1,8 @@
 // The shipped sample is exactly what the generator writes, and it holds what
-// the program expects of a sample: a workspace, a chart tree, no scripts.
+// the program expects of a sample: a workspace, a chart tree, and one scan naming
+// the sample advisor map's scan script (no other script anywhere).
 #include "VantroMgr.h"
+#include "WSAdvisorSample.h"
 #include "WSSample.h"
 #include "WSWorkspace.h"
 
@@ -31,7 +33,7 @@ TEST(WSSample, RegeneratingGivesTheShippedBytes)
     EXPECT_EQ(Bytes(path), shipped) << "run VantrodeskSampleGen Samples/Sample.Vdeskws after changing the generator";
 }
 
-TEST(WSSample, HoldsAWorkspaceOfChartsWithoutScripts)
+TEST(WSSample, HoldsAWorkspaceOfChartsAndOneScanWithAMappedScript)
 {
     std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(kShipped, VantroMgr::ModeOpen));
     ASSERT_TRUE(ws);
@@ -44,6 +46,14 @@ TEST(WSSample, HoldsAWorkspaceOfChartsWithoutScripts)
         pfigures += attrs.Exists(WSKey::PFigure);
         scans += attrs.Exists(WSKey::EAscan);
         folders += attrs.Exists(WSKey::Folder);
+        if (r.r_item().GetName() == WSAdvisorSample::ScanNode) {
+            EXPECT_TRUE(attrs.Exists(WSKey::EAscan));
+            EXPECT_EQ(attrs.SelectItem(WSKey::DatasetFolder).r_data().c_wstr(), WSAdvisorSample::ScanFolder);
+            EXPECT_EQ(attrs.SelectItem(WSKey::EAdvisorScan).r_data().c_wstr(),
+                      "SampleAdvisors\\Sample scripts\\Mean20over50.pys");
+            r.Push();
+            continue;
+        }
         for (const QString& script : {WSKey::EA1, WSKey::EAdvisorFile, WSKey::EAdvisorGlobal})
             EXPECT_FALSE(attrs.Exists(script) || r.r_item().Exists(script)) << Dovra_GetPath(r.r_item()).toStdString();
         if (attrs.Exists(WSKey::Charts)) {
@@ -54,13 +64,16 @@ TEST(WSSample, HoldsAWorkspaceOfChartsWithoutScripts)
     EXPECT_EQ(folders, 6);
     EXPECT_EQ(charts, 24);
     EXPECT_EQ(pfigures, 12);
-    EXPECT_EQ(scans, 6);
+    EXPECT_EQ(scans, 7);
     // Store entries are relative to the workspace's own folder.
     EXPECT_EQ(ws->GetRoot().r_Attr().SelectItem(WSKey::ZQStore).Child(0).r_data().c_wstr(), "SampleStore");
     const DovraField personal = ws->GetRoot().r_Attr().SelectItem(WSKey::ZAZezoz);
     ASSERT_EQ(personal.GetCount(), 1);
     EXPECT_EQ(personal.Child(0).GetName(), "PDS");
     EXPECT_EQ(personal.Child(0).r_data().c_wstr(), "SamplePDS.Vdeskpds");
+    const DovraField maps = ws->GetRoot().r_Attr().SelectItem(WSKey::WSAdvisor);
+    ASSERT_EQ(maps.GetCount(), 1);
+    EXPECT_EQ(maps.Child(0).r_data().c_wstr(), "SampleAdvisors.Vdeskpye");
     // Every list the frame reads exists, so opening the sample changes nothing.
     for (const WSStoreList& list : WS_StoreLists())
         EXPECT_TRUE(ws->GetRoot().r_Attr().Exists(list.attribute)) << list.attribute.toStdString();

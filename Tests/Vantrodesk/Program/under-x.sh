@@ -33,7 +33,7 @@
 #  - the portfolio's road (folio-road.sh): new portfolio and account, bulk
 #    additions, the transactions list, a sell booked against two parcels, saved and
 #    reopened; bad broker files change nothing.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | road [<screenshot folder>]]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | road [<screenshot folder>] | scan]
 set -euo pipefail
 program=$1
 sample=$2
@@ -643,6 +643,16 @@ if [ "${4:-}" = road ]; then
   source "$here/road.sh"
   run_road "${5:-}"
   finish_case "the main road"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The sample scan with real pointer and key input, a test of its own (fourth argument "scan").
+if [ "${4:-}" = scan ]; then
+  source "$here/scan.sh"
+  run_scan
+  finish_case "the sample scan"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit

@@ -137,6 +137,37 @@ TEST_F(ScanDoc, AStepLoadsItsDataSetBuildsTheBarsAndUnloadsItAgain)
     EXPECT_GT(def.GetCount(), 0);
 }
 
+// The document fills its bar sets again from step to step, but never one that
+// somebody still holds (the stack keeps the last step's set until the next latch).
+TEST_F(ScanDoc, EachStepsBarsAreItsOwnWhileAnEarlierSetIsStillHeld)
+{
+    auto closes = [](GraphOHLCvsDSet* bars) {
+        QList<double> days;
+        for (const OHLCvsDSet& b : bars->GetOHLCvsDataset())
+            if (b.unit == u'D')
+                days << b.close;
+        return days;
+    };
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    DovraField set;
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 1);
+    GraphOHLCvsDSet* held = m_doc.OHLCvsDSetFactory();
+    held->AddRef();   // as a latch does
+    const QList<double> expected[] = {{10, 11}, {20, 21}, {30, 31}, {40, 41}};
+    for (int step = 2; step <= 4; ++step) {
+        ASSERT_EQ(m_doc.GetNextScanDataset(set), step);
+        GraphOHLCvsDSet* bars = m_doc.OHLCvsDSetFactory();
+        EXPECT_NE(bars, held);
+        EXPECT_EQ(closes(bars), expected[step - 1]) << set.GetName().toStdString();
+        EXPECT_EQ(closes(held), expected[step - 2]);
+        // The holder lets go of the old set and takes the new one.
+        bars->AddRef();
+        held->Release();
+        held = bars;
+    }
+    held->Release();
+}
+
 TEST_F(ScanDoc, ABrokenPageFileIsReportedSkippedAndNeverWritten)
 {
     const QString broken = PageFile(QStringLiteral("F1.Vdeskfolder/DEF.VdeskOHLCvs"));

@@ -183,6 +183,9 @@ TEST_F(ScanView, ViewScanChartWritesOneNodeAndReusesIt)
     EXPECT_EQ(chart.GetName(), QStringLiteral("[My scan]ABC"));
     EXPECT_EQ(chart.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr(), QStringLiteral("Prices\\Land1\\XYZ\\ABC"));
     EXPECT_TRUE(chart.r_Attr().Exists(QStringLiteral("$Charts")));
+    // The price chart the script asked for comes with the node, settings and all,
+    // so the chart view opens with it.
+    EXPECT_TRUE(chart.Exists(QStringLiteral("OHLCv"))) << chart.GetCount();
     EXPECT_EQ(m_opened, (QList<Qelpos>{chart.GetQelpos(), chart.GetQelpos()}));
     // Rewind clears the results, the counters and the generated charts.
     v.OnBtnEAdvisorRewind();

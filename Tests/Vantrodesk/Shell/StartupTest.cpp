@@ -202,7 +202,8 @@ TEST_F(WithExplorer, ExplorerShowsTheWorkspaceAndLetsGoWhenItCloses)
     QTreeWidgetItem* top = explorer->Tree()->GetRootItem();
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->text(0), "Sample");
-    EXPECT_EQ(top->childCount(), 3);   // the three sector folders of the sample
+    EXPECT_EQ(top->childCount(), 4);   // the three sector folders of the sample and "Sample scan"
+    EXPECT_EQ(top->child(3)->text(0), "Sample scan");
     EXPECT_FALSE(app->IsWorkspaceModified());
 
     // Opening a chart opens its price chart window on the sample store.

@@ -1,0 +1,109 @@
+#include "WSAdvisorSample.h"
+
+#include "Qelpevent.h"
+#include "VantroMgr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+
+namespace {
+
+// Selection by two means of the daily closes, walked bar by bar as a scan does.
+const char kScanScript[] = R"(# Sample scan: selects a stock whose mean close over the last 20 days is above
+# its mean close over the last 50 days (a rising short-term trend).
+import QzRoot, QzScanner, QzChart, QzSeries
+
+DAY = 5
+h = QzRoot.CScannerOpen('this')
+QzScanner.Prerequisites(h, 'OHLCv')
+price = QzChart.DSeriesOpen(QzScanner.ChartOpen(h, 'OHLCv'), 'OHLC')
+QzScanner.Rewind(h)
+closes = []
+while QzScanner.Step(h, DAY, 1):
+    close = QzSeries.GetValue_d(price, 'Close', DAY, 0)
+    if close is not None:
+        closes.append(close)
+if len(closes) >= 50:
+    mean20 = sum(closes[-20:]) / 20
+    mean50 = sum(closes[-50:]) / 50
+    if mean20 > mean50:
+        QzScanner.ES_Selected(h, 1)
+)";
+
+const char kChartScript[] = R"(# Sample chart script: prints the chart's mean close over the last 20 and the
+# last 50 days to the output pane.
+import QzRoot, QzStack, QzChart, QzSeries
+
+DAY = 5
+h = QzRoot.StackOpen('this')
+price = QzChart.DSeriesOpen(QzStack.ChartOpen(h, 'OHLCv'), 'OHLC')
+QzStack.Rewind(h)
+closes = []
+while QzStack.Step(h, DAY, 1):
+    close = QzSeries.GetValue_d(price, 'Close', DAY, 0)
+    if close is not None:
+        closes.append(close)
+for n in (20, 50):
+    if len(closes) >= n:
+        print('%s: mean close of the last %d days %.4f' % (QzStack.StockCode(h), n, sum(closes[-n:]) / n))
+)";
+
+bool Fail(const QString& message)
+{
+    return Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+        .Module_(QStringLiteral("WS_WriteAdvisorSample"))
+        .Message(message)
+        .SetLast();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        return Fail(QStringLiteral("Cannot write [%1]").arg(path));
+    return true;
+}
+
+} // namespace
+
+QByteArray WS_SampleScanScript()
+{
+    return QByteArray(kScanScript);
+}
+
+QByteArray WS_SampleChartScript()
+{
+    return QByteArray(kChartScript);
+}
+
+bool WS_WriteAdvisorSample(const QString& workspacePath, bool keepExisting)
+{
+    using namespace WSAdvisorSample;
+    const QDir dir = QFileInfo(workspacePath).absoluteDir();
+    const QString mapPath = dir.filePath(MapFile);
+    if (keepExisting && QFileInfo::exists(mapPath))
+        return true;
+    if (!dir.mkpath(Folder))
+        return Fail(QStringLiteral("Cannot make the folder [%1]").arg(dir.filePath(Folder)));
+    if (!WriteFile(dir.filePath(Folder + u'/' + ScanScript), WS_SampleScanScript()) ||
+        !WriteFile(dir.filePath(Folder + u'/' + ChartScript), WS_SampleChartScript()))
+        return false;
+    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(mapPath, VantroMgr::ModeCreateKind, VantroMgr::KindSingleFile, 0));
+    if (!map)
+        return false;
+    DovraField root = map->GetRoot();
+    root.r_name().c_name(MapRoot);
+    root.r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
+    root.r_Attr().DeclareItem(QStringLiteral("Config"), DovraData(0))
+        .r_Attr().DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Sample advisor map")));
+    // The map's folder is relative: the map file and its scripts travel together.
+    DovraField item = root.r_Desc().PushBack(MapName, DovraData(Folder));
+    const DovraAttr attrs = item.r_Attr();
+    attrs.DeclareItem(QStringLiteral("$EAMap"));
+    attrs.DeclareItem(QStringLiteral("$Folder"));
+    attrs.DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Sample scan and chart scripts")));
+    attrs.DeclareItem(QStringLiteral("MappeDirectory"), DovraData(Folder));
+    return map->Save();
+}
