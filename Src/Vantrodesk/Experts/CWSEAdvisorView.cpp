@@ -192,11 +192,14 @@ void CWSEAdvisorView::RefreshView()
                m_strFilename + QStringLiteral("\nCannot isolate Python Experts map entry point in nominated file"));
     if (DovraRefactor_Delete(root.r_Attr(), EAKey::OldFolio) > 0)
         m_pVantroMgr->SetModified();
+    // The disk listings are never saved, so filling them changes nothing of the file.
+    const bool modified = m_pVantroMgr->IsModified();
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
         if (child.r_Attr().Exists(EAKey::Map))
             EA_FillFromDirectory(child, EA_MappedDirOf(child, MapFile()));
     }
+    m_pVantroMgr->SetModified(modified);
     BindTreeToRoot();
 }
 
@@ -207,11 +210,13 @@ void CWSEAdvisorView::SaveStore()
     const DovraField root = m_pVantroMgr->GetRoot();
     EA_StripMaps(root);
     const bool saved = m_pVantroMgr->Save(nullptr, false);
+    const bool modified = m_pVantroMgr->IsModified();
     for (int i = 0; i < root.GetCount(); ++i)
         if (root.Child(i).r_Attr().Exists(EAKey::Map)) {
             EA_FillFromDirectory(root.Child(i), EA_MappedDirOf(root.Child(i), MapFile()));
             m_pVantroMgr->TriggerINSERT(root.Child(i));
         }
+    m_pVantroMgr->SetModified(modified);
     if (!saved)
         ThrowQelpevent();
 }

@@ -2,10 +2,10 @@
 # The real program on a virtual X server, on a copy of the sample workspace with
 # its product store beside it:
 #  - one instance, then the same again (quit and reopen): the title read from
-#    the X server, the product and personal store panes restored, closed as a window manager asks,
+#    the X server, the product and personal store and advisor map panes restored, closed as a window manager asks,
 #    exit code 0, the workspace and every store file unchanged;
 #  - a second instance while the first runs: the second is told that the
-#    workspace and both stores are open for writing in the first (message boxes
+#    workspace, both stores and the advisor map are open for writing in the first (message boxes
 #    naming its process), its workspace opens read-only and its store panes stay
 #    empty; both close with exit code 0 and nothing on disk changed;
 #  - the first price chart opened as a double-click does (the test option
@@ -73,11 +73,13 @@ workspace=$case_dir/Sample.Vdeskws
 store=$case_dir/SampleStore
 root_file=$store/Vdeskzqs.Vdeskroot
 personal=$case_dir/SamplePDS.Vdeskpds
-# What the program prints of its panes: the product store's, then the personal store's.
+# What the program prints of its panes: the product store's, the personal store's, the advisor map's.
 store_pane="pane ZQS1: Datastore Attachment - SampleStore [$store]"
 personal_pane="pane PDS1: ZAZezoz View - SamplePDS [$personal]"
+advisor_pane="pane WSA1: Python Experts Explorer - SampleAdvisors [$case_dir/SampleAdvisors.Vdeskpye]"
 panes_restored="$store_pane
-$personal_pane"
+$personal_pane
+$advisor_pane"
 fail=0
 passed=0
 failed=0
@@ -192,13 +194,13 @@ run_second_instance() {
   for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   "$program" "$workspace" > "$work/stdout.2" 2> "$work/stderr.2" &
   second=$!
-  # Three reports (the workspace, then each store), each in a message box.
+  # Four reports (the workspace, then each store and the advisor map), each in a message box.
   for _ in $(seq 1 5); do
     more=$(close_message_boxes "$second")
     boxes=$((boxes + more))
-    [ "$boxes" -ge 3 ] && grep -q '^pane ' "$work/stdout.2" && break
+    [ "$boxes" -ge 4 ] && [ "$(grep -c '^pane ' "$work/stdout.2")" -ge 3 ] && break
   done
-  expect "the second told in $boxes message boxes" [ "$boxes" -ge 3 ]
+  expect "the second told in $boxes message boxes" [ "$boxes" -ge 4 ]
   id2=$(window_of "$second") || { echo "FAIL: no window"; fail=1; kill "$first" "$second"; wait || true; return; }
   check_title "$id2"
   for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.2" && break; sleep 0.1; done
@@ -216,7 +218,8 @@ run_second_instance() {
     grep -qF "Personnel Data Store cannot be opened for writing: it is open for writing in process $first on host" "$work/stderr.2"
   grep "Tickmoor error" "$work/stderr.2" || true
   [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []
-pane PDS1: PDS1 []" ]; check "second: empty panes: $(tr '\n' ' ' < "$work/stdout.2")" $?
+pane PDS1: PDS1 []
+pane WSA1: WSA1 []" ]; check "second: empty panes: $(tr '\n' ' ' < "$work/stdout.2")" $?
   [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
 }
 
@@ -542,7 +545,8 @@ run_bad() {
   grep "Tickmoor error" "$work/stderr.1" || true
   # The pane stays, empty, and keeps the workspace's entry for the next time.
   [ "$(cat "$work/stdout.1")" = "pane ZQS1: ZQS1 []
-$personal_pane" ]; check "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" $?
+$personal_pane
+$advisor_pane" ]; check "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" $?
   [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
   finish_case "$name"
 }

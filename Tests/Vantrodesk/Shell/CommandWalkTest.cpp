@@ -207,7 +207,7 @@ TEST_F(CommandWalk, EveryEnabledEntryOfTheProductStoreMenusReachesAHandler)
 {
     ASSERT_NE(OpenSample(), nullptr);
     const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
-    ASSERT_EQ(panes.size(), 2);   // the product store's pane, then the personal store's
+    ASSERT_EQ(panes.size(), 3);   // the product store's pane, the personal store's, the advisor map's
     auto* pane = qobject_cast<ZQStoreView*>(panes[0]);
     ASSERT_NE(pane, nullptr);
     CVantroTreeCtrl* tree = pane->TreeCtrl();

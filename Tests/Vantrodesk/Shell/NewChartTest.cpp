@@ -52,8 +52,8 @@ TEST_F(NewChart, APickedDataSetOpensInTheNewPriceChart)
     const QString ws = Path("Desk.Vdeskws");
     WriteSample(ws);
     Start({ws});
-    // The product store, then the sample's personal store.
-    ASSERT_EQ(g_lstDStores().size(), 2);
+    // The product store, then the sample's personal store and advisor map.
+    ASSERT_EQ(g_lstDStores().size(), 3);
     VantroMgr* store = g_lstDStores().first();
     const DovraField dataset = FirstDataSet(store);
     ASSERT_TRUE(dataset);

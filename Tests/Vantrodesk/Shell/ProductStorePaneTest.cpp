@@ -96,9 +96,9 @@ TEST_F(ProductStorePane, NamesThatWouldLeaveTheFolderAreRefused)
     WriteSample(ws);   // keeps the store above
     const auto before = FolderBytes(m_dir.path());
     Start({ws});
-    // The product store's pane and the personal store's.
+    // The product store's pane, the personal store's and the advisor map's.
     const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
-    ASSERT_EQ(panes.size(), 2);
+    ASSERT_EQ(panes.size(), 3);
     auto* pane = qobject_cast<ZQStoreView*>(panes[0]);
     ASSERT_NE(pane, nullptr);
     EXPECT_EQ(pane->windowTitle(), "Datastore Attachment - SampleStore");
@@ -124,7 +124,7 @@ TEST_F(ProductStorePane, ShutDownWithoutExitClosesTheStorePaneFirst)
     WriteSample(ws);
     const auto before = FolderBytes(m_dir.path());
     Start({ws});
-    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 3);
     EXPECT_EQ(app->ExitInstance(), 0);
     EXPECT_TRUE(app->MainFrame()->Panes()->AllPanes().isEmpty());
     app.reset();

@@ -2,6 +2,7 @@
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
+#include "WSAdvisorSample.h"
 #include "WSSample.h"
 #include "ZQStoreSample.h"
 
@@ -54,6 +55,7 @@ void WriteSampleStore(const QString& workspacePath)
     shape.minYears = shape.maxYears = shape.firstChartYears = 1;
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
     ASSERT_TRUE(PStore_WriteSample(workspacePath, true));
+    ASSERT_TRUE(WS_WriteAdvisorSample(workspacePath, true));
 }
 
 QString SampleStoreFolder(const QString& workspacePath)

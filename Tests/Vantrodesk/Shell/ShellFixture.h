@@ -24,8 +24,8 @@ void WriteSample(const QString& path);
 QString ShippedSample();
 // Copies the shipped sample to path and writes its stores beside it.
 void CopySample(const QString& path);
-// Writes the product store (a small one: a year of bars per data set) and the
-// personal store the workspace at path lists; existing stores are kept.
+// Writes the product store (a small one: a year of bars per data set), the
+// personal store and the advisor map the workspace at path lists; existing ones are kept.
 void WriteSampleStore(const QString& workspacePath);
 // The product store folder beside a sample workspace.
 QString SampleStoreFolder(const QString& workspacePath);
