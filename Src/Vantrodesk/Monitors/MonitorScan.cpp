@@ -29,10 +29,12 @@ std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds)
 }
 
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QSet<QString>& skip)
+                                    MonitorRule rule, const QSet<QString>& skip, const QSet<QString>* seenAtLast)
 {
     MonitorScanResult result;
     result.newest = lastUpdate;
+    if (seenAtLast)
+        result.seenAtNewest = *seenAtLast;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         result.ok = false;
@@ -58,12 +60,19 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         // call every file writable.
         const bool writable = st.st_uid == me ? (st.st_mode & S_IWUSR) != 0 : ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
         const bool kind = S_ISREG(st.st_mode) && !name.startsWith(u'.') && writable;
-        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND : *t > lastUpdate;
+        const bool unseen = *t > lastUpdate || (*t == lastUpdate && seenAtLast && !seenAtLast->contains(name));
+        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND : unseen;
         const bool qualifies = kind && newer && Dovra_Wildcard(wildcard, name);
         if (qualifies)
             result.files.push_back({.path = folder + u'/' + name, .date = *t, .size = qint64(st.st_size)});
-        if ((qualifies || rule == MonitorRule::Plain) && *t > result.newest)
+        if (!qualifies && rule == MonitorRule::Merge)
+            continue;
+        if (*t > result.newest) {
             result.newest = *t;
+            result.seenAtNewest = {name};
+        } else if (*t == result.newest) {
+            result.seenAtNewest.insert(name);
+        }
     }
     ::closedir(dir);
     return result;

@@ -36,16 +36,22 @@ struct MonitorScanResult {
     QString error{};                   // "[folder] directory access failure" when !ok
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
+    QSet<QString> seenAtNewest{};    // names seen at exactly `newest` (for the next scan's `seenAtLast`)
 };
 
 // Scans folder for files matching wildcard ('*', '?', ignoring case) newer than
-// lastUpdate. A file qualifies when it is a regular file (a symbolic link never,
+// lastUpdate. File times advance in clock ticks of a few milliseconds, so two
+// files closed in one tick share a time: with seenAtLast given (a worker's later
+// scans), a file at exactly lastUpdate qualifies too unless its name is in
+// seenAtLast. Without it (a worker's first scan, after a start or restart from
+// the stored date) every file at exactly lastUpdate counts as seen. A file qualifies when it is a regular file (a symbolic link never,
 // whatever it points to), its name does not start with '.', its mode lets its
 // owner write it, and it is not in skip (names the caller knows are still being
 // written: they neither qualify nor raise the newest date). "." and ".." are not
 // the folder's content and are left out.
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QSet<QString>& skip = {});
+                                    MonitorRule rule, const QSet<QString>& skip = {},
+                                    const QSet<QString>* seenAtLast = nullptr);
 
 // A file time (seconds and nanoseconds since 1970, UTC) as a local DATE; nullopt
 // when it cannot be converted.

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QStringList>
 #include <cerrno>
+#include <optional>
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -106,9 +107,12 @@ Wait WaitFor(Watches& w, int ms, bool* changed)
     }
 }
 
+// Per job: the names seen at exactly its last update; none before its first scan.
+using Seen = std::vector<std::optional<QSet<QString>>>;
+
 // Scans every job; files whose size moved since `before` (or that came since)
 // are left for the close that will follow. Returns false on an error (in report).
-bool ScanAll(std::vector<MonitorJob>& jobs, MonitorRule rule, const Watches& w, const Sizes* before,
+bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, MonitorRule rule, const Watches& w, const Sizes* before,
              MonitorReport& report)
 {
     QHash<QString, QSet<QString>> skip = w.writing;
@@ -122,12 +126,15 @@ bool ScanAll(std::vector<MonitorJob>& jobs, MonitorRule rule, const Watches& w, 
     }
     for (size_t i = 0; i < jobs.size(); ++i) {
         MonitorJob& job = jobs[i];
-        MonitorScanResult r = MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, rule, skip.value(job.folder));
+        const QSet<QString>* seenAtLast = seen[i] ? &*seen[i] : nullptr;
+        MonitorScanResult r =
+            MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, rule, skip.value(job.folder), seenAtLast);
         if (!r.ok) {
             report.error = r.error;
             return false;
         }
         job.lastUpdate = r.newest;
+        seen[i] = std::move(r.seenAtNewest);
         for (MonitorFind& f : r.files)
             report.items.push_back({.job = int(i), .file = std::move(f)});
     }
@@ -146,6 +153,7 @@ MonitorReport Failure(const QString& error)
 void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report)
 {
     std::vector<MonitorJob>& jobs = setup.jobs;
+    Seen seen(jobs.size());
     auto finish = [&](MonitorReport&& r) {
         for (const MonitorJob& job : jobs)
             r.lastUpdates.push_back(job.lastUpdate);
@@ -168,7 +176,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
     }
     {
         MonitorReport first;
-        const bool ok = ScanAll(jobs, setup.rule, w, nullptr, first);
+        const bool ok = ScanAll(jobs, seen, setup.rule, w, nullptr, first);
         finish(std::move(first));
         if (!ok)
             return;
@@ -195,7 +203,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             return;
         }
         MonitorReport pass;
-        const bool ok = ScanAll(jobs, setup.rule, w, &before, pass);
+        const bool ok = ScanAll(jobs, seen, setup.rule, w, &before, pass);
         finish(std::move(pass));
         if (!ok)
             return;

@@ -10,7 +10,9 @@
 // file closed after writing, moved in, created or its attributes changed. A file
 // created and not yet closed, or whose size changed over the pause before a
 // scan, is not offered (and does not raise the last update): its close brings
-// another scan.
+// another scan. The worker remembers the names seen at exactly each job's last
+// update, so a file closed in the same clock tick as one offered before is
+// offered in a later pass, and no file is offered twice in one run.
 #include "MonitorScan.h"
 #include <functional>
 

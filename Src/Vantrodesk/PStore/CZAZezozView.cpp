@@ -2,7 +2,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
-#include "DStoreTarget.h"
+#include "DStoreRequests.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
@@ -17,7 +17,6 @@
 
 #include <QFileInfo>
 #include <QMenu>
-#include <optional>
 
 namespace {
 
@@ -241,24 +240,8 @@ int CZAZezozView::On_DStoreStockDetailsREQ(QelpeerMsg* msg)
 {
     if (!QelpeerContext(VantroUIThreadID()))
         return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
-    std::optional<Qelpevent> failed = Qelpevent_Capture(kModule + QStringLiteral("On_DStoreStockDetailsREQ"), [&] {
-        if (!m_pVantroMgr)
-            return;
-        const DovraField code = msg->r_datn().SelectItem(QStringLiteral("StockCode"));
-        if (!code)
-            return;
-        const DovraField details = PStore_StockDetails(m_pVantroMgr->GetRoot(), code.r_data().c_wstr());
-        if (!details)
-            return;
-        QelpeerMsg reply = msg->ResponseFactory(CDStoreTarget::ResponseName());
-        reply.r_datn().Append(details);
-        PostQelpeerMsg(std::move(reply));
-    });
-    if (failed) {
-        failed->Advice(QStringLiteral("DStore stock details request failed"));
-        failed->Cancel(true);
-    }
-    return 1;
+    return DStore_AnswerStockDetails(*this, msg, m_pVantroMgr ? m_pVantroMgr->GetRoot() : DovraField(),
+                                     kModule + QStringLiteral("On_DStoreStockDetailsREQ"));
 }
 
 int CZAZezozView::On_BCastDStoreCmd(QelpeerMsg* msg)
@@ -266,17 +249,7 @@ int CZAZezozView::On_BCastDStoreCmd(QelpeerMsg* msg)
     if (!QelpeerContext(VantroUIThreadID()))
         return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
     // No command is defined for a personal store: the request is only read.
-    std::optional<Qelpevent> failed = Qelpevent_Capture(kModule + QStringLiteral("On_BCastDStoreCmd"), [&] {
-        const DovraField& request = msg->r_datn();
-        for (int i = 0; i < request.GetCount(); ++i)
-            (void)request.Child(i).GetName();
-    });
-    if (failed) {
-        failed->Advice(QStringLiteral("Start Webserver request abandoned"));
-        PostQelpeerMsg(msg->ExceptionFactory(*failed));
-        failed->Cancel(true);
-    }
-    return 1;
+    return DStore_TakeStoreCommand(*this, msg, kModule + QStringLiteral("On_BCastDStoreCmd"));
 }
 
 // ---- property lists ----------------------------------------------------------------

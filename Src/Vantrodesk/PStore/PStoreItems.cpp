@@ -167,33 +167,6 @@ QString PStore_SizeText(quint64 bytes)
     return QString::asprintf("%i bytes", int(bytes));
 }
 
-DovraField PStore_FindStock(const DovraField& root, const QString& pattern)
-{
-    for (VantroRecurs r(root); !r.IsEoRecurs(); ++r) {
-        const DovraField item = r.r_item();
-        const PSKind kind = PStore_KindOf(item);
-        if (kind == PSKind::Folder) {
-            r.Push();
-            continue;
-        }
-        if (kind == PSKind::DataSet && Dovra_Wildcard(pattern, item.GetName()))
-            return item;
-    }
-    return DovraField();
-}
-
-DovraField PStore_StockDetails(const DovraField& root, const QString& code)
-{
-    const DovraField set = PStore_FindStock(root, code);
-    if (!set)
-        return DovraField();
-    DovraField answer(QStringLiteral("StkCde"), DovraData(code));
-    for (const QString key : {QStringLiteral("StockName"), QStringLiteral("ExchangeCode")})
-        if (const DovraField attr = set.r_Attr().SelectItem(key))
-            answer.DeclareItem(key, attr.r_data());
-    return answer;
-}
-
 QString PStore_KindText(const DovraField& item)
 {
     if (!item)

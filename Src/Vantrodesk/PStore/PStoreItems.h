@@ -2,8 +2,7 @@
 // The personal data store's tree rules without windows: the kinds of item (by
 // their "$" attribute), new items and their first free names, the clipboard's
 // paste naming, exchange files (import with unique names, export), the store
-// size text, the stock details of the first matching data set and the
-// monitors' settings groups.
+// size text and the monitors' settings groups.
 //
 // Ownership: every function works on the caller's tree and keeps nothing.
 // Threads: the store's own thread (the user-interface thread). "No value": a
@@ -67,14 +66,6 @@ void PStore_ExportExchangeFile(const DovraField& item, const QString& path);
 
 // The store size as the property list shows it.
 QString PStore_SizeText(quint64 bytes);
-
-// The first data set in tree order (descending only into folders) whose name
-// matches the pattern; void when none.
-DovraField PStore_FindStock(const DovraField& root, const QString& pattern);
-// The stock-details answer for a requested code: an item "StkCde" valued with
-// the code, holding copies of the first matching data set's "StockName" and
-// "ExchangeCode" attributes; void when no data set matches.
-DovraField PStore_StockDetails(const DovraField& root, const QString& code);
 
 // ---- property lists
 struct PStorePropRow {

@@ -156,6 +156,39 @@ TEST_F(MonitorScanTable, SkippedNamesNeitherQualifyNorRaiseTheBar)
     EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
 }
 
+// Two files closed in one clock tick share their modification time: within a
+// run each is offered once; a start from the stored date offers neither again.
+TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
+{
+    QTemporaryDir dir;
+    auto names = [](const MonitorScanResult& r) {
+        QStringList out;
+        for (const MonitorFind& f : r.files)
+            out << QFileInfo(f.path).fileName();
+        return out;
+    };
+    Make(dir.path(), dir.path(), {"a.txt", Kind::File, 0});
+    const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", kBaseDate - 1.0, MonitorRule::Plain);
+    ASSERT_EQ(names(first), QStringList{"a.txt"});
+    Make(dir.path(), dir.path(), {"b.txt", Kind::File, 0});
+    const MonitorScanResult second =
+        MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, {}, &first.seenAtNewest);
+    EXPECT_EQ(names(second), QStringList{"b.txt"});
+    EXPECT_EQ(second.newest, first.newest);
+    const MonitorScanResult third =
+        MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, {}, &second.seenAtNewest);
+    EXPECT_EQ(names(third), QStringList{});
+
+    // A start from the stored date: what lies at exactly that date was offered.
+    Make(dir.path(), dir.path(), {"c.txt", Kind::File, 4});
+    const MonitorScanResult restart = MonitorScanFolder(dir.path(), "*.txt", third.newest, MonitorRule::Plain);
+    EXPECT_EQ(names(restart), QStringList{"c.txt"});
+    EXPECT_EQ(restart.seenAtNewest, QSet<QString>{"c.txt"});
+    const MonitorScanResult after =
+        MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, {}, &restart.seenAtNewest);
+    EXPECT_EQ(names(after), QStringList{});
+}
+
 TEST_F(MonitorScanTable, AMissingFolderIsAnErrorAndKeepsTheLastUpdate)
 {
     QTemporaryDir dir;

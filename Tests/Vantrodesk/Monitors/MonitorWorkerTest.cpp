@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -162,6 +163,31 @@ TEST_F(LiveMonitors, MovedInRewrittenAndTouchedFilesAreOffered)
     EXPECT_EQ(reports[1].items[0].file.size, 15);
     EXPECT_LT(reports[0].items[0].file.date, reports[1].items[0].file.date);
     EXPECT_LT(reports[1].items[0].file.date, reports[2].items[0].file.date);
+}
+
+// A second file closed in the tick of the one offered before it (its time set
+// to the same instant) is offered, once.
+TEST_F(LiveMonitors, AFileOfTheSameTickAsTheLastOfferedIsOfferedOnce)
+{
+    MonitorWorkerSetup setup = Setup();
+    setup.pauseMs = 300;
+    LiveMonitor monitor(setup);
+    Settle();
+    const QString first = dir.path() + "/first.txt";
+    const QString second = dir.path() + "/second.txt";
+    WriteFile(first, "1\n");
+    ASSERT_TRUE(monitor.WaitForReports(1));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(first).constData(), &st), 0);
+    WriteFile(second, "2\n");
+    const timespec times[2] = {st.st_mtim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(second).constData(), times, 0), 0);
+    ASSERT_TRUE(monitor.WaitForReports(2));
+    WriteFile(dir.path() + "/other.csv", "x\n");   // one more change: nothing offered again
+    std::this_thread::sleep_for(1500ms);
+    const std::vector<MonitorReport> reports = monitor.Reports();
+    ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "first.txt"), In(dir, "second.txt")}));
+    EXPECT_EQ(reports[0].items[0].file.date, reports[1].items[0].file.date);
 }
 
 TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPostsNothing)

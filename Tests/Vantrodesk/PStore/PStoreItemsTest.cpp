@@ -118,42 +118,11 @@ TEST(PStoreItems, ExportWritesAFileTheImportReadsBack)
     EXPECT_EQ(target.SelectObject(QStringLiteral("XYZ\\Description")).r_data().c_wstr(), QStringLiteral("bars"));
 }
 
-TEST(PStoreItems, SizeTextAndFirstMatchingStock)
+TEST(PStoreItems, SizeText)
 {
     EXPECT_EQ(PStore_SizeText(999999), QStringLiteral("999999 bytes"));
     EXPECT_EQ(PStore_SizeText(1000000), QStringLiteral("1.000 Mbytes"));
     EXPECT_EQ(PStore_SizeText(1000000000), QStringLiteral("1.000 Gbytes"));
-
-    DovraField root(QStringLiteral("Mine"));
-    const DovraField a = Folder(root, QStringLiteral("A"));
-    DataSet(a, QStringLiteral("BHP1"));
-    DataSet(root, QStringLiteral("BHP2"));
-    // Not inside a data set or a plain item.
-    DataSet(root.DeclareItem(QStringLiteral("Plain")), QStringLiteral("BHP0"));
-    EXPECT_EQ(PStore_FindStock(root, QStringLiteral("bhp*")).GetName(), QStringLiteral("BHP1"));
-    EXPECT_FALSE(PStore_FindStock(root, QStringLiteral("RIO")));
-}
-
-TEST(PStoreItems, StockDetailsCopyTheFirstMatchOnly)
-{
-    DovraField root(QStringLiteral("Mine"));
-    const DovraField first = DataSet(Folder(root, QStringLiteral("A")), QStringLiteral("BHP"));
-    first.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("Broken Hill")));
-    first.r_Attr().DeclareItem(QStringLiteral("ExchangeCode"), DovraData(QStringLiteral("KX")));
-    const DovraField second = DataSet(root, QStringLiteral("BHPX"));
-    second.r_Attr().DeclareItem(QStringLiteral("StockName"), DovraData(QStringLiteral("Second")));
-    const DovraField answer = PStore_StockDetails(root, QStringLiteral("BHP*"));
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer.GetName(), QStringLiteral("StkCde"));
-    EXPECT_EQ(answer.r_data().c_wstr(), QStringLiteral("BHP*"));
-    EXPECT_EQ(answer.SelectItem(QStringLiteral("StockName")).r_data().c_wstr(), QStringLiteral("Broken Hill"));
-    EXPECT_EQ(answer.SelectItem(QStringLiteral("ExchangeCode")).r_data().c_wstr(), QStringLiteral("KX"));
-    // A match without the attributes answers with the code alone.
-    const DovraField bare = PStore_StockDetails(root, QStringLiteral("BHPX"));
-    ASSERT_TRUE(bare);
-    EXPECT_EQ(bare.SelectItem(QStringLiteral("StockName")).r_data().c_wstr(), QStringLiteral("Second"));
-    EXPECT_FALSE(bare.SelectItem(QStringLiteral("ExchangeCode")));
-    EXPECT_FALSE(PStore_StockDetails(root, QStringLiteral("RIO")));
 }
 
 TEST(PStoreItems, KindTextsOfThePropertyLists)

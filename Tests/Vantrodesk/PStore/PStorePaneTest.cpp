@@ -6,7 +6,7 @@
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
-#include "DStoreTarget.h"
+#include "WSStockAsker.h"
 #include "QelpeerHub.h"
 
 #include "DovrauiPrompt.h"
@@ -300,38 +300,6 @@ TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
     second->SetDiscardChanges(true);
 }
 
-namespace {
-
-// Stands in for a portfolio dialog asking the store panes for a stock.
-class StockRequester : public CDStoreTarget
-{
-    QELP_DECLARE_MSGMAP()
-public:
-    std::vector<DovraField> replies;
-    int errors = 0;
-    int On_Reply(QelpeerMsg* msg)
-    {
-        replies.push_back(msg->r_datn().Clone());
-        return 1;
-    }
-    int On_Error(QelpeerMsg*)
-    {
-        ++errors;
-        return 1;
-    }
-};
-
-const Qelp_MSGMAP* StockRequester::QelpeerMsgMap()
-{
-    static const Qelp_MSGMAP map(CDStoreTarget::QelpeerMsgMap(), {
-        Qelp_MSGMAP::Request("DStoreStockDetailsRSP", &StockRequester::On_Reply),
-        Qelp_MSGMAP::Exception(&StockRequester::On_Error),
-    });
-    return &map;
-}
-
-} // namespace
-
 // Over the program's hub: the first matching data set answers, no match gets
 // no reply, and a broadcast store command is taken without any change or reply.
 TEST_F(PStorePane, StockRequestsAreAnsweredFromTheFirstMatchOverTheHub)
@@ -355,25 +323,9 @@ TEST_F(PStorePane, StockRequestsAreAnsweredFromTheFirstMatchOverTheHub)
     pane->OpenStoreMgr(path);
     ASSERT_TRUE(pane->GetVantroMgr()->Save(nullptr, false));
     hub.RegisterTarget(pane.get());
-    StockRequester requester;
+    WSStockAsker requester;
     pane->RegisterTarget(&requester);
-
-    ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("BHP*")), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !requester.replies.empty(); }));
-    VantroTest::PumpUntil([] { return false; }, 100);
-    ASSERT_EQ(requester.replies.size(), 1u);
-    const DovraField stock = requester.replies[0].SelectItem("StkCde");
-    EXPECT_EQ(stock.r_data().c_wstr(), QStringLiteral("BHP*"));
-    EXPECT_EQ(stock.SelectItem("StockName").r_data().c_wstr(), QStringLiteral("Broken Hill"));
-    EXPECT_EQ(stock.SelectItem("ExchangeCode").r_data().c_wstr(), QStringLiteral("KX"));
-
-    ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("RIO")), 1);
-    QelpeerMsg command(requester.GetQelpaddrHub(), CDStoreTarget::StoreHubAddress(), QStringLiteral("BCastDStoreCmd"));
-    command.r_datn().DeclareItem("Command", DovraData(QStringLiteral("Start")));
-    ASSERT_EQ(requester.PostQelpeerMsg(std::move(command)), 1);
-    VantroTest::PumpUntil([] { return false; }, 200);
-    EXPECT_EQ(requester.replies.size(), 1u) << "no match and a store command get no reply";
-    EXPECT_EQ(requester.errors, 0);
+    WSExpectStockAnswers(requester, QStringLiteral("BHP*"), QStringLiteral("Broken Hill"), QStringLiteral("KX"));
     EXPECT_FALSE(pane->GetVantroMgr()->IsModified());
     EXPECT_EQ(capture->Count(), 0u);
     pane->DetachTarget();

@@ -1,11 +1,13 @@
 #include "ZQStoreView.h"
 
 #include "CVantroTreeCtrl.h"
+#include "DStoreRequests.h"
 #include "VantrouiCodes.h"
 #include "DovrauiClipboard.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "Vantrohub.h"
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
@@ -15,7 +17,11 @@
 
 const Qelp_MSGMAP* ZQStoreView::QelpeerMsgMap()
 {
-    return EventSetMsgMap();
+    static const Qelp_MSGMAP map(EventSetMsgMap(), {
+        Qelp_MSGMAP::Request("DStoreStockDetailsREQ", &ZQStoreView::On_DStoreStockDetailsREQ),
+        Qelp_MSGMAP::Request("BCastDStoreCmd", &ZQStoreView::On_BCastDStoreCmd),
+    });
+    return &map;
 }
 
 const Qelp_SNKMAP* ZQStoreView::QelpeerSnkMap()
@@ -59,6 +65,21 @@ ZQStoreView::~ZQStoreView()
     TreeCtrl()->RecyleThisObject();
     // The ZQStore lets the manager go; the base must not.
     m_pVantroMgr = nullptr;
+}
+
+int ZQStoreView::On_DStoreStockDetailsREQ(QelpeerMsg* msg)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
+    return DStore_AnswerStockDetails(*this, msg, m_store.HasStore() ? m_store.Root() : DovraField(),
+                                     QStringLiteral("ZQStoreView::On_DStoreStockDetailsREQ"));
+}
+
+int ZQStoreView::On_BCastDStoreCmd(QelpeerMsg* msg)
+{
+    if (!QelpeerContext(VantroUIThreadID()))
+        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
+    return DStore_TakeStoreCommand(*this, msg, QStringLiteral("ZQStoreView::On_BCastDStoreCmd"));
 }
 
 QString ZQStoreView::StorePath() const { return m_store.HasStore() ? m_store.Folder() : QString(); }

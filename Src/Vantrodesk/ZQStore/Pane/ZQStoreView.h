@@ -95,6 +95,11 @@ public:
     MonitorRunner* Monitors() const { return m_monitors.get(); }
     void OnMonitorReport(int slot, const MonitorReport& report);
 
+    // ---- peer messages (entered on any thread; they run on the user-interface
+    // thread), answered as every store pane answers them (DStoreRequests.h)
+    int On_DStoreStockDetailsREQ(QelpeerMsg* msg);
+    int On_BCastDStoreCmd(QelpeerMsg* msg);
+
 signals:
     // A drag is about to start with this text and these actions.
     void dragOffered(const QString& text, Qt::DropActions actions);
