@@ -2,7 +2,8 @@
 // through the broker importer, into a new account and again with Overwrite into
 // the account that holds them, next to the landed transaction line parser alone
 // on the same file read by the same text reader (the yardstick: the importer
-// should stay within 3x of it).
+// should stay within 3x of it), and beside the bare data-tree appends of the
+// same records (the floor of what the writes can cost).
 #include "FolioBrokerImport.h"
 #include "FolioRecords.h"
 #include "ImportText.h"
@@ -10,7 +11,9 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace FolioImportBench_ns {
 
@@ -84,6 +87,42 @@ void BrokerParseOnly(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The second yardstick: the same records' items appended to a fresh account
+// with nothing else (names made once, trades already parsed): what the data
+// tree itself costs for the nodes the importer must make.
+void TreeWritesAlone(benchmark::State& state)
+{
+    const QString& path = BrokerFile(int(state.range(0)));
+    FolioBrokerParse parse(Commsec(), 2024);
+    parse.ParseFile(path, QStringLiteral("bench"), 50);
+    const QString names[] = {"$Contract", "Cde", "CpyDsc", "CntNum", "Dte", "TrdTyp",
+                             "Brkage", "TotVal", "TrdVal", "UntPrc", "Qty", "GST"};
+    for (auto _ : state) {
+        DovraField account(QStringLiteral("Transactions"));
+        QHash<int, DovraField> years;
+        for (const SFolioTrade& t : parse.Trades()) {
+            DovraField& folder = years[int(t.date) / 365];
+            if (!folder)
+                folder = account.r_Desc().PushBack(QString::number(int(t.date) / 365), DovraData(t.date));
+            const DovraField r = folder.r_Desc().PushBack(t.contractNo, DovraData(t.date));
+            r.r_Attr().PushBack(names[0], DovraData(0));
+            const DovraDesc items = r.r_Desc();
+            items.PushBack(names[1], DovraData(t.code));
+            items.PushBack(names[2], DovraData(t.company));
+            items.PushBack(names[3], DovraData(t.contractNo));
+            items.PushBack(names[4], DovraData(t.date));
+            items.PushBack(names[5], DovraData(QString(t.tradeType)));
+            for (double v : {t.brokerage, t.totalValue, t.tradeValue, t.unitPrice, t.qty, t.gst})
+                items.PushBack(names[6], DovraData(v));
+        }
+        state.PauseTiming();
+        account = DovraField();
+        state.ResumeTiming();
+    }
+    state.counters["per_line_us"] = benchmark::Counter(double(state.range(0)) * double(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void ImportNew(benchmark::State& state)
 {
     const QString& path = BrokerFile(int(state.range(0)));
@@ -126,10 +165,14 @@ void ImportOverwrite(benchmark::State& state)
                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The least of the repetitions, reported beside their median.
+double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
 } // namespace FolioImportBench_ns
 
 using namespace FolioImportBench_ns;
-BENCHMARK(ParserAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportNew)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(ImportOverwrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ParserAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(TreeWritesAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ImportNew)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ImportOverwrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);

@@ -242,6 +242,7 @@ void CWSModelView::BuildCommands()
         DovraField account = SelectedNode();
         if (d.account(m_pVantroMgr->GetRoot(), account, this) == IDOK) {
             AfterDialog(account, false);
+            PublishTrades(false);   // the copies carry the folders' account name
             Reselect(account);
         }
     }, [is, &d] { return bool(d.account) && is(&WSFolioPane::IsAccountItem)(); });
@@ -253,6 +254,7 @@ void CWSModelView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (WSFolio_Dialogs().transactions(folder, this) == IDOK) {
             AfterDialog(folder, false);
+            PublishTrades(false);
             Reselect(folder);
         }
     }, [is] { return bool(WSFolio_Dialogs().transactions) && is(&WSFolioPane::IsTransactionItem)(); });

@@ -1,8 +1,10 @@
 #include "CWSFolioView.h"
 
 #include "CVantroTreeCtrl.h"
+#include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "FolioPaste.h"
 #include "FolioRecords.h"
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
@@ -31,7 +33,7 @@ WSFolioPaneTexts FolioTexts()
 }
 
 constexpr int kNoHandler[] = {WSFolioCmd::Cut, WSFolioCmd::Import, WSFolioCmd::Unused33162, WSFolioCmd::Unused40360,
-                              WSFolioCmd::Unused40375, WSFolioCmd::Unused40379, WSFolioCmd::Copy, WSFolioCmd::Paste};
+                              WSFolioCmd::Unused40375, WSFolioCmd::Unused40379};
 
 } // namespace
 
@@ -82,6 +84,8 @@ std::vector<VantroMenuItem> WSFolio_ContextMenuTable()
 CWSFolioView::CWSFolioView(QWidget* parent) : WSFolioPane(FolioTexts(), parent)
 {
     setObjectName(QStringLiteral("CWSFolioView"));
+    // The personal store's format: folders travel between the two kinds of pane.
+    m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("ZAZezozCBFormat"));
     m_contextMenu = VantroMenu_Build(WSFolio_ContextMenuTable(), this, this);
     BuildCommands();
 }
@@ -113,6 +117,12 @@ void CWSFolioView::PublishDividends()
 {
     if (m_pVantroMgr)
         Published(m_divns.Publish(*this, m_pVantroMgr->GetRoot(), false));
+}
+
+void CWSFolioView::PublishAll()
+{
+    PublishTrades();
+    PublishDividends();
 }
 
 int CWSFolioView::On_BCastWSFolioCmd(QelpeerMsg* msg)
@@ -241,6 +251,7 @@ void CWSFolioView::BuildCommands()
         DovraField account = SelectedNode();
         if (d.account(m_pVantroMgr->GetRoot(), account, this) == IDOK) {
             AfterDialog(account, false);
+            PublishAll();   // the copies carry the folders' account name
             Reselect(account);
         }
     }, with(is(&WSFolioPane::IsAccountItem), d.account));
@@ -256,6 +267,7 @@ void CWSFolioView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (dialog(folder, this) == IDOK) {
             AfterDialog(folder, false);
+            PublishAll();
             Reselect(folder);
         }
     };
@@ -318,6 +330,17 @@ void CWSFolioView::BuildCommands()
     on({TransProperties}, "OnTransactionsProperties", props(PL_Transactions), always);
     on({ContractProperties}, "OnContractProperties", props(PL_Contract), always);
 
+    // Clipboard.
+    on({WSFolioCmd::Copy}, "OnEditCopy", [this](int) {
+        CWaitCursor wait;
+        TreeCtrl()->SelectCutItem(nullptr);
+        Vantro_Copy2Clipboard(this, m_cbFormat, FolioClipField(SelectedNode()));
+    }, [this, selected] { return m_cbFormat != 0 && IsFolderItem(selected()) && Node(selected()); });
+    on({WSFolioCmd::Paste}, "OnEditPaste", [this](int) { OnPaste(); }, [this, selected] {
+        return (IsRootItem(selected()) || IsFolderItem(selected())) && Node(selected()) &&
+               Vantro_IsClipboardFormatAvailable(m_cbFormat);
+    });
+
     // Exchange files.
     on({Export}, "OnItemExport", [this](int) { OnExport(); },
        [this, selected] { return selected() && !IsRootItem(selected()) && Node(selected()); });
@@ -353,6 +376,22 @@ void CWSFolioView::OnImport(bool dividends)
     TreeCtrl()->SetBoldItem(nullptr);
     if (answer == IDOK)
         AfterDialog(folder, false);
+}
+
+void CWSFolioView::OnPaste()
+{
+    CWaitCursor wait;
+    const DovraField target = SelectedNode();
+    const DovraField clip = Vantro_Clipboard2Paste(this, m_cbFormat);
+    const QList<DovraField> pasted = FolioPaste(target, clip, kModule + QStringLiteral("OnEditPaste"));
+    if (pasted.isEmpty())
+        return;
+    m_pVantroMgr->SetModified();
+    for (qsizetype i = 0; i < pasted.size(); ++i)
+        m_pVantroMgr->TriggerINSERT(target);
+    if (QTreeWidgetItem* item = TreeCtrl()->FindItem(target.GetQelpos()))
+        item->setExpanded(true);
+    PublishAll();
 }
 
 void CWSFolioView::OnExport()

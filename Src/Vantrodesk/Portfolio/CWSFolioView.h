@@ -39,6 +39,7 @@ public:
     int On_WSFolioTradeDelete(QelpeerMsg* msg);
     void PublishTrades();
     void PublishDividends();
+    void PublishAll();
     const QList<WSFolioSrvCntRegs>& TradeRegistrations() const { return m_trades.List(); }
     const QList<WSFolioSrvCntRegs>& DividendRegistrations() const { return m_divns.List(); }
 
@@ -54,10 +55,13 @@ private:
     void OnNewAccount();
     void OnImport(bool dividends);
     void OnExport();
+    // Pastes the clipboard's folders under the selection (FolioPaste's rules).
+    void OnPaste();
     bool RemovePayment(QTreeWidgetItem* item);
 
     WSFolioRegistrations m_trades{FolioRecordKind::Trade};
     WSFolioRegistrations m_divns{FolioRecordKind::Payment};
+    UINT m_cbFormat = 0;   // "ZAZezozCBFormat", shared with the personal store
 };
 
 void CWSFolioView_RegisterKind();

@@ -12,6 +12,7 @@
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QFileInfo>
 #include <cmath>
@@ -63,12 +64,20 @@ bool WSFolioRegistrations::Publish(QelpeerTarget& target, const DovraField& root
             continue;
         const WPARAM wParam = WPARAM(reg.wParam);
         const LPARAM lParam = LPARAM(reg.lParam);
+        QString account;
+        for (const char* name : {"AccId", "AccNam"})
+            if (const DovraField a = path.r_Attr().SelectItem(QLatin1String(name)))
+                account += QLatin1Char('+') + a.r_data().c_wstr();
+            else
+                account += QLatin1Char('-');
+        const bool renamed = account != reg.account;
+        reg.account = account;
         if (refresh) {
             DovraField marker(QStringLiteral("$REFRESH"));
             marker.r_Attr().DeclareItem(QStringLiteral("$REFRESH"), DovraData(0));
             target.PostQelpeerSnc(reg.SinkID, reg.sinkCode, marker, wParam, lParam);
         }
-        wrote |= FolioPublish(path, m_kind, reg.wildcard, refresh ? -1 : reg.lastPublication,
+        wrote |= FolioPublish(path, m_kind, reg.wildcard, refresh || renamed ? -1 : reg.lastPublication,
                               [&](const DovraField& copy) {
                                   target.PostQelpeerSnc(reg.SinkID, reg.sinkCode, copy, wParam, lParam);
                               });
@@ -322,6 +331,9 @@ void WSFolioPane::AdoptNewAccount(const DovraField& account)
     account.r_Attr().DeclareItem(QStringLiteral("$Account"), DovraData(QString()));
     m_pVantroMgr->SetModified();
     m_pVantroMgr->TriggerINSERT(m_pVantroMgr->GetRoot());
+    // The tree shows the account now, not at its next turn: the account's own
+    // commands that follow (its details dialog) need it selected.
+    QCoreApplication::sendPostedEvents(nullptr, DovraTriggerEvent::Type());
     if (QTreeWidgetItem* root = TreeCtrl()->FindItem(m_pVantroMgr->GetRoot().GetQelpos()))
         root->setExpanded(true);
     if (QTreeWidgetItem* item = TreeCtrl()->FindItem(account.GetQelpos()))

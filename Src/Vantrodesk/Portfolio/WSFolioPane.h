@@ -31,6 +31,7 @@ struct WSFolioSrvCntRegs {
     QString path;                // "TradesPath", "DivnsPath" or "ModelsPath"
     QString wildcard;            // "WildcardStkCde"; empty passes every code
     double lastPublication = -1; // FolioStampNow() after the last publication
+    QString account;             // the path's "AccId" and "AccNam" at the last publication
 };
 
 // A list of registrations of one kind and its publication.
@@ -42,7 +43,9 @@ public:
     void Register(const DovraField& request, const QString& pathItem);
     // Publishes to every registration: a closed sink is dropped, a path the
     // store lacks skipped; `refresh` sends "$REFRESH" first and then every
-    // matching record, else only records changed since the last publication.
+    // matching record, else only records changed since the last publication
+    // (all of them again when the path's "AccId" or "AccNam", which every copy
+    // carries, changed since).
     // Returns true when the walk wrote to the tree (stamps, "QtyBkd").
     bool Publish(QelpeerTarget& target, const DovraField& root, bool refresh);
     const QList<WSFolioSrvCntRegs>& List() const { return m_list; }

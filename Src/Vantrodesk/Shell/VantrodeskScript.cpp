@@ -12,12 +12,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -51,6 +55,20 @@ Control* FindControl(QDialog& d, const QString& id)
         return d.findChild<Control*>(id);
     QWidget* within = d.findChild<QWidget*>(id.left(slash));
     return within ? within->findChild<Control*>(id.mid(slash + 1)) : nullptr;
+}
+
+// The rows of a list view, one line each: its cells joined by '|'.
+QStringList Rows(const QAbstractItemView& view)
+{
+    QStringList out;
+    const QAbstractItemModel* m = view.model();
+    for (int r = 0; m && r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c)
+            cells << m->index(r, c).data().toString();
+        out << cells.join(u'|');
+    }
+    return out;
 }
 
 // One dialog action; false with why set when it cannot be done.
@@ -87,6 +105,30 @@ bool DialogAction(QDialog& d, const QString& action, QString& why)
         if (auto* b = FindControl<QAbstractButton>(d, id)) {
             b->click();
             return true;
+        }
+    } else if (verb == u"date") {
+        if (auto* e = FindControl<QDateTimeEdit>(d, id)) {
+            const QDate date = QDate::fromString(rest, Qt::ISODate);
+            why = QStringLiteral("no date '%1'").arg(rest);
+            if (!date.isValid())
+                return false;
+            e->setDate(date);
+            return true;
+        }
+    } else if (verb == u"row") {
+        // A click on the row: it becomes the current and the selected one.
+        if (auto* v = FindControl<QAbstractItemView>(d, id)) {
+            const QModelIndex index = v->model() ? v->model()->index(rest.toInt(), 0) : QModelIndex();
+            why = QStringLiteral("no row %1 in %2").arg(rest, id);
+            if (!index.isValid())
+                return false;
+            v->setCurrentIndex(index);
+            return true;
+        }
+    } else if (verb == u"list") {
+        if (auto* v = FindControl<QAbstractItemView>(d, id)) {
+            why = QStringLiteral("cannot write ") + rest;
+            return WriteLines(rest, Rows(*v));
         }
     } else {
         why = QStringLiteral("unknown dialog action '%1'").arg(action);
@@ -166,6 +208,16 @@ private:
             m_prompt.AnswerMessage(answers.value(arg));
             return true;
         }
+        if (verb == u"frame") {
+            bool number = false;
+            const UINT id = arg.toUInt(&number);
+            why = QStringLiteral("the command did not run to its end");
+            const bool ran = number && m_frame->OnCommand(id);
+            QCoreApplication::processEvents();
+            return ran;
+        }
+        if (verb == u"views")
+            return Views(arg, why);
         if (verb == u"dialog") {
             const QStringList actions = arg.split(QStringLiteral(" ; "), Qt::SkipEmptyParts);
             m_prompt.AnswerDialog([actions](QDialog& d) {
@@ -241,6 +293,20 @@ private:
         return tree->GetSelectedItem() == item && tree->GetCursorItem() == item;
     }
 
+    // Every document window: its title, then the rows of each list in it.
+    bool Views(const QString& file, QString& why)
+    {
+        QCoreApplication::processEvents();
+        QStringList lines;
+        for (QMdiSubWindow* w : m_frame->MdiArea()->subWindowList()) {
+            lines << QStringLiteral("window ") + w->windowTitle();
+            for (const QAbstractItemView* v : w->findChildren<QAbstractItemView*>())
+                if (v->isVisible())
+                    lines << Rows(*v);
+        }
+        why = QStringLiteral("cannot write ") + file;
+        return WriteLines(file, lines);
+    }
     bool Properties(const QString& file, QString& why)
     {
         CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();

@@ -9,10 +9,15 @@
 //   file <path>              answer for the next file chooser (empty: Cancel)
 //   message <yes|no|ok|cancel>   answer for the next message box
 //   dialog <action> ; ...    how to fill the next dialog: "text <id> <value>",
-//                            "combo <id> <item text>", "click <id>", "accept", "reject"
+//                            "combo <id> <item text>", "click <id>", "accept", "reject",
+//                            "date <id> <yyyy-mm-dd>", "row <id> <n>" (the list's
+//                            current row), "list <id> <file>" (the list's rows,
+//                            cells joined by '|')
 //                            (an id "<child>/<id>" names the control inside
 //                            the child of that object name, e.g. a tab page)
 //   command <id>             runs the pane's command on the selection
+//   frame <id>               runs the main window's command (New..., Attach...)
+//   views <file>             writes each document window's title and its lists' rows
 //   properties <file>        writes the property window's rows ("<name>=<value>")
 //   datasets <file>          writes the paths of the pane store's price data sets
 //

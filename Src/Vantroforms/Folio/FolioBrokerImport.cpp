@@ -130,7 +130,9 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
         QStringList* const shown = preview ? &cells : nullptr;
         const bool parsed = reader.IsAscii() ? m_parser.ParseLineLatin1(reader.Ascii(), record, shown)
                                              : m_parser.ParseLine(reader.Text(), record, shown);
-        const bool kept = Take(parsed, reader.Text(), record, trade, &why, &repeated);
+        // The line's text only for a line that did not parse: an ASCII line
+        // would otherwise be widened for nothing.
+        const bool kept = Take(parsed, parsed ? QStringView() : reader.Text(), record, trade, &why, &repeated);
         if (preview)
             m_summary.firstRows.append({number, kept, cells});
         if (kept) {
@@ -172,11 +174,23 @@ void FolioBrokerParse::ParseBytes(const QByteArray& bytes, const QString& module
     Read(reader, module, previewRows, {});
 }
 
+// The record's item names, made once: a write of many lines would otherwise
+// build each name from its literal for every item of every line.
+struct RecordKeys {
+    const QString contract = QStringLiteral("$Contract"), qtyBkd = QStringLiteral("QtyBkd");
+    const QString code = QStringLiteral("Cde"), company = QStringLiteral("CpyDsc"), number = QStringLiteral("CntNum");
+    const QString date = QStringLiteral("Dte"), type = QStringLiteral("TrdTyp"), qty = QStringLiteral("Qty");
+    const QString brokerage = QStringLiteral("Brkage"), total = QStringLiteral("TotVal"), value = QStringLiteral("TrdVal");
+    const QString price = QStringLiteral("UntPrc"), gst = QStringLiteral("GST");
+};
+
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
 {
+    static const RecordKeys k;
     FolioBrokerWrite out;
     // One walk finds every contract already below the target.
     QHash<QString, DovraField> existing;
+    existing.reserve(trades.size());
     for (VantroRecurs r(target); !r.IsEoRecurs(); ++r) {
         const DovraField item = r.r_item();
         if (FolioIsContract(item))
@@ -184,48 +198,68 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
         else
             r.Push();
     }
+    // Each year's folder is looked up (or made) once.
+    QHash<int, DovraField> years;
     const double stamp = FolioStampNow();
+    const DovraData stampValue(stamp), zero(0);
+    DovraData text{QString()}, number(0.0);
     for (const SFolioTrade& t : trades) {
         if (t.contractNo.isEmpty() || !(t.date > 0))
             continue;
-        DovraField record = existing.value(t.contractNo.toLower());
-        const bool isNew = !record;
-        if (isNew) {
-            const DovraField folder = FolioYearFolder(target, t.date);
-            record = folder.r_Desc().PushBack(t.contractNo, DovraData(t.contractNo));
-            record.r_Attr().DeclareItem("$Contract", DovraData(0));
-            existing.insert(t.contractNo.toLower(), record);
-            ++out.nNew;
-        } else {
-            ++out.nExisting;
-        }
-        const int flag = overwrite ? 1 : 0;
-        const double booked = record["QtyBkd"].r_data().c_double();
-        const bool isBooked = !isNew && booked > 0;
-        record.DeclareItem("Cde", DovraData(t.code), flag);
-        record.DeclareItem("CpyDsc", DovraData(t.company), flag);
-        record.DeclareItem("CntNum", DovraData(t.contractNo), flag);
-        record.DeclareItem("Dte", DovraData(t.date), flag);
+        const QString key = t.contractNo.toLower();
+        DovraField record = existing.value(key);
         const QString type(t.tradeType);
-        if (isBooked && overwrite && record["TrdTyp"].r_data().c_wstr() != type)
+        // Amounts in the book's order; what a line lacks is not written.
+        const struct {
+            const QString& key;
+            double value;
+        } amounts[] = {{k.brokerage, t.brokerage}, {k.total, t.totalValue}, {k.value, t.tradeValue},
+                       {k.price, t.unitPrice},     {k.qty, t.qty},          {k.gst, t.gst}};
+        if (!record) {
+            // A new record has none of its items: appended in order, no lookups.
+            DovraField& folder = years[FolioDateYear(t.date)];
+            if (!folder)
+                folder = FolioYearFolder(target, t.date);
+            // The record's value is the save's stamp, as for a record found.
+            record = folder.r_Desc().PushBack(t.contractNo, stampValue);
+            record.r_Attr().PushBack(k.contract, zero);
+            const DovraDesc items = record.r_Desc();
+            // Two values reused for every item: a value made per item costs an
+            // allocation of its own.
+            items.PushBack(k.code, text = t.code);
+            items.PushBack(k.company, text = t.company);
+            items.PushBack(k.number, text = t.contractNo);
+            items.PushBack(k.date, number = t.date);
+            items.PushBack(k.type, text = type);
+            for (const auto& a : amounts)
+                if (HasAmount(a.value))
+                    items.PushBack(a.key, number = a.value);
+            existing.insert(key, record);
+            ++out.nNew;
+            continue;
+        }
+        ++out.nExisting;
+        const int flag = overwrite ? 1 : 0;
+        const double booked = record[k.qtyBkd].r_data().c_double();
+        const bool isBooked = booked > 0;
+        record.DeclareItem(k.code, text = t.code, flag);
+        record.DeclareItem(k.company, text = t.company, flag);
+        record.DeclareItem(k.number, text = t.contractNo, flag);
+        record.DeclareItem(k.date, number = t.date, flag);
+        if (isBooked && overwrite && record[k.type].r_data().c_wstr() != type)
             out.kept << t.contractNo + QStringLiteral(": booked, its type is kept");
         else
-            record.DeclareItem("TrdTyp", DovraData(type), flag);
-        const struct {
-            const char* key;
-            double value;
-        } amounts[] = {{"Brkage", t.brokerage}, {"TotVal", t.totalValue}, {"TrdVal", t.tradeValue},
-                       {"UntPrc", t.unitPrice}, {"Qty", t.qty},          {"GST", t.gst}};
+            record.DeclareItem(k.type, text = type, flag);
         for (const auto& a : amounts) {
             if (!HasAmount(a.value))
-                continue;   // what the line lacks is not written
-            if (isBooked && overwrite && qstrcmp(a.key, "Qty") == 0 && FolioUnits(a.value) < FolioUnits(booked)) {
+                continue;
+            if (isBooked && overwrite && &a.key == &k.qty && FolioUnits(a.value) < FolioUnits(booked)) {
                 out.kept << t.contractNo + QStringLiteral(": quantity below the units booked is kept");
                 continue;
             }
-            record.DeclareItem(QString::fromLatin1(a.key), DovraData(a.value), flag);
+            record.DeclareItem(a.key, number = a.value, flag);
         }
-        record.r_data() = stamp;
+        record.r_data() = stampValue;
     }
     return out;
 }

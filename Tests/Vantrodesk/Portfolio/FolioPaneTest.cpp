@@ -497,3 +497,64 @@ TEST_F(FolioPane, ExportWritesTheChunkToTheChosenFileAndCancelWritesNothing)
     EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio")), WSFolioCmd::Export));
     EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Import));
 }
+
+// The copies carry the folder's account name: a name the account dialog
+// changes reaches the markups with every record, though no record changed.
+TEST_F(FolioPane, AChangedAccountNameIsSentAgainWithEveryRecord)
+{
+    AttachWithMarkups();
+    Post(*a, a->Request("WSFolioTradeReg", "TradesPath", kTrades));
+    Post(*b, b->Request("WSFolioDivnsReg", "DivnsPath", kDivns));
+    a->seen.clear();
+    b->seen.clear();
+    WSFolio_Dialogs().account = [&](const DovraField&, DovraField& account, QWidget*) {
+        for (const char* folder : {"Transactions", "Dividends"})
+            account[QLatin1String(folder)].r_Attr().DeclareItem(QStringLiteral("AccNam"), DovraData(), 0).r_data() =
+                QStringLiteral("Renamed");
+        return IDOK;
+    };
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::AccountConfigure));
+    ASSERT_TRUE(Drained());
+    EXPECT_EQ(a->Names(), (QStringList{"S1", "A", "B"}));
+    for (const Seen& s : a->seen)
+        EXPECT_EQ(s.accNam, QStringLiteral("Renamed"));
+    ASSERT_EQ(b->seen.size(), 1);
+    EXPECT_EQ(b->seen[0].accNam, QStringLiteral("Renamed"));
+
+    // Once sent, the same name sends nothing more.
+    a->seen.clear();
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::AccountConfigure));
+    ASSERT_TRUE(Drained());
+    EXPECT_TRUE(a->seen.isEmpty());
+}
+
+// Copy and Paste of folders through the clipboard: an account pasted under the
+// root becomes a copy under a free name and its trades reach the markups of
+// the new path; a year folder pasted back into its own account is refused
+// whole (its contract ids exist there), the store unchanged.
+TEST_F(FolioPane, CopyPasteOfFoldersKeepsContractsUniqueAndBooked)
+{
+    AttachWithMarkups();
+    EXPECT_FALSE(Enabled(Item(kTrades + QStringLiteral("\\Y2017\\A")), ID_EDIT_COPY));   // a record is no folder
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), ID_EDIT_COPY));
+    EXPECT_FALSE(Enabled(Item(kTrades + QStringLiteral("\\Y2017\\A")), ID_EDIT_PASTE));
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio")), ID_EDIT_PASTE));
+    const DovraField copy = Node(QStringLiteral("Folio\\Acc - Copy"));
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Item(QStringLiteral("Folio\\Acc - Copy")) != nullptr; }, 5000));
+    QString fault;
+    EXPECT_TRUE(FolioCheckBookings(copy[QStringLiteral("Transactions")], &fault)) << qPrintable(fault);
+    EXPECT_EQ(copy.SelectObject(QStringLiteral("Transactions\\Y2015\\B\\QtyBkd")).r_data().c_double(), 400);
+    EXPECT_TRUE(pane->IsStoreModified());
+
+    Post(*a, a->Request("WSFolioTradeReg", "TradesPath", QStringLiteral("Folio\\Acc - Copy\\Transactions")));
+    EXPECT_EQ(a->Names(), (QStringList{"S1", "A", "B"}));
+
+    ASSERT_TRUE(Run(Item(kTrades + QStringLiteral("\\Y2017")), ID_EDIT_COPY));
+    const int years = Node(kTrades).GetCount();
+    capture->Clear();
+    Run(Item(kTrades), ID_EDIT_PASTE);
+    EXPECT_EQ(Node(kTrades).GetCount(), years);
+    ASSERT_EQ(capture->Count(), 1u);
+    EXPECT_TRUE(capture->Events()[0].GetMessage().contains(QStringLiteral("Contract Identification already exists")));
+}

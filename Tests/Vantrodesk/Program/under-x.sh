@@ -30,7 +30,10 @@
 #    that is no product store, a missing folder): the error is shown (message
 #    box, line on standard error), the pane stays empty, the workspace keeps
 #    its entry, exit code 0, nothing on disk changed.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | road [<screenshot folder>]]
+#  - the portfolio's road (folio-road.sh): new portfolio and account, bulk
+#    additions, the transactions list, a sell booked against two parcels, saved and
+#    reopened; bad broker files change nothing.
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | road [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -590,6 +593,14 @@ if [ "${4:-}" = folio ]; then
   finish_case "portfolio pane"
   run_folio_foreign "$5"
   finish_case "foreign portfolio"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+if [ "${4:-}" = folio-road ]; then
+  source "$here/folio-road.sh"
+  run_folio_road "$5"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit

@@ -174,8 +174,8 @@ TEST_F(FolioDialogs, BuyAndNewAccountOpenTheLibrarysDialogsAndWhatTheyWriteIsSta
     };
     ASSERT_TRUE(Run(QString(), WSFolioCmd::NewAccount));
     Pump();
-    ASSERT_FALSE(exec.shown.isEmpty());
-    EXPECT_EQ(exec.shown[0], QStringLiteral("CWSFolioAccountDlg"));
+    // Both runs of the account dialog: the name, then the new account's details.
+    EXPECT_EQ(exec.shown, QStringList({QStringLiteral("CWSFolioAccountDlg"), QStringLiteral("CWSFolioAccountDlg")}));
     EXPECT_TRUE(Node(QStringLiteral("Second")).r_Attr().Exists(QStringLiteral("$Account")));
     EXPECT_TRUE(Node(QStringLiteral("Second/Transactions")));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));

@@ -105,3 +105,66 @@ TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
 }
 
 } // namespace FolioBrokerImportTest
+
+namespace FolioBrokerImportTest {
+
+// Every item below `node` as "path type value", attributes as "path@name ...",
+// child-list permissions as "path perm N"; the records' stamps as "stamp".
+void Dump(const DovraField& node, const QString& path, QStringList& out)
+{
+    const auto value = [](const DovraField& item) {
+        const DovraData v = item.r_data();
+        if (FolioIsContract(item))
+            return QStringLiteral("%1 stamp").arg(v.c_type());
+        return QStringLiteral("%1 %2").arg(v.c_type()).arg(v.c_wstr());
+    };
+    for (int i = 0; i < node.r_Attr().GetCount(); ++i) {
+        const DovraField a = node.r_Attr().Item(i);
+        out << path + u'@' + a.GetName() + u' ' + value(a);
+    }
+    if (node.r_Desc().GetPermissions())
+        out << path + QStringLiteral(" perm %1").arg(node.r_Desc().GetPermissions());
+    for (int i = 0; i < node.GetCount(); ++i) {
+        const DovraField c = node.Child(i);
+        out << path + u'/' + c.GetName() + u' ' + value(c);
+        Dump(c, path + u'/' + c.GetName(), out);
+    }
+}
+
+// What the import writes, item by item and in order: a year folder the
+// account has already (in another case) is used; a new one takes the first
+// trade's date; a record's items come in the book's order, amounts a line
+// lacks left out. Day numbers by hand: 2017-03-15 is 42809, 2018-01-02 43102.
+TEST(FolioBrokerImport, WrittenRecordsItemByItem)
+{
+    DovraField account(QStringLiteral("Transactions"));
+    account.r_Attr().DeclareItem(QStringLiteral("$Transaction"), DovraData(0));
+    account.r_Desc().PushBack(QStringLiteral("y2017"), DovraData(QStringLiteral("mine")));
+    FolioBrokerParse parse(DefaultStyle(), 2024);
+    parse.ParseBytes("ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94\n"
+                     "XYZ,Xyz,02/01/2018,Sell,5,1.00,5.00,0.00,0.00,C8\n"
+                     "DEF,Def,03/01/2018,B,10,1.50,15.00,1.00,0.10,C9,16.10\n",
+                     QStringLiteral("test"));
+    ASSERT_EQ(FolioWriteTrades(account, parse.Trades(), false).nNew, 3);
+    QStringList got;
+    Dump(account, QString(), got);
+    QStringList want = {
+        "@$Transaction 5 0",
+        "/y2017 26 mine", "/y2017@$Folder 5 0", "/y2017 perm 4",
+        "/y2017/C1 10 stamp", "/y2017/C1@$Contract 5 0", "/y2017/C1/Cde 26 ABC", "/y2017/C1/CpyDsc 26 Abc",
+        "/y2017/C1/CntNum 26 C1", "/y2017/C1/Dte 10 42809", "/y2017/C1/TrdTyp 26 B", "/y2017/C1/Brkage 10 19.95",
+        "/y2017/C1/TotVal 10 1521.94", "/y2017/C1/TrdVal 10 1500", "/y2017/C1/UntPrc 10 2.5", "/y2017/C1/Qty 10 600",
+        "/y2017/C1/GST 10 1.99",
+        "/Y2018 10 43102", "/Y2018@$Folder 5 0", "/Y2018 perm 4",
+        "/Y2018/C8 10 stamp", "/Y2018/C8@$Contract 5 0", "/Y2018/C8/Cde 26 XYZ", "/Y2018/C8/CpyDsc 26 Xyz",
+        "/Y2018/C8/CntNum 26 C8", "/Y2018/C8/Dte 10 43102", "/Y2018/C8/TrdTyp 26 S", "/Y2018/C8/Brkage 10 0",
+        "/Y2018/C8/TrdVal 10 5", "/Y2018/C8/UntPrc 10 1", "/Y2018/C8/Qty 10 5", "/Y2018/C8/GST 10 0",
+        "/Y2018/C9 10 stamp", "/Y2018/C9@$Contract 5 0", "/Y2018/C9/Cde 26 DEF", "/Y2018/C9/CpyDsc 26 Def",
+        "/Y2018/C9/CntNum 26 C9", "/Y2018/C9/Dte 10 43103", "/Y2018/C9/TrdTyp 26 B", "/Y2018/C9/Brkage 10 1",
+        "/Y2018/C9/TotVal 10 16.1", "/Y2018/C9/TrdVal 10 15", "/Y2018/C9/UntPrc 10 1.5", "/Y2018/C9/Qty 10 10",
+        "/Y2018/C9/GST 10 0.1",
+    };
+    EXPECT_EQ(got.join(u'\n').toStdString(), want.join(u'\n').toStdString());
+}
+
+} // namespace FolioBrokerImportTest

@@ -1,0 +1,156 @@
+#include "FolioPaste.h"
+
+#include "FolioRecords.h"
+#include "Qelpevent.h"
+
+#include <QSet>
+
+namespace FolioPaste_detail {
+
+const QString kFolderKinds[] = {QStringLiteral("$Transaction"), QStringLiteral("$Dividends")};
+
+bool IsRecordFolder(const DovraField& node)
+{
+    for (const QString& marker : kFolderKinds)
+        if (node.r_Attr().Exists(marker))
+            return true;
+    return false;
+}
+
+[[noreturn]] void Refuse(const QString& module, const QString& message)
+{
+    Qelpevent::MakeEvent(1).Module_(module).Message(message).Throw(true);
+}
+
+// The contracts below `node` (or `node` itself).
+QList<DovraField> Contracts(const DovraField& node)
+{
+    QList<DovraField> out;
+    if (FolioIsContract(node))
+        return {node};
+    for (VantroRecurs r(node); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (FolioIsContract(item))
+            out.append(item);
+        else
+            r.Push();
+    }
+    return out;
+}
+
+// One folder of records: ids new to `taken` and not repeated, bookings
+// between the records of `unit` alone.
+void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& module)
+{
+    for (const DovraField& c : Contracts(unit)) {
+        const QString id = c.GetName().toLower();
+        if (taken.contains(id))
+            Refuse(module, QStringLiteral("Contract Identification already exists: %1").arg(c.GetName()));
+        taken.insert(id);
+    }
+    QString fault;
+    if (!FolioCheckBookings(unit, &fault))
+        Refuse(module, QStringLiteral("Pasted contracts are booked against contracts not pasted with them: %1")
+                           .arg(fault));
+}
+
+// A copy pasted where no record folder holds it: each record folder inside it
+// is a unit of its own, and the contracts lying outside any are one more.
+void CheckLoose(const DovraField& copy, const QString& module)
+{
+    if (IsRecordFolder(copy)) {
+        CheckUnit(copy, {}, module);
+        return;
+    }
+    DovraField loose(QStringLiteral("Loose"));
+    for (VantroRecurs r(copy); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (IsRecordFolder(item))
+            CheckUnit(item, {}, module);
+        else if (FolioIsContract(item))
+            loose.Append(item);
+        else
+            r.Push();
+    }
+    CheckUnit(loose, {}, module);
+}
+
+QString FreeName(const DovraField& target, const QString& base)
+{
+    if (!target.Exists(base))
+        return base;
+    QString name = base + QStringLiteral(" - Copy");
+    for (int n = 1; target.Exists(name); ++n)
+        name = QStringLiteral("%1 - Copy(%2)").arg(base).arg(n);
+    return name;
+}
+
+void Stamp(const DovraField& copy)
+{
+    if (FolioIsContract(copy) || FolioIsPayment(copy)) {
+        FolioTouch(copy);
+        return;
+    }
+    for (VantroRecurs r(copy); !r.IsEoRecurs(); ++r) {
+        const DovraField item = r.r_item();
+        if (FolioIsContract(item) || FolioIsPayment(item))
+            FolioTouch(item);
+        else
+            r.Push();
+    }
+}
+
+} // namespace FolioPaste_detail
+
+using namespace FolioPaste_detail;
+
+DovraField FolioClipField(const DovraField& folder)
+{
+    DovraField clip(QStringLiteral("WSFolio"));
+    clip.Append(folder);
+    return clip;
+}
+
+bool FolioIsPastedKind(const DovraField& item)
+{
+    return item && (item.r_Attr().Exists(QStringLiteral("$Folder")) || item.r_Attr().Exists(QStringLiteral("$DataSet")) ||
+                    item.r_Attr().Exists(QStringLiteral("$ShadeSet")));
+}
+
+QList<DovraField> FolioPaste(const DovraField& target, const DovraField& clip, const QString& module)
+{
+    DovraField holder;   // the record folder the target lies in, if any
+    for (DovraField n = target; n; n = n.GetParent())
+        if (IsRecordFolder(n)) {
+            holder = n;
+            break;
+        }
+    QSet<QString> taken;
+    if (holder)
+        for (const DovraField& c : Contracts(holder))
+            taken.insert(c.GetName().toLower());
+
+    // Every copy checked, and named, before the first one is appended.
+    QList<DovraField> copies;
+    for (int i = 0; clip && i < clip.GetCount(); ++i) {
+        const DovraField item = clip.Child(i);
+        if (!FolioIsPastedKind(item))
+            continue;
+        const DovraField copy = item.Clone();
+        if (holder) {
+            CheckUnit(copy, taken, module);
+            for (const DovraField& c : Contracts(copy))
+                taken.insert(c.GetName().toLower());
+        } else {
+            CheckLoose(copy, module);
+        }
+        copies.append(copy);
+    }
+    QList<DovraField> pasted;
+    for (const DovraField& copy : std::as_const(copies)) {
+        copy.r_name().c_name(FreeName(target, copy.GetName()));
+        Stamp(copy);
+        pasted.append(target.Append(copy));
+    }
+    return pasted;
+}
