@@ -5,7 +5,10 @@
 #include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include "CQelpropertiesWnd.h"
@@ -592,8 +595,28 @@ void CVantroChartView::ReportAfterPaint(bool drewData)
         ChartViews_WriteReport(m_reportPath, *this);
         // The test option's steps take their turns from the first report on.
         if (const QString steps = qEnvironmentVariable("VANTRODESK_CHART_STEPS"); !steps.isEmpty())
-            ChartViews_RunSteps(steps, *this, *this, [this](int id) { return OnCommand(id); });
+            ChartViews_RunSteps(steps, *this, *this, [this](int id) { return OnCommand(id); },
+                                [this](int id, const QString& markup) { return StepChartCommand(id, markup); });
     });
+}
+
+bool CVantroChartView::StepChartCommand(int id, const QString& markup)
+{
+    const std::vector<ChartCtrl*> charts = ViewCharts(true);
+    ChartCtrl* chart = charts.empty() ? nullptr : charts.front();
+    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
+    if (!form)
+        return false;
+    if (!markup.isEmpty()) {
+        GraphLabel* label = nullptr;
+        for (GraphLabel* l : form->Labels())
+            if (l->GetOwnerMarkup() && l->GetOwnerMarkup()->RefreshTag() == markup)
+                label = l;
+        if (!label)
+            return false;
+        chart->SelectLabel(label);
+    }
+    return Vantro_UpdateCommand(chart, UINT(id)).IsEnabled() && Vantro_PostCommand(chart, UINT(id));
 }
 
 QStringList CVantroChartView::LegendTexts() const

@@ -153,6 +153,9 @@ protected:
     void ReportAfterPaint(bool drewData);
     // The legend's texts as last drawn (the report's heading).
     QStringList LegendTexts() const;
+    // Test steps: the first chart's command as its menu posts it, with the label of
+    // the named markup selected first (ChartViewSteps.h).
+    bool StepChartCommand(int id, const QString& markup);
     // The chart of this view named by an opaque id, or null.
     ChartCtrl* chartOfParam(WPARAM wParam) const;
     QString linkOf(int id) const;

@@ -10,6 +10,7 @@
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Annotations/Markups/GraphMarkupPositions.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
@@ -32,6 +33,7 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 
+#include <QDate>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QSaveFile>
@@ -571,6 +573,22 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
         while (pos) {
             GraphMarkup* m = form->GetNextMarkup(pos);
             markups << QStringLiteral("%1:%2").arg(m->RefreshTag()).arg(m->GetCount());
+            // The trade boxes the last paint drew (on the surface, as the plot), beside
+            // the slot of their date.
+            auto* trades = dynamic_cast<GraphMarkupTrades*>(m);
+            GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+            if (!trades || !period)
+                continue;
+            for (const auto& r : trades->Items()) {
+                if (!r->drawn)
+                    continue;
+                const COleDateTime d(Normalised2DATE(r->dte));
+                const QDate day(d.GetYear(), d.GetMonth(), d.GetDay());
+                facts.boxes.append({QStringLiteral("%1,%2,%3,%4,%5")
+                                        .arg(m->RefreshTag(), r->tag, QString(r->trdTyp), day.toString(Qt::ISODate))
+                                        .arg(period->World2devX(r->dte, 0) + chart.left()),
+                                    r->hit.translated(chart.topLeft())});
+            }
         }
     }
     facts.values.append({QStringLiteral("markups"), markups.join(u' ')});

@@ -24,6 +24,9 @@ struct ChartReportFacts {
     QRect plot;            // its plot area
     // The view's own lines, in report order, between the plot and the measures.
     QList<QPair<QString, QString>> values;
+    // Rectangles the view drew something into (a markup's boxes), each with its
+    // description: the report gives each one's share of inked pixels.
+    QList<QPair<QString, QRect>> boxes;
 };
 
 class ChartReportSource

@@ -112,6 +112,17 @@ QString PriceReport(const ChartReportFacts& facts, const QImage& image)
     lines << QStringLiteral("firstink=%1").arg(first);
     lines << QStringLiteral("lastink=%1").arg(last);
     lines << QStringLiteral("leftink=%1").arg(leftMargin.isValid() ? Ink(image, leftMargin, bg) : 0);
+    for (const auto& [what, box] : facts.boxes) {
+        const QRect seen = box.intersected(image.rect());
+        const int area = seen.isValid() ? seen.width() * seen.height() : 0;
+        lines << QStringLiteral("box=%1,%2,%3,%4,%5,%6")
+                     .arg(what)
+                     .arg(box.left())
+                     .arg(box.top())
+                     .arg(box.right())
+                     .arg(box.bottom())
+                     .arg(area ? Ink(image, seen, bg) * 100 / area : 0);
+    }
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

@@ -16,7 +16,9 @@
 // maximum, thumb centre x and y, right end x on the screen), lastbar (first and last
 // pixel of the last bar's slot), unit, status (the status bar's message) and the
 // panes' lines of ChartReportPanes.h, and markups (the price pane's markups as
-// "name:items", space-separated).
+// "name:items", space-separated) and box lines, one per trade box the last paint drew:
+// "box=<markup>,<key>,<type>,<yyyy-mm-dd>,<x of the date's slot>,left,top,right,bottom,
+// <percent of its pixels inked>".
 // The point-and-figure view's report: code, heading, plot, columns (visible
 // columns), shown (boxes inside the window), ink (inked pixels inside the plot).
 // User-interface thread; no state.

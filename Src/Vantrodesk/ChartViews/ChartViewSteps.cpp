@@ -21,8 +21,10 @@ void Say(const QString& line)
 class StepRunner : public QObject
 {
 public:
-    StepRunner(QWidget& view, ChartReportSource& source, std::function<bool(int)> command, QStringList steps)
-        : QObject(&view), m_source(source), m_command(std::move(command)), m_steps(std::move(steps))
+    StepRunner(QWidget& view, ChartReportSource& source, std::function<bool(int)> command,
+               ChartStepCommand chartCommand, QStringList steps)
+        : QObject(&view), m_source(source), m_command(std::move(command)), m_chartCommand(std::move(chartCommand)),
+          m_steps(std::move(steps))
     {
         m_timer.setInterval(50);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Next(); });
@@ -39,6 +41,18 @@ private:
                                              : QStringLiteral("FAIL wait %1: nothing came").arg(m_waitFor));
             m_waitFor.clear();
         }
+        if (!m_drawnReport.isEmpty()) {
+            // Replies come one record at a time: the boxes count once two looks agree.
+            const qsizetype boxes = m_source.ReportFacts().boxes.size();
+            const bool drawn = boxes > 0 && boxes == m_boxesSeen;
+            m_boxesSeen = boxes;
+            if (!drawn && m_waited.elapsed() < 60000)
+                return;
+            ChartViews_WriteReport(m_drawnReport, m_source);
+            Say(boxes > 0 ? QStringLiteral("ok drawn ") + m_drawnReport
+                      : QStringLiteral("FAIL drawn %1: no box drawn").arg(m_drawnReport));
+            m_drawnReport.clear();
+        }
         while (m_next < m_steps.size()) {
             const QString step = m_steps[m_next++].trimmed();
             if (step.isEmpty() || step.startsWith(u'#'))
@@ -50,11 +64,23 @@ private:
                 return;   // the next tick looks again
             }
             QString why;
+            if (verb == u"drawn") {
+                m_drawnReport = arg;
+                m_boxesSeen = -1;
+                m_waited.start();
+                return;
+            }
             if (verb == u"command") {
                 bool number = false;
                 const int id = arg.toInt(&number);
                 if (!number || !m_command(id))
                     why = QStringLiteral("the view did not take it");
+            } else if (verb == u"chart" || verb == u"label") {
+                const QString markup = verb == u"label" ? arg.section(u' ', 0, -2) : QString();
+                bool number = false;
+                const int id = arg.section(u' ', -1).toInt(&number);
+                if (!number || !m_chartCommand || !m_chartCommand(id, markup))
+                    why = QStringLiteral("the chart did not take it");
             } else if (verb == u"report") {
                 ChartViews_WriteReport(arg, m_source);
                 if (!QFileInfo(arg).size())
@@ -74,6 +100,9 @@ private:
 
     ChartReportSource& m_source;
     std::function<bool(int)> m_command;
+    ChartStepCommand m_chartCommand;
+    QString m_drawnReport;
+    qsizetype m_boxesSeen = -1;
     QStringList m_steps;
     qsizetype m_next = 0;
     QString m_waitFor;
@@ -83,7 +112,8 @@ private:
 
 } // namespace
 
-void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source, std::function<bool(int)> command)
+void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source, std::function<bool(int)> command,
+                         ChartStepCommand chartCommand)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
@@ -91,5 +121,5 @@ void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& 
         Say(QStringLiteral("done"));
         return;
     }
-    new StepRunner(view, source, std::move(command), QString::fromUtf8(f.readAll()).split(u'\n'));
+    new StepRunner(view, source, std::move(command), std::move(chartCommand), QString::fromUtf8(f.readAll()).split(u'\n'));
 }

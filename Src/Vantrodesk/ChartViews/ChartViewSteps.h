@@ -4,6 +4,13 @@
 // the program can take turns with it: the program runs commands and describes its
 // paint, the outside moves the real mouse between them. One step a line:
 //   command <id>   the view's command, as its button or menu entry gives it
+//   chart <id>     the price chart's own command (its context menu's), as a chosen
+//                  menu entry posts it; refused while the entry would be greyed
+//   label <markup> <id>   the same for an entry of the markup's label menu: the label
+//                  is selected first, as the click that opens its menu does
+//   drawn <path>   runs the events until the view has drawn markup boxes, as many on
+//                  two looks 50 ms apart, then writes the report (gives up after 60 s
+//                  and writes it as it is)
 //   report <path>  the chart report of the view as painted now (ChartViewReport.h)
 //   wait <path>    runs the events until the file exists (the outside's turn)
 // Every step is echoed on standard output ("chart step: ok <step>" or
@@ -18,6 +25,8 @@ class QWidget;
 class ChartReportSource;
 
 // Plays the steps of the file; `command` runs a view command and answers whether the
-// view took it.
+// view took it; `chartCommand` the same for the view's first chart, with the label of
+// the named markup selected first (none when the name is empty).
+using ChartStepCommand = std::function<bool(int id, const QString& markup)>;
 void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source,
-                         std::function<bool(int)> command);
+                         std::function<bool(int)> command, ChartStepCommand chartCommand);

@@ -19,12 +19,14 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
@@ -219,6 +221,8 @@ private:
         }
         if (verb == u"views")
             return Views(arg, why);
+        if (verb == u"wait")
+            return WaitFor(arg, why);
         if (verb == u"dialog") {
             const QStringList actions = arg.split(QStringLiteral(" ; "), Qt::SkipEmptyParts);
             m_prompt.AnswerDialog([actions](QDialog& d) {
@@ -294,6 +298,22 @@ private:
         QCoreApplication::processEvents();
         why = QStringLiteral("the click did not select it");
         return tree->GetSelectedItem() == item && tree->GetCursorItem() == item;
+    }
+
+    // The program goes on (its windows paint, its replies arrive) until the outside
+    // has written the file.
+    bool WaitFor(const QString& file, QString& why)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(file)) {
+            why = QStringLiteral("nothing came in 60 s");
+            if (waited.elapsed() > 60000)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        return true;
     }
 
     // Every document window: its title, then the rows of each list in it.

@@ -20,6 +20,9 @@
 //   views <file>             writes each document window's title and its lists' rows
 //   properties <file>        writes the property window's rows ("<name>=<value>")
 //   datasets <file>          writes the paths of the pane store's price data sets
+//   wait <file>              runs the events until the file exists (the outside's
+//                            turn: a file it writes from what the program showed);
+//                            fails after 60 seconds
 //
 // The answers go to a scripted prompt (DovrauiPrompt.h) installed while the
 // script runs; the real prompt is back afterwards. Each step prints "script: ok

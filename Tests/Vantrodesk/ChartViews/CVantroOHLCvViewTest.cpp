@@ -758,3 +758,35 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     WS_RemoveDStore(map.get());
     WS_SetAdvisorMaps(previous);
 }
+
+// The report's box lines: each box's share of pixels unlike the plot's background,
+// measured on the image (worked out by hand: a 10×4 box over a filled 10×2 band is
+// half inked), a box reaching past the image measured on the part inside it (half of
+// that part inked, a quarter of the whole box).
+TEST(ChartReportBoxes, EachBoxGivesItsShareOfInkedPixels)
+{
+    QImage image(100, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 20; y < 30; ++y)
+        for (int x = 10; x < 40; ++x)
+            image.setPixel(x, y, qRgb(200, 255, 200));
+    for (int y = 50; y < 54; ++y)
+        for (int x = 95; x < 100; ++x)
+            image.setPixel(x, y, qRgb(0, 0, 0));
+    ChartReportFacts facts;
+    facts.valid = true;
+    facts.kind = ChartReportFacts::Kind::Price;
+    facts.chart = image.rect();
+    facts.plot = QRect(0, 0, 100, 60);
+    facts.boxes = {{QStringLiteral("full"), QRect(12, 22, 10, 4)},
+                   {QStringLiteral("half"), QRect(20, 28, 10, 4)},
+                   {QStringLiteral("empty"), QRect(60, 40, 10, 4)},
+                   {QStringLiteral("past the edge"), QRect(90, 50, 20, 4)}};
+    QStringList boxes;
+    for (const QString& line : ChartViews_Report(facts, image).split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("box=")))
+            boxes << line;
+    EXPECT_EQ(boxes, (QStringList{QStringLiteral("box=full,12,22,21,25,100"), QStringLiteral("box=half,20,28,29,31,50"),
+                                  QStringLiteral("box=empty,60,40,69,43,0"),
+                                  QStringLiteral("box=past the edge,90,50,109,53,50")}));
+}

@@ -23,18 +23,8 @@ run_folio_road() {
     'BHP,"BHP Group Ltd",13/02/2017,Buy,600,10.00,6000.00,19.95,1.99,A,6021.94' \
     'BHP,"BHP Group Ltd",23/02/2017,buy,500,10.50,5250.00,19.95,1.99,B,5271.94' \
     'BHP,BHP,24/02/2017,hold,1,1.00,1.00,0.00,0.00,C2,1.00' > "$broker"
-  cat > "$work/road1.script" <<EOF
-file $folio
-frame 32917
-pane WSF1
-select Book
-dialog text 2004 Acc ; accept
-dialog accept
-command 40357
-select Book\\Acc\\Transactions
-dialog click 1010 ; combo 1016 Commsec - CSV ; click 1013 ; list 1012 $work/notes.txt ; click 1018 ; accept
-file $broker
-command 40361
+  folio_book_steps "$folio" "$broker" "$work/notes.txt" > "$work/road1.script"
+  cat >> "$work/road1.script" <<EOF
 select Book\\Acc\\Transactions\\Y2017\\A
 select Book\\Acc\\Transactions\\Y2017\\B
 select Book\\Acc\\Transactions

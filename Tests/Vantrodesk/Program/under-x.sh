@@ -33,7 +33,9 @@
 #  - the portfolio's road (folio-road.sh): new portfolio and account, bulk
 #    additions, the transactions list, a sell booked against two parcels, saved and
 #    reopened; bad broker files change nothing.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | road [<screenshot folder>] | scan]
+#  - trade positions on the price chart (trade-markups.sh): a portfolio of the
+#    chart's stock, its trades loaded as a markup and painted, saved and reopened.
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan]
 set -euo pipefail
 program=$1
 sample=$2
@@ -246,7 +248,9 @@ check_chart_report() {
 
 # Closes the main window as a window manager asks, answers the save question No
 # and expects exit code 0 and no error on standard error.
-close_saying_no() {
+close_saying_no() { close_answering "$1" "$2" n "$work/stderr.1"; }
+# The same with the answer (a key: y or n) and the program's standard error given.
+close_answering() {   # close_answering <pid> <window> <key> <stderr file>
   local pid=$1 id=$2 box="" rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
   for _ in $(seq 1 100); do
@@ -255,13 +259,13 @@ close_saying_no() {
     sleep 0.1
   done
   expect "save question asked" [ -n "$box" ]
-  [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" n
+  [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" "$3"
   for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
-  expect "no error reported" not grep -q "Tickmoor error" "$work/stderr.1"
-  grep "Tickmoor error" "$work/stderr.1" || true
+  expect "no error reported" not grep -q "Tickmoor error" "$4"
+  grep "Tickmoor error" "$4" || true
 }
 
 # Starts the program on a fresh case with a test option set and the chart report
@@ -348,6 +352,16 @@ run_pfigure_chart() {
   expect "boxes drawn in the plot ($(value ink))" [ "$(value ink)" -gt 100 ]
   close_saying_no "$pid" "$id"
   expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
+}
+
+# Script steps of a new portfolio "Book" (the file chooser answered) with the account
+# "Acc" (its name, then its details dialog), and Bulk Additions of a broker file in the
+# Commsec style into its transactions (the parse notes written to a file).
+folio_book_steps() {   # folio_book_steps <portfolio file> <broker file> <notes file>
+  printf '%s\n' "file $1" 'frame 32917' 'pane WSF1' 'select Book' 'dialog text 2004 Acc ; accept' \
+    'dialog accept' 'command 40357' 'select Book\Acc\Transactions' \
+    "dialog click 1010 ; combo 1016 Commsec - CSV ; click 1013 ; list 1012 $3 ; click 1018 ; accept" \
+    "file $2" 'command 40361'
 }
 
 # Runs the program on the case with a script of steps; waits for its end, closes it.
@@ -615,6 +629,14 @@ fi
 if [ "${4:-}" = folio-road ]; then
   source "$here/folio-road.sh"
   run_folio_road "$5"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+if [ "${4:-}" = trade-markups ]; then
+  source "$here/trade-markups.sh"
+  run_trade_markups
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
