@@ -96,8 +96,11 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
 CWSEAdvisorView::~CWSEAdvisorView()
 {
     // The base saves a changed store as it goes; the disk listings are not part of the file.
-    if (m_pVantroMgr)
+    if (m_pVantroMgr) {
+        const bool modified = m_pVantroMgr->IsModified();
         EA_StripMaps(m_pVantroMgr->GetRoot());
+        m_pVantroMgr->SetModified(modified);
+    }
 }
 
 // ---- the store --------------------------------------------------------------------

@@ -8,6 +8,9 @@
 #include "WSWorkspace.h"
 
 #include <QDir>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTabBar>
 #include <QDockWidget>
 #include <QApplication>
 #include <QGuiApplication>
@@ -153,11 +156,46 @@ CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
     return pane;
 }
 
+// Tabbed panes elide their long titles ("Datastore Attachment - ..."): otherwise each tab
+// group is as wide as its full titles side by side and takes the documents' room.
+static void WSPaneFrame_ElideTabs(QMainWindow* frame)
+{
+    for (QTabBar* bar : frame->findChildren<QTabBar*>()) {
+        if (qobject_cast<QMdiArea*>(bar->parentWidget()))
+            continue;
+        bar->setElideMode(Qt::ElideRight);
+        bar->setUsesScrollButtons(true);
+        bar->updateGeometry();
+    }
+}
+
+// A pane docked at start takes a pane's usual width, not its widest content's.
+static void WSPaneFrame_UsualWidth(QMainWindow* frame, QDockWidget* pane)
+{
+    frame->resizeDocks({pane}, {280}, Qt::Horizontal);
+}
+
 void WSPaneFrame::DockAsTab(CWSExplorerView* pane)
 {
     if (!pane)
         return;
     QDockWidget* target = nullptr;
+    // A kind docked on the right (the advisor map) joins the window there (the property
+    // window), so the left tab group stays as narrow as its tabs allow.
+    const WSPaneKind* kind = WS_FindPaneKind(pane->Kind());
+    if (kind && kind->dockArea == Qt::RightDockWidgetArea) {
+        for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+            if (dock != pane && !dock->isFloating() && m_frame->dockWidgetArea(dock) == Qt::RightDockWidgetArea)
+                target = dock;
+        if (target) {
+            m_frame->tabifyDockWidget(target, pane);
+            WSPaneFrame_ElideTabs(m_frame);
+            pane->show();
+            WSPaneFrame_UsualWidth(m_frame, pane);
+            pane->raise();
+        }
+        return;
+    }
     for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
         auto* other = qobject_cast<CWSExplorerView*>(dock);
         if (other && other != pane && other->Kind() == pane->Kind())
@@ -167,8 +205,10 @@ void WSPaneFrame::DockAsTab(CWSExplorerView* pane)
         target = m_explorer;
     if (target && m_frame->dockWidgetArea(target) != Qt::NoDockWidgetArea) {
         m_frame->tabifyDockWidget(target, pane);
+        WSPaneFrame_ElideTabs(m_frame);
         pane->show();
         pane->raise();
+        WSPaneFrame_UsualWidth(m_frame, pane);
     }
 }
 

@@ -52,7 +52,8 @@ public:
     // The first free slot's new pane, or null (limit reached, window not made,
     // kind not registered) with the reason as the last error event.
     CWSExplorerView* CreatePane(const QString& kind);
-    // Makes the pane a tab of the last pane of its kind, else of the Workspace Explorer.
+    // Makes the pane a tab of the last pane of its kind, else of the Workspace Explorer;
+    // a kind docked on the right joins the window docked there.
     void DockAsTab(CWSExplorerView* pane);
     // Takes the pane out of the layout, records (keep) or drops its workspace
     // entry and deletes it. Returns null.

@@ -86,10 +86,11 @@ EOF
   expect "... no step failed" not grep -q '^script: FAIL\|problem' "$work/tm1.out"
   grep '^script: FAIL\|problem' "$work/tm1.out" || true
   touch "$work/tm.folio"
-  # The picker offers the portfolio: its tree expanded, down to the transactions folder.
+  # The picker offers the sample's personal store, then the portfolio: the second store,
+  # its tree expanded, down to the transactions folder.
   picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
   if [ -n "${picker:-}" ]; then
-    /usr/bin/python3 "$here/wm-type.py" "$picker" Home space Tab Home KP_Multiply Down Down Return
+    /usr/bin/python3 "$here/wm-type.py" "$picker" Home Down space Tab Home KP_Multiply Down Down Return
     for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
     expect "the picker closed" [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ]
   fi

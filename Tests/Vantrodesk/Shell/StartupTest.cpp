@@ -56,13 +56,14 @@ TEST_F(Startup, SampleOpensTitledByItsPathAndIsLeftUntouched)
     EXPECT_EQ(app->RecentFiles(), QStringList{path});
     EXPECT_FALSE(app->IsWorkspaceModified());
     EXPECT_TRUE(app->MainFrame()->WorkspaceWnd()->isVisible());
-    // The workspace's product store and personal store come back in their panes.
+    // The workspace's product store, personal store and advisor map come back in their panes.
     const QList<CWSExplorerView*> panes = app->MainFrame()->Panes()->AllPanes();
-    ASSERT_EQ(panes.size(), 2);
+    ASSERT_EQ(panes.size(), 3);
     EXPECT_EQ(panes[0]->windowTitle(), "Datastore Attachment - SampleStore");
     EXPECT_EQ(panes[0]->StorePath(), SampleStoreFolder(path));
     EXPECT_EQ(panes[1]->windowTitle(), "ZAZezoz View - SamplePDS");
     EXPECT_EQ(panes[1]->StorePath(), personal);
+    EXPECT_EQ(panes[2]->windowTitle(), "Python Experts Explorer - SampleAdvisors");
     EXPECT_TRUE(Exit());
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
     EXPECT_EQ(Bytes(path), before);
