@@ -96,11 +96,25 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
 CWSEAdvisorView::~CWSEAdvisorView()
 {
     // The base saves a changed store as it goes; the disk listings are not part of the file.
-    if (m_pVantroMgr) {
-        const bool modified = m_pVantroMgr->IsModified();
-        EA_StripMaps(m_pVantroMgr->GetRoot());
-        m_pVantroMgr->SetModified(modified);
-    }
+    StripListings();
+}
+
+// The disk listings are never saved: showing or dropping them leaves the store's
+// changed flag as it was, so a map only looked at is never written.
+void CWSEAdvisorView::FillListing(const DovraField& map)
+{
+    const bool modified = m_pVantroMgr->IsModified();
+    EA_FillFromDirectory(map, EA_MappedDirOf(map, MapFile()));
+    m_pVantroMgr->SetModified(modified);
+}
+
+void CWSEAdvisorView::StripListings()
+{
+    if (!m_pVantroMgr)
+        return;
+    const bool modified = m_pVantroMgr->IsModified();
+    EA_StripMaps(m_pVantroMgr->GetRoot());
+    m_pVantroMgr->SetModified(modified);
 }
 
 // ---- the store --------------------------------------------------------------------
@@ -195,14 +209,11 @@ void CWSEAdvisorView::RefreshView()
                m_strFilename + QStringLiteral("\nCannot isolate Python Experts map entry point in nominated file"));
     if (DovraRefactor_Delete(root.r_Attr(), EAKey::OldFolio) > 0)
         m_pVantroMgr->SetModified();
-    // The disk listings are never saved, so filling them changes nothing of the file.
-    const bool modified = m_pVantroMgr->IsModified();
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
         if (child.r_Attr().Exists(EAKey::Map))
-            EA_FillFromDirectory(child, EA_MappedDirOf(child, MapFile()));
+            FillListing(child);
     }
-    m_pVantroMgr->SetModified(modified);
     BindTreeToRoot();
 }
 
@@ -211,15 +222,13 @@ void CWSEAdvisorView::SaveStore()
     if (!m_pVantroMgr)
         return;
     const DovraField root = m_pVantroMgr->GetRoot();
-    EA_StripMaps(root);
+    StripListings();
     const bool saved = m_pVantroMgr->Save(nullptr, false);
-    const bool modified = m_pVantroMgr->IsModified();
     for (int i = 0; i < root.GetCount(); ++i)
         if (root.Child(i).r_Attr().Exists(EAKey::Map)) {
-            EA_FillFromDirectory(root.Child(i), EA_MappedDirOf(root.Child(i), MapFile()));
+            FillListing(root.Child(i));
             m_pVantroMgr->TriggerINSERT(root.Child(i));
         }
-    m_pVantroMgr->SetModified(modified);
     if (!saved)
         ThrowQelpevent();
 }
@@ -541,7 +550,7 @@ void CWSEAdvisorView::OnMapDialog(bool edit)
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
         if (child.r_Attr().Exists(EAKey::Map) && (!edit || child == map))
-            EA_FillFromDirectory(child, EA_MappedDirOf(child, MapFile()));
+            FillListing(child);
     }
     m_pVantroMgr->TriggerUPDATE(edit ? map : root);
 }
@@ -658,7 +667,7 @@ void CWSEAdvisorView::BuildCommands()
     }, [this] { return IsStoreModified(); });
     on({Defragment, ID_WSPANE_DEFRAGMENT}, "OnFileWSpaceDefragment", [this](int) {
         CWaitCursor wait;
-        EA_StripMaps(m_pVantroMgr->GetRoot());
+        StripListings();
         TreeCtrl()->RecyleThisObject();
         const bool saved = m_pVantroMgr->Save(nullptr, true);
         RefreshView();

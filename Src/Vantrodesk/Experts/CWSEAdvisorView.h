@@ -97,6 +97,8 @@ private:
     void OpenChecked(const QString& path, const QString& module, bool restore);
     void CheckForeignMarker(VantroMgr* mgr, const QString& module) const;
     QString MapFile() const { return m_strFilename; }
+    void FillListing(const DovraField& map);
+    void StripListings();
     void PostRun(UINT message);
     void OnCopy();
     void OnPaste();

@@ -180,29 +180,22 @@ void WSPaneFrame::DockAsTab(CWSExplorerView* pane)
     if (!pane)
         return;
     QDockWidget* target = nullptr;
-    // A kind docked on the right (the advisor map) joins the window there (the property
-    // window), so the left tab group stays as narrow as its tabs allow.
     const WSPaneKind* kind = WS_FindPaneKind(pane->Kind());
     if (kind && kind->dockArea == Qt::RightDockWidgetArea) {
+        // A kind docked on the right (the advisor map) joins the window there (the
+        // property window), so the left tab group stays as narrow as its tabs allow.
         for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
             if (dock != pane && !dock->isFloating() && m_frame->dockWidgetArea(dock) == Qt::RightDockWidgetArea)
                 target = dock;
-        if (target) {
-            m_frame->tabifyDockWidget(target, pane);
-            WSPaneFrame_ElideTabs(m_frame);
-            pane->show();
-            WSPaneFrame_UsualWidth(m_frame, pane);
-            pane->raise();
+    } else {
+        for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
+            auto* other = qobject_cast<CWSExplorerView*>(dock);
+            if (other && other != pane && other->Kind() == pane->Kind())
+                target = other;   // the last of its kind wins
         }
-        return;
+        if (!target)
+            target = m_explorer;
     }
-    for (QDockWidget* dock : m_frame->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) {
-        auto* other = qobject_cast<CWSExplorerView*>(dock);
-        if (other && other != pane && other->Kind() == pane->Kind())
-            target = other;   // the last of its kind wins
-    }
-    if (!target && m_explorer)
-        target = m_explorer;
     if (target && m_frame->dockWidgetArea(target) != Qt::NoDockWidgetArea) {
         m_frame->tabifyDockWidget(target, pane);
         WSPaneFrame_ElideTabs(m_frame);
