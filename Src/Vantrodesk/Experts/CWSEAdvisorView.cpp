@@ -9,6 +9,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneKind.h"
+#include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
 #include <QApplication>
@@ -17,6 +18,10 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <tuple>
 
 #include <cstdio>
 
@@ -80,6 +85,14 @@ const Qelp_MSGMAP* CWSEAdvisorView::QelpeerMsgMap()
     return EventSetMsgMap();
 }
 
+const Qelp_SNKMAP* CWSEAdvisorView::QelpeerSnkMap()
+{
+    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
+        Qelp_SNKMAP::On(SNK_Properties, &CWSEAdvisorView::On_VantroProperties),
+    });
+    return &map;
+}
+
 CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
 {
     m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("EAdvisorCBFormat"));
@@ -91,10 +104,15 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
     m_contextMenu = VantroMenu_Build(ContextMenuTable(), this, this);
     BuildCommands();
+    BuildToolBar();
+    connect(tree, &QTreeWidget::itemSelectionChanged, this, &CWSEAdvisorView::UpdateToolBar);
+    UpdateToolBar();
 }
 
 CWSEAdvisorView::~CWSEAdvisorView()
 {
+    // The base empties the tree later: no signal of it may reach this part of the pane.
+    disconnect(TreeCtrl(), nullptr, this, nullptr);
     // The base saves a changed store as it goes; the disk listings are not part of the file.
     StripListings();
 }
@@ -104,8 +122,18 @@ CWSEAdvisorView::~CWSEAdvisorView()
 void CWSEAdvisorView::FillListing(const DovraField& map)
 {
     const bool modified = m_pVantroMgr->IsModified();
-    EA_FillFromDirectory(map, EA_MappedDirOf(map, MapFile()));
+    EA_FillFromDirectory(map, EA_MappedDirOf(map, MapFile()), ListingOrder());
     m_pVantroMgr->SetModified(modified);
+}
+
+void CWSEAdvisorView::RelistMaps()
+{
+    const DovraField root = m_pVantroMgr->GetRoot();
+    for (int i = 0; i < root.GetCount(); ++i)
+        if (root.Child(i).r_Attr().Exists(EAKey::Map)) {
+            FillListing(root.Child(i));
+            m_pVantroMgr->TriggerINSERT(root.Child(i));
+        }
 }
 
 void CWSEAdvisorView::StripListings()
@@ -215,20 +243,16 @@ void CWSEAdvisorView::RefreshView()
             FillListing(child);
     }
     BindTreeToRoot();
+    UpdateToolBar();
 }
 
 void CWSEAdvisorView::SaveStore()
 {
     if (!m_pVantroMgr)
         return;
-    const DovraField root = m_pVantroMgr->GetRoot();
     StripListings();
     const bool saved = m_pVantroMgr->Save(nullptr, false);
-    for (int i = 0; i < root.GetCount(); ++i)
-        if (root.Child(i).r_Attr().Exists(EAKey::Map)) {
-            FillListing(root.Child(i));
-            m_pVantroMgr->TriggerINSERT(root.Child(i));
-        }
+    RelistMaps();
     if (!saved)
         ThrowQelpevent();
 }
@@ -363,7 +387,7 @@ bool CWSEAdvisorView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
         if (onDisk) {
             node.r_data() = DovraData(newPath);
             if (kind == EAKind::Folder)
-                EA_FillFromDirectory(node, newPath);
+                EA_FillFromDirectory(node, newPath, ListingOrder());
         }
         m_pVantroMgr->SetModified();
         accepted = true;
@@ -411,7 +435,7 @@ void CWSEAdvisorView::RefreshFolder(QTreeWidgetItem* item)
     const QString dir = EA_DirectoryOf(node, MapFile());
     if (dir.isEmpty())
         return;
-    EA_FillFromDirectory(node, dir);
+    EA_FillFromDirectory(node, dir, ListingOrder());
     m_pVantroMgr->TriggerINSERT(node);
     if (item)
         item->setExpanded(true);
@@ -642,9 +666,13 @@ void CWSEAdvisorView::ShowScriptProperties(const DovraField& script)
 void CWSEAdvisorView::BuildCommands()
 {
     using namespace ExpertsCmd;
+    // Every command may change what the toolbar's buttons allow.
     auto on = [this](std::initializer_list<int> ids, const char* module, std::function<void(int)> body,
                      std::function<bool()> enabled) {
-        BindCommands(ids, kModule + QString::fromLatin1(module), std::move(body), std::move(enabled));
+        BindCommands(ids, kModule + QString::fromLatin1(module), [this, body](int id) {
+            body(id);
+            UpdateToolBar();
+        }, std::move(enabled));
     };
     auto always = [] { return true; };
     auto never = [] { return false; };
@@ -712,6 +740,55 @@ void CWSEAdvisorView::BuildCommands()
     }, scriptOf(EA_ScanPatterns()));
     on({RemoveScript}, "OnItemRemove", [this](int) { OnRemoveScript(); }, scriptOf({}));
     on({Remove, MiscProperties}, "OnMiscellaneous", [](int) {}, never);
+
+    // The sort choices of toolbar 199's drop-down, the current one checked.
+    VantroCommandMap& map = CommandMap();
+    for (int id : {ID_WSPANE_SORT_GROUPBYTYPE, ID_WSPANE_SORT_ALPHA, ID_WSPANE_SORT_TYPE, ID_WSPANE_SORT_ACCESS}) {
+        map.On(UINT(id), [this, id] {
+            Qelpevent_Guard(kModule + QStringLiteral("OnSort"), [&] { OnSort(id); });
+            UpdateToolBar();
+        });
+        map.OnUpdate(UINT(id), [this, id](VantroCmdUI& ui) {
+            ui.Enable(true);
+            ui.SetCheck(SortCommand() == id ? 1 : 0);
+        });
+    }
+}
+
+void CWSEAdvisorView::BuildToolBar()
+{
+    QToolBar* bar = ToolBar();
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(16, 16));
+    AddSortButton(WSPane_SortMenu());
+    for (auto [id, text, letter] : {std::tuple{ExpertsCmd::MapExperts, "Map Python Experts...", "M"},
+                                    std::tuple{ExpertsCmd::Save, "&Save", "S"}}) {
+        QAction* a = bar->addAction(WS_TreeImage(QColor(0x455A64), QString::fromLatin1(letter)), QString::fromLatin1(text));
+        a->setToolTip(QString::fromLatin1(text).remove(u'&'));
+        VantroAction_Bind(a, UINT(id), this);
+    }
+}
+
+void CWSEAdvisorView::UpdateToolBar()
+{
+    VantroActions_Update(ToolBar()->actions(), this);
+}
+
+void CWSEAdvisorView::OnSort(int id)
+{
+    const EAOrder before = ListingOrder();
+    OnSortCommand(id);
+    if (!m_pVantroMgr || ListingOrder() == before)
+        return;
+    CWaitCursor wait;
+    RelistMaps();
+}
+
+int CWSEAdvisorView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    (void)edited;
+    return RepaintOnListEdit(wParam, lParam, {m_paneList, m_mapList, m_folderList, m_scriptList});
 }
 
 void ExpertsView_RegisterKind()

@@ -20,6 +20,9 @@
 // rename, paste and delete act only inside the mapped directory of the item's
 // map and never replace an existing file. Release "No" writes nothing.
 //
+// Toolbar 199: the sort drop-down (menu 173; the choice orders the listings,
+// ExpertsItems.h), Map Python Experts... and Save.
+//
 // Ownership: the pane owns its store manager (the base); the dialogs and the
 // script opener are the program's (Experts_Hooks). Threads: user-interface
 // thread only. "No value": a pane without a store shows an empty tree.
@@ -52,6 +55,7 @@ class CWSEAdvisorView : public CWSExplorerView
 {
     Q_OBJECT
     QELP_DECLARE_MSGMAP()
+    QELP_DECLARE_SNKMAP()
 public:
     explicit CWSEAdvisorView(QWidget* parent = nullptr);
     ~CWSEAdvisorView() override;
@@ -91,14 +95,26 @@ public:
     bool RunCommand(int id) { return Vantro_ExecuteCommand(this, UINT(id)); }
     // The active views the run commands post to (null: none).
     QObject* ActiveChartView(int templateKind) const;
+    // Sink 3057: an edit in one of the pane's four lists while it is shown
+    // repaints the pane and answers 1; anything else 0. Nothing is written back.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    // The order the listings are filled in: the sort choice (toolbar 199's drop-down).
+    EAOrder ListingOrder() const { return EA_OrderOfSortCommand(SortCommand()); }
+    // Enabling of the toolbar's buttons after a change of selection or state.
+    void UpdateToolBar();
 
 private:
     void BuildCommands();
+    void BuildToolBar();
+    // A sort choice: remembered, and every map listed again in its order.
+    void OnSort(int id);
     void OpenChecked(const QString& path, const QString& module, bool restore);
     void CheckForeignMarker(VantroMgr* mgr, const QString& module) const;
     QString MapFile() const { return m_strFilename; }
     void FillListing(const DovraField& map);
     void StripListings();
+    // Every map listed again from disk and shown.
+    void RelistMaps();
     void PostRun(UINT message);
     void OnCopy();
     void OnPaste();

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -28,31 +31,32 @@ bool MatchesAny(const QStringList& patterns, const QString& name)
     return false;
 }
 
-int Fill(const DovraField& node, const QString& dir, int depth)
+int Fill(const DovraField& node, const QString& dir, int depth, EAOrder order)
 {
     node.Truncate();
     if (depth > kMaxDepth)
         return 0;
     QDir d(dir);
     // Links to directories are left out: they could lead out of the map or round in a circle.
-    const QFileInfoList entries = d.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
-                                                  QDir::DirsFirst | QDir::Name | QDir::IgnoreCase);
-    int made = 0;
-    for (const QFileInfo& fi : entries) {
+    const QFileInfoList infos = d.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
+    std::vector<EAEntry> entries;
+    QHash<QString, QFileInfo> byName;
+    for (const QFileInfo& fi : infos) {
         const QString name = fi.fileName();
         if (name.startsWith(QLatin1Char('.')) || Dovra_Wildcard(QStringLiteral("*pycache*"), name))
             continue;
-        if (fi.isDir()) {
-            if (fi.isSymLink())
-                continue;
-            DovraField folder = node.r_Desc().PushBack(name, DovraData(fi.absoluteFilePath()));
-            folder.r_Attr().DeclareItem(EAKey::Folder);
-            made += 1 + Fill(folder, fi.absoluteFilePath(), depth + 1);
-        } else if (kScriptSuffixes.contains(fi.suffix(), Qt::CaseInsensitive)) {
-            DovraField script = node.r_Desc().PushBack(name, DovraData(fi.absoluteFilePath()));
-            script.r_Attr().DeclareItem(EAKey::Script);
-            ++made;
-        }
+        if (fi.isDir() ? fi.isSymLink() : !kScriptSuffixes.contains(fi.suffix(), Qt::CaseInsensitive))
+            continue;
+        entries.push_back(EAEntry{.name = name, .folder = fi.isDir(), .accessed = fi.lastRead().toMSecsSinceEpoch()});
+        byName.insert(name, fi);
+    }
+    EA_OrderEntries(entries, order);
+    int made = 0;
+    for (const EAEntry& e : entries) {
+        const QString path = byName.value(e.name).absoluteFilePath();
+        DovraField item = node.r_Desc().PushBack(e.name, DovraData(path));
+        item.r_Attr().DeclareItem(e.folder ? EAKey::Folder : EAKey::Script);
+        made += 1 + (e.folder ? Fill(item, path, depth + 1, order) : 0);
     }
     return made;
 }
@@ -177,7 +181,50 @@ QString EA_DirectoryOf(const DovraField& node, const QString& mapFile)
     }
 }
 
-int EA_FillFromDirectory(const DovraField& node, const QString& dir)
+EAOrder EA_OrderOfSortCommand(int id)
+{
+    switch (id) {
+    case ID_WSPANE_SORT_ALPHA: return EAOrder::Alpha;
+    case ID_WSPANE_SORT_TYPE: return EAOrder::Type;
+    case ID_WSPANE_SORT_ACCESS: return EAOrder::Access;
+    default: return EAOrder::GroupByType;
+    }
+}
+
+void EA_OrderEntries(std::vector<EAEntry>& entries, EAOrder order)
+{
+    // Names compare as the directory listing compares them ignoring case; the
+    // exact name settles names equal but for case.
+    auto byName = [](const EAEntry& a, const EAEntry& b) {
+        const int c = a.name.toLower().compare(b.name.toLower());
+        return c != 0 ? c < 0 : a.name < b.name;
+    };
+    auto suffix = [](const EAEntry& e) { return e.folder ? QString() : QFileInfo(e.name).suffix().toLower(); };
+    std::stable_sort(entries.begin(), entries.end(), [&](const EAEntry& a, const EAEntry& b) {
+        switch (order) {
+        case EAOrder::GroupByType:
+            if (a.folder != b.folder)
+                return a.folder;
+            break;
+        case EAOrder::Alpha: break;
+        case EAOrder::Type: {
+            if (a.folder != b.folder)
+                return a.folder;
+            const QString sa = suffix(a), sb = suffix(b);
+            if (sa != sb)
+                return sa < sb;
+            break;
+        }
+        case EAOrder::Access:
+            if (a.accessed != b.accessed)
+                return a.accessed > b.accessed;
+            break;
+        }
+        return byName(a, b);
+    });
+}
+
+int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order)
 {
     if (!node)
         return 0;
@@ -185,7 +232,7 @@ int EA_FillFromDirectory(const DovraField& node, const QString& dir)
         node.Truncate();
         return 0;
     }
-    return Fill(node, dir, 0);
+    return Fill(node, dir, 0, order);
 }
 
 void EA_StripMaps(const DovraField& root)

@@ -16,6 +16,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace EAKey {
 inline const QString Marker = QStringLiteral("$WSAdvisors");   // the map file's root
@@ -62,12 +63,28 @@ QString EA_MappedDirOf(const DovraField& node, const QString& mapFile);
 // path); empty for the root and for folders that name no directory.
 QString EA_DirectoryOf(const DovraField& node, const QString& mapFile);
 
+// The order of the items of one listed directory, by the pane's sort choice:
+// GroupByType (145, the default) folders first, then scripts; Alpha (146) folders
+// and scripts together; Type (147) folders first, then scripts by extension;
+// Access (148) the most recently read first. Ties go by name ignoring case.
+enum class EAOrder { GroupByType, Alpha, Type, Access };
+// The order of a sort command 145..148 (others: GroupByType).
+EAOrder EA_OrderOfSortCommand(int id);
+// One item of a listed directory, as the order sees it.
+struct EAEntry {
+    QString name;
+    bool folder = false;
+    qint64 accessed = 0;   // last read, ms since the epoch
+};
+// Sorts one level's entries in `order` (a strict order: equal names keep their places).
+void EA_OrderEntries(std::vector<EAEntry>& entries, EAOrder order);
+
 // Fills a map (or one of its disk folders) from `dir`: the old children go,
 // sub-directories become folder items (filled in turn) and the files with a
-// script extension (".py", ".pya", ".pyw", ".pys") script items, each level
-// directories first, by name ignoring case. Hidden names, "*pycache*" and
-// links to directories are left out. Returns the number of items made.
-int EA_FillFromDirectory(const DovraField& node, const QString& dir);
+// script extension (".py", ".pya", ".pyw", ".pys") script items, each level in
+// `order`. Hidden names, "*pycache*" and links to directories are left out.
+// Returns the number of items made.
+int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order = EAOrder::GroupByType);
 // Removes the children of every map of the root (what a save must not keep).
 void EA_StripMaps(const DovraField& root);
 

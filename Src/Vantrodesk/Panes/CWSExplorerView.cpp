@@ -12,6 +12,7 @@
 #include "VantroWriteLock.h"
 #include "Vantrohub.h"
 #include "VantrodeskCodes.h"
+#include "WSTreeImage.h"
 #include "WSWorkspace.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +63,16 @@ bool IsCommonCommand(UINT id)
 }
 
 } // namespace
+
+std::vector<VantroMenuItem> WSPane_SortMenu()
+{
+    return {{0, QStringLiteral("Sort"), {
+        {UINT(ID_WSPANE_SORT_ALPHA), QStringLiteral("&Sort Alphabeticaly"), {}},
+        {UINT(ID_WSPANE_SORT_TYPE), QStringLiteral("Sort by &Type"), {}},
+        {UINT(ID_WSPANE_SORT_ACCESS), QStringLiteral("Sort by Acc&ess"), {}},
+        {UINT(ID_WSPANE_SORT_GROUPBYTYPE), QStringLiteral("Group by t&ype"), {}},
+    }}};
+}
 
 std::vector<VantroMenuItem> WSPane_DefaultContextMenu()
 {
@@ -433,7 +445,43 @@ void CWSExplorerView::OnSortCommand(int id)
     if (id < 145 || id > 148 || id == m_nSortCmd)
         return;
     m_nSortCmd = id;
+    if (m_sortButton)
+        m_sortButton->setIcon(SortImage(id));
     m_toolBar->update();
+}
+
+QIcon CWSExplorerView::SortImage(int id)
+{
+    static const char* letters[] = {"T", "A", "F", "E"};   // 145 .. 148
+    return WS_TreeImage(QColor(0x455A64), QString::fromLatin1(letters[qBound(0, id - 145, 3)]));
+}
+
+QToolButton* CWSExplorerView::AddSortButton(const std::vector<VantroMenuItem>& table)
+{
+    QMenu* menu = VantroMenu_SubMenu(VantroMenu_Build(table, this, this), 0);
+    m_sortButton = new QToolButton(m_toolBar);
+    m_sortButton->setObjectName(QStringLiteral("Sorting"));
+    m_sortButton->setPopupMode(QToolButton::InstantPopup);
+    m_sortButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_sortButton->setMenu(menu);
+    m_sortButton->setIcon(SortImage(m_nSortCmd));
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] { CMenu_OnInitPopupMenu(menu, this); });
+    m_toolBar->addWidget(m_sortButton);
+    return m_sortButton;
+}
+
+int CWSExplorerView::RepaintOnListEdit(WPARAM wParam, LPARAM lParam, std::initializer_list<QUuid> lists)
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd)
+        return 0;
+    for (const QUuid& guid : lists)
+        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid) && wnd->IsPropList(guid)) {
+            m_wndTree->viewport()->update();
+            update();
+            return 1;
+        }
+    return 0;
 }
 
 // ---- common commands --------------------------------------------------------------

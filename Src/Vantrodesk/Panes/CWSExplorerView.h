@@ -33,6 +33,7 @@
 
 #include <QDateTime>
 #include <QDockWidget>
+#include <QIcon>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -45,6 +46,7 @@ class CVantroTreeCtrl;
 class QelpeerMsg;
 class QMenu;
 class QToolBar;
+class QToolButton;
 class QTreeWidgetItem;
 class VantroMgr;
 class WSPaneHost;
@@ -108,6 +110,9 @@ WSEventSeriesDialog WSPane_SetEventSeriesDialog(WSEventSeriesDialog dialog);
 // elsewhere (sub-menus 1 to 4 belong to kinds that bring their own menu).
 enum WSPanePopup : int { WSPanePopup_Root = 0, WSPanePopup_Misc = 5 };
 std::vector<VantroMenuItem> WSPane_DefaultContextMenu();
+// The sort drop-down's menu as the store panes show it (one popup, the four
+// sort choices 145..148).
+std::vector<VantroMenuItem> WSPane_SortMenu();
 
 class CWSExplorerView : public QDockWidget, public QelpeerTarget, public VantroCmdTarget
 {
@@ -206,7 +211,12 @@ public:
     const QList<WSExplorerSrvCntRegs>& Registrations() const { return m_registrations; }
 
     int SortCommand() const { return m_nSortCmd; }
+    // Remembers a sort choice (145..148) and shows its image on the sort drop-down.
     void OnSortCommand(int id);
+    // The image of a sort choice, as the sort drop-down shows it.
+    static QIcon SortImage(int id);
+    // The toolbar's sort drop-down (null until AddSortButton).
+    QToolButton* SortButton() const { return m_sortButton; }
 
     // ---- common commands (WSPaneCommand), on the tree's selected item
     // Runs a common command; false when it is none or disabled.
@@ -253,6 +263,12 @@ protected:
     // `module`, only while `enabled` holds, and the update handler follows `enabled`.
     void BindCommands(std::initializer_list<int> ids, const QString& module, std::function<void(int)> body,
                       std::function<bool()> enabled);
+    // Adds the sort drop-down to the toolbar: it drops down the first popup of
+    // `table`, whose entries are updated against this pane before it shows.
+    QToolButton* AddSortButton(const std::vector<VantroMenuItem>& table);
+    // Sink SNK_Properties for a pane's own lists: an edit of one of `lists` while
+    // the property window shows it repaints the pane and answers 1; else 0.
+    int RepaintOnListEdit(WPARAM wParam, LPARAM lParam, std::initializer_list<QUuid> lists);
     // Binds the tree control to the store's root (for RefreshView overrides).
     void BindTreeToRoot();
     // Releases the store without saving (remove from the attached list, delete).
@@ -277,6 +293,7 @@ private:
     WSPaneHost* m_host = nullptr;
     CVantroTreeCtrl* m_wndTree = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QToolButton* m_sortButton = nullptr;
     DovraField m_classConfig;
     QString m_kind;
     QString m_strClassLabel;

@@ -30,22 +30,6 @@ const QString kExchangeRoot = QStringLiteral("Vdeskws");
 // Popups of the context menus.
 enum Popup : int { Root = 0, Folder = 1, DataSets = 2, Misc = 6 };
 
-std::vector<VantroMenuItem> SortMenu()
-{
-    return {{0, QStringLiteral("Sort"), {
-        {UINT(ID_WSPANE_SORT_ALPHA), QStringLiteral("&Sort Alphabeticaly"), {}},
-        {UINT(ID_WSPANE_SORT_TYPE), QStringLiteral("Sort by &Type"), {}},
-        {UINT(ID_WSPANE_SORT_ACCESS), QStringLiteral("Sort by Acc&ess"), {}},
-        {UINT(ID_WSPANE_SORT_GROUPBYTYPE), QStringLiteral("Group by t&ype"), {}},
-    }}};
-}
-
-QIcon SortIcon(int id)
-{
-    static const char* letters[] = {"T", "A", "F", "E"};   // 145 .. 148
-    return WS_TreeImage(QColor(0x455A64), QString::fromLatin1(letters[qBound(0, id - 145, 3)]));
-}
-
 // The text of a menu entry or toolbar button of that id in a menu table.
 QString TextOf(const std::vector<VantroMenuItem>& items, int id)
 {
@@ -451,15 +435,8 @@ void WSDataSetPane::BuildToolBar()
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setIconSize(QSize(16, 16));
-    m_sortMenu = VantroMenu_Build(SortMenu(), this, this);
-    m_sortButton = new QToolButton(bar);
-    m_sortButton->setObjectName(QStringLiteral("Sorting"));
-    m_sortButton->setPopupMode(QToolButton::InstantPopup);
-    m_sortButton->setMenu(VantroMenu_SubMenu(m_sortMenu, 0));
-    m_sortButton->setIcon(SortIcon(SortCommand()));
-    connect(m_sortButton->menu(), &QMenu::aboutToShow, this, [this] { CMenu_OnInitPopupMenu(m_sortButton->menu(), this); });
-    connect(m_sortButton->menu(), &QMenu::triggered, this, [this] { m_sortButton->setIcon(SortIcon(SortCommand())); });
-    bar->addWidget(m_sortButton);
+    m_sortButton = AddSortButton(WSPane_SortMenu());
+    m_sortMenu = m_sortButton->menu();
     const std::vector<VantroMenuItem> table = m_kind.menu();
     for (int id : m_kind.ids.toolbar) {
         QString text = TextOf(table, id);

@@ -121,6 +121,35 @@ TEST(ExpertsItems, AMapListsScriptsAndSubFoldersFromDiskDirectoriesFirst)
     EXPECT_EQ(map.GetCount(), 0);
 }
 
+TEST(ExpertsItems, EachSortChoiceOrdersAListedLevel)
+{
+    // Two folders and four scripts; "accessed" is the last read in ms.
+    const std::vector<EAEntry> level{
+        {.name = "zeta", .folder = true, .accessed = 50},    {.name = "Beta", .folder = true, .accessed = 400},
+        {.name = "b.pyw", .folder = false, .accessed = 300}, {.name = "a.pys", .folder = false, .accessed = 100},
+        {.name = "C.py", .folder = false, .accessed = 200},  {.name = "a.pya", .folder = false, .accessed = 300},
+    };
+    const struct {
+        const char* row;
+        int command;
+        QStringList expected;
+    } cases[] = {
+        {"group by type: folders, then scripts, by name", 145, {"Beta", "zeta", "a.pya", "a.pys", "b.pyw", "C.py"}},
+        {"alphabetical: one run of names", 146, {"a.pya", "a.pys", "b.pyw", "Beta", "C.py", "zeta"}},
+        {"by type: folders, then by extension", 147, {"Beta", "zeta", "C.py", "a.pya", "a.pys", "b.pyw"}},
+        {"by access: last read first, ties by name", 148, {"Beta", "a.pya", "b.pyw", "C.py", "a.pys", "zeta"}},
+        {"an unknown command keeps the default", 0, {"Beta", "zeta", "a.pya", "a.pys", "b.pyw", "C.py"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<EAEntry> entries = level;
+        EA_OrderEntries(entries, EA_OrderOfSortCommand(c.command));
+        QStringList names;
+        for (const EAEntry& e : entries)
+            names << e.name;
+        EXPECT_EQ(names, c.expected) << c.row;
+    }
+}
+
 TEST(ExpertsItems, ANewNameIsOnePlainComponent)
 {
     struct Row { const char* name; QString text; bool ok; };

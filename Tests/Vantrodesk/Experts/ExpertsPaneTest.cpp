@@ -4,6 +4,7 @@
 // through real mouse input; the pane itself runs nothing, it only posts to the views.
 #include "CWSEAdvisorView.h"
 
+#include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
 #include "ExpertsTestFiles.h"
 #include "DovrauiClipboard.h"
@@ -12,6 +13,7 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSPaneKind.h"
+#include "TestSupport.h"
 #include "WSWorkspace.h"
 
 #include <QApplication>
@@ -19,11 +21,17 @@
 #include <QDir>
 #include <QDrag>
 #include <QFile>
+#include <QMenu>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/stat.h>
+#include <fcntl.h>
 
 using namespace ExpertsTest;
 
@@ -472,4 +480,168 @@ TEST_F(ExpertsPane, ReleaseNoWritesNothing)
     pane->SetDiscardChanges(true);   // the frame's answer to lParam 0
     pane.reset();
     EXPECT_EQ(FileBytes(path), before);
+}
+
+// Toolbar 199 through real clicks: the sort drop-down lists the four choices, the
+// one chosen is checked, shown on the button and orders every map's listing; the
+// map and save buttons follow their commands.
+TEST_F(ExpertsPane, TheToolbarsSortChoiceOrdersTheListingsAndItsButtonsRunTheirCommands)
+{
+    // Last read: scan.pys most recently, then the folder, then a.pya (ahead of
+    // now, so listing or reading them cannot move the times).
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (auto [name, ahead] : {std::pair{"a.pya", 3600}, std::pair{"sub", 7200}, std::pair{"scan.pys", 10800}}) {
+        const timespec times[2] = {{time_t(now + ahead), 0}, {0, UTIME_OMIT}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(scripts + "/" + name).constData(), times, 0), 0) << name;
+    }
+    int mapDialogs = 0;
+    Experts_Hooks().mapDialog = [&](const DovraField&, const DovraField&, QWidget*) { return ++mapDialogs, IDCANCEL; };
+    Opened();
+    pane->SaveStore();   // the attach itself marked the file
+    ASSERT_FALSE(pane->IsStoreModified());
+    pane->resize(400, 600);
+    pane->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pane.get()));
+
+    QToolButton* sort = pane->SortButton();
+    ASSERT_NE(sort, nullptr);
+    ASSERT_EQ(sort->parentWidget(), pane->ToolBar());
+    ASSERT_NE(sort->menu(), nullptr);
+    QStringList texts;
+    for (QAction* a : sort->menu()->actions())
+        texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Sort Alphabeticaly", "Sort by &Type", "Sort by Acc&ess", "Group by t&ype"}));
+    QList<UINT> ids;
+    for (QAction* a : pane->ToolBar()->actions())
+        if (VantroAction_Id(a))
+            ids << VantroAction_Id(a);
+    EXPECT_EQ(ids, (QList<UINT>{UINT(ExpertsCmd::MapExperts), UINT(ExpertsCmd::Save)}));
+
+    // Presses the drop-down, then the entry of that text in the menu it opens.
+    auto choose = [&](const QString& text) {
+        QMenu* menu = sort->menu();
+        QStringList checked;
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!menu->isVisible())
+                return;
+            poll.stop();
+            for (QAction* a : menu->actions())
+                if (a->isChecked())
+                    checked << a->text();
+            for (QAction* a : menu->actions())
+                if (a->text() == text) {
+                    const QPoint at = menu->actionGeometry(a).center();
+                    QTest::mouseMove(menu, at);
+                    QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                }
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll.start();
+        QTest::mouseClick(sort, Qt::LeftButton);
+        VantroTest::PumpUntil([] { return false; }, 50);
+        return checked;
+    };
+    auto listing = [&] {
+        QStringList names;
+        const DovraField map = pane->GetVantroMgr()->GetRoot().SelectItem(QStringLiteral("Charts"));
+        for (int i = 0; i < map.GetCount(); ++i)
+            names << map.Child(i).GetName();
+        QStringList shown;
+        if (QTreeWidgetItem* item = Item(QStringLiteral("Experts\\Charts")))
+            for (int i = 0; i < item->childCount(); ++i)
+                shown << item->child(i)->text(0);
+        EXPECT_EQ(shown, names) << "the tree shows the listing";
+        return names;
+    };
+    EXPECT_EQ(pane->SortCommand(), ID_WSPANE_SORT_GROUPBYTYPE);
+    EXPECT_EQ(listing(), (QStringList{"sub", "a.pya", "scan.pys"}));
+
+    const struct {
+        const char* text;
+        int command;
+        QStringList listed;
+    } cases[] = {
+        {"&Sort Alphabeticaly", ID_WSPANE_SORT_ALPHA, {"a.pya", "scan.pys", "sub"}},
+        {"Sort by Acc&ess", ID_WSPANE_SORT_ACCESS, {"scan.pys", "sub", "a.pya"}},
+        {"Sort by &Type", ID_WSPANE_SORT_TYPE, {"sub", "a.pya", "scan.pys"}},
+        {"Group by t&ype", ID_WSPANE_SORT_GROUPBYTYPE, {"sub", "a.pya", "scan.pys"}},
+    };
+    int previous = pane->SortCommand();
+    for (const auto& c : cases) {
+        const qint64 iconBefore = sort->icon().cacheKey();
+        const QStringList checkedBefore = choose(QString::fromLatin1(c.text));
+        EXPECT_EQ(checkedBefore.size(), 1) << c.text << ": the menu checks the current choice only";
+        EXPECT_EQ(pane->SortCommand(), c.command) << c.text;
+        EXPECT_EQ(listing(), c.listed) << c.text;
+        EXPECT_NE(sort->icon().cacheKey(), iconBefore) << c.text << ": the button shows the new choice";
+        EXPECT_EQ(Vantro_UpdateCommand(pane.get(), UINT(c.command)).GetCheck(), 1) << c.text;
+        EXPECT_EQ(Vantro_UpdateCommand(pane.get(), UINT(previous)).GetCheck(), 0) << c.text;
+        previous = c.command;
+    }
+    EXPECT_FALSE(pane->IsStoreModified()) << "a new order is not a change of the map file";
+
+    // The map button runs the map dialog; Save is enabled only while the map file is changed.
+    auto button = [&](int id) {
+        for (QAction* a : pane->ToolBar()->actions())
+            if (VantroAction_Id(a) == UINT(id))
+                return qobject_cast<QToolButton*>(pane->ToolBar()->widgetForAction(a));
+        return static_cast<QToolButton*>(nullptr);
+    };
+    QToolButton* map = button(ExpertsCmd::MapExperts);
+    QToolButton* save = button(ExpertsCmd::Save);
+    ASSERT_TRUE(map && save);
+    EXPECT_TRUE(map->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    QTest::mouseClick(map, Qt::LeftButton);
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return mapDialogs == 1; }, 2000));
+    pane->GetVantroMgr()->GetRoot().r_Attr().DeclareItem(QStringLiteral("Touched"));
+    pane->GetVantroMgr()->SetModified();
+    Select(QStringLiteral("Experts\\Charts"));
+    EXPECT_TRUE(save->isEnabled()) << "a selection change brings the buttons up to date";
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return !pane->IsStoreModified(); }, 2000));
+    EXPECT_FALSE(save->isEnabled());
+    std::unique_ptr<VantroMgr> saved(VantroMgr::Factory(dir.filePath("Experts.Vdeskpye"), VantroMgr::ModeOpen));
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->GetRoot().r_Attr().Exists(QStringLiteral("Touched")));
+    Experts_Hooks().mapDialog = {};
+}
+
+// Sink 3057: the pane takes edits of its own four lists while the property
+// window shows them, and nothing else.
+TEST_F(ExpertsPane, PropertyEditsAreAnsweredForThePanesShownListsOnly)
+{
+    CQelpropertiesWnd props;
+    CQelpropertiesWnd::SetDefaultWnd(&props);
+    Opened();
+    auto answer = [&](const QUuid& list) {
+        WPARAM w = 0;
+        LPARAM l = 0;
+        Qelprops_GUIDToParams(list, w, l);
+        DovraField edited(QStringLiteral("Name"));
+        return pane->On_VantroProperties(&edited, w, l);
+    };
+    // The list each click shows, by the item clicked.
+    const struct {
+        const char* row;
+        const char* path;
+    } lists[] = {
+        {"pane", "Experts"}, {"map", "Experts\\Charts"}, {"folder", "Experts\\Charts\\sub"},
+        {"script", "Experts\\Charts\\a.pya"},
+    };
+    std::vector<QUuid> shown;
+    for (const auto& c : lists) {
+        pane->OnTreeClick(Item(QString::fromLatin1(c.path)));
+        ASSERT_EQ(props.GetPropListOwner(), pane.get()) << c.row;
+        shown.push_back(props.GetPropListGUID());
+        EXPECT_EQ(answer(shown.back()), 1) << c.row;
+        for (size_t i = 0; i + 1 < shown.size(); ++i)
+            EXPECT_EQ(answer(shown[i]), 0) << c.row << ": an earlier list, no longer shown";
+    }
+    EXPECT_EQ(answer(QUuid::createUuid()), 0) << "a foreign list";
+    EXPECT_EQ(answer(QUuid()), 0) << "no list";
+    CQelpropertiesWnd::SetDefaultWnd(nullptr);
 }

@@ -39,13 +39,6 @@ bool IsMarkupSet(ZQSKind kind)
     return kind == ZQSKind::EventSet || kind == ZQSKind::TimeSet || kind == ZQSKind::ShadeSet;
 }
 
-// The sort drop-down shows the image of the current sort command.
-QIcon SortIcon(int id)
-{
-    static const char* letters[] = {"T", "A", "F", "E"};   // 145 .. 148
-    return WS_TreeImage(QColor(0x455A64), QString::fromLatin1(letters[qBound(0, id - 145, 3)]));
-}
-
 // The property list of a node kind.
 ZQStoreView::PropList ListOfKind(ZQSKind kind)
 {
@@ -135,15 +128,8 @@ void ZQStoreView::BuildToolBar()
     bar->setMovable(false);
     bar->setFloatable(false);
     bar->setIconSize(QSize(16, 16));
-    m_sortMenu = VantroMenu_Build(ZQStore_SortMenuTable(), this, this);
-    m_sortButton = new QToolButton(bar);
-    m_sortButton->setObjectName(QStringLiteral("Sorting"));
-    m_sortButton->setPopupMode(QToolButton::InstantPopup);
-    m_sortButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_sortButton->setMenu(VantroMenu_SubMenu(m_sortMenu, 0));
-    m_sortButton->setIcon(SortIcon(SortCommand()));
-    connect(m_sortButton->menu(), &QMenu::aboutToShow, this, [this] { CMenu_OnInitPopupMenu(m_sortButton->menu(), this); });
-    bar->addWidget(m_sortButton);
+    m_sortButton = AddSortButton(ZQStore_SortMenuTable());
+    m_sortMenu = m_sortButton->menu();
     for (auto [id, text, image] : {std::tuple{ZQStoreCmd::FolderNew, "New Folder", 2}, std::tuple{ZQStoreCmd::Save, "&Save", 0}}) {
         QAction* a = bar->addAction(m_images.value(image), QString::fromLatin1(text));
         a->setToolTip(QString(QString::fromLatin1(text)).remove(u'&'));
@@ -297,7 +283,6 @@ bool ZQStoreView::PostOnSelected(QObject* window, UINT message, bool thread)
 void ZQStoreView::OnSort(int id)
 {
     OnSortCommand(id);
-    m_sortButton->setIcon(SortIcon(SortCommand()));
     if (id != ZQStoreCmd::SortAlpha)
         return;
     // Only "Sort Alphabeticaly" sorts, and again each time it is chosen.
