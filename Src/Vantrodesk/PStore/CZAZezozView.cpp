@@ -296,18 +296,8 @@ void CZAZezozView::OnTreeClick(QTreeWidgetItem* item)
 int CZAZezozView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
     (void)edited;
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    if (!wnd)
-        return 0;
-    QList<QUuid> mine(m_guids.begin(), m_guids.end());
-    mine << FolderListGuid();
-    for (const QUuid& guid : mine)
-        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid) && wnd->IsPropList(guid)) {
-            TreeCtrl()->viewport()->update();
-            update();
-            return 1;
-        }
-    return 0;
+    static_assert(PL_Count == 3, "every list of the pane is answered");
+    return RepaintOnListEdit(wParam, lParam, {m_guids[0], m_guids[1], m_guids[2], FolderListGuid()});
 }
 
 // ---- the user interface ------------------------------------------------------------
