@@ -9,10 +9,12 @@
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
 #include "ObjectModel/GraphLegend.h"
+#include "BenchTiming.h"
 
 #include "DovrauiDC.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace AxisBench {
@@ -25,9 +27,9 @@ struct Pane
     GraphHarness view{1920, 1080};
     QImage image = Dovraui_CreateImage(1920, 1080);
 
-    Pane()
+    explicit Pane(int days = 10000)
     {
-        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 10000)));
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, days)));
         PriceChart_Add(view, QStringLiteral("Price"));
         view.SetLegend(new GraphLegend(LegendMODE_OHLCvs))->Code() = QStringLiteral("BENCH");
         view.PaintInto(image);
@@ -57,6 +59,32 @@ void BM_DrawPeriodAxis10kDays(benchmark::State& state)
     drawAxis(state, GraphSide_Bottom);
 }
 BENCHMARK(BM_DrawPeriodAxis10kDays)->Unit(benchmark::kMillisecond);
+
+// The time axis over a million days (about 2,700 years) in the same width, beside the
+// 10k-day axis timed in the same run: "x_10k" is this paint over that one (thread CPU).
+void BM_DrawPeriodAxis1MDays(benchmark::State& state)
+{
+    double tenK = 0.0;
+    {
+        Pane small;
+        GraphAxis* axis = small.axis(GraphSide_Bottom);
+        QPainter g(&small.image);
+        axis->DoDraw(g);
+        tenK = BenchTiming_MedianMs(31, [&] { axis->DoDraw(g); });
+    }
+    Pane pane(1000000);
+    GraphAxis* axis = pane.axis(GraphSide_Bottom);
+    QPainter g(&pane.image);
+    const double t0 = BenchTiming_ThreadMs();
+    for (auto _ : state) {
+        axis->DoDraw(g);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+    const double mine = (BenchTiming_ThreadMs() - t0) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["10k_ms"] = tenK;
+    state.counters["x_10k"] = mine / tenK;
+}
+BENCHMARK(BM_DrawPeriodAxis1MDays)->Unit(benchmark::kMillisecond);
 
 // The pane's price axis (log10 axis in the mode the chart starts in).
 void BM_DrawPriceAxis(benchmark::State& state)

@@ -269,10 +269,17 @@ public:
     // last one at a higher level wipes it with the background first.
     bool DoLabelGDI(QPainter& dc, const QFont& font, double value, const QString& text, int level, bool measureOnly);
     bool DoLabelGDI(QPainter& dc, double value, const QString& text, int level, bool measureOnly);
-    // True when a one-line label of `level` at `value`, whatever its text, would be turned
-    // away by the last queued label and erase nothing: callers may then skip making it.
-    // `lineSpacing` is LabelLineSpacing of the label's font.
-    bool DoLabelTurnedAway(int lineSpacing, double value, int level);
+    // True when a one-line label of `level` at `value`, whatever its text (at least
+    // `minWidth` pixels long), would be turned away by the last queued label and erase
+    // nothing: callers may then skip making it. `lineSpacing` is LabelLineSpacing of the
+    // label's font.
+    bool DoLabelTurnedAway(int lineSpacing, double value, int level, int minWidth = 0);
+    // True when the label `text` (font) at `value` crowds every one-line label at least
+    // `minWidth` long and `lineSpacing` high placed at `from` or after it, up to `value`
+    // (along a horizontal axis, `from` before `value`): queued at a higher level, those
+    // are all erased by it, whether or not it is kept.
+    bool DoLabelCrowdsFrom(QPainter& g, const QFont& font, double value, const QString& text, double from,
+                           int lineSpacing, int minWidth);
     static int LabelLineSpacing(QPainter& g, const QFont& font);
     static bool DoLabelReset();
     static bool DoLabelFlush(QPainter& g);

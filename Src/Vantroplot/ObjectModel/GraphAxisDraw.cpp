@@ -219,15 +219,28 @@ int GraphAxis::LabelLineSpacing(QPainter& g, const QFont& font)
     return GDIp_MeasureText(g, QString(), font).lineSpacing;
 }
 
-bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level)
+bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level, int minWidth)
 {
     const auto& q = GraphAxis_detail::queue();
     if (q.empty() || q.back().level > level)
         return false;
     // A one-line text is as high as the font's line spacing, whatever it says, and its
-    // box holds the zero-width one at its anchor: crowding that, it crowds too.
-    return GraphAxis_detail::crowds(q.back().rect, labelBox(value, 0, lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
+    // box holds the one of the shortest text at its anchor: crowding that, it crowds too.
+    return GraphAxis_detail::crowds(q.back().rect,
+                                    labelBox(value, std::max(minWidth, 0), lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
                                     GraphAxis_LabelSeparation(lineSpacing), IsHorz());
+}
+
+bool GraphAxis::DoLabelCrowdsFrom(QPainter& g, const QFont& font, double value, const QString& text, double from,
+                                  int lineSpacing, int minWidth)
+{
+    if (!IsHorz() || from > value)
+        return false;
+    const GDIp_TextBox tb = GDIp_MeasureText(g, GraphAxis_Abbreviate(text), font);
+    const RECT r = labelBox(value, tb.width, tb.height, tb.lineSpacing, nullptr, nullptr, nullptr);
+    // The earliest of them holds the shortest box at `from`; later ones only come closer.
+    return GraphAxis_detail::crowds(labelBox(from, std::max(minWidth, 0), lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
+                                    r, GraphAxis_LabelSeparation(tb.lineSpacing), true);
 }
 
 bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QString& text, int level, bool measureOnly)

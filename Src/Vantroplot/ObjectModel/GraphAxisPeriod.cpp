@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cfloat>
+#include <climits>
+#include <functional>
 #include <cmath>
 
 namespace GraphAxisPeriod_detail {
@@ -401,25 +403,63 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         if (shown && !text.isEmpty())
             DoLabel(g, font, x, text, level, false);
     };
+    // The texts of the year, quarter and month labels.
+    auto yearText = [&](const COleDateTime& date) {
+        if (labels & (0x20 | 0x40 | 0x80))
+            return date.Format("%Y");
+        return (labels & 0x100) ? date.Format("%y") : QString();
+    };
+    auto quarterText = [&](const COleDateTime& date) {
+        if (labels & 0x800)
+            return date.Format("%B");
+        if (labels & (0x1000 | 0x400))
+            return date.Format("%b");
+        return (labels & 0x2000) ? QStringLiteral("Q%1").arg(COleTime_GetQuarter(date)) : QString();
+    };
+    auto monthText = [&](const COleDateTime& date) {
+        if (labels & 0x10000)
+            return date.Format("%B");
+        if (labels & (0x20000 | 0x8000))
+            return date.Format("%b");
+        return (labels & 0x40000) ? date.Format("%b").left(1) : QString();
+    };
+    // The shortest label each kind can show (week, month, quarter; years are taken as
+    // having no length): a label at least that long is turned away wherever the
+    // shortest is, so runs can be judged without the texts.
+    auto shortest = [&](const QFont& font, int count, const std::function<QString(int)>& text) {
+        int w = INT_MAX;
+        for (int i = 0; i < count && w > 0; ++i)
+            w = std::min(w, GDIp_MeasureText(g, GraphAxis_Abbreviate(text(i)), font).width);
+        return w == INT_MAX ? 0 : std::max(w, 0);
+    };
+    // Quarter and month texts by month, whatever the year.
+    QString quarterTexts[4], monthTexts[12];
+    for (int i = 0; i < 12 && m_walkSkips && shown; ++i) {
+        const COleDateTime first(2001, i + 1, 1, 0, 0, 0);
+        monthTexts[i] = monthText(first);
+        if (i % 3 == 0)
+            quarterTexts[i / 3] = quarterText(first);
+    }
+    const bool measureShortest = m_walkSkips && shown;
+    const int weekMin = measureShortest && (labels & 0xF00000) ? shortest(fonts[3], 31, [](int i) { return dayNumber(i + 1); }) : 0;
+    const int monthMin = measureShortest && (labels & 0x78000)
+                             ? shortest(fonts[2], 12, [&](int i) { return monthTexts[i]; })
+                             : 0;
+    const int quarterMin = measureShortest && (labels & 0x3C00)
+                               ? shortest(fonts[2], 4, [&](int i) { return quarterTexts[i]; })
+                               : 0;
     // Whether a label is worth making: not when hidden, nor when the queue would turn
     // it away unchanged. Long spans cross thousands of boundaries per label shown.
-    auto wanted = [&](double x, int level, int font) {
-        return shown && !(m_walkSkips && DoLabelTurnedAway(spacings[font], x, level));
+    auto wanted = [&](double x, int level, int font, int minWidth) {
+        return shown && !(m_walkSkips && DoLabelTurnedAway(spacings[font], x, level, minWidth));
     };
     auto monthBoundary = [&](const COleDateTime& date, double x) {
         if (m_pUnits < EPUnits_Month)
             return;
         annotate(x, 2);
-        if (!(labels & 0x78000) || !wanted(x, 3, 2))
+        if (!(labels & 0x78000) || !wanted(x, 3, 2, monthMin))
             return;
-        QString text;
-        if (labels & 0x10000)
-            text = date.Format("%B");
-        else if (labels & (0x20000 | 0x8000))
-            text = date.Format("%b");
-        else if (labels & 0x40000)
-            text = date.Format("%b").left(1);
-        label(x, text, 3, fonts[2]);
+        label(x, monthText(date), 3, fonts[2]);
     };
 
     SPeriodStepper stepper;
@@ -452,7 +492,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     // How many of the next weeks after the one of `day` the last queued label turns away
     // (none to all: a run from the first, as the label boxes move one way along the axis).
     auto weeksTurnedAway = [&](double sunday) {
-        return longestRun([&](double k) { return DoLabelTurnedAway(spacings[3], sunday + 7.0 * k + weekDay, 4); },
+        return longestRun([&](double k) { return DoLabelTurnedAway(spacings[3], sunday + 7.0 * k + weekDay, 4, weekMin); },
                           [&](double k) { return sunday + 7.0 * k <= lastWeek; });
     };
     // Months, quarters and years passed over in runs, as the weeks are: from each stop, the
@@ -469,8 +509,8 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         if (kind == 0)
             return !(labels & 0x1E0) || DoLabelTurnedAway(spacings[0], x, 1);
         if (kind == 1 && quarterLabels)
-            return DoLabelTurnedAway(spacings[2], x, 2);
-        return !monthLabels || DoLabelTurnedAway(spacings[2], x, 3);
+            return DoLabelTurnedAway(spacings[2], x, 2, quarterMin);
+        return !monthLabels || DoLabelTurnedAway(spacings[2], x, 3, monthMin);
     };
     auto firstOfMonth = [](int year, int month0) {   // month0 >= 0 counted from January of `year`
         constexpr double kLinearOf1970 = 25569.0;
@@ -501,6 +541,96 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
                                      [&](double k) { return firstOfMonth(year, m0 + int(k)) <= lastWeek; }));
         return n > 0 ? firstOfMonth(year, m0 + n + 1) : -1.0e300;
     };
+    // The label the start of month `month0` (counted from January of `year`) makes, as the
+    // walk below makes it; none off the axis, past the walk or of a kind not labelled.
+    struct MonthLabel {
+        bool made = false;
+        double at = 0.0;      // the day the walk meets it
+        QString text;
+        const QFont* font = nullptr;
+        int level = 0;
+        int spacing = 0;
+    };
+    const double walkEnd = std::floor(DATE2Normalised(stepper.m_end.m_dt));
+    auto monthLabel = [&](int year, int month0) {
+        MonthLabel l;
+        const double first = firstOfMonth(year, month0);
+        l.at = landing(first);
+        const int p = int(std::clamp(Scale2axis(Transform(l.at)), -1.0e9, 1.0e9));
+        if (!shown || l.at > walkEnd || std::min(p, m_length - penWidth - p) <= 2)
+            return l;
+        const int month = month0 % 12 + 1;
+        if (month == 1 && (labels & 0x1E0)) {
+            l = MonthLabel{true, l.at, yearText(COleDateTime(Normalised2DATE(first))), &fonts[0], 1, spacings[0]};
+        } else if (month != 1 && (month - 1) % 3 == 0 && quarterLabels) {
+            if (m_pUnits >= EPUnits_Quarter)
+                l = MonthLabel{true, l.at, quarterTexts[(month - 1) / 3], &fonts[2], 2, spacings[2]};
+        } else if (month != 1 && m_pUnits >= EPUnits_Month && monthLabels) {
+            l = MonthLabel{true, l.at, monthTexts[month - 1], &fonts[2], 3, spacings[2]};
+        }
+        l.made = l.made && !l.text.isEmpty();
+        return l;
+    };
+    // Weeks whose labels the label of a month start will erase: queued, they would only go
+    // again, so they need not be visited. That label must be made and crowd the shortest
+    // week label from `from` on.
+    auto erasesWeeks = [&](const MonthLabel& l, double from) {
+        return l.made && DoLabelCrowdsFrom(g, *l.font, l.at, l.text, from, spacings[3], weekMin);
+    };
+    // Whether every week label from the week of `day` back is turned away by the last queued label.
+    auto weeksTurnedAwayUpTo = [&](double day) {
+        const double d = std::floor(day);
+        const double sunday = d - std::fmod(std::fmod(d - 1.0, 7.0) + 7.0, 7.0);
+        return !weekLabels || DoLabelTurnedAway(spacings[3], sunday + weekDay, 4, weekMin);
+    };
+    // Beyond the run of months judged by the shortest labels, month by month with each
+    // label's own text: months whose label the last queued one turns away, the weeks
+    // before each turned away or erased by it. Where the weeks of the whole run can be
+    // passed over too, the walk next stops at the month that ends it. `x` is this stop.
+    struct Ahead {
+        double months = -1.0e300;
+        double weeks = -1.0e300;
+    };
+    const bool exactRuns = monthRuns && IsHorz() && (m_pUnits < EPUnits_Week || skipWeeks);
+    auto ahead = [&](int year, int month, double x) {
+        Ahead a;
+        const int m0 = month - 1;
+        int n = 0;
+        const double run = monthsPassedBefore(year, month);
+        if (run > -1.0e300)
+            while (firstOfMonth(year, m0 + n + 1) < run)
+                ++n;
+        a.months = run;
+        if (!exactRuns)
+            return a;
+        // The weeks up to the end of that run must all be turned away, or passed over as erased.
+        if (n > 0 && !weeksTurnedAwayUpTo(firstOfMonth(year, m0 + n + 1) - 1.0))
+            return a;
+        double previous = n > 0 ? landing(firstOfMonth(year, m0 + n)) : x;
+        constexpr int kMostExact = 480;   // bounds the work per stop
+        for (int k = 0; k < kMostExact; ++k) {
+            const int j = m0 + n + 1;
+            const double first = firstOfMonth(year, j);
+            if (first > lastWeek)
+                break;
+            const int kind = j % 12 == 0 ? 0 : j % 3 == 0 ? 1 : 2;
+            const MonthLabel l = monthLabel(year, j);
+            const bool weeksGo = !weekLabels || erasesWeeks(l, previous) || weeksTurnedAwayUpTo(first - 1.0);
+            if (!weeksGo)
+                break;
+            a.weeks = first;   // the weeks before this month start can be passed over
+            if (!passable[kind])
+                break;
+            // A label the walk makes there must be one the last queued label turns away.
+            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, GDIp_MeasureText(g, GraphAxis_Abbreviate(l.text), *l.font).width))
+                break;
+            ++n;
+            previous = l.at;
+        }
+        if (n > 0)
+            a.months = firstOfMonth(year, m0 + n + 1);
+        return a;
+    };
     DoLabelReset();
     while (!stepper.IsAtEnd()) {
         const COleDateTime& date = stepper.m_current;
@@ -513,30 +643,18 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             switch (stepper.m_changed) {
             case SPeriodStepper::Level_Year: {
                 annotate(x, 0);
-                if (!(labels & 0x1E0) || !wanted(x, 1, 0))
+                if (!(labels & 0x1E0) || !wanted(x, 1, 0, 0))
                     break;
-                QString text;
-                if (labels & (0x20 | 0x40 | 0x80))
-                    text = date.Format("%Y");
-                else if (labels & 0x100)
-                    text = date.Format("%y");
-                label(x, text, 1, fonts[0]);
+                label(x, yearText(date), 1, fonts[0]);
                 break;
             }
             case SPeriodStepper::Level_Quarter:
                 if (m_pUnits >= EPUnits_Quarter) {
                     annotate(x, 1);
                     if (labels & 0x3C00) {
-                        if (!wanted(x, 2, 2))
+                        if (!wanted(x, 2, 2, quarterMin))
                             break;
-                        QString text;
-                        if (labels & 0x800)
-                            text = date.Format("%B");
-                        else if (labels & (0x1000 | 0x400))
-                            text = date.Format("%b");
-                        else if (labels & 0x2000)
-                            text = QStringLiteral("Q%1").arg(COleTime_GetQuarter(date));
-                        label(x, text, 2, fonts[2]);
+                        label(x, quarterText(date), 2, fonts[2]);
                     } else {
                         monthBoundary(date, x);
                     }
@@ -548,7 +666,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             case SPeriodStepper::Level_Week:
                 if (m_pUnits >= EPUnits_Week) {
                     annotate(x, 3);
-                    if ((labels & 0xF00000) && wanted(x, 4, 3)) {
+                    if ((labels & 0xF00000) && wanted(x, 4, 3, weekMin)) {
                         // The walk has the fields of the date at hand.
                         const int day = stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? stepper.m_fields.wDay
                                                                                                   : date.GetDay();
@@ -564,16 +682,21 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
                 break;
             }
         }
+        SYSTEMTIME f;
+        const bool fieldsOk = (skipWeeks && weekLabels) || monthRuns
+                                  ? (stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? (f = stepper.m_fields, true)
+                                                                                               : VariantTimeToSystemTime(date.m_dt, &f) != 0)
+                                  : false;
         if (skipWeeks && weekLabels) {
             const double day = std::floor(x);
             const double sunday = day - std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0);
             stepper.m_skipWeeksBefore = sunday + 7.0 * (weeksTurnedAway(sunday) + 1.0);
         }
         if (monthRuns) {
-            SYSTEMTIME f;
-            const bool ok = stepper.m_fieldsOk && stepper.m_fieldsDate == date.m_dt ? (f = stepper.m_fields, true)
-                                                                                      : VariantTimeToSystemTime(date.m_dt, &f) != 0;
-            stepper.m_skipMonthsBefore = ok ? monthsPassedBefore(f.wYear, f.wMonth) : -1.0e300;
+            const Ahead a = fieldsOk ? ahead(f.wYear, f.wMonth, x) : Ahead{};
+            stepper.m_skipMonthsBefore = a.months;
+            if (skipWeeks)
+                stepper.m_skipWeeksBefore = std::max(stepper.m_skipWeeksBefore, a.weeks);
         }
         stepper.StepNext();
     }
