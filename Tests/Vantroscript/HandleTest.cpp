@@ -214,6 +214,10 @@ TEST_F(HandleIndex, HandleOnTheSameSlotIsCheckedWhole)
     const int own = priceSeries->GetHandle();
     int collider = 0;
     for (int i = 0; i < 64 && !collider; ++i) {
+        // Spare elements shift the handles by a different step each time, so every slot
+        // comes round whatever a chart takes.
+        for (int spare = 0; spare < i % 8; ++spare)
+            (new ScriptFixture::FakeCTA())->Release();
         ChartCtrl* chart = PriceChart_Add(other, QStringLiteral("C%1").arg(i));
         const int h = chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
         if ((h - own) % 8 == 0)
