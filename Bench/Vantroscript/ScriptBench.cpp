@@ -25,6 +25,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ScriptBench_ns {
@@ -49,9 +50,43 @@ PyObject* noopIsii(PyObject*, PyObject* args)
     return PyFloat_FromDouble(1.0);
 }
 
+// The cheapest honest way to take the same four arguments: the interpreter's vector
+// call, an exact int and str read directly.
+PyObject* noopIsiiFast(PyObject*, PyObject* const* args, Py_ssize_t nargs)
+{
+    if (nargs != 4)
+        return nullptr;
+    Py_ssize_t size = 0;
+    long sum = 0;
+    for (int i : {0, 2, 3}) {
+        if (!PyLong_CheckExact(args[i]))
+            return nullptr;
+        sum += PyLong_AsLong(args[i]);
+    }
+    if (!PyUnicode_CheckExact(args[1]) || !PyUnicode_AsUTF8AndSize(args[1], &size))
+        return nullptr;
+    return PyFloat_FromDouble(1.0 + double(sum - sum));
+}
+
+// A stepper over `g_stepBars` bars that touches no chart: the scan's loop with C
+// no-ops in place of the module calls.
+int g_stepBars = 0;
+int g_stepDone = 0;
+PyObject* noopStep(PyObject*, PyObject* const* args, Py_ssize_t nargs)
+{
+    if (nargs != 3)
+        return nullptr;
+    for (Py_ssize_t i = 0; i < nargs; ++i)
+        if (!PyLong_CheckExact(args[i]))
+            return nullptr;
+    return PyLong_FromLong(g_stepDone++ < g_stepBars ? 1 : 0);
+}
+
 PyMethodDef kNoopMethods[] = {
+    {"step", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(noopStep)), METH_FASTCALL, nullptr},
     {"is_", noopIs, METH_VARARGS, nullptr},
     {"isii", noopIsii, METH_VARARGS, nullptr},
+    {"isii_fast", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(noopIsiiFast)), METH_FASTCALL, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 PyModuleDef kNoopModule = {PyModuleDef_HEAD_INIT, "BenchNoop", nullptr, -1, kNoopMethods, nullptr, nullptr, nullptr, nullptr};
@@ -94,8 +129,9 @@ void BM_FixedRunCost(benchmark::State& state)
 }
 BENCHMARK(BM_FixedRunCost)->Unit(benchmark::kMicrosecond);
 
-// One script times four loops of the same length: no-op "is", QzStack.Getvar_i, no-op
-// "isii", QzSeries.GetValue_d at offset 0; the counters are nanoseconds per call.
+// One script times loops of the same length: no-op "is", QzStack.Getvar_i, no-op
+// "isii" (tuple and format, and the vector call), QzSeries.GetValue_d at offsets 0 and
+// 50; the counters are nanoseconds per call.
 void BM_CallOverhead(benchmark::State& state)
 {
     ScanView v;
@@ -113,21 +149,24 @@ void BM_CallOverhead(benchmark::State& state)
         "    return (time.perf_counter() - t) / N * 1e9\n"
         "r = [timed(BenchNoop.is_, h, 'x'), timed(QzStack.Getvar_i, h, 'x'),\n"
         "     timed(BenchNoop.isii, hs, 'Close', 5, 0), timed(QzSeries.GetValue_d, hs, 'Close', 5, 0),\n"
-        "     timed(QzSeries.GetValue_d, hs, 'Close', 5, 50)]\n"
-        "for name, ns in zip(['noop_is', 'getvar_i', 'noop_isii', 'getvalue_d', 'getvalue_d_off50'], r):\n"
+        "     timed(QzSeries.GetValue_d, hs, 'Close', 5, 50), timed(BenchNoop.isii_fast, hs, 'Close', 5, 0)]\n"
+        "for name, ns in zip(['noop_is', 'getvar_i', 'noop_isii', 'getvalue_d', 'getvalue_d_off50',\n"
+        "                     'noop_isii_fast'], r):\n"
         "    QzStack.Declvar_d(h, name, ns, 1)\n";
-    double sums[5] = {0, 0, 0, 0, 0};
-    const char* names[5] = {"noop_is", "getvar_i", "noop_isii", "getvalue_d", "getvalue_d_off50"};
+    constexpr int kLoops = 6;
+    double sums[kLoops] = {};
+    const char* names[kLoops] = {"noop_is", "getvar_i", "noop_isii", "getvalue_d", "getvalue_d_off50", "noop_isii_fast"};
     for (auto _ : state) {
         if (!run(v, script))
             state.SkipWithError("script failed");
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < kLoops; ++i)
             sums[i] += v.view.Stack().Getvar_d(QString::fromLatin1(names[i]));
     }
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < kLoops; ++i)
         state.counters[std::string(names[i]) + "_ns"] = sums[i] / double(state.iterations());
     state.counters["getvar_ratio"] = sums[1] / sums[0];
     state.counters["getvalue_ratio"] = sums[3] / sums[2];
+    state.counters["getvalue_fast_ratio"] = sums[3] / sums[5];
 }
 BENCHMARK(BM_CallOverhead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -137,7 +176,10 @@ std::string scanScript(int seriesHandle)
 }
 
 // Arguments: data sets, bars per data set. A pool of 16 prepared bar sets stands in
-// for the store (extraction is measured by the store's own benchmark).
+// for the store (extraction is measured by the store's own benchmark). The yardstick
+// runs the same scan with C no-op functions (vector calls) in place of the stepping and
+// value calls: what the interpreter's loop costs by itself (`per_noop` is its time
+// over the scan's).
 void BM_Scan(benchmark::State& state)
 {
     const int datasets = int(state.range(0));
@@ -148,8 +190,19 @@ void BM_Scan(benchmark::State& state)
     ScanView v;
     const std::string script = scanScript(v.series->GetHandle());
     const std::string empty;
+    std::string noopScript = script;
+    for (auto [from, to] : {std::pair<std::string, std::string>{"QzScanner.Step\n", "BenchNoop.step\n"},
+                            {"QzSeries.GetValue_d\n", "BenchNoop.isii_fast\n"},
+                            {"import ", "import BenchNoop, "}}) {
+        const size_t at = noopScript.find(from);
+        if (at == std::string::npos) {
+            state.SkipWithError("the scan script changed: no no-op yardstick");
+            return;
+        }
+        noopScript.replace(at, from.size(), to);
+    }
     using clock = std::chrono::steady_clock;
-    double latch = 0, fixed = 0, total = 0;
+    double latch = 0, fixed = 0, total = 0, noop = 0;
     int selected = 0;
     for (auto _ : state) {
         const auto t0 = clock::now();
@@ -163,6 +216,16 @@ void BM_Scan(benchmark::State& state)
             selected += v.view.Stack().GetSelectedShade();
         }
         total += std::chrono::duration<double>(clock::now() - t0).count();
+        // The yardstick: the same script and data sets with C no-ops for the module calls.
+        const auto y0 = clock::now();
+        for (int d = 0; d < datasets; ++d) {
+            v.view.Stack().LatchOHLCvsDSet(pool[size_t(d) % pool.size()]);
+            g_stepBars = bars;
+            g_stepDone = 0;
+            if (!run(v, noopScript))
+                state.SkipWithError("no-op scan script failed");
+        }
+        noop += std::chrono::duration<double>(clock::now() - y0).count();
         // The fixed part of each run, measured apart with an empty script.
         const auto f0 = clock::now();
         for (int d = 0; d < 200; ++d)
@@ -172,6 +235,8 @@ void BM_Scan(benchmark::State& state)
     const double n = double(state.iterations());
     const double allBars = double(datasets) * bars * n;
     state.counters["bars_per_s"] = allBars / total;
+    state.counters["noop_bars_per_s"] = allBars / noop;
+    state.counters["per_noop"] = noop / total;
     state.counters["latch_s"] = latch / n;
     state.counters["run_fixed_s"] = fixed / n;
     state.counters["script_s"] = (total - latch - fixed) / n;

@@ -94,6 +94,31 @@ PyObject* param(PyObject*, PyObject* args)
     });
 }
 
+// GetValue_d, GetValue_i once their arguments are read.
+template <bool Double>
+PyObject* valueOf(int handle, const QString& name, int unit, int offset)
+{
+    const char* fn = Double ? "GetValue_d" : "GetValue_i";
+    GraphDSeries* series = seriesOr(handle, fn);
+    if (!series)
+        return nullptr;
+    if (unit < 1)
+        unit = series->GetPUnits();
+    if (offset < 0)
+        return Qz::ValueError(Qz::Msg(M, fn, "Only backwards offsets allowed"));
+    // The series counts later items as positive offsets.
+    if (Double) {
+        const double v = Qz_SeriesValue_d(series, name, unit, -offset);
+        if (v < -9.9999999e300)
+            Py_RETURN_NONE;
+        return PyFloat_FromDouble(v);
+    }
+    const int v = Qz_SeriesValue_i(series, name, unit, -offset);
+    if (v == INT_MIN)
+        Py_RETURN_NONE;
+    return PyLong_FromLong(v);
+}
+
 template <bool Double>
 PyObject* value(PyObject*, PyObject* args)
 {
@@ -103,25 +128,20 @@ PyObject* value(PyObject*, PyObject* args)
         const char* name = nullptr;
         if (!PyArg_ParseTuple(args, "isii", &handle, &name, &unit, &offset))
             return Qz::ParseFailed(M, fn);
-        GraphDSeries* series = seriesOr(handle, fn);
-        if (!series)
-            return nullptr;
-        if (unit < 1)
-            unit = series->GetPUnits();
-        if (offset < 0)
-            return Qz::ValueError(Qz::Msg(M, fn, "Only backwards offsets allowed"));
-        // The series counts later items as positive offsets.
-        if (Double) {
-            const double v = Qz_SeriesValue_d(series, Qz::Text(name), unit, -offset);
-            if (v < -9.9999999e300)
-                Py_RETURN_NONE;
-            return PyFloat_FromDouble(v);
-        }
-        const int v = Qz_SeriesValue_i(series, Qz::Text(name), unit, -offset);
-        if (v == INT_MIN)
-            Py_RETURN_NONE;
-        return PyLong_FromLong(v);
+        return valueOf<Double>(handle, Qz::Text(name), unit, offset);
     });
+}
+
+template <bool Double>
+PyObject* fastValue(PyObject* const* args, Py_ssize_t nargs)
+{
+    int handle = 0, unit = 0, offset = 0;
+    const QString* name = nullptr;
+    if (nargs != 4 || !Qz::IntArg(args[0], handle) || !(name = Qz::TextArg(args[1])) || !Qz::IntArg(args[2], unit) ||
+        !Qz::IntArg(args[3], offset))
+        return Qz::NotFast();
+    return Qz::Guard(M, Double ? "GetValue_d" : "GetValue_i",
+                     [&]() -> PyObject* { return valueOf<Double>(handle, *name, unit, offset); });
 }
 
 PyObject* setConfig(PyObject*, PyObject* args)
@@ -248,5 +268,11 @@ PyModuleDef* QzSeries_Definition()
 
 PyMODINIT_FUNC PyInit_QzSeries()
 {
-    return Qz::CreateModule(&QzSeries_detail::kModule);
+    using namespace QzSeries_detail;
+    static const Qz::FastEntry fast[] = {
+        {value<true>, fastValue<true>},
+        {value<false>, fastValue<false>},
+        {nullptr, nullptr},
+    };
+    return Qz::CreateModule(&kModule, fast);
 }

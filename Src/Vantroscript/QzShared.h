@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <climits>
 #include <functional>
 #include <string>
 
@@ -38,12 +39,51 @@ namespace Qz {
 // call, after the run was stopped, or when the stack is gone.
 GraphCStack* CurrentStack();
 
+// A table function's fast twin, for the functions scripts call per bar: it takes the
+// arguments as the interpreter's vector (no tuple, no format text) and answers exactly
+// as the table function would. When an argument is not of the plain kind it reads
+// itself (an exact int that fits, an exact str, an exact float), it returns NotFast()
+// and the table function gets the call, with its own errors.
+using FastBody = PyObject* (*)(PyObject* const* args, Py_ssize_t nargs);
+struct FastEntry
+{
+    PyCFunction table;   // the method table's function it stands for
+    FastBody fast;
+};
+PyObject* NotFast();
+
 // The module object of `definition` (PyModule_Create2, interface version 1013) with
-// every function of its method table replaced by one of the same name, convention and
-// documentation text that calls the table's function through ChartCall (with a null
-// self: no module here keeps state). Every PyInit_ uses it, so no function body runs
-// while the user-interface thread may touch the charts.
-PyObject* CreateModule(PyModuleDef* definition);
+// every function of its method table replaced by one of the same name, documentation
+// text and keyword rule that calls the table's function through ChartCall (with a null
+// self: no module here keeps state). A function listed in `fast` (null-terminated)
+// calls its fast twin instead, through the interpreter's vector call. Every PyInit_
+// uses it, so no function body runs while the user-interface thread may touch the
+// charts.
+PyObject* CreateModule(PyModuleDef* definition, const FastEntry* fast = nullptr);
+
+// Arguments of a fast twin: true with the value for the plain kind, false otherwise.
+inline bool IntArg(PyObject* o, int& value)
+{
+    if (!PyLong_CheckExact(o))
+        return false;
+    int overflow = 0;
+    const long v = PyLong_AsLongAndOverflow(o, &overflow);
+    if (overflow || v < INT_MIN || v > INT_MAX)
+        return false;
+    value = int(v);
+    return true;
+}
+inline bool DoubleArg(PyObject* o, double& value)
+{
+    if (!PyFloat_CheckExact(o))
+        return false;
+    value = PyFloat_AS_DOUBLE(o);
+    return true;
+}
+// The text of an exact str without NUL characters, or null. Scripts pass the same
+// names in their loops: the last few str objects are kept (a reference each) with
+// their text, so a repeated name costs a pointer compare. Valid until the next call.
+const QString* TextArg(PyObject* o);
 
 // Runs call(context), a module function's body, with the GIL held. On the script thread
 // it first waits until the user-interface thread has stopped to serve the run (see
@@ -72,9 +112,19 @@ QString Text(const char* utf8);
 PyObject* Str(const QString& text);
 
 // Handle rules (see above). Null when refused.
+//
+// ChartOf and SeriesOf keep what they accepted in a small index (slots by handle) and
+// trust an entry while nothing could have changed the answer: the script thread's
+// ResolveGeneration is the same (same slice of the same run, no user-interface task,
+// no call other than a fast twin) and no element has been destroyed since
+// (GraphObject_HandlesDropped). Handles are never reused, so a destroyed element's
+// handle always goes the whole way again and is refused.
 GraphCStack* StackOf(int handle);
 ChartCtrl* ChartOf(int handle);
 GraphDSeries* SeriesOf(int handle);
+// The script thread's count of those points (the host's); StaleResolved adds one.
+unsigned long long ResolveGeneration();
+void StaleResolved();
 
 // The stack's named variables, shared by QzRoot (current stack) and QzStack/QzScanner
 // (stack by handle). An undeclared name makes the stack raise its error event.

@@ -321,15 +321,30 @@ PyObject* rewind(PyObject*, PyObject* args, PyObject*)
 }
 
 template <int M>
+PyObject* stepOf(int handle, int unit, int steps)
+{
+    GraphCStack* stack = stackOr<M>(handle, "Step");
+    return stack ? PyLong_FromLong(stack->Step(unit, steps) ? 1 : 0) : nullptr;
+}
+
+template <int M>
 PyObject* step(PyObject*, PyObject* args, PyObject*)
 {
     return Qz::Guard(P<M>, "Step", [&]() -> PyObject* {
         int handle = 0, unit = 0, steps = 0;
         if (!PyArg_ParseTuple(args, QZ_FORMAT("iii", "Step"), &handle, &unit, &steps))
             return Qz::ParseFailed(P<M>, "Step");
-        GraphCStack* stack = stackOr<M>(handle, "Step");
-        return stack ? PyLong_FromLong(stack->Step(unit, steps) ? 1 : 0) : nullptr;
+        return stepOf<M>(handle, unit, steps);
     });
+}
+
+template <int M>
+PyObject* fastStep(PyObject* const* args, Py_ssize_t nargs)
+{
+    int handle = 0, unit = 0, steps = 0;
+    if (nargs != 3 || !Qz::IntArg(args[0], handle) || !Qz::IntArg(args[1], unit) || !Qz::IntArg(args[2], steps))
+        return Qz::NotFast();
+    return Qz::Guard(P<M>, "Step", [&]() -> PyObject* { return stepOf<M>(handle, unit, steps); });
 }
 
 PyObject* fastForward(PyObject*, PyObject* args, PyObject*)
@@ -420,6 +435,44 @@ PyObject* variable(PyObject*, PyObject* args, PyObject*)
         GraphCStack* stack = stackOr<M>(handle, fn);
         return stack ? Qz::Variable(stack, Op, Qz::Text(name), i, d, overwrite) : nullptr;
     });
+}
+
+// Getvar_i, Getvar_d, Setvar_i, Setvar_d with plain arguments.
+template <int M, Qz::VarOp Op>
+PyObject* fastVariable(PyObject* const* args, Py_ssize_t nargs)
+{
+    static_assert(Op != Qz::VarOp::Declvar_i && Op != Qz::VarOp::Declvar_d);
+    constexpr bool get = Op == Qz::VarOp::Getvar_i || Op == Qz::VarOp::Getvar_d;
+    int handle = 0, i = 0;
+    double d = 0.0;
+    const QString* name = nullptr;
+    if (nargs != (get ? 2 : 3) || !Qz::IntArg(args[0], handle) || !(name = Qz::TextArg(args[1])))
+        return Qz::NotFast();
+    if (Op == Qz::VarOp::Setvar_i && !Qz::IntArg(args[2], i))
+        return Qz::NotFast();
+    if (Op == Qz::VarOp::Setvar_d && !Qz::DoubleArg(args[2], d))
+        return Qz::NotFast();
+    const char* fn = Qz::VarOpName(Op);
+    return Qz::Guard(P<M>, fn, [&]() -> PyObject* {
+        GraphCStack* stack = stackOr<M>(handle, fn);
+        return stack ? Qz::Variable(stack, Op, *name, i, d, 0) : nullptr;
+    });
+}
+
+// The fast twins of one module.
+template <int M>
+const Qz::FastEntry* fastEntries()
+{
+    using Qz::VarOp;
+    static const Qz::FastEntry entries[] = {
+        {QZ_KW(step<M>), fastStep<M>},
+        {QZ_KW((variable<M, VarOp::Getvar_i>)), fastVariable<M, VarOp::Getvar_i>},
+        {QZ_KW((variable<M, VarOp::Getvar_d>)), fastVariable<M, VarOp::Getvar_d>},
+        {QZ_KW((variable<M, VarOp::Setvar_i>)), fastVariable<M, VarOp::Setvar_i>},
+        {QZ_KW((variable<M, VarOp::Setvar_d>)), fastVariable<M, VarOp::Setvar_d>},
+        {nullptr, nullptr},
+    };
+    return entries;
 }
 
 // --- The one table of both modules ---------------------------------------------------------------
@@ -530,10 +583,12 @@ PyModuleDef* QzScanner_Definition()
 
 PyMODINIT_FUNC PyInit_QzStack()
 {
-    return Qz::CreateModule(QzStack_Definition());
+    using namespace QzStackScanner_detail;
+    return Qz::CreateModule(QzStack_Definition(), fastEntries<Stack>());
 }
 
 PyMODINIT_FUNC PyInit_QzScanner()
 {
-    return Qz::CreateModule(QzScanner_Definition());
+    using namespace QzStackScanner_detail;
+    return Qz::CreateModule(QzScanner_Definition(), fastEntries<Scanner>());
 }

@@ -83,15 +83,20 @@ struct Run
 
     std::atomic<int> stopped{NotStopped};
 
+    // `parked` is written under `mutex` by the user-interface thread, `inCall` and
+    // `calls` by the script thread without it: a call in a slice takes no lock. A call
+    // going in writes `inCall`, then reads `parked`; the user-interface thread leaving
+    // writes `parked`, then reads `inCall` (both sequentially consistent), so it never
+    // leaves a slice while a call that saw it parked runs.
     std::mutex mutex;
     std::condition_variable uiWake, scriptWake;
-    bool parked = false;             // in a slice: module calls may run
-    bool servePosted = false;        // a slice is asked for
-    bool endPosted = false;          // the end is to be announced
-    bool inCall = false;             // the script thread is in a module call
-    bool wanting = false;            // the script thread waits for a slice to call in
-    unsigned long long calls = 0;    // module calls so far
-    unsigned long long slices = 0;   // slices so far
+    std::atomic<bool> parked{false};              // in a slice: module calls may run
+    bool servePosted = false;                     // a slice is asked for
+    bool endPosted = false;                       // the end is to be announced
+    std::atomic<bool> inCall{false};              // the script thread is in a module call
+    bool wanting = false;                         // the script thread waits for a slice to call in
+    std::atomic<unsigned long long> calls{0};     // module calls so far
+    std::atomic<unsigned long long> slices{0};    // slices so far (written before `parked`)
     const std::function<void()>* task = nullptr;   // handed to the user-interface thread
     std::exception_ptr taskError;
     bool taskDone = false;
@@ -107,9 +112,20 @@ void ring(Run& run)
 }
 
 // Script thread: the run's stack found alive in the current slice (null outside a
-// module call), and the slice it was looked up in.
-thread_local GraphCStack* t_callStack = nullptr;
-thread_local unsigned long long t_stackSlice = 0;
+// module call), and the slice it was looked up in. One thread-local block, so a call
+// looks its state up once.
+struct CallState
+{
+    Run* run = nullptr;                   // t_scriptRun's run, or null
+    GraphCStack* stack = nullptr;
+    unsigned long long slice = 0;
+    // Counts every point at which resolved handles may have gone stale (see
+    // Qz::ResolveGeneration); never goes back, across runs.
+    unsigned long long generation = 1;
+};
+// The library is linked with the program, never loaded later: its thread-local block
+// is in the initial one, so a call reads it without asking the loader.
+__attribute__((tls_model("initial-exec"))) thread_local CallState t_call;
 // The run the script thread is executing (null elsewhere), and whether its text is
 // running (the stop handler raises only then).
 thread_local std::shared_ptr<Run> t_scriptRun;
@@ -515,8 +531,10 @@ private:
                 m_watchdog = interp.GetWatchdog();
             }
             t_scriptRun = run;
-            t_stackSlice = 0;
-            t_callStack = nullptr;
+            t_call.run = run.get();
+            t_call.slice = 0;
+            t_call.stack = nullptr;
+            ++t_call.generation;
             if (startFailure) {
                 run->end.failure = startFailure->Module_(run->report);
             } else {
@@ -524,7 +542,9 @@ private:
                 execute(*run);
                 state = PyEval_SaveThread();
             }
-            t_callStack = nullptr;
+            t_call.stack = nullptr;
+            t_call.run = nullptr;
+            ++t_call.generation;
             t_scriptRun.reset();
             {
                 std::lock_guard lk(run->mutex);
@@ -559,8 +579,8 @@ void serve(const std::shared_ptr<Run>& run)
     run->servePosted = false;
     if (run->finished)
         return;
-    run->parked = true;
     ++run->slices;
+    run->parked = true;
     run->scriptWake.notify_all();
     unsigned long long seen = run->calls;
     for (;;) {
@@ -583,7 +603,7 @@ void serve(const std::shared_ptr<Run>& run)
             // Leaving: the call in progress returns first (it may still hand a task).
             if (!run->inCall)
                 break;
-            run->uiWake.wait(lk);
+            run->uiWake.wait_for(lk, milliseconds(1));
             continue;
         }
         const auto now = steady_clock::now();
@@ -594,6 +614,8 @@ void serve(const std::shared_ptr<Run>& run)
         run->uiWake.wait_until(lk, std::min(now + milliseconds(1), sliceEnd));
         if (run->parked && !run->inCall && !run->wanting && run->calls == seen && !(run->task && !run->taskDone))
             run->parked = false;   // a millisecond without a call: the script is busy elsewhere
+        // A call may have come in between the look at `inCall` and the store: the loop
+        // sees it in `inCall` before it leaves.
         seen = run->calls;
     }
 }
@@ -658,20 +680,32 @@ int runEntry(void* stack, const char* text, bool scan)
 
 GraphCStack* Qz::CurrentStack()
 {
-    return VantroscriptHost_detail::t_callStack;
+    return VantroscriptHost_detail::t_call.stack;
 }
 
-PyObject* Qz::ChartCall(BodyCall call, void* context)
+unsigned long long Qz::ResolveGeneration()
 {
-    using namespace VantroscriptHost_detail;
-    Run* run = t_scriptRun.get();
-    if (!run)
-        return call(context);
-    if (run->stopped != NotStopped)
-        return raiseStopped();
+    return VantroscriptHost_detail::t_call.generation;
+}
+
+void Qz::StaleResolved()
+{
+    ++VantroscriptHost_detail::t_call.generation;
+}
+
+namespace VantroscriptHost_detail {
+
+// Script thread, outside a slice: asks for one and waits for it without the GIL. On
+// return the script thread is in a call (`inCall`) of a parked slice.
+void enterSlice(Run* run)
+{
     std::unique_lock lk(run->mutex);
     run->wanting = true;   // keeps a slice from ending as idle before this call is in
-    while (!run->parked) {
+    for (;;) {
+        run->inCall = true;
+        if (run->parked)
+            break;
+        run->inCall = false;
         if (!run->servePosted) {
             run->servePosted = true;
             ring(*run);
@@ -687,14 +721,43 @@ PyObject* Qz::ChartCall(BodyCall call, void* context)
         lk.lock();
     }
     run->wanting = false;
+}
+
+// Script thread: ends a call (or a try to go in). A user-interface thread leaving the
+// slice may wait for it; it also looks again every millisecond, so this side needs no
+// fence of its own between the store and the look at `parked`.
+void leaveCall(Run* run)
+{
+    run->inCall.store(false, std::memory_order_release);
+    if (!run->parked.load(std::memory_order_relaxed)) {
+        std::lock_guard lk(run->mutex);
+        run->uiWake.notify_all();
+    }
+}
+
+}   // namespace VantroscriptHost_detail
+
+PyObject* Qz::ChartCall(BodyCall call, void* context)
+{
+    using namespace VantroscriptHost_detail;
+    CallState& t = t_call;
+    Run* run = t.run;
+    if (!run)
+        return call(context);
+    if (run->stopped != NotStopped)
+        return raiseStopped();
+    // In a slice the call goes in without a lock (see Run).
     run->inCall = true;
-    ++run->calls;
-    const unsigned long long slice = run->slices;
-    lk.unlock();
+    if (!run->parked) {
+        leaveCall(run);
+        enterSlice(run);
+    }
+    run->calls.store(run->calls.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     // The user-interface thread may have deleted the stack between two slices.
-    if (slice != t_stackSlice) {
-        t_stackSlice = slice;
-        t_callStack = GraphObject_FromHandle(run->stackHandle) == run->stack ? run->stack : nullptr;
+    if (const unsigned long long slice = run->slices.load(std::memory_order_relaxed); slice != t.slice) {
+        t.slice = slice;
+        ++t.generation;
+        t.stack = GraphObject_FromHandle(run->stackHandle) == run->stack ? run->stack : nullptr;
     }
     PyObject* result = nullptr;
     if (run->stopped != NotStopped) {
@@ -708,10 +771,7 @@ PyObject* Qz::ChartCall(BodyCall call, void* context)
             result = nullptr;
         }
     }
-    lk.lock();
-    run->inCall = false;
-    if (!run->parked)
-        run->uiWake.notify_all();
+    leaveCall(run);
     return result;
 }
 
@@ -723,6 +783,8 @@ void Qz::OnUserInterfaceThread(const std::function<void()>& task)
         task();
         return;
     }
+    // The user-interface thread may change anything the call has resolved.
+    Qz::StaleResolved();
     std::exception_ptr error;
     PyThreadState* state = PyEval_SaveThread();
     {

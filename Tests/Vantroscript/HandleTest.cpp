@@ -1,5 +1,7 @@
 #include "ScriptTestSupport.h"
 
+#include <QTimer>
+
 namespace HandleTest {
 
 using ScriptFixture::ScriptTest;
@@ -138,5 +140,96 @@ INSTANTIATE_TEST_SUITE_P(
         HandleCase{"DrawRemoveTagsZero", Bad::Zero, "QzDraw.RemoveTags(bad)",
                    "ValueError: QzDraw_RemoveTags() Invalid Chart handle"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A handle accepted once in a run is still checked for its kind by every function.
+using ScriptFixture::Case;
+
+class AcceptedHandle : public ScriptTest, public ::testing::WithParamInterface<Case>
+{
+};
+
+TEST_P(AcceptedHandle, KeepsItsKind)
+{
+    const Case& c = GetParam();
+    EXPECT_EQ(Eval(c.setup, c.expr, c.scan), c.expected);
+    EXPECT_TRUE(lastReports.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AcceptedFirst, AcceptedHandle,
+    ::testing::Values(
+        Case{"SeriesThenAsChart", "QzSeries.GetValue_d(hs, 'Close', 5, 0)", "QzModel.Cleanup(hs, 0)",
+             "ValueError: QzModel_Cleanup() Invalid Chart handle"},
+        Case{"SeriesThenAsDrawChart", "QzSeries.GetValue_d(hs, 'Close', 5, 0)", "QzDraw.AttachTag(hs, 5, 'a', 'b')",
+             "ValueError: QzDraw_AttachTags() Invalid Chart handle"},
+        Case{"ChartThenAsSeries", "QzChart.DSeriesExists(hp, 'Price')", "QzSeries.GetValue_d(hp, 'Close', 5, 0)",
+             "ValueError: QzSeries_GetValue_d() Invalid handle"},
+        Case{"SeriesThenAsScanner", "QzSeries.GetValue_i(hs, 'Close', 5, 0)", "QzScanner.Step(hs, 5, 1)",
+             "ValueError: QzScanner_Step() Invalid handle", true},
+        Case{"StackThenAsSeries", "QzStack.Step(h, 5, 1)", "QzSeries.GetValue_d(h, 'Close', 5, 0)", "ValueError: QzSeries_GetValue_d() Invalid handle"},
+        // The same read again, after a refusal, still answers the series' own value.
+        Case{"SeriesAgainAfterARefusal",
+             "QzScanner.Rewind(h)\nQzScanner.Step(h, 5, 3)\nQzSeries.GetValue_d(hs, 'Close', 5, 0)\n"
+             "try:\n    QzSeries.GetValue_d(hp, 'Close', 5, 0)\nexcept ValueError:\n    pass",
+             "QzSeries.GetValue_d(hs, 'Close', 5, 1)", "11.0", true}),
+    ScriptFixture::CaseName);
+
+class HandleIndex : public ScriptTest
+{
+};
+
+// A series read in a run, then destroyed by the user-interface thread while the script
+// waits between two calls: the next read refuses the handle.
+TEST_F(HandleIndex, SeriesDestroyedDuringTheRunIsRefused)
+{
+    ChartCtrl* gone = PriceChart_Add(*view, QStringLiteral("Gone"));
+    const int handle = gone->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
+    // Between slices: once the script has read the series, drop its chart and say so.
+    QTimer dropper;
+    QObject::connect(&dropper, &QTimer::timeout, [&] {
+        if (!gone || !Stack().GetVarsInt().count(QStringLiteral("read")))
+            return;
+        DovraField none;
+        Stack().DropChartCtrl(gone, none);
+        gone = nullptr;
+        Stack().Setvar_i(QStringLiteral("dropped"), 1);
+    });
+    dropper.start(5);
+    const std::string hg = std::to_string(handle);
+    const std::string setup = "import time\nQzStack.Declvar_i(h, 'dropped', 0)\nQzSeries.GetValue_d(" + hg +
+                              ", 'Close', 5, 0)\nQzStack.Declvar_i(h, 'read', 1)\n"
+                              "while not QzStack.Getvar_i(h, 'dropped'):\n    time.sleep(0.01)\n";
+    EXPECT_EQ(Eval(setup, "QzSeries.GetValue_d(" + hg + ", 'Close', 5, 0)"),
+              "ValueError: QzSeries_GetValue_d() Invalid handle");
+    EXPECT_EQ(gone, nullptr);
+    EXPECT_EQ(Stack().FindChartCtrl(QStringLiteral("Gone")), nullptr);
+}
+
+// A series of another stack whose handle falls on the same index slot as an accepted
+// one is refused, and the accepted one still reads its own values.
+TEST_F(HandleIndex, HandleOnTheSameSlotIsCheckedWhole)
+{
+    GraphHarness other(400, 300);
+    other.LatchBars(GraphHarness::MakeBars(ScriptFixture::TenBars()));
+    const int own = priceSeries->GetHandle();
+    int collider = 0;
+    for (int i = 0; i < 64 && !collider; ++i) {
+        // Spare elements shift the handles by a different step each time, so every slot
+        // comes round whatever a chart takes.
+        for (int spare = 0; spare < i % 8; ++spare)
+            (new ScriptFixture::FakeCTA())->Release();
+        ChartCtrl* chart = PriceChart_Add(other, QStringLiteral("C%1").arg(i));
+        const int h = chart->GetGraphForm()->SelectDSeries(QStringLiteral("Price"))->GetHandle();
+        if ((h - own) % 8 == 0)
+            collider = h;
+    }
+    ASSERT_NE(collider, 0);
+    const std::string hx = std::to_string(collider);
+    const std::string setup = "QzScanner.Rewind(h)\nQzScanner.Step(h, 5, 4)\nfirst = QzSeries.GetValue_d(hs, 'Close', 5, 0)\n"
+                              "try:\n    refused = QzSeries.GetValue_d(" + hx + ", 'Close', 5, 0)\n"
+                              "except ValueError as e:\n    refused = str(e)\n";
+    EXPECT_EQ(Eval(setup, "(first, refused, QzSeries.GetValue_d(hs, 'Close', 5, 1))", true),
+              "(13.0, 'QzSeries_GetValue_d() Invalid handle', 12.0)");
+}
 
 }   // namespace HandleTest

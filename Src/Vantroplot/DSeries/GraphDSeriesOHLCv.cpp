@@ -1200,7 +1200,12 @@ double GraphDSeriesOHLCv::GetValue_d(const QString& name, int unit, int offset)
     const auto* item = static_cast<const SOHLCvItem*>(CA_SelectDSet(unit, offset));
     if (!item)
         return -DBL_MAX;
-    auto is = [&name](const char* key) { return name.compare(QLatin1String(key), Qt::CaseInsensitive) == 0; };
+    // Scripts ask per bar: a name of another length is passed over without the folding
+    // compare (case folding keeps the length).
+    auto is = [&name](const char* key) {
+        const QLatin1String k(key);
+        return name.size() == k.size() && name.compare(k, Qt::CaseInsensitive) == 0;
+    };
     if (is("Open"))
         return item->open;
     if (is("High"))

@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphObject.h"
+#include "ObjectModel/GraphObjectHandles.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiClipboard.h"
@@ -22,6 +23,7 @@ std::unordered_map<int, GraphObject*>& handleRegistry()
     return registry;
 }
 int g_nextHandle = 0;
+unsigned g_handlesDropped = 0;
 int g_uniqueTagCounter = 0;
 QString g_lastCopiedKind;
 QString g_lastCopiedText;
@@ -157,6 +159,7 @@ GraphObject& GraphObject::operator=(const GraphObject& other)
 GraphObject::~GraphObject()
 {
     GraphObject_detail::handleRegistry().erase(m_handle);
+    ++GraphObject_detail::g_handlesDropped;
     delete m_registry;
     delete m_menu;
     if (m_chartSink && VantroSinkIsValid(m_chartSink))
@@ -178,6 +181,11 @@ GraphObject* GraphObject_FromHandle(int handle)
     auto& registry = GraphObject_detail::handleRegistry();
     auto it = registry.find(handle);
     return it == registry.end() ? nullptr : it->second;
+}
+
+const unsigned& GraphObject_HandlesDropped()
+{
+    return GraphObject_detail::g_handlesDropped;
 }
 
 DovraData GraphObject_NullDouble()
