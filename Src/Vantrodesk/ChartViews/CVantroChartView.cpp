@@ -588,6 +588,8 @@ int CVantroChartView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
 
 void CVantroChartView::ReportAfterPaint(bool drewData)
 {
+    if (drewData)
+        ChartViews_FirstDataPainted();
     if (m_reportPath.isEmpty() || m_reported || !drewData)
         return;
     m_reported = true;

@@ -16,6 +16,7 @@
 
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <utility>
 
 ChartStockDetails ChartViews_ReadStockDetails(CWSChartsDoc& doc)
 {
@@ -136,6 +137,25 @@ void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* 
 void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook)
 {
     ChartCtrl::SetStatusHook(std::move(hook));
+}
+
+namespace {
+std::function<void()>& FirstDataPaintHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+} // namespace
+
+void ChartViews_SetFirstDataPaintHook(std::function<void()> hook)
+{
+    FirstDataPaintHook() = std::move(hook);
+}
+
+void ChartViews_FirstDataPainted()
+{
+    if (std::function<void()> hook = std::exchange(FirstDataPaintHook(), {}))
+        hook();
 }
 
 bool ChartViews_AlignMargins(const std::vector<ChartCtrl*>& shown, const std::vector<ChartCtrl*>& all,

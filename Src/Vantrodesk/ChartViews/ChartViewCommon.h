@@ -66,6 +66,11 @@ void ChartViews_SyncMargins(const std::vector<ChartCtrl*>& charts, GraphLegend* 
 
 // Where the charts' menu prompts go (the main window's status bar); empty: nowhere.
 void ChartViews_SetStatusHook(std::function<void(const QString& text)> hook);
+// Called once in the process, after the first paint of any chart view that drew
+// its data (the start-up trace's end); empty: nothing.
+void ChartViews_SetFirstDataPaintHook(std::function<void()> hook);
+// Runs and clears that hook (the views call it after a paint that drew data).
+void ChartViews_FirstDataPainted();
 // Lays the shown charts out for their current scales; when the widest value axes
 // (at least 10) no longer give every shown plot the same left and right margins,
 // syncs all charts to them, so one date lies at one x in every pane. Returns

@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <memory>
 
 namespace CMainFrame_detail {
 
@@ -73,7 +74,8 @@ constexpr Look kLooks[] = {
 
 QPalette PaletteOf(const Look& look)
 {
-    QPalette p = QStyleFactory::create(QStringLiteral("Fusion"))->standardPalette();
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QPalette p = fusion->standardPalette();
     const QColor window(look.window), base(look.base), button(look.button), highlight(look.highlight);
     const bool dark = window.lightness() < 128;
     p.setColor(QPalette::Window, window);
@@ -86,6 +88,24 @@ QPalette PaletteOf(const Look& look)
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::Text, base.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     return p;
+}
+
+// The look's style and palette, each set only when it differs: restyling a
+// window full of widgets costs about as much as painting it. An unknown look
+// keeps the current palette.
+void ApplyLook(int id)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
+        QApplication::setStyle(QStringLiteral("Fusion"));
+    for (const Look& look : kLooks) {
+        if (look.id != id)
+            continue;
+        const QPalette palette = PaletteOf(look);
+        if (QApplication::palette() != palette)
+            QApplication::setPalette(palette);
+    }
 }
 
 // The order in which active views are offered a command.
@@ -103,6 +123,9 @@ CMainFrame::CMainFrame(CVantrodeskApp& app) : QelpeerHub(u"MFC"), m_app(app)
     setObjectName(QStringLiteral("MainFrame"));
     QSettings settings;
     m_look = settings.value(kLookKey, kVantroDefaultLook).toInt();
+    // The stored look is in place before the first widget is made, so that
+    // choosing it again at creation's end restyles nothing.
+    ApplyLook(m_look);
 }
 
 CMainFrame::~CMainFrame()
@@ -847,13 +870,7 @@ void CMainFrame::OnApplicationLook(int id)
 {
     CWaitCursor wait;
     m_look = id;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        // An unknown look keeps the current palette and its own number.
-        for (const Look& look : kLooks)
-            if (look.id == id)
-                QApplication::setPalette(PaletteOf(look));
-    }
+    ApplyLook(id);
     QSettings settings;
     if (settings.value(kLookKey).toInt() != id || !settings.contains(kLookKey))
         settings.setValue(kLookKey, id);

@@ -1,4 +1,5 @@
 #include "VantroRibbonBar.h"
+#include "LazyIcon.h"
 
 #include <QAction>
 #include <QFrame>
@@ -209,7 +210,7 @@ VantroRibbonBar::VantroRibbonBar(QWidget* parent) : QTabWidget(parent)
 
 VantroRibbonBar::~VantroRibbonBar() = default;
 
-QIcon VantroRibbonBar::ButtonIcon(const QString& panel, int place)
+static QPixmap ShapePixmap(const QString& panel, int place)
 {
     QPixmap pixmap(kIcon, kIcon);
     pixmap.fill(Qt::transparent);
@@ -217,7 +218,13 @@ QIcon VantroRibbonBar::ButtonIcon(const QString& panel, int place)
     g.setRenderHint(QPainter::Antialiasing);
     const int n = int(std::size(kTints));
     Draw(g, ShapeOf(panel), QColor(kTints[((place % n) + n) % n]));
-    return QIcon(pixmap);
+    g.end();
+    return pixmap;
+}
+
+QIcon VantroRibbonBar::ButtonIcon(const QString& panel, int place)
+{
+    return QIcon(ShapePixmap(panel, place));
 }
 
 QWidget* VantroRibbonBar::AddCategory(const QString& text)
@@ -271,8 +278,9 @@ void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* ac
     if (!action)
         return;
     Panel& p = PanelOf(page, panel);
+    // Drawn at the first paint of the button: most pages are not shown at start.
     if (action->icon().isNull())
-        action->setIcon(ButtonIcon(panel, p.count));
+        action->setIcon(Vantro_LazyIcon([panel, place = p.count] { return ShapePixmap(panel, place); }));
     auto* button = new QToolButton(page);
     button->setDefaultAction(action);
     button->setAutoRaise(true);

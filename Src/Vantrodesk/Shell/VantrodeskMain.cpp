@@ -3,6 +3,7 @@
 #include "CVantrodeskApp.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
+#include "ChartViewCommon.h"
 #include "DovrauiCommands.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
@@ -114,12 +115,22 @@ int VantrodeskMain(int argc, char** argv)
             NewChartAtStart(app);
         // Test option: a script of user steps (VantrodeskScript.h).
         Vantrodesk_StartScript(app.MainFrame());
+        // With a chart to open the trace ends at the chart's first paint with data.
+        const bool traceChart = trace && openChart != 0;
         if (trace)
-            app.MainFrame()->OnFirstPaint = [&clock] {
+            app.MainFrame()->OnFirstPaint = [&clock, traceChart] {
                 std::printf("first paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
                 std::fflush(stdout);
-                QCoreApplication::quit();
+                if (!traceChart)
+                    QCoreApplication::quit();
             };
+        if (traceChart)
+            ChartViews_SetFirstDataPaintHook([&clock] {
+                std::printf("chart paint %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
+                std::fflush(stdout);
+                // Not quit(): closing the window would ask about the workspace.
+                QCoreApplication::exit(0);
+            });
         code = QApplication::exec();
         const int exitCode = app.ExitInstance();
 

@@ -5,7 +5,8 @@
 // Environment: VANTRODESK_TRACE_STARTUP=1 prints the times (from the start of
 // main) when the application object is made, when start-up is done and
 // "first paint <ms> ms" when the main window first paints, and then quits
-// (for the start-up benchmark). VANTRODESK_TRACE_PANES=1 prints one line per
+// (for the start-up benchmark); with VANTRODESK_OPEN_CHART it quits instead
+// after "chart paint <ms> ms", the chart's first paint that drew its data. VANTRODESK_TRACE_PANES=1 prints one line per
 // attachment pane after each workspace refresh: "pane <caption>: <title> [<store>]"
 // (the store empty when the pane holds none).
 #include <QString>

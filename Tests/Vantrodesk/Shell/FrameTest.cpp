@@ -1,5 +1,6 @@
 // The frame: ribbon context categories, looks, panes, the trading and news buttons.
 #include "COutputWnd.h"
+#include "CWSChartsView.h"
 #include "FakeView.h"
 #include "DovrauiWeb.h"
 #include "ShellFixture.h"
@@ -7,7 +8,9 @@
 #include "TestSupport.h"
 #include "WSWorkspace.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QStyle>
 #include <QMenu>
 #include <QPlainTextEdit>
 
@@ -191,6 +194,31 @@ TEST_F(Frame, UnknownLookKeepsItsNumber)
     EXPECT_TRUE(app->MainFrame()->Action(ID_VIEW_APPLOOK_OFF_2007_BLACK)->isChecked());
     EXPECT_FALSE(app->MainFrame()->Action(ID_VIEW_APPLOOK_WINDOWS_7)->isChecked());
     EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), 216);
+}
+
+// The stored look is set before the frame's widgets are made; every widget, made
+// before or after, then shows it, and a look chosen later reaches them all.
+TEST_F(Frame, StoredLookIsWornFromTheStartAndAChosenOneEverywhere)
+{
+    QSettings().setValue("ApplicationLook", int(ID_VIEW_APPLOOK_OFF_2007_BLACK));
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    QWidget* ribbon = frame->findChild<QWidget*>(QStringLiteral("Ribbon"));
+    ASSERT_NE(ribbon, nullptr);
+    const QRgb black = 0x535353, windows7 = 0xf0f0f0;
+    for (QWidget* w : {static_cast<QWidget*>(frame), ribbon, static_cast<QWidget*>(frame->WorkspaceWnd())})
+        EXPECT_EQ(w->palette().color(QPalette::Window).rgb() & 0xffffff, black) << w->objectName().toStdString();
+    EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+    for (QWidget* w : {static_cast<QWidget*>(frame), ribbon, static_cast<QWidget*>(frame->WorkspaceWnd())})
+        EXPECT_EQ(w->palette().color(QPalette::Window).rgb() & 0xffffff, windows7) << w->objectName().toStdString();
+    EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), int(ID_VIEW_APPLOOK_WINDOWS_7));
+    // Back to the look the start wore: a palette set again after another one.
+    frame->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    EXPECT_EQ(ribbon->palette().color(QPalette::Window).rgb() & 0xffffff, black);
 }
 
 TEST_F(Frame, NewsButtonsShowShortSiteNames)
