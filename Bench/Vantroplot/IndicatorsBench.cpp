@@ -34,7 +34,11 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 
+#include "BenchTiming.h"
+
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -87,6 +91,245 @@ const std::vector<double>& closes()
         return v;
     }();
     return c;
+}
+
+// --- Plain loops of the definitions, the yardsticks of the series ------------------------
+// Each definition as a plain loop over one unit's bars in contiguous arrays, the five
+// units in turn as the series computes them. A series benchmark given one times it
+// before its own loop (median of 15, thread CPU time) and reports "plain_us" and
+// "x_plain": its own time per recalculation over the plain loops'.
+
+// The bars of each unit code as columns: high and low 1% around the close, and the
+// volume of the flow benchmarks (below).
+struct UnitBars
+{
+    std::vector<double> high, low, close, volume;
+};
+const std::vector<UnitBars>& unitBars();
+
+constexpr double kNone = -DBL_MAX;
+inline bool has(double v) { return v > -DBL_MAX; }
+// The definitions' working range: a value below the minimum lowers it, otherwise one
+// above the maximum raises it.
+inline void widen(double v, double& lo, double& hi)
+{
+    if (v < lo)
+        lo = v;
+    else if (v > hi)
+        hi = v;
+}
+
+// Output and scratch columns, sized once for the largest unit.
+struct PlainScratch
+{
+    std::vector<double> out, a, b;
+    PlainScratch() : out(bars().size()), a(bars().size()), b(bars().size()) {}
+};
+
+// Rate of change: over the closes above 0, the window of the last `n` of them with the
+// current one; rate = (close - oldest) / oldest * 100; the range starts at 0 .. 0.
+void plainROC(PlainScratch& s, int n)
+{
+    for (int unit = 1; unit <= 5; ++unit) {
+        const std::vector<double>& close = unitBars()[size_t(unit)].close;
+        double* taken = s.a.data();
+        double lo = 0.0, hi = 0.0;
+        size_t t = 0;
+        for (size_t i = 0; i < close.size(); ++i) {
+            s.out[i] = kNone;
+            const double c = close[i];
+            if (!(c > 0.0))
+                continue;
+            taken[t] = c;
+            const double oldest = taken[t + 1 > size_t(n) ? t + 1 - size_t(n) : 0];
+            ++t;
+            const double r = (c - oldest) / oldest * 100.0;
+            s.out[i] = r;
+            widen(r, lo, hi);
+        }
+        benchmark::DoNotOptimize(lo + hi);
+    }
+}
+
+// Williams %R: bars with a close above 0 enter the window of the last `n`; from the
+// second on, the highest valid high and lowest valid low of the window give
+// (highest - close) / (highest - lowest) * -100.
+void plainWmR(PlainScratch& s, int n)
+{
+    for (int unit = 1; unit <= 5; ++unit) {
+        const UnitBars& u = unitBars()[size_t(unit)];
+        double* highs = s.a.data();
+        double* lows = s.b.data();
+        size_t t = 0;
+        for (size_t i = 0; i < u.close.size(); ++i) {
+            s.out[i] = kNone;
+            const double c = u.close[i];
+            if (!(c > 0.0))
+                continue;
+            highs[t] = u.high[i];
+            lows[t] = u.low[i];
+            if (++t == 1)
+                continue;
+            double hh = kNone, ll = DBL_MAX;
+            for (size_t j = t > size_t(n) ? t - size_t(n) : 0; j < t; ++j) {
+                if (highs[j] > hh)
+                    hh = highs[j];
+                if (has(lows[j]) && lows[j] < ll)
+                    ll = lows[j];
+            }
+            if (has(hh) && ll < DBL_MAX && hh != ll)
+                s.out[i] = (hh - c) / (hh - ll) * -100.0;
+        }
+    }
+}
+
+// CCI: bars with a close above 0 enter the window of the last `n` with their typical
+// price (low + high + close) / 3; from the second on, the mean of the window's valid
+// typical prices, their mean deviation from it, and (TP - mean) / deviation / 0.015;
+// the range starts at 0 .. 0.
+void plainCCI(PlainScratch& s, int n)
+{
+    for (int unit = 1; unit <= 5; ++unit) {
+        const UnitBars& u = unitBars()[size_t(unit)];
+        double* tp = s.a.data();
+        double lo = 0.0, hi = 0.0;
+        size_t t = 0;
+        for (size_t i = 0; i < u.close.size(); ++i) {
+            s.out[i] = kNone;
+            const double c = u.close[i];
+            if (!(c > 0.0))
+                continue;
+            const double typical = has(u.high[i]) && has(u.low[i]) ? (u.low[i] + u.high[i] + c) / 3.0 : kNone;
+            tp[t] = typical;
+            if (++t == 1)
+                continue;
+            const size_t from = t > size_t(n) ? t - size_t(n) : 0;
+            double sum = 0.0;
+            size_t valid = 0;
+            for (size_t j = from; j < t; ++j)
+                if (has(tp[j])) {
+                    sum += tp[j];
+                    ++valid;
+                }
+            if (valid == 0 || !has(typical))
+                continue;
+            const double mean = sum / double(valid);
+            double dev = 0.0;
+            for (size_t j = from; j < t; ++j)
+                if (has(tp[j]))
+                    dev += std::fabs(tp[j] - mean);
+            dev /= double(valid);
+            if (dev == 0.0)
+                continue;
+            const double cci = (typical - mean) / dev / 0.015;
+            s.out[i] = cci;
+            widen(cci, lo, hi);
+        }
+        benchmark::DoNotOptimize(lo + hi);
+    }
+}
+
+// Chaikin money flow: bars with a valid high, low and close; MFV = volume * ((close -
+// low) - (high - close)) / (high - low) (0 for a range of 0.0001 or less); over the last
+// `n` of them (running sums) CMF = sum MFV / sum volume while that is above 0; the
+// range starts at 0 .. 100.
+void plainCMF(PlainScratch& s, int n)
+{
+    for (int unit = 1; unit <= 5; ++unit) {
+        const UnitBars& u = unitBars()[size_t(unit)];
+        double* mfv = s.a.data();
+        double* vol = s.b.data();
+        double lo = 0.0, hi = 100.0, sm = 0.0, sv = 0.0;
+        size_t t = 0;
+        for (size_t i = 0; i < u.close.size(); ++i) {
+            s.out[i] = kNone;
+            const double h = u.high[i], l = u.low[i], c = u.close[i];
+            if (!has(h) || !has(l) || !has(c))
+                continue;
+            const double v = has(u.volume[i]) ? u.volume[i] : 0.0;
+            const double range = h - l;
+            mfv[t] = v * (std::fabs(range) > 0.0001 ? ((c - l) - (h - c)) / range : 0.0);
+            vol[t] = v;
+            sm += mfv[t];
+            sv += v;
+            if (t >= size_t(n)) {
+                sm -= mfv[t - size_t(n)];
+                sv -= vol[t - size_t(n)];
+            }
+            ++t;
+            if (sv > 0.0) {
+                const double cmf = sm / sv;
+                s.out[i] = cmf;
+                widen(cmf, lo, hi);
+            }
+        }
+        benchmark::DoNotOptimize(lo + hi);
+    }
+}
+
+// Rainbow: an average of the closes above 0 per period p from 3 to 100, p stepping by
+// (int)(p * 0.05 + 0.4), at least 1 (53 averages). Simple: the running sum over the
+// last p closes, from the second close on; exponential: e starts at 0, e += 2 / (p + 1)
+// * (close - e).
+void plainRainbow(PlainScratch& s, bool exponential)
+{
+    for (int unit = 1; unit <= 5; ++unit) {
+        const std::vector<double>& close = unitBars()[size_t(unit)].close;
+        double* taken = s.a.data();
+        for (int p = 3; p <= 100; p += std::max(1, int(p * 0.05 + 0.4))) {
+            double sum = 0.0, e = 0.0;
+            const double alpha = 2.0 / (p + 1.0);
+            size_t t = 0;
+            for (size_t i = 0; i < close.size(); ++i) {
+                s.out[i] = kNone;
+                const double c = close[i];
+                if (!(c > 0.0))
+                    continue;
+                if (exponential) {
+                    e += alpha * (c - e);
+                    s.out[i] = e;
+                    continue;
+                }
+                taken[t] = c;
+                sum += c;
+                if (++t == 1)
+                    continue;
+                if (t > size_t(p))
+                    sum -= taken[t - 1 - size_t(p)];
+                s.out[i] = sum / double(std::min(t, size_t(p)));
+            }
+            benchmark::DoNotOptimize(s.out.data());
+        }
+    }
+}
+
+// Times `plain` once warmed (median of 15, thread CPU time, ms).
+double plainMs(const std::function<void()>& plain)
+{
+    plain();
+    return BenchTiming_MedianMs(15, plain);
+}
+
+// The timed loop of a series benchmark: every unit recalculated per iteration; with a
+// plain loop (non-null), that is timed first and the ratio reported.
+void recalcLoop(benchmark::State& state, GraphDSeries& series, const std::function<void()>& plain)
+{
+    const double plainTime = plain ? plainMs(plain) : 0.0;
+    const double t0 = BenchTiming_ThreadMs();
+    for (auto _ : state) {
+        series.RecalcDSet(GRM_DSet, 1);
+        benchmark::DoNotOptimize(series.ValueYmax(5));
+    }
+    if (!plain)
+        return;
+    const double mine = (BenchTiming_ThreadMs() - t0) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["plain_us"] = plainTime * 1e3;
+    state.counters["x_plain"] = mine / plainTime;
+}
+
+double Fastest(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
 }
 
 template <class Fill>
@@ -324,25 +567,27 @@ BENCHMARK(BM_KernelCCI)->Unit(benchmark::kMicrosecond);
 // each iteration recalculates all five units.
 // `perBar`: how many results a bar counts for (the averages of a set); `ready` runs once
 // after the first calculation (null: nothing).
+// The series has its settings (and so its labels) as in a chart. `plain`: the plain loop
+// of its definition to report against (null: none).
 template <class Make>
 void trendRangeRecalc(benchmark::State& state, Make make, int64_t perBar = 1,
-                      const std::function<void(GraphDSeries*)>& ready = nullptr)
+                      const std::function<void(GraphDSeries*)>& ready = nullptr,
+                      const std::function<void()>& plain = nullptr)
 {
     const RECT rect{0, 0, 400, 300};
     auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
     form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
     form->AttachAxis(new GraphAxis(QStringLiteral("Value")), GraphSide_Left);
+    DovraField tree(QStringLiteral("Chart"));
     GraphDSeries* series = make();
+    series->CreateGridProps(form, tree);
     form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Value"));
     for (const Bar& b : bars())
         series->AppendOHLCvs(b.date, b.unit, b.close, b.close * 1.01, b.close * 0.99, b.close, 1000.0, 0, 0);
     series->RecalcDSet(GRM_DSet, 1);
     if (ready)
         ready(series);
-    for (auto _ : state) {
-        series->RecalcDSet(GRM_DSet, 1);
-        benchmark::DoNotOptimize(series->ValueYmax(5));
-    }
+    recalcLoop(state, *series, plain);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()) * perBar);
     form->RemoveDSeries(series->GetTag());
     series->Release();
@@ -375,15 +620,21 @@ BENCHMARK(BM_SeriesSTO)->Unit(benchmark::kMicrosecond);
 
 void BM_SeriesWmR(benchmark::State& state)
 {
-    trendRangeRecalc(state, [] { return new GraphDSeriesWmR(QStringLiteral("WmR"), DrawStyleWilliams_Line); });
+    PlainScratch scratch;
+    trendRangeRecalc(
+        state, [] { return new GraphDSeriesWmR(QStringLiteral("WmR"), DrawStyleWilliams_Line); }, 1, nullptr,
+        [&scratch] { plainWmR(scratch, 14); });
 }
-BENCHMARK(BM_SeriesWmR)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesWmR)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_SeriesCCI(benchmark::State& state)
 {
-    trendRangeRecalc(state, [] { return new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line); });
+    PlainScratch scratch;
+    trendRangeRecalc(
+        state, [] { return new GraphDSeriesCCI(QStringLiteral("CCI"), DrawStyleCCI_Line); }, 1, nullptr,
+        [&scratch] { plainCCI(scratch, 20); });
 }
-BENCHMARK(BM_SeriesCCI)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesCCI)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 // The momentum oscillators' kernels over the closes (PVO over the same array as volumes).
 void BM_KernelROC(benchmark::State& state)
@@ -451,7 +702,8 @@ BENCHMARK(BM_KernelPVO)->Unit(benchmark::kMicrosecond);
 
 // A momentum series fed once (volume varying with the close); each iteration
 // recalculates all five units.
-void momentumRecalc(benchmark::State& state, const SMomentumDesc& desc)
+void momentumRecalc(benchmark::State& state, const SMomentumDesc& desc,
+                    const std::function<void()>& plain = nullptr)
 {
     const RECT rect{0, 0, 400, 300};
     auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
@@ -464,10 +716,7 @@ void momentumRecalc(benchmark::State& state, const SMomentumDesc& desc)
     for (const Bar& b : bars())
         series->AppendOHLCvs(b.date, b.unit, b.close, b.close, b.close, b.close, 1000.0 + b.close, 0, 0);
     series->RecalcDSet(GRM_DSet, 1);
-    for (auto _ : state) {
-        series->RecalcDSet(GRM_DSet, 1);
-        benchmark::DoNotOptimize(series->ValueYmax(5));
-    }
+    recalcLoop(state, *series, plain);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(bars().size()));
     form->RemoveDSeries(QString::fromLatin1(desc.type));
     series->Release();
@@ -480,8 +729,12 @@ void BM_SeriesPMO(benchmark::State& state) { momentumRecalc(state, MomentumSerie
 BENCHMARK(BM_SeriesPMO)->Unit(benchmark::kMicrosecond);
 void BM_SeriesTRIX(benchmark::State& state) { momentumRecalc(state, MomentumSeries::TRIX()); }
 BENCHMARK(BM_SeriesTRIX)->Unit(benchmark::kMicrosecond);
-void BM_SeriesROC(benchmark::State& state) { momentumRecalc(state, MomentumSeries::ROC()); }
-BENCHMARK(BM_SeriesROC)->Unit(benchmark::kMicrosecond);
+void BM_SeriesROC(benchmark::State& state)
+{
+    PlainScratch scratch;
+    momentumRecalc(state, MomentumSeries::ROC(), [&scratch] { plainROC(scratch, 20); });
+}
+BENCHMARK(BM_SeriesROC)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 void BM_SeriesKST(benchmark::State& state) { momentumRecalc(state, MomentumSeries::KST()); }
 BENCHMARK(BM_SeriesKST)->Unit(benchmark::kMicrosecond);
 void BM_SeriesRatio(benchmark::State& state) { momentumRecalc(state, MomentumSeries::Ratio()); }
@@ -512,6 +765,23 @@ const FlowInputs& flowInputs()
         return out;
     }();
     return f;
+}
+
+const std::vector<UnitBars>& unitBars()
+{
+    static const std::vector<UnitBars> units = [] {
+        std::vector<UnitBars> out(6);
+        const FlowInputs& f = flowInputs();
+        for (size_t i = 0; i < bars().size(); ++i) {
+            UnitBars& u = out[size_t(GraphDSeries_UnitCode(bars()[i].unit))];
+            u.high.push_back(f.high[i]);
+            u.low.push_back(f.low[i]);
+            u.close.push_back(bars()[i].close);
+            u.volume.push_back(f.volume[i]);
+        }
+        return out;
+    }();
+    return units;
 }
 
 template <class Kernel>
@@ -573,13 +843,15 @@ BENCHMARK(BM_KernelAroon)->Unit(benchmark::kMicrosecond);
 // A series in a pane of its own, fed once with prices, volumes and shorts; each
 // iteration recalculates all five units.
 template <class Make>
-void flowSeriesRecalc(benchmark::State& state, Make make)
+void flowSeriesRecalc(benchmark::State& state, Make make, const std::function<void()>& plain = nullptr)
 {
     const RECT rect{0, 0, 400, 300};
     auto* form = new GraphForm(QStringLiteral("Pane"), &rect);
     form->AttachAxis(new GraphAxis(QStringLiteral("Period")), GraphSide_Bottom);
     form->AttachAxis(new GraphAxis(QStringLiteral("Value")), GraphSide_Left);
+    DovraField tree(QStringLiteral("Chart"));
     GraphDSeries* series = make();
+    series->CreateGridProps(form, tree);
     form->AttachDSeries(series, QStringLiteral("Period"), QStringLiteral("Value"));
     const FlowInputs& f = flowInputs();
     const std::vector<Bar>& list = bars();
@@ -587,10 +859,7 @@ void flowSeriesRecalc(benchmark::State& state, Make make)
         series->AppendOHLCvs(list[i].date, list[i].unit, list[i].close, f.high[i], f.low[i], list[i].close,
                              f.volume[i], 500.0, 0);
     series->RecalcDSet(GRM_DSet, 1);
-    for (auto _ : state) {
-        series->RecalcDSet(GRM_DSet, 1);
-        benchmark::DoNotOptimize(series->ValueYmax(5));
-    }
+    recalcLoop(state, *series, plain);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(list.size()));
     form->RemoveDSeries(series->GetTag());
     series->Release();
@@ -607,11 +876,12 @@ BENCHMARK(BM_SeriesChaikin)->Unit(benchmark::kMicrosecond);
 
 void BM_SeriesCMF(benchmark::State& state)
 {
-    flowSeriesRecalc(state, [] {
-        return new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default);
-    });
+    PlainScratch scratch;
+    flowSeriesRecalc(
+        state, [] { return new GraphDSeriesCMF(QStringLiteral("CMF"), CalcTypeCMF_Default, DrawStyleCMF_Default); },
+        [&scratch] { plainCMF(scratch, 20); });
 }
-BENCHMARK(BM_SeriesCMF)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesCMF)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
 
 void BM_SeriesMFI(benchmark::State& state)
 {
@@ -973,13 +1243,35 @@ BENCHMARK(BM_SeriesMMAPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)
 void BM_SeriesRainbowPerAverage(benchmark::State& state)
 {
     const bool exponential = state.range(0) != 0;
+    PlainScratch scratch;
     trendRangeRecalc(
         state, [] { return new GraphDSeriesRainbow(QStringLiteral("Rainbow"), DrawStyleRainbow_Lines); }, 53,
         [exponential](GraphDSeries* s) {
             if (exponential)
                 static_cast<GraphDSeriesRainbow*>(s)->RainbowLabel()->OnLabelContextRange(ID_RainbowExponential);
-        });
+        },
+        [&scratch, exponential] { plainRainbow(scratch, exponential); });
 }
-BENCHMARK(BM_SeriesRainbowPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SeriesRainbowPerAverage)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->ComputeStatistics("min", Fastest);
+
+}   // namespace IndicatorsBench
+
+namespace IndicatorsBench {
+
+// The plain loops alone, for the record (the series benchmarks time them themselves).
+void BM_PlainLoop(benchmark::State& state)
+{
+    PlainScratch scratch;
+    const std::function<void()> loops[] = {
+        [&] { plainROC(scratch, 20); },   [&] { plainWmR(scratch, 14); },        [&] { plainCCI(scratch, 20); },
+        [&] { plainCMF(scratch, 20); },   [&] { plainRainbow(scratch, false); }, [&] { plainRainbow(scratch, true); },
+    };
+    const std::function<void()>& loop = loops[state.range(0)];
+    for (auto _ : state) {
+        loop();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PlainLoop)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 }   // namespace IndicatorsBench

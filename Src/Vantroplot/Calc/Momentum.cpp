@@ -1,5 +1,7 @@
 #include "Momentum.h"
 
+#include "CalcScratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -109,23 +111,24 @@ void Calc_KST(const double* close, size_t count, const CalcKSTPeriods& periods, 
     using namespace Momentum_detail;
     // Missing closes are passed over, so the set closes are gathered into one run and
     // each rate and average is a column pass over it (no per-item window objects).
-    std::vector<double> v;
-    std::vector<size_t> at;
-    v.reserve(count);
-    at.reserve(count);
+    double* v = Calc_Scratch<double, 0>(count);
+    size_t* at = Calc_Scratch<size_t, 0>(count);
+    size_t m = 0;
     for (size_t i = 0; i < count; ++i) {
         line[i] = signal[i] = kCalcNone;
         if (Calc_Has(close[i])) {
-            v.push_back(close[i]);
-            at.push_back(i);
+            v[m] = close[i];
+            at[m++] = i;
         }
     }
-    const size_t m = v.size();
     if (m == 0)
         return;
     // 100 / close once per close: every rate against it is a multiplication. The four
     // rate averages advance together, so their running sums are independent chains.
-    std::vector<double> scale(m), rates(4 * m), value(m), average(m);
+    double* scale = Calc_Scratch<double, 1>(m);
+    double* rates = Calc_Scratch<double, 2>(4 * m);
+    double* value = Calc_Scratch<double, 3>(m);
+    double* average = Calc_Scratch<double, 4>(m);
     for (size_t j = 0; j < m; ++j)
         scale[j] = v[j] == 0.0 ? kCalcNone : 100.0 / v[j];
     size_t span[4], width[4], set[4] = {};
@@ -139,7 +142,7 @@ void Calc_KST(const double* close, size_t count, const CalcKSTPeriods& periods, 
         double line_ = 0.0;
         bool complete = true;
         for (size_t k = 0; k < 4; ++k) {
-            double* rate = rates.data() + k * m;
+            double* rate = rates + k * m;
             // The oldest of the last span closes (the first close while the window fills).
             const size_t o = j + 1 >= span[k] ? j + 1 - span[k] : 0;
             const double r = v[o] == 0.0 ? kCalcNone : (v[j] - v[o]) * scale[o];
@@ -158,7 +161,7 @@ void Calc_KST(const double* close, size_t count, const CalcKSTPeriods& periods, 
         }
         value[j] = complete ? line_ : kCalcNone;
     }
-    meanOfSet(value.data(), m, periods.signal, average.data());
+    meanOfSet(value, m, periods.signal, average);
     for (size_t j = 0; j < m; ++j) {
         line[at[j]] = value[j];
         signal[at[j]] = average[j];

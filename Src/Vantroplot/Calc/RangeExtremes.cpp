@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 namespace {
 
@@ -13,7 +14,59 @@ double scanMax(const double* v, size_t first, size_t last)
     return m;
 }
 
+// The walk of Calc_WidenRange, one value after the other.
+void widenWalk(const double* v, size_t count, double& lo, double& hi)
+{
+    for (size_t i = 0; i < count; ++i) {
+        if (!Calc_Has(v[i]))
+            continue;
+        if (v[i] < lo)
+            lo = v[i];
+        else if (v[i] > hi)
+            hi = v[i];
+    }
+}
+
 } // namespace
+
+void Calc_WidenRange(const double* values, size_t count, double& lo, double& hi)
+{
+    if (!(lo <= hi)) {
+        widenWalk(values, count, lo, hi);
+        return;
+    }
+    // Four independent lanes: the walk's one chain of comparisons would wait on each
+    // result before the next. An absent value counts as +inf to the lows, -inf to the highs.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    double l0 = inf, l1 = inf, l2 = inf, l3 = inf, h0 = -inf, h1 = -inf, h2 = -inf, h3 = -inf;
+    auto take = [](double v, double& l, double& h) {
+        const bool has = Calc_Has(v);
+        const double forLow = has ? v : inf, forHigh = has ? v : -inf;
+        l = forLow < l ? forLow : l;
+        h = forHigh > h ? forHigh : h;
+    };
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        take(values[i], l0, h0);
+        take(values[i + 1], l1, h1);
+        take(values[i + 2], l2, h2);
+        take(values[i + 3], l3, h3);
+    }
+    for (; i < count; ++i)
+        take(values[i], l0, h0);
+    const double low = std::min(std::min(l0, l1), std::min(l2, l3));
+    const double high = std::max(std::max(h0, h1), std::max(h2, h3));
+    // A zero extreme beyond a range on one side of zero: which zero the walk keeps
+    // depends on the order of the values, so the walk decides.
+    if ((low == 0.0 && low < lo) || (high == 0.0 && high > hi)) {
+        widenWalk(values, count, lo, hi);
+        return;
+    }
+    if (low < lo)
+        lo = low;
+    if (high > hi)
+        hi = high;
+}
 
 void Calc_RangeMax::Build(const double* values, size_t count)
 {

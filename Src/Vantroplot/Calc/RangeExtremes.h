@@ -42,3 +42,10 @@ private:
     Calc_RangeMax m_high;
     Calc_RangeMax m_negatedLow;   // the lows negated, so one maximum structure serves both
 };
+
+// Widens lo .. hi (lo <= hi) to take in every value of the array that is present: the
+// result of a walk that lowers lo to each value below it and raises hi to each above
+// (strict comparisons: an equal value, or a zero of the other sign, changes nothing).
+// Independent running extremes do the walk; a range given with lo above hi (or a NaN)
+// takes the walk itself.
+void Calc_WidenRange(const double* values, size_t count, double& lo, double& hi);

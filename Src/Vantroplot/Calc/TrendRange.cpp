@@ -1,18 +1,21 @@
 #include "TrendRange.h"
 
+#include "CalcScratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace TrendRange_detail {
 
-size_t windowOf(int period)
+inline size_t windowOf(int period)
 {
     return size_t(std::max(period, 1));
 }
 
-bool taken(double close)
+inline bool taken(double close)
 {
     return close > 0.0;
 }
@@ -144,27 +147,64 @@ private:
     size_t m_period;
 };
 
+// out[i] = the extreme (by `better`) of v[i - n + 1 .. i] (of v[0 .. i] while i < n - 1),
+// by block prefix and suffix extremes (van Herk / Gil-Werman): three comparisons per
+// entry whatever n. `suffix` is scratch of m entries. The extreme of values is exact in
+// any order, so this answers what a walk of each window would.
+template <class Better>
+void slidingExtreme(const double* v, size_t m, size_t n, double* out, double* suffix, Better better)
+{
+    auto pick = [better](double a, double b) { return better(b, a) ? b : a; };
+    for (size_t start = 0; start < m; start += n) {
+        const size_t end = std::min(start + n, m);
+        out[start] = v[start];
+        for (size_t i = start + 1; i < end; ++i)
+            out[i] = pick(out[i - 1], v[i]);
+        suffix[end - 1] = v[end - 1];
+        for (size_t i = end - 1; i > start; --i)
+            suffix[i - 1] = pick(suffix[i], v[i - 1]);
+    }
+    // A full window: the rest of the block it starts in, then the start of the next
+    // up to i (out[i] still holds that prefix; a window that is one block takes it whole).
+    for (size_t i = n; i < m; ++i)
+        out[i] = pick(suffix[i + 1 - n], out[i]);
+}
+
 // The window's highest valid high and lowest valid low at each taken bar after the run
 // start, handed to `position(close, highest, lowest)`; every other output is kCalcNone.
+// The taken bars are gathered into columns first (a missing high as -inf, a missing low
+// as +inf, so that it never wins), then each column's window extremes are one pass.
 template <class Position>
 void rangePositions(const double* high, const double* low, const double* close, size_t count, int period,
                     double* out, Position position)
 {
+    constexpr double inf = std::numeric_limits<double>::infinity();
     const size_t n = windowOf(period);
-    WindowExtreme<std::greater<double>> highest(n);
-    WindowExtreme<std::less<double>> lowest(n);
-    size_t taken_ = 0;
+    double* highs = Calc_Scratch<double, 0>(count);
+    double* lows = Calc_Scratch<double, 1>(count);
+    double* highest = Calc_Scratch<double, 2>(count);
+    double* lowest = Calc_Scratch<double, 3>(count);
+    double* suffix = Calc_Scratch<double, 4>(count);
+    size_t* at = Calc_Scratch<size_t, 5>(count);
+    size_t m = 0;
     for (size_t i = 0; i < count; ++i) {
         out[i] = kCalcNone;
         if (!taken(close[i]))
             continue;
-        highest.Push(taken_, high[i]);
-        lowest.Push(taken_, low[i]);
-        if (taken_++ == 0)   // the run start
-            continue;
-        const double hh = highest.Value(), ll = lowest.Value();
-        if (Calc_Has(hh) && Calc_Has(ll) && hh != ll)
+        highs[m] = Calc_Has(high[i]) ? high[i] : -inf;
+        lows[m] = Calc_Has(low[i]) ? low[i] : inf;
+        at[m++] = i;
+    }
+    if (m == 0)
+        return;
+    slidingExtreme(highs, m, n, highest, suffix, std::greater<double>());
+    slidingExtreme(lows, m, n, lowest, suffix, std::less<double>());
+    for (size_t t = 1; t < m; ++t) {   // the first taken bar is the run start
+        const double hh = highest[t], ll = lowest[t];
+        if (hh != -inf && ll != inf && hh != ll) {
+            const size_t i = at[t];
             out[i] = position(close[i], hh, ll);
+        }
     }
 }
 
@@ -256,8 +296,10 @@ void Calc_ADX(const double* high, const double* low, const double* close, size_t
               const SCalcADXOut& out)
 {
     using namespace TrendRange_detail;
-    std::vector<double> scratch(out.atr && out.dmPlus && out.dmMinus && out.diPlus && out.diMinus ? 0 : 5 * count);
-    auto column = [&](double* given, size_t k) { return given ? given : scratch.data() + k * count; };
+    double* scratch = out.atr && out.dmPlus && out.dmMinus && out.diPlus && out.diMinus
+                          ? nullptr
+                          : Calc_Scratch<double, 5>(5 * count);
+    auto column = [&](double* given, size_t k) { return given ? given : scratch + k * count; };
     double* atr = column(out.atr, 0);
     double* dmp = column(out.dmPlus, 1);
     double* dmm = column(out.dmMinus, 2);
@@ -401,21 +443,41 @@ void Calc_CCI(const double* high, const double* low, const double* close, size_t
     using namespace TrendRange_detail;
     std::vector<double> own(tp ? 0 : count);
     double* typical = tp ? tp : own.data();
-    Ring<size_t> window(windowOf(period));
+    // The taken bars' typical prices gathered in order, so that each window is a run of
+    // one column; its sums go oldest first, as a walk of the window does.
+    double* run = Calc_Scratch<double, 0>(count);
+    size_t* at = Calc_Scratch<size_t, 5>(count);
+    const size_t n = windowOf(period);
+    size_t m = 0;
     for (size_t i = 0; i < count; ++i) {
         typical[i] = cci[i] = kCalcNone;
         if (!taken(close[i]))
             continue;
         if (Calc_Has(high[i]) && Calc_Has(low[i]))
             typical[i] = (low[i] + high[i] + close[i]) / 3.0;
-        if (window.Push(i) == 1)
+        run[m] = typical[i];
+        at[m++] = i;
+    }
+    for (size_t t = 1; t < m; ++t) {   // the first taken bar is the run start
+        const double own_ = run[t];
+        if (!Calc_Has(own_))
             continue;
-        const double mean = meanOfValid(window, [&](size_t j) { return typical[j]; });
-        if (!Calc_Has(mean) || !Calc_Has(typical[i]))
-            continue;
-        const double deviation = meanOfValid(
-            window, [&](size_t j) { return Calc_Has(typical[j]) ? std::fabs(typical[j] - mean) : kCalcNone; });
+        const size_t first = t + 1 > n ? t + 1 - n : 0;
+        // A sum that starts at +0 never becomes -0, so adding +0 for a missing value
+        // leaves it as skipping the value would.
+        double sum = 0.0;
+        size_t valid = 0;
+        for (size_t j = first; j <= t; ++j) {
+            const bool has = Calc_Has(run[j]);
+            sum += has ? run[j] : 0.0;
+            valid += has;
+        }
+        const double mean = sum / double(valid);
+        double spread = 0.0;
+        for (size_t j = first; j <= t; ++j)
+            spread += Calc_Has(run[j]) ? std::fabs(run[j] - mean) : 0.0;
+        const double deviation = spread / double(valid);
         if (deviation != 0.0)
-            cci[i] = (typical[i] - mean) / deviation / kCalcCCI_Constant;
+            cci[at[t]] = (own_ - mean) / deviation / kCalcCCI_Constant;
     }
 }

@@ -1,5 +1,7 @@
 #include "Calc/VolumeFlow.h"
 
+#include "Calc/CalcScratch.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,17 +16,6 @@ inline double volumeOr0(double v)
 inline bool hasRange(double high, double low, double close)
 {
     return Calc_Has(high) && Calc_Has(low) && Calc_Has(close);
-}
-
-// Scratch of one thread, grown to the largest unit seen and reused by every call, so a
-// warm calculation allocates nothing (no state is carried from one call to the next).
-template <class T, int Slot>
-T* scratch(size_t count)
-{
-    thread_local std::vector<T> buffer;
-    if (buffer.size() < count)
-        buffer.resize(count);
-    return buffer.data();
 }
 
 // Sum of `n` values, oldest first (the order a fresh walk of the window takes).
@@ -53,7 +44,7 @@ void Calc_Chaikin(const double* high, const double* low, const double* close, co
     // The windows are short: their means are summed afresh, oldest first, so the
     // difference of two large means carries no drift of a running sum (a flat line
     // gives exactly 0). `line` holds the taken bars' ADL in order.
-    double* line = scratch<double, 0>(count);
+    double* line = Calc_Scratch<double, 0>(count);
     size_t taken = 0;
     double previous = 0.0;
     for (size_t k = 0; k < count; ++k) {
@@ -81,7 +72,7 @@ void Calc_CMF(const double* high, const double* low, const double* close, const 
     const size_t n = size_t(std::max(period, 1));
     // Running sums over the taken bars; the window's oldest is found by its place among
     // them (the skipped bars between carry none).
-    size_t* takenAt = scratch<size_t, 1>(count);
+    size_t* takenAt = Calc_Scratch<size_t, 1>(count);
     size_t taken = 0;
     double sm = 0.0, sv = 0.0;
     for (size_t k = 0; k < count; ++k) {
@@ -109,8 +100,8 @@ void Calc_MFI(const double* high, const double* low, const double* close, const 
 {
     const size_t n = size_t(std::max(period, 1));
     // Flows of the taken bars, in order; the window is their last n.
-    double* pos = VolumeFlow_detail::scratch<double, 2>(count);
-    double* neg = VolumeFlow_detail::scratch<double, 3>(count);
+    double* pos = Calc_Scratch<double, 2>(count);
+    double* neg = Calc_Scratch<double, 3>(count);
     size_t taken = 0;
     double p = 0.0, q = 0.0, previousTP = 0.0;
     bool havePrevious = false;
@@ -201,8 +192,8 @@ void Calc_Aroon(const double* high, const double* low, const double* close, size
         size_t at;
         double value;
     };
-    Entry* highs = VolumeFlow_detail::scratch<Entry, 4>(count);
-    Entry* lows = VolumeFlow_detail::scratch<Entry, 5>(count);
+    Entry* highs = Calc_Scratch<Entry, 4>(count);
+    Entry* lows = Calc_Scratch<Entry, 5>(count);
     size_t hHead = 0, hEnd = 0, lHead = 0, lEnd = 0, taken = 0;
     for (size_t k = 0; k < count; ++k) {
         up[k] = down[k] = osc[k] = kCalcNone;

@@ -4,6 +4,9 @@
 // series' property page. User-interface thread only.
 #include "ObjectModel/GraphDSeries.h"
 
+#include <algorithm>
+#include <vector>
+
 // The prices of one appended bar; -DBL_MAX where the bar has none.
 struct SBarItem : public GraphDSet
 {
@@ -44,20 +47,33 @@ void DSeries_AppendBarsInto(const GraphDSeries& source, GraphDSeries& target)
 // ids change nothing. The update handler enables and checks the two, leaves others.
 // The crossings of one unit (Calc_Crossovers: bos +1 up, -1 down, fraction `where` of the
 // step from item i - 1 to i, value `at`) as buy and sell signals, dated between the two bars.
+// `date(i)` answers the own date of item i.
+template <class Date>
+void DSeries_AppendCrossingsAt(int unit, Date date, const int* bos, const double* where, const double* at, size_t n,
+                               std::vector<STradeSignal>& buy, std::vector<STradeSignal>& sell)
+{
+    for (size_t i = 1; i < n; ++i) {
+        if (!bos[i])
+            continue;
+        const double p = date(i - 1), q = date(i);
+        const STradeSignal s{unit, (p + q) * 0.5, p + where[i] * (q - p), at[i]};
+        (bos[i] > 0 ? buy : sell).push_back(s);
+    }
+}
 template <class Item>
 void DSeries_AppendCrossings(int unit, const GraphDSetUnitView<Item>& items, const int* bos, const double* where,
                              const double* at, size_t n, std::vector<STradeSignal>& buy,
                              std::vector<STradeSignal>& sell)
 {
-    for (size_t i = 1; i < n && i < items.size(); ++i) {
-        if (!bos[i])
-            continue;
-        const Item* p = items[i - 1];
-        const Item* q = items[i];
-        const STradeSignal s{unit, (p->ownDate + q->ownDate) * 0.5, p->ownDate + where[i] * (q->ownDate - p->ownDate),
-                             at[i]};
-        (bos[i] > 0 ? buy : sell).push_back(s);
-    }
+    DSeries_AppendCrossingsAt(unit, [&items](size_t i) { return items[i]->ownDate; }, bos, where, at,
+                              std::min(n, items.size()), buy, sell);
+}
+// The same with the items' own dates as a column of n.
+inline void DSeries_AppendCrossings(int unit, const double* dates, const int* bos, const double* where,
+                                    const double* at, size_t n, std::vector<STradeSignal>& buy,
+                                    std::vector<STradeSignal>& sell)
+{
+    DSeries_AppendCrossingsAt(unit, [dates](size_t i) { return dates[i]; }, bos, where, at, n, buy, sell);
 }
 
 void DSeries_OnSignalsCommand(GraphDSeries& series, unsigned id);

@@ -118,7 +118,7 @@ void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, do
 {
     auto* item = IndicatorBar_Make(NewItem<MomentumItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Append(*item, {m_desc->volume ? volume : close});
+    m_columns.Append(*item, {m_desc->volume ? volume : close, item->ownDate});
 }
 
 GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
@@ -165,8 +165,8 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
         return;
     const bool volume = m_desc->volume;
     const auto items = UnitItems<MomentumItem>(unit);
-    const double* in = m_columns.Inputs(unit, items, [volume](const MomentumItem* i, std::array<double, 1>& row) {
-        row[0] = volume ? i->volume : i->close;
+    const double* in = m_columns.Inputs(unit, items, [volume](const MomentumItem* i, std::array<double, 2>& row) {
+        row = {volume ? i->volume : i->close, i->ownDate};
     })[0];
     const size_t n = items.size();
     double* out[kMomentumColumns] = {};
@@ -193,12 +193,7 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     case EMomentumRange::FromZero:
     case EMomentumRange::From0To100: {
         double lo = 0.0, hi = m_desc->recalcRange == EMomentumRange::From0To100 ? 100.0 : 0.0;
-        // The range holds 0 already, so an item without a value counts as 0.
-        for (size_t i = 0; i < n; ++i) {
-            const double v = Calc_Has(line[i]) ? line[i] : 0.0;
-            lo = std::min(lo, v);
-            hi = std::max(hi, v);
-        }
+        DSeries_Widen(line, n, lo, hi);
         m_workYMin = m_yMin[unit] = lo;
         m_workYMax = m_yMax[unit] = hi;
         break;
@@ -232,7 +227,13 @@ void GraphDSeriesMomentum::RecalcDSet_Signals(int unit)
     else
         Calc_Crossovers(line.data(), signal.data(), n, m_desc->crossing == EMomentumCrossing::CrossoverAged,
                         {bos, m_columns.IntOutput(unit, 1), where, at});
-    DSeries_AppendCrossings(unit, UnitItems<MomentumItem>(unit), bos, where, at, n, m_buySignals, m_sellSignals);
+    // The dates from their column: a crossing then reads no item record.
+    const auto items = UnitItems<MomentumItem>(unit);
+    const double* dates = m_columns.Input(unit, 1);
+    if (items.size() == n)
+        DSeries_AppendCrossings(unit, dates, bos, where, at, n, m_buySignals, m_sellSignals);
+    else
+        DSeries_AppendCrossings(unit, items, bos, where, at, n, m_buySignals, m_sellSignals);
 }
 
 double GraphDSeriesMomentum::column(const GraphDSet* item, size_t k) const

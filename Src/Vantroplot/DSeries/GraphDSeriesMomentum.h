@@ -150,7 +150,9 @@ private:
     const SMomentumDesc* m_desc;
     DovraData m_lineSmoothing{1u};
     DovraData m_lineSmoothingAlpha{0.5};
-    IndicatorInputColumns<1, kMomentumColumns, 2> m_columns;   // results; crossing codes, their ages
+    // Inputs: the close (or volume) and the bar's date (the crossings' dates); results;
+    // crossing codes, their ages.
+    IndicatorInputColumns<2, kMomentumColumns, 2> m_columns;
 };
 
 // The descriptors, and the classes of the indicators' names.

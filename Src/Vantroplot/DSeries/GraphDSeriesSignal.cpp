@@ -114,8 +114,14 @@ double GraphDSeriesSignal::SignalValue(const GraphDSet* item) const
 
 void GraphDSeriesSignal::clearSignaline(int unit)
 {
-    if (unit >= 1 && unit <= 5)
-        m_signal[unit].assign(SignalItems(unit).size(), -DBL_MAX);
+    if (unit < 1 || unit > 5)
+        return;
+    // A line that stays off is cleared once, not at every recalculation.
+    const size_t n = SignalItems(unit).size();
+    if (m_signalClear[unit] && m_signal[unit].size() == n)
+        return;
+    m_signal[unit].assign(n, -DBL_MAX);
+    m_signalClear[unit] = true;
 }
 
 void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
@@ -149,6 +155,7 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
     }
     std::vector<double>& signal = m_signal[unit];
     signal.resize(n);
+    m_signalClear[unit] = false;
     if (kind == 2)
         Calc_EMA(calc, n, label->Periods(), CalcSkip::NoValue, signal.data());
     else

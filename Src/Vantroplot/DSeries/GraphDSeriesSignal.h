@@ -100,6 +100,7 @@ protected:
     bool m_withSignaline = true;
     DovraData m_signaline;
     std::vector<double> m_signal[6];   // per unit, as its items
+    bool m_signalClear[6] = {};        // the unit's column holds no value anywhere
     unsigned m_smoothing = 1;
     double m_smoothingAlpha = 0.5;
 };

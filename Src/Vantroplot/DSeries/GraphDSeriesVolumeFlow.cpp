@@ -286,16 +286,6 @@ template class GraphDSeriesFlowT<GraphDSeries, AroonItem, 3>;
 
 namespace GraphDSeriesVolumeFlow_detail {
 
-// The range of a result column that always holds `lo` .. `hi`.
-void widenOver(const double* v, size_t n, double& lo, double& hi)
-{
-    for (size_t i = 0; i < n; ++i)
-        if (Calc_Has(v[i])) {
-            lo = std::min(lo, v[i]);
-            hi = std::max(hi, v[i]);
-        }
-}
-
 }   // namespace GraphDSeriesVolumeFlow_detail
 
 // --- Chaikin -----------------------------------------------------------------------------
@@ -340,7 +330,7 @@ void GraphDSeriesChaikin::RecalcDSetPUnits(int unit)
     double* osc = m_columns.Output(unit, Osc);
     Calc_Chaikin(in[0], in[1], in[2], in[3], n, fast, slow, m_columns.Output(unit, ADL), osc);
     double lo = 0.0, hi = 100.0;
-    widenOver(osc, n, lo, hi);
+    DSeries_Widen(osc, n, lo, hi);
     setUnitRange(unit, lo, hi);
 }
 
@@ -393,7 +383,7 @@ void GraphDSeriesCMF::RecalcDSetPUnits(int unit)
     double* cmf = m_columns.Output(unit, CMF);
     Calc_CMF(in[0], in[1], in[2], in[3], items.size(), period, m_columns.Output(unit, MFV), cmf);
     double lo = 0.0, hi = 100.0;
-    widenOver(cmf, items.size(), lo, hi);
+    DSeries_Widen(cmf, items.size(), lo, hi);
     setUnitRange(unit, lo, hi);
     RecalcDSet_Signaline(unit);
 }
@@ -568,7 +558,7 @@ void GraphDSeriesOBV::RecalcDSetPUnits(int unit)
             break;
         }
     double lo = 0.0, hi = 0.0;
-    widenOver(calc, n, lo, hi);
+    DSeries_Widen(calc, n, lo, hi);
     setUnitRange(unit, lo, hi);
     RecalcDSet_Signaline(unit);
 }
@@ -619,7 +609,7 @@ void GraphDSeriesEFI::RecalcDSetPUnits(int unit)
     double* efi = m_columns.Output(unit, EFI);
     Calc_EFI(in[2], in[3], n, period, m_columns.Output(unit, Force), efi);
     double lo = 0.0, hi = 0.0;
-    widenOver(efi, n, lo, hi);
+    DSeries_Widen(efi, n, lo, hi);
     setUnitRange(unit, lo, hi);
 }
 

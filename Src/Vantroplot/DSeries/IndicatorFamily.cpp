@@ -1,6 +1,7 @@
 #include "DSeries/IndicatorFamily.h"
 
 #include "CQelpropertiesWnd.h"
+#include "Calc/RangeExtremes.h"
 #include "Labels/GraphLabelIndicator.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
@@ -293,15 +294,7 @@ void DSeries_DrawLevelLines(GraphDSeries& series, QPainter& g, GraphLabelIndicat
 
 void DSeries_Widen(const double* values, size_t count, double& lo, double& hi)
 {
-    for (size_t i = 0; i < count; ++i) {
-        const double v = values[i];
-        if (!Calc_Has(v))
-            continue;
-        if (v < lo)
-            lo = v;
-        else if (v > hi)
-            hi = v;
-    }
+    Calc_WidenRange(values, count, lo, hi);
 }
 
 QString DSeries_ReadoutDate(double date)

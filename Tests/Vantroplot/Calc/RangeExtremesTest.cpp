@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace RangeExtremesTest {
@@ -98,5 +102,64 @@ INSTANTIATE_TEST_SUITE_P(Arrays, CalcRangeExtremesRandom, ::testing::Values(
     RandomCase{"mostly_missing", 4000, 95, 100},
     RandomCase{"long", 100000, 1, 100000}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The widening of a range against the walk it stands for: each present value in turn
+// lowers lo when below it, else raises hi when above it.
+void Walk(const std::vector<double>& v, double& lo, double& hi)
+{
+    for (double x : v) {
+        if (!Calc_Has(x))
+            continue;
+        if (x < lo)
+            lo = x;
+        else if (x > hi)
+            hi = x;
+    }
+}
+
+TEST(CalcWidenRange, AgreesWithTheWalkBitForBit)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_int_distribution<int> percent(0, 99), level(-40, 40);
+    for (size_t count : {0, 1, 3, 4, 5, 7, 64, 1001}) {
+        for (int missing : {0, 30, 100}) {
+            std::vector<double> v(count);
+            for (double& x : v)
+                x = percent(rng) < missing ? kNone : level(rng) * 0.5;
+            for (const auto& [lo0, hi0] : {std::pair{0.0, 0.0}, {0.0, 100.0}, {-2.0, 2.0}, {5.0, 3.0}}) {
+                double lo = lo0, hi = hi0, wlo = lo0, whi = hi0;
+                Calc_WidenRange(v.data(), v.size(), lo, hi);
+                Walk(v, wlo, whi);
+                ASSERT_EQ(std::bit_cast<uint64_t>(lo), std::bit_cast<uint64_t>(wlo)) << count << " " << missing;
+                ASSERT_EQ(std::bit_cast<uint64_t>(hi), std::bit_cast<uint64_t>(whi)) << count << " " << missing;
+            }
+        }
+    }
+}
+
+TEST(CalcWidenRange, ZeroExtremesKeepTheSignTheWalkFindsFirst)
+{
+    // The lowest value is a zero of each sign, the -0 first; the +0 falls in another
+    // lane of four. The walk keeps -0 (the +0 is not below it); so must the widening.
+    const std::vector<double> v = {5.0, -0.0, 5.0, 5.0, 0.0};
+    double lo = 1.0, hi = 2.0;
+    Calc_WidenRange(v.data(), v.size(), lo, hi);
+    EXPECT_EQ(lo, 0.0);
+    EXPECT_TRUE(std::signbit(lo));
+    EXPECT_EQ(hi, 5.0);
+    // Highs likewise: +0 first, then -0, below a range under zero.
+    const std::vector<double> w = {-5.0, 0.0, -5.0, -5.0, -0.0};
+    double wlo = -3.0, whi = -2.0;
+    Calc_WidenRange(w.data(), w.size(), wlo, whi);
+    EXPECT_EQ(whi, 0.0);
+    EXPECT_FALSE(std::signbit(whi));
+    EXPECT_EQ(wlo, -5.0);
+    // Nothing present leaves the range; NaN counts as absent.
+    const std::vector<double> none = {kNone, std::nan(""), kNone};
+    double nlo = -1.0, nhi = 1.0;
+    Calc_WidenRange(none.data(), none.size(), nlo, nhi);
+    EXPECT_EQ(nlo, -1.0);
+    EXPECT_EQ(nhi, 1.0);
+}
 
 } // namespace RangeExtremesTest

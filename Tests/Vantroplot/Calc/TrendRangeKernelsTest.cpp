@@ -8,6 +8,11 @@
 #include "KernelTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <random>
 #include <vector>
 
 namespace TrendRangeKernelsTest {
@@ -194,6 +199,96 @@ TEST(CalcTrendRange, FlatBarsGiveNoValueNeverNonFinite)
         EXPECT_EQ(atr, std::vector<double>(n, 0.0));
         for (const std::vector<double>* out : {&dip, &dim, &adx, &vip, &vim, &raw, &wmr, &cci, &k, &d})
             EXPECT_EQ(*out, none);
+    }
+}
+
+// The range positions and CCI against a walk of each bar's window written from their
+// definitions (the taken bars' last `period`, oldest first), bit for bit, over random
+// bars with missing highs and lows, closes of 0 and many equal values, for windows
+// shorter and longer than the bars.
+struct WalkOut
+{
+    std::vector<double> stoch, wmr, tp, cci;
+};
+
+WalkOut WalkWindows(const std::vector<double>& high, const std::vector<double>& low,
+                    const std::vector<double>& close, int period)
+{
+    const size_t count = close.size(), n = size_t(std::max(period, 1));
+    WalkOut out{std::vector<double>(count, kNone), std::vector<double>(count, kNone),
+                std::vector<double>(count, kNone), std::vector<double>(count, kNone)};
+    std::vector<size_t> taken;
+    for (size_t i = 0; i < count; ++i) {
+        if (!(close[i] > 0.0))
+            continue;
+        if (Calc_Has(high[i]) && Calc_Has(low[i]))
+            out.tp[i] = (low[i] + high[i] + close[i]) / 3.0;
+        taken.push_back(i);
+        if (taken.size() == 1)
+            continue;
+        const size_t first = taken.size() > n ? taken.size() - n : 0;
+        double hh = kNone, ll = kNone, sum = 0.0;
+        size_t valid = 0;
+        for (size_t k = first; k < taken.size(); ++k) {
+            const size_t j = taken[k];
+            if (Calc_Has(high[j]) && (!Calc_Has(hh) || high[j] > hh))
+                hh = high[j];
+            if (Calc_Has(low[j]) && (!Calc_Has(ll) || low[j] < ll))
+                ll = low[j];
+            if (Calc_Has(out.tp[j])) {
+                sum += out.tp[j];
+                ++valid;
+            }
+        }
+        if (Calc_Has(hh) && Calc_Has(ll) && hh != ll) {
+            out.stoch[i] = (close[i] - ll) / (hh - ll) * 100.0;
+            out.wmr[i] = (hh - close[i]) / (hh - ll) * -100.0;
+        }
+        if (!valid || !Calc_Has(out.tp[i]))
+            continue;
+        const double mean = sum / double(valid);
+        double spread = 0.0;
+        for (size_t k = first; k < taken.size(); ++k)
+            if (Calc_Has(out.tp[taken[k]]))
+                spread += std::fabs(out.tp[taken[k]] - mean);
+        const double deviation = spread / double(valid);
+        if (deviation != 0.0)
+            out.cci[i] = (out.tp[i] - mean) / deviation / kCalcCCI_Constant;
+    }
+    return out;
+}
+
+void ExpectBits(const std::vector<double>& got, const std::vector<double>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(std::bit_cast<uint64_t>(got[i]), std::bit_cast<uint64_t>(expected[i]))
+            << "item " << i << ": " << got[i] << " expected " << expected[i];
+}
+
+TEST(CalcTrendRange, RangePositionsAndCCIAgreeWithAWalkOfEachWindow)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> percent(0, 99), level(1, 12);
+    for (size_t count : {1, 2, 5, 37, 300, 2000}) {
+        std::vector<double> high(count), low(count), close(count);
+        for (size_t i = 0; i < count; ++i) {
+            close[i] = percent(rng) < 5 ? 0.0 : 10.0 + level(rng) * 0.5;
+            high[i] = percent(rng) < 10 ? kNone : close[i] + level(rng) * 0.25;
+            low[i] = percent(rng) < 10 ? kNone : close[i] - level(rng) * 0.25;
+        }
+        for (int period : {0, 1, 2, 3, 7, 14, 20, 64, 500}) {
+            SCOPED_TRACE(testing::Message() << count << " bars, period " << period);
+            const WalkOut walk = WalkWindows(high, low, close, period);
+            std::vector<double> stoch(count), wmr(count), tp(count), cci(count);
+            Calc_StochasticK(high.data(), low.data(), close.data(), count, period, stoch.data());
+            Calc_WilliamsR(high.data(), low.data(), close.data(), count, period, wmr.data());
+            Calc_CCI(high.data(), low.data(), close.data(), count, period, tp.data(), cci.data());
+            ExpectBits(stoch, walk.stoch);
+            ExpectBits(wmr, walk.wmr);
+            ExpectBits(tp, walk.tp);
+            ExpectBits(cci, walk.cci);
+        }
     }
 }
 
