@@ -1,9 +1,10 @@
 #pragma once
 // The strokes of a curve kept as images. A fitted curve is a wide, translucent,
 // anti-aliased band, and stroking it is most of what painting it costs; the pane
-// repaints far more often than the curve, its axes or its pens change. Each run is
-// stroked once into a transparent image of its box and put over the pane at the next
-// paints while the run's device points, its pen and the clip stay the same. Blending
+// repaints far more often than the curve, its axes or its pens change. A run met again
+// with the same device points, pen and clip as at the paint before is stroked once into
+// a transparent image of its box, and that image is put over the pane from then on; a
+// run met for the first time is stroked directly. Blending
 // the kept image gives the pixels the stroke gives: each pixel of a run is covered
 // once, and laying that coverage over the pane is the blend the stroke itself does.
 //
@@ -32,19 +33,27 @@ class DCurveStrokes
 public:
     // Draws the runs in order on the painter (anti-aliased, clipped to `clip`).
     void Draw(QPainter& g, const QRect& clip, const std::vector<SDCurveRun>& runs);
-    // Forgets the kept images.
-    void Clear() { m_kept.clear(); }
+    // How many runs are laid over from a kept image at the next paint that repeats them.
+    int KeptImages() const
+    {
+        int n = 0;
+        for (const SKept& k : m_kept)
+            n += !k.image.isNull();
+        return n;
+    }
 
 private:
     struct SKept
     {
         SDCurveRun run;
         QRect clip;
-        QRect box;
-        QImage image;
-        bool taken;   // already matched by a run of this paint
+        QRect box;      // the stroke's reach within the clip (set by Keep)
+        QImage image;   // null: not kept (too large, or nothing within the clip)
+        bool made;      // Keep has run
+        bool taken;     // already matched by a run of this paint
     };
     static bool Keepable(QPainter& g);
-    static SKept Stroke(const SDCurveRun& run, const QRect& clip);
+    // Strokes the run into a transparent image of its box.
+    static void Keep(SKept& kept);
     std::vector<SKept> m_kept;
 };

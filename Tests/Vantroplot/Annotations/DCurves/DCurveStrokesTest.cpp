@@ -92,8 +92,11 @@ TEST(DCurveStrokes, KeptStrokesGiveTheDirectStrokesPixelsFirstAndOnEveryPaintAft
         const QImage direct = Direct(c.runs, kClip);
         ASSERT_NE(direct, Background()) << c.name << ": the stroke shows at all";
         DCurveStrokes strokes;
-        for (int paint = 0; paint < 3; ++paint)
+        for (int paint = 0; paint < 3; ++paint) {
             EXPECT_EQ(Kept(strokes, c.runs, kClip), direct) << c.name << ", paint " << paint;
+            // Stroked directly when first met, kept from the first repeat on.
+            EXPECT_EQ(strokes.KeptImages(), paint == 0 ? 0 : int(c.runs.size())) << c.name << ", paint " << paint;
+        }
     }
 }
 
@@ -103,8 +106,12 @@ TEST(DCurveStrokes, AChangedRunPenOrClipIsStrokedAnew)
     std::vector<SDCurveRun> runs = {{Wave(30, 250, 40, 0), PenOf(Qt::green, 30, 15)}};
     Kept(strokes, runs, kClip);
 
+    Kept(strokes, runs, kClip);
+    ASSERT_EQ(strokes.KeptImages(), 1);
+
     runs[0].pen = PenOf(Qt::red, 90, 15);
     EXPECT_EQ(Kept(strokes, runs, kClip), Direct(runs, kClip)) << "pen";
+    EXPECT_EQ(strokes.KeptImages(), 0) << "the old stroke is dropped";
     runs[0].points = Wave(30, 250, 40, 25);
     EXPECT_EQ(Kept(strokes, runs, kClip), Direct(runs, kClip)) << "points";
     const QRect narrower = kClip.adjusted(30, 20, -40, -10);
@@ -131,6 +138,8 @@ TEST(DCurveStrokes, APainterThatCannotTakeAKeptImageIsStrokedDirectly)
         }
         return img;
     };
-    for (int paint = 0; paint < 2; ++paint)
+    for (int paint = 0; paint < 2; ++paint) {
         EXPECT_EQ(painted(true), painted(false)) << "paint " << paint;
+        EXPECT_EQ(strokes.KeptImages(), 0) << "paint " << paint;
+    }
 }
