@@ -1,7 +1,8 @@
 // What fitted curves add to the paint of a price pane: the 10,000-candle pane at
 // 1920 x 1080 painted alone and, beside it, the same pane with one curve of each kind
 // (fits of the last 1,000 bars with a 60-day extension; the fits themselves are done
-// before the timed loop, as they are once per edit, not per paint).
+// before the timed loop, as they are once per edit, not per paint). The curves' strokes
+// are kept between paints; a third row pays the stroke at every paint.
 #include "Annotations/DCurves/GraphDCurve.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -19,7 +20,10 @@ namespace DCurvesPaintBench {
 
 constexpr double kFirstDay = 18264.0;   // Monday 2 January 1950
 
-void paintPane(benchmark::State& state, bool withCurves)
+// `restroke`: the curves' pen alpha alternates at every paint, so that each paint
+// strokes the bands anew (what a zoom, scroll or edit costs) instead of laying over
+// the kept strokes.
+void paintPane(benchmark::State& state, bool withCurves, bool restroke = false)
 {
     GraphHarness view(1920, 1080);
     const auto days = GraphHarness::MakeWalk(kFirstDay, 10000);
@@ -28,6 +32,7 @@ void paintPane(benchmark::State& state, bool withCurves)
     QImage image = Dovraui_CreateImage(1920, 1080);
     view.PaintInto(image);   // first paint calculates the series
     int shown = 0;
+    std::vector<GraphDCurve*> curves;
     if (withCurves) {
         GraphForm* pane = view.Stack().FindGraphForm_(QStringLiteral("Price"));
         auto* set = new GraphFormDCurves(QStringLiteral("DCurves"));
@@ -44,13 +49,20 @@ void paintPane(benchmark::State& state, bool withCurves)
             set->AttachItem(curve);
             curve->DoItemEdit(0);
             curve->FocusEoD(0);
+            curves.push_back(curve);
             curve->Release();
         }
         view.PaintInto(image);
         for (int i = 0; i < set->GetCount(); ++i)
             shown += static_cast<GraphDCurve*>(set->GetItem(i))->IsVisibleCurve();
     }
+    int paint = 0;
     for (auto _ : state) {
+        if (restroke)
+            for (GraphDCurve* curve : curves)
+                curve->UpdateGridProp(QStringLiteral("PenCurve"),
+                                      DovrauiRecord_ToData(MakeLOGPENcrx(0, 15, 0x00FF00, 30 + paint % 2, 1)));
+        ++paint;
         image.fill(Qt::white);
         view.PaintInto(image);
         benchmark::DoNotOptimize(image.constBits());
@@ -69,5 +81,11 @@ void BM_PaintPricePane10kCandlesFiveCurves(benchmark::State& state)
     paintPane(state, true);
 }
 BENCHMARK(BM_PaintPricePane10kCandlesFiveCurves)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPricePane10kCandlesFiveCurvesRestroked(benchmark::State& state)
+{
+    paintPane(state, true, true);
+}
+BENCHMARK(BM_PaintPricePane10kCandlesFiveCurvesRestroked)->Unit(benchmark::kMillisecond);
 
 }   // namespace DCurvesPaintBench

@@ -1,4 +1,5 @@
 #include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GDIpTextLayouts.h"
 #include "Qelpevent.h"
 #include <QFontMetricsF>
 #include <QHash>
@@ -99,14 +100,10 @@ QSizeF TextBox(QPainter& g, const QString& text, const QFont& font)
     return QSizeF(box.exactWidth, box.exactHeight);
 }
 
-void DrawTextAt(QPainter& g, const QString& text, const QFont& font, const QPointF& topLeft, const QSizeF& box,
+void DrawTextAt(QPainter& g, const QString& text, const QFont& font, const QPointF& topLeft, const QSizeF&,
                 const QBrush& brush)
 {
-    g.save();
-    g.setFont(font);
-    g.setPen(QPen(brush, 1));
-    g.drawText(QRectF(topLeft, box), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
-    g.restore();
+    GDIp_DrawTextLayout(g, text, font, topLeft, brush);
 }
 
 void StrokeOutline(QPainter& g, const QPen& pen, const std::vector<QPoint>& pts)

@@ -379,9 +379,6 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
             c.setAlpha(255);
             p.setColor(c);
         }
-    g.save();
-    g.setClipRect(PlotRect());
-    g.setRenderHint(QPainter::Antialiasing, true);
     // Device y is held a few plot heights beyond the plot: a fit that shoots off (a
     // power law near Tc, a polynomial's extension) would otherwise give the stroker
     // coordinates millions of pixels long; inside the plot nothing changes.
@@ -392,13 +389,12 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
         return std::clamp(d, plot.top() - reach, plot.bottom() + reach);
     };
     // Joined runs of one pen are stroked as one line (no doubled alpha at the joints).
+    std::vector<SDCurveRun> runs;
     QPolygon run;
     bool runExtension = false;
     auto flush = [&] {
-        if (run.size() >= 2) {
-            g.setPen(pens[runExtension ? 1 : 0]);
-            g.drawPolyline(run);
-        }
+        if (run.size() >= 2)
+            runs.push_back({run, pens[runExtension ? 1 : 0]});
         run.clear();
     };
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -412,7 +408,7 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
         run << QPoint(ax->World2devX(seg.x1, 0), devY(seg.y1));
     }
     flush();
-    g.restore();
+    m_strokes.Draw(g, plot, runs);
     m_visible = 1;
 }
 

@@ -29,6 +29,7 @@
 // Calculate answers kCalcNone where a unit has no value (the drawn line breaks).
 #include "Annotations/DCurves/DCurveKinds.h"
 #include "Annotations/DCurves/DCurveLimits.h"
+#include "Annotations/DCurves/DCurveStrokes.h"
 #include "ObjectModel/GraphDItemBinding.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "DovrauiRecords.h"
@@ -221,6 +222,7 @@ protected:
     GraphDItemBinding m_bind;
     GraphFormDCurves* m_set = nullptr;
     QImage m_save;
+    DCurveStrokes m_strokes;
 };
 
 // Registers a curve class under its kind's code, attribute and prefix (a static

@@ -98,6 +98,34 @@ LOGFONTcrx DToolFontOf(const DovraData& value, const DovraData& fallback)
     return f;
 }
 
+const QFont& DToolQFont(const LOGFONTW& font)
+{
+    struct Made
+    {
+        LOGFONTW record;
+        QFont font;
+    };
+    // Never destroyed: fonts must not outlive the application's font database.
+    constexpr size_t kMost = 16;
+    static auto* made = [] {
+        auto* v = new std::vector<Made>();
+        v->reserve(kMost);
+        return v;
+    }();
+    static size_t next = 0;
+    for (const Made& m : *made)
+        if (std::memcmp(&m.record, &font, sizeof font) == 0)
+            return m.font;
+    if (made->size() < kMost) {
+        made->push_back({font, LOGFONTW_ToQFont(font)});
+        return made->back().font;
+    }
+    Made& m = (*made)[next];
+    next = (next + 1) % kMost;
+    m = {font, LOGFONTW_ToQFont(font)};
+    return m.font;
+}
+
 LOGBRUSHcrx DToolBrushOf(const DovraData& value)
 {
     LOGBRUSHcrx b{};

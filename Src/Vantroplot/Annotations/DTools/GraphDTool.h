@@ -141,6 +141,11 @@ int DToolClampSize(int size);
 // The font record a stored value holds, else `fallback`'s (a stored value is checked
 // when bound, so the fallback shows only for a value set around the checks).
 LOGFONTcrx DToolFontOf(const DovraData& value, const DovraData& fallback);
+// The painter font of a font record, made once per distinct record: the tools of a
+// chart share a handful of fonts, and a font made anew is looked up in the font
+// database again at every paint. The reference stays valid while fewer than 16 other
+// records are asked for.
+const QFont& DToolQFont(const LOGFONTW& font);
 // The brush record a stored value holds; all 0 (fill off) when it holds none.
 LOGBRUSHcrx DToolBrushOf(const DovraData& value);
 

@@ -3,11 +3,14 @@
 #include "DovrauiDC.h"
 #include "DovrauiWeb.h"
 #include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GDIpTextLayouts.h"
 #include "ObjectModel/GraphAxis.h"
 #include "Qelpevent.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 using namespace DToolGeometry;
 
@@ -348,11 +351,26 @@ QRect GraphDToolBar::DrawBarText(QPainter& g, const QString& text, const SBarBan
     if (text.isEmpty())
         return QRect();
     const LOGFONTcrx font = Font();
-    g.setFont(LOGFONTW_ToQFont(font.font));
-    const QRect extent = CDC_GetStringRect(&g, text);
+    const QFont& qfont = DToolQFont(font.font);
+    g.setFont(qfont);
+    const QRect extent = BarTextRect(g, text);
     const int x = BarTextX(BMask(), band.xl, band.xr, extent.width());
-    CDC_TextOut(&g, x, top, text, TA_LEFT | TA_TOP, font.crText);
+    // Top-aligned: the baseline one ascent below the top.
+    GDIp_DrawTextLine(g, text, qfont, QPointF(x, top + QFontMetricsF(g.font(), g.device()).ascent()),
+                      QBrush(COLORREF_ToQColor(font.crText)));
     return QRect(x, top, extent.width(), extent.height());
+}
+
+QRect GraphDToolBar::BarTextRect(QPainter& g, const QString& text)
+{
+    if (text.isEmpty())
+        return QRect();
+    // The widest line from the kept widths; the first line's height and the spacing of
+    // the others.
+    const QFontMetricsF fm(g.font(), g.device());
+    const qreal width = GDIp_GetStringWidth(g, text, g.font());
+    const qreal height = fm.height() + text.count(QLatin1Char('\n')) * fm.lineSpacing();
+    return QRect(0, 0, int(std::ceil(width)), int(std::ceil(height)));
 }
 
 void GraphDToolBar::DrawBarHandles(QPainter& g, const SBarBand& band)

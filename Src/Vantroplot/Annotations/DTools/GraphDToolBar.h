@@ -96,6 +96,9 @@ protected:
     // A text of the bar in its font and colour, its left x by the title offset, its top
     // at `top`; the box drawn (empty for an empty text).
     QRect DrawBarText(QPainter& g, const QString& text, const DToolGeometry::SBarBand& band, int top);
+    // The text's extent in the painter's font as a device context measures it: the
+    // widest line, the first line's height plus the line spacing of each other line.
+    static QRect BarTextRect(QPainter& g, const QString& text);
     // The handles at the second end, the first end and the middle, while focused.
     void DrawBarHandles(QPainter& g, const DToolGeometry::SBarBand& band);
     // The box drawn is the object rectangle.

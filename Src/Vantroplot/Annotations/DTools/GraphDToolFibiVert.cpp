@@ -186,7 +186,7 @@ void GraphDToolFibiVert::DoDraw_Tool(QPainter& g)
 
     const QPen fibs = FibQPen();
     const LOGFONTcrx font = Font();
-    const QFont qfont = LOGFONTW_ToQFont(font.font);
+    const QFont qfont = DToolQFont(font.font);
     const QBrush text(COLORREF_ToQColor(font.crText));
     const QRect plot = PlotRect();
     for (const Level& l : Levels()) {

@@ -33,7 +33,7 @@ void GraphDToolPBar::DoDraw_Tool(QPainter& g)
     if (!DeviceBand(0, band))
         return;
     // The band is as high as twice the font, whatever the height item says.
-    const int f = int(GDIp_GetFontHeight(g, LOGFONTW_ToQFont(Font().font)) + 0.5);
+    const int f = int(GDIp_GetFontHeight(g, DToolQFont(Font().font)) + 0.5);
     const int y = band.top;
     band.top = y - f;
     band.bottom = y + f;

@@ -36,8 +36,8 @@ void GraphDToolSRBar::DoDraw_Tool(QPainter& g)
     DrawBandFrame(g, band);
     // The text is drawn also when empty (it then draws nothing), centred on the middle row.
     const LOGFONTcrx font = Font();
-    g.setFont(LOGFONTW_ToQFont(font.font));
-    const int t = CDC_GetStringRect(&g, Text(0)).height();
+    g.setFont(DToolQFont(font.font));
+    const int t = BarTextRect(g, Text(0)).height();
     QRect box(QPoint(std::min(band.xl, band.xr), band.top), QPoint(std::max(band.xl, band.xr), band.bottom));
     box |= DrawBarText(g, Text(0), band, band.Middle() - t / 2);
     RecordBox(box);

@@ -289,7 +289,7 @@ void GraphDToolTag::DoDraw_Tool(QPainter& g)
         font.font.lfUnderline = underline;
         m_font = DovraData(DovrauiRecord_Encode(font), DovraType_Blob);
     }
-    const QFont qfont = LOGFONTW_ToQFont(font.font);
+    const QFont qfont = DToolQFont(font.font);
     const int xc = (World2device(v[0], v[2]).x() + World2device(v[1], v[2]).x()) / 2;
     const int yt = World2device(v[0], v[2]).y();
     const QPoint tip = World2device(v[3], v[4]);
