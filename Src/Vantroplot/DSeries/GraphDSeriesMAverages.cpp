@@ -101,17 +101,11 @@ void GraphDSeriesAverageSet::DoDraw(QPainter& g)
     const SOverlayPoints pts = points(nullptr, true, true);
     const double ylo = m_axisY->ScaledLimitMin(), yhi = m_axisY->ScaledLimitMax();
     const bool limited = Calc_Has(ylo) && Calc_Has(yhi) && ylo <= yhi;
-    SOverlayPoints taken = pts;
-    for (const SOverlayAverage& a : m_averages[m_unit]) {
-        // An average built before items were appended covers only the items it saw.
-        const size_t n = std::min(a.values.size(), pts.size());
-        taken.shown.assign(pts.size(), 0);
-        for (size_t i = 0; i < n; ++i) {
-            const double v = a.values[i];
-            taken.shown[i] = pts.shown[i] && Calc_Has(v) && (!limited || (v >= ylo && v <= yhi));
-        }
-        drawLine(g, taken, a.values.data(), a.pen, nullptr, smooth());
-    }
+    // Values outside the pane's range, and the nones, are passed over; an average built
+    // before items were appended covers only the items it saw.
+    const SValueWindow window{limited ? ylo : -DBL_MAX, limited ? yhi : DBL_MAX};
+    for (const SOverlayAverage& a : m_averages[m_unit])
+        drawLine(g, pts, a.values.data(), a.pen, nullptr, smooth(), &window, a.values.size());
 }
 
 QPoint GraphDSeriesAverageSet::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)

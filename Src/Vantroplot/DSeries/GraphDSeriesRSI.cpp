@@ -238,27 +238,47 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
     DSeriesLineRuns line;
     DSeriesFillBatch fills(2);
     double last = -DBL_MAX;
-    for (size_t i = 0; i < items.size(); ++i) {
-        RSIItem* item = items[i];
-        if (limited && (item->ownDate < vmin || item->ownDate > vmax))
-            continue;
-        if (m_replayOn && item->ownDate > m_replayDate)
-            continue;
-        const double value = i < values.size() ? values[i] : -DBL_MAX;
-        const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
-        item->clientX = x;
-        if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(value)) {
-            line.Break();
-            continue;
+    thread_local std::vector<double> dates;
+    dates.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        dates[i] = items[i]->ownDate;
+    DSeriesColumnRuns runs;
+    runs.Make(m_axisX, dates.data(), items.size(),
+              {.from = vmin, .to = vmax, .replay = m_replayOn != 0, .replayDate = m_replayDate, .xOffset = BarCenterOS()});
+    if (runs.Searched() && values.size() >= items.size()) {
+        g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(runs, true));
+        for (const SColumnRun& r : runs.Runs()) {
+            for (size_t i = r.first; i < r.last; ++i)
+                items[i]->clientX = r.x;
+            const double taken = DSeries_AddColumnBeyondLevels(line, obRecord.enabled ? &fills : nullptr, yOB, yOS,
+                                                               r.x, values.data(), r.first, r.last, m_axisY);
+            if (Calc_Has(taken))
+                last = taken;
         }
-        const int y = m_axisY->Axis2devY(value, 0);
-        if (line.InRun() && obRecord.enabled) {
-            const QPoint p = line.Last();
-            fills.AddBeyondLevel(0, p.x(), p.y(), x, y, yOB, true);
-            fills.AddBeyondLevel(1, p.x(), p.y(), x, y, yOS, false);
+    } else {
+        // Unsorted or unusable dates: item by item (an unusable date breaks the line).
+        for (size_t i = 0; i < items.size(); ++i) {
+            RSIItem* item = items[i];
+            if (limited && (item->ownDate < vmin || item->ownDate > vmax))
+                continue;
+            if (m_replayOn && item->ownDate > m_replayDate)
+                continue;
+            const double value = i < values.size() ? values[i] : -DBL_MAX;
+            const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
+            item->clientX = x;
+            if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(value)) {
+                line.Break();
+                continue;
+            }
+            const int y = m_axisY->Axis2devY(value, 0);
+            if (line.InRun() && obRecord.enabled) {
+                const QPoint p = line.Last();
+                fills.AddBeyondLevel(0, p.x(), p.y(), x, y, yOB, true);
+                fills.AddBeyondLevel(1, p.x(), p.y(), x, y, yOS, false);
+            }
+            line.Add(QPoint(x, y));
+            last = value;
         }
-        line.Add(QPoint(x, y));
-        last = value;
     }
     if (Calc_Has(last))
         label->SetLegendValue(stochastic ? 1 : 0, last);

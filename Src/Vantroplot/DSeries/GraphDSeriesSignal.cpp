@@ -193,29 +193,38 @@ void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
     DSeriesFillBatch bands(2);
     int pyc = 0;
     double last = -DBL_MAX;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const SignalItem* item = items[i];
-        if (!GraphDSeries_IsValidDate(item->date) || (Calc_Has(vmin) && item->date < vmin) ||
-            (Calc_Has(vmax) && item->date > vmax) || (m_replayOn && item->date > m_replayDate))
-            continue;
-        const double calc = calcColumn ? (i < calcColumn->size() ? (*calcColumn)[i] : -DBL_MAX) : item->calc;
-        const double sig = i < signal.size() ? signal[i] : -DBL_MAX;
-        if (!Calc_Has(calc) || !Calc_Has(sig)) {
-            line.Break();
-            continue;
+    thread_local std::vector<double> dates;
+    dates.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        dates[i] = items[i]->date;
+    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
+    DSeriesColumnRuns runs;
+    runs.Make(m_axisX, dates.data(), items.size(),
+              {.from = limited ? vmin : kCalcNone, .to = limited ? vmax : kCalcNone, .replay = m_replayOn != 0,
+               .replayDate = m_replayDate, .xOffset = BarCenterOS()});
+    g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(runs, true));
+    auto valueOf = [&](const std::vector<double>& column, size_t i) { return i < column.size() ? column[i] : -DBL_MAX; };
+    for (const SColumnRun& r : runs.Runs()) {
+        const int x = r.x;
+        for (size_t i = r.first; i < r.last; ++i) {
+            const double calc = calcColumn ? valueOf(*calcColumn, i) : items[i]->calc;
+            const double sig = valueOf(signal, i);
+            if (!Calc_Has(calc) || !Calc_Has(sig)) {
+                line.Break();
+                continue;
+            }
+            const int yc = m_axisY->Axis2devY(calc, 0);
+            const int ys = m_axisY->Axis2devY(sig, 0);
+            if (line.InRun()) {
+                const QPoint p = line.Last();
+                const bool signalAbove = ys < yc;
+                if ((signalAbove ? shortRecord : longRecord).enabled)
+                    bands.AddBetween(signalAbove ? Short : Long, p.x(), pyc, p.y(), x, yc, ys);
+            }
+            line.Add(QPoint(x, ys));
+            pyc = yc;
+            last = sig;
         }
-        const int x = m_axisX->Axis2devX(item->date, 0) + BarCenterOS();
-        const int yc = m_axisY->Axis2devY(calc, 0);
-        const int ys = m_axisY->Axis2devY(sig, 0);
-        if (line.InRun()) {
-            const QPoint p = line.Last();
-            const bool signalAbove = ys < yc;
-            if ((signalAbove ? shortRecord : longRecord).enabled)
-                bands.AddBetween(signalAbove ? Short : Long, p.x(), pyc, p.y(), x, yc, ys);
-        }
-        line.Add(QPoint(x, ys));
-        pyc = yc;
-        last = sig;
     }
     if (Calc_Has(last))
         label->SetLegendValue(0, last);

@@ -92,11 +92,10 @@ void GraphDSeriesTDMA::DoDraw(QPainter& g)
     // At the items' own x, not at the bar centres.
     const int centre = BarCenterOS();
     const auto items = UnitItems<OverlayItem>(m_unit);
+    pts.Shift(-centre);
     for (size_t i = 0; i < pts.size(); ++i)
-        if (pts.shown[i]) {
-            pts.x[i] -= centre;
+        if (pts.shown[i])
             items[i]->clientX = pts.x[i];
-        }
     drawLine(g, pts, ShownColumn(TDMA_Bullish), label->PenBullish(), nullptr);
     drawLine(g, pts, ShownColumn(TDMA_Bearish), label->PenBearish(), nullptr);
 }

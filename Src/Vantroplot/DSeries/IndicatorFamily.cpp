@@ -149,62 +149,48 @@ void DSeriesFillBatch::Fill(QPainter& g, const QBrush* brushes) const
     }
 }
 
-void DSeriesLineRuns::flushColumn()
+double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fills, int upper, int lower, int x,
+                                     const double* values, size_t first, size_t last, GraphAxis* ay)
 {
-    if (!m_inRun)
-        return;
-    QPolygon& run = m_runs.back();
-    auto add = [&run](QPoint p) {
-        if (run.isEmpty() || run.back() != p)
-            run.append(p);
+    if (!fills)
+        return line.AddColumn(x, values, first, last, ay);
+    double taken = kCalcNone;
+    auto one = [&](size_t i) {
+        const double v = values[i];
+        if (!Calc_Has(v)) {
+            line.Break();
+            return;
+        }
+        const QPoint p(x, ay->Axis2devY(v, 0));
+        if (line.InRun()) {
+            const QPoint q = line.Last();
+            fills->AddBeyondLevel(0, q.x(), q.y(), p.x(), p.y(), upper, true);
+            fills->AddBeyondLevel(1, q.x(), q.y(), p.x(), p.y(), lower, false);
+        }
+        line.Add(p);
+        taken = v;
     };
-    add(m_first);
-    add(m_high);
-    add(m_low);
-    add(m_last);
-}
-
-void DSeriesLineRuns::Add(QPoint p)
-{
-    if (!m_inRun) {
-        m_runs.emplace_back();
-        m_inRun = true;
-        m_first = m_high = m_low = m_last = p;
-        return;
+    one(first);
+    bool whole = line.InRun() && last - first > 1;
+    for (size_t i = first + 1; whole && i < last; ++i)
+        whole = Calc_Has(values[i]);
+    if (!whole) {
+        for (size_t i = first + 1; i < last; ++i)
+            one(i);
+        return taken;
     }
-    if (p.x() != m_last.x()) {
-        flushColumn();
-        m_first = m_high = m_low = m_last = p;
-        return;
-    }
-    if (p.y() < m_high.y())
-        m_high = p;
-    if (p.y() > m_low.y())
-        m_low = p;
-    m_last = p;
-}
-
-void DSeriesLineRuns::Break()
-{
-    flushColumn();
-    m_inRun = false;
-}
-
-void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen)
-{
-    Break();
-    g.setPen(pen);
-    for (const QPolygon& run : m_runs) {
-        if (run.size() < 2)
-            continue;
-        // A wide pen's joins make one long polyline far dearer than its segments.
-        if (pen.widthF() <= 1.0)
-            g.drawPolyline(run);
-        else
-            for (int i = 1; i < run.size(); ++i)
-                g.drawLine(run[i - 1], run[i]);
-    }
-    m_runs.clear();
+    // The rest of the column: vertical strokes from the first point, whose fills beyond
+    // each level are one span from the level to the column's farthest row.
+    double high, low;
+    DSeries_ColumnExtremes(values, first + 1, last, high, low);
+    const int y0 = line.Last().y(), y1 = ay->Axis2devY(high, 0), y2 = ay->Axis2devY(low, 0);
+    const int top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
+    fills->AddBeyondLevel(0, x, top, x, bottom, upper, true);
+    fills->AddBeyondLevel(1, x, top, x, bottom, lower, false);
+    line.Add(QPoint(x, y1));
+    line.Add(QPoint(x, y2));
+    line.Add(QPoint(x, ay->Axis2devY(values[last - 1], 0)));
+    return values[last - 1];
 }
 
 void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicator& label,
@@ -215,48 +201,34 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
     SView v;
     if (!viewOf(series, v) || (!v.limited && !view.allWhenUnset))
         return;
-    GraphAxis* ax = v.ax;
     GraphAxis* ay = v.ay;
-    const double vmin = v.vmin, vmax = v.vmax;
-    const bool limited = v.limited;
     const auto items = series.UnitItems(series.GetPUnits());
-    const bool replay = series.IsReplayOn() != 0;
-    const DATE replayDate = series.GetReplayDate();
-    // The x of each item drawn, the same for every pass.
-    std::vector<int> xs(items.size(), 0);
-    std::vector<char> shown(items.size(), 0);
-    for (size_t i = 0; i < items.size(); ++i) {
-        GraphDSet* item = items[i];
-        if (!GraphDSeries_IsValidDate(item->date) || (limited && (item->date < vmin || item->date > vmax)) ||
-            (replay && item->date > replayDate))
-            continue;
-        xs[i] = ax->Axis2devX(item->date, 0) + view.xOffset;
-        shown[i] = 1;
-        item->clientX = xs[i];
-    }
+    // The drawn items by pixel column, the same for every pass.
+    thread_local std::vector<double> dates;
+    dates.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        dates[i] = items[i]->date;
+    const SColumnFilter filter{.from = v.vmin, .to = v.vmax, .allWhenUnset = view.allWhenUnset,
+                               .replay = series.IsReplayOn() != 0, .replayDate = series.GetReplayDate(),
+                               .xOffset = view.xOffset};
+    DSeriesColumnRuns runs;
+    runs.Make(v.ax, dates.data(), items.size(), filter);
+    for (const SColumnRun& r : runs.Runs())
+        for (size_t i = r.first; i < r.last; ++i)
+            items[i]->clientX = r.x;
     g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(runs, true));
     for (const SLinePass& pass : passes) {
         // The pass's line (broken at a none) over its fills.
         DSeriesLineRuns line;
         DSeriesFillBatch fills(2);
         double last = kCalcNone;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (!shown[i])
-                continue;
-            const double v = pass.values[i];
-            if (!Calc_Has(v)) {
-                line.Break();
-                continue;
-            }
-            const QPoint p(xs[i], ay->Axis2devY(v, 0));
-            if (bands && line.InRun()) {
-                const QPoint q = line.Last();
-                fills.AddBeyondLevel(0, q.x(), q.y(), p.x(), p.y(), bands->upper, true);
-                fills.AddBeyondLevel(1, q.x(), q.y(), p.x(), p.y(), bands->lower, false);
-            }
-            line.Add(p);
-            last = v;
+        for (const SColumnRun& r : runs.Runs()) {
+            const double taken = DSeries_AddColumnBeyondLevels(line, bands ? &fills : nullptr, bands ? bands->upper : 0,
+                                                               bands ? bands->lower : 0, r.x, pass.values, r.first,
+                                                               r.last, ay);
+            if (Calc_Has(taken))
+                last = taken;
         }
         if (Calc_Has(last))
             label.SetLegendValue(pass.legendSlot, last);

@@ -9,6 +9,7 @@
 //
 // No value: kCalcNone; a value of none breaks a line. User-interface thread only.
 #include "Calc/CalcNone.h"
+#include "DSeries/ColumnRoad.h"
 #include "DovraField.h"
 #include "DovrauiRecords.h"
 
@@ -19,6 +20,7 @@
 
 class CMFCPropertyGridProperty;
 class CQelpropertiesWnd;
+class GraphAxis;
 class GraphDSeries;
 class GraphLabelIndicator;
 class QPainter;
@@ -67,6 +69,14 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
 // on the screen when `above`), filled between the segment and the line.
 void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int level, bool above, const QBrush& brush);
 
+// One column of a line (DSeriesLineRuns::AddColumn) with, when `fills` is given, the
+// fills beyond the level lines at device heights `upper` (brush 0) and `lower` (brush
+// 1) of each segment, as if every point were added one by one; returns the last value
+// taken (kCalcNone when none was).
+class DSeriesFillBatch;
+double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fills, int upper, int lower, int x,
+                                     const double* values, size_t first, size_t last, GraphAxis* ay);
+
 // The fills of a line's segments gathered per pixel column and brush, then drawn once
 // per brush as an image of its area: a pane of thousands of segments costs one blend per
 // brush instead of one translucent, anti-aliased polygon per segment (each of which the
@@ -92,28 +102,6 @@ private:
     };
     void addSpan(size_t brush, int x, double a, double b);
     std::vector<std::vector<Column>> m_columns;
-};
-
-// A line as drawn: its points reduced per pixel column to the first, highest, lowest
-// and last (the pixels a line through all of them covers), broken into runs at a none,
-// drawn with one call per run. Points must come in order of x.
-class DSeriesLineRuns
-{
-public:
-    void Add(QPoint p);
-    // Ends the current run (the next point starts a new one).
-    void Break();
-    // Every run of two points or more with the pen.
-    void Draw(QPainter& g, const QPen& pen);
-    // The last point added, and whether the current run has one.
-    QPoint Last() const { return m_last; }
-    bool InRun() const { return m_inRun; }
-
-private:
-    void flushColumn();
-    std::vector<QPolygon> m_runs;
-    QPoint m_first, m_high, m_low, m_last;
-    bool m_inRun = false;
 };
 
 // One horizontal line per level across the X axis' view range, with the label's pen of

@@ -17,68 +17,6 @@
 
 namespace OverlayBase_detail {
 
-// A path of device points in which the consecutive points of one pixel column are kept
-// as at most four (the first, the highest, the lowest and the last), so that a dense
-// line or band edge (many bars to a pixel) costs a few points per column and still
-// covers the same pixels.
-class ColumnPath
-{
-public:
-    void add(const QPoint& p)
-    {
-        if (m_open && p.x() == m_x) {
-            m_last = p;
-            m_lo = std::min(m_lo, p.y());
-            m_hi = std::max(m_hi, p.y());
-            ++m_count;
-            return;
-        }
-        close();
-        m_open = true;
-        m_x = p.x();
-        m_first = m_last = p;
-        m_lo = m_hi = p.y();
-        m_count = 1;
-    }
-    bool isEmpty() const { return !m_open && m_poly.isEmpty(); }
-    // The last point added.
-    QPoint back() const { return m_open ? m_last : m_poly.back(); }
-    const QPolygon& finish()
-    {
-        close();
-        return m_poly;
-    }
-    void clear()
-    {
-        m_poly.clear();
-        m_open = false;
-    }
-
-private:
-    void put(const QPoint& p)
-    {
-        if (m_poly.isEmpty() || m_poly.back() != p)
-            m_poly.append(p);
-    }
-    void close()
-    {
-        if (!m_open)
-            return;
-        put(m_first);
-        if (m_count > 1) {
-            put(QPoint(m_x, m_lo));
-            put(QPoint(m_x, m_hi));
-            put(m_last);
-        }
-        m_open = false;
-    }
-
-    QPolygon m_poly;
-    bool m_open = false;
-    int m_x = 0, m_lo = 0, m_hi = 0, m_count = 0;
-    QPoint m_first, m_last;
-};
-
 // The area between two edges as one span per pixel column (top to bottom, both
 // included), the edges interpolated between their points: the fill of a band piece
 // drawn as one batch of column rectangles, which covers the pixels of the polygon
@@ -154,7 +92,6 @@ QPen overlayPen(const LOGPEN& record)
     return pen;
 }
 
-using OverlayBase_detail::ColumnPath;
 using OverlayBase_detail::ColumnSpans;
 
 // --- OverlayColumns -------------------------------------------------------------------------
@@ -424,6 +361,14 @@ double GraphDSeriesOverlay::GetLastValue(const QString& code)
     return items.size() ? IndicatorBar_LastValue(items[items.size() - 1], code) : kCalcNone;
 }
 
+void SOverlayPoints::Shift(int dx)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (shown[i])
+            x[i] += dx;
+    runs.Shift(dx);
+}
+
 SOverlayPoints GraphDSeriesOverlay::points(const std::function<double(double)>& shift, bool own, bool allWhenUnset)
 {
     const auto items = UnitItems<OverlayItem>(m_unit);
@@ -437,24 +382,23 @@ SOverlayPoints GraphDSeriesOverlay::points(const std::function<double(double)>& 
         return pts;
     const double vmin = m_axisX->GetViewLimitMin();
     const double vmax = m_axisX->GetViewLimitMax();
-    const bool limited = Calc_Has(vmin) && Calc_Has(vmax);
-    if (!limited && !allWhenUnset)
-        return pts;
-    const int centre = BarCenterOS();
+    // The dates the items are drawn at; an unusable one passes the item over.
+    thread_local std::vector<double> dates;
+    dates.resize(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        OverlayItem* item = items[i];
-        if (!GraphDSeries_IsValidDate(item->ownDate))
-            continue;
-        const double d = shift ? shift(item->ownDate) : item->ownDate;
-        if (!GraphDSeries_IsValidDate(d) || (limited && (d < vmin || d > vmax)))
-            continue;
-        if (own && m_replayOn && d > m_replayDate)
-            continue;
-        pts.x[i] = m_axisX->Axis2devX(d, 0) + centre;
-        pts.shown[i] = 1;
-        if (own)
-            item->clientX = pts.x[i];
+        const double d = items[i]->ownDate;
+        dates[i] = !GraphDSeries_IsValidDate(d) ? kCalcNone : shift ? shift(d) : d;
     }
+    pts.runs.Make(m_axisX, dates.data(), items.size(),
+                  {.from = vmin, .to = vmax, .allWhenUnset = allWhenUnset, .replay = own && m_replayOn,
+                   .replayDate = m_replayDate, .xOffset = BarCenterOS()});
+    for (const SColumnRun& r : pts.runs.Runs())
+        for (size_t i = r.first; i < r.last; ++i) {
+            pts.x[i] = r.x;
+            pts.shown[i] = 1;
+            if (own)
+                items[i]->clientX = r.x;
+        }
     return pts;
 }
 
@@ -465,33 +409,30 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, GraphLabelIndicator& label, cons
 }
 
 void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                                   const std::function<void(double)>& drawn, bool smooth)
+                                   const std::function<void(double)>& drawn, bool smooth, const SValueWindow* window,
+                                   size_t count)
 {
     if (!values || !m_axisY)
         return;
     QPen qpen = overlayPen(pen);
     g.save();
-    g.setRenderHint(QPainter::Antialiasing, smooth);
+    g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(pts.runs, smooth));
     g.setPen(qpen);
-    ColumnPath line;
-    auto flush = [&] {
-        if (line.finish().size() > 1)
-            g.drawPolyline(line.finish());
-        line.clear();
-    };
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (!pts.shown[i])
-            continue;
-        const double v = values[i];
-        if (!Calc_Has(v)) {
-            flush();
-            continue;
-        }
-        line.add(QPoint(pts.x[i], m_axisY->Axis2devY(v, 0)));
-        if (drawn)
-            drawn(v);
+    DSeriesLineRuns line;
+    double last = kCalcNone;
+    for (const SColumnRun& r : pts.runs.Runs()) {
+        const size_t end = std::min(r.last, count);
+        if (r.first >= end)
+            break;
+        const double taken = line.AddColumn(r.x, values, r.first, end, m_axisY, window);
+        if (Calc_Has(taken))
+            last = taken;
     }
-    flush();
+    for (const QPolygon& run : line.Finish())
+        if (run.size() > 1)
+            g.drawPolyline(run);
+    if (drawn && Calc_Has(last))
+        drawn(last);
     g.restore();
 }
 
@@ -510,13 +451,14 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
     if (!band.upper || !band.lower || !m_axisY)
         return;
     const QPen upperPen = overlayPen(band.upperPen), lowerPen = overlayPen(band.lowerPen);
+    const bool smooth = DSeries_SmoothLines(pts.runs, true);
     g.save();
-    g.setRenderHint(QPainter::Antialiasing, true);
+    g.setRenderHint(QPainter::Antialiasing, smooth);
     // A run: consecutive drawn items with both edges valid. Its edges are two
     // polylines; its area is cut where the brush changes, each piece one fill (one batch
     // of column spans) that starts at the point before its first item (as the segment
     // leading to an item takes that item's brush).
-    ColumnPath upper, lower;
+    DSeriesLineRuns upper, lower;
     ColumnSpans fill;
     int fillBrush = -1;
     auto flushFill = [&] {
@@ -527,47 +469,79 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
             g.setBrush(brush);
             g.drawRects(fill.finish());
             g.setBrush(Qt::NoBrush);
-            g.setRenderHint(QPainter::Antialiasing, true);
+            g.setRenderHint(QPainter::Antialiasing, smooth);
         }
         fill.clear();
     };
     auto flushRun = [&] {
-        if (upper.finish().size() > 1) {
+        const std::vector<QPolygon>& u = upper.Finish();
+        const std::vector<QPolygon>& l = lower.Finish();
+        if (!u.empty() && u.back().size() > 1) {
             g.setPen(upperPen);
-            g.drawPolyline(upper.finish());
+            g.drawPolyline(u.back());
             g.setPen(lowerPen);
-            g.drawPolyline(lower.finish());
+            g.drawPolyline(l.back());
         }
         flushFill();
-        upper.clear();
-        lower.clear();
+        upper.Clear();
+        lower.Clear();
         fillBrush = -1;
     };
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (!pts.shown[i])
-            continue;
+    auto brushOf = [&band](size_t i) { return band.brushOf ? band.brushOf(i) : 0; };
+    double lastU = kCalcNone, lastL = kCalcNone;
+    auto one = [&](int x, size_t i) {
         const double u = band.upper[i], l = band.lower[i];
         if (!Calc_Has(u) || !Calc_Has(l)) {
             flushRun();
-            continue;
+            return;
         }
-        const QPoint pu(pts.x[i], m_axisY->Axis2devY(u, 0));
-        const QPoint pl(pts.x[i], m_axisY->Axis2devY(l, 0));
-        if (!upper.isEmpty()) {
-            const int brush = band.brushOf ? band.brushOf(i) : 0;
+        const QPoint pu(x, m_axisY->Axis2devY(u, 0));
+        const QPoint pl(x, m_axisY->Axis2devY(l, 0));
+        if (upper.InRun()) {
+            const int brush = brushOf(i);
             if (brush != fillBrush) {
                 flushFill();
-                fill.add(upper.back().x(), upper.back().y(), lower.back().y());
+                fill.add(upper.Last().x(), upper.Last().y(), lower.Last().y());
                 fillBrush = brush;
             }
             fill.add(pu.x(), pu.y(), pl.y());
         }
-        upper.add(pu);
-        lower.add(pl);
-        if (drawn)
-            drawn(u, l);
+        upper.Add(pu);
+        lower.Add(pl);
+        lastU = u;
+        lastL = l;
+    };
+    for (const SColumnRun& r : pts.runs.Runs()) {
+        one(r.x, r.first);
+        // The rest of the column in one step when both edges hold and the brush stays:
+        // the edges' extremes and last points, the fill's span over both edges.
+        bool whole = upper.InRun() && r.last - r.first > 1;
+        for (size_t i = r.first + 1; whole && i < r.last; ++i)
+            whole = Calc_Has(band.upper[i]) && Calc_Has(band.lower[i]) && brushOf(i) == fillBrush;
+        if (!whole) {
+            for (size_t i = r.first + 1; i < r.last; ++i)
+                one(r.x, i);
+            continue;
+        }
+        double uHigh, uLow, lHigh, lLow;
+        DSeries_ColumnExtremes(band.upper, r.first + 1, r.last, uHigh, uLow);
+        DSeries_ColumnExtremes(band.lower, r.first + 1, r.last, lHigh, lLow);
+        const int x = r.x;
+        const int yuHigh = m_axisY->Axis2devY(uHigh, 0), yuLow = m_axisY->Axis2devY(uLow, 0);
+        const int ylHigh = m_axisY->Axis2devY(lHigh, 0), ylLow = m_axisY->Axis2devY(lLow, 0);
+        lastU = band.upper[r.last - 1];
+        lastL = band.lower[r.last - 1];
+        const int yu = m_axisY->Axis2devY(lastU, 0), yl = m_axisY->Axis2devY(lastL, 0);
+        fill.add(x, std::min({yuHigh, yuLow, ylHigh, ylLow}), std::max({yuHigh, yuLow, ylHigh, ylLow}));
+        fill.add(x, yu, yl);
+        for (int y : {yuHigh, yuLow, yu})
+            upper.Add(QPoint(x, y));
+        for (int y : {ylHigh, ylLow, yl})
+            lower.Add(QPoint(x, y));
     }
     flushRun();
+    if (drawn && Calc_Has(lastU))
+        drawn(lastU, lastL);
     g.restore();
 }
 

@@ -28,6 +28,7 @@
 // No value: kCalcNone (-DBL_MAX) in fields and double answers, INT_MIN for an unknown
 // int answer. User-interface thread only.
 #include "Calc/CalcNone.h"
+#include "DSeries/ColumnRoad.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorDesc.h"
 #include "DSeries/IndicatorInputColumns.h"
@@ -122,7 +123,10 @@ struct SOverlayPoints
 {
     std::vector<int> x;
     std::vector<char> shown;
+    DSeriesColumnRuns runs;   // the shown items by pixel column, in order
     size_t size() const { return x.size(); }
+    // Moves every shown point by dx pixels.
+    void Shift(int dx);
 };
 
 // A band between two lines: both edges drawn with their pens (upper / lower legend
@@ -229,14 +233,17 @@ protected:
     // A line over the points: runs of valid values as polylines.
     void drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const double* values,
                   const LOGPEN& pen, int slot);
-    // The same for a label of any kind: `drawn` gets each drawn value in order (null: none);
-    // `smooth` false draws it without anti-aliasing (plain pixel lines).
+    // The same for a label of any kind: `drawn` gets the last drawn value (null: none);
+    // `smooth` false draws it without anti-aliasing (plain pixel lines), as does a pane
+    // of more bars than pixel columns. With a `window` the values outside it and the
+    // nones are passed over; only items before `count` are drawn.
     void drawLine(QPainter& g, const SOverlayPoints& pts, const double* values, const LOGPEN& pen,
-                  const std::function<void(double)>& drawn, bool smooth = true);
+                  const std::function<void(double)>& drawn, bool smooth = true, const SValueWindow* window = nullptr,
+                  size_t count = SIZE_MAX);
     // A band (see SOverlayBand).
     void drawBand(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const SOverlayBand& band);
-    // The same for a label of any kind: `drawn` gets each drawn pair (upper, lower) in
-    // order (null: none); the band's slots are not used.
+    // The same for a label of any kind: `drawn` gets the last drawn pair (upper, lower)
+    // (null: none); the band's slots are not used.
     void drawBand(QPainter& g, const SOverlayPoints& pts, const SOverlayBand& band,
                   const std::function<void(double, double)>& drawn);
     // Y range of the current unit's items dated from..to (dated 0 or earlier passed

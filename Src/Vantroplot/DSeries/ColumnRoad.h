@@ -1,0 +1,118 @@
+#pragma once
+// The drawing road every series' lines, bands, fills and histograms take: the shown
+// items of a unit grouped by device pixel column (runs of items that share an x, found
+// by search over sorted dates), and each column's values reduced to the first, the
+// highest, the lowest and the last before they are mapped to device rows. A line
+// through all of a column's points covers the same pixels as one through those four
+// (its strokes inside a column are vertical), so a pane of many bars to a pixel maps
+// and draws a few points per column, whatever the number of bars.
+//
+// The Y axis' mapping never reverses the order of two values (linear and log scales,
+// either direction), so the rows of a column's extreme values are its extreme rows.
+// No value: kCalcNone (a none breaks a line). Scratch objects owned by the painting
+// code; user-interface thread only.
+#include "Calc/CalcNone.h"
+
+#include <QPoint>
+#include <QPolygon>
+#include <cstddef>
+#include <vector>
+
+class GraphAxis;
+class QPainter;
+class QPen;
+
+// Items [first, last) of a unit drawn at device x.
+struct SColumnRun
+{
+    int x;
+    size_t first;
+    size_t last;
+};
+
+// Which items of a unit are drawn: a usable date, inside [from, to] when both are set
+// (none drawn when unset unless `allWhenUnset`), not after `replayDate` when `replay`.
+struct SColumnFilter
+{
+    double from = kCalcNone;
+    double to = kCalcNone;
+    bool allWhenUnset = true;
+    bool replay = false;
+    double replayDate = 0.0;
+    int xOffset = 0;   // added to the axis position of each date
+};
+
+// The runs of one pixel column each of the drawn items, in order. With sorted usable
+// dates the view's ends are searched for and each run's end is found by a galloping
+// search, so a run costs a few axis look-ups however many bars it holds; otherwise the
+// items are walked one by one (an item passed over ends the run before it).
+class DSeriesColumnRuns
+{
+public:
+    void Make(GraphAxis* ax, const double* dates, size_t count, const SColumnFilter& filter);
+    const std::vector<SColumnRun>& Runs() const { return m_runs; }
+    // Whether the dates were sorted and usable (the runs found by search); a walk
+    // keeps each item that passes the filter.
+    bool Searched() const { return m_searched; }
+    bool Empty() const { return m_runs.empty(); }
+    // Whether some column holds two items or more (more bars than pixels).
+    bool Dense() const { return m_dense; }
+    // Moves every run by dx pixels.
+    void Shift(int dx);
+
+private:
+    std::vector<SColumnRun> m_runs;
+    bool m_dense = false;
+    bool m_searched = false;
+};
+
+// Optional value window of a line: values outside [low, high], and nones, are passed
+// over (not drawn, the line joining its neighbours), as when they fall outside the pane.
+struct SValueWindow
+{
+    double low;
+    double high;
+};
+
+// The highest and lowest of values[first, last), all of them valid.
+void DSeries_ColumnExtremes(const double* values, size_t first, size_t last, double& high, double& low);
+
+// A line as drawn: its points reduced per pixel column to the first, highest, lowest
+// and last (the pixels a line through all of them covers), broken into runs at a none,
+// drawn with one call per run. Points must come in order of x.
+class DSeriesLineRuns
+{
+public:
+    void Add(QPoint p);
+    // The values [first, last) of one column at x: each valid value a point (a none
+    // breaks the line; see SValueWindow for one with a window), mapped by `ay` only as the
+    // column's first, extremes and last. Returns the last value taken (kCalcNone when
+    // none was).
+    double AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
+                     const SValueWindow* window = nullptr);
+    // Ends the current run (the next point starts a new one).
+    void Break();
+    // Every run of two points or more with the pen.
+    void Draw(QPainter& g, const QPen& pen);
+    // The last point added, and whether the current run has one.
+    QPoint Last() const { return m_last; }
+    bool InRun() const { return m_inRun; }
+    // The runs as they stand (the open column included), for those that draw them
+    // themselves; Clear drops them.
+    const std::vector<QPolygon>& Finish();
+    void Clear();
+
+private:
+    void flushColumn();
+    std::vector<QPolygon> m_runs;
+    QPoint m_first, m_high, m_low, m_last;
+    bool m_inRun = false;
+};
+
+// Whether a series may draw its lines without anti-aliasing: more bars than pixel
+// columns, where a smoothed edge is lost among the column strokes and a plain one
+// looks the same to the eye at a fraction of the cost.
+inline bool DSeries_SmoothLines(const DSeriesColumnRuns& runs, bool smooth)
+{
+    return smooth && !runs.Dense();
+}

@@ -1,0 +1,217 @@
+// The drawing road of the series: the pixel-column runs of a unit's items against each
+// item's own x, and a column's line and fills reduced to its extremes against the same
+// drawn point by point (the points, and the pixels painted, must be the same).
+#include "DSeriesTestSupport.h"
+
+#include "DSeries/ColumnRoad.h"
+#include "DSeries/IndicatorFamily.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace ColumnRoadTest {
+
+using DSeriesTest::LinearTestAxis;
+
+// The runs as an item-by-item walk finds them: each drawn item's x, neighbours of one x
+// (with nothing passed over between them) in one run.
+std::vector<SColumnRun> walkedRuns(GraphAxis& ax, const std::vector<double>& dates, const SColumnFilter& f)
+{
+    std::vector<SColumnRun> runs;
+    const bool limited = Calc_Has(f.from) && Calc_Has(f.to);
+    for (size_t i = 0; i < dates.size(); ++i) {
+        const double d = dates[i];
+        if (!GraphDSeries_IsValidDate(d) || (limited && (d < f.from || d > f.to)) || (f.replay && d > f.replayDate))
+            continue;
+        const int x = ax.Axis2devX(d, 0) + f.xOffset;
+        if (!runs.empty() && runs.back().x == x && runs.back().last == i)
+            ++runs.back().last;
+        else
+            runs.push_back({x, i, i + 1});
+    }
+    return runs;
+}
+
+TEST(ColumnRoad, RunsAreEachItemsPixelColumn)
+{
+    struct Case
+    {
+        const char* name;
+        double pixelsPerDay;
+        size_t count;
+        SColumnFilter filter;
+        bool unsorted;
+        bool dense;
+    };
+    const double d0 = DSeriesTest::kMon;
+    const Case cases[] = {
+        {"seven days to a pixel", 1.0 / 7.0, 500, {}, false, true},
+        {"a day of three pixels", 3.0, 60, {}, false, false},
+        {"view limits and offset", 0.3, 400, {.from = d0 + 50.5, .to = d0 + 300.0, .xOffset = 2}, false, true},
+        {"replay cuts the end", 0.25, 400, {.replay = true, .replayDate = d0 + 123.0}, false, true},
+        {"unset view draws nothing", 0.25, 40, {.allWhenUnset = false}, false, false},
+        {"unsorted dates are walked", 0.5, 200, {}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinearTestAxis ax(QStringLiteral("X"), d0, 10.0, c.pixelsPerDay);
+        std::vector<double> dates(c.count);
+        for (size_t i = 0; i < c.count; ++i)
+            dates[i] = d0 + double(i);
+        if (c.unsorted) {
+            std::swap(dates[20], dates[21]);
+            dates[40] = 0.0;   // unusable: passed over
+        }
+        DSeriesColumnRuns runs;
+        runs.Make(&ax, dates.data(), dates.size(), c.filter);
+        const std::vector<SColumnRun> expected =
+            c.filter.allWhenUnset || Calc_Has(c.filter.from) ? walkedRuns(ax, dates, c.filter) : std::vector<SColumnRun>{};
+        ASSERT_EQ(runs.Runs().size(), expected.size());
+        for (size_t r = 0; r < expected.size(); ++r) {
+            EXPECT_EQ(runs.Runs()[r].x, expected[r].x) << r;
+            EXPECT_EQ(runs.Runs()[r].first, expected[r].first) << r;
+            EXPECT_EQ(runs.Runs()[r].last, expected[r].last) << r;
+        }
+        EXPECT_EQ(runs.Searched(), !c.unsorted && (c.filter.allWhenUnset || Calc_Has(c.filter.from)));
+        EXPECT_EQ(runs.Dense(), c.dense);
+    }
+}
+
+// A random walk of `count` values with a none every `gap` (0: none) on a pane of
+// `perPixel` values to a pixel column.
+struct Walk
+{
+    std::vector<double> values;
+    std::vector<SColumnRun> runs;
+};
+
+Walk makeWalk(size_t count, double pixelsPerValue, size_t gap, unsigned seed)
+{
+    Walk w;
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> step(0.0, 1.5);
+    double v = 50.0;
+    LinearTestAxis ax(QStringLiteral("X"), 0.0, 5.0, pixelsPerValue);
+    for (size_t i = 0; i < count; ++i) {
+        v += step(rng);
+        w.values.push_back(gap && i % gap == gap - 1 ? kCalcNone : v);
+        const int x = ax.Axis2devX(double(i), 0);
+        if (!w.runs.empty() && w.runs.back().x == x)
+            ++w.runs.back().last;
+        else
+            w.runs.push_back({x, i, i + 1});
+    }
+    return w;
+}
+
+QImage blank()
+{
+    QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+TEST(ColumnRoad, ColumnLineCoversTheSamePixelsAsEveryPoint)
+{
+    struct Case
+    {
+        const char* name;
+        double pixelsPerValue;
+        size_t gap;
+        bool window;
+    };
+    const Case cases[] = {
+        {"eight values to a pixel", 0.125, 0, false},
+        {"nones inside columns", 0.2, 37, false},
+        {"a value to two pixels", 2.0, 11, false},
+        {"window passes values over", 0.3, 29, true},
+    };
+    LinearTestAxis ay(QStringLiteral("Y"), 0.0, 280.0, 3.0);
+    const SValueWindow window{40.0, 60.0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Walk w = makeWalk(1500, c.pixelsPerValue, c.gap, 7);
+        DSeriesLineRuns byPoint, byColumn;
+        double lastByPoint = kCalcNone, lastByColumn = kCalcNone;
+        for (const SColumnRun& r : w.runs) {
+            for (size_t i = r.first; i < r.last; ++i) {
+                const double v = w.values[i];
+                if (c.window && (!Calc_Has(v) || v < window.low || v > window.high))
+                    continue;
+                if (!Calc_Has(v)) {
+                    byPoint.Break();
+                    continue;
+                }
+                byPoint.Add(QPoint(r.x, ay.Axis2devY(v, 0)));
+                lastByPoint = v;
+            }
+            const double taken =
+                byColumn.AddColumn(r.x, w.values.data(), r.first, r.last, &ay, c.window ? &window : nullptr);
+            if (Calc_Has(taken))
+                lastByColumn = taken;
+        }
+        EXPECT_EQ(lastByColumn, lastByPoint);
+        const std::vector<QPolygon>& a = byPoint.Finish();
+        const std::vector<QPolygon>& b = byColumn.Finish();
+        ASSERT_EQ(a.size(), b.size());
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_EQ(a[i], b[i]) << "run " << i;
+        QImage one = blank(), other = blank();
+        QPainter g1(&one), g2(&other);
+        byPoint.Draw(g1, QPen(Qt::black, 1.0));
+        byColumn.Draw(g2, QPen(Qt::black, 1.0));
+        g1.end();
+        g2.end();
+        EXPECT_EQ(one, other);
+        EXPECT_NE(one, blank());
+    }
+}
+
+TEST(ColumnRoad, FillsBeyondLevelsMatchPointByPoint)
+{
+    LinearTestAxis ay(QStringLiteral("Y"), 0.0, 280.0, 3.0);
+    const int upper = ay.Axis2devY(55.0, 0), lower = ay.Axis2devY(45.0, 0);
+    const QBrush brushes[] = {QBrush(QColor(255, 0, 0, 90)), QBrush(QColor(0, 0, 255, 90))};
+    for (const double pixelsPerValue : {0.125, 0.4, 3.0}) {
+        SCOPED_TRACE(pixelsPerValue);
+        const Walk w = makeWalk(1200, pixelsPerValue, 53, 11);
+        DSeriesLineRuns lineByPoint, lineByColumn;
+        DSeriesFillBatch fillsByPoint(2), fillsByColumn(2);
+        for (const SColumnRun& r : w.runs) {
+            for (size_t i = r.first; i < r.last; ++i) {
+                const double v = w.values[i];
+                if (!Calc_Has(v)) {
+                    lineByPoint.Break();
+                    continue;
+                }
+                const QPoint p(r.x, ay.Axis2devY(v, 0));
+                if (lineByPoint.InRun()) {
+                    const QPoint q = lineByPoint.Last();
+                    fillsByPoint.AddBeyondLevel(0, q.x(), q.y(), p.x(), p.y(), upper, true);
+                    fillsByPoint.AddBeyondLevel(1, q.x(), q.y(), p.x(), p.y(), lower, false);
+                }
+                lineByPoint.Add(p);
+            }
+            DSeries_AddColumnBeyondLevels(lineByColumn, &fillsByColumn, upper, lower, r.x, w.values.data(), r.first,
+                                          r.last, &ay);
+        }
+        QImage one = blank(), other = blank();
+        QPainter g1(&one), g2(&other);
+        fillsByPoint.Fill(g1, brushes);
+        fillsByColumn.Fill(g2, brushes);
+        lineByPoint.Draw(g1, QPen(Qt::black, 1.0));
+        lineByColumn.Draw(g2, QPen(Qt::black, 1.0));
+        g1.end();
+        g2.end();
+        EXPECT_EQ(one, other);
+        int filled = 0;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x)
+                filled += QColor(one.pixel(x, y)).red() > QColor(one.pixel(x, y)).blue() ? 1 : 0;
+        EXPECT_GT(filled, 0);   // the walk does reach beyond the upper level
+    }
+}
+
+}   // namespace ColumnRoadTest
