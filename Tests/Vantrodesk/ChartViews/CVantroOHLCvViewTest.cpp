@@ -79,6 +79,19 @@ public:
     }
 };
 
+// An advisor map "M" (its file in `dir`) whose map "Charts" maps `dir`; null when
+// the file cannot be made.
+std::unique_ptr<VantroMgr> AdvisorMap(const QString& dir)
+{
+    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(dir + QStringLiteral("/M.Vdeskpye"), VantroMgr::ModeCreate));
+    if (!map)
+        return map;
+    map->GetRoot().r_name().c_name(QStringLiteral("M"));
+    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
+    map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(dir)).r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    return map;
+}
+
 // The program's maps as one mapped folder (scripts known by their file only),
 // installed for the scope.
 class MappedFolder : public WSAdvisorMaps
@@ -744,12 +757,9 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     QTemporaryDir scripts;
     const QString marker = scripts.filePath(QStringLiteral("ran.txt"));
     WriteFile(scripts.filePath(QStringLiteral("a.pya")), "open(r'" + marker.toUtf8() + "', 'a').write('x')\n");
-    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(scripts.filePath(QStringLiteral("M.Vdeskpye")), VantroMgr::ModeCreate));
+    const std::unique_ptr<VantroMgr> map = AdvisorMap(scripts.path());
     ASSERT_TRUE(map);
-    map->GetRoot().r_name().c_name(QStringLiteral("M"));
-    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
-    const DovraField charts = map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(scripts.path()));
-    charts.r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    const DovraField charts = map->GetRoot().SelectItem(QStringLiteral("Charts"));
     const DovraField script = charts.DeclareItem(QStringLiteral("a.pya"), DovraData(scripts.filePath(QStringLiteral("a.pya"))));
     script.r_Attr().DeclareItem(QStringLiteral("$Script"));
     WSAdvisorMapFiles maps([this] { return m_ws.get(); });
@@ -799,12 +809,9 @@ TEST_F(PriceView, AMapsRunMessageNamingARefusedFileChangesNothing)
     for (const QString& f : {mapped, outside, scan})
         WriteFile(f, text);
     m_chart.r_Attr().DeclareItem(QStringLiteral("EA1")).r_data() = mapped;
-    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(scripts.filePath(QStringLiteral("M.Vdeskpye")), VantroMgr::ModeCreate));
+    const std::unique_ptr<VantroMgr> map = AdvisorMap(scripts.path());
     ASSERT_TRUE(map);
-    map->GetRoot().r_name().c_name(QStringLiteral("M"));
-    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
-    const DovraField charts = map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(scripts.path()));
-    charts.r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    const DovraField charts = map->GetRoot().SelectItem(QStringLiteral("Charts"));
     WSAdvisorMapFiles maps([this] { return m_ws.get(); });
     WSAdvisorMaps* previous = WS_SetAdvisorMaps(&maps);
     WS_InsertDStore(map.get());
