@@ -157,6 +157,9 @@ void CVantroChartView::OnActivateView(bool activate)
             m_record.active = nullptr;
         return;
     }
+    // The stored script paths may have changed meanwhile (another view's run, the
+    // workspace's global script): shown again, never run.
+    ResolveCustomTAs();
     const bool changed = m_record.active != this;
     m_record.active = this;
     if (!changed)
@@ -349,37 +352,33 @@ bool CVantroChartView::OnViewMessage(QEvent* e)
         return true;
     }
     if ((m->message() == WM_APP_EALOCALSCRIPT || m->message() == WM_APP_EAGLOBALSCRIPT) && m_scripts) {
-        onAppEAScript(m->message() == WM_APP_EAGLOBALSCRIPT, m->wParam(), m->lParam());
-        m->result = 1;
+        m->result = onAppEAScript(m->message() == WM_APP_EAGLOBALSCRIPT, m->wParam(), m->lParam()) ? 1 : 0;
         return true;
     }
     return false;
 }
 
-void CVantroChartView::onAppEAScript(bool global, WPARAM wParam, LPARAM lParam)
+bool CVantroChartView::onAppEAScript(bool global, WPARAM wParam, LPARAM lParam)
 {
-    const QString module = global ? QStringLiteral("CVantroChartView::OnAppEAGlobalScript") : QStringLiteral("CVantroChartView::OnAppEALocalScript");
-    Qelpevent_Guard(module, [&] {
-        // Only an attached store's manager names a script; anything else is ignored.
-        auto* map = reinterpret_cast<VantroMgr*>(wParam);
-        if (!map || !g_lstDStores().contains(map))
-            return;
-        const DovraField script = map->Qelpos2Object(Qelpos(lParam), 1);
-        const QString file = script.r_data().c_wstr();
-        m_scripts->Cancel();
-        if (global) {
-            m_scripts->SetGlobal(file);
-            if (m_workspace)
-                WS_Config(m_workspace).DeclareItem(WSKey::EAdvisorGlobal, DovraData(file), 1);
-        } else {
-            m_scripts->SetLocal(file);
-            // A chart that has a saved local script keeps it.
-            if (m_chartNode)
-                m_chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(file));
-        }
-        // Run as the button would, after the pending messages.
-        postCommand(global ? ChartScriptCmd::RunGlobal : ChartScriptCmd::RunLocal);
-    });
+    // Only a node of an attached store names a script; anything else is not taken.
+    auto* map = reinterpret_cast<VantroMgr*>(wParam);
+    if (!map || !g_lstDStores().contains(map) || !map->IsField(Qelpos(lParam)))
+        return false;
+    const QString file = map->Qelpos2Object(Qelpos(lParam)).r_data().c_wstr();
+    // The mapped-script rule comes first: a refused file leaves the run and the
+    // stored paths as they were.
+    if (!m_scripts->RunFile(file, global))
+        return false;
+    if (global) {
+        if (m_workspace)
+            WS_Config(m_workspace).DeclareItem(WSKey::EAdvisorGlobal, DovraData(file), 1);
+    } else if (m_chartNode) {
+        // A chart that has a saved local script keeps it.
+        m_chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(file));
+    }
+    SyncReplaySink();
+    viewport()->update();
+    return true;
 }
 
 void CVantroChartView::SyncReplaySink()

@@ -108,8 +108,8 @@ public:
     void ResolveCustomTAs();
     // The view's own property edits in the property pane.
     virtual int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) = 0;
-    // Activation: the ribbon's category of the view's kind and the Explorer's
-    // bold item.
+    // Activation: the stored script paths read again (ResolveCustomTAs), the
+    // ribbon's category of the view's kind and the Explorer's bold item.
     void OnActivateView(bool activate);
 
     // ChartReportSource: the viewport is measured; the derived view gives the facts.
@@ -198,7 +198,9 @@ protected:
     bool m_replayListened = false;
 
 private:
-    // The Python Experts pane's script for this chart (advisor map, script
-    // position): made the local or the global script and run.
-    void onAppEAScript(bool global, WPARAM wParam, LPARAM lParam);
+    // The Python Experts pane's Run LOCAL/GLOBAL (WM_APP_EALOCALSCRIPT and
+    // _EAGLOBALSCRIPT: advisor map, script position): the script item's file, after
+    // the mapped-script rule, made the local or the global script and run. False
+    // (message result 0) when not taken: no attached store's node, or refused.
+    bool onAppEAScript(bool global, WPARAM wParam, LPARAM lParam);
 };

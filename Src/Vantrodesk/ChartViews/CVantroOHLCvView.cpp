@@ -10,12 +10,14 @@
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Annotations/DTools/GraphDToolTag.h"
 #include "Annotations/Markups/GraphMarkupPositions.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
@@ -97,6 +99,7 @@ public:
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
     int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
+    int On_DSeriesRecalc(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DSeriesRecalc(f, w, l); }
     int On_CtrlTimelinesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTimelinesLoad(f, w, l); }
     int On_CtrlAnnouncementsLoad(DovraField* f, WPARAM w, LPARAM l)
     {
@@ -117,6 +120,7 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
         Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_DSeriesRecalc, &ViewObject::On_DSeriesRecalc),
         Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
         Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
         Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
@@ -186,7 +190,7 @@ void CVantroOHLCvView::OnInitialUpdate()
         m_object->RegisterTarget(m_stack, QELP_REGID);
         CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
                           SNK_CtrlEventsLoad, SNK_CtrlTPositionsLoad, SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad,
-                          SNK_CtrlModelTrade});
+                          SNK_CtrlModelTrade, SNK_DSeriesRecalc});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
@@ -494,6 +498,14 @@ void CVantroOHLCvView::paintEvent(QPaintEvent*)
             c->DoDraw(g);
             g.restore();
         }
+        // A series recalculated since the last paint: the loaded script runs again once
+        // this paint is done.
+        if (m_scripts->TakeRecalc())
+            QMetaObject::invokeMethod(this, [view = QPointer<CVantroOHLCvView>(this)] {
+                if (view)
+                    view->m_scripts->ReRun();
+            }, Qt::QueuedConnection);
+        m_scripts->Painted();
     });
     ReportAfterPaint(m_stack->GetOHLCvsDSet() != nullptr);
 }
@@ -592,6 +604,23 @@ ChartReportFacts CVantroOHLCvView::ReportFacts()
         }
     }
     facts.values.append({QStringLiteral("markups"), markups.join(u' ')});
+    // The price pane's shown series by tag, the replay cursor's column while replay is
+    // on, and the tags drawn on the pane (their boxes as the last paint drew them).
+    QStringList series;
+    int pos = form->EnumDSeries();
+    while (pos)
+        if (GraphDSeries* s = form->GetNextDSeries(pos); s && s->IsObjectEoD())
+            series << s->GetTag();
+    facts.values.append({QStringLiteral("series"), series.join(u' ')});
+    if (ModeOn(ChartBaseCmd::Replay))
+        if (GraphAxis* period = form->SelectAxis(QStringLiteral("Period")))
+            facts.values.append({QStringLiteral("replay"),
+                                 QString::number(period->World2devX(price->GetReplayCursor(), 0) + chart.left())});
+    if (GraphFormDTools* tools = form->SelectDTools(QStringLiteral("DTools")))
+        for (int t = 0; t < tools->GetCount(); ++t)
+            if (auto* tag = dynamic_cast<GraphDToolTag*>(tools->GetItem(t)); tag && tag->IsPlaced())
+                facts.boxes.append({QStringLiteral("Tag,%1,%2").arg(tag->GetTag(), tag->Text()),
+                                    tag->GetObjectRect().ToQRect().translated(chart.topLeft())});
     return facts;
 }
 
@@ -700,38 +729,6 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
     }
 }
 
-bool CVantroOHLCvView::event(QEvent* e)
-{
-    if (e->type() == VantroMessageEvent::Type()) {
-        auto* m = static_cast<VantroMessageEvent*>(e);
-        const bool local = m->message() == WM_APP_EALOCALSCRIPT;
-        if (local || m->message() == WM_APP_EAGLOBALSCRIPT) {
-            // Only a script item of an attached store is taken; the run then resolves its
-            // map path again and applies the mapped-script rule like a drop.
-            auto* mgr = reinterpret_cast<VantroMgr*>(m->wParam());
-            const DovraField item = mgr && g_lstDStores().contains(mgr) && mgr->IsField(Qelpos(m->lParam()))
-                                        ? mgr->Qelpos2Object(Qelpos(m->lParam()))
-                                        : DovraField();
-            m->result = 0;
-            if (!item)
-                return true;
-            const QString module = local ? QStringLiteral("CVantroChartView::OnAppEALocalScript")
-                                         : QStringLiteral("CVantroChartView::OnAppEAGlobalScript");
-            if (!m_scripts->RunMapped(Dovra_GetPath(item), !local, module))
-                return true;
-            // A chart that has a saved local script keeps it, as on the point-and-figure view.
-            if (local && m_chartNode)
-                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()));
-            if (!local && m_workspace)
-                m_workspace->GetRoot().r_Attr().DeclareItem(QStringLiteral("Config")).r_Attr().DeclareItem(
-                    QStringLiteral("EAdvisorGlobal"), DovraData(m_scripts->Global()), 1);
-            m->result = 1;
-            return true;
-        }
-    }
-    return CVantroChartView::event(e);
-}
-
 bool CVantroOHLCvView::DropDataSetPath(const QString& text)
 {
     const QString path = text.trimmed();
@@ -806,6 +803,15 @@ DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
 {
     DovraField props = chart->r_Props();
     return props && props.IsAttribute() ? props.GetParent() : props;
+}
+
+int CVantroOHLCvView::On_DSeriesRecalc(DovraField*, WPARAM wParam, LPARAM)
+{
+    if (wParam == 1)
+        m_scripts->NoteRecalc();
+    else if (wParam == 9)
+        m_scripts->ReRun();   // only while a script the user started is loaded
+    return 1;
 }
 
 int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)

@@ -108,6 +108,9 @@ public:
 
     // Sinks (through the chart object's sink map).
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A series of the stack recalculated (wParam 1): the loaded script runs again
+    // after the next paint; wParam 9 asks for the re-run at once.
+    int On_DSeriesRecalc(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
     // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
     int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
@@ -138,8 +141,6 @@ protected:
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool viewportEvent(QEvent* e) override;
-    // The Python Experts pane's Run LOCAL/GLOBAL (WM_APP_EALOCALSCRIPT/_EAGLOBALSCRIPT).
-    bool event(QEvent* e) override;
     // The chart's data set becomes the one at the store path; the bars are read again.
     void rebindDataSet(const QString& path);
 

@@ -9,9 +9,25 @@
 #include "Qelpevent.h"
 
 #include <QFile>
+#include <QMetaObject>
+#include <utility>
 
 namespace {
 constexpr qint64 kScriptLimit = 200000;
+
+// The mapped-script rule for a chart script: a refusal names the path and points
+// to the Python Experts pane.
+void ThrowIfRefused(const QString& file, const QString& module)
+{
+    const QString refusal = WS_ScriptFileRefusal(file, WSScriptUse::Chart);
+    if (!refusal.isEmpty())
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .SetFParam(QStringLiteral("strScriptPath"), file)
+            .Message(QStringLiteral("Script run refused: %1").arg(refusal))
+            .Advice(WS_ScriptRefusalAdvice())
+            .Throw();
+}
 } // namespace
 
 ChartScriptRuns::ChartScriptRuns(GraphCStack& stack, QObject* context) : m_stack(stack), m_context(context) {}
@@ -38,14 +54,7 @@ bool ChartScriptRuns::start(const QString& file, const QString& module)
         if (m_running)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(QStringLiteral("A script is still running")).Throw();
         // A new user run reads its file again, after the mapped-script rule.
-        const QString refusal = WS_ScriptFileRefusal(file, WSScriptUse::Chart);
-        if (!refusal.isEmpty())
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(module)
-                .SetFParam(QStringLiteral("strScriptPath"), file)
-                .Message(QStringLiteral("Script run refused: %1").arg(refusal))
-                .Advice(WS_ScriptRefusalAdvice())
-                .Throw();
+        ThrowIfRefused(file, module);
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly) || f.size() > kScriptLimit)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
@@ -65,6 +74,7 @@ bool ChartScriptRuns::start(const QString& file, const QString& module)
 
 bool ChartScriptRuns::launch(const QString&)
 {
+    m_quiet = true;
     const bool started = ExpertAdvisor_Start(m_stack, m_text, ExpertAdvisorKind::Chart, m_context.data(),
                                              [this](const ExpertAdvisorEnd& end) {
                                                  m_running = false;
@@ -97,8 +107,34 @@ bool ChartScriptRuns::ReRun()
     });
 }
 
+void ChartScriptRuns::NoteRecalc()
+{
+    if (IsLoaded() && !m_running && !m_quiet)
+        m_recalcPending = true;
+}
+
+bool ChartScriptRuns::TakeRecalc()
+{
+    return std::exchange(m_recalcPending, false);
+}
+
+void ChartScriptRuns::Painted()
+{
+    if (!m_quiet || m_running || !m_context)
+        return;
+    // The charts paint after the view and post their notices then: two turns of the
+    // queue let those arrive (and be ignored) first.
+    QMetaObject::invokeMethod(m_context.data(), [this] {
+        QMetaObject::invokeMethod(m_context.data(), [this] {
+            if (!m_running)
+                m_quiet = false;
+        }, Qt::QueuedConnection);
+    }, Qt::QueuedConnection);
+}
+
 void ChartScriptRuns::Cancel()
 {
+    m_recalcPending = false;
     if (m_running)
         ExpertAdvisor_Interrupt();
     m_text.clear();
@@ -139,7 +175,15 @@ bool ChartScriptRuns::RunMapped(const QString& scriptPath, bool global, const QS
                 .Throw();
         file = found->file;
     });
-    if (!resolved)
+    return resolved && RunFile(file, global);
+}
+
+bool ChartScriptRuns::RunFile(const QString& file, bool global)
+{
+    // Refused as the run itself would be.
+    const QString run = global ? QStringLiteral("CVantroChartView::OnBtnEAdvisorRunGlobal")
+                               : QStringLiteral("CVantroChartView::OnBtnEAdvisorRun");
+    if (!Qelpevent_Guard(run, [&] { ThrowIfRefused(file, run); }))
         return false;
     Cancel();
     if (global) {

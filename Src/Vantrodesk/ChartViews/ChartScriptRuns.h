@@ -46,11 +46,24 @@ public:
     // A map's Run LOCAL/GLOBAL (the same path, made the local or the global
     // script); errors carry `module`. False when refused.
     bool RunMapped(const QString& scriptPath, bool global, const QString& module);
+    // A script file named by a map's script item: the mapped-script rule first (a
+    // refused file stops no run and changes nothing), then made the local or the
+    // global script and run. A refusal carries the run's module (as RunLocal or
+    // RunGlobal report it). False when refused.
+    bool RunFile(const QString& file, bool global);
     // The map path a drop carries: the bytes up to the first NUL; empty when the
     // drop is empty or longer than any map path.
     static QString DroppedPath(const QByteArray& bytes);
     // An automatic re-run: only while a script the user started is loaded.
     bool ReRun();
+    // A series recalculation notice: remembered for a re-run while a script the
+    // user started is loaded, unless it comes from a run itself (during a run, or
+    // before the first paint after it has been served); TakeRecalc answers and
+    // forgets it. Painted: the view has painted (ends the quiet after a run once the
+    // paint's own notices are in).
+    void NoteRecalc();
+    bool TakeRecalc();
+    void Painted();
 
     bool IsLoaded() const { return m_loaded; }
     bool IsRunning() const { return m_running; }
@@ -71,5 +84,7 @@ private:
     bool m_loaded = false;
     bool m_running = false;
     bool m_rerunPending = false;
+    bool m_recalcPending = false;
+    bool m_quiet = false;   // from a run's start until its own recalculations are served
     int m_runs = 0;
 };

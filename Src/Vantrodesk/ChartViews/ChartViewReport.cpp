@@ -112,6 +112,7 @@ QString PriceReport(const ChartReportFacts& facts, const QImage& image)
     lines << QStringLiteral("firstink=%1").arg(first);
     lines << QStringLiteral("lastink=%1").arg(last);
     lines << QStringLiteral("leftink=%1").arg(leftMargin.isValid() ? Ink(image, leftMargin, bg) : 0);
+    lines << QStringLiteral("plotink=%1").arg(inner.isValid() ? Ink(image, inner, bg) : 0);
     for (const auto& [what, box] : facts.boxes) {
         const QRect seen = box.intersected(image.rect());
         const int area = seen.isValid() ? seen.width() * seen.height() : 0;

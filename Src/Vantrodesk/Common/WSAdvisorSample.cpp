@@ -33,21 +33,28 @@ if len(closes) >= 50:
 )";
 
 const char kChartScript[] = R"(# Sample chart script: prints the chart's mean close over the last 20 and the
-# last 50 days to the output pane.
-import QzRoot, QzStack, QzChart, QzSeries
+# last 50 days to the output pane, tags the price chart at the replay cursor with
+# which of the two is above, and shows the Bollinger bands beside them.
+import QzRoot, QzStack, QzChart, QzDraw, QzSeries
 
 DAY = 5
 h = QzRoot.StackOpen('this')
-price = QzChart.DSeriesOpen(QzStack.ChartOpen(h, 'OHLCv'), 'OHLC')
+chart = QzStack.ChartOpen(h, 'OHLCv')
+price = QzChart.DSeriesOpen(chart, 'OHLC')
 QzStack.Rewind(h)
 closes = []
 while QzStack.Step(h, DAY, 1):
     close = QzSeries.GetValue_d(price, 'Close', DAY, 0)
     if close is not None:
         closes.append(close)
+means = {}
 for n in (20, 50):
     if len(closes) >= n:
-        print('%s: mean close of the last %d days %.4f' % (QzStack.StockCode(h), n, sum(closes[-n:]) / n))
+        means[n] = sum(closes[-n:]) / n
+        print('%s: mean close of the last %d days %.4f' % (QzStack.StockCode(h), n, means[n]))
+if len(means) == 2:
+    QzDraw.Tag('OHLCv', 'Means', 'Mean20 %s Mean50' % ('above' if means[20] > means[50] else 'below'))
+QzChart.Prerequisites(chart, 'BB')
 )";
 
 bool Fail(const QString& message)

@@ -4,6 +4,7 @@
 // charts; the price chart is the real price chart window the view registers.
 #include "CVantroOHLCvView.h"
 #include "ChartFactory.h"
+#include "ChartScriptRuns.h"
 #include "ChartViewReport.h"
 #include "ChartPaneCtrl.h"
 
@@ -17,6 +18,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
@@ -26,12 +28,16 @@
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
+#include "Vantrohub.h"
 #include "WSScriptMaps.h"
 #include "WSWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <gtest/gtest.h>
@@ -71,6 +77,38 @@ public:
         received.push_back({m->wParam(), m->lParam()});
         return true;
     }
+};
+
+// An advisor map "M" (its file in `dir`) whose map "Charts" maps `dir`; null when
+// the file cannot be made.
+std::unique_ptr<VantroMgr> AdvisorMap(const QString& dir)
+{
+    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(dir + QStringLiteral("/M.Vdeskpye"), VantroMgr::ModeCreate));
+    if (!map)
+        return map;
+    map->GetRoot().r_name().c_name(QStringLiteral("M"));
+    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
+    map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(dir)).r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    return map;
+}
+
+// The program's maps as one mapped folder (scripts known by their file only),
+// installed for the scope.
+class MappedFolder : public WSAdvisorMaps
+{
+public:
+    explicit MappedFolder(const QString& dir) : m_dir(dir), m_previous(WS_SetAdvisorMaps(this)) {}
+    ~MappedFolder() override { WS_SetAdvisorMaps(m_previous); }
+    std::optional<WSMappedScript> FindScript(const QString&, QString& why) const override
+    {
+        why.clear();
+        return std::nullopt;
+    }
+    QStringList MappedDirs() const override { return {m_dir}; }
+
+private:
+    QString m_dir;
+    WSAdvisorMaps* m_previous;
 };
 
 class PriceView : public StoreFixture
@@ -719,12 +757,9 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     QTemporaryDir scripts;
     const QString marker = scripts.filePath(QStringLiteral("ran.txt"));
     WriteFile(scripts.filePath(QStringLiteral("a.pya")), "open(r'" + marker.toUtf8() + "', 'a').write('x')\n");
-    std::unique_ptr<VantroMgr> map(VantroMgr::Factory(scripts.filePath(QStringLiteral("M.Vdeskpye")), VantroMgr::ModeCreate));
+    const std::unique_ptr<VantroMgr> map = AdvisorMap(scripts.path());
     ASSERT_TRUE(map);
-    map->GetRoot().r_name().c_name(QStringLiteral("M"));
-    map->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSAdvisors"));
-    const DovraField charts = map->GetRoot().DeclareItem(QStringLiteral("Charts"), DovraData(scripts.path()));
-    charts.r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    const DovraField charts = map->GetRoot().SelectItem(QStringLiteral("Charts"));
     const DovraField script = charts.DeclareItem(QStringLiteral("a.pya"), DovraData(scripts.filePath(QStringLiteral("a.pya"))));
     script.r_Attr().DeclareItem(QStringLiteral("$Script"));
     WSAdvisorMapFiles maps([this] { return m_ws.get(); });
@@ -749,14 +784,203 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     EXPECT_EQ(QString(m_chart.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr()), scripts.filePath(QStringLiteral("a.pya")));
     EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EAGLOBALSCRIPT, mgr, LPARAM(script.GetQelpos())), 1);
     ASSERT_TRUE(idle(2));
-    EXPECT_EQ(QString(m_ws->GetRoot().r_Attr().SelectItem(QStringLiteral("Config")).r_Attr().SelectItem(QStringLiteral("EAdvisorGlobal")).r_data().c_wstr()),
-              scripts.filePath(QStringLiteral("a.pya")));
+    // Where Run GLOBAL and the views' activation read it.
+    EXPECT_EQ(WS_ConfigText(m_ws.get(), QStringLiteral("EAdvisorGlobal")), scripts.filePath(QStringLiteral("a.pya")));
     // A position that is no item of the map runs nothing.
     EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EALOCALSCRIPT, mgr, LPARAM(0x7ffffff0)), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(ReadFile(marker).size(), 2);
     WS_RemoveDStore(map.get());
     WS_SetAdvisorMaps(previous);
+}
+
+// The same messages naming a file the mapped-script rule refuses (outside every
+// mapped directory, or a scan script inside one): not taken, the refusal names the
+// path and points to the pane, and the loaded script, the chart's saved script and the
+// workspace's global one stay as they were.
+TEST_F(PriceView, AMapsRunMessageNamingARefusedFileChangesNothing)
+{
+    QTemporaryDir scripts, elsewhere;
+    const QString marker = elsewhere.filePath(QStringLiteral("ran.txt"));
+    const QByteArray text = "open(r'" + marker.toUtf8() + "', 'a').write('x')\n";
+    const QString mapped = scripts.filePath(QStringLiteral("a.pya"));
+    const QString outside = elsewhere.filePath(QStringLiteral("b.pya"));
+    const QString scan = scripts.filePath(QStringLiteral("c.pys"));
+    for (const QString& f : {mapped, outside, scan})
+        WriteFile(f, text);
+    m_chart.r_Attr().DeclareItem(QStringLiteral("EA1")).r_data() = mapped;
+    const std::unique_ptr<VantroMgr> map = AdvisorMap(scripts.path());
+    ASSERT_TRUE(map);
+    const DovraField charts = map->GetRoot().SelectItem(QStringLiteral("Charts"));
+    WSAdvisorMapFiles maps([this] { return m_ws.get(); });
+    WSAdvisorMaps* previous = WS_SetAdvisorMaps(&maps);
+    WS_InsertDStore(map.get());
+    ASSERT_TRUE(Open());
+    // The user's run of the stored script: loaded, ran once.
+    m_view->OnCommand(ChartScriptCmd::RunLocal);
+    QDeadlineTimer deadline(20000);
+    while (ReadFile(marker).size() < 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(ReadFile(marker).size(), 1);
+    ASSERT_TRUE(m_view->Scripts().IsLoaded());
+
+    struct Refused {
+        const char* name;
+        QString file;
+        UINT message;
+    };
+    const Refused cases[] = {
+        {"LocalOutsideTheMaps", outside, WM_APP_EALOCALSCRIPT},
+        {"GlobalOutsideTheMaps", outside, WM_APP_EAGLOBALSCRIPT},
+        {"ScanScriptInsideAMap", scan, WM_APP_EALOCALSCRIPT},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DovraField item = charts.DeclareItem(QFileInfo(c.file).fileName() + QLatin1String(c.name), DovraData(c.file));
+        QelpeventCapture capture;
+        EXPECT_EQ(Vantro_SendMessage(m_view.get(), c.message, WPARAM(reinterpret_cast<quintptr>(map.get())), LPARAM(item.GetQelpos())), 0);
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_TRUE(capture.Events()[0].GetMessage().contains(c.file)) << capture.Events()[0].GetMessage().toStdString();
+        EXPECT_TRUE(capture.Events()[0].GetAdvice().contains(WS_ScriptRefusalAdvice()));
+        EXPECT_TRUE(m_view->Scripts().IsLoaded());
+        EXPECT_EQ(m_view->Scripts().Current(), mapped);
+        EXPECT_EQ(QString(m_chart.r_Attr().SelectItem(QStringLiteral("EA1")).r_data().c_wstr()), mapped);
+        EXPECT_TRUE(WS_ConfigText(m_ws.get(), QStringLiteral("EAdvisorGlobal")).isEmpty());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFile(marker).size(), 1);
+    m_view.reset();
+    WS_RemoveDStore(map.get());
+    WS_SetAdvisorMaps(previous);
+}
+
+// Activation reads the stored script paths again (another view may have changed them,
+// or the workspace's global script): shown, never run; a loaded script stays loaded.
+TEST_F(PriceView, ActivationReReadsTheStoredScriptPathsAndRunsNothing)
+{
+    QTemporaryDir scripts;
+    const QString marker = scripts.filePath(QStringLiteral("ran.txt"));
+    auto script = [&](const char* name) {
+        const QString path = scripts.filePath(QString::fromLatin1(name));
+        WriteFile(path, "open(r'" + marker.toUtf8() + "', 'a').write('x')\n");
+        return path;
+    };
+    const QString first = script("first.pya"), second = script("second.pya"), global = script("global.pyw");
+    const MappedFolder maps(scripts.path());
+    m_chart.r_Attr().DeclareItem(QStringLiteral("EA1")).r_data() = first;
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(m_view->Scripts().Local(), first);
+    EXPECT_TRUE(m_view->Scripts().Global().isEmpty());
+    auto activate = [&] {
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(m_view.get(), &in);
+        QCoreApplication::processEvents();
+    };
+    m_chart.r_Attr().SelectItem(QStringLiteral("EA1")).r_data() = second;
+    WS_Config(m_ws.get()).DeclareItem(QStringLiteral("EAdvisorGlobal"), DovraData(global), 1);
+    activate();
+    EXPECT_EQ(m_view->Scripts().Local(), second);
+    EXPECT_EQ(m_view->Scripts().Global(), global);
+    activate();   // again, with nothing changed
+    EXPECT_EQ(m_view->Scripts().Local(), second);
+    EXPECT_FALSE(m_view->Scripts().IsLoaded());
+    EXPECT_FALSE(QFileInfo::exists(marker));
+
+    // After the user's run the loaded script is the local one, whatever the node says.
+    m_view->OnCommand(ChartScriptCmd::RunLocal);
+    QDeadlineTimer deadline(20000);
+    while (ReadFile(marker).size() < 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ASSERT_EQ(ReadFile(marker).size(), 1);
+    m_chart.r_Attr().SelectItem(QStringLiteral("EA1")).r_data() = first;
+    activate();
+    EXPECT_EQ(m_view->Scripts().Local(), second);
+    EXPECT_EQ(m_view->Scripts().Current(), second);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFile(marker).size(), 1);
+    m_view.reset();
+}
+
+// A series recalculation re-runs the loaded script after the paint that carried it
+// out, only after a run the user started in the view and never for the run's own
+// recalculations (the script below asks for an overlay, whose first calculation
+// notices the view); nothing after Cancel.
+TEST_F(PriceView, ASeriesRecalculationReRunsOnlyAScriptTheUserStarted)
+{
+    QTemporaryDir scripts;
+    const QString marker = scripts.filePath(QStringLiteral("ran.txt"));
+    const QString file = scripts.filePath(QStringLiteral("bands.pya"));
+
+    const MappedFolder maps(scripts.path());
+    m_chart.r_Attr().DeclareItem(QStringLiteral("EA1")).r_data() = file;
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_TRUE(Open());
+    m_view->resize(300, 200);   // painted many times below: kept small
+    ASSERT_NE(m_view->PriceChart(), nullptr);
+    WriteFile(file, "import QzRoot, QzStack, QzChart\n"
+                    "open(r'" + marker.toUtf8() + "', 'a').write('x')\n"
+                    "h = QzRoot.StackOpen('this')\n"
+                    "QzChart.Prerequisites(QzStack.ChartOpen(h, '" + m_view->PriceChart()->GetUniqueTag().toUtf8() + "'), 'BB')\n");
+    const unsigned sink = m_view->ChartObject().LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    ASSERT_NE(sink, 0u);
+    // A series' notice, as a recalculated series posts it; then the views' paints and
+    // whatever they post, until no run is going for a while.
+    auto recalculated = [&] { PostVantroSink(sink, SNK_DSeriesRecalc, nullptr, 1, 0); };
+    auto ran = [&] { return int(ReadFile(marker).size()); };
+    // Serves events and paints until `runs` runs are counted and none has gone on for
+    // a while; with no run expected, for a second and a half (notices come late).
+    auto settle = [&](int runs) {
+        const bool waitRun = runs > ran();
+        QDeadlineTimer deadline(waitRun ? 20000 : 1500);
+        QElapsedTimer quiet;
+        quiet.start();
+        int seen = ran(), idle = 0;
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            m_view->grab();   // the view and its chart windows painted
+            ++idle;
+            if (m_view->Scripts().IsRunning() || ran() != seen) {
+                quiet.restart();
+                idle = 0;
+            }
+            seen = ran();
+            // Some turns of paints and events after the run (a loaded machine paints slowly).
+            if (waitRun && seen >= runs && quiet.elapsed() > 300 && idle >= 5)
+                break;
+        }
+    };
+
+    recalculated();
+    settle(0);
+    EXPECT_EQ(ran(), 0);
+
+    m_view->OnCommand(ChartScriptCmd::RunLocal);
+    settle(1);
+    ASSERT_EQ(ran(), 1);
+    // The overlay the run asked for is there, and its own calculation ran nothing more.
+    ASSERT_NE(m_view->PriceChart()->GetGraphForm(), nullptr);
+    EXPECT_NE(m_view->PriceChart()->GetGraphForm()->SelectDSeries(QStringLiteral("BB")), nullptr);
+    settle(1);
+    EXPECT_EQ(ran(), 1);
+
+    recalculated();
+    settle(2);
+    EXPECT_EQ(ran(), 2);
+    // Several notices before one paint: one run.
+    QelpeventCapture reports;
+    recalculated();
+    recalculated();
+    settle(3);
+    settle(3);
+    EXPECT_EQ(ran(), 3);
+    for (const Qelpevent& e : reports.Events())
+        ADD_FAILURE() << e.GetModule().toStdString() << ": " << e.GetMessage().toStdString();
+
+    m_view->OnCommand(ChartScriptCmd::CancelRun);
+    recalculated();
+    settle(3);
+    EXPECT_EQ(ran(), 3);
+    m_view.reset();
 }
 
 // The report's box lines: each box's share of pixels unlike the plot's background,

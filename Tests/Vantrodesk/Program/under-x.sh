@@ -35,7 +35,7 @@
 #    reopened; bad broker files change nothing.
 #  - trade positions on the price chart (trade-markups.sh): a portfolio of the
 #    chart's stock, its trades loaded as a markup and painted, saved and reopened.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | chart-script [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -679,6 +679,16 @@ if [ "${4:-}" = scan ]; then
   source "$here/scan.sh"
   run_scan
   finish_case "the sample scan"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# The sample chart script run from the price view, a test of its own (fourth argument "chart-script").
+if [ "${4:-}" = chart-script ]; then
+  source "$here/chart-script.sh"
+  run_chart_script "${5:-}"
+  finish_case "the sample chart script"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
