@@ -96,24 +96,44 @@ const QString& StoreFile()
     return path;
 }
 
-// The limit of a warm open: read() of the whole file into fresh memory.
-double ReadFileMs(const QString& path)
+// read() of the whole file into `buffer` (at least the file's size).
+void ReadInto(const QString& path, char* buffer)
 {
-    const Clock::time_point t0 = Clock::now();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || ::fstat(fd, &st) != 0)
-        return 0;
-    std::unique_ptr<char[]> buffer(new char[size_t(st.st_size)]);
+        return;
     size_t got = 0;
     while (got < size_t(st.st_size)) {
-        const ssize_t r = ::read(fd, buffer.get() + got, size_t(st.st_size) - got);
+        const ssize_t r = ::read(fd, buffer + got, size_t(st.st_size) - got);
         if (r <= 0)
             break;
         got += size_t(r);
     }
     ::close(fd);
-    benchmark::DoNotOptimize(buffer.get());
+    benchmark::DoNotOptimize(buffer);
+}
+
+// The limits of a warm open: read() of the whole file into fresh memory (each
+// newly touched page costs a fault, which on some virtual machines is most of
+// it), and into a buffer reused from one iteration to the next (the copy alone).
+double ReadFileMs(const QString& path)
+{
+    const Clock::time_point t0 = Clock::now();
+    std::unique_ptr<char[]> buffer(new char[size_t(QFileInfo(path).size())]);
+    ReadInto(path, buffer.get());
+    return Ms(Clock::now() - t0);
+}
+
+double ReadReusedMs(const QString& path)
+{
+    static std::vector<char> buffer;
+    if (buffer.size() < size_t(QFileInfo(path).size())) {
+        buffer.assign(size_t(QFileInfo(path).size()), 1);
+        ReadInto(path, buffer.data());   // the first read touches the pages: not timed
+    }
+    const Clock::time_point t0 = Clock::now();
+    ReadInto(path, buffer.data());
     return Ms(Clock::now() - t0);
 }
 
@@ -215,12 +235,13 @@ const bool g_peakChild = [] {
     ::_exit(0);
 }();
 
-// Opens the store and frees it, each timed; the limit is one read() of the
-// file in the same iteration. `cold` drops the file from the cache first.
+// Opens the store and frees it, each timed; the limits are read() of the file
+// into fresh and into reused memory in the same iteration. `cold` drops the
+// file from the cache first (the reused read is then of a cold file too).
 void OpenAndFree(benchmark::State& state, bool cold)
 {
     const QString& path = StoreFile();
-    double open = 0, free = 0, limit = 0, resident = 0;
+    double open = 0, free = 0, limit = 0, reused = 0, resident = 0;
     for (auto _ : state) {
         if (cold)
             resident += DropFromCache(path);
@@ -237,12 +258,17 @@ void OpenAndFree(benchmark::State& state, bool cold)
         if (cold)
             DropFromCache(path);
         limit += ReadFileMs(path);
+        if (cold)
+            DropFromCache(path);
+        reused += ReadReusedMs(path);
     }
     const double n = double(state.iterations());
     state.counters["open_ms"] = open / n;
     state.counters["free_ms"] = free / n;
     state.counters[cold ? "read_cold_ms" : "read_warm_ms"] = limit / n;
+    state.counters[cold ? "read_cold_reused_ms" : "read_warm_reused_ms"] = reused / n;
     state.counters["open_per_read"] = open / limit;
+    state.counters["open_per_read_reused"] = open / reused;
     state.counters["open_free_per_read"] = (open + free) / limit;
     state.counters["MB"] = double(QFileInfo(path).size()) / 1e6;
     if (const double peak = PeakOfOpen(path); peak > 0) {

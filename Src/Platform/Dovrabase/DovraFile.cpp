@@ -20,13 +20,14 @@
 #include "DovraNodeImpl.h"
 #include "DovraVersion.h"
 
-#include <QHash>
 #include <QtEndian>
 #include <cstring>
 #if defined(__x86_64__)
 #include <nmmintrin.h>
 #endif
 #include <algorithm>
+#include <cerrno>
+#include <tuple>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -77,13 +78,36 @@ bool NestsTooDeep(const Node* n, int depth)
 class Writer
 {
 public:
-    explicit Writer(ImageSink& sink) : m_sink(sink), m_buf(Chunk) { m_p = m_buf.data(); }
+    explicit Writer(ImageSink& sink) : m_sink(sink)
+    {
+        // The thread's buffer, kept from one save to the next (fresh pages are
+        // slow to touch); one of its own for a save inside a save.
+        static thread_local std::vector<char> kept;
+        static thread_local bool busy = false;
+        if (!busy) {
+            busy = true;
+            m_busy = &busy;
+            kept.resize(Chunk);
+            m_buf = kept.data();
+        } else {
+            m_own.resize(Chunk);
+            m_buf = m_own.data();
+        }
+        m_p = m_buf;
+    }
+    ~Writer()
+    {
+        if (m_busy)
+            *m_busy = false;
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
     bool ok() const { return m_ok; }
     quint32 crc() const { return m_crc; }
 
     void need(size_t n)
     {
-        if (size_t(m_buf.data() + m_buf.size() - m_p) < n)
+        if (size_t(m_buf + Chunk - m_p) < n)
             flush();
     }
     void u8(quint8 v) { *m_p++ = char(v); }
@@ -99,39 +123,40 @@ public:
         qToLittleEndian(v, m_p);
         m_p += 8;
     }
-    void utf16(const QString& s)
+    void utf16(const QString& s) { utf16(s.utf16(), size_t(s.size())); }
+    void utf16(const void* units, size_t n)
     {
         need(4);
-        u32(quint32(s.size()));
-        if (size_t(s.size()) * 2 > Chunk) {
+        u32(quint32(n));
+        if (n * 2 > Chunk) {
             flush();
-            QByteArray le(s.size() * 2, Qt::Uninitialized);
-            qToLittleEndian<quint16>(s.utf16(), s.size(), le.data());
+            QByteArray le(qsizetype(n) * 2, Qt::Uninitialized);
+            qToLittleEndian<quint16>(units, qsizetype(n), le.data());
             put(le.constData(), size_t(le.size()));
             return;
         }
-        need(size_t(s.size()) * 2);
-        qToLittleEndian<quint16>(s.utf16(), s.size(), m_p);
-        m_p += s.size() * 2;
+        need(n * 2);
+        qToLittleEndian<quint16>(units, qsizetype(n), m_p);
+        m_p += n * 2;
     }
-    void bytes(const QByteArray& b)
+    void bytes(const void* b, size_t n)
     {
         need(4);
-        u32(quint32(b.size()));
-        if (size_t(b.size()) > Chunk / 4) {
+        u32(quint32(n));
+        if (n > Chunk / 4) {
             flush();
-            put(b.constData(), size_t(b.size()));
+            put(static_cast<const char*>(b), n);
             return;
         }
-        need(size_t(b.size()));
-        if (!b.isEmpty())
-            std::memcpy(m_p, b.constData(), size_t(b.size()));
-        m_p += b.size();
+        need(n);
+        if (n)
+            std::memcpy(m_p, b, n);
+        m_p += n;
     }
     void flush()
     {
-        put(m_buf.data(), size_t(m_p - m_buf.data()));
-        m_p = m_buf.data();
+        put(m_buf, size_t(m_p - m_buf));
+        m_p = m_buf;
     }
 
 private:
@@ -144,10 +169,66 @@ private:
         m_ok = m_sink.put(p, n);
     }
     ImageSink& m_sink;
-    std::vector<char> m_buf;
+    std::vector<char> m_own;
+    char* m_buf = nullptr;
+    bool* m_busy = nullptr;
     char* m_p;
     quint32 m_crc = 0;
     bool m_ok = true;
+};
+
+// Numbers of the names of one image, by name record (equal texts share one):
+// an open-addressed table, as a store has a million items and a few dozen names.
+class NameNumbers
+{
+public:
+    static constexpr quint32 None = 0xFFFFFFFFu;
+    NameNumbers() : m_keys(16, nullptr), m_numbers(16, None) {}
+    // The number of the name, None when it has none yet (assign it there).
+    quint32& slot(const void* key)
+    {
+        if (!key)
+            return m_empty;
+        for (size_t i = Start(key, m_keys.size());; i = (i + 1) & (m_keys.size() - 1)) {
+            if (m_keys[i] == key)
+                return m_numbers[i];
+            if (!m_keys[i]) {
+                if (2 * (m_used + 1) > m_keys.size()) {
+                    grow();
+                    return slot(key);
+                }
+                ++m_used;
+                m_keys[i] = key;
+                return m_numbers[i];
+            }
+        }
+    }
+
+private:
+    static size_t Start(const void* key, size_t size)
+    {
+        return size_t((quint64(reinterpret_cast<quintptr>(key)) * 0x9E3779B97F4A7C15ull) >> 40) & (size - 1);
+    }
+    void grow()
+    {
+        std::vector<const void*> keys(m_keys.size() * 2, nullptr);
+        std::vector<quint32> numbers(keys.size(), None);
+        for (size_t j = 0; j < m_keys.size(); ++j) {
+            if (!m_keys[j])
+                continue;
+            size_t i = Start(m_keys[j], keys.size());
+            while (keys[i])
+                i = (i + 1) & (keys.size() - 1);
+            keys[i] = m_keys[j];
+            numbers[i] = m_numbers[j];
+        }
+        m_keys.swap(keys);
+        m_numbers.swap(numbers);
+    }
+    std::vector<const void*> m_keys;
+    std::vector<quint32> m_numbers;
+    size_t m_used = 0;
+    quint32 m_empty = None;
 };
 
 // Bytes one item takes in the image.
@@ -174,33 +255,84 @@ quint64 ItemSize(const Node* n)
 // each nor the whole image (names and item records) is kept for them. Writing
 // to a block detaches a private copy as for any shared QByteArray; its bytes
 // are not followed by a zero.
+//
+// Fresh memory is slow to touch page by page, so buffers are filled only over
+// their 2 MiB-aligned middle, advised to use huge pages, and each thread keeps
+// a few buffers to use again once the blocks in them are all gone (a scan
+// pages data sets in and out one after another).
 class BlockArena
 {
 public:
-    QByteArray take(const char* p, qsizetype n)
+    // Makes `v` a block of the n bytes at p. `left`: bytes of image still to
+    // read, an upper bound of what is to come.
+    void take(Value& v, const char* p, qsizetype n, qsizetype left)
     {
-        if (n == 0)
-            return QByteArray();
-        if (n > Large)
-            return QByteArray(p, n);
+        if (n == 0 || n > Large) {
+            v = n ? QByteArray(p, n) : QByteArray();
+            return;
+        }
         if (m_end - m_cur < n)
-            refill();
+            refill(left);
         std::memcpy(m_cur, p, size_t(n));
         m_d->ref();
-        QByteArray b(QByteArray::DataPointer(m_d, m_cur, n));
+        v.adoptBytes(m_d, quint32(m_cur - reinterpret_cast<char*>(m_d)), quint32(n));
         m_cur += n;
-        return b;
     }
 
 private:
-    static constexpr qsizetype Size = (qsizetype(1) << 20) - 64;
     static constexpr qsizetype Large = 4096;
-    void refill()
+    static constexpr qsizetype Huge = qsizetype(2) << 20;
+    static constexpr qsizetype Small = (qsizetype(256) << 10) - 64;
+    static constexpr size_t Kept = 4;   // buffers each thread keeps
+
+    struct Cache
     {
-        m_buf = QByteArray(Size, Qt::Uninitialized);   // the old one lives on in its blocks
-        m_cur = m_buf.data();
-        m_end = m_cur + Size;
+        std::vector<QByteArray> buffers;
+    };
+    static Cache& Kept_()
+    {
+        static thread_local Cache cache;
+        return cache;
+    }
+    // The usable span of a buffer: a huge one's aligned middle, a small one whole.
+    // (constData: the buffer is shared with the cache, and data() would detach it.)
+    static std::pair<char*, char*> Span(const QByteArray& buf)
+    {
+        char* p = const_cast<char*>(buf.constData());
+        if (buf.size() < 2 * Huge)
+            return {p, p + buf.size()};
+        char* from = reinterpret_cast<char*>((reinterpret_cast<quintptr>(p) + Huge - 1) & ~quintptr(Huge - 1));
+        return {from, from + Huge};
+    }
+    void use(QByteArray& buf)
+    {
+        m_buf = buf;
+        std::tie(m_cur, m_end) = Span(m_buf);
         m_d = m_buf.data_ptr().d_ptr();
+    }
+    void refill(qsizetype left)
+    {
+        const qsizetype size = left > Small ? 2 * Huge : Small;
+        m_buf = QByteArray();   // the old one lives on in its blocks
+        Cache& c = Kept_();
+        // A kept buffer of that size that no block holds any more.
+        for (QByteArray& b : c.buffers) {
+            if (b.size() == size && !b.data_ptr().isShared()) {
+                use(b);
+                return;
+            }
+        }
+        QByteArray fresh(size, Qt::Uninitialized);
+        if (size > Small)
+            AdviseHugePages(Span(fresh).first, size_t(Huge));
+        if (c.buffers.size() < Kept) {
+            c.buffers.push_back(fresh);
+        } else {
+            // Over the limit: the oldest kept buffer goes (its blocks keep it alive).
+            c.buffers.erase(c.buffers.begin());
+            c.buffers.push_back(fresh);
+        }
+        use(fresh);
     }
     QByteArray m_buf;
     QTypedArrayData<char>* m_d = nullptr;
@@ -208,28 +340,35 @@ private:
     char* m_end = nullptr;
 };
 
+// The content, read item by item: from memory, or from a file through a
+// window that is filled as parsing goes (a store's bytes never sit in memory
+// whole: the tree built from them is all the open takes). Every byte read from
+// the file joins the running checksum, judged once the file is read to its end.
 class Reader
 {
 public:
-    // `drop`: the caller gives the bytes up; pages already read are handed
-    // back to the system as reading goes on (see Consumed()).
-    Reader(const char* p, qsizetype n, bool drop) : m_p(p), m_end(p + n), m_drop(drop)
+    // The whole content in memory.
+    Reader(const char* p, qsizetype n) : m_p(p), m_end(p + n) {}
+    // `n` bytes of content from the file position of `fd`, through `window`
+    // (`cap` bytes, kept by the caller).
+    Reader(int fd, qsizetype n, char* window, qsizetype cap)
+        : m_p(window), m_end(window), m_fd(fd), m_fileLeft(n), m_win(window), m_cap(cap)
     {
-        const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-        const quintptr first = (reinterpret_cast<quintptr>(p) + page + Grain - 1) & ~quintptr(Grain - 1);
-        m_dropFrom = reinterpret_cast<const char*>(first);
     }
-    qsizetype left() const { return m_end - m_p; }
+    qsizetype left() const { return (m_end - m_p) + m_fileLeft; }
+    quint32 crc() const { return m_crc; }
+    // Why the file could not be read (empty when it could).
+    const QString& readFault() const { return m_readFault; }
     bool u8(quint8& v)
     {
-        if (left() < 1)
+        if (!ensure(1))
             return false;
         v = quint8(*m_p++);
         return true;
     }
     bool u32(quint32& v)
     {
-        if (left() < 4)
+        if (!ensure(4))
             return false;
         v = qFromLittleEndian<quint32>(m_p);
         m_p += 4;
@@ -237,7 +376,7 @@ public:
     }
     bool f64(double& d)
     {
-        if (left() < 8)
+        if (!ensure(8))
             return false;
         const quint64 v = qFromLittleEndian<quint64>(m_p);
         std::memcpy(&d, &v, 8);
@@ -247,45 +386,80 @@ public:
     bool utf16(QString& s)
     {
         quint32 n;
-        if (!u32(n) || quint64(n) * 2 > quint64(left()))
+        if (!u32(n) || quint64(n) * 2 > quint64(left()) || !ensure(qsizetype(n) * 2))
             return false;
         s.resize(qsizetype(n));
         qFromLittleEndian<quint16>(m_p, qsizetype(n), s.data());
         m_p += qsizetype(n) * 2;
         return true;
     }
-    bool bytes(QByteArray& b)
+    bool bytes(Value& v)
     {
         quint32 n;
-        if (!u32(n) || quint64(n) > quint64(left()))
+        if (!u32(n) || quint64(n) > quint64(left()) || !ensure(qsizetype(n)))
             return false;
-        b = m_arena.take(m_p, qsizetype(n));
+        m_arena.take(v, m_p, qsizetype(n), left());
         m_p += qsizetype(n);
         return true;
     }
-    // Gives the memory read so far back to the system, in aligned 2 MiB
-    // blocks (dropping part of a huge page would split it): the tree built
-    // from it then takes its place, and the open's peak is not the image plus
-    // the tree. The buffer's first page is kept (the allocator's own
-    // bookkeeping may sit just before it).
-    void Consumed()
+    // The n bytes after the read position in memory; false when the content
+    // has fewer.
+    bool ensure(qsizetype n) { return m_end - m_p >= n || refill(n); }
+    // Reads what is left of the file (after a fault), so its checksum can be judged.
+    void drain()
     {
-        if (!m_drop || m_p < m_dropFrom || m_p - m_dropFrom < Grain)
-            return;
-        const quintptr to = reinterpret_cast<quintptr>(m_p) & ~quintptr(Grain - 1);
-        const quintptr from = reinterpret_cast<quintptr>(m_dropFrom);
-        if (to > from) {
-            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-            m_dropFrom = reinterpret_cast<const char*>(to);
+        while (m_fd >= 0 && m_fileLeft > 0 && m_readFault.isEmpty()) {
+            m_p = m_end;
+            refill(std::min(m_fileLeft, m_cap));
         }
     }
 
 private:
-    static constexpr qsizetype Grain = qsizetype(2) << 20;
+    bool refill(qsizetype n)
+    {
+        if (m_fd < 0 || n > left() || !m_readFault.isEmpty())
+            return false;
+        const qsizetype have = m_end - m_p;
+        if (n > m_cap) {
+            // A value larger than the window: a buffer of its own for it.
+            std::vector<char> big(static_cast<size_t>(n));
+            std::memcpy(big.data(), m_p, size_t(have));
+            m_big.swap(big);
+            m_win = m_big.data();
+            m_cap = n;
+        } else if (have) {
+            std::memmove(m_win, m_p, size_t(have));
+        }
+        char* end = m_win + have;
+        while (end - m_win < n) {
+            const ssize_t r = ::read(m_fd, end, size_t(std::min<qsizetype>(m_cap - (end - m_win), m_fileLeft)));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0) {
+                m_readFault = r < 0 ? QString::fromLocal8Bit(std::strerror(errno))
+                                    : QStringLiteral("the file shrank while it was read");
+                m_fileLeft = 0;
+                m_p = m_win;
+                m_end = end;
+                return false;
+            }
+            m_crc = Crc32(end, size_t(r), m_crc);
+            end += r;
+            m_fileLeft -= r;
+        }
+        m_p = m_win;
+        m_end = end;
+        return true;
+    }
     const char* m_p;
     const char* m_end;
-    const char* m_dropFrom;
-    bool m_drop;
+    int m_fd = -1;
+    qsizetype m_fileLeft = 0;
+    char* m_win = nullptr;
+    qsizetype m_cap = 0;
+    std::vector<char> m_big;
+    quint32 m_crc = 0;
+    QString m_readFault;
     BlockArena m_arena;
 };
 
@@ -302,9 +476,9 @@ void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
         case DovraType_Int:
         case DovraType_UInt: w.u32(quint32(n->v.num())); break;
         case DovraType_Double: w.f64(n->v.dbl()); break;
-        case DovraType_WStr: w.utf16(n->v.str()); break;
+        case DovraType_WStr: w.utf16(n->v.arrayData(), size_t(n->v.arraySize())); break;
         case DovraType_Blob:
-        case DovraType_Bars: w.bytes(n->v.bytes()); break;
+        case DovraType_Bars: w.bytes(n->v.arrayData(), size_t(n->v.arraySize())); break;
         default: break;
         }
     }
@@ -347,7 +521,7 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
     }
     Node* n = new Node;
     n->name = names[nameIndex];
-    n->setType(type);
+    n->type = type;   // a new node's value is the number 0: what a null item of any type holds
     n->setPerm(false, permKids);
     n->setPerm(true, permAttrs);
     bool ok = true;
@@ -378,15 +552,14 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
             n->v = std::move(s);
             break;
         }
-        default: {
-            QByteArray b;
-            ok = r.bytes(b);
-            n->v = std::move(b);
+        default:
+            ok = r.bytes(n->v);
             break;
-        }
         }
     } else {
         n->null = true;
+        if (type != DovraType_None)
+            n->clearValue();
     }
     if (!ok || !r.u32(attrs) || !r.u32(kids)) {
         why = QStringLiteral("value or counts of item \"%1\" cut short").arg(n->name.str());
@@ -396,8 +569,10 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
     return n;
 }
 
-// The load behind Dovra_Deserialise; `drop` as for Reader.
-bool Load(const QByteArray& image, bool drop, DovraField& out, QString* why, bool* dataStore);
+// Checks a header for `content` bytes of content after it; false with `why`.
+bool CheckHeader(const char* h, quint64 content, QString& why);
+// Builds the tree from the content (the header already checked); null with `why`.
+Node* Parse(Reader& r, QString& why);
 
 } // namespace DovraFile_detail
 
@@ -419,15 +594,67 @@ quint32 Crc32CTable(const unsigned char* p, size_t size, quint32 crc)
     return crc;
 }
 
+// Multiplication modulo the CRC polynomial, bit-reflected as the register
+// is: a * b mod P.
+quint32 MulModP(quint32 a, quint32 b)
+{
+    quint32 m = 1u << 31, p = 0;
+    for (;;) {
+        if (a & m) {
+            p ^= b;
+            if ((a & (m - 1)) == 0)
+                break;
+        }
+        m >>= 1;
+        b = (b & 1) ? (b >> 1) ^ 0x82F63B78u : b >> 1;
+    }
+    return p;
+}
+
+// x^(8 * bytes) mod P: what running the register over that many zero bytes
+// multiplies it by.
+quint32 ShiftOf(size_t bytes)
+{
+    quint32 result = 1u << 31;   // 1
+    quint32 square = 1u << 30;   // x
+    for (size_t bits = bytes * 8; bits; bits >>= 1) {
+        if (bits & 1)
+            result = MulModP(square, result);
+        square = MulModP(square, square);
+    }
+    return result;
+}
+
 #if defined(__x86_64__)
 // The processor's CRC-32C instruction: several times faster than the tables.
+// Its latency is three cycles and one can start every cycle, so long inputs
+// run as three interleaved streams whose registers are joined by shifting
+// the first two over the bytes that follow them.
 __attribute__((target("sse4.2"))) quint32 Crc32CHardware(const unsigned char* p, size_t size, quint32 crc)
 {
     while (size && (reinterpret_cast<quintptr>(p) & 7)) {
         crc = _mm_crc32_u8(crc, *p++);
         --size;
     }
+    constexpr size_t Stream = 4096;
+    static const quint32 shift1 = ShiftOf(Stream);
+    static const quint32 shift2 = ShiftOf(2 * Stream);
     quint64 c = crc;
+    while (size >= 3 * Stream) {
+        quint64 c1 = 0, c2 = 0;
+        for (size_t i = 0; i < Stream; i += 8) {
+            quint64 a, b, d;
+            std::memcpy(&a, p + i, 8);
+            std::memcpy(&b, p + Stream + i, 8);
+            std::memcpy(&d, p + 2 * Stream + i, 8);
+            c = _mm_crc32_u64(c, a);
+            c1 = _mm_crc32_u64(c1, b);
+            c2 = _mm_crc32_u64(c2, d);
+        }
+        c = MulModP(shift2, quint32(c)) ^ MulModP(shift1, quint32(c1)) ^ quint32(c2);
+        p += 3 * Stream;
+        size -= 3 * Stream;
+    }
     while (size >= 8) {
         quint64 v;
         std::memcpy(&v, p, 8);
@@ -473,26 +700,23 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, 
 {
     using namespace DovraFile_detail;
     // First pass in the reader's order (item, its attributes, its children):
-    // names are numbered by first use, so equal trees give equal bytes. The
-    // name index of every item is kept in that order for the second pass.
+    // names are numbered by first use, so equal trees give equal bytes.
     // Depths are checked here as the reader counts them, before any byte is
     // written: an item with items of its own at depth MaxDepth or below would
     // make the whole file unreadable.
-    QHash<QString, quint32> names;
+    NameNumbers names;
     std::vector<const QString*> order;
-    std::vector<quint32> nameOf;
     std::vector<std::pair<const Node*, int>> first{{top, 0}};
     quint64 size = 4;
     while (!first.empty()) {
         const auto [n, depth] = first.back();
         first.pop_back();
-        auto it = names.constFind(n->name.str());
-        if (it == names.constEnd()) {
-            it = names.insert(n->name.str(), quint32(order.size()));
+        quint32& number = names.slot(n->name.key());
+        if (number == NameNumbers::None) {
+            number = quint32(order.size());
             order.push_back(&n->name.str());
             size += 4 + quint64(n->name.size()) * 2;
         }
-        nameOf.push_back(it.value());
         size += ItemSize(n);
         if (NestsTooDeep(n, depth)) {
             if (why)
@@ -522,10 +746,10 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, 
     for (const QString* s : order)
         w.utf16(*s);
     stack.push_back(top);
-    for (size_t i = 0; !stack.empty(); ++i) {
+    while (!stack.empty()) {
         const Node* n = stack.back();
         stack.pop_back();
-        WriteItem(w, n, nameOf[i]);
+        WriteItem(w, n, names.slot(n->name.key()));
         walk(n);
     }
     w.flush();
@@ -593,29 +817,143 @@ QByteArray Dovra_Serialise(const DovraField& root, bool dataStore)
 
 bool Dovra_Deserialise(const QByteArray& image, DovraField& out, QString* why, bool* dataStore)
 {
-    return Dovra_detail::DovraFile_detail::Load(image, false, out, why, dataStore);
+    using namespace Dovra_detail::DovraFile_detail;
+    QString reason;
+    const char* h = image.constData();
+    Dovra_detail::Node* root = nullptr;
+    if (image.size() < HeaderSize) {
+        reason = QStringLiteral("file too short for a store header (%1 bytes)").arg(image.size());
+    } else if (CheckHeader(h, quint64(image.size() - HeaderSize), reason)) {
+        if (qFromLittleEndian<quint32>(h + 24) != Dovra_detail::Crc32(h + HeaderSize, size_t(image.size() - HeaderSize))) {
+            reason = QStringLiteral("store content damaged (checksum mismatch)");
+        } else {
+            Reader r(h + HeaderSize, image.size() - HeaderSize);
+            root = Parse(r, reason);
+        }
+    }
+    if (!root) {
+        if (why)
+            *why = reason;
+        return false;
+    }
+    out = DovraField(root);
+    root->release();   // the handle holds it now
+    if (dataStore)
+        *dataStore = qFromLittleEndian<quint16>(h + 10) & 1;
+    return true;
 }
 
 namespace Dovra_detail {
-bool DeserialiseConsuming(QByteArray& image, DovraField& out, QString* why, bool* dataStore)
-{
-    // Only an image no one else shares may lose its pages.
-    return DovraFile_detail::Load(image, image.isDetached(), out, why, dataStore);
-}
-} // namespace Dovra_detail
 
-bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, DovraField& out, QString* why,
-                                          bool* dataStore)
+namespace DovraFile_detail {
+constexpr size_t HugeSize = size_t(2) << 20;
+
+// The window each thread reads store files through: one huge page, kept.
+struct Window
 {
-    using Dovra_detail::Node;
+    char* p = nullptr;
+    bool busy = false;
+    ~Window()
+    {
+        if (p)
+            ::munmap(p, HugeSize);
+    }
+    // The window, made on first use; null when it is in use or cannot be made.
+    char* take()
+    {
+        if (busy)
+            return nullptr;
+        if (!p) {
+            // Twice the size, so that a huge-page boundary lies inside; the rest goes back.
+            void* m = ::mmap(nullptr, 2 * HugeSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m == MAP_FAILED)
+                return nullptr;
+            char* map = static_cast<char*>(m);
+            char* a = reinterpret_cast<char*>((reinterpret_cast<quintptr>(m) + HugeSize - 1) & ~quintptr(HugeSize - 1));
+            if (a > map)
+                ::munmap(map, size_t(a - map));
+            if (map + 2 * HugeSize > a + HugeSize)
+                ::munmap(a + HugeSize, size_t(map + 2 * HugeSize - (a + HugeSize)));
+            AdviseHugePages(a, HugeSize);
+            p = a;
+        }
+        busy = true;
+        return p;
+    }
+};
+thread_local Window t_window;
+} // namespace DovraFile_detail
+
+bool LoadFile(int fd, quint64 fileSize, DovraField& out, QString* why, bool* dataStore)
+{
+    using namespace DovraFile_detail;
     auto fail = [&](const QString& reason) {
         if (why)
             *why = reason;
         return false;
     };
-    const char* h = image.constData();
-    if (image.size() < HeaderSize)
-        return fail(QStringLiteral("file too short for a store header (%1 bytes)").arg(image.size()));
+    QString reason;
+    if (fileSize < quint64(HeaderSize))
+        return fail(QStringLiteral("file too short for a store header (%1 bytes)").arg(fileSize));
+    char h[HeaderSize];
+    for (size_t got = 0; got < sizeof h;) {
+        const ssize_t r = ::read(fd, h + got, sizeof h - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return fail(r < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file shrank while it was read"));
+        got += size_t(r);
+    }
+    if (!CheckHeader(h, fileSize - HeaderSize, reason))
+        return fail(reason);
+    // The thread's window, or (a load inside a load) one of this load's own.
+    std::vector<char> ownWindow;
+    char* window = t_window.take();
+    struct Release
+    {
+        char* w;
+        ~Release()
+        {
+            if (w)
+                t_window.busy = false;
+        }
+    } release{window};
+    if (!window) {
+        ownWindow.resize(size_t(1) << 16);
+        window = ownWindow.data();
+    }
+    const qsizetype cap = ownWindow.empty() ? qsizetype(HugeSize) : qsizetype(ownWindow.size());
+    Reader r(fd, qsizetype(fileSize - HeaderSize), window, cap);
+    Node* root = Parse(r, reason);
+    if (!root)
+        r.drain();
+    if (!r.readFault().isEmpty()) {
+        if (root)
+            root->release();
+        return fail(r.readFault());
+    }
+    // A damaged file is reported as such, whatever fault the damage caused.
+    if (qFromLittleEndian<quint32>(h + 24) != r.crc()) {
+        if (root)
+            root->release();
+        return fail(QStringLiteral("store content damaged (checksum mismatch)"));
+    }
+    if (!root)
+        return fail(reason);
+    out = DovraField(root);
+    root->release();   // the handle holds it now
+    if (dataStore)
+        *dataStore = qFromLittleEndian<quint16>(h + 10) & 1;
+    return true;
+}
+} // namespace Dovra_detail
+
+bool Dovra_detail::DovraFile_detail::CheckHeader(const char* h, quint64 content, QString& why)
+{
+    auto fail = [&](const QString& reason) {
+        why = reason;
+        return false;
+    };
     if (std::memcmp(h, Magic, 8) != 0)
         return fail(QStringLiteral("not a store file (bad signature)"));
     if (qFromLittleEndian<quint32>(h + 28) != Dovra_detail::Crc32(h, 28))
@@ -627,13 +965,18 @@ bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, Do
     if ((flags & ~1u) || qFromLittleEndian<quint32>(h + 12) != 0)
         return fail(QStringLiteral("unknown store flags"));
     const quint64 len = qFromLittleEndian<quint64>(h + 16);
-    if (len != quint64(image.size() - HeaderSize))
-        return fail(QStringLiteral("store length %1 does not match the file (%2 bytes of content)")
-                        .arg(len).arg(image.size() - HeaderSize));
-    if (qFromLittleEndian<quint32>(h + 24) != Dovra_detail::Crc32(h + HeaderSize, size_t(len)))
-        return fail(QStringLiteral("store content damaged (checksum mismatch)"));
+    if (len != content)
+        return fail(QStringLiteral("store length %1 does not match the file (%2 bytes of content)").arg(len).arg(content));
+    return true;
+}
 
-    Reader r(h + HeaderSize, qsizetype(len), drop);
+Dovra_detail::Node* Dovra_detail::DovraFile_detail::Parse(Reader& r, QString& why)
+{
+    using Dovra_detail::Node;
+    auto fail = [&](const QString& reason) -> Node* {
+        why = reason;
+        return nullptr;
+    };
     quint32 nameCount;
     if (!r.u32(nameCount) || quint64(nameCount) * 4 > quint64(r.left()))
         return fail(QStringLiteral("name table count out of range"));
@@ -659,10 +1002,8 @@ bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, Do
         root->release();
         return fail(QStringLiteral("item counts exceed the file"));
     }
-    if (a || k) {
-        root->L().attrs.reserve(a);
-        root->L().kids.reserve(k);
-    }
+    if (a || k)
+        root->L(a, k);
     stack.push_back({root, a, k});
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -683,16 +1024,13 @@ bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, Do
             return fail(reason);
         }
         Dovra_detail::Append(parent, attr, n);   // owned by the tree from here
-        r.Consumed();
         pending += quint64(a) + k;
         if (pending * MinItemSize > quint64(r.left())) {
             root->release();
             return fail(QStringLiteral("item counts exceed the file"));
         }
         if (a || k) {
-            Dovra_detail::Lists& l = n->L();
-            l.attrs.reserve(a);
-            l.kids.reserve(k);
+            n->L(a, k);
             if (stack.size() >= size_t(MaxDepth)) {
                 root->release();
                 return fail(DepthRefusal());
@@ -704,9 +1042,5 @@ bool Dovra_detail::DovraFile_detail::Load(const QByteArray& image, bool drop, Do
         root->release();
         return fail(QStringLiteral("%1 bytes left over after the last item").arg(r.left()));
     }
-    out = DovraField(root);
-    root->release();   // the handle holds it now
-    if (dataStore)
-        *dataStore = flags & 1;
-    return true;
+    return root;
 }

@@ -278,10 +278,257 @@ void Cell::setType(int t)
     null = (t == DovraType_None);
 }
 
+// Node pool. Each thread keeps a short list of free nodes; it trades batches
+// with the shared pool under a lock. Slabs are never returned to the system,
+// only reused. Sanitizer builds use the ordinary heap so they see every node.
+#if defined(__SANITIZE_ADDRESS__)
+#define DOVRA_NODE_POOL 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DOVRA_NODE_POOL 0
+#endif
+#endif
+#ifndef DOVRA_NODE_POOL
+#define DOVRA_NODE_POOL 1
+#endif
+
+namespace DovraNodeImpl_detail {
+// Slot sizes of the pools: nodes first, then the blocks of item lists (a
+// Lists with room for a few items), which a store has tens of thousands of.
+constexpr size_t SlotSizes[] = {(sizeof(Node) + alignof(Node) - 1) & ~(alignof(Node) - 1), 64, 128, 192, 256, 384, 512};
+constexpr int Classes = int(sizeof SlotSizes / sizeof SlotSizes[0]);
+
+#if DOVRA_NODE_POOL
+struct FreeNode { FreeNode* next; };
+constexpr size_t SlabSize = size_t(2) << 20;
+constexpr int Batch = 128;
+
+struct SharedPool
+{
+    size_t slot = 0;
+    std::mutex mutex;
+    // Whole batches that threads handed back, each a list of Batch slots. A
+    // thread that allocates what another frees (a producer of messages) takes
+    // one at once: walking the slots here would wait for each one's cache line
+    // to come over from the other core, one after the other, under the mutex.
+    std::vector<FreeNode*> batches;
+    FreeNode* free = nullptr;   // loose slots (what exiting threads left)
+    char* cur = nullptr;
+    char* end = nullptr;
+
+    // Takes up to n slots into a list; the caller holds the mutex.
+    FreeNode* take(int n, int& got)
+    {
+        if (n == Batch && !batches.empty()) {
+            FreeNode* whole = batches.back();
+            batches.pop_back();
+            got = Batch;
+            return whole;
+        }
+        FreeNode* head = nullptr;
+        got = 0;
+        while (got < n && free) {
+            FreeNode* f = free;
+            free = f->next;
+            f->next = head;
+            head = f;
+            ++got;
+        }
+        while (got < n) {
+            if (size_t(end - cur) < slot) {
+                void* slab = std::aligned_alloc(SlabSize, SlabSize);
+                if (!slab)
+                    break;
+#ifdef MADV_HUGEPAGE
+                ::madvise(slab, SlabSize, MADV_HUGEPAGE);
+#endif
+                cur = static_cast<char*>(slab);
+                end = cur + SlabSize;
+            }
+            auto* f = reinterpret_cast<FreeNode*>(cur);
+            cur += slot;
+            f->next = head;
+            head = f;
+            ++got;
+        }
+        return head;
+    }
+};
+
+SharedPool& Shared(int cls)
+{
+    // Never destroyed: nodes may outlive statics.
+    static SharedPool* pools = [] {
+        auto* p = new SharedPool[Classes];
+        for (int i = 0; i < Classes; ++i)
+            p[i].slot = SlotSizes[i];
+        return p;
+    }();
+    return pools[cls];
+}
+
+struct LocalPool
+{
+    FreeNode* head = nullptr;
+    int count = 0;
+};
+
+struct LocalPools
+{
+    LocalPool pools[Classes];
+    ~LocalPools()
+    {
+        for (int cls = 0; cls < Classes; ++cls) {
+            FreeNode* head = pools[cls].head;
+            if (!head)
+                continue;
+            FreeNode* tail = head;
+            while (tail->next)
+                tail = tail->next;
+            SharedPool& s = Shared(cls);
+            std::lock_guard<std::mutex> lock(s.mutex);
+            tail->next = s.free;
+            s.free = head;
+        }
+    }
+};
+
+thread_local LocalPools t_local;
+#endif
+
+// A slot of the class; throws std::bad_alloc when there is no memory.
+void* PoolAlloc(int cls)
+{
+#if DOVRA_NODE_POOL
+    LocalPool& l = t_local.pools[cls];
+    if (!l.head) {
+        SharedPool& s = Shared(cls);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        l.head = s.take(Batch, l.count);
+    }
+    if (FreeNode* f = l.head) {
+        l.head = f->next;
+        --l.count;
+        // Freed slots are cold: the link of the next one is fetched while the
+        // caller fills this one, not when it asks for the next.
+        if (l.head)
+            __builtin_prefetch(l.head, 1);
+        return f;
+    }
+    throw std::bad_alloc();
+#else
+    return ::operator new(SlotSizes[cls]);
+#endif
+}
+
+void PoolFree(int cls, void* p) noexcept
+{
+#if DOVRA_NODE_POOL
+    LocalPool& l = t_local.pools[cls];
+    auto* f = static_cast<FreeNode*>(p);
+    f->next = l.head;
+    l.head = f;
+    if (++l.count > 4 * Batch) {
+        // Hand a batch back so that other threads can reuse it.
+        FreeNode* give = l.head;
+        FreeNode* last = give;
+        for (int i = 1; i < Batch; ++i)
+            last = last->next;
+        l.head = last->next;
+        l.count -= Batch;
+        last->next = nullptr;
+        SharedPool& s = Shared(cls);
+        std::lock_guard<std::mutex> lock(s.mutex);
+        try {
+            s.batches.push_back(give);
+        } catch (...) {
+            last->next = s.free;   // no room for the entry: loose slots then
+            s.free = give;
+        }
+    }
+#else
+    (void)cls;
+    ::operator delete(p);
+#endif
+}
+} // namespace DovraNodeImpl_detail
+
+void* Node::operator new(size_t size)
+{
+    if (size <= DovraNodeImpl_detail::SlotSizes[0])
+        return DovraNodeImpl_detail::PoolAlloc(0);
+    return ::operator new(size);
+}
+
+void Node::operator delete(void* p) noexcept
+{
+    // Only Node itself is ever allocated through this (no class derives from it).
+    DovraNodeImpl_detail::PoolFree(0, p);
+}
+
 Lists::~Lists()
 {
     delete kidIndex;
     delete attrIndex;
+}
+
+Lists* Lists::Make(size_t attrs, size_t kids)
+{
+    using namespace DovraNodeImpl_detail;
+    const size_t size = sizeof(Lists) + (attrs + kids) * sizeof(Node*);
+    quint8 cls = HeapBlock;
+    for (int c = 1; c < Classes; ++c) {
+        if (size <= SlotSizes[c]) {
+            cls = quint8(c);
+            break;
+        }
+    }
+    void* block = cls == HeapBlock ? ::operator new(size) : PoolAlloc(cls);
+    auto* l = new (block) Lists;
+    l->blockClass = cls;
+    if (cls != HeapBlock) {
+        // The whole slot is the lists' room, split as asked.
+        const size_t room = (SlotSizes[cls] - sizeof(Lists)) / sizeof(Node*);
+        kids = room - attrs;
+    }
+    Node** room = reinterpret_cast<Node**>(l + 1);
+    l->attrs.setRoom(room, attrs);
+    l->kids.setRoom(room + attrs, kids);
+    return l;
+}
+
+void NodeList::grow(size_t want)
+{
+    const size_t cap = std::max<size_t>({want, size_t(m_cap) * 2, 4});
+    if (cap > 0x7FFFFFFFu)
+        throw std::bad_alloc();
+    auto* items = static_cast<Node**>(std::malloc(cap * sizeof(Node*)));
+    if (!items)
+        throw std::bad_alloc();
+    if (m_size)
+        std::memcpy(items, m_items, m_size * sizeof(Node*));
+    if (m_own)
+        std::free(m_items);
+    m_items = items;
+    m_cap = quint32(cap);
+    m_own = 1;
+}
+
+void NodeList::shrink_to_fit()
+{
+    if (!m_own || m_cap == m_size)
+        return;
+    if (m_size == 0) {
+        std::free(m_items);
+        m_items = nullptr;
+        m_cap = 0;
+        m_own = 0;
+        return;
+    }
+    if (auto* items = static_cast<Node**>(std::realloc(m_items, m_size * sizeof(Node*)))) {
+        m_items = items;
+        m_cap = m_size;
+    }
 }
 
 Node::~Node()
@@ -316,163 +563,32 @@ void AdviseHugePages(void* p, size_t size)
 }
 
 // ---------------------------------------------------------------------------
-// Node pool. Each thread keeps a short list of free nodes; it trades batches
-// with the shared pool under a lock. Slabs are never returned to the system,
-// only reused. Sanitizer builds use the ordinary heap so they see every node.
-#if defined(__SANITIZE_ADDRESS__)
-#define DOVRA_NODE_POOL 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DOVRA_NODE_POOL 0
-#endif
-#endif
-#ifndef DOVRA_NODE_POOL
-#define DOVRA_NODE_POOL 1
-#endif
 
-namespace DovraNodeImpl_detail {
-#if DOVRA_NODE_POOL
-struct FreeNode { FreeNode* next; };
-constexpr size_t Slot = (sizeof(Node) + alignof(Node) - 1) & ~(alignof(Node) - 1);
-constexpr size_t SlabSize = size_t(2) << 20;
-constexpr int Batch = 128;
-
-struct SharedPool
+void Lists::operator delete(Lists* l, std::destroying_delete_t)
 {
-    std::mutex mutex;
-    // Whole batches that threads handed back, each a list of Batch nodes. A
-    // thread that allocates what another frees (a producer of messages) takes
-    // one at once: walking the nodes here would wait for each one's cache line
-    // to come over from the other core, one after the other, under the mutex.
-    std::vector<FreeNode*> batches;
-    FreeNode* free = nullptr;   // loose nodes (what exiting threads left)
-    char* cur = nullptr;
-    char* end = nullptr;
-
-    // Takes up to n nodes into a list; the caller holds the mutex.
-    FreeNode* take(int n, int& got)
-    {
-        if (n == Batch && !batches.empty()) {
-            FreeNode* whole = batches.back();
-            batches.pop_back();
-            got = Batch;
-            return whole;
-        }
-        FreeNode* head = nullptr;
-        got = 0;
-        while (got < n && free) {
-            FreeNode* f = free;
-            free = f->next;
-            f->next = head;
-            head = f;
-            ++got;
-        }
-        while (got < n) {
-            if (size_t(end - cur) < Slot) {
-                void* slab = std::aligned_alloc(SlabSize, SlabSize);
-                if (!slab)
-                    break;
-#ifdef MADV_HUGEPAGE
-                ::madvise(slab, SlabSize, MADV_HUGEPAGE);
-#endif
-                cur = static_cast<char*>(slab);
-                end = cur + SlabSize;
-            }
-            auto* f = reinterpret_cast<FreeNode*>(cur);
-            cur += Slot;
-            f->next = head;
-            head = f;
-            ++got;
-        }
-        return head;
-    }
-};
-
-SharedPool& Shared()
-{
-    static SharedPool* pool = new SharedPool;   // never destroyed: nodes may outlive statics
-    return *pool;
-}
-
-struct LocalPool
-{
-    FreeNode* head = nullptr;
-    int count = 0;
-    ~LocalPool()
-    {
-        if (!head)
-            return;
-        FreeNode* tail = head;
-        while (tail->next)
-            tail = tail->next;
-        SharedPool& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        tail->next = s.free;
-        s.free = head;
-    }
-};
-
-thread_local LocalPool t_local;
-#endif
-} // namespace DovraNodeImpl_detail
-
-void* Node::operator new(size_t size)
-{
-#if DOVRA_NODE_POOL
-    using namespace DovraNodeImpl_detail;
-    if (size <= Slot) {
-        LocalPool& l = t_local;
-        if (!l.head) {
-            SharedPool& s = Shared();
-            std::lock_guard<std::mutex> lock(s.mutex);
-            l.head = s.take(Batch, l.count);
-        }
-        if (FreeNode* f = l.head) {
-            l.head = f->next;
-            --l.count;
-            return f;
-        }
-        throw std::bad_alloc();
-    }
-#endif
-    return ::operator new(size);
-}
-
-void Node::operator delete(void* p) noexcept
-{
-#if DOVRA_NODE_POOL
-    using namespace DovraNodeImpl_detail;
-    LocalPool& l = t_local;
-    auto* f = static_cast<FreeNode*>(p);
-    f->next = l.head;
-    l.head = f;
-    if (++l.count > 4 * Batch) {
-        // Hand a batch back so that other threads can reuse it.
-        FreeNode* give = l.head;
-        FreeNode* last = give;
-        for (int i = 1; i < Batch; ++i)
-            last = last->next;
-        l.head = last->next;
-        l.count -= Batch;
-        last->next = nullptr;
-        SharedPool& s = Shared();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        try {
-            s.batches.push_back(give);
-        } catch (...) {
-            last->next = s.free;   // no room for the entry: loose nodes then
-            s.free = give;
-        }
-    }
-#else
-    ::operator delete(p);
-#endif
+    const quint8 cls = l->blockClass;
+    l->~Lists();
+    if (cls == HeapBlock)
+        ::operator delete(l);
+    else
+        DovraNodeImpl_detail::PoolFree(cls, l);
 }
 
 Lists& Node::L()
 {
     if (!lists)
-        lists = new Lists;
+        lists = Lists::Make(0, 0);
+    return *lists;
+}
+
+Lists& Node::L(size_t attrs, size_t kids)
+{
+    if (!lists) {
+        lists = Lists::Make(attrs, kids);
+    } else {
+        lists->attrs.reserve(attrs);
+        lists->kids.reserve(kids);
+    }
     return *lists;
 }
 
@@ -578,8 +694,9 @@ void Clear(Node* owner, bool attrs)
 {
     if (!owner->lists)
         return;
-    std::vector<Node*> gone;
-    gone.swap(attrs ? owner->lists->attrs : owner->lists->kids);
+    NodeList& list = attrs ? owner->lists->attrs : owner->lists->kids;
+    const std::vector<Node*> gone(list.begin(), list.end());
+    list.clear();
     DropIndex(owner, attrs);
     for (Node* n : gone) {
         n->parent = nullptr;
@@ -641,9 +758,7 @@ Node* CloneDeep(const Node* src)
         work.pop_back();
         if (!from->lists)
             continue;
-        Lists& l = to->L();
-        l.attrs.reserve(from->lists->attrs.size());
-        l.kids.reserve(from->lists->kids.size());
+        to->L(from->lists->attrs.size(), from->lists->kids.size());
         for (const Node* a : from->lists->attrs) {
             Node* c = copyOne(a);
             Append(to, true, c);

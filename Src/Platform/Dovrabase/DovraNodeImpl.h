@@ -8,7 +8,11 @@
 
 #include <QString>
 #include <atomic>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <new>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +56,12 @@ public:
     double dbl() const { return m_kind == Dbl ? m_dbl : 0.0; }
     QString str() const;                     // shares the array
     QByteArray bytes() const;                // shares the array
+    // The units of a text or block (no copy, no reference taken); null when empty.
+    const void* arrayData() const
+    {
+        return (m_kind == Str || m_kind == Bytes) && m_arr.d ? reinterpret_cast<const char*>(m_arr.d) + m_arr.offset
+                                                              : nullptr;
+    }
     qsizetype arraySize() const { return m_kind == Str || m_kind == Bytes ? qsizetype(m_arr.size) : 0; }
     const char* bytesData() const;           // the block's bytes (no copy), null unless bytes
     // The block for writing: made private to this value first when shared.
@@ -62,6 +72,15 @@ public:
 
     // Same kind and equal payload (doubles compared with ==).
     bool operator==(const Value& other) const;
+
+    // A block that takes over one reference the caller holds on `d`; its
+    // bytes start `offset` bytes after `d`.
+    void adoptBytes(QArrayData* d, quint32 offset, quint32 size)
+    {
+        destroy();
+        m_kind = Bytes;
+        m_arr = {d, offset, size};
+    }
 
 private:
     struct Array
@@ -115,6 +134,8 @@ public:
     operator const QString&() const { return str(); }
     qsizetype size() const { return str().size(); }
     quint32 hash() const;                    // NameHash of the text
+    // Equal for equal texts (one record per text); null for the empty name.
+    const void* key() const { return m_rec; }
 
 private:
     void addRef();
@@ -150,10 +171,70 @@ struct Cell
 // Case-insensitive name index of a long item list: folded hash -> first item.
 using NameIndex = std::unordered_multimap<quint32, Node*>;
 
+// The items of one list, in order. Its room may lie in the block of the
+// Lists that holds it (see Lists::Make); a list that outgrows that room moves
+// to a heap block of its own.
+class NodeList
+{
+public:
+    NodeList() : m_cap(0), m_own(0) {}
+    ~NodeList()
+    {
+        if (m_own)
+            std::free(m_items);
+    }
+    NodeList(const NodeList&) = delete;
+    NodeList& operator=(const NodeList&) = delete;
+
+    Node** begin() { return m_items; }
+    Node** end() { return m_items + m_size; }
+    Node* const* begin() const { return m_items; }
+    Node* const* end() const { return m_items + m_size; }
+    std::reverse_iterator<Node* const*> rbegin() const { return std::reverse_iterator<Node* const*>(end()); }
+    std::reverse_iterator<Node* const*> rend() const { return std::reverse_iterator<Node* const*>(begin()); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    Node*& operator[](size_t i) { return m_items[i]; }
+    Node* operator[](size_t i) const { return m_items[i]; }
+
+    void push_back(Node* n)
+    {
+        if (m_size == m_cap)
+            grow(size_t(m_size) + 1);
+        m_items[m_size++] = n;
+    }
+    void reserve(size_t n)
+    {
+        if (n > m_cap)
+            grow(n);
+    }
+    void erase(Node** at)
+    {
+        std::memmove(at, at + 1, size_t(end() - at - 1) * sizeof(Node*));
+        --m_size;
+    }
+    void resize(size_t n) { m_size = quint32(std::min<size_t>(n, m_size)); }   // shrinks only
+    void clear() { m_size = 0; }
+    void shrink_to_fit();
+    // Room of `cap` items that the list does not own (an empty list's only).
+    void setRoom(Node** room, size_t cap)
+    {
+        m_items = room;
+        m_cap = quint32(cap);
+    }
+
+private:
+    void grow(size_t want);
+    Node** m_items = nullptr;
+    quint32 m_size = 0;
+    quint32 m_cap : 31;
+    quint32 m_own : 1;                        // m_items is a heap block of the list's own
+};
+
 struct Lists
 {
-    std::vector<Node*> kids;
-    std::vector<Node*> attrs;
+    NodeList kids;
+    NodeList attrs;
     NameIndex* kidIndex = nullptr;
     NameIndex* attrIndex = nullptr;
     VantroMgr* mgr = nullptr;                // set on a store's root only
@@ -161,7 +242,20 @@ struct Lists
     quint8 permKids = 0;                     // child-list permissions
     quint8 permAttrs = 0;                    // attribute-list permissions
     quint8 pageFlags = 0;                    // see VantroMgr::PageFlags
+    quint8 blockClass = HeapBlock;           // the pool slot size it lives in
     ~Lists();
+
+    // Lists with room for (at least) that many attributes and children in
+    // the same block: one allocation for an item's lists. Small blocks come
+    // from pools, not the heap: a store has tens of thousands of them, and the
+    // heap hands its top back to the system when they are freed and asks for
+    // fresh pages again at the next load.
+    static Lists* Make(size_t attrs, size_t kids);
+    static void operator delete(Lists* l, std::destroying_delete_t);
+    static constexpr quint8 HeapBlock = 0xFF;
+
+private:
+    Lists() = default;
 };
 
 struct Node : Cell
@@ -179,7 +273,9 @@ struct Node : Cell
     static void operator delete(void* p) noexcept;
 
     Lists& L();
-    const std::vector<Node*>* list(bool attrs) const
+    // The lists, made with room for that many items when the node has none.
+    Lists& L(size_t attrs, size_t kids);
+    const NodeList* list(bool attrs) const
     {
         return lists ? (attrs ? &lists->attrs : &lists->kids) : nullptr;
     }
@@ -199,6 +295,8 @@ struct Node : Cell
 #if defined(__x86_64__) || defined(__aarch64__)
 // A store holds millions of nodes: keep them to a 48-byte pool slot.
 static_assert(sizeof(Node) <= 48, "a node outgrew its pool slot");
+// The smallest list block holds the Lists alone.
+static_assert(sizeof(Lists) <= 64, "item lists outgrew their smallest pool slot");
 #endif
 
 // Name comparison and hashing, both over the same simple case folding.
@@ -250,10 +348,10 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, 
 // Why WriteImage would refuse the tree (empty when it would not), without writing.
 QString ImageRefusal(const Node* top);
 
-// Dovra_Deserialise of an image the caller gives up (its content is
-// unspecified afterwards): the pages already read are handed back to the
-// system while the tree grows.
-bool DeserialiseConsuming(QByteArray& image, DovraField& out, QString* why = nullptr, bool* dataStore = nullptr);
+// Dovra_Deserialise of a store file: `fd` open at its start, `fileSize` its
+// length. The file is read through a window as the tree grows; a file whose
+// checksum does not match is refused as damaged, whatever else is wrong.
+bool LoadFile(int fd, quint64 fileSize, DovraField& out, QString* why = nullptr, bool* dataStore = nullptr);
 
 // Asks for huge pages over the 2 MiB-aligned part of a large buffer that is
 // about to be filled (far fewer page faults); harmless where unsupported.

@@ -46,9 +46,9 @@ Qelpevent FactoryError(const QString& path, const QString& why)
     return ev;
 }
 
-// Reads the whole file; false with the reason. A store can be large: the
-// buffer is advised to use huge pages, which saves a page fault per 4 KiB.
-bool ReadFile(const QString& path, QByteArray& bytes, QString& why)
+// Loads the tree of a store file; false with the reason. `*opened` tells
+// whether the file could be opened for reading at all.
+bool LoadFile(const QString& path, DovraField& root, QString& why, bool* dataStore = nullptr, bool* opened = nullptr)
 {
     const QByteArray name = QFile::encodeName(path);
     const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
@@ -67,24 +67,11 @@ bool ReadFile(const QString& path, QByteArray& bytes, QString& why)
         ::close(fd);
         return false;
     }
-    bytes = QByteArray(qsizetype(st.st_size), Qt::Uninitialized);
-    char* p = bytes.data();
-    Dovra_detail::AdviseHugePages(p, size_t(st.st_size));
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t r = ::read(fd, p + got, size_t(bytes.size() - got));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            why = r < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file shrank while it was read");
-            ::close(fd);
-            bytes.clear();
-            return false;
-        }
-        got += r;
-    }
+    if (opened)
+        *opened = true;
+    const bool ok = Dovra_detail::LoadFile(fd, quint64(st.st_size), root, &why, dataStore);
     ::close(fd);
-    return true;
+    return ok;
 }
 
 QString ErrnoText(int e) { return QString::fromLocal8Bit(std::strerror(e)); }
@@ -506,16 +493,14 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
     switch (mode) {
     case ModeOpen:
     case ModeOpenConfig: {
-        QByteArray bytes;
         QString why;
-        if (!VantroMgr_detail::ReadFile(path, bytes, why)) {
-            VantroMgr_detail::FactoryError(path, why).SetLast();
-            return nullptr;
-        }
         DovraField root;
-        bool dataStore = false;
-        if (!Dovra_detail::DeserialiseConsuming(bytes, root, &why, &dataStore)) {
-            VantroMgr_detail::FactoryError(path, why).Advice(QStringLiteral("The file was left as it is")).SetLast();
+        bool dataStore = false, opened = false;
+        if (!VantroMgr_detail::LoadFile(path, root, why, &dataStore, &opened)) {
+            Qelpevent ev = VantroMgr_detail::FactoryError(path, why);
+            if (opened)
+                ev.Advice(QStringLiteral("The file was left as it is"));
+            ev.SetLast();
             return nullptr;
         }
         if (mode == ModeOpenConfig) {
@@ -819,12 +804,9 @@ bool VantroMgr_IsValid(const VantroMgr* mgr) { return mgr && mgr->IsValid(); }
 
 bool VantroMgr_IsValid(const QString& path)
 {
-    QByteArray bytes;
     QString why;
-    if (!VantroMgr_detail::ReadFile(path, bytes, why))
-        return false;
     DovraField root;
-    return Dovra_detail::DeserialiseConsuming(bytes, root, &why);
+    return VantroMgr_detail::LoadFile(path, root, why);
 }
 
 bool VantroMgr_Swap(VantroMgr* mgr, const DovraField& a, const DovraField& b)

@@ -138,6 +138,25 @@ TEST(DovraCrc, MatchesTheStandardCrc32C)
     }
 }
 
+// Long inputs run through the processor's instruction in several streams that
+// are joined at the end: the tables alone must agree at every length around
+// the stream boundaries and at any start alignment.
+TEST(DovraCrc, LongInputsAgreeWithTheTables)
+{
+    QByteArray bytes(3 * 3 * 4096 + 100, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const auto* p = bytes.constData();
+    const size_t lengths[] = {3 * 4096 - 1, 3 * 4096, 3 * 4096 + 1, 3 * 4096 + 8, 2 * 3 * 4096 + 13, 3 * 3 * 4096 + 99};
+    for (size_t start : {size_t(0), size_t(1), size_t(5)})
+        for (size_t n : lengths)
+            EXPECT_EQ(Dovra_detail::Crc32(p + start, n, 0x1234u), Dovra_detail::Crc32Portable(p + start, n, 0x1234u))
+                << start << " " << n;
+}
+
 TEST(DovraImage, SmallestTreeHasTheDocumentedBytes)
 {
     // Root "R" with the int 5, worked out by hand from the format description
@@ -322,6 +341,33 @@ TEST_F(VantroMgrFile, EveryDamagedByteOrCutIsRefusedWhole)
     EXPECT_TRUE(LastMessage().contains("checksum")) << LastMessage().toStdString();
     EXPECT_FALSE(VantroMgr_IsValid(path));
     EXPECT_EQ(ReadBytes(path), bad);                            // the file is left as it was
+}
+
+// A store file is read as the tree grows, an image in memory at once: both
+// must refuse every damaged byte and every cut alike, with the same reason
+// (a damaged file as damaged, whatever fault the damage caused).
+TEST_F(VantroMgrFile, FilesAreRefusedForTheSameReasonAsImages)
+{
+    DovraField root(QStringLiteral("Store"));
+    FillSample(root);
+    const QByteArray good = Dovra_Serialise(root);
+    const QString path = Path("s.Vdeskroot");
+    auto expectSame = [&](const QByteArray& bad, const std::string& what) {
+        DovraField out;
+        QString why;
+        ASSERT_FALSE(Dovra_Deserialise(bad, out, &why)) << what;
+        WriteBytes(path, bad);
+        ClearQelpevent();
+        EXPECT_EQ(VantroMgr::Factory(path, 0), nullptr) << what;
+        EXPECT_TRUE(LastMessage().contains(why)) << what << ": " << LastMessage().toStdString() << " / " << why.toStdString();
+    };
+    for (qsizetype i = 0; i < good.size(); i += 3) {
+        QByteArray bad = good;
+        bad[i] = char(bad[i] ^ 0x41);
+        expectSame(bad, "byte " + std::to_string(i));
+    }
+    for (qsizetype n : {qsizetype(0), qsizetype(5), qsizetype(31), qsizetype(32), qsizetype(40), good.size() - 1})
+        expectSame(good.left(n), "length " + std::to_string(n));
 }
 
 TEST_F(VantroMgrFile, LyingLengthsWithValidChecksumsAreRefused)
