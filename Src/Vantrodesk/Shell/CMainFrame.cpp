@@ -90,22 +90,24 @@ QPalette PaletteOf(const Look& look)
     return p;
 }
 
-// The look's style and palette, each set only when it differs: restyling a
-// window full of widgets costs about as much as painting it. An unknown look
-// keeps the current palette.
+// The look's style and palette. Restyling a window full of widgets costs about
+// as much as painting it, so a look already worn is left as it is; any change
+// sets both again. An unknown look keeps the current palette.
 void ApplyLook(int id)
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0)
-        QApplication::setStyle(QStringLiteral("Fusion"));
-    for (const Look& look : kLooks) {
-        if (look.id != id)
-            continue;
-        const QPalette palette = PaletteOf(look);
-        if (QApplication::palette() != palette)
-            QApplication::setPalette(palette);
-    }
+    const Look* known = nullptr;
+    for (const Look& look : kLooks)
+        if (look.id == id)
+            known = &look;
+    const QPalette palette = known ? PaletteOf(*known) : QApplication::palette();
+    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
+        QApplication::palette() == palette)
+        return;
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    if (known)
+        QApplication::setPalette(palette);
 }
 
 // The order in which active views are offered a command.

@@ -212,12 +212,14 @@ TEST_F(Frame, StoredLookIsWornFromTheStartAndAChosenOneEverywhere)
     EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
+    Pump();   // the widgets take a new application palette from the event loop
     for (QWidget* w : {static_cast<QWidget*>(frame), ribbon, static_cast<QWidget*>(frame->WorkspaceWnd())})
         EXPECT_EQ(w->palette().color(QPalette::Window).rgb() & 0xffffff, windows7) << w->objectName().toStdString();
     EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), int(ID_VIEW_APPLOOK_WINDOWS_7));
     // Back to the look the start wore: a palette set again after another one.
     frame->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
+    Pump();
     EXPECT_EQ(ribbon->palette().color(QPalette::Window).rgb() & 0xffffff, black);
 }
 
