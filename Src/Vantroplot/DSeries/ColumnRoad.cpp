@@ -3,7 +3,13 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 
+#include <QImage>
+#include <QLine>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRect>
+#include <QVector>
+#include <cmath>
 #include <algorithm>
 
 void DSeriesColumnRuns::Make(GraphAxis* ax, const double* dates, size_t count, const SColumnFilter& f)
@@ -141,11 +147,15 @@ double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, siz
     auto flush = [&] {
         if (count == 0)
             return;
-        Add(QPoint(x, ay->Axis2devY(f, 0)));
+        // Each distinct value mapped once (the first or last is often an extreme).
+        const int yf = ay->Axis2devY(f, 0);
+        Add(QPoint(x, yf));
         if (count > 1) {
-            Add(QPoint(x, ay->Axis2devY(hi, 0)));
-            Add(QPoint(x, ay->Axis2devY(lo, 0)));
-            Add(QPoint(x, ay->Axis2devY(l, 0)));
+            const int yhi = hi == f ? yf : ay->Axis2devY(hi, 0);
+            const int ylo = lo == f ? yf : lo == hi ? yhi : ay->Axis2devY(lo, 0);
+            Add(QPoint(x, yhi));
+            Add(QPoint(x, ylo));
+            Add(QPoint(x, l == f ? yf : l == hi ? yhi : l == lo ? ylo : ay->Axis2devY(l, 0)));
         }
         count = 0;
     };
@@ -192,19 +202,135 @@ void DSeriesLineRuns::Clear()
     m_inRun = false;
 }
 
-void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen)
+void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen, bool dense)
 {
     Finish();
-    g.setPen(pen);
-    for (const QPolygon& run : m_runs) {
-        if (run.size() < 2)
-            continue;
+    if (pen.widthF() <= 1.0) {
+        DSeries_DrawLineRuns(g, pen, m_runs, dense);
+    } else {
         // A wide pen's joins make one long polyline far dearer than its segments.
-        if (pen.widthF() <= 1.0)
-            g.drawPolyline(run);
-        else
+        g.setPen(pen);
+        for (const QPolygon& run : m_runs)
             for (int i = 1; i < run.size(); ++i)
                 g.drawLine(run[i - 1], run[i]);
     }
     m_runs.clear();
+}
+
+namespace ColumnRoad_detail {
+
+// A painter and pen whose strokes are whole pixels of one opaque colour.
+bool plainPixels(const QPainter& g, const QPen& pen)
+{
+    const QPaintEngine* engine = g.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
+        return false;
+    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
+        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform t = g.deviceTransform();
+    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    return pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && pen.brush().style() == Qt::SolidPattern
+           && pen.color().alpha() == 255;
+}
+
+}   // namespace ColumnRoad_detail
+
+void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolygon>& runs, bool dense)
+{
+    if (!dense || !ColumnRoad_detail::plainPixels(g, pen)) {
+        g.setPen(pen);
+        for (const QPolygon& run : runs)
+            if (run.size() > 1)
+                g.drawPolyline(run);
+        return;
+    }
+    QVector<QRect> strokes;
+    QVector<QLine> joins;
+    for (const QPolygon& run : runs) {
+        if (run.size() < 2)
+            continue;
+        // The current column's rows top..bottom, widened by its joins.
+        int top = 0, bottom = 0;
+        auto put = [&](int x) {
+            if (!strokes.isEmpty()) {
+                QRect& r = strokes.back();
+                if (r.right() + 1 == x && r.top() == top && r.bottom() == bottom) {
+                    r.setRight(x);
+                    return;
+                }
+            }
+            strokes.append(QRect(QPoint(x, top), QPoint(x, bottom)));
+        };
+        int i = 0;
+        const int n = int(run.size());
+        int x = run[0].x();
+        int enterY = run[0].y();   // where the join from the column before ends
+        while (i < n) {
+            // This column's points.
+            int j = i;
+            top = bottom = enterY;
+            while (j < n && run[j].x() == x) {
+                top = std::min(top, run[j].y());
+                bottom = std::max(bottom, run[j].y());
+                ++j;
+            }
+            const int lastY = run[j - 1].y();
+            if (j < n && run[j].x() == x + 1) {
+                // The join to the next column: this column reaches halfway to its first
+                // row, the next one takes the other half.
+                const int nextY = run[j].y();
+                const int half = (lastY + nextY) / 2;
+                top = std::min(top, half);
+                bottom = std::max(bottom, half);
+                enterY = nextY > lastY ? std::min(nextY, half + 1) : nextY < lastY ? std::max(nextY, half - 1) : nextY;
+            } else if (j < n) {
+                joins.append(QLine(QPoint(x, lastY), run[j]));
+                enterY = run[j].y();
+            }
+            put(x);
+            if (j < n)
+                x = run[j].x();
+            i = j;
+        }
+    }
+    g.save();
+    g.setPen(Qt::NoPen);
+    g.setBrush(pen.color());
+    if (!strokes.isEmpty())
+        g.drawRects(strokes.constData(), int(strokes.size()));
+    g.restore();
+    if (!joins.isEmpty()) {
+        g.setPen(pen);
+        g.drawLines(joins.constData(), int(joins.size()));
+    }
+}
+
+void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count)
+{
+    if (count <= 0)
+        return;
+    if (brush.style() != Qt::SolidPattern) {
+        g.save();
+        g.setPen(Qt::NoPen);
+        g.setBrush(brush);
+        g.drawRects(rects, count);
+        g.restore();
+        return;
+    }
+    QRect bounds;
+    for (int i = 0; i < count; ++i)
+        bounds |= rects[i];
+    QImage area(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    if (area.isNull())
+        return;
+    area.fill(Qt::transparent);
+    const QRgb pixel = qPremultiply(brush.color().rgba());
+    for (int i = 0; i < count; ++i) {
+        const QRect r = rects[i].translated(-bounds.topLeft());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(area.scanLine(y)) + r.left(), r.width(), pixel);
+    }
+    g.drawImage(bounds.topLeft(), area);
 }

@@ -19,8 +19,10 @@
 #include <vector>
 
 class GraphAxis;
+class QBrush;
 class QPainter;
 class QPen;
+class QRect;
 
 // Items [first, last) of a unit drawn at device x.
 struct SColumnRun
@@ -92,8 +94,9 @@ public:
                      const SValueWindow* window = nullptr);
     // Ends the current run (the next point starts a new one).
     void Break();
-    // Every run of two points or more with the pen.
-    void Draw(QPainter& g, const QPen& pen);
+    // Every run of two points or more with the pen (DSeries_DrawLineRuns for a pen of
+    // one pixel, `dense` as there; a wider pen's runs segment by segment).
+    void Draw(QPainter& g, const QPen& pen, bool dense = false);
     // The last point added, and whether the current run has one.
     QPoint Last() const { return m_last; }
     bool InRun() const { return m_inRun; }
@@ -108,6 +111,21 @@ private:
     QPoint m_first, m_high, m_low, m_last;
     bool m_inRun = false;
 };
+
+// Draws a line's runs (DSeriesLineRuns::Finish) with the pen. Where the painter maps
+// pixels one to one without anti-aliasing and the pen is a plain opaque line of one
+// pixel, a dense line (`dense`: more bars than pixel columns) is drawn as what it shows
+// at that density: per pixel column one vertical stroke from its highest to its lowest
+// row, reaching halfway to the neighbouring columns' ends where it joins them, the
+// strokes of neighbouring columns of the same rows as one rectangle, all in one call;
+// a join across empty columns is a line. Otherwise each run is one polyline.
+void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolygon>& runs, bool dense);
+
+// Fills rectangles of one brush that never share a pixel (the column spans of a fill)
+// without a pen. A solid brush's are set in one image of their bounds and drawn in one
+// piece: one blend of each pixel in one call, where a batch of translucent rectangles
+// goes through the raster engine one by one (handing each tall one to its thread pool).
+void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count);
 
 // Whether a series may draw its lines without anti-aliasing: more bars than pixel
 // columns, where a smoothed edge is lost among the column strokes and a plain one

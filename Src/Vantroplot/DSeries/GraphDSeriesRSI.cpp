@@ -284,7 +284,7 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
         label->SetLegendValue(stochastic ? 1 : 0, last);
     const QBrush brushes[] = {obBrush, osBrush};
     fills.Fill(g, brushes);
-    line.Draw(g, pen);
+    line.Draw(g, pen, runs.Dense());
     g.restore();
     if (!stochastic)
         DoDraw_Signaline(g);

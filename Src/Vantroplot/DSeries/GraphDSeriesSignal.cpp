@@ -230,7 +230,7 @@ void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
         label->SetLegendValue(0, last);
     const QBrush brushes[] = {longBrush, shortBrush};
     bands.Fill(g, brushes);
-    line.Draw(g, pen);
+    line.Draw(g, pen, runs.Dense());
     g.restore();
 }
 

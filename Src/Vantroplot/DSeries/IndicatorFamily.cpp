@@ -127,25 +127,11 @@ void DSeriesFillBatch::Fill(QPainter& g, const QBrush* brushes) const
                 g.fillRect(QRect(c.x, c.top, 1, c.bottom - c.top), brush);
             continue;
         }
-        // The area's pixels set in an image of its bounds, drawn in one piece: one blend
-        // of each pixel, where thousands of translucent fills would each go through the
-        // raster engine on their own.
-        int left = columns.front().x, right = left, top = columns.front().top, bottom = columns.front().bottom;
-        for (const Column& c : columns) {
-            left = std::min(left, c.x);
-            right = std::max(right, c.x);
-            top = std::min(top, c.top);
-            bottom = std::max(bottom, c.bottom);
-        }
-        QImage area(right - left + 1, bottom - top, QImage::Format_ARGB32_Premultiplied);
-        if (area.isNull())
-            continue;
-        area.fill(Qt::transparent);
-        const QRgb pixel = qPremultiply(brush.color().rgba());
+        QVector<QRect> spans;
+        spans.reserve(qsizetype(columns.size()));
         for (const Column& c : columns)
-            for (int y = c.top; y < c.bottom; ++y)
-                reinterpret_cast<QRgb*>(area.scanLine(y - top))[c.x - left] = pixel;
-        g.drawImage(QPoint(left, top), area);
+            spans.append(QRect(c.x, c.top, 1, c.bottom - c.top));
+        DSeries_FillSpans(g, brush, spans.constData(), int(spans.size()));
     }
 }
 
@@ -238,7 +224,7 @@ void DSeries_DrawLinePasses(GraphDSeries& series, QPainter& g, GraphLabelIndicat
         }
         QPen pen;
         GDIp_SetPenFromLogPen(pen, pass.pen);
-        line.Draw(g, pen);
+        line.Draw(g, pen, runs.Dense());
     }
     g.restore();
 }

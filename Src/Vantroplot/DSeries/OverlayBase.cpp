@@ -428,9 +428,7 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
         if (Calc_Has(taken))
             last = taken;
     }
-    for (const QPolygon& run : line.Finish())
-        if (run.size() > 1)
-            g.drawPolyline(run);
+    DSeries_DrawLineRuns(g, qpen, line.Finish(), pts.runs.Dense());
     if (drawn && Calc_Has(last))
         drawn(last);
     g.restore();
@@ -465,10 +463,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
         const QBrush& brush = band.brushes[fillBrush > 0 ? 1 : 0];
         if (fill.size() > 1 && brush.style() != Qt::NoBrush) {
             g.setRenderHint(QPainter::Antialiasing, false);
-            g.setPen(Qt::NoPen);
-            g.setBrush(brush);
-            g.drawRects(fill.finish());
-            g.setBrush(Qt::NoBrush);
+            const QVector<QRect>& spans = fill.finish();
+            DSeries_FillSpans(g, brush, spans.constData(), int(spans.size()));
             g.setRenderHint(QPainter::Antialiasing, smooth);
         }
         fill.clear();
@@ -477,10 +473,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
         const std::vector<QPolygon>& u = upper.Finish();
         const std::vector<QPolygon>& l = lower.Finish();
         if (!u.empty() && u.back().size() > 1) {
-            g.setPen(upperPen);
-            g.drawPolyline(u.back());
-            g.setPen(lowerPen);
-            g.drawPolyline(l.back());
+            DSeries_DrawLineRuns(g, upperPen, u, pts.runs.Dense());
+            DSeries_DrawLineRuns(g, lowerPen, l, pts.runs.Dense());
         }
         flushFill();
         upper.Clear();

@@ -214,4 +214,62 @@ TEST(ColumnRoad, FillsBeyondLevelsMatchPointByPoint)
     }
 }
 
+// The painted rows of each column of an image: {top, bottom}, or {-1, -1} when none.
+std::vector<std::pair<int, int>> columnExtents(const QImage& image)
+{
+    std::vector<std::pair<int, int>> e(size_t(image.width()), {-1, -1});
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != QColor(Qt::white).rgb()) {
+                if (e[size_t(x)].first < 0)
+                    e[size_t(x)].first = y;
+                e[size_t(x)].second = y;
+            }
+    return e;
+}
+
+// A dense line drawn as column strokes shows what its polyline shows: every column the
+// polyline paints is painted, in the pen's colour, through every point of the column,
+// ending within a pixel of where the polyline's pixels end (the joins between columns
+// are split halfway instead of by the line's slope).
+TEST(ColumnRoad, DenseLineAsColumnStrokesLooksLikeItsPolyline)
+{
+    LinearTestAxis ay(QStringLiteral("Y"), 0.0, 200.0, 1.0);
+    const Walk w = makeWalk(2000, 0.15, 97, 5);
+    DSeriesLineRuns line;
+    for (const SColumnRun& r : w.runs)
+        line.AddColumn(r.x, w.values.data(), r.first, r.last, &ay);
+    const std::vector<QPolygon> runs = line.Finish();
+    const QPen pen(QColor(20, 90, 160), 1.0);
+    QImage polyline = blank(), strokes = blank();
+    {
+        QPainter g(&polyline);
+        DSeries_DrawLineRuns(g, pen, runs, false);
+    }
+    {
+        QPainter g(&strokes);
+        DSeries_DrawLineRuns(g, pen, runs, true);
+    }
+    EXPECT_NE(polyline, strokes);   // the strokes did take the direct road
+    const auto a = columnExtents(polyline), b = columnExtents(strokes);
+    int painted = 0;
+    for (size_t x = 0; x < a.size(); ++x) {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(a[x].first < 0, b[x].first < 0);
+        if (a[x].first < 0)
+            continue;
+        ++painted;
+        EXPECT_LE(std::abs(a[x].first - b[x].first), 1);
+        EXPECT_LE(std::abs(a[x].second - b[x].second), 1);
+        for (int y = b[x].first; y <= b[x].second; ++y)   // plain pixels, none blended
+            if (strokes.pixel(int(x), y) != QColor(Qt::white).rgb())
+                ASSERT_EQ(strokes.pixel(int(x), y), pen.color().rgb()) << y;
+    }
+    for (const QPolygon& run : runs)
+        for (const QPoint& p : run)
+            if (p.y() >= 0 && p.y() < strokes.height())
+                EXPECT_EQ(strokes.pixel(p), pen.color().rgb());
+    EXPECT_GT(painted, 250);
+}
+
 }   // namespace ColumnRoadTest

@@ -932,7 +932,7 @@ TEST_F(OverlayPane, IchimokuLabelClampsMigratesAndShowsThreePeriods)
 }
 
 // A paint device that counts the fills (polygons, or batches of rectangles, drawn with
-// a brush) and the polylines drawn on it.
+// a brush, or images of a fill's area) and the polylines drawn on it.
 class CountingEngine : public QPaintEngine
 {
 public:
@@ -945,6 +945,7 @@ public:
             brush = state.brush();
     }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override { ++fills; }
     void drawPolygon(const QPointF*, int, PolygonDrawMode mode) override
     {
         if (mode == PolylineMode)
