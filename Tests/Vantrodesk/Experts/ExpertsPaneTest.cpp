@@ -549,11 +549,16 @@ TEST_F(ExpertsPane, TheToolbarsSortChoiceOrdersTheListingsAndItsButtonsRunTheirC
         const DovraField map = pane->GetVantroMgr()->GetRoot().SelectItem(QStringLiteral("Charts"));
         for (int i = 0; i < map.GetCount(); ++i)
             names << map.Child(i).GetName();
-        QStringList shown;
-        if (QTreeWidgetItem* item = Item(QStringLiteral("Experts\\Charts")))
-            for (int i = 0; i < item->childCount(); ++i)
-                shown << item->child(i)->text(0);
-        EXPECT_EQ(shown, names) << "the tree shows the listing";
+        // The tree follows the store's change notices, which are posted.
+        auto shown = [&] {
+            QStringList texts;
+            if (QTreeWidgetItem* item = Item(QStringLiteral("Experts\\Charts")))
+                for (int i = 0; i < item->childCount(); ++i)
+                    texts << item->child(i)->text(0);
+            return texts;
+        };
+        VantroTest::PumpUntil([&] { return shown() == names; }, 3000);
+        EXPECT_EQ(shown(), names) << "the tree shows the listing";
         return names;
     };
     EXPECT_EQ(pane->SortCommand(), ID_WSPANE_SORT_GROUPBYTYPE);
