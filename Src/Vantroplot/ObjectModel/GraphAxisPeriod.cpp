@@ -423,14 +423,19 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             return date.Format("%b");
         return (labels & 0x40000) ? date.Format("%b").left(1) : QString();
     };
-    // The shortest label each kind can show (week, month, quarter; years are taken as
-    // having no length): a label at least that long is turned away wherever the
-    // shortest is, so runs can be judged without the texts.
-    auto shortest = [&](const QFont& font, int count, const std::function<QString(int)>& text) {
-        int w = INT_MAX;
-        for (int i = 0; i < count && w > 0; ++i)
-            w = std::min(w, GDIp_MeasureText(g, GraphAxis_Abbreviate(text(i)), font).width);
+    // The shortest and the longest label each kind can show (week, month, quarter; years
+    // are taken as having no length): a label at least that long is turned away wherever
+    // the shortest is, so runs can be judged without the texts.
+    auto extent = [&](const QFont& font, int count, const std::function<QString(int)>& text, bool longest) {
+        int w = longest ? 0 : INT_MAX;
+        for (int i = 0; i < count; ++i) {
+            const int t = GDIp_MeasureText(g, GraphAxis_Abbreviate(text(i)), font).width;
+            w = longest ? std::max(w, t) : std::min(w, t);
+        }
         return w == INT_MAX ? 0 : std::max(w, 0);
+    };
+    auto shortest = [&](const QFont& font, int count, const std::function<QString(int)>& text) {
+        return extent(font, count, text, false);
     };
     // Quarter and month texts by month, whatever the year.
     QString quarterTexts[4], monthTexts[12];
@@ -448,6 +453,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     const int quarterMin = measureShortest && (labels & 0x3C00)
                                ? shortest(fonts[2], 4, [&](int i) { return quarterTexts[i]; })
                                : 0;
+    // The longest label of a month start below the year, or of a week.
+    const int belowYearMax =
+        !measureShortest ? 0
+                         : std::max({(labels & 0xF00000) ? extent(fonts[3], 31, [](int i) { return dayNumber(i + 1); }, true) : 0,
+                                     (labels & 0x78000) ? extent(fonts[2], 12, [&](int i) { return monthTexts[i]; }, true) : 0,
+                                     (labels & 0x3C00) ? extent(fonts[2], 4, [&](int i) { return quarterTexts[i]; }, true) : 0});
     // Whether a label is worth making: not when hidden, nor when the queue would turn
     // it away unchanged. Long spans cross thousands of boundaries per label shown.
     auto wanted = [&](double x, int level, int font, int minWidth) {
@@ -592,6 +603,40 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         double weeks = -1.0e300;
     };
     const bool exactRuns = monthRuns && IsHorz() && (m_pUnits < EPUnits_Week || skipWeeks);
+    // Whether the label of the year start `jb` erases whatever the month starts and weeks
+    // from `from` up to it would queue, and these can erase nothing queued before `from`:
+    // then they need not be visited. Marks or labels of a kind that may not go stop it.
+    auto yearErasesBefore = [&](int year, int j, int jb, double from) {
+        const MonthLabel lb = monthLabel(year, jb);
+        if (!lb.made || lb.level != 1)
+            return false;
+        for (int i = j; i < jb; ++i)
+            if (!passable[i % 3 == 0 ? 1 : 2])
+                return false;
+        int minWidth = INT_MAX, spacing = INT_MAX;
+        if (monthLabels || quarterLabels) {
+            minWidth = std::min(monthLabels ? monthMin : INT_MAX, quarterLabels ? quarterMin : INT_MAX);
+            spacing = spacings[2];
+        }
+        if (weekLabels) {
+            minWidth = std::min(minWidth, weekMin);
+            spacing = std::min(spacing, spacings[3]);
+        }
+        if (minWidth == INT_MAX || !DoLabelCrowdsFrom(g, *lb.font, lb.at, lb.text, from, spacing, minWidth))
+            return false;
+        // The labels between reach no further than the longest of them (or their line
+        // spacing, turned) from their anchors; a queued month or week label there could be
+        // erased by one of them.
+        const int high = std::max(spacings[2], spacings[3]);
+        const int reach = std::max(belowYearMax, high) + GraphAxis_LabelSeparation(high) + 1;
+        const int d0 = labelBox(from, 0, high, high, nullptr, nullptr, nullptr).left;
+        const int d1 = labelBox(lb.at, 0, high, high, nullptr, nullptr, nullptr).left;
+        const int lo = std::min(d0, d1) - reach, hi = std::max(d0, d1) + reach;
+        for (const SAxisLabel& queued : LabelQueue())
+            if (queued.level > 2 && queued.rect.right >= lo && queued.rect.left <= hi)
+                return false;
+        return true;
+    };
     auto ahead = [&](int year, int month, double x) {
         Ahead a;
         const int m0 = month - 1;
@@ -621,9 +666,17 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             a.weeks = first;   // the weeks before this month start can be passed over
             if (!passable[kind])
                 break;
-            // A label the walk makes there must be one the last queued label turns away.
-            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, GDIp_MeasureText(g, GraphAxis_Abbreviate(l.text), *l.font).width))
-                break;
+            // A label the walk makes there must be one the last queued label turns away, or
+            // one the next year start's label erases with all before it.
+            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, GDIp_MeasureText(g, GraphAxis_Abbreviate(l.text), *l.font).width)) {
+                const int jb = (j / 12 + 1) * 12;
+                if (l.level == 1 || !yearErasesBefore(year, j, jb, previous))
+                    break;
+                n = jb - m0 - 1;
+                previous = landing(firstOfMonth(year, jb - 1));
+                a.weeks = firstOfMonth(year, jb);
+                continue;
+            }
             ++n;
             previous = l.at;
         }

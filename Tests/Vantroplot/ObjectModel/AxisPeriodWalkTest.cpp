@@ -145,6 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"millennia", EPUnits_Day, 5, WalkDay(1000, 1, 1), WalkDay(4800, 6, 30), 1900, W::Bottom, true, W::kDayDefault, W::kAnnoDefault},
         WalkCase{"millennia_narrow_every", EPUnits_Day, 7, WalkDay(1200, 5, 5), WalkDay(3100, 1, 1), 400, W::Bottom, true, W::kEvery, W::kWeekTics},
         WalkCase{"millennia_left", EPUnits_Day, 5, WalkDay(1000, 1, 1), WalkDay(2900, 6, 30), 900, W::Left, true, W::kEvery, W::kAnnoDefault},
+        // A million days on a wide pane: labels queued only to be erased by a later month
+        // start's label, and runs judged by each label's own text.
+        WalkCase{"million_days", EPUnits_Day, 7, WalkDay(1950, 1, 2), WalkDay(4688, 1, 1), 1920, W::Bottom, true, W::kDayDefault, W::kAnnoDefault},
+        WalkCase{"million_days_every", EPUnits_Day, 7, WalkDay(1950, 1, 2), WalkDay(4688, 1, 1), 1920, W::Bottom, true, W::kEvery, W::kAnnoDefault},
+        WalkCase{"million_days_short_five_day", EPUnits_Day, 5, WalkDay(1950, 1, 2), WalkDay(4688, 1, 1), 1500, W::Bottom, true, W::kShort, W::kNoWeekMarks},
+        WalkCase{"million_days_portrait", EPUnits_Day, 7, WalkDay(1950, 1, 2), WalkDay(4688, 1, 1), 1920, W::BottomPortrait, true, W::kNoWeeks, W::kAnnoDefault},
         // Coarser units: only the labels are skipped.
         WalkCase{"weeks_century", EPUnits_Week, 7, WalkDay(1900, 1, 1), WalkDay(2021, 1, 1), 1500, W::Bottom, true, W::kEvery, W::kWeekChecks},
         WalkCase{"months_millennium", EPUnits_Month, 7, WalkDay(1000, 1, 1), WalkDay(2500, 1, 1), 1000, W::Bottom, true, W::kEvery, W::kAnnoDefault},
