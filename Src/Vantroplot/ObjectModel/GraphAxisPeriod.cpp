@@ -593,12 +593,43 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         return it->second;
     };
     const double walkEnd = std::floor(DATE2Normalised(stepper.m_end.m_dt));
+    // The days of the walk drawn clear of both ends (as the walk below judges them): the
+    // pixel grows with the day, so they are one run, found once per paint.
+    auto pixelOf = [&](double day) { return int(std::clamp(Scale2axis(Transform(day)), -1.0e9, 1.0e9)); };
+    const double dayMin = std::floor(m_scaledLimitMin);
+    const int pixelMost = m_length - penWidth - 3;
+    double drawnFrom = walkEnd + 1.0, drawnTo = dayMin - 1.0;
+    if (monthRuns) {
+        double f = dayMin, t = walkEnd + 1.0;   // the first day at pixel 3 or more is in [f, t]
+        while (f < t) {
+            const double mid = std::floor((f + t) / 2.0);
+            if (pixelOf(mid) >= 3)
+                t = mid;
+            else
+                f = mid + 1.0;
+        }
+        drawnFrom = f;
+        f = dayMin - 1.0, t = walkEnd;   // the last day at pixelMost or less is in [f, t]
+        while (f < t) {
+            const double mid = std::ceil((f + t) / 2.0);
+            if (pixelOf(mid) <= pixelMost)
+                f = mid;
+            else
+                t = mid - 1.0;
+        }
+        drawnTo = f;
+    }
+    auto drawnAt = [&](double day) {
+        if (day >= dayMin && day <= walkEnd)
+            return day >= drawnFrom && day <= drawnTo;
+        const int p = pixelOf(day);
+        return std::min(p, m_length - penWidth - p) > 2;
+    };
     auto monthLabel = [&](int year, int month0) {
         MonthLabel l;
         const double first = firstOfMonth(year, month0);
         l.at = landing(first);
-        const int p = int(std::clamp(Scale2axis(Transform(l.at)), -1.0e9, 1.0e9));
-        if (!shown || l.at > walkEnd || std::min(p, m_length - penWidth - p) <= 2)
+        if (!shown || l.at > walkEnd || !drawnAt(l.at))
             return l;
         const int month = month0 % 12 + 1;
         if (month == 1 && (labels & 0x1E0)) {
