@@ -274,12 +274,12 @@ public:
     // nothing: callers may then skip making it. `lineSpacing` is LabelLineSpacing of the
     // label's font.
     bool DoLabelTurnedAway(int lineSpacing, double value, int level, int minWidth = 0);
-    // True when the label `text` (font) at `value` crowds every one-line label at least
-    // `minWidth` long and `lineSpacing` high placed at `from` or after it, up to `value`
-    // (along a horizontal axis, `from` before `value`): queued at a higher level, those
-    // are all erased by it, whether or not it is kept.
-    bool DoLabelCrowdsFrom(QPainter& g, const QFont& font, double value, const QString& text, double from,
-                           int lineSpacing, int minWidth);
+    // True when the one-line label at `value`, `width` long as drawn in a font of line
+    // spacing `textSpacing`, crowds every one-line label at least `minWidth` long and
+    // `lineSpacing` high placed at `from` or after it, up to `value` (along a horizontal
+    // axis, `from` before `value`): queued at a higher level, those are all erased by it,
+    // whether or not it is kept.
+    bool DoLabelCrowdsFrom(double value, int width, int textSpacing, double from, int lineSpacing, int minWidth);
     static int LabelLineSpacing(QPainter& g, const QFont& font);
     static bool DoLabelReset();
     static bool DoLabelFlush(QPainter& g);

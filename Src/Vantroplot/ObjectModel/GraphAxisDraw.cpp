@@ -231,16 +231,14 @@ bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level, int 
                                     GraphAxis_LabelSeparation(lineSpacing), IsHorz());
 }
 
-bool GraphAxis::DoLabelCrowdsFrom(QPainter& g, const QFont& font, double value, const QString& text, double from,
-                                  int lineSpacing, int minWidth)
+bool GraphAxis::DoLabelCrowdsFrom(double value, int width, int textSpacing, double from, int lineSpacing, int minWidth)
 {
     if (!IsHorz() || from > value)
         return false;
-    const GDIp_TextBox tb = GDIp_MeasureText(g, GraphAxis_Abbreviate(text), font);
-    const RECT r = labelBox(value, tb.width, tb.height, tb.lineSpacing, nullptr, nullptr, nullptr);
+    const RECT r = labelBox(value, width, textSpacing, textSpacing, nullptr, nullptr, nullptr);
     // The earliest of them holds the shortest box at `from`; later ones only come closer.
     return GraphAxis_detail::crowds(labelBox(from, std::max(minWidth, 0), lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
-                                    r, GraphAxis_LabelSeparation(tb.lineSpacing), true);
+                                    r, GraphAxis_LabelSeparation(textSpacing), true);
 }
 
 bool GraphAxis::DoLabel(QPainter& g, const QFont& font, double value, const QString& text, int level, bool measureOnly)

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <climits>
 #include <functional>
+#include <unordered_map>
 #include <cmath>
 
 namespace GraphAxisPeriod_detail {
@@ -523,9 +524,22 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             return DoLabelTurnedAway(spacings[2], x, 2, quarterMin);
         return !monthLabels || DoLabelTurnedAway(spacings[2], x, 3, monthMin);
     };
-    auto firstOfMonth = [](int year, int month0) {   // month0 >= 0 counted from January of `year`
+    // month0 >= 0 counted from January of `year`. Look-aheads mostly stay in one year:
+    // its first day is kept, the month's found from the days before it in the year.
+    int keptYear = INT_MIN;
+    double keptYearStart = 0.0;
+    bool keptLeap = false;
+    auto firstOfMonth = [&](int year, int month0) {
+        static constexpr int kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                                   {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
         constexpr double kLinearOf1970 = 25569.0;
-        return double(DaysFromCivil(year + month0 / 12, month0 % 12 + 1, 1)) + kLinearOf1970;
+        const int y = year + month0 / 12;
+        if (y != keptYear) {
+            keptYear = y;
+            keptYearStart = double(DaysFromCivil(y, 1, 1)) + kLinearOf1970;
+            keptLeap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+        }
+        return keptYearStart + kDaysBefore[keptLeap ? 1 : 0][month0 % 12];
     };
     auto landing = [&](double day) {   // the walk meets a boundary on its first weekday
         if (m_daysInWeek > 5)
@@ -533,7 +547,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         const int dow = int(std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0));
         return day + (dow == 6 ? 2.0 : dow == 0 ? 1.0 : 0.0);
     };
-    // The first day of the first month after (year, month) that the walk must stop at.
+    // How many month starts after (year, month) the walk need not stop at.
     auto monthsPassedBefore = [&](int year, int month) {
         const int m0 = month - 1;
         auto runHolds = [&](int n) {
@@ -550,43 +564,90 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         };
         const int n = int(longestRun([&](double k) { return runHolds(int(k)); },
                                      [&](double k) { return firstOfMonth(year, m0 + int(k)) <= lastWeek; }));
-        return n > 0 ? firstOfMonth(year, m0 + n + 1) : -1.0e300;
+        return n;
     };
     // The label the start of month `month0` (counted from January of `year`) makes, as the
     // walk below makes it; none off the axis, past the walk or of a kind not labelled.
     struct MonthLabel {
         bool made = false;
         double at = 0.0;      // the day the walk meets it
-        QString text;
-        const QFont* font = nullptr;
+        int width = 0;        // of the text as drawn (abbreviated)
         int level = 0;
         int spacing = 0;
     };
+    // Label widths kept for this paint: quarter and month texts by month, year texts by
+    // year (a long look-ahead meets each many times).
+    auto drawnWidth = [&](const QString& text, const QFont& font) {
+        return text.isEmpty() ? -1 : GDIp_MeasureText(g, GraphAxis_Abbreviate(text), font).width;
+    };
+    int quarterWidths[4] = {-1, -1, -1, -1}, monthWidths[12];
+    for (int i = 0; i < 12; ++i)
+        monthWidths[i] = m_walkSkips && shown ? drawnWidth(monthTexts[i], fonts[2]) : -1;
+    for (int i = 0; i < 4 && m_walkSkips && shown; ++i)
+        quarterWidths[i] = drawnWidth(quarterTexts[i], fonts[2]);
+    std::unordered_map<int, int> yearWidths;
+    auto yearWidth = [&](int year, double first) {
+        const auto [it, added] = yearWidths.try_emplace(year, -1);
+        if (added)
+            it->second = drawnWidth(yearText(COleDateTime(Normalised2DATE(first))), fonts[0]);
+        return it->second;
+    };
     const double walkEnd = std::floor(DATE2Normalised(stepper.m_end.m_dt));
+    // The days of the walk drawn clear of both ends (as the walk below judges them): the
+    // pixel grows with the day, so they are one run, found once per paint.
+    auto pixelOf = [&](double day) { return int(std::clamp(Scale2axis(Transform(day)), -1.0e9, 1.0e9)); };
+    const double dayMin = std::floor(m_scaledLimitMin);
+    const int pixelMost = m_length - penWidth - 3;
+    double drawnFrom = walkEnd + 1.0, drawnTo = dayMin - 1.0;
+    if (monthRuns) {
+        double f = dayMin, t = walkEnd + 1.0;   // the first day at pixel 3 or more is in [f, t]
+        while (f < t) {
+            const double mid = std::floor((f + t) / 2.0);
+            if (pixelOf(mid) >= 3)
+                t = mid;
+            else
+                f = mid + 1.0;
+        }
+        drawnFrom = f;
+        f = dayMin - 1.0, t = walkEnd;   // the last day at pixelMost or less is in [f, t]
+        while (f < t) {
+            const double mid = std::ceil((f + t) / 2.0);
+            if (pixelOf(mid) <= pixelMost)
+                f = mid;
+            else
+                t = mid - 1.0;
+        }
+        drawnTo = f;
+    }
+    auto drawnAt = [&](double day) {
+        if (day >= dayMin && day <= walkEnd)
+            return day >= drawnFrom && day <= drawnTo;
+        const int p = pixelOf(day);
+        return std::min(p, m_length - penWidth - p) > 2;
+    };
     auto monthLabel = [&](int year, int month0) {
         MonthLabel l;
         const double first = firstOfMonth(year, month0);
         l.at = landing(first);
-        const int p = int(std::clamp(Scale2axis(Transform(l.at)), -1.0e9, 1.0e9));
-        if (!shown || l.at > walkEnd || std::min(p, m_length - penWidth - p) <= 2)
+        if (!shown || l.at > walkEnd || !drawnAt(l.at))
             return l;
         const int month = month0 % 12 + 1;
         if (month == 1 && (labels & 0x1E0)) {
-            l = MonthLabel{true, l.at, yearText(COleDateTime(Normalised2DATE(first))), &fonts[0], 1, spacings[0]};
+            l = MonthLabel{true, l.at, yearWidth(year + month0 / 12, first), 1, spacings[0]};
         } else if (month != 1 && (month - 1) % 3 == 0 && quarterLabels) {
             if (m_pUnits >= EPUnits_Quarter)
-                l = MonthLabel{true, l.at, quarterTexts[(month - 1) / 3], &fonts[2], 2, spacings[2]};
+                l = MonthLabel{true, l.at, quarterWidths[(month - 1) / 3], 2, spacings[2]};
         } else if (month != 1 && m_pUnits >= EPUnits_Month && monthLabels) {
-            l = MonthLabel{true, l.at, monthTexts[month - 1], &fonts[2], 3, spacings[2]};
+            l = MonthLabel{true, l.at, monthWidths[month - 1], 3, spacings[2]};
         }
-        l.made = l.made && !l.text.isEmpty();
+        l.made = l.made && l.width >= 0;   // an empty text makes no label
         return l;
     };
     // Weeks whose labels the label of a month start will erase: queued, they would only go
     // again, so they need not be visited. That label must be made and crowd the shortest
     // week label from `from` on.
     auto erasesWeeks = [&](const MonthLabel& l, double from) {
-        return l.made && DoLabelCrowdsFrom(g, *l.font, l.at, l.text, from, spacings[3], weekMin);
+        return l.made && DoLabelCrowdsFrom(l.at, l.width, l.spacing, from, spacings[3], weekMin);
     };
     // Whether every week label from the week of `day` back is turned away by the last queued label.
     auto weeksTurnedAwayUpTo = [&](double day) {
@@ -622,7 +683,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             minWidth = std::min(minWidth, weekMin);
             spacing = std::min(spacing, spacings[3]);
         }
-        if (minWidth == INT_MAX || !DoLabelCrowdsFrom(g, *lb.font, lb.at, lb.text, from, spacing, minWidth))
+        if (minWidth == INT_MAX || !DoLabelCrowdsFrom(lb.at, lb.width, lb.spacing, from, spacing, minWidth))
             return false;
         // The labels between reach no further than the longest of them (or their line
         // spacing, turned) from their anchors; a queued month or week label there could be
@@ -640,12 +701,8 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     auto ahead = [&](int year, int month, double x) {
         Ahead a;
         const int m0 = month - 1;
-        int n = 0;
-        const double run = monthsPassedBefore(year, month);
-        if (run > -1.0e300)
-            while (firstOfMonth(year, m0 + n + 1) < run)
-                ++n;
-        a.months = run;
+        int n = monthsPassedBefore(year, month);
+        a.months = n > 0 ? firstOfMonth(year, m0 + n + 1) : -1.0e300;
         if (!exactRuns)
             return a;
         // The weeks up to the end of that run must all be turned away, or passed over as erased.
@@ -668,7 +725,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
                 break;
             // A label the walk makes there must be one the last queued label turns away, or
             // one the next year start's label erases with all before it.
-            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, GDIp_MeasureText(g, GraphAxis_Abbreviate(l.text), *l.font).width)) {
+            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, l.width)) {
                 const int jb = (j / 12 + 1) * 12;
                 if (l.level == 1 || !yearErasesBefore(year, j, jb, previous))
                     break;
