@@ -442,8 +442,13 @@ void GraphDSeriesShorts::SummariseLimitsX(double xmin, double xmax, double& ymin
     const int style = GetDrawStyle();
     ymin = 0.0;
     ymax = -DBL_MAX;
-    for (const ShortsItem* item : UnitItems<ShortsItem>(m_unit)) {
-        if (!Calc_Has(item->ownDate) || item->ownDate < xmin)
+    const auto items = UnitItems<ShortsItem>(m_unit);
+    const auto passedOver = [xmin](const ShortsItem* item) {
+        return !Calc_Has(item->ownDate) || item->ownDate < xmin;
+    };
+    for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
+        const ShortsItem* item = items[i];
+        if (passedOver(item))
             continue;
         if (item->ownDate > xmax)
             break;

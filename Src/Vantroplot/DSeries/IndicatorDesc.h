@@ -148,13 +148,22 @@ QPoint IndicatorDesc_DrawLegend(GraphDSeries& series, QPainter& g, QPoint* at, Q
 // The range of the valid values of `columns` over `items` (in date order) dated from..to
 // (items dated 0 or earlier passed over; the walk stops after `to`); with a `gate`
 // column, only items where it has a value count. Both ends none when nothing counts.
+// A per-unit view whose dates are in order starts at the first counting item found by
+// binary search and reads only the items in view; its answer is the walk's.
 template <class Items, class Columns, class Value>
 void IndicatorColumns_Range(const Items& items, const Columns& columns, size_t gate, double from, double to,
                             double& ymin, double& ymax, Value value)
 {
     ymin = ymax = kCalcNone;
-    for (const GraphDSet* item : items) {
-        if (!(item->date > 0.0) || item->date < from)
+    // The walk passes over an item that is undated or before `from`: with dates in
+    // order, those are exactly the items before the first that is neither.
+    const auto passedOver = [from](const GraphDSet* item) { return !(item->date > 0.0) || item->date < from; };
+    size_t first = 0;
+    if constexpr (requires { items.WalkStart(passedOver); })
+        first = items.WalkStart(passedOver);
+    for (size_t i = first; i < items.size(); ++i) {
+        const GraphDSet* item = items[i];
+        if (passedOver(item))
             continue;
         if (item->date > to)
             break;

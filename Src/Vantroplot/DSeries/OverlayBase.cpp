@@ -552,8 +552,13 @@ void GraphDSeriesOverlay::visibleRange(size_t lowField, size_t highField, double
                                        double& ymax, bool anyDate) const
 {
     ymin = ymax = kCalcNone;
-    for (const OverlayItem* item : UnitItems<OverlayItem>(m_unit)) {
-        if ((!anyDate && !(item->ownDate > 0.0)) || item->ownDate < from)
+    const auto items = UnitItems<OverlayItem>(m_unit);
+    const auto passedOver = [anyDate, from](const OverlayItem* item) {
+        return (!anyDate && !(item->ownDate > 0.0)) || item->ownDate < from;
+    };
+    for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
+        const OverlayItem* item = items[i];
+        if (passedOver(item))
             continue;
         if (item->ownDate > to)
             break;

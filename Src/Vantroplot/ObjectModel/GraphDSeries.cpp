@@ -103,6 +103,7 @@ void GraphDSeries::DeleteAllDSet()
     for (UnitBucket& b : m_units) {
         b.items.clear();
         b.positions.clear();
+        b.datesInOrder = true;
     }
     m_otherUnits.clear();
     m_xMin = -DBL_MAX;
@@ -140,6 +141,9 @@ void GraphDSeries::AppendItem(GraphDSet* item)
         m_xMax = item->date;
     }
     UnitBucket& b = bucketFor(item->unit);
+    // `>=` is false for a NaN date; none (-DBL_MAX) first and then dates is still in order.
+    if (!(b.items.empty() ? item->date == item->date : item->date >= b.items.back()->date))
+        b.datesInOrder = false;
     item->unitIndex = int(b.items.size());
     b.items.push_back(item);
     b.positions.push_back(uint32_t(m_items.size()));

@@ -137,8 +137,33 @@ public:
         GraphDSet* const* m_p;
     };
 
-    GraphDSetUnitView(GraphDSet* const* items, size_t count) : m_items(items), m_count(count) {}
+    GraphDSetUnitView(GraphDSet* const* items, size_t count, bool datesInOrder = false)
+        : m_items(items), m_count(count), m_datesInOrder(datesInOrder)
+    {
+    }
     size_t size() const { return m_count; }
+    // True when every item's date was no earlier than the one before it as appended
+    // (a NaN date or a decrease: false), so a date is found by binary search.
+    // Dates must not change after the append (no series of the per-unit view does).
+    bool datesInOrder() const { return m_datesInOrder; }
+    // Where a walk that passes over the items for which `passedOver(item)` holds may
+    // start: with dates in order and `passedOver` true only for dates before some point,
+    // the first item it does not pass over (binary search); otherwise 0.
+    template <class PassedOver>
+    size_t WalkStart(PassedOver passedOver) const
+    {
+        size_t first = 0;
+        for (size_t count = m_datesInOrder ? m_count : 0; count > 0;) {
+            const size_t half = count / 2;
+            if (passedOver((*this)[first + half])) {
+                first += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return first;
+    }
     bool empty() const { return m_count == 0; }
     Item* operator[](size_t i) const { return static_cast<Item*>(m_items[i]); }
     // The item at a signed index; null outside 0..size()-1.
@@ -150,6 +175,7 @@ public:
 private:
     GraphDSet* const* m_items;
     size_t m_count;
+    bool m_datesInOrder;
 };
 
 // One buy or sell signal, drawn as a circle.
@@ -341,7 +367,8 @@ public:
     GraphDSetUnitView<Item> UnitItems(int unit) const
     {
         const UnitBucket* b = bucketOf(unit);
-        return b ? GraphDSetUnitView<Item>(b->items.data(), b->items.size()) : GraphDSetUnitView<Item>(nullptr, 0);
+        return b ? GraphDSetUnitView<Item>(b->items.data(), b->items.size(), b->datesInOrder)
+                 : GraphDSetUnitView<Item>(nullptr, 0, true);
     }
     int isEmpty() const { return m_items.empty() ? 1 : 0; }
     // Deletes every item (the shared bars call it before replaying); the X range
@@ -499,6 +526,7 @@ private:
     {
         std::vector<GraphDSet*> items;
         std::vector<uint32_t> positions;
+        bool datesInOrder = true;   // each appended date >= the one before (a NaN date: false)
     };
     UnitBucket m_units[6];                     // codes 0..5
     std::map<int, UnitBucket> m_otherUnits;    // any other code (overlay rule)

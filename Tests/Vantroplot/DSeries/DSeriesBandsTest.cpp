@@ -6,6 +6,7 @@
 // checked in BandKernelsTest; the rows here come from the same hand-worked reference
 // (Tests/Vantroplot/Calc/data/band_reference.py).
 #include "OverlayPaneFixture.h"
+#include "RangeWalkCases.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DSeries/GraphDSeriesBands.h"
@@ -274,6 +275,47 @@ TEST_F(OverlayPane, BollingerYLimitsAreTheBandsInView)
     bb->SummariseLimitsX(Weekday(2), Weekday(2), lo, hi);   // only the item without bands
     EXPECT_EQ(lo, kNone);
     EXPECT_EQ(hi, kNone);
+}
+
+// The bands' Y range starts at the first item in view when the unit's dates are in
+// order; it must be the walk's from the unit's first item (worked out here over the
+// items' band fields).
+TEST(OverlayRange, BollingerAnswersAsTheWalkFromTheFirstItem)
+{
+    for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
+        SCOPED_TRACE(d.name);
+        GraphDSeriesBB bb(QStringLiteral("BB"), DrawStyleBB_Bands);
+        for (size_t i = 0; i < d.dates.size(); ++i) {
+            const double close = 20.0 + double((i * 7) % 5) - 0.5 * double(i);
+            bb.AppendOHLCv(d.dates[i], u'D', close, close + 1, close - 1, close, 100);
+        }
+        bb.RecalcDSet(GRM_DSet, 1);
+        bb.SetPUnits(EPUnits_Day);
+        const auto items = bb.UnitItems<OverlayItem>(EPUnits_Day);
+        EXPECT_EQ(items.datesInOrder(), d.inOrder);
+        for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+            SCOPED_TRACE(v.name);
+            double wantLo = kNone, wantHi = kNone;
+            for (const OverlayItem* item : items) {
+                if (!(item->ownDate > 0.0) || item->ownDate < v.from)
+                    continue;
+                if (item->ownDate > v.to)
+                    break;
+                const double lower = bb.Field(item, BB_Lower), upper = bb.Field(item, BB_Upper);
+                if (lower > kNone)
+                    wantLo = wantLo > kNone ? std::min(wantLo, lower) : lower;
+                if (upper > kNone)
+                    wantHi = wantHi > kNone ? std::max(wantHi, upper) : upper;
+            }
+            double lo = 1.0, hi = 1.0;
+            bb.SummariseLimitsX(v.from, v.to, lo, hi);
+            EXPECT_EQ(lo, wantLo);
+            EXPECT_EQ(hi, wantHi);
+            if (d.dates.size() > 4 && std::string(v.name) == "everything") {
+                EXPECT_GT(hi, kNone);   // the bands have values: the comparison is not of nones
+            }
+        }
+    }
 }
 
 TEST_F(OverlayPane, BollingerDrawsBandsFillAndMeanBrokenWhereAnItemHasNone)

@@ -5,6 +5,7 @@
 // values themselves are checked against the independent reference
 // (IndicatorReferenceTest) and the kernels' worked examples (VolumeFlowKernelsTest).
 #include "DSeriesTestSupport.h"
+#include "RangeWalkCases.h"
 
 #include "Calc/VolumeFlow.h"
 #include "DSeries/GraphDSeriesVolume.h"
@@ -631,6 +632,54 @@ TEST_F(FlowPane, ShortsShareChangeAndDrawTypes)
     shorts->SummariseLimitsX(kMon, kMon + 50, lo, hi);
     EXPECT_EQ(lo, 0.0);
     EXPECT_EQ(hi, 2.5);   // flags 2500 of the added bar
+}
+
+// The shorts' Y range starts at the first item in view when the unit's dates are in
+// order; in every style it must be the walk's from the unit's first item (worked out
+// here over the items with the series' own change column).
+TEST(ShortsRange, AnswersAsTheWalkFromTheFirstItem)
+{
+    for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
+        SCOPED_TRACE(d.name);
+        GraphDSeriesShorts shorts(QStringLiteral("Shorts"), DrawStyleShorts_Bars);
+        std::vector<double> total, share;
+        for (size_t i = 0; i < d.dates.size(); ++i) {
+            // Shorts that rise and fall (none in one item, 0 in another), shares of the total.
+            const double s = i % 5 == 3 ? -DBL_MAX : i % 5 == 4 ? 0.0 : double((i * 37) % 11) * 100.0;
+            const int flags = int((i * 13) % 7) * 250;
+            shorts.AppendOHLCvs(d.dates[i], u'D', 1, 1, 1, 1, 1, s, flags);
+            total.push_back(s);
+            share.push_back(flags / 1000.0);
+        }
+        shorts.RecalcDSet(GRM_DSet, 1);
+        shorts.SetPUnits(EPUnits_Day);
+        const auto view = shorts.UnitItems(EPUnits_Day);
+        EXPECT_EQ(view.datesInOrder(), d.inOrder);
+        for (int style : {DrawStyleShorts_Bars, DrawStyleShorts_OppBars, DrawStyleShorts_Total, DrawStyleShorts_PoTotal}) {
+            shorts.SetDrawStyle(style);
+            for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+                SCOPED_TRACE(std::string(v.name) + ", style " + std::to_string(style));
+                double wantHi = -DBL_MAX;
+                for (const GraphDSet* item : view) {
+                    if (!(item->date > -DBL_MAX) || item->date < v.from)
+                        continue;
+                    if (item->date > v.to)
+                        break;
+                    const size_t i = size_t(item->unitIndex);
+                    const double x = style == DrawStyleShorts_PoTotal ? (share[i] > 0.0 ? share[i] : -DBL_MAX)
+                                     : style == DrawStyleShorts_Total ? (total[i] > 0.0 ? total[i] : -DBL_MAX)
+                                     : shorts.Change(item) != 0.0     ? std::abs(shorts.Change(item))
+                                                                      : -DBL_MAX;
+                    wantHi = std::max(wantHi, x);
+                }
+                const double wantLo = style != DrawStyleShorts_OppBars ? 0.0 : wantHi > -DBL_MAX ? -wantHi : -DBL_MAX;
+                double lo = 1.0, hi = 1.0;
+                shorts.SummariseLimitsX(v.from, v.to, lo, hi);
+                EXPECT_EQ(hi, wantHi);
+                EXPECT_EQ(lo, wantLo);
+            }
+        }
+    }
 }
 
 TEST_F(FlowPane, MoneyFlowDrawsItsLevelsWithoutItems)

@@ -2,6 +2,8 @@
 // in view (dates, gate column, the walk's stop, the difference column, a fixed range),
 // the value names and the read-out lines.
 #include "DSeries/IndicatorDesc.h"
+#include "DSeriesTestSupport.h"
+#include "RangeWalkCases.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -81,6 +83,76 @@ TEST(IndicatorDescRange, NothingInViewIsNoneAndAFixedRangeIgnoresTheItems)
     IndicatorDesc_Range(fixed, c.view(), 0.0, 10.0, lo, hi, c.value());
     EXPECT_EQ(lo, -4.0);
     EXPECT_EQ(hi, 4.0);
+}
+
+// A series' per-unit view starts at the first item in view when its dates are in order;
+// its answer must be the walk's from the unit's first item (a plain list of the same
+// items takes the walk) for every unit's dates, view, column set and gate.
+TEST(IndicatorDescRange, TheUnitViewAnswersAsTheWalkFromTheFirstItem)
+{
+    struct Pick
+    {
+        const char* name;
+        std::vector<size_t> columns;
+        size_t gate;
+    };
+    const Pick picks[] = {
+        {"line", {0}, kIndicatorNoColumn},
+        {"line and signal", {0, 1}, kIndicatorNoColumn},
+        {"gated on the line", {0, 1}, 0},
+        {"difference", {kIndicatorDifference}, 0},
+    };
+    for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
+        SCOPED_TRACE(d.name);
+        DSeriesTest::PlainSeries series;
+        // Values that differ item by item, with a gap in each column.
+        std::vector<double> line, signal;
+        for (size_t i = 0; i < d.dates.size(); ++i) {
+            series.AppendOHLCv(d.dates[i], u'D', 0, 0, 0, 0, 0);
+            line.push_back(i % 4 == 2 ? N : double((i * 7) % 5) - 2.0 + 0.25 * double(i));
+            signal.push_back(i % 3 == 1 ? N : 3.0 - double((i * 3) % 4) - 0.5 * double(i));
+        }
+        const auto view = series.UnitItems(EPUnits_Day);
+        ASSERT_EQ(view.size(), d.dates.size());
+        EXPECT_EQ(view.datesInOrder(), d.inOrder);
+        std::vector<GraphDSet*> walked;   // a plain list takes the walk
+        for (GraphDSet* item : view)
+            walked.push_back(item);
+        const auto value = [&](const GraphDSet* item, size_t k) {
+            const double a = line[size_t(item->unitIndex)], b = signal[size_t(item->unitIndex)];
+            return k == kIndicatorDifference ? IndicatorDesc_Difference(a, b) : k == 0 ? a : b;
+        };
+        for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+            for (const Pick& p : picks) {
+                SCOPED_TRACE(std::string(v.name) + ", " + p.name);
+                double lo = 0.0, hi = 0.0, wantLo = 1.0, wantHi = 1.0;
+                IndicatorColumns_Range(view, p.columns, p.gate, v.from, v.to, lo, hi, value);
+                IndicatorColumns_Range(walked, p.columns, p.gate, v.from, v.to, wantLo, wantHi, value);
+                EXPECT_EQ(lo, wantLo);
+                EXPECT_EQ(hi, wantHi);
+            }
+        }
+    }
+}
+
+// Emptying the series starts the order again; a unit's order does not depend on another's.
+TEST(IndicatorDescRange, TheOrderOfAUnitStartsAgainWithTheRefill)
+{
+    DSeriesTest::PlainSeries series;
+    for (double date : {12.0, 10.0})
+        series.AppendOHLCv(date, u'D', 0, 0, 0, 0, 0);
+    series.AppendOHLCv(11.0, u'W', 0, 0, 0, 0, 0);
+    EXPECT_FALSE(series.UnitItems(EPUnits_Day).datesInOrder());
+    EXPECT_TRUE(series.UnitItems(EPUnits_Week).datesInOrder());
+    series.DeleteAllDSet();
+    series.AppendOHLCv(10.0, u'D', 0, 0, 0, 0, 0);
+    series.AppendOHLCv(12.0, u'D', 0, 0, 0, 0, 0);
+    EXPECT_TRUE(series.UnitItems(EPUnits_Day).datesInOrder());
+    // The binary search starts at the first item in view and no later.
+    const auto view = series.UnitItems(EPUnits_Day);
+    EXPECT_EQ(view.WalkStart([](const GraphDSet* item) { return item->date < 11.0; }), 1u);
+    EXPECT_EQ(view.WalkStart([](const GraphDSet* item) { return item->date < 10.0; }), 0u);
+    EXPECT_EQ(view.WalkStart([](const GraphDSet* item) { return item->date < 13.0; }), 2u);
 }
 
 TEST(IndicatorDescAnswers, ValueNamesIgnoreCaseAndReadoutMarksNone)

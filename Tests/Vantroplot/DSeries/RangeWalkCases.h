@@ -1,0 +1,62 @@
+#pragma once
+// Unit dates and views for checking a Y range found by binary search against the walk
+// from the unit's first item: dates in order (with repeats, gaps, undated items first),
+// out of order, a NaN, one item and none; views over all, none, one item, before and
+// after every item, inside a gap and reversed.
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace RangeWalkCases {
+
+struct Dates
+{
+    const char* name;
+    std::vector<double> dates;
+    bool inOrder;   // what the per-unit view must report
+};
+
+inline const std::vector<Dates>& DateRows()
+{
+    static const std::vector<Dates> rows = {
+        {"in order", {10, 11, 12, 13, 14, 15}, true},
+        {"repeated dates", {10, 11, 11, 11, 12, 13}, true},
+        {"gaps", {10, 11, 20, 21, 40}, true},
+        {"undated items first", {-DBL_MAX, -3, 0, 0, 10, 11, 12}, true},
+        {"an undated item between", {10, 0, 11, 12}, false},
+        {"out of order", {10, 12, 11, 13, 9, 14}, false},
+        {"a later date then earlier ones", {10, 30, 11, 12}, false},
+        {"a NaN date", {10, NAN, 12}, false},
+        {"one item", {12}, true},
+        {"no items", {}, true},
+    };
+    return rows;
+}
+
+struct View
+{
+    const char* name;
+    double from, to;
+};
+
+inline const std::vector<View>& ViewRows()
+{
+    static const std::vector<View> rows = {
+        {"everything", -DBL_MAX, DBL_MAX},
+        {"from 0", 0.0, 1e9},
+        {"one date", 11, 11},
+        {"a repeated date's run", 11, 12},
+        {"before every item", 1, 5},
+        {"after every item", 50, 60},
+        {"inside a gap", 12.5, 19.5},
+        {"from a gap on", 15, 30},
+        {"the first half", -1, 12},
+        {"the last item", 12, 40},
+        {"reversed", 13, 11},
+        {"no start", NAN, 12},
+        {"no end", 11, NAN},
+    };
+    return rows;
+}
+
+}   // namespace RangeWalkCases
