@@ -279,12 +279,19 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     const uint keep = 255 - qAlpha(pixel);
+    // A pane's background is mostly one colour: the blend of the pixel before is reused.
+    QRgb before = 0, after = pixel;
     for (int i = 0; i < count; ++i) {
         const QRect r = rects[i].translated(shift) & area;
         for (int y = r.top(); y <= r.bottom(); ++y) {
             QRgb* p = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
-            for (QRgb* e = p + r.width(); p != e; ++p)
-                *p = pixel + byteMul(*p, keep);
+            for (QRgb* e = p + r.width(); p != e; ++p) {
+                if (*p != before) {
+                    before = *p;
+                    after = pixel + byteMul(before, keep);
+                }
+                *p = after;
+            }
         }
     }
     return true;
