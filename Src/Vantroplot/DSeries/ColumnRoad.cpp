@@ -1,6 +1,7 @@
 #include "DSeries/ColumnRoad.h"
 
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisLog10.h"
 #include "ObjectModel/GraphDSeries.h"
 
 #include <QImage>
@@ -9,7 +10,9 @@
 #include <QPainter>
 #include <QRect>
 #include <QVector>
+#include <cfloat>
 #include <cmath>
+#include <typeinfo>
 #include <algorithm>
 
 void DSeriesColumnRuns::Make(GraphAxis* ax, const double* dates, size_t count, const SColumnFilter& f)
@@ -51,40 +54,10 @@ void DSeriesColumnRuns::Make(GraphAxis* ax, const double* dates, size_t count, c
         end = std::upper_bound(begin, end, f.replayDate);
     const size_t first = size_t(from - begin);
     const size_t last = std::max(first, size_t(end - begin));
-    // Each run's end: a probe at the length of the run before, then doubling steps and
-    // a bisection (the device x never falls as the date rises).
-    size_t guess = 1;
-    for (size_t i = first; i < last;) {
-        const int x = xOf(dates[i]);
-        size_t good = i;     // the last position known to share x
-        size_t bad = last;   // the first known not to (or the end)
-        const size_t probe = std::min(i + guess - 1, last - 1);
-        if (probe > good) {
-            if (xOf(dates[probe]) == x)
-                good = probe;
-            else
-                bad = probe;
-        }
-        for (size_t step = 1; bad == last;) {
-            const size_t p = good + step;
-            if (p >= last)
-                break;
-            if (xOf(dates[p]) != x) {
-                bad = p;
-                break;
-            }
-            good = p;
-            step *= 2;
-        }
-        while (bad - good > 1) {
-            const size_t mid = good + (bad - good) / 2;
-            (xOf(dates[mid]) == x ? good : bad) = mid;
-        }
-        m_runs.push_back({x, i, bad});
-        m_dense = m_dense || bad - i > 1;
-        guess = bad - i;
-        i = bad;
-    }
+    DSeries_ForEachColumnRun(dates, first, last, xOf, [this](int x, size_t i, size_t j) {
+        m_runs.push_back({x, i, j});
+        m_dense = m_dense || j - i > 1;
+    });
 }
 
 void DSeriesColumnRuns::Shift(int dx)
@@ -101,6 +74,35 @@ void DSeries_ColumnExtremes(const double* values, size_t first, size_t last, dou
         high = v > high ? v : high;
         low = v < low ? v : low;
     }
+}
+
+void DSeriesYMap::Bind(GraphAxis* ay)
+{
+    m_axis = ay;
+    m_cached = false;
+    if (!ay)
+        return;
+    // Only these kinds: a derived axis may map otherwise.
+    const std::type_info& kind = typeid(*ay);
+    if (kind == typeid(GraphAxisLog10))
+        m_log = static_cast<GraphAxisLog10*>(ay)->IsLogScale();
+    else if (kind == typeid(GraphAxisLinear))
+        m_log = false;
+    else
+        return;
+    m_cached = true;
+    m_tMin = ay->Transform(ay->ScaledLimitMin());
+    m_unitsPerPixel = ay->GetUnitsPerPixel();
+}
+
+int DSeriesYMap::Row(double value) const
+{
+    if (!m_cached)
+        return m_axis->Axis2devY(value, 0);
+    // The axis' Transform and Scale2axis, step by step.
+    const double t = !m_log ? value : value > 0.0 ? std::log10(value) : std::log10(DBL_MIN);
+    const double a = m_unitsPerPixel == 0.0 ? 0.0 : (t - m_tMin) / m_unitsPerPixel;
+    return m_axis->AxisPos2devY(a, 0);
 }
 
 void DSeriesLineRuns::flushColumn()
@@ -141,6 +143,9 @@ void DSeriesLineRuns::Add(QPoint p)
 double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
                                   const SValueWindow* window)
 {
+    if (m_yMap.Axis() != ay)
+        m_yMap.Bind(ay);
+    const DSeriesYMap& map = m_yMap;
     // The pending stretch of valid values: its first, highest, lowest and last.
     double f = kCalcNone, hi = kCalcNone, lo = kCalcNone, l = kCalcNone;
     size_t count = 0;
@@ -148,14 +153,14 @@ double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, siz
         if (count == 0)
             return;
         // Each distinct value mapped once (the first or last is often an extreme).
-        const int yf = ay->Axis2devY(f, 0);
+        const int yf = map.Row(f);
         Add(QPoint(x, yf));
         if (count > 1) {
-            const int yhi = hi == f ? yf : ay->Axis2devY(hi, 0);
-            const int ylo = lo == f ? yf : lo == hi ? yhi : ay->Axis2devY(lo, 0);
+            const int yhi = hi == f ? yf : map.Row(hi);
+            const int ylo = lo == f ? yf : lo == hi ? yhi : map.Row(lo);
             Add(QPoint(x, yhi));
             Add(QPoint(x, ylo));
-            Add(QPoint(x, l == f ? yf : l == hi ? yhi : l == lo ? ylo : ay->Axis2devY(l, 0)));
+            Add(QPoint(x, l == f ? yf : l == hi ? yhi : l == lo ? ylo : map.Row(l)));
         }
         count = 0;
     };
@@ -199,6 +204,7 @@ const std::vector<QPolygon>& DSeriesLineRuns::Finish()
 void DSeriesLineRuns::Clear()
 {
     m_runs.clear();
+    m_yMap.Bind(nullptr);
     m_inRun = false;
 }
 
@@ -215,12 +221,10 @@ void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen, bool dense)
                 g.drawLine(run[i - 1], run[i]);
     }
     m_runs.clear();
+    m_yMap.Bind(nullptr);
 }
 
-namespace ColumnRoad_detail {
-
-// A painter and pen whose strokes are whole pixels of one opaque colour.
-bool plainPixels(const QPainter& g, const QPen& pen)
+bool DSeries_PlainRaster(const QPainter& g)
 {
     const QPaintEngine* engine = g.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
@@ -229,10 +233,68 @@ bool plainPixels(const QPainter& g, const QPen& pen)
         || g.compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform t = g.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+namespace ColumnRoad_detail {
+
+// A painter and pen whose strokes are whole pixels of one opaque colour.
+bool plainPixels(const QPainter& g, const QPen& pen)
+{
+    return DSeries_PlainRaster(g) && pen.style() == Qt::SolidLine && pen.widthF() <= 1.0
+           && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+}
+
+// x scaled by a/255 per byte, rounded as the raster engine's own source-over blend.
+inline QRgb byteMul(QRgb x, uint a)
+{
+    uint t = (x & 0xff00ff) * a;
+    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return x | t;
+}
+
+// Blends the spans straight into the painter's image where that is the image the
+// painter writes (a plain raster painter on a 32-bit premultiplied or opaque image,
+// clipped to one rectangle at most); false where it is not, nothing drawn.
+bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
+{
+    if (!DSeries_PlainRaster(g) || g.device()->devType() != QInternal::Image)
         return false;
-    return pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && pen.brush().style() == Qt::SolidPattern
-           && pen.color().alpha() == 255;
+    QImage& image = *static_cast<QImage*>(g.device());
+    if ((image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
+        || !image.isDetached() || !g.paintEngine()->systemClip().isEmpty())
+        return false;
+    const QPoint shift(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
+    QRect area = image.rect();
+    if (g.hasClipping()) {
+        const QRegion clip = g.clipRegion();
+        if (clip.rectCount() > 1)
+            return false;
+        area &= clip.boundingRect().translated(shift);
+    }
+    if (area.isEmpty())
+        return true;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const uint keep = 255 - qAlpha(pixel);
+    // A pane's background is mostly one colour: the blend of the pixel before is reused.
+    QRgb before = 0, after = pixel;
+    for (int i = 0; i < count; ++i) {
+        const QRect r = rects[i].translated(shift) & area;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* p = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
+            for (QRgb* e = p + r.width(); p != e; ++p) {
+                if (*p != before) {
+                    before = *p;
+                    after = pixel + byteMul(before, keep);
+                }
+                *p = after;
+            }
+        }
+    }
+    return true;
 }
 
 }   // namespace ColumnRoad_detail
@@ -319,6 +381,11 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
         g.restore();
         return;
     }
+    const QRgb pixel = qPremultiply(brush.color().rgba());
+    if (pixel == 0)
+        return;
+    if (ColumnRoad_detail::fillSpansDirect(g, pixel, rects, count))
+        return;
     QRect bounds;
     for (int i = 0; i < count; ++i)
         bounds |= rects[i];
@@ -326,11 +393,12 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
     if (area.isNull())
         return;
     area.fill(Qt::transparent);
-    const QRgb pixel = qPremultiply(brush.color().rgba());
+    uchar* bits = area.bits();
+    const qsizetype stride = area.bytesPerLine();
     for (int i = 0; i < count; ++i) {
         const QRect r = rects[i].translated(-bounds.topLeft());
         for (int y = r.top(); y <= r.bottom(); ++y)
-            std::fill_n(reinterpret_cast<QRgb*>(area.scanLine(y)) + r.left(), r.width(), pixel);
+            std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
     }
     g.drawImage(bounds.topLeft(), area);
 }

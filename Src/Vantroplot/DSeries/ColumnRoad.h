@@ -15,6 +15,7 @@
 
 #include <QPoint>
 #include <QPolygon>
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -68,6 +69,51 @@ private:
     bool m_searched = false;
 };
 
+// Calls visit(x, i, j) for each run [i, j) of positions in [first, last) whose dates
+// share the device x xOf(date), which never falls as the date rises. Each run's end is
+// found by a probe at the length of the run before, then doubling steps and a
+// bisection, so a run costs a few look-ups however many bars it holds.
+template <class XOf, class Visit>
+void DSeries_ForEachColumnRun(const double* dates, size_t first, size_t last, XOf&& xOf, Visit&& visit)
+{
+    size_t guess = 1;
+    for (size_t i = first; i < last;) {
+        const int x = xOf(dates[i]);
+        size_t good = i;     // the last position known to share x
+        size_t bad = last;   // the first known not to (or the end)
+        const size_t probe = std::min(i + guess - 1, last - 1);
+        if (probe > good) {
+            if (xOf(dates[probe]) == x)
+                good = probe;
+            else
+                bad = probe;
+        }
+        for (size_t step = 1; bad == last;) {
+            const size_t p = good + step;
+            if (p >= last)
+                break;
+            if (xOf(dates[p]) != x) {
+                bad = p;
+                break;
+            }
+            good = p;
+            step *= 2;
+        }
+        while (bad - good > 1) {
+            const size_t mid = good + (bad - good) / 2;
+            (xOf(dates[mid]) == x ? good : bad) = mid;
+        }
+        visit(x, i, bad);
+        guess = bad - i;
+        i = bad;
+    }
+}
+
+// Whether the painter is a raster painter that maps pixels one to one (an integer
+// translation at most) and blends plainly (no anti-aliasing, full opacity, source
+// over): one whose pixels a drawing may work out itself.
+bool DSeries_PlainRaster(const QPainter& g);
+
 // Optional value window of a line: values outside [low, high], and nones, are passed
 // over (not drawn, the line joining its neighbours), as when they fall outside the pane.
 struct SValueWindow
@@ -78,6 +124,25 @@ struct SValueWindow
 
 // The highest and lowest of values[first, last), all of them valid.
 void DSeries_ColumnExtremes(const double* values, size_t first, size_t last, double& high, double& low);
+
+// A value axis' mapping to device rows (offset 0) with what it reads taken once: for
+// the linear and the decimal logarithmic axis each value costs one transform and the
+// axis' own rounding (rows equal to Axis2devY's); any other axis is asked each time.
+// Valid while the axis' scale and placement stand (within one paint).
+class DSeriesYMap
+{
+public:
+    void Bind(GraphAxis* ay);
+    GraphAxis* Axis() const { return m_axis; }
+    int Row(double value) const;
+
+private:
+    GraphAxis* m_axis = nullptr;
+    bool m_cached = false;
+    bool m_log = false;
+    double m_tMin = 0.0;
+    double m_unitsPerPixel = 0.0;
+};
 
 // A line as drawn: its points reduced per pixel column to the first, highest, lowest
 // and last (the pixels a line through all of them covers), broken into runs at a none,
@@ -108,6 +173,7 @@ public:
 private:
     void flushColumn();
     std::vector<QPolygon> m_runs;
+    DSeriesYMap m_yMap;   // bound by AddColumn, dropped by Draw and Clear
     QPoint m_first, m_high, m_low, m_last;
     bool m_inRun = false;
 };

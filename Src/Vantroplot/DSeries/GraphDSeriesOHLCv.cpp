@@ -2,6 +2,7 @@
 #include "StoreExtract.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
 #include "DSeries/DSeriesShared.h"
+#include "DSeries/ColumnRoad.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
@@ -122,14 +123,7 @@ struct CandleBatch
 // painter's own strokes.
 bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
 {
-    const QPaintEngine* engine = g.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
-        return false;
-    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
-        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QTransform t = g.deviceTransform();
-    if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    if (!DSeries_PlainRaster(g))
         return false;
     for (int i = 0; i < 2; ++i) {
         const QColor colour = pens[i].color();
@@ -363,38 +357,7 @@ struct DrawRange
             }
             return;
         }
-        const double* date = columns->date.data();
-        size_t guess = 1;
-        for (size_t i = first; i < last;) {
-            const int x = xOf(date[i]);
-            size_t good = i;     // the last position known to share x
-            size_t bad = last;   // the first known not to (or the end)
-            const size_t probe = std::min(i + guess - 1, last - 1);
-            if (probe > good) {
-                if (xOf(date[probe]) == x)
-                    good = probe;
-                else
-                    bad = probe;
-            }
-            for (size_t step = 1; bad == last;) {
-                const size_t p = good + step;
-                if (p >= last)
-                    break;
-                if (xOf(date[p]) != x) {
-                    bad = p;
-                    break;
-                }
-                good = p;
-                step *= 2;
-            }
-            while (bad - good > 1) {
-                const size_t mid = good + (bad - good) / 2;
-                (xOf(date[mid]) == x ? good : bad) = mid;
-            }
-            visit(x, i, bad);
-            guess = bad - i;
-            i = bad;
-        }
+        DSeries_ForEachColumnRun(columns->date.data(), first, last, xOf, visit);
     }
     // The first and the last position in [i, j) whose item passes `keep`; false when none does.
     template <class Keep>

@@ -5,10 +5,13 @@
 
 #include "DSeries/ColumnRoad.h"
 #include "DSeries/IndicatorFamily.h"
+#include "ObjectModel/GraphAxisLog10.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <cfloat>
+#include <memory>
 #include <random>
 
 namespace ColumnRoadTest {
@@ -270,6 +273,127 @@ TEST(ColumnRoad, DenseLineAsColumnStrokesLooksLikeItsPolyline)
             if (p.y() >= 0 && p.y() < strokes.height())
                 EXPECT_EQ(strokes.pixel(p), pen.color().rgb());
     EXPECT_GT(painted, 250);
+}
+
+// Spans blended straight into the painter's image leave the pixels the raster engine's
+// own blend of an image of them leaves, on both image formats, through a translated
+// painter and a clip, for brushes from faint to opaque; a painter the direct road does
+// not serve (a clip of two rectangles) paints the same too.
+TEST(ColumnRoad, SpansBlendedDirectlyAsTheRasterEngineBlends)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> byte(0, 255), row(-20, 140), width(1, 4);
+    std::vector<QRect> spans;
+    for (int x = -10; x < 210; x += 4) {
+        const int a = row(rng), b = row(rng);
+        spans.emplace_back(x, std::min(a, b), width(rng), std::abs(a - b) + 1);
+    }
+    struct Case
+    {
+        const char* name;
+        QImage::Format format;
+        QPoint shift;
+        QRegion clip;
+    };
+    const Case cases[] = {
+        {.name = "premultiplied", .format = QImage::Format_ARGB32_Premultiplied, .shift = {}, .clip = {}},
+        {.name = "opaque", .format = QImage::Format_RGB32, .shift = {}, .clip = {}},
+        {.name = "translated and clipped", .format = QImage::Format_ARGB32_Premultiplied, .shift = {7, -5},
+         .clip = QRegion(10, 20, 150, 70)},
+        {.name = "clip of two rectangles", .format = QImage::Format_RGB32, .shift = {},
+         .clip = QRegion(0, 0, 50, 50) + QRegion(100, 60, 50, 50)},
+    };
+    for (const Case& c : cases) {
+        for (const int alpha : {1, 60, 128, 254, 255}) {
+            SCOPED_TRACE(std::string(c.name) + " alpha " + std::to_string(alpha));
+            QImage background(200, 120, c.format);
+            for (int y = 0; y < background.height(); ++y)
+                for (int x = 0; x < background.width(); ++x)
+                    background.setPixel(x, y, qPremultiply(qRgba(byte(rng), byte(rng), byte(rng),
+                                                                 c.format == QImage::Format_RGB32 ? 255 : byte(rng))));
+            const QColor colour(byte(rng), byte(rng), byte(rng), alpha);
+            QImage direct = background.copy(), engine = background.copy();
+            auto prepare = [&c](QPainter& g) {
+                g.translate(c.shift);
+                if (!c.clip.isEmpty())
+                    g.setClipRegion(c.clip);
+            };
+            {
+                QPainter g(&direct);
+                prepare(g);
+                DSeries_FillSpans(g, QBrush(colour), spans.data(), int(spans.size()));
+            }
+            {
+                QRect bounds;
+                for (const QRect& r : spans)
+                    bounds |= r;
+                QImage area(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+                area.fill(Qt::transparent);
+                QPainter a(&area);
+                a.setCompositionMode(QPainter::CompositionMode_Source);
+                for (const QRect& r : spans)
+                    a.fillRect(r.translated(-bounds.topLeft()), colour);
+                a.end();
+                QPainter g(&engine);
+                prepare(g);
+                g.drawImage(bounds.topLeft(), area);
+            }
+            EXPECT_EQ(direct, engine);
+            EXPECT_NE(direct, background);
+        }
+    }
+}
+
+// The cached row of a value is the axis' own, on linear and logarithmic scales (the
+// log axis in both modes) and on a test axis of another kind, over values across and
+// beyond the scale: limits, their neighbours, zero, negatives, the smallest and
+// largest doubles.
+TEST(ColumnRoad, CachedRowsAreTheAxisOwn)
+{
+    struct Case
+    {
+        const char* name;
+        int logMode;   // -1: a linear axis
+        double low, high;
+    };
+    const Case cases[] = {
+        {.name = "linear", .logMode = -1, .low = 0.0, .high = 100.0},
+        {.name = "linear, negative scale", .logMode = -1, .low = -3.7, .high = 12.25},
+        {.name = "log10 as linear", .logMode = 0, .low = 3.0, .high = 250.0},
+        {.name = "log10", .logMode = 1, .low = 3.0, .high = 250.0},
+        {.name = "log10 over decades", .logMode = 1, .low = 0.013, .high = 98765.0},
+    };
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<GraphAxis, void (*)(GraphAxis*)> axis(
+            c.logMode < 0 ? static_cast<GraphAxis*>(new GraphAxisLinear(QStringLiteral("Y")))
+                          : new GraphAxisLog10(QStringLiteral("Y")),
+            [](GraphAxis* a) { a->Release(); });
+        if (c.logMode >= 0)
+            static_cast<GraphAxisLog10*>(axis.get())->Log10Subclass(c.logMode);
+        axis->SetScale(0, c.low, c.high);
+        axis->SetSize(1, 60, 400, 377, 60);
+        if (c.logMode >= 0)
+            ASSERT_EQ(static_cast<GraphAxisLog10*>(axis.get())->IsLogScale(), c.logMode == 1);
+        std::vector<double> values = {c.low, c.high, std::nextafter(c.low, -DBL_MAX), std::nextafter(c.high, DBL_MAX),
+                                      0.0, -1.0, DBL_MIN, DBL_MAX, -DBL_MAX, 1e-300, 1e300};
+        const double lo = axis->ScaledLimitMin(), hi = axis->ScaledLimitMax(), span = hi - lo;
+        std::uniform_real_distribution<double> across(lo - span, hi + span);
+        for (int i = 0; i < 20000; ++i)
+            values.push_back(across(rng));
+        for (int row = 0; row < 400; ++row)   // values on and next to row boundaries
+            values.push_back(axis->Dev2ValueY(row));
+        DSeriesYMap map;
+        map.Bind(axis.get());
+        for (const double v : values)
+            ASSERT_EQ(map.Row(v), axis->Axis2devY(v, 0)) << v;
+    }
+    LinearTestAxis other(QStringLiteral("Y"), 0.0, 280.0, 3.0);
+    DSeriesYMap map;
+    map.Bind(&other);
+    for (const double v : {-5.0, 0.0, 17.25, 93.4})
+        EXPECT_EQ(map.Row(v), other.Axis2devY(v, 0));
 }
 
 }   // namespace ColumnRoadTest
