@@ -151,13 +151,12 @@ public:
     }
 
     // GIL held, on the script thread.
-    void Arm(Run* run, unsigned long threadId)
+    void Arm(Run* run)
     {
         {
             std::lock_guard lk(m_mutex);
             ++m_generation;
             m_run = run;
-            m_threadId = threadId;
             m_hasDeadline = run->limitMs > 0;
             if (m_hasDeadline)
                 m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run->limitMs);
@@ -165,8 +164,8 @@ public:
         m_cv.notify_all();
     }
 
-    // GIL held, on the script thread: ends the watch and drops a stop exception that has
-    // not fired yet, so it cannot hit the next run. Returns why the run was stopped.
+    // GIL held, on the script thread: ends the watch (a stop call still pending finds the
+    // run disarmed and does nothing). Returns why the run was stopped.
     StopReason Disarm()
     {
         StopReason reason;
@@ -175,7 +174,6 @@ public:
             reason = m_run ? StopReason(m_run->stopped.load()) : NotStopped;
             m_run = nullptr;
         }
-        PyThreadState_SetAsyncExc(m_threadId, nullptr);
         m_cv.notify_all();
         return reason;
     }
@@ -220,7 +218,6 @@ private:
     std::condition_variable m_cv;
     Run* m_run = nullptr;
     bool m_hasDeadline = false;
-    unsigned long m_threadId = 0;
     unsigned long long m_generation = 0;
     std::chrono::steady_clock::time_point m_deadline;
     std::thread m_thread;
@@ -443,7 +440,7 @@ void execute(Run& run)
         PyObject* name = PyUnicode_FromString("__main__");
         PyDict_SetItemString(globals, "__name__", name);
         Py_DECREF(name);
-        interp.GetWatchdog()->Arm(&run, PyThread_get_thread_ident());
+        interp.GetWatchdog()->Arm(&run);
         t_armed = true;
         PyObject* result = PyEval_EvalCode(code, globals, globals);
         t_armed = false;
