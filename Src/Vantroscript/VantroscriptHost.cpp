@@ -135,28 +135,26 @@ thread_local bool t_armed = false;
 std::mutex g_runMutex;
 std::shared_ptr<Run> g_run;
 
-// A pending call queued by the watchdog, run on the script thread with the GIL:
-// raises as the stop signal's handler does (a late one does nothing).
-int stopPending(void*);
-
 // Stops the running script from its own thread: past the deadline, or when the run's
-// stop flag is set. Never waits for the GIL, so a C call that holds the GIL never keeps
-// the signal from the script thread; fires again every 200 ms in case the script
-// swallowed the exception with a bare except or a signal went unseen.
+// stop flag is set. Never waits for the GIL before the signal is sent, so a C call
+// that holds the GIL never keeps the signal from the script thread; fires again every
+// 200 ms in case the script swallowed the exception with a bare except.
 class Watchdog
 {
 public:
-    explicit Watchdog(pthread_t scriptThread) : m_scriptThread(scriptThread), m_thread([this] { loop(); })
+    Watchdog(PyObject* exception, pthread_t scriptThread)
+        : m_exception(exception), m_scriptThread(scriptThread), m_thread([this] { loop(); })
     {
     }
 
     // GIL held, on the script thread.
-    void Arm(Run* run)
+    void Arm(Run* run, unsigned long threadId)
     {
         {
             std::lock_guard lk(m_mutex);
             ++m_generation;
             m_run = run;
+            m_threadId = threadId;
             m_hasDeadline = run->limitMs > 0;
             if (m_hasDeadline)
                 m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run->limitMs);
@@ -164,8 +162,8 @@ public:
         m_cv.notify_all();
     }
 
-    // GIL held, on the script thread: ends the watch (a stop call still pending finds the
-    // run disarmed and does nothing). Returns why the run was stopped.
+    // GIL held, on the script thread: ends the watch and drops a stop exception that has
+    // not fired yet, so it cannot hit the next run. Returns why the run was stopped.
     StopReason Disarm()
     {
         StopReason reason;
@@ -174,6 +172,7 @@ public:
             reason = m_run ? StopReason(m_run->stopped.load()) : NotStopped;
             m_run = nullptr;
         }
+        PyThreadState_SetAsyncExc(m_threadId, nullptr);
         m_cv.notify_all();
         return reason;
     }
@@ -204,20 +203,29 @@ private:
             const unsigned long long generation = m_generation;
             // The signal cuts blocking calls short; its handler raises at the next step.
             pthread_kill(m_scriptThread, stopSignal());
+            lk.unlock();
             // A loop that makes no system call may not let a signal in soon (under a
-            // sanitizer signals wait for one): a pending call reaches it at its next
-            // step. Queued without the GIL: a C call that holds the GIL (a regular
-            // expression backtracking) must not keep this loop from signalling again.
-            Py_AddPendingCall(stopPending, nullptr);
+            // sanitizer signals wait for one): the asynchronous exception reaches it.
+            // Never wait for the GIL while holding the mutex: the script thread takes
+            // the mutex with the GIL held.
+            PyGILState_STATE gil = PyGILState_Ensure();
+            lk.lock();
+            if (m_run && m_generation == generation)
+                PyThreadState_SetAsyncExc(m_threadId, m_exception);
+            lk.unlock();
+            PyGILState_Release(gil);
+            lk.lock();
             m_cv.wait_for(lk, std::chrono::milliseconds(200), [&] { return !m_run || m_generation != generation; });
         }
     }
 
+    PyObject* m_exception;
     pthread_t m_scriptThread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     Run* m_run = nullptr;
     bool m_hasDeadline = false;
+    unsigned long m_threadId = 0;
     unsigned long long m_generation = 0;
     std::chrono::steady_clock::time_point m_deadline;
     std::thread m_thread;
@@ -277,7 +285,7 @@ public:
         Py_XDECREF(signalModule);
         Py_XDECREF(handler);
         PyErr_Clear();
-        m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
+        m_watchdog = new Watchdog(m_stopException, pthread_self());   // lives as long as the interpreter
     }
 
     // GIL held. Borrowed code object, or null with an exception set (syntax error).
@@ -316,15 +324,6 @@ PyObject* stopHandler(PyObject*, PyObject*)
         return nullptr;
     }
     Py_RETURN_NONE;
-}
-
-int stopPending(void*)
-{
-    if (t_armed && t_scriptRun && t_scriptRun->stopped != NotStopped) {
-        PyErr_SetNone(Interpreter::Get().StopException());
-        return -1;
-    }
-    return 0;
 }
 
 PyObject* raiseStopped()
@@ -440,7 +439,7 @@ void execute(Run& run)
         PyObject* name = PyUnicode_FromString("__main__");
         PyDict_SetItemString(globals, "__name__", name);
         Py_DECREF(name);
-        interp.GetWatchdog()->Arm(&run);
+        interp.GetWatchdog()->Arm(&run, PyThread_get_thread_ident());
         t_armed = true;
         PyObject* result = PyEval_EvalCode(code, globals, globals);
         t_armed = false;
