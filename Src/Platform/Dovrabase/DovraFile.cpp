@@ -135,6 +135,8 @@ public:
             put(le.constData(), size_t(le.size()));
             return;
         }
+        if (n == 0)
+            return;   // an empty text may have no units at all (null): nothing to copy
         need(n * 2);
         qToLittleEndian<quint16>(units, qsizetype(n), m_p);
         m_p += n * 2;
