@@ -18,6 +18,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -71,6 +72,11 @@ protected:
             if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget())) {
                 view->resize(1000, 700);
                 view->grab();
+                // The chart's ribbon tab is shown by a posted message, which a loaded
+                // machine may not have delivered within the first pump.
+                QDeadlineTimer shown(10000);
+                while (!app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_OHLCv) && !shown.hasExpired())
+                    Pump(20);
                 return view;
             }
         return nullptr;
