@@ -769,29 +769,18 @@ bool WriteImage(const Node* top, bool dataStore, ImageSink& sink, char* header, 
         }
         if (!n->lists)
             continue;
-        // The items are fetched as they are stacked, all of a list at once,
-        // rather than each when its turn comes (a store's items do not fit
-        // the caches: one wait after another would be most of a save).
-        for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k) {
-            __builtin_prefetch(*k);
+        for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k)
             first.push_back({*k, depth + 1});
-        }
-        for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a) {
-            __builtin_prefetch(*a);
+        for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a)
             first.push_back({*a, depth + 1});
-        }
     }
     std::vector<const Node*> stack;
     auto walk = [&stack](const Node* n) {
         if (n->lists) {
-            for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k) {
-                __builtin_prefetch(*k);
+            for (auto k = n->lists->kids.rbegin(); k != n->lists->kids.rend(); ++k)
                 stack.push_back(*k);
-            }
-            for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a) {
-                __builtin_prefetch(*a);
+            for (auto a = n->lists->attrs.rbegin(); a != n->lists->attrs.rend(); ++a)
                 stack.push_back(*a);
-            }
         }
     };
     sink.reserve(size);
