@@ -260,13 +260,24 @@ quint64 ItemSize(const Node* n)
 //
 // Fresh memory is slow to touch page by page, so buffers are filled only over
 // their 2 MiB-aligned middle, advised to use huge pages, and each thread keeps
-// a few buffers to use again once the blocks in them are all gone (a scan
-// pages data sets in and out one after another).
+// buffers to use again once the blocks in them are all gone (a scan pages data
+// sets in and out one after another; a store of a million bars, opened again,
+// fills about 28 of them).
+//
+// The blocks of a buffer are counted on it once, when the load moves on to the
+// next buffer or settles (an atomic increment per block would wait each time
+// for the stores before it, the new items, to leave the processor).
 class BlockArena
 {
 public:
+    BlockArena() = default;
+    BlockArena(const BlockArena&) = delete;
+    BlockArena& operator=(const BlockArena&) = delete;
+    ~BlockArena() { settle(); }
     // Makes `v` a block of the n bytes at p. `left`: bytes of image still to
-    // read, an upper bound of what is to come.
+    // read, an upper bound of what is to come. The block's reference is
+    // counted at the next settle(), which must come before the value can be
+    // dropped.
     void take(Value& v, const char* p, qsizetype n, qsizetype left)
     {
         if (n == 0 || n > Large) {
@@ -276,16 +287,23 @@ public:
         if (m_end - m_cur < n)
             refill(left);
         std::memcpy(m_cur, p, size_t(n));
-        m_d->ref();
+        ++m_uncounted;
         v.adoptBytes(m_d, quint32(m_cur - reinterpret_cast<char*>(m_d)), quint32(n));
         m_cur += n;
+    }
+    // Counts the blocks taken so far on their buffer.
+    void settle()
+    {
+        if (m_uncounted)
+            m_d->ref_.fetchAndAddRelaxed(m_uncounted);
+        m_uncounted = 0;
     }
 
 private:
     static constexpr qsizetype Large = 4096;
     static constexpr qsizetype Huge = qsizetype(2) << 20;
     static constexpr qsizetype Small = (qsizetype(256) << 10) - 64;
-    static constexpr size_t Kept = 4;   // buffers each thread keeps
+    static constexpr size_t Kept = 32;   // buffers each thread keeps (64 MiB in use at most)
 
     struct Cache
     {
@@ -314,6 +332,7 @@ private:
     }
     void refill(qsizetype left)
     {
+        settle();
         const qsizetype size = left > Small ? 2 * Huge : Small;
         m_buf = QByteArray();   // the old one lives on in its blocks
         Cache& c = Kept_();
@@ -340,6 +359,7 @@ private:
     QTypedArrayData<char>* m_d = nullptr;
     char* m_cur = nullptr;
     char* m_end = nullptr;
+    int m_uncounted = 0;
 };
 
 // The content, read item by item: from memory, or from a file through a
@@ -404,6 +424,9 @@ public:
         m_p += qsizetype(n);
         return true;
     }
+    // Counts the blocks read so far on their buffers: before any item read
+    // can be dropped.
+    void settle() { m_arena.settle(); }
     // The n bytes after the read position in memory; false when the content
     // has fewer.
     bool ensure(qsizetype n) { return m_end - m_p >= n || refill(n); }
@@ -489,9 +512,26 @@ void WriteItem(Writer& w, const Node* n, quint32 nameIndex)
     w.u32(quint32(n->count(false)));
 }
 
-// Reads one item record; null with `why` set on any fault.
-Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint32& kids, QString& why)
+// The name table of an image with, per name, the items that took it without
+// counting it: the records are credited once per load, not once per item.
+struct LoadNames
 {
+    std::vector<Name> names;
+    std::vector<int> uses;
+    NodeMaker nodes;
+    // Credits the records with their uses; before any item read can be dropped.
+    void credit()
+    {
+        for (size_t i = 0; i < names.size(); ++i)
+            Name::Credit(names[i], uses[i]);
+        std::fill(uses.begin(), uses.end(), 0);
+    }
+};
+
+// Reads one item record; null with `why` set on any fault.
+Node* ReadItem(Reader& r, LoadNames& table, quint32& attrs, quint32& kids, QString& why)
+{
+    const std::vector<Name>& names = table.names;
     quint32 nameIndex;
     quint8 type, flags, permKids, permAttrs;
     if (!r.u32(nameIndex) || !r.u8(type) || !r.u8(flags) || !r.u8(permKids) || !r.u8(permAttrs)) {
@@ -521,8 +561,7 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
         why = QStringLiteral("unknown value type %1").arg(type);
         return nullptr;
     }
-    Node* n = new Node;
-    n->name = names[nameIndex];
+    Node* n = table.nodes.make();
     n->type = type;   // a new node's value is the number 0: what a null item of any type holds
     n->setPerm(false, permKids);
     n->setPerm(true, permAttrs);
@@ -564,10 +603,13 @@ Node* ReadItem(Reader& r, const std::vector<Name>& names, quint32& attrs, quint3
             n->clearValue();
     }
     if (!ok || !r.u32(attrs) || !r.u32(kids)) {
-        why = QStringLiteral("value or counts of item \"%1\" cut short").arg(n->name.str());
+        why = QStringLiteral("value or counts of item \"%1\" cut short").arg(names[nameIndex].str());
+        r.settle();
         n->release();
         return nullptr;
     }
+    n->name.shareUncounted(names[nameIndex]);
+    ++table.uses[nameIndex];
     return n;
 }
 
@@ -983,27 +1025,36 @@ Dovra_detail::Node* Dovra_detail::DovraFile_detail::Parse(Reader& r, QString& wh
     if (!r.u32(nameCount) || quint64(nameCount) * 4 > quint64(r.left()))
         return fail(QStringLiteral("name table count out of range"));
     // Each name of the table is interned once; its items share the record.
-    std::vector<Dovra_detail::Name> names(nameCount);
+    LoadNames names;
+    names.names.resize(nameCount);
+    names.uses.resize(nameCount);
     QString text;
     for (quint32 i = 0; i < nameCount; ++i) {
         if (!r.utf16(text))
             return fail(QStringLiteral("name %1 of the name table cut short").arg(i));
-        names[i] = text;
+        names.names[i] = text;
     }
+    Node* root = nullptr;
+    // Drops what was read (its names and blocks counted first, as its items drop them).
+    auto abandon = [&](const QString& reason) -> Node* {
+        names.credit();
+        r.settle();
+        if (root)
+            root->release();
+        return fail(reason);
+    };
 
     struct Frame { Node* n; quint32 attrs; quint32 kids; };
     std::vector<Frame> stack;
     QString reason;
     quint32 a, k;
-    Node* root = ReadItem(r, names, a, k, reason);
+    root = ReadItem(r, names, a, k, reason);
     if (!root)
-        return fail(reason);
+        return abandon(reason);
     // Items promised but not read yet: each needs at least MinItemSize bytes.
     quint64 pending = quint64(a) + k;
-    if (pending * MinItemSize > quint64(r.left())) {
-        root->release();
-        return fail(QStringLiteral("item counts exceed the file"));
-    }
+    if (pending * MinItemSize > quint64(r.left()))
+        return abandon(QStringLiteral("item counts exceed the file"));
     if (a || k)
         root->L(a, k);
     stack.push_back({root, a, k});
@@ -1021,28 +1072,22 @@ Dovra_detail::Node* Dovra_detail::DovraFile_detail::Parse(Reader& r, QString& wh
         --pending;
         Node* parent = f.n;
         Node* n = ReadItem(r, names, a, k, reason);
-        if (!n) {
-            root->release();
-            return fail(reason);
-        }
+        if (!n)
+            return abandon(reason);
         Dovra_detail::Append(parent, attr, n);   // owned by the tree from here
         pending += quint64(a) + k;
-        if (pending * MinItemSize > quint64(r.left())) {
-            root->release();
-            return fail(QStringLiteral("item counts exceed the file"));
-        }
+        if (pending * MinItemSize > quint64(r.left()))
+            return abandon(QStringLiteral("item counts exceed the file"));
         if (a || k) {
             n->L(a, k);
-            if (stack.size() >= size_t(MaxDepth)) {
-                root->release();
-                return fail(DepthRefusal());
-            }
+            if (stack.size() >= size_t(MaxDepth))
+                return abandon(DepthRefusal());
             stack.push_back({n, a, k});
         }
     }
-    if (r.left() != 0) {
-        root->release();
-        return fail(QStringLiteral("%1 bytes left over after the last item").arg(r.left()));
-    }
+    if (r.left() != 0)
+        return abandon(QStringLiteral("%1 bytes left over after the last item").arg(r.left()));
+    names.credit();
+    r.settle();
     return root;
 }

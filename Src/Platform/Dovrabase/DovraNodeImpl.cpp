@@ -202,6 +202,12 @@ void Name::addRef()
         m_rec->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
+void Name::Credit(const Name& name, int count)
+{
+    if (name.m_rec && count > 0)
+        name.m_rec->refs.fetch_add(count, std::memory_order_relaxed);
+}
+
 void Name::dropRef()
 {
     Rec* rec = m_rec;
@@ -278,9 +284,11 @@ void Cell::setType(int t)
     null = (t == DovraType_None);
 }
 
-// Node pool. Each thread keeps a short list of free nodes; it trades batches
-// with the shared pool under a lock. Slabs are never returned to the system,
-// only reused. Sanitizer builds use the ordinary heap so they see every node.
+// Pools of nodes and of item-list blocks. For the blocks each thread keeps a
+// short list of free slots; it trades batches with the shared pool under a
+// lock. Nodes have slabs of their own (NodeSlabs below). Slabs are never
+// returned to the system, only reused. Sanitizer builds use the ordinary heap
+// so they see every node.
 #if defined(__SANITIZE_ADDRESS__)
 #define DOVRA_NODE_POOL 0
 #elif defined(__has_feature)
@@ -394,6 +402,181 @@ struct LocalPools
 };
 
 thread_local LocalPools t_local;
+
+// Nodes have slabs of their own, whose head keeps a bit per slot (set: free).
+// A thread takes a slab and hands out its free slots in address order, a word
+// of bits at a time: a load writes its million nodes one after another instead
+// of following a chain of cold freed slots, and a free never touches the slot
+// again, it only sets its bit (gathered per word before the atomic update). A
+// slab with enough free slots goes on a shared list for the next thread that
+// needs one.
+namespace NodeSlabs {
+constexpr size_t Slot = SlotSizes[0];
+constexpr size_t Words = (SlabSize / Slot + 63) / 64;
+
+struct Head
+{
+    std::atomic<quint64> free[Words];
+    std::atomic<int> freeCount;
+    std::atomic<bool> held;   // a thread takes slots from it, or it is on the shared list
+};
+constexpr size_t HeadSize = (sizeof(Head) + 63) & ~size_t(63);
+constexpr size_t Slots = (SlabSize - HeadSize) / Slot;
+static_assert(Slots <= Words * 64, "slot bits do not fit the head");
+// Free slots that make a slab worth taking up again (fewer: left to fill up).
+constexpr int Reuse = int(Slots / 8);
+
+struct Ready
+{
+    std::mutex mutex;
+    std::vector<Head*> slabs;
+};
+Ready& Shared()
+{
+    static Ready* r = new Ready;   // never destroyed: nodes may outlive statics
+    return *r;
+}
+
+Head* SlabOf(void* p)
+{
+    return reinterpret_cast<Head*>(reinterpret_cast<quintptr>(p) & ~quintptr(SlabSize - 1));
+}
+size_t IndexIn(const Head* h, const void* p)
+{
+    return size_t(static_cast<const char*>(p) - reinterpret_cast<const char*>(h) - HeadSize) / Slot;
+}
+
+// Puts a slab that nobody holds on the shared list when enough of it is free.
+// (The count is read after `held` was cleared, and a free reads `held` after
+// adding to the count: one of the two sees the other.)
+void Offer(Head* h)
+{
+    if (h->freeCount.load() < Reuse || h->held.exchange(true))
+        return;
+    Ready& r = Shared();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    try {
+        r.slabs.push_back(h);
+    } catch (...) {
+        h->held.store(false);   // a later free offers it again
+    }
+}
+
+Head* Take()
+{
+    {
+        Ready& r = Shared();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!r.slabs.empty()) {
+            Head* h = r.slabs.back();
+            r.slabs.pop_back();
+            return h;
+        }
+    }
+    void* slab = std::aligned_alloc(SlabSize, SlabSize);
+    if (!slab)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    ::madvise(slab, SlabSize, MADV_HUGEPAGE);
+#endif
+    auto* h = new (slab) Head;
+    for (size_t w = 0; w < Words; ++w) {
+        const size_t first = w * 64;
+        const size_t n = first >= Slots ? 0 : std::min<size_t>(64, Slots - first);
+        h->free[w].store(n == 64 ? ~quint64(0) : (quint64(1) << n) - 1, std::memory_order_relaxed);
+    }
+    h->freeCount.store(int(Slots), std::memory_order_relaxed);
+    h->held.store(true, std::memory_order_relaxed);
+    return h;
+}
+
+struct Local
+{
+    Head* cur = nullptr;      // the slab slots are taken from
+    size_t word = 0;          // its next word to look at
+    size_t base = 0;          // the first slot of `bits`
+    quint64 bits = 0;         // slots taken from the slab, not handed out yet
+    Head* freeSlab = nullptr; // frees gathered for one word of one slab
+    size_t freeWord = 0;
+    quint64 freeBits = 0;
+    bool gone = false;
+
+    void flush()
+    {
+        if (!freeBits)
+            return;
+        const int n = __builtin_popcountll(freeBits);
+        freeSlab->free[freeWord].fetch_or(freeBits, std::memory_order_release);
+        freeBits = 0;
+        if (freeSlab->freeCount.fetch_add(n) + n >= Reuse && !freeSlab->held.load())
+            Offer(freeSlab);
+    }
+    void letGo()
+    {
+        if (!cur)
+            return;
+        if (bits) {
+            freeSlab = cur;
+            freeWord = base / 64;
+            freeBits = bits;
+            bits = 0;
+            flush();
+        }
+        cur->held.store(false);
+        Offer(cur);
+        cur = nullptr;
+    }
+    ~Local()
+    {
+        flush();
+        letGo();
+        gone = true;
+    }
+};
+thread_local Local t_nodes;
+
+void* AllocFrom(Local& l)
+{
+    while (!l.bits) {
+        if (!l.cur || l.word == Words) {
+            l.letGo();
+            l.cur = Take();
+            l.word = 0;
+            continue;
+        }
+        std::atomic<quint64>& w = l.cur->free[l.word];
+        if (w.load(std::memory_order_relaxed)) {
+            l.bits = w.exchange(0, std::memory_order_acquire);
+            l.base = l.word * 64;
+            l.cur->freeCount.fetch_sub(__builtin_popcountll(l.bits), std::memory_order_relaxed);
+        }
+        ++l.word;
+    }
+    const int i = __builtin_ctzll(l.bits);
+    l.bits &= l.bits - 1;
+    return reinterpret_cast<char*>(l.cur) + HeadSize + (l.base + size_t(i)) * Slot;
+}
+
+void* Alloc()
+{
+    return AllocFrom(t_nodes);
+}
+
+void Free(void* p) noexcept
+{
+    Local& l = t_nodes;
+    Head* h = SlabOf(p);
+    const size_t i = IndexIn(h, p);
+    if (h != l.freeSlab || i / 64 != l.freeWord) {
+        l.flush();
+        l.freeSlab = h;
+        l.freeWord = i / 64;
+    }
+    l.freeBits |= quint64(1) << (i % 64);
+    if (l.gone)
+        l.flush();   // the thread is ending: nothing is kept for later
+}
+} // namespace NodeSlabs
 #endif
 
 // A slot of the class; throws std::bad_alloc when there is no memory.
@@ -455,15 +638,39 @@ void PoolFree(int cls, void* p) noexcept
 
 void* Node::operator new(size_t size)
 {
+#if DOVRA_NODE_POOL
     if (size <= DovraNodeImpl_detail::SlotSizes[0])
-        return DovraNodeImpl_detail::PoolAlloc(0);
+        return DovraNodeImpl_detail::NodeSlabs::Alloc();
+#endif
     return ::operator new(size);
 }
 
 void Node::operator delete(void* p) noexcept
 {
     // Only Node itself is ever allocated through this (no class derives from it).
-    DovraNodeImpl_detail::PoolFree(0, p);
+#if DOVRA_NODE_POOL
+    DovraNodeImpl_detail::NodeSlabs::Free(p);
+#else
+    ::operator delete(p);
+#endif
+}
+
+NodeMaker::NodeMaker()
+#if DOVRA_NODE_POOL
+    : m_pool(&DovraNodeImpl_detail::NodeSlabs::t_nodes)
+#else
+    : m_pool(nullptr)
+#endif
+{
+}
+
+Node* NodeMaker::make()
+{
+#if DOVRA_NODE_POOL
+    return ::new (DovraNodeImpl_detail::NodeSlabs::AllocFrom(*static_cast<DovraNodeImpl_detail::NodeSlabs::Local*>(m_pool))) Node;
+#else
+    return new Node;
+#endif
 }
 
 Lists::~Lists()

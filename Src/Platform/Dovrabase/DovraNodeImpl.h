@@ -137,6 +137,12 @@ public:
     // Equal for equal texts (one record per text); null for the empty name.
     const void* key() const { return m_rec; }
 
+    // For a loader that hands one name to many new items: the empty name
+    // takes `other`'s record without counting it, and the loader credits the
+    // record once for all of them (Credit) before any of them can be dropped.
+    void shareUncounted(const Name& other) { m_rec = other.m_rec; }
+    static void Credit(const Name& name, int count);
+
 private:
     void addRef();
     void dropRef();
@@ -290,6 +296,19 @@ struct Node : Cell
         auto* l = list(attrs);
         return l ? int(l->size()) : 0;
     }
+};
+
+// Makes nodes from the calling thread's pool, found once rather than per node,
+// for a loop that makes many (a load). Used on the thread that made it, while
+// that thread lives; the nodes are freed as any other.
+class NodeMaker
+{
+public:
+    NodeMaker();
+    Node* make();
+
+private:
+    void* m_pool;
 };
 
 #if defined(__x86_64__) || defined(__aarch64__)
