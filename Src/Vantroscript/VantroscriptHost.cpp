@@ -17,8 +17,11 @@
 // interpreter, and only there does a signal cut short a sleep, a lock wait, a blocking
 // read or a regular-expression match (elsewhere a sleep resumes after the signal). So
 // the interpreter is started on the script thread, and the stop is a signal to it
-// whose Python handler raises the stop exception, together with an asynchronous
-// exception for loops that make no system call.
+// whose Python handler raises the stop exception. The watchdog also marks that signal
+// as arrived itself (PyErr_SetInterruptEx), so a C call that checks for signals sees
+// the stop even when the real signal has not been delivered (a thread sanitizer holds
+// signals back until the thread makes a call it watches), and has the GIL asked for,
+// which makes the interpreter's loop look at the mark.
 // Python first: its headers use names that Qt defines as macros (slots).
 #include "QzModules.h"
 #include "QzShared.h"
@@ -136,25 +139,25 @@ std::mutex g_runMutex;
 std::shared_ptr<Run> g_run;
 
 // Stops the running script from its own thread: past the deadline, or when the run's
-// stop flag is set. Never waits for the GIL before the signal is sent, so a C call
-// that holds the GIL never keeps the signal from the script thread; fires again every
-// 200 ms in case the script swallowed the exception with a bare except.
+// stop flag is set. Never waits for the GIL: a C call holding it (a backtracking
+// regular expression) must not keep the watchdog from signalling again. Fires every
+// 200 ms until the run ends, in case the script swallowed the exception with a bare
+// except or a signal went unseen.
 class Watchdog
 {
 public:
-    Watchdog(PyObject* exception, pthread_t scriptThread)
-        : m_exception(exception), m_scriptThread(scriptThread), m_thread([this] { loop(); })
+    explicit Watchdog(pthread_t scriptThread)
+        : m_scriptThread(scriptThread), m_thread([this] { loop(); }), m_knocker([this] { knock(); })
     {
     }
 
-    // GIL held, on the script thread.
-    void Arm(Run* run, unsigned long threadId)
+    // Script thread, before the run's text starts.
+    void Arm(Run* run)
     {
         {
             std::lock_guard lk(m_mutex);
             ++m_generation;
             m_run = run;
-            m_threadId = threadId;
             m_hasDeadline = run->limitMs > 0;
             if (m_hasDeadline)
                 m_deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run->limitMs);
@@ -162,8 +165,8 @@ public:
         m_cv.notify_all();
     }
 
-    // GIL held, on the script thread: ends the watch and drops a stop exception that has
-    // not fired yet, so it cannot hit the next run. Returns why the run was stopped.
+    // Script thread: ends the watch; once it returns the watchdog signals no more for
+    // this run. Returns why the run was stopped.
     StopReason Disarm()
     {
         StopReason reason;
@@ -172,7 +175,6 @@ public:
             reason = m_run ? StopReason(m_run->stopped.load()) : NotStopped;
             m_run = nullptr;
         }
-        PyThreadState_SetAsyncExc(m_threadId, nullptr);
         m_cv.notify_all();
         return reason;
     }
@@ -200,35 +202,48 @@ private:
                     m_cv.wait(lk);
                 continue;
             }
-            const unsigned long long generation = m_generation;
-            // The signal cuts blocking calls short; its handler raises at the next step.
+            // All under the mutex, so nothing is sent after Disarm. Marking the signal
+            // as arrived needs no GIL, and C calls that check for signals (a regular
+            // expression's match) see it; the real signal cuts blocking calls short;
+            // the knock makes a plain loop look.
+            PyErr_SetInterruptEx(stopSignal());
             pthread_kill(m_scriptThread, stopSignal());
-            lk.unlock();
-            // A loop that makes no system call may not let a signal in soon (under a
-            // sanitizer signals wait for one): the asynchronous exception reaches it.
-            // Never wait for the GIL while holding the mutex: the script thread takes
-            // the mutex with the GIL held.
-            PyGILState_STATE gil = PyGILState_Ensure();
-            lk.lock();
-            if (m_run && m_generation == generation)
-                PyThreadState_SetAsyncExc(m_threadId, m_exception);
-            lk.unlock();
-            PyGILState_Release(gil);
-            lk.lock();
+            ++m_knocks;
+            m_knockCv.notify_one();
+            const unsigned long long generation = m_generation;
             m_cv.wait_for(lk, std::chrono::milliseconds(200), [&] { return !m_run || m_generation != generation; });
         }
     }
 
-    PyObject* m_exception;
+    // Asks for the GIL after each signal. The mark set from another thread does not
+    // wake a loop that calls nothing checking for signals (3.11 wakes the interpreter's
+    // loop only from the thread that handles signals); a thread waiting for the GIL
+    // does, and the loop then handles the pending signal before it lets the GIL go.
+    // May wait long behind a C call that holds the GIL: the watchdog goes on without it.
+    void knock()
+    {
+        std::unique_lock lk(m_mutex);
+        for (;;) {
+            m_knockCv.wait(lk, [&] { return m_knocked != m_knocks; });
+            m_knocked = m_knocks;
+            lk.unlock();
+            const PyGILState_STATE gil = PyGILState_Ensure();
+            PyGILState_Release(gil);
+            lk.lock();
+        }
+    }
+
     pthread_t m_scriptThread;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     Run* m_run = nullptr;
     bool m_hasDeadline = false;
-    unsigned long m_threadId = 0;
     unsigned long long m_generation = 0;
     std::chrono::steady_clock::time_point m_deadline;
+    std::condition_variable m_knockCv;
+    unsigned long long m_knocks = 0, m_knocked = 0;
     std::thread m_thread;
+    std::thread m_knocker;
 };
 
 // The stop signal's Python handler, on the script thread: raises the stop exception
@@ -285,7 +300,7 @@ public:
         Py_XDECREF(signalModule);
         Py_XDECREF(handler);
         PyErr_Clear();
-        m_watchdog = new Watchdog(m_stopException, pthread_self());   // lives as long as the interpreter
+        m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
     }
 
     // GIL held. Borrowed code object, or null with an exception set (syntax error).
@@ -439,12 +454,14 @@ void execute(Run& run)
         PyObject* name = PyUnicode_FromString("__main__");
         PyDict_SetItemString(globals, "__name__", name);
         Py_DECREF(name);
-        interp.GetWatchdog()->Arm(&run, PyThread_get_thread_ident());
+        interp.GetWatchdog()->Arm(&run);
         t_armed = true;
         PyObject* result = PyEval_EvalCode(code, globals, globals);
         t_armed = false;
         const StopReason stopped = interp.GetWatchdog()->Disarm();
-        // A stop signal still pending is handled now, harmlessly, not in the next run.
+        // A stop still marked (by the signal or by the watchdog) is handled now,
+        // harmlessly, not in the next run; one that lands later finds its handler
+        // raising only while a stopped run's text runs.
         PyObject *type = nullptr, *value = nullptr, *traceback = nullptr;
         PyErr_Fetch(&type, &value, &traceback);
         if (PyErr_CheckSignals() < 0)

@@ -8,6 +8,7 @@
 #include <QUuid>
 #include <chrono>
 #include <cstring>
+#include <vector>
 
 namespace QelpeerHubODBC_detail {
 
@@ -575,22 +576,20 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
             Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message("SQL hub is closing").Throw();
         };
         // A row reply: "RSet", "Cols", "sqlResult" 0, the tag when given, and
-        // "SQL" with one item per column (its value set per row).
+        // "SQL" with one item per column. Built once; each row writes its values
+        // into it through handles taken here, and the filled reply is copied.
         QelpeerMsg shape = msg->ResponseFactory(replyName, nullptr, 0);
-        int valuesAt = 3;
-        {
-            DovraNode payload(shape.r_datn());
-            payload.AddField(QStringLiteral("RSet"), DovraData(0));
-            payload.AddField(QStringLiteral("Cols"), DovraData(ncols));
-            payload.AddField(QStringLiteral("sqlResult"), DovraData(0));
-            if (tag) {
-                payload += *tag;
-                valuesAt = 4;
-            }
-            DovraNode values = payload.AddField(QStringLiteral("SQL"));
-            for (int c = 0; c < ncols; ++c)
-                values.AddField(cols[size_t(c)].name, DovraData::Null(Vantrosql_DovraTypeOf(cols[size_t(c)].sqlType)));
-        }
+        DovraNode shapePayload(shape.r_datn());
+        DovraData rset = shapePayload.AddField(QStringLiteral("RSet"), DovraData(0)).r_data();   // bound
+        shapePayload.AddField(QStringLiteral("Cols"), DovraData(ncols));
+        shapePayload.AddField(QStringLiteral("sqlResult"), DovraData(0));
+        if (tag)
+            shapePayload += *tag;
+        DovraNode shapeValues = shapePayload.AddField(QStringLiteral("SQL"));
+        std::vector<DovraData> values;   // bound to the values of "SQL"
+        values.reserve(size_t(ncols));
+        for (const VantrosqlColumn& col : cols)
+            values.push_back(shapeValues.AddField(col.name, DovraData::Null(Vantrosql_DovraTypeOf(col.sqlType))).r_data());
         VantrosqlCell cell;
         try {
             for (;;) {
@@ -607,22 +606,17 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
                     ev.SetFParam(QStringLiteral("RSet"), rows);
                     ev.Throw();
                 }
-                // A copy of the row's shape, filled in place: no node is
-                // built or looked up by name per row.
-                QelpeerMsg reply(shape);
-                const DovraField payload = reply.r_datn();
-                DovraData rset = payload.Child(0).r_data();
+                // Every value of the row is written (a NULL too), so nothing of
+                // the row before stays in the copy.
                 rset = rows;
-                const DovraField values = payload.Child(valuesAt);
                 for (int c = 0; c < ncols; ++c) {
                     Vantrosql_GetCell(h, SQLUSMALLINT(c + 1), cols[size_t(c)], cell, module);
-                    DovraData v = values.Child(c).r_data();
-                    Vantrosql_SetDovraData(v, cell);
+                    Vantrosql_SetDovraData(values[size_t(c)], cell);
                 }
                 const auto now = std::chrono::steady_clock::now();
                 if (block.empty())
                     blockStart = now;
-                block.push_back(std::move(reply));
+                block.emplace_back(shape);
                 ++rows;
                 if (int(block.size()) < kBlock && now - blockStart < kBlockWait)
                     continue;

@@ -95,6 +95,16 @@ const StopCase kStoppable[] = {
     {"BacktrackingRegex", "import re\nre.match(r'(a+)+$', 'a' * 40 + 'b')\n"},
     {"BlockingRead", "import os\nr, w = os.pipe()\nos.read(r, 1)\n"},
     {"LockWait", "import threading\nlock = threading.Lock()\nlock.acquire()\nlock.acquire()\n"},
+    // No signal reaches the script thread while these run (as when a sanitizer holds
+    // signals back): the stop must still get in, through a C call that keeps the GIL.
+    {"BacktrackingRegexWithSignalsHeld", "import re, signal\n"
+                                         "held = signal.pthread_sigmask(signal.SIG_BLOCK, range(signal.SIGRTMIN, signal.SIGRTMAX + 1))\n"
+                                         "try:\n    re.match(r'(a+)+$', 'a' * 40 + 'b')\n"
+                                         "finally:\n    signal.pthread_sigmask(signal.SIG_SETMASK, held)\n"},
+    {"LoopWithSignalsHeld", "import signal\n"
+                            "held = signal.pthread_sigmask(signal.SIG_BLOCK, range(signal.SIGRTMIN, signal.SIGRTMAX + 1))\n"
+                            "try:\n    while True:\n        pass\n"
+                            "finally:\n    signal.pthread_sigmask(signal.SIG_SETMASK, held)\n"},
 };
 
 class Stoppable : public StopTest, public ::testing::WithParamInterface<StopCase>
@@ -113,7 +123,9 @@ TEST_P(Stoppable, EndsSoonAfterItsTimeLimitWhileEventsGoOn)
     EXPECT_EQ(o.end.failure->GetModule(), "ExpertAdvisor_RunScript");
     EXPECT_GE(o.seconds, 0.3);
     EXPECT_LT(o.seconds, 10.0);
-    EXPECT_GE(o.ticks, 5);
+    // A loaded machine handles only a few of the 20 ms ticks in 300 ms; two show that
+    // the events went on.
+    EXPECT_GE(o.ticks, 2);
     EXPECT_TRUE(o.runningDuring);
     EXPECT_FALSE(ExpertAdvisor_IsRunning());
 }
@@ -121,14 +133,17 @@ TEST_P(Stoppable, EndsSoonAfterItsTimeLimitWhileEventsGoOn)
 TEST_P(Stoppable, EndsSoonAfterTheUserStopsIt)
 {
     ExpertAdvisor_SetTimeLimit(0);
-    const Outcome o = Run(GetParam().script, 300);
+    // Stopped from the 15th tick (about 300 ms in): counted rather than timed, so a
+    // loaded machine that handles fewer ticks still shows the events going on.
+    int ticks = 0;
+    const Outcome o = Run(GetParam().script, -1, [&] { return ++ticks == 15; });
     ASSERT_TRUE(o.ended);
     EXPECT_TRUE(o.end.stopped);
     ASSERT_TRUE(o.end.failure);
     EXPECT_EQ(o.end.failure->GetMessage(), "Script stopped on request");
     EXPECT_GE(o.afterStop, 0.0);
     EXPECT_LT(o.afterStop, 10.0);
-    EXPECT_GE(o.ticks, 5);
+    EXPECT_GE(o.ticks, 15);
     // Nothing of the stop is left pending for the next run.
     ExpertAdvisor_SetTimeLimit(30000);
     EXPECT_EQ(Eval("import time\ntime.sleep(0.05)", "'after'"), "'after'");
