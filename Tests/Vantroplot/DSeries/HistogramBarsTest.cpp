@@ -2,6 +2,7 @@
 // GDIp_DrawRect paints it: the pictures must be the same pixel for pixel, and where
 // every bar is solid the visible spans must be the picture itself.
 #include "DSeries/HistogramBars.h"
+#include "PixelDifference.h"
 
 #include "ObjectModel/GDIpHelpers.h"
 
@@ -72,16 +73,6 @@ QImage paintWith(const Case& c, bool together)
     return image;
 }
 
-// The first pixel where two pictures differ, for the failure message.
-QString firstDifference(const QImage& a, const QImage& b)
-{
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QString::asprintf("(%d, %d): %08x vs %08x", x, y, a.pixel(x, y), b.pixel(x, y));
-    return QString();
-}
-
 std::vector<Case> cases()
 {
     std::mt19937 rng(35);
@@ -128,7 +119,7 @@ TEST(HistogramBars, TogetherAsEachBarAlone)
         SCOPED_TRACE(c.name);
         const QImage alone = paintWith(c, false);
         const QImage together = paintWith(c, true);
-        EXPECT_TRUE(alone == together) << firstDifference(alone, together).toStdString();
+        EXPECT_TRUE(alone == together) << DSeriesTest::FirstDifference(alone, together).toStdString();
     }
 }
 
@@ -164,7 +155,7 @@ TEST(HistogramBars, VisibleSpansAreThePicture)
             }
         }
         const QImage alone = paintWith(c, false);
-        EXPECT_TRUE(alone == image) << firstDifference(alone, image).toStdString();
+        EXPECT_TRUE(alone == image) << DSeriesTest::FirstDifference(alone, image).toStdString();
     }
 }
 
