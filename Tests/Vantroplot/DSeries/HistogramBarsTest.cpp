@@ -1,6 +1,6 @@
 // The bars of a histogram pane painted together against each bar painted alone as
-// GDIp_DrawRect paints it: the pictures must be the same pixel for pixel, and where
-// every bar is solid the visible spans must be the picture itself.
+// GDIp_DrawRect paints it: the pictures must be the same pixel for pixel, and the
+// visible spans, set pixel by pixel, must be the picture itself.
 #include "DSeries/HistogramBars.h"
 #include "PixelDifference.h"
 
@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
+#include <climits>
 #include <random>
 
 namespace HistogramBarsTest {
@@ -35,40 +36,60 @@ std::vector<Bar> placed(int count, double pixelsPerBar, int size, int gap, int z
     return bars;
 }
 
+enum class Expect { Unknown, Sparse, Dense };
+
 struct Case
 {
     const char* name;
     std::vector<Bar> bars;
-    bool solid;                 // every bar without an inside: the spans are drawn
-    QPoint shift{0, 0};         // the painter's translation
-    QRect clip;                 // the painter's clip (none when null)
+    Expect density = Expect::Unknown;
+    QPoint shift{0, 0};   // the painter's translation
+    QRect clip;           // the painter's clip (none when null)
     QImage::Format format = QImage::Format_ARGB32_Premultiplied;
     double penWidth = 1.0;
+    int upFillAlpha = 255;
 };
 
-QImage paintWith(const Case& c, bool together)
+struct Paints
+{
+    QPen up{QColor(0, 128, 0)}, down{QColor(200, 0, 30)};
+    QBrush upFill, downFill{QColor(255, 160, 0)};
+    SHistogramPaint table[2];
+    explicit Paints(const Case& c) : upFill(QColor(0, 200, 0, c.upFillAlpha))
+    {
+        up.setWidthF(c.penWidth);
+        down.setWidthF(c.penWidth);
+        table[0] = {&up, &upFill};
+        table[1] = {&down, &downFill};
+    }
+};
+
+QImage blank(const Case& c)
 {
     QImage image(300, 200, c.format);
     image.fill(QColor(250, 248, 240));
+    return image;
+}
+
+QImage paintWith(const Case& c, bool together)
+{
+    QImage image = blank(c);
     QPainter g(&image);
     g.translate(c.shift);
     if (!c.clip.isNull())
         g.setClipRect(c.clip);
-    QPen up(QColor(0, 128, 0)), down(QColor(200, 0, 30));
-    up.setWidthF(c.penWidth);
-    down.setWidthF(c.penWidth);
-    const QBrush upFill(QColor(0, 200, 0, 160)), downFill(QColor(255, 160, 0));
-    const SHistogramPaint paints[] = {{&up, &upFill}, {&down, &downFill}};
+    const Paints paints(c);
     if (together) {
         DSeriesHistogramBars bars;
         for (const Bar& b : c.bars)
             bars.Add(b.x1, b.y1, b.x2, b.y2, b.paint);
-        EXPECT_EQ(bars.AllSolid(), c.solid);
-        bars.Draw(g, paints, 2);
+        if (c.density != Expect::Unknown)
+            EXPECT_EQ(bars.Dense(), c.density == Expect::Dense);
+        bars.Draw(g, paints.table, 2);
         EXPECT_TRUE(bars.Empty());
     } else {
         for (const Bar& b : c.bars)
-            GDIp_DrawRect(g, *paints[b.paint].pen, b.x1, b.y1, b.x2, b.y2, paints[b.paint].brush);
+            GDIp_DrawRect(g, *paints.table[b.paint].pen, b.x1, b.y1, b.x2, b.y2, paints.table[b.paint].brush);
     }
     return image;
 }
@@ -84,32 +105,52 @@ std::vector<Case> cases()
     auto alternate = [](int i) { return i % 2; };
     std::vector<Case> out;
     out.push_back({"five bars to a column, mixed signs, colours change inside columns",
-                   placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), true});
-    out.push_back({"a bar to a pixel", placed(280, 1.0, 1, 0, zero, randomRow, alternate), true});
-    out.push_back({"between one and two bars to a column", placed(400, 0.7, 1, 0, zero, randomRow, randomPaint), true});
-    out.push_back({"a bar width of two at density (an inside): bar by bar",
-                   placed(600, 0.4, 2, 0, zero, randomRow, randomPaint), false});
-    out.push_back({"sparse bars with fills: bar by bar", placed(40, 7.0, 5, 1, zero, randomRow, randomPaint), false});
-    // Every third bar as tall as nothing, the others a row or two: all solid.
+                   placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), Expect::Dense});
+    out.push_back({"a bar to a pixel", placed(280, 1.0, 1, 0, zero, randomRow, alternate)});
+    out.push_back({"between one and two bars to a column", placed(400, 0.7, 1, 0, zero, randomRow, randomPaint),
+                   Expect::Dense});
+    // Bars of three columns with a hollow middle, each starting past the one before.
+    out.push_back({"five bars to a column, bar size 6 and gap 1",
+                   placed(1200, 0.2, 6, 1, zero, randomRow, randomPaint), Expect::Dense});
+    out.push_back({"two bars to a column, bar size 6 and gap 1", placed(500, 0.5, 6, 1, zero, randomRow, randomPaint),
+                   Expect::Dense});
+    // A gap of 3: a bar in the column of the one before starts past its gap, four wide,
+    // its fill showing between the outlines.
+    out.push_back({"overlapping filled bars", placed(1200, 0.2, 6, 3, zero, randomRow, randomPaint), Expect::Dense});
+    out.push_back({"overlapping bars, translucent fills showing",
+                   placed(1200, 0.2, 6, 3, zero, randomRow, randomPaint), Expect::Dense, {}, {},
+                   QImage::Format_ARGB32_Premultiplied, 1.0, 160});
+    out.push_back({"dense bars, a translucent fill never showing", placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint),
+                   Expect::Dense, {}, {}, QImage::Format_ARGB32_Premultiplied, 1.0, 160});
+    out.push_back({"sparse bars with fills: bar by bar", placed(40, 7.0, 5, 1, zero, randomRow, randomPaint),
+                   Expect::Sparse});
     out.push_back({"zero and one-row heights in a sparse view",
-                   placed(60, 4.0, 3, 1, zero, [](int i) { return i % 3 == 0 ? zero : i % 2 ? zero - 1 : zero + 1; }, alternate), true});
+                   placed(60, 4.0, 3, 1, zero, [](int i) { return i % 3 == 0 ? zero : i % 2 ? zero - 1 : zero + 1; },
+                          alternate),
+                   Expect::Sparse});
     out.push_back({"zero heights at density",
-                   placed(900, 0.3, 1, 0, zero, [&](int i) { return i % 4 == 0 ? zero : row(rng); }, randomPaint), true});
+                   placed(900, 0.3, 1, 0, zero, [&](int i) { return i % 4 == 0 ? zero : row(rng); }, randomPaint),
+                   Expect::Dense});
     out.push_back({"one sign, heights rising and falling inside columns",
-                   placed(1000, 0.25, 1, 0, zero, [](int i) { return zero - 1 - (i * 37) % 90; }, alternate), true});
+                   placed(1000, 0.25, 1, 0, zero, [](int i) { return zero - 1 - (i * 37) % 90; }, alternate),
+                   Expect::Dense});
     // The zero line far below the picture (a log axis' row of 0), bars cut to the device.
-    out.push_back({"zero row far outside the device",
-                   placed(900, 0.3, 1, 0, 250000, [&](int) { return row(rng); }, randomPaint), true});
-    out.push_back({"translated and clipped painter",
-                   placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), true, QPoint(7, -3), QRect(40, 30, 150, 120)});
-    out.push_back({"opaque image", placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), true, {}, {},
+    out.push_back({"zero row far outside the device", placed(900, 0.3, 6, 1, 250000, randomRow, randomPaint),
+                   Expect::Dense});
+    out.push_back({"a few bars far apart (columns sorted, not counted)",
+                   placed(40, 300.0, 1, 0, zero, randomRow, randomPaint), Expect::Sparse});
+    out.push_back({"translated and clipped painter", placed(1200, 0.2, 6, 1, zero, randomRow, randomPaint),
+                   Expect::Dense, QPoint(7, -3), QRect(40, 30, 150, 120)});
+    out.push_back({"opaque image", placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), Expect::Dense, {}, {},
                    QImage::Format_RGB32});
     out.push_back({"image the spans are blended into as an image",
-                   placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), true, {}, {}, QImage::Format_ARGB32});
-    out.push_back({"cosmetic pen", placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), true, {}, {},
+                   placed(1200, 0.2, 1, 0, zero, randomRow, randomPaint), Expect::Dense, {}, {}, QImage::Format_ARGB32});
+    out.push_back({"cosmetic pen", placed(1200, 0.2, 6, 1, zero, randomRow, randomPaint), Expect::Dense, {}, {},
                    QImage::Format_ARGB32_Premultiplied, 0.0});
-    out.push_back({"two-pixel pen: bar by bar", placed(400, 0.3, 1, 0, zero, randomRow, randomPaint), true, {}, {},
-                   QImage::Format_ARGB32_Premultiplied, 2.0});
+    out.push_back({"cosmetic pen, overlapping filled bars", placed(1200, 0.2, 6, 3, zero, randomRow, randomPaint),
+                   Expect::Dense, {}, {}, QImage::Format_ARGB32_Premultiplied, 0.0});
+    out.push_back({"two-pixel pen: bar by bar", placed(400, 0.3, 1, 0, zero, randomRow, randomPaint), Expect::Dense,
+                   {}, {}, QImage::Format_ARGB32_Premultiplied, 2.0});
     return out;
 }
 
@@ -123,53 +164,60 @@ TEST(HistogramBars, TogetherAsEachBarAlone)
     }
 }
 
-// The visible spans are checked on their own (not through the drawing, which falls back
-// to the bars where it may): each span in its paint's colour makes the bars' picture.
+// The visible spans on their own (not through the drawing, which falls back to the bars
+// where it may): each span in its colour makes the bars' picture, dense or sparse.
 TEST(HistogramBars, VisibleSpansAreThePicture)
 {
     for (const Case& c : cases()) {
-        if (!c.solid || !c.clip.isNull() || c.penWidth != 1.0 || c.bars.front().y2 != 100)
-            continue;
         SCOPED_TRACE(c.name);
         DSeriesHistogramBars bars;
         for (const Bar& b : c.bars)
             bars.Add(b.x1, b.y1, b.x2, b.y2, b.paint);
+        const Paints paints(c);
         std::vector<DSeriesHistogramBars::Span> spans;
-        ASSERT_TRUE(bars.VisibleSpans(spans));
-        QImage image(300, 200, c.format);
-        image.fill(QColor(250, 248, 240));
-        const QRgb colours[] = {qRgb(0, 128, 0), qRgb(200, 0, 30)};
-        QImage taken(300, 200, QImage::Format_Mono);
+        const bool made = bars.VisibleSpans(paints.table, 2, spans);
+        EXPECT_EQ(made, c.penWidth <= 1.0);
+        if (!made) {
+            EXPECT_TRUE(spans.empty());
+            continue;
+        }
+        // The opaque spans set, then the translucent ones blended in painting order.
+        QImage image = blank(c);
+        QImage taken(image.size(), QImage::Format_Mono);
         taken.fill(0);
         int lastX = INT_MIN;
+        std::vector<DSeriesHistogramBars::Span> blended;
         for (const auto& s : spans) {
             EXPECT_GE(s.x, lastX);   // left to right
             lastX = s.x;
-            for (int y = s.top; y <= s.bottom; ++y) {
-                const QPoint p(s.x + c.shift.x(), y + c.shift.y());
-                if (!image.rect().contains(p))
-                    continue;
-                EXPECT_EQ(taken.pixelIndex(p), 0) << "pixel in two spans at " << p.x() << ", " << p.y();
-                taken.setPixel(p, 1);
-                image.setPixel(p, colours[s.paint]);
+            if (s.blend >= 0) {
+                EXPECT_TRUE(s.fill);
+                blended.push_back(s);
+                continue;
             }
+            const SHistogramPaint& p = paints.table[s.paint];
+            const QRgb colour = (s.fill ? p.brush->color() : p.pen->color()).rgba();
+            for (int y = s.top; y <= s.bottom; ++y) {
+                const QPoint at(s.x + c.shift.x(), y + c.shift.y());
+                if (!image.rect().contains(at) || (!c.clip.isNull() && !c.clip.contains(s.x, y)))
+                    continue;
+                EXPECT_EQ(taken.pixelIndex(at), 0) << "pixel in two spans at " << at.x() << ", " << at.y();
+                taken.setPixel(at, 1);
+                image.setPixel(at, colour);
+            }
+        }
+        std::stable_sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.blend < b.blend; });
+        {
+            QPainter g(&image);
+            g.translate(c.shift);
+            if (!c.clip.isNull())
+                g.setClipRect(c.clip);
+            for (const auto& s : blended)
+                g.fillRect(QRect(s.x, s.top, 1, s.bottom - s.top + 1), *paints.table[s.paint].brush);
         }
         const QImage alone = paintWith(c, false);
         EXPECT_TRUE(alone == image) << DSeriesTest::FirstDifference(alone, image).toStdString();
     }
-}
-
-TEST(HistogramBars, BarsOffTheZeroLineAreLeftToTheBarByBarPainting)
-{
-    // Two bars in one column that share no row: no union of one run.
-    DSeriesHistogramBars bars;
-    bars.Add(10, 20, 11, 30, 0);
-    bars.Add(10, 40, 11, 50, 1);
-    std::vector<DSeriesHistogramBars::Span> spans;
-    EXPECT_FALSE(bars.VisibleSpans(spans));
-    EXPECT_TRUE(spans.empty());
-    Case c{"apart", {{10, 20, 11, 30, 0}, {10, 40, 11, 50, 1}, {10, 60, 11, 60, 0}}, true};
-    EXPECT_TRUE(paintWith(c, false) == paintWith(c, true));
 }
 
 }   // namespace HistogramBarsTest

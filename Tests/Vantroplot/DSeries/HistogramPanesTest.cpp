@@ -237,10 +237,13 @@ struct ViewCase
     unsigned size, gap;
 };
 
-// Five and more bars to a column; one or two; one bar over several columns.
+// Five and more bars to a column; one or two; one bar over several columns; the bar
+// size the views set at density (1, gap 0) and the series' own (6, gap 1).
 const ViewCase kViews[] = {
     {"dense, about seven bars to a column", 0.2, 1, 0},
     {"mixed, one or two bars to a column", 0.7, 1, 0},
+    {"dense, the default bar size 6 and gap 1", 0.2, 6, 1},
+    {"mixed, the default bar size 6 and gap 1", 0.7, 6, 1},
     {"sparse, a bar over five columns", 6.0, 4, 1},
 };
 
