@@ -37,6 +37,12 @@ double IndicatorHistogram_Draw(GraphDSeries& series, QPainter& g, GraphLabelIndi
         last = bar.difference;
     }
     const SHistogramPaint paint{&pen, &brush};
+    // Where the bars overlap, smoothed outlines are lost among them (as a dense line's
+    // are): they are drawn plain, in whole pixels.
+    g.save();
+    if (drawn.Dense())
+        g.setRenderHint(QPainter::Antialiasing, false);
     drawn.Draw(g, &paint, 1);
+    g.restore();
     return last;
 }

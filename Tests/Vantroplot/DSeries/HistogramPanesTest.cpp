@@ -235,16 +235,17 @@ struct ViewCase
     const char* name;
     double pixelsPerDay;
     unsigned size, gap;
+    bool overlapping;   // some bar shares a pixel column with the one before
 };
 
 // Five and more bars to a column; one or two; one bar over several columns; the bar
 // size the views set at density (1, gap 0) and the series' own (6, gap 1).
 const ViewCase kViews[] = {
-    {"dense, about seven bars to a column", 0.2, 1, 0},
-    {"mixed, one or two bars to a column", 0.7, 1, 0},
-    {"dense, the default bar size 6 and gap 1", 0.2, 6, 1},
-    {"mixed, the default bar size 6 and gap 1", 0.7, 6, 1},
-    {"sparse, a bar over five columns", 6.0, 4, 1},
+    {"dense, about seven bars to a column", 0.2, 1, 0, true},
+    {"mixed, one or two bars to a column", 0.7, 1, 0, true},
+    {"dense, the default bar size 6 and gap 1", 0.2, 6, 1, true},
+    {"mixed, the default bar size 6 and gap 1", 0.7, 6, 1, true},
+    {"sparse, a bar over five columns", 6.0, 4, 1, false},
 };
 
 TEST(HistogramPanes, VolumeBarsAsBarByBar)
@@ -318,28 +319,51 @@ TEST(HistogramPanes, OscillatorHistogramAsBarByBar)
         d = std::clamp(d + step(rng), -3.0, 3.0);
         diffs.push_back({kMon + i, (i % 97 < 6 || i % 13 == 0) ? 0.0 : d});
     }
-    for (const ViewCase& v : kViews) {
-        SCOPED_TRACE(v.name);
-        Pane pane(v.pixelsPerDay, 40.0);
-        auto* macd = pane.Attach(
-            GraphDSeriesMACD::Factory(pane.form, pane.chart, pane.form, QStringLiteral("Period"), QStringLiteral("Value")),
-            makeBars(10, 1, 0), v.size, v.gap);
-        pane.made.pop_back();   // the pane's own: released with the form
-        GraphLabelIndicator* label = macd->SelectLabel();
-        ASSERT_NE(label, nullptr);
-        double last = kCalcNone;
-        expectSamePicture([&](QPainter& g) { last = IndicatorHistogram_Draw(*macd, g, *label, diffs); },
-                          [&](QPainter& g) {
-                              const QPen pen = GDIp_Pen(
-                                  GDIp_ColorRef2ARGB(label->Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
-                              QBrush brush(Qt::SolidPattern);
-                              GDIp_SetBrushFromLogBrushCrx(brush, label->Brush("HistogramBrush"));
-                              Placer placer{*macd};
-                              for (const SHistogramBar& b : diffs)
-                                  placer.draw(g, b.date, b.difference, pen, &brush);
-                          });
-        EXPECT_EQ(last, diffs.back().difference);
-    }
+    // The oscillators paint under anti-aliasing. Where the bars overlap, the histogram
+    // is drawn without it (as a dense line is): the bar-by-bar painting it equals is the
+    // plain one, and the smoothed one differs by the half-tone edges of each outline,
+    // lost among the overlapping bars. A sparse view stays smoothed.
+    for (const ViewCase& v : kViews)
+        for (const bool smoothed : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << v.name << (smoothed ? ", smoothed" : ""));
+            Pane pane(v.pixelsPerDay, 40.0);
+            auto* macd = pane.Attach(
+                GraphDSeriesMACD::Factory(pane.form, pane.chart, pane.form, QStringLiteral("Period"), QStringLiteral("Value")),
+                makeBars(10, 1, 0), v.size, v.gap);
+            pane.made.pop_back();   // the pane's own: released with the form
+            GraphLabelIndicator* label = macd->SelectLabel();
+            ASSERT_NE(label, nullptr);
+            const QPen pen =
+                GDIp_Pen(GDIp_ColorRef2ARGB(label->Setting("HistogramColor")->c_uint()) | 0xFF000000u, 1.0);
+            QBrush brush(Qt::SolidPattern);
+            GDIp_SetBrushFromLogBrushCrx(brush, label->Brush("HistogramBrush"));
+            auto byBar = [&](QPainter& g, bool smooth) {
+                g.setRenderHint(QPainter::Antialiasing, smooth);
+                Placer placer{*macd};
+                for (const SHistogramBar& b : diffs)
+                    placer.draw(g, b.date, b.difference, pen, &brush);
+            };
+            double last = kCalcNone;
+            auto own = [&](QPainter& g) {
+                g.setRenderHint(QPainter::Antialiasing, smoothed);
+                last = IndicatorHistogram_Draw(*macd, g, *label, diffs);
+                EXPECT_EQ(g.testRenderHint(QPainter::Antialiasing), smoothed);   // left as it came
+            };
+            expectSamePicture(own, [&](QPainter& g) { byBar(g, smoothed && !v.overlapping); });
+            EXPECT_EQ(last, diffs.back().difference);
+            if (smoothed && v.overlapping) {
+                QImage painted = blank(), smooth = blank();
+                {
+                    QPainter g(&painted);
+                    own(g);
+                }
+                {
+                    QPainter g(&smooth);
+                    byBar(g, true);
+                }
+                EXPECT_FALSE(painted == smooth);
+            }
+        }
 }
 
 }   // namespace HistogramPanesTest
