@@ -1,7 +1,8 @@
-// The indicator chart windows: painting an RSI pane (signal line on, level fills) with
-// 10,000 daily bars at 1920 x 1080 against the price pane with 10,000 candles in the
-// same run; and a stack of 20 indicator windows over 50 years of daily bars, every
-// series recalculated for all five units, with and without latching the bars first.
+// The indicator chart windows: painting an RSI pane (signal line on, level fills) and
+// the histogram panes (volume, MACD, price changes) with 10,000 daily bars at 1920 x
+// 1080 against the price pane with 10,000 candles in the same run; and a stack of 20
+// indicator windows over 50 years of daily bars, every series recalculated for all five
+// units, with and without latching the bars first.
 #include "Controls/ChartIndicatorCtrl.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -45,6 +46,46 @@ void BM_PaintRSIPane(benchmark::State& state)
     PaintLoop(state, view, rsi);
 }
 BENCHMARK(BM_PaintRSIPane)->Unit(benchmark::kMillisecond);
+
+// The histogram panes (the volume's bars, MACD with its histogram, the price changes)
+// with the same bars, beside the RSI pane and the price pane of the same run; the
+// series drawn in `style` where one is given.
+void PaintHistogramPane(benchmark::State& state, const char* kind, int style = 0)
+{
+    QWidget parent;
+    GraphHarness view(1920, 1080);
+    ChartIndicatorCtrl* chart = IndicatorWindow_Build(view, view.Tree().DeclareItem(QStringLiteral("Charts")),
+                                                      *ChartIndicator_FindKind(QString::fromLatin1(kind)), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, kPaintBars)));
+    if (GraphDSeries* s = chart->GetGraphForm()->SelectDSeries(QString::fromLatin1(kind)); s && style)
+        s->SetDrawStyle(style);
+    PaintLoop(state, view, chart);
+}
+
+// The volume pane as it opens (a line) and as bars.
+void BM_PaintVolumePane(benchmark::State& state)
+{
+    PaintHistogramPane(state, "Volume");
+}
+BENCHMARK(BM_PaintVolumePane)->Unit(benchmark::kMillisecond);
+
+void BM_PaintVolumeBarsPane(benchmark::State& state)
+{
+    PaintHistogramPane(state, "Volume", 2);
+}
+BENCHMARK(BM_PaintVolumeBarsPane)->Unit(benchmark::kMillisecond);
+
+void BM_PaintMACDPane(benchmark::State& state)
+{
+    PaintHistogramPane(state, "MACD");
+}
+BENCHMARK(BM_PaintMACDPane)->Unit(benchmark::kMillisecond);
+
+void BM_PaintPBarsPane(benchmark::State& state)
+{
+    PaintHistogramPane(state, "PBars");
+}
+BENCHMARK(BM_PaintPBarsPane)->Unit(benchmark::kMillisecond);
 
 void BM_PaintPricePane(benchmark::State& state)
 {

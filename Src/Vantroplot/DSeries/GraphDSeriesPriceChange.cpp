@@ -1,6 +1,8 @@
 #include "DSeries/GraphDSeriesPriceChange.h"
 
 #include "Calc/DeviationSlope.h"
+#include "DSeries/ColumnRoad.h"
+#include "DSeries/HistogramBars.h"
 #include "DSeries/IndicatorBarWalk.h"
 #include "Labels/GraphLabelDeviationSlope.h"
 #include "ObjectModel/GDIpHelpers.h"
@@ -85,17 +87,26 @@ void GraphDSeriesPBars::drawSeries(QPainter& g, GraphLabelIndicator& label)
     GDIp_SetPenFromLogPen(up, label.Pen("PenUp"));
     GDIp_SetPenFromLogPen(down, label.Pen("PenDown"));
     const int y0 = m_axisY->Axis2devY(0.0, 0);
+    DSeriesYMap rows;
+    rows.Bind(m_axisY);
+    DSeriesHistogramBars drawn;
     SIndicatorBarPlacer placer;
+    double lastValue = kCalcNone, lastRuns = kCalcNone;
     IndicatorBars_WalkDrawn<PBarsItem>(*this, [&](PBarsItem* item) {
         const double v = Field(item, field);
         const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
         item->clientX = x;
         if (!Calc_Has(v))
             return;
-        GDIp_DrawRect(g, v >= 0.0 ? up : down, placer.left(x), m_axisY->Axis2devY(v, 0), x + int(m_barSize), y0,
-                      nullptr);
+        drawn.Add(placer.left(x), rows.Row(v), x + int(m_barSize), y0, v >= 0.0 ? 0 : 1);
         placer.placed(x, m_barSize, m_barGap);
-        label.SetLegendValue(0, v);
-        label.SetLegendValue(1, Field(item, PB_Runs));
+        lastValue = v;
+        lastRuns = Field(item, PB_Runs);
     });
+    const SHistogramPaint paints[] = {{&up, nullptr}, {&down, nullptr}};
+    drawn.Draw(g, paints, 2);
+    if (Calc_Has(lastValue)) {
+        label.SetLegendValue(0, lastValue);
+        label.SetLegendValue(1, lastRuns);
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "CQelpropertiesWnd.h"
 #include "Calc/VolumeFlow.h"
+#include "DSeries/ColumnRoad.h"
+#include "DSeries/HistogramBars.h"
 #include "DSeries/IndicatorBarWalk.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelVolumeFlow.h"
@@ -265,8 +267,12 @@ double GraphDSeriesVolume::DoDraw_Bars(QPainter& g, GraphLabelVolume* label, boo
     const BarPaint paint(label);
     const int y0 = m_axisY->Axis2devY(0.0, 0);
     const bool shorts = label->ShortsOn() != 0;
+    DSeriesYMap rows;
+    rows.Bind(m_axisY);
+    DSeriesHistogramBars drawn;
     SIndicatorBarPlacer placer;
     double previousClose = -DBL_MAX, last = 0.0;
+    const VolumeItem* lastDrawn = nullptr;
     IndicatorBars_WalkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
         if (!Calc_Has(item->volume))
             return;
@@ -277,17 +283,20 @@ double GraphDSeriesVolume::DoDraw_Bars(QPainter& g, GraphLabelVolume* label, boo
         const int left = placer.left(x);
         const int right = x + int(m_barSize);
         const double sign = opposing && !up ? -1.0 : 1.0;
-        const QPen& pen = paint.pen(up);
-        const QBrush* brush = paint.brush(up);
-        GDIp_DrawRect(g, pen, left, m_axisY->Axis2devY(sign * item->volume, 0), right, y0, brush);
+        drawn.Add(left, rows.Row(sign * item->volume), right, y0, up ? 0 : 1);
         if (shorts && item->shorts > 0.0)
-            GDIp_DrawRect(g, pen, left, m_axisY->Axis2devY(sign * item->shorts, 0), right, y0, brush);
+            drawn.Add(left, rows.Row(sign * item->shorts), right, y0, up ? 0 : 1);
         placer.placed(x, m_barSize, m_barGap);
-        label->SetLegendValue(0, item->volume);
-        if (opposing)
-            label->SetLegendValue(1, item->shorts);
-        last = item->volume;
+        lastDrawn = item;
     });
+    const SHistogramPaint paints[] = {{&paint.pen(true), paint.brush(true)}, {&paint.pen(false), paint.brush(false)}};
+    drawn.Draw(g, paints, 2);
+    if (lastDrawn) {
+        label->SetLegendValue(0, lastDrawn->volume);
+        if (opposing)
+            label->SetLegendValue(1, lastDrawn->shorts);
+        last = lastDrawn->volume;
+    }
     return last;
 }
 
@@ -478,7 +487,11 @@ void GraphDSeriesShorts::DoDraw(QPainter& g)
     if (style == DrawStyleShorts_Bars || style == DrawStyleShorts_OppBars) {
         const BarPaint paint(label);
         const int y0 = m_axisY->Axis2devY(0.0, 0);
+        DSeriesYMap rows;
+        rows.Bind(m_axisY);
+        DSeriesHistogramBars drawn;
         SIndicatorBarPlacer placer;
+        double lastChange = kCalcNone;
         IndicatorBars_WalkDrawn<ShortsItem>(*this, [&](ShortsItem* item) {
             const double change = Change(item);
             if (change == 0.0)
@@ -488,11 +501,14 @@ void GraphDSeriesShorts::DoDraw(QPainter& g)
             const int x = int(std::ceil(m_axisX->Axis2devX_d(item->ownDate, 0) + 0.05));
             item->clientX = x;
             const double height = style == DrawStyleShorts_OppBars ? change : std::abs(change);
-            GDIp_DrawRect(g, paint.pen(!selling), placer.left(x), m_axisY->Axis2devY(height, 0), x + int(m_barSize),
-                          y0, paint.brush(!selling));
+            drawn.Add(placer.left(x), rows.Row(height), x + int(m_barSize), y0, selling ? 1 : 0);
             placer.placed(x, m_barSize, m_barGap);
-            label->SetLegendValue(0, change);
+            lastChange = change;
         });
+        const SHistogramPaint paints[] = {{&paint.pen(true), paint.brush(true)}, {&paint.pen(false), paint.brush(false)}};
+        drawn.Draw(g, paints, 2);
+        if (Calc_Has(lastChange))
+            label->SetLegendValue(0, lastChange);
     } else if (style == DrawStyleShorts_Total || style == DrawStyleShorts_PoTotal) {
         g.setRenderHint(QPainter::Antialiasing, true);
         const int width = label->Setting("LineWidth") ? label->Setting("LineWidth")->c_int() : 2;

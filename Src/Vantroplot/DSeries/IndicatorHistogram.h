@@ -3,6 +3,7 @@
 // momentum kinds). The histogram of the line minus the signal line: one bar per item
 // from 0 to the difference, outlined in the label's "HistogramColor" (opaque, width 1)
 // and filled with its "HistogramBrush"; a bar starts right of the previous bar's end.
+// Where the bars overlap (more bars than pixels) they are drawn without anti-aliasing.
 // No value: kCalcNone. User-interface thread only.
 #include "Calc/CalcNone.h"
 #include "Labels/GraphLabelIndicator.h"
