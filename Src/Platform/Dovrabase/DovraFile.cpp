@@ -950,9 +950,12 @@ bool LoadFile(int fd, quint64 fileSize, DovraField& out, QString* why, bool* dat
     }
     if (!CheckHeader(h, fileSize - HeaderSize, reason))
         return fail(reason);
-    // The thread's window, or (a load inside a load) one of this load's own.
+    // The thread's window, or (a load inside a load, or a small store such as
+    // the configuration: the huge window costs a fresh 2 MB page on first use)
+    // one of this load's own.
     std::vector<char> ownWindow;
-    char* window = t_window.take();
+    constexpr quint64 SmallContent = quint64(64) << 10;
+    char* window = fileSize - HeaderSize > SmallContent ? t_window.take() : nullptr;
     struct Release
     {
         char* w;

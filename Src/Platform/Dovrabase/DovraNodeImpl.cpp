@@ -309,6 +309,7 @@ constexpr int Classes = int(sizeof SlotSizes / sizeof SlotSizes[0]);
 #if DOVRA_NODE_POOL
 struct FreeNode { FreeNode* next; };
 constexpr size_t SlabSize = size_t(2) << 20;
+constexpr size_t FirstSlabSize = size_t(64) << 10;
 constexpr int Batch = 128;
 
 struct SharedPool
@@ -344,14 +345,20 @@ struct SharedPool
         }
         while (got < n) {
             if (size_t(end - cur) < slot) {
-                void* slab = std::aligned_alloc(SlabSize, SlabSize);
+                // A class's first slab is small, of ordinary pages: a small
+                // store (the configuration, read at start) then never touches
+                // a fresh 2 MB huge page; large ones go on to the huge slabs.
+                const bool first = !cur;
+                const size_t size = first ? FirstSlabSize : SlabSize;
+                void* slab = std::aligned_alloc(first ? 64 : SlabSize, size);
                 if (!slab)
                     break;
 #ifdef MADV_HUGEPAGE
-                ::madvise(slab, SlabSize, MADV_HUGEPAGE);
+                if (!first)
+                    ::madvise(slab, SlabSize, MADV_HUGEPAGE);
 #endif
                 cur = static_cast<char*>(slab);
-                end = cur + SlabSize;
+                end = cur + size;
             }
             auto* f = reinterpret_cast<FreeNode*>(cur);
             cur += slot;

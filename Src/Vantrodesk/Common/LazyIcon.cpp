@@ -12,7 +12,7 @@ namespace {
 class LazyIconEngine : public QIconEngine
 {
 public:
-    explicit LazyIconEngine(std::function<QPixmap()> draw) : m_state(std::make_shared<State>(std::move(draw))) {}
+    explicit LazyIconEngine(std::function<QIcon()> make) : m_state(std::make_shared<State>(std::move(make))) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -42,16 +42,16 @@ public:
 private:
     // Shared by the copies QIcon makes, so the drawing runs once.
     struct State {
-        explicit State(std::function<QPixmap()> d) : draw(std::move(d)) {}
-        std::function<QPixmap()> draw;
+        explicit State(std::function<QIcon()> d) : make(std::move(d)) {}
+        std::function<QIcon()> make;
         QIcon icon;
     };
 
     const QIcon& Icon()
     {
-        if (m_state->draw) {
-            m_state->icon = QIcon(m_state->draw());
-            m_state->draw = nullptr;
+        if (m_state->make) {
+            m_state->icon = m_state->make();
+            m_state->make = nullptr;
         }
         return m_state->icon;
     }
@@ -63,5 +63,10 @@ private:
 
 QIcon Vantro_LazyIcon(std::function<QPixmap()> draw)
 {
-    return QIcon(new LazyIconEngine(std::move(draw)));
+    return QIcon(new LazyIconEngine([draw = std::move(draw)] { return QIcon(draw()); }));
+}
+
+QIcon Vantro_LazyIconOf(std::function<QIcon()> make)
+{
+    return QIcon(new LazyIconEngine(std::move(make)));
 }

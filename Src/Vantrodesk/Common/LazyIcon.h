@@ -12,3 +12,5 @@
 #include <functional>
 
 QIcon Vantro_LazyIcon(std::function<QPixmap()> draw);
+// The same icon as make() (every size, mode and state of it), made at first use.
+QIcon Vantro_LazyIconOf(std::function<QIcon()> make);

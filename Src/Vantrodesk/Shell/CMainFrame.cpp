@@ -2,6 +2,7 @@
 #include "WSPaneFrame.h"
 #include "ChartViewCommon.h"
 #include "FramePrint.h"
+#include "FrameStyle.h"
 #include "VantroRibbonBar.h"
 #include "CLParser.h"
 #include "COutputWnd.h"
@@ -102,10 +103,9 @@ void ApplyLook(int id)
         if (look.id == id)
             known = &look;
     const QPalette palette = known ? PaletteOf(*known) : QApplication::palette();
-    if (QApplication::style()->name().compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0 &&
-        QApplication::palette() == palette)
+    if (qobject_cast<FrameStyle*>(QApplication::style()) && QApplication::palette() == palette)
         return;
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new FrameStyle);
     if (known)
         QApplication::setPalette(palette);
 }
@@ -432,7 +432,6 @@ void CMainFrame::BuildRibbon()
         const int id = item.id;
         auto* edit = new QLineEdit(p);
         edit->setObjectName(QString::fromUtf8(item.text));
-        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
         connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
         auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setData(id);
@@ -846,6 +845,11 @@ bool CMainFrame::IsCategoryVisible(int categoryId) const
 {
     QWidget* bar = m_categories.value(categoryId);
     return bar && m_ribbon->isTabVisible(m_ribbon->indexOf(bar));
+}
+
+void CMainFrame::BuildRibbonPages()
+{
+    m_ribbon->BuildPages();
 }
 
 QString CMainFrame::CurrentCategory() const

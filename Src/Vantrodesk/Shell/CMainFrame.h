@@ -102,6 +102,9 @@ public:
     CQelpropertiesWnd* PropertiesWnd() const { return m_wndProperties; }
     CWSChartsView* WorkspaceWnd() const { return m_wndWorkspaceView; }
     QTabWidget* Ribbon() const { return m_ribbon; }
+    // Makes the ribbon pages not shown yet (a page is made at its first show),
+    // for code that looks up their buttons.
+    void BuildRibbonPages();
     // The attachment panes of every registered kind.
     WSPaneFrame* Panes() const { return m_panes; }
 

@@ -197,8 +197,41 @@ using namespace VantroRibbonBar_detail;
 struct VantroRibbonBar::Panel {
     QWidget* page = nullptr;
     QString caption;
-    QGridLayout* grid = nullptr;
-    int count = 0;
+    QGridLayout* grid = nullptr;   // null until its page is built
+    int count = 0;                 // places given out
+};
+
+// A button or an edit waiting for its page's build; what the build needs of the
+// action is taken when it is added, so a page built late equals one built at once.
+struct VantroRibbonBar::Entry {
+    Panel* panel = nullptr;
+    int place = 0;
+    QAction* action = nullptr;
+    QString text;                  // buttons with text: the text they are sized to
+    bool iconsOnly = false;
+    QString caption;               // edits: the caption beside the edit
+    QLineEdit* edit = nullptr;     // null: a button
+};
+
+// A category page: builds itself just before it first becomes visible, so its
+// widgets are shown with it (widgets added to a visible page would show an
+// event later).
+class VantroRibbonBar::Page : public QWidget
+{
+public:
+    explicit Page(VantroRibbonBar* bar) : QWidget(bar), m_bar(bar) {}
+    void setVisible(bool visible) override
+    {
+        if (visible && !built)
+            m_bar->Build(this);
+        QWidget::setVisible(visible);
+    }
+
+    bool built = false;
+    std::vector<Entry> pending;
+
+private:
+    VantroRibbonBar* m_bar;
 };
 
 VantroRibbonBar::VantroRibbonBar(QWidget* parent) : QTabWidget(parent)
@@ -229,15 +262,52 @@ QIcon VantroRibbonBar::ButtonIcon(const QString& panel, int place)
 
 QWidget* VantroRibbonBar::AddCategory(const QString& text)
 {
-    auto* page = new QWidget(this);
+    auto* page = new Page(this);
     page->setObjectName(text);
     auto* row = new QHBoxLayout(page);
     // No spacing between panels and their lines: the price chart's category fits 1280 px.
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(0);
     row->addStretch(1);
-    addTab(page, QString(text).replace(u'&', QStringLiteral("&&")));
+    const int index = addTab(page, QString(text).replace(u'&', QStringLiteral("&&")));
+    if (index == currentIndex())
+        Build(page);
     return page;
+}
+
+void VantroRibbonBar::Build(Page* page)
+{
+    if (page->built)
+        return;
+    page->built = true;
+    for (const Entry& entry : page->pending)
+        Make(entry);
+    page->pending.clear();
+    page->pending.shrink_to_fit();
+}
+
+void VantroRibbonBar::BuildPages()
+{
+    for (int i = 0; i < count(); ++i)
+        Build(static_cast<Page*>(widget(i)));
+}
+
+int VantroRibbonBar::BuiltPages() const
+{
+    int n = 0;
+    for (int i = 0; i < count(); ++i)
+        n += static_cast<const Page*>(widget(i))->built ? 1 : 0;
+    return n;
+}
+
+void VantroRibbonBar::Add(QWidget* page, Entry entry)
+{
+    ++entry.panel->count;
+    auto* p = static_cast<Page*>(page);
+    if (p->built)
+        Make(entry);
+    else
+        p->pending.push_back(std::move(entry));
 }
 
 VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& caption)
@@ -245,6 +315,13 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
     for (const std::unique_ptr<Panel>& p : m_panels)
         if (p->page == page && p->caption == caption)
             return *p;
+    m_panels.push_back(std::make_unique<Panel>(Panel{page, caption, nullptr, 0}));
+    return *m_panels.back();
+}
+
+void VantroRibbonBar::MakePanel(Panel& panel)
+{
+    QWidget* page = panel.page;
     auto* row = static_cast<QHBoxLayout*>(page->layout());
     // Panels go before the closing stretch, a line between two of them.
     if (row->count() > 1) {
@@ -255,7 +332,7 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
         row->insertWidget(row->count() - 1, line);
     }
     auto* box = new QWidget(page);
-    box->setObjectName(caption);
+    box->setObjectName(panel.caption);
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(1, 0, 1, 0);
     column->setSpacing(1);
@@ -264,13 +341,55 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
     grid->setVerticalSpacing(0);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addLayout(grid, 1);
-    auto* label = new QLabel(caption, box);
+    auto* label = new QLabel(panel.caption, box);
     label->setAlignment(Qt::AlignHCenter);
     label->setEnabled(false);   // drawn in the look's muted text colour
     column->addWidget(label);
     row->insertWidget(row->count() - 1, box);
-    m_panels.push_back(std::make_unique<Panel>(Panel{page, caption, grid, 0}));
-    return *m_panels.back();
+    panel.grid = grid;
+}
+
+void VantroRibbonBar::Make(const Entry& e)
+{
+    Panel& p = *e.panel;
+    if (!p.grid)
+        MakePanel(p);
+    QWidget* page = p.page;
+    const int row = e.place % kRows, column = e.place / kRows;
+    if (e.edit) {
+        auto* cell = new QWidget(page);
+        auto* line = new QHBoxLayout(cell);
+        line->setContentsMargins(2, 0, 2, 0);
+        auto* label = new QLabel(e.caption, cell);
+        QLineEdit* edit = e.edit;
+        QAction* action = e.action;
+        edit->setParent(cell);
+        // Room for four digits.
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
+        line->addWidget(label);
+        line->addWidget(edit);
+        p.grid->addWidget(cell, row, column);
+        const auto follow = [edit, label, action] {
+            edit->setEnabled(action->isEnabled());
+            label->setEnabled(action->isEnabled());
+        };
+        connect(action, &QAction::changed, edit, follow);
+        follow();
+        return;
+    }
+    auto* button = new QToolButton(page);
+    button->setDefaultAction(e.action);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(kIcon, kIcon));
+    button->setToolButtonStyle(e.iconsOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    if (e.action->menu())
+        button->setPopupMode(QToolButton::InstantPopup);
+    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    // The whole text beside the icon, never cut to fit (the style's hint can be
+    // measured before the look's style applies).
+    if (!e.iconsOnly)
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(e.text) + kIcon + (e.action->menu() ? 20 : 10));
+    p.grid->addWidget(button, row, column);
 }
 
 void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* action)
@@ -281,43 +400,20 @@ void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* ac
     // Drawn at the first paint of the button: most pages are not shown at start.
     if (action->icon().isNull())
         action->setIcon(Vantro_LazyIcon([panel, place = p.count] { return ShapePixmap(panel, place); }));
-    auto* button = new QToolButton(page);
-    button->setDefaultAction(action);
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(kIcon, kIcon));
     const bool iconsOnly = m_iconsOnly.contains(panel);
-    button->setToolButtonStyle(iconsOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     if (iconsOnly && action->toolTip().isEmpty())
         action->setToolTip(action->text());
-    if (action->menu())
-        button->setPopupMode(QToolButton::InstantPopup);
-    button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    // The whole text beside the icon, never cut to fit (the style's hint can be
-    // measured before the look's style applies).
-    if (!iconsOnly) {
-        const QString text = QString(action->text()).remove(u'&');
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(text) + kIcon + (action->menu() ? 20 : 10));
-    }
-    p.grid->addWidget(button, p.count % kRows, p.count / kRows);
-    ++p.count;
     page->addAction(action);
+    Add(page, Entry{.panel = &p,
+                    .place = p.count,
+                    .action = action,
+                    .text = iconsOnly ? QString() : QString(action->text()).remove(u'&'),
+                    .iconsOnly = iconsOnly});
 }
 
 void VantroRibbonBar::AddEdit(QWidget* page, const QString& panel, const QString& caption, QLineEdit* edit, QAction* action)
 {
     Panel& p = PanelOf(page, panel);
-    auto* cell = new QWidget(page);
-    auto* row = new QHBoxLayout(cell);
-    row->setContentsMargins(2, 0, 2, 0);
-    auto* label = new QLabel(caption, cell);
-    edit->setParent(cell);
-    row->addWidget(label);
-    row->addWidget(edit);
-    p.grid->addWidget(cell, p.count % kRows, p.count / kRows);
-    ++p.count;
-    connect(action, &QAction::changed, edit, [edit, label, action] {
-        edit->setEnabled(action->isEnabled());
-        label->setEnabled(action->isEnabled());
-    });
     page->addAction(action);
+    Add(page, Entry{.panel = &p, .place = p.count, .action = action, .caption = caption, .edit = edit});
 }

@@ -5,6 +5,10 @@
 // only, so nothing depends on the fonts installed); a panel may show icons alone,
 // its texts then being the buttons' tooltips.
 //
+// A page's panels and buttons are made when it is first shown (made current):
+// most pages are context categories nobody sees at start. Its actions() list
+// every button's action from the start. BuildPages() makes them all at once.
+//
 // Ownership: the bar owns its pages, panels and buttons; the actions are the
 // frame's. User-interface thread only. "No value": a null action is not shown.
 #include <QIcon>
@@ -27,17 +31,30 @@ public:
     QWidget* AddCategory(const QString& text);
     // A button in the named panel of the page; panels are made in the order first named.
     void AddButton(QWidget* page, const QString& panel, QAction* action);
-    // A caption and an edit in the panel; the edit follows the action's enabled state.
+    // A caption and a number edit (sized for four digits) in the panel; the edit
+    // follows the action's enabled state.
     void AddEdit(QWidget* page, const QString& panel, const QString& caption, QLineEdit* edit, QAction* action);
     // Panels whose buttons show icons only.
     void SetIconsOnly(const QString& panel) { m_iconsOnly << panel; }
+    // Makes every page's panels and buttons now, for code that looks up the
+    // buttons of pages not shown yet. The same widgets a first show makes.
+    void BuildPages();
+
+    // The number of pages whose panels and buttons are made.
+    int BuiltPages() const;
 
     // The small image of a button: a shape that tells its panel, tinted by its place.
     static QIcon ButtonIcon(const QString& panel, int place);
 
 private:
     struct Panel;
+    struct Entry;
+    class Page;
     Panel& PanelOf(QWidget* page, const QString& caption);
+    void Add(QWidget* page, Entry entry);
+    void Build(Page* page);
+    void Make(const Entry& entry);
+    void MakePanel(Panel& panel);
 
     std::vector<std::unique_ptr<Panel>> m_panels;
     QStringList m_iconsOnly;

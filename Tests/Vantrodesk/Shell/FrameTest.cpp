@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -203,7 +204,10 @@ TEST_F(Frame, StoredLookIsWornFromTheStartAndAChosenOneEverywhere)
     QSettings().setValue("ApplicationLook", int(ID_VIEW_APPLOOK_OFF_2007_BLACK));
     Start();
     CMainFrame* frame = app->MainFrame();
-    EXPECT_EQ(QApplication::style()->name().toLower(), "fusion");
+    // Fusion, behind the frame's own proxy.
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->baseStyle()->name().toLower(), "fusion");
     QWidget* ribbon = frame->findChild<QWidget*>(QStringLiteral("Ribbon"));
     ASSERT_NE(ribbon, nullptr);
     const QRgb black = 0x535353, windows7 = 0xf0f0f0;
@@ -347,6 +351,7 @@ TEST_F(Frame, HoveredButtonsShowTheIdleMessageNotAPlaceholder)
     frame->AddView(new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2")));
     Pump();
     frame->UpdateCommandUI();
+    frame->BuildRibbonPages();   // buttons of categories not shown yet
     struct Row {
         const char* name;
         int id;
