@@ -6,6 +6,7 @@
 #include "CVantroTreeCtrl.h"
 #include "DovrauiCommands.h"
 #include "ShellFixture.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantroRibbonBar.h"
 #include "WSPaneFrame.h"
@@ -18,7 +19,6 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -74,9 +74,7 @@ protected:
                 view->grab();
                 // The chart's ribbon tab is shown by a posted message, which a loaded
                 // machine may not have delivered within the first pump.
-                QDeadlineTimer shown(10000);
-                while (!app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_OHLCv) && !shown.hasExpired())
-                    Pump(20);
+                VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_OHLCv); }, 10000);
                 return view;
             }
         return nullptr;

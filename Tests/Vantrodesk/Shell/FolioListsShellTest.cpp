@@ -4,6 +4,7 @@
 #include "FolioListViews.h"
 #include "FolioRecords.h"
 #include "ShellFixture.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 
@@ -59,7 +60,8 @@ TEST_F(FolioListsInFrame, MessagesOpenOneListPerFolderAndTheFiltersReachTheLastA
     CWSFolioListView* trades = ListOf(frame, VantroTemplate::FolioTrans);
     ASSERT_TRUE(trades);
     EXPECT_EQ(trades->Model()->rowCount(), 3);
-    EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio));
+    // The category is shown by a message the list posts; a loaded machine may deliver it late.
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio); }, 10000));
 
     QAction* buy = frame->Action(FolioListCmd::FilterBuy);
     ASSERT_TRUE(buy);
@@ -90,8 +92,7 @@ TEST_F(FolioListsInFrame, MessagesOpenOneListPerFolderAndTheFiltersReachTheLastA
     EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio));
     frame->CloseAllDocuments(true);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Pump();
-    EXPECT_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return !frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio); }, 10000));
     WS_RemoveDStore(store.get());
 }
 
