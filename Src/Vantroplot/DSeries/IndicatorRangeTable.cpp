@@ -12,14 +12,17 @@ IndicatorRangeTable::Table* IndicatorRangeTable::find(uint64_t stamp, int unit, 
 }
 
 const IndicatorRangeTable::Table& IndicatorRangeTable::make(uint64_t stamp, int unit, size_t count,
-                                                            const std::vector<size_t>& columns, size_t gate)
+                                                            const std::vector<size_t>& columns, size_t gate,
+                                                            const std::vector<double>& lows,
+                                                            const std::vector<double>& highs)
 {
-    // A table of an older stamp is of no use any more: take it first.
+    // A table of an earlier stamp is of no use any more: freed, and its place taken first.
     Table* slot = nullptr;
     for (Table& t : m_tables)
         if (!t.made || t.stamp != stamp) {
-            slot = &t;
-            break;
+            t = Table{};
+            if (!slot)
+                slot = &t;
         }
     if (!slot) {
         slot = &m_tables[m_next];
@@ -33,9 +36,8 @@ const IndicatorRangeTable::Table& IndicatorRangeTable::make(uint64_t stamp, int 
     t.gate = gate;
     t.negativeZero = false;
     for (size_t i = 0; i < count && !t.negativeZero; ++i)
-        t.negativeZero = (m_lows[i] == 0.0 && std::signbit(m_lows[i])) ||
-                         (m_highs[i] == 0.0 && std::signbit(m_highs[i]));
-    t.extremes.Build(m_highs.data(), m_lows.data(), count);
+        t.negativeZero = (lows[i] == 0.0 && std::signbit(lows[i])) || (highs[i] == 0.0 && std::signbit(highs[i]));
+    t.extremes.Build(highs.data(), lows.data(), count);
     t.made = true;
     ++m_made;
     return t;

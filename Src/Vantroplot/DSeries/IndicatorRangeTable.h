@@ -5,7 +5,9 @@
 // highest of its counting values (IndicatorColumns_Range's rule), then the table over
 // those. A table is built on the first question after a change and holds while the
 // series' ItemsStamp (appends, emptying, recalculation) and the unit's item count stay;
-// a few tables are kept (a pane asks of one unit and set at a time), the oldest replaced.
+// the tables of an earlier stamp are freed when a new one is built, and of the current
+// stamp a few are kept (a pane asks of one unit and set at a time), the oldest replaced.
+// A table costs about four doubles an item.
 //
 // Owned by its series; user-interface thread only. No value: kCalcNone, in the per-item
 // values and as an answer.
@@ -39,10 +41,9 @@ public:
         const std::vector<size_t> key(std::begin(columns), std::end(columns));
         if (Table* t = find(stamp, unit, count, key, gate))
             return *t;
-        m_lows.assign(count, kCalcNone);
-        m_highs.assign(count, kCalcNone);
-        fill(m_lows.data(), m_highs.data());
-        return make(stamp, unit, count, key, gate);
+        std::vector<double> lows(count, kCalcNone), highs(count, kCalcNone);
+        fill(lows.data(), highs.data());
+        return make(stamp, unit, count, key, gate, lows, highs);
     }
 
     // The range of the items [first, last) from a table: false when it must come from
@@ -55,11 +56,11 @@ public:
 
 private:
     Table* find(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate);
-    const Table& make(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate);
+    const Table& make(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate,
+                      const std::vector<double>& lows, const std::vector<double>& highs);
 
     static constexpr size_t kTables = 4;
     Table m_tables[kTables];
     size_t m_next = 0;   // the slot a new table takes
     size_t m_made = 0;
-    std::vector<double> m_lows, m_highs;   // the fill's scratch
 };
