@@ -96,7 +96,7 @@ public:
     // The descriptor's view range over the current unit.
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override
     {
-        IndicatorDesc_Range(traits(), this->UnitItems(this->m_unit), xmin, xmax, ymin, ymax, field());
+        IndicatorDesc_Range(traits(), m_rangeTable, *this, this->m_unit, xmin, xmax, ymin, ymax, field());
     }
 
     // The descriptor's names; others the base's.
@@ -235,15 +235,16 @@ protected:
                                {traits().centred ? this->BarCenterOS() : 0, traits().allWhenUnset}, bands);
     }
     // The range of the fields over the current unit's items dated from..to
-    // (IndicatorColumns_Range).
+    // (IndicatorColumns_Range, from the series' range tables).
     void visibleRange(std::initializer_list<size_t> fields, size_t gate, double from, double to, double& ymin,
-                      double& ymax) const
+                      double& ymax)
     {
-        IndicatorColumns_Range(this->UnitItems(this->m_unit), fields, gate, from, to, ymin, ymax, field());
+        IndicatorColumns_Range(m_rangeTable, *this, this->m_unit, fields, gate, from, to, ymin, ymax, field());
     }
 
     IndicatorInputColumns<HLC_Inputs, Fields> m_columns;
     DovraField m_item;
+    IndicatorRangeTable m_rangeTable;   // the view's Y range
 
 private:
     std::vector<int> m_codes, m_ages;   // beginCrossings' scratch

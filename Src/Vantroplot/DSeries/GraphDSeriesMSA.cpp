@@ -87,8 +87,11 @@ void GraphDSeriesMSA::RecalcDSetPUnits(int unit)
 void GraphDSeriesMSA::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
     ymin = ymax = kCalcNone;
-    for (const GraphDSet* item : UnitItems(m_unit)) {
-        if (!(item->date > 0.0) || item->date < xmin)
+    const auto items = UnitItems(m_unit);
+    const auto passedOver = [xmin](const GraphDSet* item) { return !(item->date > 0.0) || item->date < xmin; };
+    for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
+        const GraphDSet* item = items[i];
+        if (passedOver(item))
             continue;
         if (item->date > xmax)
             break;

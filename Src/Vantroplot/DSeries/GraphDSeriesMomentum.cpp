@@ -245,7 +245,7 @@ double GraphDSeriesMomentum::column(const GraphDSet* item, size_t k) const
 
 void GraphDSeriesMomentum::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
-    IndicatorDesc_Range(*m_desc, UnitItems(m_unit), xmin, xmax, ymin, ymax, columnOf());
+    IndicatorDesc_Range(*m_desc, m_rangeTable, *this, m_unit, xmin, xmax, ymin, ymax, columnOf());
 }
 
 void GraphDSeriesMomentum::drawLine(QPainter& g, GraphLabelIndicator& label, bool signal, double vmin, double vmax)

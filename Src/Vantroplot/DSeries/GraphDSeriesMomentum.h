@@ -153,6 +153,7 @@ private:
     // Inputs: the close (or volume) and the bar's date (the crossings' dates); results;
     // crossing codes, their ages.
     IndicatorInputColumns<2, kMomentumColumns, 2> m_columns;
+    IndicatorRangeTable m_rangeTable;   // the view's Y range
 };
 
 // The descriptors, and the classes of the indicators' names.

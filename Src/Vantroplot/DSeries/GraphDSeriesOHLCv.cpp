@@ -636,7 +636,12 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
         return;
     }
     bool first = true;
-    for (const SOHLCvItem* item : items) {
+    // Every item before the first dated from xmin on is passed over below.
+    const size_t start = items.WalkStart([xmin](const SOHLCvItem* item) {
+        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+    });
+    for (size_t i = start; i < items.size(); ++i) {
+        const SOHLCvItem* item = items[i];
         if (!(item->ownDate > 0.0) || !Calc_Has(item->low) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)

@@ -361,6 +361,8 @@ void GraphDSeriesPFigure::computeColumns(int method)
         m_yMax[m_unit] = r.boxMax;
     }
     m_computedUnit = m_unit;
+    m_columnsUnit = m_unit;
+    m_columnsStamp = ItemsStamp();
 }
 
 void GraphDSeriesPFigure::followUnit()
@@ -495,7 +497,17 @@ void GraphDSeriesPFigure::SummariseLimitsX(double xmin, double xmax, double& ymi
     followUnit();
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
-    for (const PFigureItem* item : UnitItems<PFigureItem>(m_unit)) {
+    const auto items = UnitItems<PFigureItem>(m_unit);
+    // While the items hold the columns the last computation gave them, their column
+    // numbers never fall: the items of columns before xmin and after xmax are runs at
+    // the two ends, and none of them counts below (a box's date is its column).
+    size_t first = 0, end = items.size();
+    if (m_columnsUnit == m_unit && m_columnsStamp == ItemsStamp()) {
+        first = items.PartitionPoint([xmin](const PFigureItem* item) { return item->column < xmin; });
+        end = items.PartitionPoint([xmax](const PFigureItem* item) { return !(item->column > xmax); });
+    }
+    for (size_t i = first; i < end; ++i) {
+        const PFigureItem* item = items[i];
         if (!Calc_Has(item->date) || !Calc_Has(item->close) || !Calc_Has(item->valueY))
             continue;
         if (item->date < xmin || item->date > xmax)

@@ -156,4 +156,7 @@ private:
     double m_highClose = -DBL_MAX;
     SPFigureLastBox m_lastBox;
     int m_computedUnit = INT_MIN;
+    // The unit whose items' columns the last computation set, and the items' stamp then.
+    int m_columnsUnit = INT_MIN;
+    uint64_t m_columnsStamp = 0;
 };

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <ranges>
 
 namespace GraphDSeriesPIVOT_detail {
 
@@ -195,6 +196,10 @@ void GraphDSeriesPIVOT::recalcMethod(int method, int unit)
         records.push_back({item->ownDate, GraphAxisPeriod_EndOf(level, item->ownDate),
                            Calc_PivotLevels(method, item->open, high[i], low[i], close[i])});
     }
+    bool inOrder = true;
+    for (size_t i = 0; i < records.size() && inOrder; ++i)
+        inOrder = records[i].to == records[i].to && (i == 0 || records[i].to >= records[i - 1].to);
+    m_recordsInOrder[m][unit] = inOrder;
 }
 
 void GraphDSeriesPIVOT::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
@@ -211,8 +216,13 @@ void GraphDSeriesPIVOT::SummariseLimitsX(double xmin, double xmax, double& ymin,
         if (!label || !label->IsObjectEoD())
             continue;
         const std::vector<PV::Level> levels = PV::levelsOf(method);
-        for (const SPivotRecord& r : Records(method, m_unit)) {
-            if (r.to < xmin)
+        const std::vector<SPivotRecord>& records = Records(method, m_unit);
+        const int m = methodIndex(method);
+        const bool inOrder = m >= 0 && m_unit >= 1 && m_unit <= 5 && m_recordsInOrder[m][m_unit];
+        const auto passedOver = [xmin](const SPivotRecord& r) { return r.to < xmin; };
+        const auto start = inOrder ? std::partition_point(records.begin(), records.end(), passedOver) : records.begin();
+        for (const SPivotRecord& r : std::ranges::subrange(start, records.end())) {
+            if (passedOver(r))
                 continue;
             if (r.from > xmax)
                 break;

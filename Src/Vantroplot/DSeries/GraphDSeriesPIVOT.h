@@ -79,4 +79,7 @@ private:
     void drawMethod(QPainter& g, int method);
 
     std::vector<SPivotRecord> m_records[3][6];
+    // Each list's period ends never fall (no NaN): the records a view passes over are a
+    // run from the first, found by binary search.
+    bool m_recordsInOrder[3][6] = {};
 };

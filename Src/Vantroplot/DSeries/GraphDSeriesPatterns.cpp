@@ -333,8 +333,13 @@ void GraphDSeriesReversals::SummariseLimitsX(double xmin, double xmax, double& y
 {
     ymin = ymax = kCalcNone;
     const unsigned m = mask();
-    for (const OverlayItem* item : UnitItems<OverlayItem>(m_unit)) {
-        if (!(item->ownDate > 0.0) || item->ownDate < xmin)
+    const auto items = UnitItems<OverlayItem>(m_unit);
+    const auto passedOver = [xmin](const OverlayItem* item) {
+        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+    };
+    for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
+        const OverlayItem* item = items[i];
+        if (passedOver(item))
             continue;
         if (item->ownDate > xmax)
             break;

@@ -185,7 +185,8 @@ const std::vector<double>* GraphDSeriesRSI::calcValues(int unit) const
 void GraphDSeriesRSI::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
     const int kind = DrawKind() == DrawStyleRSI_StochRSI ? CalcTypeRSI_StochRSI : CalcTypeRSI_RSI;
-    IndicatorDesc_Range(GraphDSeriesRSI_detail::descOf(kind), UnitItems(m_unit), xmin, xmax, ymin, ymax, columnOf());
+    IndicatorDesc_Range(GraphDSeriesRSI_detail::descOf(kind), m_rangeTable, *this, m_unit, xmin, xmax, ymin, ymax,
+                        columnOf());
 }
 
 void GraphDSeriesRSI::DoDraw(QPainter& g)

@@ -17,6 +17,7 @@
 #include "DSeries/GraphDSeriesSignal.h"
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorInputColumns.h"
+#include "DSeries/IndicatorRangeTable.h"
 #include "Labels/SeriesCalcTypes.h"
 
 class GraphLabelRSI;
@@ -90,4 +91,5 @@ private:
     void drawRSI(QPainter& g, bool stochastic);
 
     IndicatorInputColumns<1, RSI_Fields> m_columns;   // input close
+    IndicatorRangeTable m_rangeTable;                 // the view's Y range
 };

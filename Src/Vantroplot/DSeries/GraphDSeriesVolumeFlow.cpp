@@ -172,7 +172,7 @@ void GraphDSeriesFlowT<Base, Item, Out>::AppendOHLCv(DATE date, char16_t unit, d
 template <class Base, class Item, size_t Out>
 void GraphDSeriesFlowT<Base, Item, Out>::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)
 {
-    IndicatorDesc_Range(desc(), this->UnitItems(this->GetPUnits()), xmin, xmax, ymin, ymax, result());
+    IndicatorDesc_Range(desc(), m_rangeTable, *this, this->GetPUnits(), xmin, xmax, ymin, ymax, result());
 }
 
 template <class Base, class Item, size_t Out>

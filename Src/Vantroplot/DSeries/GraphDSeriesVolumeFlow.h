@@ -107,6 +107,7 @@ protected:
 
     Columns m_columns;
     DovraField m_item;
+    IndicatorRangeTable m_rangeTable;   // the view's Y range
 };
 
 class GraphDSeriesChaikin : public GraphDSeriesFlowT<GraphDSeries, FlowItem, 2>

@@ -254,7 +254,13 @@ void GraphDSeriesxMAnnn::SummariseLimitsX(double xmin, double xmax, double& ymin
 {
     ymin = -DBL_MAX;
     ymax = -DBL_MAX;
-    for (const SMAnnnItem* item : UnitItems<SMAnnnItem>(m_unit)) {
+    const auto items = UnitItems<SMAnnnItem>(m_unit);
+    // Every item before the first dated from xmin on is passed over below.
+    const size_t first = items.WalkStart([xmin](const SMAnnnItem* item) {
+        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+    });
+    for (size_t i = first; i < items.size(); ++i) {
+        const SMAnnnItem* item = items[i];
         const double average = Average(item);
         if (!(item->ownDate > 0.0) || average <= -DBL_MAX)
             continue;

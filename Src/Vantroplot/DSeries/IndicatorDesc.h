@@ -11,6 +11,7 @@
 // Rows are static and immutable. User-interface thread only.
 #include "Calc/CalcNone.h"
 #include "DSeries/IndicatorFamily.h"
+#include "DSeries/IndicatorRangeTable.h"
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelIndicator.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -145,6 +146,29 @@ QPoint IndicatorDesc_DrawLegend(GraphDSeries& series, QPainter& g, QPoint* at, Q
                                IndicatorDesc_Readout(desc, item, series.Client2valueY(point.y()), value));
 }
 
+// One item's part of IndicatorColumns_Range: where the gate (if any) has a value, each
+// valid value of `columns` widens ymin .. ymax (none .. none until one does).
+template <class Columns, class Value>
+void IndicatorColumns_Take(const GraphDSet* item, const Columns& columns, size_t gate, double& ymin, double& ymax,
+                           Value& value)
+{
+    if (gate != kIndicatorNoColumn && !Calc_Has(value(item, gate)))
+        return;
+    for (size_t c : columns) {
+        const double v = value(item, c);
+        if (!Calc_Has(v))
+            continue;
+        ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
+        ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
+    }
+}
+
+// The walk of IndicatorColumns_Range passes over an item that is undated or before `from`.
+inline auto IndicatorColumns_PassedOver(double from)
+{
+    return [from](const GraphDSet* item) { return !(item->date > 0.0) || item->date < from; };
+}
+
 // The range of the valid values of `columns` over `items` (in date order) dated from..to
 // (items dated 0 or earlier passed over; the walk stops after `to`); with a `gate`
 // column, only items where it has a value count. Both ends none when nothing counts.
@@ -155,9 +179,9 @@ void IndicatorColumns_Range(const Items& items, const Columns& columns, size_t g
                             double& ymin, double& ymax, Value value)
 {
     ymin = ymax = kCalcNone;
-    // The walk passes over an item that is undated or before `from`: with dates in
-    // order, those are exactly the items before the first that is neither.
-    const auto passedOver = [from](const GraphDSet* item) { return !(item->date > 0.0) || item->date < from; };
+    // With dates in order, the items passed over are exactly those before the first
+    // that is not.
+    const auto passedOver = IndicatorColumns_PassedOver(from);
     size_t first = 0;
     if constexpr (requires { items.WalkStart(passedOver); })
         first = items.WalkStart(passedOver);
@@ -167,16 +191,36 @@ void IndicatorColumns_Range(const Items& items, const Columns& columns, size_t g
             continue;
         if (item->date > to)
             break;
-        if (gate != kIndicatorNoColumn && !Calc_Has(value(item, gate)))
-            continue;
-        for (size_t c : columns) {
-            const double v = value(item, c);
-            if (!Calc_Has(v))
-                continue;
-            ymin = Calc_Has(ymin) ? std::min(ymin, v) : v;
-            ymax = Calc_Has(ymax) ? std::max(ymax, v) : v;
-        }
+        IndicatorColumns_Take(item, columns, gate, ymin, ymax, value);
     }
+}
+
+// IndicatorColumns_Range over the unit's items of `series`, answered from `table`
+// (built over the whole unit after each change) when the unit's dates are in order: the
+// run in view is found by binary search at both ends. Its answer is the walk's.
+template <class Columns, class Value>
+void IndicatorColumns_Range(IndicatorRangeTable& table, const GraphDSeries& series, int unit, const Columns& columns,
+                            size_t gate, double from, double to, double& ymin, double& ymax, Value value)
+{
+    const auto items = series.UnitItems(unit);
+    if (!items.datesInOrder()) {
+        IndicatorColumns_Range(items, columns, gate, from, to, ymin, ymax, value);
+        return;
+    }
+    const auto passedOver = IndicatorColumns_PassedOver(from);
+    const size_t first = items.WalkStart(passedOver);
+    // The walk stops at the first item it does not pass over that lies after `to`.
+    const size_t last = items.WalkStart([&](const GraphDSet* item) { return passedOver(item) || !(item->date > to); });
+    const IndicatorRangeTable::Table& t =
+        table.For(series.ItemsStamp(), unit, items.size(), columns, gate, [&](double* lows, double* highs) {
+            for (size_t i = 0; i < items.size(); ++i)
+                IndicatorColumns_Take(items[i], columns, gate, lows[i], highs[i], value);
+        });
+    if (IndicatorRangeTable::Answer(t, first, last, ymin, ymax))
+        return;
+    ymin = ymax = kCalcNone;
+    for (size_t i = first; i < last; ++i)
+        IndicatorColumns_Take(items[i], columns, gate, ymin, ymax, value);
 }
 
 // The view's Y range of the descriptor: its fixed range, or its columns' range.
@@ -190,4 +234,17 @@ void IndicatorDesc_Range(const SIndicatorDesc& desc, const Items& items, double 
         return;
     }
     IndicatorColumns_Range(items, desc.rangeColumns, desc.rangeGate, from, to, ymin, ymax, value);
+}
+
+// The same over the unit's items of `series`, answered from `table`.
+template <class Value>
+void IndicatorDesc_Range(const SIndicatorDesc& desc, IndicatorRangeTable& table, const GraphDSeries& series, int unit,
+                         double from, double to, double& ymin, double& ymax, Value value)
+{
+    if (desc.rangeColumns.empty()) {
+        ymin = desc.fixedMin;
+        ymax = desc.fixedMax;
+        return;
+    }
+    IndicatorColumns_Range(table, series, unit, desc.rangeColumns, desc.rangeGate, from, to, ymin, ymax, value);
 }

@@ -97,6 +97,7 @@ void GraphDSeries::DeleteAllDSet()
         }
     }
     m_destroyItems = false;
+    ++m_itemsStamp;
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -134,6 +135,7 @@ void GraphDSeries::AppendItem(GraphDSet* item)
 {
     if (!item->m_inArena.on)
         m_destroyItems = true;   // made with `new`: deleted at the emptying
+    ++m_itemsStamp;
     if (m_items.empty()) {
         m_xMin = item->date;
         m_xMax = item->date;
@@ -373,6 +375,7 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
     if (!((GetRecalcMask() & GRM_DSet) && force))
         return;
     TrimItemStorage();   // the fill is over
+    ++m_itemsStamp;
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)

@@ -152,10 +152,17 @@ public:
     template <class PassedOver>
     size_t WalkStart(PassedOver passedOver) const
     {
+        return m_datesInOrder ? PartitionPoint(passedOver) : 0;
+    }
+    // The first item for which `before(item)` is false, by binary search, whatever the
+    // dates: `before` must hold for a run of items from the first and for none after it.
+    template <class Before>
+    size_t PartitionPoint(Before before) const
+    {
         size_t first = 0;
-        for (size_t count = m_datesInOrder ? m_count : 0; count > 0;) {
+        for (size_t count = m_count; count > 0;) {
             const size_t half = count / 2;
-            if (passedOver((*this)[first + half])) {
+            if (before((*this)[first + half])) {
                 first += half + 1;
                 count -= half + 1;
             } else {
@@ -371,6 +378,10 @@ public:
                  : GraphDSetUnitView<Item>(nullptr, 0, true);
     }
     int isEmpty() const { return m_items.empty() ? 1 : 0; }
+    // Moves on with every change to the items or to what a calculation made of them:
+    // each append, emptying and recalculation (RecalcDSet). A table built over the
+    // items' values holds while the stamp it was built at is the current one.
+    uint64_t ItemsStamp() const { return m_itemsStamp; }
     // Deletes every item (the shared bars call it before replaying); the X range
     // and the analysis cursor start again. The storage stays for the next fill (the
     // shared bars empty and refill every series with as many bars on each latch).
@@ -540,6 +551,7 @@ private:
     GraphDSetArena m_arena;    // storage of the items NewItem made
     size_t m_expectedItems = 0;   // ExpectItems' count, until the first NewItem sizes the storage
     bool m_destroyItems = false;  // some item since the last emptying needs its destructor run
+    uint64_t m_itemsStamp = 0;    // ItemsStamp
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
     POSITION endPosition() const { return positionAt(m_items.size()); }

@@ -7,6 +7,7 @@
 // kernels' agreement with the reference is checked in OverlayKernelsReferenceTest and
 // the series' in IndicatorReferenceTest.
 #include "OverlayPaneFixture.h"
+#include "RangeWalkCases.h"
 
 #include "Calc/CalcNone.h"
 #include "DSeries/GraphDSeriesPIVOT.h"
@@ -330,6 +331,49 @@ TEST_F(PIVOTPane, PivotsOfTheWorkedYearAndOfEveryUnit)
     pivots->RecalcDSet(GRM_DSet, 1);
     EXPECT_EQ(pivots->Records(PivotMethod_Fibonacci, 2).size(), 1u);
 }
+
+// The pivots' Y range starts at the first record in view when the records' period ends
+// never fall; for monthly bars of every row's dates (a daily view's records) and every
+// view it must be the walk's from the first record (worked out here over the records).
+class PIVOTRange : public PIVOTPane, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(PIVOTRange, AnswersAsTheWalkFromTheFirstRecord)
+{
+    const RangeWalkCases::Dates& d = RangeWalkCases::DateRows()[GetParam()];
+    std::vector<Bar> bars;
+    for (size_t i = 0; i < d.dates.size(); ++i) {
+        const double close = 20.0 + double((i * 7) % 5) - 0.5 * double(i);
+        bars.push_back({u'M', d.dates[i], close, close + 1.0 + double(i % 3), close - 2.0, close});
+    }
+    auto* pivots = Attach(new GraphDSeriesPIVOT(QStringLiteral("PIVOTS"), DrawStylePIVOT_Standard), bars, 5);
+    const std::vector<SPivotRecord>& records = pivots->Records(PivotMethod_Standard, 5);
+    EXPECT_EQ(records.size(), d.dates.size());
+    for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+        SCOPED_TRACE(v.name);
+        double lo = kCalcNone, hi = kCalcNone;
+        for (const SPivotRecord& r : records) {
+            if (r.to < v.from)
+                continue;
+            if (r.from > v.to)
+                break;
+            const SPivotLevels& l = r.levels;
+            const double low = std::min({l.p, l.s1, l.s2, l.r1, l.r2}), high = std::max({l.p, l.s1, l.s2, l.r1, l.r2});
+            lo = lo > kCalcNone ? std::min(lo, low) : low;
+            hi = hi > kCalcNone ? std::max(hi, high) : high;
+        }
+        double gotLo = 1.0, gotHi = 1.0;
+        pivots->SummariseLimitsX(v.from, v.to, gotLo, gotHi);
+        EXPECT_EQ(gotLo, lo);
+        EXPECT_EQ(gotHi, hi);
+        if (d.dates.size() > 4 && std::string(v.name) == "everything")
+            EXPECT_GT(gotHi, 0.0);   // records counted: the comparison is not of nones
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, PIVOTRange, ::testing::Range<size_t>(0, RangeWalkCases::DateRows().size()),
+                         [](const auto& info) { return RangeWalkCases::DateRowName(info.param); });
 
 TEST_F(PIVOTPane, PivotsDrawTheLevelsOfTheRecordsInView)
 {

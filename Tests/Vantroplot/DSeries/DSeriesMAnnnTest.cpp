@@ -3,6 +3,7 @@
 // stored overlays and their recreation, showing and hiding by period, and the price
 // series' hooks.
 #include "DSeriesTestSupport.h"
+#include "RangeWalkCases.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "DSeries/GraphDSeriesxMAnnn.h"
 #include "Labels/GraphLabelMAverages.h"
@@ -127,6 +128,43 @@ void ExpectAverages(const std::vector<double>& got, const std::vector<double>& w
             EXPECT_EQ(got[i], kNone) << what << " item " << i;
         else
             EXPECT_NEAR(got[i], want[i], 1e-12) << what << " item " << i;
+    }
+}
+
+// The overlay's Y range starts at the first item in view when the unit's dates are in
+// order; for every unit's dates and view it must be the walk's from the unit's first
+// item (worked out here over the items' averages, a close of 0 leaving gaps).
+TEST(MAnnnRange, AnswersAsTheWalkFromTheFirstItem)
+{
+    for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
+        SCOPED_TRACE(d.name);
+        GraphDSeriesxMAnnn s(2, CalcTypeMAnnn_SMA);
+        for (size_t i = 0; i < d.dates.size(); ++i) {
+            const double close = i % 4 == 2 ? 0.0 : 20.0 + double((i * 7) % 5) - 0.5 * double(i);
+            s.AppendOHLCv(d.dates[i], u'D', close, close, close, close, 100);
+        }
+        s.RecalcDSet(GRM_DSet, 1);
+        s.SetPUnits(EPUnits_Day);
+        const auto items = s.UnitItems<SMAnnnItem>(EPUnits_Day);   // a bar without a date is not kept
+        for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+            SCOPED_TRACE(v.name);
+            double lo = kNone, hi = kNone;
+            for (const SMAnnnItem* item : items) {
+                const double a = s.Average(item);
+                if (!(item->ownDate > 0.0) || a == kNone || item->ownDate < v.from)
+                    continue;
+                if (item->ownDate > v.to)
+                    break;
+                lo = lo > kNone ? std::min(lo, a) : a;
+                hi = hi > kNone ? std::max(hi, a) : a;
+            }
+            double gotLo = 1.0, gotHi = 1.0;
+            s.SummariseLimitsX(v.from, v.to, gotLo, gotHi);
+            EXPECT_EQ(gotLo, lo);
+            EXPECT_EQ(gotHi, hi);
+            if (d.dates.size() > 4 && std::string(v.name) == "everything")
+                EXPECT_GT(gotHi, 0.0);   // averages counted: the comparison is not of nones
+        }
     }
 }
 

@@ -10,6 +10,7 @@
 // minus the window's mean; changes against the previous close; trend codes and
 // Heikin-Ashi bars as the price bars define them, over the relative prices.
 #include "DSeriesPaneFixture.h"
+#include "RangeWalkCases.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DSeries/GraphDSeriesMSA.h"
@@ -157,6 +158,52 @@ TEST_F(MSAPane, MissingClosesTakeNoPartAndPeriodsBelowOneCountAsOne)
         form->RemoveDSeries(QStringLiteral("MSA"));
     }
 }
+
+// The visible range starts at the first item in view when the unit's dates are in
+// order; for every unit's dates and view it must be the walk's from the unit's first
+// item (worked out here over the items' relative lows and highs).
+class MSARange : public MSAPane, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(MSARange, AnswersAsTheWalkFromTheFirstItem)
+{
+    const RangeWalkCases::Dates& d = RangeWalkCases::DateRows()[GetParam()];
+    auto* s = MakeMSA(DrawStyleOHLCv_Lines, 2, {});
+    for (size_t i = 0; i < d.dates.size(); ++i) {
+        const double close = 10.0 + double((i * 7) % 5) - 0.75 * double(i);
+        s->AppendOHLCv(d.dates[i], u'D', close - 0.5, close + 1.0 + 0.25 * double(i % 3), close - 1.5, close, 100.0);
+    }
+    s->RecalcDSet(GRM_DSet, 1);
+    const auto items = s->UnitItems(5);
+    EXPECT_EQ(items.datesInOrder(), d.inOrder);
+    for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+        SCOPED_TRACE(v.name);
+        double lo = N, hi = N;
+        for (const GraphDSet* item : items) {
+            if (!(item->date > 0.0) || item->date < v.from)
+                continue;
+            if (item->date > v.to)
+                break;
+            const double low = s->Field(item, MSA_Low), high = s->Field(item, MSA_High);
+            if (low > N)
+                lo = lo > N ? std::min(lo, low) : low;
+            if (high > N)
+                hi = hi > N ? std::max(hi, high) : high;
+        }
+        const double m = std::max(lo > N ? std::abs(lo) : 0.0, hi > N ? std::abs(hi) : 0.0);
+        const double wantLo = lo > N || hi > N ? -m : N, wantHi = lo > N || hi > N ? m : N;
+        double gotLo = 1.0, gotHi = 1.0;
+        s->SummariseLimitsX(v.from, v.to, gotLo, gotHi);
+        EXPECT_EQ(gotLo, wantLo);
+        EXPECT_EQ(gotHi, wantHi);
+        if (d.dates.size() > 4 && std::string(v.name) == "everything")
+            EXPECT_GT(gotHi, 0.0);   // values counted: the comparison is not of nones
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, MSARange, ::testing::Range<size_t>(0, RangeWalkCases::DateRows().size()),
+                         [](const auto& info) { return RangeWalkCases::DateRowName(info.param); });
 
 TEST_F(MSAPane, VisibleRangeIsSymmetricAndNoneWithoutItems)
 {

@@ -2,6 +2,7 @@
 // ranges, value answers for scripts, replay into overlays, and the drawing styles
 // rendered headless into a QImage and checked by their pixels.
 #include "DSeriesTestSupport.h"
+#include "RangeWalkCases.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphForm.h"
 #include "Labels/GraphLabelOHLC.h"
@@ -340,6 +341,47 @@ TEST_F(OHLCvCalc, YRangePerUnit)
     s.SetPUnits(5);
     EXPECT_EQ(s.ValueYmin(), 42.75);
     EXPECT_EQ(s.ValueYmax(), 51.0);
+}
+
+// Without the column search the visible range walks from the first bar in view when the
+// unit's dates are in order; for every unit's dates and view it must be the walk's from
+// the unit's first bar (worked out here; bars without a low or a high among them).
+TEST(OHLCvRange, TheWalkWithoutTheColumnSearchAnswersAsFromTheFirstBar)
+{
+    for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
+        SCOPED_TRACE(d.name);
+        GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_Candles);
+        for (size_t i = 0; i < d.dates.size(); ++i) {
+            const double close = 40.0 + double((i * 7) % 5) - 0.5 * double(i);
+            const double low = i % 4 == 1 ? kNone : close - 1.0 - 0.25 * double(i % 3);
+            const double high = i % 5 == 3 ? kNone : close + 1.5;
+            s.AppendOHLCvs(d.dates[i], u'D', close, high, low, close, 100, 0, 0);
+        }
+        s.RecalcDSet(GRM_DSet, 1);
+        s.SetPUnits(5);
+        s.SetColumnSearch(false);
+        const auto items = s.UnitItems<SOHLCvItem>(5);   // a bar without a date is not kept
+        for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+            SCOPED_TRACE(v.name);
+            double lo = kNone, hi = kNone;
+            bool first = true;
+            for (const SOHLCvItem* item : items) {
+                if (!(item->ownDate > 0.0) || !(item->low > kNone) || item->ownDate < v.from)
+                    continue;
+                if (item->ownDate > v.to)
+                    break;
+                lo = first ? item->low : std::min(lo, item->low);
+                hi = first ? item->high : std::max(hi, item->high);
+                first = false;
+            }
+            double gotLo = 1.0, gotHi = 1.0;
+            s.SummariseLimitsX(v.from, v.to, gotLo, gotHi);
+            EXPECT_EQ(gotLo, lo);
+            EXPECT_EQ(gotHi, hi);
+            if (d.dates.size() > 4 && std::string(v.name) == "everything")
+                EXPECT_GT(gotHi, 0.0);   // bars counted: the comparison is not of nones
+        }
+    }
 }
 
 TEST_F(OHLCvCalc, VisibleRangeCountsBarsWithALow)

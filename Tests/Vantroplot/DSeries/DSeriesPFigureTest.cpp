@@ -127,6 +127,52 @@ TEST(PFigureSeries, ManualRunTenToNine)
     EXPECT_EQ(hi, -DBL_MAX);
 }
 
+// The visible limits read only the items of the columns in view (found by binary search
+// over the column numbers, which never fall); for every view they must be the walk's
+// over every item of the unit (worked out here), also once an item was appended after
+// the columns were computed.
+TEST(PFigureSeries, VisibleLimitsAnswerAsTheWalkOverEveryItem)
+{
+    GraphDSeriesPFigure s(QStringLiteral("Price"), 1);
+    s.SetCalcType(PFigure_Manual);
+    s.SetReversals(2);
+    s.SetPUnits(5);
+    // A zig-zag of closes with gaps (0: no box), a dozen columns or so.
+    std::vector<double> closes;
+    for (int i = 0; i < 90; ++i)
+        closes.push_back(i % 11 == 4 ? 0.0 : 20.0 + double((i * 7) % 9) + double((i / 10) % 3) * 2.0);
+    FeedDays(s, closes);
+    s.RecalcDSet(GRM_DSet, 1);
+    ASSERT_GT(s.ValueXmax(), 6.0);
+    const double views[][2] = {{-1e9, 1e9}, {0, 0},  {1, 1},    {1, 3},   {2.5, 3.5}, {4, 7},  {7, 4},
+                               {100, 200},  {-5, 2}, {NAN, 3}, {3, NAN}, {NAN, NAN}, {6, 100}, {2, 2}};
+    auto check = [&](const char* when) {
+        for (const auto& v : views) {
+            SCOPED_TRACE(std::string(when) + " " + std::to_string(v[0]) + " .. " + std::to_string(v[1]));
+            double lo = -DBL_MAX, hi = -DBL_MAX;
+            for (const PFigureItem* item : s.UnitItems<PFigureItem>(5)) {
+                if (!(item->date > -DBL_MAX) || !(item->close > -DBL_MAX) || !(item->valueY > -DBL_MAX))
+                    continue;
+                if (item->date < v[0] || item->date > v[1])
+                    continue;
+                lo = lo > -DBL_MAX ? std::min(lo, item->valueY) : item->valueY;
+                hi = hi > -DBL_MAX ? std::max(hi, item->valueY) : item->valueY;
+            }
+            double gotLo = 1.0, gotHi = 1.0;
+            s.SummariseLimitsX(v[0], v[1], gotLo, gotHi);
+            EXPECT_EQ(gotLo, lo);
+            EXPECT_EQ(gotHi, hi);
+        }
+    };
+    check("computed");
+    double lo = 0, hi = 0;
+    s.SummariseLimitsX(4, 7, lo, hi);
+    EXPECT_GT(hi, lo);   // boxes in view: the comparison is not of nones
+    // A bar appended after the computation keeps the columns it had until the next one.
+    s.AppendOHLCv(kJan2 + 200, u'D', 25, 26, 24, 25, 100);
+    check("appended");
+}
+
 TEST(PFigureSeries, TraditionalBoxesOfTheWorkedExample)
 {
     GraphDSeriesPFigure s(QStringLiteral("Price"), 1);

@@ -6,6 +6,7 @@
 // reference in PatternKernelsReferenceTest and by hand in PricePatternKernelsTest; the
 // rows here are hand-worked (arithmetic in the comments).
 #include "OverlayPaneFixture.h"
+#include "RangeWalkCases.h"
 
 #include "DSeries/GraphDSeriesPatterns.h"
 #include "DSeries/GraphDSeriesPriceProfile.h"
@@ -243,6 +244,58 @@ std::vector<Bar> ReversalBars()
         {10.5, 11.0, 10.49, 10.5, 1, 0}, {10.9, 11.0, 10.0, 11.0, 1, 0},
     };
 }
+
+// The reversals' Y range starts at the first item in view when the unit's dates are in
+// order; for every unit's dates and view it must be the walk's from the unit's first
+// item (worked out here over the marked items' lows and highs).
+class ReversalsRange : public PatternPane, public ::testing::WithParamInterface<size_t>
+{
+};
+
+TEST_P(ReversalsRange, AnswersAsTheWalkFromTheFirstItem)
+{
+    const RangeWalkCases::Dates& d = RangeWalkCases::DateRows()[GetParam()];
+    const std::vector<Bar> bars = ReversalBars();
+    auto* rev = AttachFed(new GraphDSeriesReversals(QStringLiteral("Reversals"), DrawStyleReversals_Ellipses),
+                          [&](GraphDSeries& g) {
+                              for (size_t i = 0; i < d.dates.size(); ++i) {
+                                  const Bar& b = bars[i % bars.size()];
+                                  g.AppendOHLCvs(d.dates[i], u'D', b.open, b.high, b.low, b.close, b.volume, 0, 0);
+                              }
+                          });
+    auto* label = dynamic_cast<GraphLabelReversals*>(rev->SelectLabel());
+    ASSERT_NE(label, nullptr);
+    const unsigned mask = 0x18 | 0x20;   // engulfing both ways and one more: one marked bar left out
+    label->SetMask(mask);
+    const auto items = rev->UnitItems<OverlayItem>(5);
+    EXPECT_EQ(items.datesInOrder(), d.inOrder);
+    int marked = 0;
+    for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
+        SCOPED_TRACE(v.name);
+        double lo = kNone, hi = kNone;
+        for (const OverlayItem* item : items) {
+            if (!(item->ownDate > 0.0) || item->ownDate < v.from)
+                continue;
+            if (item->ownDate > v.to)
+                break;
+            const int code = int(rev->Field(item, RV_Pattern));
+            if (!(unsigned(code) & mask))
+                continue;
+            ++marked;
+            lo = lo > kNone ? std::min(lo, item->low) : item->low;
+            hi = hi > kNone ? std::max(hi, item->high) : item->high;
+        }
+        double gotLo = 1.0, gotHi = 1.0;
+        rev->SummariseLimitsX(v.from, v.to, gotLo, gotHi);
+        EXPECT_EQ(gotLo, lo);
+        EXPECT_EQ(gotHi, hi);
+    }
+    if (d.dates.size() >= 6 && d.inOrder)
+        EXPECT_GT(marked, 0);   // marked bars in view: the comparison is not only of nones
+}
+
+INSTANTIATE_TEST_SUITE_P(Dates, ReversalsRange, ::testing::Range<size_t>(0, RangeWalkCases::DateRows().size()),
+                         [](const auto& info) { return RangeWalkCases::DateRowName(info.param); });
 
 TEST_F(PatternPane, ReversalsCodesMaskDrawingAndAnswers)
 {

@@ -6,6 +6,8 @@
 #include "RangeWalkCases.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace IndicatorDescTest {
@@ -85,9 +87,10 @@ TEST(IndicatorDescRange, NothingInViewIsNoneAndAFixedRangeIgnoresTheItems)
     EXPECT_EQ(hi, 4.0);
 }
 
-// A series' per-unit view starts at the first item in view when its dates are in order;
-// its answer must be the walk's from the unit's first item (a plain list of the same
-// items takes the walk) for every unit's dates, view, column set and gate.
+// A series' per-unit view starts at the first item in view when its dates are in order,
+// and the series' range table answers the run in view without a walk; both answers must
+// be the walk's from the unit's first item (a plain list of the same items takes the
+// walk) for every unit's dates, view, column set and gate.
 TEST(IndicatorDescRange, TheUnitViewAnswersAsTheWalkFromTheFirstItem)
 {
     struct Pick
@@ -122,6 +125,7 @@ TEST(IndicatorDescRange, TheUnitViewAnswersAsTheWalkFromTheFirstItem)
             const double a = line[size_t(item->unitIndex)], b = signal[size_t(item->unitIndex)];
             return k == kIndicatorDifference ? IndicatorDesc_Difference(a, b) : k == 0 ? a : b;
         };
+        IndicatorRangeTable table;
         for (const RangeWalkCases::View& v : RangeWalkCases::ViewRows()) {
             for (const Pick& p : picks) {
                 SCOPED_TRACE(std::string(v.name) + ", " + p.name);
@@ -130,9 +134,149 @@ TEST(IndicatorDescRange, TheUnitViewAnswersAsTheWalkFromTheFirstItem)
                 IndicatorColumns_Range(walked, p.columns, p.gate, v.from, v.to, wantLo, wantHi, value);
                 EXPECT_EQ(lo, wantLo);
                 EXPECT_EQ(hi, wantHi);
+                lo = hi = 0.0;
+                IndicatorColumns_Range(table, series, EPUnits_Day, p.columns, p.gate, v.from, v.to, lo, hi, value);
+                EXPECT_EQ(lo, wantLo);
+                EXPECT_EQ(hi, wantHi);
             }
         }
     }
+}
+
+// A unit long enough for whole blocks of the range table, its values with gaps (none and
+// NaN), zeros of both signs, an infinity and repeated dates; the table against the walk
+// from the first item on the same values, bit for bit (the sign of a zero included).
+struct LongUnit
+{
+    DSeriesTest::PlainSeries series;
+    std::vector<double> line, signal;
+    explicit LongUnit(size_t n, unsigned seed = 7)
+    {
+        for (size_t i = 0; i < n; ++i)
+            series.AppendOHLCv(100.0 + double(i / 3), u'D', 0, 0, 0, 0, 0);   // three items a date
+        Fill(seed);
+    }
+    void Fill(unsigned seed)
+    {
+        const size_t n = series.UnitItems(EPUnits_Day).size();
+        line.assign(n, N);
+        signal.assign(n, N);
+        for (size_t i = 0; i < n; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned r = (seed >> 8) % 1000;
+            line[i] = r < 60 ? N : r < 90 ? NAN : r < 110 ? 0.0 : r < 130 ? -0.0 : double(int(r) - 500) * 0.125;
+            signal[i] = r % 7 == 0 ? N : r == 999 ? INFINITY : double(int(r % 97) - 48);
+        }
+    }
+    auto value() const
+    {
+        return [this](const GraphDSet* item, size_t k) {
+            const double a = line[size_t(item->unitIndex)], b = signal[size_t(item->unitIndex)];
+            return k == kIndicatorDifference ? IndicatorDesc_Difference(a, b) : k == 0 ? a : b;
+        };
+    }
+    std::vector<GraphDSet*> Walked() const
+    {
+        std::vector<GraphDSet*> out;
+        for (GraphDSet* item : series.UnitItems(EPUnits_Day))
+            out.push_back(item);
+        return out;
+    }
+};
+
+void ExpectSame(double got, double want, const char* what)
+{
+    EXPECT_EQ(got, want) << what;
+    EXPECT_EQ(std::signbit(got), std::signbit(want)) << what;
+}
+
+// Every view of the long unit from the table, against the walk.
+void ExpectTableAnswersAsTheWalk(LongUnit& u, IndicatorRangeTable& table, const std::vector<size_t>& columns,
+                                 size_t gate)
+{
+    const std::vector<GraphDSet*> walked = u.Walked();
+    const size_t n = walked.size();
+    const double last = 100.0 + double((n - 1) / 3);
+    const double edges[] = {-DBL_MAX, 0.0, 100.0, 100.5, 101.0, 117.0, 150.25, 150.0 + 17.0, last - 1.0, last,
+                            last + 1.0, NAN};
+    for (double from : edges)
+        for (double to : edges) {
+            const std::string what = std::to_string(from) + " .. " + std::to_string(to);
+            double lo = 1.0, hi = 1.0, wantLo = 2.0, wantHi = 2.0;
+            IndicatorColumns_Range(walked, columns, gate, from, to, wantLo, wantHi, u.value());
+            IndicatorColumns_Range(table, u.series, EPUnits_Day, columns, gate, from, to, lo, hi, u.value());
+            ExpectSame(lo, wantLo, what.c_str());
+            ExpectSame(hi, wantHi, what.c_str());
+        }
+}
+
+TEST(IndicatorRangeTable, AnswersEveryRunAsTheWalkBitForBit)
+{
+    struct Pick
+    {
+        const char* name;
+        std::vector<size_t> columns;
+        size_t gate;
+    };
+    const Pick picks[] = {
+        {"line", {0}, kIndicatorNoColumn},
+        {"signal then line", {1, 0}, kIndicatorNoColumn},
+        {"gated on the line", {0, 1}, 0},
+        {"difference gated on the signal", {kIndicatorDifference}, 1},
+    };
+    for (unsigned seed : {7u, 11u, 1234u}) {
+        LongUnit u(1000, seed);
+        IndicatorRangeTable table;
+        for (const Pick& p : picks) {
+            SCOPED_TRACE(std::string(p.name) + ", seed " + std::to_string(seed));
+            ExpectTableAnswersAsTheWalk(u, table, p.columns, p.gate);
+        }
+        // One table per column set, each built once for all its questions.
+        EXPECT_EQ(table.Made(), std::size(picks));
+    }
+}
+
+// The table follows every change of the series: a recalculation (new values), an
+// append, an emptying and a refill of as many items; nothing changed, nothing is built.
+TEST(IndicatorRangeTable, IsBuiltAgainAfterEachChange)
+{
+    LongUnit u(700);
+    IndicatorRangeTable table;
+    const std::vector<size_t> columns{0, 1};
+    auto ask = [&] {
+        double lo = 0.0, hi = 0.0;
+        IndicatorColumns_Range(table, u.series, EPUnits_Day, columns, kIndicatorNoColumn, 0.0, 1e9, lo, hi, u.value());
+        return std::pair(lo, hi);
+    };
+    ExpectTableAnswersAsTheWalk(u, table, columns, kIndicatorNoColumn);
+    const size_t made = table.Made();
+    ask();
+    EXPECT_EQ(table.Made(), made);
+
+    // New values, then the recalculation that made them.
+    u.Fill(99);
+    u.line[350] = -1e6;
+    u.series.RecalcDSet(GRM_DSet, 1);
+    EXPECT_EQ(ask().first, -1e6);
+    ExpectTableAnswersAsTheWalk(u, table, columns, kIndicatorNoColumn);
+
+    // An appended item with the lowest value.
+    u.series.AppendOHLCv(1000.0, u'D', 0, 0, 0, 0, 0);
+    u.line.push_back(2e6);
+    u.signal.push_back(-2e6);
+    EXPECT_EQ(ask().first, -2e6);
+    ExpectTableAnswersAsTheWalk(u, table, columns, kIndicatorNoColumn);
+
+    // Emptied and refilled with as many items, other values.
+    const size_t n = u.line.size();
+    u.series.DeleteAllDSet();
+    for (size_t i = 0; i < n; ++i)
+        u.series.AppendOHLCv(200.0 + double(i), u'D', 0, 0, 0, 0, 0);
+    u.Fill(5);
+    ExpectTableAnswersAsTheWalk(u, table, columns, kIndicatorNoColumn);
+    const size_t before = table.Made();
+    ask();
+    EXPECT_EQ(table.Made(), before);
 }
 
 // Emptying the series starts the order again; a unit's order does not depend on another's.

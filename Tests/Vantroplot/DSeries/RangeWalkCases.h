@@ -3,8 +3,10 @@
 // from the unit's first item: dates in order (with repeats, gaps, undated items first),
 // out of order, a NaN, one item and none; views over all, none, one item, before and
 // after every item, inside a gap and reversed.
+#include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace RangeWalkCases {
@@ -31,6 +33,22 @@ inline const std::vector<Dates>& DateRows()
         {"no items", {}, true},
     };
     return rows;
+}
+
+// A test name of date row `row` ("repeated dates": "RepeatedDates").
+inline std::string DateRowName(size_t row)
+{
+    std::string out;
+    bool upper = true;
+    for (const char* c = DateRows()[row].name; *c; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            upper = true;
+            continue;
+        }
+        out += upper ? char(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        upper = false;
+    }
+    return out;
 }
 
 struct View

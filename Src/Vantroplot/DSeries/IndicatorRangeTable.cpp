@@ -1,0 +1,51 @@
+#include "DSeries/IndicatorRangeTable.h"
+
+#include <cmath>
+
+IndicatorRangeTable::Table* IndicatorRangeTable::find(uint64_t stamp, int unit, size_t count,
+                                                      const std::vector<size_t>& columns, size_t gate)
+{
+    for (Table& t : m_tables)
+        if (t.made && t.stamp == stamp && t.unit == unit && t.count == count && t.gate == gate && t.columns == columns)
+            return &t;
+    return nullptr;
+}
+
+const IndicatorRangeTable::Table& IndicatorRangeTable::make(uint64_t stamp, int unit, size_t count,
+                                                            const std::vector<size_t>& columns, size_t gate,
+                                                            const std::vector<double>& lows,
+                                                            const std::vector<double>& highs)
+{
+    // A table of an earlier stamp is of no use any more: freed, and its place taken first.
+    Table* slot = nullptr;
+    for (Table& t : m_tables)
+        if (!t.made || t.stamp != stamp) {
+            t = Table{};
+            if (!slot)
+                slot = &t;
+        }
+    if (!slot) {
+        slot = &m_tables[m_next];
+        m_next = (m_next + 1) % kTables;
+    }
+    Table& t = *slot;
+    t.stamp = stamp;
+    t.unit = unit;
+    t.count = count;
+    t.columns = columns;
+    t.gate = gate;
+    t.negativeZero = false;
+    for (size_t i = 0; i < count && !t.negativeZero; ++i)
+        t.negativeZero = (lows[i] == 0.0 && std::signbit(lows[i])) || (highs[i] == 0.0 && std::signbit(highs[i]));
+    t.extremes.Build(highs.data(), lows.data(), count);
+    t.made = true;
+    ++m_made;
+    return t;
+}
+
+bool IndicatorRangeTable::Answer(const Table& table, size_t first, size_t last, double& ymin, double& ymax)
+{
+    ymin = table.extremes.Min(first, last);
+    ymax = table.extremes.Max(first, last);
+    return !(table.negativeZero && (ymin == 0.0 || ymax == 0.0));
+}
