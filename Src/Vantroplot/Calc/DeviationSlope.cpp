@@ -1,5 +1,6 @@
 #include "DeviationSlope.h"
 
+#include "CalcScratch.h"
 #include "DMatrix.h"
 
 #include <algorithm>
@@ -251,9 +252,8 @@ void Calc_PriceChanges(const double* close, size_t count, double* change, double
         size_t at;
         double change;
     };
-    thread_local std::vector<Entry> stacks;
-    stacks.resize(2 * count + 2);
-    Entry* rises = stacks.data();
+    // Kept between calls: a resize would clear the entries a longer unit adds again.
+    Entry* rises = Calc_Scratch<Entry, 0>(2 * count + 2);
     Entry* falls = rises + count + 1;
     size_t nr = 0, nf = 0;
     double prev = kCalcNone;
