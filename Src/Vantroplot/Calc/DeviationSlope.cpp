@@ -1,5 +1,6 @@
 #include "DeviationSlope.h"
 
+#include "CalcScratch.h"
 #include "DMatrix.h"
 
 #include <algorithm>
@@ -251,11 +252,11 @@ void Calc_PriceChanges(const double* close, size_t count, double* change, double
         size_t at;
         double change;
     };
-    thread_local std::vector<Entry> stacks;
-    stacks.resize(2 * count + 2);
-    Entry* rises = stacks.data();
+    // Kept between calls: a resize would clear the entries a longer unit adds again.
+    Entry* rises = Calc_Scratch<Entry, 0>(2 * count + 2);
     Entry* falls = rises + count + 1;
-    size_t nr = 0, nf = 0;
+    // The changes first, in a pass of their own: its divisions then overlap instead of
+    // waiting behind the stacks' hard-to-predict branches.
     double prev = kCalcNone;
     for (size_t i = 0; i < count; ++i) {
         double v = kCalcNone;
@@ -271,6 +272,10 @@ void Calc_PriceChanges(const double* close, size_t count, double* change, double
             prev = c;
         }
         change[i] = v;
+    }
+    size_t nr = 0, nf = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const double v = change[i];
         if (!Calc_Has(v)) {
             nf = 0;
         } else if (v < 0.0) {

@@ -458,26 +458,60 @@ void Calc_CCI(const double* high, const double* low, const double* close, size_t
         run[m] = typical[i];
         at[m++] = i;
     }
-    for (size_t t = 1; t < m; ++t) {   // the first taken bar is the run start
-        const double own_ = run[t];
-        if (!Calc_Has(own_))
-            continue;
-        const size_t first = t + 1 > n ? t + 1 - n : 0;
-        // A sum that starts at +0 never becomes -0, so adding +0 for a missing value
-        // leaves it as skipping the value would.
+    // Each window's sum and spread go oldest first, as a walk of the window does; the
+    // values are made plain once (a missing one adds +0, and a sum that starts at +0
+    // never becomes -0, so that is the same as skipping it), and the count of set
+    // values comes from a running count.
+    double* plain = Calc_Scratch<double, 1>(m);
+    unsigned char* has = Calc_Scratch<unsigned char, 0>(m);
+    size_t* setBefore = Calc_Scratch<size_t, 1>(m + 1);
+    setBefore[0] = 0;
+    for (size_t j = 0; j < m; ++j) {
+        has[j] = Calc_Has(run[j]);
+        plain[j] = has[j] ? run[j] : 0.0;
+        setBefore[j + 1] = setBefore[j] + has[j];
+    }
+    auto write = [&](size_t t, double mean, double spread, size_t valid) {
+        const double deviation = spread / double(valid);
+        if (Calc_Has(run[t]) && deviation != 0.0)
+            cci[at[t]] = (run[t] - mean) / deviation / kCalcCCI_Constant;
+    };
+    // One window [first, t] by itself.
+    auto single = [&](size_t first, size_t t) {
         double sum = 0.0;
-        size_t valid = 0;
-        for (size_t j = first; j <= t; ++j) {
-            const bool has = Calc_Has(run[j]);
-            sum += has ? run[j] : 0.0;
-            valid += has;
-        }
+        for (size_t j = first; j <= t; ++j)
+            sum += plain[j];
+        const size_t valid = setBefore[t + 1] - setBefore[first];
         const double mean = sum / double(valid);
         double spread = 0.0;
         for (size_t j = first; j <= t; ++j)
-            spread += Calc_Has(run[j]) ? std::fabs(run[j] - mean) : 0.0;
-        const double deviation = spread / double(valid);
-        if (deviation != 0.0)
-            cci[at[t]] = (own_ - mean) / deviation / kCalcCCI_Constant;
+            spread += has[j] ? std::fabs(plain[j] - mean) : 0.0;
+        write(t, mean, spread, valid);
+    };
+    size_t t = 1;   // the first taken bar is the run start
+    for (; t < m && t + 1 < n; ++t)   // windows that are still filling
+        single(0, t);
+    // Full windows, several at a time: each keeps its own sums in its own order, and
+    // their independent chains run side by side instead of one after the other.
+    constexpr size_t kLanes = 4;
+    for (; t + kLanes <= m; t += kLanes) {
+        const double* v = plain + (t + 1 - n);
+        const unsigned char* h = has + (t + 1 - n);
+        double sum[kLanes] = {}, mean[kLanes], spread[kLanes] = {};
+        size_t valid[kLanes];
+        for (size_t k = 0; k < n; ++k)
+            for (size_t q = 0; q < kLanes; ++q)
+                sum[q] += v[k + q];
+        for (size_t q = 0; q < kLanes; ++q) {
+            valid[q] = setBefore[t + q + 1] - setBefore[t + q + 1 - n];
+            mean[q] = sum[q] / double(valid[q]);
+        }
+        for (size_t k = 0; k < n; ++k)
+            for (size_t q = 0; q < kLanes; ++q)
+                spread[q] += h[k + q] ? std::fabs(v[k + q] - mean[q]) : 0.0;
+        for (size_t q = 0; q < kLanes; ++q)
+            write(t + q, mean[q], spread[q], valid[q]);
     }
+    for (; t < m; ++t)
+        single(t + 1 - n, t);
 }

@@ -194,6 +194,14 @@ void Calc_Aroon(const double* high, const double* low, const double* close, size
     };
     Entry* highs = Calc_Scratch<Entry, 4>(count);
     Entry* lows = Calc_Scratch<Entry, 5>(count);
+    // A full window has n bars, so its two answers are among n values, each worked out
+    // once here as every window would (no division per bar).
+    double* full = nullptr;
+    if (n <= count) {
+        full = Calc_Scratch<double, 0>(n + 1);
+        for (size_t j = 1; j <= n; ++j)
+            full[j] = double(j) / double(n) * 100.0;
+    }
     size_t hHead = 0, hEnd = 0, lHead = 0, lEnd = 0, taken = 0;
     for (size_t k = 0; k < count; ++k) {
         up[k] = down[k] = osc[k] = kCalcNone;
@@ -219,9 +227,15 @@ void Calc_Aroon(const double* high, const double* low, const double* close, size
             ++lHead;
         if (hEnd == hHead || lEnd == lHead)
             continue;
-        const double window = double(taken - first);
-        up[k] = double(highs[hHead].at - first + 1) / window * 100.0;
-        down[k] = double(lows[lHead].at - first + 1) / window * 100.0;
+        const size_t hi = highs[hHead].at - first + 1, lo = lows[lHead].at - first + 1;
+        if (taken - first == n && full) {
+            up[k] = full[hi];
+            down[k] = full[lo];
+        } else {
+            const double window = double(taken - first);
+            up[k] = double(hi) / window * 100.0;
+            down[k] = double(lo) / window * 100.0;
+        }
         osc[k] = up[k] - down[k];
     }
 }

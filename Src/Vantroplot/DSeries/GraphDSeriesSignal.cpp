@@ -130,12 +130,9 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
         return;
     const auto items = SignalItems(unit);
     const size_t n = items.size();
+    // The calc column stays the only copy of the main value: readers of an item's
+    // main value ask GetDSetValue, which answers from it.
     const std::vector<double>* column = calcValues(unit);
-    // The items' main value follows the calc column: curve fits and other readers of
-    // the items take it from there.
-    if (column && column->size() == n)
-        for (size_t i = 0; i < n; ++i)
-            items[i]->valueY = (*column)[i];
     GraphLabelSignal* label = Signaline() ? FindLabelSignal() : nullptr;
     if (label)
         label->ObjectEoD(1);

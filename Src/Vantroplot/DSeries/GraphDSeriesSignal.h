@@ -9,7 +9,8 @@
 //
 // A subclass computes its calc values per unit and then calls RecalcDSet_Signaline(unit);
 // drawing ends with DoDraw_Signaline. A subclass that keeps its results in per-unit
-// columns hands the calc column over (calcValues); one that does not writes
+// columns hands the calc column over (calcValues), and its items' value y stays unset
+// (GetDSetValue answers their main value from the column); one that does not writes
 // SignalItem::calc. The signal line runs the moving-average kernels
 // (Calc/MovingAverages.h) over that column into a per-unit column of the base, read by
 // SignalValue; it is none everywhere while the line is off.

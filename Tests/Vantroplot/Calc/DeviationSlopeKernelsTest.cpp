@@ -8,7 +8,10 @@
 #include "Calc/DeviationSlope.h"
 #include "KernelTestSupport.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -236,6 +239,61 @@ TEST(CalcDeviationSlope, PriceChangesWorkedExamples)
     Calc_PriceChanges(zero.data(), 2, change.data(), percent.data(), runs.data());
     EXPECT_EQ(change[1], 2.0);
     EXPECT_EQ(percent[1], kNone);
+}
+
+// The changes and runs against a walk back from each item written from their
+// definitions (a rise or 0 stops at the nearest earlier change at least as high; a fall
+// at the nearest earlier fall at most as low or item without a change), bit for bit,
+// over random closes with gaps, zeros and many equal steps, on one thread one after
+// another, longer and shorter (the kernel keeps its stacks between calls).
+TEST(CalcDeviationSlope, PriceChangesAgreeWithAWalkBack)
+{
+    std::mt19937_64 rng(5);
+    std::uniform_int_distribution<int> percent(0, 99), step(-4, 4);
+    for (size_t count : {2000, 1, 37, 300, 5, 2000}) {
+        SCOPED_TRACE(count);
+        std::vector<double> close(count);
+        double level = 50.0;
+        for (size_t i = 0; i < count; ++i) {
+            level += step(rng) * 0.25;
+            const int p = percent(rng);
+            close[i] = p < 4 ? kNone : p < 6 ? 0.0 : level;
+        }
+        std::vector<double> change(count, kNone), pct(count, kNone);
+        std::vector<int> runs(count, 0);
+        double prev = kNone;
+        for (size_t i = 0; i < count; ++i) {
+            if (!Calc_Has(close[i]))
+                continue;
+            if (Calc_Has(prev)) {
+                change[i] = close[i] - prev;
+                if (prev != 0.0)
+                    pct[i] = change[i] / prev * 100.0;
+            }
+            prev = close[i];
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const double v = change[i];
+            if (!Calc_Has(v))
+                continue;
+            for (size_t j = i; j-- > 0;) {
+                const bool stops = v >= 0.0 ? Calc_Has(change[j]) && change[j] >= v
+                                            : !Calc_Has(change[j]) || change[j] <= v;
+                if (stops) {
+                    runs[i] = int(i - j);
+                    break;
+                }
+            }
+        }
+        std::vector<double> gotChange(count), gotPercent(count);
+        std::vector<int> gotRuns(count);
+        Calc_PriceChanges(close.data(), count, gotChange.data(), gotPercent.data(), gotRuns.data());
+        for (size_t i = 0; i < count; ++i) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(gotChange[i]), std::bit_cast<uint64_t>(change[i])) << "item " << i;
+            ASSERT_EQ(std::bit_cast<uint64_t>(gotPercent[i]), std::bit_cast<uint64_t>(pct[i])) << "item " << i;
+        }
+        EXPECT_EQ(gotRuns, runs);
+    }
 }
 
 TEST(CalcDeviationSlope, AverageRelativeReferenceTable)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace KernelTest {
@@ -22,6 +23,25 @@ inline void ExpectValues(const std::vector<double>& got, const std::vector<doubl
         else
             EXPECT_DOUBLE_EQ(got[i], expected[i]) << "at " << i;
     }
+}
+
+// Random bars for the walks of each window: closes of 0 about one in twenty, highs and
+// lows missing about one in ten each, prices on a few levels (many equal values).
+struct RandomBars
+{
+    std::vector<double> high, low, close;
+};
+
+inline RandomBars MakeRandomBars(std::mt19937_64& rng, size_t count)
+{
+    std::uniform_int_distribution<int> percent(0, 99), level(1, 12);
+    RandomBars b{std::vector<double>(count), std::vector<double>(count), std::vector<double>(count)};
+    for (size_t i = 0; i < count; ++i) {
+        b.close[i] = percent(rng) < 5 ? 0.0 : 10.0 + level(rng) * 0.5;
+        b.high[i] = percent(rng) < 10 ? kCalcNone : b.close[i] + level(rng) * 0.25;
+        b.low[i] = percent(rng) < 10 ? kCalcNone : b.close[i] - level(rng) * 0.25;
+    }
+    return b;
 }
 
 }   // namespace KernelTest

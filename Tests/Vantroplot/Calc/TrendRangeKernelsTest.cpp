@@ -269,14 +269,8 @@ void ExpectBits(const std::vector<double>& got, const std::vector<double>& expec
 TEST(CalcTrendRange, RangePositionsAndCCIAgreeWithAWalkOfEachWindow)
 {
     std::mt19937_64 rng(11);
-    std::uniform_int_distribution<int> percent(0, 99), level(1, 12);
     for (size_t count : {1, 2, 5, 37, 300, 2000}) {
-        std::vector<double> high(count), low(count), close(count);
-        for (size_t i = 0; i < count; ++i) {
-            close[i] = percent(rng) < 5 ? 0.0 : 10.0 + level(rng) * 0.5;
-            high[i] = percent(rng) < 10 ? kNone : close[i] + level(rng) * 0.25;
-            low[i] = percent(rng) < 10 ? kNone : close[i] - level(rng) * 0.25;
-        }
+        const auto [high, low, close] = KernelTest::MakeRandomBars(rng, count);
         for (int period : {0, 1, 2, 3, 7, 14, 20, 64, 500}) {
             SCOPED_TRACE(testing::Message() << count << " bars, period " << period);
             const WalkOut walk = WalkWindows(high, low, close, period);

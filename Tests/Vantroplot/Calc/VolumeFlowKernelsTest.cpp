@@ -6,7 +6,11 @@
 #include "Calc/VolumeFlow.h"
 #include "KernelTestSupport.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <random>
 #include <vector>
 
 namespace VolumeFlowKernelsTest {
@@ -152,6 +156,60 @@ TEST(VolumeFlowKernels, AroonPositionsOfTheExtremes)
     ExpectValues(up, {kNone, kNone, 50, 50});
     ExpectValues(down, {kNone, kNone, 100, 100});
     ExpectValues(osc, {kNone, kNone, -50, -50});
+}
+
+// Aroon against a walk of each window written from its definition (the taken bars'
+// last N; the position of the oldest highest high and of the oldest lowest low, 1 the
+// oldest, over the window's count, times 100), bit for bit, over random bars with
+// missing highs and lows, closes of 0 and many equal values, for windows shorter and
+// longer than the bars.
+TEST(VolumeFlowKernels, AroonAgreesWithAWalkOfEachWindow)
+{
+    std::mt19937_64 rng(17);
+    for (size_t count : {1, 2, 5, 37, 300, 2000}) {
+        const auto [high, low, close] = KernelTest::MakeRandomBars(rng, count);
+        for (int period : {0, 1, 2, 3, 7, 25, 500}) {
+            SCOPED_TRACE(testing::Message() << count << " bars, period " << period);
+            const size_t n = size_t(std::max(period, 1));
+            std::vector<double> up(count, kNone), down(count, kNone), osc(count, kNone);
+            std::vector<size_t> taken;
+            for (size_t i = 0; i < count; ++i) {
+                if (!(close[i] > 0.0))
+                    continue;
+                taken.push_back(i);
+                if (taken.size() == 1)
+                    continue;
+                const size_t first = taken.size() > n ? taken.size() - n : 0;
+                size_t hAt = 0, lAt = 0;
+                double hh = kNone, ll = kNone;
+                for (size_t k = first; k < taken.size(); ++k) {
+                    const size_t j = taken[k];
+                    if (Calc_Has(high[j]) && (!Calc_Has(hh) || high[j] > hh)) {
+                        hh = high[j];
+                        hAt = k - first + 1;
+                    }
+                    if (Calc_Has(low[j]) && (!Calc_Has(ll) || low[j] < ll)) {
+                        ll = low[j];
+                        lAt = k - first + 1;
+                    }
+                }
+                if (!Calc_Has(hh) || !Calc_Has(ll))
+                    continue;
+                const double window = double(taken.size() - first);
+                up[i] = double(hAt) / window * 100.0;
+                down[i] = double(lAt) / window * 100.0;
+                osc[i] = up[i] - down[i];
+            }
+            std::vector<double> gotUp(count), gotDown(count), gotOsc(count);
+            Calc_Aroon(high.data(), low.data(), close.data(), count, period, gotUp.data(), gotDown.data(),
+                       gotOsc.data());
+            for (size_t i = 0; i < count; ++i) {
+                ASSERT_EQ(std::bit_cast<uint64_t>(gotUp[i]), std::bit_cast<uint64_t>(up[i])) << "item " << i;
+                ASSERT_EQ(std::bit_cast<uint64_t>(gotDown[i]), std::bit_cast<uint64_t>(down[i])) << "item " << i;
+                ASSERT_EQ(std::bit_cast<uint64_t>(gotOsc[i]), std::bit_cast<uint64_t>(osc[i])) << "item " << i;
+            }
+        }
+    }
 }
 
 TEST(VolumeFlowKernels, AroonCrossingsCountTheAge)

@@ -234,14 +234,15 @@ TEST_F(IndicatorReference, EveryFieldOfEveryUnit)
     bars->Release();
 }
 
-// Series that keep their results in columns still give every item its main value (the
-// one curve fits and other readers of the items take): the field of the series' name.
-TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
+// Every item's main value as its series answers it (what curve fits take), for series
+// that keep their results in columns and leave the items' value y unset: the field of
+// the series' name.
+TEST_F(IndicatorReference, SeriesAnswerTheMainValueOfEveryItem)
 {
     QString error;
     GraphOHLCvsDSet* bars = FixtureBars(error);
     ASSERT_NE(bars, nullptr) << qPrintable(error);
-    for (const char* name : {"RSI", "ATR", "WmR", "CCI", "CMF", "MFI"}) {
+    for (const char* name : {"RSI", "ATR", "WmR", "CCI", "CMF", "MFI", "ADX"}) {
         SCOPED_TRACE(name);
         const SIndicatorEntry* entry = IndicatorCatalog_Find(QString::fromLatin1(name));
         ASSERT_NE(entry, nullptr);
@@ -261,7 +262,7 @@ TEST_F(IndicatorReference, ItemsCarryTheMainValueOfColumnSeries)
             ASSERT_EQ(items.size(), want.size()) << "unit " << unit;
             ASSERT_FALSE(items.empty());
             for (size_t i = 0; i < items.size(); ++i) {
-                ASSERT_EQ(items[i]->valueY, want[i]) << "unit " << unit << " item " << i;
+                ASSERT_EQ(series->GetDSetValue(items[i], QString()), want[i]) << "unit " << unit << " item " << i;
                 valued += want[i] > -DBL_MAX;
             }
         }

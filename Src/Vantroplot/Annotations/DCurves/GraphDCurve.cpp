@@ -241,9 +241,10 @@ bool GraphDCurve::UnitArrays(int unit, std::vector<double>& dates, std::vector<d
     const auto items = series->UnitItems(unit);
     dates.reserve(items.size());
     values.reserve(items.size());
+    const QString mainValue;
     for (GraphDSet* item : items) {
         dates.push_back(DATE2Normalised(item->date));
-        values.push_back(item->valueY);
+        values.push_back(series->GetDSetValue(item, mainValue));
     }
     return true;
 }

@@ -184,7 +184,9 @@ protected:
     // A pasted node's value the kind takes (its kind name, case ignored).
     virtual bool AcceptsPaste(const QString& value) const;
     // The unit's items as contiguous dates and values (all of them; the fits pick
-    // their window). False without a series.
+    // their window): each item's main value as its series answers it (a series that
+    // keeps its results in columns leaves the items' value y unset). False without a
+    // series.
     bool UnitArrays(int unit, std::vector<double>& dates, std::vector<double>& values);
     // Whether the curve may draw now (series, styles, mask, axis types, shown).
     bool Drawable();
