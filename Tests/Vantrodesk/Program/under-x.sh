@@ -44,7 +44,28 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${VANTRO_UNDER_X:-}" ]; then
   export VANTRO_UNDER_X=1
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  # The server picks a free display itself (-displayfd): picking one beforehand,
+  # as xvfb-run -a does, races with servers other tests start at the same moment.
+  displayfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 300); do
+    [ -s "$displayfile" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  display=$(tr -dc 0-9 < "$displayfile")
+  rm -f "$displayfile"
+  if [ -z "$display" ]; then
+    kill "$xvfb" 2>/dev/null || true
+    echo "FAIL: the virtual X server did not start"
+    exit 1
+  fi
+  rc=0
+  DISPLAY=:$display "$0" "$@" || rc=$?
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  exit $rc
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
