@@ -418,17 +418,27 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
     g.save();
     g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(pts.runs, smooth));
     g.setPen(qpen);
-    DSeriesLineRuns line;
     double last = kCalcNone;
-    for (const SColumnRun& r : pts.runs.Runs()) {
-        const size_t end = std::min(r.last, count);
-        if (r.first >= end)
-            break;
-        const double taken = line.AddColumn(r.x, values, r.first, end, m_axisY, window);
-        if (Calc_Has(taken))
-            last = taken;
+    auto addColumns = [&](auto& line) {
+        for (const SColumnRun& r : pts.runs.Runs()) {
+            const size_t end = std::min(r.last, count);
+            if (r.first >= end)
+                break;
+            const double taken = line.AddColumn(r.x, values, r.first, end, m_axisY, window);
+            if (Calc_Has(taken))
+                last = taken;
+        }
+    };
+    if (pts.runs.Dense() && DSeriesColumnStrokes::Serves(g, qpen)) {
+        // The column strokes the line's runs would be drawn as, built without them.
+        thread_local DSeriesColumnStrokes strokes;
+        addColumns(strokes);
+        strokes.Draw(g, qpen);
+    } else {
+        DSeriesLineRuns line;
+        addColumns(line);
+        DSeries_DrawLineRuns(g, qpen, line.Finish(), pts.runs.Dense());
     }
-    DSeries_DrawLineRuns(g, qpen, line.Finish(), pts.runs.Dense());
     if (drawn && Calc_Has(last))
         drawn(last);
     g.restore();
