@@ -13,7 +13,6 @@
 #include <QRect>
 #include <QVector>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <typeinfo>
 #include <algorithm>
@@ -316,59 +315,10 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
         }
         return true;
     }
-    // Spans are mostly a pixel wide: one walked down its column touches a new cache line
-    // and a new page at every pixel or two, so the image is swept row by row instead,
-    // each row's pixels of every span crossing it written left to right (the spans taken
-    // in order of their top row and merged by x into those still open; rows none crosses
-    // stepped over). Any order of blends gives the same pixels: one colour blended twice
-    // over a pixel leaves the same whichever blend comes first.
-    thread_local std::vector<QRect> clipped, spans, open, kept;
-    thread_local std::vector<int> starts;
-    clipped.clear();
-    starts.assign(size_t(area.height()) + 1, 0);
     for (int i = 0; i < count; ++i) {
         const QRect r = rects[i].translated(shift) & area;
-        if (!r.isEmpty()) {
-            clipped.push_back(r);
-            ++starts[size_t(r.top() - area.top()) + 1];
-        }
-    }
-    // In order of the top row (counted per row, then placed: those of one row keep
-    // their order), then of x within a row.
-    for (size_t row = 1; row < starts.size(); ++row)
-        starts[row] += starts[row - 1];
-    spans.resize(clipped.size());
-    for (const QRect& r : clipped)
-        spans[size_t(starts[size_t(r.top() - area.top())]++)] = r;
-    for (size_t a = 0; a < spans.size();) {
-        size_t b = a + 1;
-        while (b < spans.size() && spans[b].top() == spans[a].top())
-            ++b;
-        if (!std::is_sorted(spans.begin() + long(a), spans.begin() + long(b),
-                            [](const QRect& p, const QRect& q) { return p.left() < q.left(); }))
-            std::sort(spans.begin() + long(a), spans.begin() + long(b),
-                      [](const QRect& p, const QRect& q) { return p.left() < q.left(); });
-        a = b;
-    }
-    open.clear();
-    size_t next = 0;
-    for (int y = spans.empty() ? 0 : spans.front().top(); next < spans.size() || !open.empty(); ++y) {
-        if (open.empty())
-            y = std::max(y, spans[next].top());
-        size_t end = next;
-        while (end < spans.size() && spans[end].top() <= y)
-            ++end;
-        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
-        kept.clear();
-        size_t k = 0;
-        while (k < open.size() || next < end) {
-            const bool fresh = k == open.size() || (next < end && spans[next].left() < open[k].left());
-            const QRect& r = fresh ? spans[next++] : open[k++];
-            blend(line + r.left(), r.width());
-            if (r.bottom() > y)
-                kept.push_back(r);
-        }
-        std::swap(open, kept);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            blend(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width());
     }
     return true;
 }
