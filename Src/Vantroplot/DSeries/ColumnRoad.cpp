@@ -2,6 +2,8 @@
 
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPeriod.h"
+#include "ObjectModel/GraphAxisScale.h"
 #include "ObjectModel/GraphDSeries.h"
 
 #include <QImage>
@@ -23,7 +25,9 @@ void DSeriesColumnRuns::Make(GraphAxis* ax, const double* dates, size_t count, c
     const bool limited = Calc_Has(f.from) && Calc_Has(f.to);
     if (!ax || (!limited && !f.allWhenUnset))
         return;
-    auto xOf = [ax, &f](double date) { return ax->Axis2devX(date, 0) + f.xOffset; };
+    DSeriesXMap map;
+    map.Bind(ax);
+    auto xOf = [&map, &f](double date) { return map.Column(date) + f.xOffset; };
     bool sorted = true;
     for (size_t i = 0; i < count && sorted; ++i)
         sorted = GraphDSeries_IsValidDate(dates[i]) && (i == 0 || !(dates[i] < dates[i - 1]));
@@ -140,12 +144,14 @@ void DSeriesLineRuns::Add(QPoint p)
     m_last = p;
 }
 
-double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
-                                  const SValueWindow* window)
+namespace ColumnRoad_detail {
+
+// A column's values [first, last) as points of `line` (anything with Add(QPoint) and
+// Break()): see DSeriesLineRuns::AddColumn.
+template <class Line>
+double addColumn(Line& line, const DSeriesYMap& map, int x, const double* values, size_t first, size_t last,
+                 const SValueWindow* window)
 {
-    if (m_yMap.Axis() != ay)
-        m_yMap.Bind(ay);
-    const DSeriesYMap& map = m_yMap;
     // The pending stretch of valid values: its first, highest, lowest and last.
     double f = kCalcNone, hi = kCalcNone, lo = kCalcNone, l = kCalcNone;
     size_t count = 0;
@@ -154,13 +160,13 @@ double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, siz
             return;
         // Each distinct value mapped once (the first or last is often an extreme).
         const int yf = map.Row(f);
-        Add(QPoint(x, yf));
+        line.Add(QPoint(x, yf));
         if (count > 1) {
             const int yhi = hi == f ? yf : map.Row(hi);
             const int ylo = lo == f ? yf : lo == hi ? yhi : map.Row(lo);
-            Add(QPoint(x, yhi));
-            Add(QPoint(x, ylo));
-            Add(QPoint(x, l == f ? yf : l == hi ? yhi : l == lo ? ylo : map.Row(l)));
+            line.Add(QPoint(x, yhi));
+            line.Add(QPoint(x, ylo));
+            line.Add(QPoint(x, l == f ? yf : l == hi ? yhi : l == lo ? ylo : map.Row(l)));
         }
         count = 0;
     };
@@ -172,7 +178,7 @@ double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, siz
                 continue;
         } else if (!Calc_Has(v)) {
             flush();
-            Break();
+            line.Break();
             continue;
         }
         if (count == 0) {
@@ -187,6 +193,16 @@ double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, siz
     }
     flush();
     return taken;
+}
+
+}   // namespace ColumnRoad_detail
+
+double DSeriesLineRuns::AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
+                                  const SValueWindow* window)
+{
+    if (m_yMap.Axis() != ay)
+        m_yMap.Bind(ay);
+    return ColumnRoad_detail::addColumn(*this, m_yMap, x, values, first, last, window);
 }
 
 void DSeriesLineRuns::Break()
@@ -281,20 +297,48 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
     const uint keep = 255 - qAlpha(pixel);
     // A pane's background is mostly one colour: the blend of the pixel before is reused.
     QRgb before = 0, after = pixel;
+    auto blend = [&](QRgb* p, int width) {
+        for (QRgb* e = p + width; p != e; ++p) {
+            if (*p != before) {
+                before = *p;
+                after = pixel + byteMul(before, keep);
+            }
+            *p = after;
+        }
+    };
+    if (keep == 0) {
+        // Opaque: the pixels are set, never read.
+        for (int i = 0; i < count; ++i) {
+            const QRect r = rects[i].translated(shift) & area;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+        }
+        return true;
+    }
     for (int i = 0; i < count; ++i) {
         const QRect r = rects[i].translated(shift) & area;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb* p = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
-            for (QRgb* e = p + r.width(); p != e; ++p) {
-                if (*p != before) {
-                    before = *p;
-                    after = pixel + byteMul(before, keep);
-                }
-                *p = after;
-            }
-        }
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            blend(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width());
     }
     return true;
+}
+
+// Strokes of an opaque 1-px pen as rectangles (straight into the image where the
+// painter allows, through the engine otherwise), then the joins as lines.
+void drawStrokes(QPainter& g, const QPen& pen, const QVector<QRect>& strokes, const QVector<QLine>& joins)
+{
+    if (!strokes.isEmpty()
+        && !fillSpansDirect(g, qPremultiply(pen.color().rgba()), strokes.constData(), int(strokes.size()))) {
+        g.save();
+        g.setPen(Qt::NoPen);
+        g.setBrush(pen.color());
+        g.drawRects(strokes.constData(), int(strokes.size()));
+        g.restore();
+    }
+    if (!joins.isEmpty()) {
+        g.setPen(pen);
+        g.drawLines(joins.constData(), int(joins.size()));
+    }
 }
 
 }   // namespace ColumnRoad_detail
@@ -357,16 +401,7 @@ void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolyg
             i = j;
         }
     }
-    g.save();
-    g.setPen(Qt::NoPen);
-    g.setBrush(pen.color());
-    if (!strokes.isEmpty())
-        g.drawRects(strokes.constData(), int(strokes.size()));
-    g.restore();
-    if (!joins.isEmpty()) {
-        g.setPen(pen);
-        g.drawLines(joins.constData(), int(joins.size()));
-    }
+    ColumnRoad_detail::drawStrokes(g, pen, strokes, joins);
 }
 
 void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count)
@@ -401,4 +436,125 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
             std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
     }
     g.drawImage(bounds.topLeft(), area);
+}
+
+bool DSeriesColumnStrokes::Serves(const QPainter& g, const QPen& pen)
+{
+    return ColumnRoad_detail::plainPixels(g, pen);
+}
+
+void DSeriesColumnStrokes::put(int x, int top, int bottom)
+{
+    if (!m_strokes.isEmpty()) {
+        QRect& r = m_strokes.back();
+        if (r.right() + 1 == x && r.top() == top && r.bottom() == bottom) {
+            r.setRight(x);
+            return;
+        }
+    }
+    m_strokes.append(QRect(QPoint(x, top), QPoint(x, bottom)));
+}
+
+void DSeriesColumnStrokes::Add(QPoint p)
+{
+    const int x = p.x(), y = p.y();
+    if (!m_inRun) {
+        m_inRun = true;
+        m_later = false;
+        m_x = x;
+        m_top = m_bottom = m_last = y;
+        return;
+    }
+    if (x == m_x) {
+        m_top = std::min(m_top, y);
+        m_bottom = std::max(m_bottom, y);
+        m_last = y;
+        return;
+    }
+    // The open column ends: it reaches halfway to this point's row when this one is the
+    // next column (which starts from the row after the half), else a line joins them.
+    int enter = y;
+    if (x == m_x + 1) {
+        const int half = (m_last + y) / 2;
+        m_top = std::min(m_top, half);
+        m_bottom = std::max(m_bottom, half);
+        enter = y > m_last ? std::min(y, half + 1) : y < m_last ? std::max(y, half - 1) : y;
+    } else {
+        m_joins.append(QLine(QPoint(m_x, m_last), p));
+    }
+    put(m_x, m_top, m_bottom);
+    m_x = x;
+    m_top = std::min(enter, y);
+    m_bottom = std::max(enter, y);
+    m_last = y;
+    m_later = true;
+}
+
+double DSeriesColumnStrokes::AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
+                                       const SValueWindow* window)
+{
+    if (m_yMap.Axis() != ay)
+        m_yMap.Bind(ay);
+    return ColumnRoad_detail::addColumn(*this, m_yMap, x, values, first, last, window);
+}
+
+void DSeriesColumnStrokes::Break()
+{
+    // A run of one point draws nothing.
+    if (m_inRun && (m_later || m_top != m_bottom))
+        put(m_x, m_top, m_bottom);
+    m_inRun = false;
+}
+
+void DSeriesColumnStrokes::Draw(QPainter& g, const QPen& pen)
+{
+    Break();
+    ColumnRoad_detail::drawStrokes(g, pen, m_strokes, m_joins);
+    m_strokes.clear();
+    m_joins.clear();
+    m_yMap.Bind(nullptr);
+}
+
+void DSeriesXMap::Bind(GraphAxis* ax)
+{
+    m_axis = ax;
+    m_kind = Kind::Asked;
+    if (!ax)
+        return;
+    // Only these kinds: a derived axis may map otherwise.
+    const std::type_info& kind = typeid(*ax);
+    if (kind == typeid(GraphAxisPeriod)) {
+        const auto* period = static_cast<GraphAxisPeriod*>(ax);
+        m_kind = Kind::Period;
+        m_units = period->GetPUnits();
+        m_daysInWeek = period->DaysinWeek();
+    } else if (kind == typeid(GraphAxisLog10)) {
+        m_kind = static_cast<GraphAxisLog10*>(ax)->IsLogScale() ? Kind::Log : Kind::Linear;
+    } else if (kind == typeid(GraphAxisLinear)) {
+        m_kind = Kind::Linear;
+    } else {
+        return;
+    }
+    m_tMin = ax->Transform(ax->ScaledLimitMin());
+    m_unitsPerPixel = ax->GetUnitsPerPixel();
+}
+
+int DSeriesXMap::Column(double date) const
+{
+    // The axis' Transform and Scale2axis, step by step.
+    double t = date;
+    switch (m_kind) {
+    case Kind::Asked:
+        return m_axis->Axis2devX(date, 0);
+    case Kind::Period:
+        t = GraphAxisPeriod_Transform(m_units, m_daysInWeek, date);
+        break;
+    case Kind::Log:
+        t = date > 0.0 ? std::log10(date) : std::log10(DBL_MIN);
+        break;
+    case Kind::Linear:
+        break;
+    }
+    const double a = m_unitsPerPixel == 0.0 ? 0.0 : (t - m_tMin) / m_unitsPerPixel;
+    return m_axis->AxisPos2devX(a, 0);
 }

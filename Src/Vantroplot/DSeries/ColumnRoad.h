@@ -13,8 +13,11 @@
 // code; user-interface thread only.
 #include "Calc/CalcNone.h"
 
+#include <QLine>
 #include <QPoint>
 #include <QPolygon>
+#include <QRect>
+#include <QVector>
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -23,7 +26,6 @@ class GraphAxis;
 class QBrush;
 class QPainter;
 class QPen;
-class QRect;
 
 // Items [first, last) of a unit drawn at device x.
 struct SColumnRun
@@ -200,3 +202,54 @@ inline bool DSeries_SmoothLines(const DSeriesColumnRuns& runs, bool smooth)
 {
     return smooth && !runs.Dense();
 }
+
+// A dense line built straight into its column strokes: the strokes and joins
+// DSeries_DrawLineRuns draws with `dense` on for the same points, taken as
+// DSeriesLineRuns takes them, without gathering them into polylines first. For a plain
+// opaque pen of one pixel on a plain raster painter (Serves); the strokes are written
+// into the painter's image where it allows. Owned by the painting code.
+class DSeriesColumnStrokes
+{
+public:
+    static bool Serves(const QPainter& g, const QPen& pen);
+    void Add(QPoint p);
+    // As DSeriesLineRuns::AddColumn.
+    double AddColumn(int x, const double* values, size_t first, size_t last, GraphAxis* ay,
+                     const SValueWindow* window = nullptr);
+    void Break();
+    // Draws what was added (the open run ended) and drops it.
+    void Draw(QPainter& g, const QPen& pen);
+
+private:
+    void put(int x, int top, int bottom);
+    QVector<QRect> m_strokes;
+    QVector<QLine> m_joins;
+    DSeriesYMap m_yMap;   // bound by AddColumn, dropped by Draw
+    // The open column: its x, rows top..bottom (with where the join from the column
+    // before ends), its last row; whether its run holds an earlier column.
+    bool m_inRun = false;
+    bool m_later = false;
+    int m_x = 0, m_top = 0, m_bottom = 0, m_last = 0;
+};
+
+// The X axis' mapping of dates to device columns (offset 0) with what it reads taken
+// once: for the period axis, the linear and the decimal logarithmic axis each date costs
+// the axis' own transform and rounding (columns equal to Axis2devX's); any other axis is
+// asked each time. Valid while the axis' scale, units and placement stand (within one
+// paint).
+class DSeriesXMap
+{
+public:
+    void Bind(GraphAxis* ax);
+    GraphAxis* Axis() const { return m_axis; }
+    int Column(double date) const;
+
+private:
+    enum class Kind { Asked, Period, Linear, Log };
+    GraphAxis* m_axis = nullptr;
+    Kind m_kind = Kind::Asked;
+    int m_units = 0;
+    unsigned m_daysInWeek = 0;
+    double m_tMin = 0.0;
+    double m_unitsPerPixel = 0.0;
+};

@@ -248,11 +248,13 @@ void GraphDSeriesRSI::drawRSI(QPainter& g, bool stochastic)
               {.from = vmin, .to = vmax, .replay = m_replayOn != 0, .replayDate = m_replayDate, .xOffset = BarCenterOS()});
     if (runs.Searched() && values.size() >= items.size()) {
         g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(runs, true));
+        DSeriesYMap yMap;
+        yMap.Bind(m_axisY);
         for (const SColumnRun& r : runs.Runs()) {
             for (size_t i = r.first; i < r.last; ++i)
                 items[i]->clientX = r.x;
             const double taken = DSeries_AddColumnBeyondLevels(line, obRecord.enabled ? &fills : nullptr, yOB, yOS,
-                                                               r.x, values.data(), r.first, r.last, m_axisY);
+                                                               r.x, values.data(), r.first, r.last, yMap);
             if (Calc_Has(taken))
                 last = taken;
         }

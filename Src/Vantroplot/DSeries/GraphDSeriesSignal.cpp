@@ -1,6 +1,7 @@
 #include "DSeries/GraphDSeriesSignal.h"
 
 #include "Calc/MovingAverages.h"
+#include "DSeries/ColumnRoad.h"
 #include "DSeries/IndicatorColumns.h"
 #include "DSeries/IndicatorFamily.h"
 #include "Labels/GraphLabelSignal.h"
@@ -201,6 +202,8 @@ void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
                .replayDate = m_replayDate, .xOffset = BarCenterOS()});
     g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(runs, true));
     auto valueOf = [&](const std::vector<double>& column, size_t i) { return i < column.size() ? column[i] : -DBL_MAX; };
+    DSeriesYMap yMap;
+    yMap.Bind(m_axisY);
     for (const SColumnRun& r : runs.Runs()) {
         const int x = r.x;
         for (size_t i = r.first; i < r.last; ++i) {
@@ -210,8 +213,8 @@ void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)
                 line.Break();
                 continue;
             }
-            const int yc = m_axisY->Axis2devY(calc, 0);
-            const int ys = m_axisY->Axis2devY(sig, 0);
+            const int yc = yMap.Row(calc);
+            const int ys = yMap.Row(sig);
             if (line.InRun()) {
                 const QPoint p = line.Last();
                 const bool signalAbove = ys < yc;

@@ -140,6 +140,16 @@ double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fi
 {
     if (!fills)
         return line.AddColumn(x, values, first, last, ay);
+    DSeriesYMap map;
+    map.Bind(ay);
+    return DSeries_AddColumnBeyondLevels(line, fills, upper, lower, x, values, first, last, map);
+}
+
+double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fills, int upper, int lower, int x,
+                                     const double* values, size_t first, size_t last, const DSeriesYMap& map)
+{
+    if (!fills)
+        return line.AddColumn(x, values, first, last, map.Axis());
     double taken = kCalcNone;
     auto one = [&](size_t i) {
         const double v = values[i];
@@ -147,7 +157,7 @@ double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fi
             line.Break();
             return;
         }
-        const QPoint p(x, ay->Axis2devY(v, 0));
+        const QPoint p(x, map.Row(v));
         if (line.InRun()) {
             const QPoint q = line.Last();
             fills->AddBeyondLevel(0, q.x(), q.y(), p.x(), p.y(), upper, true);
@@ -169,13 +179,13 @@ double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fi
     // each level are one span from the level to the column's farthest row.
     double high, low;
     DSeries_ColumnExtremes(values, first + 1, last, high, low);
-    const int y0 = line.Last().y(), y1 = ay->Axis2devY(high, 0), y2 = ay->Axis2devY(low, 0);
+    const int y0 = line.Last().y(), y1 = map.Row(high), y2 = map.Row(low);
     const int top = std::min({y0, y1, y2}), bottom = std::max({y0, y1, y2});
     fills->AddBeyondLevel(0, x, top, x, bottom, upper, true);
     fills->AddBeyondLevel(1, x, top, x, bottom, lower, false);
     line.Add(QPoint(x, y1));
     line.Add(QPoint(x, y2));
-    line.Add(QPoint(x, ay->Axis2devY(values[last - 1], 0)));
+    line.Add(QPoint(x, map.Row(values[last - 1])));
     return values[last - 1];
 }
 

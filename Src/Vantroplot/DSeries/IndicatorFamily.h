@@ -76,6 +76,9 @@ void DSeries_FillBeyondLevel(QPainter& g, int x0, int y0, int x1, int y1, int le
 class DSeriesFillBatch;
 double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fills, int upper, int lower, int x,
                                      const double* values, size_t first, size_t last, GraphAxis* ay);
+// The same with the value axis' mapping taken once for the whole line.
+double DSeries_AddColumnBeyondLevels(DSeriesLineRuns& line, DSeriesFillBatch* fills, int upper, int lower, int x,
+                                     const double* values, size_t first, size_t last, const DSeriesYMap& map);
 
 // The fills of a line's segments gathered per pixel column and brush, then drawn once
 // per brush as an image of its area: a pane of thousands of segments costs one blend per

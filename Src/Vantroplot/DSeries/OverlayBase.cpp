@@ -418,17 +418,27 @@ void GraphDSeriesOverlay::drawLine(QPainter& g, const SOverlayPoints& pts, const
     g.save();
     g.setRenderHint(QPainter::Antialiasing, DSeries_SmoothLines(pts.runs, smooth));
     g.setPen(qpen);
-    DSeriesLineRuns line;
     double last = kCalcNone;
-    for (const SColumnRun& r : pts.runs.Runs()) {
-        const size_t end = std::min(r.last, count);
-        if (r.first >= end)
-            break;
-        const double taken = line.AddColumn(r.x, values, r.first, end, m_axisY, window);
-        if (Calc_Has(taken))
-            last = taken;
+    auto addColumns = [&](auto& line) {
+        for (const SColumnRun& r : pts.runs.Runs()) {
+            const size_t end = std::min(r.last, count);
+            if (r.first >= end)
+                break;
+            const double taken = line.AddColumn(r.x, values, r.first, end, m_axisY, window);
+            if (Calc_Has(taken))
+                last = taken;
+        }
+    };
+    if (pts.runs.Dense() && DSeriesColumnStrokes::Serves(g, qpen)) {
+        // The column strokes the line's runs would be drawn as, built without them.
+        thread_local DSeriesColumnStrokes strokes;
+        addColumns(strokes);
+        strokes.Draw(g, qpen);
+    } else {
+        DSeriesLineRuns line;
+        addColumns(line);
+        DSeries_DrawLineRuns(g, qpen, line.Finish(), pts.runs.Dense());
     }
-    DSeries_DrawLineRuns(g, qpen, line.Finish(), pts.runs.Dense());
     if (drawn && Calc_Has(last))
         drawn(last);
     g.restore();
@@ -482,6 +492,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
         fillBrush = -1;
     };
     auto brushOf = [&band](size_t i) { return band.brushOf ? band.brushOf(i) : 0; };
+    DSeriesYMap yMap;
+    yMap.Bind(m_axisY);
     double lastU = kCalcNone, lastL = kCalcNone;
     auto one = [&](int x, size_t i) {
         const double u = band.upper[i], l = band.lower[i];
@@ -489,8 +501,8 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
             flushRun();
             return;
         }
-        const QPoint pu(x, m_axisY->Axis2devY(u, 0));
-        const QPoint pl(x, m_axisY->Axis2devY(l, 0));
+        const QPoint pu(x, yMap.Row(u));
+        const QPoint pl(x, yMap.Row(l));
         if (upper.InRun()) {
             const int brush = brushOf(i);
             if (brush != fillBrush) {
@@ -521,11 +533,11 @@ void GraphDSeriesOverlay::drawBand(QPainter& g, const SOverlayPoints& pts, const
         DSeries_ColumnExtremes(band.upper, r.first + 1, r.last, uHigh, uLow);
         DSeries_ColumnExtremes(band.lower, r.first + 1, r.last, lHigh, lLow);
         const int x = r.x;
-        const int yuHigh = m_axisY->Axis2devY(uHigh, 0), yuLow = m_axisY->Axis2devY(uLow, 0);
-        const int ylHigh = m_axisY->Axis2devY(lHigh, 0), ylLow = m_axisY->Axis2devY(lLow, 0);
+        const int yuHigh = yMap.Row(uHigh), yuLow = yMap.Row(uLow);
+        const int ylHigh = yMap.Row(lHigh), ylLow = yMap.Row(lLow);
         lastU = band.upper[r.last - 1];
         lastL = band.lower[r.last - 1];
-        const int yu = m_axisY->Axis2devY(lastU, 0), yl = m_axisY->Axis2devY(lastL, 0);
+        const int yu = yMap.Row(lastU), yl = yMap.Row(lastL);
         fill.add(x, std::min({yuHigh, yuLow, ylHigh, ylLow}), std::max({yuHigh, yuLow, ylHigh, ylLow}));
         fill.add(x, yu, yl);
         for (int y : {yuHigh, yuLow, yu})

@@ -6,11 +6,13 @@
 #include "DSeries/ColumnRoad.h"
 #include "DSeries/IndicatorFamily.h"
 #include "ObjectModel/GraphAxisLog10.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -275,6 +277,87 @@ TEST(ColumnRoad, DenseLineAsColumnStrokesLooksLikeItsPolyline)
     EXPECT_GT(painted, 250);
 }
 
+// A dense line built straight into column strokes paints exactly what the same points
+// gathered into polylines paint with DSeries_DrawLineRuns: nones inside columns, values
+// passed over by a window, runs of a single point (nothing drawn), columns skipped (joined by lines), x
+// stepping back, rows beyond the image; on both image formats, through a translated and
+// clipped painter, and where the strokes go through the raster engine (a clip of two
+// rectangles) while the polylines' strokes are written directly.
+TEST(ColumnRoad, ColumnStrokesPaintWhatTheLineRunsPaint)
+{
+    struct Case
+    {
+        const char* name;
+        double pixelsPerValue;
+        size_t gap;        // a none every `gap` values (0: none)
+        bool window;
+        int skipEvery;     // every n-th column left out (0: none)
+        bool stepBack;     // a column drawn again further on
+        double yScale;     // pixels per value unit on the Y axis
+        QImage::Format format;
+        QPoint shift;
+        QRegion clip;
+        bool engineStrokes;   // the built strokes drawn by the raster engine
+    };
+    const QRegion halves = QRegion(-50, -50, 250, 450) + QRegion(200, -50, 300, 450);
+    const Case cases[] = {
+        {"eight values to a pixel", 0.125, 0, false, 0, false, 3.0, QImage::Format_ARGB32_Premultiplied, {}, {}, false},
+        {"nones inside columns", 0.2, 7, false, 0, false, 3.0, QImage::Format_ARGB32_Premultiplied, {}, {}, false},
+        {"isolated points between nones", 0.5, 2, false, 0, false, 3.0, QImage::Format_RGB32, {}, {}, false},
+        {"window passes values over", 0.3, 29, true, 0, false, 3.0, QImage::Format_ARGB32_Premultiplied, {}, {}, false},
+        {"skipped columns are joined", 0.25, 41, false, 5, false, 3.0, QImage::Format_RGB32, {}, {}, false},
+        {"a column drawn again", 0.25, 0, false, 0, true, 3.0, QImage::Format_ARGB32_Premultiplied, {}, {}, false},
+        {"flat line", 0.125, 0, false, 0, false, 0.01, QImage::Format_ARGB32_Premultiplied, {}, {}, false},
+        {"rows beyond the image", 0.2, 31, false, 3, false, 12.0, QImage::Format_RGB32, {}, {}, false},
+        {"translated and clipped", 0.2, 13, false, 4, false, 3.0, QImage::Format_ARGB32_Premultiplied, {9, -7},
+         QRegion(20, 30, 300, 180), false},
+        {"strokes through the engine", 0.2, 13, false, 4, true, 3.0, QImage::Format_ARGB32_Premultiplied, {}, halves,
+         true},
+    };
+    const SValueWindow window{40.0, 60.0};
+    const QPen pen(QColor(20, 90, 160), 1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinearTestAxis ay(QStringLiteral("Y"), 50.0 - 140.0 / c.yScale, 280.0, c.yScale);
+        const Walk w = makeWalk(1600, c.pixelsPerValue, c.gap, 3);
+        std::vector<SColumnRun> runs;
+        for (size_t k = 0; k < w.runs.size(); ++k)
+            if (c.skipEvery == 0 || k % size_t(c.skipEvery) != 1)
+                runs.push_back(w.runs[k]);
+        if (c.stepBack)
+            runs.insert(runs.begin() + long(runs.size() / 2), runs[runs.size() / 3]);
+        DSeriesLineRuns line;
+        DSeriesColumnStrokes strokes;
+        for (const SColumnRun& r : runs) {
+            const SValueWindow* wnd = c.window ? &window : nullptr;
+            EXPECT_EQ(strokes.AddColumn(r.x, w.values.data(), r.first, r.last, &ay, wnd),
+                      line.AddColumn(r.x, w.values.data(), r.first, r.last, &ay, wnd));
+        }
+        QImage byRuns(400, 300, c.format), byStrokes(400, 300, c.format);
+        byRuns.fill(Qt::white);
+        byStrokes.fill(Qt::white);
+        {
+            QPainter g(&byRuns);
+            g.translate(c.shift);
+            if (!c.clip.isEmpty() && !c.engineStrokes)
+                g.setClipRegion(c.clip);
+            ASSERT_TRUE(DSeriesColumnStrokes::Serves(g, pen));
+            DSeries_DrawLineRuns(g, pen, line.Finish(), true);
+        }
+        {
+            QPainter g(&byStrokes);
+            g.translate(c.shift);
+            if (!c.clip.isEmpty())
+                g.setClipRegion(c.clip);
+            strokes.Draw(g, pen);
+        }
+        EXPECT_EQ(byRuns, byStrokes);
+        QImage blankOne(400, 300, c.format);
+        blankOne.fill(Qt::white);
+        EXPECT_EQ(byStrokes == blankOne, c.gap == 2);   // single points draw nothing
+    }
+}
+
 // Spans blended straight into the painter's image leave the pixels the raster engine's
 // own blend of an image of them leaves, on both image formats, through a translated
 // painter and a clip, for brushes from faint to opaque; a painter the direct road does
@@ -344,9 +427,26 @@ TEST(ColumnRoad, SpansBlendedDirectlyAsTheRasterEngineBlends)
     }
 }
 
+// `values` with 20,000 more across and beyond the scale [lo, hi] (by `reach` of its span
+// each way) and the edge doubles, each mapped by `cached` as by `own`.
+template <class Cached, class Own>
+void expectTheAxisOwn(std::vector<double> values, double lo, double hi, double reach, Cached cached, Own own)
+{
+    std::mt19937 rng(11);
+    const double span = hi - lo;
+    std::uniform_real_distribution<double> across(lo - span * reach, hi + span * reach);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(across(rng));
+    for (const double v : {lo, hi, std::nextafter(lo, -DBL_MAX), std::nextafter(hi, DBL_MAX), 0.0, -1.0, DBL_MIN,
+                           DBL_MAX, -DBL_MAX, 1e-300, 1e300, HUGE_VAL, -HUGE_VAL})
+        values.push_back(v);
+    for (const double v : values)
+        ASSERT_EQ(cached(v), own(v)) << v;
+}
+
 // The cached row of a value is the axis' own, on linear and logarithmic scales (the
 // log axis in both modes) and on a test axis of another kind, over values across and
-// beyond the scale: limits, their neighbours, zero, negatives, the smallest and
+// beyond the scale: limits, their neighbours, zero, negatives, infinities, the smallest and
 // largest doubles.
 TEST(ColumnRoad, CachedRowsAreTheAxisOwn)
 {
@@ -363,7 +463,6 @@ TEST(ColumnRoad, CachedRowsAreTheAxisOwn)
         {.name = "log10", .logMode = 1, .low = 3.0, .high = 250.0},
         {.name = "log10 over decades", .logMode = 1, .low = 0.013, .high = 98765.0},
     };
-    std::mt19937 rng(11);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<GraphAxis, void (*)(GraphAxis*)> axis(
@@ -376,24 +475,79 @@ TEST(ColumnRoad, CachedRowsAreTheAxisOwn)
         axis->SetSize(1, 60, 400, 377, 60);
         if (c.logMode >= 0)
             ASSERT_EQ(static_cast<GraphAxisLog10*>(axis.get())->IsLogScale(), c.logMode == 1);
-        std::vector<double> values = {c.low, c.high, std::nextafter(c.low, -DBL_MAX), std::nextafter(c.high, DBL_MAX),
-                                      0.0, -1.0, DBL_MIN, DBL_MAX, -DBL_MAX, 1e-300, 1e300};
-        const double lo = axis->ScaledLimitMin(), hi = axis->ScaledLimitMax(), span = hi - lo;
-        std::uniform_real_distribution<double> across(lo - span, hi + span);
-        for (int i = 0; i < 20000; ++i)
-            values.push_back(across(rng));
+        std::vector<double> values = {c.low, c.high};
         for (int row = 0; row < 400; ++row)   // values on and next to row boundaries
             values.push_back(axis->Dev2ValueY(row));
         DSeriesYMap map;
         map.Bind(axis.get());
-        for (const double v : values)
-            ASSERT_EQ(map.Row(v), axis->Axis2devY(v, 0)) << v;
+        expectTheAxisOwn(values, axis->ScaledLimitMin(), axis->ScaledLimitMax(), 1.0,
+                         [&map](double v) { return map.Row(v); }, [&axis](double v) { return axis->Axis2devY(v, 0); });
     }
     LinearTestAxis other(QStringLiteral("Y"), 0.0, 280.0, 3.0);
     DSeriesYMap map;
     map.Bind(&other);
     for (const double v : {-5.0, 0.0, 17.25, 93.4})
         EXPECT_EQ(map.Row(v), other.Axis2devY(v, 0));
+}
+
+// The cached column of a date is the axis' own: the period axis in every unit (five- and
+// seven-day weeks, weekends, times of day, period boundaries), linear and logarithmic
+// axes, a test axis of another kind; over dates across and beyond the scale and the
+// edge values (zero, negatives, the largest doubles, infinities).
+TEST(ColumnRoad, CachedColumnsAreTheAxisOwn)
+{
+    struct Case
+    {
+        const char* name;
+        int units;         // 0: a linear axis, -1: a log10 axis
+        unsigned days;
+        double from, to;
+    };
+    const double d0 = DSeriesTest::kMon;
+    const Case cases[] = {
+        {.name = "days, five-day week", .units = EPUnits_Day, .days = 5, .from = d0, .to = d0 + 14000.0},
+        {.name = "days, seven-day week", .units = EPUnits_Day, .days = 7, .from = d0 - 300.0, .to = d0 + 90.0},
+        {.name = "weeks", .units = EPUnits_Week, .days = 5, .from = d0, .to = d0 + 3000.0},
+        {.name = "months", .units = EPUnits_Month, .days = 5, .from = d0 - 5000.0, .to = d0 + 400.0},
+        {.name = "quarters", .units = EPUnits_Quarter, .days = 7, .from = d0, .to = d0 + 20000.0},
+        {.name = "years", .units = EPUnits_Year, .days = 5, .from = d0 - 30000.0, .to = d0},
+        {.name = "linear", .units = 0, .days = 0, .from = -3.5, .to = 977.25},
+        {.name = "log10", .units = -1, .days = 0, .from = 0.5, .to = 98765.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphAxis* made = nullptr;
+        if (c.units > 0) {
+            auto* period = new GraphAxisPeriod(QStringLiteral("Period"), c.days);
+            period->SetPUnits(c.units);
+            made = period;
+        } else if (c.units == 0) {
+            made = new GraphAxisLinear(QStringLiteral("X"));
+        } else {
+            auto* log = new GraphAxisLog10(QStringLiteral("X"));
+            log->Log10Subclass(1);
+            made = log;
+        }
+        std::unique_ptr<GraphAxis, void (*)(GraphAxis*)> axis(made, [](GraphAxis* a) { a->Release(); });
+        axis->SetScale(0, c.from, c.to);
+        axis->SetSize(0, 40, 700, 1877, 30);
+        const double lo = axis->ScaledLimitMin(), hi = axis->ScaledLimitMax();
+        ASSERT_GT(hi, lo);
+        std::vector<double> dates;
+        for (double d = std::floor(lo); d < std::min(hi, lo + 60.0); d += 0.25)   // weekends, times of day
+            dates.push_back(d);
+        for (int px = 0; px < 1950; ++px)   // dates on and next to column boundaries
+            dates.push_back(axis->Dev2ValueX(px));
+        DSeriesXMap map;
+        map.Bind(axis.get());
+        expectTheAxisOwn(dates, lo, hi, 0.25, [&map](double d) { return map.Column(d); },
+                         [&axis](double d) { return axis->Axis2devX(d, 0); });
+    }
+    LinearTestAxis other(QStringLiteral("X"), 0.0, 10.0, 0.3);
+    DSeriesXMap map;
+    map.Bind(&other);
+    for (const double d : {-5.0, 0.0, 17.25, 93.4})
+        EXPECT_EQ(map.Column(d), other.Axis2devX(d, 0));
 }
 
 }   // namespace ColumnRoadTest
