@@ -255,29 +255,46 @@ inline QRgb byteMul(QRgb x, uint a)
     return x | t;
 }
 
-// Blends the spans straight into the painter's image where that is the image the
-// painter writes (a plain raster painter on a 32-bit premultiplied or opaque image,
-// clipped to one rectangle at most); false where it is not, nothing drawn.
-bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
+}   // namespace ColumnRoad_detail
+
+QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area)
 {
     if (!DSeries_PlainRaster(g) || g.device()->devType() != QInternal::Image)
-        return false;
+        return nullptr;
     QImage& image = *static_cast<QImage*>(g.device());
     if ((image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
         || !image.isDetached() || !g.paintEngine()->systemClip().isEmpty())
-        return false;
-    const QPoint shift(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
-    QRect area = image.rect();
+        return nullptr;
+    shift = QPoint(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
+    area = image.rect();
     if (g.hasClipping()) {
         const QRegion clip = g.clipRegion();
         if (clip.rectCount() > 1)
-            return false;
+            return nullptr;
         area &= clip.boundingRect().translated(shift);
     }
+    return &image;
+}
+
+bool DSeries_FillRectsDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
+{
+    QPoint shift;
+    QRect area;
+    QImage* image = DSeries_DirectImage(g, shift, area);
+    if (!image)
+        return false;
     if (area.isEmpty())
         return true;
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    if (qAlpha(pixel) == 255) {   // nothing of the pixel before shows through
+        for (int i = 0; i < count; ++i) {
+            const QRect r = rects[i].translated(shift) & area;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
+        }
+        return true;
+    }
     const uint keep = 255 - qAlpha(pixel);
     // A pane's background is mostly one colour: the blend of the pixel before is reused.
     QRgb before = 0, after = pixel;
@@ -288,7 +305,7 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
             for (QRgb* e = p + r.width(); p != e; ++p) {
                 if (*p != before) {
                     before = *p;
-                    after = pixel + byteMul(before, keep);
+                    after = pixel + ColumnRoad_detail::byteMul(before, keep);
                 }
                 *p = after;
             }
@@ -297,7 +314,6 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
     return true;
 }
 
-}   // namespace ColumnRoad_detail
 
 void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolygon>& runs, bool dense)
 {
@@ -384,7 +400,7 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
     const QRgb pixel = qPremultiply(brush.color().rgba());
     if (pixel == 0)
         return;
-    if (ColumnRoad_detail::fillSpansDirect(g, pixel, rects, count))
+    if (DSeries_FillRectsDirect(g, pixel, rects, count))
         return;
     QRect bounds;
     for (int i = 0; i < count; ++i)
