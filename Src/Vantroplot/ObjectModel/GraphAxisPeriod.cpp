@@ -600,9 +600,11 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         bool made = false;
         double at = 0.0;      // the day the walk meets it
         SLabelPoint point;    // the anchor of labels there
-        int width = 0;        // of the text as drawn (abbreviated)
+        int width = 0;        // of the text as drawn (abbreviated); kUnmeasured: a year's, not yet
         int level = 0;
         int spacing = 0;
+        int year = 0;         // a year label's year and first day, for its text
+        double first = 0.0;
     };
     // Label widths kept for this paint: quarter and month texts by month, year texts by
     // year (a long look-ahead meets each many times).
@@ -615,6 +617,9 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     for (int i = 0; i < 4 && m_walkSkips && shown; ++i)
         quarterWidths[i] = drawnWidth(quarterTexts[i], fonts[2]);
     std::unordered_map<int, int> yearWidths;
+    // A year's text is formatted and measured only when a question needs its width: a
+    // label whose shortest box is turned away is turned away whatever its text.
+    constexpr int kUnmeasured = -2;
     auto yearWidth = [&](int year, double first) {
         const auto [it, added] = yearWidths.try_emplace(year, -1);
         if (added)
@@ -664,21 +669,34 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             return l;
         const int month = month0 % 12 + 1;
         if (month == 1 && (labels & 0x1E0)) {
-            l = MonthLabel{true, l.at, l.point, yearWidth(year + month0 / 12, first), 1, spacings[0]};
+            l = MonthLabel{true, l.at, l.point, kUnmeasured, 1, spacings[0], year + month0 / 12, first};
         } else if (month != 1 && (month - 1) % 3 == 0 && quarterLabels) {
             if (m_pUnits >= EPUnits_Quarter)
                 l = MonthLabel{true, l.at, l.point, quarterWidths[(month - 1) / 3], 2, spacings[2]};
         } else if (month != 1 && m_pUnits >= EPUnits_Month && monthLabels) {
             l = MonthLabel{true, l.at, l.point, monthWidths[month - 1], 3, spacings[2]};
         }
-        l.made = l.made && l.width >= 0;   // an empty text makes no label
+        l.made = l.made && l.width != -1;   // an empty text makes no label (a year's is never empty)
         return l;
     };
     // Weeks whose labels the label of a month start will erase: queued, they would only go
     // again, so they need not be visited. That label must be made and crowd the shortest
     // week label from `from` on.
-    auto erasesWeeks = [&](const MonthLabel& l, double from, const SLabelPoint& fromP) {
-        return l.made && DoLabelCrowdsFromAt(l.at, l.point, l.width, l.spacing, from, fromP, spacings[3], weekMin);
+    auto widthOf = [&](MonthLabel& l) {
+        if (l.width == kUnmeasured)
+            l.width = yearWidth(l.year, l.first);
+        return l.width;
+    };
+    // Whether the last queued label turns the label away (the shortest box first: turned
+    // away, so is any wider one at the same anchor).
+    auto labelTurnedAway = [&](MonthLabel& l) {
+        if (l.width == kUnmeasured && DoLabelTurnedAwayAt(l.spacing, l.point, l.level, 0))
+            return true;
+        return DoLabelTurnedAwayAt(l.spacing, l.point, l.level, widthOf(l));
+    };
+    auto erasesWeeks = [&](MonthLabel& l, double from, const SLabelPoint& fromP) {
+        return l.made && from <= l.at
+               && DoLabelCrowdsFromAt(l.at, l.point, widthOf(l), l.spacing, from, fromP, spacings[3], weekMin);
     };
     // Whether every week label from the week of the day before month start `month0` of
     // `year` back is turned away by the last queued label.
@@ -707,7 +725,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     // from `from` up to it would queue, and these can erase nothing queued before `from`:
     // then they need not be visited. Marks or labels of a kind that may not go stop it.
     auto yearErasesBefore = [&](int year, int j, int jb, double from, const SLabelPoint& fromP) {
-        const MonthLabel lb = monthLabel(year, jb);
+        MonthLabel lb = monthLabel(year, jb);
         if (!lb.made || lb.level != 1)
             return false;
         for (int i = j; i < jb; ++i)
@@ -722,7 +740,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             minWidth = std::min(minWidth, weekMin);
             spacing = std::min(spacing, spacings[3]);
         }
-        if (minWidth == INT_MAX || !DoLabelCrowdsFromAt(lb.at, lb.point, lb.width, lb.spacing, from, fromP, spacing, minWidth))
+        if (minWidth == INT_MAX || !DoLabelCrowdsFromAt(lb.at, lb.point, widthOf(lb), lb.spacing, from, fromP, spacing, minWidth))
             return false;
         // The labels between reach no further than the longest of them (or their line
         // spacing, turned) from their anchors; a queued month or week label there could be
@@ -763,7 +781,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             if (first > lastWeek)
                 break;
             const int kind = j % 12 == 0 ? 0 : j % 3 == 0 ? 1 : 2;
-            const MonthLabel l = monthLabel(year, j);
+            MonthLabel l = monthLabel(year, j);
             const bool weeksGo = !weekLabels || erasesWeeks(l, previous, previousP) || weeksTurnedAwayBefore(year, j);
             if (!weeksGo)
                 break;
@@ -772,7 +790,7 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
                 break;
             // A label the walk makes there must be one the last queued label turns away, or
             // one the next year start's label erases with all before it.
-            if (l.made && !DoLabelTurnedAwayAt(l.spacing, l.point, l.level, l.width)) {
+            if (l.made && !labelTurnedAway(l)) {
                 const int jb = (j / 12 + 1) * 12;
                 if (l.level == 1 || !yearErasesBefore(year, j, jb, previous, previousP))
                     break;
