@@ -271,43 +271,39 @@ inline QRgb byteMul(QRgb x, uint a)
     return x | t;
 }
 
-// Blends the spans straight into the painter's image where that is the image the
-// painter writes (a plain raster painter on a 32-bit premultiplied or opaque image,
-// clipped to one rectangle at most); false where it is not, nothing drawn.
-bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
+}   // namespace ColumnRoad_detail
+
+QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area)
 {
     if (!DSeries_PlainRaster(g) || g.device()->devType() != QInternal::Image)
-        return false;
+        return nullptr;
     QImage& image = *static_cast<QImage*>(g.device());
     if ((image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
         || !image.isDetached() || !g.paintEngine()->systemClip().isEmpty())
-        return false;
-    const QPoint shift(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
-    QRect area = image.rect();
+        return nullptr;
+    shift = QPoint(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
+    area = image.rect();
     if (g.hasClipping()) {
         const QRegion clip = g.clipRegion();
         if (clip.rectCount() > 1)
-            return false;
+            return nullptr;
         area &= clip.boundingRect().translated(shift);
     }
+    return &image;
+}
+
+bool DSeries_FillRectsDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
+{
+    QPoint shift;
+    QRect area;
+    QImage* image = DSeries_DirectImage(g, shift, area);
+    if (!image)
+        return false;
     if (area.isEmpty())
         return true;
-    uchar* bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const uint keep = 255 - qAlpha(pixel);
-    // A pane's background is mostly one colour: the blend of the pixel before is reused.
-    QRgb before = 0, after = pixel;
-    auto blend = [&](QRgb* p, int width) {
-        for (QRgb* e = p + width; p != e; ++p) {
-            if (*p != before) {
-                before = *p;
-                after = pixel + byteMul(before, keep);
-            }
-            *p = after;
-        }
-    };
-    if (keep == 0) {
-        // Opaque: the pixels are set, never read.
+    uchar* bits = image->bits();
+    const qsizetype stride = image->bytesPerLine();
+    if (qAlpha(pixel) == 255) {   // nothing of the pixel before shows through
         for (int i = 0; i < count; ++i) {
             const QRect r = rects[i].translated(shift) & area;
             for (int y = r.top(); y <= r.bottom(); ++y)
@@ -315,20 +311,33 @@ bool fillSpansDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
         }
         return true;
     }
+    const uint keep = 255 - qAlpha(pixel);
+    // A pane's background is mostly one colour: the blend of the pixel before is reused.
+    QRgb before = 0, after = pixel;
     for (int i = 0; i < count; ++i) {
         const QRect r = rects[i].translated(shift) & area;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            blend(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            QRgb* p = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
+            for (QRgb* e = p + r.width(); p != e; ++p) {
+                if (*p != before) {
+                    before = *p;
+                    after = pixel + ColumnRoad_detail::byteMul(before, keep);
+                }
+                *p = after;
+            }
+        }
     }
     return true;
 }
+
+namespace ColumnRoad_detail {
 
 // Strokes of an opaque 1-px pen as rectangles (straight into the image where the
 // painter allows, through the engine otherwise), then the joins as lines.
 void drawStrokes(QPainter& g, const QPen& pen, const QVector<QRect>& strokes, const QVector<QLine>& joins)
 {
     if (!strokes.isEmpty()
-        && !fillSpansDirect(g, qPremultiply(pen.color().rgba()), strokes.constData(), int(strokes.size()))) {
+        && !DSeries_FillRectsDirect(g, qPremultiply(pen.color().rgba()), strokes.constData(), int(strokes.size()))) {
         g.save();
         g.setPen(Qt::NoPen);
         g.setBrush(pen.color());
@@ -419,7 +428,7 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
     const QRgb pixel = qPremultiply(brush.color().rgba());
     if (pixel == 0)
         return;
-    if (ColumnRoad_detail::fillSpansDirect(g, pixel, rects, count))
+    if (DSeries_FillRectsDirect(g, pixel, rects, count))
         return;
     QRect bounds;
     for (int i = 0; i < count; ++i)

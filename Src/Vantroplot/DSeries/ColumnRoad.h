@@ -24,6 +24,7 @@
 
 class GraphAxis;
 class QBrush;
+class QImage;
 class QPainter;
 class QPen;
 
@@ -194,6 +195,21 @@ void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolyg
 // piece: one blend of each pixel in one call, where a batch of translucent rectangles
 // goes through the raster engine one by one (handing each tall one to its thread pool).
 void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count);
+
+// The image whose pixels a drawing may set itself in place of the painter: the one a
+// plain raster painter (DSeries_PlainRaster) writes, when it is a 32-bit premultiplied
+// or opaque image, with no system clip and one clip rectangle at most. `shift` is the
+// painter's whole-pixel translation, `area` the image's pixels the painter may write
+// (the clip in device pixels). Null anywhere else (another device or format, a clip of
+// several rectangles or a path): draw through the painter there.
+QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area);
+
+// Fills rectangles (in the painter's coordinates) with a premultiplied pixel set
+// straight into the scanlines of DSeries_DirectImage, blended as the raster engine
+// blends a solid brush, rectangle by rectangle: the pixels the painter's own fills
+// give, without its per-call work and the thread pool it hands tall fills to. Returns
+// false, having drawn nothing, where there is no such image.
+bool DSeries_FillRectsDirect(QPainter& g, unsigned pixel, const QRect* rects, int count);
 
 // Whether a series may draw its lines without anti-aliasing: more bars than pixel
 // columns, where a smoothed edge is lost among the column strokes and a plain one

@@ -93,10 +93,14 @@ struct CandleBatch
         if (pen < 0)
             return;
         if (direct) {
-            g.setPen(Qt::NoPen);
-            g.setBrush(pens[pen].color());
-            if (!strokes.empty())
+            // Opaque (canDrawDirect): set straight into the image's scanlines where the
+            // painter writes an image, through the painter elsewhere.
+            const QColor colour = pens[pen].color();
+            if (!strokes.empty() && !DSeries_FillRectsDirect(g, colour.rgba(), strokes.data(), int(strokes.size()))) {
+                g.setPen(Qt::NoPen);
+                g.setBrush(colour);
                 g.drawRects(strokes.data(), int(strokes.size()));
+            }
         } else {
             if (fill >= 0)
                 for (const QRect& r : fills)

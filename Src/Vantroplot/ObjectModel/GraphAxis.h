@@ -280,6 +280,22 @@ public:
     // axis, `from` before `value`): queued at a higher level, those are all erased by it,
     // whether or not it is kept.
     bool DoLabelCrowdsFrom(double value, int width, int textSpacing, double from, int lineSpacing, int minWidth);
+    // A label's anchor as labelBox places it at an axis position: the device point, the
+    // anchor code and whether the text lies along the axis. Kept by callers that judge
+    // the same positions many times; valid while the scale, placement and style stand.
+    struct SLabelPoint
+    {
+        int x = 0;
+        int y = 0;
+        unsigned code = 0;
+        bool landscape = true;
+    };
+    // The anchor of labels at axis position `a` (Scale2axis(Transform(value))).
+    SLabelPoint labelPoint(double a) const;
+    // The same two questions from kept anchors: `p` that of `value`, `fromP` of `from`.
+    bool DoLabelTurnedAwayAt(int lineSpacing, const SLabelPoint& p, int level, int minWidth = 0);
+    bool DoLabelCrowdsFromAt(double value, const SLabelPoint& p, int width, int textSpacing, double from,
+                             const SLabelPoint& fromP, int lineSpacing, int minWidth);
     static int LabelLineSpacing(QPainter& g, const QFont& font);
     static bool DoLabelReset();
     static bool DoLabelFlush(QPainter& g);
@@ -317,6 +333,8 @@ protected:
     // The box of a label `width` long and `height` across at `value`, placed with the
     // line spacing as DoLabel places it; the anchor point and code when asked for.
     RECT labelBox(double value, int width, int height, int spacing, int* anchorX, int* anchorY, unsigned* code);
+    // The same from the label's anchor (labelPoint).
+    static RECT labelBoxAt(const SLabelPoint& p, int width, int height, int spacing);
     // Decoders with fallbacks.
     static LOGFONTcrx fontOf(const DovraData& value, const LOGFONTcrx& fallback);
     static LOGPEN penOf(const DovraData& value, const LOGPEN& fallback);

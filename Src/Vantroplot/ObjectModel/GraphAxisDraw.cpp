@@ -175,41 +175,51 @@ bool GraphAxis::DoAnnotationLevel(QPainter& g, double value, unsigned mask, int 
 
 RECT GraphAxis::labelBox(double value, int width, int height, int spacing, int* anchorX, int* anchorY, unsigned* code)
 {
-    const unsigned style = GetStyle();
-    const bool landscape = !(style & GAS_Portrait);
-    const double a = Scale2axis(Transform(value));
-    const SAxisAnchor anchor = GraphAxis_LabelAnchor(m_side, style, m_geometry.labelHeight);
-    const int x = AxisPos2devX(a, -m_geometry.labelGap) + anchor.dx;
-    const int y = AxisPos2devY(a, -m_geometry.labelGap) + anchor.dy;
+    const SLabelPoint p = labelPoint(Scale2axis(Transform(value)));
     if (anchorX)
-        *anchorX = x;
+        *anchorX = p.x;
     if (anchorY)
-        *anchorY = y;
+        *anchorY = p.y;
     if (code)
-        *code = anchor.code;
+        *code = p.code;
+    return labelBoxAt(p, width, height, spacing);
+}
+
+GraphAxis::SLabelPoint GraphAxis::labelPoint(double a) const
+{
+    const unsigned style = GetStyle();
+    const SAxisAnchor anchor = GraphAxis_LabelAnchor(m_side, style, m_geometry.labelHeight);
+    return SLabelPoint{AxisPos2devX(a, -m_geometry.labelGap) + anchor.dx, AxisPos2devY(a, -m_geometry.labelGap) + anchor.dy,
+                       anchor.code, !(style & GAS_Portrait)};
+}
+
+RECT GraphAxis::labelBoxAt(const SLabelPoint& p, int width, int height, int spacing)
+{
+    const int x = p.x, y = p.y;
+    const unsigned code = p.code;
     const int w = width;
     const int h = spacing;
-    if (landscape) {
+    if (p.landscape) {
         int left = x, top = y;
-        if (anchor.code & 1)
+        if (code & 1)
             left -= w / 2;
-        else if (!(anchor.code & 2) && (anchor.code & 4))
+        else if (!(code & 2) && (code & 4))
             left -= w;
-        if (anchor.code & 0x20)
+        if (code & 0x20)
             top -= h / 2;
-        else if (anchor.code & 0x40)
+        else if (code & 0x40)
             top -= h;
         return RECT{left, top, left + w, top + height};
     }
     // Turned text reads upwards from its point: it covers h across and w along.
     int left = x, top = y - w;
-    if (anchor.code & 1)
+    if (code & 1)
         top += w / 2;
-    else if (!(anchor.code & 2) && (anchor.code & 4))
+    else if (!(code & 2) && (code & 4))
         top += w;
-    if (anchor.code & 0x20)
+    if (code & 0x20)
         left -= h / 2;
-    else if (anchor.code & 0x40)
+    else if (code & 0x40)
         left -= h;
     return RECT{left, top, left + height, top + w};
 }
@@ -224,10 +234,18 @@ bool GraphAxis::DoLabelTurnedAway(int lineSpacing, double value, int level, int 
     const auto& q = GraphAxis_detail::queue();
     if (q.empty() || q.back().level > level)
         return false;
+    return DoLabelTurnedAwayAt(lineSpacing, labelPoint(Scale2axis(Transform(value))), level, minWidth);
+}
+
+bool GraphAxis::DoLabelTurnedAwayAt(int lineSpacing, const SLabelPoint& p, int level, int minWidth)
+{
+    const auto& q = GraphAxis_detail::queue();
+    if (q.empty() || q.back().level > level)
+        return false;
     // A one-line text is as high as the font's line spacing, whatever it says, and its
     // box holds the one of the shortest text at its anchor: crowding that, it crowds too.
     return GraphAxis_detail::crowds(q.back().rect,
-                                    labelBox(value, std::max(minWidth, 0), lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
+                                    labelBoxAt(p, std::max(minWidth, 0), lineSpacing, lineSpacing),
                                     GraphAxis_LabelSeparation(lineSpacing), IsHorz());
 }
 
@@ -235,9 +253,18 @@ bool GraphAxis::DoLabelCrowdsFrom(double value, int width, int textSpacing, doub
 {
     if (!IsHorz() || from > value)
         return false;
-    const RECT r = labelBox(value, width, textSpacing, textSpacing, nullptr, nullptr, nullptr);
+    return DoLabelCrowdsFromAt(value, labelPoint(Scale2axis(Transform(value))), width, textSpacing, from,
+                               labelPoint(Scale2axis(Transform(from))), lineSpacing, minWidth);
+}
+
+bool GraphAxis::DoLabelCrowdsFromAt(double value, const SLabelPoint& p, int width, int textSpacing, double from,
+                                    const SLabelPoint& fromP, int lineSpacing, int minWidth)
+{
+    if (!IsHorz() || from > value)
+        return false;
+    const RECT r = labelBoxAt(p, width, textSpacing, textSpacing);
     // The earliest of them holds the shortest box at `from`; later ones only come closer.
-    return GraphAxis_detail::crowds(labelBox(from, std::max(minWidth, 0), lineSpacing, lineSpacing, nullptr, nullptr, nullptr),
+    return GraphAxis_detail::crowds(labelBoxAt(fromP, std::max(minWidth, 0), lineSpacing, lineSpacing),
                                     r, GraphAxis_LabelSeparation(textSpacing), true);
 }
 

@@ -515,31 +515,15 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     const bool quarterLabels = (labels & 0x3C00) != 0, monthLabels = (labels & 0x78000) != 0;
     // Year, quarter (a month boundary when it has no labels of its own), month.
     const bool passable[3] = {!marks(0), !marks(1) && (quarterLabels || !marks(2)), !marks(2)};
-    auto turnedAway = [&](int kind, double x) {
+    // Whether the labels of a kind of boundary anchored at `a` are all turned away.
+    auto turnedAway = [&](int kind, const SLabelPoint& a) {
         if (!shown)
             return true;
         if (kind == 0)
-            return !(labels & 0x1E0) || DoLabelTurnedAway(spacings[0], x, 1);
+            return !(labels & 0x1E0) || DoLabelTurnedAwayAt(spacings[0], a, 1);
         if (kind == 1 && quarterLabels)
-            return DoLabelTurnedAway(spacings[2], x, 2, quarterMin);
-        return !monthLabels || DoLabelTurnedAway(spacings[2], x, 3, monthMin);
-    };
-    // month0 >= 0 counted from January of `year`. Look-aheads mostly stay in one year:
-    // its first day is kept, the month's found from the days before it in the year.
-    int keptYear = INT_MIN;
-    double keptYearStart = 0.0;
-    bool keptLeap = false;
-    auto firstOfMonth = [&](int year, int month0) {
-        static constexpr int kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
-                                                   {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
-        constexpr double kLinearOf1970 = 25569.0;
-        const int y = year + month0 / 12;
-        if (y != keptYear) {
-            keptYear = y;
-            keptYearStart = double(DaysFromCivil(y, 1, 1)) + kLinearOf1970;
-            keptLeap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-        }
-        return keptYearStart + kDaysBefore[keptLeap ? 1 : 0][month0 % 12];
+            return DoLabelTurnedAwayAt(spacings[2], a, 2, quarterMin);
+        return !monthLabels || DoLabelTurnedAwayAt(spacings[2], a, 3, monthMin);
     };
     auto landing = [&](double day) {   // the walk meets a boundary on its first weekday
         if (m_daysInWeek > 5)
@@ -547,18 +531,62 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         const int dow = int(std::fmod(std::fmod(day - 1.0, 7.0) + 7.0, 7.0));
         return day + (dow == 6 ? 2.0 : dow == 0 ? 1.0 : 0.0);
     };
+    // labelPoint of a day: the anchor's code and offset are the same at every position.
+    const SLabelPoint anchorAt0 = labelPoint(0.0);
+    const int anchorDx = anchorAt0.x - AxisPos2devX(0.0, -m_geometry.labelGap);
+    const int anchorDy = anchorAt0.y - AxisPos2devY(0.0, -m_geometry.labelGap);
+    auto pointOf = [&](double day) {
+        const double a = Scale2axis(Transform(day));
+        return SLabelPoint{AxisPos2devX(a, -m_geometry.labelGap) + anchorDx, AxisPos2devY(a, -m_geometry.labelGap) + anchorDy,
+                           anchorAt0.code, anchorAt0.landscape};
+    };
+    // The start of month `month0` >= 0 counted from January of `year`, from the table of
+    // this paint (made on first use; one outside the span is worked out each time).
+    if (monthRuns) {
+        if (++m_monthPaint == 0) {   // the stamps wrapped: none is of this paint
+            for (SMonthStart& m : m_monthStarts)
+                m.paint = 0;
+            m_monthPaint = 1;
+        }
+        const long long firstYear = COleDateTime(Normalised2DATE(m_scaledLimitMin)).GetYear();
+        const long long lastYear = COleDateTime(Normalised2DATE(lastWeek)).GetYear();
+        m_monthBase = 12 * firstYear;
+        m_monthStarts.resize(size_t(std::max(0LL, 12 * (lastYear - firstYear + 2))));
+    }
+    auto makeMonthStart = [&](long long month, SMonthStart& m) {
+        static constexpr int kDaysBefore[2][12] = {{0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                                   {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+        constexpr double kLinearOf1970 = 25569.0;
+        const long long y = month >= 0 ? month / 12 : -((-month + 11) / 12);
+        const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+        m.first = double(DaysFromCivil(int(y), 1, 1)) + kLinearOf1970 + kDaysBefore[leap ? 1 : 0][month - 12 * y];
+        m.at = landing(m.first);
+        m.point = pointOf(m.at);
+        m.weekMade = false;
+        m.paint = m_monthPaint;
+    };
+    SMonthStart outside;
+    auto monthStart = [&](int year, int month0) -> SMonthStart& {
+        const long long month = 12LL * year + month0;
+        const long long i = month - m_monthBase;
+        SMonthStart& m = monthRuns && i >= 0 && i < (long long)(m_monthStarts.size()) ? m_monthStarts[size_t(i)] : outside;
+        if (&m == &outside || m.paint != m_monthPaint)
+            makeMonthStart(month, m);
+        return m;
+    };
+    auto firstOfMonth = [&](int year, int month0) { return monthStart(year, month0).first; };
     // How many month starts after (year, month) the walk need not stop at.
     auto monthsPassedBefore = [&](int year, int month) {
         const int m0 = month - 1;
         auto runHolds = [&](int n) {
-            const double x = landing(firstOfMonth(year, m0 + n));
+            const SLabelPoint a = monthStart(year, m0 + n).point;
             bool seen[3] = {false, false, false};
             for (int i = 1; i <= std::min(n, 12); ++i) {
                 const int mm = (m0 + i) % 12;
                 seen[mm == 0 ? 0 : mm % 3 == 0 ? 1 : 2] = true;
             }
             for (int kind = 0; kind < 3; ++kind)
-                if (seen[kind] && !(passable[kind] && turnedAway(kind, x)))
+                if (seen[kind] && !(passable[kind] && turnedAway(kind, a)))
                     return false;
             return true;
         };
@@ -571,9 +599,12 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     struct MonthLabel {
         bool made = false;
         double at = 0.0;      // the day the walk meets it
-        int width = 0;        // of the text as drawn (abbreviated)
+        SLabelPoint point;    // the anchor of labels there
+        int width = 0;        // of the text as drawn (abbreviated); kUnmeasured: a year's, not yet
         int level = 0;
         int spacing = 0;
+        int year = 0;         // a year label's year and first day, for its text
+        double first = 0.0;
     };
     // Label widths kept for this paint: quarter and month texts by month, year texts by
     // year (a long look-ahead meets each many times).
@@ -586,6 +617,9 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     for (int i = 0; i < 4 && m_walkSkips && shown; ++i)
         quarterWidths[i] = drawnWidth(quarterTexts[i], fonts[2]);
     std::unordered_map<int, int> yearWidths;
+    // A year's text is formatted and measured only when a question needs its width: a
+    // label whose shortest box is turned away is turned away whatever its text.
+    constexpr int kUnmeasured = -2;
     auto yearWidth = [&](int year, double first) {
         const auto [it, added] = yearWidths.try_emplace(year, -1);
         if (added)
@@ -627,33 +661,56 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     };
     auto monthLabel = [&](int year, int month0) {
         MonthLabel l;
-        const double first = firstOfMonth(year, month0);
-        l.at = landing(first);
+        const SMonthStart& start = monthStart(year, month0);
+        const double first = start.first;
+        l.at = start.at;
+        l.point = start.point;
         if (!shown || l.at > walkEnd || !drawnAt(l.at))
             return l;
         const int month = month0 % 12 + 1;
         if (month == 1 && (labels & 0x1E0)) {
-            l = MonthLabel{true, l.at, yearWidth(year + month0 / 12, first), 1, spacings[0]};
+            l = MonthLabel{true, l.at, l.point, kUnmeasured, 1, spacings[0], year + month0 / 12, first};
         } else if (month != 1 && (month - 1) % 3 == 0 && quarterLabels) {
             if (m_pUnits >= EPUnits_Quarter)
-                l = MonthLabel{true, l.at, quarterWidths[(month - 1) / 3], 2, spacings[2]};
+                l = MonthLabel{true, l.at, l.point, quarterWidths[(month - 1) / 3], 2, spacings[2]};
         } else if (month != 1 && m_pUnits >= EPUnits_Month && monthLabels) {
-            l = MonthLabel{true, l.at, monthWidths[month - 1], 3, spacings[2]};
+            l = MonthLabel{true, l.at, l.point, monthWidths[month - 1], 3, spacings[2]};
         }
-        l.made = l.made && l.width >= 0;   // an empty text makes no label
+        l.made = l.made && l.width != -1;   // an empty text makes no label (a year's is never empty)
         return l;
     };
     // Weeks whose labels the label of a month start will erase: queued, they would only go
     // again, so they need not be visited. That label must be made and crowd the shortest
     // week label from `from` on.
-    auto erasesWeeks = [&](const MonthLabel& l, double from) {
-        return l.made && DoLabelCrowdsFrom(l.at, l.width, l.spacing, from, spacings[3], weekMin);
+    auto widthOf = [&](MonthLabel& l) {
+        if (l.width == kUnmeasured)
+            l.width = yearWidth(l.year, l.first);
+        return l.width;
     };
-    // Whether every week label from the week of `day` back is turned away by the last queued label.
-    auto weeksTurnedAwayUpTo = [&](double day) {
-        const double d = std::floor(day);
-        const double sunday = d - std::fmod(std::fmod(d - 1.0, 7.0) + 7.0, 7.0);
-        return !weekLabels || DoLabelTurnedAway(spacings[3], sunday + weekDay, 4, weekMin);
+    // Whether the last queued label turns the label away (the shortest box first: turned
+    // away, so is any wider one at the same anchor).
+    auto labelTurnedAway = [&](MonthLabel& l) {
+        if (l.width == kUnmeasured && DoLabelTurnedAwayAt(l.spacing, l.point, l.level, 0))
+            return true;
+        return DoLabelTurnedAwayAt(l.spacing, l.point, l.level, widthOf(l));
+    };
+    auto erasesWeeks = [&](MonthLabel& l, double from, const SLabelPoint& fromP) {
+        return l.made && from <= l.at
+               && DoLabelCrowdsFromAt(l.at, l.point, widthOf(l), l.spacing, from, fromP, spacings[3], weekMin);
+    };
+    // Whether every week label from the week of the day before month start `month0` of
+    // `year` back is turned away by the last queued label.
+    auto weeksTurnedAwayBefore = [&](int year, int month0) {
+        if (!weekLabels)
+            return true;
+        SMonthStart& m = monthStart(year, month0);
+        if (!m.weekMade) {
+            const double d = std::floor(m.first - 1.0);
+            const double sunday = d - std::fmod(std::fmod(d - 1.0, 7.0) + 7.0, 7.0);
+            m.weekPoint = pointOf(sunday + weekDay);
+            m.weekMade = true;
+        }
+        return DoLabelTurnedAwayAt(spacings[3], m.weekPoint, 4, weekMin);
     };
     // Beyond the run of months judged by the shortest labels, month by month with each
     // label's own text: months whose label the last queued one turns away, the weeks
@@ -667,8 +724,8 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
     // Whether the label of the year start `jb` erases whatever the month starts and weeks
     // from `from` up to it would queue, and these can erase nothing queued before `from`:
     // then they need not be visited. Marks or labels of a kind that may not go stop it.
-    auto yearErasesBefore = [&](int year, int j, int jb, double from) {
-        const MonthLabel lb = monthLabel(year, jb);
+    auto yearErasesBefore = [&](int year, int j, int jb, double from, const SLabelPoint& fromP) {
+        MonthLabel lb = monthLabel(year, jb);
         if (!lb.made || lb.level != 1)
             return false;
         for (int i = j; i < jb; ++i)
@@ -683,15 +740,15 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             minWidth = std::min(minWidth, weekMin);
             spacing = std::min(spacing, spacings[3]);
         }
-        if (minWidth == INT_MAX || !DoLabelCrowdsFrom(lb.at, lb.width, lb.spacing, from, spacing, minWidth))
+        if (minWidth == INT_MAX || !DoLabelCrowdsFromAt(lb.at, lb.point, widthOf(lb), lb.spacing, from, fromP, spacing, minWidth))
             return false;
         // The labels between reach no further than the longest of them (or their line
         // spacing, turned) from their anchors; a queued month or week label there could be
         // erased by one of them.
         const int high = std::max(spacings[2], spacings[3]);
         const int reach = std::max(belowYearMax, high) + GraphAxis_LabelSeparation(high) + 1;
-        const int d0 = labelBox(from, 0, high, high, nullptr, nullptr, nullptr).left;
-        const int d1 = labelBox(lb.at, 0, high, high, nullptr, nullptr, nullptr).left;
+        const int d0 = labelBoxAt(fromP, 0, high, high).left;
+        const int d1 = labelBoxAt(lb.point, 0, high, high).left;
         const int lo = std::min(d0, d1) - reach, hi = std::max(d0, d1) + reach;
         for (const SAxisLabel& queued : LabelQueue())
             if (queued.level > 2 && queued.rect.right >= lo && queued.rect.left <= hi)
@@ -706,9 +763,17 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
         if (!exactRuns)
             return a;
         // The weeks up to the end of that run must all be turned away, or passed over as erased.
-        if (n > 0 && !weeksTurnedAwayUpTo(firstOfMonth(year, m0 + n + 1) - 1.0))
+        if (n > 0 && !weeksTurnedAwayBefore(year, m0 + n + 1))
             return a;
-        double previous = n > 0 ? landing(firstOfMonth(year, m0 + n)) : x;
+        double previous = x;
+        SLabelPoint previousP;
+        if (n > 0) {
+            const SMonthStart& m = monthStart(year, m0 + n);
+            previous = m.at;
+            previousP = m.point;
+        } else {
+            previousP = pointOf(x);
+        }
         constexpr int kMostExact = 480;   // bounds the work per stop
         for (int k = 0; k < kMostExact; ++k) {
             const int j = m0 + n + 1;
@@ -716,8 +781,8 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
             if (first > lastWeek)
                 break;
             const int kind = j % 12 == 0 ? 0 : j % 3 == 0 ? 1 : 2;
-            const MonthLabel l = monthLabel(year, j);
-            const bool weeksGo = !weekLabels || erasesWeeks(l, previous) || weeksTurnedAwayUpTo(first - 1.0);
+            MonthLabel l = monthLabel(year, j);
+            const bool weeksGo = !weekLabels || erasesWeeks(l, previous, previousP) || weeksTurnedAwayBefore(year, j);
             if (!weeksGo)
                 break;
             a.weeks = first;   // the weeks before this month start can be passed over
@@ -725,17 +790,20 @@ void GraphAxisPeriod::DoDraw(QPainter& g)
                 break;
             // A label the walk makes there must be one the last queued label turns away, or
             // one the next year start's label erases with all before it.
-            if (l.made && !DoLabelTurnedAway(l.spacing, l.at, l.level, l.width)) {
+            if (l.made && !labelTurnedAway(l)) {
                 const int jb = (j / 12 + 1) * 12;
-                if (l.level == 1 || !yearErasesBefore(year, j, jb, previous))
+                if (l.level == 1 || !yearErasesBefore(year, j, jb, previous, previousP))
                     break;
                 n = jb - m0 - 1;
-                previous = landing(firstOfMonth(year, jb - 1));
+                const SMonthStart& before = monthStart(year, jb - 1);
+                previous = before.at;
+                previousP = before.point;
                 a.weeks = firstOfMonth(year, jb);
                 continue;
             }
             ++n;
             previous = l.at;
+            previousP = l.point;
         }
         if (n > 0)
             a.months = firstOfMonth(year, m0 + n + 1);

@@ -83,6 +83,22 @@ protected:
     int m_tMinUnits = -1;
     unsigned m_tMinDays = 0;
     bool m_walkSkips = true;
+    // Month starts the walk's look-aheads meet, kept per paint by month number from
+    // `m_monthBase` (each is judged from many stops): its first day, the day the walk
+    // lands on and the anchor of labels there, and the anchor of the week label of the
+    // day before it.
+    struct SMonthStart
+    {
+        unsigned paint = 0;     // the paint that made it (0: none)
+        bool weekMade = false;
+        double first = 0.0;
+        double at = 0.0;
+        SLabelPoint point;      // labelPoint(Scale2axis(Transform(at)))
+        SLabelPoint weekPoint;
+    };
+    std::vector<SMonthStart> m_monthStarts;   // capacity kept between paints
+    long long m_monthBase = 0;
+    unsigned m_monthPaint = 0;
     // Month, week and day pens and tics (year and quarter are the base's).
     DovraData m_penLevel[3];
     DovraData m_ticLevel[3];

@@ -4,6 +4,7 @@
 #include "DSeriesTestSupport.h"
 #include "RangeWalkCases.h"
 #include "DSeries/GraphDSeriesOHLCv.h"
+#include "DSeries/ColumnRoad.h"
 #include "ObjectModel/GraphForm.h"
 #include "Labels/GraphLabelOHLC.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
@@ -12,6 +13,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <array>
@@ -1449,6 +1451,243 @@ TEST_F(OHLCvPane, ItemUnderTheCursorWithoutWrittenPlaces)
     }
     series->SetMapAxisX(x);
     axis->Release();
+}
+
+} // namespace DSeriesOHLCvTest
+
+namespace DSeriesOHLCvTest {
+
+// Candles set straight into an image's scanlines must be the picture the painter's own
+// fills give: the series painted on an image the scanlines take is compared with the
+// same series painted on a 32-bit non-premultiplied image, which no drawing writes
+// itself (the painter fills every candle), through the same painter state. The series
+// clips to its plot, the whole image unless the case narrows it.
+enum ScanlinePainter : int {
+    Painter_Plain,
+    Painter_Shifted,       // a whole-pixel translation
+    Painter_Clipped,       // the plot narrowed to a rectangle cutting through the candles
+    Painter_PastTheEdges,  // shifted so that the plot and candles reach past the image's edges
+    Painter_Smoothed,      // anti-aliasing on
+    Painter_HalfOpaque,    // opacity 0.5
+    Painter_Scaled,        // scaled 1.5
+    Painter_HalfPixel,     // shifted by half a pixel
+};
+
+void PreparePainter(QPainter& g, int painter)
+{
+    switch (painter) {
+    case Painter_Shifted: g.translate(3, -2); break;
+    case Painter_PastTheEdges: g.translate(-31, 45); break;
+    case Painter_Smoothed: g.setRenderHint(QPainter::Antialiasing, true); break;
+    case Painter_HalfOpaque: g.setOpacity(0.5); break;
+    case Painter_Scaled: g.scale(1.5, 1.5); break;
+    case Painter_HalfPixel: g.translate(0.5, 0.5); break;
+    default: break;
+    }
+}
+
+struct ScanlineCase {
+    const char* what;
+    double pixelsPerDay;   // 0.15: several bars to a pixel column (drawn aggregated)
+    int bars;
+    unsigned barSize;
+    int style;
+    QImage::Format format;
+    int painter;
+};
+
+void PrintTo(const ScanlineCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CandleScanlinePane : public OHLCvPane
+{
+protected:
+    // Ups, downs, dojis, bodies of one and two rows, wicks or none (0.1 is one row).
+    void FeedCase(const ScanlineCase& c)
+    {
+        auto* axis = new DSeriesTest::LinearTestAxis(QStringLiteral("Period"), kMon, 20, c.pixelsPerDay);
+        if (c.painter == Painter_Clipped) {   // the plot: x 37 to 287, y 90 to 240
+            axis->Place(37, 241, 251);
+            y->Place(0, 241, 151);
+        } else {
+            axis->Place(0, 300, 400);
+        }
+        series->SetMapAxisX(axis);
+        m_axis = axis;
+        series->SetDrawStyle(c.style);
+        series->BarSize() = c.barSize;
+        series->BarGap() = 1;
+        double price = 50;
+        for (int i = 0; i < c.bars; ++i) {
+            const double open = price;
+            const double step = (i % 11 == 3) ? 0.1 : (i % 13 == 5) ? 0.2 : ((i * 7919) % 13 - 6) * 0.25;
+            price = std::clamp(price + step, 42.0, 58.0);
+            const double close = (i % 9 == 0) ? open : price;
+            series->AppendOHLCvs(Weekday(i), u'D', open, std::max(open, close) + (i % 3) * 0.5,
+                                 std::min(open, close) - (i % 4) * 0.4, close, 100, 0, 0);
+        }
+        series->RecalcDSet(GRM_DSet, 1);
+    }
+    QImage Draw(QImage::Format format, int painter, bool* direct = nullptr)
+    {
+        QImage out(400, 300, format);
+        out.fill(Qt::white);
+        QPainter g(&out);
+        PreparePainter(g, painter);
+        if (direct) {   // asked of the painter as the series draws with it
+            g.save();
+            series->GDIp_SetClip(g);
+            QPoint shift;
+            QRect area;
+            *direct = DSeries_DirectImage(g, shift, area) != nullptr;
+            g.restore();
+        }
+        series->DoDraw(g);
+        g.end();
+        return out.convertToFormat(QImage::Format_ARGB32);
+    }
+    static int Inked(const QImage& image)
+    {
+        int inked = 0;
+        for (int py = 0; py < image.height(); ++py)
+            for (int px = 0; px < image.width(); ++px)
+                inked += image.pixel(px, py) != kWhite;
+        return inked;
+    }
+    void TearDown() override
+    {
+        series->SetMapAxisX(x);
+        if (m_axis)
+            m_axis->Release();
+        OHLCvPane::TearDown();
+    }
+    DSeriesTest::LinearTestAxis* m_axis = nullptr;
+};
+
+class CandleScanlines : public CandleScanlinePane, public ::testing::WithParamInterface<ScanlineCase>
+{
+};
+
+TEST_P(CandleScanlines, EqualThePaintersOwnCandles)
+{
+    const ScanlineCase& c = GetParam();
+    FeedCase(c);
+    bool direct = false, referenceDirect = true;
+    const QImage scanlines = Draw(c.format, c.painter, &direct);
+    const QImage painted = Draw(QImage::Format_ARGB32, c.painter, &referenceDirect);
+    EXPECT_TRUE(direct) << c.what;
+    EXPECT_FALSE(referenceDirect);
+    EXPECT_EQ(scanlines, painted) << c.what;
+    EXPECT_GT(Inked(scanlines), c.bars == 1 ? 5 : 500) << c.what;
+}
+
+constexpr QImage::Format kPremultiplied = QImage::Format_ARGB32_Premultiplied;
+constexpr QImage::Format kOpaque = QImage::Format_RGB32;
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, CandleScanlines, ::testing::Values(
+    ScanlineCase{"sparse", 4, 90, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"sparse_opaque_image", 4, 90, 6, DrawStyleOHLCv_Candles, kOpaque, Painter_Plain},
+    ScanlineCase{"wide_apart", 12, 30, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"one_pixel_wide", 3, 120, 1, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"no_width", 2, 150, 0, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"two_pixels_wide", 4, 90, 2, DrawStyleOHLCv_Candles, kOpaque, Painter_Plain},
+    ScanlineCase{"dense", 0.15, 1800, 2, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"dense_opaque_image", 0.15, 1800, 6, DrawStyleOHLCv_Candles, kOpaque, Painter_Plain},
+    ScanlineCase{"heikin_ashi", 4, 90, 6, DrawStyleOHLCv_HeikinAshi, kPremultiplied, Painter_Plain},
+    ScanlineCase{"heikin_ashi_dense", 0.15, 1800, 2, DrawStyleOHLCv_HeikinAshi, kPremultiplied, Painter_Plain},
+    ScanlineCase{"one_bar", 4, 1, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Plain},
+    ScanlineCase{"shifted", 4, 90, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Shifted},
+    ScanlineCase{"clipped", 4, 90, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_Clipped},
+    ScanlineCase{"dense_clipped", 0.15, 1800, 2, DrawStyleOHLCv_Candles, kOpaque, Painter_Clipped},
+    ScanlineCase{"past_the_edges", 4, 90, 6, DrawStyleOHLCv_Candles, kPremultiplied, Painter_PastTheEdges},
+    ScanlineCase{"dense_past_the_edges", 0.15, 1800, 2, DrawStyleOHLCv_Candles, kOpaque, Painter_PastTheEdges}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// Where the painter must draw: the image is not one the scanlines take, or the painter
+// blends, smooths, scales or clips to more than a rectangle. The candles there are the
+// ones the shared candle routine paints one by one with the same painter.
+struct FallbackCase {
+    const char* what;
+    QImage::Format format;
+    int painter;
+    bool direct;   // whether the scanlines are written
+};
+
+void PrintTo(const FallbackCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class CandleFallback : public CandleScanlinePane, public ::testing::WithParamInterface<FallbackCase>
+{
+};
+
+TEST_P(CandleFallback, PaintLikeSingleCandles)
+{
+    const FallbackCase& c = GetParam();
+    const ScanlineCase fixture{"", 4, 90, 6, DrawStyleOHLCv_Candles, c.format, c.painter};
+    FeedCase(fixture);
+    bool direct = !c.direct;
+    const QImage drawn = Draw(c.format, c.painter, &direct);
+    EXPECT_EQ(direct, c.direct) << c.what;
+
+    QImage expected(400, 300, c.format);
+    expected.fill(Qt::white);
+    {
+        QPainter g(&expected);
+        PreparePainter(g, c.painter);
+        series->GDIp_SetClip(g);
+        const QPen up = GDIp_Pen(0xFF000000u, 1.0), down = GDIp_Pen(0xFFFF0000u, 1.0);
+        const QBrush upFill(Qt::black), downFill(Qt::red);
+        int previousEnd = INT_MIN;
+        for (const SOHLCvItem* item : ItemsOf(*series, 5)) {
+            const int x = int(std::ceil(20 + (item->ownDate - kMon) * 4 + 0.05));
+            const int left = x > previousEnd ? x : previousEnd + 1;
+            previousEnd = x + 1 + 6;
+            const QBrush* fill = item->trend == 5 ? &upFill : item->trend == 6 ? &downFill : nullptr;
+            GraphDSeriesOHLCv::DrawCandle(g, (item->trend & 1) ? up : down, fill, left, x + 6, Y(item->open),
+                                          Y(item->close), Y(item->high), Y(item->low));
+        }
+    }
+    EXPECT_EQ(drawn, expected.convertToFormat(QImage::Format_ARGB32)) << c.what;
+    EXPECT_GT(Inked(drawn), 500) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Painters, CandleFallback, ::testing::Values(
+    FallbackCase{"premultiplied", kPremultiplied, Painter_Plain, true},
+    FallbackCase{"opaque_shifted", kOpaque, Painter_Shifted, true},
+    FallbackCase{"one_clip_rectangle", kPremultiplied, Painter_Clipped, true},
+    FallbackCase{"not_premultiplied", QImage::Format_ARGB32, Painter_Plain, false},
+    FallbackCase{"sixteen_bit", QImage::Format_RGB16, Painter_Plain, false},
+    FallbackCase{"antialiased", kPremultiplied, Painter_Smoothed, false},
+    FallbackCase{"half_opaque", kPremultiplied, Painter_HalfOpaque, false},
+    FallbackCase{"scaled", kPremultiplied, Painter_Scaled, false},
+    FallbackCase{"shifted_by_half_a_pixel", kOpaque, Painter_HalfPixel, false}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The image a drawing may write itself is the one the painter writes, within the one
+// clip rectangle in device pixels; a clip of more than a rectangle is the painter's.
+TEST(DirectImage, OnlyWithinOneClipRectangle)
+{
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&image);
+    g.translate(5, -3);
+    QPoint shift;
+    QRect area;
+    EXPECT_EQ(DSeries_DirectImage(g, shift, area), &image);
+    EXPECT_EQ(shift, QPoint(5, -3));
+    EXPECT_EQ(area, QRect(0, 0, 100, 80));
+    g.setClipRect(QRect(-20, 10, 50, 200));
+    EXPECT_EQ(DSeries_DirectImage(g, shift, area), &image);
+    EXPECT_EQ(area, QRect(0, 7, 35, 73));
+    g.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(40, 40, 10, 10));
+    EXPECT_EQ(DSeries_DirectImage(g, shift, area), nullptr);
+    QPainterPath round;
+    round.addEllipse(10, 10, 40, 30);
+    g.setClipPath(round);
+    EXPECT_EQ(DSeries_DirectImage(g, shift, area), nullptr);
 }
 
 } // namespace DSeriesOHLCvTest
