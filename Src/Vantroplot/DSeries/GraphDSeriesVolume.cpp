@@ -6,6 +6,7 @@
 #include "DSeries/HistogramBars.h"
 #include "DSeries/IndicatorBarWalk.h"
 #include "DSeries/ReadoutBox.h"
+#include "DSeries/SegmentColumns.h"
 #include "Labels/GraphLabelVolumeFlow.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
@@ -306,19 +307,24 @@ double GraphDSeriesVolume::DoDraw_Lines(QPainter& g, GraphLabelVolume* label)
     const bool shorts = label->ShortsOn() != 0;
     double previousClose = -DBL_MAX, last = 0.0;
     QPoint volumeAt(-1, 0), shortsAt(-1, 0);
+    // The segments in painting order (pen 0 up, 1 down), and whether a pixel column
+    // holds two items or more.
+    DSeriesSegmentColumns segments;
+    int previousX = INT_MIN;
+    bool dense = false;
     IndicatorBars_WalkDrawn<VolumeItem>(*this, [&](VolumeItem* item) {
         const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
         const int x = m_axisX->Axis2devX(item->ownDate, 0) + BarCenterOS();
         item->clientX = x;
+        dense = dense || x == previousX;
+        previousX = x;
         if (!Calc_Has(item->volume)) {
             volumeAt = QPoint(-1, 0);
         } else {
             previousClose = item->close;
             const QPoint p(x, m_axisY->Axis2devY(item->volume, 0));
-            if (volumeAt.x() > 0) {
-                g.setPen(paint.pen(up));
-                g.drawLine(volumeAt, p);
-            }
+            if (volumeAt.x() > 0)
+                segments.Add(volumeAt, p, up ? 0 : 1);
             volumeAt = p;
             label->SetLegendValue(0, item->volume);
             last = item->volume;
@@ -330,13 +336,19 @@ double GraphDSeriesVolume::DoDraw_Lines(QPainter& g, GraphLabelVolume* label)
             return;
         }
         const QPoint p(x, m_axisY->Axis2devY(item->shorts, 0));
-        if (shortsAt.x() > 0) {
-            g.setPen(paint.pen(up));
-            g.drawLine(shortsAt, p);
-        }
+        if (shortsAt.x() > 0)
+            segments.Add(shortsAt, p, up ? 0 : 1);
         shortsAt = p;
         label->SetLegendValue(1, item->shorts);
     });
+    // A dense line is drawn without anti-aliasing, as its column spans where the
+    // painter and pens allow; otherwise smoothed, segment by segment.
+    const QPen pens[] = {paint.pen(true), paint.pen(false)};
+    const bool smooth = g.testRenderHint(QPainter::Antialiasing);
+    g.setRenderHint(QPainter::Antialiasing, false);
+    const bool spans = dense && DSeriesSegmentColumns::Takes(g, pens, 2);
+    g.setRenderHint(QPainter::Antialiasing, smooth && !spans);
+    segments.Draw(g, pens, 2);
     return last;
 }
 

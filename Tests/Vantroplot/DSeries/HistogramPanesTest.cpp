@@ -4,6 +4,7 @@
 // GDIp_DrawRect with the pen and brush of its colour): the same picture pixel for pixel
 // on dense, mixed and sparse views, linear and log value axes.
 #include "DSeriesTestSupport.h"
+#include "LineAgreement.h"
 #include "PixelDifference.h"
 
 #include "DSeries/GraphDSeriesMACD.h"
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <functional>
 #include <list>
 #include <memory>
 #include <random>
@@ -208,6 +210,39 @@ QImage blank()
     return image;
 }
 
+// The volume line segment by segment as worked out here: each drawn item at its date's
+// column and the bars' centre, a none volume breaking the volume line and no shorts the
+// shorts line, each segment in the up or down colour of its later item (its close
+// against the close of the last item with a volume), drawn as a Qt line.
+void volumeLineBySegment(GraphDSeriesVolume& s, QPainter& g, bool smooth)
+{
+    GraphLabelVolume* label = s.SelectLabel();
+    const UpDown paint(label);
+    s.GDIp_SetClip(g);
+    g.setRenderHint(QPainter::Antialiasing, smooth);
+    double previousClose = kCalcNone;
+    QPoint at[2] = {{-1, 0}, {-1, 0}};
+    IndicatorBars_WalkDrawn<VolumeItem>(s, [&](VolumeItem* item) {
+        const bool up = !Calc_Has(previousClose) || item->close >= previousClose;
+        const int x = s.GetMapAxisX()->Axis2devX(item->ownDate, 0) + int((s.BarSize() + 1 + s.BarGap()) / 2);
+        const double values[2] = {item->volume, label->ShortsOn() && item->shorts > 0.0 ? item->shorts : kCalcNone};
+        if (Calc_Has(item->volume))
+            previousClose = item->close;
+        for (int line = 0; line < 2; ++line) {
+            if (!Calc_Has(values[line])) {
+                at[line] = QPoint(-1, 0);
+                continue;
+            }
+            const QPoint p(x, s.GetMapAxisY()->Axis2devY(values[line], 0));
+            if (at[line].x() > 0) {
+                g.setPen(paint.pen[up]);
+                g.drawLine(at[line], p);
+            }
+            at[line] = p;
+        }
+    });
+}
+
 // The series' painting and the bar-by-bar one on the same pane, and how many pixels
 // the bars took (a picture of nothing would pass).
 template <class Own, class ByBar>
@@ -364,6 +399,106 @@ TEST(HistogramPanes, OscillatorHistogramAsBarByBar)
                 EXPECT_FALSE(painted == smooth);
             }
         }
+}
+
+struct LineViewCase
+{
+    const char* name;
+    double pixelsPerDay;
+    bool dense;   // some pixel column holds two items or more
+};
+
+const LineViewCase kLineViews[] = {
+    {"dense, about seven bars to a column", 0.2, true},
+    {"mixed, one or two bars to a column", 0.7, true},
+    {"sparse, a bar every six columns", 6.0, false},
+};
+
+QImage paintedBy(const std::function<void(QPainter&)>& paint)
+{
+    QImage image = blank();
+    QPainter g(&image);
+    paint(g);
+    return image;
+}
+
+// Where a column holds more than one bar the volume line is drawn without
+// anti-aliasing, as column spans that agree with the segments drawn as plain lines
+// (LineAgreement.h: only the pens' colours, run ends within a pixel); a sparse line is
+// today's smoothed segments exactly.
+TEST(HistogramPanes, VolumeLineAsItsSegments)
+{
+    for (const LineViewCase& v : kLineViews)
+        for (const bool shorts : {false, true})
+            for (const int noneEvery : {0, 11}) {
+                SCOPED_TRACE(::testing::Message() << v.name << (shorts ? ", shorts" : "") << (noneEvery ? ", gaps" : ""));
+                Pane pane(v.pixelsPerDay, 140.0 / 1e6);
+                auto* volume = pane.Attach(new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Line),
+                                           makeBars(1400, 21, noneEvery), 1, 0);
+                *volume->SelectLabel()->Setting("Shorts") = shorts ? 1 : 0;
+                const UpDown paint(volume->SelectLabel());
+                const QImage own = paintedBy([&](QPainter& g) { volume->DoDraw(g); });
+                const QImage smooth = paintedBy([&](QPainter& g) { volumeLineBySegment(*volume, g, true); });
+                EXPECT_FALSE(own == blank());
+                if (!v.dense) {
+                    EXPECT_TRUE(own == smooth) << DSeriesTest::FirstDifference(own, smooth).toStdString();
+                    continue;
+                }
+                const QImage plain = paintedBy([&](QPainter& g) { volumeLineBySegment(*volume, g, false); });
+                const std::vector<QRgb> colours = {paint.pen[0].color().rgb(), paint.pen[1].color().rgb()};
+                const QString differs = DSeriesTest::LineDisagreement(own, plain, qRgb(255, 255, 255), colours);
+                EXPECT_TRUE(differs.isEmpty()) << differs.toStdString();
+                // Up and down within one column, each colour where it was painted last.
+                int bothColours = 0;
+                for (int x = 0; x < own.width(); ++x) {
+                    bool seen[2] = {false, false};
+                    for (int y = 0; y < own.height(); ++y)
+                        for (int c = 0; c < 2; ++c)
+                            seen[c] = seen[c] || own.pixel(x, y) == colours[size_t(c)];
+                    bothColours += seen[0] && seen[1];
+                }
+                EXPECT_GT(bothColours, 20);
+            }
+}
+
+// A painter that does not map pixels one to one keeps the smoothed segments on a dense
+// view; an integer translation moves the spans' picture.
+TEST(HistogramPanes, VolumeLineThroughOtherPainters)
+{
+    Pane pane(0.2, 140.0 / 1e6);
+    auto* volume = pane.Attach(new GraphDSeriesVolume(QStringLiteral("Volume"), DrawStyleVolume_Line),
+                               makeBars(1400, 22, 11), 1, 0);
+    *volume->SelectLabel()->Setting("Shorts") = 1;
+    struct Case
+    {
+        const char* name;
+        void (*setup)(QPainter&);
+    };
+    const Case cases[] = {
+        {"translated by part of a pixel", [](QPainter& g) { g.translate(0.5, 0.0); }},
+        {"scaled", [](QPainter& g) { g.scale(1.25, 1.0); }},
+        {"half opaque", [](QPainter& g) { g.setOpacity(0.5); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage own = paintedBy([&](QPainter& g) {
+            c.setup(g);
+            volume->DoDraw(g);
+        });
+        const QImage smooth = paintedBy([&](QPainter& g) {
+            c.setup(g);
+            volumeLineBySegment(*volume, g, true);
+        });
+        EXPECT_TRUE(own == smooth) << DSeriesTest::FirstDifference(own, smooth).toStdString();
+    }
+    const QImage still = paintedBy([&](QPainter& g) { volume->DoDraw(g); });
+    const QImage moved = paintedBy([&](QPainter& g) {
+        g.translate(3, 2);
+        volume->DoDraw(g);
+    });
+    for (int y = 2; y < 300; ++y)
+        for (int x = 3; x < 400; ++x)
+            ASSERT_EQ(moved.pixel(x, y), still.pixel(x - 3, y - 2)) << x << ", " << y;
 }
 
 }   // namespace HistogramPanesTest
