@@ -17,15 +17,6 @@
 
 namespace GraphAxis_detail {
 
-// Device coordinates are ints: keep wild values (a series far off scale) finite
-// and inside the int range before converting.
-int toDevice(double v)
-{
-    if (!(v == v))
-        return 0;
-    return int(std::clamp(v, -1.0e9, 1.0e9));
-}
-
 // Measuring needs a device: a 96-dpi image, the resolution charts are drawn at.
 QImage& measureImage()
 {
@@ -352,18 +343,6 @@ int GraphAxis::Scale2device(double t)
 double GraphAxis::Descale(double a)
 {
     return Transform(m_scaledLimitMin) + a * m_unitsPerPixel;
-}
-
-int GraphAxis::AxisPos2devX(double a, int offset) const
-{
-    const double across = offset ? double(offset) * m_geometry.direction * m_sin : 0.0;
-    return GraphAxis_detail::toDevice(std::floor(across + a * m_cos + 0.4)) + m_origin.x;
-}
-
-int GraphAxis::AxisPos2devY(double a, int offset) const
-{
-    const double across = offset ? double(offset) * m_geometry.direction * m_cos : 0.0;
-    return m_origin.y - GraphAxis_detail::toDevice(std::floor(across + a * m_sin + 0.4));
 }
 
 int GraphAxis::Axis2devX(double a, int offset)

@@ -32,6 +32,8 @@
 #include <QFont>
 #include <QPen>
 #include <QUuid>
+#include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <vector>
 
@@ -108,6 +110,17 @@ struct SAxisLabel
     unsigned code = 0;
     COLORREF colour = 0;   // of the label font of the level, taken when queued
 };
+
+namespace GraphAxis_detail {
+// Device coordinates are ints: keep wild values (a series far off scale) finite
+// and inside the int range before converting.
+inline int toDevice(double v)
+{
+    if (!(v == v))
+        return 0;
+    return int(std::clamp(v, -1.0e9, 1.0e9));
+}
+}   // namespace GraphAxis_detail
 
 class GraphAxis : public GraphObject
 {
@@ -257,9 +270,18 @@ public:
     // Bound data-tree items (void until CreateGridProps).
     const DovraField& r_AxisProps() const { return m_axisProps; }
 
-    // Device point of a position along the axis, offset across it.
-    int AxisPos2devX(double a, int offset) const;
-    int AxisPos2devY(double a, int offset) const;
+    // Device point of a position along the axis, offset across it. Inline: series
+    // map every drawn value through them.
+    int AxisPos2devX(double a, int offset) const
+    {
+        const double across = offset ? double(offset) * m_geometry.direction * m_sin : 0.0;
+        return GraphAxis_detail::toDevice(std::floor(across + a * m_cos + 0.4)) + m_origin.x;
+    }
+    int AxisPos2devY(double a, int offset) const
+    {
+        const double across = offset ? double(offset) * m_geometry.direction * m_cos : 0.0;
+        return m_origin.y - GraphAxis_detail::toDevice(std::floor(across + a * m_sin + 0.4));
+    }
 
     void DoAnnotation(QPainter& g, double value, int inner, int outer, const QPen& pen);
     void DrawGridLine(QPainter& g, double value, const QPen& pen);
