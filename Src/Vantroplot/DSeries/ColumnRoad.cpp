@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QLine>
-#include <QPaintEngine>
 #include <QPainter>
 #include <QRect>
 #include <QVector>
@@ -240,18 +239,6 @@ void DSeriesLineRuns::Draw(QPainter& g, const QPen& pen, bool dense)
     m_yMap.Bind(nullptr);
 }
 
-bool DSeries_PlainRaster(const QPainter& g)
-{
-    const QPaintEngine* engine = g.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
-        return false;
-    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
-        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QTransform t = g.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-}
-
 namespace ColumnRoad_detail {
 
 // A painter and pen whose strokes are whole pixels of one opaque colour.
@@ -260,77 +247,6 @@ bool plainPixels(const QPainter& g, const QPen& pen)
     return DSeries_PlainRaster(g) && pen.style() == Qt::SolidLine && pen.widthF() <= 1.0
            && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
 }
-
-// x scaled by a/255 per byte, rounded as the raster engine's own source-over blend.
-inline QRgb byteMul(QRgb x, uint a)
-{
-    uint t = (x & 0xff00ff) * a;
-    t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    x = ((x >> 8) & 0xff00ff) * a;
-    x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return x | t;
-}
-
-}   // namespace ColumnRoad_detail
-
-QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area)
-{
-    if (!DSeries_PlainRaster(g) || g.device()->devType() != QInternal::Image)
-        return nullptr;
-    QImage& image = *static_cast<QImage*>(g.device());
-    if ((image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)
-        || !image.isDetached() || !g.paintEngine()->systemClip().isEmpty())
-        return nullptr;
-    shift = QPoint(int(g.deviceTransform().dx()), int(g.deviceTransform().dy()));
-    area = image.rect();
-    if (g.hasClipping()) {
-        const QRegion clip = g.clipRegion();
-        if (clip.rectCount() > 1)
-            return nullptr;
-        area &= clip.boundingRect().translated(shift);
-    }
-    return &image;
-}
-
-bool DSeries_FillRectsDirect(QPainter& g, QRgb pixel, const QRect* rects, int count)
-{
-    QPoint shift;
-    QRect area;
-    QImage* image = DSeries_DirectImage(g, shift, area);
-    if (!image)
-        return false;
-    if (area.isEmpty())
-        return true;
-    uchar* bits = image->bits();
-    const qsizetype stride = image->bytesPerLine();
-    if (qAlpha(pixel) == 255) {   // nothing of the pixel before shows through
-        for (int i = 0; i < count; ++i) {
-            const QRect r = rects[i].translated(shift) & area;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                std::fill_n(reinterpret_cast<QRgb*>(bits + y * stride) + r.left(), r.width(), pixel);
-        }
-        return true;
-    }
-    const uint keep = 255 - qAlpha(pixel);
-    // A pane's background is mostly one colour: the blend of the pixel before is reused.
-    QRgb before = 0, after = pixel;
-    for (int i = 0; i < count; ++i) {
-        const QRect r = rects[i].translated(shift) & area;
-        for (int y = r.top(); y <= r.bottom(); ++y) {
-            QRgb* p = reinterpret_cast<QRgb*>(bits + y * stride) + r.left();
-            for (QRgb* e = p + r.width(); p != e; ++p) {
-                if (*p != before) {
-                    before = *p;
-                    after = pixel + ColumnRoad_detail::byteMul(before, keep);
-                }
-                *p = after;
-            }
-        }
-    }
-    return true;
-}
-
-namespace ColumnRoad_detail {
 
 // Strokes of an opaque 1-px pen as rectangles (straight into the image where the
 // painter allows, through the engine otherwise), then the joins as lines.

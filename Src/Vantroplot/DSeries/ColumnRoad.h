@@ -12,6 +12,7 @@
 // No value: kCalcNone (a none breaks a line). Scratch objects owned by the painting
 // code; user-interface thread only.
 #include "Calc/CalcNone.h"
+#include "ObjectModel/GDIpDirect.h"
 
 #include <QLine>
 #include <QPoint>
@@ -112,10 +113,8 @@ void DSeries_ForEachColumnRun(const double* dates, size_t first, size_t last, XO
     }
 }
 
-// Whether the painter is a raster painter that maps pixels one to one (an integer
-// translation at most) and blends plainly (no anti-aliasing, full opacity, source
-// over): one whose pixels a drawing may work out itself.
-bool DSeries_PlainRaster(const QPainter& g);
+// The series' names for the object model's direct pixel painting (GDIpDirect.h).
+inline bool DSeries_PlainRaster(const QPainter& g) { return GDIp_PlainRaster(g); }
 
 // Optional value window of a line: values outside [low, high], and nones, are passed
 // over (not drawn, the line joining its neighbours), as when they fall outside the pane.
@@ -196,20 +195,11 @@ void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolyg
 // goes through the raster engine one by one (handing each tall one to its thread pool).
 void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count);
 
-// The image whose pixels a drawing may set itself in place of the painter: the one a
-// plain raster painter (DSeries_PlainRaster) writes, when it is a 32-bit premultiplied
-// or opaque image, with no system clip and one clip rectangle at most. `shift` is the
-// painter's whole-pixel translation, `area` the image's pixels the painter may write
-// (the clip in device pixels). Null anywhere else (another device or format, a clip of
-// several rectangles or a path): draw through the painter there.
-QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area);
-
-// Fills rectangles (in the painter's coordinates) with a premultiplied pixel set
-// straight into the scanlines of DSeries_DirectImage, blended as the raster engine
-// blends a solid brush, rectangle by rectangle: the pixels the painter's own fills
-// give, without its per-call work and the thread pool it hands tall fills to. Returns
-// false, having drawn nothing, where there is no such image.
-bool DSeries_FillRectsDirect(QPainter& g, unsigned pixel, const QRect* rects, int count);
+inline QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area) { return GDIp_DirectImage(g, shift, area); }
+inline bool DSeries_FillRectsDirect(QPainter& g, unsigned pixel, const QRect* rects, int count)
+{
+    return GDIp_FillRectsDirect(g, pixel, rects, count);
+}
 
 // Whether a series may draw its lines without anti-aliasing: more bars than pixel
 // columns, where a smoothed edge is lost among the column strokes and a plain one

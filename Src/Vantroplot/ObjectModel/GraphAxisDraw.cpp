@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GDIpDirect.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxisScale.h"
 
@@ -25,38 +26,6 @@ std::vector<SAxisLabel>& flushed()
 {
     static auto* f = new std::vector<SAxisLabel>;
     return *f;
-}
-
-// An aliased, one-pixel, solid, opaque line along x or y covers the same pixels as
-// the rectangle from its smaller end up to, not including, its larger one (either
-// way round), and filling that rectangle is much cheaper than stroking: grid lines
-// run the whole height of a pane by the hundred.
-bool fillsLikeLine(const QPainter& g, const QPen& pen)
-{
-    if (pen.style() != Qt::SolidLine || pen.widthF() > 1.0 || pen.brush().style() != Qt::SolidPattern
-        || pen.color().alpha() != 255)
-        return false;
-    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
-        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    // A scaled device widens the line about its centre but the rectangle from its edge.
-    const QPaintDevice* device = g.device();
-    if (!device || device->devicePixelRatio() != 1.0)
-        return false;
-    const QTransform t = g.combinedTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
-}
-
-// The painter's pen must be `pen` already.
-void drawAxisLine(QPainter& g, const QPen& pen, const QPoint& a, const QPoint& b)
-{
-    if ((a.x() == b.x()) != (a.y() == b.y()) && fillsLikeLine(g, pen)) {
-        const QRect r = a.x() == b.x() ? QRect(QPoint(a.x(), std::min(a.y(), b.y())), QPoint(a.x(), std::max(a.y(), b.y()) - 1))
-                                       : QRect(QPoint(std::min(a.x(), b.x()), a.y()), QPoint(std::max(a.x(), b.x()) - 1, a.y()));
-        g.fillRect(r, pen.color());
-        return;
-    }
-    g.drawLine(a, b);
 }
 
 bool overlaps(const RECT& a, const RECT& b)
@@ -144,8 +113,8 @@ void GraphAxis::DoAnnotation(QPainter& g, double value, int inner, int outer, co
     // Marks come by the hundred: the pen is set, not saved and restored.
     if (g.pen() != pen)
         g.setPen(pen);
-    GraphAxis_detail::drawAxisLine(g, pen, QPoint(AxisPos2devX(a, -inner), AxisPos2devY(a, -inner)),
-                                   QPoint(AxisPos2devX(a, outer), AxisPos2devY(a, outer)));
+    GDIp_DrawLine(g, pen, QPoint(AxisPos2devX(a, -inner), AxisPos2devY(a, -inner)),
+                  QPoint(AxisPos2devX(a, outer), AxisPos2devY(a, outer)));
 }
 
 void GraphAxis::DrawGridLine(QPainter& g, double value, const QPen& pen)
@@ -153,8 +122,8 @@ void GraphAxis::DrawGridLine(QPainter& g, double value, const QPen& pen)
     const double a = Scale2axis(Transform(value));
     if (g.pen() != pen)
         g.setPen(pen);
-    GraphAxis_detail::drawAxisLine(g, pen, QPoint(AxisPos2devX(a, 0), AxisPos2devY(a, 0)),
-                                   QPoint(AxisPos2devX(a, m_gridWidth), AxisPos2devY(a, m_gridWidth)));
+    GDIp_DrawLine(g, pen, QPoint(AxisPos2devX(a, 0), AxisPos2devY(a, 0)),
+                  QPoint(AxisPos2devX(a, m_gridWidth), AxisPos2devY(a, m_gridWidth)));
 }
 
 bool GraphAxis::DoAnnotationLevel(QPainter& g, double value, unsigned mask, int level, const QPen& pen, int tic)

@@ -1,5 +1,6 @@
 #include "ObjectModel/GraphForm.h"
 
+#include "ObjectModel/GDIpDirect.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
@@ -841,6 +842,20 @@ unsigned GraphForm::CA_MaskShadeBars(int unit, unsigned mask)
 
 // --- Painters -----------------------------------------------------------------------------
 
+namespace {
+
+// A solid colour's rectangle set straight into the painter's image where it allows
+// (the pixels fillRect gives), through the painter otherwise.
+void fillBackground(QPainter& g, const QRect& r, const QBrush& brush)
+{
+    if (brush.style() == Qt::SolidPattern && r.isValid()
+        && GDIp_FillRectsDirect(g, qPremultiply(brush.color().rgba()), &r, 1))
+        return;
+    g.fillRect(r, brush);
+}
+
+}   // namespace
+
 void GraphForm::DoDraw_Bckground(QPainter& g)
 {
     RecalcLayout_Margins();
@@ -848,7 +863,7 @@ void GraphForm::DoDraw_Bckground(QPainter& g)
     if (inner.enabled) {
         QBrush brush;
         GDIp_SetBrushFromLogBrushCrx(brush, inner);
-        g.fillRect(m_clientRect.ToQRect(), brush);
+        fillBackground(g, m_clientRect.ToQRect(), brush);
     }
     const LOGBRUSHcrx outer = GetOuterBrush();
     if (!outer.enabled)
@@ -859,13 +874,13 @@ void GraphForm::DoDraw_Bckground(QPainter& g)
     const RECT& o = m_rect;
     const RECT& c = m_clientRect;
     if (L > 1)
-        g.fillRect(QRect(o.left, c.top, L, o.bottom - c.top), brush);
+        fillBackground(g, QRect(o.left, c.top, L, o.bottom - c.top), brush);
     if (B > 1)
-        g.fillRect(QRect(c.left, o.bottom - B, o.right - c.left, B), brush);
+        fillBackground(g, QRect(c.left, o.bottom - B, o.right - c.left, B), brush);
     if (R > 1)
-        g.fillRect(QRect(o.right - R, o.top, R, c.bottom - o.top), brush);
+        fillBackground(g, QRect(o.right - R, o.top, R, c.bottom - o.top), brush);
     if (T > 1)
-        g.fillRect(QRect(c.left, o.top, o.right - c.left, T), brush);
+        fillBackground(g, QRect(c.left, o.top, o.right - c.left, T), brush);
 }
 
 void GraphForm::DoDraw_Form(QPainter& g)

@@ -322,6 +322,44 @@ TEST_F(GraphFormPane, BackgroundFillsClientAndMarginsButNotTheCorner)
     EXPECT_EQ(image.pixelColor(5, 150), QColor(Qt::white));    // outside the pane
 }
 
+TEST_F(GraphFormPane, TranslucentBackgroundBlendsAsThePaintersOwnFill)
+{
+    pane->AttachAxis(new StubAxis(QStringLiteral("Period"), 30), 0);
+    pane->AttachAxis(new StubAxis(QStringLiteral("Price"), 50), 1);
+    pane->UpdateGridProps(DovraField(QStringLiteral("IBGBrush"),
+                                     DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, RGB(200, 30, 0), 0, 100, 1))), 0);
+    pane->UpdateGridProps(DovraField(QStringLiteral("OBGBrush"),
+                                     DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, RGB(0, 90, 255), 0, 170, 1))), 0);
+    // What the painter's own fill of each colour makes of the pane's pixels.
+    auto blended = [](QImage::Format format, QColor under, QColor over) {
+        QImage one(1, 1, format);
+        one.fill(under);
+        QPainter(&one).fillRect(0, 0, 1, 1, over);
+        return one.pixel(0, 0);
+    };
+    const QColor under(40, 160, 90), inner(200, 30, 0, 100), outer(0, 90, 255, 170);
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        SCOPED_TRACE(int(format));
+        QImage image(420, 330, format);
+        image.fill(under);
+        {
+            QPainter g(&image);
+            g.translate(3, 2);
+            pane->DoDraw_Bckground(g);
+        }
+        // Margins L 50, B 30 round the client, everything moved by (3, 2).
+        const RECT c = pane->GetClientRectGraph();
+        ASSERT_EQ(c.left, 60);
+        ASSERT_EQ(c.bottom, 290);
+        EXPECT_EQ(image.pixel(c.left + 3, c.top + 2), blended(format, under, inner));
+        EXPECT_EQ(image.pixel(412, 291), blended(format, under, inner));
+        EXPECT_EQ(image.pixel(13, c.top + 2), blended(format, under, outer));   // left margin
+        EXPECT_EQ(image.pixel(412, 321), blended(format, under, outer));        // bottom margin
+        EXPECT_EQ(image.pixel(413, 150), QColor(under).rgb());                  // right of the pane
+        EXPECT_EQ(image.pixel(12, 321), QColor(under).rgb());                   // corner left open
+    }
+}
+
 TEST_F(GraphFormPane, LabelsStackDownFromTheTopLeftOfTheClient)
 {
     pane->SetClientRect(RECT{0, 0, 300, 200});
