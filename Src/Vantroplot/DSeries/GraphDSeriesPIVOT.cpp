@@ -8,7 +8,6 @@
 
 #include <QPainter>
 #include <algorithm>
-#include <ranges>
 
 namespace GraphDSeriesPIVOT_detail {
 
@@ -221,7 +220,8 @@ void GraphDSeriesPIVOT::SummariseLimitsX(double xmin, double xmax, double& ymin,
         const bool inOrder = m >= 0 && m_unit >= 1 && m_unit <= 5 && m_recordsInOrder[m][m_unit];
         const auto passedOver = [xmin](const SPivotRecord& r) { return r.to < xmin; };
         const auto start = inOrder ? std::partition_point(records.begin(), records.end(), passedOver) : records.begin();
-        for (const SPivotRecord& r : std::ranges::subrange(start, records.end())) {
+        for (auto it = start; it != records.end(); ++it) {
+            const SPivotRecord& r = *it;
             if (passedOver(r))
                 continue;
             if (r.from > xmax)
