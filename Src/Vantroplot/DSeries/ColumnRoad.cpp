@@ -244,8 +244,7 @@ namespace ColumnRoad_detail {
 // A painter and pen whose strokes are whole pixels of one opaque colour.
 bool plainPixels(const QPainter& g, const QPen& pen)
 {
-    return DSeries_PlainRaster(g) && pen.style() == Qt::SolidLine && pen.widthF() <= 1.0
-           && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+    return GDIp_PlainRaster(g) && GDIp_PlainPen(pen);
 }
 
 // Strokes of an opaque 1-px pen as rectangles (straight into the image where the
@@ -253,7 +252,7 @@ bool plainPixels(const QPainter& g, const QPen& pen)
 void drawStrokes(QPainter& g, const QPen& pen, const QVector<QRect>& strokes, const QVector<QLine>& joins)
 {
     if (!strokes.isEmpty()
-        && !DSeries_FillRectsDirect(g, qPremultiply(pen.color().rgba()), strokes.constData(), int(strokes.size()))) {
+        && !GDIp_FillRectsDirect(g, qPremultiply(pen.color().rgba()), strokes.constData(), int(strokes.size()))) {
         g.save();
         g.setPen(Qt::NoPen);
         g.setBrush(pen.color());
@@ -344,7 +343,7 @@ void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int
     const QRgb pixel = qPremultiply(brush.color().rgba());
     if (pixel == 0)
         return;
-    if (DSeries_FillRectsDirect(g, pixel, rects, count))
+    if (GDIp_FillRectsDirect(g, pixel, rects, count))
         return;
     QRect bounds;
     for (int i = 0; i < count; ++i)

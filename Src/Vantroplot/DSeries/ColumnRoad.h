@@ -113,9 +113,6 @@ void DSeries_ForEachColumnRun(const double* dates, size_t first, size_t last, XO
     }
 }
 
-// The series' names for the object model's direct pixel painting (GDIpDirect.h).
-inline bool DSeries_PlainRaster(const QPainter& g) { return GDIp_PlainRaster(g); }
-
 // Optional value window of a line: values outside [low, high], and nones, are passed
 // over (not drawn, the line joining its neighbours), as when they fall outside the pane.
 struct SValueWindow
@@ -194,12 +191,6 @@ void DSeries_DrawLineRuns(QPainter& g, const QPen& pen, const std::vector<QPolyg
 // piece: one blend of each pixel in one call, where a batch of translucent rectangles
 // goes through the raster engine one by one (handing each tall one to its thread pool).
 void DSeries_FillSpans(QPainter& g, const QBrush& brush, const QRect* rects, int count);
-
-inline QImage* DSeries_DirectImage(QPainter& g, QPoint& shift, QRect& area) { return GDIp_DirectImage(g, shift, area); }
-inline bool DSeries_FillRectsDirect(QPainter& g, unsigned pixel, const QRect* rects, int count)
-{
-    return GDIp_FillRectsDirect(g, pixel, rects, count);
-}
 
 // Whether a series may draw its lines without anti-aliasing: more bars than pixel
 // columns, where a smoothed edge is lost among the column strokes and a plain one

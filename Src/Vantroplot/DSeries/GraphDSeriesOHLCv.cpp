@@ -96,7 +96,7 @@ struct CandleBatch
             // Opaque (canDrawDirect): set straight into the image's scanlines where the
             // painter writes an image, through the painter elsewhere.
             const QColor colour = pens[pen].color();
-            if (!strokes.empty() && !DSeries_FillRectsDirect(g, colour.rgba(), strokes.data(), int(strokes.size()))) {
+            if (!strokes.empty() && !GDIp_FillRectsDirect(g, colour.rgba(), strokes.data(), int(strokes.size()))) {
                 g.setPen(Qt::NoPen);
                 g.setBrush(colour);
                 g.drawRects(strokes.data(), int(strokes.size()));
@@ -127,7 +127,7 @@ struct CandleBatch
 // painter's own strokes.
 bool canDrawDirect(const QPainter& g, const QPen* pens, const QBrush* brushes)
 {
-    if (!DSeries_PlainRaster(g))
+    if (!GDIp_PlainRaster(g))
         return false;
     for (int i = 0; i < 2; ++i) {
         const QColor colour = pens[i].color();

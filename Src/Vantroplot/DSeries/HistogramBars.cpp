@@ -16,8 +16,7 @@ namespace HistogramBars_detail {
 // A pen whose 1-pixel outline is whole pixels of one opaque colour.
 bool plainPen(const QPen& pen)
 {
-    return pen.style() == Qt::SolidLine && (pen.widthF() == 0.0 || pen.widthF() == 1.0)
-           && pen.brush().style() == Qt::SolidPattern && pen.color().alpha() == 255;
+    return GDIp_PlainPen(pen) && (pen.widthF() == 0.0 || pen.widthF() == 1.0);
 }
 
 // One column's rows of one bar: top..bottom in the outline or the fill of `paint`.
@@ -156,7 +155,7 @@ bool DSeriesHistogramBars::VisibleSpans(const SHistogramPaint* paints, int count
 
 bool DSeriesHistogramBars::drawSpans(QPainter& g, const SHistogramPaint* paints, int count) const
 {
-    if (!DSeries_PlainRaster(g))
+    if (!GDIp_PlainRaster(g))
         return false;
     std::vector<Span> spans;
     if (!VisibleSpans(paints, count, spans))

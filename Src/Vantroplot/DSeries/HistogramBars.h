@@ -11,7 +11,7 @@
 // fills, last painted first, each keeping the rows no later opaque one took, and a
 // translucent fill blended over what the earlier bars left there. That is drawn as
 // column spans of each colour (the translucent fills last, in painting order) when the
-// painter maps pixels one to one and every pen is plain (DSeries_PlainRaster, solid,
+// painter maps pixels one to one and every pen is plain (GDIp_PlainRaster, solid,
 // opaque, 1 pixel at most). Otherwise, and in a sparse view (no two bars share a
 // column), each bar is painted alone as before.
 //

@@ -61,12 +61,6 @@ void cut(const Segments& segments, int left, int right, int top, int bottom, std
     }
 }
 
-bool plainPen(const QPen& pen)
-{
-    return pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && pen.brush().style() == Qt::SolidPattern
-           && pen.color().alpha() == 255;
-}
-
 }   // namespace SegmentColumns_detail
 
 void DSeriesSegmentColumns::Add(QPoint a, QPoint b, int pen)
@@ -76,7 +70,7 @@ void DSeriesSegmentColumns::Add(QPoint a, QPoint b, int pen)
 
 bool DSeriesSegmentColumns::Takes(const QPainter& g, const QPen* pens, int count)
 {
-    return DSeries_PlainRaster(g) && std::all_of(pens, pens + count, SegmentColumns_detail::plainPen);
+    return GDIp_PlainRaster(g) && std::all_of(pens, pens + count, GDIp_PlainPen);
 }
 
 void DSeriesSegmentColumns::Spans(const QRect& area, std::vector<std::vector<QRect>>& spans, int count) const

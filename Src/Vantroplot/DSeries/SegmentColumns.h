@@ -31,7 +31,7 @@ public:
     bool Empty() const { return m_segments.empty(); }
 
     // Whether the painter maps pixels one to one without anti-aliasing
-    // (DSeries_PlainRaster) and every pen is solid, opaque and of one pixel at most.
+    // (GDIp_PlainRaster) and every pen is solid, opaque and of one pixel at most.
     static bool Takes(const QPainter& g, const QPen* pens, int count);
 
     // The pixels each pen shows, inside `area` (device rows and columns as the

@@ -20,6 +20,19 @@ inline QRgb byteMul(QRgb x, uint a)
     return x | t;
 }
 
+// Pixels set without anti-aliasing, at full opacity, blended source over.
+bool blendsPlainly(const QPainter& g)
+{
+    return !(g.renderHints() & QPainter::Antialiasing) && g.opacity() == 1.0
+           && g.compositionMode() == QPainter::CompositionMode_SourceOver;
+}
+
+// A whole-pixel translation at most.
+bool wholePixelShift(const QTransform& t)
+{
+    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
 }   // namespace
 
 bool GDIp_PlainRaster(const QPainter& g)
@@ -27,11 +40,13 @@ bool GDIp_PlainRaster(const QPainter& g)
     const QPaintEngine* engine = g.paintEngine();
     if (!engine || engine->type() != QPaintEngine::Raster || !g.device() || g.device()->devicePixelRatio() != 1.0)
         return false;
-    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
-        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
-        return false;
-    const QTransform t = g.deviceTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    return blendsPlainly(g) && wholePixelShift(g.deviceTransform());
+}
+
+bool GDIp_PlainPen(const QPen& pen)
+{
+    return pen.style() == Qt::SolidLine && pen.widthF() <= 1.0 && pen.brush().style() == Qt::SolidPattern
+           && pen.color().alpha() == 255;
 }
 
 QImage* GDIp_DirectImage(QPainter& g, QPoint& shift, QRect& area)
@@ -95,23 +110,22 @@ namespace {
 
 // An aliased, one-pixel, solid, flat-capped line along x or y covers the same pixels as
 // the rectangle from its smaller end up to, not including, its larger one (either way
-// round), each once (a square or round cap adds the larger end), and filling that rectangle is much cheaper than stroking: grid
-// lines run the whole height of a pane by the hundred. Straight into the painter's
+// round), each once (a square or round cap adds the larger end), and filling that
+// rectangle is much cheaper than stroking: grid lines run the whole height of a pane by
+// the hundred. Straight into the painter's
 // image where it allows; through its fill otherwise, for an opaque pen.
 bool fillsLikeLine(const QPainter& g, const QPen& pen)
 {
     if (pen.style() != Qt::SolidLine || pen.widthF() > 1.0 || pen.brush().style() != Qt::SolidPattern
         || pen.capStyle() != Qt::FlatCap)
         return false;
-    if ((g.renderHints() & QPainter::Antialiasing) || g.opacity() != 1.0
-        || g.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!blendsPlainly(g))
         return false;
     // A scaled device widens the line about its centre but the rectangle from its edge.
     const QPaintDevice* device = g.device();
     if (!device || device->devicePixelRatio() != 1.0)
         return false;
-    const QTransform t = g.combinedTransform();
-    return t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+    return wholePixelShift(g.combinedTransform());
 }
 
 }   // namespace

@@ -19,6 +19,10 @@ class QPen;
 // over): one whose pixels a drawing may work out itself.
 bool GDIp_PlainRaster(const QPainter& g);
 
+// Whether a pen of at most one pixel strokes whole pixels of one opaque colour (solid
+// line, solid brush, alpha 255).
+bool GDIp_PlainPen(const QPen& pen);
+
 // The image whose pixels a drawing may set itself in place of the painter: the one a
 // plain raster painter writes, when it is a 32-bit premultiplied or opaque image, with
 // no system clip and one clip rectangle at most. `shift` is the painter's whole-pixel

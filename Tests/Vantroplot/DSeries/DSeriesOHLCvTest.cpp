@@ -1541,7 +1541,7 @@ protected:
             series->GDIp_SetClip(g);
             QPoint shift;
             QRect area;
-            *direct = DSeries_DirectImage(g, shift, area) != nullptr;
+            *direct = GDIp_DirectImage(g, shift, area) != nullptr;
             g.restore();
         }
         series->DoDraw(g);
@@ -1676,18 +1676,18 @@ TEST(DirectImage, OnlyWithinOneClipRectangle)
     g.translate(5, -3);
     QPoint shift;
     QRect area;
-    EXPECT_EQ(DSeries_DirectImage(g, shift, area), &image);
+    EXPECT_EQ(GDIp_DirectImage(g, shift, area), &image);
     EXPECT_EQ(shift, QPoint(5, -3));
     EXPECT_EQ(area, QRect(0, 0, 100, 80));
     g.setClipRect(QRect(-20, 10, 50, 200));
-    EXPECT_EQ(DSeries_DirectImage(g, shift, area), &image);
+    EXPECT_EQ(GDIp_DirectImage(g, shift, area), &image);
     EXPECT_EQ(area, QRect(0, 7, 35, 73));
     g.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(40, 40, 10, 10));
-    EXPECT_EQ(DSeries_DirectImage(g, shift, area), nullptr);
+    EXPECT_EQ(GDIp_DirectImage(g, shift, area), nullptr);
     QPainterPath round;
     round.addEllipse(10, 10, 40, 30);
     g.setClipPath(round);
-    EXPECT_EQ(DSeries_DirectImage(g, shift, area), nullptr);
+    EXPECT_EQ(GDIp_DirectImage(g, shift, area), nullptr);
 }
 
 } // namespace DSeriesOHLCvTest
