@@ -239,6 +239,10 @@ private:
         }
         if (VantrodeskScript_IsScanStep(verb))
             return VantrodeskScript_ScanStep(m_frame, verb, arg, why);
+        // The property window shows whatever the user's last click chose, a
+        // pane's item or a document window's list.
+        if (verb == u"properties")
+            return Properties(arg, why);
         if (!m_pane || !m_pane->GetVantroMgr()) {
             why = QStringLiteral("no pane with a store chosen");
             return false;
@@ -254,8 +258,6 @@ private:
             QCoreApplication::processEvents();
             return ran;
         }
-        if (verb == u"properties")
-            return Properties(arg, why);
         if (verb == u"datasets") {
             QStringList paths;
             PriceImport_ForEachDataSet(m_pane->GetVantroMgr()->GetRoot(),
