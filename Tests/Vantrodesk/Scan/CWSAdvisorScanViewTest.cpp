@@ -6,6 +6,7 @@
 // sets shown for its own stock only, and the view's property list with its brush
 // edits through the real property window.
 #include "CWSAdvisorScanView.h"
+#include "ScanListCells.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
@@ -310,16 +311,6 @@ TEST_F(ScanView, OpeningRunsNothingAndAnUnmappedScriptIsRefused)
     EXPECT_TRUE(QFile::exists(marker));
 }
 
-// The grid text of the list's cell under that header (empty: no cell).
-QString Cell(const CWSAdvisorScanView& v, int row, const QString& header)
-{
-    const QTableWidget* list = v.ResultList();
-    for (int c = 0; c < list->columnCount(); ++c)
-        if (list->horizontalHeaderItem(c)->text() == header)
-            return list->item(row, c) ? list->item(row, c)->text() : QString();
-    return QStringLiteral("<no column>");
-}
-
 TEST_F(ScanView, SummariesAndCommentsBelongToTheStockTheScriptSetThemFor)
 {
     Script("import QzRoot, QzScanner, QzChart, QzSeries\n"
@@ -334,12 +325,12 @@ TEST_F(ScanView, SummariesAndCommentsBelongToTheStockTheScriptSetThemFor)
     CWSAdvisorScanView& v = Open();
     ASSERT_TRUE(AutoToEnd());
     ASSERT_EQ(v.ListedCodes(), (QStringList{"ABC", "DEF", "GHI"}));
-    EXPECT_EQ(Cell(v, 0, QStringLiteral("\nPrice")), QStringLiteral("abc only"));
-    EXPECT_EQ(Cell(v, 0, QStringLiteral("Comments")), QStringLiteral("first"));
+    EXPECT_EQ(ScanListCell(v, 0, QStringLiteral("\nPrice")), QStringLiteral("abc only"));
+    EXPECT_EQ(ScanListCell(v, 0, QStringLiteral("Comments")), QStringLiteral("first"));
     // The later stocks' script set nothing: their cells stay empty.
     for (int row : {1, 2}) {
-        EXPECT_EQ(Cell(v, row, QStringLiteral("\nPrice")), QString()) << row;
-        EXPECT_EQ(Cell(v, row, QStringLiteral("Comments")), QString()) << row;
+        EXPECT_EQ(ScanListCell(v, row, QStringLiteral("\nPrice")), QString()) << row;
+        EXPECT_EQ(ScanListCell(v, row, QStringLiteral("Comments")), QString()) << row;
     }
 }
 

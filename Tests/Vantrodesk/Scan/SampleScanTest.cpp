@@ -3,6 +3,7 @@
 // script resolved through the workspace's map list and passing the mapped-script
 // rule, and run by a scan over data sets whose means were worked out by hand.
 #include "CWSAdvisorScanView.h"
+#include "ScanListCells.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
@@ -15,8 +16,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDeadlineTimer>
-#include <QHeaderView>
-#include <QTableWidget>
 #include <gtest/gtest.h>
 
 using namespace ZQTest;
@@ -141,17 +140,10 @@ TEST_F(SampleScan, SelectsTheStocksWhose20DayMeanIsAboveTheir50DayMean)
         // 60 10 and (30 x 9 + 20 x 10) / 50 = 9.4.
         {"10.00", "up 11 days", "mean close of 20 days 10.00, of 50 days 9.40"},
     };
-    const QTableWidget* list = m_view->ResultList();
-    auto cell = [&](int row, const QString& header) {
-        for (int c = 0; c < list->columnCount(); ++c)
-            if (list->horizontalHeaderItem(c)->text() == header)
-                return list->item(row, c) ? list->item(row, c)->text() : QString();
-        return QStringLiteral("<no column>");
-    };
     for (int r = 0; r < 2; ++r) {
-        EXPECT_EQ(cell(r, QStringLiteral("\nPrice")), QString::fromLatin1(rows[r].price)) << r;
-        EXPECT_EQ(cell(r, QStringLiteral("\nCTA")), QString::fromLatin1(rows[r].cta)) << r;
-        EXPECT_EQ(cell(r, QStringLiteral("Comments")), QString::fromLatin1(rows[r].comments)) << r;
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("\nPrice")), QString::fromLatin1(rows[r].price)) << r;
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("\nCTA")), QString::fromLatin1(rows[r].cta)) << r;
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("Comments")), QString::fromLatin1(rows[r].comments)) << r;
     }
 }
 
