@@ -424,8 +424,8 @@ void CWSFolioView::OnChunkImport()
     VantroFileRequest request;
     request.open = true;
     request.defaultExt = QStringLiteral("Vdesk#Dataset");
-    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|"
-                                    "All Files (*.*)|*.*||");
+    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|Workspace Dataset "
+                                    "import files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
     request.title = QStringLiteral("Import Dataset");
     QString path;
     if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
