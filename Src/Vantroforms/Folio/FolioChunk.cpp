@@ -1,6 +1,7 @@
 #include "FolioChunk.h"
 
 #include "FolioPaste.h"
+#include "FolioRecords.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 
@@ -8,7 +9,7 @@
 
 namespace FolioChunk_detail {
 
-[[noreturn]] void Refuse(const QString& module, const QString& message)
+[[noreturn]] void RefuseImport(const QString& module, const QString& message)
 {
     Qelpevent::MakeEvent(1).Module_(module).Message(message).Throw(true);
 }
@@ -39,9 +40,9 @@ DovraField FolioReadChunk(const QString& path, const QString& module)
         ThrowQelpevent();
     const DovraField root = chunk->GetRoot();
     if (root.GetName() != QLatin1String(kFolioChunkRoot))
-        Refuse(module, QStringLiteral("Dataset import file not Personnel Data Store compatible"));
+        RefuseImport(module, QStringLiteral("Dataset import file not Personnel Data Store compatible"));
     if (root.r_data().c_wstr() != QLatin1String(kFolioChunkValue))
-        Refuse(module, QStringLiteral("Dataset import file not .Vdesk#Dataset compatible chunk"));
+        RefuseImport(module, QStringLiteral("Dataset import file not .Vdesk#Dataset compatible chunk"));
     // The handle outlives the manager: the tree stays, detached.
     return root;
 }
@@ -50,18 +51,24 @@ QList<DovraField> FolioImportChunk(const DovraField& target, const QString& path
 {
     const DovraField chunk = FolioReadChunk(path, module);
     bool any = false;
+    QList<DovraField> records;
     for (int i = 0; i < chunk.GetCount(); ++i) {
         const DovraField item = chunk.Child(i);
+        if (FolioIsContract(item) || FolioIsPayment(item))
+            records.append(item);
         if (!FolioIsPastedKind(item))
             continue;
         any = true;
         // Accounts hold the record folders the bookings are checked in: one
         // inside another account (or folder) would be neither.
         if (IsAccount(item) && target.HasParent())
-            Refuse(module,
+            RefuseImport(module,
                    QStringLiteral("An account is imported under the portfolio's root only: %1").arg(item.GetName()));
     }
+    // A record exported alone comes back as a record.
+    if (!any && !records.isEmpty())
+        return FolioPasteRecords(target, records, module);
     if (!any)
-        Refuse(module, QStringLiteral("Dataset import file holds no folder to import"));
+        RefuseImport(module, QStringLiteral("Dataset import file holds nothing a portfolio takes"));
     return FolioPaste(target, chunk, module);
 }

@@ -7,7 +7,9 @@
 // contracts, payments and bookings as they were, each under its own name or
 // "<name> - Copy"...; a repeated contract id or a booking split from its
 // counterpart refuses the whole chunk. An account goes only under the
-// portfolio's root (a void-parent item), where accounts live.
+// portfolio's root (a void-parent item), where accounts live. A record
+// exported alone goes back into a transactions or dividends folder
+// (FolioPasteRecords: into the folder itself, the year folder of its date).
 //
 // Ownership: the chunk's store is opened and released inside each call; the
 // imported items are copies owned by the target's tree. Threads: the tree's
@@ -32,6 +34,6 @@ void FolioExportChunk(const DovraField& node, const QString& path);
 DovraField FolioReadChunk(const QString& path, const QString& module);
 
 // Imports the chunk at `path` under `target`; returns the appended items.
-// A chunk holding nothing that goes under a folder is refused ("Dataset import
-// file holds no folder to import").
+// A chunk holding neither folders nor records is refused ("Dataset import
+// file holds nothing a portfolio takes").
 QList<DovraField> FolioImportChunk(const DovraField& target, const QString& path, const QString& module);

@@ -22,7 +22,8 @@ namespace FolioChunkTest {
 constexpr double k3Jan2015 = 42007, k2May2016 = 42492, k1Sep2016 = 42614, k27Feb2017 = 42793, k15Mar2017 = 42809;
 
 // A portfolio "Folio" whose account "Acc" holds 2016's sell S2 (300) booked
-// against 2016's parcel P1 (500) inside Y2016, and 2017's sell S1 (1000)
+// against 2016's parcel P1 (500) inside Y2016 beside the unbooked U (100),
+// and 2017's sell S1 (1000)
 // booked against A (600, 2017) and B (500 of 2015, 400 booked): Y2017 alone is
 // split from Y2015. A payment in its dividends. The account "Other" is empty.
 struct Book : FolioTwoAccounts
@@ -31,6 +32,7 @@ struct Book : FolioTwoAccounts
     {
         const DovraField s2 = Add(acc, "S2", u'S', 300, k1Sep2016);
         const DovraField p1 = Add(acc, "P1", u'B', 500, k2May2016);
+        Add(acc, "U", u'B', 100, k2May2016);   // booked to nothing
         const DovraField s1 = Add(acc, "S1", u'S', 1000, k15Mar2017);
         const DovraField a = Add(acc, "A", u'B', 600, k27Feb2017);
         const DovraField b = Add(acc, "B", u'B', 500, k3Jan2015);
@@ -125,6 +127,40 @@ TEST_F(FolioChunk, AYearFolderOfWholeBookingsGoesIntoAnotherAccount)
     EXPECT_TRUE(Sound(Book::Trans(book.acc)));   // the source is untouched
 }
 
+// A contract or payment exported alone goes back into a record folder: into
+// the folder itself, the year folder of its date; a payment's taken name
+// makes way for the first free one; into a folder inside, that folder.
+TEST_F(FolioChunk, ARecordExportedAloneComesBackAsARecord)
+{
+    Book book;
+    const QString contract = Path("U.Vdesk#Dataset"), payment = Path("0315-BHP.Vdesk#Dataset");
+    const QString again = Path("Again.Vdesk#Dataset");
+    FolioExportChunk(Book::Trans(book.acc)["Y2016"]["U"], contract);
+    FolioExportChunk(book.acc["Dividends"]["Y2017"]["0315-BHP"], payment);
+    const double before = FolioStampNow();
+
+    const QList<DovraField> u = FolioImportChunk(Book::Trans(book.other), contract, QStringLiteral("test"));
+    ASSERT_EQ(u.size(), 1);
+    EXPECT_EQ(u[0], book.root.SelectObject("Folio\\Other\\Transactions\\Y2016\\U"));
+    EXPECT_GT(u[0].r_data().c_double(), before);
+    EXPECT_TRUE(Sound(Book::Trans(book.other)));
+    FolioExportChunk(u[0], again);
+    EXPECT_EQ(Unstamped(again), Unstamped(contract));
+
+    const QList<DovraField> p = FolioImportChunk(book.acc["Dividends"], payment, QStringLiteral("test"));
+    ASSERT_EQ(p.size(), 1);
+    EXPECT_EQ(p[0], book.root.SelectObject("Folio\\Acc\\Dividends\\Y2017\\0315-BHP(0)"));
+    EXPECT_EQ(FolioReadPayment(p[0]).qty, 500);
+
+    const DovraField third = book.root.DeclareItem("Third");
+    FolioDeclareAccountSkeleton(third);
+    const DovraField mine = Book::Trans(third).DeclareItem("Mine");
+    mine.r_Attr().DeclareItem("$Folder");
+    const QList<DovraField> inMine = FolioImportChunk(mine, contract, QStringLiteral("test"));
+    ASSERT_EQ(inMine.size(), 1);
+    EXPECT_EQ(inMine[0].GetParent(), mine);
+}
+
 TEST_F(FolioChunk, RefusalsLeaveTheTargetAsItWas)
 {
     using Make = std::function<void(const Book&, const QString& path)>;
@@ -133,13 +169,13 @@ TEST_F(FolioChunk, RefusalsLeaveTheTargetAsItWas)
             FolioExportChunk(b.root.SelectObject(QString::fromLatin1(path)), file);
         };
     };
-    const auto rootOf = [](const char* name, const char* value) {
-        return [name, value](const Book&, const QString& file) {
+    const auto rootOf = [](const char* name, const char* value, bool folder = true) {
+        return [name, value, folder](const Book&, const QString& file) {
             std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
             ASSERT_TRUE(mgr);
             mgr->GetRoot().r_name().c_name(QString::fromLatin1(name));
             mgr->GetRoot().r_data() = QString::fromLatin1(value);
-            mgr->GetRoot().DeclareItem("F").r_Attr().DeclareItem("$Folder");
+            mgr->GetRoot().DeclareItem("F").r_Attr().DeclareItem(folder ? "$Folder" : "$Plain");
             ASSERT_TRUE(mgr->Save());
         };
     };
@@ -167,8 +203,14 @@ TEST_F(FolioChunk, RefusalsLeaveTheTargetAsItWas)
          .target = "Folio\\Other\\Transactions", .message = "booked against contracts not pasted"},
         {.name = "an account into an account", .make = exportOf("Folio\\Acc"), .target = "Folio\\Other",
          .message = "under the portfolio's root only"},
-        {.name = "a single contract", .make = exportOf("Folio\\Acc\\Transactions\\Y2016\\P1"),
-         .target = "Folio\\Other\\Transactions", .message = "holds no folder"},
+        {.name = "a booked contract alone", .make = exportOf("Folio\\Acc\\Transactions\\Y2016\\P1"),
+         .target = "Folio\\Other\\Transactions", .message = "booked against contracts not pasted"},
+        {.name = "a contract back into its account", .make = exportOf("Folio\\Acc\\Transactions\\Y2016\\U"),
+         .target = "Folio\\Acc\\Transactions", .message = "Contract Identification already exists"},
+        {.name = "a contract outside any record folder", .make = exportOf("Folio\\Acc\\Transactions\\Y2016\\U"),
+         .target = "Folio\\Other", .message = "goes into a transactions or dividends folder"},
+        {.name = "nothing a portfolio takes", .make = rootOf("Vdeskws", "WSFolio", false), .target = "",
+         .message = "holds nothing a portfolio takes"},
         {.name = "a portfolio store, not a chunk", .make = rootOf("Folio", ""), .target = "",
          .message = "not Personnel Data Store compatible"},
         {.name = "a personal store's chunk", .make = rootOf("Vdeskws", "ZAZezoz"), .target = "",
