@@ -38,17 +38,6 @@ QChar BuyOrSell(const QString& text)
 
 bool HasAmount(double v) { return v != kStoredBarNoValue; }
 
-// "Y" and four digits: the name FolioYearFolderName gives, in any case.
-bool IsYearFolderName(const QString& name)
-{
-    if (name.size() != 5 || name.at(0).toUpper() != u'Y')
-        return false;
-    for (qsizetype i = 1; i < name.size(); ++i)
-        if (name.at(i) < u'0' || name.at(i) > u'9')
-            return false;
-    return true;
-}
-
 } // namespace FolioBrokerImport_detail
 
 using namespace FolioBrokerImport_detail;
@@ -196,6 +185,17 @@ struct RecordKeys {
 };
 
 namespace FolioBrokerImport_detail {
+
+// "Y" and four digits: the name FolioYearFolderName gives, in any case.
+bool IsYearFolderName(const QString& name)
+{
+    if (name.size() != 5 || name.at(0).toUpper() != u'Y')
+        return false;
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (name.at(i) < u'0' || name.at(i) > u'9')
+            return false;
+    return true;
+}
 
 // Why an overwrite by `t` would move a booked record off its bookings: a
 // changed code (its case aside), type, date or quantity. Empty when the
