@@ -368,7 +368,7 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
             r.Push();
             continue;
         }
-        if (item["Cde"].r_data().c_wcsicmp(code) != 0 || item["TrdTyp"].r_data().c_wstr() != u"B" ||
+        if (!FolioSameCode(item["Cde"].r_data().c_wstr(), code) || item["TrdTyp"].r_data().c_wstr() != u"B" ||
             item["Dte"].r_data().c_double() > date)
             continue;
         item.DeclareItem("QtyBkd", DovraData(0.0));

@@ -184,6 +184,44 @@ struct RecordKeys {
     const QString price = QStringLiteral("UntPrc"), gst = QStringLiteral("GST");
 };
 
+namespace FolioBrokerImport_detail {
+
+// "Y" and four digits: the name FolioYearFolderName gives, in any case.
+bool IsYearFolderName(const QString& name)
+{
+    if (name.size() != 5 || name.at(0).toUpper() != u'Y')
+        return false;
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (name.at(i) < u'0' || name.at(i) > u'9')
+            return false;
+    return true;
+}
+
+// Why an overwrite by `t` would move a booked record off its bookings: a
+// changed code (its case aside), type, date or quantity. Empty when the
+// record is not booked or the line keeps all four.
+QString BookedChange(const DovraField& record, const SFolioTrade& t, const RecordKeys& k)
+{
+    const DovraField booked = record.SelectItem(k.qtyBkd);
+    if (!booked || (FolioUnits(booked.r_data().c_double()) == 0 && booked.GetCount() == 0))
+        return QString();
+    QStringList changed;
+    if (!FolioSameCode(record[k.code].r_data().c_wstr(), t.code))
+        changed << QStringLiteral("code");
+    if (record[k.type].r_data().c_wstr() != QString(t.tradeType))
+        changed << QStringLiteral("type");
+    if (record[k.date].r_data().c_double() != t.date)
+        changed << QStringLiteral("date");
+    if (HasAmount(t.qty) && FolioUnits(t.qty) != FolioUnits(record[k.qty].r_data().c_double()))
+        changed << QStringLiteral("quantity");
+    if (changed.isEmpty())
+        return QString();
+    return QStringLiteral("booked, its %1 cannot change (undo its bookings first)")
+        .arg(changed.join(QStringLiteral(", ")));
+}
+
+} // namespace FolioBrokerImport_detail
+
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
 {
     static const RecordKeys k;
@@ -238,26 +276,38 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
             ++out.nNew;
             continue;
         }
-        ++out.nExisting;
         const int flag = overwrite ? 1 : 0;
-        const double booked = record[k.qtyBkd].r_data().c_double();
-        const bool isBooked = booked > 0;
+        if (overwrite) {
+            // A booked record keeps what its bookings rest on: a line that
+            // would change it is refused whole, so that no half of it lands.
+            const QString why = BookedChange(record, t, k);
+            if (!why.isEmpty()) {
+                out.refused << t.contractNo + QStringLiteral(": ") + why;
+                continue;
+            }
+        }
+        ++out.nExisting;
         record.DeclareItem(k.code, text = t.code, flag);
         record.DeclareItem(k.company, text = t.company, flag);
         record.DeclareItem(k.number, text = t.contractNo, flag);
         record.DeclareItem(k.date, number = t.date, flag);
-        if (isBooked && overwrite && record[k.type].r_data().c_wstr() != type)
-            out.kept << t.contractNo + QStringLiteral(": booked, its type is kept");
-        else
-            record.DeclareItem(k.type, text = type, flag);
-        for (const auto& a : amounts) {
-            if (!HasAmount(a.value))
-                continue;
-            if (isBooked && overwrite && &a.key == &k.qty && FolioUnits(a.value) < FolioUnits(booked)) {
-                out.kept << t.contractNo + QStringLiteral(": quantity below the units booked is kept");
-                continue;
-            }
-            record.DeclareItem(a.key, number = a.value, flag);
+        record.DeclareItem(k.type, text = type, flag);
+        for (const auto& a : amounts)
+            if (HasAmount(a.value))
+                record.DeclareItem(a.key, number = a.value, flag);
+        // A record filed in a year folder of the target follows its date to
+        // that year's folder; one the user filed elsewhere stays where it is.
+        const DovraField parent = record.GetParent();
+        const QString yearName = FolioYearFolderName(t.date);
+        if (overwrite && parent && parent.GetParent() == target && IsYearFolderName(parent.GetName()) &&
+            parent.GetName().compare(yearName, Qt::CaseInsensitive) != 0) {
+            DovraField& folder = years[FolioDateYear(t.date)];
+            if (!folder)
+                folder = FolioYearFolder(target, t.date);
+            const DovraField moved = folder.Append(record);
+            record.Drop();
+            record = moved;
+            existing.insert(key, record);
         }
         record.r_data() = stampValue;
     }

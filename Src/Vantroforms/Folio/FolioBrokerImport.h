@@ -68,13 +68,15 @@ private:
 struct FolioBrokerWrite {
     qsizetype nNew = 0;       // records made
     qsizetype nExisting = 0;  // records already there (kept, or overwritten)
-    QStringList kept;         // items not overwritten to keep the bookings sound: "<contract>: <why>"
+    QStringList refused;      // lines not written to keep the bookings sound: "<contract>: <why>"
 };
 
 // Writes the trades below target: each into the record of its contract number
 // wherever it lies in the account (the target's subtree), or a new record in the
-// year folder "Y%04d" of its date. Every record's value takes the save's stamp.
-// With overwrite an existing record's items take the trade's values, except that
-// a booked record keeps its type and any quantity below its booked units (listed
-// in `kept`); without it only missing items are added.
+// year folder "Y%04d" of its date. Every record written takes the save's stamp.
+// With overwrite an existing record's items take the trade's values; a record
+// in the year folder of its old date moves to its new date's. A booked record
+// ("QtyBkd" above 0 or naming a counterpart) whose code (case aside), type,
+// date or quantity the line would change is left whole, the line listed in
+// `refused` and not counted. Without overwrite only missing items are added.
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite);

@@ -30,3 +30,11 @@ bool FolioIsPastedKind(const DovraField& item);
 // Appends the pasted items under `target`; returns them (empty: none of the
 // field's children is of a pasted kind).
 QList<DovraField> FolioPaste(const DovraField& target, const DovraField& clip, const QString& module);
+
+// Appends copies of contract and payment records (others are skipped) under
+// `target`, which lies in a transactions or dividends folder (else refused);
+// into that folder itself each goes to the year folder of its date ("Dte", a
+// payment's "DtePayment"), as a new record would. The paste's checks apply to
+// the records together (ids new to the folder and not repeated, bookings
+// among them alone); a payment whose name is taken gets the first free one.
+QList<DovraField> FolioPasteRecords(const DovraField& target, const QList<DovraField>& records, const QString& module);

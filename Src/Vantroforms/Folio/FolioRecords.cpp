@@ -248,6 +248,8 @@ bool FolioStampedAfter(const DovraField& node, double since)
 bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
 bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists("$Payment"); }
 
+bool FolioSameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
 DovraField FolioFindContract(const DovraField& account, const QString& id)
 {
     for (VantroRecurs r(account); !r.IsEoRecurs(); ++r) {

@@ -1,6 +1,5 @@
 #include "FolioService.h"
 
-#include "DovrauiText.h"
 #include "FolioRecords.h"
 
 #include <cmath>
@@ -39,7 +38,7 @@ void AddTradeNames(const DovraField& copy)
 
 bool FolioWildcardMatch(const QString& wildcard, const QString& code)
 {
-    return wildcard.isEmpty() || CString_Wildcard(code, wildcard);
+    return wildcard.isEmpty() || Dovra_Wildcard(wildcard, code);
 }
 
 DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind)

@@ -24,7 +24,9 @@ enum class FolioRecordKind {
     Model,     // "$Contract" of a modelling book: no "QtyBkd"
 };
 
-// Whether a stock code passes a registration's wildcard ('*', '?').
+// Whether a stock code passes a registration's wildcard ('*' any run, '?' one
+// character), case not significant (the codes' rule, FolioRecords.h): a chart
+// of "bhp" gets the trades recorded as "BHP".
 bool FolioWildcardMatch(const QString& wildcard, const QString& code);
 
 // Walks every record of the kind at any depth below `path` (not into

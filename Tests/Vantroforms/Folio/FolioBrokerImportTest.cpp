@@ -79,8 +79,8 @@ TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
     EXPECT_FALSE(c8.Exists(QStringLiteral("TotVal")));   // ...and never written
 
     // Book part of C1, then import changed values: without Overwrite nothing
-    // changes but the stamp; with it the values change, the booked type and a
-    // quantity below the booked units stay.
+    // changes but the stamp; with it a line that would change the booked
+    // record's type and quantity is refused whole.
     SFolioContract sell;
     sell.code = QStringLiteral("ABC");
     sell.contractNo = QStringLiteral("S1");
@@ -95,11 +95,12 @@ TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
     EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.5);
     EXPECT_GT(c1.r_data().c_double(), stamp);
     const FolioBrokerWrite w3 = FolioWriteTrades(account, second.Trades(), true);
-    EXPECT_EQ(w3.nExisting, 1);
-    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.75);
+    EXPECT_EQ(w3.nExisting, 0);
+    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.5);
     EXPECT_EQ(c1[QStringLiteral("TrdTyp")].r_data().c_wstr(), QStringLiteral("B"));
     EXPECT_EQ(c1[QStringLiteral("Qty")].r_data().c_double(), 600);
-    EXPECT_EQ(w3.kept.size(), 2);
+    ASSERT_EQ(w3.refused.size(), 1);
+    EXPECT_EQ(w3.refused[0], QStringLiteral("C1: booked, its type, quantity cannot change (undo its bookings first)"));
     QString fault;
     EXPECT_TRUE(FolioCheckBookings(account, &fault)) << fault.toStdString();
 }

@@ -3,6 +3,7 @@
 // whole with nothing written.
 #include "FolioPaste.h"
 #include "FolioRecords.h"
+#include "FolioTwoAccounts.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +15,15 @@ constexpr double k15Mar2018 = k15Mar2017 + 365;
 
 // A portfolio of two accounts; "Acc" holds a sell of 1000 (2018) booked
 // against parcels A (600) and B (500, 400 booked) of 2017.
-struct Book
+struct Book : FolioTwoAccounts
 {
-    DovraField root{QStringLiteral("Book")};
-    DovraField acc, other;
-    Book()
+    Book() : FolioTwoAccounts(QStringLiteral("Book"))
     {
-        root.r_Attr().DeclareItem("$WSFolio");
-        acc = root.DeclareItem("Acc");
-        other = root.DeclareItem("Other");
-        FolioDeclareAccountSkeleton(acc);
-        FolioDeclareAccountSkeleton(other);
         const DovraField sell = Add(acc, "S1", u'S', 1000, k15Mar2018);
         const DovraField a = Add(acc, "A", u'B', 600, k15Mar2017);
         const DovraField b = Add(acc, "B", u'B', 500, k15Mar2017 + 1);
         FolioAllocate(Trans(acc), sell, a);
         FolioAllocate(Trans(acc), sell, b);
-    }
-    static DovraField Trans(const DovraField& account) { return account["Transactions"]; }
-    static DovraField Add(const DovraField& account, const char* id, QChar type, double qty, double date)
-    {
-        SFolioContract c;
-        c.code = QStringLiteral("BHP");
-        c.contractNo = QString::fromLatin1(id);
-        c.date = date;
-        c.tradeType = type;
-        c.qty = qty;
-        c.unitPrice = 10;
-        return FolioInsertContract(Trans(account), c);
     }
     // Everything the tree holds, to see that a refusal wrote nothing.
     QByteArray Dump() const
