@@ -109,12 +109,15 @@ void CWSFolioContractDlg::Build(bool withMatch)
     m_brokerage = AddNumber(this, m_form, QStringLiteral("Brokerage:"), 2102);
     m_gst = AddNumber(this, m_form, QStringLiteral("GST:"), 2097);
     m_total = AddNumber(this, m_form, QStringLiteral("Total Value:"), 2067);
-    m_form->addRow(new QLabel(QStringLiteral("External Trade References && Comments:"), this));
+    m_form->addRow(new QLabel(QStringLiteral("External Trade References & Comments:"), this));
     QPushButton* test = AddEditWithTest(this, m_form, QStringLiteral("Ref URL:"), 2058, 255, 2029, &m_webRef);
     m_comments = AddEdit(this, m_form, QStringLiteral("Comments:"), 2027, 127);
     m_action = SetId(new QPushButton(QStringLiteral("Action"), this), 2020);
     m_action->setAutoDefault(false);
     m_form->addRow(m_action);
+
+    m_amounts = std::make_unique<TradeAmounts>(m_qty, m_price, m_value, m_brokerage, m_total);
+    m_amounts->UpdateOnEdits(this, [this] { return m_loading; });
 
     connect(test, &QPushButton::clicked, this, &CWSFolioContractDlg::OnBtnClickedItemWebRef);
     connect(m_action, &QPushButton::clicked, this, &CWSFolioContractDlg::OnBtnClickedSaveItem);
@@ -158,12 +161,13 @@ void CWSFolioContractDlg::OnInitDialog()
         const struct {
             const char* key;
             QLineEdit* edit;
-        } numbers[] = {{"GST", m_gst}, {"UntPrc", m_price}, {"Brkage", m_brokerage}, {"TrdVal", m_value},
-                       {"TotVal", m_total}};
+            void (*show)(QLineEdit*, double);
+        } numbers[] = {{"GST", m_gst, SetMoney},       {"UntPrc", m_price, SetPrice}, {"Brkage", m_brokerage, SetMoney},
+                       {"TrdVal", m_value, SetMoney}, {"TotVal", m_total, SetMoney}};
         for (const auto& n : numbers) {
             const double v = Stored(r, n.key, &has);
             if (has)
-                SetNumber(n.edit, v);
+                n.show(n.edit, v);
         }
         const QString type = StoredText(r, "TrdTyp");
         if (!type.isEmpty())
@@ -172,8 +176,10 @@ void CWSFolioContractDlg::OnInitDialog()
             m_buySell->setCurrentIndex(m_tradeType == u'S' ? 1 : 0);
     } else {
         SetDate(m_date, NowDate());
-        for (QLineEdit* e : {m_qty, m_price, m_value, m_brokerage, m_gst, m_total})
-            SetNumber(e, 0);
+        SetUnits(m_qty, 0);
+        SetPrice(m_price, 0);
+        for (QLineEdit* e : {m_value, m_brokerage, m_gst, m_total})
+            SetMoney(e, 0);
     }
     DoStatusUpdate();
     RequestStockDetails(m_code->text());
@@ -186,16 +192,10 @@ void CWSFolioContractDlg::DoStatusUpdate()
     for (QWidget* w : std::initializer_list<QWidget*>{m_id, m_code, m_date})
         w->setEnabled(mode == 2);
     m_buySell->setEnabled(false);
-    // The trade value follows quantity and price until the user enters one.
-    bool okQty = false, okPrice = false, okValue = false;
+    // The trade value and total follow what they derive from until the user enters one.
+    m_amounts->Update();
+    bool okQty = false;
     const double qty = m_qty->text().trimmed().toDouble(&okQty);
-    const double price = m_price->text().trimmed().toDouble(&okPrice);
-    const double value = m_value->text().trimmed().isEmpty() ? 0.0 : m_value->text().trimmed().toDouble(&okValue);
-    if (okQty && okPrice && (okValue || m_value->text().trimmed().isEmpty())) {
-        const double computed = FolioTradeValue(qty, price, value);
-        if (computed != value)
-            SetNumber(m_value, computed);
-    }
     m_action->setEnabled(mode > 0 && !(mode == 2 && (m_code->text().isEmpty() || m_id->text().isEmpty())));
     double booked = 0;
     if (m_record) {

@@ -2,6 +2,7 @@
 
 #include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
+#include "FolioRecords.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
@@ -64,6 +65,85 @@ void SetUnits(QLineEdit* edit, double value)
 {
     const double units = std::isfinite(value) ? std::trunc(std::fabs(value)) : 0.0;
     edit->setText(QString::number(units, 'f', 0));
+}
+
+QString MoneyText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double cents = std::round(value * 100) / 100;
+    return QString::number(cents == 0 ? 0.0 : cents, 'f', 2);   // never "-0.00"
+}
+
+QString PriceText(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 2)
+        return MoneyText(value);
+    const double rounded = std::round(value * 10000) / 10000;
+    QString text = QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
+        text.chop(1);
+    return text;
+}
+
+void SetMoney(QLineEdit* edit, double value)
+{
+    edit->setText(MoneyText(value));
+}
+
+void SetPrice(QLineEdit* edit, double value)
+{
+    edit->setText(PriceText(value));
+}
+
+bool DerivedAmount::Follows() const
+{
+    const QString text = m_edit->text().trimmed();
+    if (text.isEmpty() || text == m_given)
+        return true;
+    bool ok = false;
+    const double shown = text.toDouble(&ok);
+    return ok && !(shown > 0);
+}
+
+void DerivedAmount::Follow(double value)
+{
+    if (!Follows())
+        return;
+    m_given = MoneyText(value);
+    if (m_edit->text() != m_given)
+        m_edit->setText(m_given);
+}
+
+TradeAmounts::TradeAmounts(QLineEdit* qty, QLineEdit* price, QLineEdit* value, QLineEdit* brokerage, QLineEdit* total)
+    : m_qty(qty), m_price(price), m_valueBox(value), m_brokerage(brokerage), m_value(value), m_total(total)
+{
+}
+
+void TradeAmounts::Update()
+{
+    auto read = [](const QLineEdit* e, double& out) {
+        const QString text = e->text().trimmed();
+        bool ok = text.isEmpty();
+        out = ok ? 0.0 : text.toDouble(&ok);
+        return ok && std::isfinite(out);
+    };
+    double qty = 0, price = 0, value = 0, brokerage = 0;
+    if (read(m_qty, qty) && read(m_price, price)) {
+        const qint64 units = FolioUnits(qty);
+        m_value.Follow(units != 0 && price > 0 ? double(units) * price : 0.0);
+    }
+    if (read(m_valueBox, value) && read(m_brokerage, brokerage))
+        m_total.Follow(value > 0 ? value + brokerage : 0.0);
+}
+
+void TradeAmounts::UpdateOnEdits(QObject* context, std::function<bool()> paused)
+{
+    for (QLineEdit* e : {m_qty, m_price, m_valueBox, m_brokerage})
+        QObject::connect(e, &QLineEdit::textChanged, context, [this, paused] {
+            if (!paused || !paused())
+                Update();
+        });
 }
 
 bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out)
