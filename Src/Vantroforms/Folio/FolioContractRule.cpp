@@ -5,15 +5,17 @@
 
 #include <cmath>
 
-namespace {
+namespace FolioContractRule_detail {
 
 QString Number(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
 
 // Day numbers of 1900-01-01 and 10000-01-01: the window is [first, end).
-constexpr double kFirstDay = 2;
-constexpr double kEndDay = 2958466;
+constexpr double kWindowFirstDay = 2;
+constexpr double kWindowEndDay = 2958466;
 
-} // namespace
+} // namespace FolioContractRule_detail
+
+using namespace FolioContractRule_detail;
 
 QString FolioYearFault(int year)
 {
@@ -28,7 +30,7 @@ QString FolioContractFault(double qty, double unitPrice, double date)
         return QStringLiteral("quantity %1 is not a whole number of units from 0 to %2").arg(Number(qty), Number(kFolioQtyMax));
     if (unitPrice != kFolioNoValue && !(std::isfinite(unitPrice) && unitPrice >= 0))
         return QStringLiteral("unit price %1 is not a number of 0 or more").arg(Number(unitPrice));
-    if (date != kFolioNoValue && !(date >= kFirstDay && date < kEndDay)) {
+    if (date != kFolioNoValue && !(date >= kWindowFirstDay && date < kWindowEndDay)) {
         // The year when the day number has one, else the number itself.
         if (std::isfinite(date) && std::fabs(date) < 1e9)
             return QStringLiteral("date: ") + FolioYearFault(QDate(1899, 12, 30).addDays(qint64(std::floor(date))).year());
