@@ -110,15 +110,18 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
         *why = FolioContractFault(r.dQuantity, r.dUnitPrice, double(kTradeDayZero.daysTo(r.date)));
     if (!why->isEmpty())
         return false;
-    const QString key = r.sContractNo.toLower();
+    // Copies of their own size: the record's texts stay the parser's buffers for
+    // the next line, and a trade (or key) holds no more than its characters.
+    const QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
+    const QString key = contractNo.toLower();
     if (m_contracts.contains(key)) {
         *repeated = true;
         return false;
     }
     t = SFolioTrade();
-    t.code = r.sCode;
-    t.company = r.sCompany;
-    t.contractNo = r.sContractNo;
+    t.code = QString(r.sCode.constData(), r.sCode.size());
+    t.company = QString(r.sCompany.constData(), r.sCompany.size());
+    t.contractNo = contractNo;
     t.date = double(kTradeDayZero.daysTo(r.date));
     t.tradeType = type;
     t.qty = r.dQuantity;

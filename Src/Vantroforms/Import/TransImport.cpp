@@ -121,7 +121,15 @@ QString TransLineParser::FailedField() const
 template <class Inner>
 bool TransLineParser::Apply(Inner& inner, STransRecord& r, QStringList* cells)
 {
-    r = STransRecord();
+    // Reset field by field: each text keeps its buffer from line to line, so a
+    // line's texts are read without an allocation while no one shares them.
+    r.nDay = r.nMonth = r.nYear = r.nYearDigits = 0;
+    for (QString* text : {&r.sCode, &r.sCompany, &r.sContractNo, &r.sBoS})
+        text->truncate(0);
+    r.cTradeType = QChar();
+    for (double* value : {&r.dQuantity, &r.dUnitPrice, &r.dTradeValue, &r.dBrokerage, &r.dGST, &r.dTotalValue})
+        *value = kStoredBarNoValue;
+    r.date = QDate();
     m_item = m_failedItem = -1;
     m_failedArg = ScanFieldArg::None;
     TransImport_detail::TrackedLine<Inner> scanner{inner, m_item, m_failedItem, m_failedArg};
@@ -132,19 +140,13 @@ bool TransLineParser::Apply(Inner& inner, STransRecord& r, QStringList* cells)
         case TransKind_Company:
         case TransKind_ContractNo:
         case TransKind_BoS: {
-            const int n = ScanStyledText(scanner, index, item, 1024, m_text, cell);
-            if (n >= 1) {
-                if (item.nKind == ParseKind_Code)
-                    r.sCode = m_text;
-                else if (item.nKind == TransKind_Company)
-                    r.sCompany = m_text;
-                else if (item.nKind == TransKind_ContractNo)
-                    r.sContractNo = m_text;
-                else {
-                    r.sBoS = m_text;
-                    r.cTradeType = m_text.isEmpty() ? QChar() : m_text.at(0);
-                }
-            }
+            QString& text = item.nKind == ParseKind_Code       ? r.sCode
+                            : item.nKind == TransKind_Company  ? r.sCompany
+                            : item.nKind == TransKind_ContractNo ? r.sContractNo
+                                                                 : r.sBoS;
+            const int n = ScanStyledText(scanner, index, item, 1024, text, cell);
+            if (n >= 1 && item.nKind == TransKind_BoS)
+                r.cTradeType = text.isEmpty() ? QChar() : text.at(0);
             return n;
         }
         case TransKind_Quantity: return ScanStyledNumber(scanner, index, item, r.dQuantity, "%.0f", cell);

@@ -22,7 +22,9 @@
 #include "StoredBar.h"
 #include "StyledLine.h"
 
-// One line's trade; values not read hold kStoredBarNoValue ("no value").
+// One line's trade; values not read hold kStoredBarNoValue ("no value"). The
+// parser reads into the record's own texts: a caller that keeps them beyond the
+// next line takes copies, or the next line allocates them anew.
 struct STransRecord {
     int nDay = 0;
     int nMonth = 0;
@@ -83,5 +85,4 @@ private:
     bool m_interpret = false;
     CLParser m_parser;
     CompiledScan m_compiled;
-    QString m_text;
 };
