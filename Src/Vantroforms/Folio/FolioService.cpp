@@ -99,12 +99,21 @@ bool FolioModelPostCheck(const DovraField& request, QString* fault)
         if (item && (!IsNumber(item) || !std::isfinite(item.r_data().c_double())))
             return fail(QStringLiteral("\"%1\" is not a finite amount").arg(QLatin1String(name)));
     }
-    // Missing amounts are filed as 0, and are checked as such.
-    const QString rule = FolioContractFault(request[QStringLiteral("Qty")].r_data().c_double(),
-                                            request[QStringLiteral("UntPrc")].r_data().c_double(),
-                                            date.r_data().c_double());
-    if (!rule.isEmpty())
-        return fail(QStringLiteral("Trade refused: ") + rule);
+    // The contract rule item by item, so that the fault names the item. Missing
+    // amounts are filed as 0, and are checked as such.
+    const double qty = request[QStringLiteral("Qty")].r_data().c_double();
+    const double price = request[QStringLiteral("UntPrc")].r_data().c_double();
+    const struct {
+        const char* name;
+        QString fault;
+    } rules[] = {
+        {.name = "Qty", .fault = FolioContractFault(qty, kFolioNoValue, kFolioNoValue)},
+        {.name = "UntPrc", .fault = FolioContractFault(kFolioNoValue, price, kFolioNoValue)},
+        {.name = "Dte", .fault = FolioContractFault(kFolioNoValue, kFolioNoValue, date.r_data().c_double())},
+    };
+    for (const auto& r : rules)
+        if (!r.fault.isEmpty())
+            return fail(QStringLiteral("\"%1\" refused: %2").arg(QLatin1String(r.name), r.fault));
     const QString type = request[QStringLiteral("TrdTyp")].r_data().c_wstr();
     if (type != QStringLiteral("B") && type != QStringLiteral("S"))
         return fail(QStringLiteral("\"TrdTyp\" is neither B nor S"));
