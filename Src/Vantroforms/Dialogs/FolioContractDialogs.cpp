@@ -1,6 +1,7 @@
 #include "FolioContractDialogs.h"
 
 #include "ConfigDialogParts.h"
+#include "FolioContractRule.h"
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -232,7 +233,10 @@ bool CWSFolioContractDlg::ReadForm(const char* member, SFolioContract& c) const
     c.comments = m_comments->text();
     return ReadUnits(this, member, m_qty, c.qty) && ReadNumber(this, member, m_price, c.unitPrice) &&
            ReadNumber(this, member, m_value, c.tradeValue) && ReadNumber(this, member, m_brokerage, c.brokerage) &&
-           ReadNumber(this, member, m_gst, c.gst) && ReadNumber(this, member, m_total, c.totalValue);
+           ReadNumber(this, member, m_gst, c.gst) && ReadNumber(this, member, m_total, c.totalValue) &&
+           // The date is written only by an insert.
+           CheckContract(this, member, m_qty, c.qty, m_price, c.unitPrice, m_date,
+                         EditMode() == 2 || !m_record ? c.date : kFolioNoValue);
 }
 
 void CWSFolioContractDlg::OnBtnClickedSaveItem()

@@ -2,6 +2,7 @@
 
 #include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
@@ -172,6 +173,27 @@ bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* e
     dialog->Refuse(member, QStringLiteral("Please enter an unsigned integer."));
     edit->setFocus();
     return false;
+}
+
+bool CheckContract(const VantroformsDialog* dialog, const char* member, QLineEdit* qty, double qtyValue,
+                   QLineEdit* price, double priceValue, QDateTimeEdit* date, double dateValue)
+{
+    const struct {
+        QWidget* box;
+        QString fault;
+    } checks[] = {
+        {qty, FolioContractFault(qtyValue, kFolioNoValue, kFolioNoValue)},
+        {price, FolioContractFault(kFolioNoValue, priceValue, kFolioNoValue)},
+        {date, FolioContractFault(kFolioNoValue, kFolioNoValue, dateValue)},
+    };
+    for (const auto& c : checks) {
+        if (c.fault.isEmpty())
+            continue;
+        dialog->Refuse(member, QStringLiteral("Contract refused: ") + c.fault);
+        c.box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void SetDate(QDateTimeEdit* edit, double dateTime)

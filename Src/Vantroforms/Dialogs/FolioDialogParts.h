@@ -78,6 +78,10 @@ private:
 // False (reported, focus on the box) when the box holds no number.
 bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
 bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
+// The contract rule (FolioContractRule.h) over a form's quantity, unit price
+// and date: false (reported, focus on the box at fault) when one breaks it.
+bool CheckContract(const VantroformsDialog* dialog, const char* member, QLineEdit* qty, double qtyValue,
+                   QLineEdit* price, double priceValue, QDateTimeEdit* date, double dateValue);
 
 void SetDate(QDateTimeEdit* edit, double dateTime);
 double GetDate(const QDateTimeEdit* edit);

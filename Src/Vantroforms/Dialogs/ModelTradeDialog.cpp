@@ -1,6 +1,7 @@
 #include "ModelTradeDialog.h"
 
 #include "ConfigDialogParts.h"
+#include "FolioContractRule.h"
 #include "FolioDialogParts.h"
 #include "FolioRecords.h"
 #include "DovrauiWeb.h"
@@ -289,7 +290,10 @@ bool CWSModelTradeDlg::ReadForm(const char* member, double v[6]) const
 {
     return ReadUnits(this, member, m_qty, v[Qty]) && ReadNumber(this, member, m_price, v[UnitPrice]) &&
            ReadNumber(this, member, m_value, v[TradeValue]) && ReadNumber(this, member, m_brokerage, v[Brokerage]) &&
-           ReadNumber(this, member, m_gst, v[GST]) && ReadNumber(this, member, m_total, v[TotalValue]);
+           ReadNumber(this, member, m_gst, v[GST]) && ReadNumber(this, member, m_total, v[TotalValue]) &&
+           // A stored trade's date is not written again.
+           CheckContract(this, member, m_qty, v[Qty], m_price, v[UnitPrice], m_date,
+                         m_nMode == 1 ? GetDate(m_date) : kFolioNoValue);
 }
 
 void CWSModelTradeDlg::OnBtnClickedSaveItem()

@@ -1,7 +1,9 @@
 #include "FolioBrokerImport.h"
 
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 #include "ImportText.h"
+#include "Qelpevent.h"
 
 #include <QDate>
 
@@ -37,6 +39,7 @@ QChar BuyOrSell(const QString& text)
 }
 
 bool HasAmount(double v) { return v != kStoredBarNoValue; }
+static_assert(kFolioNoValue == kStoredBarNoValue, "a trade's missing amount is the contract rule's no value");
 
 } // namespace FolioBrokerImport_detail
 
@@ -54,21 +57,42 @@ void FolioBrokerParse::Clear()
 bool FolioBrokerParse::ParseLine(QStringView line, SFolioTrade& t, QString* why, bool* repeated, QStringList* cells)
 {
     STransRecord r;
-    return Take(m_parser.ParseLine(line, r, cells), line, r, t, why, repeated);
+    return Take(Scan(false, line, {}, r, cells, why), line, r, t, why, repeated);
+}
+
+bool FolioBrokerParse::Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells,
+                            QString* why)
+{
+    why->clear();
+    try {
+        return isAscii ? m_parser.ParseLineLatin1(ascii, r, cells) : m_parser.ParseLine(text, r, cells);
+    } catch (const Qelpevent& e) {
+        // What the scanner cannot read is this line's fault alone.
+        *why = m_parser.LastField() + QStringLiteral(": ") + e.GetMessage();
+        if (cells) {
+            for (QString& c : *cells)
+                c.clear();
+        }
+        return false;
+    }
 }
 
 bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why,
                             bool* repeated)
 {
     *repeated = false;
-    why->clear();
     if (!parsed) {
-        if (!IsBlankLine(line))
-            *why = QStringLiteral("does not fit the style");
+        if (why->isEmpty() && !IsBlankLine(line)) {
+            const QString field = m_parser.FailedField();
+            *why = QStringLiteral("does not fit the style: ") + (field.isEmpty() ? QStringLiteral("no year") : field);
+        }
         return false;
     }
+    why->clear();
     const QChar type = BuyOrSell(r.sBoS);
-    if (!r.date.isValid())
+    if (const QString year = FolioYearFault(r.nYear); !year.isEmpty())
+        *why = QStringLiteral("date: ") + year;
+    else if (!r.date.isValid())
         *why = QStringLiteral("no calendar date");
     else if (type.isNull())
         *why = QStringLiteral("buy-or-sell is not Buy or Sell");
@@ -82,17 +106,22 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
         *why = QStringLiteral("stock code longer than %1 characters").arg(kFolioCodeMax);
     else if (r.sCompany.size() > kFolioNameMax)
         *why = QStringLiteral("company longer than %1 characters").arg(kFolioNameMax);
+    else
+        *why = FolioContractFault(r.dQuantity, r.dUnitPrice, double(kTradeDayZero.daysTo(r.date)));
     if (!why->isEmpty())
         return false;
-    const QString key = r.sContractNo.toLower();
+    // Copies of their own size: the record's texts stay the parser's buffers for
+    // the next line, and a trade (or key) holds no more than its characters.
+    const QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
+    const QString key = contractNo.toLower();
     if (m_contracts.contains(key)) {
         *repeated = true;
         return false;
     }
     t = SFolioTrade();
-    t.code = r.sCode;
-    t.company = r.sCompany;
-    t.contractNo = r.sContractNo;
+    t.code = QString(r.sCode.constData(), r.sCode.size());
+    t.company = QString(r.sCompany.constData(), r.sCompany.size());
+    t.contractNo = contractNo;
     t.date = double(kTradeDayZero.daysTo(r.date));
     t.tradeType = type;
     t.qty = r.dQuantity;
@@ -128,8 +157,8 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
         }
         // ASCII lines take the scanner's fast path, as the price importers do.
         QStringList* const shown = preview ? &cells : nullptr;
-        const bool parsed = reader.IsAscii() ? m_parser.ParseLineLatin1(reader.Ascii(), record, shown)
-                                             : m_parser.ParseLine(reader.Text(), record, shown);
+        const bool parsed = reader.IsAscii() ? Scan(true, {}, reader.Ascii(), record, shown, &why)
+                                             : Scan(false, reader.Text(), {}, record, shown, &why);
         // The line's text only for a line that did not parse: an ASCII line
         // would otherwise be widened for nothing.
         const bool kept = Take(parsed, parsed ? QStringView() : reader.Text(), record, trade, &why, &repeated);
@@ -149,6 +178,7 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
             progress(lastReport, reader.Size());
         }
     }
+    m_summary.bLatin1 = m_summary.bLatin1 || reader.GetEncoding() == ImportTextReader::Encoding::Latin1;
     if (reader.Failed())
         ImportText_Raise(module, reader);
     if (progress)

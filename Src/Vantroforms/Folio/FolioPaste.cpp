@@ -1,5 +1,6 @@
 #include "FolioPaste.h"
 
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 #include "Qelpevent.h"
 
@@ -38,8 +39,16 @@ QList<DovraField> Contracts(const DovraField& node)
     return out;
 }
 
-// One folder of records: ids new to `taken` and not repeated, bookings
-// between the records of `unit` alone.
+// A record's amount; a missing item is no value.
+double Amount(const DovraField& record, const QString& name)
+{
+    const DovraField item = record.SelectItem(name);
+    return item ? item.r_data().c_double() : kFolioNoValue;
+}
+
+// One folder of records: ids new to `taken` and not repeated, quantities,
+// prices and dates by the contract rule, bookings between the records of
+// `unit` alone.
 void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& module)
 {
     for (const DovraField& c : Contracts(unit)) {
@@ -47,6 +56,10 @@ void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& modul
         if (taken.contains(id))
             Refuse(module, QStringLiteral("Contract Identification already exists: %1").arg(c.GetName()));
         taken.insert(id);
+        const QString fault = FolioContractFault(Amount(c, QStringLiteral("Qty")), Amount(c, QStringLiteral("UntPrc")),
+                                                 Amount(c, QStringLiteral("Dte")));
+        if (!fault.isEmpty())
+            Refuse(module, QStringLiteral("Contract %1 refused: %2").arg(c.GetName(), fault));
     }
     QString fault;
     if (!FolioCheckBookings(unit, &fault))

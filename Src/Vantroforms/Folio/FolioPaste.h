@@ -7,8 +7,9 @@
 //
 // Contracts stay unique and soundly booked: in the transactions (or dividends)
 // folder that holds the target, no pasted contract may take an id already
-// there or repeat one, and a pasted contract's bookings must name contracts
-// pasted with it; a pasted folder holding such folders is checked per folder.
+// there or repeat one, its quantity, unit price and date must keep the
+// contract rule (FolioContractRule.h; a missing item passes), and a pasted
+// contract's bookings must name contracts pasted with it; a pasted folder holding such folders is checked per folder.
 // Anything else refuses the whole paste before a single item is appended.
 // Pasted contracts and payments take a new stamp, so that the markups hear of
 // them as of any new record.

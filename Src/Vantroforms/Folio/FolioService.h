@@ -41,9 +41,10 @@ bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& w
 // The copy a markup receives for one record (the publication's copy).
 DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind);
 
-// Checks a "WSModelTradePost" request before anything is written: a date of
-// the years 1900 to 9999, finite amounts, a whole "Qty" >= 0, "TrdTyp" 'B' or
-// 'S', texts within their limits. False with the fault named in `fault`.
+// Checks a "WSModelTradePost" request before anything is written: a numeric
+// "Dte", finite amounts, "Qty", "UntPrc" and "Dte" by the contract rule
+// (FolioContractRule.h), "TrdTyp" 'B' or 'S', texts within their limits. False
+// with the fault named in `fault`.
 bool FolioModelPostCheck(const DovraField& request, QString* fault);
 
 // Files a checked post under the account's "Transactions" item: the year

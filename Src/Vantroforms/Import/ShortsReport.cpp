@@ -155,6 +155,7 @@ void ShortsReport::Read(ImportTextReader& reader, const QString& module, int pre
             progress(lastReport, reader.Size());
         }
     }
+    m_summary.bLatin1 = reader.GetEncoding() == ImportTextReader::Encoding::Latin1;
     if (reader.Failed())
         ImportText_Raise(module, reader);
 }

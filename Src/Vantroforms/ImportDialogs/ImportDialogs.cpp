@@ -322,6 +322,8 @@ void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParse
         text += QStringLiteral(", lines dropped for a code already read: %1").arg(s.nRepeated);
     if (s.notes.size() < s.nBad + s.nRepeated)
         text += QStringLiteral(" (the first %1 listed)").arg(s.notes.size());
+    if (s.bLatin1)
+        text += QStringLiteral("; the file is not UTF-8: read as Latin-1");
     m_summary->setText(text);
 }
 

@@ -274,6 +274,33 @@ TEST(FolioContractDialog, ATakenIdentificationIsRefusedByInsertAndByOk)
     }
 }
 
+// The contract rule, checked when the form is read: the refusal names the
+// value and nothing is written.
+TEST(FolioContractDialog, AContractOutsideTheContractRuleIsRefusedAtInsert)
+{
+    const struct {
+        const char* name;
+        double date;
+        const char* price;
+        const char* fault;
+    } cases[] = {
+        {"dated 1800", -36522, "2.5", "Contract refused: date: year 1800"},   // 1800-01-01 by hand
+        {"negative price", k15Mar2018, "-2.5", "Contract refused: unit price -2.5"},
+    };
+    for (const auto& c : cases) {
+        Portfolio p;
+        QelpeventCapture capture;
+        EXPECT_EQ(RunNew(p.account, "C1", c.date, false, capture,
+                         [&](QDialog& d) { Edit(d, 2100)->setText(QString::fromLatin1(c.price)); }),
+                  IDCANCEL)
+            << c.name;
+        EXPECT_EQ(p.account.GetCount(), 0) << c.name;
+        ASSERT_GE(capture.Count(), 1u) << c.name;
+        EXPECT_TRUE(capture.Events()[0].GetMessage().startsWith(QLatin1String(c.fault)))
+            << c.name << ": " << capture.Events()[0].GetMessage().toStdString();
+    }
+}
+
 TEST(FolioContractDialog, ANegativeStoredQuantityShowsAndSavesItsSize)
 {
     Portfolio p;

@@ -69,17 +69,33 @@ struct Book {
 
 QPushButton* Button(QDialog& d, int id) { return d.findChild<QPushButton*>(QString::number(id)); }
 
+// A modelling book, the stand-in pane on the hub "MFC" and a chart's settings:
+// what a new trade's dialog posts to.
+struct PostScene {
+    Book book;
+    QelpeerHub hub{"MFC"};
+    FakeModelPane pane;
+    DovraField chart{QStringLiteral("ChartSettings")};
+    QelpeventCapture capture;
+    PromptScope scope;
+    PostScene() { hub.RegisterTarget(&pane); }
+    // The dialog of a new trade of "ABC" on that date at that price.
+    void Open(CWSModelTradeDlg& dlg, double date, double price)
+    {
+        dlg.m_pLstDStores = &book.stores;
+        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), date, price);
+        pane.RegisterTarget(&dlg);
+    }
+};
+
 TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSender)
 {
     for (const bool foreign : {false, true}) {
-        Book book;
-        QelpeerHub hub("MFC");
-        FakeModelPane pane;
-        hub.RegisterTarget(&pane);
-        DovraField chart(QStringLiteral("ChartSettings"));
-        QelpeventCapture capture;
-        PromptScope scope;
-        scope.prompt.AnswerDialog([&](QDialog& dialog) {
+        PostScene scene;
+        Book& book = scene.book;
+        FakeModelPane& pane = scene.pane;
+        QelpeventCapture& capture = scene.capture;
+        scene.scope.prompt.AnswerDialog([&](QDialog& dialog) {
             auto& d = static_cast<CWSModelTradeDlg&>(dialog);
             pane.replyAs = foreign ? d.GetTargetID() + 1000 : 0;
             EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("2113"))->currentText(), book.mgr->GetRootname());
@@ -98,10 +114,8 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("2113"))->isEnabled());
             d.accept();
         });
-        CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
-        dlg.m_pLstDStores = &book.stores;
-        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 42006.5, 2.5);
-        pane.RegisterTarget(&dlg);
+        CWSModelTradeDlg dlg(&scene.chart, nullptr, nullptr);
+        scene.Open(dlg, 42006.5, 2.5);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         ASSERT_EQ(pane.posts.size(), 1) << foreign;
         const DovraField post = pane.posts[0];
@@ -120,7 +134,7 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             EXPECT_TRUE(capture.Events()[0].GetAdvice().contains(QStringLiteral("Modelling post trade request abandoned")));
         }
         // The next opening proposes the same store, account and quantity.
-        const DovraField settings = chart.r_Attr().SelectItem(QStringLiteral("CWSModelTradeDlg"));
+        const DovraField settings = scene.chart.r_Attr().SelectItem(QStringLiteral("CWSModelTradeDlg"));
         EXPECT_EQ(settings[QStringLiteral("MDStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
         EXPECT_EQ(settings[QStringLiteral("Qty")].r_data().c_double(), 100);
     }
@@ -168,6 +182,37 @@ TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
     EXPECT_EQ(trade[QStringLiteral("Dte")].r_data().c_double(), 42006);
     EXPECT_EQ(trade[QStringLiteral("WSMStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
     EXPECT_GT(trade.r_data().c_double(), stamp);
+}
+
+// The contract rule refuses a post at the dialog, before a message is sent.
+TEST(ModelTradeDialog, APostOutsideTheContractRuleIsRefusedAndNotSent)
+{
+    const struct {
+        const char* name;
+        double date, price;
+        const char* fault;
+    } cases[] = {
+        {"negative price", 42006.5, -2.5, "Contract refused: unit price -2.5"},
+        {"dated 1800", -36522, 2.5, "Contract refused: date: year 1800"},   // 1800-01-01 by hand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostScene scene;
+        scene.scope.prompt.AnswerDialog([&](QDialog& d) {
+            Edit(d, 2062)->setText(QStringLiteral("100"));
+            Button(d, 2020)->click();
+            VantroTest::PumpUntil([] { return false; }, 100);
+            EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Post"));   // still to post
+            d.reject();
+        });
+        CWSModelTradeDlg dlg(&scene.chart, nullptr, nullptr);
+        scene.Open(dlg, c.date, c.price);
+        dlg.DoModal();
+        EXPECT_TRUE(scene.pane.posts.isEmpty());
+        ASSERT_EQ(scene.capture.Count(), 1u);
+        EXPECT_TRUE(scene.capture.Events()[0].GetMessage().startsWith(QLatin1String(c.fault)))
+            << scene.capture.Events()[0].GetMessage().toStdString();
+    }
 }
 
 TEST(ModelTradeDialog, NoModellingStoreIsReportedAtOpeningAndTheDialogIsNotShown)

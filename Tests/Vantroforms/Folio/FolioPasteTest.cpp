@@ -135,4 +135,43 @@ TEST(FolioPaste, AccountUnderTheRootIsCheckedPerRecordFolder)
     EXPECT_TRUE(Sound(again[0]["Transactions"]));
 }
 
+// A pasted contract keeps the contract rule, as one typed in or imported does;
+// the paste is refused whole otherwise, naming the contract.
+TEST(FolioPaste, AContractOutsideTheContractRuleRefusesThePaste)
+{
+    const struct {
+        const char* name;
+        const char* item;
+        double value;
+        const char* fault;   // "" for a paste that goes through
+    } cases[] = {
+        {"as stored", "Qty", 100, ""},
+        {"negative quantity", "Qty", -100, "Contract X refused: quantity -100"},
+        {"half a unit", "Qty", 0.5, "Contract X refused: quantity 0.5"},
+        {"negative price", "UntPrc", -1, "Contract X refused: unit price -1"},
+        {"dated 1800", "Dte", -36522, "Contract X refused: date: year 1800"},   // 1800-01-01 by hand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        Book::Add(book.other, "X", u'B', 100, k15Mar2017 + 10);
+        const DovraField copy = Book::Trans(book.other)["Y2017"].Clone();
+        copy["X"].DeclareItem(QString::fromLatin1(c.item), DovraData(c.value), 1);
+        DovraField clip(QStringLiteral("WSFolio"));
+        clip.Append(copy);
+        const QByteArray before = book.Dump();
+        if (*c.fault == 0) {
+            EXPECT_EQ(FolioPaste(Book::Trans(book.acc), clip, QStringLiteral("test")).size(), 1);
+            continue;
+        }
+        try {
+            FolioPaste(Book::Trans(book.acc), clip, QStringLiteral("test"));
+            ADD_FAILURE() << "pasted";
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.GetMessage().startsWith(QLatin1String(c.fault))) << e.GetMessage().toStdString();
+        }
+        EXPECT_EQ(book.Dump(), before);
+    }
+}
+
 } // namespace FolioPasteTest
