@@ -28,6 +28,7 @@
 #include "Vantrohub.h"
 
 #include <QImage>
+#include <cfloat>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -308,10 +309,17 @@ void CVantroPFigureView::syncWindow(Qt::Orientation orientation)
     if (!m_series)
         return;
     const bool h = orientation == Qt::Horizontal;
-    if (h)
+    if (h) {
         m_model.SyncPeriod();
-    else
+    } else {
+        if (m_model.FollowsEnd()) {
+            double low = -DBL_MAX, high = -DBL_MAX;
+            m_series->SummariseLimitsX(m_model.ZoomPeriodMin(), m_model.PeriodEnd(), low, high);
+            if (low != -DBL_MAX && high != -DBL_MAX)
+                m_model.ShowBoxes(low, high);
+        }
         m_model.SyncRange();
+    }
     const double start = h ? m_model.ZoomPeriodMin() : m_model.ZoomPRangeMin();
     const double end = h ? m_model.PeriodEnd() : m_model.RangeEnd();
     const double first = h ? m_model.FirstX() : m_model.LowY();
