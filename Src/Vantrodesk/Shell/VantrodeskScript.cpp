@@ -1,4 +1,5 @@
 #include "VantrodeskScript.h"
+#include "VantroFiles.h"
 
 #include "CMainFrame.h"
 #include "CQelpropertiesWnd.h"
@@ -365,9 +366,10 @@ void Vantrodesk_StartScript(CMainFrame* frame)
     const QString path = qEnvironmentVariable("VANTRODESK_SCRIPT");
     if (path.isEmpty() || !frame)
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Say(QStringLiteral("FAIL start: cannot read ") + path);
+    QFile f;
+    QString why;
+    if (!Vantro_OpenRegular(f, path, why)) {
+        Say(QStringLiteral("FAIL start: cannot read ") + path + QStringLiteral(": ") + why);
         Say(QStringLiteral("done"));
         return;
     }

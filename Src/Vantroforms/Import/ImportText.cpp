@@ -1,4 +1,5 @@
 #include "ImportText.h"
+#include "VantroFiles.h"
 
 #include "Qelpevent.h"
 
@@ -115,20 +116,11 @@ private:
     unsigned char m_lo = 0x80, m_hi = 0xBF;
 };
 
-// Opens the file read-only through the system rather than QFile, so that the
-// system's own error code (errno) and its text are kept on failure.
+// Opens the file read-only through the checked opener (no wait on a FIFO, a
+// regular file only), keeping the system's error code and the reason on failure.
 bool OpenFile(QFile& file, const QString& path, int& errorCode, QString& error)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = native.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        errorCode = fd < 0 ? (native.isEmpty() ? ENOENT : errno) : EIO;
-        error = QString::fromLocal8Bit(std::strerror(errorCode));
-        if (fd >= 0 && !file.isOpen())
-            ::close(fd);
-        return false;
-    }
-    return true;
+    return Vantro_OpenRegular(file, path, error, &errorCode);
 }
 } // namespace ImportText_detail
 
