@@ -127,16 +127,24 @@ void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sink
     DoLabelProperties_Page(target, sinkCode, force, m_desc->expanding);
 }
 
-QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
+QMenu* GraphLabelIndicator::DoContextMenu(QWidget* wnd, QPoint&)
 {
     if (m_desc->menu.empty())
         return nullptr;
+    // The entries post their commands to the window that shows the menu (it routes them
+    // to the label it remembers): a menu made for another window is made again.
+    static const char* const kOwner = "labelMenuOwner";
+    if (m_menu && m_menu->property(kOwner).value<QObject*>() != wnd) {
+        delete m_menu;
+        m_menu = nullptr;
+    }
     if (!m_menu) {
         std::vector<VantroMenuItem> popups{
             {0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu}};
         if (!m_desc->overlayMenu.empty())
             popups.push_back({0, QString::fromLatin1(m_desc->overlayPopup), m_desc->overlayMenu});
-        m_menu = VantroMenu_Build(popups, nullptr);
+        m_menu = VantroMenu_Build(popups, wnd);
+        m_menu->setProperty(kOwner, QVariant::fromValue<QObject*>(wnd));
     }
     const bool overlay = !m_desc->overlayMenu.empty() && IsOverlay();
     QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, overlay ? 1 : 0) : nullptr;
