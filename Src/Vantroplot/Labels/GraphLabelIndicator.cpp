@@ -1,6 +1,7 @@
 #include "Labels/GraphLabelIndicator.h"
 
 #include "CQelpropertiesWnd.h"
+#include "DovraPrintf.h"
 #include "DovrauiCommands.h"
 #include "DovrauiText.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -245,9 +246,9 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
         text.replace(QStringLiteral("{EA}"), QString(marker));
         if (p.value >= 0 && p.commas)
             text.replace(QStringLiteral("{V}"),
-                         CString_FormatwithCommas(QString::number(LegendValue(p.value), 'f', 0)));
+                         CString_FormatwithCommas(CString_Printf("%.0f", LegendValue(p.value))));
         else if (p.value >= 0)
-            text.replace(QStringLiteral("{V}"), QString::number(LegendValue(p.value), 'f', p.decimals));
+            text.replace(QStringLiteral("{V}"), CString_Printf("%.*f", p.decimals, LegendValue(p.value)));
         if (text.contains(QStringLiteral("{Tag}")))
             text.replace(QStringLiteral("{Tag}"), GetOwnerMarkup() ? GetOwnerMarkup()->GetUniqueTag() : QString());
         if (text.contains(QStringLiteral("{Type}")))
@@ -258,7 +259,7 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
                 text.replace(field, QString::number(Period(s.key)));
             const QString oneDecimal = QStringLiteral("{%1.1}").arg(QString::fromLatin1(s.key));
             if (text.contains(oneDecimal))
-                text.replace(oneDecimal, QString::number(DoubleInRange(s.key), 'f', 1));
+                text.replace(oneDecimal, CString_Printf("%.1f", DoubleInRange(s.key)));
         }
         out.push_back({text, pieceColour(p.penKey)});
     }
