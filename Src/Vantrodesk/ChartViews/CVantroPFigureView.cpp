@@ -26,6 +26,7 @@
 #include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
+#include "DovraPrintf.h"
 
 #include <QImage>
 #include <cfloat>
@@ -603,8 +604,8 @@ QString CVantroPFigureView::CommandText(int id) const
         return QString();
     switch (id) {
     case PFigureCmd::Reversals: return QString::asprintf("%i", int(m_model.Reversals()));
-    case PFigureCmd::BoxSize: return m_series ? QString::asprintf("%.2f", m_series->GetManualSize()) : QString();
-    case PFigureCmd::PercentSize: return m_series ? QString::asprintf("%.2f", m_series->GetPercentSize()) : QString();
+    case PFigureCmd::BoxSize: return m_series ? CString_Printf("%.2f", m_series->GetManualSize()) : QString();
+    case PFigureCmd::PercentSize: return m_series ? CString_Printf("%.2f", m_series->GetPercentSize()) : QString();
     default: return CVantroChartView::CommandText(id);
     }
 }

@@ -11,6 +11,7 @@
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
+#include "DovraPrintf.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -52,8 +53,8 @@ QString SizeText(qint64 size)
     if (size <= 999999)
         return QStringLiteral("%1 bytes").arg(size);
     if (size <= 999999999)
-        return QString::asprintf("%.3f Mbytes", double(size) / 1e6);
-    return QString::asprintf("%.3f Gbytes", double(size) / 1e9);
+        return CString_Printf("%.3f Mbytes", double(size) / 1e6);
+    return CString_Printf("%.3f Gbytes", double(size) / 1e9);
 }
 
 // Every other store kind's marker, and the workspace's: such a file is never a map.

@@ -5,6 +5,7 @@
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -381,9 +382,9 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
         const double booked = item["QtyBkd"].r_data().c_double();
         auto* row = new QTreeWidgetItem(QStringList{
             item.GetName(), item["Cde"].r_data().c_wstr(), DATE_Format(item["Dte"].r_data().c_double(), "%Y-%m-%d"),
-            QString::asprintf("%.2f", price), QString::asprintf("%.0f", item["Qty"].r_data().c_double()),
-            QString::asprintf("%.02f", total), QString::asprintf("%.0f", booked),
-            QString::asprintf("%.0f", total - price * booked)});
+            CString_Printf("%.2f", price), CString_Printf("%.0f", item["Qty"].r_data().c_double()),
+            CString_Printf("%.02f", total), CString_Printf("%.0f", booked),
+            CString_Printf("%.0f", total - price * booked)});
         rows << row;
         m_parcels << item;
     }

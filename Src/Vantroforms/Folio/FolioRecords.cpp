@@ -1,6 +1,7 @@
 #include "FolioRecords.h"
 
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -205,7 +206,7 @@ QString FolioModelBaseKey(double tradeDate, double now)
 {
     const int thousandths = int((now - std::floor(now)) * 1000);
     // The trade's day: an afternoon trade must not round up to the next one.
-    return QString::asprintf("M%.0fo%04i", std::floor(tradeDate), thousandths);
+    return CString_Printf("M%.0fo%04i", std::floor(tradeDate), thousandths);
 }
 
 double FolioStampNow()
