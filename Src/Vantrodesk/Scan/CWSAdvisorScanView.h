@@ -24,6 +24,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class ChartCtrl;
@@ -31,6 +32,7 @@ class GraphCStack;
 class GraphDSeries;
 class GraphObject;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTableWidget;
 class VantroMgr;
@@ -104,6 +106,10 @@ public:
 
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
 
+    // The popup a right-click at a point of the view shows (a result row: its chart;
+    // elsewhere: Step, Pause, Run Auto), each entry enabled as its command is.
+    QMenu* ContextMenuAt(const QPoint& at);
+
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -157,6 +163,7 @@ private:
     ChartCtrl* m_priceChart = nullptr;
     QLabel* m_heading = nullptr;
     QTableWidget* m_list = nullptr;
+    std::unique_ptr<QMenu> m_contextMenu;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_selPane = nullptr;
