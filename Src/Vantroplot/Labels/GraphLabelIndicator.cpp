@@ -127,7 +127,7 @@ void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sink
     DoLabelProperties_Page(target, sinkCode, force, m_desc->expanding);
 }
 
-QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
+QMenu* GraphLabelIndicator::DoContextMenu(QWidget* window, QPoint&)
 {
     if (m_desc->menu.empty())
         return nullptr;
@@ -136,7 +136,8 @@ QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
             {0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu}};
         if (!m_desc->overlayMenu.empty())
             popups.push_back({0, QString::fromLatin1(m_desc->overlayPopup), m_desc->overlayMenu});
-        m_menu = VantroMenu_Build(popups, nullptr);
+        // The entries are the chart window's commands: chosen, they go to it.
+        m_menu = VantroMenu_Build(popups, window);
     }
     const bool overlay = !m_desc->overlayMenu.empty() && IsOverlay();
     QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, overlay ? 1 : 0) : nullptr;

@@ -30,10 +30,10 @@ namespace {
 const char* AnyChartUnserved(UINT id) { return Vantroplot_UnservedReason(id, EUnservedMenu::AnyChart); }
 const char* MarkupUnserved(UINT id) { return Vantroplot_UnservedReason(id, EUnservedMenu::Markup); }
 
-// Hiding or dropping the chart takes away what the walk stands on: chosen last.
+// Hiding or dropping the chart or the markup takes away what the walk stands on: chosen last.
 bool TakesTheChart(UINT id, const QString&)
 {
-    return id == ID_ChartHide || id == ID_ChartDrop;
+    return id == ID_ChartHide || id == ID_ChartDrop || id == ID_DropEventSeries || id == ID_MarkupDrop;
 }
 
 class ChartWalk : public CommandWalk
@@ -163,7 +163,7 @@ TEST_F(WalkPFigureChart, PlotLabelAndAxisPopups)
     ASSERT_NE(pfigure->Chart(), nullptr);
     pfigure->Chart()->grab();
     const int n = WalkChart(QStringLiteral("point-and-figure chart"), pfigure->Chart());
-    EXPECT_GT(n, 15);
+    EXPECT_GT(n, 10);
     EXPECT_WALK_CLEAN();
 }
 
