@@ -36,6 +36,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -112,12 +113,16 @@ struct Idle {
 const Idle kNothingToDo[] = {
     {.entry = ": Assert Valid (", .why = "the validity check reports only what it finds wrong"},
     {.entry = ": Save All (", .why = "saves what changed; nothing has"},
+    {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
 };
 
 // Entries the walk found dead that are not mended on this branch, each with where its
 // mend is. They are printed with every walk that meets them; the walk does not fail on
 // them.
 const Idle kOpenFindings[] = {
+    {.entry = "web store [Links]: Properties (",
+     .why = "the web store has no property lists: Properties empties the property window and shows nothing; "
+            "to be disabled in the web store pane"},
     {.entry = "ribbon with the price chart: Traditional (",
      .why = "the point-and-figure category's style button answers only its active window; the category shown with "
             "another window active is the ribbon's category work"},
@@ -318,13 +323,15 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
     Settle();
     const QByteArray before = Fingerprint();
     trigger();
+    // Looked at once the events the choice posted have run, then every little while.
     QElapsedTimer sinceFull;
-    sinceFull.start();
+    bool first = true;
     const bool changed = VantroTest::PumpUntil(
         [&] {
-            if (sinceFull.elapsed() < kFullLookEveryMs)
+            if (!first && sinceFull.elapsed() < kFullLookEveryMs)
                 return false;
-            sinceFull.restart();
+            first = false;
+            sinceFull.start();
             return Fingerprint() != before;
         },
         kEffectWaitMs);
@@ -419,15 +426,21 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
     return n;
 }
 
-int CommandWalk::WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item)
+int CommandWalk::WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,
+                              bool emptyPart)
 {
     CVantroTreeCtrl* tree = pane->TreeCtrl();
+    const QPointer<CWSExplorerView> alive(pane);
     auto open = [=]() -> QMenu* {
+        if (!alive)
+            return nullptr;   // released by the last choice
         tree->expandAll();
         QPoint at;
-        if (QTreeWidgetItem* i = item()) {
+        if (QTreeWidgetItem* i = emptyPart ? nullptr : item()) {
             tree->scrollToItem(i);
             at = tree->visualItemRect(i).center();
+        } else if (!emptyPart) {
+            return nullptr;   // the item went away
         } else {
             at = QPoint(5, tree->viewport()->height() - 3);
             if (tree->itemAt(at))
@@ -444,6 +457,8 @@ int CommandWalk::WalkPaneItem(const QString& where, CWSExplorerView* pane, const
         return text.startsWith(QStringLiteral("Release")) || text.startsWith(QStringLiteral("Remove"))
                || text.startsWith(QStringLiteral("Delete")) || text.startsWith(QStringLiteral("Cut"));
     };
+    if (emptyPart && !open())
+        return 0;   // this kind shows no popup below its items
     return WalkPopup(where, open, rules);
 }
 
@@ -467,19 +482,31 @@ int CommandWalk::WalkPane(const QString& where, CWSExplorerView* pane)
             byPopup.insert(key, tree->GetItemQelpos(*it));
     }
     int n = 0;
+    // The empty part below the items first, when the tree leaves one.
+    if (!tree->itemAt(QPoint(5, tree->viewport()->height() - 3)))
+        n += WalkPaneItem(where + QStringLiteral(" [empty part]"), pane, [] { return nullptr; }, true);
+    // A popup offering Release (which takes the pane away) after the others.
+    QList<QPair<QString, Qelpos>> order;
     for (auto it = byPopup.constBegin(); it != byPopup.constEnd(); ++it) {
-        const Qelpos position = it.value();
+        if (it.key().contains(QStringLiteral("Release")))
+            order.push_back({it.key(), it.value()});
+        else
+            order.push_front({it.key(), it.value()});
+    }
+    const QPointer<CWSExplorerView> alive(pane);
+    for (const auto& [key, position] : order) {
+        if (!alive)
+            break;
         const QString name = pane->GetVantroMgr() && pane->GetVantroMgr()->IsField(position)
                                  ? pane->GetVantroMgr()->Qelpos2Object(position).GetName()
                                  : QStringLiteral("item");
-        n += WalkPaneItem(QStringLiteral("%1 [%2]").arg(where, name), pane, [=]() -> QTreeWidgetItem* {
+        n += WalkPaneItem(QStringLiteral("%1 [%2]").arg(where, name), pane, [=, position = position]() -> QTreeWidgetItem* {
+            if (!alive)
+                return nullptr;
             tree->expandAll();
             return tree->FindItem(position);
         });
     }
-    // The empty part below the items, when the tree leaves one.
-    if (!tree->itemAt(QPoint(5, tree->viewport()->height() - 3)))
-        n += WalkPaneItem(where + QStringLiteral(" [empty part]"), pane, [] { return nullptr; });
     return n;
 }
 

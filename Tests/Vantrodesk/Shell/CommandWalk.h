@@ -94,8 +94,9 @@ protected:
     int WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules = {});
     // The same over a list of actions read again before each choice (ribbon buttons).
     int WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules = {});
-    // Walks a menu of a pane's tree at one item (null: the empty part of the tree).
-    int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item);
+    // Walks the popup of a pane's tree at one item, or at the empty part of the tree.
+    int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,
+                     bool emptyPart = false);
     // Walks one item of each distinct popup of a pane's tree, and its empty part.
     int WalkPane(const QString& where, CWSExplorerView* pane);
 

@@ -183,44 +183,73 @@ TEST_F(WalkPFigureChart, ToolPopup)
     EXPECT_WALK_CLEAN();
 }
 
-// The windows the price view adds below its price chart, in groups so that ctest runs
-// them side by side: each added, its labels', axes' and plot's popups walked (Hide last,
-// which leaves the stack as it was for the next).
-class WalkIndicatorWindows : public ChartWalk, public ::testing::WithParamInterface<int>
+// The windows the price view adds below its price chart, in four groups (suites of
+// their own, so that ctest runs them side by side): each added, its labels', axes' and
+// plot's popups walked (Hide last, which leaves the stack as it was for the next).
+class IndicatorWalk : public ChartWalk
 {
+protected:
+    static constexpr int kGroups = 4;
+    void WalkGroup(int group)
+    {
+        OpenBoth();
+        Activate(price);
+        std::vector<const ChartKindInfo*> kinds;
+        for (const ChartKindInfo& k : ChartFactory_Kinds())
+            if (k.addId && ChartFactory_IsRegistered(QString::fromLatin1(k.keyword)))
+                kinds.push_back(&k);
+        ASSERT_GT(kinds.size(), 30u);
+        int n = 0;
+        for (size_t i = group; i < kinds.size(); i += kGroups) {
+            const ChartKindInfo& k = *kinds[i];
+            SCOPED_TRACE(k.keyword);
+            price->OnChartAdd(int(k.addId));
+            Settle();
+            price->grab();
+            ChartCtrl* added = nullptr;
+            for (ChartCtrl* c : price->Stack().GetShownCharts())
+                if (c->GetKey() == k.addId)
+                    added = c;
+            ASSERT_NE(added, nullptr);
+            added->grab();
+            n += WalkChart(QStringLiteral("%1 window").arg(QString::fromLatin1(k.keyword)), added);
+            Settle();
+        }
+        EXPECT_GT(n, 20);
+        EXPECT_WALK_CLEAN();
+    }
 };
 
-constexpr int kGroups = 4;
-
-TEST_P(WalkIndicatorWindows, EveryPopupOfEachWindow)
+class WalkIndicatorWindows1 : public IndicatorWalk
 {
-    OpenBoth();
-    Activate(price);
-    std::vector<const ChartKindInfo*> kinds;
-    for (const ChartKindInfo& k : ChartFactory_Kinds())
-        if (k.addId && ChartFactory_IsRegistered(QString::fromLatin1(k.keyword)))
-            kinds.push_back(&k);
-    ASSERT_GT(kinds.size(), 30u);
-    int n = 0;
-    for (size_t i = GetParam(); i < kinds.size(); i += kGroups) {
-        const ChartKindInfo& k = *kinds[i];
-        SCOPED_TRACE(k.keyword);
-        price->OnChartAdd(int(k.addId));
-        Settle();
-        price->grab();
-        ChartCtrl* added = nullptr;
-        for (ChartCtrl* c : price->Stack().GetShownCharts())
-            if (c->GetKey() == k.addId)
-                added = c;
-        ASSERT_NE(added, nullptr);
-        added->grab();
-        n += WalkChart(QStringLiteral("%1 window").arg(QString::fromLatin1(k.keyword)), added);
-        Settle();
-    }
-    EXPECT_GT(n, 20);
-    EXPECT_WALK_CLEAN();
+};
+TEST_F(WalkIndicatorWindows1, EveryPopupOfEachWindow)
+{
+    WalkGroup(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Group, WalkIndicatorWindows, ::testing::Range(0, kGroups));
+class WalkIndicatorWindows2 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows2, EveryPopupOfEachWindow)
+{
+    WalkGroup(1);
+}
+
+class WalkIndicatorWindows3 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows3, EveryPopupOfEachWindow)
+{
+    WalkGroup(2);
+}
+
+class WalkIndicatorWindows4 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows4, EveryPopupOfEachWindow)
+{
+    WalkGroup(3);
+}
 
 } // namespace
