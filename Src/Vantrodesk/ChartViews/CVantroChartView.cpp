@@ -212,8 +212,10 @@ bool CVantroChartView::Shows(WPARAM wParam, LPARAM lParam) const
 void CVantroChartView::CreateChartSinks(std::initializer_list<unsigned> own)
 {
     m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    for (unsigned code : own)
+    for (unsigned code : own) {
         m_object->RegisterWithTargetSink(m_chartSink, code);
+        m_requestReceivers.push_back(std::make_unique<ChartRequestReceiver>(m_chartSink, code));
+    }
     for (unsigned code : {SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
         m_object->RegisterWithTargetSink(m_chartSink, code);
     m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
@@ -306,7 +308,11 @@ bool CVantroChartView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         switch (id) {
         case ChartScriptCmd::RunLocal: enabled = !m_scripts->Local().isEmpty() && !m_scripts->IsRunning(); return true;
         case ChartScriptCmd::RunGlobal: enabled = !m_scripts->Global().isEmpty() && !m_scripts->IsRunning(); return true;
-        case ChartScriptCmd::CancelRun: checked = m_scripts->IsLoaded(); return true;
+        // Nothing loaded or running: nothing to stop.
+        case ChartScriptCmd::CancelRun:
+            checked = m_scripts->IsLoaded();
+            enabled = m_scripts->IsLoaded() || m_scripts->IsRunning();
+            return true;
         default: break;
         }
     }

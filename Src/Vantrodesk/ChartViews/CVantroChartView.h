@@ -18,6 +18,7 @@
 #include "CWSChartsDoc.h"
 #include "ChartReportSource.h"
 #include "ChartViewCommon.h"
+#include "Controls/ChartRequestReceivers.h"
 #include "ObjectModel/GraphObject.h"
 #include "VantrodeskCodes.h"
 
@@ -181,6 +182,8 @@ protected:
     DovraField m_chartNode;
     unsigned m_chartSink = 0;
     unsigned m_axisSink = 0;
+    // The requests the view's own sink takes, offered by its charts while it lives.
+    std::vector<std::unique_ptr<ChartRequestReceiver>> m_requestReceivers;
     unsigned m_nextId = 20001;
     QString m_reportPath;   // the program's test option: where the first paint is described
     bool m_reported = false;

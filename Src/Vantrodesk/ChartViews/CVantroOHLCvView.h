@@ -15,7 +15,6 @@
 #include "CVantroChartView.h"
 #include "ChartViewModel.h"
 
-#include "Controls/ChartRequestReceivers.h"
 
 #include <memory>
 
@@ -164,14 +163,6 @@ private:
     ChartCtrl* stackItem(int id) const;
 
     ChartViewModel m_model;
-    // While a price view lives, the charts offer the markup loads it answers.
-    ChartRequestReceiver m_timelinesReceiver{SNK_CtrlTimelinesLoad};
-    ChartRequestReceiver m_announcementsReceiver{SNK_CtrlAnnouncementsLoad};
-    ChartRequestReceiver m_eventsReceiver{SNK_CtrlEventsLoad};
-    ChartRequestReceiver m_tradesReceiver{SNK_CtrlTPositionsLoad};
-    ChartRequestReceiver m_modelsReceiver{SNK_CtrlModellingLoad};
-    ChartRequestReceiver m_divnsReceiver{SNK_CtrlDivnPaymentsLoad};
-    ChartRequestReceiver m_modelTradeReceiver{SNK_CtrlModelTrade};
     GraphCStack* m_stack = nullptr;
     ChartCtrl* m_priceChart = nullptr;
     int m_plotWidth = 0;

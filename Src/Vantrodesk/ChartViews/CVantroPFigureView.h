@@ -20,7 +20,6 @@
 #include "CVantroChartView.h"
 #include "PFigureViewModel.h"
 
-#include "Controls/ChartRequestReceivers.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <vector>
@@ -124,8 +123,6 @@ private:
     bool isCommandTarget() const;
 
     PFigureViewModel m_model;
-    // While a point-and-figure view lives, its charts offer the trade load.
-    ChartRequestReceiver m_tradesReceiver{SNK_CtrlTPositionsLoad};
     GraphCStack* m_stack = nullptr;
     std::vector<ChartPFigureCtrl*> m_charts;
     ChartPFigureCtrl* m_chart = nullptr;

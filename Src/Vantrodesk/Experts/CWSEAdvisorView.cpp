@@ -739,7 +739,10 @@ void CWSEAdvisorView::BuildCommands()
         if (QObject* scan = ActiveChartView(int(VantroTemplate::Scan)))
             Vantro_PostMessage(scan, WM_APP_SETSCANSCRIPT, WPARAM(reinterpret_cast<quintptr>(m_pVantroMgr)),
                                LPARAM(SelectedNode().GetQelpos()));
-    }, scriptOf(EA_ScanPatterns()));
+    }, [this, scanScript = scriptOf(EA_ScanPatterns())] {
+        // Offered only while a scan window is open to take the script.
+        return scanScript() && ActiveChartView(int(VantroTemplate::Scan)) != nullptr;
+    });
     on({RemoveScript}, "OnItemRemove", [this](int) { OnRemoveScript(); }, scriptOf({}));
     on({Remove, MiscProperties}, "OnMiscellaneous", [](int) {}, never);
 

@@ -911,22 +911,38 @@ bool CWSAdvisorScanView::OnCommandEdit(int id, const QString& text)
     return false;
 }
 
+QMenu* CWSAdvisorScanView::ContextMenuAt(const QPoint& at)
+{
+    const QPoint inList = m_list->viewport()->mapFrom(this, at);
+    const int row = m_list->rowAt(inList.y());
+    SelectRow(row);
+    m_contextMenu = std::make_unique<QMenu>(this);
+    // Each entry is the command of the same id, offered as the command's own update says.
+    const auto add = [this](const QString& text, int id) {
+        QAction* a = m_contextMenu->addAction(text, this, [this, id] { OnCommand(id); });
+        a->setData(id);
+        bool enabled = false, checked = false;
+        OnUpdateCommand(id, enabled, checked);
+        a->setEnabled(enabled);
+    };
+    if (row >= 0) {
+        add(QStringLiteral("View Scan Chart"), ScanCmd::ViewScanChart);
+    } else {
+        add(QStringLiteral("Step"), ScanCmd::Step);
+        add(QStringLiteral("Pause"), ScanCmd::Pause);
+        add(QStringLiteral("Run Auto"), ScanCmd::RunAuto);
+    }
+    return m_contextMenu.get();
+}
+
 void CWSAdvisorScanView::contextMenuEvent(QContextMenuEvent* e)
 {
     if (e->reason() == QContextMenuEvent::Keyboard)
         return;
-    const QPoint at = m_list->viewport()->mapFrom(this, e->pos());
-    const int row = m_list->rowAt(at.y());
-    SelectRow(row);
-    QMenu menu(this);
-    if (row >= 0) {
-        menu.addAction(QStringLiteral("View Scan Chart"), this, [this] { OnCommand(ScanCmd::ViewScanChart); });
-    } else {
-        menu.addAction(QStringLiteral("Step"), this, [this] { OnCommand(ScanCmd::Step); })->setEnabled(m_position >= 0 && !m_running);
-        menu.addAction(QStringLiteral("Pause"), this, [this] { OnCommand(ScanCmd::Pause); });
-        menu.addAction(QStringLiteral("Run Auto"), this, [this] { OnCommand(ScanCmd::RunAuto); })->setEnabled(m_position >= 0 && !m_running);
-    }
-    menu.exec(e->globalPos());
+    QMenu* menu = ContextMenuAt(e->pos());
+    // Without a display nobody could close the menu.
+    if (!VantroWidgetPrompt::Headless())
+        menu->exec(e->globalPos());
 }
 
 void CWSAdvisorScanView::dragEnterEvent(QDragEnterEvent* e)

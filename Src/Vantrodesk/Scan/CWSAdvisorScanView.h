@@ -33,6 +33,7 @@
 #include <QUuid>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class CQelpropertiesWnd;
@@ -41,6 +42,7 @@ class GraphCStack;
 class GraphDSeries;
 class GraphObject;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTableWidget;
 class VantroMgr;
@@ -121,6 +123,10 @@ public:
 
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
 
+    // The popup a right-click at a point of the view shows (a result row: its chart;
+    // elsewhere: Step, Pause, Run Auto), each entry enabled as its command is.
+    QMenu* ContextMenuAt(const QPoint& at);
+
 protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -183,6 +189,7 @@ private:
     ChartCtrl* m_priceChart = nullptr;
     QLabel* m_heading = nullptr;
     QTableWidget* m_list = nullptr;
+    std::unique_ptr<QMenu> m_contextMenu;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_selPane = nullptr;

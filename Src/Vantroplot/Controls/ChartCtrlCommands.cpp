@@ -3,6 +3,7 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPrompts.h"
 #include "Controls/ChartRequestReceivers.h"
+#include "ObjectModel/VantroplotUnserved.h"
 
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
@@ -61,8 +62,8 @@ std::optional<SelectionCmds> cmdsOf(T* o)
 
 }   // namespace ChartCtrlCommands_detail
 
-// By the first that exists: label, axis, tool, curve. A selected markup takes its own
-// menu's commands, so it stops the search with none.
+// By the first that exists: label, axis, tool, markup, curve. A selected markup answers
+// for itself (its kinds have no clipboard form and disable both).
 static std::optional<SelectionCmds> selectionCmds(const ChartCtrl& c)
 {
     if (auto cmds = cmdsOf(c.GetSelectedLabel()))
@@ -71,8 +72,8 @@ static std::optional<SelectionCmds> selectionCmds(const ChartCtrl& c)
         return cmds;
     if (auto cmds = cmdsOf(c.GetSelectedDTool()))
         return cmds;
-    if (c.GetSelectedMarkup())
-        return SelectionCmds{[] {}, [] {}, [](VantroCmdUI&) {}, [](VantroCmdUI&) {}};
+    if (auto cmds = cmdsOf(c.GetSelectedMarkup()))
+        return cmds;
     return cmdsOf(c.GetSelectedDCurve());
 }
 
@@ -86,8 +87,11 @@ void ChartCtrl::OnObjectCopy()
 
 void ChartCtrl::OnUpdateObjectCopy(VantroCmdUI& ui)
 {
+    // Nothing selected: nothing to copy.
     if (auto cmds = selectionCmds(*this))
         cmds->updateCopy(ui);
+    else
+        ui.Enable(false);
 }
 
 void ChartCtrl::OnObjectPaste()
@@ -110,6 +114,8 @@ void ChartCtrl::OnUpdateObjectPaste(VantroCmdUI& ui)
         OnUpdateObjectPasteDTools(ui);
     else if (LastCopiedKind() == QStringLiteral("GraphLabel"))
         OnUpdateObjectLabelPaste(ui);
+    else
+        ui.Enable(false);   // nothing selected and nothing the chart itself takes
 }
 
 int ChartCtrl::PasteDTools(const DovraField& field)
@@ -326,7 +332,7 @@ void ChartCtrl::RegisterCommands()
     for (const MarkupGroup& g : kMarkupGroups) {
         map.OnRange(g.command, g.last, [this, &g](UINT id) { OnMarkupGroupCommand(g.command, id); });
         // A loaded markup's item toggles it; every other entry asks the view, and is
-        // offered only while the view side takes that request.
+        // offered only while this chart's own view takes that request.
         map.OnUpdateRange(g.command, g.last, [this, &g](VantroCmdUI& ui) {
             if (g.toggles && ui.m_nID != g.command) {
                 GraphMarkup* m = MarkupOfCommand(g.command, ui.m_nID);
@@ -334,7 +340,7 @@ void ChartCtrl::RegisterCommands()
                 ui.SetCheck(m && m->IsObjectEoD() ? 1 : 0);
                 return;
             }
-            ui.Enable(ChartRequests_HasReceiver(g.loadCode));
+            ui.Enable(ChartRequests_HasReceiver(m_chartSink, g.loadCode));
         });
     }
     const auto markupLabel = [this](VantroCmdUI& ui) {
@@ -359,7 +365,7 @@ void ChartCtrl::RegisterCommands()
         ui.SetCheck(label && label->GetOwnerMarkup() ? 1 : 0);
     });
     map.On(ID_ChartModelTrade, [this] { OnChartModelTrade(); });
-    map.OnUpdate(ID_ChartModelTrade, [](VantroCmdUI& ui) { ui.Enable(ChartRequests_HasReceiver(SNK_CtrlModelTrade)); });
+    map.OnUpdate(ID_ChartModelTrade, [this](VantroCmdUI& ui) { ui.Enable(ChartRequests_HasReceiver(m_chartSink, SNK_CtrlModelTrade)); });
     // The selected tool's and curve's own ranges.
     map.OnRange(ID_DToolRangeFirst, ID_DToolRangeLast, [this](UINT id) {
         if (GraphDItem* t = GetSelectedDTool())
@@ -460,8 +466,10 @@ void ChartCtrl::RegisterAxisCommands()
         ui.Enable(period != nullptr);
         ui.SetCheck(period && (period->GetStyle() & 0x20) ? 1 : 0);
     });
-    // What a new flag would be is not settled: the entry is shown but never offered.
-    map.OnUpdate(ID_NewFlag, [](VantroCmdUI& ui) { ui.Enable(false); });
+    // Entries shown without behaviour behind them are never offered.
+    for (const SUnservedEntry& row : Vantroplot_UnservedEntries())
+        if (row.menu == EUnservedMenu::AnyChart)
+            map.OnUpdate(row.id, [](VantroCmdUI& ui) { ui.Enable(false); });
 }
 
 void ChartCtrl::OnCopyImage2Clipboard()

@@ -1,39 +1,41 @@
 #include "Controls/ChartRequestReceivers.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
-// Counted, so that two holders of one code may come and go in any order.
-std::map<unsigned, int>& receivers()
+// Counted, so that two holders of one code on one sink may come and go in any order.
+std::map<std::pair<unsigned, unsigned>, int>& receivers()
 {
-    static std::map<unsigned, int> codes;
+    static std::map<std::pair<unsigned, unsigned>, int> codes;
     return codes;
 }
 
 }   // namespace
 
-void ChartRequests_SetReceiver(unsigned sinkCode, bool present)
+void ChartRequests_SetReceiver(unsigned sink, unsigned sinkCode, bool present)
 {
-    if (!sinkCode)
+    if (!sink || !sinkCode)
         return;
-    int& n = receivers()[sinkCode];
+    const auto key = std::make_pair(sink, sinkCode);
+    int& n = receivers()[key];
     n = present ? n + 1 : (n > 0 ? n - 1 : 0);
     if (n == 0)
-        receivers().erase(sinkCode);
+        receivers().erase(key);
 }
 
-bool ChartRequests_HasReceiver(unsigned sinkCode)
+bool ChartRequests_HasReceiver(unsigned sink, unsigned sinkCode)
 {
-    return receivers().count(sinkCode) != 0;
+    return receivers().count(std::make_pair(sink, sinkCode)) != 0;
 }
 
-ChartRequestReceiver::ChartRequestReceiver(unsigned sinkCode) : m_code(sinkCode)
+ChartRequestReceiver::ChartRequestReceiver(unsigned sink, unsigned sinkCode) : m_sink(sink), m_code(sinkCode)
 {
-    ChartRequests_SetReceiver(m_code, true);
+    ChartRequests_SetReceiver(m_sink, m_code, true);
 }
 
 ChartRequestReceiver::~ChartRequestReceiver()
 {
-    ChartRequests_SetReceiver(m_code, false);
+    ChartRequests_SetReceiver(m_sink, m_code, false);
 }

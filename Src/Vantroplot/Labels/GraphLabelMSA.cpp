@@ -7,6 +7,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 #include "ObjectModel/VantroplotMenus.h"
 #include "DovraPrintf.h"
+#include "ObjectModel/VantroplotUnserved.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -226,8 +227,9 @@ void GraphLabelMSA::OnUpdateLabelContextRange(VantroCmdUI& ui)
         }
     for (const BitCommand& c : kBitCommands)
         if (c.id == ui.m_nID) {
+            // The offsets bits are shown, never chosen (see the unserved entries).
             ui.SetRadio((owner->GetCalcType() & c.bit) != 0);
-            ui.Enable(true);
+            ui.Enable(!Vantroplot_UnservedReason(c.id, EUnservedMenu::AnyChart));
             return;
         }
 }

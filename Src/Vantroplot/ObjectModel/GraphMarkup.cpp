@@ -3,7 +3,9 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLog10.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "ObjectModel/VantroplotUnserved.h"
 
 #include "DovrauiCommands.h"
 
@@ -161,12 +163,12 @@ void GraphMarkup::SummariseLimitsX(double, double, double&, double&) {}
 
 void GraphMarkup::OnUpdateObjectCopy(VantroCmdUI& ui)
 {
-    ui.Enable(false);
+    ui.Enable(!Vantroplot_UnservedReason(ID_ObjectCopy, EUnservedMenu::Markup));
 }
 
 void GraphMarkup::OnUpdateObjectPaste(VantroCmdUI& ui)
 {
-    ui.Enable(false);
+    ui.Enable(!Vantroplot_UnservedReason(ID_ObjectPaste, EUnservedMenu::Markup));
 }
 
 void GraphMarkup::OnUpdateObjectDelete(VantroCmdUI& ui)

@@ -101,8 +101,8 @@ TEST_F(MarkupsLoad, APickedSetFillsTheMarkupWhichComesBackOnReopen)
     ASSERT_TRUE(OpenPrice());
     ASSERT_NE(m_price->PriceChart(), nullptr);
     // The charts offer the loads while a price window answers them.
-    EXPECT_TRUE(ChartRequests_HasReceiver(SNK_CtrlTimelinesLoad));
-    EXPECT_TRUE(ChartRequests_HasReceiver(SNK_CtrlAnnouncementsLoad));
+    EXPECT_TRUE(ChartRequests_HasReceiver(m_price->PriceChart()->GetChartCtrlSink(), SNK_CtrlTimelinesLoad));
+    EXPECT_TRUE(ChartRequests_HasReceiver(m_price->PriceChart()->GetChartCtrlSink(), SNK_CtrlAnnouncementsLoad));
     VantroScriptedPrompt prompt;
     VantroPromptScope scope(prompt);
     prompt.AnswerDialog(Pick(m_times));
@@ -217,7 +217,7 @@ TEST_F(MarkupsLoad, AnItemWithoutAValidDateIsListedNotDrawn)
 TEST_F(MarkupsLoad, AnEventSetSubscribesTheMarkupToItsPathWithTheStockCode)
 {
     ASSERT_TRUE(OpenPrice());
-    EXPECT_TRUE(ChartRequests_HasReceiver(SNK_CtrlEventsLoad));
+    EXPECT_TRUE(ChartRequests_HasReceiver(m_price->PriceChart()->GetChartCtrlSink(), SNK_CtrlEventsLoad));
     VantroScriptedPrompt prompt;
     VantroPromptScope scope(prompt);
     const QString before = Workspace();

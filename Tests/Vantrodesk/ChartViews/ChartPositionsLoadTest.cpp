@@ -82,7 +82,7 @@ TEST_F(PositionsLoad, TheChartsOfferTheLoadsWhileAPriceWindowAnswersThem)
 {
     ASSERT_TRUE(OpenPrice());
     for (unsigned code : {SNK_CtrlTPositionsLoad, SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad, SNK_CtrlModelTrade})
-        EXPECT_TRUE(ChartRequests_HasReceiver(code)) << code;
+        EXPECT_TRUE(ChartRequests_HasReceiver(m_price->PriceChart()->GetChartCtrlSink(), code)) << code;
 }
 
 TEST_F(PositionsLoad, ATransactionFolderSubscribesAMarkupNamedAfterItsAccount)

@@ -252,7 +252,7 @@ TEST_F(PaneUI, PopupEntriesAreEnabledByTheSelectedKind)
     popup = rightClick(market);
     EXPECT_TRUE(actionOf(popup, ZQStoreCmd::OHLCvsNew)->isEnabled());
     EXPECT_TRUE(actionOf(popup, ZQStoreCmd::BulkOHLCvs)->isEnabled());
-    EXPECT_TRUE(actionOf(popup, ZQStoreCmd::SetScanItem)->isEnabled());
+    EXPECT_FALSE(actionOf(popup, ZQStoreCmd::SetScanItem)->isEnabled()) << "no scan window is open to take it";
     EXPECT_FALSE(actionOf(popup, ZQStoreCmd::PeriodUpdate)->isEnabled()) << "only on a data set";
 
     popup = rightClick(markup);

@@ -313,7 +313,7 @@ TEST_F(ChartCommands, RequestEntriesAreOfferedOnlyWithAReceiver)
     for (const auto& r : rows) {
         EXPECT_FALSE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name;
         {
-            ChartRequestReceiver receiver(r.code);
+            ChartRequestReceiver receiver(chart->GetChartCtrlSink(), r.code);
             EXPECT_TRUE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name;
             for (const auto& other : rows)
                 if (other.code != r.code)
@@ -322,14 +322,24 @@ TEST_F(ChartCommands, RequestEntriesAreOfferedOnlyWithAReceiver)
         EXPECT_FALSE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name << " after";
     }
     // Two holders of one code: the entry stays offered until both have gone.
-    auto first = std::make_unique<ChartRequestReceiver>(SNK_CtrlEventsLoad);
-    auto second = std::make_unique<ChartRequestReceiver>(SNK_CtrlEventsLoad);
+    auto first = std::make_unique<ChartRequestReceiver>(chart->GetChartCtrlSink(), SNK_CtrlEventsLoad);
+    auto second = std::make_unique<ChartRequestReceiver>(chart->GetChartCtrlSink(), SNK_CtrlEventsLoad);
     first.reset();
     EXPECT_TRUE(Vantro_UpdateCommand(chart, ID_EventSeriesLoad).IsEnabled());
     second.reset();
     EXPECT_FALSE(Vantro_UpdateCommand(chart, ID_EventSeriesLoad).IsEnabled());
 
     EXPECT_FALSE(Vantro_UpdateCommand(chart, ID_NewFlag).IsEnabled());
+
+    // A receiver in another window (another view's sink) does not count: the chart's
+    // request goes to its own view's sink and would reach nobody.
+    const unsigned otherSink = VantroSinkCreate(u"ChartCtrl_Sink");
+    ASSERT_NE(otherSink, chart->GetChartCtrlSink());
+    for (const auto& r : rows) {
+        ChartRequestReceiver elsewhere(otherSink, r.code);
+        EXPECT_FALSE(Vantro_UpdateCommand(chart, r.command).IsEnabled()) << r.name;
+    }
+    VantroSinkClose(otherSink);
 }
 
 }   // namespace ChartCommandsTest

@@ -508,12 +508,13 @@ TEST_F(MSAPane, MenuAndCommands)
         label->OnLabelContextRange(k.id);
         EXPECT_EQ(s->GetCalcType(), k.after);
     }
-    // Bits 4, 8, 2, 1 are shown by their commands.
+    // Bits 4, 8, 2, 1 are shown by their commands; the offsets' commands, which change
+    // nothing, are shown but not offered.
     s->SetCalcType(4 | 1);
     for (const auto& [id, on] : std::initializer_list<std::pair<unsigned, int>>{{33552, 1}, {33551, 0}, {33553, 0}, {33554, 1}}) {
         VantroCmdUI ui(id);
         label->OnUpdateLabelContextRange(ui);
-        EXPECT_TRUE(ui.IsEnabled()) << id;
+        EXPECT_EQ(ui.IsEnabled(), id != 33553 && id != 33554) << id;
         EXPECT_EQ(ui.GetCheck(), on) << id;
     }
     // The calculation reads none of the bits.

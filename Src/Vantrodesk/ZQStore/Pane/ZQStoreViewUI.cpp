@@ -212,7 +212,7 @@ void ZQStoreView::BuildCommands()
     on({SetScanItem}, "OnItemSetScan", [this, inMarket](int) {
         if (Host() && inMarket())
             PostOnSelected(Host()->ActiveView(int(VantroTemplate::Scan)), WM_APP_SETSCANDATASET, false);
-    }, inMarket);
+    }, [this, inMarket] { return inMarket() && Host() && Host()->ActiveView(int(VantroTemplate::Scan)); });
 
     // The store as a whole.
     on({Release}, "OnRelease", [this](int) { OnRelease(); }, always);

@@ -1,0 +1,513 @@
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "CVantroTreeCtrl.h"
+#include "CVantrodeskApp.h"
+#include "CWSExplorerView.h"
+#include "DovrauiPump.h"
+#include "DovrauiWeb.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "Vantrohub.h"
+#include "WSPaneFrame.h"
+#include "WSWorkspace.h"
+
+#include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphMarkup.h"
+#include "CQelpropertiesWnd.h"
+#include "Controls/ChartIndicatorCtrl.h"
+#include "Controls/ChartOHLCCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
+#include "Controls/ChartShadesCtrl.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <QUrl>
+#include <QtTest/QTest>
+
+using namespace ShellTest;
+
+namespace CommandWalkTest {
+
+namespace {
+
+// How long a choice is given to show its effect, and how often the whole picture is
+// taken again while waiting.
+constexpr int kEffectWaitMs = 4000;
+constexpr int kFullLookEveryMs = 150;
+
+void AddTree(QDataStream& s, QTreeWidget* tree)
+{
+    const auto* own = dynamic_cast<CVantroTreeCtrl*>(tree);
+    s << tree->objectName() << tree->isVisible() << (own && own->IsEditingLabel());
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QTreeWidgetItem* item = *it;
+        for (int c = 0; c < item->columnCount(); ++c)
+            s << item->text(c) << item->font(c).bold() << int(item->checkState(c));
+        s << item->isExpanded() << item->isSelected() << item->isHidden() << (tree->currentItem() == item);
+    }
+}
+
+QByteArray Picture(QWidget* w)
+{
+    const QImage image = w->grab().toImage();
+    return QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Md5);
+}
+
+QByteArray StoreText(VantroMgr* mgr)
+{
+    if (!mgr)
+        return QByteArray();
+    return QCryptographicHash::hash(mgr->GetRoot().PrintText(1, 1).toUtf8(), QCryptographicHash::Md5)
+           + QByteArray(mgr->IsModified() ? "M" : "-");
+}
+
+// The state of a chart window's elements that its picture may not show (a markup
+// outside the dates in view, a hidden label): shown flags and stored settings.
+void AddCharts(QDataStream& s, QWidget* view)
+{
+    std::vector<ChartCtrl*> charts;
+    if (auto* price = qobject_cast<CVantroOHLCvView*>(view)) {
+        for (ChartCtrl* c = price->Stack().GetHeadChartCtrl(); c; c = c->GetNextChart())
+            charts.push_back(c);
+    } else if (auto* pfigure = qobject_cast<CVantroPFigureView*>(view)) {
+        charts.assign(pfigure->Charts().begin(), pfigure->Charts().end());
+    }
+    for (ChartCtrl* c : charts) {
+        s << c->IsObjectEoD() << QCryptographicHash::hash(c->r_GridProps().PrintText(1, 1).toUtf8(), QCryptographicHash::Md5);
+        GraphForm* form = c->GetGraphForm();
+        if (!form)
+            continue;
+        for (int pos = form->EnumMarkups(); pos;)
+            if (GraphMarkup* m = form->GetNextMarkup(pos))
+                s << m->GetUniqueTag() << m->IsObjectEoD() << m->GetCount();
+        for (GraphLabel* label : form->Labels())
+            s << label->GetName() << label->IsObjectEoD();
+    }
+}
+
+// Entries whose effect shows only when there is something to do: on the sound sample
+// with nothing changed they rightly change nothing.
+struct Idle {
+    const char* entry;
+    const char* why;
+};
+const Idle kNothingToDo[] = {
+    {.entry = ": Assert Valid (", .why = "the validity check reports only what it finds wrong"},
+    {.entry = ": Save All (", .why = "saves what changed; nothing has"},
+    {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
+};
+
+// Entries the walk found dead that are not mended on this branch, each with where its
+// mend is. They are printed with every walk that meets them; the walk does not fail on
+// them.
+const Idle kOpenFindings[] = {
+    {.entry = "web store [Links]: Properties (",
+     .why = "the web store has no property lists: Properties empties the property window and shows nothing; "
+            "to be disabled in the web store pane"},
+    {.entry = "ribbon with the price chart: Traditional (",
+     .why = "the point-and-figure category's style button answers only its active window; the category shown with "
+            "another window active is the ribbon's category work"},
+};
+
+} // namespace
+
+const char* NothingToDo(const QString& name)
+{
+    for (const Idle& i : kNothingToDo)
+        if (name.contains(QString::fromUtf8(i.entry)))
+            return i.why;
+    return nullptr;
+}
+
+const char* OpenFinding(const QString& name)
+{
+    for (const Idle& i : kOpenFindings)
+        if (name.contains(QString::fromUtf8(i.entry)))
+            return i.why;
+    return nullptr;
+}
+
+QString Lines(const QStringList& names)
+{
+    return names.isEmpty() ? QString() : QStringLiteral("\n  ") + names.join(QStringLiteral("\n  "));
+}
+
+void CommandWalk::SetUp()
+{
+    ShellFixture::SetUp();
+    cancelScope = std::make_unique<VantroPromptScope>(cancel);
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] { ++clipboardWrites; });
+    Vantro_SetUrlOpener([this](const QUrl& url) {
+        addresses << url.toString();
+        return true;
+    });
+}
+
+void CommandWalk::TearDown()
+{
+    QGuiApplication::clipboard()->disconnect();
+    Vantro_SetUrlOpener({});
+    g_bExternalURLSpawn = false;
+    if (app)
+        app->MainFrame()->CloseAllDocuments(true);
+    cancelScope.reset();
+    ShellFixture::TearDown();
+}
+
+void CommandWalk::Settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        RunMsgPump2Completion(500);
+        QCoreApplication::processEvents();
+    }
+}
+
+void CommandWalk::OpenNode(const QString& attribute, unsigned message)
+{
+    VantroMgr* workspace = app->m_pWorkspaceMgr;
+    ASSERT_NE(workspace, nullptr);
+    for (VantroRecurs r(workspace->GetRoot()); !r.IsEoRecurs(); ++r) {
+        if (r.r_item().r_Attr().Exists(attribute)) {
+            Vantro_PostThreadMessage(message, WPARAM(workspace), LPARAM(r.r_item().GetQelpos()));
+            return;
+        }
+        r.Push();
+    }
+    FAIL() << "no node " << attribute.toStdString();
+}
+
+QWidget* CommandWalk::ViewOf(int kind) const
+{
+    for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
+        if (CVantroView* view = Vantro_ViewOf(sub->widget()); view && int(view->Kind()) == kind)
+            return sub->widget();
+    return nullptr;
+}
+
+void CommandWalk::Activate(QWidget* view)
+{
+    CVantroView* v = Vantro_ViewOf(view);
+    ASSERT_NE(v, nullptr);
+    app->MainFrame()->ActivateView(v);
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return app->MainFrame()->ActiveView() == v; }, 10000));
+    Settle();
+}
+
+CVantroOHLCvView* CommandWalk::OpenSample()
+{
+    const QString ws = Path("Walk.Vdeskws");
+    WriteSample(ws);
+    Start({ws});
+    if (!app->m_pWorkspaceMgr)
+        return nullptr;
+    OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
+    VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000);
+    auto* view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
+    if (!view)
+        return nullptr;
+    // The small store holds about a year of bars, later than the sample's time line:
+    // the line is moved among the last bars and the chart opened again, so that its
+    // markup shows.
+    const double last = view->Model().LastDate(5);
+    bool moved = false;
+    for (VantroRecurs r(app->m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
+        if (r.r_item().GetName() == QStringLiteral("First term") && last > 0) {
+            r.r_item().SelectItem(QStringLiteral("ValueX1")).r_data() = DovraData(last - 90);
+            r.r_item().SelectItem(QStringLiteral("ValueX2")).r_data() = DovraData(last - 30);
+            moved = true;
+        }
+        r.Push();
+    }
+    if (moved) {
+        app->MainFrame()->CloseAllDocuments(true);
+        Settle();
+        OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
+        VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000);
+        view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
+        if (!view)
+            return nullptr;
+    }
+    view->resize(900, 600);
+    view->grab();
+    // The chart's ribbon tab is shown by a posted message, which a loaded machine may
+    // not have delivered within the first pump.
+    VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_OHLCv); }, 10000);
+    Settle();
+    return view;
+}
+
+CVantroPFigureView* CommandWalk::OpenPFigure()
+{
+    OpenNode(WSKey::PFigure, WM_APP_VIEWPFIGURECHART);
+    VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PFigureChart)) != nullptr; }, 10000);
+    auto* view = qobject_cast<CVantroPFigureView*>(ViewOf(int(VantroTemplate::PFigureChart)));
+    if (!view)
+        return nullptr;
+    view->resize(900, 600);
+    view->grab();
+    VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_PFigure); }, 10000);
+    Settle();
+    return view;
+}
+
+QByteArray CommandWalk::Fingerprint()
+{
+    QByteArray bytes;
+    QDataStream s(&bytes, QIODevice::WriteOnly);
+    s << cancel.questions << quint64(capture->Count()) << clipboardWrites << addresses;
+    CMainFrame* frame = app->MainFrame();
+    // Windows: which, in what order, which active, and what each shows.
+    QMdiSubWindow* active = frame->MdiArea()->activeSubWindow();
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList()) {
+        s << quintptr(sub) << (sub == active) << sub->windowTitle();
+        if (QWidget* w = sub->widget())
+            s << Picture(w);
+    }
+    for (QMdiSubWindow* sub : frame->MdiArea()->subWindowList())
+        AddCharts(s, sub->widget());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            s << quintptr(w);
+    // Docks: shown or not, their trees (the property window's grid among them) and lists.
+    for (QDockWidget* d : frame->findChildren<QDockWidget*>())
+        s << d->objectName() << d->windowTitle() << d->isHidden();
+    for (QTreeWidget* t : frame->findChildren<QTreeWidget*>())
+        if (!frame->MdiArea()->isAncestorOf(t))
+            AddTree(s, t);
+    for (QListWidget* l : frame->findChildren<QListWidget*>())
+        if (!frame->MdiArea()->isAncestorOf(l))
+            s << l->count() << (l->count() ? l->item(l->count() - 1)->text() : QString());
+    // The frame's buttons and ribbon tabs.
+    for (QAction* a : frame->findChildren<QAction*>())
+        s << a->text() << a->isEnabled() << a->isChecked() << a->isVisible();
+    if (QTabWidget* ribbon = frame->Ribbon())
+        for (int i = 0; i < ribbon->count(); ++i)
+            s << ribbon->isTabVisible(i);
+    s << g_bExternalURLSpawn;
+    // The workspace and every attached store.
+    s << StoreText(app->m_pWorkspaceMgr);
+    for (CWSExplorerView* pane : frame->Panes()->AllPanes())
+        s << pane->windowTitle() << StoreText(pane->GetVantroMgr()) << pane->IsStoreModified();
+    return bytes;
+}
+
+bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigger, bool current)
+{
+    // Web addresses go to the recorded browser, not into a page window; the property
+    // window starts empty, so that a list it shows is seen.
+    g_bExternalURLSpawn = true;
+    CQelpropertiesWnd::EmptyDefaultWnd();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMenu*>(w) && w->isVisible())
+            w->close();   // a menu an earlier choice opened
+    Settle();
+    const QByteArray before = Fingerprint();
+    trigger();
+    // Looked at once the events the choice posted have run, then every little while.
+    QElapsedTimer sinceFull;
+    bool first = true;
+    const bool changed = VantroTest::PumpUntil(
+        [&] {
+            if (!first && sinceFull.elapsed() < kFullLookEveryMs)
+                return false;
+            first = false;
+            sinceFull.start();
+            return Fingerprint() != before;
+        },
+        kEffectWaitMs);
+    ++chosen;
+    // An option chosen again that is the current one leaves things as they are.
+    if (!changed && !current) {
+        if (const char* why = NothingToDo(name))
+            idle << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(why));
+        else if (const char* why = OpenFinding(name))
+            elsewhere << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(why));
+        else
+            dead << name;
+    }
+    // What the choice started runs to its end before the next one is looked at.
+    Settle();
+    return changed;
+}
+
+QList<QAction*> CommandWalk::Commands(QMenu* menu)
+{
+    QList<QAction*> found;
+    for (QAction* a : menu->actions()) {
+        if (a->menu())
+            found += Commands(a->menu());
+        else if (!a->isSeparator() && (VantroAction_Id(a) || a->data().isValid() || !a->text().isEmpty()))
+            found << a;
+    }
+    return found;
+}
+
+QMenu* CommandWalk::RightClick(ChartCtrl* chart, const QPoint& at)
+{
+    // Each window kind shows its own popup.
+    const QPoint global = chart->mapToGlobal(at);
+    if (auto* c = dynamic_cast<ChartOHLCCtrl*>(chart))
+        return c->OnContextMenu(global);
+    if (auto* c = dynamic_cast<ChartPFigureCtrl*>(chart))
+        return c->OnContextMenu(global);
+    if (auto* c = dynamic_cast<ChartIndicatorCtrl*>(chart))
+        return c->OnContextMenu(global);
+    if (auto* c = dynamic_cast<ChartShadesCtrl*>(chart))
+        return c->OnContextMenu(global);
+    ADD_FAILURE() << "a chart window of no known kind";
+    return nullptr;
+}
+
+int CommandWalk::WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules)
+{
+    if (!open()) {
+        ADD_FAILURE() << where.toStdString() << ": no popup";
+        return 0;
+    }
+    return WalkEntries(where, [&]() -> QList<QAction*> {
+        QMenu* menu = open();
+        return menu ? Commands(menu) : QList<QAction*>();
+    }, rules);
+}
+
+int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules)
+{
+    struct Entry {
+        UINT id;
+        QString text;
+    };
+    const auto idOf = [](const QAction* a) { return VantroAction_Id(a) ? VantroAction_Id(a) : a->data().toUInt(); };
+    QList<Entry> entries, later;
+    for (QAction* a : actions()) {
+        const UINT id = idOf(a);
+        if (const char* reason = rules.unserved ? rules.unserved(id) : nullptr; reason && a->isEnabled())
+            listedButEnabled << QStringLiteral("%1: %2 (%3), listed: %4").arg(where, a->text()).arg(id).arg(QString::fromUtf8(reason));
+        if (!a->isEnabled() || (rules.skip && rules.skip(id, a)))
+            continue;
+        (rules.last && rules.last(id, a->text()) ? later : entries).push_back({id, a->text()});
+    }
+    entries += later;
+    int n = 0;
+    for (const Entry& e : entries) {
+        const QString name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id);
+        QAction* action = nullptr;
+        for (QAction* a : actions())
+            if (idOf(a) == e.id && a->text() == e.text)
+                action = a;
+        if (!action || !action->isEnabled())
+            continue;   // an earlier choice changed what is offered, or took it away
+        if (rules.onlyTaken && rules.onlyTaken(e.id, e.text))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        const bool current = action->isCheckable() && action->isChecked() && action->actionGroup();
+        Choose(name, [action] { action->trigger(); }, current || (rules.current && rules.current(e.id, action)));
+        ++n;
+    }
+    return n;
+}
+
+int CommandWalk::WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,
+                              bool emptyPart)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    const QPointer<CWSExplorerView> alive(pane);
+    auto open = [=]() -> QMenu* {
+        if (!alive)
+            return nullptr;   // released by the last choice
+        tree->expandAll();
+        QPoint at;
+        if (QTreeWidgetItem* i = emptyPart ? nullptr : item()) {
+            tree->scrollToItem(i);
+            at = tree->visualItemRect(i).center();
+        } else if (!emptyPart) {
+            return nullptr;   // the item went away
+        } else {
+            at = QPoint(5, tree->viewport()->height() - 3);
+            if (tree->itemAt(at))
+                return nullptr;
+        }
+        // The right button goes down and up on the point first, as a user's right-click.
+        QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        return pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+    };
+    WalkRules rules;
+    // Release takes the pane away, Remove and Delete the item: after the others.
+    rules.last = [](UINT, const QString& text) {
+        return text.startsWith(QStringLiteral("Release")) || text.startsWith(QStringLiteral("Remove"))
+               || text.startsWith(QStringLiteral("Delete")) || text.startsWith(QStringLiteral("Cut"));
+    };
+    if (emptyPart && !open())
+        return 0;   // this kind shows no popup below its items
+    return WalkPopup(where, open, rules);
+}
+
+int CommandWalk::WalkPane(const QString& where, CWSExplorerView* pane)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    tree->expandAll();
+    // One item of each popup: popups told apart by their entries.
+    QMap<QString, Qelpos> byPopup;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const QPoint at = tree->visualItemRect(*it).center();
+        tree->scrollToItem(*it);
+        QMenu* popup = pane->OnTreeContextMenu(tree->visualItemRect(*it).center(), tree->viewport()->mapToGlobal(at));
+        if (!popup)
+            continue;
+        QStringList texts;
+        for (QAction* a : Commands(popup))
+            texts << a->text();
+        const QString key = texts.join(u'|');
+        if (!byPopup.contains(key))
+            byPopup.insert(key, tree->GetItemQelpos(*it));
+    }
+    int n = 0;
+    // The empty part below the items first, when the tree leaves one.
+    if (!tree->itemAt(QPoint(5, tree->viewport()->height() - 3)))
+        n += WalkPaneItem(where + QStringLiteral(" [empty part]"), pane, [] { return nullptr; }, true);
+    // A popup offering Release (which takes the pane away) after the others.
+    QList<QPair<QString, Qelpos>> order;
+    for (auto it = byPopup.constBegin(); it != byPopup.constEnd(); ++it) {
+        if (it.key().contains(QStringLiteral("Release")))
+            order.push_back({it.key(), it.value()});
+        else
+            order.push_front({it.key(), it.value()});
+    }
+    const QPointer<CWSExplorerView> alive(pane);
+    for (const auto& [key, position] : order) {
+        if (!alive)
+            break;
+        const QString name = pane->GetVantroMgr() && pane->GetVantroMgr()->IsField(position)
+                                 ? pane->GetVantroMgr()->Qelpos2Object(position).GetName()
+                                 : QStringLiteral("item");
+        n += WalkPaneItem(QStringLiteral("%1 [%2]").arg(where, name), pane, [=, position = position]() -> QTreeWidgetItem* {
+            if (!alive)
+                return nullptr;
+            tree->expandAll();
+            return tree->FindItem(position);
+        });
+    }
+    return n;
+}
+
+} // namespace CommandWalkTest

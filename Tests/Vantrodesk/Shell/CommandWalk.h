@@ -1,0 +1,140 @@
+#pragma once
+// The command walk's equipment: the sample workspace open in the real program, a prompt
+// that answers every question and dialog as the user's cancel, and a fingerprint of
+// everything a chosen entry can visibly change (questions and dialogs raised, error
+// messages, the clipboard written, web addresses asked for, windows opened, closed or
+// activated, every window's picture, the docks' trees and lists, the frame's buttons,
+// the workspace and every attached store). An enabled entry whose choice leaves the
+// fingerprint as it was does nothing the user can see: the walk names it as dead.
+//
+// Posted work (commands, hub traffic, view-opening messages) is waited for, not assumed
+// done after one pump: a choice is given until its effect shows or a few seconds pass.
+#include "ShellFixture.h"
+
+#include "DovrauiCommands.h"
+#include "DovrauiPrompt.h"
+
+#include <QList>
+#include <cstdio>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class ChartCtrl;
+class CVantroChartView;
+class CVantroOHLCvView;
+class CVantroPFigureView;
+class CWSExplorerView;
+class QAction;
+class QMenu;
+class QTreeWidget;
+
+namespace CommandWalkTest {
+
+// Answers every question as the user's cancel, and counts them.
+class CancelEverything : public VantroPrompt
+{
+public:
+    int MessageBox(QWidget*, const QString&, const QString&, uint32_t type) override
+    {
+        ++questions;
+        return Vantro_MessageBoxEscapeAnswer(type);
+    }
+    bool FileDialog(QWidget*, const VantroFileRequest&, QString&) override { return ++questions, false; }
+    bool FolderDialog(QWidget*, const QString&, const QString&, QString&) override { return ++questions, false; }
+    int RunDialog(QDialog&) override { return ++questions, IDCANCEL; }
+    bool ColorDialog(QWidget*, uint32_t, uint32_t&) override { return ++questions, false; }
+    int questions = 0;
+};
+
+// How one popup is walked.
+struct WalkRules {
+    // Entries chosen after all others (they take away what the popup was opened on).
+    std::function<bool(UINT id, const QString& text)> last;
+    // Entries that end the session or replace the workspace: only checked to be taken.
+    std::function<bool(UINT id, const QString& text)> onlyTaken;
+    // Entries not walked here (walked by another test, or edits).
+    std::function<bool(UINT id, QAction* action)> skip;
+    // Options in force (a radio entry checked): choosing them may change nothing.
+    std::function<bool(UINT id, QAction* action)> current;
+    // The reason an entry of this popup is listed as without behaviour (null: served).
+    std::function<const char*(UINT id)> unserved;
+};
+
+class CommandWalk : public ShellTest::ShellFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Opens the sample (small store) and its first price chart, sized and painted.
+    CVantroOHLCvView* OpenSample();
+    // The sample's first point-and-figure chart as well (the sample must be open).
+    CVantroPFigureView* OpenPFigure();
+    // Opens a chart node of the sample by its attribute ($Charts, $PFigure, $EAscan).
+    void OpenNode(const QString& attribute, unsigned message);
+    // The document window of a kind, null when none is open.
+    QWidget* ViewOf(int kind) const;
+    // Makes the window of `view` the active one and waits until the frame routes to it.
+    void Activate(QWidget* view);
+    // Lets everything posted run: window messages, hub traffic, queued calls.
+    void Settle();
+
+    // Everything a choice can change, as bytes.
+    QByteArray Fingerprint();
+    // Runs `trigger` and waits for the fingerprint to change; an entry that changes
+    // nothing is recorded as dead under `name`. True when it had an effect.
+    // `current`: the entry is the option in force, which may rightly change nothing.
+    bool Choose(const QString& name, const std::function<void()>& trigger, bool current = false);
+    // Walks every enabled command entry of the popup that `open` shows, opening it
+    // again before each choice (a choice may change or take away what it was opened on).
+    // Entries listed as disabled for want of behaviour must be disabled where they show.
+    // Returns how many entries were chosen.
+    int WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules = {});
+    // The same over a list of actions read again before each choice (ribbon buttons).
+    int WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules = {});
+    // Walks the popup of a pane's tree at one item, or at the empty part of the tree.
+    int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,
+                     bool emptyPart = false);
+    // Walks one item of each distinct popup of a pane's tree, and its empty part.
+    int WalkPane(const QString& where, CWSExplorerView* pane);
+
+    // The chart's popup at a point of the chart.
+    static QMenu* RightClick(ChartCtrl* chart, const QPoint& at);
+    // Every command entry of a menu and its submenus, in order.
+    static QList<QAction*> Commands(QMenu* menu);
+
+    // Entries found dead, by name.
+    QStringList dead;
+    // Entries without effect that had nothing to do here, and dead entries whose mend
+    // is elsewhere (see CommandWalk.cpp), with the reason.
+    QStringList idle, elsewhere;
+    // Enabled entries listed as without behaviour.
+    QStringList listedButEnabled;
+    int chosen = 0;
+    CancelEverything cancel;
+    int clipboardWrites = 0;
+    QStringList addresses;
+    std::unique_ptr<VantroPromptScope> cancelScope;
+};
+
+// The report of a walk: every dead entry on its own line.
+QString Lines(const QStringList& names);
+// Why an entry (by its walk name) may show no effect here; null when it must.
+const char* NothingToDo(const QString& name);
+// Where the mend of a known dead entry is; null when it is not known.
+const char* OpenFinding(const QString& name);
+
+} // namespace CommandWalkTest
+
+// The report of a walk: dead entries and entries listed as without behaviour but
+// enabled, by name.
+#define EXPECT_WALK_CLEAN()                                                                        \
+    do {                                                                                           \
+        if (!elsewhere.isEmpty())                                                                       \
+            std::printf("dead entries mended elsewhere:%s\n", qPrintable(Lines(elsewhere)));              \
+        EXPECT_TRUE(dead.isEmpty()) << "entries with no effect:" << qPrintable(Lines(dead));       \
+        EXPECT_TRUE(listedButEnabled.isEmpty()) << "entries listed as without behaviour, enabled:" \
+                                                << qPrintable(Lines(listedButEnabled));            \
+    } while (0)
