@@ -717,9 +717,15 @@ void CMainFrame::UpdateCommandUI()
             }
         }
     }
+    // The point-and-figure buttons share their ids with the price category's: while a
+    // window of another kind is active they would reach its commands, so they wait for a
+    // point-and-figure window.
+    const CVantroView* active = ActiveView();
+    const bool pfigureActive = active && active->Kind() == VantroTemplate::PFigureChart;
     for (QAction* action : m_pfigureActions) {
         bool enabled = false, checked = false;
-        CommandState(action->data().toInt(), enabled, checked);
+        if (pfigureActive)
+            CommandState(action->data().toInt(), enabled, checked);
         action->setEnabled(enabled);
         if (action->isCheckable())
             action->setChecked(checked);

@@ -63,7 +63,8 @@ const WSDataSetPaneKind& CWSDStoreView::Descriptor()
                 .newFolder = WDStoreCmd::NewFolder, .newDataSet = NewOHLCv, .newEvents = NewEvents, .remove = Remove,
                 .rename = RenameItem, .import = Import, .exportItem = Export, .viewDataSet = WDStoreCmd::ViewDataSet,
                 .properties = Properties,
-                .never = {NewFolderMenu},
+                // A web store keeps no property lists: its Properties entries stay disabled.
+                .never = {NewFolderMenu, Properties},
                 .toolbar = {WDStoreCmd::NewFolder, Save}},
         .menu = &CWSDStoreView_detail::ContextMenu,
         .emptySpaceMenu = false,

@@ -627,7 +627,8 @@ int ChartCtrl::Recalc_ZoomPeriod()
         int pos = m_form->EnumDSeries();
         while (pos) {
             GraphDSeries* s = m_form->GetNextDSeries(pos);
-            if (s->GetMapAxisY() != yAxis || !s->IsObjectEoD() || s->UnitItems(s->GetPUnits()).empty())
+            if (s->GetMapAxisY() != yAxis || !s->IsObjectEoD() || !s->FitsValueAxis() ||
+                s->UnitItems(s->GetPUnits()).empty())
                 continue;
             double ymin = -DBL_MAX, ymax = -DBL_MAX;
             s->SummariseLimitsX(m_zoomLower, m_zoomUpper, ymin, ymax);

@@ -94,6 +94,8 @@ public:
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     // 0 and 2 for every X range.
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
+    // The shading spans the plot's height: its fixed 0..2 would squeeze the prices.
+    bool FitsValueAxis() const override { return false; }
     void DoDraw(QPainter& g) override;
     // No read-out box: (0, 0).
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;

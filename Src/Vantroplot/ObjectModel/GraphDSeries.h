@@ -305,6 +305,9 @@ public:
     virtual int RecalcDSet_Summary();
     virtual void RecalcProperties();
     virtual void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax);
+    // Whether the chart fits its value axis to this series' range; a series drawn over
+    // the plot's whole height whatever the scale (the advisor's shading) does not.
+    virtual bool FitsValueAxis() const { return true; }
     // pane contract: draws the series. The base forgets the read-out's saved
     // screen, drops the read-out font and clips to the plot rectangle.
     virtual void DoDraw(QPainter& g);

@@ -116,31 +116,11 @@ const Idle kNothingToDo[] = {
     {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
 };
 
-// Entries the walk found dead that are not mended on this branch, each with where its
-// mend is. They are printed with every walk that meets them; the walk does not fail on
-// them.
-const Idle kOpenFindings[] = {
-    {.entry = "web store [Links]: Properties (",
-     .why = "the web store has no property lists: Properties empties the property window and shows nothing; "
-            "to be disabled in the web store pane"},
-    {.entry = "ribbon with the price chart: Traditional (",
-     .why = "the point-and-figure category's style button answers only its active window; the category shown with "
-            "another window active is the ribbon's category work"},
-};
-
 } // namespace
 
 const char* NothingToDo(const QString& name)
 {
     for (const Idle& i : kNothingToDo)
-        if (name.contains(QString::fromUtf8(i.entry)))
-            return i.why;
-    return nullptr;
-}
-
-const char* OpenFinding(const QString& name)
-{
-    for (const Idle& i : kOpenFindings)
         if (name.contains(QString::fromUtf8(i.entry)))
             return i.why;
     return nullptr;
@@ -340,8 +320,6 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
     if (!changed && !current) {
         if (const char* why = NothingToDo(name))
             idle << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(why));
-        else if (const char* why = OpenFinding(name))
-            elsewhere << QStringLiteral("%1 (%2)").arg(name, QString::fromUtf8(why));
         else
             dead << name;
     }

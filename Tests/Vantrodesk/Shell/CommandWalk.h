@@ -107,9 +107,8 @@ protected:
 
     // Entries found dead, by name.
     QStringList dead;
-    // Entries without effect that had nothing to do here, and dead entries whose mend
-    // is elsewhere (see CommandWalk.cpp), with the reason.
-    QStringList idle, elsewhere;
+    // Entries without effect that had nothing to do here, with the reason.
+    QStringList idle;
     // Enabled entries listed as without behaviour.
     QStringList listedButEnabled;
     int chosen = 0;
@@ -123,8 +122,6 @@ protected:
 QString Lines(const QStringList& names);
 // Why an entry (by its walk name) may show no effect here; null when it must.
 const char* NothingToDo(const QString& name);
-// Where the mend of a known dead entry is; null when it is not known.
-const char* OpenFinding(const QString& name);
 
 } // namespace CommandWalkTest
 
@@ -132,8 +129,6 @@ const char* OpenFinding(const QString& name);
 // enabled, by name.
 #define EXPECT_WALK_CLEAN()                                                                        \
     do {                                                                                           \
-        if (!elsewhere.isEmpty())                                                                       \
-            std::printf("dead entries mended elsewhere:%s\n", qPrintable(Lines(elsewhere)));              \
         EXPECT_TRUE(dead.isEmpty()) << "entries with no effect:" << qPrintable(Lines(dead));       \
         EXPECT_TRUE(listedButEnabled.isEmpty()) << "entries listed as without behaviour, enabled:" \
                                                 << qPrintable(Lines(listedButEnabled));            \

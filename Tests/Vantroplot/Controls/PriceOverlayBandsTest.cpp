@@ -141,3 +141,32 @@ TEST(PriceOverlayBandsRange, TheValueAxisTakesTheBandsInViewAtTheirFirstPaint)
 }
 
 }   // namespace PriceOverlayBandsTest
+
+namespace PriceOverlayBandsTest {
+
+// The advisor's shading spans the plot: shown after a run, it leaves the price axis as the
+// prices make it (its fixed 0..2 would squeeze them to the bottom).
+TEST(PriceOverlayBandsRange, AdvisorShadingLeavesThePriceAxisAlone)
+{
+    QWidget parent;
+    GraphHarness view{900, 600};
+    DovraField viewProps = view.Tree().DeclareItem(QStringLiteral("Charts"));
+    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
+    ASSERT_FALSE(view.Paint().isNull());
+    GraphForm* pane = chart->GetGraphForm();
+    GraphAxis* axis = pane->SelectDSeries(QStringLiteral("Price"))->GetMapAxisY();
+    ASSERT_NE(axis, nullptr);
+    const double low = axis->GetViewLimitMin(), high = axis->GetViewLimitMax();
+    ASSERT_GT(low, 2.0);
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_EAResultSeries));
+    GraphDSeries* cta = pane->SelectDSeries(QStringLiteral("CTA"));
+    ASSERT_NE(cta, nullptr);
+    cta->ObjectEoD(1);
+    ASSERT_FALSE(view.Paint().isNull());
+    EXPECT_TRUE(cta->IsObjectEoD());
+    EXPECT_EQ(axis->GetViewLimitMin(), low);
+    EXPECT_EQ(axis->GetViewLimitMax(), high);
+}
+
+}   // namespace PriceOverlayBandsTest
