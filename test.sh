@@ -59,6 +59,19 @@ t3=$(date +%s)
 times="setup $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s"
 
 if [ "$mode" = full ]; then
+  # Every source file of the libraries and the program compiled on its own, without the
+  # unity batches of the other builds: a file that compiles only beside its batch
+  # neighbours (an include it lacks) fails here. No optimisation, no debug information,
+  # no tests or benchmarks; -k 0 names every such file at once.
+  solo=build/solo
+  vantro_configure "$solo" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
+    -DVANTRO_UNITY=OFF -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
+  echo "== every source file compiled alone ($solo)"
+  cmake --build "$solo" -j "$jobs" -- -k 0 || status=1
+  t3s=$(date +%s)
+  times="$times, files alone $((t3s - t3)) s"
+  t3=$t3s
+
   # Thread sanitizer over the libraries whose queues cross threads.
   tsan=build/tsan
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \

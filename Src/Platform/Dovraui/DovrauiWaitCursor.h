@@ -2,6 +2,7 @@
 // The wait cursor for the length of a scope, as long operations show it. Does
 // nothing without a GUI application (tests, tools).
 #include <QCoreApplication>
+#include <QCursor>
 #include <QGuiApplication>
 
 class CWaitCursor

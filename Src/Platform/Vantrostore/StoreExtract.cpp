@@ -39,6 +39,12 @@ double Shorts(const StoredBar& b)
     return b.bHasShorts && StoredBar_IsSet(b.dShorts) ? b.dShorts : 0.0;
 }
 
+// The share of the total issue in thousandths of a percent, 0 when none was reported.
+int32_t ShortsShare(const StoredBar& b)
+{
+    return b.bHasShorts && b.nShortsShare > 0 ? b.nShortsShare : 0;
+}
+
 OHLCvsPeriod FromStored(double date, char16_t unit, const StoredBar& b)
 {
     OHLCvsPeriod p;
@@ -50,6 +56,7 @@ OHLCvsPeriod FromStored(double date, char16_t unit, const StoredBar& b)
     p.close = Value(b.dClose);
     p.volume = Value(b.dVolume);
     p.shorts = Shorts(b);
+    p.flags = ShortsShare(b);
     return p;
 }
 
@@ -68,6 +75,8 @@ void Fold(OHLCvsPeriod& a, const OHLCvsPeriod& b)
         a.volume = a.volume == kStoredBarNoValue ? b.volume : a.volume + b.volume;
     if (b.shorts != 0.0)
         a.shorts = b.shorts;
+    if (b.flags != 0)
+        a.flags = b.flags;
 }
 
 bool PricedPeriod(const OHLCvsPeriod& p)

@@ -14,9 +14,11 @@
 //   Year    the months of the year; a year without any month takes its own record.
 //
 // A bar built from shorter bars takes the first open, the highest high, the
-// lowest low, the last close, the sum of the volumes and the last reported
-// short position; a missing value of one day does not hide the others. Every
-// bar is dated by the start of its period. Missing values come out as -DBL_MAX.
+// lowest low, the last close, the sum of the volumes, the last reported short
+// position and the last reported share of the total issue (each the latest
+// non-zero one, so a day without a report keeps the one before it); a missing
+// value of one day does not hide the others. Every bar is dated by the start of
+// its period. Missing values come out as -DBL_MAX.
 #include "StoredBar.h"
 #include <QList>
 #include <QString>
@@ -41,6 +43,8 @@ struct OHLCvsPeriod {
     double volume = -DBL_MAX;
     double reserved1 = 0.0;
     double shorts = 0.0;     // reported short position, 0 when none
+    // The reported share of the total issue in thousandths of a percent (2500 is
+    // 2.5 %), 0 when none; the charts' shorts pane reads it as the bar's flags.
     int32_t flags = 0;
     int32_t reserved2[3] = {0, 0, 0};
 };

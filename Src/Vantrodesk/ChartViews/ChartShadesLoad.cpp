@@ -5,6 +5,7 @@
 #include "Controls/ChartShadesCtrl.h"
 
 #include "DovrauiDate.h"
+#include "DovrauiPromptCore.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSDataExplorerDlg.h"

@@ -1,4 +1,5 @@
 #include "MonitorWorker.h"
+#include "Qelpevent.h"
 #include "Vantrohub.h"
 #include <QElapsedTimer>
 #include <QFile>
@@ -112,8 +113,8 @@ using Seen = std::vector<std::optional<QSet<QString>>>;
 
 // Scans every job; files whose size moved since `before` (or that came since)
 // are left for the close that will follow. Returns false on an error (in report).
-bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, MonitorRule rule, const Watches& w, const Sizes* before,
-             MonitorReport& report)
+bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup& setup, const Watches& w,
+             const Sizes* before, MonitorReport& report)
 {
     QHash<QString, QSet<QString>> skip = w.writing;
     if (before) {
@@ -128,9 +129,11 @@ bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, MonitorRule rule, const 
         MonitorJob& job = jobs[i];
         const QSet<QString>* seenAtLast = seen[i] ? &*seen[i] : nullptr;
         MonitorScanResult r =
-            MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, rule, skip.value(job.folder), seenAtLast);
+            MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule, skip.value(job.folder), seenAtLast);
         if (!r.ok) {
             report.error = r.error;
+            if (!setup.scanAdvice.isEmpty())
+                report.advice << setup.scanAdvice;
             return false;
         }
         job.lastUpdate = r.newest;
@@ -176,7 +179,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
     }
     {
         MonitorReport first;
-        const bool ok = ScanAll(jobs, seen, setup.rule, w, nullptr, first);
+        const bool ok = ScanAll(jobs, seen, setup, w, nullptr, first);
         finish(std::move(first));
         if (!ok)
             return;
@@ -203,9 +206,20 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             return;
         }
         MonitorReport pass;
-        const bool ok = ScanAll(jobs, seen, setup.rule, w, &before, pass);
+        const bool ok = ScanAll(jobs, seen, setup, w, &before, pass);
         finish(std::move(pass));
         if (!ok)
             return;
     }
+}
+
+void MonitorReport_ThrowError(const MonitorReport& report, const QString& module)
+{
+    if (report.error.isEmpty())
+        return;
+    Qelpevent e = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
+    e.Module_(module).Message(report.error);
+    for (const QString& line : report.advice)
+        e.Advice(line);
+    e.Throw();
 }

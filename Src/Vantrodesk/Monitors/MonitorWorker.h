@@ -14,12 +14,16 @@
 // update, so a file closed in the same clock tick as one offered before is
 // offered in a later pass, and no file is offered twice in one run.
 #include "MonitorScan.h"
+#include <QStringList>
 #include <functional>
 
 struct MonitorWorkerSetup {
     std::vector<MonitorJob> jobs{};   // the worker's own copy; it advances their last updates
     MonitorRule rule = MonitorRule::Plain;
     int pauseMs = 1000;             // between a change and the scan it causes
+    // The advice line of a folder that cannot be read (the monitor's "Automatic ...
+    // update sequences abandoned until manually restarted"); none when empty.
+    QString scanAdvice{};
 };
 
 // What one pass found: the files per job (job index, in job order) and every
@@ -32,8 +36,15 @@ struct MonitorReport {
     std::vector<Item> items{};
     std::vector<double> lastUpdates{};
     QString error{};   // non-empty: the worker has ended
+    QStringList advice{};   // the error's advice lines, in order
 };
 
 // Runs the monitor; returns when the calling pump closes or after reporting an
 // error. A report is made for each pass that found a file, and for an error.
 void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report);
+
+// A report's error as the error event a pane's handler raises: the error as the
+// message and the report's advice lines, under `module`. The handler adds its own
+// line (the monitor's "Bulk ... abandoned") to whatever fails inside it. Nothing for
+// a report without error.
+void MonitorReport_ThrowError(const MonitorReport& report, const QString& module);

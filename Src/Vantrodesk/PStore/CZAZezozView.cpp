@@ -39,17 +39,25 @@ enum Popup { P_Root, P_Folder, P_DataSets, P_ShadeSets, P_EventSets, P_TimeSets,
 struct MonitorText {
     const char* question;
     WSDialogs::MonitorImport import;
+    const char* scanAdvice;   // a download folder that cannot be read ends the monitor
+    const char* abandoned;    // added to every error of the report handler
 };
 const MonitorText kMonitorTexts[] = {
     {.question = "New End-of-Day OHLCv file found in download directory.\nDo you wish to parse and update this file "
                  "now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
-     .import = WSDialogs::MonitorImport::BulkEoD},
+     .import = WSDialogs::MonitorImport::BulkEoD,
+     .scanAdvice = "Automatic EOD update sequences abandoned until manually restarted",
+     .abandoned = "Bulk End-of-Day OHLCv sequence abandoned"},
     {.question = "New ZAZezoz file found in download directory.\nDo you wish to scan and merge OHLCv data from this "
                  "file now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
-     .import = WSDialogs::MonitorImport::Merge},
+     .import = WSDialogs::MonitorImport::Merge,
+     .scanAdvice = "Automatic ZAZezoz merge sequences abandoned until manually restarted",
+     .abandoned = "Bulk ZAZezoz merge abandoned"},
     {.question = "New Y2Date Shorts file found in download directory.\nDo you wish to parse and update this file "
                  "now?\nNOTES: Otherwise, it may be manually parsed into ZAZezoz later.",
-     .import = WSDialogs::MonitorImport::Shorts},
+     .import = WSDialogs::MonitorImport::Shorts,
+     .scanAdvice = "Automatic Shorts update sequences abandoned until manually restarted",
+     .abandoned = "Bulk Y2Date Shorts sequence abandoned"},
 };
 
 } // namespace
@@ -186,7 +194,9 @@ void CZAZezozView::Monitor(int slot, bool start)
     // Only a store that loaded (the marker checked) ever gets a monitor.
     if (start && m_pVantroMgr && PStore_MonitorJob(m_pVantroMgr->GetRoot(), slot, job)) {
         const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
-        m_monitors->Start(slot, QString::fromLatin1(k.pumpName), {.jobs = {job}, .rule = k.rule});
+        m_monitors->Start(slot, QString::fromLatin1(k.pumpName),
+                          {.jobs = {job}, .rule = k.rule,
+                           .scanAdvice = QString::fromLatin1(kMonitorTexts[size_t(slot)].scanAdvice)});
         return;
     }
     m_monitors->Stop(slot);
@@ -206,9 +216,9 @@ void CZAZezozView::StopMonitors()
 void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
 {
     const QString module = kModule + QStringLiteral("On_BulkUpdateOHLCvEoD");
-    Qelpevent_Guard(module, [&] {
-        if (!report.error.isEmpty())
-            Refuse(QStringLiteral("CZAZezozView::RunBulkEoD"), QString(), report.error);
+    const MonitorText& text = kMonitorTexts[size_t(slot)];
+    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
+        MonitorReport_ThrowError(report, QStringLiteral("CZAZezozView::RunBulkEoD"));
         if (!m_pVantroMgr)
             return;   // the store went: nothing of the report is written
         const DovraField root = m_pVantroMgr->GetRoot();
@@ -216,7 +226,6 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
         // The worker's own advance of the last update, written here.
         if (!report.lastUpdates.empty() && PStore_AdvanceLastUpdate(group, report.lastUpdates.front()))
             m_pVantroMgr->SetModified();
-        const MonitorText& text = kMonitorTexts[size_t(slot)];
         for (const MonitorReport::Item& item : report.items) {
             if (PStore_AdvanceLastUpdate(group, item.file.date))
                 m_pVantroMgr->SetModified();
@@ -232,6 +241,8 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
             WS_Dialogs().MonitorFileImport(text.import, formats, root, item.file.path, style, m_pVantroMgr, this);
         }
     });
+    if (failed)
+        failed->Advice(QString::fromLatin1(text.abandoned)).Cancel(true);
 }
 
 // ---- peer messages -------------------------------------------------------------------

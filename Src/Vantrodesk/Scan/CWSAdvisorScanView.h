@@ -84,7 +84,9 @@ public:
     void OnDataPeriod(int unit);   // 1 Year .. 5 Day
     // The look-back edit: an integer literal (C rules: 0x.., 0..); 1..99 taken.
     bool SetLookBack(const QString& text);
-    // The reference date: a day after today, today or null is 0.0 ("Today").
+    // The reference date: a day after today, today or null is 0.0 ("Today"). The
+    // script reads it as the stack's operative date (QzScanner.DATE); the bars it
+    // sees are not cut there, every stored bar stays in the scanned set.
     void SetScanDATE(double date);
     double ScanDATE() const { return m_scanDate; }
     void OnStockChartView();

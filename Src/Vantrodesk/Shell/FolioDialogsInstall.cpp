@@ -1,6 +1,7 @@
 #include "FolioDialogsInstall.h"
 
 #include "CWSModelView.h"
+#include "DovrauiPromptCore.h"
 #include "ExplorerConfigDialogs.h"
 #include "FolioAccountDialogs.h"
 #include "FolioContractDialogs.h"

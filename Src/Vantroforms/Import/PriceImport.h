@@ -35,7 +35,9 @@
 class VantroMgr;
 
 inline constexpr qsizetype kImportMaxNotes = 10000;
-// Longest price line read (longer ones are bad lines).
+// Longest price line read, in characters. A line of 512 characters or more is not
+// cut and parsed in part: it is listed as overlong, counted as bad and dropped, and
+// reading goes on with the next line (the file's later lines are never lost).
 inline constexpr qsizetype kPriceLineMax = 511;
 
 // Progress: done and total in the same unit (bytes while parsing, data sets while

@@ -2,6 +2,7 @@
 
 #include "FolioRecords.h"
 #include "ParsingStyles.h"
+#include "Qelpevent.h"
 
 #include <QFormLayout>
 #include <QLabel>

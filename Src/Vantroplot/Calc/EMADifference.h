@@ -13,8 +13,9 @@
 // i = slow period (not the signal period), by 2 / (signal + 1) after. Periods below 1
 // count as 1. While i is at most the smaller period both EMAs weigh the closes alike,
 // so the line is 0 by construction: line and signal are none there (the EMAs are
-// not), so that a warm-up is never shown as a flat 0. Each output may be null when
-// not wanted.
+// not), so that a warm-up is never shown as a flat 0 (with the default periods the
+// first 12 counted closes give no line and no signal; a reading that starts both at 0
+// there gives the same values afterwards). Each output may be null when not wanted.
 struct CalcEMADiff
 {
     double* fast;
@@ -28,6 +29,10 @@ void Calc_EMADifference(const double* close, size_t count, int fastPeriod, int s
 // The line smoothed against its previous item: with p the previous item, the line
 // itself when there is no p or p lacks line or signal; else line * alpha + p's smoothed
 // * (1 - alpha) when p's smoothed has a value, none otherwise.
+// Because the warm-up has no line (above), the smoothing starts from the first real
+// line value instead of from a run of zeros: its first value is the line itself, not
+// line * alpha (twice as large at the default alpha 0.5), and the difference to a
+// zero-started smoothing shrinks by (1 - alpha) per item (halves at 0.5).
 void Calc_SmoothedLine(const double* line, const double* signal, size_t count, double alpha, double* smoothed);
 
 // Crossings of a line with its signal line. With p the previous item and q the item,

@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphLabel.h"
@@ -51,6 +52,11 @@ constexpr TypeCommand kSTOTypes[] = {{ID_STOFast, 1}, {ID_STOSlow, 3}, {ID_STOFu
 constexpr TypeCommand kSlopeTypes[] = {{ID_SlopeLinear, 1}, {ID_SlopePolynomial, 2}};
 // PBars: draw style and calculation type together.
 constexpr TypeCommand kPBarsStyles[] = {{ID_PBarsPrice, 2}, {ID_PBarsPercent, 1}};
+
+void BuildPaneAxes(const ChartIndicatorKind& kind, GraphObject* owner, DovraField node, GraphForm* pane,
+                   bool windowless);
+void BuildPaneSets(const ChartIndicatorKind& kind, GraphObject* owner, DovraField node, GraphForm* pane,
+                   bool windowless);
 
 bool Contains(const RECT& r, const QPoint& p)
 {
@@ -161,23 +167,25 @@ bool ChartIndicatorCtrl::Create(unsigned style, const RECT& rect, QWidget* paren
     return window;
 }
 
-void ChartIndicatorCtrl::BuildPane(const RECT& paneRect)
+// The pane's members, the same for a window's pane and a windowless one, in two
+// steps (a windowless pane makes its series between them); `pane` is already held by
+// its caller, so a failure half-way leaves nothing unowned. First the registration,
+// settings and axes; then the series names, shades, tool and curve sets.
+void IndCtrl::BuildPaneAxes(const ChartIndicatorKind& kind, GraphObject* owner, DovraField node, GraphForm* pane,
+                             bool windowless)
 {
-    const QString key = Keyword();
-    auto* pane = new GraphForm(key, &paneRect);
-    SetGraphForm(pane);
-    RegisterTarget(pane, QELP_REGID);
-    DovraField node = m_chartItem;
-    pane->CreateGridProps(this, node);
-    if (m_kind.paneStyle200)
+    const QString key = QString::fromLatin1(kind.keyword);
+    owner->RegisterTarget(pane, QELP_REGID);
+    pane->CreateGridProps(owner, node);
+    if (kind.paneStyle200)
         pane->SetStyle(0x200, 0);
 
-    auto* period = new GraphAxisPeriod(IndCtrl::kPeriodTag, 7);
-    period->SetStyle(0x20, m_kind.periodClear2000 ? 0x2000 : 0);
-    period->SetAnnotations(3, m_kind.periodAnnotationsExact ? 0xFFFFFFFFu : 0);
+    auto* period = new GraphAxisPeriod(kPeriodTag, 7);
+    period->SetStyle(0x20, kind.periodClear2000 || windowless ? 0x2000 : 0);
+    period->SetAnnotations(3, kind.periodAnnotationsExact ? 0xFFFFFFFFu : 0);
     pane->AttachAxis(period, GraphSide_Bottom);
     // "Exactly" holds against whatever the attachment declared as well.
-    if (m_kind.periodAnnotationsExact)
+    if (kind.periodAnnotationsExact)
         period->SetAnnotations(3, 0xFFFFFFFFu);
     auto* top = new GraphAxis(QStringLiteral("Top"));
     pane->AttachAxis(top, GraphSide_Top);
@@ -186,32 +194,68 @@ void ChartIndicatorCtrl::BuildPane(const RECT& paneRect)
     auto* value = new GraphAxisLinear(key);
     value->SetTitle(key);
     value->SetAnnotations(0x201, 0xFFFFFFFFu);
-    if (m_kind.manualScale)
+    if (kind.manualScale && !windowless)
         value->SetStyle(0x100000, 0x1C0000);
     pane->AttachAxis(value, GraphSide_Left);
     pane->AttachAxis(new GraphAxis(QStringLiteral("Right")), GraphSide_Right);
+}
 
-    if (m_kind.mainSeriesName)
+void IndCtrl::BuildPaneSets(const ChartIndicatorKind& kind, GraphObject* owner, DovraField node, GraphForm* pane,
+                            bool windowless)
+{
+    const QString key = QString::fromLatin1(kind.keyword);
+    if (kind.mainSeriesName || windowless)
         pane->r_MainSeriesTag() = key;
-    if (m_kind.curveSeriesName)
+    if (kind.curveSeriesName || windowless)
         pane->r_CurveSeriesTag() = key;
 
     auto* shades = new GraphFormShades(QStringLiteral("Private"), false);
-    pane->AttachShades(shades, IndCtrl::kPeriodTag, key);
+    pane->AttachShades(shades, kPeriodTag, key);
     shades->Release();
     auto* tools = new GraphFormDTools(QStringLiteral("DTools"));
-    tools->CreateGridProps(this, node);
+    tools->CreateGridProps(owner, node);
     pane->AttachDTools(tools);
     tools->Release();
-    if (m_kind.curves) {
+    if (kind.curves) {
         auto* curves = new GraphFormDCurves(QStringLiteral("DCurves"));
-        curves->CreateGridProps(this, node);
+        curves->CreateGridProps(owner, node);
         pane->AttachDCurves(curves);
         curves->Release();
     }
+}
+
+void ChartIndicatorCtrl::BuildPane(const RECT& paneRect)
+{
+    auto* pane = new GraphForm(Keyword(), &paneRect);
+    SetGraphForm(pane);
+    IndCtrl::BuildPaneAxes(m_kind, this, m_chartItem, pane, false);
+    IndCtrl::BuildPaneSets(m_kind, this, m_chartItem, pane, false);
     if (m_kind.commands & IndCmd_OBVOverlay)
         Create_SyncOverlays();
-    Create_Markups(this, node, IndCtrl::kPeriodTag, key);
+    Create_Markups(this, m_chartItem, IndCtrl::kPeriodTag, Keyword());
+}
+
+GraphForm* ChartIndicatorCtrl::GraphFormFactory(const ChartIndicatorKind& kind, GraphObject* owner,
+                                                DovraField& ownerProps)
+{
+    if (!kind.paneFactory || !owner)
+        return nullptr;
+    const QString key = QString::fromLatin1(kind.keyword);
+    const RECT rect = MakeRECT(1600, 500, 0, 0);
+    GraphForm* pane = nullptr;
+    const bool built = Qelpevent_Guard(QString::fromLatin1(kind.className) + QStringLiteral("::GraphFormFactory"), [&] {
+        pane = new GraphForm(key, &rect);
+        IndCtrl::BuildPaneAxes(kind, owner, ownerProps, pane, true);
+        ChartIndicator_PaneSeries(key, owner, ownerProps, pane);
+        IndCtrl::BuildPaneSets(kind, owner, ownerProps, pane, true);
+    });
+    if (!built && pane) {
+        owner->UnregisterTarget(pane);
+        pane->DetachAll();
+        pane->Release();
+        pane = nullptr;
+    }
+    return pane;
 }
 
 // --- Property lists --------------------------------------------------------------------------------

@@ -102,6 +102,7 @@ struct ChartIndicatorKind
     IndicatorImageSep imageSep;
     const char* wiki;            // default reference addresses (ours)
     const char* utube;
+    bool paneFactory;            // GraphFormFactory builds the kind's pane without a window
 };
 
 // Every indicator window kind, 33 rows, keywords unique.
@@ -116,6 +117,10 @@ QMenu* ChartIndicator_LoadMenu(const ChartIndicatorKind& kind, QObject* owner);
 // style), one reference; null for a kind whose series has not landed or that has none.
 GraphDSeries* ChartIndicator_MakeSeries(const QString& keyword, const QString& tag, int calcType, int drawStyle);
 bool ChartIndicator_SeriesLanded(const QString& keyword);
+// The series a windowless pane of the kind makes itself (the series' own factory: found
+// in the pane or made, settings under `under`, attached on "Period" and the keyword,
+// the pane holding the only reference); null for a kind whose pane makes none.
+GraphDSeries* ChartIndicator_PaneSeries(const QString& keyword, GraphObject* owner, DovraField& under, GraphForm* pane);
 
 class ChartIndicatorCtrl : public ChartCtrl
 {
@@ -141,6 +146,17 @@ public:
     // The window (a failure is reported and the pane is still built), the pane with its
     // axes, shades, tool set, curve set (most kinds) and the markups restored.
     bool Create(unsigned style, const RECT& rect, QWidget* parent, unsigned id) override;
+    // The pane of Create without a window, for another chart object (kinds with
+    // paneFactory: MACD, PPO, RSI): registered under `owner`, its settings and those of
+    // its tool and curve sets declared under `ownerProps`, laid out on the fixed
+    // rectangle (1600, 500, 0, 0), no markups restored. Unlike a window's pane its time
+    // axis always loses style bit 0x2000, its value axis never scales manually and its
+    // main and curve series names are the keyword (what RSI's window leaves otherwise);
+    // MACD and PPO make their series in it (ChartIndicator_PaneSeries). Returns the
+    // pane with one reference for the caller; null for another kind, and on a failure,
+    // which is reported (module "<class>::GraphFormFactory") after the pane built so far
+    // was taken out and deleted.
+    static GraphForm* GraphFormFactory(const ChartIndicatorKind& kind, GraphObject* owner, DovraField& ownerProps);
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent) override;
 
     int On_IndicatorProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);

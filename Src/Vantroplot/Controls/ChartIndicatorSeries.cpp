@@ -98,6 +98,25 @@ const Maker kMakers[] = {
     {"MSA", [](const QString& tag, int, int draw) -> GraphDSeries* { return new GraphDSeriesMSA(tag, Or(draw, DrawStyleOHLCv_Percent)); }},
 };
 
+// The series a windowless pane makes itself.
+struct PaneMaker
+{
+    const char* keyword;
+    GraphDSeries* (*make)(GraphObject* owner, DovraField& under, GraphForm* pane, const QString& xTag,
+                          const QString& yTag);
+};
+
+const PaneMaker kPaneMakers[] = {
+    {"MACD",
+     [](GraphObject* owner, DovraField& under, GraphForm* pane, const QString& x, const QString& y) -> GraphDSeries* {
+         return GraphDSeriesMACD::Factory(owner, under, pane, x, y);
+     }},
+    {"PPO",
+     [](GraphObject* owner, DovraField& under, GraphForm* pane, const QString& x, const QString& y) -> GraphDSeries* {
+         return GraphDSeriesPPO::Factory(owner, under, pane, x, y);
+     }},
+};
+
 const Maker* Find(const QString& keyword)
 {
     for (const Maker& m : kMakers)
@@ -117,4 +136,12 @@ GraphDSeries* ChartIndicator_MakeSeries(const QString& keyword, const QString& t
 bool ChartIndicator_SeriesLanded(const QString& keyword)
 {
     return ChartIndicatorSeries_detail::Find(keyword) != nullptr;
+}
+
+GraphDSeries* ChartIndicator_PaneSeries(const QString& keyword, GraphObject* owner, DovraField& under, GraphForm* pane)
+{
+    for (const auto& m : ChartIndicatorSeries_detail::kPaneMakers)
+        if (keyword.compare(QLatin1String(m.keyword), Qt::CaseInsensitive) == 0)
+            return m.make(owner, under, pane, QStringLiteral("Period"), QString::fromLatin1(m.keyword));
+    return nullptr;
 }

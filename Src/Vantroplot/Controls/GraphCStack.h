@@ -61,6 +61,9 @@ public:
     QString& r_Comments() { return m_environment; }
     QString& r_Description() { return m_description; }
     // Operative date: 0 when the stack is made (scripts then use the current time).
+    // A scan sets its stored reference date here; it is only the date the script is
+    // told: the bars stay whole, so a script that should not see later bars must
+    // stop at this date itself.
     double& r_OperativeDate() { return m_operativeDate; }
     // Instance number: 0 on the first run after the view loaded its script text.
     int& r_Instance() { return m_instance; }

@@ -15,6 +15,7 @@ struct Rec {
     int32_t ymd;
     double o, h, l, c, v;
     double shorts = -1;   // < 0: a 44-byte record
+    int32_t share = 1234; // share of the total issue, thousandths of a percent
 };
 
 QByteArray Record(const Rec& r)
@@ -23,7 +24,7 @@ QByteArray Record(const Rec& r)
     if (r.shorts >= 0) {
         b.bHasShorts = true;
         b.dShorts = r.shorts;
-        b.nShortsShare = 1234;
+        b.nShortsShare = r.share;
     }
     return StoredBar_Encode(b);
 }
@@ -126,7 +127,8 @@ void ExpectBars(const OHLCvsPeriodList& got, const Bar* want, size_t n)
         EXPECT_DOUBLE_EQ(g.close, want[i].c);
         EXPECT_DOUBLE_EQ(g.volume, want[i].v);
         EXPECT_DOUBLE_EQ(g.shorts, want[i].s);
-        EXPECT_EQ(g.flags, 0);
+        // Every record of MakeDataset with a short position reports the share 1234.
+        EXPECT_EQ(g.flags, want[i].s > 0 ? 1234 : 0);
     }
 }
 
@@ -137,6 +139,47 @@ TEST(StoreExtract, AllUnitsFromMixedDataset)
     const int n = DStoreExtract_OHLCvsItems(MakeDataset(), list);
     EXPECT_EQ(n, int(std::size(kExpected)));
     ExpectBars(list, kExpected, std::size(kExpected));
+}
+
+// The share of the total issue reaches the bars as their flags: a day its own, a longer
+// bar the last share reported within it (like the short position; a record without a
+// share, or a 44-byte one, keeps the earlier one). Dates: 6 Jan 2020 is day 43836 (a
+// Monday, week from Sun 5 Jan, 43835); 1 Feb 43862, Sun 2 Feb 43863, Mon 3 Feb 43864;
+// Sun 29 Mar 43919; 1 Apr 43922; 1 May 43952.
+TEST(StoreExtract, ShareOfTheTotalIssueReachesEveryUnit)
+{
+    DovraField ds(QStringLiteral("SHR"));
+    DovraField y2020 = AddEmpty(ds, "Y2020", 20200101);
+    DovraField jan = AddEmpty(y2020, "M01", 20200101);
+    Add(jan, {"D06", 20200106, 1, 2, 0.5, 1.5, 100, 5000, 2500});
+    Add(jan, {"D07", 20200107, 1.5, 2.5, 1, 2, 200, 6000, 3000});
+    Add(jan, {"D08", 20200108, 2, 3, 1.5, 2.5, 300});                  // no report (44 bytes)
+    DovraField feb = AddEmpty(y2020, "M02", 20200201);
+    Add(feb, {"D03", 20200203, 3, 4, 2.5, 3.5, 400, 7000, 0});         // a position without a share
+    DovraField apr = AddEmpty(y2020, "M04", 20200401);
+    Add(apr, {"D01", 20200401, 4, 5, 3.5, 4.5, 500, 8000, 1750});
+    Add(y2020, {"M05", 20200501, 5, 6, 4.5, 5.5, 600, 9000, 1900});   // a month's own record
+
+    struct Want {
+        char16_t unit;
+        double date;
+        int32_t flags;
+    };
+    const Want want[] = {
+        {u'Y', 43831, 1900},                                              // May's, the last of the year
+        {u'Q', 43831, 3000}, {u'Q', 43922, 1900},                         // Q1: 7 Jan's; Q2: May's
+        {u'M', 43831, 3000}, {u'M', 43862, 0}, {u'M', 43922, 1750}, {u'M', 43952, 1900},
+        {u'W', 43835, 3000}, {u'W', 43863, 0}, {u'W', 43919, 1750},
+        {u'D', 43836, 2500}, {u'D', 43837, 3000}, {u'D', 43838, 0}, {u'D', 43864, 0}, {u'D', 43922, 1750},
+    };
+    OHLCvsPeriodList list;
+    ASSERT_EQ(DStoreExtract_OHLCvsItems(ds, list), int(std::size(want)));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(testing::Message() << "bar " << i << " unit " << char(want[i].unit) << " date " << want[i].date);
+        EXPECT_EQ(list[qsizetype(i)].unit, want[i].unit);
+        EXPECT_EQ(list[qsizetype(i)].date, want[i].date);
+        EXPECT_EQ(list[qsizetype(i)].flags, want[i].flags);
+    }
 }
 
 TEST(StoreExtract, AppendsToExistingList)

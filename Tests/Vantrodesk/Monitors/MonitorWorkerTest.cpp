@@ -1,5 +1,6 @@
 // Live monitor workers on real pumps, watching temporary folders with inotify.
 #include "MonitorWorker.h"
+#include "Qelpevent.h"
 #include "TestSupport.h"
 #include "Vantrohub.h"
 #include <gtest/gtest.h>
@@ -261,6 +262,7 @@ TEST_F(LiveMonitors, AFolderRemovedWhileWatchedIsReported)
     QTemporaryDir inner(dir.path() + "/inner-XXXXXX");
     MonitorWorkerSetup setup = Setup();
     setup.jobs[0].folder = inner.path();
+    setup.scanAdvice = "Automatic EoD update sequences abandoned until manually restarted";
     LiveMonitor monitor(setup);
     Settle();
     WriteFile(inner.path() + "/eod.txt", "x\n");
@@ -271,6 +273,24 @@ TEST_F(LiveMonitors, AFolderRemovedWhileWatchedIsReported)
     const std::vector<MonitorReport> reports = monitor.Reports();
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0].error, "[" + inner.path() + "] directory access failure");
+    EXPECT_EQ(reports[0].advice, QStringList{"Automatic EoD update sequences abandoned until manually restarted"});
+}
+
+TEST(MonitorReportError, TheEventCarriesTheErrorAndItsAdviceLines)
+{
+    MonitorReport none;
+    EXPECT_NO_THROW(MonitorReport_ThrowError(none, "Module::Handler"));
+    MonitorReport failed;
+    failed.error = "[/in] directory access failure";
+    failed.advice = {"Automatic Shorts update sequences abandoned until manually restarted"};
+    try {
+        MonitorReport_ThrowError(failed, "Module::Handler");
+        FAIL() << "no event raised";
+    } catch (const Qelpevent& e) {
+        EXPECT_EQ(e.GetModule(), "Module::Handler");
+        EXPECT_EQ(e.GetMessage(), "[/in] directory access failure");
+        EXPECT_EQ(e.GetAdvice(), failed.advice);
+    }
 }
 
 }   // namespace

@@ -240,6 +240,28 @@ TEST_F(PStorePane, AWatchedFileIsOfferedAndLastUpdateWrittenByThePane)
     pane.reset();
 }
 
+// A watched folder removed while the program runs: the monitor ends and the pane
+// reports the failure with the monitor's two advice lines.
+TEST_F(PStorePane, ARemovedWatchedFolderIsReportedWithTheMonitorsAdvice)
+{
+    const QString watch = dir.filePath("in");
+    QDir().mkpath(watch);
+    std::unique_ptr<CZAZezozView> pane = NewPane();
+    pane->OpenStoreMgr(MakeStore("Mine", true, watch));
+    ASSERT_TRUE(pane->Monitors()->Running(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(QDir(watch).removeRecursively());
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return capture->Count() > 0; }, 10000));
+    const std::vector<Qelpevent> events = capture->Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].GetMessage(), "[" + watch + "] directory access failure");
+    EXPECT_EQ(events[0].GetAdvice(), (QStringList{"Automatic EOD update sequences abandoned until manually restarted",
+                                                 "Bulk End-of-Day OHLCv sequence abandoned"}));
+    EXPECT_FALSE(pane->Monitors()->Running(0));
+    EXPECT_TRUE(prompt.Questions().isEmpty());
+    pane.reset();
+}
+
 // A second program (here: a second pane over another workspace in this process;
 // the lock does not tell the two apart) must not write a store the first holds:
 // both would save over each other and import a watched folder twice.

@@ -9,6 +9,7 @@
 #include "ZQStoreTestSupport.h"
 #include "ZQStoreView.h"
 
+#include <QDir>
 #include <QFile>
 #include <thread>
 
@@ -92,6 +93,39 @@ TEST_F(ZQStoreMonitors, CancelOnTheFirstOfThreeEndsTheReport)
     const double last = ZQStore_MonitorGroup(market, 0).SelectItem("LastUpdate").r_data().c_double();
     EXPECT_GT(last, 1.0);
     EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join("; ").toStdString();
+    pane->SetDiscardChanges(true);
+}
+
+// A watched folder removed while the pane runs: the end-of-day monitor ends and the
+// pane reports the failure with that monitor's two advice lines.
+TEST_F(ZQStoreMonitors, ARemovedWatchedFolderIsReportedWithTheMonitorsAdvice)
+{
+    QTemporaryDir in;
+    const QString watch = in.filePath("eod");
+    ASSERT_TRUE(QDir().mkpath(watch));
+    Watch(m_market, watch, 1);
+    m_store->Save();
+    m_store.reset();
+
+    VantroScriptedPrompt prompt;
+    VantroPromptScope scope(prompt);
+    QelpeventCapture capture;
+    MonitorHost host;
+    auto pane = std::make_unique<ZQStoreView>();
+    pane->SetHost(&host);
+    pane->OpenStoreMgr(m_folder);
+    ASSERT_TRUE(pane->Monitors()->Running(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(QDir(watch).removeRecursively());
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return capture.Count() > 0; }, 10000));
+    const std::vector<Qelpevent> events = capture.Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].GetModule(), "ZQStoreView::On_BulkUpdateOHLCvEoD");
+    EXPECT_EQ(events[0].GetMessage(), "[" + watch + "] directory access failure");
+    EXPECT_EQ(events[0].GetAdvice(), (QStringList{"Automatic EoD update sequences abandoned until manually restarted",
+                                                 "Bulk End-of-Day OHLCv sequence abandoned"}));
+    EXPECT_FALSE(pane->Monitors()->Running(0));
+    EXPECT_TRUE(prompt.Questions().isEmpty());
     pane->SetDiscardChanges(true);
 }
 

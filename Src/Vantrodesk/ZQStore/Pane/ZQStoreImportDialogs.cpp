@@ -2,6 +2,7 @@
 
 #include "BulkMergeDlg.h"
 #include "ChartDialogs.h"
+#include "DovrauiPromptCore.h"
 #include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
 #include "OHLCvSeriesDialog.h"

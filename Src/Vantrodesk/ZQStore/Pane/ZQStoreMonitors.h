@@ -18,20 +18,29 @@ struct ZQStoreMonitorKind {
     const char* pumpName;
     const char* question;     // followed by "\t: Market=" and the market's path
     WSDialogs::MonitorImport import;
+    const char* module;       // of the report handler's errors
+    const char* scanAdvice;   // a download folder that cannot be read ends the monitor
+    const char* abandoned;    // added to every error of the report handler
 };
 inline constexpr std::array<ZQStoreMonitorKind, 3> kZQStoreMonitors{{
     {.group = "BulkOHLCvEoD", .wildcardKey = "Wildcard4EoD", .pumpName = "ZQStore",
      .question = "New End-of-Day OHLCv file found in download directory.\nDo you wish to parse and update this file "
                  "now?\nNOTES\t: Alternatively, manually parse into ZQStore later.\n",
-     .import = WSDialogs::MonitorImport::BulkEoD},
+     .import = WSDialogs::MonitorImport::BulkEoD, .module = "ZQStoreView::On_BulkUpdateOHLCvEoD",
+     .scanAdvice = "Automatic EoD update sequences abandoned until manually restarted",
+     .abandoned = "Bulk End-of-Day OHLCv sequence abandoned"},
     {.group = "SingleOHLCvDSets", .wildcardKey = "Wildcard4SDSets", .pumpName = "ZQStoreOHLCvDSets",
      .question = "New OHLCv data set file found in download directory.\nDo you wish to parse and update this file "
                  "now?\nNOTES\t: Alternatively, manually parse into ZQStore later.\n",
-     .import = WSDialogs::MonitorImport::DataSet},
+     .import = WSDialogs::MonitorImport::DataSet, .module = "ZQStoreView::On_ZQStoreOHLCvDSet",
+     .scanAdvice = "Automatic Single OHLCv data set update sequences abandoned until manually restarted",
+     .abandoned = "ZQStore single DSet update abandoned"},
     {.group = "BulkOHLCsY2Date", .wildcardKey = "Wildcard4Y2Date", .pumpName = "ZQStoreY2Date",
      .question = "New Y2Date Shorts file found in download directory.\nDo you wish to parse and update this file "
                  "now?\nNOTES\t: Alternatively, manually parse into ZQStore later.\n",
-     .import = WSDialogs::MonitorImport::Shorts},
+     .import = WSDialogs::MonitorImport::Shorts, .module = "ZQStoreView::On_BulkUpdateY2DateShorts",
+     .scanAdvice = "Automatic Y2Date update sequences abandoned until manually restarted",
+     .abandoned = "Bulk Y2Date Shorts sequence abandoned"},
 }};
 
 // The jobs of one monitor: every market (the walk does not descend into

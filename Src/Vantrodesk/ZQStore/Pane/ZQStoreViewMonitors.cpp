@@ -23,8 +23,10 @@ void ZQStoreView::Monitor(int slot, bool start)
     m_jobs[size_t(slot)] = ZQStore_MonitorJobs(m_store.Root(), slot, ZQStore_LoginName());
     if (m_jobs[size_t(slot)].empty())
         return;
-    m_monitors->Start(slot, QString::fromLatin1(kZQStoreMonitors[size_t(slot)].pumpName),
-                      {.jobs = m_jobs[size_t(slot)], .rule = MonitorRule::Plain});
+    const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
+    m_monitors->Start(slot, QString::fromLatin1(k.pumpName),
+                      {.jobs = m_jobs[size_t(slot)], .rule = MonitorRule::Plain,
+                       .scanAdvice = QString::fromLatin1(k.scanAdvice)});
 }
 
 void ZQStoreView::StartMonitors()
@@ -41,17 +43,12 @@ void ZQStoreView::StopMonitors()
 
 void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
 {
-    static const char* const kModules[] = {"ZQStoreView::On_BulkUpdateOHLCvEoD", "ZQStoreView::On_ZQStoreOHLCvDSet",
-                                           "ZQStoreView::On_BulkUpdateY2DateShorts"};
-    Qelpevent_Guard(QString::fromLatin1(kModules[slot]), [&] {
-        if (!report.error.isEmpty())
-            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-                .Module_(QString::fromLatin1(kModules[slot]))
-                .Message(report.error)
-                .Throw();
+    const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
+    const QString module = QString::fromLatin1(k.module);
+    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
+        MonitorReport_ThrowError(report, module);
         if (!m_store.HasStore())
             return;
-        const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
         const std::vector<MonitorJob>& jobs = m_jobs[size_t(slot)];
         for (const MonitorReport::Item& item : report.items) {
             if (item.job < 0 || item.job >= int(jobs.size()))
@@ -76,4 +73,6 @@ void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
             WS_Dialogs().MonitorFileImport(k.import, formats, market, item.file.path, job.parsingStyle, m_store.Mgr(), this);
         }
     });
+    if (failed)
+        failed->Advice(QString::fromLatin1(k.abandoned)).Cancel(true);
 }
