@@ -84,6 +84,32 @@ inline bool Ok(SQLRETURN rc)
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
 }
 
+// Whether a write that failed may still have been carried out: the server's own
+// error answer means it rolled the statement back (the hub runs in autocommit),
+// but a connection lost or shut while the statement ran leaves no answer, and
+// the server may have committed it before, or go on to commit it after a thaw.
+// The driver reports a lost connection under a general state (HY000) as often as
+// under 08xxx, so the connection's own word counts too.
+bool OutcomeUnknown(const Qelpevent& ev, bool cutByHub, SQLHDBC dbc)
+{
+    if (cutByHub)
+        return true;
+    const QString state = ev.GetFParam(QStringLiteral("SQLState")).toString();
+    if (state.isEmpty() || state.startsWith(QLatin1String("08")))
+        return true;
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return Ok(SQLGetConnectAttrW(dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) && dead == SQL_CD_TRUE;
+}
+
+// Says so in the event: the user must not take the failure for a rollback.
+void MarkOutcomeUnknown(Qelpevent& ev)
+{
+    ev.Message(QStringLiteral("Outcome unknown: the connection to the server was lost while the statement ran, "
+                              "and the server may have carried it out"));
+    ev.SetFParam(QStringLiteral("Outcome"), QStringLiteral("unknown"));
+}
+
+
 // The message of the error reply to a disconnect or statement request that failed
 // with an exception other than an event.
 QString LastResort()
@@ -163,6 +189,7 @@ bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned lo
     }
     if (m_runningCv.wait_until(lock, shutAt, ended))
         return true;
+    m_cutSerial = serial;
     Vantrosql_ShutdownSockets(m_sockets);
     return m_runningCv.wait_until(lock, giveUpAt, ended);
 }
@@ -216,9 +243,11 @@ bool QelpeerHubODBC::Enter(QelpeerMsg* msg, const char* module, const char* advi
     return *result != 0;   // not queued (pump gone): run here
 }
 
-void QelpeerHubODBC::Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice)
+void QelpeerHubODBC::Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice, const QString& more)
 {
     ev.Advice(advice);
+    if (!more.isEmpty())
+        ev.Advice(more);
     PostQelpeerMsg(QelpeerHubODBC_detail::Sanitised(msg).ExceptionFactory(ev));
     ev.Cancel(true);
 }
@@ -428,8 +457,11 @@ int QelpeerHubODBC::Statement(QelpeerMsg* msg, Stmt kind)
     if (Enter(msg, moduleName, adviceText, &moved))
         return moved;
     const QString module = QString::fromLatin1(moduleName);
-    if (auto ev = Qelpevent_Capture(module, LastResort(), [&] { RunStatement(msg, kind, module); }))
-        Fail(msg, *ev, QString::fromLatin1(adviceText));
+    if (auto ev = Qelpevent_Capture(module, LastResort(), [&] { RunStatement(msg, kind, module); })) {
+        const bool unknown = ev->GetFParam(QStringLiteral("Outcome")).toString() == QLatin1String("unknown");
+        Fail(msg, *ev, QString::fromLatin1(adviceText),
+             unknown ? QStringLiteral("Check whether the statement took effect before retrying it") : QString());
+    }
     return 1;
 }
 
@@ -491,14 +523,15 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
         QelpeerHubODBC* hub;
         SafeSQLHANDLE& stmt;
         std::thread watchdog;
+        unsigned long serial = 0;
         Running(QelpeerHubODBC* o, SafeSQLHANDLE& st, const VantrosqlTimeouts& t) : hub(o), stmt(st)
         {
             std::lock_guard<std::mutex> l(hub->m_runningMutex);
             hub->m_running = stmt.Get();
-            const unsigned long serial = ++hub->m_runningSerial;
+            serial = ++hub->m_runningSerial;
             if (t.statementSeconds > 0) {
                 const auto start = std::chrono::steady_clock::now();
-                watchdog = std::thread([hub = hub, serial, t, start] {
+                watchdog = std::thread([hub = hub, serial = serial, t, start] {
                     std::unique_lock<std::mutex> lock(hub->m_runningMutex);
                     const auto limit = start + std::chrono::seconds(t.statementSeconds);
                     const auto closeLimit = std::chrono::milliseconds(qMax(t.closeMs, 0));
@@ -507,6 +540,12 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
                         hub->StopRunning(lock, serial, limit + closeLimit / 2, limit + closeLimit);
                 });
             }
+        }
+        // True when the hub shut the connection under this statement.
+        bool Cut() const
+        {
+            std::lock_guard<std::mutex> l(hub->m_runningMutex);
+            return hub->m_cutSerial == serial;
         }
         ~Running()
         {
@@ -547,6 +586,8 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
         ev.DiagRec(SQL_HANDLE_STMT, h);
         ev.Module_(stmtModule);
         ev.Message(QStringLiteral("SQLExecute (%1) failed").arg(sql));
+        if (kind != Stmt::Select && OutcomeUnknown(ev, running.Cut(), m_dbc))
+            MarkOutcomeUnknown(ev);
         ev.Throw();
     }
     const std::vector<VantrosqlColumn> cols =
@@ -604,6 +645,9 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
                     ev.Module_(module);
                     ev.Message(QStringLiteral("SQLFetch (%1) failed").arg(sql));
                     ev.SetFParam(QStringLiteral("RSet"), rows);
+                    // A procedure's work may commit only once its rows are read.
+                    if (kind == Stmt::Procedure && OutcomeUnknown(ev, running.Cut(), m_dbc))
+                        MarkOutcomeUnknown(ev);
                     ev.Throw();
                 }
                 // Every value of the row is written (a NULL too), so nothing of

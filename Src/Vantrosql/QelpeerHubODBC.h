@@ -48,6 +48,12 @@
 // at once, so it never waits for a hanging server for more than closeMs. A
 // connection given up while the driver's cancel still waits on the server is
 // dropped without freeing its handles, which the driver may still be using.
+// A write or procedure call that ends that way, or loses its connection in any
+// other way, may have been carried out by the server all the same (before the
+// loss, or after a stopped server runs on): its error reply then says the
+// outcome is unknown (a message line, the parameter "Outcome" = "unknown" and
+// the advice to check before retrying, after the request's own advice). An
+// error answered by the server itself is a plain failure: it rolled back.
 #include "QelpeerHub.h"
 #include "VantrosqlConnString.h"
 #include "VantrosqlSockets.h"
@@ -124,8 +130,8 @@ private:
     bool StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial,
                      std::chrono::steady_clock::time_point shutAt, std::chrono::steady_clock::time_point giveUpAt);
     // Posts the error reply (built on a copy of the request without its password)
-    // and reports the event.
-    void Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice);
+    // and reports the event; `more` is a further advice line when not empty.
+    void Fail(const QelpeerMsg* msg, Qelpevent ev, const QString& advice, const QString& more = QString());
 
     std::atomic<unsigned> m_pump{0};
     // ODBC handles (SQLHENV, SQLHDBC, SQLHSTMT), kept untyped so that this header
@@ -143,6 +149,7 @@ private:
     std::condition_variable m_runningCv;
     void* m_running = nullptr;
     unsigned long m_runningSerial = 0;              // counts statements started
+    unsigned long m_cutSerial = 0;                  // the last statement whose sockets were shut
     std::shared_ptr<QelpeerHubODBC_detail::CancelState> m_cancel; // the running statement's cancel
     std::vector<VantrosqlSocket> m_sockets;         // those the connect opened
     bool m_abandoned = false;                       // handles left to the driver: never freed

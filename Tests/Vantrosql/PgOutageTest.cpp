@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
+#include <cstdio>
 
 using VantrosqlHubTest::Columns;
 using VantrosqlHubTest::Reply;
@@ -166,6 +167,67 @@ protected:
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return !admin.Query(q).empty(); }, 20000));
     }
 
+    // Statement limits for this test's hub.
+    void Limits(int statementSeconds, int closeMs)
+    {
+        VantrosqlTimeouts t;
+        t.statementSeconds = statementSeconds;
+        t.closeMs = closeMs;
+        hub->SetTimeouts(t);
+    }
+
+    // An empty table outage_w for writes, dropped when the test ends.
+    void FreshWriteTable(SqlTestEnv::Session& admin)
+    {
+        admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w"));
+        admin.Exec(QStringLiteral("CREATE TABLE outage_w (a integer)"));
+    }
+
+    // Sends a write without waiting for its replies.
+    int SendUpdate(const QByteArray& sql)
+    {
+        return client->Send("SQLupdate", [sql](DovraField& p) {
+            p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
+            p.DeclareItem(QStringLiteral("SQLstmt"), DovraData(sql.constData()));
+        });
+    }
+
+    // The reply of a write whose outcome the hub cannot know.
+    static void ExpectUnknownOutcome(const Qelpevent& ev)
+    {
+        EXPECT_TRUE(ev.GetMessage().contains(QLatin1String("Outcome unknown"))) << ev.Text().toStdString();
+        EXPECT_EQ(ev.GetFParam(QStringLiteral("Outcome")).toString(), QStringLiteral("unknown"));
+        EXPECT_EQ(ev.GetAdvice(), (QStringList{QStringLiteral("SQL UPDATE request abandoned"),
+                                               QStringLiteral("Check whether the statement took effect before retrying it")}));
+    }
+
+    // The server processes of the other client sessions (the hub's).
+    static std::vector<qint64> OtherBackends(SqlTestEnv::Session& admin)
+    {
+        std::vector<qint64> pids;
+        for (const auto& row : admin.Query(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE"
+                                                          " backend_type = 'client backend' AND pid <> pg_backend_pid()")))
+            pids.push_back(row[0].i);
+        return pids;
+    }
+
+    // The rows of outage_w holding `a`, once the server processes `gone` have
+    // ended: a write that a stopped server received goes on after the thaw, so
+    // only the end of its session settles the count.
+    static long CountAfter(SqlTestEnv::Session& admin, const std::vector<qint64>& gone, int a)
+    {
+        QStringList list;
+        for (qint64 pid : gone)
+            list << QString::number(pid);
+        if (!list.isEmpty()) {
+            const QString alive = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid IN (%1)").arg(list.join(u','));
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return admin.Query(alive).empty(); }, 30000))
+                << "the session of the write did not end";
+        }
+        const auto rows = admin.Query(QStringLiteral("SELECT count(*) FROM outage_w WHERE a = %1").arg(a));
+        return rows.empty() ? -1 : long(rows[0][0].i);
+    }
+
     static bool Ended(const std::vector<Reply>& rs)
     {
         for (const Reply& r : rs)
@@ -295,12 +357,13 @@ TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
         const char* request;
         const char* what;   // SQLstmt, or SPname
         const char* advice;
+        bool mayHaveRun;    // a write: its outcome is unknown
     };
     const Case cases[] = {
-        {"select", "SQLselect", "SELECT a FROM outage_t", "SQL SELECT request abandoned"},
-        {"insert", "SQLupdate", "INSERT INTO outage_t (a) VALUES (2)", "SQL UPDATE request abandoned"},
-        {"update", "SQLupdate", "UPDATE outage_t SET a = a + 1", "SQL UPDATE request abandoned"},
-        {"procedure call", "ExecuteSP", "outage_fn", "ExecuteSP request abandoned"},
+        {"select", "SQLselect", "SELECT a FROM outage_t", "SQL SELECT request abandoned", false},
+        {"insert", "SQLupdate", "INSERT INTO outage_t (a) VALUES (2)", "SQL UPDATE request abandoned", true},
+        {"update", "SQLupdate", "UPDATE outage_t SET a = a + 1", "SQL UPDATE request abandoned", true},
+        {"procedure call", "ExecuteSP", "outage_fn", "ExecuteSP request abandoned", true},
     };
     VantrosqlTimeouts t;
     t.statementSeconds = 1;
@@ -338,11 +401,125 @@ TEST_F(PgOutage, EveryStatementOnAHungServerEndsWithinItsLimitAndTheCloseLimit)
         const auto rs = client->Replies();
         ASSERT_EQ(rs.size(), 1u);
         ASSERT_TRUE(rs[0].error);
-        EXPECT_EQ(rs[0].event->GetAdvice(), QStringList{QString::fromLatin1(c.advice)});
+        QStringList advice{QString::fromLatin1(c.advice)};
+        if (c.mayHaveRun)
+            advice << QStringLiteral("Check whether the statement took effect before retrying it");
+        EXPECT_EQ(rs[0].event->GetAdvice(), advice);
+        EXPECT_EQ(rs[0].event->GetFParam(QStringLiteral("Outcome")).toString() == QLatin1String("unknown"), c.mayHaveRun);
         resume.dismiss();
         ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
         ReconnectAndCheck();
     }
     update("DROP FUNCTION outage_fn()");
     update("DROP TABLE outage_t");
+}
+
+// An insert on a stopped server: the hub cancels it at its limit and then gives
+// up on the connection, but the server holds the statement and may carry it out
+// once it runs on (the cancel races it). The reply must not say plain failure:
+// a user who took it for one and retried would write the row twice.
+TEST_F(PgOutage, InsertOnAFrozenServerReportsAnUnknownOutcome)
+{
+    Limits(1, 1000);
+    Connect();
+    SqlTestEnv::Session admin(ConnectionString());
+    FreshWriteTable(admin);
+    const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
+    int written = 0;
+    constexpr int kRuns = 3;
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE(run);
+        const std::vector<qint64> hubSession = OtherBackends(admin);
+        ASSERT_FALSE(hubSession.empty());
+        ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-pause"));
+        auto resume = qScopeGuard([] { PgOutageTest_detail::g_server->Run("pg-continue"); });
+        client->Clear();
+        ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(run) + ")"), 1);
+        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the insert hangs";
+        const auto rs = client->Replies();
+        ASSERT_EQ(rs.size(), 1u);
+        ASSERT_TRUE(rs[0].error);
+        ExpectUnknownOutcome(*rs[0].event);
+        EXPECT_TRUE(rs[0].event->Text().contains(QLatin1String("before retrying")));
+        resume.dismiss();
+        ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-continue"));
+        // Written once or not at all: never twice, and never lost in a way the
+        // reply hid.
+        const long n = CountAfter(admin, hubSession, run);
+        ASSERT_TRUE(n == 0 || n == 1) << n << " rows";
+        written += int(n);
+        ReconnectAndCheck();
+    }
+    const auto total = admin.Query(QStringLiteral("SELECT count(*) FROM outage_w"));
+    ASSERT_EQ(total.size(), 1u);
+    EXPECT_EQ(total[0][0].i, written);
+    std::printf("[          ] %d of %d inserts reported with an unknown outcome were carried out\n", written, kRuns);
+}
+
+// A server that dies while a write runs answers nothing more: whether it had
+// committed is not known to the hub, so the reply says so.
+TEST_F(PgOutage, WriteWhoseServerStopsReportsAnUnknownOutcome)
+{
+    Connect();
+    SqlTestEnv::Session admin(ConnectionString());
+    FreshWriteTable(admin);
+    client->Clear();
+    ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) SELECT 9 FROM pg_sleep(60)"), 1);
+    WaitUntilRunning("SELECT 9 FROM pg_sleep(60)");
+    ASSERT_TRUE(PgOutageTest_detail::g_server->Run("pg-halt"));
+    ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, 30000)) << "the insert hangs";
+    const auto rs = client->Replies();
+    ASSERT_EQ(rs.size(), 1u);
+    ASSERT_TRUE(rs[0].error);
+    ExpectUnknownOutcome(*rs[0].event);
+    RecoverAndCheck();
+    SqlTestEnv::Session after(ConnectionString());
+    after.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w"));
+}
+
+// A server that answers: a write stopped at its limit is rolled back by the
+// server, which says so; that is a plain failure, the row is not there and the
+// connection stays.
+TEST_F(PgOutage, WriteStoppedAtItsLimitOnAHealthyServerIsAPlainFailure)
+{
+    Limits(1, VantrosqlTimeouts().closeMs);
+    Connect();
+    SqlTestEnv::Session admin(ConnectionString());
+    FreshWriteTable(admin);
+    const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
+    auto rs = Select(QStringLiteral("INSERT INTO outage_w (a) SELECT 7 FROM pg_sleep(20)"), "SQLupdate");
+    ASSERT_EQ(rs.size(), 1u);
+    ASSERT_TRUE(rs[0].error);
+    const Qelpevent& ev = *rs[0].event;
+    EXPECT_FALSE(ev.GetMessage().contains(QLatin1String("Outcome unknown"))) << ev.Text().toStdString();
+    EXPECT_FALSE(ev.GetFParam(QStringLiteral("Outcome")).isValid());
+    EXPECT_EQ(ev.GetAdvice(), QStringList{QStringLiteral("SQL UPDATE request abandoned")});
+    EXPECT_EQ(CountAfter(admin, {}, 7), 0);
+    rs = Select(QStringLiteral("SELECT 'alive'::text AS s"));
+    ASSERT_EQ(rs.size(), 2u);
+    EXPECT_EQ(Value(Columns(rs[0]), "s").c_wstr(), QStringLiteral("alive"));
+}
+
+// Deleting the hub while a write runs on a server that answers: the driver's
+// cancel (a request of its own to the server, sent from another thread while
+// the execute waits) stops the statement on the server, so nothing is written
+// after the program has gone on.
+TEST_F(PgOutage, DeletingTheHubCancelsARunningWriteOnTheServer)
+{
+    Limits(0, 10000);   // the sockets are shut only after 5 s: the cancel must act first
+    Connect();
+    SqlTestEnv::Session admin(ConnectionString());
+    FreshWriteTable(admin);
+    const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
+    const std::vector<qint64> hubSession = OtherBackends(admin);
+    ASSERT_FALSE(hubSession.empty());
+    client->Clear();
+    ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) SELECT 8 FROM pg_sleep(60)"), 1);
+    WaitUntilRunning("SELECT 8 FROM pg_sleep(60)");
+    QElapsedTimer clock;
+    clock.start();
+    hub.reset();
+    // Ended by the server's answer to the cancel, well before the sockets would be shut.
+    EXPECT_LT(clock.elapsed(), 4000);
+    EXPECT_EQ(CountAfter(admin, hubSession, 8), 0);
 }

@@ -1,6 +1,7 @@
 #include "DToolTestSupport.h"
 
 #include "Annotations/DTools/GraphDToolLine.h"
+#include "ObjectModel/GraphObjectHandles.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
@@ -153,4 +154,25 @@ TEST(DToolSet, SavedAndReloadedToolsDrawTheSamePixels)
     EXPECT_DOUBLE_EQ(line->Y(1), 93.5);
     EXPECT_EQ(line->DrawPen().lopnColor, COLORREF(0x00AA00));
     EXPECT_EQ(reopened.Paint(), first);
+}
+
+// The tools hold their pane and the pane holds their set: a pane that goes without
+// breaking that ring first keeps every object alive (a fuzz run grew by each input).
+TEST(DToolSet, APaneThatGoesFreesItsToolsAndItself)
+{
+    DovraField chart(QStringLiteral("Chart"));
+    SaveLine(SetNodeOf(chart), QStringLiteral("TLine[0]"), "$DToolLine", 10, 20, 30, 40);
+    SaveLine(SetNodeOf(chart), QStringLiteral("TLine[1]"), "$DToolLine", 10, 20, 30, 40);
+    const unsigned before = GraphObject_HandlesDropped();
+    {
+        Pane pane(0.0, chart);
+        ASSERT_EQ(pane.set->GetCount(), 2);
+        auto* drawn = pane.Create<GraphDToolLine>("TLine");
+        drawn->SetAnchor(0, 1, 1);
+        pane.Attach(drawn);
+        pane.set->GetItem(0)->FocusEoD(1);
+        pane.Paint();
+    }
+    // Root, pane, two axes, series, tool set, and the three lines.
+    EXPECT_EQ(GraphObject_HandlesDropped() - before, 9u);
 }

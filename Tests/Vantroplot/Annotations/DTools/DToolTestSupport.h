@@ -81,6 +81,9 @@ struct Pane
     }
     ~Pane()
     {
+        // The tools hold the pane and the pane their set: the chart window breaks
+        // that ring before its last release, and so does this.
+        form->DetachAll();
         set->Release();
         series->Release();
         form->Release();
@@ -130,10 +133,17 @@ struct Pane
     QImage Paint()
     {
         QImage image = Dovraui_CreateImage(600, 500);
+        PaintInto(image);
+        return image;
+    }
+    // The tools and the focus drawn over an image the caller keeps (cleared first),
+    // for callers that paint many panes.
+    void PaintInto(QImage& image)
+    {
+        image.fill(Qt::white);
         QPainter g(&image);
         form->DoDraw_DTools(g);
         set->DoDraw_Focus(g);
-        return image;
     }
 
     DovraField tree;

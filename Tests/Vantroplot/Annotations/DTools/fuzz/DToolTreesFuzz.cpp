@@ -109,8 +109,8 @@ void EnsureApplication()
     static char name[] = "fuzz";
     static char* argv[] = {name, nullptr};
     static QApplication app(argc, argv);
-    // Every input paints a pane image and saves a copy of it for the focused tool: kept on
-    // the heap, those blocks are reused instead of mapped afresh (and zeroed) each time.
+    // Painting inputs save a copy of the pane image for the focused tool: kept on the
+    // heap, those blocks are reused instead of mapped afresh (and zeroed) each time.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // Pastes of another kind are printed; thousands of them would only slow the run.
@@ -156,13 +156,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             tool->EditHitTest(0, p);
         }
     }
-    // Every tool drawn, the first one focused (drawn last, with its handles); painting is
-    // the dearest step, so only inputs that start with an odd byte paint.
+    // Every tool drawn, and on half of those inputs the first one focused (drawn last, with
+    // its handles, over a saved copy of the pane image). Painting is the dearest step, so
+    // only inputs that start with an odd byte paint, and bit 1 of that byte focuses.
     if (data[0] & 1) {
-        if (pane.set->GetCount() > 0)
+        const bool focus = (data[0] & 2) && pane.set->GetCount() > 0;
+        if (focus)
             pane.set->GetItem(0)->FocusEoD(1);
-        pane.Paint();
-        if (pane.set->GetCount() > 0)
+        // One pane image for the whole run: under the address sanitizer every large block
+        // is new pages, which cost more than the drawing (the focus copy still pays that).
+        static QImage image = Dovraui_CreateImage(600, 500);
+        pane.PaintInto(image);
+        if (focus)
             pane.set->GetItem(0)->FocusEoD(0);
     }
 
