@@ -396,6 +396,9 @@ void WSDataSetPane::BuildCommands()
         const DovraField n = SelectedNode();
         return !n.IsVoid() && n.HasParent();
     };
+    // The first update entry of an id decides: the kind's never-offered ids go first.
+    for (int id : ids.never)
+        CommandMap().OnUpdate(UINT(id), [](VantroCmdUI& ui) { ui.Enable(false); });
     Bind(ids.release, "OnRelease", [this] { PostRelease(true); }, always);
     Bind(ids.save, "OnFileSave", [this] {
         CWaitCursor wait;
@@ -423,8 +426,6 @@ void WSDataSetPane::BuildCommands()
     Bind(ids.viewDataSet, "OnViewDataSet", [this] { ViewDataSet(TreeCtrl()->GetSelectedItem()); }, always);
     Bind(ids.properties, "OnProperties", [this] { ShowItemProperties(TreeCtrl()->GetSelectedItem()); }, store);
     VantroCommandMap& map = CommandMap();
-    for (int id : ids.never)
-        map.OnUpdate(UINT(id), [](VantroCmdUI& ui) { ui.Enable(false); });
     for (int id : {ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE})
         map.OnUpdate(UINT(id), [](VantroCmdUI& ui) { ui.Enable(false); });
 }
