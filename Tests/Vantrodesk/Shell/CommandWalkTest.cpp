@@ -3,6 +3,7 @@
 // product store pane's menus is chosen in turn and must reach a handler. Questions
 // and dialogs the commands raise are answered as cancelled.
 #include "CVantroOHLCvView.h"
+#include "CommandWalk.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiCommands.h"
 #include "ShellFixture.h"
@@ -32,21 +33,7 @@ using namespace ShellTest;
 
 namespace {
 
-// Answers every question as the user's cancel, and counts them.
-class CancelEverything : public VantroPrompt
-{
-public:
-    int MessageBox(QWidget*, const QString&, const QString&, uint32_t type) override
-    {
-        ++questions;
-        return Vantro_MessageBoxEscapeAnswer(type);
-    }
-    bool FileDialog(QWidget*, const VantroFileRequest&, QString&) override { return ++questions, false; }
-    bool FolderDialog(QWidget*, const QString&, const QString&, QString&) override { return ++questions, false; }
-    int RunDialog(QDialog&) override { return ++questions, IDCANCEL; }
-    bool ColorDialog(QWidget*, uint32_t, uint32_t&) override { return ++questions, false; }
-    int questions = 0;
-};
+using CommandWalkTest::CancelEverything;
 
 class CommandWalk : public ShellFixture
 {

@@ -94,21 +94,34 @@ INSTANTIATE_TEST_SUITE_P(PriceOverlayBands, BandOverlayCommands,
 
 namespace PriceOverlayBandsTest {
 
-// A band switched on after the pane was laid out widens the price axis at the next paint:
-// every band value in the window lies inside the axis, without a scroll.
-TEST(PriceOverlayBandsRange, TheValueAxisTakesTheBandsInViewAtTheirFirstPaint)
+// A price pane over a 300-day walk, painted once: the value axis as the prices alone make it.
+class PriceOverlayBandsRange : public ::testing::Test
 {
-    QWidget parent;
+protected:
+    void SetUp() override
+    {
+        chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
+        ASSERT_FALSE(view.Paint().isNull());
+        pane = chart->GetGraphForm();
+        axis = pane->SelectDSeries(QStringLiteral("Price"))->GetMapAxisY();
+        ASSERT_NE(axis, nullptr);
+        plainLow = axis->GetViewLimitMin();
+        plainHigh = axis->GetViewLimitMax();
+    }
+    QWidget parent;   // outlives the view: the stack deletes its charts first
     GraphHarness view{900, 600};
     DovraField viewProps = view.Tree().DeclareItem(QStringLiteral("Charts"));
-    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
-    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
-    ASSERT_FALSE(view.Paint().isNull());
-    GraphForm* pane = chart->GetGraphForm();
-    GraphAxis* axis = pane->SelectDSeries(QStringLiteral("Price"))->GetMapAxisY();
-    ASSERT_NE(axis, nullptr);
-    const double plainLow = axis->GetViewLimitMin(), plainHigh = axis->GetViewLimitMax();
+    ChartOHLCCtrl* chart = nullptr;
+    GraphForm* pane = nullptr;
+    GraphAxis* axis = nullptr;
+    double plainLow = 0.0, plainHigh = 0.0;
+};
 
+// A band switched on after the pane was laid out widens the price axis at the next paint:
+// every band value in the window lies inside the axis, without a scroll.
+TEST_F(PriceOverlayBandsRange, TheValueAxisTakesTheBandsInViewAtTheirFirstPaint)
+{
     ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_BollingerBands));
     ASSERT_FALSE(view.Paint().isNull());
     GraphDSeries* bands = pane->SelectDSeries(QStringLiteral("BB"));
@@ -140,33 +153,19 @@ TEST(PriceOverlayBandsRange, TheValueAxisTakesTheBandsInViewAtTheirFirstPaint)
     EXPECT_EQ(axis->GetViewLimitMax(), plainHigh);
 }
 
-}   // namespace PriceOverlayBandsTest
-
-namespace PriceOverlayBandsTest {
-
 // The advisor's shading spans the plot: shown after a run, it leaves the price axis as the
 // prices make it (its fixed 0..2 would squeeze them to the bottom).
-TEST(PriceOverlayBandsRange, AdvisorShadingLeavesThePriceAxisAlone)
+TEST_F(PriceOverlayBandsRange, AdvisorShadingLeavesThePriceAxisAlone)
 {
-    QWidget parent;
-    GraphHarness view{900, 600};
-    DovraField viewProps = view.Tree().DeclareItem(QStringLiteral("Charts"));
-    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
-    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
-    ASSERT_FALSE(view.Paint().isNull());
-    GraphForm* pane = chart->GetGraphForm();
-    GraphAxis* axis = pane->SelectDSeries(QStringLiteral("Price"))->GetMapAxisY();
-    ASSERT_NE(axis, nullptr);
-    const double low = axis->GetViewLimitMin(), high = axis->GetViewLimitMax();
-    ASSERT_GT(low, 2.0);
+    ASSERT_GT(plainLow, 2.0);
     ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_EAResultSeries));
     GraphDSeries* cta = pane->SelectDSeries(QStringLiteral("CTA"));
     ASSERT_NE(cta, nullptr);
     cta->ObjectEoD(1);
     ASSERT_FALSE(view.Paint().isNull());
     EXPECT_TRUE(cta->IsObjectEoD());
-    EXPECT_EQ(axis->GetViewLimitMin(), low);
-    EXPECT_EQ(axis->GetViewLimitMax(), high);
+    EXPECT_EQ(axis->GetViewLimitMin(), plainLow);
+    EXPECT_EQ(axis->GetViewLimitMax(), plainHigh);
 }
 
 }   // namespace PriceOverlayBandsTest
