@@ -8,6 +8,7 @@
 #include "DovrauiPrompt.h"
 #include "PriceImport.h"
 #include "VantroMgr.h"
+#include "VantrodeskScriptLocate.h"
 #include "VantrodeskScriptScan.h"
 #include "WSPaneFrame.h"
 
@@ -237,6 +238,8 @@ private:
             });
             return true;
         }
+        if (verb == u"locate")
+            return VantrodeskScript_StartLocator(m_frame, arg, why);
         if (VantrodeskScript_IsScanStep(verb))
             return VantrodeskScript_ScanStep(m_frame, verb, arg, why);
         if (!m_pane || !m_pane->GetVantroMgr()) {

@@ -1,0 +1,295 @@
+# Roads a new user takes with the mouse and keys alone, on the real program (sourced
+# by under-x.sh, whose helpers it uses). Every click and key is real X input
+# (xdotool, wm-type.py); the program only tells where things are (the script step
+# "locate", VantrodeskScriptLocate.h) and describes what it painted (chart and scan
+# reports). No step runs a command by its number.
+#  1. Portfolio: New... on the ribbon's "WS Attachments" tab, a new file name typed
+#     into the file chooser; New Account from the portfolio's context menu (its name,
+#     then its details); Bulk Additions of a broker file (Browse and its chooser, the
+#     style picked from the list, Parse, Save, OK); New Trade > Sell: a sell typed in,
+#     Insert, Allocate on both parcels, OK; saved at close. The file read back holds
+#     the sell booked against both parcels (600 and 400 of 500), sound.
+#  2. Scan: "Sample scan" double-clicked in the Explorer, Run Auto from the ribbon's
+#     "Scan" category; the listed codes against scan-check.py, every row painted.
+#  3. Chart: the sample's first price chart scrolled away from its end by dragging its
+#     scroll bar, then End: the last bar inside the plot, the bar at its end; Home:
+#     the bar at its start, the first bar inside the plot.
+# Screenshots of the screen as the user sees it (menus and dialogs included) go to
+# the folder given, when ImageMagick's import is there.
+# usage (through under-x.sh): run_new_user [<screenshot folder>]
+
+nu_shots=""
+nu_shot() {   # nu_shot <name>: the whole screen as it is now
+  if [ -z "$nu_shots" ] || ! command -v import > /dev/null; then return 0; fi
+  import -window root "$nu_shots/$1.png" 2> /dev/null || true
+}
+
+nu_wait_line() {   # nu_wait_line <file> <line>: up to 60 s, or until a step failed
+  for _ in $(seq 1 600); do
+    grep -qxF -- "$2" "$1" && return 0
+    grep -q '^script: FAIL\|^chart step: FAIL' "$1" && return 1
+    sleep 0.1
+  done
+  return 1
+}
+
+# nu_where <thing...>: where the program shows it ("x y"); false when it is not shown.
+nu_where() {
+  local at=""
+  rm -f "$nu_loc.at"
+  printf '%s\n' "$*" > "$nu_loc.part" && mv "$nu_loc.part" "$nu_loc"
+  for _ in $(seq 1 300); do [ -s "$nu_loc.at" ] && break; sleep 0.1; done
+  at=$(cat "$nu_loc.at" 2> /dev/null)
+  case "$at" in
+    "" | none*) echo "FAIL: not shown: $* (${at:-no answer})" >&2; return 1 ;;
+  esac
+  echo "$at"
+}
+
+# nu_point <button> <clicks> <thing...>: moves the pointer there and clicks (a thing
+# not shown fails the case; the road goes on, as the shell's errexit would end it).
+nu_point() {
+  local button=$1 clicks=$2 at
+  shift 2
+  at=$(nu_where "$@") || { fail=1; return 0; }
+  xdotool mousemove $at
+  sleep 0.2
+  xdotool click --repeat "$clicks" --delay 120 "$button"
+  sleep 0.2
+}
+nu_click() { nu_point 1 1 "$@"; }
+
+# The window under the pointer (a dialog just clicked in) takes the keys.
+nu_under() {
+  local X Y SCREEN WINDOW
+  eval "$(xdotool getmouselocation --shell)"
+  echo "$WINDOW"
+}
+nu_type() {   # nu_type <text>: typed into the control just clicked
+  local win
+  win=$(nu_under)
+  xdotool windowfocus --sync "$win" 2> /dev/null || true
+  xdotool type --delay 40 "$1"
+  sleep 0.2
+}
+nu_key() {   # nu_key <key>...: pressed in the window under the pointer (wm-type.py's names)
+  /usr/bin/python3 "$here/wm-type.py" "$(nu_under)" "$@"
+}
+nu_gone() {   # nu_gone <window id>: waits (10 s) until that window is no longer shown
+  for _ in $(seq 1 100); do xdotool search --all --onlyvisible --pid "$pid" --name "" 2>/dev/null | grep -qx "$1" || return 0; sleep 0.1; done
+  return 1
+}
+
+# A file chosen in the file chooser now shown by typing its name.
+nu_choose_file() {   # nu_choose_file <path> <shot name>
+  local chooser
+  nu_click control fileNameEdit
+  chooser=$(nu_under)
+  nu_key ctrl+a
+  nu_type "$1"
+  nu_shot "$2"
+  nu_key Return
+  expect "the chooser took '$1'" nu_gone "$chooser"
+}
+
+run_new_user_folio() {
+  local folio=$case_dir/Household.Vdeskpfo broker=$work/broker.csv out=$work/nu1.out state
+  echo "-- a new user's portfolio: New, account, bulk additions, a sell"
+  fresh_case
+  printf '%s\n' \
+    'Code,Company,Date,Type,Quantity,Unit Price,Trade Value,Brokerage,GST,Contract,Total' \
+    'BHP,"BHP Group Ltd",13/02/2017,Buy,600,10.00,6000.00,19.95,1.99,A,6021.94' \
+    'BHP,"BHP Group Ltd",23/02/2017,Buy,500,10.50,5250.00,19.95,1.99,B,5271.94' > "$broker"
+  nu_loc=$work/nu.where
+  printf 'locate %s\n' "$nu_loc" > "$work/nu1.script"
+  VANTRODESK_SCRIPT=$work/nu1.script "$program" "$workspace" > "$out" 2> "$work/nu1.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  expect "the program answers where things are" nu_wait_line "$out" "script: done"
+
+  # New portfolio: the ribbon's tab, its Portfolio panel's New..., a new name.
+  nu_click tab "WS Attachments"
+  nu_shot folio-1-ribbon
+  nu_click button "Portfolio/New..."
+  nu_choose_file "$folio" folio-2-new-name
+  expect "the new portfolio's pane" nu_where node WSF1 Household > /dev/null
+
+  # New Account: the root's context menu, the name typed, the details accepted.
+  nu_point 3 1 node WSF1 Household
+  nu_shot folio-3-root-menu
+  nu_click menu "New Account"
+  nu_click control 2004
+  nu_key ctrl+a
+  nu_type "Acc"
+  nu_shot folio-4-account-name
+  nu_click button OK
+  sleep 0.5
+  nu_click button OK   # the account's details as they are
+  expect "the account in the tree" nu_where node WSF1 "Household\\Acc\\Transactions" > /dev/null
+
+  # Bulk Additions: Browse and its chooser, the broker's style, Parse, Save, OK.
+  nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
+  nu_click menu "Bulk Additions..."
+  nu_click control 1010
+  nu_choose_file "$broker" folio-5-broker-file
+  nu_click control 1016
+  nu_click choice "Commsec - CSV"
+  nu_click control 1013
+  sleep 0.5
+  nu_shot folio-6-bulk-parsed
+  nu_click control 1018
+  sleep 0.3
+  nu_click button OK
+  expect "parcel A in the tree" nu_where node WSF1 "Household\\Acc\\Transactions\\Y2017\\A" > /dev/null
+  expect "parcel B in the tree" nu_where node WSF1 "Household\\Acc\\Transactions\\Y2017\\B" > /dev/null
+
+  # New Trade > Sell: typed in, inserted, allocated to both parcels.
+  nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
+  nu_click menu "New Trade"
+  nu_click menu "Sell"
+  local field value
+  for field in "2110 S1" "2064 BHP" "2062 1000" "2100 10.25"; do
+    read -r id_ value <<< "$field"
+    nu_click control "$id_"
+    nu_key ctrl+a
+    nu_type "$value"
+  done
+  nu_click control 2020
+  sleep 0.3
+  nu_click row 2060 0
+  nu_click control 2141
+  sleep 0.3
+  nu_click row 2060 1
+  nu_click control 2141
+  sleep 0.3
+  nu_shot folio-7-sell-allocated
+  nu_click button OK
+  sleep 0.5
+  close_answering "$pid" "$id" y "$work/nu1.err"
+  state=$("$fixture" --check "$folio" 2>&1)
+  expect "saved: $state" [ "$state" = "S1=present A=600 B=400 sound" ]
+  if [ "$fail" -ne 0 ]; then
+    echo "program output:"; cat "$out"; echo "standard error:"; tail -n 20 "$work/nu1.err"
+  fi
+}
+
+run_new_user_scan() {
+  local out=$work/nu2.out marker=$work/nu2.marker r=$work/nu2.report
+  local market='SampleStore\Avalon\Kestrel Exchange' reference codes selected
+  echo "-- a new user's scan: opened from the Explorer, Run Auto from the ribbon"
+  fresh_case
+  rm -f "$work"/go.*
+  printf "\nopen(%s, 'a').write('run\\\\n')\n" "'$marker'" >> "$case_dir/SampleScripts/Mean20over50.pys"
+  reference=$(/usr/bin/python3 "$here/scan-check.py" "$store" "$market") || { echo "FAIL: scan-check.py"; fail=1; return; }
+  codes=$(grep -v '^sets=' <<< "$reference" | paste -sd, -)
+  selected=$(grep -vc '^sets=' <<< "$reference" || true)
+  nu_loc=$work/nu.where
+  cat > "$work/nu2.script" <<STEPS
+locate $nu_loc
+wait $work/go.1
+scan open
+wait $work/go.2
+scan end
+scan report $r
+STEPS
+  VANTRODESK_SCRIPT=$work/nu2.script "$program" "$workspace" > "$out" 2> "$work/nu2.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  expect "the program answers where things are" nu_wait_line "$out" "script: ok locate $nu_loc"
+  nu_click tab "Workspace Explorer"
+  nu_point 1 2 node WorkspaceView "Sample scan"
+  touch "$work/go.1"
+  expect "the scan window opened" nu_wait_line "$out" "script: ok scan open"
+  expect "the ribbon shows the Scan category's Run Auto" nu_where button "Scan/Run Auto" > /dev/null
+  nu_shot scan-1-ribbon
+  nu_click button "Scan/Run Auto"
+  touch "$work/go.2"
+  expect "the run ended and described" nu_wait_line "$out" "script: ok scan report $r"
+  value() { sed -n "s/^$1=//p" "$2"; }
+  expect "listed codes '$(value codes "$r")' are the reference's '$codes'" [ "$(value codes "$r")" = "$codes" ]
+  expect "every row painted ($(value painted_rows "$r") of $selected)" [ "$(value painted_rows "$r")" = "$selected" ]
+  expect "the script ran for the market's data sets" [ -s "$marker" ]
+  nu_shot scan-2-run
+  close_answering "$pid" "$id" n "$work/nu2.err"
+  if [ -n "$nu_shots" ]; then cp "$r.png" "$nu_shots/scan-3-window.png" 2> /dev/null || true; fi
+  if [ "$fail" -ne 0 ]; then
+    echo "program output:"; cat "$out"; echo "standard error:"; tail -n 20 "$work/nu2.err"; cat "$r" 2> /dev/null
+  fi
+}
+
+run_new_user_chart() {
+  local steps=$work/nu3.steps out=$work/nu3.out r
+  echo "-- a new user's chart: scrolled back, End, Home"
+  fresh_case
+  rm -f "$work"/nu3.* "$work"/go.*
+  cat > "$steps" <<STEPS
+report $work/nu3.1
+wait $work/go.1
+report $work/nu3.2
+wait $work/go.2
+report $work/nu3.3
+wait $work/go.3
+report $work/nu3.4
+STEPS
+  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$work/nu3.0 VANTRODESK_CHART_STEPS=$steps \
+    "$program" "$workspace" > "$out" 2> "$work/nu3.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  value() { sed -n "s/^$1=//p" "$2" | head -n1; }
+  expect "the chart opened and described" nu_wait_line "$out" "chart step: ok report $work/nu3.1"
+  local v max tx ty end pl pt pr pb ox oy
+  IFS=, read -r v max tx ty end <<< "$(value hscroll "$work/nu3.1")"
+  expect "a time scroll bar (${max:-none})" [ -n "$tx" ]
+  # The thumb dragged far to the left: older bars in view.
+  if [ -n "$tx" ]; then road_drag "$tx" "$ty" $((tx - 150)) "$ty"; fi
+  touch "$work/go.1"
+  expect "scrolled back, described" nu_wait_line "$out" "chart step: ok report $work/nu3.2"
+  r=$work/nu3.2
+  IFS=, read -r v max _ <<< "$(value hscroll "$r")"
+  expect "away from both ends (scroll $v of $max)" [ "${v:-0}" -lt "${max:-0}" -a "${v:-0}" -gt 0 ]
+  nu_shot chart-1-scrolled-back
+  # A click in the plot gives the chart the keys; End.
+  IFS=, read -r pl pt pr pb <<< "$(value plot "$r")"
+  IFS=, read -r ox oy <<< "$(value origin "$r")"
+  xdotool mousemove $((ox + (pl + pr) / 2)) $((oy + (pt + pb) / 2))
+  sleep 0.2
+  xdotool click 1
+  /usr/bin/python3 "$here/wm-type.py" "$id" End
+  sleep 0.5
+  touch "$work/go.2"
+  expect "End, described" nu_wait_line "$out" "chart step: ok report $work/nu3.3"
+  road_check "$work/nu3.3" atend lastbar
+  nu_shot chart-2-end
+  /usr/bin/python3 "$here/wm-type.py" "$id" Home
+  sleep 0.5
+  touch "$work/go.3"
+  expect "Home, described" nu_wait_line "$out" "chart step: ok report $work/nu3.4"
+  r=$work/nu3.4
+  IFS=, read -r v max _ <<< "$(value hscroll "$r")"
+  IFS=, read -r pl pt pr pb <<< "$(value plot "$r")"
+  expect "Home: the scroll bar at its start (scroll $v of $max)" [ "${v:-1}" = 0 ]
+  expect "Home: the first bar inside the plot (ink from $(value firstink "$r"), plot from $pl)" \
+    [ "$(value firstink "$r")" -ge "${pl:-0}" -a "$(value firstink "$r")" -le $((${pl:-0} + 3 * $(value barstep "$r"))) ]
+  nu_shot chart-3-home
+  close_answering "$pid" "$id" n "$work/nu3.err"
+  if [ -n "$nu_shots" ]; then
+    for r in 2 3 4; do cp "$work/nu3.$r.png" "$nu_shots/chart-view-$r.png" 2> /dev/null || true; done
+  fi
+  if [ "$fail" -ne 0 ]; then
+    echo "program output:"; cat "$out"; echo "standard error:"; tail -n 20 "$work/nu3.err"
+  fi
+}
+
+run_new_user() {
+  nu_shots=${1:-}
+  fixture=$2
+  if [ -n "$nu_shots" ]; then mkdir -p "$nu_shots"; fi
+  source "$here/road.sh"   # road_drag, road_check
+  run_new_user_chart
+  finish_case "new user: chart End and Home"
+  run_new_user_scan
+  finish_case "new user: scan from the ribbon"
+  run_new_user_folio
+  finish_case "new user: portfolio"
+  if [ -n "$nu_shots" ]; then echo "screenshots in $nu_shots"; fi
+}
