@@ -1,9 +1,15 @@
-// A broker file of N lines (10,000 and 20,000: the cost per line must stay flat)
-// through the broker importer, into a new account and again with Overwrite into
-// the account that holds them, next to the landed transaction line parser alone
-// on the same file read by the same text reader (the yardstick: the importer
-// should stay within 3x of it), and beside the bare data-tree appends of the
-// same records (the floor of what the writes can cost).
+// A broker file of N lines through the broker importer, into a new account and
+// again with Overwrite into the account that holds them, next to the transaction
+// line parser alone on the same file read by the same text reader (the yardstick:
+// the importer should stay within 3x of it), and beside the bare data-tree
+// appends of the same records (the floor of what the writes can cost).
+//
+// The parser, the importer's reading and the whole import run at 10,000, 100,000
+// and 1,000,000 contracts in one run: the time per line must stay flat from one
+// size to the next (a step that grows faster than the file shows here first).
+// The 10,000 case fits the caches and runs faster per line than the larger ones;
+// compare 100,000 with 1,000,000. Overwrite and the bare appends run at 10,000
+// and 20,000.
 #include "FolioBrokerImport.h"
 #include "FolioRecords.h"
 #include "ImportText.h"
@@ -171,8 +177,8 @@ double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_
 } // namespace FolioImportBench_ns
 
 using namespace FolioImportBench_ns;
-BENCHMARK(ParserAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
-BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ParserAlone)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(BrokerParseOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
 BENCHMARK(TreeWritesAlone)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
-BENCHMARK(ImportNew)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
+BENCHMARK(ImportNew)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);
 BENCHMARK(ImportOverwrite)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", FolioImportBench_ns::Fastest);

@@ -300,7 +300,30 @@ public:
         Py_XDECREF(signalModule);
         Py_XDECREF(handler);
         PyErr_Clear();
+        refuseFork();
         m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
+    }
+
+    // A fork of the script host would copy the whole program: the copy prints the
+    // script's output again, keeps its files and waits forever. Scripts get a clear
+    // error instead; subprocess (fork and exec in one call) still starts programs.
+    static void refuseFork()
+    {
+        static const char kRefuse[] =
+            "def _vantro_refuse_fork():\n"
+            "    import os, posix\n"
+            "    def refused(*args, **kwargs):\n"
+            "        raise RuntimeError('os.fork is refused in a Vantrodesk script: a copy of the program would outlive "
+            "the run; start programs with subprocess')\n"
+            "    for module in (os, posix):\n"
+            "        for name in ('fork', 'forkpty'):\n"
+            "            if hasattr(module, name):\n"
+            "                setattr(module, name, refused)\n"
+            "_vantro_refuse_fork()\n"
+            "del _vantro_refuse_fork\n";
+        if (PyRun_SimpleString(kRefuse) != 0)
+            std::fputs("Vantroscript: os.fork could not be refused to scripts\n", stderr);
+        PyErr_Clear();
     }
 
     // GIL held. Borrowed code object, or null with an exception set (syntax error).

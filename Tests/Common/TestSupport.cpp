@@ -25,6 +25,18 @@ bool PumpUntil(const std::function<bool()>& pred, int timeoutMs)
     return true;
 }
 
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return pred();
+        QThread::msleep(1);
+    }
+    return true;
+}
+
 bool StartChildTest(QProcess& child, const QString& test, const QList<QPair<QString, QString>>& env)
 {
     QProcessEnvironment all = QProcessEnvironment::systemEnvironment();

@@ -15,6 +15,9 @@ QString DataPath(const char* testDataDir, const QString& name);
 
 // Runs the Qt event loop until pred() holds or timeoutMs passes; returns pred().
 bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+// Waits until pred() holds or timeoutMs passes without running the event loop, so
+// nothing posted to this thread is delivered meanwhile; returns pred().
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 // Starts this test program again as another process that runs only `test`
 // (a DISABLED_ test: "Suite.DISABLED_Name"), with `env` added to this

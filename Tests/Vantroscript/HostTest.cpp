@@ -195,6 +195,26 @@ TEST_F(ScriptTest, NonAsciiTextsRoundTrip)
     EXPECT_EQ(Stack().GetVarsInt().count(QStringLiteral("Ärger")), 1u);
 }
 
+// A fork of the script host would copy the whole program: the copy printed the
+// script's output again and waited forever. A script's fork is refused with a
+// clear error (on the old code the child below ends at once, so the test fails
+// without leaving a copy behind); starting a program with subprocess still works.
+TEST_F(ScriptTest, AScriptsForkIsRefusedAndSubprocessStillStartsPrograms)
+{
+    const std::string setup = "import os, posix, pty\n"
+                              "def forked(call):\n"
+                              "    pid = call()\n"
+                              "    if (pid[0] if isinstance(pid, tuple) else pid) == 0:\n"
+                              "        os._exit(0)\n"
+                              "    return 'forked'\n";
+    const std::string refused = "RuntimeError: os.fork is refused in a Vantrodesk script";
+    for (const char* call : {"os.fork", "os.forkpty", "posix.fork", "posix.forkpty", "pty.fork"}) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(Eval(setup, std::string("forked(") + call + ")").substr(0, refused.size()), refused);
+    }
+    EXPECT_EQ(Eval("import subprocess", "subprocess.run(['/bin/echo', 'hi'], capture_output=True).stdout"), "b'hi\\n'");
+}
+
 TEST(ScriptHost, LinksDebiansLibpython)
 {
     QFile maps(QStringLiteral("/proc/self/maps"));

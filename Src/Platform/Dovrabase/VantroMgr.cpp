@@ -2,6 +2,7 @@
 #include "VantroMgr.h"
 #include "DovraNodeImpl.h"
 #include "Qelpevent.h"
+#include "VantroFiles.h"
 #include "VantroWriteLock.h"
 
 #include <QCoreApplication>
@@ -50,15 +51,13 @@ Qelpevent FactoryError(const QString& path, const QString& why)
 // whether the file could be opened for reading at all.
 bool LoadFile(const QString& path, DovraField& root, QString& why, bool* dataStore = nullptr, bool* opened = nullptr)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        why = errno == ENOENT ? QStringLiteral("the file does not exist") : QString::fromLocal8Bit(std::strerror(errno));
+    // Never waits on a FIFO: opened without blocking, refused unless a regular file.
+    const int fd = Vantro_OpenRegular(path, why);
+    if (fd < 0)
         return false;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file") : QStringLiteral("not a regular file");
+    if (::fstat(fd, &st) != 0) {
+        why = QString::fromLocal8Bit(std::strerror(errno));
         ::close(fd);
         return false;
     }
@@ -89,20 +88,7 @@ bool SaveFailed(const QString& module, const QString& target, const QString& ste
     return ev.SetLast();
 }
 
-bool WriteAll(int fd, const char* p, qsizetype n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, p, size_t(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += w;
-        n -= w;
-    }
-    return true;
-}
+bool WriteAll(int fd, const char* p, qsizetype n) { return Vantro_WriteAll(fd, p, n); }
 
 // True for "<base>.tmp.XXXXXX" as mkstemp makes it from `base`: six letters or digits.
 bool IsOwnTemporary(const char* name, const QByteArray& base)

@@ -6,6 +6,11 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <limits>
+#include <pthread.h>
+#include <signal.h>
+#include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -22,6 +27,7 @@ struct Held
     const VantroWriteLock* lock;
     QString scope;   // the file, or its folder
     bool folder;
+    int fd;
 };
 
 struct Registry
@@ -30,10 +36,81 @@ struct Registry
     std::vector<Held> held;
 };
 
+Registry& Locks();
+
+// A flock belongs to the open file description, which a forked child shares:
+// the child would keep the lock after its parent is gone. The child closes its
+// copies at once, so the lock lives exactly as long as the process that took it
+// (close-on-exec covers children that run another program).
+void BeforeFork() { Locks().mutex.lock(); }
+void AfterForkParent() { Locks().mutex.unlock(); }
+void AfterForkChild()
+{
+    Registry& r = Locks();
+    for (const Held& h : r.held)
+        ::close(h.fd);
+    r.held.clear();
+    r.mutex.unlock();
+}
+
 Registry& Locks()
 {
-    static Registry* r = new Registry;   // never destroyed: locks may outlive statics
+    static Registry* r = [] {
+        auto* made = new Registry;   // never destroyed: locks may outlive statics
+        ::pthread_atfork(&BeforeFork, &AfterForkParent, &AfterForkChild);
+        return made;
+    }();
     return *r;
+}
+
+// The process exists and has not ended (a zombie has ended).
+bool Alive(qint64 pid)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.read(512);
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || close + 2 >= text.size() || text.at(close + 2) != 'Z';
+}
+
+// A live process other than this one that has the lock file open (the one that
+// really holds its lock when the recorded one has ended); 0 when none is seen.
+qint64 ProcessWithFileOpen(const struct stat& lockFile)
+{
+    const qint64 self = ::getpid();
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    qint64 found = 0;
+    while (const dirent* e = ::readdir(proc)) {
+        char* end = nullptr;
+        const long long pid = std::strtoll(e->d_name, &end, 10);
+        if (pid <= 0 || *end || pid == self)
+            continue;
+        const QByteArray fdDir = "/proc/" + QByteArray(e->d_name) + "/fd";
+        DIR* fds = ::opendir(fdDir.constData());
+        if (!fds)
+            continue;
+        while (const dirent* f = ::readdir(fds)) {
+            struct stat st;
+            if (f->d_name[0] != '.' && ::stat((fdDir + '/' + f->d_name).constData(), &st) == 0
+                && st.st_dev == lockFile.st_dev && st.st_ino == lockFile.st_ino) {
+                found = pid;
+                break;
+            }
+        }
+        ::closedir(fds);
+        if (found && Alive(found))
+            break;
+        found = 0;
+    }
+    ::closedir(proc);
+    return found;
 }
 
 QByteArray HostName()
@@ -45,8 +122,10 @@ QByteArray HostName()
 }
 
 // "process 123 on host h" from a lock file's text; the text is anyone's to
-// write, so only a plain number and a short printable host name are taken.
-QString HolderText(const QByteArray& text)
+// write, so only a plain number and a short printable host name are taken. A
+// recorded process of this host that has ended is not named as the holder: the
+// live process that has the lock file open is, when one is seen.
+QString HolderText(const QByteArray& text, const struct stat& lockFile)
 {
     qint64 pid = 0;
     QByteArray host;
@@ -61,6 +140,12 @@ QString HolderText(const QByteArray& text)
             host.clear();
     if (pid <= 0)
         return QStringLiteral("another process");
+    if (host == HostName() && !Alive(pid)) {
+        const qint64 live = ProcessWithFileOpen(lockFile);
+        const QString ended = QStringLiteral("process %1, which took the lock, has ended").arg(pid);
+        return live ? QStringLiteral("process %1 on host %2 (%3)").arg(live).arg(QString::fromLatin1(host), ended)
+                    : QStringLiteral("another process (%1)").arg(ended);
+    }
     return host.isEmpty() ? QStringLiteral("process %1").arg(pid)
                           : QStringLiteral("process %1 on host %2").arg(pid).arg(QString::fromLatin1(host));
 }
@@ -92,8 +177,10 @@ std::unique_ptr<VantroWriteLock> VantroWriteLock::Take(const QString& fileIn, Co
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
             const QByteArray text = ReadSome(fd);
+            struct stat lockFile {};
+            ::fstat(fd, &lockFile);
             ::close(fd);
-            why = err == EWOULDBLOCK ? QStringLiteral("it is open for writing in %1").arg(HolderText(text))
+            why = err == EWOULDBLOCK ? QStringLiteral("it is open for writing in %1").arg(HolderText(text, lockFile))
                                      : QStringLiteral("cannot lock its lock file \"%1\": %2")
                                            .arg(lockPath, QString::fromLocal8Bit(std::strerror(err)));
             return nullptr;
@@ -114,17 +201,22 @@ std::unique_ptr<VantroWriteLock> VantroWriteLock::Take(const QString& fileIn, Co
         std::unique_ptr<VantroWriteLock> lock(new VantroWriteLock(file, covers, fd));
         Registry& r = Locks();
         std::lock_guard<std::mutex> guard(r.mutex);
-        r.held.push_back({lock.get(), covers == Covers::Folder ? QFileInfo(file).path() : file, covers == Covers::Folder});
+        r.held.push_back({lock.get(), covers == Covers::Folder ? QFileInfo(file).path() : file, covers == Covers::Folder, fd});
         return lock;
     }
     why = QStringLiteral("its lock file \"%1\" keeps being replaced").arg(lockPath);
     return nullptr;
 }
 
-VantroWriteLock::VantroWriteLock(const QString& file, Covers covers, int fd) : m_file(file), m_covers(covers), m_fd(fd) {}
+VantroWriteLock::VantroWriteLock(const QString& file, Covers covers, int fd)
+    : m_file(file), m_covers(covers), m_fd(fd), m_owner(::getpid()) {}
 
 VantroWriteLock::~VantroWriteLock()
 {
+    // In a forked child the lock is not its own (its copy was closed at the fork):
+    // the lock file stays for the parent.
+    if (::getpid() != m_owner)
+        return;
     {
         Registry& r = Locks();
         std::lock_guard<std::mutex> guard(r.mutex);

@@ -5,7 +5,11 @@
 // file records the holder's process id and host name. The lock file is removed
 // when the lock is let go (while still held, so a waiting opener notices it
 // locked a file that is gone and tries again); a killed holder leaves it
-// behind unlocked, and the next opener takes it over.
+// behind unlocked, and the next opener takes it over. A lock is never inherited:
+// its descriptor is close-on-exec, and a forked child closes its copy at the
+// fork (pthread_atfork), so a child left running never keeps it. A refusal
+// names a live holder only: a recorded process of this host that has ended is
+// replaced by the live process seen holding the lock file open.
 //
 // A lock covers its file alone or the whole folder of the file (a product
 // store: the root file and every page file below it). A save removes leftover
@@ -46,6 +50,7 @@ private:
     QString m_file;
     Covers m_covers;
     int m_fd;
+    qint64 m_owner;   // the process that took it
 };
 
 // This process holds a lock covering `path` (a file or folder path; relative

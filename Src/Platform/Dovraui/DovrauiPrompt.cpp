@@ -2,6 +2,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,7 +58,7 @@ bool VantroWidgetPrompt::Headless()
 int VantroWidgetPrompt::MessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type)
 {
     using namespace DovrauiPrompt_detail;
-    if (Headless()) {
+    if (Hidden()) {
         std::fprintf(stderr, "Question not shown (no display): %s: %s\n", qPrintable(caption), qPrintable(text));
         return Vantro_MessageBoxEscapeAnswer(type);
     }
@@ -85,23 +86,57 @@ int VantroWidgetPrompt::MessageBox(QWidget* parent, const QString& text, const Q
     return Vantro_MessageBoxEscapeAnswer(type);
 }
 
+void Vantro_SetUpFileDialog(QFileDialog& dialog, const VantroFileRequest& request)
+{
+    dialog.setWindowTitle(request.title);
+    const QString filter = Vantro_FileFilterToQt(request.filter);
+    if (!filter.isEmpty())
+        dialog.setNameFilter(filter);
+    if (!request.fileName.isEmpty()) {
+        const QFileInfo start(request.fileName);
+        if (start.isDir()) {
+            dialog.setDirectory(start.absoluteFilePath());
+        } else {
+            dialog.setDirectory(start.absolutePath());
+            dialog.selectFile(start.fileName());
+        }
+    }
+    // The suffix is added before the chooser tests the name, so the file asked
+    // about is the one that will be written.
+    QString ext = request.defaultExt;
+    while (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    dialog.setDefaultSuffix(ext);
+    if (Vantro_FileRequestTakesNewName(request)) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+}
+
 bool VantroWidgetPrompt::FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen)
 {
-    if (Headless())
+    if (Hidden())
         return false;
-    const QString filter = Vantro_FileFilterToQt(request.filter);
-    QString path = request.open
-        ? QFileDialog::getOpenFileName(parent, request.title, request.fileName, filter)
-        : QFileDialog::getSaveFileName(parent, request.title, request.fileName, filter);
-    if (path.isEmpty())
+    QFileDialog dialog(parent);
+    if (m_showWithoutDisplay)
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    Vantro_SetUpFileDialog(dialog, request);
+    if (dialog.exec() != QDialog::Accepted)
         return false;
-    chosen = Vantro_ApplyDefaultExt(path, request.defaultExt);
+    const QStringList files = dialog.selectedFiles();
+    if (files.isEmpty() || files.first().isEmpty())
+        return false;
+    chosen = Vantro_ApplyDefaultExt(files.first(), request.defaultExt);
     return true;
 }
 
 bool VantroWidgetPrompt::FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen)
 {
-    if (Headless())
+    if (Hidden())
         return false;
     const QString path = QFileDialog::getExistingDirectory(parent, title, startFolder);
     if (path.isEmpty())
@@ -112,7 +147,7 @@ bool VantroWidgetPrompt::FolderDialog(QWidget* parent, const QString& title, con
 
 int VantroWidgetPrompt::RunDialog(QDialog& dialog)
 {
-    if (Headless()) {
+    if (Hidden()) {
         std::fprintf(stderr, "Dialog not shown (no display): %s\n", qPrintable(dialog.windowTitle()));
         return IDCANCEL;
     }
@@ -121,7 +156,7 @@ int VantroWidgetPrompt::RunDialog(QDialog& dialog)
 
 bool VantroWidgetPrompt::ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen)
 {
-    if (Headless()) {
+    if (Hidden()) {
         std::fprintf(stderr, "Colour chooser not shown (no display)\n");
         return false;
     }

@@ -10,10 +10,20 @@
 #include <QStringList>
 #include <functional>
 
+class QFileDialog;
+
+// Sets a file chooser up for the request (Vantro_FileRequestTakesNewName says
+// whether it takes a new name; an existing one is then confirmed before it is
+// taken). The caller runs it and applies the default extension to the choice.
+void Vantro_SetUpFileDialog(QFileDialog& dialog, const VantroFileRequest& request);
+
 // The default prompt on QMessageBox and QFileDialog.
 class VantroWidgetPrompt : public VantroPrompt
 {
 public:
+    // showWithoutDisplay: shows its dialogs on display-less platforms too, the
+    // file choosers as Qt's own widgets, for tests that drive them with real input.
+    explicit VantroWidgetPrompt(bool showWithoutDisplay = false) : m_showWithoutDisplay(showWithoutDisplay) {}
     int MessageBox(QWidget* parent, const QString& text, const QString& caption, uint32_t type) override;
     bool FileDialog(QWidget* parent, const VantroFileRequest& request, QString& chosen) override;
     bool FolderDialog(QWidget* parent, const QString& title, const QString& startFolder, QString& chosen) override;
@@ -23,6 +33,10 @@ public:
     bool ColorDialog(QWidget* parent, uint32_t initial, uint32_t& chosen) override;
     // True on platforms without a display, where nothing is shown.
     static bool Headless();
+
+private:
+    bool Hidden() const { return !m_showWithoutDisplay && Headless(); }
+    bool m_showWithoutDisplay;
 };
 
 // A prompt that gives queued answers, for tests. Each question takes the next

@@ -69,6 +69,13 @@ QString Vantro_FileFilterToQt(const QString& filter)
     return out.join(QStringLiteral(";;"));
 }
 
+bool Vantro_FileRequestTakesNewName(const VantroFileRequest& request)
+{
+    if (!request.open)
+        return true;
+    return (request.flags & OFN_OVERWRITEPROMPT) && !(request.flags & OFN_FILEMUSTEXIST);
+}
+
 QString Vantro_ApplyDefaultExt(const QString& path, const QString& defaultExt)
 {
     QString ext = defaultExt;

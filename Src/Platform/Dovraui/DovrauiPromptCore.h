@@ -52,6 +52,11 @@ QList<int> Vantro_MessageBoxButtons(uint32_t type);
 // else No, else OK (Abort for Abort/Retry/Ignore).
 int Vantro_MessageBoxEscapeAnswer(uint32_t type);
 
+// File-chooser flags, with the numbers the program's requests use.
+inline constexpr uint32_t OFN_OVERWRITEPROMPT = 0x2;   // an existing file is confirmed before it is taken
+inline constexpr uint32_t OFN_HIDEREADONLY = 0x4;      // no read-only box (the chooser never has one)
+inline constexpr uint32_t OFN_FILEMUSTEXIST = 0x1000;  // only an existing file is taken
+
 // A file chooser request. The filter is in the program's form:
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*||".
 struct VantroFileRequest {
@@ -60,8 +65,15 @@ struct VantroFileRequest {
     QString fileName;          // initial name or path
     QString filter;
     QString title;
-    uint32_t flags = 0;
+    uint32_t flags = 0;        // OFN_*
 };
+
+// What a chooser answering the request takes:
+// - Save As, and an Open with OFN_OVERWRITEPROMPT but without OFN_FILEMUSTEXIST
+//   (the New commands' form), take a name that does not exist yet and confirm an
+//   existing one before it is taken;
+// - any other Open takes an existing file only.
+bool Vantro_FileRequestTakesNewName(const VantroFileRequest& request);
 
 // The program's filter turned into Qt's ("Text files (*.txt);;All files (*.*)").
 QString Vantro_FileFilterToQt(const QString& filter);

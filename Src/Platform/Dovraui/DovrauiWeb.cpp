@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QRegularExpression>
 
 UINT g_uiWM_PostHtmlURL = WM_APP + 271;
 
@@ -25,42 +26,70 @@ bool DefaultOpen(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-void ReportRefused(const QString& module, const QString& address)
+void ReportRefused(const QString& module, const QString& address, const QString& why)
 {
+    const QString shown = Vantro_WebAddressForMessage(address.left(2048));
     Qelpevent::MakeEvent(Qelpevent::QelpeventError)
         .Module_(module)
-        .Message(QStringLiteral("Web address refused: only http and https addresses are opened"))
-        .SetFParam(QStringLiteral("lpszURL"), address.left(2048))
+        .Message(QStringLiteral("Web address refused: %1").arg(why))
+        .Message(shown)
+        .SetFParam(QStringLiteral("lpszURL"), shown)
         .Cancel();
 }
 
 } // namespace DovrauiWeb_detail
 
-bool Vantro_IsWebAddress(const QString& address, QUrl* url)
+QString Vantro_WebAddressRefusal(const QString& address, QUrl* url)
 {
+    static const QString kWebOnly = QStringLiteral("only http and https addresses are opened");
     const QString text = address.trimmed();
     if (text.isEmpty() || text.size() > 8192)
-        return false;
+        return kWebOnly;
+    // "http://bank.example@other.example/" opens other.example, and a password
+    // in an address ends up in the browser's history. Looked for in the raw text
+    // too, which an "@" in a password may make unparsable.
+    static const QString kUserInfo = QStringLiteral("it carries user information (a name or password before \"@\"); "
+                                                    "addresses with user information are not opened");
+    static const QRegularExpression rawUserInfo(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/?#]*@"));
+    if (rawUserInfo.match(text).hasMatch())
+        return kUserInfo;
     // Without a scheme the text is read as a host name; an explicit scheme is
     // kept, and a path becomes a file: address, which the test below refuses.
     QUrl parsed = QUrl::fromUserInput(text);
     if (!parsed.isValid())
-        return false;
+        return kWebOnly;
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        return false;
+        return kWebOnly;
     if (parsed.host().isEmpty())
-        return false;
+        return kWebOnly;
+    if (!parsed.userInfo().isEmpty() || parsed.authority(QUrl::FullyEncoded).contains(u'@'))
+        return kUserInfo;
     if (url)
         *url = parsed;
-    return true;
+    return QString();
+}
+
+bool Vantro_IsWebAddress(const QString& address, QUrl* url)
+{
+    return Vantro_WebAddressRefusal(address, url).isEmpty();
+}
+
+QString Vantro_WebAddressForMessage(const QString& address)
+{
+    // scheme://name:password@ -> scheme://name:***@, on the raw text, so an
+    // address Qt would not even parse is redacted too.
+    static const QRegularExpression password(QStringLiteral("^(\\s*(?:[A-Za-z][A-Za-z0-9+.-]*://?)?[^/?#@:]*):[^/?#]*@"));
+    QString shown = address;
+    shown.replace(password, QStringLiteral("\\1:***@"));
+    return shown;
 }
 
 bool CWndApp_PostHtmlURL(const QString& address, int external)
 {
     QUrl url;
-    if (!Vantro_IsWebAddress(address, &url)) {
-        DovrauiWeb_detail::ReportRefused(QELPEVENT_MODULE, address);
+    if (const QString why = Vantro_WebAddressRefusal(address, &url); !why.isEmpty()) {
+        DovrauiWeb_detail::ReportRefused(QELPEVENT_MODULE, address, why);
         return false;
     }
     if (g_uiWM_PostHtmlURL == 0 || !Vantro_ThreadMessageTarget()) {
@@ -87,8 +116,8 @@ std::unique_ptr<QString> Vantro_TakeHtmlURL(WPARAM wParam)
 bool Vantro_OpenWebAddress(const QString& address, const QString& module)
 {
     QUrl url;
-    if (!Vantro_IsWebAddress(address, &url)) {
-        DovrauiWeb_detail::ReportRefused(module, address);
+    if (const QString why = Vantro_WebAddressRefusal(address, &url); !why.isEmpty()) {
+        DovrauiWeb_detail::ReportRefused(module, address, why);
         return false;
     }
     VantroUrlOpener opener;

@@ -4,7 +4,10 @@
 //
 // Only http and https addresses are ever passed on; an address without a
 // scheme ("www.example.com") is read as http. Anything else (file:, javascript:,
-// a local path, an address without host) is refused with an error event. The
+// a local path, an address without host) is refused with an error event, and so
+// is an address carrying user information ("http://user:password@host/",
+// "http://bank.example@other.example/"); messages show such an address with its
+// password replaced by "***". The
 // browser is reached through Qt (QDesktopServices), never through a shell.
 #include "DovrauiMessage.h"
 #include <QString>
@@ -17,9 +20,13 @@
 // non-zero to use the system browser. The program sets WM_APP + 271 at start-up.
 extern UINT g_uiWM_PostHtmlURL;
 
-// True when the address is an http or https address with a host; the parsed
-// form goes to url when given.
+// Why the address is not opened (not http or https, no host, user information);
+// empty when it may be, the parsed form then going to url when given.
+QString Vantro_WebAddressRefusal(const QString& address, QUrl* url = nullptr);
+// True when the refusal above is empty.
 bool Vantro_IsWebAddress(const QString& address, QUrl* url = nullptr);
+// The address as a message may show it: a password in it replaced by "***".
+QString Vantro_WebAddressForMessage(const QString& address);
 
 // Posts the page request to the application's thread-message target. A refused
 // address, an unset message number or a missing target is reported (error event,

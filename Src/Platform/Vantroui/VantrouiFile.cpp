@@ -1,6 +1,9 @@
 #include "VantrouiFile.h"
 
 #include "Qelpevent.h"
+#include "VantroFiles.h"
+
+#include <cerrno>
 
 #include <QFile>
 #include <QFileInfo>
@@ -8,17 +11,14 @@
 
 std::optional<QByteArray> CFile_Load2Memory(const QString& path, qint64 maxBytes)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
+    // Opened without waiting on a FIFO; anything but a regular file is refused.
+    QFile file;
+    QString why;
+    int err = 0;
+    if (!Vantro_OpenRegular(file, path, why, &err)) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
-            .Message("File not found").Message(path).SetLast();
-        return std::nullopt;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(QELPEVENT_MODULE)
-            .Message("File cannot be opened for reading").Message(path)
-            .HResult(file.error(), file.errorString()).SetLast();
+            .Message(err == ENOENT || err == EINVAL ? "File not found" : "File cannot be opened for reading").Message(path)
+            .Message(why).SetLast();
         return std::nullopt;
     }
     const qint64 size = file.size();

@@ -22,6 +22,7 @@
 #include "VantrodeskCodes.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -333,6 +334,31 @@ void CVantroChartView::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
+    // The keys a focused scroll bar answers, as its own actions: the views scroll by
+    // those actions, so a key moves the window exactly as the bar would.
+    struct KeyAction
+    {
+        int key;
+        Qt::Orientation bar;
+        QAbstractSlider::SliderAction action;
+    };
+    static constexpr KeyAction kKeys[] = {
+        {.key = Qt::Key_Home, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderToMinimum},
+        {.key = Qt::Key_End, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderToMaximum},
+        {.key = Qt::Key_PageUp, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderPageStepSub},
+        {.key = Qt::Key_PageDown, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderPageStepAdd},
+        {.key = Qt::Key_Left, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderSingleStepSub},
+        {.key = Qt::Key_Right, .bar = Qt::Horizontal, .action = QAbstractSlider::SliderSingleStepAdd},
+        {.key = Qt::Key_Up, .bar = Qt::Vertical, .action = QAbstractSlider::SliderSingleStepSub},
+        {.key = Qt::Key_Down, .bar = Qt::Vertical, .action = QAbstractSlider::SliderSingleStepAdd},
+    };
+    if (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)
+        for (const KeyAction& k : kKeys)
+            if (k.key == e->key()) {
+                (k.bar == Qt::Horizontal ? horizontalScrollBar() : verticalScrollBar())->triggerAction(k.action);
+                e->accept();
+                return;
+            }
     QAbstractScrollArea::keyPressEvent(e);
 }
 

@@ -26,8 +26,10 @@
 #include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
+#include "DovraPrintf.h"
 
 #include <QImage>
+#include <cfloat>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -308,10 +310,17 @@ void CVantroPFigureView::syncWindow(Qt::Orientation orientation)
     if (!m_series)
         return;
     const bool h = orientation == Qt::Horizontal;
-    if (h)
+    if (h) {
         m_model.SyncPeriod();
-    else
+    } else {
+        if (m_model.FollowsEnd()) {
+            double low = -DBL_MAX, high = -DBL_MAX;
+            m_series->SummariseLimitsX(m_model.ZoomPeriodMin(), m_model.PeriodEnd(), low, high);
+            if (low != -DBL_MAX && high != -DBL_MAX)
+                m_model.ShowBoxes(low, high);
+        }
         m_model.SyncRange();
+    }
     const double start = h ? m_model.ZoomPeriodMin() : m_model.ZoomPRangeMin();
     const double end = h ? m_model.PeriodEnd() : m_model.RangeEnd();
     const double first = h ? m_model.FirstX() : m_model.LowY();
@@ -595,8 +604,8 @@ QString CVantroPFigureView::CommandText(int id) const
         return QString();
     switch (id) {
     case PFigureCmd::Reversals: return QString::asprintf("%i", int(m_model.Reversals()));
-    case PFigureCmd::BoxSize: return m_series ? QString::asprintf("%.2f", m_series->GetManualSize()) : QString();
-    case PFigureCmd::PercentSize: return m_series ? QString::asprintf("%.2f", m_series->GetPercentSize()) : QString();
+    case PFigureCmd::BoxSize: return m_series ? CString_Printf("%.2f", m_series->GetManualSize()) : QString();
+    case PFigureCmd::PercentSize: return m_series ? CString_Printf("%.2f", m_series->GetPercentSize()) : QString();
     default: return CVantroChartView::CommandText(id);
     }
 }

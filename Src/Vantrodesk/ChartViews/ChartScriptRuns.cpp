@@ -1,4 +1,5 @@
 #include "ChartScriptRuns.h"
+#include "VantroFiles.h"
 
 #include "Vantroscript.h"
 #include "VantrodeskCodes.h"
@@ -55,13 +56,14 @@ bool ChartScriptRuns::start(const QString& file, const QString& module)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(QStringLiteral("A script is still running")).Throw();
         // A new user run reads its file again, after the mapped-script rule.
         ThrowIfRefused(file, module);
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly) || f.size() > kScriptLimit)
+        QString why;
+        const std::optional<QByteArray> text = Vantro_ReadRegular(file, kScriptLimit, why);
+        if (!text)
             Qelpevent::MakeEvent(Qelpevent::QelpeventError)
                 .Module_(module)
-                .Message(QStringLiteral("Script [%1] cannot be loaded (missing, unreadable or over %2 bytes)").arg(file).arg(kScriptLimit))
+                .Message(QStringLiteral("Script [%1] cannot be loaded: %2").arg(file, why))
                 .Throw();
-        m_text = f.readAll();
+        m_text = *text;
         m_loaded = true;
         m_current = file;
         m_runs = 0;

@@ -1,4 +1,5 @@
 #include "ChartViewSteps.h"
+#include "VantroFiles.h"
 
 #include "ChartViewReport.h"
 
@@ -115,11 +116,12 @@ private:
 void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source, std::function<bool(int)> command,
                          ChartStepCommand chartCommand)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        Say(QStringLiteral("FAIL start: cannot read ") + path);
+    QString why;
+    const std::optional<QByteArray> text = Vantro_ReadRegular(path, -1, why);
+    if (!text) {
+        Say(QStringLiteral("FAIL start: cannot read ") + path + QStringLiteral(": ") + why);
         Say(QStringLiteral("done"));
         return;
     }
-    new StepRunner(view, source, std::move(command), std::move(chartCommand), QString::fromUtf8(f.readAll()).split(u'\n'));
+    new StepRunner(view, source, std::move(command), std::move(chartCommand), QString::fromUtf8(*text).split(u'\n'));
 }

@@ -119,6 +119,7 @@ unsigned PFigureViewModel::SetBoxStyle(unsigned id)
     if (!m_unitNode)
         return style.id;
     m_styleNode = m_unitNode.DeclareItem(QString::fromLatin1(style.item));
+    m_followEnd = !m_styleNode.Exists(PFigureKey::ZoomPeriodMin);
     BindStart(m_styleNode, PFigureKey::ZoomPeriodMin, m_zoomPeriodMin);
     BindStart(m_styleNode, PFigureKey::ZoomPRangeMin, m_zoomPRangeMin);
     m_trendLines = m_styleNode.DeclareItem(PFigureKey::TrendLines);
@@ -185,6 +186,8 @@ void PFigureViewModel::SetVisibleCells(int columns, int rows)
 
 void PFigureViewModel::SyncPeriod()
 {
+    if (m_followEnd)
+        m_zoomPeriodMin = std::max(FirstX(), LastX() - double(m_columns));
     m_zoomPeriodMin = PFigureGrid::ClampStart(ZoomPeriodMin(), FirstX(), LastX());
 }
 
@@ -193,12 +196,22 @@ void PFigureViewModel::SyncRange()
     m_zoomPRangeMin = PFigureGrid::ClampStart(ZoomPRangeMin(), LowY(), HighY());
 }
 
+void PFigureViewModel::ShowBoxes(double low, double high)
+{
+    if (!std::isfinite(low) || !std::isfinite(high) || high < low)
+        return;
+    const double span = high - low + 1.0;
+    m_zoomPRangeMin = span <= double(m_rows) ? low - std::floor((double(m_rows) - span) / 2.0) : high + 1.0 - double(m_rows);
+}
+
 void PFigureViewModel::SetZoomPeriodMin(double v)
 {
+    m_followEnd = false;
     m_zoomPeriodMin = std::isfinite(v) ? v : FirstX();
 }
 
 void PFigureViewModel::SetZoomPRangeMin(double v)
 {
+    m_followEnd = false;
     m_zoomPRangeMin = std::isfinite(v) ? v : LowY();
 }

@@ -92,8 +92,17 @@ public:
     double ZoomPRangeMin() const { return m_zoomPRangeMin.c_double(); }
     double PeriodEnd() const { return ZoomPeriodMin() + m_columns; }
     double RangeEnd() const { return ZoomPRangeMin() + m_rows; }
+    // The user's moves: each ends FollowsEnd.
     void SetZoomPeriodMin(double v);
     void SetZoomPRangeMin(double v);
+    // A unit and style whose window was never kept opens on its latest columns, as the
+    // price view opens on its latest bars: until the user moves a window, SyncPeriod
+    // puts the horizontal start where the window ends at the last column, and the view
+    // places the vertical window over the shown boxes with ShowBoxes.
+    bool FollowsEnd() const { return m_followEnd; }
+    // Puts the vertical start so that boxes low..high are shown, centred when they fit
+    // and with the highest shown otherwise; a non-finite bound leaves the start.
+    void ShowBoxes(double low, double high);
 
 private:
     size_t index() const;
@@ -109,6 +118,7 @@ private:
     DovraData m_font;
     DovraData m_zoomPeriodMin;
     DovraData m_zoomPRangeMin;
+    bool m_followEnd = false;
     int m_columns = 1;
     int m_rows = 1;
     std::array<double, 8> m_firstX{}, m_lastX{}, m_lowY{}, m_highY{};

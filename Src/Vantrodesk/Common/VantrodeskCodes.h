@@ -599,7 +599,7 @@ inline constexpr int kVantroTargetRegId = 65409;
     X(Buy, 40407)                                                                         \
     X(Sell, 40408)                                                                        \
     X(TradeEnd, 40412) /* 40409..40412 only republish */                                  \
-    X(Import, 32806)    /* not offered */                                                 \
+    X(Import, 32806)                                                                      \
     X(Export, 32807)                                                                      \
     /* menu entries without a handler: shown, always disabled */                         \
     X(Unused33162, 33162)                                                                 \

@@ -10,25 +10,40 @@
 
 namespace {
 
-// Selection by two means of the daily closes, walked bar by bar as a scan does.
+// Selection by two means of the daily closes, walked bar by bar as a scan does;
+// the row of a selected stock shows what the script found.
 const char kScanScript[] = R"(# Sample scan: selects a stock whose mean close over the last 20 days is above
-# its mean close over the last 50 days (a rising short-term trend).
+# its mean close over the last 50 days (a rising short-term trend). Its row shows
+# the last close (the price series' column), for how many days in a row the
+# 20-day mean has been above the 50-day one (the CTA column) and both means.
 import QzRoot, QzScanner, QzChart, QzSeries
 
 DAY = 5
 h = QzRoot.CScannerOpen('this')
 QzScanner.Prerequisites(h, 'OHLCv')
-price = QzChart.DSeriesOpen(QzScanner.ChartOpen(h, 'OHLCv'), 'OHLC')
+chart = QzScanner.ChartOpen(h, 'OHLCv')
+price = QzChart.DSeriesOpen(chart, 'OHLC')
+cta = QzChart.DSeriesOpen(chart, 'CTA')
 QzScanner.Rewind(h)
 closes = []
+days_above = 0
 while QzScanner.Step(h, DAY, 1):
     close = QzSeries.GetValue_d(price, 'Close', DAY, 0)
-    if close is not None:
-        closes.append(close)
+    if close is None:
+        continue
+    closes.append(close)
+    if len(closes) >= 50 and sum(closes[-20:]) / 20 > sum(closes[-50:]) / 50:
+        days_above += 1
+    else:
+        days_above = 0
+if closes:
+    QzSeries.Setenvar_s(price, 'Summary', '%.2f' % closes[-1])
 if len(closes) >= 50:
     mean20 = sum(closes[-20:]) / 20
     mean50 = sum(closes[-50:]) / 50
+    QzScanner.Setenvar_s(h, 'Comments', 'mean close of 20 days %.2f, of 50 days %.2f' % (mean20, mean50))
     if mean20 > mean50:
+        QzSeries.Setenvar_s(cta, 'Summary', 'up %d days' % days_above)
         QzScanner.ES_Selected(h, 1)
 )";
 

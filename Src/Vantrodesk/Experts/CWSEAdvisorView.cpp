@@ -11,6 +11,7 @@
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
+#include "DovraPrintf.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -52,8 +53,8 @@ QString SizeText(qint64 size)
     if (size <= 999999)
         return QStringLiteral("%1 bytes").arg(size);
     if (size <= 999999999)
-        return QString::asprintf("%.3f Mbytes", double(size) / 1e6);
-    return QString::asprintf("%.3f Gbytes", double(size) / 1e9);
+        return CString_Printf("%.3f Mbytes", double(size) / 1e6);
+    return CString_Printf("%.3f Gbytes", double(size) / 1e9);
 }
 
 // Every other store kind's marker, and the workspace's: such a file is never a map.
@@ -376,7 +377,7 @@ bool CWSEAdvisorView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
             newPath = QFileInfo(oldPath).absolutePath() + QLatin1Char('/') + text;
             const QString mapped = EA_MappedDirOf(node, MapFile());
             QString why;
-            if (!EA_InsideDir(oldPath, mapped))
+            if (!EA_InsideDir(oldPath, mapped) || !EA_InsideDir(newPath, mapped))
                 why = QStringLiteral("the item lies outside its mapped folder");
             else if (oldPath != newPath)
                 why = EA_RenameNoReplace(oldPath, newPath);
@@ -387,7 +388,7 @@ bool CWSEAdvisorView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
         if (onDisk) {
             node.r_data() = DovraData(newPath);
             if (kind == EAKind::Folder)
-                EA_FillFromDirectory(node, newPath, ListingOrder());
+                EA_FillFromDirectory(node, newPath, ListingOrder(), EA_MappedDirOf(node, MapFile()));
         }
         m_pVantroMgr->SetModified();
         accepted = true;
@@ -435,7 +436,7 @@ void CWSEAdvisorView::RefreshFolder(QTreeWidgetItem* item)
     const QString dir = EA_DirectoryOf(node, MapFile());
     if (dir.isEmpty())
         return;
-    EA_FillFromDirectory(node, dir, ListingOrder());
+    EA_FillFromDirectory(node, dir, ListingOrder(), EA_MappedDirOf(node, MapFile()));
     m_pVantroMgr->TriggerINSERT(node);
     if (item)
         item->setExpanded(true);
@@ -508,7 +509,8 @@ void CWSEAdvisorView::OnPaste()
     const QString destination = EA_PasteDestination(dir, source, &tried);
     if (destination.isEmpty())
         Event(module).Message(QStringLiteral("Paste file limit reached")).Message(tried).Throw();
-    const QString why = EA_CopyNoReplace(source, destination);
+    // The resolved file is read, so a link changed since the check cannot lead out.
+    const QString why = EA_CopyNoReplace(real, destination);
     if (!why.isEmpty())
         Event(module).Message(QStringLiteral("Copy Python Experts script file failed")).Message(QStringLiteral("From:%1").arg(source))
             .Message(QStringLiteral("To:%1").arg(destination)).Message(why).Throw();

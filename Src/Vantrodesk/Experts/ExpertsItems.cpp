@@ -1,5 +1,6 @@
 #include "ExpertsItems.h"
 
+#include "VantroFiles.h"
 #include "VantrodeskCodes.h"
 #include "WSScriptMaps.h"
 
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,7 +33,19 @@ bool MatchesAny(const QStringList& patterns, const QString& name)
     return false;
 }
 
-int Fill(const DovraField& node, const QString& dir, int depth, EAOrder order)
+// A listed file must be a script file: a regular file (a link followed), whose
+// whole path, links resolved, lies inside the mapped folder `base`.
+bool ListableScript(const QFileInfo& fi, const QString& base)
+{
+    struct stat st;
+    const QByteArray native = QFile::encodeName(fi.absoluteFilePath());
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    QString why;
+    return !fi.isSymLink() || !Vantro_ResolveInside(fi.absoluteFilePath(), base, why).isEmpty();
+}
+
+int Fill(const DovraField& node, const QString& dir, const QString& base, int depth, EAOrder order)
 {
     node.Truncate();
     if (depth > kMaxDepth)
@@ -47,6 +61,8 @@ int Fill(const DovraField& node, const QString& dir, int depth, EAOrder order)
             continue;
         if (fi.isDir() ? fi.isSymLink() : !kScriptSuffixes.contains(fi.suffix(), Qt::CaseInsensitive))
             continue;
+        if (!fi.isDir() && !ListableScript(fi, base))
+            continue;
         entries.push_back(EAEntry{.name = name, .folder = fi.isDir(), .accessed = fi.lastRead().toMSecsSinceEpoch()});
         byName.insert(name, fi);
     }
@@ -56,7 +72,7 @@ int Fill(const DovraField& node, const QString& dir, int depth, EAOrder order)
         const QString path = byName.value(e.name).absoluteFilePath();
         DovraField item = node.r_Desc().PushBack(e.name, DovraData(path));
         item.r_Attr().DeclareItem(e.folder ? EAKey::Folder : EAKey::Script);
-        made += 1 + (e.folder ? Fill(item, path, depth + 1, order) : 0);
+        made += 1 + (e.folder ? Fill(item, path, base, depth + 1, order) : 0);
     }
     return made;
 }
@@ -224,15 +240,18 @@ void EA_OrderEntries(std::vector<EAEntry>& entries, EAOrder order)
     });
 }
 
-int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order)
+int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order, const QString& mappedDir)
 {
     if (!node)
         return 0;
-    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+    const QString base = QFileInfo(mappedDir.isEmpty() ? dir : mappedDir).canonicalFilePath();
+    const QString real = dir.isEmpty() ? QString() : QFileInfo(dir).canonicalFilePath();
+    if (real.isEmpty() || base.isEmpty() || !QFileInfo(real).isDir()
+        || !(real == base || real.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/')))) {
         node.Truncate();
         return 0;
     }
-    return Fill(node, dir, 0, order);
+    return Fill(node, dir, base, 0, order);
 }
 
 void EA_StripMaps(const DovraField& root)
@@ -260,17 +279,8 @@ QString EA_NameRefusal(const QString& name)
 
 bool EA_InsideDir(const QString& path, const QString& mappedDir)
 {
-    if (path.isEmpty() || mappedDir.isEmpty())
-        return false;
-    const QFileInfo fi(path);
-    const QString folder = QFileInfo(fi.absolutePath()).canonicalFilePath();
-    const QString base = QFileInfo(mappedDir).canonicalFilePath();
-    if (folder.isEmpty() || base.isEmpty())
-        return false;
-    const QString name = fi.fileName();
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
-    return folder == base || folder.startsWith(base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/'));
+    QString why;
+    return !Vantro_ResolveInside(path, mappedDir, why).isEmpty();
 }
 
 QString EA_PasteDestination(const QString& dir, const QString& source, QString* lastTried)
@@ -303,9 +313,10 @@ QString EA_RenameNoReplace(const QString& from, const QString& to)
 
 QString EA_CopyNoReplace(const QString& from, const QString& to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
-        return in.errorString();
+    QFile in;
+    QString refused;
+    if (!Vantro_OpenRegular(in, from, refused))
+        return refused;
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return out.errorString();

@@ -82,17 +82,20 @@ void EA_OrderEntries(std::vector<EAEntry>& entries, EAOrder order);
 // Fills a map (or one of its disk folders) from `dir`: the old children go,
 // sub-directories become folder items (filled in turn) and the files with a
 // script extension (".py", ".pya", ".pyw", ".pys") script items, each level in
-// `order`. Hidden names, "*pycache*" and links to directories are left out.
-// Returns the number of items made.
-int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order = EAOrder::GroupByType);
+// `order`. Hidden names, "*pycache*" and links to directories are left out, and
+// so is every file that is not a regular file (a FIFO, a device, a link to one)
+// or is a link leading out of `mappedDir` (the map's folder; empty: `dir`
+// itself). A `dir` outside `mappedDir` lists nothing. Returns the number of items made.
+int EA_FillFromDirectory(const DovraField& node, const QString& dir, EAOrder order = EAOrder::GroupByType,
+                         const QString& mappedDir = QString());
 // Removes the children of every map of the root (what a save must not keep).
 void EA_StripMaps(const DovraField& root);
 
 // Why `name` cannot be a new file or label name: empty, "." or "..", a '/',
 // NUL or control character, one of < > " / \ | ? * ^, or over 255 bytes.
 QString EA_NameRefusal(const QString& name);
-// Whether `path` (its folder's links resolved, the last component kept) lies
-// inside `mappedDir` (canonical).
+// Whether `path`, resolved whole (a link in its last component too), lies
+// inside `mappedDir`; a path that does not exist yet by its resolved folder.
 bool EA_InsideDir(const QString& path, const QString& mappedDir);
 
 // The paste destination in `dir` for the file `source`: its name, else with

@@ -4,6 +4,7 @@
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
+#include "DovraPrintf.h"
 
 #include <memory>
 
@@ -217,8 +218,8 @@ int WSCharts_ImportFile(const QString& path, const DovraField& target, VantroMgr
 QString WSCharts_SizeText(quint64 bytes)
 {
     if (bytes >= 1000000000ull)
-        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+        return CString_Printf("%.3f Gbytes", double(bytes) / 1e9);
     if (bytes < 1000000ull)
         return QString::asprintf("%i bytes", int(bytes));
-    return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+    return CString_Printf("%.3f Mbytes", double(bytes) / 1e6);
 }

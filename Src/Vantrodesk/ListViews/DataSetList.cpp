@@ -6,6 +6,7 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSDialogs.h"
+#include "DovraPrintf.h"
 
 #include <QTableView>
 #include <array>
@@ -50,9 +51,9 @@ QString DataSetList_CellText(const StoredBar& bar, int column, bool shortsMode)
     case 5: return Price(bar.dLow, "%.2f");
     case 6: return Price(bar.dClose, "%.2f");
     case 7: return Price(bar.dVolume, "%.0f");
-    case 8: return shortsMode && bar.bHasShorts && bar.dShorts > 0 ? QString::asprintf("%.0f", bar.dShorts) : QString();
+    case 8: return shortsMode && bar.bHasShorts && bar.dShorts > 0 ? CString_Printf("%.0f", bar.dShorts) : QString();
     case 9:
-        return shortsMode && bar.bHasShorts && bar.nShortsShare > 0 ? QString::asprintf("%.3f", bar.nShortsShare / 1000.0)
+        return shortsMode && bar.bHasShorts && bar.nShortsShare > 0 ? CString_Printf("%.3f", bar.nShortsShare / 1000.0)
                                                                     : QString();
     default: return QString();
     }

@@ -4,6 +4,7 @@
 #include "Qelpevent.h"
 #include "StoreExtract.h"
 #include "VantroMgr.h"
+#include "DovraPrintf.h"
 
 #include <QDate>
 #include <memory>
@@ -161,9 +162,9 @@ void PStore_ExportExchangeFile(const DovraField& item, const QString& path)
 QString PStore_SizeText(quint64 bytes)
 {
     if (bytes >= 1000000000ull)
-        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+        return CString_Printf("%.3f Gbytes", double(bytes) / 1e9);
     if (bytes >= 1000000ull)
-        return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+        return CString_Printf("%.3f Mbytes", double(bytes) / 1e6);
     return QString::asprintf("%i bytes", int(bytes));
 }
 

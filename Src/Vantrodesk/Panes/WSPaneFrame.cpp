@@ -17,9 +17,6 @@
 #include <cstdio>
 
 namespace {
-// File chooser flags of New (hide read-only, prompt before overwrite).
-constexpr uint32_t kOfnHideReadOnly = 0x4;
-constexpr uint32_t kOfnOverwritePrompt = 0x2;
 
 bool Recorded(const QString& module, const QString& message)
 {
@@ -371,7 +368,8 @@ QString WSPaneFrame::ChoosePath(const WSPaneKind& kind, bool forNew)
             request.defaultExt = kind.defaultExt;
             request.filter = forNew ? kind.newFilter : kind.attachFilter;
             request.title = title;
-            request.flags = forNew ? kOfnHideReadOnly | kOfnOverwritePrompt : 0;
+            // New takes a name that does not exist yet; an existing file is confirmed first.
+            request.flags = forNew ? OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT : 0;
             chosen = Vantro_FileDialog(request, path, m_frame);
         }
         if (!chosen || path.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "FolioChunk.h"
 #include "FolioPaste.h"
 #include "FolioRecords.h"
 #include "Qelpevent.h"
@@ -14,7 +15,6 @@
 #include "WSWorkspace.h"
 
 #include <QMenu>
-#include <memory>
 
 namespace {
 
@@ -32,7 +32,7 @@ WSFolioPaneTexts FolioTexts()
     };
 }
 
-constexpr int kNoHandler[] = {WSFolioCmd::Cut, WSFolioCmd::Import, WSFolioCmd::Unused33162, WSFolioCmd::Unused40360,
+constexpr int kNoHandler[] = {WSFolioCmd::Cut, WSFolioCmd::Unused33162, WSFolioCmd::Unused40360,
                               WSFolioCmd::Unused40375, WSFolioCmd::Unused40379};
 
 } // namespace
@@ -56,7 +56,7 @@ std::vector<VantroMenuItem> WSFolio_ContextMenuTable()
         {0, QStringLiteral("Root(0)"), {
             item(Release, "Release from Workspace"), item(Configure, "Configuration..."), item(Save, "&Save"),
             item(Defragment, "Defragment "), item(AssertValid, "Assert Valid"), sep, item(NewAccount, "New Account"),
-            newFolder, sep, clip[2], sep, item(RootProperties, "Properties")}},
+            newFolder, sep, clip[2], sep, exchange[0], sep, item(RootProperties, "Properties")}},
         {0, QStringLiteral("Account(1)"), {
             item(AccountConfigure, "Configure..."), sep, item(WSFolioCmd::RemoveItem, "Remove"), item(RenameAccount, "Rename"), sep,
             exchange[0], exchange[1], sep, item(AccountProperties, "Properties")}},
@@ -341,7 +341,10 @@ void CWSFolioView::BuildCommands()
                Vantro_IsClipboardFormatAvailable(m_cbFormat);
     });
 
-    // Exchange files.
+    // Exchange files. A chunk goes where a paste would: the root or a folder.
+    on({Import}, "OnItemImport", [this](int) { OnChunkImport(); }, [this, selected] {
+        return (IsRootItem(selected()) || IsFolderItem(selected())) && Node(selected());
+    });
     on({Export}, "OnItemExport", [this](int) { OnExport(); },
        [this, selected] { return selected() && !IsRootItem(selected()) && Node(selected()); });
 
@@ -383,11 +386,15 @@ void CWSFolioView::OnPaste()
     CWaitCursor wait;
     const DovraField target = SelectedNode();
     const DovraField clip = Vantro_Clipboard2Paste(this, m_cbFormat);
-    const QList<DovraField> pasted = FolioPaste(target, clip, kModule + QStringLiteral("OnEditPaste"));
-    if (pasted.isEmpty())
+    Appended(target, FolioPaste(target, clip, kModule + QStringLiteral("OnEditPaste")));
+}
+
+void CWSFolioView::Appended(const DovraField& target, const QList<DovraField>& items)
+{
+    if (items.isEmpty())
         return;
     m_pVantroMgr->SetModified();
-    for (qsizetype i = 0; i < pasted.size(); ++i)
+    for (qsizetype i = 0; i < items.size(); ++i)
         m_pVantroMgr->TriggerINSERT(target);
     if (QTreeWidgetItem* item = TreeCtrl()->FindItem(target.GetQelpos()))
         item->setExpanded(true);
@@ -408,14 +415,23 @@ void CWSFolioView::OnExport()
     if (!Vantro_FileDialog(request, path, this))
         return;
     CWaitCursor wait;
-    std::unique_ptr<VantroMgr> chunk(VantroMgr::Factory(path, VantroMgr::ModeCreate));
-    if (!chunk)
-        ThrowQelpevent();
-    chunk->GetRoot().r_name().c_name(QStringLiteral("Vdeskws"));
-    chunk->GetRoot().r_data() = QStringLiteral("WSFolio");
-    chunk->GetRoot().r_Desc() += node;
-    if (!chunk->Save(nullptr, false))
-        ThrowQelpevent();
+    FolioExportChunk(node, path);
+}
+
+void CWSFolioView::OnChunkImport()
+{
+    const DovraField target = SelectedNode();
+    VantroFileRequest request;
+    request.open = true;
+    request.defaultExt = QStringLiteral("Vdesk#Dataset");
+    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|Workspace Dataset "
+                                    "import files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
+    request.title = QStringLiteral("Import Dataset");
+    QString path;
+    if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
+        return;
+    CWaitCursor wait;
+    Appended(target, FolioImportChunk(target, path, kModule + QStringLiteral("OnItemImport")));
 }
 
 bool CWSFolioView::RemovePayment(QTreeWidgetItem* item)

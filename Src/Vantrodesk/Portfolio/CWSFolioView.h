@@ -55,6 +55,10 @@ private:
     void OnNewAccount();
     void OnImport(bool dividends);
     void OnExport();
+    // Reads a chunk file under the selection (FolioImportChunk's rules).
+    void OnChunkImport();
+    // The store changed by items appended under `target`: announced, shown, published.
+    void Appended(const DovraField& target, const QList<DovraField>& items);
     // Pastes the clipboard's folders under the selection (FolioPaste's rules).
     void OnPaste();
     bool RemovePayment(QTreeWidgetItem* item);

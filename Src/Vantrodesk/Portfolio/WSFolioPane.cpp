@@ -11,6 +11,7 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSWorkspace.h"
+#include "DovraPrintf.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -360,10 +361,10 @@ void WSFolioPane::Reselect(const DovraField& node)
 QString WSFolio_SizeText(quint64 bytes)
 {
     if (bytes >= 1000000000ull)
-        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+        return CString_Printf("%.3f Gbytes", double(bytes) / 1e9);
     if (bytes < 1000000ull)
         return QString::asprintf("%i bytes", int(bytes));
-    return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+    return CString_Printf("%.3f Mbytes", double(bytes) / 1e6);
 }
 
 int WSFolioPane::PropListFor(QTreeWidgetItem* item) const

@@ -12,6 +12,7 @@
 #include "VantrodeskCodes.h"
 #include "WSPaneKind.h"
 #include "WSWorkspace.h"
+#include "DovraPrintf.h"
 
 #include <QFileInfo>
 #include <optional>
@@ -237,8 +238,8 @@ QString CDEDuvivView::SizeText(qint64 bytes)
     if (bytes < 1000000)
         return QStringLiteral("%1 bytes").arg(bytes);
     if (bytes < 1000000000)
-        return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
-    return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+        return CString_Printf("%.3f Mbytes", double(bytes) / 1e6);
+    return CString_Printf("%.3f Gbytes", double(bytes) / 1e9);
 }
 
 void CDEDuvivView::ShowItemProperties(QTreeWidgetItem* item)

@@ -1,4 +1,5 @@
 #include "CWSAdvisorScanDoc.h"
+#include "VantroFiles.h"
 
 #include "WSScriptMaps.h"
 #include "WSWorkspace.h"
@@ -122,12 +123,11 @@ QByteArray CWSAdvisorScanDoc::LoadScanScript() const
     const QString refusal = WS_ScriptRefusal(*found, WSScriptUse::Scan);
     if (!refusal.isEmpty())
         refuse(QStringLiteral("Scan script [%1] refused: %2").arg(found->file, refusal));
-    QFile file(found->file);
-    if (!file.open(QIODevice::ReadOnly))
-        refuse(QStringLiteral("Scan script [%1] cannot be read: %2").arg(found->file, file.errorString()));
-    if (file.size() > kScriptLimit)
-        refuse(QStringLiteral("Scan script [%1] is larger than %2 bytes").arg(found->file).arg(kScriptLimit));
-    return file.readAll();
+    QString unread;
+    const std::optional<QByteArray> text = Vantro_ReadRegular(found->file, kScriptLimit, unread);
+    if (!text)
+        refuse(QStringLiteral("Scan script [%1] cannot be read: %2").arg(found->file, unread));
+    return *text;
 }
 
 int CWSAdvisorScanDoc::InitDatasetScan(const QString& folderPath)

@@ -13,8 +13,10 @@
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiMessage.h"
 #include "DovrauiPrompt.h"
+#include "DovrauiRecords.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
@@ -27,6 +29,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -55,6 +58,7 @@ public:
     }
     int On_ChartCtrl(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_ChartCtrl(f, w, l); }
     int On_CtrlChart(DovraField*, WPARAM, LPARAM) { return 1; }
+    int On_Properties(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_VantroProperties(f, w, l); }
 
 private:
     CWSAdvisorScanView& m_view;
@@ -65,8 +69,66 @@ const Qelp_SNKMAP* ScanObject::QelpeerSnkMap()
     static const Qelp_SNKMAP map(GraphObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ScanObject::On_ChartCtrl),
         Qelp_SNKMAP::On(SNK_CtrlChart, &ScanObject::On_CtrlChart),
+        Qelp_SNKMAP::On(SNK_Properties, &ScanObject::On_Properties),
     });
     return &map;
+}
+
+// The view's brushes, in the order of its members: the two backgrounds below the
+// view state's "Globals"/"GraphForm" (the charts of the stack bind the same
+// items), then the summary brushes below its "Brushes".
+struct ScanBrush {
+    const char* key;
+    const char* caption;
+    const char* description;
+    bool background;       // all zero (not filled) by default
+    COLORREF colour = 0;   // a summary brush's default: solid, hatch 3, alpha 20, filled
+};
+constexpr ScanBrush kScanBrushes[] = {
+    {.key = "IBGBrush", .caption = "Inner BackGround Brush",
+     .description = "Common Chart Stack Brush used to paint all inner scan backgrounds", .background = true},
+    {.key = "OBGBrush", .caption = "Outer BackGround Brush",
+     .description = "Common Chart Stack Brush used to paint all outer scan backgrounds", .background = true},
+    {.key = "BrushBullish", .caption = "Bullish Shades Brush",
+     .description = "Common chart stack Brush used for bullish summary, all period units", .background = false,
+     .colour = 0x00FF00},
+    {.key = "BrushOBought", .caption = "Over Bought Brush",
+     .description = "Common chart stack brush used for over bought summary, all period units", .background = false,
+     .colour = 0x0000FF},
+    {.key = "BrushSell", .caption = "Sell Brush",
+     .description = "Common chart stack brush used for sell summary, all period units", .background = false,
+     .colour = 0x0000FF},
+    {.key = "BrushBearish", .caption = "Bearish Shades Brush",
+     .description = "Common chart stack Brush used for bearish shade summary, all period units", .background = false,
+     .colour = 0x3399FF},
+    {.key = "BrushOSold", .caption = "Over Sold Brush",
+     .description = "Common chart stack brush used for over sold summary, all period units", .background = false,
+     .colour = 0xCC0099},
+    {.key = "BrushBuy", .caption = "Buy Brush",
+     .description = "Common chart stack brush used for buy summary, all period units", .background = false,
+     .colour = 0x00C000},
+};
+constexpr int kInnerBrush = 0;
+constexpr int kOuterBrush = 1;
+
+DovraData DefaultBrush(const ScanBrush& b)
+{
+    return DovrauiRecord_ToData(b.background ? LOGBRUSHcrx{} : MakeLOGBRUSHcrx(BS_SOLID, b.colour, 3, 20, 1));
+}
+
+// Paints a widget's role with a brush that is switched on; otherwise the role
+// is inherited again.
+void ApplyBrush(QWidget* w, QPalette::ColorRole role, const DovraData& data)
+{
+    LOGBRUSHcrx brush;
+    const bool on = data.c_type() == kDovraBlobType && data.c_size() == kLOGBRUSHcrxSize
+                    && DovrauiRecord_FromData(data, brush) && brush.enabled;
+    QPalette palette;
+    if (on)
+        palette.setBrush(role, LOGBRUSHcrx_ToQBrush(brush));
+    w->setPalette(palette);
+    if (role == QPalette::Window)
+        w->setAutoFillBackground(on);
 }
 
 const QString kScanStepModule = QStringLiteral("CWSAdvisorScanView::OnBtnEAdvisorStep");
@@ -88,9 +150,12 @@ bool ParseCInteger(const QString& text, int& value)
 } // namespace
 
 CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
-    : QWidget(parent), m_workspace(workspace), m_doc(workspace)
+    : QWidget(parent), m_workspace(workspace), m_doc(workspace), m_guid(QUuid::createUuid())
 {
+    static_assert(std::size(kScanBrushes) == std::extent_v<decltype(m_brushes)>);
     ++g_scanViews.open;
+    for (size_t i = 0; i < std::size(kScanBrushes); ++i)
+        m_brushes[i] = DefaultBrush(kScanBrushes[i]);
     setAcceptDrops(true);
     m_object = new ScanObject(*this);
     m_stack = new GraphCStack(*m_object);
@@ -125,6 +190,9 @@ CWSAdvisorScanView::CWSAdvisorScanView(VantroMgr* workspace, QWidget* parent)
     layout->addWidget(m_heading);
     layout->addWidget(m_list, 1);
     layout->addWidget(m_statusBar);
+    // A left click anywhere in the window shows its properties.
+    m_heading->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         SelectRow(row);
         QTimer::singleShot(0, this, [this] { OnCommand(ScanCmd::ViewScanChart); });
@@ -141,6 +209,7 @@ CWSAdvisorScanView::~CWSAdvisorScanView()
     --g_scanViews.open;
     if (g_scanViews.active == this)
         g_scanViews.active = nullptr;
+    CQelpropertiesWnd::DetachDefaultWnd(m_object);
     if (QWidget* top = window(); top && top != this)
         Vantro_PostMessage(top, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, LPARAM(g_scanViews.open));
     if (m_workspace)
@@ -203,12 +272,107 @@ void CWSAdvisorScanView::loadViewState()
 {
     const DovraAttr attrs = m_doc.Node().r_Attr();
     m_viewState = attrs.DeclareItem(QStringLiteral("CVantroOHLCvView"));
+    // The view state carries the chart object's "Globals", which the stack's
+    // charts share.
+    m_object->CreateGridProps(nullptr, m_viewState);
     const DovraAttr state = m_viewState.r_Attr();
     m_periodUnits = std::clamp(state.DeclareItem(QStringLiteral("PeriodUnits"), DovraData(5)).r_data().c_int(), 1, 5);
     m_lookBack = state.DeclareItem(QStringLiteral("LBPeriods"), DovraData(6)).r_data().c_int();
     if (m_lookBack < 1 || m_lookBack > 99)
         m_lookBack = 6;
     m_scanDate = state.DeclareItem(QStringLiteral("ScanDATE"), DovraData(0.0)).r_data().c_double();
+    // Stored brushes win (a user's edit survives the next opening); missing ones
+    // are stored with the view's defaults.
+    const DovraField form = m_object->r_GridPropsGlobal().DeclareItem(QStringLiteral("GraphForm"));
+    const DovraField brushes = state.DeclareItem(QStringLiteral("Brushes"));
+    for (size_t i = 0; i < std::size(kScanBrushes); ++i)
+        (kScanBrushes[i].background ? form : brushes).BindItem(QString::fromLatin1(kScanBrushes[i].key), m_brushes[i]);
+    applyBrushes();
+}
+
+DovraField CWSAdvisorScanView::BrushItem(const QString& key) const
+{
+    for (size_t i = 0; i < std::size(kScanBrushes); ++i)
+        if (key.compare(QLatin1String(kScanBrushes[i].key), Qt::CaseInsensitive) == 0)
+            return m_brushes[i].BoundItem();
+    return DovraField();
+}
+
+void CWSAdvisorScanView::applyBrushes()
+{
+    ApplyBrush(m_list->viewport(), QPalette::Base, m_brushes[kInnerBrush]);
+    ApplyBrush(m_heading, QPalette::Window, m_brushes[kOuterBrush]);
+    update();
+}
+
+void CWSAdvisorScanView::OnScanViewProperties()
+{
+    Qelpevent_Guard(QStringLiteral("CWSAdvisorScanView::OnScanViewProperties"), [&] {
+        CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+        if (!wnd || wnd->IsPropList(m_guid) || !m_doc.Node())
+            return;
+        CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+        fillProperties(*wnd);
+    });
+}
+
+void CWSAdvisorScanView::refreshProperties()
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !wnd->IsPropList(m_guid))
+        return;
+    // The same list again: edits of the old rows still reach this view.
+    CQelpropertiesWnd::CreatePropList(wnd, m_object, m_guid, SNK_Properties);
+    fillProperties(*wnd);
+}
+
+void CWSAdvisorScanView::fillProperties(CQelpropertiesWnd& wnd)
+{
+    wnd.SetComboTag(QStringLiteral("Python Scanner"));
+    const DovraField node = m_doc.Node();
+    const DovraAttr attrs = node.r_Attr();
+    CMFCPropertyGridProperty* scan =
+        wnd.AddGroup_HEADING(nullptr, QStringLiteral("Python Scan"), QStringLiteral("Python scripted stock scanner"));
+    wnd.AddGroup(scan, node.GetName(), QStringLiteral("Name"), QStringLiteral("Name assigned to scanner in the explorer tree"));
+    // The node's texts, each only when the node has one (the document declares
+    // the script's empty).
+    const struct {
+        const QString& key;
+        const char* title;
+        const char* description;
+    } texts[] = {
+        {WSKey::Description, "Description", "Scan description"},
+        {WSKey::DatasetFolder, "Dataset Path", "Datastore path to primary scan dataset folder"},
+        {WSKey::EAdvisorScan, "Scanner Path", "Scanner path to mapped python scan file"},
+        {WSKey::EAdvisorFile, "Python Script", "Path to python scanning script"},
+    };
+    for (const auto& t : texts)
+        if (const QString text = attrs.SelectItem(t.key).r_data().c_wstr(); !text.isEmpty())
+            wnd.AddGroup(scan, text, QString::fromLatin1(t.title), QString::fromLatin1(t.description));
+    CMFCPropertyGridProperty* background = wnd.AddGroup_HEADING(
+        nullptr, QStringLiteral("Cosmetics - Background"), QStringLiteral("Expert Scanning (ES) background cosmetics"));
+    CMFCPropertyGridProperty* shades = wnd.AddGroup_HEADING(
+        nullptr, QStringLiteral("Cosmetics - Shades"), QStringLiteral("Custom Scanning Advisor (CSA) shading cosmetics"));
+    for (size_t i = 0; i < std::size(kScanBrushes); ++i) {
+        const ScanBrush& b = kScanBrushes[i];
+        wnd.AddItem_BRUSHcrx(b.background ? background : shades, m_brushes[i].BoundItem(), QString::fromLatin1(b.caption),
+                             QString::fromLatin1(b.description));
+    }
+    wnd.ExpandAll();
+}
+
+int CWSAdvisorScanView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
+{
+    // Only edits of this view's own list, even when the window shows another now.
+    if (!edited || !CQelpropertiesWnd::IsEditOfList(wParam, lParam, m_guid))
+        return 0;
+    // The rows write the bound items, which the brushes share: the backgrounds
+    // are painted again (the charts of the stack read the same items).
+    const QString name = edited->GetName();
+    if (name.compare(QLatin1String(kScanBrushes[kInnerBrush].key), Qt::CaseInsensitive) == 0
+        || name.compare(QLatin1String(kScanBrushes[kOuterBrush].key), Qt::CaseInsensitive) == 0)
+        applyBrushes();
+    return 1;
 }
 
 void CWSAdvisorScanView::saveLayoutPeriodUnits(bool reset)
@@ -422,6 +586,8 @@ void CWSAdvisorScanView::stockScanUpdate()
         for (ScanChart& c : m_charts) {
             if (c.column < 0)
                 c.column = insertColumn(QStringLiteral("%1\nChart").arg(c.name));
+            if (row >= 0 && c.chart && !c.chart->r_Environment().isEmpty())
+                m_list->setItem(row, c.column, new QTableWidgetItem(c.chart->r_Environment()));
             for (ScanDSeries& s : c.series) {
                 if (s.column < 0)
                     s.column = insertColumn(QStringLiteral("\n%1").arg(s.tag));
@@ -521,6 +687,7 @@ void CWSAdvisorScanView::OnAppSetScanPythonScript(const QString& scriptPath)
         m_script.clear();
         updateHeading();
     });
+    refreshProperties();
 }
 
 void CWSAdvisorScanView::OnDropScript(const QString& scriptPath)
@@ -549,6 +716,7 @@ void CWSAdvisorScanView::setFolder(const QString& folder)
         m_position = m_doc.InitDatasetScan(folder);
         updateHeading();
     });
+    refreshProperties();
 }
 
 void CWSAdvisorScanView::OnDataPeriod(int unit)
@@ -698,7 +866,7 @@ bool CWSAdvisorScanView::OnCommand(int id)
             SetScanDATE(dlg.Date());
         return true;
     }
-    case ScanProperties: return true;
+    case ScanProperties: OnScanViewProperties(); return true;
     default: return false;
     }
 }
@@ -780,8 +948,18 @@ void CWSAdvisorScanView::dropEvent(QDropEvent* e)
     QTimer::singleShot(0, this, [this, path] { OnDropScript(path); });
 }
 
+bool CWSAdvisorScanView::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == m_heading || watched == m_list->viewport()) && e->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        OnScanViewProperties();
+    return QWidget::eventFilter(watched, e);
+}
+
 bool CWSAdvisorScanView::event(QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+        OnScanViewProperties();
     if (e->type() == VantroMessageEvent::Type()) {
         auto* m = static_cast<VantroMessageEvent*>(e);
         if (m->message() == WM_APP_SETSCANDATASET || m->message() == WM_APP_SETSCANSCRIPT) {

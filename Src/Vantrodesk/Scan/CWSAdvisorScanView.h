@@ -13,6 +13,14 @@
 // script under Run Auto is reported once; later failures go to the output pane
 // and standard error and are counted in the status.
 //
+// Properties: a click in the window (and command 40425) shows the scan's rows in
+// the property window: the scan node's name, description, folder and script,
+// read-only, and the view's brushes, which an edit there writes into the scan
+// node's view state ("CVantroOHLCvView"): "Globals"/"GraphForm" "IBGBrush" and
+// "OBGBrush", shared with the stack's charts and painted behind the result list
+// and the heading when switched on, and "Brushes" with the six summary brushes.
+// Stored brushes are kept when the view opens; missing ones get their defaults.
+//
 // Ownership: the view owns its document, its chart object (one reference), the
 // stack and the stack's charts; the workspace owns the nodes.
 // Threads: user-interface thread. "No value": scan position -1, no selected row.
@@ -22,10 +30,12 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QUuid>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
+class CQelpropertiesWnd;
 class ChartCtrl;
 class GraphCStack;
 class GraphDSeries;
@@ -81,6 +91,13 @@ public:
     void OnAppSetScanDataset(const QString& folderPath);
     // A dropped ".pys"/".pyw" path of the Python Experts pane.
     void OnDropScript(const QString& scriptPath);
+    // Shows the view's list in the property window unless it shows it already.
+    void OnScanViewProperties();
+    // Edits of the view's property list (sink SNK_Properties); 0 for another list.
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    const QUuid& PropertiesGuid() const { return m_guid; }
+    // The view state's brush item of that key ("IBGBrush", "BrushBuy", ...; void: none).
+    DovraField BrushItem(const QString& key) const;
 
     // State (the status panes and the tests read it).
     int ScanPosition() const { return m_position; }
@@ -109,6 +126,7 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dropEvent(QDropEvent* e) override;
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     struct ScanDSeries {
@@ -144,12 +162,20 @@ private:
     void setFolder(const QString& folder);
     ChartCtrl* createChartCtrl(const QString& keyword);
     int insertColumn(const QString& title);
+    void fillProperties(CQelpropertiesWnd& wnd);
+    // Rebuilds the list when the property window shows it (the node changed).
+    void refreshProperties();
+    void applyBrushes();
 
     VantroMgr* m_workspace;
     CWSAdvisorScanDoc m_doc;
     GraphObject* m_object = nullptr;
     GraphCStack* m_stack = nullptr;
     DovraField m_viewState;
+    QUuid m_guid;
+    // The brushes bound to the view state: the two backgrounds, then the six
+    // summary brushes, in the order of the view's brush table.
+    DovraData m_brushes[8];
     DovraField m_chartLayout{QStringLiteral("ChartLayout")};
     unsigned m_chartSink = 0;
     unsigned m_axisSink = 0;

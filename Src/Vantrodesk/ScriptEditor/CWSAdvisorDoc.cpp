@@ -2,7 +2,9 @@
 
 #include "DovrauiPromptCore.h"
 #include "Qelpevent.h"
+#include "VantroFiles.h"
 #include "VantrouiFile.h"
+#include "WSScriptMaps.h"
 #include "WSWorkspace.h"
 
 #include <QFileInfo>
@@ -50,6 +52,10 @@ bool CWSAdvisorDoc::OnOpenDocument(const QString& path)
         m_mgr = mgr;
         m_pos = *pos;
         m_name = item.GetName();
+        const DovraField map = Dovra_FindParentWithAttr(item, QStringLiteral("$EAMap"));
+        // A script outside any map is kept to its own real folder.
+        m_folder = map ? WS_MapDirectory(map, QFileInfo(mgr->GetFilename()).absolutePath())
+                       : QFileInfo(QFileInfo(file).canonicalFilePath()).absolutePath();
         load(file, kOpenModule);
     });
 }
@@ -60,6 +66,7 @@ bool CWSAdvisorDoc::OpenFile(const QString& file)
         m_mgr = nullptr;
         m_pos = 0;
         m_name = QFileInfo(file).fileName();
+        m_folder = QFileInfo(QFileInfo(file).canonicalFilePath()).absolutePath();
         load(file, kOpenModule);
     });
 }
@@ -73,6 +80,15 @@ void CWSAdvisorDoc::load(const QString& file, const QString& module)
     m_readOnly = false;
     if (onTitleChanged)
         onTitleChanged(GetTitle());
+    // The whole path, a link in its last part too, must lead inside the folder.
+    QString outside;
+    if (Vantro_ResolveInside(file, m_folder, outside).isEmpty())
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(module)
+            .Message(file)
+            .Message(QStringLiteral("The script is not opened: %1").arg(outside))
+            .SetFParam(QStringLiteral("lpszFilename"), file)
+            .Throw();
     std::optional<QByteArray> bytes = CFile_Load2Memory(file, kMaxBytes);
     if (!bytes)
         ThrowQelpevent();
@@ -158,8 +174,15 @@ bool CWSAdvisorDoc::DoSave(const QString& text)
             if (Vantro_MessageBox(question.arg(m_path), m_name, MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL, parentWidget) != IDYES)
                 return;
         }
-        if (!CFile_Memory2File(m_path, bytes))
-            ThrowQelpevent();
+        // Written inside the folder only, never through a link it did not resolve.
+        QString why;
+        if (!Vantro_WriteInside(m_path, m_folder, bytes, why))
+            Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+                .Module_(kSaveModule)
+                .Message(m_path)
+                .Message(QStringLiteral("The script is not written: %1").arg(why))
+                .SetFParam(QStringLiteral("lpszFilename"), m_path)
+                .Throw();
         m_bytes = bytes;
         written = true;
     });

@@ -7,8 +7,11 @@
 // message, so a save can never damage it. Line endings and a leading byte-order
 // mark are kept as read: the editor shows "\n" lines, a save writes the file's
 // own ending (a file whose first line ends in "\r\n" keeps "\r\n"). Files over
-// 200,000 bytes are refused, never truncated. A save replaces the file
-// atomically (a temporary file beside it, synced, renamed over it), and asks
+// 200,000 bytes are refused, never truncated. A script of a map opens only when
+// its path, links resolved (its last part too), lies inside the map's folder; a
+// file opened directly is kept to its own real folder. A save replaces the file
+// atomically inside that folder (a temporary file beside it, synced, renamed
+// over it; Vantro_WriteInside), never through a link it did not resolve, and asks
 // first when the file changed on disk since it was loaded or saved here.
 //
 // Ownership: the document owns its loaded bytes; the advisor map's manager is
@@ -74,6 +77,7 @@ private:
     Qelpos m_pos = 0;
     QString m_name;
     QString m_path;
+    QString m_folder;     // the folder the script must lie in (its map's); writes stay inside it
     QByteArray m_bytes;   // what the file held when loaded or last saved here
     QString m_text;
     bool m_crlf = false;

@@ -595,8 +595,14 @@ void CMainFrame::ActivateView(CVantroView* view)
 
 void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
 {
-    if (CVantroView* view = Vantro_ViewOf(sub))
+    if (CVantroView* view = Vantro_ViewOf(sub)) {
         m_activeViews.insert(view->Kind(), view->Widget());
+        // The frame, not the window, follows which window is active: the
+        // window's kind's category is shown and made current at every switch,
+        // whatever the window itself reported before.
+        if (const int context = VantroRibbon_ContextOf(view->Kind()))
+            ShowRibbonContext(context, true);
+    }
     UpdateCommandUI();
 }
 
@@ -867,14 +873,25 @@ QString CMainFrame::CurrentCategory() const
 LRESULT CMainFrame::OnRibbonContext(WPARAM category, LPARAM count)
 {
     // Script views (33254) have no category of their own: nothing changes.
-    QWidget* bar = m_categories.value(int(category));
-    if (!bar)
+    if (!m_categories.contains(int(category)))
         return 1;
-    const int index = m_ribbon->indexOf(bar);
-    m_ribbon->setTabVisible(index, count > 0);
-    if (count > 0)
-        m_ribbon->setCurrentIndex(index);
+    // A report posted before another window became active does not take the
+    // tab from the active window's own category.
+    const CVantroView* active = ActiveView();
+    const int activeContext = active ? VantroRibbon_ContextOf(active->Kind()) : 0;
+    ShowRibbonContext(int(category), count > 0, !activeContext || activeContext == int(category));
     return 1;
+}
+
+void CMainFrame::ShowRibbonContext(int category, bool show, bool makeCurrent)
+{
+    QWidget* bar = m_categories.value(category);
+    if (!bar)
+        return;
+    const int index = m_ribbon->indexOf(bar);
+    m_ribbon->setTabVisible(index, show);
+    if (show && makeCurrent)
+        m_ribbon->setCurrentIndex(index);
 }
 
 // ---- looks

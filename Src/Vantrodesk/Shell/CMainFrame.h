@@ -83,6 +83,8 @@ public:
     bool IsCategoryVisible(int categoryId) const;
     QString CurrentCategory() const;
     LRESULT OnRibbonContext(WPARAM category, LPARAM count);
+    // Shows or hides a context category; a shown one becomes the current tab.
+    void ShowRibbonContext(int category, bool show, bool makeCurrent = true);
 
     // ---- looks
     void OnApplicationLook(int id);

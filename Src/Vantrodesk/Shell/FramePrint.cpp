@@ -3,12 +3,16 @@
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 
+#include <QAction>
+#include <QGuiApplication>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QWidget>
 
 namespace {
@@ -67,6 +71,28 @@ bool FramePrint::Print(QWidget* window, bool ask)
     return printed;
 }
 
+void FramePrint::FitPreview(QPrintPreviewDialog& dialog, const QWidget* window)
+{
+    // Most of the screen the window is on, never more than that screen holds:
+    // the dialog's own size hint is a strip that shows the page at a few percent.
+    const QScreen* screen = window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QSize size(qMin(area.width(), qMax(area.width() * 3 / 4, 640)),
+                     qMin(area.height(), qMax(area.height() * 7 / 8, 480)));
+    dialog.resize(size);
+    dialog.move(area.center() - QRect(QPoint(), size).center());
+    // The whole page in view, with the toolbar's "Fit page" checked to say so.
+    auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+    QAction* fitPage = nullptr;
+    for (QAction* a : dialog.findChildren<QAction*>())
+        if (a->objectName() == QLatin1String("fitPageAction"))
+            fitPage = a;
+    if (fitPage && fitPage->isCheckable())
+        fitPage->trigger();
+    if (preview)
+        preview->setZoomMode(QPrintPreviewWidget::FitInView);
+}
+
 bool FramePrint::Preview(QWidget* window)
 {
     if (!window)
@@ -74,6 +100,7 @@ bool FramePrint::Preview(QWidget* window)
     QPrintPreviewDialog dialog(&Printer(), window);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, window,
                      [window](QPrinter* printer) { PaintPage(window, *printer); });
+    FitPreview(dialog, window);
     return RunDialog(dialog) == IDOK;
 }
 

@@ -8,6 +8,7 @@
 // "No value": a null window prints nothing and the commands are disabled.
 #include <memory>
 
+class QPrintPreviewDialog;
 class QPrinter;
 class QWidget;
 
@@ -27,6 +28,8 @@ public:
 
     // Paints the window's picture on the printer's page (also the preview's).
     static bool PaintPage(QWidget* window, QPrinter& printer);
+    // Sizes the preview to most of the window's screen, the whole page fitted in it.
+    static void FitPreview(QPrintPreviewDialog& dialog, const QWidget* window);
 
 private:
     QPrinter& Printer();

@@ -108,6 +108,30 @@ inline constexpr std::array<VantroRibbonContext, 4> kVantroRibbonContexts{{
     {ID_CONTEXT_VIEW_ScriptScan, "Scan"},
 }};
 
+// The context category each window kind shows while its window is the active
+// one: the frame shows it and makes it the current tab whenever such a window
+// becomes active. Kinds not listed have none (the current tab stays).
+struct VantroRibbonKindContext {
+    VantroTemplate kind;
+    int context;
+};
+inline constexpr std::array<VantroRibbonKindContext, 6> kVantroRibbonKindContexts{{
+    {.kind = VantroTemplate::PriceChart, .context = ID_CONTEXT_CHART_OHLCv},
+    {.kind = VantroTemplate::ScanChart, .context = ID_CONTEXT_CHART_OHLCv},
+    {.kind = VantroTemplate::PFigureChart, .context = ID_CONTEXT_CHART_PFigure},
+    {.kind = VantroTemplate::FolioTrans, .context = ID_CONTEXT_VIEW_Portfolio},
+    {.kind = VantroTemplate::FolioDivns, .context = ID_CONTEXT_VIEW_Portfolio},
+    {.kind = VantroTemplate::Scan, .context = ID_CONTEXT_VIEW_ScriptScan},
+}};
+// The context category of a window kind; 0: none.
+constexpr int VantroRibbon_ContextOf(VantroTemplate kind)
+{
+    for (const VantroRibbonKindContext& row : kVantroRibbonKindContexts)
+        if (row.kind == kind)
+            return row.context;
+    return 0;
+}
+
 // The price-chart category's buttons, by panel; the active price view answers
 // them (and their update handlers).
 inline constexpr std::array<VantroRibbonItem, 50> kVantroRibbonOHLCv{{

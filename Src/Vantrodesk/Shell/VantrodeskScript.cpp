@@ -1,4 +1,5 @@
 #include "VantrodeskScript.h"
+#include "VantroFiles.h"
 
 #include "CMainFrame.h"
 #include "CQelpropertiesWnd.h"
@@ -242,6 +243,10 @@ private:
             return VantrodeskScript_StartLocator(m_frame, arg, why);
         if (VantrodeskScript_IsScanStep(verb))
             return VantrodeskScript_ScanStep(m_frame, verb, arg, why);
+        // The property window shows whatever the user's last click chose, a
+        // pane's item or a document window's list.
+        if (verb == u"properties")
+            return Properties(arg, why);
         if (!m_pane || !m_pane->GetVantroMgr()) {
             why = QStringLiteral("no pane with a store chosen");
             return false;
@@ -257,8 +262,6 @@ private:
             QCoreApplication::processEvents();
             return ran;
         }
-        if (verb == u"properties")
-            return Properties(arg, why);
         if (verb == u"datasets") {
             QStringList paths;
             PriceImport_ForEachDataSet(m_pane->GetVantroMgr()->GetRoot(),
@@ -366,9 +369,10 @@ void Vantrodesk_StartScript(CMainFrame* frame)
     const QString path = qEnvironmentVariable("VANTRODESK_SCRIPT");
     if (path.isEmpty() || !frame)
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        Say(QStringLiteral("FAIL start: cannot read ") + path);
+    QFile f;
+    QString why;
+    if (!Vantro_OpenRegular(f, path, why)) {
+        Say(QStringLiteral("FAIL start: cannot read ") + path + QStringLiteral(": ") + why);
         Say(QStringLiteral("done"));
         return;
     }

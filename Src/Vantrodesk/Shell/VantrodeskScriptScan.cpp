@@ -16,7 +16,10 @@
 #include <QMenu>
 #include <QTimer>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
+#include <QAction>
 #include <functional>
 
 namespace VantrodeskScriptScan_detail {
@@ -123,7 +126,7 @@ void WatchMenu(const QString& text, const QString& file)
     timer->start(50);
 }
 
-bool Report(CWSAdvisorScanView& view, const QString& file, QString& why)
+bool Report(CWSAdvisorScanView& view, const QString& ribbon, const QString& file, QString& why)
 {
     QTableWidget* list = view.ResultList();
     const QImage image = view.grab().toImage();
@@ -152,6 +155,17 @@ bool Report(CWSAdvisorScanView& view, const QString& file, QString& why)
                          .arg(Ink(image, QRect(label->mapTo(&view, QPoint(0, 0)), label->size())));
     if (list->rowCount() > 0)
         lines << QStringLiteral("first_row=") + Centre(list->viewport(), list->visualItemRect(list->item(0, 0)));
+    QStringList columns;
+    for (int c = 0; c < list->columnCount(); ++c)
+        columns << (list->horizontalHeaderItem(c) ? list->horizontalHeaderItem(c)->text().replace(u'\n', u' ').trimmed() : QString());
+    lines << QStringLiteral("columns=") + columns.join(u'|');
+    for (int r = 0; r < list->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < list->columnCount(); ++c)
+            cells << (list->item(r, c) ? list->item(r, c)->text() : QString());
+        lines << QStringLiteral("row=") + cells.join(u'|');
+    }
+    lines << QStringLiteral("ribbon=") + ribbon;
     why = QStringLiteral("cannot write ") + file;
     return image.save(file + QStringLiteral(".png")) && WriteText(file, lines.join(u'\n') + u'\n');
 }
@@ -205,8 +219,21 @@ bool VantrodeskScript_ScanStep(CMainFrame* frame, const QString& verb, const QSt
             return v && !v->IsStepping() && !v->IsAutoRunning() && v->ScannedCount() > 0;
         });
     }
+    QTabWidget* ribbon = frame->Ribbon();
     if (what == u"report")
-        return Report(*view, rest, why);
+        return Report(*view, ribbon->tabText(ribbon->currentIndex()), rest, why);
+    if (what == u"ribbon") {
+        // The current tab's "Run Auto" button, as the user sees it.
+        QToolButton* button = nullptr;
+        for (QToolButton* b : ribbon->currentWidget()->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->text() == u"Run Auto" && b->isVisible())
+                button = b;
+        why = QStringLiteral("no \"Run Auto\" button on the current tab");
+        if (!button)
+            return false;
+        why = QStringLiteral("cannot write ") + rest;
+        return WriteText(rest, ribbon->tabText(ribbon->currentIndex()) + u'\n' + Centre(button, button->rect()) + u'\n');
+    }
     why = QStringLiteral("unknown scan step");
     return false;
 }

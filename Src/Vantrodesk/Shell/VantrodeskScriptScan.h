@@ -18,7 +18,15 @@
 //                                   status panes, the listed codes, how many rows
 //                                   and panes were painted with ink (measured on
 //                                   the window's own image, "<file>.png" beside
-//                                   it) and the screen centre of the first row
+//                                   it), the screen centre of the first row, the
+//                                   list's columns and each row's cells
+//                                   ("columns=", "row=", cells joined by '|',
+//                                   line breaks in titles as spaces) and the
+//                                   ribbon's current tab ("ribbon=")
+//   scan ribbon <file>              writes the ribbon's current tab and the
+//                                   screen centre of its "Run Auto" button
+//                                   ("<tab>" on the first line, "x y" on the
+//                                   second; no button: fails)
 //
 // Nothing here runs a scan or changes a node: the steps only wait, look and tell.
 // Threads: the user-interface thread.

@@ -12,7 +12,8 @@ bool CVantroHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType ty
 {
     // Addresses may come from foreign workspaces: only the web is reachable.
     const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("about"))
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if ((web && url.userInfo().isEmpty()) || scheme == QLatin1String("about"))
         return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
     ++m_refused;
     return false;
@@ -33,12 +34,15 @@ QWebEngineProfile* CVantroHtmlView::Profile()
 CVantroHtmlView* CVantroHtmlView::Open(const QString& address)
 {
     QUrl url;
-    if (!Vantro_IsWebAddress(address, &url))
+    if (const QString why = Vantro_WebAddressRefusal(address, &url); !why.isEmpty()) {
+        const QString shown = Vantro_WebAddressForMessage(address.left(2048));
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module_(QStringLiteral("CVantroHtmlDoc::OnOpenDocument"))
-            .Message(QStringLiteral("Web address refused: only http and https addresses are opened"))
-            .SetFParam(QStringLiteral("lpszURL"), address.left(2048))
+            .Message(QStringLiteral("Web address refused: %1").arg(why))
+            .Message(shown)
+            .SetFParam(QStringLiteral("lpszURL"), shown)
             .Throw();
+    }
     auto* view = new CVantroHtmlView(address);
     view->load(url);
     return view;

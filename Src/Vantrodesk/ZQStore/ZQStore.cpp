@@ -14,6 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ZQStore_detail {
 
@@ -138,7 +141,20 @@ DovraField ZQStore::Root() const { return m_mgr ? m_mgr->GetRoot() : DovraField(
 
 QString ZQStore::Title() const
 {
-    return QStringLiteral("Datastore Attachment - %1").arg(QFileInfo(m_folder).completeBaseName());
+    const QString title = QStringLiteral("Datastore Attachment - %1").arg(QFileInfo(m_folder).completeBaseName());
+    return m_readOnly.isEmpty() ? title : title + QStringLiteral(" (read-only)");
+}
+
+void ZQStore::RefuseIfReadOnly(const QString& member) const
+{
+    if (m_readOnly.isEmpty())
+        return;
+    Event(member)
+        .Message(QStringLiteral("Tickmoor Data Store is open read-only: %1").arg(m_readOnly))
+        .Message(m_folder)
+        .Advice(QStringLiteral("Nothing was changed; make the folder writable and attach the store again to change it"))
+        .SetFParam(QStringLiteral("lpszFilename"), Filename())
+        .Throw(true);
 }
 
 bool ZQStore::Has(const DovraField& node, const QString& marker)
@@ -407,17 +423,32 @@ void ZQStore::Attach(const QString& folderIn, VantroMgr* workspace, const QStrin
     if (!QFileInfo(folder).isDir())
         Event(module).Message(QStringLiteral("Tickmoor Data Store folder not found")).Message(folder)
             .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
-    std::unique_ptr<VantroWriteLock> lock = TakeWriteLock(folder, module, folderIn);
+    // A folder this process cannot write (its permissions, a read-only file
+    // system, an immutable folder) cannot hold the lock file: the store opens
+    // read-only then, and every change is refused (RefuseIfReadOnly).
+    QString readOnly;
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK, AT_EACCESS) != 0
+        && (errno == EACCES || errno == EROFS || errno == EPERM))
+        readOnly = QStringLiteral("its folder cannot be written (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    std::unique_ptr<VantroWriteLock> lock = readOnly.isEmpty() ? TakeWriteLock(folder, module, folderIn) : nullptr;
     std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folder + u'/' + ZQSKey::RootFile, VantroMgr::ModeOpen));
     if (!mgr)
         ThrowQelpevent();
-    mgr->AdoptWriteLock(std::move(lock));
+    if (lock)
+        mgr->AdoptWriteLock(std::move(lock));
+    else
+        mgr->SetReadOnly(readOnly);
     DovraField root = mgr->GetRoot();
     // Tested before anything is declared, so a foreign file is never changed.
     if (!Has(root, ZQSKey::ZQStore))
         Event(module).Message(folder).Message(QStringLiteral("Invalid or corrupted Tickmoor Data Store file"))
             .SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
     WS_InsertDStore(mgr.get());
+    if (!readOnly.isEmpty()) {
+        m_readOnly = readOnly;
+        Adopt(mgr.release(), folder);
+        return;
+    }
     // Only real changes mark the store modified: an unchanged store is never rewritten.
     if (!Has(root, ZQSKey::WSEvent))
         root.r_Attr().DeclareItem(ZQSKey::WSEvent);
@@ -490,9 +521,23 @@ bool ZQStore::PageInDataset(Qelpos position)
     RefuseIfFailed(node);
     const QString path = GetDatasetPath(node);
     KeepModified keep(m_mgr);
-    if (!QFileInfo::exists(path)) {
-        PageFlags(node, VantroMgr::PageModified | VantroMgr::PagedIn, VantroMgr::PagedOut);
-        return true;
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
+        // Bars an old store kept in its root file have no page file yet.
+        if (node.GetCount() > 0) {
+            PageFlags(node, VantroMgr::PageModified | VantroMgr::PagedIn, VantroMgr::PagedOut);
+            return true;
+        }
+        // Every data set gets its page file when it is made: one that is gone
+        // (deleted behind the program's back) is reported, never read as empty.
+        // It is not marked failed, so a page file put back is read again.
+        Event(QStringLiteral("PageInDataset"))
+            .Message(QStringLiteral("Dataset page file is missing"))
+            .Message(Dovra_GetPath(node))
+            .Message(path)
+            .Advice(QStringLiteral("The dataset is left as it is; restore the file, or delete and re-create the dataset via explorer"))
+            .SetFParam(QStringLiteral("lpszFilename"), path)
+            .Throw(true);
     }
     std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeOpen));
     if (!file)
@@ -536,6 +581,7 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
             doUnload();
         return true;
     }
+    RefuseIfReadOnly(QStringLiteral("PageOutDataset"));
     RefuseIfFailed(node);
     const QString path = GetDatasetPath(node);
     const QString dir = QFileInfo(path).path();
@@ -629,6 +675,7 @@ void ZQStore::Save(bool compact)
 {
     if (!m_mgr)
         Event(QStringLiteral("Save")).Message(QStringLiteral("No ZQStore is open")).Throw(true);
+    RefuseIfReadOnly(QStringLiteral("Save"));
     // A root file the next open would refuse is not written, nor any page file before it.
     const QString refusal = m_mgr->SaveRefusal();
     if (!refusal.isEmpty())

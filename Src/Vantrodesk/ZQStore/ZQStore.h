@@ -53,8 +53,15 @@ public:
     QString Folder() const { return m_folder; }       // F, absolute and cleaned
     QString Filename() const;                         // F/Vdeskzqs.Vdeskroot
     DovraField Root() const;
-    // The pane title: "Datastore Attachment - <F's last component without extension>".
+    // The pane title: "Datastore Attachment - <F's last component without
+    // extension>", with " (read-only)" after it for a store opened read-only.
     QString Title() const;
+    // A store whose folder this process cannot write opens read-only: no writer
+    // lock is taken, and every change (creation, removal, rename, paste, import,
+    // a changed data set's page-out, a save) is refused with an error event
+    // naming the reason (RefuseIfReadOnly). Empty: writable.
+    QString ReadOnlyReason() const { return m_readOnly; }
+    void RefuseIfReadOnly(const QString& member) const;
 
     // ---- attaching (each raises on failure and leaves nothing half-made) ------
     // `workspace` may be null (no workspace open): the workspace checks are skipped.
@@ -209,4 +216,5 @@ private:
     QString m_folder;
     // Data sets whose page file failed to load, with the loader's error text.
     QHash<Qelpos, QString> m_failed;
+    QString m_readOnly;
 };

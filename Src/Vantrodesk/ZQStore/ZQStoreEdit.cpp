@@ -141,6 +141,7 @@ void ZQStore::MarkPasted(const DovraField& node)
 DovraField ZQStore::NewDirectoryItem(const DovraField& parent, ZQSKind kind, ZQSKind parentKind, const QString& failure,
                                      bool mayExist)
 {
+    RefuseIfReadOnly(QStringLiteral("NewDirectoryItem"));
     if (!m_mgr || KindOf(parent) != parentKind)
         return DovraField();
     const QString name = FirstFreeName(parent, ZQS_KindInfo(kind).baseName);
@@ -168,6 +169,7 @@ DovraField ZQStore::NewMarkup(const DovraField& country)
 
 DovraField ZQStore::NewOHLCvs(const DovraField& parent)
 {
+    RefuseIfReadOnly(QStringLiteral("OnOHLCvsNew"));
     if (!m_mgr || !Has(parent, ZQSKey::Folder) || Within(parent, ZQSKey::Market).IsVoid() || IsPriceSet(parent))
         return DovraField();
     const QString name = FirstFreeName(parent, ZQS_KindInfo(ZQSKind::OHLCvs).baseName);
@@ -196,6 +198,7 @@ DovraField ZQStore::NewOHLCvs(const DovraField& parent)
 
 DovraField ZQStore::NewFolder(const DovraField& folder)
 {
+    RefuseIfReadOnly(QStringLiteral("NewFolder"));
     if (!m_mgr || !Has(folder, ZQSKey::Folder))
         return DovraField();
     const bool inMarket = !Within(folder, ZQSKey::Market).IsVoid();
@@ -214,6 +217,7 @@ DovraField ZQStore::NewFolder(const DovraField& folder)
 
 DovraField ZQStore::NewMarkupSet(const DovraField& parent, ZQSKind kind)
 {
+    RefuseIfReadOnly(QStringLiteral("NewMarkupSet"));
     if (!m_mgr || !IsFolderish(parent)
         || (kind != ZQSKind::EventSet && kind != ZQSKind::TimeSet && kind != ZQSKind::ShadeSet))
         return DovraField();
@@ -226,6 +230,7 @@ DovraField ZQStore::NewMarkupSet(const DovraField& parent, ZQSKind kind)
 // ---------------------------------------------------------------------------
 bool ZQStore::Remove(const DovraField& node, const ZQStoreAsk& ask)
 {
+    RefuseIfReadOnly(QStringLiteral("Remove"));
     if (!m_mgr || node.IsVoid() || !node.HasParent())
         return false;
     const QString module = QStringLiteral("OnItemRemove");
@@ -321,6 +326,7 @@ QList<DovraField> ZQStore::AppendAll(const DovraField& target, const QList<QPair
 
 QList<DovraField> ZQStore::Paste(const DovraField& target, const DovraField& clipboard)
 {
+    RefuseIfReadOnly(QStringLiteral("Paste"));
     if (!m_mgr || !IsFolderish(target) || clipboard.IsVoid())
         return {};
     // Name every pasted child first and check all names: all or nothing.
@@ -361,6 +367,7 @@ void ZQStore::Export(const DovraField& node, const QString& path)
 
 QList<DovraField> ZQStore::Import(const DovraField& target, const QString& path)
 {
+    RefuseIfReadOnly(QStringLiteral("Import"));
     if (!m_mgr || !IsFolderish(target))
         return {};
     std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeOpen));
@@ -394,6 +401,7 @@ QList<DovraField> ZQStore::Import(const DovraField& target, const QString& path)
 // ---------------------------------------------------------------------------
 bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask)
 {
+    RefuseIfReadOnly(QStringLiteral("Rename"));
     if (!m_mgr || node.IsVoid() || newName.isEmpty())
         return false;
     static const QString refused = QStringLiteral("<>\"/\\|?*.^@");

@@ -3,6 +3,7 @@
 #include "StoreExtract.h"
 #include "VantroMgr.h"
 #include "ZQStore.h"
+#include "DovraPrintf.h"
 
 #include <QDate>
 #include <cstdio>
@@ -53,10 +54,10 @@ using namespace ZQStoreProps_detail;
 QString ZQStore_FormatSize(quint64 bytes)
 {
     if (bytes >= 1000000000ull)
-        return QString::asprintf("%.3f Gbytes", double(bytes) / 1e9);
+        return CString_Printf("%.3f Gbytes", double(bytes) / 1e9);
     if (bytes < 1000000ull)
         return QString::asprintf("%i bytes", int(bytes));
-    return QString::asprintf("%.3f Mbytes", double(bytes) / 1e6);
+    return CString_Printf("%.3f Mbytes", double(bytes) / 1e6);
 }
 
 ZQStorePropList ZQStore_PropList(ZQStore& store, ZQStorePropKind kind, const DovraField& node)

@@ -1,9 +1,11 @@
 #include "FolioContractDialogs.h"
 
 #include "ConfigDialogParts.h"
+#include "FolioContractRule.h"
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -109,12 +111,15 @@ void CWSFolioContractDlg::Build(bool withMatch)
     m_brokerage = AddNumber(this, m_form, QStringLiteral("Brokerage:"), 2102);
     m_gst = AddNumber(this, m_form, QStringLiteral("GST:"), 2097);
     m_total = AddNumber(this, m_form, QStringLiteral("Total Value:"), 2067);
-    m_form->addRow(new QLabel(QStringLiteral("External Trade References && Comments:"), this));
+    m_form->addRow(new QLabel(QStringLiteral("External Trade References & Comments:"), this));
     QPushButton* test = AddEditWithTest(this, m_form, QStringLiteral("Ref URL:"), 2058, 255, 2029, &m_webRef);
     m_comments = AddEdit(this, m_form, QStringLiteral("Comments:"), 2027, 127);
     m_action = SetId(new QPushButton(QStringLiteral("Action"), this), 2020);
     m_action->setAutoDefault(false);
     m_form->addRow(m_action);
+
+    m_amounts = std::make_unique<TradeAmounts>(m_qty, m_price, m_value, m_brokerage, m_total);
+    m_amounts->UpdateOnEdits(this, [this] { return m_loading; });
 
     connect(test, &QPushButton::clicked, this, &CWSFolioContractDlg::OnBtnClickedItemWebRef);
     connect(m_action, &QPushButton::clicked, this, &CWSFolioContractDlg::OnBtnClickedSaveItem);
@@ -158,12 +163,13 @@ void CWSFolioContractDlg::OnInitDialog()
         const struct {
             const char* key;
             QLineEdit* edit;
-        } numbers[] = {{"GST", m_gst}, {"UntPrc", m_price}, {"Brkage", m_brokerage}, {"TrdVal", m_value},
-                       {"TotVal", m_total}};
+            void (*show)(QLineEdit*, double);
+        } numbers[] = {{"GST", m_gst, SetMoney},       {"UntPrc", m_price, SetPrice}, {"Brkage", m_brokerage, SetMoney},
+                       {"TrdVal", m_value, SetMoney}, {"TotVal", m_total, SetMoney}};
         for (const auto& n : numbers) {
             const double v = Stored(r, n.key, &has);
             if (has)
-                SetNumber(n.edit, v);
+                n.show(n.edit, v);
         }
         const QString type = StoredText(r, "TrdTyp");
         if (!type.isEmpty())
@@ -172,8 +178,10 @@ void CWSFolioContractDlg::OnInitDialog()
             m_buySell->setCurrentIndex(m_tradeType == u'S' ? 1 : 0);
     } else {
         SetDate(m_date, NowDate());
-        for (QLineEdit* e : {m_qty, m_price, m_value, m_brokerage, m_gst, m_total})
-            SetNumber(e, 0);
+        SetUnits(m_qty, 0);
+        SetPrice(m_price, 0);
+        for (QLineEdit* e : {m_value, m_brokerage, m_gst, m_total})
+            SetMoney(e, 0);
     }
     DoStatusUpdate();
     RequestStockDetails(m_code->text());
@@ -186,16 +194,10 @@ void CWSFolioContractDlg::DoStatusUpdate()
     for (QWidget* w : std::initializer_list<QWidget*>{m_id, m_code, m_date})
         w->setEnabled(mode == 2);
     m_buySell->setEnabled(false);
-    // The trade value follows quantity and price until the user enters one.
-    bool okQty = false, okPrice = false, okValue = false;
+    // The trade value and total follow what they derive from until the user enters one.
+    m_amounts->Update();
+    bool okQty = false;
     const double qty = m_qty->text().trimmed().toDouble(&okQty);
-    const double price = m_price->text().trimmed().toDouble(&okPrice);
-    const double value = m_value->text().trimmed().isEmpty() ? 0.0 : m_value->text().trimmed().toDouble(&okValue);
-    if (okQty && okPrice && (okValue || m_value->text().trimmed().isEmpty())) {
-        const double computed = FolioTradeValue(qty, price, value);
-        if (computed != value)
-            SetNumber(m_value, computed);
-    }
     m_action->setEnabled(mode > 0 && !(mode == 2 && (m_code->text().isEmpty() || m_id->text().isEmpty())));
     double booked = 0;
     if (m_record) {
@@ -232,7 +234,10 @@ bool CWSFolioContractDlg::ReadForm(const char* member, SFolioContract& c) const
     c.comments = m_comments->text();
     return ReadUnits(this, member, m_qty, c.qty) && ReadNumber(this, member, m_price, c.unitPrice) &&
            ReadNumber(this, member, m_value, c.tradeValue) && ReadNumber(this, member, m_brokerage, c.brokerage) &&
-           ReadNumber(this, member, m_gst, c.gst) && ReadNumber(this, member, m_total, c.totalValue);
+           ReadNumber(this, member, m_gst, c.gst) && ReadNumber(this, member, m_total, c.totalValue) &&
+           // The date is written only by an insert.
+           CheckContract(this, member, m_qty, c.qty, m_price, c.unitPrice, m_date,
+                         EditMode() == 2 || !m_record ? c.date : kFolioNoValue);
 }
 
 void CWSFolioContractDlg::OnBtnClickedSaveItem()
@@ -368,7 +373,7 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
             r.Push();
             continue;
         }
-        if (item["Cde"].r_data().c_wcsicmp(code) != 0 || item["TrdTyp"].r_data().c_wstr() != u"B" ||
+        if (!FolioSameCode(item["Cde"].r_data().c_wstr(), code) || item["TrdTyp"].r_data().c_wstr() != u"B" ||
             item["Dte"].r_data().c_double() > date)
             continue;
         item.DeclareItem("QtyBkd", DovraData(0.0));
@@ -377,9 +382,9 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
         const double booked = item["QtyBkd"].r_data().c_double();
         auto* row = new QTreeWidgetItem(QStringList{
             item.GetName(), item["Cde"].r_data().c_wstr(), DATE_Format(item["Dte"].r_data().c_double(), "%Y-%m-%d"),
-            QString::asprintf("%.2f", price), QString::asprintf("%.0f", item["Qty"].r_data().c_double()),
-            QString::asprintf("%.02f", total), QString::asprintf("%.0f", booked),
-            QString::asprintf("%.0f", total - price * booked)});
+            CString_Printf("%.2f", price), CString_Printf("%.0f", item["Qty"].r_data().c_double()),
+            CString_Printf("%.02f", total), CString_Printf("%.0f", booked),
+            CString_Printf("%.0f", total - price * booked)});
         rows << row;
         m_parcels << item;
     }

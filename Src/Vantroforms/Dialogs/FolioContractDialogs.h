@@ -37,6 +37,8 @@ class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+#include <memory>
+
 class QTreeWidget;
 
 class CWSFolioContractDlg : public FolioStockDialog
@@ -92,6 +94,7 @@ private:
     QComboBox* m_bookings;
     QPushButton* m_action;
     QPushButton* m_match = nullptr;
+    std::unique_ptr<FolioDialogParts::TradeAmounts> m_amounts;
 };
 
 class CWSFolioTradeSellDlg : public CWSFolioContractDlg

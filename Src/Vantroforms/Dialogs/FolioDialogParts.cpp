@@ -2,6 +2,8 @@
 
 #include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
+#include "FolioContractRule.h"
+#include "FolioRecords.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
@@ -66,6 +68,85 @@ void SetUnits(QLineEdit* edit, double value)
     edit->setText(QString::number(units, 'f', 0));
 }
 
+QString MoneyText(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    const double cents = std::round(value * 100) / 100;
+    return QString::number(cents == 0 ? 0.0 : cents, 'f', 2);   // never "-0.00"
+}
+
+QString PriceText(double value)
+{
+    if (!std::isfinite(value) || std::fabs(value) >= 2)
+        return MoneyText(value);
+    const double rounded = std::round(value * 10000) / 10000;
+    QString text = QString::number(rounded == 0 ? 0.0 : rounded, 'f', 4);
+    while (text.endsWith(QLatin1Char('0')) && text.size() - text.indexOf(QLatin1Char('.')) > 3)
+        text.chop(1);
+    return text;
+}
+
+void SetMoney(QLineEdit* edit, double value)
+{
+    edit->setText(MoneyText(value));
+}
+
+void SetPrice(QLineEdit* edit, double value)
+{
+    edit->setText(PriceText(value));
+}
+
+bool DerivedAmount::Follows() const
+{
+    const QString text = m_edit->text().trimmed();
+    if (text.isEmpty() || text == m_given)
+        return true;
+    bool ok = false;
+    const double shown = text.toDouble(&ok);
+    return ok && !(shown > 0);
+}
+
+void DerivedAmount::Follow(double value)
+{
+    if (!Follows())
+        return;
+    m_given = MoneyText(value);
+    if (m_edit->text() != m_given)
+        m_edit->setText(m_given);
+}
+
+TradeAmounts::TradeAmounts(QLineEdit* qty, QLineEdit* price, QLineEdit* value, QLineEdit* brokerage, QLineEdit* total)
+    : m_qty(qty), m_price(price), m_valueBox(value), m_brokerage(brokerage), m_value(value), m_total(total)
+{
+}
+
+void TradeAmounts::Update()
+{
+    auto read = [](const QLineEdit* e, double& out) {
+        const QString text = e->text().trimmed();
+        bool ok = text.isEmpty();
+        out = ok ? 0.0 : text.toDouble(&ok);
+        return ok && std::isfinite(out);
+    };
+    double qty = 0, price = 0, value = 0, brokerage = 0;
+    if (read(m_qty, qty) && read(m_price, price)) {
+        const qint64 units = FolioUnits(qty);
+        m_value.Follow(units != 0 && price > 0 ? double(units) * price : 0.0);
+    }
+    if (read(m_valueBox, value) && read(m_brokerage, brokerage))
+        m_total.Follow(value > 0 ? value + brokerage : 0.0);
+}
+
+void TradeAmounts::UpdateOnEdits(QObject* context, std::function<bool()> paused)
+{
+    for (QLineEdit* e : {m_qty, m_price, m_valueBox, m_brokerage})
+        QObject::connect(e, &QLineEdit::textChanged, context, [this, paused] {
+            if (!paused || !paused())
+                Update();
+        });
+}
+
 bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out)
 {
     bool ok = false;
@@ -92,6 +173,27 @@ bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* e
     dialog->Refuse(member, QStringLiteral("Please enter an unsigned integer."));
     edit->setFocus();
     return false;
+}
+
+bool CheckContract(const VantroformsDialog* dialog, const char* member, QLineEdit* qty, double qtyValue,
+                   QLineEdit* price, double priceValue, QDateTimeEdit* date, double dateValue)
+{
+    const struct {
+        QWidget* box;
+        QString fault;
+    } checks[] = {
+        {qty, FolioContractFault(qtyValue, kFolioNoValue, kFolioNoValue)},
+        {price, FolioContractFault(kFolioNoValue, priceValue, kFolioNoValue)},
+        {date, FolioContractFault(kFolioNoValue, kFolioNoValue, dateValue)},
+    };
+    for (const auto& c : checks) {
+        if (c.fault.isEmpty())
+            continue;
+        dialog->Refuse(member, QStringLiteral("Contract refused: ") + c.fault);
+        c.box->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void SetDate(QDateTimeEdit* edit, double dateTime)

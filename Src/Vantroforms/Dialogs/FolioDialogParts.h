@@ -10,6 +10,8 @@
 #include "DStoreTarget.h"
 #include "VantroformsDialog.h"
 
+#include <functional>
+
 class QComboBox;
 class QDateTimeEdit;
 class QFormLayout;
@@ -26,9 +28,60 @@ void ShowAccount(const VantroformsDialog* dialog, const DovraField& account);
 
 void SetNumber(QLineEdit* edit, double value);   // the data exchange's "%.15g"
 void SetUnits(QLineEdit* edit, double value);    // whole units of a stored count
+
+// The trade boxes' texts, as the portfolio lists show the amounts: money with two
+// decimals; a unit price with two, or up to four below 2 (sub-cent ticks), so a
+// chart's close shows as a price and a penny stock's price is not cut. What the
+// box shows is what is read back and stored, so the amounts a user sees add up.
+QString MoneyText(double value);
+QString PriceText(double value);
+void SetMoney(QLineEdit* edit, double value);
+void SetPrice(QLineEdit* edit, double value);
+
+// A box whose amount the dialog derives from others (the trade value from the
+// quantity and unit price, the total from the trade value and brokerage). It
+// follows while it is empty, holds 0 or less, or still shows what it was last
+// given here; an amount the user (or the record) put there stays.
+class DerivedAmount
+{
+public:
+    explicit DerivedAmount(QLineEdit* edit) : m_edit(edit) {}
+    bool Follows() const;
+    // Shows value (as money) when the box follows.
+    void Follow(double value);
+
+private:
+    QLineEdit* m_edit;
+    QString m_given;
+};
+
+// The amount boxes of a trade form, kept adding up as the user types: the trade
+// value follows quantity x unit price, the total follows trade value + brokerage
+// (a contract note's total; its brokerage includes the tax), each only while it
+// follows. Boxes that do not hold a number leave the derived ones as they are.
+class TradeAmounts
+{
+public:
+    TradeAmounts(QLineEdit* qty, QLineEdit* price, QLineEdit* value, QLineEdit* brokerage, QLineEdit* total);
+    void Update();
+    // Updates after every change of an input box, except while paused() holds.
+    void UpdateOnEdits(QObject* context, std::function<bool()> paused = {});
+
+private:
+    QLineEdit* m_qty;
+    QLineEdit* m_price;
+    QLineEdit* m_valueBox;
+    QLineEdit* m_brokerage;
+    DerivedAmount m_value;
+    DerivedAmount m_total;
+};
 // False (reported, focus on the box) when the box holds no number.
 bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
 bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
+// The contract rule (FolioContractRule.h) over a form's quantity, unit price
+// and date: false (reported, focus on the box at fault) when one breaks it.
+bool CheckContract(const VantroformsDialog* dialog, const char* member, QLineEdit* qty, double qtyValue,
+                   QLineEdit* price, double priceValue, QDateTimeEdit* date, double dateValue);
 
 void SetDate(QDateTimeEdit* edit, double dateTime);
 double GetDate(const QDateTimeEdit* edit);

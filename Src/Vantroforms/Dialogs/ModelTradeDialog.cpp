@@ -1,6 +1,7 @@
 #include "ModelTradeDialog.h"
 
 #include "ConfigDialogParts.h"
+#include "FolioContractRule.h"
 #include "FolioDialogParts.h"
 #include "FolioRecords.h"
 #include "DovrauiWeb.h"
@@ -86,6 +87,8 @@ CWSModelTradeDlg::CWSModelTradeDlg(const DovraField* parentNode, const DovraFiel
         m_accountName = m_accounts->currentText();
         DoStatusUpdate();
     });
+    m_amounts = std::make_unique<TradeAmounts>(m_qty, m_price, m_value, m_brokerage, m_total);
+    m_amounts->UpdateOnEdits(this);
     connect(m_buySell, &QComboBox::currentIndexChanged, this, [this] { DoStatusUpdate(); });
     connect(m_qty, &QLineEdit::textChanged, this, [this] { DoStatusUpdate(); });
 }
@@ -121,12 +124,14 @@ void CWSModelTradeDlg::OnInitDialog()
 {
     m_buySell->setCurrentIndex(0);
     SetDate(m_date, m_hasNew ? m_newDate : NowDate());
-    for (QLineEdit* e : {m_qty, m_price, m_value, m_brokerage, m_gst, m_total})
-        SetNumber(e, 0);
+    SetUnits(m_qty, 0);
+    SetPrice(m_price, 0);
+    for (QLineEdit* e : {m_value, m_brokerage, m_gst, m_total})
+        SetMoney(e, 0);
     if (m_hasNew) {
         m_code->setText(m_newCode);
         m_name->setText(m_newCompany);
-        SetNumber(m_price, m_newPrice);
+        SetPrice(m_price, m_newPrice);   // the bar's close, as a price
     }
     if (const DovraField t = m_trade) {
         m_storeName = t["WSMStore"].r_data().c_wstr();
@@ -143,11 +148,11 @@ void CWSModelTradeDlg::OnInitDialog()
         SetUnits(m_qty, c.qty);
         if (t.Exists("Dte"))
             SetDate(m_date, c.date);
-        SetNumber(m_gst, c.gst);
-        SetNumber(m_price, c.unitPrice);
-        SetNumber(m_brokerage, c.brokerage);
-        SetNumber(m_value, c.tradeValue);
-        SetNumber(m_total, c.totalValue);
+        SetMoney(m_gst, c.gst);
+        SetPrice(m_price, c.unitPrice);
+        SetMoney(m_brokerage, c.brokerage);
+        SetMoney(m_value, c.tradeValue);
+        SetMoney(m_total, c.totalValue);
         const QString type = t["TrdTyp"].r_data().c_wstr();
         m_buySell->setCurrentIndex(type == u"S" ? 1 : type == u"B" ? 0 : -1);
     }
@@ -170,13 +175,18 @@ void CWSModelTradeDlg::OnInitDialog()
         SynchroniseFolders();
     }
     DoStatusUpdate();
-    if (m_stores->count() == 0 && m_storeName.isEmpty()) {
+    // A remembered store name does not make up for no store attached: a new
+    // trade needs one to go to.
+    if (m_stores->count() == 0 && (m_storeName.isEmpty() || m_nMode == 1)) {
         Qelpevent::MakeEvent(1)
             .Module_(ClassName() + QStringLiteral("::OnInitDialog"))
             .Message(kNoStores)
             .Advice(QStringLiteral("Modelling data stores can be attached via Ribbon Bar."))
             .Advice(QStringLiteral("Refer [Data Stores] tab, Modelling buttons for further details."))
             .Cancel(true);
+        // A new trade could go nowhere: the dialog is not shown with empty boxes.
+        if (m_nMode == 1)
+            CloseAtOpening();
     } else if (m_accounts->count() == 0 && m_accountName.isEmpty()) {
         Qelpevent::MakeEvent(1)
             .Module_(ClassName() + QStringLiteral("::OnInitDialog"))
@@ -264,15 +274,9 @@ void CWSModelTradeDlg::DoStatusUpdate()
     m_buySell->setEnabled(true);
     m_stores->setEnabled(m_nMode == 1);
     m_accounts->setEnabled(m_nMode == 1);
-    bool okQty = false, okPrice = false, okValue = false;
+    m_amounts->Update();
+    bool okQty = false;
     const double qty = m_qty->text().trimmed().toDouble(&okQty);
-    const double price = m_price->text().trimmed().toDouble(&okPrice);
-    const double value = m_value->text().trimmed().toDouble(&okValue);
-    if (okQty && okPrice && okValue) {
-        const double computed = FolioTradeValue(qty, price, value);
-        if (computed != value)
-            SetNumber(m_value, computed);
-    }
     bool enabled = true;
     if (m_nMode == 1)
         enabled = okQty && FolioUnits(qty) != 0 && m_buySell->currentIndex() >= 0;
@@ -286,7 +290,10 @@ bool CWSModelTradeDlg::ReadForm(const char* member, double v[6]) const
 {
     return ReadUnits(this, member, m_qty, v[Qty]) && ReadNumber(this, member, m_price, v[UnitPrice]) &&
            ReadNumber(this, member, m_value, v[TradeValue]) && ReadNumber(this, member, m_brokerage, v[Brokerage]) &&
-           ReadNumber(this, member, m_gst, v[GST]) && ReadNumber(this, member, m_total, v[TotalValue]);
+           ReadNumber(this, member, m_gst, v[GST]) && ReadNumber(this, member, m_total, v[TotalValue]) &&
+           // A stored trade's date is not written again.
+           CheckContract(this, member, m_qty, v[Qty], m_price, v[UnitPrice], m_date,
+                         m_nMode == 1 ? GetDate(m_date) : kFolioNoValue);
 }
 
 void CWSModelTradeDlg::OnBtnClickedSaveItem()

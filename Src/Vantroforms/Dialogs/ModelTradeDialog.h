@@ -12,6 +12,9 @@
 //   callerTarget.RegisterTarget(&dlg);   // so the error reply can reach it
 //   dlg.DoModal();
 //
+// Opened to post (mode 1) with no modelling store attached, it reports so and
+// does not show: DoModal answers IDCANCEL.
+//
 // The post carries "WParam" = the dialog's target id (GetTargetID(): an opaque,
 // never reused registry id, not an address); an error reply whose request
 // carries another id is not this dialog's (0). A reply for this dialog is
@@ -24,11 +27,13 @@
 //
 // Ownership: the caller owns the nodes and the store list. Threads: user-
 // interface thread; replies arriving elsewhere are handed over to it.
+#include "FolioDialogParts.h"
 #include "VantroformsDialog.h"
 
 #include "QelpeerTarget.h"
 
 #include <QList>
+#include <memory>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -52,6 +57,7 @@ public:
     void SetNewTrade(const QString& code, const QString& company, double date, double unitPrice);
 
     QString NameText() const override;
+
     static QString GetThisClassName() { return QStringLiteral("CWSModelTradeDlg"); }
 
     void DoStatusUpdate();
@@ -95,4 +101,5 @@ private:
     QLineEdit* m_webRef;
     QLineEdit* m_comments;
     QPushButton* m_action;
+    std::unique_ptr<FolioDialogParts::TradeAmounts> m_amounts;
 };

@@ -15,10 +15,13 @@ VantroformsDialog::VantroformsDialog(const QString& className, int templateId, c
 
 int VantroformsDialog::DoModal()
 {
+    m_closeAtOpening = false;
     Guard("OnInitDialog", [this] {
         OnInitDialog();
         DoStatusUpdate();
     });
+    if (m_closeAtOpening)
+        return IDCANCEL;
     return RunDialog(*this);
 }
 

@@ -8,7 +8,8 @@
 //   find them with findChild<QLineEdit*>("1009"); Control<T>(id) does the same here.
 // - DoModal runs OnInitDialog inside the three-way catch (module "<Class>::OnInitDialog")
 //   and then the dialog through RunDialog (DovrauiPrompt.h), so tests fill it in through
-//   the scripted prompt. A failure while opening is reported and the dialog still opens.
+//   the scripted prompt. A failure while opening is reported and the dialog still opens,
+//   unless OnInitDialog called CloseAtOpening().
 //   Declarations made while opening (keep flag) stay in the caller's tree after Cancel.
 // - Handlers run through Guard("Member", body): a failure is reported through the error
 //   event with "<Class>::<Member>" and the dialog stays open.
@@ -75,6 +76,9 @@ public:
 protected:
     // What the dialog reads and declares when it opens (keep flags, upgrades).
     virtual void OnInitDialog() {}
+    // Called by OnInitDialog after it reported why the dialog has nothing to do:
+    // DoModal then answers IDCANCEL without showing it.
+    void CloseAtOpening() { m_closeAtOpening = true; }
     void SetKeyRule(KeyRule rule) { m_keyRule = rule; }
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -84,6 +88,7 @@ private:
     QString m_title;
     KeyRule m_keyRule = KeyRule::Base;
     int m_editMode = 0;
+    bool m_closeAtOpening = false;
 };
 
 // A dialog of an item under a parent node. A void item asks for a new one.

@@ -4,6 +4,7 @@
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -297,7 +298,7 @@ void VantroformsListEditor::PopulateItems()
             switch (col.kind) {
             case ListEditorField::Date: row->setText(c, YYYYMMDD_COleTime(v.c_int()).Format("%Y-%m-%d")); break;
             case ListEditorField::UInt: row->setText(c, QString::number(v.c_uint())); break;
-            case ListEditorField::Double: row->setText(c, QString::asprintf("%.2f", v.c_double())); break;
+            case ListEditorField::Double: row->setText(c, CString_Printf("%.2f", v.c_double())); break;
             default: row->setText(c, v.c_wstr()); break;
             }
         }

@@ -1,7 +1,9 @@
 #include "FolioBrokerImport.h"
 
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 #include "ImportText.h"
+#include "Qelpevent.h"
 
 #include <QDate>
 
@@ -37,6 +39,7 @@ QChar BuyOrSell(const QString& text)
 }
 
 bool HasAmount(double v) { return v != kStoredBarNoValue; }
+static_assert(kFolioNoValue == kStoredBarNoValue, "a trade's missing amount is the contract rule's no value");
 
 } // namespace FolioBrokerImport_detail
 
@@ -54,21 +57,42 @@ void FolioBrokerParse::Clear()
 bool FolioBrokerParse::ParseLine(QStringView line, SFolioTrade& t, QString* why, bool* repeated, QStringList* cells)
 {
     STransRecord r;
-    return Take(m_parser.ParseLine(line, r, cells), line, r, t, why, repeated);
+    return Take(Scan(false, line, {}, r, cells, why), line, r, t, why, repeated);
+}
+
+bool FolioBrokerParse::Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells,
+                            QString* why)
+{
+    why->clear();
+    try {
+        return isAscii ? m_parser.ParseLineLatin1(ascii, r, cells) : m_parser.ParseLine(text, r, cells);
+    } catch (const Qelpevent& e) {
+        // What the scanner cannot read is this line's fault alone.
+        *why = m_parser.LastField() + QStringLiteral(": ") + e.GetMessage();
+        if (cells) {
+            for (QString& c : *cells)
+                c.clear();
+        }
+        return false;
+    }
 }
 
 bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why,
                             bool* repeated)
 {
     *repeated = false;
-    why->clear();
     if (!parsed) {
-        if (!IsBlankLine(line))
-            *why = QStringLiteral("does not fit the style");
+        if (why->isEmpty() && !IsBlankLine(line)) {
+            const QString field = m_parser.FailedField();
+            *why = QStringLiteral("does not fit the style: ") + (field.isEmpty() ? QStringLiteral("no year") : field);
+        }
         return false;
     }
+    why->clear();
     const QChar type = BuyOrSell(r.sBoS);
-    if (!r.date.isValid())
+    if (const QString year = FolioYearFault(r.nYear); !year.isEmpty())
+        *why = QStringLiteral("date: ") + year;
+    else if (!r.date.isValid())
         *why = QStringLiteral("no calendar date");
     else if (type.isNull())
         *why = QStringLiteral("buy-or-sell is not Buy or Sell");
@@ -82,17 +106,22 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
         *why = QStringLiteral("stock code longer than %1 characters").arg(kFolioCodeMax);
     else if (r.sCompany.size() > kFolioNameMax)
         *why = QStringLiteral("company longer than %1 characters").arg(kFolioNameMax);
+    else
+        *why = FolioContractFault(r.dQuantity, r.dUnitPrice, double(kTradeDayZero.daysTo(r.date)));
     if (!why->isEmpty())
         return false;
-    const QString key = r.sContractNo.toLower();
+    // Copies of their own size: the record's texts stay the parser's buffers for
+    // the next line, and a trade (or key) holds no more than its characters.
+    const QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
+    const QString key = contractNo.toLower();
     if (m_contracts.contains(key)) {
         *repeated = true;
         return false;
     }
     t = SFolioTrade();
-    t.code = r.sCode;
-    t.company = r.sCompany;
-    t.contractNo = r.sContractNo;
+    t.code = QString(r.sCode.constData(), r.sCode.size());
+    t.company = QString(r.sCompany.constData(), r.sCompany.size());
+    t.contractNo = contractNo;
     t.date = double(kTradeDayZero.daysTo(r.date));
     t.tradeType = type;
     t.qty = r.dQuantity;
@@ -128,8 +157,8 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
         }
         // ASCII lines take the scanner's fast path, as the price importers do.
         QStringList* const shown = preview ? &cells : nullptr;
-        const bool parsed = reader.IsAscii() ? m_parser.ParseLineLatin1(reader.Ascii(), record, shown)
-                                             : m_parser.ParseLine(reader.Text(), record, shown);
+        const bool parsed = reader.IsAscii() ? Scan(true, {}, reader.Ascii(), record, shown, &why)
+                                             : Scan(false, reader.Text(), {}, record, shown, &why);
         // The line's text only for a line that did not parse: an ASCII line
         // would otherwise be widened for nothing.
         const bool kept = Take(parsed, parsed ? QStringView() : reader.Text(), record, trade, &why, &repeated);
@@ -149,6 +178,7 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
             progress(lastReport, reader.Size());
         }
     }
+    m_summary.bLatin1 = m_summary.bLatin1 || reader.GetEncoding() == ImportTextReader::Encoding::Latin1;
     if (reader.Failed())
         ImportText_Raise(module, reader);
     if (progress)
@@ -183,6 +213,44 @@ struct RecordKeys {
     const QString brokerage = QStringLiteral("Brkage"), total = QStringLiteral("TotVal"), value = QStringLiteral("TrdVal");
     const QString price = QStringLiteral("UntPrc"), gst = QStringLiteral("GST");
 };
+
+namespace FolioBrokerImport_detail {
+
+// "Y" and four digits: the name FolioYearFolderName gives, in any case.
+bool IsYearFolderName(const QString& name)
+{
+    if (name.size() != 5 || name.at(0).toUpper() != u'Y')
+        return false;
+    for (qsizetype i = 1; i < name.size(); ++i)
+        if (name.at(i) < u'0' || name.at(i) > u'9')
+            return false;
+    return true;
+}
+
+// Why an overwrite by `t` would move a booked record off its bookings: a
+// changed code (its case aside), type, date or quantity. Empty when the
+// record is not booked or the line keeps all four.
+QString BookedChange(const DovraField& record, const SFolioTrade& t, const RecordKeys& k)
+{
+    const DovraField booked = record.SelectItem(k.qtyBkd);
+    if (!booked || (FolioUnits(booked.r_data().c_double()) == 0 && booked.GetCount() == 0))
+        return QString();
+    QStringList changed;
+    if (!FolioSameCode(record[k.code].r_data().c_wstr(), t.code))
+        changed << QStringLiteral("code");
+    if (record[k.type].r_data().c_wstr() != QString(t.tradeType))
+        changed << QStringLiteral("type");
+    if (record[k.date].r_data().c_double() != t.date)
+        changed << QStringLiteral("date");
+    if (HasAmount(t.qty) && FolioUnits(t.qty) != FolioUnits(record[k.qty].r_data().c_double()))
+        changed << QStringLiteral("quantity");
+    if (changed.isEmpty())
+        return QString();
+    return QStringLiteral("booked, its %1 cannot change (undo its bookings first)")
+        .arg(changed.join(QStringLiteral(", ")));
+}
+
+} // namespace FolioBrokerImport_detail
 
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
 {
@@ -238,26 +306,38 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
             ++out.nNew;
             continue;
         }
-        ++out.nExisting;
         const int flag = overwrite ? 1 : 0;
-        const double booked = record[k.qtyBkd].r_data().c_double();
-        const bool isBooked = booked > 0;
+        if (overwrite) {
+            // A booked record keeps what its bookings rest on: a line that
+            // would change it is refused whole, so that no half of it lands.
+            const QString why = BookedChange(record, t, k);
+            if (!why.isEmpty()) {
+                out.refused << t.contractNo + QStringLiteral(": ") + why;
+                continue;
+            }
+        }
+        ++out.nExisting;
         record.DeclareItem(k.code, text = t.code, flag);
         record.DeclareItem(k.company, text = t.company, flag);
         record.DeclareItem(k.number, text = t.contractNo, flag);
         record.DeclareItem(k.date, number = t.date, flag);
-        if (isBooked && overwrite && record[k.type].r_data().c_wstr() != type)
-            out.kept << t.contractNo + QStringLiteral(": booked, its type is kept");
-        else
-            record.DeclareItem(k.type, text = type, flag);
-        for (const auto& a : amounts) {
-            if (!HasAmount(a.value))
-                continue;
-            if (isBooked && overwrite && &a.key == &k.qty && FolioUnits(a.value) < FolioUnits(booked)) {
-                out.kept << t.contractNo + QStringLiteral(": quantity below the units booked is kept");
-                continue;
-            }
-            record.DeclareItem(a.key, number = a.value, flag);
+        record.DeclareItem(k.type, text = type, flag);
+        for (const auto& a : amounts)
+            if (HasAmount(a.value))
+                record.DeclareItem(a.key, number = a.value, flag);
+        // A record filed in a year folder of the target follows its date to
+        // that year's folder; one the user filed elsewhere stays where it is.
+        const DovraField parent = record.GetParent();
+        const QString yearName = FolioYearFolderName(t.date);
+        if (overwrite && parent && parent.GetParent() == target && IsYearFolderName(parent.GetName()) &&
+            parent.GetName().compare(yearName, Qt::CaseInsensitive) != 0) {
+            DovraField& folder = years[FolioDateYear(t.date)];
+            if (!folder)
+                folder = FolioYearFolder(target, t.date);
+            const DovraField moved = folder.Append(record);
+            record.Drop();
+            record = moved;
+            existing.insert(key, record);
         }
         record.r_data() = stampValue;
     }

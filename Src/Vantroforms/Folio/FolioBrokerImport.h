@@ -6,18 +6,31 @@
 //
 // A line gives a trade only when it fits the style and is sound: a calendar
 // date; a buy-or-sell text "Buy", "Sell", "B" or "S" in any case (stored 'B'
-// or 'S'); a contract number of 1 to 127 characters; a code of 1 to 15; a
-// company of at most 127. Any other line (blank lines aside) is a bad line,
-// listed with its number and the reason. A contract number read before (its
-// case ignored) drops the later line, listed as repeated.
+// or 'S'; brokers' exports write either); a contract number of 1 to 127
+// characters; a code of 1 to 15; a company of at most 127; a quantity, unit
+// price and date by the contract rule (FolioContractRule.h: whole units of 0
+// or more, a price of 0 or more, the years 1900 to 9999). Any other line (blank
+// lines aside) is a bad line, listed with its number and the reason, and the
+// read goes on with the next line: that includes a line the scanner raises an
+// error on (a quoted "1,000" read by a plain number field), listed as
+// "<field>: <the scanner's text>". A contract number read before (its case
+// ignored) drops the later line, listed as repeated.
+//
+// Years: a year written with one or two digits takes the century from the
+// clock, with one year of slack for files dated ahead (in 2026: 00 to 27 are
+// 2000 to 2027, 28 to 99 are 1928 to 1999); one written with three or more
+// digits is taken as written, so "0000" is refused, never filed as 2000.
+//
+// Files: read by ImportTextReader; a file that is not UTF-8 is read as
+// Latin-1, each byte one character, and the summary says so (bLatin1).
 //
 // Amounts a line lacks hold kStoredBarNoValue in the trade and are never
 // written. Values are stored as read, never rounded.
 //
 // Ownership: the parse keeps its trades; writes go through handles into the
 // caller's tree. Threads: one thread per object; the tree's own rule. Errors:
-// a file that cannot be opened or decoded raises a Qelpevent under the given
-// module, trades read before it stay.
+// a file that cannot be opened, or that holds NUL bytes without a UTF-16 mark,
+// raises a Qelpevent under the given module, trades read before it stay.
 #include "FolioRecords.h"
 #include "PriceImport.h"
 #include "TransImport.h"
@@ -56,6 +69,9 @@ public:
     void Clear();
 
 private:
+    // The parser over one line (the ASCII bytes, or the text); a scanner error is
+    // the line's reason in `why` ("Quantity: <the scanner's text>"), the read goes on.
+    bool Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells, QString* why);
     bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why, bool* repeated);
     void Read(ImportTextReader& reader, const QString& module, int previewRows, const ImportProgress& progress);
 
@@ -68,13 +84,15 @@ private:
 struct FolioBrokerWrite {
     qsizetype nNew = 0;       // records made
     qsizetype nExisting = 0;  // records already there (kept, or overwritten)
-    QStringList kept;         // items not overwritten to keep the bookings sound: "<contract>: <why>"
+    QStringList refused;      // lines not written to keep the bookings sound: "<contract>: <why>"
 };
 
 // Writes the trades below target: each into the record of its contract number
 // wherever it lies in the account (the target's subtree), or a new record in the
-// year folder "Y%04d" of its date. Every record's value takes the save's stamp.
-// With overwrite an existing record's items take the trade's values, except that
-// a booked record keeps its type and any quantity below its booked units (listed
-// in `kept`); without it only missing items are added.
+// year folder "Y%04d" of its date. Every record written takes the save's stamp.
+// With overwrite an existing record's items take the trade's values; a record
+// in the year folder of its old date moves to its new date's. A booked record
+// ("QtyBkd" above 0 or naming a counterpart) whose code (case aside), type,
+// date or quantity the line would change is left whole, the line listed in
+// `refused` and not counted. Without overwrite only missing items are added.
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite);

@@ -1,5 +1,6 @@
 #include "FolioPaste.h"
 
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 #include "Qelpevent.h"
 
@@ -38,8 +39,16 @@ QList<DovraField> Contracts(const DovraField& node)
     return out;
 }
 
-// One folder of records: ids new to `taken` and not repeated, bookings
-// between the records of `unit` alone.
+// A record's amount; a missing item is no value.
+double Amount(const DovraField& record, const QString& name)
+{
+    const DovraField item = record.SelectItem(name);
+    return item ? item.r_data().c_double() : kFolioNoValue;
+}
+
+// One folder of records: ids new to `taken` and not repeated, quantities,
+// prices and dates by the contract rule, bookings between the records of
+// `unit` alone.
 void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& module)
 {
     for (const DovraField& c : Contracts(unit)) {
@@ -47,6 +56,10 @@ void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& modul
         if (taken.contains(id))
             Refuse(module, QStringLiteral("Contract Identification already exists: %1").arg(c.GetName()));
         taken.insert(id);
+        const QString fault = FolioContractFault(Amount(c, QStringLiteral("Qty")), Amount(c, QStringLiteral("UntPrc")),
+                                                 Amount(c, QStringLiteral("Dte")));
+        if (!fault.isEmpty())
+            Refuse(module, QStringLiteral("Contract %1 refused: %2").arg(c.GetName(), fault));
     }
     QString fault;
     if (!FolioCheckBookings(unit, &fault))
@@ -73,6 +86,24 @@ void CheckLoose(const DovraField& copy, const QString& module)
             r.Push();
     }
     CheckUnit(loose, {}, module);
+}
+
+// The record folder `target` lies in (or is), void when none.
+DovraField Holder(const DovraField& target)
+{
+    for (DovraField n = target; n; n = n.GetParent())
+        if (IsRecordFolder(n))
+            return n;
+    return DovraField();
+}
+
+QSet<QString> TakenIds(const DovraField& holder)
+{
+    QSet<QString> taken;
+    if (holder)
+        for (const DovraField& c : Contracts(holder))
+            taken.insert(c.GetName().toLower());
+    return taken;
 }
 
 QString FreeName(const DovraField& target, const QString& base)
@@ -119,16 +150,8 @@ bool FolioIsPastedKind(const DovraField& item)
 
 QList<DovraField> FolioPaste(const DovraField& target, const DovraField& clip, const QString& module)
 {
-    DovraField holder;   // the record folder the target lies in, if any
-    for (DovraField n = target; n; n = n.GetParent())
-        if (IsRecordFolder(n)) {
-            holder = n;
-            break;
-        }
-    QSet<QString> taken;
-    if (holder)
-        for (const DovraField& c : Contracts(holder))
-            taken.insert(c.GetName().toLower());
+    const DovraField holder = Holder(target);   // the record folder the target lies in, if any
+    QSet<QString> taken = TakenIds(holder);
 
     // Every copy checked, and named, before the first one is appended.
     QList<DovraField> copies;
@@ -151,6 +174,34 @@ QList<DovraField> FolioPaste(const DovraField& target, const DovraField& clip, c
         copy.r_name().c_name(FreeName(target, copy.GetName()));
         Stamp(copy);
         pasted.append(target.Append(copy));
+    }
+    return pasted;
+}
+
+QList<DovraField> FolioPasteRecords(const DovraField& target, const QList<DovraField>& records, const QString& module)
+{
+    const DovraField holder = Holder(target);
+    if (!holder)
+        Refuse(module, QStringLiteral("A contract or payment goes into a transactions or dividends folder"));
+    // The copies are checked together, before the first one is appended.
+    DovraField unit(QStringLiteral("Records"));
+    for (const DovraField& record : records)
+        if (FolioIsContract(record) || FolioIsPayment(record))
+            unit.Append(record);
+    CheckUnit(unit, TakenIds(holder), module);
+    QList<DovraField> pasted;
+    for (int i = 0; i < unit.GetCount(); ++i) {
+        const DovraField copy = unit.Child(i);
+        const bool contract = FolioIsContract(copy);
+        // Into the record folder itself: the year folder of the record's date,
+        // where a new record of that date would go.
+        const QString dateItem = contract ? QStringLiteral("Dte") : QStringLiteral("DtePayment");
+        const DovraField folder = target == holder ? FolioYearFolder(holder, copy[dateItem].r_data().c_double()) : target;
+        // A contract's name is its id, new to the account; a payment's is free.
+        if (!contract)
+            copy.r_name().c_name(FolioFreeName(folder, copy.GetName()));
+        FolioTouch(copy);
+        pasted.append(folder.Append(copy));
     }
     return pasted;
 }

@@ -7,8 +7,9 @@
 //
 // Contracts stay unique and soundly booked: in the transactions (or dividends)
 // folder that holds the target, no pasted contract may take an id already
-// there or repeat one, and a pasted contract's bookings must name contracts
-// pasted with it; a pasted folder holding such folders is checked per folder.
+// there or repeat one, its quantity, unit price and date must keep the
+// contract rule (FolioContractRule.h; a missing item passes), and a pasted
+// contract's bookings must name contracts pasted with it; a pasted folder holding such folders is checked per folder.
 // Anything else refuses the whole paste before a single item is appended.
 // Pasted contracts and payments take a new stamp, so that the markups hear of
 // them as of any new record.
@@ -30,3 +31,11 @@ bool FolioIsPastedKind(const DovraField& item);
 // Appends the pasted items under `target`; returns them (empty: none of the
 // field's children is of a pasted kind).
 QList<DovraField> FolioPaste(const DovraField& target, const DovraField& clip, const QString& module);
+
+// Appends copies of contract and payment records (others are skipped) under
+// `target`, which lies in a transactions or dividends folder (else refused);
+// into that folder itself each goes to the year folder of its date ("Dte", a
+// payment's "DtePayment"), as a new record would. The paste's checks apply to
+// the records together (ids new to the folder and not repeated, bookings
+// among them alone); a payment whose name is taken gets the first free one.
+QList<DovraField> FolioPasteRecords(const DovraField& target, const QList<DovraField>& records, const QString& module);

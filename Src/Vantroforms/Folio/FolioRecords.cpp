@@ -1,6 +1,7 @@
 #include "FolioRecords.h"
 
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -205,7 +206,7 @@ QString FolioModelBaseKey(double tradeDate, double now)
 {
     const int thousandths = int((now - std::floor(now)) * 1000);
     // The trade's day: an afternoon trade must not round up to the next one.
-    return QString::asprintf("M%.0fo%04i", std::floor(tradeDate), thousandths);
+    return CString_Printf("M%.0fo%04i", std::floor(tradeDate), thousandths);
 }
 
 double FolioStampNow()
@@ -247,6 +248,8 @@ bool FolioStampedAfter(const DovraField& node, double since)
 
 bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
 bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists("$Payment"); }
+
+bool FolioSameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 DovraField FolioFindContract(const DovraField& account, const QString& id)
 {

@@ -64,6 +64,8 @@ bool FolioStampedAfter(const DovraField& node, double since);
 // The first "$Contract" record below `account` with that name (void if none).
 DovraField FolioFindContract(const DovraField& account, const QString& id);
 bool FolioIsContract(const DovraField& item);
+// Whether two stock codes name the same stock (case not significant).
+bool FolioSameCode(const QString& a, const QString& b);
 bool FolioIsPayment(const DovraField& item);
 
 struct SFolioContract

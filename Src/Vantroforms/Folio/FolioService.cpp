@@ -1,6 +1,7 @@
 #include "FolioService.h"
 
 #include "DovrauiText.h"
+#include "FolioContractRule.h"
 #include "FolioRecords.h"
 
 #include <cmath>
@@ -9,10 +10,6 @@ namespace {
 
 const QString kContract = QStringLiteral("$Contract");
 const QString kPayment = QStringLiteral("$Payment");
-
-// Day numbers of 1900-01-01 and 9999-12-31.
-constexpr double kFirstDay = 2;
-constexpr double kLastDay = 2958465;
 
 bool IsNumber(const DovraField& item)
 {
@@ -39,7 +36,7 @@ void AddTradeNames(const DovraField& copy)
 
 bool FolioWildcardMatch(const QString& wildcard, const QString& code)
 {
-    return wildcard.isEmpty() || CString_Wildcard(code, wildcard);
+    return wildcard.isEmpty() || Dovra_Wildcard(wildcard, code);
 }
 
 DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind)
@@ -95,16 +92,28 @@ bool FolioModelPostCheck(const DovraField& request, QString* fault)
         return false;
     };
     const DovraField date = request.SelectItem(QStringLiteral("Dte"));
-    if (!date || !IsNumber(date) || !(date.r_data().c_double() >= kFirstDay && date.r_data().c_double() <= kLastDay))
+    if (!date || !IsNumber(date))
         return fail(QStringLiteral("Trade date missing or invalid"));
     for (const char* name : {"Brkage", "TotVal", "TrdVal", "UntPrc", "Qty", "GST"}) {
         const DovraField item = request.SelectItem(QLatin1String(name));
         if (item && (!IsNumber(item) || !std::isfinite(item.r_data().c_double())))
             return fail(QStringLiteral("\"%1\" is not a finite amount").arg(QLatin1String(name)));
     }
+    // The contract rule item by item, so that the fault names the item. Missing
+    // amounts are filed as 0, and are checked as such.
     const double qty = request[QStringLiteral("Qty")].r_data().c_double();
-    if (!(qty >= 0) || qty != std::trunc(qty) || qty > 1e15)
-        return fail(QStringLiteral("\"Qty\" is not a whole number of units"));
+    const double price = request[QStringLiteral("UntPrc")].r_data().c_double();
+    const struct {
+        const char* name;
+        QString fault;
+    } rules[] = {
+        {.name = "Qty", .fault = FolioContractFault(qty, kFolioNoValue, kFolioNoValue)},
+        {.name = "UntPrc", .fault = FolioContractFault(kFolioNoValue, price, kFolioNoValue)},
+        {.name = "Dte", .fault = FolioContractFault(kFolioNoValue, kFolioNoValue, date.r_data().c_double())},
+    };
+    for (const auto& r : rules)
+        if (!r.fault.isEmpty())
+            return fail(QStringLiteral("\"%1\" refused: %2").arg(QLatin1String(r.name), r.fault));
     const QString type = request[QStringLiteral("TrdTyp")].r_data().c_wstr();
     if (type != QStringLiteral("B") && type != QStringLiteral("S"))
         return fail(QStringLiteral("\"TrdTyp\" is neither B nor S"));

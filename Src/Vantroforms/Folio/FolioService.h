@@ -24,7 +24,9 @@ enum class FolioRecordKind {
     Model,     // "$Contract" of a modelling book: no "QtyBkd"
 };
 
-// Whether a stock code passes a registration's wildcard ('*', '?').
+// Whether a stock code passes a registration's wildcard ('*' any run, '?' one
+// character), case not significant (the codes' rule, FolioRecords.h): a chart
+// of "bhp" gets the trades recorded as "BHP".
 bool FolioWildcardMatch(const QString& wildcard, const QString& code);
 
 // Walks every record of the kind at any depth below `path` (not into
@@ -39,9 +41,10 @@ bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& w
 // The copy a markup receives for one record (the publication's copy).
 DovraField FolioPublicationCopy(const DovraField& record, const DovraField& path, FolioRecordKind kind);
 
-// Checks a "WSModelTradePost" request before anything is written: a date of
-// the years 1900 to 9999, finite amounts, a whole "Qty" >= 0, "TrdTyp" 'B' or
-// 'S', texts within their limits. False with the fault named in `fault`.
+// Checks a "WSModelTradePost" request before anything is written: a numeric
+// "Dte", finite amounts, "Qty", "UntPrc" and "Dte" by the contract rule
+// (FolioContractRule.h), "TrdTyp" 'B' or 'S', texts within their limits. False
+// with the fault named in `fault`.
 bool FolioModelPostCheck(const DovraField& request, QString* fault);
 
 // Files a checked post under the account's "Transactions" item: the year

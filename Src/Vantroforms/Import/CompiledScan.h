@@ -54,6 +54,13 @@ public:
     bool AtEnd() const { return m_cursor >= m_len; }
     qsizetype Cursor() const { return m_cursor; }
     QString LineText() const;
+    // The line's character at i; NUL outside the line.
+    char16_t At(qsizetype i) const
+    {
+        if (i < 0 || i >= m_len)
+            return 0;
+        return m_bytes ? char16_t(static_cast<unsigned char>(m_line8[size_t(i)])) : m_line16[size_t(i)];
+    }
 
     // Scans item index of the style, as CLParser::Scanf with the matching
     // destinations would: returns the count and moves the cursor to the mark.

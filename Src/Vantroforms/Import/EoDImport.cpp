@@ -153,10 +153,7 @@ QString EoDLineParser::Explain(QStringView line)
     if (kept)
         return QString();
     if (probe.index >= 0 && probe.index < m_style.items.size()) {
-        const int column = m_style.items[probe.index].nColumn;
-        const QString field = column >= 0 && column < m_style.columns.size() && !m_style.columns[column].sHeading.isEmpty()
-                                  ? m_style.columns[column].sHeading
-                                  : QStringLiteral("Field %1").arg(probe.index + 1);
+        const QString field = StyleItemHeading(m_style, probe.index);
         if (probe.count < 0)
             return QStringLiteral("%1: the line ends before it").arg(field);
         const char* expected = probe.arg == ScanFieldArg::Double ? "a number"

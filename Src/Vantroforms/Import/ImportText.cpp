@@ -1,4 +1,5 @@
 #include "ImportText.h"
+#include "VantroFiles.h"
 
 #include "Qelpevent.h"
 
@@ -58,20 +59,68 @@ unsigned char Scan(const char* p, const char* q, bool& nul)
     }
     return high;
 }
-// Opens the file read-only through the system rather than QFile, so that the
-// system's own error code (errno) and its text are kept on failure.
+// Checks UTF-8 over pieces of the input fed in order: a character may straddle
+// two pieces. Overlong forms, surrogates and code points above U+10FFFF are no
+// UTF-8, as QStringDecoder has them.
+class Utf8Check
+{
+public:
+    bool Feed(const unsigned char* p, const unsigned char* q)
+    {
+        while (p < q) {
+            if (m_need == 0) {
+                // ASCII eight bytes at a time.
+                while (q - p >= 8) {
+                    quint64 w;
+                    std::memcpy(&w, p, 8);
+                    if (w & 0x8080808080808080ULL)
+                        break;
+                    p += 8;
+                }
+                if (p == q)
+                    break;
+                const unsigned char b = *p++;
+                if (b < 0x80)
+                    continue;
+                m_lo = 0x80;
+                m_hi = 0xBF;
+                if (b >= 0xC2 && b <= 0xDF)
+                    m_need = 1;
+                else if (b >= 0xE0 && b <= 0xEF) {
+                    m_need = 2;
+                    m_lo = b == 0xE0 ? 0xA0 : 0x80;
+                    m_hi = b == 0xED ? 0x9F : 0xBF;
+                } else if (b >= 0xF0 && b <= 0xF4) {
+                    m_need = 3;
+                    m_lo = b == 0xF0 ? 0x90 : 0x80;
+                    m_hi = b == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return false;
+                }
+                continue;
+            }
+            const unsigned char b = *p++;
+            if (b < m_lo || b > m_hi)
+                return false;
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            --m_need;
+        }
+        return true;
+    }
+    // The input ended: no character may be left half.
+    bool Complete() const { return m_need == 0; }
+
+private:
+    int m_need = 0;
+    unsigned char m_lo = 0x80, m_hi = 0xBF;
+};
+
+// Opens the file read-only through the checked opener (no wait on a FIFO, a
+// regular file only), keeping the system's error code and the reason on failure.
 bool OpenFile(QFile& file, const QString& path, int& errorCode, QString& error)
 {
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = native.isEmpty() ? -1 : ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        errorCode = fd < 0 ? (native.isEmpty() ? ENOENT : errno) : EIO;
-        error = QString::fromLocal8Bit(std::strerror(errorCode));
-        if (fd >= 0 && !file.isOpen())
-            ::close(fd);
-        return false;
-    }
-    return true;
+    return Vantro_OpenRegular(file, path, error, &errorCode);
 }
 } // namespace ImportText_detail
 
@@ -146,7 +195,9 @@ bool ImportTextReader::Fill()
     m_bytesRead += n;
     if (n == 0)
         m_eof = true;
-    if (!m_started || m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Mark) {
+    if (!m_started || m_encoding == Encoding::Utf8 || m_encoding == Encoding::Utf8Mark
+        || m_encoding == Encoding::Latin1) {
+        m_bufAt = m_bytesRead - n;
         m_buf = block;
         m_pos = 0;
         m_nextLF = m_nextCR = -1;
@@ -259,6 +310,7 @@ bool ImportTextReader::NextBytes()
     bool nonAscii = false;
     const char* direct = nullptr;   // the line lies whole in the block: no copy
     qsizetype directLen = 0;
+    qint64 lineAt = -1;             // where the line starts in the input
     while (!ended) {
         if (m_pos >= m_buf.size()) {
             if (!m_fromFile || !Fill()) {
@@ -274,6 +326,8 @@ bool ImportTextReader::NextBytes()
                 continue;
             }
         }
+        if (lineAt < 0)
+            lineAt = m_bufAt + m_pos;
         const char* p = m_buf.constData() + m_pos;
         const char* end = m_buf.constData() + m_buf.size();
         const char* q = m_buf.constData() + LineEndAt(m_pos);
@@ -316,15 +370,54 @@ bool ImportTextReader::NextBytes()
         m_asciiLine = bytes;
         return true;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    m_line = decoder.decode(bytes);
-    // A line cut at the limit may end inside a character; it is a bad line anyway.
-    if (decoder.hasError() && !m_overlong) {
-        Fail(QStringLiteral("%1: line %2 is not UTF-8 text (save the file as UTF-8 or UTF-16)")
-                 .arg(m_path).arg(m_number + 1));
-        return false;
+    // Every line before the first that is not ASCII reads the same in UTF-8 and
+    // Latin-1: the file's bytes from here on decide for the whole file.
+    if (!m_utf8Checked && m_encoding != Encoding::Latin1) {
+        m_utf8Checked = true;
+        if (!RestIsUtf8(lineAt))
+            m_encoding = Encoding::Latin1;
     }
+    if (m_encoding != Encoding::Latin1) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        m_line = decoder.decode(bytes);
+        // A line cut at the limit may end inside a character; it is a bad line
+        // anyway. Other bad bytes came after the check (the file grew).
+        if (!decoder.hasError() || m_overlong)
+            return true;
+        m_encoding = Encoding::Latin1;
+    }
+    m_line = QString::fromLatin1(bytes);
     return true;
+}
+
+// Whether the input from `from` to its end is UTF-8. A file is read once more
+// from there into one reused block, and left where it was.
+bool ImportTextReader::RestIsUtf8(qint64 from)
+{
+    ImportText_detail::Utf8Check check;
+    const auto* b = reinterpret_cast<const unsigned char*>(m_buf.constData());
+    if (!m_fromFile) {
+        const qint64 at = qBound<qint64>(0, from - m_bufAt, m_buf.size());
+        return check.Feed(b + at, b + m_buf.size()) && check.Complete();
+    }
+    const qint64 here = m_file.pos();
+    if (m_file.isSequential() || !m_file.seek(from))
+        return true;   // no second reading: each line is then taken as it comes
+    QByteArray block(ImportText_detail::kBlock, Qt::Uninitialized);
+    const auto* p = reinterpret_cast<const unsigned char*>(block.constData());
+    bool valid = true;
+    for (;;) {
+        const qint64 n = m_file.read(block.data(), block.size());
+        if (n <= 0)
+            break;
+        if (!check.Feed(p, p + n)) {
+            valid = false;
+            break;
+        }
+    }
+    valid = valid && check.Complete();
+    m_file.seek(here);
+    return valid;
 }
 
 bool ImportTextReader::NextUtf16()

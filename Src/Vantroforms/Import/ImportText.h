@@ -1,14 +1,22 @@
 #pragma once
-// Reads a text file from outside (price files, short reports) line by line, as
-// users have them: UTF-8 with or without a byte-order mark, UTF-16 (either byte
-// order) with a mark; lines end in LF, CRLF or a lone CR. Anything else (NUL bytes
-// without a UTF-16 mark, bytes that are no UTF-8) stops the reading with an error
-// that names the file and the line: never a silent empty result.
+// Reads a text file from outside (price files, short reports, broker files) line
+// by line, as users have them: UTF-8 with or without a byte-order mark, UTF-16
+// (either byte order) with a mark, and any other bytes as Latin-1; lines end in LF,
+// CRLF or a lone CR. NUL bytes without a UTF-16 mark and UTF-32 stop the reading
+// with an error that names the file and the line: never a silent empty result.
+//
+// Latin-1: a file that is not valid UTF-8 (an old export with "Soci\xE9t\xE9") is
+// read with each byte one character, the whole file alike. The choice is made at
+// the first line that is not ASCII, by checking the bytes from there to the end
+// (lines before it read the same either way); GetEncoding() then says Latin1, and
+// the importers say so in their summary. A file that grows while it is read and
+// gains bytes that are no UTF-8 after that check is read as Latin-1 from that line.
 //
 // Memory: one block of the file (1 MiB) and one line at a time; a line longer than
 // the reader's limit is cut there (Overlong() tells) and the rest of it skipped,
 // so no input makes the reader hold more than a block and a limit. Time is linear in
-// the input whatever the line ends.
+// the input whatever the line ends (the Latin-1 check reads the rest of the file
+// once more, into one reused block).
 //
 // A line is handed out both ways it may be needed: Ascii() when every character
 // is below 128 (the fast path of the scanners), Text() always. Both stay valid
@@ -22,7 +30,7 @@
 class ImportTextReader
 {
 public:
-    enum class Encoding { Utf8, Utf8Mark, Utf16LE, Utf16BE };
+    enum class Encoding { Utf8, Utf8Mark, Utf16LE, Utf16BE, Latin1 };
 
     // maxLine: characters kept of a line (at least 1).
     explicit ImportTextReader(qsizetype maxLine = 4096);
@@ -61,6 +69,7 @@ private:
     bool NextBytes();
     qsizetype LineEndAt(qsizetype from);
     bool NextUtf16();
+    bool RestIsUtf8(qint64 from);
     void Fail(const QString& why);
 
     qsizetype m_maxLine;
@@ -72,6 +81,8 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_nextLF = -1;   // UTF-8: where the next LF and CR of m_buf are (-1: not looked for)
     qsizetype m_nextCR = -1;
+    qint64 m_bufAt = 0;         // where m_buf starts in the input
+    bool m_utf8Checked = false; // the bytes from the first non-ASCII line on were checked
     bool m_eof = false;
     bool m_done = false;
     bool m_pendingCR = false;   // the last line ended in CR: a following LF belongs to it

@@ -205,6 +205,7 @@ void ParsePriceFile(const QString& path, EoDLineParser& parser, EoDRecordTable& 
             progress(lastReport, reader.Size());
         }
     }
+    out.bLatin1 = reader.GetEncoding() == ImportTextReader::Encoding::Latin1;
     if (reader.Failed())
         ImportText_Raise(module, reader);
     if (progress)

@@ -3,8 +3,8 @@
 // record table, and the table into the bars of a store's data sets. The importer
 // dialogs, the download-folder monitors and the benchmarks share it.
 //
-// Parse: the file is read by ImportTextReader (UTF-8 or UTF-16 with a mark; LF,
-// CRLF, CR). A line that gives no record is a bad line: listed with its number and
+// Parse: the file is read by ImportTextReader (UTF-8 or UTF-16 with a mark, any
+// other bytes as Latin-1, which the summary says; LF, CRLF, CR). A line that gives no record is a bad line: listed with its number and
 // counted, and the parse goes on. Keyed tables (the bulk end-of-day import, a file of
 // one market on one day) keep the first record of a code; every later line of that
 // code is listed as repeated and counted. Records are kept as plain arrays, never as
@@ -62,6 +62,7 @@ struct ImportParseSummary {
     qsizetype nRecords = 0;    // records kept
     qsizetype nBad = 0;        // lines that gave no record (blank lines aside)
     qsizetype nRepeated = 0;   // lines dropped for a code kept before
+    bool bLatin1 = false;      // the file is not UTF-8: read as Latin-1, each byte one character
     QList<ImportLineNote> notes;        // bad, repeated and overlong lines in file order
     QList<ImportPreviewRow> firstRows;  // the first lines of the file
 };

@@ -3,6 +3,7 @@
 #include "CLParser.h"
 #include "ImportText.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <climits>
 #include <cmath>
@@ -155,6 +156,7 @@ void ShortsReport::Read(ImportTextReader& reader, const QString& module, int pre
             progress(lastReport, reader.Size());
         }
     }
+    m_summary.bLatin1 = reader.GetEncoding() == ImportTextReader::Encoding::Latin1;
     if (reader.Failed())
         ImportText_Raise(module, reader);
 }
@@ -225,7 +227,7 @@ QString ShortsReport::ReadRow(QString& line, ShortsRow& row, QStringList* cells)
             row.shorts[size_t(col)] = x;
             row.shares[size_t(col)] = share;
             if (cells)
-                (*cells)[2 + col] = QString::asprintf("%.0f-%.3f", x, y);
+                (*cells)[2 + col] = CString_Printf("%.0f-%.3f", x, y);
         }
     } catch (const Qelpevent& e) {
         if (cells)

@@ -13,7 +13,8 @@
 // share does not fit its integer in thousandths of a percent, a value is not
 // finite, a position lies beyond kStoredBarMaxValue (StoredBar.h), a text field is 128 characters or longer, or the scanner refuses it.
 // Lines are read by ImportTextReader (at most 65536 characters each); UTF-16LE
-// without a mark is taken only when the bytes show it (zero high bytes).
+// without a mark is taken only when the bytes show it (zero high bytes); a file
+// that is not UTF-8 is read as Latin-1 (the summary's bLatin1).
 //
 // Every Parse starts from an empty row table. A code seen again keeps its first
 // row (the later line is listed as repeated).

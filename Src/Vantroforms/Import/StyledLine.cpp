@@ -36,6 +36,14 @@ QDate CalendarDates::Of(int year, int month, int day)
     return QDate::fromJulianDay(day + (153 * m + 2) / 5 + 365 * y + y / 4 - y / 100 + y / 400 - 32045);
 }
 
+QString StyleItemHeading(const SParseStyle& style, qsizetype index)
+{
+    const int column = index >= 0 && index < style.items.size() ? style.items[index].nColumn : -1;
+    if (column >= 0 && column < style.columns.size() && !style.columns[column].sHeading.isEmpty())
+        return style.columns[column].sHeading;
+    return QStringLiteral("Field %1").arg(index + 1);
+}
+
 namespace StyledLine_detail {
 
 void ResetCells(QStringList& cells, const SParseStyle& style)

@@ -48,6 +48,8 @@ struct InterpretedLine {
     CLParser& parser;
     bool AtEnd() const { return parser.AtEnd(); }
     QString LineText() const { return parser.Line().toString(); }
+    qsizetype Cursor() const { return parser.Cursor(); }
+    char16_t At(qsizetype i) const { return i >= 0 && i < parser.Line().size() ? parser.Line()[i].unicode() : 0; }
     int ScanInt(qsizetype, const SParseItem& item, int& v) { return parser.Scanf(item.sFragment, {&v}); }
     int ScanDouble(qsizetype, const SParseItem& item, double& v) { return parser.Scanf(item.sFragment, {&v}); }
     int ScanText(qsizetype, const SParseItem& item, int width, QString& text)
@@ -61,6 +63,8 @@ struct CompiledLine {
     CompiledScan& scan;
     bool AtEnd() const { return scan.AtEnd(); }
     QString LineText() const { return scan.LineText(); }
+    qsizetype Cursor() const { return scan.Cursor(); }
+    char16_t At(qsizetype i) const { return scan.At(i); }
     int ScanInt(qsizetype index, const SParseItem&, int& v) { return scan.ScanInt(index, v); }
     int ScanDouble(qsizetype index, const SParseItem&, double& v) { return scan.ScanDouble(index, v); }
     int ScanText(qsizetype index, const SParseItem&, int width, QString& text)
@@ -110,6 +114,10 @@ inline int ScanStyledText(CLParser& parser, const SParseItem& item, int maxLengt
     InterpretedLine line{parser};
     return ScanStyledText(line, 0, item, maxLength, text, cell);
 }
+
+// The column heading of the style's item index, or "Field <index + 1>" when it
+// shows in no column with a heading: how a bad line names the field at fault.
+QString StyleItemHeading(const SParseStyle& style, qsizetype index);
 
 namespace StyledLine_detail {
 // cells: one empty text per column of the style.

@@ -2,6 +2,60 @@
 
 #include "StyledLine.h"
 
+namespace TransImport_detail {
+
+// A scanner that notes the item being read, the first that read nothing, and
+// the year as written with its number of digits.
+template <class Scanner>
+struct TrackedLine {
+    Scanner& inner;
+    qsizetype& item;
+    qsizetype& failedItem;
+    ScanFieldArg& failedArg;
+    qsizetype yearItem = -1;
+    int rawYear = 0;
+    int yearDigits = 0;
+
+    int note(qsizetype at, int n, ScanFieldArg arg)
+    {
+        if (n < 1 && failedItem < 0) {
+            failedItem = at;
+            failedArg = arg;
+        }
+        return n;
+    }
+    bool AtEnd() const { return inner.AtEnd(); }
+    QString LineText() const { return inner.LineText(); }
+    int ScanInt(qsizetype at, const SParseItem& parseItem, int& v)
+    {
+        item = at;
+        const qsizetype from = inner.Cursor();
+        const int n = inner.ScanInt(at, parseItem, v);
+        if (n >= 1 && parseItem.nKind == ParseKind_Year) {
+            // The field ends its fragment: its digits are the last ones read.
+            int digits = 0;
+            for (qsizetype i = inner.Cursor(); i > from && inner.At(i - 1) >= u'0' && inner.At(i - 1) <= u'9'; --i)
+                ++digits;
+            yearItem = at;
+            rawYear = v;
+            yearDigits = digits;
+        }
+        return note(at, n, ScanFieldArg::Int);
+    }
+    int ScanDouble(qsizetype at, const SParseItem& parseItem, double& v)
+    {
+        item = at;
+        return note(at, inner.ScanDouble(at, parseItem, v), ScanFieldArg::Double);
+    }
+    int ScanText(qsizetype at, const SParseItem& parseItem, int width, QString& text)
+    {
+        item = at;
+        return note(at, inner.ScanText(at, parseItem, width, text), ScanFieldArg::Text);
+    }
+};
+
+} // namespace TransImport_detail
+
 TransLineParser::TransLineParser(const SParseStyle& style, int currentYear)
     : m_style(style)
     , m_currentYear(currentYear > 0 ? currentYear : QDate::currentDate().year())
@@ -53,29 +107,46 @@ bool TransLineParser::ParseLineLatin1(QByteArrayView line, STransRecord& record,
     return Apply(scanner, record, cells);
 }
 
-template <class Scanner>
-bool TransLineParser::Apply(Scanner& scanner, STransRecord& r, QStringList* cells)
+QString TransLineParser::FailedField() const
 {
-    r = STransRecord();
+    if (m_failedItem < 0)
+        return QString();
+    const char* expected = m_failedArg == ScanFieldArg::Double ? "a number expected"
+                           : m_failedArg == ScanFieldArg::Int  ? "a whole number expected"
+                           : m_failedArg == ScanFieldArg::Text ? "a text expected"
+                                                               : "not a field of this style";
+    return StyleItemHeading(m_style, m_failedItem) + QStringLiteral(": ") + QLatin1String(expected);
+}
+
+template <class Inner>
+bool TransLineParser::Apply(Inner& inner, STransRecord& r, QStringList* cells)
+{
+    // Reset field by field: each text keeps its buffer from line to line, so a
+    // line's texts are read without an allocation while no one shares them.
+    r.nDay = r.nMonth = r.nYear = r.nYearDigits = 0;
+    for (QString* text : {&r.sCode, &r.sCompany, &r.sContractNo, &r.sBoS})
+        text->truncate(0);
+    r.cTradeType = QChar();
+    for (double* value : {&r.dQuantity, &r.dUnitPrice, &r.dTradeValue, &r.dBrokerage, &r.dGST, &r.dTotalValue})
+        *value = kStoredBarNoValue;
+    r.date = QDate();
+    m_item = m_failedItem = -1;
+    m_failedArg = ScanFieldArg::None;
+    TransImport_detail::TrackedLine<Inner> scanner{inner, m_item, m_failedItem, m_failedArg};
     auto readField = [&](qsizetype index, const SParseItem& item, QString* cell) -> int {
+        m_item = index;
         switch (item.nKind) {
         case ParseKind_Code:
         case TransKind_Company:
         case TransKind_ContractNo:
         case TransKind_BoS: {
-            const int n = ScanStyledText(scanner, index, item, 1024, m_text, cell);
-            if (n >= 1) {
-                if (item.nKind == ParseKind_Code)
-                    r.sCode = m_text;
-                else if (item.nKind == TransKind_Company)
-                    r.sCompany = m_text;
-                else if (item.nKind == TransKind_ContractNo)
-                    r.sContractNo = m_text;
-                else {
-                    r.sBoS = m_text;
-                    r.cTradeType = m_text.isEmpty() ? QChar() : m_text.at(0);
-                }
-            }
+            QString& text = item.nKind == ParseKind_Code       ? r.sCode
+                            : item.nKind == TransKind_Company  ? r.sCompany
+                            : item.nKind == TransKind_ContractNo ? r.sContractNo
+                                                                 : r.sBoS;
+            const int n = ScanStyledText(scanner, index, item, 1024, text, cell);
+            if (n >= 1 && item.nKind == TransKind_BoS)
+                r.cTradeType = text.isEmpty() ? QChar() : text.at(0);
             return n;
         }
         case TransKind_Quantity: return ScanStyledNumber(scanner, index, item, r.dQuantity, "%.0f", cell);
@@ -84,12 +155,23 @@ bool TransLineParser::Apply(Scanner& scanner, STransRecord& r, QStringList* cell
         case TransKind_Brokerage: return ScanStyledNumber(scanner, index, item, r.dBrokerage, "%.2f", cell);
         case TransKind_GST: return ScanStyledNumber(scanner, index, item, r.dGST, "%.2f", cell);
         case TransKind_TotalValue: return ScanStyledNumber(scanner, index, item, r.dTotalValue, "%.2f", cell);
-        default: return 0;
+        default:
+            // A token the style compiler did not know: the line stops here.
+            if (m_failedItem < 0)
+                m_failedItem = index;
+            return 0;
         }
     };
     const bool defective = !ScanStyledLineWith(scanner, m_style, TransKind_Original, m_currentYear, r.nDay, r.nMonth,
                                            r.nYear, cells, readField);
-    if (defective || r.nYear <= 100)
+    r.nYearDigits = scanner.yearDigits;
+    if (scanner.yearDigits > 2 && r.nYear != scanner.rawYear) {
+        // Written in full: taken as written, also in the preview.
+        r.nYear = scanner.rawYear;
+        if (cells && !defective)
+            StyledLine_detail::SetCell(*cells, m_style.items[scanner.yearItem].nColumn, QString::number(r.nYear));
+    }
+    if (defective || (r.nYear <= 100 && r.nYearDigits <= 2))
         return false;
     r.date = QDate(r.nYear, r.nMonth, r.nDay);
     return true;

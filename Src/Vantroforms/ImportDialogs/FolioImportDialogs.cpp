@@ -102,8 +102,8 @@ void FolioImportDialog::Save()
                        .arg(w.nNew)
                        .arg(w.nExisting)
                        .arg(Overwrite() ? QStringLiteral("overwritten") : QStringLiteral("missing items added")));
-    for (const QString& k : w.kept)
-        AddSummaryText(QStringLiteral("Kept: ") + k);
+    for (const QString& r : w.refused)
+        AddSummaryText(QStringLiteral("Refused: ") + r);
 }
 
 void FolioImportDialog::KeepChoice()

@@ -144,6 +144,9 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     m_preview = SetId(new QTreeWidget(this), 1012);
     m_preview->setRootIsDecorated(false);
     m_preview->setUniformRowHeights(true);
+    // The last column keeps its fitted width: a long note scrolls, it is not cut.
+    m_preview->header()->setStretchLastSection(false);
+    m_preview->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     top->addWidget(m_preview, 1);
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("Summary"));
@@ -300,16 +303,27 @@ void ImportDialogFrame::ShowParse(const QStringList& headings, const ImportParse
     for (const ImportLineNote& n : s.notes) {
         auto* item = new QTreeWidgetItem;
         item->setText(0, QString::number(n.nLine));
-        item->setText(noteColumn, NoteKindText(n.kind, RepeatedNoteText()) + QStringLiteral(": ") + n.sText);
+        const QString note = NoteKindText(n.kind, RepeatedNoteText()) + QStringLiteral(": ") + n.sText;
+        item->setText(noteColumn, note);
+        // Why the line failed, wherever the pointer rests on its row.
+        const QString tip = QStringLiteral("Line %1: %2").arg(n.nLine).arg(note);
+        for (int c = 0; c < noteColumn + 1; ++c)
+            item->setToolTip(c, tip);
         rows << item;
     }
     m_preview->addTopLevelItems(rows);
+    // Every column as wide as what it holds, the notes too: a reason is read
+    // whole (scrolling sideways), never cut at the view's edge.
+    for (int c = 0; c < m_preview->columnCount(); ++c)
+        m_preview->resizeColumnToContents(c);
     QString text = QStringLiteral("Lines read: %1, records kept: %2, bad lines: %3")
                        .arg(s.nLines).arg(s.nRecords).arg(s.nBad);
     if (s.nRepeated > 0)
         text += QStringLiteral(", lines dropped for a code already read: %1").arg(s.nRepeated);
     if (s.notes.size() < s.nBad + s.nRepeated)
         text += QStringLiteral(" (the first %1 listed)").arg(s.notes.size());
+    if (s.bLatin1)
+        text += QStringLiteral("; the file is not UTF-8: read as Latin-1");
     m_summary->setText(text);
 }
 

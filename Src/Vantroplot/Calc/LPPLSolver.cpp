@@ -1,6 +1,7 @@
 #include "LPPLSolver.h"
 
 #include "LPPLKernel.h"
+#include "DovraPrintf.h"
 
 #include <QDate>
 
@@ -450,11 +451,11 @@ double LPPLValue(const LPPLFit& fit, double date)
 QString LPPLEncodeParameter(const LPPLFit& fit, const QString& name)
 {
     if (name.compare(QLatin1String("w"), Qt::CaseInsensitive) == 0)
-        return QString::asprintf("%.3f", fit.w);
+        return CString_Printf("%.3f", fit.w);
     if (name.compare(QLatin1String("z"), Qt::CaseInsensitive) == 0)
-        return QString::asprintf("%.2f", fit.z);
+        return CString_Printf("%.2f", fit.z);
     if (name.compare(QLatin1String("R"), Qt::CaseInsensitive) == 0)
-        return QString::asprintf("%.3f", fit.R);
+        return CString_Printf("%.3f", fit.R);
     if (name.compare(QLatin1String("Tc"), Qt::CaseInsensitive) == 0) {
         // The whole part of a date value is its day (also before 1899-12-30).
         if (!(std::fabs(fit.Tc) < 3.0e6))

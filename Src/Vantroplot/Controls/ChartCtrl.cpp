@@ -543,8 +543,15 @@ unsigned ChartCtrl::RecalcLayout(unsigned flags)
 {
     // The zoom reads the series' values: they are recalculated first, then the zoom
     // sets the axes' limits, and the pane is laid out once for it.
-    if (m_form)
+    if (m_form) {
         m_form->RecalcLayout_DSeries(flags);
+        // The values in view changed without a scroll: the value axes take them now.
+        const uint64_t stamp = shownValuesStamp();
+        if (stamp != m_fittedStamp) {
+            m_fittedStamp = stamp;
+            SetRecalcMask(GRM_Zoom, 0);
+        }
+    }
     if (m_autoZoom)
         ZoomToSeries(m_zoomBars);
     Recalc_ZoomPeriod();
@@ -553,6 +560,26 @@ unsigned ChartCtrl::RecalcLayout(unsigned flags)
     const unsigned mask = m_recalcMask;
     m_recalcMask = 0;
     return mask;
+}
+
+uint64_t ChartCtrl::shownValuesStamp() const
+{
+    // FNV-1a over each shown series' address, unit and item stamp.
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) {
+        for (int i = 0; i < 8; ++i, v >>= 8)
+            h = (h ^ (v & 0xff)) * 1099511628211ull;
+    };
+    int pos = m_form->EnumDSeries();
+    while (pos) {
+        const GraphDSeries* s = m_form->GetNextDSeries(pos);
+        if (!s->IsObjectEoD())
+            continue;
+        mix(uint64_t(reinterpret_cast<uintptr_t>(s)));
+        mix(uint64_t(int64_t(s->GetPUnits())));
+        mix(s->ItemsStamp());
+    }
+    return h;
 }
 
 void ChartCtrl::ZoomToSeries(int lastBars)

@@ -448,6 +448,8 @@ protected:
     GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);
     void ReleaseEditTool();
     void ReleaseEditCurve();
+    // A digest of the pane's shown series and their item stamps (m_fittedStamp).
+    uint64_t shownValuesStamp() const;
 
     static const SGraphSettings& Settings();
     static const SGraphSettings& ReplaySettings();
@@ -466,6 +468,9 @@ protected:
     double m_zoomLower = 0.0;
     double m_zoomUpper = 0.0;
     bool m_autoZoom = false;
+    // What the value axes were last fitted to: the pane's shown series and their items
+    // (ItemsStamp), so a series switched on or off, recalculated or refilled refits them.
+    uint64_t m_fittedStamp = 0;
     int m_zoomBars = 0;
     bool m_created = false;
     unsigned m_ctrlId = 0;

@@ -232,8 +232,14 @@ void GraphCStack::ClearEALocks()
 void GraphCStack::ClearEnvironmentals()
 {
     m_environment.clear();
-    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
+    // Every summary a script may set: a text of the last stock never reaches the next.
+    for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart()) {
         c->r_Environment().clear();
+        if (GraphForm* form = c->GetGraphForm())
+            for (int pos = form->EnumDSeries(); pos;)
+                if (GraphDSeries* s = form->GetNextDSeries(pos))
+                    s->r_Summary().clear();
+    }
 }
 
 ChartCtrl* GraphCStack::CreateEAChartCtrl(const QString& name)

@@ -6,6 +6,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -336,7 +337,7 @@ QPoint GraphDSeriesCTA::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 
 QString GraphDSeriesCTA::ModelText(const ModelItemCTA& entry)
 {
-    return QString(QChar(entry.kind)) + QString::asprintf("%.0f@%.02f", std::abs(entry.quantity), entry.tradePrice);
+    return QString(QChar(entry.kind)) + CString_Printf("%.0f@%.02f", std::abs(entry.quantity), entry.tradePrice);
 }
 
 // --- hit test ----------------------------------------------------------------------------------------
@@ -628,13 +629,13 @@ void GraphDSeriesCTA::RecalcDSet_ModelT()
 
 QString GraphDSeriesCTA::MoneyText(double value)
 {
-    return value >= 0.0 ? QString::asprintf("%.2f", value) : QString::asprintf("(%.2f)", -value);
+    return value >= 0.0 ? CString_Printf("%.2f", value) : CString_Printf("(%.2f)", -value);
 }
 
 QString GraphDSeriesCTA::PercentText(double profit, double base)
 {
     const double p = base > 0.001 ? profit / base * 100.0 : 0.0;
-    return p >= 0.0 ? QString::asprintf("%.1f%%", p) : QString::asprintf("(%.2f)", -p);
+    return p >= 0.0 ? CString_Printf("%.1f%%", p) : CString_Printf("(%.2f)", -p);
 }
 
 std::vector<SCTAPageRow> GraphDSeriesCTA::TagPageRows() const
@@ -656,7 +657,7 @@ std::vector<SCTAPageRow> GraphDSeriesCTA::ModelPageRows()
     if (m_selectedModel == 0 || it == m_model.end())
         return {};
     const ModelItemCTA& e = *it;
-    auto f2 = [](double v) { return QString::asprintf("%.2f", v); };
+    auto f2 = [](double v) { return CString_Printf("%.2f", v); };
     const QString pct = QStringLiteral("Percentage modelled trade profit or (loss) based on last closing price");
     const QString diff = QStringLiteral("Modelled raw price difference based on last closing price");
     const double buys = m_closed.tradeValue + m_open.tradeValue;

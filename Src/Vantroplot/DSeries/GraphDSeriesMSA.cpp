@@ -10,6 +10,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <climits>
@@ -227,7 +228,7 @@ QPoint GraphDSeriesMSA::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     if (!item)
         return point;
     const QStringList lines = {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("V: %.0f", "V:", Field(item, MSA_Change)),
-                               QString::asprintf("Y: %.0f", Client2valueY(point.y()))};
+                               CString_Printf("Y: %.0f", Client2valueY(point.y()))};
     return DSeries_DrawReadout(*this, g, point, lines);
 }
 

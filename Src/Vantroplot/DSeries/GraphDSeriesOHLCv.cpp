@@ -13,6 +13,7 @@
 #include "DSeries/ReadoutBox.h"
 #include "Vantrohub.h"
 #include "Calc/RangeExtremes.h"
+#include "DovraPrintf.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -1143,7 +1144,7 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     if (!item)
         return point;
     auto value = [](const char* prefix, double v, const char* format) {
-        return Calc_Has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
+        return Calc_Has(v) ? CString_Printf(format, v) : QString::fromLatin1(prefix);
     };
     const QStringList lines = {
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
@@ -1152,7 +1153,7 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         value("C:", item->close, "C: %.2f"),
         value("L:", item->low, "L: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        QString::asprintf("Y: %.2f", Client2valueY(point.y())),
+        CString_Printf("Y: %.2f", Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
 }

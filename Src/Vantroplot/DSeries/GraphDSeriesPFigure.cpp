@@ -11,6 +11,7 @@
 #include "CQelpropertiesWnd.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
+#include "DovraPrintf.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -710,14 +711,14 @@ QPoint GraphDSeriesPFigure::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     if (!item)
         return point;
     auto value = [](const char* prefix, double v, const char* format) {
-        return Calc_Has(v) ? QString::asprintf(format, v) : QString::fromLatin1(prefix);
+        return Calc_Has(v) ? CString_Printf(format, v) : QString::fromLatin1(prefix);
     };
     const double boxes = m_axisY ? m_axisY->Dev2ValueY(point.y()) : 0.0;
     const QStringList lines = {
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
         value("C:", item->close, "C: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        QString::asprintf("Y: %.2f", boxes),
+        CString_Printf("Y: %.2f", boxes),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
 }

@@ -8,6 +8,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -212,10 +213,10 @@ QString GraphDSeriesZigZag::CalloutText(const SIndicatorBar& n, const SIndicator
     peak = n.close > v.close;
     const double price = peak ? n.high : n.low;
     if (!(options & ZigZagOption_Percentage))
-        return QString::asprintf("%.2f", price);
+        return CString_Printf("%.2f", price);
     const double base = peak ? v.low : v.high;
     const double percent = peak ? (n.high - base) / base * 100.0 : (base - n.low) / base * 100.0;
-    return QString::asprintf("%c%.1fpc", peak ? '+' : '-', percent);
+    return CString_Printf("%c%.1fpc", peak ? '+' : '-', percent);
 }
 
 void GraphDSeriesZigZag::drawOverlay(QPainter& g, GraphLabelIndicator& base)

@@ -7,6 +7,7 @@
 #include "Labels/GraphLabelPriceProfile.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -105,7 +106,7 @@ QPoint GraphDSeriesPriceProfile::DoDrawLegend(QPainter& g, QPoint* at, QSize* si
         return point;
     const QStringList lines = {DSeries_ReadoutDate(m_axisX->Dev2ValueX(point.x())),
                                DSeries_ReadoutLine("R: %f", "R:", total),
-                               QString::asprintf("Y: %.2f", m_axisY->Dev2ValueY(point.y()))};
+                               CString_Printf("Y: %.2f", m_axisY->Dev2ValueY(point.y()))};
     return DSeries_DrawReadout(*this, g, point, lines);
 }
 

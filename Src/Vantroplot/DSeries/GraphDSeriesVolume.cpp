@@ -11,6 +11,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -385,9 +386,9 @@ QPoint GraphDSeriesVolume::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         return point;
     return DSeries_DrawReadout(*this, g, point,
                                {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-                                Calc_Has(item->volume) ? QString::asprintf("V: %.0f", item->volume)
+                                Calc_Has(item->volume) ? CString_Printf("V: %.0f", item->volume)
                                                        : QStringLiteral("V:"),
-                                QString::asprintf("Y: %.0f", Client2valueY(point.y()))});
+                                CString_Printf("Y: %.0f", Client2valueY(point.y()))});
 }
 
 double GraphDSeriesVolume::GetValue_d(const QString& name, int unit, int offset)
@@ -560,8 +561,8 @@ QPoint GraphDSeriesShorts::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         return point;
     return DSeries_DrawReadout(*this, g, point,
                                {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
-                                QString::asprintf("V: %.0f", Change(item)),
-                                QString::asprintf("Y: %.0f", Client2valueY(point.y()))});
+                                CString_Printf("V: %.0f", Change(item)),
+                                CString_Printf("Y: %.0f", Client2valueY(point.y()))});
 }
 
 double GraphDSeriesShorts::GetValue_d(const QString& name, int unit, int offset)

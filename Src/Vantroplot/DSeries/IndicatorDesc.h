@@ -15,6 +15,7 @@
 #include "DSeries/ReadoutBox.h"
 #include "Labels/GraphLabelIndicator.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "DovraPrintf.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -128,7 +129,7 @@ QStringList IndicatorDesc_Readout(const SIndicatorDesc& desc, const GraphDSet* i
     for (const SIndicatorReadout& r : desc.readout)
         lines.append(DSeries_ReadoutLine(r.format, r.bare, value(item, r.column)));
     if (desc.cursorFormat)
-        lines.append(QString::asprintf(desc.cursorFormat, cursorY));
+        lines.append(CString_Printf(desc.cursorFormat, cursorY));
     return lines;
 }
 

@@ -6,6 +6,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -272,7 +273,7 @@ QString DSeries_ReadoutDate(double date)
 
 QString DSeries_ReadoutLine(const char* format, const char* bare, double value)
 {
-    return Calc_Has(value) ? QString::asprintf(format, value) : QString::fromLatin1(bare);
+    return Calc_Has(value) ? CString_Printf(format, value) : QString::fromLatin1(bare);
 }
 
 CMFCPropertyGridProperty* DSeries_LatchTemplatePage(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group,

@@ -7,6 +7,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <QPolygon>
@@ -308,7 +309,7 @@ QStringList GraphDSeriesOverlay::ReadoutLines(const QPoint& at)
     QStringList lines = {DSeries_ReadoutDate(item->ownDate)};
     for (const SOverlayTraits::Readout& r : traits().readout)
         lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.column)));
-    lines.append(QString::asprintf("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0));
+    lines.append(CString_Printf("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0));
     return lines;
 }
 

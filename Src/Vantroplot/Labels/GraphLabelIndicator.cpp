@@ -1,6 +1,7 @@
 #include "Labels/GraphLabelIndicator.h"
 
 #include "CQelpropertiesWnd.h"
+#include "DovraPrintf.h"
 #include "DovrauiCommands.h"
 #include "DovrauiText.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -127,16 +128,24 @@ void GraphLabelIndicator::DoLabelProperties(QelpeerTarget* target, unsigned sink
     DoLabelProperties_Page(target, sinkCode, force, m_desc->expanding);
 }
 
-QMenu* GraphLabelIndicator::DoContextMenu(QWidget*, QPoint&)
+QMenu* GraphLabelIndicator::DoContextMenu(QWidget* wnd, QPoint&)
 {
     if (m_desc->menu.empty())
         return nullptr;
+    // The entries post their commands to the window that shows the menu (it routes them
+    // to the label it remembers): a menu made for another window is made again.
+    static const char* const kOwner = "labelMenuOwner";
+    if (m_menu && m_menu->property(kOwner).value<QObject*>() != wnd) {
+        delete m_menu;
+        m_menu = nullptr;
+    }
     if (!m_menu) {
         std::vector<VantroMenuItem> popups{
             {0, QString::fromLatin1(m_desc->name) + QStringLiteral("Label(0)"), m_desc->menu}};
         if (!m_desc->overlayMenu.empty())
             popups.push_back({0, QString::fromLatin1(m_desc->overlayPopup), m_desc->overlayMenu});
-        m_menu = VantroMenu_Build(popups, nullptr);
+        m_menu = VantroMenu_Build(popups, wnd);
+        m_menu->setProperty(kOwner, QVariant::fromValue<QObject*>(wnd));
     }
     const bool overlay = !m_desc->overlayMenu.empty() && IsOverlay();
     QMenu* menu = m_menu ? VantroMenu_SubMenu(m_menu, overlay ? 1 : 0) : nullptr;
@@ -237,9 +246,9 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
         text.replace(QStringLiteral("{EA}"), QString(marker));
         if (p.value >= 0 && p.commas)
             text.replace(QStringLiteral("{V}"),
-                         CString_FormatwithCommas(QString::number(LegendValue(p.value), 'f', 0)));
+                         CString_FormatwithCommas(CString_Printf("%.0f", LegendValue(p.value))));
         else if (p.value >= 0)
-            text.replace(QStringLiteral("{V}"), QString::number(LegendValue(p.value), 'f', p.decimals));
+            text.replace(QStringLiteral("{V}"), CString_Printf("%.*f", p.decimals, LegendValue(p.value)));
         if (text.contains(QStringLiteral("{Tag}")))
             text.replace(QStringLiteral("{Tag}"), GetOwnerMarkup() ? GetOwnerMarkup()->GetUniqueTag() : QString());
         if (text.contains(QStringLiteral("{Type}")))
@@ -250,7 +259,7 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelIndicator::LegendPieces()
                 text.replace(field, QString::number(Period(s.key)));
             const QString oneDecimal = QStringLiteral("{%1.1}").arg(QString::fromLatin1(s.key));
             if (text.contains(oneDecimal))
-                text.replace(oneDecimal, QString::number(DoubleInRange(s.key), 'f', 1));
+                text.replace(oneDecimal, CString_Printf("%.1f", DoubleInRange(s.key)));
         }
         out.push_back({text, pieceColour(p.penKey)});
     }

@@ -4,6 +4,7 @@
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <climits>
@@ -157,7 +158,7 @@ void GraphLabelxMAnnn::DoDraw(QPainter& g)
         return;
     BeginLegend(g);
     DrawLegendPiece(g, EntryTitle(), LabelTextColour());
-    DrawLegendPiece(g, QString::asprintf("%.2f", m_legendValue), Pen().lopnColor);
+    DrawLegendPiece(g, CString_Printf("%.2f", m_legendValue), Pen().lopnColor);
     EndLegend();
 }
 
@@ -371,7 +372,7 @@ QMenu* GraphLabelKAMA::DoContextMenu(QWidget* wnd, QPoint&)
 QStringList GraphLabelKAMA::EntryPieces() const
 {
     return {QStringLiteral("KAMA%1 (%2,%3,%4) ").arg(MakeEAsummary()).arg(PeriodsER()).arg(PeriodsFast()).arg(PeriodsSlow()),
-            QString::asprintf("%.3f ", m_legendValue)};
+            CString_Printf("%.3f ", m_legendValue)};
 }
 
 void GraphLabelKAMA::DoDraw(QPainter& g)
@@ -463,8 +464,8 @@ QMenu* GraphLabelMAMA::DoContextMenu(QWidget* wnd, QPoint&)
 
 QStringList GraphLabelMAMA::EntryPieces() const
 {
-    return {QStringLiteral("MAMA%1 ").arg(MakeEAsummary()) + QString::asprintf("(%.2f,%.2f) ", FastLimit(), SlowLimit()),
-            QString::asprintf("%.2f,", m_legendValues[0]), QString::asprintf("%.2f ", m_legendValues[1])};
+    return {QStringLiteral("MAMA%1 ").arg(MakeEAsummary()) + CString_Printf("(%.2f,%.2f) ", FastLimit(), SlowLimit()),
+            CString_Printf("%.2f,", m_legendValues[0]), CString_Printf("%.2f ", m_legendValues[1])};
 }
 
 void GraphLabelMAMA::DoDraw(QPainter& g)

@@ -6,6 +6,7 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -185,7 +186,7 @@ void GraphLabelMSA::DoDraw(QPainter& g)
     LatchDrawStyle();
     BeginLegend(g);
     DrawLegendPiece(g, EntryText(OwnerDrawStyle()), LabelTextColour());
-    DrawLegendPiece(g, QString::asprintf("%.2f", LegendValue()), ColorUp());
+    DrawLegendPiece(g, CString_Printf("%.2f", LegendValue()), ColorUp());
     EndLegend();
 }
 

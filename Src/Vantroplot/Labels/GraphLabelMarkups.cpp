@@ -103,13 +103,22 @@ const SIndicatorLabelDesc& MarkupLabel_Events()
 
 namespace GraphLabelMarkups_detail {
 
+// "Positions" of a new markup: every entry the user made is drawn (the summary, which
+// the markup adds, is switched on by the user). Dividends: buys and sells (3). Trades:
+// buys open and closed, sells matched and pending. Modelled trades: buys and sells.
+// A value stored with the chart is kept.
+constexpr unsigned kDivnsShown = 0x001 | 0x002;
+constexpr unsigned kTradesShown = 0x004 | 0x008 | 0x010 | 0x002 | 0x020 | 0x040;
+constexpr unsigned kModelsShown = 0x008 | 0x010;
+
+template <unsigned Shown>
 const SGraphSettings& positionsTable()
 {
     constexpr unsigned checked = GSF_Checked | GSF_Copy;
     static const SGraphSettings t{
         {
             {.key = "Positions", .kind = EGraphSettingKind::UInt, .member = L::Value<0>,
-             .makeDefault = [] { return DovraData(3u); }, .caption = "Positions",
+             .makeDefault = [] { return DovraData(Shown); }, .caption = "Positions",
              .description = "Which entries are shown", .flags = checked | GSF_LabelPeriods | GSF_NoEdit},
             {.key = "PenBox", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
              .makeDefault = [] { return LabelDefaults::Pen(PS_SOLID, 0x000000); }, .caption = "Pen",
@@ -172,7 +181,7 @@ const SIndicatorLabelDesc& MarkupLabel_Divns()
     using namespace GraphLabelMarkups_detail;
     using namespace LabelMenu;
     static const SIndicatorLabelDesc desc{
-        .name = "Divns", .priority = 20501, .marker = "$LabelDivns", .settings = positionsTable, .legend = {},
+        .name = "Divns", .priority = 20501, .marker = "$LabelDivns", .settings = positionsTable<kDivnsShown>, .legend = {},
         .legendValues = 0,
         .menu = positionsMenu("Dividends", ID_DivnPaymentsLoad, "Load Trades...",
                               {Cmd(ID_TradesOpen, "Trades OPEN"), Cmd(ID_TradesClosed, "Trades CLOSED"),
@@ -189,7 +198,7 @@ const SIndicatorLabelDesc& MarkupLabel_Models()
     using namespace GraphLabelMarkups_detail;
     using namespace LabelMenu;
     static const SIndicatorLabelDesc desc{
-        .name = "Models", .priority = 20401, .marker = "$LabelModels", .settings = positionsTable, .legend = {},
+        .name = "Models", .priority = 20401, .marker = "$LabelModels", .settings = positionsTable<kModelsShown>, .legend = {},
         .legendValues = 0,
         .menu = positionsMenu("Models", ID_ModelPositionsLoad, "Load Model Trades...",
                               {Cmd(ID_ModelTradesOpen, "Model Trades OPEN"), Cmd(ID_ModelTradesClosed, "Model Trades CLOSED"),
@@ -206,7 +215,7 @@ const SIndicatorLabelDesc& MarkupLabel_Trades()
     using namespace GraphLabelMarkups_detail;
     using namespace LabelMenu;
     static const SIndicatorLabelDesc desc{
-        .name = "Trades", .priority = 20301, .marker = "$LabelTrades", .settings = positionsTable, .legend = {},
+        .name = "Trades", .priority = 20301, .marker = "$LabelTrades", .settings = positionsTable<kTradesShown>, .legend = {},
         .legendValues = 0,
         .menu = positionsMenu("Trades", ID_TradePositionsLoad, "Load Trades...",
                               {Cmd(ID_TradesBuy, "Trades BUY"), Cmd(ID_TradesOpen, "Trades OPEN"),
@@ -250,18 +259,19 @@ unsigned GraphLabelPositions::ToggleBit(unsigned commandId) const
 
 std::vector<GraphLabelIndicator::Piece> GraphLabelPositions::LegendPieces()
 {
+    // The title in the legend font's colour, the filter words in the box font's.
     GraphMarkup* owner = GetOwnerMarkup();
     const unsigned bits = Positions();
     const bool inError = owner && owner->IsInError();
-    const COLORREF colour = Font("FontBox").crText;
-    QString text;
+    QString title;
+    QString words;
     if (m_name == QLatin1String("Trades")) {
-        text = QStringLiteral("Trades (%1) ").arg(owner ? owner->RefreshTag() : QString());
+        title = QStringLiteral("Trades (%1) ").arg(owner ? owner->RefreshTag() : QString());
         bool any = false;
         const auto word = [&](unsigned bit, const char* w, bool on) {
             if (!on || !(bits & bit))
                 return;
-            text += (any ? QStringLiteral(",") : QStringLiteral(" ")) + QString::fromLatin1(w);
+            words += (any ? QStringLiteral(",") : QStringLiteral(" ")) + QString::fromLatin1(w);
             any = true;
         };
         word(0x004, "BUY", !inError);
@@ -270,25 +280,28 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelPositions::LegendPieces()
         word(0x010, "CLOSED", !inError);
         word(0x040, "PENDING", !inError);
         if (inError)
-            text += (any ? QStringLiteral(",") : QStringLiteral(" ")) + QStringLiteral("In-Error");
+            words += (any ? QStringLiteral(",") : QStringLiteral(" ")) + QStringLiteral("In-Error");
         else
             word(0x020, "MATCHED", true);
     } else {
         const bool models = m_name == QLatin1String("Models");
-        text = models ? QStringLiteral("Models%1 (%2) ").arg(MakeEAsummary()).arg(owner ? owner->GetTag() : QString())
-                      : QStringLiteral("Dividends (%1) ").arg(owner ? owner->GetTag() : QString());
+        title = models ? QStringLiteral("Models%1 (%2) ").arg(MakeEAsummary()).arg(owner ? owner->GetTag() : QString())
+                       : QStringLiteral("Dividends (%1) ").arg(owner ? owner->GetTag() : QString());
         const unsigned open = models ? 0x008 : 0x001;
         const unsigned closed = models ? 0x010 : 0x002;
         const bool openDrawn = (bits & open) && !inError;
         if (openDrawn)
-            text += QStringLiteral("OPEN");
+            words += QStringLiteral("OPEN");
         const QString sep = openDrawn ? QStringLiteral(", ") : QString();
         if (inError)
-            text += sep + QStringLiteral("In-Error");
+            words += sep + QStringLiteral("In-Error");
         else if (bits & closed)
-            text += sep + QStringLiteral("CLOSED");
+            words += sep + QStringLiteral("CLOSED");
     }
-    return {{text, colour}};
+    std::vector<Piece> pieces{{title, LabelTextColour()}};
+    if (!words.isEmpty())
+        pieces.push_back({words, Font("FontBox").crText});
+    return pieces;
 }
 
 void GraphLabelPositions::OnLabelContextRange(unsigned commandId)
@@ -307,10 +320,25 @@ void GraphLabelPositions::OnLabelContextRange(unsigned commandId)
 void GraphLabelPositions::OnUpdateLabelContextRange(VantroCmdUI& ui)
 {
     ui.Enable(false);
-    if (const unsigned bit = ToggleBit(ui.m_nID)) {
-        ui.SetCheck((Positions() & bit) != 0);
-        ui.Enable(true);
-    }
+    const unsigned bit = ToggleBit(ui.m_nID);
+    if (!bit)
+        return;
+    const unsigned bits = Positions();
+    ui.SetCheck((bits & bit) != 0);
+    ui.Enable(true);
+    // A trade is drawn only with its side's bit and one of its state bits: the menu
+    // says so when the mask draws no buy (or no sell) at all.
+    if (m_name != QLatin1String("Trades") || (ui.m_nID != ID_TradesBuy && ui.m_nID != ID_TradesSell))
+        return;
+    const bool buy = ui.m_nID == ID_TradesBuy;
+    const unsigned states = buy ? 0x008u | 0x010u : 0x020u | 0x040u;
+    QString text = QString::fromLatin1(buy ? "Trades BUY" : "Trades SELL");
+    if (!(bits & bit))
+        text += QString::fromLatin1(buy ? " (no buy drawn)" : " (no sell drawn)");
+    else if (!(bits & states))
+        text += QString::fromLatin1(buy ? " (no buy drawn without OPEN or CLOSED)"
+                                        : " (no sell drawn without PENDING or MATCHED)");
+    ui.SetText(text);
 }
 
 GraphLabelTrades::GraphLabelTrades(GraphMarkup* owner) : GraphLabelPositions(owner, MarkupLabel_Trades()) {}

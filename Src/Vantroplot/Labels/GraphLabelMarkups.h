@@ -19,16 +19,21 @@ const SIndicatorLabelDesc& MarkupLabel_Timelines();
 // within 0..200, a stored value kept when bound).
 const SIndicatorLabelDesc& MarkupLabel_Events();
 
-// The position markups' labels: "Positions" (bit mask, 3), "PenBox", "FontBox",
-// "BrushProfit", "BrushLoss" (a stored "BrushBox" of the older layout is dropped).
-// "Divns" 20501, "Models" 20401, "Trades" 20301.
+// The position markups' labels: "Positions" (bit mask; a new markup draws every buy
+// and sell: dividends 0x003, modelled trades 0x018, trades 0x07E; a stored mask is
+// kept), "PenBox", "FontBox", "BrushProfit", "BrushLoss" (a stored "BrushBox" of the
+// older layout is dropped). "Divns" 20501, "Models" 20401, "Trades" 20301.
+// The legend's title is painted in the legend font's colour, the filter words in
+// FontBox's.
 const SIndicatorLabelDesc& MarkupLabel_Divns();
 const SIndicatorLabelDesc& MarkupLabel_Models();
 const SIndicatorLabelDesc& MarkupLabel_Trades();
 
 // What a "Positions" label adds to the generic label: the legend's filter words (which
 // depend on the bits and the owner's error state), the toggles of its menu (each flips
-// one bit, repaints and has the owner recalculate) and a paste that keeps the bits.
+// one bit, repaints and has the owner recalculate; checked while the bit is set; the
+// trades' BUY and SELL say when the mask draws none of that side) and a paste that
+// keeps the bits.
 class GraphLabelPositions : public GraphLabelIndicator
 {
 public:

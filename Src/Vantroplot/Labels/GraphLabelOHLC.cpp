@@ -4,6 +4,7 @@
 #include "ObjectModel/DrawStyleOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 
@@ -329,6 +330,6 @@ void GraphLabelOHLC::DoDraw(QPainter& g)
     }
     BeginLegend(g);
     DrawLegendPiece(g, title, LabelTextColour());
-    DrawLegendPiece(g, QString::asprintf(" %.2f", m_legendValue), ColorUp());
+    DrawLegendPiece(g, CString_Printf(" %.2f", m_legendValue), ColorUp());
     EndLegend();
 }

@@ -4,6 +4,7 @@
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <cstdio>
@@ -184,8 +185,8 @@ QString GraphLabelPFigure::EntryText(int calcType, QChar marker, int unit, doubl
     const QString head = QStringLiteral("PFigure%1 (%2) ").arg(QString(marker), GraphLabel_PUnitsName(unit));
     switch (calcType) {
     case PFigure_Traditional: return head + QStringLiteral("(Traditional) ");
-    case PFigure_Manual: return head + QString::asprintf("(Manual %.2f) ", manual);
-    case PFigure_Percent: return head + QString::asprintf("(Percent %.2f) ", percent);
+    case PFigure_Manual: return head + CString_Printf("(Manual %.2f) ", manual);
+    case PFigure_Percent: return head + CString_Printf("(Percent %.2f) ", percent);
     default: return QString();
     }
 }
@@ -200,6 +201,6 @@ void GraphLabelPFigure::DoDraw(QPainter& g)
         m_lastEntry = entry;
     BeginLegend(g);
     DrawLegendPiece(g, m_lastEntry, LabelTextColour());
-    DrawLegendPiece(g, QString::asprintf("%.2f ", m_legendValue), BoxColorUp());
+    DrawLegendPiece(g, CString_Printf("%.2f ", m_legendValue), BoxColorUp());
     EndLegend();
 }

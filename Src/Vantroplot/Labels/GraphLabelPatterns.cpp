@@ -2,6 +2,7 @@
 
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotCodes.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <cmath>
@@ -210,7 +211,7 @@ LOGFONTcrx GraphLabelZigZag::FontLimits()
 
 QString GraphLabelZigZag::LegendText()
 {
-    return QString::asprintf("ZigZag (%.2f)", Percent());
+    return CString_Printf("ZigZag (%.2f)", Percent());
 }
 
 void GraphLabelZigZag::DoDraw(QPainter& g)

@@ -4,6 +4,7 @@
 #include "DovrauiCommands.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -158,13 +159,13 @@ QStringList GraphLabelPIVOT::EntryPieces() const
     const double* v = m_legend;
     switch (m_method) {
     case 2:
-        return {title, QString::asprintf("%.2f, %.2f, ", v[S1], v[S2]), QString::asprintf(" %.2f, ", v[P]),
-                QString::asprintf("%.2f, %.2f ", v[R1], v[R2])};
+        return {title, CString_Printf("%.2f, %.2f, ", v[S1], v[S2]), CString_Printf(" %.2f, ", v[P]),
+                CString_Printf("%.2f, %.2f ", v[R1], v[R2])};
     case 4:
-        return {title, QString::asprintf("%.2f, %.2f, %.02f, ", v[S1], v[S2], v[S3]), QString::asprintf(" %.2f, ", v[P]),
-                QString::asprintf("%.2f, %.2f, %.2f ", v[R1], v[R2], v[R3])};
+        return {title, CString_Printf("%.2f, %.2f, %.02f, ", v[S1], v[S2], v[S3]), CString_Printf(" %.2f, ", v[P]),
+                CString_Printf("%.2f, %.2f, %.2f ", v[R1], v[R2], v[R3])};
     default:
-        return {title, QString::asprintf("%.2f, %.2f ", v[S1], v[R1])};
+        return {title, CString_Printf("%.2f, %.2f ", v[S1], v[R1])};
     }
 }
 
@@ -271,8 +272,8 @@ QMenu* GraphLabelSAR::DoContextMenu(QWidget* wnd, QPoint&)
 
 QStringList GraphLabelSAR::EntryPieces() const
 {
-    return {QStringLiteral("SAR%1").arg(MakeEAsummary()) + QString::asprintf(" (%.2f,%.2f)", AF(), AFmax()),
-            QString::asprintf(" %.2f", m_legendValue)};
+    return {QStringLiteral("SAR%1").arg(MakeEAsummary()) + CString_Printf(" (%.2f,%.2f)", AF(), AFmax()),
+            CString_Printf(" %.2f", m_legendValue)};
 }
 
 void GraphLabelSAR::DoDraw(QPainter& g)
@@ -379,7 +380,7 @@ QStringList GraphLabelRainbow::EntryPieces() const
 {
     const int unit = m_ownerSeries ? std::clamp(m_ownerSeries->GetPUnits(), 0, 6) : 0;
     const char letter = kUnitLetters[unit];
-    return {QString::asprintf("Rainbow (%s,%.2f) ", MAType() ? "EXP" : "SMA", PeriodsInc()),
+    return {CString_Printf("Rainbow (%s,%.2f) ", MAType() ? "EXP" : "SMA", PeriodsInc()),
             QString::asprintf("%i%c, ", PeriodsMin(), letter), QString::asprintf("%i%c", PeriodsMax(), letter)};
 }
 

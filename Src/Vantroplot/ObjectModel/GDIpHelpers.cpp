@@ -1,6 +1,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GDIpTextLayouts.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPaintDevice>
@@ -368,7 +369,7 @@ QString FormatValue_SigDigits(int digits, double value)
     if (value == 0.0)
         return QStringLiteral("0");
     if (!std::isfinite(value))
-        return QString::asprintf("%g", value);
+        return CString_Printf("%g", value);
     double magnitude = std::fabs(value);
     if (magnitude > 1000000.0)
         magnitude += 1.0;
@@ -377,10 +378,10 @@ QString FormatValue_SigDigits(int digits, double value)
     const char* e = std::strchr(buf, 'e');
     const int exponent = e ? std::atoi(e + 1) : 0;
     if (exponent > 20 || exponent < -digits)
-        return QString::asprintf("%g", value);
+        return CString_Printf("%g", value);
     if (exponent < digits)
-        return QString::asprintf("%.*f", std::max(0, digits), value);
-    return QString::asprintf("%.0f", value);
+        return CString_Printf("%.*f", std::max(0, digits), value);
+    return CString_Printf("%.0f", value);
 }
 
 bool CPoint_IsNearPoint(const QPoint& point, int x, int y, int tolerance)

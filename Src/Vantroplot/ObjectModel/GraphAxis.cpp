@@ -5,6 +5,7 @@
 #include "ObjectModel/GraphSettings.h"
 
 #include "DovrauiDC.h"
+#include "DovraPrintf.h"
 
 #include <QImage>
 #include <QPainter>
@@ -307,7 +308,7 @@ double GraphAxis::GetViewLimitMax()
 
 QString GraphAxis::Encode(double value)
 {
-    return QString::asprintf("%.*f", std::max(0, m_digits), value);
+    return CString_Printf("%.*f", std::max(0, m_digits), value);
 }
 
 double GraphAxis::WorldValueShift(double value, double shift)

@@ -2,6 +2,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 
 #include "CQelpropertiesWnd.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -40,8 +41,8 @@ void GraphAxisPFigure::PasteGridProps(DovraField& field, int flag)
 QString GraphAxisPFigure::Encode(double value)
 {
     if (m_kind == PFigureType_Time)
-        return QString::asprintf("%.0f", value);
-    return QString::asprintf("%.*f", std::max(0, m_digits), value);
+        return CString_Printf("%.0f", value);
+    return CString_Printf("%.*f", std::max(0, m_digits), value);
 }
 
 unsigned GraphAxisPFigure::RecalcLayout(unsigned flags)

@@ -1,5 +1,6 @@
 #include "ObjectModel/GraphAxisScale.h"
 #include "ObjectModel/EPUnits.h"
+#include "DovraPrintf.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -85,9 +86,9 @@ QString GraphAxis_Abbreviate(const QString& text)
 QString GraphAxis_FixedText(int decimals, double value)
 {
     if (!std::isfinite(value))
-        return QString::asprintf("%g", value);
+        return CString_Printf("%g", value);
     const int d = std::clamp(decimals, 0, 15);
-    QString text = QString::asprintf("%.*f", d, value);
+    QString text = CString_Printf("%.*f", d, value);
     // "-0.00": a drifted zero.
     if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 1 - (d > 0 ? 1 : 0))
         text.remove(0, 1);

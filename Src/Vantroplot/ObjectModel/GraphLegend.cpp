@@ -12,6 +12,7 @@
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 #include "ObjectModel/VantroplotMenus.h"
+#include "DovraPrintf.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -473,11 +474,11 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
             return;
         bottomRight.place({{text, &f.d}, {QString::fromLatin1(label), &f.c}}, true);
     };
-    pair(m_bar.volume, CString_FormatwithCommas(QString::asprintf("%.0f", m_bar.volume)), "Volume");
-    pair(m_bar.close, QString::asprintf("%.2f", m_bar.close), "Close");
-    pair(m_bar.low, QString::asprintf("%.2f", m_bar.low), "Low");
-    pair(m_bar.high, QString::asprintf("%.2f", m_bar.high), "High");
-    pair(m_bar.open, QString::asprintf("%.2f", m_bar.open), "Open");
+    pair(m_bar.volume, CString_FormatwithCommas(CString_Printf("%.0f", m_bar.volume)), "Volume");
+    pair(m_bar.close, CString_Printf("%.2f", m_bar.close), "Close");
+    pair(m_bar.low, CString_Printf("%.2f", m_bar.low), "Low");
+    pair(m_bar.high, CString_Printf("%.2f", m_bar.high), "High");
+    pair(m_bar.open, CString_Printf("%.2f", m_bar.open), "Open");
 }
 
 void GraphLegend::DoDraw_Scan(QPainter& g)

@@ -9,6 +9,7 @@
 // script as one scan step. Exit code 0 when the run succeeded, 1 when the script
 // failed, 2 for bad input.
 #include "Vantroscript.h"
+#include "VantroFiles.h"
 
 #include "Controls/ChartCtrl.h"
 #include "DovrauiDate.h"
@@ -42,9 +43,10 @@ bool parseDate(const QString& text, DATE& date)
 // Reads the bars; an error line goes to stderr and nothing is returned.
 bool readBars(const QString& path, std::vector<SHarnessBar>& bars)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        std::fprintf(stderr, "Cannot open %s\n", qPrintable(path));
+    QFile file;
+    QString why;
+    if (!Vantro_OpenRegular(file, path, why)) {
+        std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(path), qPrintable(why));
         return false;
     }
     QTextStream in(&file);
@@ -98,12 +100,13 @@ int main(int argc, char** argv)
     std::vector<SHarnessBar> bars;
     if (!readBars(args[0], bars))
         return 2;
-    QFile scriptFile(args[1]);
-    if (!scriptFile.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "Cannot open %s\n", qPrintable(args[1]));
+    QString why;
+    const std::optional<QByteArray> scriptText = Vantro_ReadRegular(args[1], -1, why);
+    if (!scriptText) {
+        std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(args[1]), qPrintable(why));
         return 2;
     }
-    const QByteArray script = scriptFile.readAll();
+    const QByteArray script = *scriptText;
 
     GraphHarness view(1280, 720);
     view.LatchBars(GraphHarness::MakeBars(bars));

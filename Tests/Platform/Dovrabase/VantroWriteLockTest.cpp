@@ -13,6 +13,10 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <unistd.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 
 // Named, not anonymous: the unity build puts the tests of a library in one unit.
 namespace VantroWriteLockTest {
@@ -221,6 +225,90 @@ TEST_F(WriteLock, TwoProcessesHoldingOneFile)
     child.kill();
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_TRUE(QFile::exists(file + ".lock"));
+    EXPECT_TRUE(Take(file)) << why.toStdString();
+}
+
+// The other half of AChildLeftRunningKeepsNoLock: takes the lock of the file in
+// VANTRO_LOCK_FILE, forks a child that outlives it (it prints its pid and
+// waits, ended by an alarm at the latest), and waits to be killed.
+TEST(WriteLockChild, DISABLED_HoldAndFork)
+{
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock =
+        VantroWriteLock::Take(qEnvironmentVariable("VANTRO_LOCK_FILE"), VantroWriteLock::Covers::File, why);
+    ASSERT_TRUE(lock) << why.toStdString();
+    std::fflush(stdout);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // Past the fork's own handlers: whatever the child keeps, it keeps now.
+        ::alarm(60);
+        std::printf("orphan ready\n");
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    }
+    std::printf("forked %d\nholding\n", int(child));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+TEST_F(WriteLock, AChildLeftRunningKeepsNoLock)
+{
+    const QString file = Path("Desk.Vdeskws");
+    QProcess holder;
+    ASSERT_TRUE(VantroTest::StartChildTest(holder, "WriteLockChild.DISABLED_HoldAndFork", {{"VANTRO_LOCK_FILE", file}}));
+    QByteArray out;
+    ASSERT_TRUE(VantroTest::ReadUntil(holder, out, "holding\n")) << out.toStdString();
+    ASSERT_TRUE(out.contains("orphan ready\n") || VantroTest::ReadUntil(holder, out, "orphan ready\n")) << out.toStdString();
+    const qint64 orphan = out.mid(out.indexOf("forked ") + 7).split('\n').value(0).toLongLong();
+    ASSERT_GT(orphan, 0) << out.toStdString();
+    EXPECT_FALSE(Take(file));
+    EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2").arg(holder.processId()).arg(HostName()));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    ASSERT_EQ(::kill(pid_t(orphan), 0), 0) << "the forked child still runs";
+    // The holder is gone; its child, still running, holds nothing.
+    std::unique_ptr<VantroWriteLock> lock = Take(file);
+    EXPECT_TRUE(lock) << why.toStdString();
+    ::kill(pid_t(orphan), SIGKILL);
+}
+
+// The other half of ARefusalNamesTheLiveHolderNotTheEndedOneItRecorded: holds
+// the lock file under the name of a process that has ended, as a lock inherited
+// from an ended parent would look, and waits to be killed.
+TEST(WriteLockChild, DISABLED_HoldUnderAnEndedName)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
+    const QByteArray lockFile = QFile::encodeName(qEnvironmentVariable("VANTRO_LOCK_FILE") + ".lock");
+    const int fd = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    const QByteArray text = "pid " + QByteArray::number(ended) + "\nhost " + HostName().toLatin1() + "\n";
+    ASSERT_EQ(::pwrite(fd, text.constData(), size_t(text.size()), 0), ssize_t(text.size()));
+    std::printf("ended %d\nholding\n", int(ended));
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+TEST_F(WriteLock, ARefusalNamesTheLiveHolderNotTheEndedOneItRecorded)
+{
+    const QString file = Path("Desk.Vdeskws");
+    QProcess holder;
+    ASSERT_TRUE(VantroTest::StartChildTest(holder, "WriteLockChild.DISABLED_HoldUnderAnEndedName", {{"VANTRO_LOCK_FILE", file}}));
+    QByteArray out;
+    ASSERT_TRUE(VantroTest::ReadUntil(holder, out, "holding\n")) << out.toStdString();
+    const qint64 ended = out.mid(out.indexOf("ended ") + 6).split('\n').value(0).toLongLong();
+    ASSERT_GT(ended, 0) << out.toStdString();
+    EXPECT_FALSE(Take(file));
+    EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2 (process %3, which took the lock, has ended)")
+                       .arg(holder.processId()).arg(HostName()).arg(ended));
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
     EXPECT_TRUE(Take(file)) << why.toStdString();
 }
 

@@ -1,6 +1,12 @@
 // Questions and file choosers behind the injectable prompt.
 #include "DovrauiPrompt.h"
+#include "ModalDriver.h"
+
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 TEST(WinPrompt, ButtonsAndEscapeAnswers)
 {
@@ -180,4 +186,66 @@ TEST(WinPrompt, ScriptedColourChooserAnswersAColourOrACancel)
     EXPECT_EQ(prompt.Questions()[1].type, 0x00FF8040u);
     ASSERT_EQ(prompt.Problems().size(), 1);
     EXPECT_TRUE(prompt.Problems()[0].contains(QStringLiteral("was asked a colour chooser")));
+}
+
+// The real chooser, driven with typed names: what each kind of request takes.
+TEST(WinPrompt, RealChooserTakesANewNameOnlyWhereTheRequestAsksForOne)
+{
+    const uint32_t newFlags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    struct Case {
+        const char* name;
+        bool open;
+        uint32_t flags;
+        bool fileExists;                      // the typed name is an existing file
+        QMessageBox::StandardButton answer;   // to a replace question
+        bool taken;
+        bool asked;                           // a replace question was shown
+    } cases[] = {
+        {.name = "New: a new name", .open = true, .flags = newFlags, .fileExists = false, .answer = QMessageBox::Yes,
+         .taken = true, .asked = false},
+        {.name = "New: an existing file, replace", .open = true, .flags = newFlags, .fileExists = true,
+         .answer = QMessageBox::Yes, .taken = true, .asked = true},
+        {.name = "New: an existing file, keep", .open = true, .flags = newFlags, .fileExists = true,
+         .answer = QMessageBox::No, .taken = false, .asked = true},
+        {.name = "New with file-must-exist: a new name", .open = true, .flags = newFlags | OFN_FILEMUSTEXIST,
+         .fileExists = false, .answer = QMessageBox::Yes, .taken = false, .asked = false},
+        {.name = "Attach: a new name", .open = true, .flags = 0, .fileExists = false, .answer = QMessageBox::Yes,
+         .taken = false, .asked = false},
+        {.name = "Attach: an existing file", .open = true, .flags = 0, .fileExists = true, .answer = QMessageBox::Yes,
+         .taken = true, .asked = false},
+        {.name = "Save As: a new name", .open = false, .flags = 0, .fileExists = false, .answer = QMessageBox::Yes,
+         .taken = true, .asked = false},
+        {.name = "Save As: an existing file, keep", .open = false, .flags = 0, .fileExists = true,
+         .answer = QMessageBox::No, .taken = false, .asked = true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("MyFolio.Vdeskpfo"));
+        if (c.fileExists) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("kept");
+        }
+        VantroFileRequest req;
+        req.open = c.open;
+        req.defaultExt = QStringLiteral("Vdeskpfo");
+        req.filter = QStringLiteral("Workspace Portfolio Files (Vdeskpfo)|*.Vdeskpfo|All Files (*.*)|*.*||");
+        req.title = QStringLiteral("New Portfolio Name");
+        req.flags = c.flags;
+        req.fileName = dir.path();
+        VantroWidgetPrompt prompt(true);
+        VantroTest::ModalDriver user(QStringLiteral("MyFolio"), c.answer);   // typed without its extension
+        QString chosen;
+        EXPECT_EQ(prompt.FileDialog(nullptr, req, chosen), c.taken);
+        EXPECT_FALSE(user.timedOut);
+        EXPECT_EQ(user.choosers, QStringList{QStringLiteral("New Portfolio Name")});
+        EXPECT_EQ(!user.questions.isEmpty() && user.questions[0].contains(QStringLiteral("already exists")), c.asked)
+            << qPrintable(user.questions.join('|'));
+        if (c.taken)
+            EXPECT_EQ(QFileInfo(chosen).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+        else
+            EXPECT_TRUE(chosen.isEmpty());
+        EXPECT_EQ(QFileInfo::exists(path), c.fileExists);   // the chooser itself writes nothing
+    }
 }

@@ -137,4 +137,60 @@ TEST(WinWeb, FailedOpenIsReported)
     EXPECT_TRUE(capture.Events()[0].GetMessage().contains(QStringLiteral("browser")));
 }
 
+// An address with user information never reaches the browser or a page window:
+// "http://bank.example@other.example/" would open other.example, and a password
+// would stay in the browser's history. The refusal names the address with its
+// password hidden.
+TEST(WinWeb, AddressesWithUserInformationAreRefusedAndTheirPasswordHidden)
+{
+    std::vector<QUrl> opened;
+    OpenerScope opener([&](const QUrl& u) {
+        opened.push_back(u);
+        return true;
+    });
+    PageSink sink;
+    TargetScope target(&sink);
+    const struct {
+        const char* name;
+        const char* address;
+        const char* shown;   // the address as the refusal shows it
+    } cases[] = {
+        {"name and password", "http://user:s3cret@host.example/path", "http://user:***@host.example/path"},
+        {"another host behind a name", "http://bank.example@other.example/login", "http://bank.example@other.example/login"},
+        {"https, empty password", "https://user:@host.example/", "https://user:***@host.example/"},
+        {"a bare @", "https://@host.example/", "https://@host.example/"},
+        {"password holding @ and :", "http://u:p@ss:w@host.example/", "http://u:***@host.example/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString address = QString::fromLatin1(c.address);
+        EXPECT_FALSE(Vantro_IsWebAddress(address));
+        for (bool page : {false, true}) {
+            QelpeventCapture capture;
+            EXPECT_FALSE(page ? CWndApp_PostHtmlURL(address, 1) : Vantro_OpenWebAddress(address, QStringLiteral("Test")));
+            ASSERT_EQ(capture.Count(), 1u);
+            const Qelpevent& ev = capture.Events()[0];
+            EXPECT_TRUE(ev.GetMessage().contains(QStringLiteral("user information"))) << ev.GetMessage().toStdString();
+            EXPECT_TRUE(ev.GetMessage().contains(QString::fromLatin1(c.shown))) << ev.GetMessage().toStdString();
+            EXPECT_EQ(ev.GetFParam(QStringLiteral("lpszURL")).toString(), QString::fromLatin1(c.shown));
+            EXPECT_FALSE(ev.Text().contains(QStringLiteral("s3cret")));
+        }
+    }
+    {
+        // Without a scheme too (whatever reading refuses it), the password stays hidden.
+        QelpeventCapture capture;
+        EXPECT_FALSE(Vantro_OpenWebAddress(QStringLiteral("user:s3cret@host.example")));
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_FALSE(capture.Events()[0].Text().contains(QStringLiteral("s3cret")));
+        EXPECT_TRUE(capture.Events()[0].GetMessage().contains(QStringLiteral("user:***@host.example")));
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(sink.got.empty());
+    // An "@" after the host is the path's or query's own and passes.
+    EXPECT_TRUE(Vantro_OpenWebAddress(QStringLiteral("https://example.com/people/@someone?mail=a@b")));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].host(), QStringLiteral("example.com"));
+}
+
 } // namespace WinWebTest_ns

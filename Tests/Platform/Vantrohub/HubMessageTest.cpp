@@ -465,7 +465,9 @@ TEST_F(HubMessages, ReplyWhoseOwnerIsGoneIsOfferedToTheHubTree)
         Client gone(log);
         clientHub.RegisterTarget(&gone);
         gone.PostQelpeerMsg(gone.Ping("Client", "Server", 1, false));
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return log.Count("Server.Ping") == 1; }));
+        // The client hub delivers on this thread only while it pumps: waiting without
+        // pumping keeps the reply queued until `gone` has left the tree.
+        ASSERT_TRUE(VantroTest::WaitUntil([&] { return log.Count("Server.Ping") == 1; }));
     }
     ASSERT_TRUE(log.WaitFor(2));
     EXPECT_EQ(log.Calls()[1].target, survivor.GetTargetID());

@@ -366,6 +366,43 @@ TEST_F(PriceView, UnitZoomBarsAndStackTypeAreKeptInTheNodeAcrossReopen)
     EXPECT_TRUE(checked);
 }
 
+// The keys a focused scroll bar answers move the window, pressed where the user's focus
+// is after a click: in the chart window.
+TEST_F(PriceView, HomeEndAndPageKeysMoveTheWindowAsTheScrollBarDoes)
+{
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    ChartViewModel& m = m_view->Model();
+    EXPECT_TRUE(m_view->OnCommand(32831));   // a window much shorter than the data
+    m_view->grab();
+    QWidget* chart = m_view->PriceChart()->GetChartWindow();
+    ASSERT_NE(chart, nullptr);
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart, &e);
+        m_view->grab();
+        return e.isAccepted();
+    };
+    const double first = m.FirstDate(5), last = m.LastDate(5);
+    ASSERT_LT(m.ZPeriod(), last - first);
+    ASSERT_TRUE(press(Qt::Key_Home));
+    EXPECT_EQ(m.ZPmin(), first);
+    ASSERT_TRUE(press(Qt::Key_PageDown));
+    const double paged = m.ZPmin();
+    EXPECT_GT(paged, first);
+    ASSERT_TRUE(press(Qt::Key_End));
+    EXPECT_GT(m.ZPmin(), paged);
+    EXPECT_GE(m.ZPmax(), last);   // the last bar in the window
+    ASSERT_TRUE(press(Qt::Key_PageUp));
+    EXPECT_LT(m.ZPmin(), m.ZPmax() - m.ZPeriod() + 1.0);
+    EXPECT_LT(m.ZPmax(), last);
+    // A line to the left steps one weekday back.
+    const double before = m.ZPmin();
+    ASSERT_TRUE(press(Qt::Key_Left));
+    EXPECT_LT(m.ZPmin(), before);
+    EXPECT_GE(m.ZPmin(), before - 3.0);
+}
+
 TEST_F(PriceView, CorruptStoredValuesNeitherHangNorCrash)
 {
     m_chart.DeclareItem(QStringLiteral("OHLCv"));

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <gtest/gtest.h>
+#include <cfloat>
 #include <memory>
 
 using namespace ZQTest;
@@ -115,6 +116,29 @@ TEST_F(PFigureView, OneChartPerPFigureChildWithItsOwnIdCount)
     // Columns were made: the window lies inside them.
     EXPECT_GT(view->Model().LastX() - view->Model().FirstX(), 50.0);
     EXPECT_GT(view->Model().HighY(), view->Model().LowY());
+}
+
+// Like a price chart, a chart opens on its latest columns, with their boxes in view.
+TEST_F(PFigureView, ANewChartOpensOnItsLatestColumns)
+{
+    AddChildren({"PFigure"});
+    CVantroPFigureView* view = Open(300, 200);
+    ASSERT_TRUE(view && view->Series());
+    const PFigureViewModel& m = view->Model();
+    ASSERT_GT(m.LastX() - m.FirstX(), double(m.VisibleColumns()));
+    EXPECT_EQ(m.ZoomPeriodMin(), m.LastX() - m.VisibleColumns());
+    EXPECT_EQ(m.PeriodEnd(), m.LastX());
+    // The boxes of the last column are in the vertical window.
+    double low = 0.0, high = 0.0;
+    view->Series()->SummariseLimitsX(m.LastX() - 1.0, m.LastX(), low, high);
+    ASSERT_GT(low, -DBL_MAX);
+    EXPECT_GE(low, m.ZoomPRangeMin());
+    EXPECT_LT(high, m.RangeEnd());
+    // The scroll bar follows the window.
+    QScrollBar* h = view->horizontalScrollBar();
+    EXPECT_GT(h->maximum(), 0);
+    EXPECT_EQ(h->value(), PFigureGrid::ScrollPosition(h->minimum(), h->maximum(), m.ZoomPeriodMin(), m.FirstX(),
+                                                      m.LastX() - m.FirstX()));
 }
 
 TEST_F(PFigureView, TheGridFollowsTheFontAndNeverFallsBelowOne)
@@ -292,6 +316,44 @@ TEST_F(PFigureView, ScrollCodesAndTheWheelMoveTheWindows)
     // Below the lowest box: back to it.
     view->OnMouseWheel(-600);
     EXPECT_EQ(m.ZoomPRangeMin(), m.LowY());
+}
+
+// Keys pressed in the chart window reach the view's scroll actions: each moves the window
+// as its scroll code does.
+TEST_F(PFigureView, KeysTakeTheScrollBarsActions)
+{
+    AddChildren({"PFigure"});
+    CVantroPFigureView* view = Open(300, 200);
+    ASSERT_TRUE(view && view->Series());
+    PFigureViewModel& m = view->Model();
+    QWidget* chart = view->Chart()->GetChartWindow();
+    ASSERT_NE(chart, nullptr);
+    auto press = [&](int key) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(chart, &e);
+        return e.isAccepted();
+    };
+    const int columns = m.VisibleColumns();
+    ASSERT_TRUE(press(Qt::Key_Home));
+    EXPECT_EQ(m.ZoomPeriodMin(), m.FirstX());
+    ASSERT_TRUE(press(Qt::Key_Right));
+    EXPECT_EQ(m.ZoomPeriodMin(), m.FirstX() + 1.0);
+    ASSERT_TRUE(press(Qt::Key_End));
+    EXPECT_EQ(m.ZoomPeriodMin(), m.LastX() - columns);
+    ASSERT_TRUE(press(Qt::Key_Left));
+    EXPECT_EQ(m.ZoomPeriodMin(), m.LastX() - columns - 1.0);
+    ASSERT_TRUE(press(Qt::Key_PageUp));
+    EXPECT_LT(m.ZoomPeriodMin(), m.LastX() - columns - 1.0);
+    ASSERT_TRUE(press(Qt::Key_Home));
+    ASSERT_TRUE(press(Qt::Key_PageDown));
+    EXPECT_GT(m.ZoomPeriodMin(), m.FirstX());
+    // Up and down move the vertical window by a box.
+    ASSERT_GT(m.HighY() - m.LowY(), 3.0);
+    m.SetZoomPRangeMin(m.LowY() + 2.0);
+    ASSERT_TRUE(press(Qt::Key_Down));
+    EXPECT_EQ(m.ZoomPRangeMin(), m.LowY() + 3.0);
+    ASSERT_TRUE(press(Qt::Key_Up));
+    EXPECT_EQ(m.ZoomPRangeMin(), m.LowY() + 2.0);
 }
 
 TEST_F(PFigureView, EveryUnitAndStyleRestoresItsOwnWindow)

@@ -160,3 +160,96 @@ TEST(PFigureViewModel, StartsFollowTheValueLimitsAndTheVisibleCells)
     model.SyncRange();
     EXPECT_EQ(model.ZoomPRangeMin(), 10.0);
 }
+
+// A window never kept opens on the latest columns and follows them until the user moves a
+// window; a kept one stays where it was.
+TEST(PFigureViewModel, ANewWindowEndsAtTheLastColumnUntilTheUserMovesIt)
+{
+    DovraField chart(QStringLiteral("P&F"));
+    PFigureViewModel model;
+    model.Bind(chart);
+    model.SetPeriodUnits(5);
+    model.SetBoxStyle(32900);
+    EXPECT_TRUE(model.FollowsEnd());
+    model.SetValueLimits(100.0, 600.0, 10.0, 80.0);
+    model.SetVisibleCells(40, 20);
+    model.SyncPeriod();
+    EXPECT_EQ(model.ZoomPeriodMin(), 560.0);   // 600 - 40
+    // Narrower than the window: the first column.
+    model.SetValueLimits(100.0, 120.0, 10.0, 80.0);
+    model.SyncPeriod();
+    EXPECT_EQ(model.ZoomPeriodMin(), 100.0);
+    model.SetValueLimits(100.0, 600.0, 10.0, 80.0);
+    model.SyncPeriod();
+    EXPECT_EQ(model.ZoomPeriodMin(), 560.0);
+    // The user's move ends it.
+    model.SetZoomPeriodMin(200.0);
+    EXPECT_FALSE(model.FollowsEnd());
+    model.SyncPeriod();
+    EXPECT_EQ(model.ZoomPeriodMin(), 200.0);
+    // The unit's window is kept now: back on it, it is not followed.
+    model.SetBoxStyle(32920);
+    EXPECT_TRUE(model.FollowsEnd());
+    model.SetBoxStyle(32900);
+    EXPECT_FALSE(model.FollowsEnd());
+    EXPECT_EQ(model.ZoomPeriodMin(), 200.0);
+}
+
+TEST(PFigureViewModel, AStoredWindowIsNotFollowed)
+{
+    DovraField chart(QStringLiteral("P&F"));
+    {
+        PFigureViewModel model;
+        model.Bind(chart);
+        model.SetPeriodUnits(5);
+        model.SetBoxStyle(32900);
+    }
+    StyleItem(chart, "Day", "Traditional").SelectItem(QStringLiteral("ZoomPeriodMin")).r_data() = 150.0;
+    PFigureViewModel model;
+    model.Bind(chart);
+    model.SetPeriodUnits(5);
+    model.SetBoxStyle(32900);
+    EXPECT_FALSE(model.FollowsEnd());
+    model.SetValueLimits(100.0, 600.0, 10.0, 80.0);
+    model.SetVisibleCells(40, 20);
+    model.SyncPeriod();
+    EXPECT_EQ(model.ZoomPeriodMin(), 150.0);
+}
+
+struct ShowBoxesCase
+{
+    const char* name;
+    double low, high;
+    double start;   // worked out by hand for 20 rows over boxes 0..100
+};
+
+class ShowBoxesTable : public testing::TestWithParam<ShowBoxesCase>
+{};
+
+TEST_P(ShowBoxesTable, Start)
+{
+    const ShowBoxesCase& c = GetParam();
+    DovraField chart(QStringLiteral("P&F"));
+    PFigureViewModel model;
+    model.Bind(chart);
+    model.SetPeriodUnits(5);
+    model.SetBoxStyle(32900);
+    model.SetValueLimits(0.0, 500.0, 0.0, 100.0);
+    model.SetVisibleCells(40, 20);
+    model.SetZoomPRangeMin(7.0);
+    model.ShowBoxes(c.low, c.high);
+    model.SyncRange();
+    EXPECT_EQ(model.ZoomPRangeMin(), c.start);
+}
+
+INSTANTIATE_TEST_SUITE_P(PFigureViewModel, ShowBoxesTable,
+    testing::Values(
+        // 11 boxes in 20 rows: 9 rows left, 4 below (floor of 4.5).
+        ShowBoxesCase{.name = "CentredWhenTheyFit", .low = 50.0, .high = 60.0, .start = 46.0},
+        ShowBoxesCase{.name = "ExactlyTheRows", .low = 50.0, .high = 69.0, .start = 50.0},
+        // 31 boxes: the highest 20 (60..79).
+        ShowBoxesCase{.name = "TheHighestWhenTooTall", .low = 49.0, .high = 79.0, .start = 60.0},
+        // Centring below the lowest box comes back to it.
+        ShowBoxesCase{.name = "NeverBelowTheLowest", .low = 1.0, .high = 3.0, .start = 0.0},
+        ShowBoxesCase{.name = "NoBoxesLeaveTheStart", .low = -INFINITY, .high = 3.0, .start = 7.0}),
+    [](const testing::TestParamInfo<ShowBoxesCase>& i) { return std::string(i.param.name); });

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace ExpertsTest;
 
 namespace {
@@ -228,4 +230,57 @@ TEST(ExpertsItems, DiskChangesNeverReplaceAnExistingFile)
     EXPECT_TRUE(QFileInfo(dir.filePath("folder")).isDir());
     EXPECT_TRUE(EA_RemoveFile(dir.filePath("d.pya")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("d.pya")));
+}
+
+// A link or special file in a mapped folder: listed only when it is, links
+// resolved, a regular file inside the map; every disk rule resolves the last
+// component too.
+TEST(ExpertsItems, LinksAndSpecialFilesAreListedOnlyWhenTheyResolveToAScriptInsideTheMap)
+{
+    QTemporaryDir dir, outside;
+    PutFile(dir.filePath("real.pya"), "r");
+    PutFile(dir.filePath("sub/deep.pya"), "d");
+    PutFile(outside.filePath("victim.txt"), "precious");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("pipe.pya")).constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(outside.filePath("farpipe")).constData(), 0600), 0);
+    struct Case {
+        const char* name;       // the link's name in the map
+        QString target;
+        bool listed;
+        bool inside;            // resolved whole, it lies inside the map
+    } cases[] = {
+        {"out.pya", outside.filePath("victim.txt"), false, false},
+        {"tofifo.pya", outside.filePath("farpipe"), false, false},
+        {"infifo.pya", dir.filePath("pipe.pya"), false, true},
+        {"zero.pya", QStringLiteral("/dev/zero"), false, false},
+        {"null.pys", QStringLiteral("/dev/null"), false, false},
+        {"dangling.pya", dir.filePath("nothing.pya"), false, false},
+        {"alias.pya", dir.filePath("real.pya"), true, true},
+        {"deep.pyw", dir.filePath("sub/deep.pya"), true, true},
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(QFile::link(c.target, dir.filePath(c.name))) << c.name;
+    DovraField map(QStringLiteral("Charts"));
+    map.r_Attr().DeclareItem(EAKey::Map);
+    EA_FillFromDirectory(map, dir.path());
+    EXPECT_TRUE(map.SelectItem("real.pya"));
+    EXPECT_FALSE(map.SelectItem("pipe.pya")) << "a FIFO is no script";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!map.SelectItem(c.name).IsVoid(), c.listed);
+        EXPECT_EQ(EA_InsideDir(dir.filePath(c.name), dir.path()), c.inside);
+    }
+    // A folder below the map lists by the map's folder: a link to a sibling stays.
+    ASSERT_TRUE(QFile::link(dir.filePath("real.pya"), dir.filePath("sub/up.pya")));
+    ASSERT_TRUE(QFile::link(outside.filePath("victim.txt"), dir.filePath("sub/away.pya")));
+    DovraField folder(QStringLiteral("sub"));
+    folder.r_Attr().DeclareItem(EAKey::Folder);
+    EA_FillFromDirectory(folder, dir.filePath("sub"), EAOrder::GroupByType, dir.path());
+    EXPECT_TRUE(folder.SelectItem("up.pya"));
+    EXPECT_FALSE(folder.SelectItem("away.pya"));
+    EXPECT_EQ(EA_FillFromDirectory(folder, outside.path(), EAOrder::GroupByType, dir.path()), 0) << "a folder outside the map";
+    // Copying from a FIFO never waits on it.
+    EXPECT_FALSE(EA_CopyNoReplace(dir.filePath("pipe.pya"), dir.filePath("copy.pya")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("copy.pya")));
+    EXPECT_EQ(FileBytes(outside.filePath("victim.txt")), QByteArray("precious"));
 }

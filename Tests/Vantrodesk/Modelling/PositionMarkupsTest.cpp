@@ -87,6 +87,7 @@ TEST_F(PositionMarkups, TradesFromThePortfolioPaneAreBookedAndDrawnByTheirFilter
     // A buy of 600 with 600 booked is closed: drawn with BUY and CLOSED, not with OPEN.
     GraphLabelPositions* label = Label(m);
     ASSERT_TRUE(label);
+    *label->Setting("Positions") = DovraData(3u);   // the SELL-only mask of older charts
     label->OnLabelContextRange(ID_TradesBuy);
     label->OnLabelContextRange(ID_TradesOpen);
     view->Paint();
@@ -158,7 +159,11 @@ TEST_F(PositionMarkups, ModelledTradesFollowTheModellingPanesPublications)
     EXPECT_EQ(t.qty, 100.0);
     EXPECT_EQ(t.untPrc, 2.5);
 
-    // Drawn once OPEN is on; a delete through the markup empties it on the next publication.
+    // Under the mask 3 of older charts drawn once OPEN is on; a delete through the markup
+    // empties it on the next publication.
+    *Label(m)->Setting("Positions") = DovraData(3u);
+    view->Paint();
+    ASSERT_EQ(t.drawn, 0);
     Label(m)->OnLabelContextRange(ID_ModelTradesOpen);
     view->Paint();
     ASSERT_EQ(t.drawn, 1);

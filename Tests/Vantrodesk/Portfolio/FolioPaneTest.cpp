@@ -70,6 +70,19 @@ protected:
         pane->OnCmdMsg(UINT(id), nullptr);
         return true;
     }
+    // The sample account appended at `p`: shown in the tree, its contracts,
+    // bookings and payment whole, the store to be saved.
+    void ExpectWholeCopy(const QString& p)
+    {
+        const DovraField copy = Node(p);
+        ASSERT_TRUE(copy);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Item(p) != nullptr; }, 5000));
+        QString fault;
+        EXPECT_TRUE(FolioCheckBookings(copy[QStringLiteral("Transactions")], &fault)) << qPrintable(fault);
+        EXPECT_EQ(copy.SelectObject(QStringLiteral("Transactions\\Y2015\\B\\QtyBkd")).r_data().c_double(), 400);
+        EXPECT_TRUE(copy.SelectObject(QStringLiteral("Dividends\\Y2017\\0315-CBA")));
+        EXPECT_TRUE(pane->IsStoreModified());
+    }
     bool Enabled(QTreeWidgetItem* item, int id)
     {
         pane->TreeCtrl()->SelectItem(item);
@@ -495,7 +508,41 @@ TEST_F(FolioPane, ExportWritesTheChunkToTheChosenFileAndCancelWritesNothing)
     EXPECT_EQ(mgr->GetRoot().r_data().c_wstr(), QStringLiteral("WSFolio"));
     EXPECT_TRUE(mgr->GetRoot().SelectObject(QStringLiteral("Vdeskws\\Acc\\Transactions\\Y2017\\S1")));
     EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio")), WSFolioCmd::Export));
-    EXPECT_FALSE(Enabled(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Import));
+}
+
+// Import reads back what Export wrote: the exported account comes back whole
+// under the root beside the original; a chunk the paste rules refuse changes
+// nothing. Import is offered where a paste would go: the root and folders.
+TEST_F(FolioPane, ImportBringsAnExportedAccountBackWholeOrRefusesItWhole)
+{
+    AttachWithMarkups();
+    EXPECT_TRUE(Enabled(Item(QStringLiteral("Folio")), WSFolioCmd::Import));
+    EXPECT_TRUE(Enabled(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Import));
+    EXPECT_TRUE(Enabled(Item(kTrades + QStringLiteral("\\Y2017")), WSFolioCmd::Import));
+    EXPECT_FALSE(Enabled(Item(kTrades + QStringLiteral("\\Y2017\\A")), WSFolioCmd::Import));   // a record
+    const QString chunk = Path(QStringLiteral("Acc.Vdesk#Dataset"));
+    prompt.AnswerFile(chunk);
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), WSFolioCmd::Export));
+
+    prompt.AnswerFile(QString());   // Cancel: nothing read
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio")), WSFolioCmd::Import));
+    EXPECT_FALSE(Node(QStringLiteral("Folio\\Acc - Copy")));
+    prompt.AnswerFile(chunk);
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio")), WSFolioCmd::Import));
+    ExpectWholeCopy(QStringLiteral("Folio\\Acc - Copy"));
+
+    // The 2017 folder alone parts S1 from B (2015): refused, nothing written.
+    const QString split = Path(QStringLiteral("Y2017.Vdesk#Dataset"));
+    prompt.AnswerFile(split);
+    ASSERT_TRUE(Run(Item(kTrades + QStringLiteral("\\Y2017")), WSFolioCmd::Export));
+    const QByteArray before = Dovra_Serialise(pane->GetVantroMgr()->GetRoot());
+    capture->Clear();
+    prompt.AnswerFile(split);
+    ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc - Copy")), WSFolioCmd::Import));
+    ASSERT_EQ(capture->Count(), 1u);
+    EXPECT_TRUE(capture->Events()[0].GetMessage().contains(QStringLiteral("booked against contracts not pasted")));
+    EXPECT_EQ(capture->Events()[0].GetModule(), QStringLiteral("CWSFolioView::OnItemImport"));
+    EXPECT_EQ(Dovra_Serialise(pane->GetVantroMgr()->GetRoot()), before);
 }
 
 // The copies carry the folder's account name: a name the account dialog
@@ -539,13 +586,7 @@ TEST_F(FolioPane, CopyPasteOfFoldersKeepsContractsUniqueAndBooked)
     ASSERT_TRUE(Run(Item(QStringLiteral("Folio\\Acc")), ID_EDIT_COPY));
     EXPECT_FALSE(Enabled(Item(kTrades + QStringLiteral("\\Y2017\\A")), ID_EDIT_PASTE));
     ASSERT_TRUE(Run(Item(QStringLiteral("Folio")), ID_EDIT_PASTE));
-    const DovraField copy = Node(QStringLiteral("Folio\\Acc - Copy"));
-    ASSERT_TRUE(copy);
-    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Item(QStringLiteral("Folio\\Acc - Copy")) != nullptr; }, 5000));
-    QString fault;
-    EXPECT_TRUE(FolioCheckBookings(copy[QStringLiteral("Transactions")], &fault)) << qPrintable(fault);
-    EXPECT_EQ(copy.SelectObject(QStringLiteral("Transactions\\Y2015\\B\\QtyBkd")).r_data().c_double(), 400);
-    EXPECT_TRUE(pane->IsStoreModified());
+    ExpectWholeCopy(QStringLiteral("Folio\\Acc - Copy"));
 
     Post(*a, a->Request("WSFolioTradeReg", "TradesPath", QStringLiteral("Folio\\Acc - Copy\\Transactions")));
     EXPECT_EQ(a->Names(), (QStringList{"S1", "A", "B"}));

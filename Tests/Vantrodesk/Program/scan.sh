@@ -1,7 +1,11 @@
 # The sample scan as a user runs it, on the real program (sourced by under-x.sh,
-# whose helpers it uses): "Sample scan" double-clicked in the Workspace Explorer,
-# Run Auto chosen from the scan window's context menu (right button, then a click),
-# the run waited for, the first result double-clicked to open its chart. The
+# whose helpers it uses): "Sample scan" double-clicked in the Workspace Explorer
+# (the ribbon then shows the "Scan" tab), a click in the result list (the
+# property window then shows the scan and its brushes), the list's context menu
+# opened and closed, Run Auto chosen from the ribbon's "Scan" tab, the run waited
+# for (each listed row shows the last close, the days the trend held and both
+# means, checked against the store's files), the first result double-clicked to
+# open its chart. The
 # program tells where its items are and what its scan window shows through a
 # script of steps (VANTRODESK_SCRIPT: explorer and scan steps); the input is real
 # X input (xdotool). The selection is checked against scan-check.py, which works
@@ -35,9 +39,12 @@ scan open
 scan locate $work/scan.list
 scan report $work/scan.0
 wait $work/go.2
+properties $work/scan.props
+scan ribbon $work/scan.ribbon
+wait $work/go.3
 scan end
 scan report $work/scan.1
-wait $work/go.3
+wait $work/go.4
 STEPS
   VANTRODESK_SCRIPT=$steps VANTRODESK_CHART_REPORT=$chart "$program" "$workspace" > "$out" 2> "$work/stderr.1" &
   pid=$!
@@ -55,20 +62,46 @@ STEPS
   expect "nothing scanned yet: $(value scan "$work/scan.0"), $(value rows "$work/scan.0") rows" \
     [ "$(value scan "$work/scan.0")" = "Scan 0" -a "$(value rows "$work/scan.0")" = 0 ]
   expect "opening the workspace and the scan ran no script" not test -e "$marker"
+  expect "the ribbon shows the scan's tab: '$(value ribbon "$work/scan.0")'" [ "$(value ribbon "$work/scan.0")" = Scan ]
 
-  # Run Auto: the context menu of the result list's empty part, its entry clicked
-  # where the program says the shown menu has it.
+  # A click in the result list's empty part: the property window shows the scan.
+  # Then its context menu, shown with "Run Auto" where the program says, closed again.
   read -r x y < "$work/scan.list"
   xdotool mousemove "$x" "$y"
   sleep 0.2
+  xdotool click 1
+  sleep 0.3
   xdotool click 3
   for _ in $(seq 1 100); do [ -s "$work/scan.list.menu" ] && break; sleep 0.1; done
   expect "the context menu shown" [ -s "$work/scan.list.menu" ]
-  read -r x y < "$work/scan.list.menu"
+  xdotool key Escape
+  sleep 0.2
+  touch "$work/go.2"
+  expect "the property window written" scan_wait_line "$out" "script: ok properties $work/scan.props"
+  local row
+  while IFS= read -r row; do
+    expect "property row '$row'" grep -qxF -- "$row" "$work/scan.props"
+  done <<ROWS
+Python Scan=
+Name=Sample scan
+Dataset Path=$market
+Scanner Path=SampleAdvisors\Sample scripts\Mean20over50.pys
+Cosmetics - Background=
+Inner BackGround Brush=Solid, #000000, alpha 40, off
+Outer BackGround Brush=Solid, #000000, alpha 40, off
+Cosmetics - Shades=
+Bullish Shades Brush=Solid, #00FF00, alpha 20
+Buy Brush=Solid, #00C000, alpha 20
+ROWS
+
+  # Run Auto from the ribbon's "Scan" tab, where the program says the button is.
+  expect "the ribbon's Run Auto located" scan_wait_line "$out" "script: ok scan ribbon $work/scan.ribbon"
+  expect "the ribbon's current tab '$(head -n 1 "$work/scan.ribbon")'" [ "$(head -n 1 "$work/scan.ribbon")" = Scan ]
+  read -r x y <<< "$(sed -n 2p "$work/scan.ribbon")"
   xdotool mousemove "$x" "$y"
   sleep 0.2
   xdotool click 1
-  touch "$work/go.2"
+  touch "$work/go.3"
   expect "the run ended and described" scan_wait_line "$out" "script: ok scan report $work/scan.1"
   r=$work/scan.1
   expect "status pane '$(value scan "$r")' for $sets data sets" [ "$(value scan "$r")" = "Scan $sets" ]
@@ -80,6 +113,8 @@ STEPS
   expect "the walk ended, no run failed" [ "$(value position "$r")" = -1 -a "$(value failed "$r")" = 0 ]
   expect "the script ran once per data set ($(wc -l < "$marker" 2>/dev/null || echo 0) runs)" \
     [ "$(wc -l < "$marker" 2>/dev/null || echo 0)" -eq "$sets" ]
+  expect "the list's columns: '$(value columns "$r")'" [ "$(value columns "$r")" = "StockCode|OHLCv Chart|Price|CTA|Comments" ]
+  expect "every row's price, days and means as the store's files say" /usr/bin/python3 "$here/scan-check.py" "$store" "$market" "$r"
 
   # View Scan Chart: a double click on the first result opens its chart.
   read -r x y <<< "$(value first_row "$r")"
@@ -88,7 +123,7 @@ STEPS
     sleep 0.2
     xdotool click --repeat 2 --delay 120 1
   fi
-  touch "$work/go.3"
+  touch "$work/go.4"
   for _ in $(seq 1 300); do [ -s "$chart" ] && break; sleep 0.1; done
   expect "the first result's chart opened: code '$(value code "$chart")'" [ "$(value code "$chart")" = "${codes%%,*}" ]
   expect "candles drawn in it ($(value candles "$chart"))" [ "$(value candles "$chart")" -ge 20 ]

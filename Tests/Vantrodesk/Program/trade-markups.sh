@@ -6,7 +6,8 @@
 #     new portfolio with an account and adds the file's trades (Bulk Additions),
 #     saves both. On the chart: Markups > Trade Positions as its menu posts it, the
 #     data-item picker answered with keys (the portfolio, its transactions folder),
-#     the markup label's BUY, OPEN and PENDING entries switched on as its menu does.
+#     a new markup draws every buy and sell; the label's BUY entry switched off and on
+#     again as its menu does.
 #     The painted view shows one box per trade, inked, inside the plot, centred on
 #     its date's bar, buys below and the sell above; saved at close.
 #  2. Reopened: the markup comes back from the workspace, subscribes to the
@@ -59,8 +60,7 @@ wait $work/tm.folio
 chart 33025
 wait $work/tm.picked
 label Acc 32997
-label Acc 32994
-label Acc 33000
+label Acc 32997
 drawn $r1
 EOF
   VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$r0 VANTRODESK_CHART_STEPS=$steps VANTRODESK_SCRIPT=$script \

@@ -12,7 +12,12 @@
 #include "WSScriptMaps.h"
 
 #include <QFile>
+#include <functional>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace ZQTest;
 
@@ -186,6 +191,68 @@ TEST_F(ScanDoc, ABrokenPageFileIsReportedSkippedAndNeverWritten)
     EXPECT_EQ(e.GetAdvice().size(), 2);
     m_store->Save();
     EXPECT_EQ(ReadFile(broken), QByteArray("not a page file"));
+}
+
+// A page file that goes away or changes into something unreadable while the
+// scan runs (after its set-up, before its step) is reported and skipped; it never
+// pages in as an empty data set, never makes the step wait (a FIFO), and nothing
+// is written in its place. The walk runs in a child with an alarm, so a step
+// that waits fails the test instead of hanging it.
+TEST_F(ScanDoc, APageFileLostDuringTheScanIsReportedAndSkipped)
+{
+    const QString page = PageFile(QStringLiteral("F1.Vdeskfolder/DEF.VdeskOHLCvs"));
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        const char* reported;   // the start of the step's report
+    } cases[] = {
+        {"deleted", [&] { ASSERT_TRUE(QFile::remove(page)); }, "Dataset page file is missing"},
+        {"a FIFO", [&] {
+             ASSERT_TRUE(QFile::remove(page));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
+         }, "Dataset page file cannot be loaded"},
+        {"a link to /dev/zero", [&] {
+             ASSERT_TRUE(QFile::remove(page));
+             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), page));
+         }, "Dataset page file cannot be loaded"},
+    };
+    const QByteArray good = ReadFile(page);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(page);
+        WriteFile(page, good);
+        Reopen();
+        // A document of its own per store: a document never outlives its store.
+        CWSAdvisorScanDoc doc{nullptr};
+        doc.SetNode(m_scan);
+        ASSERT_EQ(doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+        c.spoil();
+        std::fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::alarm(10);
+            QelpeventCapture reports;
+            QStringList names;
+            DovraField set;
+            while (doc.GetNextScanDataset(set) > 0)
+                names << set.GetName();
+            const bool walked = names == QStringList{"ABC", "GHI", "JKL"} && doc.SkippedCount() == 1;
+            const bool reported = reports.Count() == 1u
+                                  && reports.Events().front().GetMessage().startsWith(QString::fromLatin1(c.reported)
+                                                                                      + QStringLiteral("\nPrices\\Land1\\XYZ\\F1\\DEF"));
+            if (reports.Count() > 0)
+                std::fprintf(stderr, "%s\n", qPrintable(reports.Events().front().GetMessage()));
+            m_store->Save();
+            ::_exit(walked && reported ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "the step waited on the page file (signal " << WTERMSIG(status) << ")";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        struct stat st;
+        const bool present = ::lstat(QFile::encodeName(page).constData(), &st) == 0;
+        EXPECT_EQ(present, QString(c.name) != "deleted") << "nothing is written in the lost file's place";
+    }
 }
 
 TEST_F(ScanDoc, SetUpFailuresNameTheStoreOrThePath)

@@ -2,12 +2,17 @@
 // panes and result rows, a selection that does not carry over to later stocks,
 // chart columns recorded once before "Comments", View Scan Chart reusing its node,
 // the look-back and reference-date rules, Pause and Rewind (also while a step
-// runs), and a failing script under Run Auto reported once.
+// runs), a failing script under Run Auto reported once, the summaries a script
+// sets shown for its own stock only, and the view's property list with its brush
+// edits through the real property window.
 #include "CWSAdvisorScanView.h"
+#include "ScanListCells.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
+#include "CQelpropertiesWnd.h"
 #include "ChartKinds.h"
+#include "DovrauiRecords.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
@@ -26,6 +31,9 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QTest>
+#include <QUuid>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace ZQTest;
@@ -301,6 +309,204 @@ TEST_F(ScanView, OpeningRunsNothingAndAnUnmappedScriptIsRefused)
     v.OnBtnEAdvisorRewind();
     ASSERT_TRUE(StepAndWait());
     EXPECT_TRUE(QFile::exists(marker));
+}
+
+TEST_F(ScanView, SummariesAndCommentsBelongToTheStockTheScriptSetThemFor)
+{
+    Script("import QzRoot, QzScanner, QzChart, QzSeries\n"
+           "h = QzRoot.CScannerOpen('this')\n"
+           "QzScanner.Prerequisites(h, 'OHLCv')\n"
+           "price = QzChart.DSeriesOpen(QzScanner.ChartOpen(h, 'OHLCv'), 'OHLC')\n"
+           "code = QzScanner.StockCode(h)\n"
+           "if code == 'ABC':\n"
+           "    QzSeries.Setenvar_s(price, 'Summary', 'abc only')\n"
+           "    QzScanner.Setenvar_s(h, 'Comments', 'first')\n"
+           "QzScanner.ES_Selected(h, 1)\n");
+    CWSAdvisorScanView& v = Open();
+    ASSERT_TRUE(AutoToEnd());
+    ASSERT_EQ(v.ListedCodes(), (QStringList{"ABC", "DEF", "GHI"}));
+    EXPECT_EQ(ScanListCell(v, 0, QStringLiteral("\nPrice")), QStringLiteral("abc only"));
+    EXPECT_EQ(ScanListCell(v, 0, QStringLiteral("Comments")), QStringLiteral("first"));
+    // The later stocks' script set nothing: their cells stay empty.
+    for (int row : {1, 2}) {
+        EXPECT_EQ(ScanListCell(v, row, QStringLiteral("\nPrice")), QString()) << row;
+        EXPECT_EQ(ScanListCell(v, row, QStringLiteral("Comments")), QString()) << row;
+    }
+}
+
+// Little-endian 32-bit words, as a stored brush record lays them out.
+QByteArray Words(std::initializer_list<quint32> values)
+{
+    QByteArray out;
+    for (quint32 v : values) {
+        char b[4];
+        std::memcpy(b, &v, 4);
+        out.append(b, 4);
+    }
+    return out;
+}
+
+// The application's property window for one test.
+class PropsWindow
+{
+public:
+    PropsWindow() : m_previous(CQelpropertiesWnd::GetDefaultWnd()) { CQelpropertiesWnd::SetDefaultWnd(&wnd); }
+    ~PropsWindow() { CQelpropertiesWnd::SetDefaultWnd(m_previous); }
+    QString Value(const char* title) const
+    {
+        const CMFCPropertyGridProperty* row = wnd.FindRow(QString::fromLatin1(title));
+        return row ? row->GetValueText() : QStringLiteral("<no row>");
+    }
+    CQelpropertiesWnd wnd;
+
+private:
+    CQelpropertiesWnd* m_previous;
+};
+
+DovraField ViewState(const DovraField& scan)
+{
+    return scan.r_Attr().SelectItem(QStringLiteral("CVantroOHLCvView"));
+}
+
+TEST_F(ScanView, AClickShowsTheScanAndItsBrushesInThePropertyWindow)
+{
+    Script(kSelectFirstOnce);
+    m_scan.r_Attr().DeclareItem(QStringLiteral("Description"), DovraData(QStringLiteral("Rising stocks")));
+    CWSAdvisorScanView& v = Open();
+    PropsWindow props;
+    ASSERT_TRUE(props.wnd.GetTopRows().isEmpty());
+    QTest::mouseClick(v.ResultList()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(props.wnd.IsPropList(v.PropertiesGuid()));
+    EXPECT_EQ(props.wnd.GetComboTag(), QStringLiteral("Python Scanner"));
+    QStringList tops;
+    for (const CMFCPropertyGridProperty* row : props.wnd.GetTopRows())
+        tops << row->GetName();
+    EXPECT_EQ(tops, (QStringList{"Python Scan", "Cosmetics - Background", "Cosmetics - Shades"}));
+
+    // The scan node's texts, read-only; a text the node lacks has no row.
+    const struct {
+        const char* title;
+        const char* value;
+    } texts[] = {
+        {"Name", "My scan"},
+        {"Description", "Rising stocks"},
+        {"Dataset Path", "Prices\\Land1\\XYZ"},
+        {"Scanner Path", "Experts\\scan.pys"},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(props.Value(t.title), QString::fromLatin1(t.value)) << t.title;
+        const CMFCPropertyGridProperty* row = props.wnd.FindRow(QString::fromLatin1(t.title));
+        EXPECT_TRUE(row && !row->IsEditable()) << t.title;
+    }
+    EXPECT_EQ(props.wnd.FindRow(QStringLiteral("Python Script")), nullptr);
+
+    // The brushes with their defaults (COLORREF 0x00BBGGRR shown as #RRGGBB),
+    // stored in the scan node's view state.
+    const struct {
+        const char* caption;
+        const char* key;
+        quint32 colour;
+        const char* shown;
+    } shades[] = {
+        {"Bullish Shades Brush", "BrushBullish", 0x00FF00, "Solid, #00FF00, alpha 20"},
+        {"Over Bought Brush", "BrushOBought", 0x0000FF, "Solid, #FF0000, alpha 20"},
+        {"Sell Brush", "BrushSell", 0x0000FF, "Solid, #FF0000, alpha 20"},
+        {"Bearish Shades Brush", "BrushBearish", 0x3399FF, "Solid, #FF9933, alpha 20"},
+        {"Over Sold Brush", "BrushOSold", 0xCC0099, "Solid, #9900CC, alpha 20"},
+        {"Buy Brush", "BrushBuy", 0x00C000, "Solid, #00C000, alpha 20"},
+    };
+    const CMFCPropertyGridProperty* shadesRow = props.wnd.FindRow(QStringLiteral("Cosmetics - Shades"));
+    ASSERT_NE(shadesRow, nullptr);
+    ASSERT_EQ(shadesRow->GetSubItemsCount(), 6);
+    const DovraField brushes = ViewState(m_scan).r_Attr().SelectItem(QStringLiteral("Brushes"));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(shadesRow->GetSubItem(i)->GetName(), QString::fromLatin1(shades[i].caption));
+        EXPECT_EQ(shadesRow->GetSubItem(i)->GetValueText(), QString::fromLatin1(shades[i].shown)) << shades[i].key;
+        // style solid, colour, hatch 3, alpha 20, filled, reserved
+        EXPECT_EQ(brushes.SelectItem(QString::fromLatin1(shades[i].key)).r_data().c_blob(),
+                  Words({0, shades[i].colour, 3, 20, 1, 0}))
+            << shades[i].key;
+    }
+    const CMFCPropertyGridProperty* background = props.wnd.FindRow(QStringLiteral("Cosmetics - Background"));
+    ASSERT_NE(background, nullptr);
+    ASSERT_EQ(background->GetSubItemsCount(), 2);
+    EXPECT_EQ(background->GetSubItem(0)->GetName(), QStringLiteral("Inner BackGround Brush"));
+    EXPECT_EQ(background->GetSubItem(1)->GetName(), QStringLiteral("Outer BackGround Brush"));
+    const DovraField form = ViewState(m_scan).r_Attr().SelectItem(QStringLiteral("Globals")).SelectItem(QStringLiteral("GraphForm"));
+    for (const char* key : {"IBGBrush", "OBGBrush"})
+        EXPECT_EQ(form.SelectItem(QString::fromLatin1(key)).r_data().c_blob(), QByteArray(24, '\0')) << key;
+
+    // A script set on the view shows its file at once in the list shown.
+    v.OnAppSetScanPythonScript(QStringLiteral("Experts\\scan.pys"));
+    EXPECT_EQ(props.Value("Python Script"), m_scripts.filePath(QStringLiteral("scan.pys")));
+    EXPECT_TRUE(props.wnd.IsPropList(v.PropertiesGuid()));
+
+    // A second click keeps the list as it is shown; the view's end empties the window.
+    const CMFCPropertyGridProperty* name = props.wnd.FindRow(QStringLiteral("Name"));
+    QTest::mouseClick(v.ResultList()->viewport(), Qt::LeftButton);
+    EXPECT_EQ(props.wnd.FindRow(QStringLiteral("Name")), name);
+    m_view.reset();
+    EXPECT_TRUE(props.wnd.GetTopRows().isEmpty());
+}
+
+TEST_F(ScanView, BrushEditsReachTheScanNodeTheChartsAndTheNextOpening)
+{
+    Script(kSelectFirstOnce);
+    CWSAdvisorScanView& v = Open();
+    PropsWindow props;
+    // The properties command (no ribbon button; the view's own number).
+    ASSERT_TRUE(v.OnCommand(ScanCmd::ScanProperties));
+    ASSERT_TRUE(props.wnd.IsPropList(v.PropertiesGuid()));
+    CMFCPropertyGridProperty* inner = props.wnd.FindRow(QStringLiteral("Inner BackGround Brush"));
+    CMFCPropertyGridProperty* outer = props.wnd.FindRow(QStringLiteral("Outer BackGround Brush"));
+    CMFCPropertyGridProperty* buy = props.wnd.FindRow(QStringLiteral("Buy Brush"));
+    ASSERT_TRUE(inner && outer && buy);
+    const QColor listBase = v.ResultList()->viewport()->palette().color(QPalette::Base);
+    ASSERT_TRUE(inner->FindSubItem(QStringLiteral("Colour"))->SetValueText(QStringLiteral("#102030")));
+    ASSERT_TRUE(inner->FindSubItem(QStringLiteral("Enabled"))->SetValue(true));
+    ASSERT_TRUE(outer->FindSubItem(QStringLiteral("Colour"))->SetValueText(QStringLiteral("#405060")));
+    ASSERT_TRUE(outer->FindSubItem(QStringLiteral("Alpha"))->SetValue(255));
+    ASSERT_TRUE(outer->FindSubItem(QStringLiteral("Enabled"))->SetValue(true));
+    ASSERT_TRUE(buy->FindSubItem(QStringLiteral("Colour"))->SetValueText(QStringLiteral("#0A0B0C")));
+
+    // The rows wrote the scan node's items.
+    const DovraField form = ViewState(m_scan).r_Attr().SelectItem(QStringLiteral("Globals")).SelectItem(QStringLiteral("GraphForm"));
+    const QByteArray innerBrush = Words({0, 0x302010, 0, 0, 1, 0});
+    EXPECT_EQ(form.SelectItem(QStringLiteral("IBGBrush")).r_data().c_blob(), innerBrush);
+    EXPECT_EQ(form.SelectItem(QStringLiteral("OBGBrush")).r_data().c_blob(), Words({0, 0x605040, 0, 255, 1, 0}));
+    const DovraField brushes = ViewState(m_scan).r_Attr().SelectItem(QStringLiteral("Brushes"));
+    EXPECT_EQ(brushes.SelectItem(QStringLiteral("BrushBuy")).r_data().c_blob(), Words({0, 0x0C0B0A, 3, 20, 1, 0}));
+
+    // The edits travel to the view through the window's sink: painted once delivered.
+    EXPECT_EQ(v.ResultList()->viewport()->palette().color(QPalette::Base), listBase);
+    const QColor innerShown(0x10, 0x20, 0x30, 40);   // alpha 0 draws as 40
+    ASSERT_TRUE(Until([&] { return v.ResultList()->viewport()->palette().color(QPalette::Base) == innerShown; }, 5000));
+    const QLabel* heading = v.findChild<QLabel*>(QStringLiteral("ScanHeading"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_TRUE(heading->autoFillBackground());
+    EXPECT_EQ(heading->palette().color(QPalette::Window), QColor(0x40, 0x50, 0x60));
+
+    // An edit of another list is not this view's.
+    DovraField foreign(QStringLiteral("IBGBrush"), DovrauiRecord_ToData(LOGBRUSHcrx{}));
+    WPARAM w = 0;
+    LPARAM l = 0;
+    Qelprops_GUIDToParams(QUuid::createUuid(), w, l);
+    EXPECT_EQ(v.On_VantroProperties(&foreign, w, l), 0);
+
+    // The stack's charts paint their panes with the same background items.
+    ASSERT_TRUE(StepAndWait());
+    ChartCtrl* chart = v.Stack().GetHeadChartCtrl();
+    ASSERT_TRUE(chart && chart->GetGraphForm());
+    EXPECT_EQ(chart->GetGraphForm()->r_GridPropsGlobal().SelectItem(QStringLiteral("GraphForm")).SelectItem(QStringLiteral("IBGBrush")).r_data().c_blob(),
+              innerBrush);
+
+    // Opened again on the same node, the view keeps what the user chose.
+    m_view.reset();
+    CWSAdvisorScanView& again = Open();
+    EXPECT_EQ(brushes.SelectItem(QStringLiteral("BrushBuy")).r_data().c_blob(), Words({0, 0x0C0B0A, 3, 20, 1, 0}));
+    EXPECT_EQ(again.BrushItem(QStringLiteral("BrushBuy")).r_data().c_blob(), Words({0, 0x0C0B0A, 3, 20, 1, 0}));
+    EXPECT_EQ(form.SelectItem(QStringLiteral("IBGBrush")).r_data().c_blob(), innerBrush);
+    EXPECT_EQ(again.ResultList()->viewport()->palette().color(QPalette::Base), innerShown);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // script resolved through the workspace's map list and passing the mapped-script
 // rule, and run by a scan over data sets whose means were worked out by hand.
 #include "CWSAdvisorScanView.h"
+#include "ScanListCells.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
@@ -125,6 +126,25 @@ TEST_F(SampleScan, SelectsTheStocksWhose20DayMeanIsAboveTheir50DayMean)
     EXPECT_EQ(m_view->FailedCount(), 0);
     EXPECT_EQ(m_view->ScannedCount(), 5);
     EXPECT_EQ(m_view->ListedCodes(), (QStringList{QStringLiteral("ABC"), QStringLiteral("TOP")}));
+
+    // Each row shows what the script found for its stock: the last close, the
+    // days in a row the 20-day mean was above the 50-day one (both rise from the
+    // 50th close on: days 50..60, 11 days) and the two means.
+    const struct {
+        const char* price;
+        const char* cta;
+        const char* comments;
+    } rows[] = {
+        {"60.00", "up 11 days", "mean close of 20 days 50.50, of 50 days 35.50"},
+        // TOP: 9 then 10 from day 41; on day 50 the means are 9.5 and 9.2, on day
+        // 60 10 and (30 x 9 + 20 x 10) / 50 = 9.4.
+        {"10.00", "up 11 days", "mean close of 20 days 10.00, of 50 days 9.40"},
+    };
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("\nPrice")), QString::fromLatin1(rows[r].price)) << r;
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("\nCTA")), QString::fromLatin1(rows[r].cta)) << r;
+        EXPECT_EQ(ScanListCell(*m_view, r, QStringLiteral("Comments")), QString::fromLatin1(rows[r].comments)) << r;
+    }
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <memory>
 #include <random>
 
@@ -299,6 +300,71 @@ TEST_F(ScriptEditor, TheEditorShowsOnlyItsOwnScriptAndRefusesUnknownPaths)
     m_item.r_data() = m_dir.filePath(QStringLiteral("missing.pya"));
     EXPECT_FALSE(other.OpenDocument(DocPath()));
     EXPECT_EQ(capture.Count(), 3u);
+}
+
+// A script of a map whose file is a link: opened only when the link leads
+// inside the mapped folder; a save writes the file the link led to when it was
+// checked and never writes through a link that now leads out.
+TEST_F(ScriptEditor, AScriptLinkOutOfItsMapIsNeitherOpenedNorWrittenThrough)
+{
+    VantroScriptedPrompt prompt;
+    VantroPromptScope scope(prompt);
+    const QString mapped = m_dir.filePath(QStringLiteral("mapped"));
+    ASSERT_TRUE(QDir().mkpath(mapped));
+    const QString victim = m_dir.filePath(QStringLiteral("victim.txt"));   // beside the map, not in it
+    WriteAll(victim, "precious\n");
+    const QString real = mapped + QStringLiteral("/real.pya");
+    WriteAll(real, "r\n");
+    DovraField map = m_map->GetRoot().DeclareItem(QStringLiteral("Charts"));
+    map.r_Attr().DeclareItem(QStringLiteral("$EAMap"));
+    map.r_data() = mapped;
+    DovraField script = map.DeclareItem(QStringLiteral("x.pya"));
+    script.r_Attr().DeclareItem(QStringLiteral("$Script"));
+    const QString link = mapped + QStringLiteral("/x.pya");
+    const QString doc = DocOpenPath(WPARAM(reinterpret_cast<quintptr>(m_map.get())), LPARAM(script.GetQelpos()));
+    script.r_data() = link;
+
+    struct Case {
+        const char* name;
+        QString target;
+        bool opens;
+    } cases[] = {
+        {"a link out of the map", victim, false},
+        {"a link to a FIFO in the map", mapped + QStringLiteral("/pipe.pya"), false},
+        {"a link to /dev/zero", QStringLiteral("/dev/zero"), false},
+        {"a link inside the map", real, true},
+    };
+    ASSERT_EQ(::mkfifo(QFile::encodeName(mapped + QStringLiteral("/pipe.pya")).constData(), 0600), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(link);
+        ASSERT_TRUE(QFile::link(c.target, link));
+        QelpeventCapture capture;
+        m_view = std::make_unique<VantroScriptView>();
+        EXPECT_EQ(m_view->OpenDocument(doc), c.opens);
+        EXPECT_EQ(capture.Count(), c.opens ? 0u : 1u);
+    }
+    // Opened through the inside link: the save writes the file it leads to.
+    m_view->show();
+    m_view->Editor()->setFocus();
+    Type(QStringLiteral("#"));
+    CtrlS();
+    EXPECT_EQ(ReadAll(real), QByteArray("#r\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    // The link turned to lead out while the editor is open: the save is refused.
+    ASSERT_TRUE(QFile::remove(link));
+    ASSERT_TRUE(QFile::link(victim, link));
+    Type(QStringLiteral("!"));
+    QelpeventCapture capture;
+    prompt.AnswerMessage(IDYES);   // "changed on disk": write anyway
+    CtrlS();
+    EXPECT_EQ(capture.Count(), 1u);
+    EXPECT_TRUE(m_view->Doc().IsModified());
+    EXPECT_EQ(ReadAll(victim), QByteArray("precious\n"));
+    EXPECT_EQ(ReadAll(real), QByteArray("#r\n"));
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join(QLatin1Char('\n')).toStdString();
 }
 
 // The child half of the killed-save test: saves two different texts in turn, as

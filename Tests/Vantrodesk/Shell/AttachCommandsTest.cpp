@@ -2,6 +2,7 @@
 // ribbon: its New button makes a store with the kind's marker and shows its pane;
 // its Attach button brings that store back into another workspace.
 #include "CWSExplorerView.h"
+#include "ModalDriver.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -106,7 +107,7 @@ protected:
         return GetParam().folder ? QDir(store).filePath(QStringLiteral("Vdeskzqs.Vdeskroot")) : store;
     }
     // The one pane of the kind holds the store, is listed and shows beside the explorer.
-    void ExpectShownPaneHolding(const QString& store)
+    void ExpectShownPaneHolding(const QString& store, bool besideExplorer = true)
     {
         const QList<CWSExplorerView*> panes = PanesOfKind();
         ASSERT_EQ(panes.size(), 1);
@@ -114,7 +115,8 @@ protected:
         EXPECT_NE(pane->GetVantroMgr(), nullptr);
         EXPECT_EQ(QFileInfo(pane->StoreFilename()).absoluteFilePath(), QFileInfo(RootFile(store)).absoluteFilePath());
         EXPECT_TRUE(pane->isVisible());
-        EXPECT_TRUE(app->MainFrame()->tabifiedDockWidgets(app->MainFrame()->WorkspaceWnd()).contains(pane));
+        if (besideExplorer)
+            EXPECT_TRUE(app->MainFrame()->tabifiedDockWidgets(app->MainFrame()->WorkspaceWnd()).contains(pane));
         EXPECT_GT(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(GetParam().listItem), store), 0);
     }
 };
@@ -157,6 +159,56 @@ TEST_P(AttachCommands, NewMakesTheStoreAndAttachBringsItBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, AttachCommands, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<AttachKind>& info) { return std::string(info.param.name); });
+
+// New through the real chooser (Qt's own, headless), as a user makes a store:
+// the name typed without its extension does not exist yet, and is taken.
+class NewThroughTheChooser : public AttachCommands
+{
+};
+
+TEST_P(NewThroughTheChooser, TakesATypedNameThatDoesNotExistYet)
+{
+    const AttachKind& kind = GetParam();
+    Start();
+    app->MainFrame()->Panes()->ShiftDown = [] { return false; };
+    NewWorkspace(QStringLiteral("First.Vdeskws"));
+    const QString store = Path(QString::fromLatin1(kind.store));
+    ASSERT_FALSE(QFileInfo::exists(store));
+    app->MainFrame()->UpdateCommandUI();
+    QAction* button = AttachmentsButton(kind.newId);
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    {
+        VantroWidgetPrompt shown(true);
+        VantroPromptScope scope(shown);
+        VantroTest::ModalDriver user(QFileInfo(store).completeBaseName(), QMessageBox::No);
+        // The chooser starts in the program's folder: the user types the full path's folder first.
+        user.typedPrefix = QFileInfo(store).absolutePath() + QLatin1Char('/');
+        button->trigger();
+        Pump();
+        EXPECT_FALSE(user.timedOut);
+        EXPECT_EQ(user.choosers, QStringList{QString::fromLatin1(kind.newTitle)});
+        EXPECT_TRUE(user.questions.isEmpty()) << qPrintable(user.questions.join('|'));
+    }
+    EXPECT_TRUE(QFileInfo::exists(store));
+    ExpectShownPaneHolding(store, kind.newId != ID_FILE_NEW_WSADVISOR);   // the map docks on the right
+    {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(store, VantroMgr::ModeOpen));
+        ASSERT_TRUE(mgr);
+        EXPECT_TRUE(mgr->GetRoot().r_Attr().Exists(QString::fromLatin1(kind.marker)));
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+const AttachKind kFileKinds[] = {
+    kKinds[1], kKinds[2], kKinds[3], kKinds[4], kKinds[5],
+    {.name = "AdvisorMap", .listItem = "WSAdvisor", .newId = ID_FILE_NEW_WSADVISOR, .attachId = ID_FILE_OPEN_WSADVISOR,
+     .store = "Scripts.Vdeskpye", .folder = false, .marker = "$WSAdvisors",
+     .newTitle = "New Advisors Map Name", .attachTitle = "Open Advisors"},
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryFileKind, NewThroughTheChooser, ::testing::ValuesIn(kFileKinds),
                          [](const ::testing::TestParamInfo<AttachKind>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -53,6 +53,72 @@ TEST_F(Frame, RibbonContextShowsAndHidesCategories)
     EXPECT_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
 }
 
+// Whichever window becomes active, its kind's category is shown and current,
+// whatever the category shown before and whatever the window reported itself; a
+// kind without a category leaves the current tab. Each row is one window,
+// activated in this order after all are open.
+TEST_F(Frame, TheActiveWindowsCategoryIsTheCurrentTabForEveryKind)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    const struct {
+        const char* name;
+        VantroTemplate kind;
+        const char* category;   // null: none of its own
+    } windows[] = {
+        {"point-and-figure chart", VantroTemplate::PFigureChart, "Point Figure Charts"},
+        {"price chart", VantroTemplate::PriceChart, "OHLCvs Charts"},
+        {"scan", VantroTemplate::Scan, "Scan"},
+        {"script editor", VantroTemplate::Script, nullptr},
+        {"trade list", VantroTemplate::FolioTrans, "Portfolio"},
+        {"price chart of a scan", VantroTemplate::ScanChart, "OHLCvs Charts"},
+        {"web page", VantroTemplate::WebPage, nullptr},
+        {"dividend list", VantroTemplate::FolioDivns, "Portfolio"},
+        {"data-set list", VantroTemplate::DataSetList, nullptr},
+        {"second point-and-figure chart", VantroTemplate::PFigureChart, "Point Figure Charts"},
+        {"scan again", VantroTemplate::Scan, "Scan"},
+        {"price chart again", VantroTemplate::PriceChart, "OHLCvs Charts"},
+    };
+    QList<FakeView*> views;
+    int n = 0;
+    for (const auto& w : windows) {
+        views << new FakeView(w.kind, QStringLiteral("9:%1").arg(++n));
+        frame->AddView(views.back());
+    }
+    Pump();
+    // The first window made active again; then each in turn.
+    for (int i = 0; i < int(views.size()); ++i) {
+        const QString before = frame->CurrentCategory();
+        frame->ActivateView(views[i]);
+        Pump();
+        const QString expected = windows[i].category ? QString::fromLatin1(windows[i].category) : before;
+        EXPECT_EQ(frame->CurrentCategory(), expected) << windows[i].name;
+        if (windows[i].category)
+            EXPECT_TRUE(frame->Ribbon()->isTabVisible(frame->Ribbon()->currentIndex())) << windows[i].name;
+    }
+}
+
+// A window's own report that arrives after another window became active does not
+// take the tab from the active window's category (it still shows its own).
+TEST_F(Frame, ALateReportKeepsTheActiveWindowsCategory)
+{
+    Start();
+    CMainFrame* frame = app->MainFrame();
+    auto* pfigure = new FakeView(VantroTemplate::PFigureChart, QStringLiteral("1:3"));
+    auto* price = new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2"));
+    frame->AddView(pfigure);
+    frame->AddView(price);
+    Pump();
+    EXPECT_EQ(frame->CurrentCategory(), "OHLCvs Charts");
+    Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, 1);
+    Pump();
+    EXPECT_EQ(frame->CurrentCategory(), "OHLCvs Charts");
+    EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_CHART_PFigure));
+    frame->ActivateView(pfigure);
+    Pump();
+    EXPECT_EQ(frame->CurrentCategory(), "Point Figure Charts");
+}
+
 TEST_F(Frame, PriceChartCategoryOffersTheActivePriceViewsCommands)
 {
     Start();

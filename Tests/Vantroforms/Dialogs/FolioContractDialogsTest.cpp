@@ -14,8 +14,10 @@
 #include <QDateTimeEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <functional>
+#include <memory>
 
 namespace FolioContractDialogsTest {
 
@@ -215,7 +217,7 @@ TEST(FolioContractDialog, InsertMakesThenReusesTheYearFolderAndKeepsAnEnteredVal
                          ASSERT_TRUE(first);
                          // 100 x 2.5 by hand; the computed value is stored.
                          EXPECT_EQ(first[QStringLiteral("TrdVal")].r_data().c_double(), 250);
-                         EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250"));
+                         EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250.00"));
                          EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Save"));
                          EXPECT_FALSE(Edit(d, 2110)->isEnabled());
                          Edit(d, 2063)->setText(QStringLiteral("240"));
@@ -269,6 +271,33 @@ TEST(FolioContractDialog, ATakenIdentificationIsRefusedByInsertAndByOk)
             EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Contract Identification already exists")) << c.name;
             EXPECT_FALSE(p.account.SelectItem(QStringLiteral("Y2018"))) << c.name;
         }
+    }
+}
+
+// The contract rule, checked when the form is read: the refusal names the
+// value and nothing is written.
+TEST(FolioContractDialog, AContractOutsideTheContractRuleIsRefusedAtInsert)
+{
+    const struct {
+        const char* name;
+        double date;
+        const char* price;
+        const char* fault;
+    } cases[] = {
+        {"dated 1800", -36522, "2.5", "Contract refused: date: year 1800"},   // 1800-01-01 by hand
+        {"negative price", k15Mar2018, "-2.5", "Contract refused: unit price -2.5"},
+    };
+    for (const auto& c : cases) {
+        Portfolio p;
+        QelpeventCapture capture;
+        EXPECT_EQ(RunNew(p.account, "C1", c.date, false, capture,
+                         [&](QDialog& d) { Edit(d, 2100)->setText(QString::fromLatin1(c.price)); }),
+                  IDCANCEL)
+            << c.name;
+        EXPECT_EQ(p.account.GetCount(), 0) << c.name;
+        ASSERT_GE(capture.Count(), 1u) << c.name;
+        EXPECT_TRUE(capture.Events()[0].GetMessage().startsWith(QLatin1String(c.fault)))
+            << c.name << ": " << capture.Events()[0].GetMessage().toStdString();
     }
 }
 
@@ -432,6 +461,109 @@ TEST(FolioContractDialog, TheStorePanesReplyFillsTheStockNameOfTheSameCodeOnly)
         dlg.DoModal();
         EXPECT_EQ(name, QString::fromLatin1(code) == u"abc" ? QStringLiteral("Abc Holdings") : QString()) << code;
     }
+}
+
+// A new buy or sell typed in with keys and inserted with Enter: the trade value
+// is quantity x unit price and the total trade value + brokerage, shown and
+// stored alike; an entered trade value or total is kept.
+TEST(FolioContractDialog, TypedAmountsAddUpInTheBoxesAndTheRecord)
+{
+    struct Case {
+        const char* name;
+        bool sell;
+        const char* qty;
+        const char* price;
+        const char* value;       // typed after the price; null: left to follow
+        const char* brokerage;
+        const char* total;       // typed last; null: left to follow
+        const char* shownValue;  // by hand
+        const char* shownTotal;
+        double storedValue;
+        double storedTotal;
+    } cases[] = {
+        {.name = "sell", .sell = true, .qty = "300", .price = "2.75", .value = nullptr, .brokerage = "9.95",
+         .total = nullptr, .shownValue = "825.00", .shownTotal = "834.95", .storedValue = 825, .storedTotal = 834.95},
+        {.name = "buy", .sell = false, .qty = "100", .price = "126.09", .value = nullptr, .brokerage = "19.95",
+         .total = nullptr, .shownValue = "12609.00", .shownTotal = "12628.95", .storedValue = 12609,
+         .storedTotal = 12628.95},
+        {.name = "entered trade value", .sell = true, .qty = "300", .price = "2.75", .value = "824.50",
+         .brokerage = "9.95", .total = nullptr, .shownValue = "824.50", .shownTotal = "834.45", .storedValue = 824.5,
+         .storedTotal = 834.45},
+        {.name = "entered total", .sell = false, .qty = "10", .price = "3", .value = nullptr, .brokerage = "1",
+         .total = "31.10", .shownValue = "30.00", .shownTotal = "31.10", .storedValue = 30, .storedTotal = 31.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Portfolio p;
+        QelpeventCapture capture;
+        PromptScope scope;
+        DovraField record;
+        QString shownValue, shownTotal;
+        scope.prompt.AnswerDialog([&](QDialog& dialog) {
+            auto& d = static_cast<CWSFolioContractDlg&>(dialog);
+            TypeInto(d, 2110, QStringLiteral("N1"));
+            TypeInto(d, 2064, QStringLiteral("ABC"));
+            SetDateBox(d, 2016, k15Mar2017);
+            TypeInto(d, 2062, QString::fromLatin1(c.qty));
+            TypeInto(d, 2100, QString::fromLatin1(c.price));
+            if (c.value)
+                TypeInto(d, 2063, QString::fromLatin1(c.value));
+            TypeInto(d, 2102, QString::fromLatin1(c.brokerage));
+            if (c.total)
+                TypeInto(d, 2067, QString::fromLatin1(c.total));
+            shownValue = Edit(d, 2063)->text();
+            shownTotal = Edit(d, 2067)->text();
+            QTest::keyClick(Edit(d, 2102), Qt::Key_Return);   // Enter inserts
+            record = d.Record();
+            d.accept();
+        });
+        std::unique_ptr<CWSFolioContractDlg> dlg;
+        if (c.sell)
+            dlg = std::make_unique<CWSFolioTradeSellDlg>(&p.account, nullptr, nullptr);
+        else
+            dlg = std::make_unique<CWSFolioContractDlg>(&p.account, nullptr, nullptr);
+        dlg->SetEditMode(2);
+        EXPECT_EQ(dlg->DoModal(), IDOK);
+        EXPECT_EQ(shownValue, QString::fromLatin1(c.shownValue));
+        EXPECT_EQ(shownTotal, QString::fromLatin1(c.shownTotal));
+        ASSERT_TRUE(record);
+        EXPECT_EQ(record[QStringLiteral("TrdTyp")].r_data().c_wstr(), c.sell ? QStringLiteral("S") : QStringLiteral("B"));
+        EXPECT_DOUBLE_EQ(record[QStringLiteral("TrdVal")].r_data().c_double(), c.storedValue);
+        EXPECT_DOUBLE_EQ(record[QStringLiteral("TotVal")].r_data().c_double(), c.storedTotal);
+        EXPECT_EQ(capture.Count(), 0u);
+    }
+}
+
+// A record stored without a total (an older sell) shows one on opening, and
+// Save stores it; a stored total is shown as money and kept.
+TEST(FolioContractDialog, AStoredRecordShowsItsAmountsAsMoneyAndGainsAMissingTotal)
+{
+    Portfolio p;
+    SFolioContract c;
+    c.code = QStringLiteral("ABC");
+    c.contractNo = QStringLiteral("S9");
+    c.date = k15Mar2017;
+    c.tradeType = u'S';
+    c.qty = 300;
+    c.unitPrice = 2.75;
+    c.tradeValue = 825;
+    c.brokerage = 9.95;
+    c.totalValue = 0;
+    const DovraField sell = FolioInsertContract(p.account, c);
+    PromptScope scope;
+    QStringList shown;
+    scope.prompt.AnswerDialog([&](QDialog& d) {
+        for (int id : {2100, 2063, 2102, 2067})
+            shown << Edit(d, id)->text();
+        Button(d, 2020)->click();   // Save
+        d.reject();
+    });
+    CWSFolioTradeSellDlg dlg(&sell, &sell, nullptr);
+    dlg.SetEditMode(1);
+    dlg.DoModal();
+    EXPECT_EQ(shown, QStringList({QStringLiteral("2.75"), QStringLiteral("825.00"), QStringLiteral("9.95"),
+                                  QStringLiteral("834.95")}));
+    EXPECT_DOUBLE_EQ(sell[QStringLiteral("TotVal")].r_data().c_double(), 834.95);
 }
 
 } // namespace FolioContractDialogsTest

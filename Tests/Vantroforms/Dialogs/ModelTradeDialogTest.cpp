@@ -3,7 +3,9 @@
 #include "ModelTradeDialog.h"
 
 #include "DialogTestSupport.h"
+#include "FolioDialogParts.h"
 #include "FolioRecords.h"
+#include "FolioService.h"
 #include "Qelpevent.h"
 #include "QelpeerHub.h"
 #include "TestSupport.h"
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <memory>
 
 namespace ModelTradeDialogTest {
@@ -66,17 +69,33 @@ struct Book {
 
 QPushButton* Button(QDialog& d, int id) { return d.findChild<QPushButton*>(QString::number(id)); }
 
+// A modelling book, the stand-in pane on the hub "MFC" and a chart's settings:
+// what a new trade's dialog posts to.
+struct PostScene {
+    Book book;
+    QelpeerHub hub{"MFC"};
+    FakeModelPane pane;
+    DovraField chart{QStringLiteral("ChartSettings")};
+    QelpeventCapture capture;
+    PromptScope scope;
+    PostScene() { hub.RegisterTarget(&pane); }
+    // The dialog of a new trade of "ABC" on that date at that price.
+    void Open(CWSModelTradeDlg& dlg, double date, double price)
+    {
+        dlg.m_pLstDStores = &book.stores;
+        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), date, price);
+        pane.RegisterTarget(&dlg);
+    }
+};
+
 TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSender)
 {
     for (const bool foreign : {false, true}) {
-        Book book;
-        QelpeerHub hub("MFC");
-        FakeModelPane pane;
-        hub.RegisterTarget(&pane);
-        DovraField chart(QStringLiteral("ChartSettings"));
-        QelpeventCapture capture;
-        PromptScope scope;
-        scope.prompt.AnswerDialog([&](QDialog& dialog) {
+        PostScene scene;
+        Book& book = scene.book;
+        FakeModelPane& pane = scene.pane;
+        QelpeventCapture& capture = scene.capture;
+        scene.scope.prompt.AnswerDialog([&](QDialog& dialog) {
             auto& d = static_cast<CWSModelTradeDlg&>(dialog);
             pane.replyAs = foreign ? d.GetTargetID() + 1000 : 0;
             EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("2113"))->currentText(), book.mgr->GetRootname());
@@ -85,7 +104,7 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             EXPECT_FALSE(Button(d, 2020)->isEnabled());   // quantity 0
             Edit(d, 2062)->setText(QStringLiteral("100"));
             Edit(d, 2102)->setText(QStringLiteral("19.95"));
-            EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250"));   // 100 x 2.5
+            EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250.00"));   // 100 x 2.5
             Button(d, 2020)->click();
             EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.posts.size() == 1; }));
             VantroTest::PumpUntil([] { return false; }, 100);
@@ -95,10 +114,8 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             EXPECT_FALSE(d.findChild<QComboBox*>(QStringLiteral("2113"))->isEnabled());
             d.accept();
         });
-        CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
-        dlg.m_pLstDStores = &book.stores;
-        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 42006.5, 2.5);
-        pane.RegisterTarget(&dlg);
+        CWSModelTradeDlg dlg(&scene.chart, nullptr, nullptr);
+        scene.Open(dlg, 42006.5, 2.5);
         EXPECT_EQ(dlg.DoModal(), IDOK);
         ASSERT_EQ(pane.posts.size(), 1) << foreign;
         const DovraField post = pane.posts[0];
@@ -117,15 +134,15 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             EXPECT_TRUE(capture.Events()[0].GetAdvice().contains(QStringLiteral("Modelling post trade request abandoned")));
         }
         // The next opening proposes the same store, account and quantity.
-        const DovraField settings = chart.r_Attr().SelectItem(QStringLiteral("CWSModelTradeDlg"));
+        const DovraField settings = scene.chart.r_Attr().SelectItem(QStringLiteral("CWSModelTradeDlg"));
         EXPECT_EQ(settings[QStringLiteral("MDStoreAccount")].r_data().c_wstr(), QStringLiteral("Swing"));
         EXPECT_EQ(settings[QStringLiteral("Qty")].r_data().c_double(), 100);
     }
 }
 
-TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
+// A trade of 300 ABC at 2.5 stored in the book's account.
+DovraField StoredTrade(const Book& book)
 {
-    Book book;
     const DovraField trans = book.mgr->GetRoot()[QStringLiteral("Swing")][QStringLiteral("Transactions")];
     SFolioContract c;
     c.code = QStringLiteral("ABC");
@@ -133,7 +150,13 @@ TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
     c.date = 42006;
     c.qty = 300;
     c.unitPrice = 2.5;
-    const DovraField trade = FolioInsertContract(trans, c);
+    return FolioInsertContract(trans, c);
+}
+
+TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
+{
+    Book book;
+    const DovraField trade = StoredTrade(book);
     trade.DeclareItem(QStringLiteral("Qty"), DovraData(-300.0), 1);
     const double stamp = trade.r_data().c_double();
     QString shownQty;
@@ -161,18 +184,141 @@ TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
     EXPECT_GT(trade.r_data().c_double(), stamp);
 }
 
-TEST(ModelTradeDialog, NoModellingStoreIsReportedAtOpening)
+// The contract rule refuses a post at the dialog, before a message is sent.
+TEST(ModelTradeDialog, APostOutsideTheContractRuleIsRefusedAndNotSent)
 {
-    QList<VantroMgr*> none;
+    const struct {
+        const char* name;
+        double date, price;
+        const char* fault;
+    } cases[] = {
+        {"negative price", 42006.5, -2.5, "Contract refused: unit price -2.5"},
+        {"dated 1800", -36522, 2.5, "Contract refused: date: year 1800"},   // 1800-01-01 by hand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostScene scene;
+        scene.scope.prompt.AnswerDialog([&](QDialog& d) {
+            Edit(d, 2062)->setText(QStringLiteral("100"));
+            Button(d, 2020)->click();
+            VantroTest::PumpUntil([] { return false; }, 100);
+            EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Post"));   // still to post
+            d.reject();
+        });
+        CWSModelTradeDlg dlg(&scene.chart, nullptr, nullptr);
+        scene.Open(dlg, c.date, c.price);
+        dlg.DoModal();
+        EXPECT_TRUE(scene.pane.posts.isEmpty());
+        ASSERT_EQ(scene.capture.Count(), 1u);
+        EXPECT_TRUE(scene.capture.Events()[0].GetMessage().startsWith(QLatin1String(c.fault)))
+            << scene.capture.Events()[0].GetMessage().toStdString();
+    }
+}
+
+TEST(ModelTradeDialog, NoModellingStoreIsReportedAtOpeningAndTheDialogIsNotShown)
+{
+    // A store remembered from an earlier post, and no store remembered: either
+    // way a new trade has nowhere to go, and no dialog with empty boxes opens.
+    for (const bool remembered : {false, true}) {
+        SCOPED_TRACE(remembered);
+        QList<VantroMgr*> none;
+        DovraField chart(QStringLiteral("ChartSettings"));
+        if (remembered)
+            chart.r_Attr().DeclareItem(QStringLiteral("CWSModelTradeDlg")).DeclareItem(
+                QStringLiteral("MDStore"), DovraData(QStringLiteral("Models")));
+        QelpeventCapture capture;
+        PromptScope scope;   // no dialog answer queued: showing it would be a problem
+        CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
+        dlg.m_pLstDStores = &none;
+        dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 42006, 148.793279797986);
+        EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+        EXPECT_TRUE(scope.prompt.Questions().isEmpty());
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Could not find any attached modelling data stores."));
+    }
+}
+
+TEST(ModelTradeDialog, AStoredTradeOpensWithoutAnAttachedStore)
+{
+    // Mode 2 (the pane's edit) keeps its own store name: no refusal, shown.
+    Book book;
+    const DovraField trade = StoredTrade(book);
+    QelpeventCapture capture;
+    PromptScope scope;
+    bool shown = false;
+    scope.prompt.AnswerDialog([&](QDialog& d) {
+        shown = true;
+        d.reject();
+    });
+    CWSModelTradeDlg dlg(&trade, &trade, nullptr);
+    dlg.m_nMode = 2;
+    dlg.DoModal();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(capture.Count(), 0u);
+}
+
+TEST(ModelTradeDialog, PriceAndMoneyTexts)
+{
+    struct Case {
+        double value;
+        const char* price;
+        const char* money;
+    } cases[] = {
+        {148.793279797986, "148.79", "148.79"},   // a chart's close
+        {126.08767754985, "126.09", "126.09"},
+        {2.5, "2.50", "2.50"},
+        {1.955, "1.955", "1.96"},                 // half-cent tick below 2
+        {0.0125, "0.0125", "0.01"},               // a penny stock
+        {0.5, "0.50", "0.50"},
+        {0, "0.00", "0.00"},
+        {12609, "12609.00", "12609.00"},
+        {-0.001, "-0.001", "0.00"},               // never "-0.00"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(FolioDialogParts::PriceText(c.value), QString::fromLatin1(c.price));
+        EXPECT_EQ(FolioDialogParts::MoneyText(c.value), QString::fromLatin1(c.money));
+    }
+}
+
+TEST(ModelTradeDialog, TypedQuantityAndBrokerageAddUpInTheBoxesThePostAndTheStoredTrade)
+{
+    Book book;
+    QelpeerHub hub("MFC");
+    FakeModelPane pane;
+    hub.RegisterTarget(&pane);
     DovraField chart(QStringLiteral("ChartSettings"));
     QelpeventCapture capture;
     PromptScope scope;
-    scope.prompt.AnswerDialog([&](QDialog& d) { d.reject(); });
+    QStringList shown;
+    scope.prompt.AnswerDialog([&](QDialog& d) {
+        shown << Edit(d, 2100)->text();
+        TypeInto(d, 2062, QStringLiteral("100"));
+        TypeInto(d, 2102, QStringLiteral("19.95"));
+        shown << Edit(d, 2063)->text() << Edit(d, 2067)->text();
+        QTest::keyClick(Edit(d, 2102), Qt::Key_Return);   // Enter posts
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.posts.size() == 1; }));
+        d.accept();
+    });
     CWSModelTradeDlg dlg(&chart, nullptr, nullptr);
-    dlg.m_pLstDStores = &none;
-    dlg.DoModal();
-    ASSERT_EQ(capture.Count(), 1u);
-    EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Could not find any attached modelling data stores."));
+    dlg.m_pLstDStores = &book.stores;
+    dlg.SetNewTrade(QStringLiteral("ABC"), QStringLiteral("Abc Ltd"), 42006, 126.08767754985);
+    pane.RegisterTarget(&dlg);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // By hand: 100 x 126.09 = 12609.00; + 19.95 = 12628.95.
+    EXPECT_EQ(shown, QStringList({QStringLiteral("126.09"), QStringLiteral("12609.00"), QStringLiteral("12628.95")}));
+    ASSERT_EQ(pane.posts.size(), 1);
+    const DovraField post = pane.posts[0];
+    EXPECT_DOUBLE_EQ(post[QStringLiteral("UntPrc")].r_data().c_double(), 126.09);
+    EXPECT_DOUBLE_EQ(post[QStringLiteral("Qty")].r_data().c_double(), 100);
+    EXPECT_DOUBLE_EQ(post[QStringLiteral("TrdVal")].r_data().c_double(), 12609);
+    EXPECT_DOUBLE_EQ(post[QStringLiteral("Brkage")].r_data().c_double(), 19.95);
+    EXPECT_DOUBLE_EQ(post[QStringLiteral("TotVal")].r_data().c_double(), 12628.95);
+    // The modelling pane files it with Qty x UntPrc + Brkage: the same total.
+    const DovraField trans = book.mgr->GetRoot()[QStringLiteral("Swing")][QStringLiteral("Transactions")];
+    const DovraField stored = FolioModelPost(trans, post, FolioStampNow());
+    EXPECT_NEAR(stored[QStringLiteral("TotVal")].r_data().c_double(), 12628.95, 1e-9);
+    EXPECT_NEAR(stored[QStringLiteral("TrdVal")].r_data().c_double(), 12609, 1e-9);
 }
 
 } // namespace ModelTradeDialogTest

@@ -4,6 +4,7 @@
 #include "FolioRecords.h"
 #include "ParsingStyles.h"
 
+#include <QDate>
 #include <gtest/gtest.h>
 
 namespace FolioBrokerImportTest {
@@ -33,6 +34,17 @@ TEST(FolioBrokerImport, LinesAsATable)
         {"no calendar date", "ABC,Abc,31/02/2017,Buy,1,1.00,1.00,0.00,0.00,C6,1.00", "no calendar date"},
         {"code too long", "ABCDEFGHIJKLMNOP,Abc,17/03/2017,Buy,1,1.00,1.00,0.00,0.00,C7,1.00", "stock code longer"},
         {"repeated contract, other case", "ABC,Abc,18/03/2017,Buy,5,1.00,5.00,0.00,0.00,c1,5.00", "repeated"},
+        // The contract rule, as for every other road a contract comes in by.
+        {"negative quantity", "ABC,Abc,17/03/2017,Sell,-100,1.00,100.00,0.00,0.00,C10,100.00", "quantity -100"},
+        {"half a unit", "ABC,Abc,17/03/2017,Buy,0.5,1.00,0.50,0.00,0.00,C11,0.50", "quantity 0.5"},
+        {"negative price", "ABC,Abc,17/03/2017,Buy,10,-1.00,10.00,0.00,0.00,C12,10.00", "unit price -1"},
+        {"year 0000", "ABC,Abc,17/03/0000,Buy,10,1.00,10.00,0.00,0.00,C13,10.00", "date: year 0 is outside 1900 to 9999"},
+        {"year 1850 as written", "ABC,Abc,17/03/1850,Buy,10,1.00,10.00,0.00,0.00,C14,10.00", "date: year 1850"},
+        // What the scanner raises on is the line's reason, named by its field.
+        {"quoted quantity for a plain number field", "ABC,Abc,17/03/2017,Buy,\"1,000\",1.00,10.00,0.00,0.00,C15,10.00",
+         "Quantity: Miss-matched quotes for float data field"},
+        {"text where the quantity goes", "ABC,Abc,17/03/2017,Buy,many,1.00,10.00,0.00,0.00,C16,10.00",
+         "does not fit the style: Quantity: a number expected"},
         {"ends after the contract number", "XYZ,Xyz,18/03/2017,Sell,5,1.00,5.00,0.00,0.00,C8", "kept"},
         {"blank", "   ", ""},
     };
@@ -79,8 +91,8 @@ TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
     EXPECT_FALSE(c8.Exists(QStringLiteral("TotVal")));   // ...and never written
 
     // Book part of C1, then import changed values: without Overwrite nothing
-    // changes but the stamp; with it the values change, the booked type and a
-    // quantity below the booked units stay.
+    // changes but the stamp; with it a line that would change the booked
+    // record's type and quantity is refused whole.
     SFolioContract sell;
     sell.code = QStringLiteral("ABC");
     sell.contractNo = QStringLiteral("S1");
@@ -95,13 +107,94 @@ TEST(FolioBrokerImport, WritesMissingAmountsNeverAndOverwritesOnlyWhenAsked)
     EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.5);
     EXPECT_GT(c1.r_data().c_double(), stamp);
     const FolioBrokerWrite w3 = FolioWriteTrades(account, second.Trades(), true);
-    EXPECT_EQ(w3.nExisting, 1);
-    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.75);
+    EXPECT_EQ(w3.nExisting, 0);
+    EXPECT_EQ(c1[QStringLiteral("UntPrc")].r_data().c_double(), 2.5);
     EXPECT_EQ(c1[QStringLiteral("TrdTyp")].r_data().c_wstr(), QStringLiteral("B"));
     EXPECT_EQ(c1[QStringLiteral("Qty")].r_data().c_double(), 600);
-    EXPECT_EQ(w3.kept.size(), 2);
+    ASSERT_EQ(w3.refused.size(), 1);
+    EXPECT_EQ(w3.refused[0], QStringLiteral("C1: booked, its type, quantity cannot change (undo its bookings first)"));
     QString fault;
     EXPECT_TRUE(FolioCheckBookings(account, &fault)) << fault.toStdString();
+}
+
+// A line the scanner raises an error on is listed with its field and text; the
+// lines after it are read as any other.
+TEST(FolioBrokerImport, AScannerErrorIsABadLineAndTheReadGoesOn)
+{
+    FolioBrokerParse parse(DefaultStyle(), 2024);
+    parse.ParseBytes("ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94\n"
+                     "ABC,Abc,16/03/2017,Buy,\"1,000\",2.50,2500.00,19.95,1.99,C2,2521.94\n"
+                     "ABC,Abc,17/03/2017,Sell,100,2.60,260.00,19.95,1.99,C3,238.06\n",
+                     QStringLiteral("test"));
+    const ImportParseSummary& s = parse.Summary();
+    EXPECT_EQ(s.nLines, 3);
+    EXPECT_EQ(s.nRecords, 2);
+    EXPECT_EQ(s.nBad, 1);
+    ASSERT_EQ(s.notes.size(), 1);
+    EXPECT_EQ(s.notes[0].nLine, 2);
+    EXPECT_EQ(s.notes[0].kind, ImportLineNote::Bad);
+    EXPECT_TRUE(s.notes[0].sText.startsWith(QStringLiteral("Quantity: Miss-matched quotes for float data field: "
+                                                           "ABC,Abc,16/03/2017")))
+        << s.notes[0].sText.toStdString();
+    ASSERT_EQ(parse.Trades().size(), 2);
+    EXPECT_EQ(parse.Trades()[1].contractNo, QStringLiteral("C3"));
+    EXPECT_EQ(parse.Trades()[1].qty, 100);
+    ASSERT_EQ(s.firstRows.size(), 3);
+    EXPECT_FALSE(s.firstRows[1].bKept);
+    EXPECT_TRUE(s.firstRows[2].bKept);
+}
+
+// Years as a broker writes them: one or two digits take the century from the
+// clock (one year of slack), three or more are taken as written.
+TEST(FolioBrokerImport, YearsAsWritten)
+{
+    const struct {
+        const char* name;
+        const char* date;
+        int year;   // 0: refused
+    } cases[] = {
+        {"20 in 2024 is 2020", "15/03/20", 2020},
+        {"25, a year ahead, is 2025", "15/03/25", 2025},
+        {"26 is 1926", "15/03/26", 1926},
+        {"95 is 1995", "15/03/95", 1995},
+        {"00 is 2000", "15/03/00", 2000},
+        {"2020 as written", "15/03/2020", 2020},
+        {"0000 is no year", "15/03/0000", 0},
+        {"0020 is the year 20", "15/03/0020", 0},
+    };
+    for (const auto& c : cases) {
+        FolioBrokerParse parse(DefaultStyle(), 2024);
+        SFolioTrade t;
+        QString why;
+        bool repeated = false;
+        const QString line = QStringLiteral("ABC,Abc,%1,Buy,10,1.00,10.00,0.00,0.00,C1,10.00").arg(QLatin1String(c.date));
+        const bool kept = parse.ParseLine(line, t, &why, &repeated);
+        EXPECT_EQ(kept, c.year != 0) << c.name << ": " << why.toStdString();
+        if (kept)
+            EXPECT_EQ(t.date, double(QDate(1899, 12, 30).daysTo(QDate(c.year, 3, 15)))) << c.name;
+        else
+            EXPECT_TRUE(why.startsWith(QStringLiteral("date: year"))) << c.name << ": " << why.toStdString();
+    }
+}
+
+// A broker export in Latin-1 ("Soci\xE9t\xE9") is read, each byte one character,
+// and the summary says how.
+TEST(FolioBrokerImport, ALatin1FileIsReadAndTheSummarySaysSo)
+{
+    FolioBrokerParse parse(DefaultStyle(), 2024);
+    parse.ParseBytes("ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94\n"
+                     "SGE,\"Soci\xE9t\xE9 G\xE9n\xE9rale\",16/03/2017,Buy,10,30.00,300.00,9.95,0.99,C2,310.94\n",
+                     QStringLiteral("test"));
+    EXPECT_TRUE(parse.Summary().bLatin1);
+    ASSERT_EQ(parse.Trades().size(), 2);
+    EXPECT_EQ(parse.Trades()[1].company, QStringLiteral("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale"));
+
+    FolioBrokerParse utf8(DefaultStyle(), 2024);
+    utf8.ParseBytes(QStringLiteral("SGE,\"Soci\u00e9t\u00e9\",16/03/2017,Buy,10,30.00,300.00,9.95,0.99,C2,310.94\n").toUtf8(),
+                    QStringLiteral("test"));
+    EXPECT_FALSE(utf8.Summary().bLatin1);
+    ASSERT_EQ(utf8.Trades().size(), 1);
+    EXPECT_EQ(utf8.Trades()[0].company, QStringLiteral("Soci\u00e9t\u00e9"));
 }
 
 } // namespace FolioBrokerImportTest

@@ -3,6 +3,7 @@
 // whole with nothing written.
 #include "FolioPaste.h"
 #include "FolioRecords.h"
+#include "FolioTwoAccounts.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
@@ -14,34 +15,15 @@ constexpr double k15Mar2018 = k15Mar2017 + 365;
 
 // A portfolio of two accounts; "Acc" holds a sell of 1000 (2018) booked
 // against parcels A (600) and B (500, 400 booked) of 2017.
-struct Book
+struct Book : FolioTwoAccounts
 {
-    DovraField root{QStringLiteral("Book")};
-    DovraField acc, other;
-    Book()
+    Book() : FolioTwoAccounts(QStringLiteral("Book"))
     {
-        root.r_Attr().DeclareItem("$WSFolio");
-        acc = root.DeclareItem("Acc");
-        other = root.DeclareItem("Other");
-        FolioDeclareAccountSkeleton(acc);
-        FolioDeclareAccountSkeleton(other);
         const DovraField sell = Add(acc, "S1", u'S', 1000, k15Mar2018);
         const DovraField a = Add(acc, "A", u'B', 600, k15Mar2017);
         const DovraField b = Add(acc, "B", u'B', 500, k15Mar2017 + 1);
         FolioAllocate(Trans(acc), sell, a);
         FolioAllocate(Trans(acc), sell, b);
-    }
-    static DovraField Trans(const DovraField& account) { return account["Transactions"]; }
-    static DovraField Add(const DovraField& account, const char* id, QChar type, double qty, double date)
-    {
-        SFolioContract c;
-        c.code = QStringLiteral("BHP");
-        c.contractNo = QString::fromLatin1(id);
-        c.date = date;
-        c.tradeType = type;
-        c.qty = qty;
-        c.unitPrice = 10;
-        return FolioInsertContract(Trans(account), c);
     }
     // Everything the tree holds, to see that a refusal wrote nothing.
     QByteArray Dump() const
@@ -151,6 +133,45 @@ TEST(FolioPaste, AccountUnderTheRootIsCheckedPerRecordFolder)
     ASSERT_EQ(again.size(), 1);
     EXPECT_EQ(again[0].GetName(), QStringLiteral("Acc - Copy"));
     EXPECT_TRUE(Sound(again[0]["Transactions"]));
+}
+
+// A pasted contract keeps the contract rule, as one typed in or imported does;
+// the paste is refused whole otherwise, naming the contract.
+TEST(FolioPaste, AContractOutsideTheContractRuleRefusesThePaste)
+{
+    const struct {
+        const char* name;
+        const char* item;
+        double value;
+        const char* fault;   // "" for a paste that goes through
+    } cases[] = {
+        {"as stored", "Qty", 100, ""},
+        {"negative quantity", "Qty", -100, "Contract X refused: quantity -100"},
+        {"half a unit", "Qty", 0.5, "Contract X refused: quantity 0.5"},
+        {"negative price", "UntPrc", -1, "Contract X refused: unit price -1"},
+        {"dated 1800", "Dte", -36522, "Contract X refused: date: year 1800"},   // 1800-01-01 by hand
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        Book::Add(book.other, "X", u'B', 100, k15Mar2017 + 10);
+        const DovraField copy = Book::Trans(book.other)["Y2017"].Clone();
+        copy["X"].DeclareItem(QString::fromLatin1(c.item), DovraData(c.value), 1);
+        DovraField clip(QStringLiteral("WSFolio"));
+        clip.Append(copy);
+        const QByteArray before = book.Dump();
+        if (*c.fault == 0) {
+            EXPECT_EQ(FolioPaste(Book::Trans(book.acc), clip, QStringLiteral("test")).size(), 1);
+            continue;
+        }
+        try {
+            FolioPaste(Book::Trans(book.acc), clip, QStringLiteral("test"));
+            ADD_FAILURE() << "pasted";
+        } catch (const Qelpevent& e) {
+            EXPECT_TRUE(e.GetMessage().startsWith(QLatin1String(c.fault))) << e.GetMessage().toStdString();
+        }
+        EXPECT_EQ(book.Dump(), before);
+    }
 }
 
 } // namespace FolioPasteTest

@@ -171,6 +171,7 @@ TEST(FolioModelPost, MalformedPostsAreRefused)
         {"NaN brokerage", [](DovraField& r) { r["Brkage"].r_data() = std::nan(""); }},
         {"negative quantity", [](DovraField& r) { r["Qty"].r_data() = -100.0; }},
         {"fractional quantity", [](DovraField& r) { r["Qty"].r_data() = 10.5; }},
+        {"negative price", [](DovraField& r) { r["UntPrc"].r_data() = -2.5; }},
         {"no trade type", [](DovraField& r) { r.Delete("TrdTyp"); }},
         {"trade type X", [](DovraField& r) { r["TrdTyp"].r_data() = QStringLiteral("X"); }},
         {"code of 16", [](DovraField& r) { r["Cde"].r_data() = QString(16, u'A'); }},

@@ -353,9 +353,9 @@ TEST(EoDFiles, LongLinesAreListedAndDoNotEndTheImport)
     EXPECT_EQ(s.notes[1].kind, ImportLineNote::Overlong);
 }
 
-// Codes are text: UTF-8 gives its characters, bytes that are no UTF-8 stop the
-// import with the file and line named (the records before stay).
-TEST(EoDFiles, CodesAreUtf8TextAndOtherBytesAreRefused)
+// Codes are text: UTF-8 gives its characters; a file that is not UTF-8 is read
+// as Latin-1, each byte one character, and the summary says so.
+TEST(EoDFiles, CodesAreUtf8TextOrElseLatin1)
 {
     TempFile utf8(QStringLiteral("\u00c9TE,240315,1,2,3,4,5\n").toUtf8());
     EoDLineParser p(BuiltIn(u"Metastock - TXT"), 0, kYear);
@@ -364,16 +364,14 @@ TEST(EoDFiles, CodesAreUtf8TextAndOtherBytesAreRefused)
     ParsePriceFile(utf8.path, p, table, QStringLiteral("Test::Parse"), s);
     EXPECT_EQ(Codes(table), QStringList({QString::fromUtf16(u"\u00c9TE")}));
 
+    EXPECT_FALSE(s.bLatin1);
+
     TempFile latin1(QByteArray("AAA,240315,1,2,3,4,5\n\xc9TE,240315,1,2,3,4,5\n"));
     EoDRecordTable kept(false);
-    try {
-        ParsePriceFile(latin1.path, p, kept, QStringLiteral("Test::Parse"), s);
-        FAIL() << "no error";
-    } catch (const Qelpevent& e) {
-        EXPECT_TRUE(e.Text().contains(latin1.path)) << qPrintable(e.Text());
-        EXPECT_TRUE(e.Text().contains(QStringLiteral("line 2 is not UTF-8"))) << qPrintable(e.Text());
-    }
-    EXPECT_EQ(Codes(kept), QStringList({"AAA"}));
+    ImportParseSummary l;
+    ParsePriceFile(latin1.path, p, kept, QStringLiteral("Test::Parse"), l);
+    EXPECT_EQ(Codes(kept), QStringList({"AAA", QString::fromUtf16(u"\u00c9TE")}));
+    EXPECT_TRUE(l.bLatin1);
 }
 
 TEST(EoDFiles, MissingFileRaisesWithPathAndCode)

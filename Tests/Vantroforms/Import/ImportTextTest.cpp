@@ -28,6 +28,16 @@ QByteArray Utf16(const QString& text, bool littleEndian, bool mark)
     return out;
 }
 
+// The bytes as a file in dir; its path.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    return path;
+}
+
 struct ReadCase {
     const char* name;
     QByteArray bytes;
@@ -53,6 +63,15 @@ TEST(ImportText, ReadsEveryEncodingAndLineEndingUsersHave)
         {"utf-16le with mark", Utf16(accented, true, true), {"Soci\u00e9t\u00e9,1", "B,2"}, E::Utf16LE},
         {"utf-16be with mark", Utf16(accented, false, true), {"Soci\u00e9t\u00e9,1", "B,2"}, E::Utf16BE},
         {"utf-16le cr only", Utf16(QStringLiteral("a\rb"), true, true), {"a", "b"}, E::Utf16LE},
+        // Not UTF-8: every byte one character, the whole file alike.
+        {"latin-1", QByteArray("ok\nSoci\xE9t\xE9,1\n"), {"ok", "Soci\u00e9t\u00e9,1"}, E::Latin1},
+        {"utf-8 lines before a latin-1 byte", QByteArray("Soci\xC3\xA9t\xC3\xA9\nd\xE9j\xE0\n"),
+         {"Soci\u00c3\u00a9t\u00c3\u00a9", "d\u00e9j\u00e0"}, E::Latin1},
+        {"a character cut at the end", QByteArray("ok\nab\xC3"), {"ok", "ab\u00c3"}, E::Latin1},
+        {"utf-8 mark, then no utf-8", QByteArray("\xEF\xBB\xBF" "a\xFF\n"), {"a\u00ff"}, E::Latin1},
+        {"surrogate encoded in utf-8", QByteArray("x\xED\xA0\x80\n"), {"x\u00ed\u00a0\u0080"}, E::Latin1},
+        {"overlong form of '/'", QByteArray("\xC0\xAF\n"), {"\u00c0\u00af"}, E::Latin1},
+        {"four-byte utf-8 stays utf-8", QByteArray("\xF0\x9F\x98\x80\n"), {QStringLiteral("\U0001F600")}, E::Utf8},
     };
     for (const ReadCase& c : cases) {
         ImportTextReader r;
@@ -94,7 +113,6 @@ TEST(ImportText, RefusesWhatIsNoTextWithTheFileNamed)
 {
     const RefusalCase cases[] = {
         {"utf-16le without mark", Utf16(QStringLiteral("a,1\nb,2\n"), true, false), "NUL"},
-        {"latin-1 bytes", QByteArray("ok\nSoci\xE9t\xE9\n"), "line 2 is not UTF-8"},
         {"utf-32", QByteArray("\xFF\xFE\0\0a\0\0\0", 8), "UTF-32"},
         {"odd utf-16 length", QByteArray("\xFF\xFE" "a\0b", 5), "half a UTF-16"},
         {"binary", QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0", 10), "NUL"},
@@ -163,12 +181,7 @@ TEST(ImportText, EndingsAndCharactersAcrossBlocks)
         {"utf-16 crlf split", Utf16(utf16Fill + QStringLiteral("\r\nz"), true, true), {utf16Fill, "z"}},
     };
     for (const FileCase& c : cases) {
-        const QString path = dir.filePath(QString::fromLatin1(c.name));
-        {
-            QFile f(path);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(c.bytes);
-        }
+        const QString path = WriteFile(dir, QString::fromLatin1(c.name), c.bytes);
         ImportTextReader r(1 << 21);
         ASSERT_TRUE(r.Open(path));
         const QStringList got = AllLines(r);
@@ -222,12 +235,7 @@ TEST(ImportText, MixedEndingsOverManyBlocksSplitAsByHand)
     }
     bytes += "\nlast";
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("mixed.txt"));
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
+    const QString path = WriteFile(dir, QStringLiteral("mixed.txt"), bytes);
     ImportTextReader r(1 << 21);
     ASSERT_TRUE(r.Open(path));
     const QStringList got = AllLines(r);
@@ -237,6 +245,44 @@ TEST(ImportText, MixedEndingsOverManyBlocksSplitAsByHand)
     for (qsizetype i = 0; i < got.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
     EXPECT_EQ(got.last(), QStringLiteral("last"));
+}
+
+// From a file: the check after the first line that is not ASCII reads the rest
+// of the file (here a byte that is no UTF-8 two blocks further on) and leaves the
+// reading where it was; a file that is UTF-8 throughout stays UTF-8.
+TEST(ImportText, Latin1IsDecidedForTheWholeFileFromItsFirstLineThatIsNotAscii)
+{
+    constexpr qsizetype kBlock = 1 << 20;
+    QByteArray filler;
+    int lines = 0;
+    while (filler.size() < 2 * kBlock + 77) {
+        filler += "line " + QByteArray::number(lines++) + ",1.5,2\n";
+    }
+    const struct {
+        const char* name;
+        QByteArray late;   // the file's last line
+        ImportTextReader::Encoding encoding;
+        QString first;     // the first line as read
+    } cases[] = {
+        {"a latin-1 byte far on", "fin\xE9\n", ImportTextReader::Encoding::Latin1, QStringLiteral("Soci\u00c3\u00a9t\u00c3\u00a9")},
+        {"utf-8 throughout", "fin\xC3\xA9\n", ImportTextReader::Encoding::Utf8, QStringLiteral("Soci\u00e9t\u00e9")},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QByteArray bytes = QByteArray("Soci\xC3\xA9t\xC3\xA9\n") + filler + c.late;
+        const QString path = WriteFile(dir, QStringLiteral("f.txt"), bytes);
+        ImportTextReader r(1 << 21);
+        ASSERT_TRUE(r.Open(path));
+        const QStringList got = AllLines(r);
+        EXPECT_FALSE(r.Failed()) << c.name << ": " << qPrintable(r.ErrorString());
+        EXPECT_EQ(r.GetEncoding(), c.encoding) << c.name;
+        ASSERT_EQ(got.size(), lines + 2) << c.name;
+        EXPECT_EQ(got.first(), c.first) << c.name;
+        EXPECT_EQ(got[1], QStringLiteral("line 0,1.5,2")) << c.name;
+        EXPECT_EQ(got[lines], QStringLiteral("line %1,1.5,2").arg(lines - 1)) << c.name;
+        EXPECT_EQ(got.last(), QStringLiteral("fin\u00e9")) << c.name;   // either way the same character
+        EXPECT_EQ(r.BytesRead(), bytes.size()) << c.name;
+    }
 }
 
 TEST(ImportText, MissingFile)

@@ -83,19 +83,24 @@ TEST(ShortsReport, TabSeparatedWithDecimalCommasAndAnyEncoding)
     for (QChar c : text)
         utf16le.append(char(c.unicode())).append('\0');
     utf16leMark += utf16le;
+    const QString accented = QString(text).replace(QStringLiteral("BHP GROUP"), QStringLiteral("BHP Soci\u00e9t\u00e9"));
     const struct {
         const char* name;
         QByteArray bytes;
+        bool latin1 = false;
     } cases[] = {
         {"utf-8 without mark", text.toUtf8()},
         {"utf-8 with mark", "\xEF\xBB\xBF" + text.toUtf8()},
         {"utf-16le with mark", utf16leMark},
         {"utf-16le without mark", utf16le},
         {"crlf", text.toUtf8().replace("\n", "\r\n")},
+        {"utf-8 accents", accented.toUtf8()},
+        {"latin-1 accents", accented.toLatin1(), true},
     };
     for (const auto& c : cases) {
         const ShortsReport r = Read(c.bytes);
         ASSERT_EQ(r.Rows().size(), 1) << c.name;
+        EXPECT_EQ(r.Summary().bLatin1, c.latin1) << c.name;
         const ShortsRow& bhp = r.Rows().first();
         EXPECT_EQ(bhp.sCode, QStringLiteral("BHP")) << c.name;
         EXPECT_EQ(bhp.shorts, (std::vector<double>{1500000, 2000})) << c.name;
@@ -154,7 +159,6 @@ TEST(ShortsReport, TruncatedOrUnreadableReportsRaiseNamingTheFile)
     } cases[] = {
         {"ends before line 4", ",t\n,,15/03/2019\n", "fourth line"},
         {"empty", "", "fourth line"},
-        {"latin-1 bytes", ",t\n,,15/03/2019\n,\n,\nSoci\xE9t\xE9,SOC,1,0.1\n", "not UTF-8"},
         {"header date missing a field", ",t\n,,15/03\n,\n,\n", "Missing integer"},
     };
     for (const auto& c : cases) {

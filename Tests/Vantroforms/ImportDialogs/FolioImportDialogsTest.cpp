@@ -144,4 +144,44 @@ TEST(FolioImportDialogs, DividendImporterWritesBelowTheDividendsFolderOnly)
     EXPECT_EQ(capture.Events()[0].GetMessage(), QStringLiteral("Folder synchronisation failed"));
 }
 
+// A Latin-1 export with a line the scanner stops on: the summary says how the
+// file was read, the line is listed with its field, and the lines after it are
+// saved.
+TEST(FolioImportDialogs, ALatin1FileWithAQuotedQuantityIsReadWhole)
+{
+    Fixture fx;
+    {
+        QFile f(fx.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("SGE,\"Soci\xE9t\xE9 G\xE9n\xE9rale\",15/03/2017,Buy,10,30.00,300.00,9.95,0.99,C1,310.94\n"
+                "SGE,Sg,16/03/2017,Buy,\"1,000\",30.00,30000.00,9.95,0.99,C2,30010.94\n"
+                "SGE,Sg,17/03/2017,Sell,5,31.00,155.00,9.95,0.99,C3,144.06\n");
+    }
+    fx.divns.r_Attr().DeclareItem(QStringLiteral("Filename"), DovraData(fx.path), 1);
+    fx.divns.r_Attr().DeclareItem(QStringLiteral("Format"), DovraData(QStringLiteral("commsec")), 1);
+    PromptScope p;
+    QelpeventCapture capture;
+    QString summary;
+    QStringList notes;
+    p.prompt.AnswerDialog([&](QDialog& d) {
+        Click(d, 1013);
+        summary = d.findChild<QLabel*>(QStringLiteral("Summary"))->text();
+        notes = Notes(d);
+        Click(d, 1018);
+        d.accept();
+    });
+    CWSFolioParseDivnsDlg dlg(&fx.formats, &fx.divns, nullptr);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(capture.Count(), 0u);
+    EXPECT_EQ(summary, QStringLiteral("Lines read: 3, records kept: 2, bad lines: 1; the file is not UTF-8: read as Latin-1"));
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].startsWith(QStringLiteral("2|Bad line: Quantity: Miss-matched quotes for float data field: SGE,Sg,16/03/2017")))
+        << notes[0].toStdString();
+    const DovraField y2017 = fx.divns[QStringLiteral("Y2017")];
+    EXPECT_EQ(y2017[QStringLiteral("C1")][QStringLiteral("CpyDsc")].r_data().c_wstr(),
+              QStringLiteral("Soci\u00e9t\u00e9 G\u00e9n\u00e9rale"));
+    EXPECT_TRUE(FolioIsContract(y2017[QStringLiteral("C3")]));
+    EXPECT_FALSE(y2017.Exists(QStringLiteral("C2")));
+}
+
 } // namespace FolioImportDialogsTest

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -205,6 +206,43 @@ TEST_F(ImportDialogs, ABadLinesNoteSaysWhichFieldFailedAndWhy)
     CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
     dlg.DoModal(path, QStringLiteral("Metastock"), nullptr);
     EXPECT_EQ(note, QStringLiteral("Bad line: Open: a number expected: ABC,190316,ten,11,10,10.75,5000"));
+}
+
+TEST_F(ImportDialogs, ABadLinesWholeReasonIsShownInItsColumnAndOnItsRow)
+{
+    // Two data rows wide enough to take the view's width, then a bad line
+    // with a long reason.
+    const QString path = File(QStringLiteral("bad.txt"), "ABCDEFGHIJ,190315,10.5,11,10,10.75,5000\n"
+                                                         "ABCDEFGHIJ,190316,ten,11,10,10.75,5000000000\n");
+    QString note, tipFirst, tipNote;
+    int noteWidth = 0, textWidth = 0;
+    bool stretched = true;
+    m_p.prompt.AnswerDialog([&](QDialog& d) {
+        d.resize(500, 400);
+        d.show();
+        Click(d, 1013);
+        QTreeWidget* t = Find<QTreeWidget>(d, 1012);
+        const int col = t->columnCount() - 1;
+        for (int i = 0; i < t->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* r = t->topLevelItem(i);
+            if (r->text(col).isEmpty())
+                continue;
+            note = r->text(col);
+            tipFirst = r->toolTip(0);
+            tipNote = r->toolTip(col);
+            noteWidth = t->columnWidth(col);
+            textWidth = t->fontMetrics().horizontalAdvance(note);
+        }
+        stretched = t->header()->stretchLastSection();
+        d.reject();
+    });
+    CZAZezozParseBulkOHLCvDlg dlg(&m_formats, &m_market, nullptr);
+    dlg.DoModal(path, QStringLiteral("Metastock"), nullptr);
+    ASSERT_TRUE(note.startsWith(QStringLiteral("Bad line: Open: a number expected"))) << qPrintable(note);
+    EXPECT_EQ(tipFirst, QStringLiteral("Line 2: ") + note);
+    EXPECT_EQ(tipNote, tipFirst);
+    EXPECT_GE(noteWidth, textWidth);   // the column fits the whole reason
+    EXPECT_FALSE(stretched);           // and keeps that width; the view scrolls sideways
 }
 
 TEST_F(ImportDialogs, OlderSettingsAreMovedIntoTheSettingsItemWhenOpened)

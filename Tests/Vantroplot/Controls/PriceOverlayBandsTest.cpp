@@ -4,6 +4,7 @@
 // node's switch follows, and the label's first menu item is the same command.
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/PriceOverlays.h"
+#include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cfloat>
 
 namespace PriceOverlayBandsTest {
 
@@ -86,5 +89,55 @@ INSTANTIATE_TEST_SUITE_P(PriceOverlayBands, BandOverlayCommands,
                                            Kind{"ChandelierLong", ID_ChandelierLong, "ChandelierExit", "Chandelier",
                                                 {"Chandelier-Long"}, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}   // namespace PriceOverlayBandsTest
+
+namespace PriceOverlayBandsTest {
+
+// A band switched on after the pane was laid out widens the price axis at the next paint:
+// every band value in the window lies inside the axis, without a scroll.
+TEST(PriceOverlayBandsRange, TheValueAxisTakesTheBandsInViewAtTheirFirstPaint)
+{
+    QWidget parent;
+    GraphHarness view{900, 600};
+    DovraField viewProps = view.Tree().DeclareItem(QStringLiteral("Charts"));
+    ChartOHLCCtrl* chart = PriceChart_Build(view, viewProps, QStringLiteral("OHLCv"), &parent);
+    view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, 300)));
+    ASSERT_FALSE(view.Paint().isNull());
+    GraphForm* pane = chart->GetGraphForm();
+    GraphAxis* axis = pane->SelectDSeries(QStringLiteral("Price"))->GetMapAxisY();
+    ASSERT_NE(axis, nullptr);
+    const double plainLow = axis->GetViewLimitMin(), plainHigh = axis->GetViewLimitMax();
+
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_BollingerBands));
+    ASSERT_FALSE(view.Paint().isNull());
+    GraphDSeries* bands = pane->SelectDSeries(QStringLiteral("BB"));
+    ASSERT_NE(bands, nullptr);
+    // The band's own values in the window, read item by item.
+    double low = DBL_MAX, high = -DBL_MAX;
+    const auto items = bands->UnitItems(5);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i]->date < chart->GetZoomLower() || items[i]->date > chart->GetZoomUpper())
+            continue;
+        const int offset = int(items.size() - 1 - i);
+        for (const char* name : {"BB-", "BB+"}) {
+            const double v = bands->GetValue_d(QString::fromLatin1(name), 5, offset);
+            if (v == -DBL_MAX)
+                continue;
+            low = std::min(low, v);
+            high = std::max(high, v);
+        }
+    }
+    ASSERT_LT(low, plainLow);   // the walk's bands reach past its prices
+    EXPECT_LE(axis->GetViewLimitMin(), low);
+    EXPECT_GE(axis->GetViewLimitMax(), high);
+    EXPECT_GE(axis->GetViewLimitMax(), plainHigh);
+
+    // Switched off: back to the prices alone.
+    ASSERT_TRUE(Vantro_ExecuteCommand(chart, ID_BollingerBands));
+    ASSERT_FALSE(view.Paint().isNull());
+    EXPECT_EQ(axis->GetViewLimitMin(), plainLow);
+    EXPECT_EQ(axis->GetViewLimitMax(), plainHigh);
+}
 
 }   // namespace PriceOverlayBandsTest

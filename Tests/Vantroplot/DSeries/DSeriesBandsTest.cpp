@@ -757,7 +757,7 @@ TEST_F(OverlayPane, KeltnerLabelClampsEditsAndKeepsItsLegendBetweenPaints)
     const auto pieces = label->LegendPieces();
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].text, QStringLiteral("Keltner  (50,5.0,50) "));
-    EXPECT_EQ(pieces[1].text + pieces[2].text, QStringLiteral("20.50, 30.13 "));
+    EXPECT_EQ(pieces[1].text + pieces[2].text, QStringLiteral("20.50, 30.12 "));
     EXPECT_EQ(pieces[1].colour, 0x00C000u);
     label->ClearState();   // keeps what was drawn last
     EXPECT_EQ(label->LegendValue(GraphLabelBands::Keltner_Upper), 30.125);

@@ -285,6 +285,15 @@ TEST_F(PaneFixture, PivotLegendPieces)
     EXPECT_EQ(demark->LegendValue(GraphLabelPIVOT::R1), 0.0);
 }
 
+// The legend's "%.2f" rounds as C's printf: an exact binary half to the even digit.
+TEST_F(PaneFixture, PivotLegendValuesRoundExactHalvesToTheEvenDigit)
+{
+    auto* demark = AttachLabel<GraphLabelPIVOT>(form, series, 8);
+    demark->SetLegendValue(GraphLabelPIVOT::S1, 95.125);
+    demark->SetLegendValue(GraphLabelPIVOT::R1, 0.375);
+    EXPECT_EQ(demark->EntryPieces(), (QStringList{"PIVOT  (Demark) ", "95.12, 0.38 "}));
+}
+
 TEST_F(PaneFixture, PivotPenEditsAndPastes)
 {
     auto* fibo = AttachLabel<GraphLabelPIVOT>(form, series, 4);

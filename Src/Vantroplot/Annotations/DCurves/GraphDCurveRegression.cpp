@@ -3,6 +3,7 @@
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GDIpHelpers.h"
+#include "DovraPrintf.h"
 
 #include <cstdio>
 
@@ -14,7 +15,7 @@ namespace {
 
 QString regressionFixed(double v, int decimals)
 {
-    return QString::asprintf("%.*f", decimals, v);
+    return CString_Printf("%.*f", decimals, v);
 }
 
 bool regressionUnit(int unit)

@@ -6,6 +6,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Qelpevent.h"
+#include "DovraPrintf.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -156,7 +157,7 @@ std::vector<GraphDToolFibiVert::Level> GraphDToolFibiVert::Levels()
         if (!DToolGeometry::InterpolateX(a1.x(), a1.y(), a2.x(), a2.y(), l.y, l.left)
             || !DToolGeometry::InterpolateX(b1.x(), b1.y(), b2.x(), b2.y(), l.y, l.right))
             continue;
-        l.label = QString::asprintf("%.1f%% %.2f", l.percent, l.value);
+        l.label = CString_Printf("%.1f%% %.2f", l.percent, l.value);
         out.push_back(l);
     }
     return out;

@@ -138,7 +138,9 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
         } else {
             using namespace MarkupReplyRead;
             const DovraField& record = *field;
-            SSpanItem& item = CreateItem(record.GetName());
+            // An event published without a name is listed, drawn and read out as "?".
+            const QString key = record.GetName().isEmpty() ? QStringLiteral("?") : record.GetName();
+            SSpanItem& item = CreateItem(key);
             m_setDescription = AttrText(record, "Description", m_setDescription);
             m_setWebRef = AttrText(record, "WebRef", m_setWebRef);
             if (record.Exists(QStringLiteral("URL")))
@@ -146,7 +148,7 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
             item.comments = DovraData(Text(record, "Comments"));
             item.x1 = Day(record, "Begin");
             item.x2 = Day(record, "End");
-            item.tag = record.GetName();
+            item.tag = key;
             m_items.DatesChanged();
         }
         RequestRecalc();

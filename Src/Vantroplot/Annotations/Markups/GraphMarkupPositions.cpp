@@ -13,6 +13,7 @@
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
+#include "DovraPrintf.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -47,6 +48,13 @@ bool Visible(EPositionKind kind, QChar type, double qty, double qtyBkd, unsigned
     return false;
 }
 
+bool Drawable(EPositionKind kind, const SPositionItem& item)
+{
+    const bool finite = std::isfinite(item.dte) && std::isfinite(item.qty) && std::isfinite(item.untPrc)
+                        && std::isfinite(item.totVal);
+    return finite && (kind != EPositionKind::Trades || std::isfinite(item.qtyBkd));
+}
+
 bool Loss(EPositionKind kind, QChar type, double totVal, double qty, double lastClose)
 {
     // |TotVal ÷ Qty| against the last close, a zero quantity without the division.
@@ -63,21 +71,19 @@ bool Loss(EPositionKind kind, QChar type, double totVal, double qty, double last
 
 QString ProfitText(double profit)
 {
-    return profit < 0 ? QString::asprintf("(%.2f)", -profit) : QString::asprintf("%.2f", profit);
+    return profit < 0 ? CString_Printf("(%.2f)", -profit) : CString_Printf("%.2f", profit);
 }
 
 QString Percentage(double profit, double totVal)
 {
     const double p = totVal == 0.0 ? NAN : profit / totVal * 100.0;
-    return std::isfinite(p) ? QString::asprintf("%.1f%%", p) : QStringLiteral("n/a");
+    return std::isfinite(p) ? CString_Printf("%.1f%%", p) : QStringLiteral("n/a");
 }
 
 QString BoxText(const SPositionItem& item)
 {
-    return QStringLiteral("%1%2@%3")
-        .arg(item.trdTyp.isNull() ? QString() : QString(item.trdTyp))
-        .arg(QString::asprintf("%.0f", std::fabs(item.qty)))
-        .arg(QString::asprintf("%.02f", item.untPrc));
+    return (item.trdTyp.isNull() ? QString() : QString(item.trdTyp))
+           + CString_Printf("%.0f@%.02f", std::fabs(item.qty), item.untPrc);
 }
 
 }   // namespace PositionRules
@@ -93,7 +99,7 @@ QString dayText(double date)
 
 QString money(double v)
 {
-    return QString::asprintf("%.2f", v);
+    return CString_Printf("%.2f", v);
 }
 
 // The page texts that differ by kind.
@@ -324,7 +330,8 @@ void GraphMarkupPositions::SummariseLimitsX(double from, double to, double& mini
     maximum = kMarkupNone;
     for (const auto& p : m_items) {
         const SPositionItem& r = *p;
-        if (!r.shown || r.dte < from || r.dte > to || !std::isfinite(r.anchorValue))
+        if (!r.shown || !PositionRules::Drawable(m_desc->kind, r) || !(r.dte >= from && r.dte <= to)
+            || !std::isfinite(r.anchorValue))
             continue;
         if (minimum == kMarkupNone || r.anchorValue < minimum)
             minimum = r.anchorValue;
@@ -376,9 +383,11 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
     m_drawnLast.clear();
     const auto visit = [&](SPositionItem& r) {
         r.drawn = 0;
-        if (!r.shown)
+        if (!r.shown || !PositionRules::Drawable(m_desc->kind, r))
             return;
-        double x = m_desc->kind == EPositionKind::Divns ? r.anchorDate : r.dte;
+        // Dividends and modelled trades stand at the anchor date (the bar of the reference
+        // series that holds their date); trades at their own date.
+        double x = m_desc->kind == EPositionKind::Trades ? r.dte : r.anchorDate;
         double y = r.anchorValue;
         if (pretrans) {
             x = pretrans->Preworld2WorldX(x);

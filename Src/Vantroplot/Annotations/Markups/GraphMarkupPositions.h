@@ -13,8 +13,11 @@
 // with the chart: the node keeps the path and wildcard, a restored chart registers
 // again.
 //
-// "No value": a record whose date or anchor value is not finite, or not positive on a
-// log axis, is listed and summed but neither drawn nor hit. A zero quantity decides
+// "No value": a record whose date, quantity, unit price or total value (trades: also
+// the booked quantity) is infinite or not a number, as a reply may carry them, or
+// whose anchor value is not finite or not positive on a log axis, is listed and
+// summed (the summary then carries the non-finite sum and is not drawn either) but
+// neither drawn nor hit. A zero quantity decides
 // its fill without dividing (see PositionRules::Loss); the percentage of a record
 // whose total value is 0 reads "n/a".
 //
@@ -84,6 +87,9 @@ enum : unsigned {
 }
 // Whether a record of that type is drawn under the label's bits.
 bool Visible(EPositionKind kind, QChar type, double qty, double qtyBkd, unsigned bits);
+// Whether the numbers the box is made of are finite (date, quantity, unit price, total
+// value; trades also the booked quantity). A record that fails is never drawn nor hit.
+bool Drawable(EPositionKind kind, const SPositionItem& item);
 // Whether the record is filled with the loss brush. A zero quantity is decided
 // without dividing: a total value other than 0 per no unit is infinitely dear (a buy
 // loses, a sell profits), a total of 0 is undefined and never counts (profit).

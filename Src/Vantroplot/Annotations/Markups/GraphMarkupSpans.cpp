@@ -290,7 +290,10 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     m_look.Update(g, pen, {brush}, LOGFONTW_ToQFont(fontRecord.font), COLORREF_ToQColor(fontRecord.crText));
     m_look.Begin(g);
     const QRect window = g.window();
-    const int pointerRow = m_desc->arrowKey ? look->Period(m_desc->arrowKey) : 80;
+    // The arrow's length as stored: 0 is a length (the pointer ends at row 0), not a
+    // missing period.
+    const DovraData* arrow = m_desc->arrowKey ? look->Setting(m_desc->arrowKey) : nullptr;
+    const int pointerRow = arrow ? arrow->c_int() : 80;
 
     // Only spans near the dates in view are looked at: a box reaches at most its own
     // width beyond its span's middle.

@@ -126,8 +126,9 @@ double Number(const DovraField& record, const char* key, double def)
     const int type = child.r_data().c_type();
     if (type != DovraType_Double && type != DovraType_Int && type != DovraType_UInt)
         return def;
-    const double v = child.r_data().c_double();
-    return std::isfinite(v) ? v : def;
+    // An infinite or undefined value is kept as it is: the record then cannot be drawn,
+    // where reading it as missing would draw a made-up 0.
+    return child.r_data().c_double();
 }
 
 QString AttrText(const DovraField& record, const char* key, const QString& def)

@@ -85,7 +85,8 @@ private:
 };
 
 // Reading reply records: the child's value when present with a fitting type, else
-// the default.
+// the default. A number child that is infinite or not a number reads as that value
+// (not as missing), so the record that needs it is listed but not drawn.
 namespace MarkupReplyRead {
 QString Text(const DovraField& record, const char* key, const QString& def = QString());
 double Number(const DovraField& record, const char* key, double def);

@@ -11,6 +11,7 @@
 #include "Vantroplot/PriceChartFixture.h"
 #include "Vantroplot/MarkupChartFixture.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
 #include "QelpeerHub.h"
 #include "Qelpevent.h"
@@ -18,6 +19,8 @@
 #include "Vantrohub.h"
 
 #include <gtest/gtest.h>
+#include <QImage>
+#include <QPainter>
 #include <cmath>
 #include <memory>
 
@@ -346,6 +349,66 @@ TEST_F(EventsExchange, ARepublishedSetKeepsNothingOfTheEventsItReplaced)
     EXPECT_FALSE(m->Items().At(0).box.isNull());
     EXPECT_FALSE(m->Items().At(1).box.isNull());
     EXPECT_EQ(m->Items().At(1).tag, QStringLiteral("vote"));
+}
+
+}   // namespace GraphMarkupEventsTest
+
+namespace GraphMarkupEventsTest {
+
+// An event published without a name is listed, drawn and read out under "?".
+TEST_F(EventsExchange, AnEventWithoutANameGoesByQuestionMark)
+{
+    pane->events = {{"", 20170301, 20170331, "unnamed"}};
+    GraphMarkupEvents* m = Add(QStringLiteral("Elections"), QStringLiteral("S\\Elections"));
+    m->Register4WSEvents();
+    ASSERT_TRUE(Drained());
+    ASSERT_EQ(Keys(m), QStringList{"?"});
+    view->Paint();
+    const SSpanItem& item = m->Items().At(0);
+    ASSERT_FALSE(item.box.isNull());
+    ASSERT_EQ(m->SelectItem(item.box.center(), 4), m);
+    CQelpropertiesWnd props;
+    ASSERT_NE(m->LatchWithQelpropsWnd(&props, nullptr), nullptr);
+    EXPECT_NE(props.FindRow(QStringLiteral("? Details")), nullptr);
+    EXPECT_EQ(props.FindRow(QStringLiteral(" Details")), nullptr);
+}
+
+// "ArrowSize" is the pointer's row as stored: 0 points at row 0, not at row 1.
+TEST_F(EventsExchange, AnArrowSizeOfZeroPointsAtRowZero)
+{
+    GraphMarkupEvents* m = Add(QStringLiteral("Elections"), QStringLiteral("S\\Elections"));
+    m->Register4WSEvents();
+    ASSERT_TRUE(Drained());
+    auto* label = dynamic_cast<GraphLabelIndicator*>(form->SelectLabel(QStringLiteral("Events"), m));
+    ASSERT_TRUE(label);
+    view->Paint();
+    const QRect box = m->Items().At(0).box;
+    ASSERT_FALSE(box.isNull());
+    ASSERT_GT(box.top(), 4);
+    // The markup alone, on white.
+    const auto drawn = [&](int arrow) {
+        *label->Setting("ArrowSize") = DovraData(arrow);
+        QImage image(800, 500, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter g(&image);
+        m->DoDraw(g);
+        return image;
+    };
+    // The topmost inked row of the column through the box's middle: where the pointer ends.
+    const auto tip = [&](const QImage& image) {
+        const int x = box.left() + (box.width() + 1) / 2;
+        for (int y = 0; y < box.top(); ++y)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return y;
+        return -1;
+    };
+    const QImage zero = drawn(0), one = drawn(1), six = drawn(6);
+    EXPECT_EQ(drawn(1), one);
+    EXPECT_NE(zero, one);
+    ASSERT_GE(tip(zero), 0);
+    EXPECT_LE(tip(zero), 1);
+    EXPECT_LT(tip(zero), tip(six));
+    EXPECT_LE(tip(one), tip(six));
 }
 
 }   // namespace GraphMarkupEventsTest

@@ -2,13 +2,18 @@
 // each kind on a price chart against a test pane that answers as the portfolio and
 // modelling panes do (requests on the hub "MFC", one sink call per record, modelled
 // trades after a "$REFRESH", error replies built on the failed request).
+#include "Controls/ChartIndicatorCtrl.h"
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "Vantroplot/IndicatorWindowFixture.h"
 #include "Vantroplot/MarkupChartFixture.h"
 
 #include "DovrauiCommands.h"
 #include "Qelpevent.h"
 
 #include <gtest/gtest.h>
+#include <QMenu>
+#include <QTest>
 #include <cmath>
 #include <memory>
 
@@ -37,9 +42,9 @@ TEST(PositionRules, VisibilityFollowsTheLabelsPositionsBits)
         {"dividends by default: no summary", D, u'P', 0, 0, 3, false},
         {"dividends: summary bit", D, u'P', 0, 0, 0x004, true},
         {"dividends: other letters never", D, u'X', 0, 0, 0xFFF, false},
-        {"trades by default: no buy", T, u'B', 100, 0, 3, false},
-        {"trades by default: no sell", T, u'S', 100, 0, 3, false},
-        {"trades by default: no summary", T, u'P', 0, 0, 3, false},
+        {"trades under mask 3: no buy", T, u'B', 100, 0, 3, false},
+        {"trades under mask 3: no sell", T, u'S', 100, 0, 3, false},
+        {"trades under mask 3: no summary", T, u'P', 0, 0, 3, false},
         {"trades: other letters always", T, u'D', 0, 0, 0, true},
         {"open buy with BUY and OPEN", T, u'B', 100, 0, kTradeBuy | kOpen, true},
         {"open buy needs BUY", T, u'B', 100, 0, kOpen, false},
@@ -50,8 +55,8 @@ TEST(PositionRules, VisibilityFollowsTheLabelsPositionsBits)
         {"pending sell", T, u'S', 40, 10, kTradeSell | kPending, true},
         {"pending sell hidden by MATCHED alone", T, u'S', 40, 10, kTradeSell | kMatched, false},
         {"trades: summary bit", T, u'P', 0, 0, Summary, true},
-        {"models by default: nothing", M, u'B', 10, 0, 3, false},
-        {"models by default: no sells", M, u'S', 10, 0, 3, false},
+        {"models under mask 3: nothing", M, u'B', 10, 0, 3, false},
+        {"models under mask 3: no sells", M, u'S', 10, 0, 3, false},
         {"models: OPEN shows buys", M, u'B', 10, 0, 0x008, true},
         {"models: CLOSED shows sells", M, u'S', 10, 0, 0x010, true},
         {"models: summary bit", M, u'P', 0, 0, Summary, true},
@@ -107,7 +112,43 @@ TEST(PositionRules, TextsOfTheBoxAndThePage)
     EXPECT_EQ(PositionRules::Percentage(0, 0), QStringLiteral("n/a"));
 }
 
+// The texts follow C's printf: an exact binary half rounds to the even digit.
+TEST(PositionRules, TextsRoundExactHalvesAsPrintfDoes)
+{
+    const auto box = [](char16_t type, double qty, double price) {
+        SPositionItem item;
+        item.trdTyp = type;
+        item.qty = qty;
+        item.untPrc = price;
+        return PositionRules::BoxText(item);
+    };
+    const struct Row {
+        const char* name;
+        QString text;
+        const char* expected;
+    } rows[] = {
+        {"12.5 units", box(u'B', 12.5, 40), "B12@40.00"},
+        {"13.5 units at an eighth", box(u'S', -13.5, 0.125), "S14@0.12"},
+        {"half a unit at three eighths", box(u'B', 0.5, 0.375), "B0@0.38"},
+        {"profit of an eighth", PositionRules::ProfitText(0.125), "0.12"},
+        {"loss of five eighths", PositionRules::ProfitText(-0.625), "(0.62)"},
+        {"a quarter per cent", PositionRules::Percentage(1, 400), "0.2%"},
+        {"three quarters per cent", PositionRules::Percentage(-3, 400), "-0.8%"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.text, QString::fromLatin1(r.expected)) << r.name;
+}
+
 // --- Against a test pane --------------------------------------------------------------------
+
+// The legend entry as one line (its pieces joined).
+QString Legend(GraphLabelPositions* label)
+{
+    QString text;
+    for (const auto& piece : label->LegendPieces())
+        text += piece.text;
+    return text;
+}
 
 constexpr double kMar01 = 42795, kMar16 = 42810;
 const QString kTrades = QStringLiteral("F\\Acc\\Transactions");
@@ -271,8 +312,9 @@ TEST_F(PositionsExchange, TradesDrawNothingUntilTheirFiltersAreOnAndThenSitAbove
     ASSERT_TRUE(Drained());
     GraphLabelPositions* label = Label(m);
     ASSERT_TRUE(label);
-    EXPECT_EQ(label->Positions(), 3u);
-    EXPECT_EQ(label->LegendPieces().at(0).text, QStringLiteral("Trades (T)  SELL"));
+    // The mask of a chart saved with SELL alone: no entry is drawn.
+    *label->Setting("Positions") = DovraData(3u);
+    EXPECT_EQ(Legend(label), QStringLiteral("Trades (T)  SELL"));
     view->Paint();
     EXPECT_EQ(m->Items().At(0).drawn + m->Items().At(1).drawn + m->Summary().drawn, 0);
 
@@ -280,7 +322,7 @@ TEST_F(PositionsExchange, TradesDrawNothingUntilTheirFiltersAreOnAndThenSitAbove
     label->OnLabelContextRange(ID_TradesBuy);
     label->OnLabelContextRange(ID_TradesOpen);
     label->OnLabelContextRange(ID_TradesMatched);
-    EXPECT_EQ(label->LegendPieces().at(0).text, QStringLiteral("Trades (T)  BUY,SELL,OPEN,MATCHED"));
+    EXPECT_EQ(Legend(label), QStringLiteral("Trades (T)  BUY,SELL,OPEN,MATCHED"));
     VantroCmdUI ui(ID_TradesOpen);
     label->OnUpdateLabelContextRange(ui);
     EXPECT_TRUE(ui.IsEnabled());
@@ -325,7 +367,7 @@ TEST_F(PositionsExchange, DividendsShowBuysAndSellsByDefaultAndOfferNoEdits)
     ASSERT_TRUE(Drained());
     EXPECT_EQ(pane->requests[0].r_datn().SelectItem(QStringLiteral("DivnsPath")).r_data().c_wstr(), kDivns);
     EXPECT_EQ(pane->requests[0].r_datn().SelectItem(QStringLiteral("QelpsysID")).r_data().c_uint(), 2839u);
-    EXPECT_EQ(Label(m)->LegendPieces().at(0).text, QStringLiteral("Dividends (D) OPEN, CLOSED"));
+    EXPECT_EQ(Legend(Label(m)), QStringLiteral("Dividends (D) OPEN, CLOSED"));
     view->Paint();
     EXPECT_EQ(m->Items().At(0).drawn, 1);
     EXPECT_EQ(m->Items().At(1).drawn, 1);
@@ -347,7 +389,8 @@ TEST_F(PositionsExchange, ModelsShowExactlyTheLastPublicationAndADeleteFailureLe
     ASSERT_TRUE(Drained());
     EXPECT_EQ(Keys(m), QStringList{"X9"});
 
-    // Nothing drawn until the label's OPEN is on.
+    // Under the mask 3 of older charts nothing is drawn until the label's OPEN is on.
+    *Label(m)->Setting("Positions") = DovraData(3u);
     view->Paint();
     EXPECT_EQ(m->Items().At(0).drawn, 0);
     Label(m)->OnLabelContextRange(ID_ModelTradesOpen);
@@ -387,7 +430,7 @@ TEST_F(PositionsExchange, AFailedRegistrationPutsOnlyItsMarkupInError)
     const QStringList advice = capture.Events()[0].GetAdvice();
     EXPECT_TRUE(advice.contains(QStringLiteral("Portfolio services request abandoned"))) << qPrintable(advice.join('\n'));
     EXPECT_TRUE(advice.contains(QStringLiteral("Trade markups for [Bad] disabled")));
-    EXPECT_EQ(Label(bad)->LegendPieces().at(0).text, QStringLiteral("Trades (Bad)  In-Error"));
+    EXPECT_EQ(Legend(Label(bad)), QStringLiteral("Trades (Bad)  In-Error"));
 }
 
 TEST_F(PositionsExchange, TradeSetAppendsTakeTheUnitPriceFromTheCost)
@@ -460,6 +503,236 @@ TEST_F(PositionsExchange, ARestoredChartRegistersEachKindWithItsSavedPathAndKeep
     copied.DeclareItem(QStringLiteral("Positions"), DovraData(1u));
     label->PasteGridProps(copied, 0);
     EXPECT_EQ(label->Positions(), 0x20Cu);
+}
+
+}   // namespace GraphMarkupPositionsTest
+
+namespace GraphMarkupPositionsTest {
+
+// A reply number that is infinite or not a number is kept as it is: the record is
+// listed, but not drawn and not hit, and the summary carries the non-finite sum instead
+// of dropping the value.
+TEST_F(PositionsExchange, ARecordWithANonFiniteNumberIsListedNotDrawnNotHit)
+{
+    const double inf = INFINITY, nan = NAN;
+    const struct Row {
+        const char* name;
+        Record record;
+        double SPositionItem::*summed;   // the summary's field that takes it, or null
+    } rows[] = {
+        {"infinite unit price", {"X", "S", kMar16, 1, 1, inf, 11, 0, 0, 11}, nullptr},
+        {"undefined unit price", {"X", "S", kMar16, 1, 1, nan, 11, 0, 0, 11}, nullptr},
+        {"infinite quantity", {"X", "S", kMar16, inf, 1, 11, 11, 0, 0, 11}, &SPositionItem::qty},
+        {"undefined total value", {"X", "B", kMar16, 1, 0, 11, 11, 0, 0, nan}, &SPositionItem::totVal},
+        {"infinite booked quantity", {"X", "S", kMar16, 1, inf, 11, 11, 0, 0, 11}, nullptr},
+        {"infinite trade value", {"X", "B", kMar16, 1, 0, 11, inf, 0, 0, 11}, &SPositionItem::trdVal},
+        {"undefined date", {"X", "B", nan, 1, 0, 11, 11, 0, 0, 11}, nullptr},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        pane->trades = {{"B1", "B", kMar01, 100, 0, 9.0, 900, 10, 1, 911}, r.record};
+        auto* m = Add<GraphMarkupTrades>("MarkupTrades", QStringLiteral("T%1").arg(++n), kTrades);
+        m->Register4WSFolioTrades();
+        ASSERT_TRUE(Drained());
+        ASSERT_EQ(Keys(m), (QStringList{"B1", "X"})) << r.name;
+        view->Paint();
+        const SPositionItem& good = m->Items().At(0);
+        const SPositionItem& bad = m->Items().At(1);
+        EXPECT_EQ(good.drawn, 1) << r.name;
+        if (r.summed) {
+            // A trade value alone does not make the box: that record is drawn.
+            const bool drawsWithout = r.summed == &SPositionItem::trdVal;
+            EXPECT_EQ(bad.drawn, drawsWithout ? 1 : 0) << r.name;
+            EXPECT_FALSE(std::isfinite(m->Summary().*r.summed)) << r.name;
+            if (drawsWithout)
+                continue;
+        }
+        EXPECT_EQ(bad.drawn, 0) << r.name;
+        // Wherever its box was laid out, a click there does not find it.
+        for (const QPoint at : {bad.hit.center(), bad.hit.topLeft()}) {
+            m->SelectItem(at, 4);
+            EXPECT_NE(m->GetSelected(), &bad) << r.name;
+        }
+        // The summary's value range leaves it out.
+        double low = 0, high = 0;
+        m->SummariseLimitsX(kMar01 - 1, kMar16 + 1, low, high);
+        EXPECT_EQ(low, 9.0) << r.name;
+        EXPECT_EQ(high, 9.0) << r.name;
+    }
+}
+
+// A new markup draws what the user made: every buy and sell of the trades (the summary
+// stays off), the modelled trades' buys and sells. The legend's title is in the legend
+// font's colour, its filter words in the box font's.
+TEST_F(PositionsExchange, NewMarkupsDrawEveryBuyAndSellAndTheLegendTitleTakesTheLabelFontColour)
+{
+    auto* trades = Add<GraphMarkupTrades>("MarkupTrades", QStringLiteral("Main Broker"), kTrades);
+    auto* models = Add<GraphMarkupModels>("MarkupModels", QStringLiteral("M"), kModels);
+    trades->Register4WSFolioTrades();
+    models->Register4WSModelTrades();
+    ASSERT_TRUE(Drained());
+    view->Paint();
+    for (GraphMarkupPositions* m : {static_cast<GraphMarkupPositions*>(trades), static_cast<GraphMarkupPositions*>(models)}) {
+        EXPECT_EQ(m->Items().At(0).drawn, 1) << m->Desc().className;   // the buy
+        EXPECT_EQ(m->Items().At(1).drawn, 1) << m->Desc().className;   // the sell
+        EXPECT_EQ(m->Summary().drawn, 0) << m->Desc().className;
+    }
+    GraphLabelPositions* label = Label(trades);
+    EXPECT_EQ(label->Positions(), kTradeBuy | kTradeSell | kOpen | kClosed | kMatched | kPending);
+    EXPECT_EQ(Label(models)->Positions(), 0x018u);
+
+    // Title black (the legend font), words in the box font's colour.
+    LOGFONTcrx box = label->Font("FontBox");
+    box.crText = 0x0000AA00;
+    *label->Setting("FontBox") = DovrauiRecord_ToData(box);
+    auto pieces = label->LegendPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].text, QStringLiteral("Trades (Main Broker) "));
+    EXPECT_EQ(pieces[0].colour, COLORREF(0));
+    EXPECT_EQ(pieces[1].text, QStringLiteral(" BUY,SELL,OPEN,CLOSED,PENDING,MATCHED"));
+    EXPECT_EQ(pieces[1].colour, COLORREF(0x0000AA00));
+    pieces = Label(models)->LegendPieces();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_EQ(pieces[0].text, QStringLiteral("Models  (M) "));
+    EXPECT_EQ(pieces[1].text, QStringLiteral("OPEN, CLOSED"));
+    EXPECT_EQ(pieces[0].colour, COLORREF(0));
+
+    // Nothing switched on but the title: one piece.
+    for (unsigned id : {ID_TradesBuy, ID_TradesSell, ID_TradesOpen, ID_TradesClosed, ID_TradesMatched, ID_TradesPending})
+        label->OnLabelContextRange(id);
+    EXPECT_EQ(label->Positions(), 0u);
+    ASSERT_EQ(label->LegendPieces().size(), 1u);
+}
+
+}   // namespace GraphMarkupPositionsTest
+
+namespace GraphMarkupPositionsTest {
+
+// On a pane whose reference series is not the price series, dividends and modelled
+// trades stand at the date of the series' bar that holds their date and point at the
+// series' value there; trades keep their own date.
+TEST_F(PositionsExchange, OnAnIndicatorPaneModelledTradesStandAtTheSeriesDateAsDividendsDo)
+{
+    ChartIndicatorCtrl* rsi = IndicatorWindow_Build(*view, view->ChartList(), *ChartIndicator_FindKind(QStringLiteral("RSI")),
+                                                    view->HostWindow());
+    rsi->SetPUnits(EPUnits_Week);
+    view->Paint();
+    GraphForm* rsiForm = rsi->GetGraphForm();
+    ASSERT_TRUE(rsiForm);
+    GraphDSeries* series = rsiForm->SelectDSeries(QStringLiteral("RSI"));
+    GraphAxis* x = rsiForm->SelectAxis(QStringLiteral("Period"));
+    ASSERT_TRUE(series && x);
+    // A Wednesday: its weekly bar is dated otherwise.
+    pane->trades = {{"W1", "S", kMar01, 100, 100, 9.0, 900, 0, 0, 900}};
+    const auto attach = [&](GraphMarkupPositions* m, const char* group, const QString& path) {
+        DovraField node = rsi->r_GridProps().DeclareItem(QString::fromLatin1(group));
+        m->CreateGridProps(rsi, node);
+        rsi->AttachMarkups(m, QStringLiteral("Period"), QStringLiteral("RSI"));
+        m->Release();
+        m->SetDataPath(path);
+        m->SetStockCodeWildcard(QStringLiteral("ABC"));
+        return m;
+    };
+    auto* models = static_cast<GraphMarkupModels*>(attach(new GraphMarkupModels(QStringLiteral("M")), "MarkupModels", kModels));
+    auto* divns = static_cast<GraphMarkupDivns*>(attach(new GraphMarkupDivns(QStringLiteral("D")), "MarkupDivns", kDivns));
+    models->Register4WSModelTrades();
+    divns->Register4WSFolioDivns();
+    ASSERT_TRUE(Drained());
+    view->Paint();
+
+    const double anchorDate = series->MapDate2value(kMar01, QStringLiteral("DATE"));
+    ASSERT_NE(x->Axis2devX(anchorDate, 0), x->Axis2devX(kMar01, 0)) << "the case needs a bar dated otherwise";
+    for (GraphMarkupPositions* m : {static_cast<GraphMarkupPositions*>(models), static_cast<GraphMarkupPositions*>(divns)}) {
+        const SPositionItem& r = m->Items().At(0);
+        ASSERT_EQ(r.drawn, 1) << m->Desc().className;
+        EXPECT_EQ(r.anchorDate, anchorDate) << m->Desc().className;
+        EXPECT_EQ(r.hit.left(), x->Axis2devX(anchorDate, 0) + 4 - r.hit.width() / 2) << m->Desc().className;
+    }
+    EXPECT_EQ(models->Items().At(0).hit, divns->Items().At(0).hit);
+}
+
+// The trades label's menu as the user meets it: opened by a right click on the legend
+// entry, shown, and driven by the mouse and by the keys; each choice sticks (the bit,
+// the check mark when the menu opens again, the legend and the drawn boxes), and the
+// menu says when the mask draws no buy.
+TEST_F(PositionsExchange, TheTradesLabelsMenuTogglesByMouseAndByKeys)
+{
+    auto* m = Add<GraphMarkupTrades>("MarkupTrades", QStringLiteral("Main Broker"), kTrades);
+    m->Register4WSFolioTrades();
+    ASSERT_TRUE(Drained());
+    GraphLabelPositions* label = Label(m);
+    ASSERT_TRUE(label);
+    *label->Setting("Positions") = DovraData(3u);   // a chart saved with SELL alone
+    view->Paint();
+    const QPoint at = chart->mapToGlobal(label->GetObjectRect().ToQRect().center());
+    QMenu* menu = nullptr;
+    const auto open = [&] {
+        menu = static_cast<ChartOHLCCtrl*>(chart)->OnContextMenu(at);
+        if (menu) {
+            menu->popup(at);
+            VantroTest::PumpUntil([&] { return menu->isVisible(); }, 2000);
+        }
+        return menu && menu->isVisible();
+    };
+    const auto item = [&](unsigned id) { return VantroMenu_FindCommand(menu, id); };
+    const auto settle = [&](unsigned bits) {
+        VantroTest::PumpUntil([&] { return label->Positions() == bits && !menu->isVisible(); }, 2000);
+        return label->Positions();
+    };
+    const auto byKeys = [&](unsigned id) {
+        QAction* target = item(id);
+        for (int i = 0; i < 16 && menu->activeAction() != target; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        if (menu->activeAction() != target)
+            return false;
+        QTest::keyClick(menu, Qt::Key_Return);
+        return true;
+    };
+
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(item(ID_TradesBuy));
+    EXPECT_TRUE(item(ID_TradesBuy)->isEnabled());
+    EXPECT_FALSE(item(ID_TradesBuy)->isChecked());
+    EXPECT_TRUE(item(ID_TradesSell)->isChecked());
+    EXPECT_EQ(item(ID_TradesBuy)->text(), QStringLiteral("Trades BUY (no buy drawn)"));
+    EXPECT_EQ(item(ID_TradesSell)->text(), QStringLiteral("Trades SELL (no sell drawn without PENDING or MATCHED)"));
+
+    // BUY by the mouse.
+    const QPoint buyAt = menu->actionGeometry(item(ID_TradesBuy)).center();
+    QTest::mouseMove(menu, buyAt);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, buyAt);
+    EXPECT_EQ(settle(3u | kTradeBuy), 3u | kTradeBuy);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(item(ID_TradesBuy)->isChecked());
+    EXPECT_EQ(item(ID_TradesBuy)->text(), QStringLiteral("Trades BUY (no buy drawn without OPEN or CLOSED)"));
+
+    // OPEN by the keys.
+    ASSERT_TRUE(byKeys(ID_TradesOpen));
+    EXPECT_EQ(settle(3u | kTradeBuy | kOpen), 3u | kTradeBuy | kOpen);
+    ASSERT_TRUE(open());
+    EXPECT_TRUE(item(ID_TradesOpen)->isChecked());
+    EXPECT_TRUE(item(ID_TradesBuy)->isChecked());
+    EXPECT_EQ(item(ID_TradesBuy)->text(), QStringLiteral("Trades BUY"));
+
+    // PENDING by the keys: the sells' note goes, though S1 (all booked) is matched.
+    ASSERT_TRUE(byKeys(ID_TradesPending));
+    EXPECT_EQ(settle(3u | kTradeBuy | kOpen | kPending), 3u | kTradeBuy | kOpen | kPending);
+    EXPECT_EQ(Legend(label), QStringLiteral("Trades (Main Broker)  BUY,SELL,OPEN,PENDING"));
+
+    view->Paint();
+    EXPECT_EQ(m->Items().At(0).drawn, 1);   // B1: 100 bought, none booked: open
+    EXPECT_EQ(m->Items().At(1).drawn, 0);   // S1: 40 of 40 booked: matched, not pending
+    ASSERT_TRUE(open());
+    EXPECT_EQ(item(ID_TradesSell)->text(), QStringLiteral("Trades SELL"));
+
+    // BUY off again by the keys: the open buy goes.
+    ASSERT_TRUE(byKeys(ID_TradesBuy));
+    EXPECT_EQ(settle(3u | kOpen | kPending), 3u | kOpen | kPending);
+    view->Paint();
+    EXPECT_EQ(m->Items().At(0).drawn, 0);
+    ASSERT_TRUE(open());
+    EXPECT_FALSE(item(ID_TradesBuy)->isChecked());
+    menu->close();
 }
 
 }   // namespace GraphMarkupPositionsTest
