@@ -10,7 +10,8 @@
 #     Insert, Allocate on both parcels, OK; saved at close. The file read back holds
 #     the sell booked against both parcels (600 and 400 of 500), sound.
 #  2. Scan: "Sample scan" double-clicked in the Explorer, Run Auto from the ribbon's
-#     "Scan" category; the listed codes against scan-check.py, every row painted.
+#     "Scan" category; the listed codes and each row's filled columns against
+#     scan-check.py, every row painted.
 #  3. Chart: the sample's first price chart scrolled away from its end by dragging its
 #     scroll bar, then End: the last bar inside the plot, the bar at its end; Home:
 #     the bar at its start, the first bar inside the plot.
@@ -209,11 +210,13 @@ STEPS
   expect "listed codes '$(value codes "$r")' are the reference's '$codes'" [ "$(value codes "$r")" = "$codes" ]
   expect "every row painted ($(value painted_rows "$r") of $selected)" [ "$(value painted_rows "$r")" = "$selected" ]
   expect "the script ran for the market's data sets" [ -s "$marker" ]
+  expect "the filled columns: '$(value columns "$r")'" [ "$(value columns "$r")" = "StockCode|OHLCv Chart|Price|CTA|Comments" ]
+  expect "every row's price, days and means as the store's files say" /usr/bin/python3 "$here/scan-check.py" "$store" "$market" "$r"
   nu_shot scan-2-run
   close_answering "$pid" "$id" n "$work/nu2.err"
   if [ -n "$nu_shots" ]; then cp "$r.png" "$nu_shots/scan-3-window.png" 2> /dev/null || true; fi
   if [ "$fail" -ne 0 ]; then
-    echo "program output:"; cat "$out"; echo "standard error:"; tail -n 20 "$work/nu2.err"; cat "$r" 2> /dev/null
+    echo "program output:"; cat "$out"; echo "standard error:"; tail -n 20 "$work/nu2.err"; cat "$r" 2> /dev/null || true
   fi
 }
 
