@@ -111,7 +111,7 @@ run_new_user_folio() {
   # New portfolio: the ribbon's tab, its Portfolio panel's New..., a new name.
   nu_click tab "WS Attachments"
   nu_shot folio-1-ribbon
-  nu_click button "Portfolio/New..."
+  nu_click button "Portfolio/New"
   nu_choose_file "$folio" folio-2-new-name
   expect "the new portfolio's pane" nu_where node WSF1 Household > /dev/null
 
