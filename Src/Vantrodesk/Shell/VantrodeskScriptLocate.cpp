@@ -9,7 +9,6 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
-#include <QListView>
 #include <QApplication>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -108,21 +107,6 @@ QString Look(CMainFrame* frame, const QString& question, QString& why)
         for (QAction* a : menu && menu->isVisible() ? menu->actions() : QList<QAction*>())
             if (Plain(a->text()) == arg && a->isEnabled())
                 return Centre(menu, menu->actionGeometry(a));
-        return {};
-    }
-    if (kind == u"choice") {
-        // The entry of the shown drop-down list (an open combo box's popup).
-        QWidget* popup = QApplication::activePopupWidget();
-        for (QListView* v : popup ? popup->findChildren<QListView*>() : QList<QListView*>()) {
-            const QAbstractItemModel* m = v->model();
-            for (int r = 0; m && r < m->rowCount(v->rootIndex()); ++r) {
-                const QModelIndex index = m->index(r, v->modelColumn(), v->rootIndex());
-                if (index.data().toString() == arg && Shown(v)) {
-                    v->scrollTo(index);
-                    return Centre(v->viewport(), v->visualRect(index));
-                }
-            }
-        }
         return {};
     }
     if (kind == u"control") {

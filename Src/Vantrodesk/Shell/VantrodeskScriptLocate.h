@@ -14,8 +14,6 @@
 //   button [<panel>/]<text>       a shown button, in the shown widget of that object
 //                                 name when given (a ribbon panel, a dialog page)
 //   menu <text>                   the entry of the shown popup menu
-//   choice <text>                 the entry of the shown drop-down list (an open
-//                                 combo box's)
 //   control <name>                the shown control of that object name (a dialog's
 //                                 control id)
 //   node <pane> <path>            the tree item of the node at path ("Root\A\B") in

@@ -60,6 +60,12 @@ nu_point() {
 }
 nu_click() { nu_point 1 1 "$@"; }
 
+nu_shown() { nu_where "$@" > /dev/null; }   # nu_shown <thing...>: it is shown
+
+# nu_wait_rows <list name> <n>: the shown list has at least n rows (its row n-1 is
+# found within the locator's time).
+nu_wait_rows() { nu_shown row "$1" $(($2 - 1)); }
+
 # The window under the pointer (a dialog just clicked in) takes the keys.
 nu_under() {
   local X Y SCREEN WINDOW
@@ -113,7 +119,7 @@ run_new_user_folio() {
   nu_shot folio-1-ribbon
   nu_click button "Portfolio/New"
   nu_choose_file "$folio" folio-2-new-name
-  expect "the new portfolio's pane" nu_where node WSF1 Household > /dev/null
+  expect "the new portfolio's pane" nu_shown node WSF1 Household
 
   # New Account: the root's context menu, the name typed, the details accepted.
   nu_point 3 1 node WSF1 Household
@@ -126,23 +132,26 @@ run_new_user_folio() {
   nu_click button OK
   sleep 0.5
   nu_click button OK   # the account's details as they are
-  expect "the account in the tree" nu_where node WSF1 "Household\\Acc\\Transactions" > /dev/null
+  expect "the account in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions"
 
   # Bulk Additions: Browse and its chooser, the broker's style, Parse, Save, OK.
   nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
   nu_click menu "Bulk Additions..."
   nu_click control 1010
   nu_choose_file "$broker" folio-5-broker-file
+  # The style from the drop-down list, typed as its list searches, then Enter.
   nu_click control 1016
-  nu_click choice "Commsec - CSV"
+  nu_type "Commsec - CSV"
+  nu_key Return
+  sleep 0.3
   nu_click control 1013
-  sleep 0.5
+  expect "the broker file parsed: both trades listed" nu_wait_rows 1012 2
   nu_shot folio-6-bulk-parsed
   nu_click control 1018
   sleep 0.3
   nu_click button OK
-  expect "parcel A in the tree" nu_where node WSF1 "Household\\Acc\\Transactions\\Y2017\\A" > /dev/null
-  expect "parcel B in the tree" nu_where node WSF1 "Household\\Acc\\Transactions\\Y2017\\B" > /dev/null
+  expect "parcel A in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions\\Y2017\\A"
+  expect "parcel B in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions\\Y2017\\B"
 
   # New Trade > Sell: typed in, inserted, allocated to both parcels.
   nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
@@ -201,7 +210,7 @@ STEPS
   nu_point 1 2 node WorkspaceView "Sample scan"
   touch "$work/go.1"
   expect "the scan window opened" nu_wait_line "$out" "script: ok scan open"
-  expect "the ribbon shows the Scan category's Run Auto" nu_where button "Scan/Run Auto" > /dev/null
+  expect "the ribbon shows the Scan category's Run Auto" nu_shown button "Scan/Run Auto"
   nu_shot scan-1-ribbon
   nu_click button "Scan/Run Auto"
   touch "$work/go.2"
@@ -283,16 +292,14 @@ STEPS
   fi
 }
 
-run_new_user() {
+run_new_user() {   # run_new_user <screenshot folder> <fixture> [<parts: chart scan folio>]
   nu_shots=${1:-}
   fixture=$2
+  local parts=" ${3:-chart scan folio} "
   if [ -n "$nu_shots" ]; then mkdir -p "$nu_shots"; fi
   source "$here/road.sh"   # road_drag, road_check
-  run_new_user_chart
-  finish_case "new user: chart End and Home"
-  run_new_user_scan
-  finish_case "new user: scan from the ribbon"
-  run_new_user_folio
-  finish_case "new user: portfolio"
+  if [[ $parts == *" chart "* ]]; then run_new_user_chart; finish_case "new user: chart End and Home"; fi
+  if [[ $parts == *" scan "* ]]; then run_new_user_scan; finish_case "new user: scan from the ribbon"; fi
+  if [[ $parts == *" folio "* ]]; then run_new_user_folio; finish_case "new user: portfolio"; fi
   if [ -n "$nu_shots" ]; then echo "screenshots in $nu_shots"; fi
 }

@@ -709,10 +709,11 @@ if [ "${4:-}" = scan ]; then
 fi
 
 # A new user's roads with the mouse and keys alone, a test of its own (fourth argument
-# "new-user", a fifth names a folder for the screenshots, a sixth the fixture writer).
+# "new-user", a fifth names a folder for the screenshots, a sixth the fixture writer, a
+# seventh may name the parts to take: "chart scan folio").
 if [ "${4:-}" = new-user ]; then
   source "$here/new-user.sh"
-  run_new_user "${5:-}" "${6:-}"
+  run_new_user "${5:-}" "${6:-}" "${7:-}"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit
