@@ -15,6 +15,13 @@
 #  3. Chart: the sample's first price chart scrolled away from its end by dragging its
 #     scroll bar, then End: the last bar inside the plot, the bar at its end; Home:
 #     the bar at its start, the first bar inside the plot.
+#  4. Trade positions: with the sample's first price chart open, a portfolio of three
+#     trades of its stock made as in 1 and saved from its menu; the chart's context
+#     menu, Markups > Trade Positions..., the picker answered with keys; the boxes
+#     drawn (one per trade, inked, inside the plot, at their dates); a right click on
+#     the markup's label in the legend, its "Trades BUY" entry: the buys' boxes go,
+#     the sell's stays; the entry then reads "Trades BUY (no buy drawn)", and
+#     chosen again brings all three back.
 # Screenshots of the screen as the user sees it (menus and dialogs included) go to
 # the folder given, when ImageMagick's import is there.
 # usage (through under-x.sh): run_new_user [<screenshot folder>]
@@ -28,7 +35,7 @@ nu_shot() {   # nu_shot <name>: the whole screen as it is now
 nu_wait_line() {   # nu_wait_line <file> <line>: up to 60 s, or until a step failed
   for _ in $(seq 1 600); do
     grep -qxF -- "$2" "$1" && return 0
-    grep -q '^script: FAIL\|^chart step: FAIL' "$1" && return 1
+    if grep '^script: FAIL\|^chart step: FAIL' "$1"; then return 1; fi
     sleep 0.1
   done
   return 1
@@ -99,6 +106,55 @@ nu_choose_file() {   # nu_choose_file <path> <shot name>
   expect "the chooser took '$1'" nu_gone "$chooser"
 }
 
+# A new portfolio made as a user makes it (the program started with "locate"):
+# New... on the ribbon's "WS Attachments" tab and a new file name typed into the
+# chooser; New Account "Acc" from its root's context menu; Bulk Additions of the
+# broker file (Browse and its chooser, the style from its drop-down list, Parse,
+# Save, OK); trades A and B are then in the tree.
+nu_make_folio() {   # nu_make_folio <portfolio file> <its name> <broker file> <year of trades A and B> [<shot prefix>]
+  local shot=${5:-folio}
+  # New portfolio: the ribbon's tab, its Portfolio panel's New..., a new name.
+  nu_click tab "WS Attachments"
+  nu_shot $shot-1-ribbon
+  nu_click button "Portfolio/New"
+  nu_choose_file "$1" $shot-2-new-name
+  expect "the new portfolio's pane" nu_shown node WSF1 "$2"
+  touch "$work/go.made-1"   # a turn taken, for a chart waiting on the user (60 s a turn)
+
+  # New Account: the root's context menu, the name typed, the details accepted.
+  nu_point 3 1 node WSF1 "$2"
+  nu_shot $shot-3-root-menu
+  nu_click menu "New Account"
+  nu_click control 2004
+  nu_key ctrl+a
+  nu_type "Acc"
+  nu_shot $shot-4-account-name
+  nu_click button OK
+  sleep 0.5
+  nu_click button OK   # the account's details as they are
+  expect "the account in the tree" nu_shown node WSF1 "$2\\Acc\\Transactions"
+  touch "$work/go.made-2"
+
+  # Bulk Additions: Browse and its chooser, the broker's style, Parse, Save, OK.
+  nu_point 3 1 node WSF1 "$2\\Acc\\Transactions"
+  nu_click menu "Bulk Additions..."
+  nu_click control 1010
+  nu_choose_file "$3" $shot-5-broker-file
+  # The style from the drop-down list, typed as its list searches, then Enter.
+  nu_click control 1016
+  nu_type "Commsec - CSV"
+  nu_key Return
+  sleep 0.3
+  nu_click control 1013
+  expect "the broker file parsed: both trades listed" nu_wait_rows 1012 2
+  nu_shot $shot-6-bulk-parsed
+  nu_click control 1018
+  sleep 0.3
+  nu_click button OK
+  expect "parcel A in the tree" nu_shown node WSF1 "$2\\Acc\\Transactions\\Y$4\\A"
+  expect "parcel B in the tree" nu_shown node WSF1 "$2\\Acc\\Transactions\\Y$4\\B"
+}
+
 run_new_user_folio() {
   local folio=$case_dir/Household.Vdeskpfo broker=$work/broker.csv out=$work/nu1.out state
   echo "-- a new user's portfolio: New, account, bulk additions, a sell"
@@ -114,44 +170,7 @@ run_new_user_folio() {
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
   expect "the program answers where things are" nu_wait_line "$out" "script: done"
 
-  # New portfolio: the ribbon's tab, its Portfolio panel's New..., a new name.
-  nu_click tab "WS Attachments"
-  nu_shot folio-1-ribbon
-  nu_click button "Portfolio/New"
-  nu_choose_file "$folio" folio-2-new-name
-  expect "the new portfolio's pane" nu_shown node WSF1 Household
-
-  # New Account: the root's context menu, the name typed, the details accepted.
-  nu_point 3 1 node WSF1 Household
-  nu_shot folio-3-root-menu
-  nu_click menu "New Account"
-  nu_click control 2004
-  nu_key ctrl+a
-  nu_type "Acc"
-  nu_shot folio-4-account-name
-  nu_click button OK
-  sleep 0.5
-  nu_click button OK   # the account's details as they are
-  expect "the account in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions"
-
-  # Bulk Additions: Browse and its chooser, the broker's style, Parse, Save, OK.
-  nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
-  nu_click menu "Bulk Additions..."
-  nu_click control 1010
-  nu_choose_file "$broker" folio-5-broker-file
-  # The style from the drop-down list, typed as its list searches, then Enter.
-  nu_click control 1016
-  nu_type "Commsec - CSV"
-  nu_key Return
-  sleep 0.3
-  nu_click control 1013
-  expect "the broker file parsed: both trades listed" nu_wait_rows 1012 2
-  nu_shot folio-6-bulk-parsed
-  nu_click control 1018
-  sleep 0.3
-  nu_click button OK
-  expect "parcel A in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions\\Y2017\\A"
-  expect "parcel B in the tree" nu_shown node WSF1 "Household\\Acc\\Transactions\\Y2017\\B"
+  nu_make_folio "$folio" Household "$broker" 2017
 
   # New Trade > Sell: typed in, inserted, allocated to both parcels.
   nu_point 3 1 node WSF1 "Household\\Acc\\Transactions"
@@ -292,14 +311,108 @@ STEPS
   fi
 }
 
+run_new_user_trades() {
+  local folio=$case_dir/Trades.Vdeskpfo broker=$work/trades.csv out=$work/nu4.out steps=$work/nu4.steps
+  local r0=$work/nu4.0 r1=$work/nu4.1 r2=$work/nu4.2 r3=$work/nu4.3 pl pt pr pb ox oy x y picker
+  echo "-- a new user's trade positions: Markups > Trade Positions..., the label's BUY off and on"
+  fresh_case
+  rm -f "$work"/nu4.* "$work"/go.*
+  # Three trading days of the last seven weeks of the sample, which the opened chart shows.
+  tm_date_a=2026-10-14 tm_date_b=2026-10-28 tm_date_c=2026-11-18
+  cat > "$steps" <<STEPS
+wait $work/go.made-1
+wait $work/go.made-2
+wait $work/go.made
+wait $work/go.loaded
+report $work/nu4.look
+drawn $r1
+where Acc $work/nu4.label1
+wait $work/go.off
+drawn $r2
+where Acc $work/nu4.label2
+wait $work/go.on
+drawn $r3
+STEPS
+  nu_loc=$work/nu.where
+  printf 'locate %s\n' "$nu_loc" > "$work/nu4.script"
+  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$r0 VANTRODESK_CHART_STEPS=$steps VANTRODESK_SCRIPT=$work/nu4.script \
+    "$program" "$workspace" > "$out" 2> "$work/nu4.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  for _ in $(seq 1 600); do [ -s "$r0" ] && break; sleep 0.1; done
+  value() { sed -n "s/^$1=//p" "$2" | head -n1; }
+  tm_broker_file "$r0" "$broker"
+  expect "the program answers where things are" nu_wait_line "$out" "script: done"
+  nu_make_folio "$folio" Trades "$broker" 2026 trades
+  # Saved from its root's menu, as the chart's markup reads the saved portfolio.
+  local saved
+  saved=$(sha256sum "$folio" 2> /dev/null || true)
+  nu_point 3 1 node WSF1 Trades
+  nu_click menu Save
+  for _ in $(seq 1 100); do [ "$(sha256sum "$folio" 2> /dev/null || true)" != "$saved" ] && break; sleep 0.1; done
+  expect "the portfolio saved" [ "$(sha256sum "$folio" 2> /dev/null || true)" != "$saved" ]
+  # The chart's menu: a right click in its plot, Markups, Trade Positions...
+  IFS=, read -r pl pt pr pb <<< "$(value plot "$r0")"
+  IFS=, read -r ox oy <<< "$(value origin "$r0")"
+  xdotool mousemove $((ox + (pl + pr) / 2)) $((oy + (pt + pb) / 2))
+  sleep 0.2
+  xdotool click 3
+  touch "$work/go.made"
+  nu_click menu Markups
+  nu_shot trades-7-chart-menu
+  nu_click menu "Trade Positions..."
+  # The picker answered with keys: the second store (the portfolio), its tree
+  # expanded, down to the transactions folder.
+  picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
+  if [ -n "${picker:-}" ]; then
+    /usr/bin/python3 "$here/wm-type.py" "$picker" Home Down space Tab Home KP_Multiply Down Down Return
+  fi
+  touch "$work/go.loaded"
+  expect "the trades loaded and drawn" nu_wait_line "$out" "chart step: ok drawn $r1"
+  if [ -s "$r1" ]; then tm_check_boxes "$r1" "loaded"; fi
+  nu_shot trades-8-loaded
+
+  # The label's menu: a right click on the label in the legend, its BUY entry.
+  expect "the label located" nu_wait_line "$out" "chart step: ok where Acc $work/nu4.label1"
+  read -r x y < "$work/nu4.label1" || true
+  xdotool mousemove "${x:-0}" "${y:-0}"
+  sleep 0.2
+  xdotool click 3
+  nu_shot trades-9-label-menu
+  nu_click menu "Trades BUY"
+  touch "$work/go.off"
+  expect "BUY switched off, drawn" nu_wait_line "$out" "chart step: ok drawn $r2"
+  expect "BUY off: the sell's box alone: $(tm_boxes "$r2" | cut -d' ' -f1-3 | tr '\n' ' ')" \
+    [ "$(tm_boxes "$r2" | cut -d' ' -f1-3 | tr '\n' ' ')" = "C S $tm_date_c " ]
+  expect "the label located again" nu_wait_line "$out" "chart step: ok where Acc $work/nu4.label2"
+  read -r x y < "$work/nu4.label2" || true
+  xdotool mousemove "${x:-0}" "${y:-0}"
+  sleep 0.2
+  xdotool click 3
+  nu_shot trades-10-label-menu-again
+  # The entry says that no buy is drawn now.
+  nu_click menu "Trades BUY (no buy drawn)"
+  touch "$work/go.on"
+  expect "BUY switched on again, drawn" nu_wait_line "$out" "chart step: ok drawn $r3"
+  if [ -s "$r3" ]; then tm_check_boxes "$r3" "BUY on"; else expect "BUY on: drawn" false; fi
+  nu_shot trades-11-buy-on
+  close_answering "$pid" "$id" n "$work/nu4.err"
+  if [ -n "$nu_shots" ]; then cp "$r3.png" "$nu_shots/trades-12-chart-view.png" 2> /dev/null || true; fi
+  if [ "$fail" -ne 0 ]; then
+    echo "program output:"; grep '^script\|^chart step' "$out" || true; echo "standard error:"; tail -n 20 "$work/nu4.err"
+  fi
+}
+
 run_new_user() {   # run_new_user <screenshot folder> <fixture> [<parts: chart scan folio>]
   nu_shots=${1:-}
   fixture=$2
-  local parts=" ${3:-chart scan folio} "
+  local parts=" ${3:-chart scan folio trades} "
   if [ -n "$nu_shots" ]; then mkdir -p "$nu_shots"; fi
   source "$here/road.sh"   # road_drag, road_check
+  source "$here/trade-markups.sh"   # tm_boxes, tm_check_boxes
   if [[ $parts == *" chart "* ]]; then run_new_user_chart; finish_case "new user: chart End and Home"; fi
   if [[ $parts == *" scan "* ]]; then run_new_user_scan; finish_case "new user: scan from the ribbon"; fi
   if [[ $parts == *" folio "* ]]; then run_new_user_folio; finish_case "new user: portfolio"; fi
+  if [[ $parts == *" trades "* ]]; then run_new_user_trades; finish_case "new user: trade positions"; fi
   if [ -n "$nu_shots" ]; then echo "screenshots in $nu_shots"; fi
 }
