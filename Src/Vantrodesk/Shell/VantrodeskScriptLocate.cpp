@@ -110,7 +110,11 @@ QString Look(CMainFrame* frame, const QString& question, QString& why)
         return {};
     }
     if (kind == u"control") {
+        // The control itself, not a caption or frame that shares its id.
         const QList<QWidget*> found = ShownChildren<QWidget>(arg);
+        for (QWidget* w : found)
+            if (w->focusPolicy() & Qt::ClickFocus)
+                return Centre(w, w->rect());
         return found.isEmpty() ? QString() : Centre(found.first(), found.first()->rect());
     }
     if (kind == u"row") {

@@ -22,9 +22,12 @@
 #     the markup's label in the legend, its "Trades BUY" entry: the buys' boxes go,
 #     the sell's stays; the entry then reads "Trades BUY (no buy drawn)", and
 #     chosen again brings all three back.
+#  5. (named only) A modelled trade: a new modelling book with an account from the
+#     ribbon and menus, Modelling Trade... from the chart's menu, the amounts typed,
+#     Post, OK; the book read back holds Qty x UntPrc + Brkage as its total.
 # Screenshots of the screen as the user sees it (menus and dialogs included) go to
 # the folder given, when ImageMagick's import is there.
-# usage (through under-x.sh): run_new_user [<screenshot folder>]
+# usage (through under-x.sh): run_new_user [<screenshot folder>] [<fixture>] [<parts>]
 
 nu_shots=""
 nu_shot() {   # nu_shot <name>: the whole screen as it is now
@@ -57,9 +60,16 @@ nu_where() {
 # nu_point <button> <clicks> <thing...>: moves the pointer there and clicks (a thing
 # not shown fails the case; the road goes on, as the shell's errexit would end it).
 nu_point() {
-  local button=$1 clicks=$2 at
+  local button=$1 clicks=$2 at again
   shift 2
   at=$(nu_where "$@") || { fail=1; return 0; }
+  # A window just shown may still be placed and laid out: the same answer twice.
+  for _ in 1 2 3 4 5; do
+    sleep 0.15
+    again=$(nu_where "$@") || { fail=1; return 0; }
+    [ "$again" = "$at" ] && break
+    at=$again
+  done
   xdotool mousemove $at
   sleep 0.2
   xdotool click --repeat "$clicks" --delay 120 "$button"
@@ -403,9 +413,76 @@ STEPS
   fi
 }
 
+# A modelled trade typed into the chart's Modelling Trade dialog, its total read back
+# from the book. Not yet among the default parts: a click on the dialog's Unit Price
+# after a quantity was typed leaves the keys in Quantity, so the price typed lands
+# there and Post refuses it ("Please enter an unsigned integer").
+run_new_user_model() {
+  local book=$case_dir/Models.Vdeskmdl out=$work/nu5.out r0=$work/nu5.0 pl pt pr pb ox oy totals field id_ value
+  local q p b t typ
+  echo "-- a new user's modelled trade: a new modelling book, an account, Modelling Trade... on the chart"
+  fresh_case
+  rm -f "$work"/nu5.*
+  nu_loc=$work/nu.where
+  printf 'locate %s\n' "$nu_loc" > "$work/nu5.script"
+  VANTRODESK_OPEN_CHART=1 VANTRODESK_CHART_REPORT=$r0 VANTRODESK_SCRIPT=$work/nu5.script \
+    "$program" "$workspace" > "$out" 2> "$work/nu5.err" &
+  pid=$!
+  id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
+  for _ in $(seq 1 600); do [ -s "$r0" ] && break; sleep 0.1; done
+  expect "the program answers where things are" nu_wait_line "$out" "script: done"
+  # New modelling book: the ribbon's Modelling panel, a new name in the chooser.
+  nu_click tab "WS Attachments"
+  nu_click button "Modelling/New"
+  nu_choose_file "$book" model-1-new-name
+  expect "the new book's pane" nu_shown node WSM1 Models
+  # New Account from its root's menu.
+  nu_point 3 1 node WSM1 Models
+  nu_click menu "New Account"
+  nu_click control 2004
+  nu_key ctrl+a
+  nu_type "Acc"
+  nu_click button OK
+  sleep 0.5
+  nu_click button OK
+  expect "the account in the tree" nu_shown node WSM1 "Models\\Acc"
+  # The chart's menu: Modelling Trade..., the amounts typed, Action, OK.
+  value() { sed -n "s/^$1=//p" "$2" | head -n1; }
+  IFS=, read -r pl pt pr pb <<< "$(value plot "$r0")"
+  IFS=, read -r ox oy <<< "$(value origin "$r0")"
+  xdotool mousemove $((ox + (pl + pr) / 2)) $((oy + (pt + pb) / 2))
+  sleep 0.2
+  xdotool click 3
+  nu_click menu "Modelling Trade..."
+  for field in "2062 200" "2100 12.50" "2102 19.95"; do
+    read -r id_ value <<< "$field"
+    nu_click control "$id_"
+    nu_key ctrl+a
+    nu_type "$value"
+    nu_shot "model-2-typed-$id_"
+  done
+  nu_shot model-3-trade
+  nu_click control 2020
+  sleep 0.3
+  nu_click button OK
+  close_answering "$pid" "$id" y "$work/nu5.err"
+  # The book read back: the trade as typed, its total worked out here by hand:
+  # 200 x 12.50 + 19.95 = 2519.95.
+  totals=$("$fixture" --totals "$book" 2>&1 || true)
+  expect "one modelled trade stored: $totals" [ "$(grep -c . <<< "$totals")" -eq 1 ]
+  read -r q p b t typ <<< "$totals"
+  expect "stored as typed: Qty $q, UntPrc $p, Brkage $b, $typ" [ "$q" = 200.0000 -a "$p" = 12.5000 -a "$b" = 19.9500 -a "$typ" = B ]
+  expect "TotVal $t is Qty x UntPrc + Brkage (2519.95)" [ "$t" = 2519.9500 ]
+  if [ "$fail" -ne 0 ]; then
+    echo "program output:"; grep '^script' "$out" || true; echo "standard error:"; tail -n 20 "$work/nu5.err"
+  fi
+}
+
 run_new_user() {   # run_new_user <screenshot folder> <fixture> [<parts: chart scan folio>]
   nu_shots=${1:-}
   fixture=$2
+  # The modelled trade is not among the parts run by default: its dialog keeps the
+  # keys in Quantity after a click on Unit Price (see run_new_user_model).
   local parts=" ${3:-chart scan folio trades} "
   if [ -n "$nu_shots" ]; then mkdir -p "$nu_shots"; fi
   source "$here/road.sh"   # road_drag, road_check
@@ -414,5 +491,6 @@ run_new_user() {   # run_new_user <screenshot folder> <fixture> [<parts: chart s
   if [[ $parts == *" scan "* ]]; then run_new_user_scan; finish_case "new user: scan from the ribbon"; fi
   if [[ $parts == *" folio "* ]]; then run_new_user_folio; finish_case "new user: portfolio"; fi
   if [[ $parts == *" trades "* ]]; then run_new_user_trades; finish_case "new user: trade positions"; fi
+  if [[ $parts == *" model "* ]]; then run_new_user_model; finish_case "new user: modelled trade"; fi
   if [ -n "$nu_shots" ]; then echo "screenshots in $nu_shots"; fi
 }
