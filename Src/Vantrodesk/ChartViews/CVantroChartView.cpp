@@ -629,7 +629,8 @@ void CVantroChartView::ReportAfterPaint(bool drewData)
         // The test option's steps take their turns from the first report on.
         if (const QString steps = qEnvironmentVariable("VANTRODESK_CHART_STEPS"); !steps.isEmpty())
             ChartViews_RunSteps(steps, *this, *this, [this](int id) { return OnCommand(id); },
-                                [this](int id, const QString& markup) { return StepChartCommand(id, markup); });
+                                [this](int id, const QString& markup) { return StepChartCommand(id, markup); },
+                                [this](const QString& markup) { return StepLabelPoint(markup); });
     });
 }
 
@@ -650,6 +651,35 @@ bool CVantroChartView::StepChartCommand(int id, const QString& markup)
         chart->SelectLabel(label);
     }
     return Vantro_UpdateCommand(chart, UINT(id)).IsEnabled() && Vantro_PostCommand(chart, UINT(id));
+}
+
+QPoint CVantroChartView::StepLabelPoint(const QString& markup)
+{
+    const std::vector<ChartCtrl*> charts = ViewCharts(true);
+    ChartCtrl* chart = charts.empty() ? nullptr : charts.front();
+    GraphForm* form = chart ? chart->GetGraphForm() : nullptr;
+    if (!form)
+        return {};
+    GraphLabel* label = nullptr;
+    for (GraphLabel* l : form->Labels())
+        if (l->GetOwnerMarkup() && l->GetOwnerMarkup()->RefreshTag() == markup)
+            label = l;
+    if (!label)
+        return {};
+    // The label's drawn place, as the chart's own hit test finds it: the middle of its
+    // first row of hits.
+    for (int y = 0; y < chart->height(); y += 2) {
+        int first = -1, last = -1;
+        for (int x = 0; x < chart->width(); x += 2)
+            if (form->SelectLabel(QPoint(x, y)) == label) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first >= 0)
+            return chart->mapToGlobal(QPoint((first + last) / 2, y + 3));
+    }
+    return {};
 }
 
 QStringList CVantroChartView::LegendTexts() const

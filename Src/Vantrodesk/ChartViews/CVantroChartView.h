@@ -157,6 +157,8 @@ protected:
     // Test steps: the first chart's command as its menu posts it, with the label of
     // the named markup selected first (ChartViewSteps.h).
     bool StepChartCommand(int id, const QString& markup);
+    // The screen point of the markup's label in the first chart's legend; null when not drawn.
+    QPoint StepLabelPoint(const QString& markup);
     // The chart of this view named by an opaque id, or null.
     ChartCtrl* chartOfParam(WPARAM wParam) const;
     QString linkOf(int id) const;

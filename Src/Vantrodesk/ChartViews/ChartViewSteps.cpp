@@ -23,9 +23,9 @@ class StepRunner : public QObject
 {
 public:
     StepRunner(QWidget& view, ChartReportSource& source, std::function<bool(int)> command,
-               ChartStepCommand chartCommand, QStringList steps)
+               ChartStepCommand chartCommand, ChartStepWhere where, QStringList steps)
         : QObject(&view), m_source(source), m_command(std::move(command)), m_chartCommand(std::move(chartCommand)),
-          m_steps(std::move(steps))
+          m_where(std::move(where)), m_steps(std::move(steps))
     {
         m_timer.setInterval(50);
         QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Next(); });
@@ -82,6 +82,15 @@ private:
                 const int id = arg.section(u' ', -1).toInt(&number);
                 if (!number || !m_chartCommand || !m_chartCommand(id, markup))
                     why = QStringLiteral("the chart did not take it");
+            } else if (verb == u"where") {
+                const QString markup = arg.section(u' ', 0, -2), file = arg.section(u' ', -1);
+                const QPoint at = m_where ? m_where(markup) : QPoint();
+                QFile f(file);
+                if (at.isNull())
+                    why = QStringLiteral("the label is not drawn");
+                else if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                         f.write(QStringLiteral("%1 %2\n").arg(at.x()).arg(at.y()).toUtf8()) < 0)
+                    why = QStringLiteral("cannot write ") + file;
             } else if (verb == u"report") {
                 ChartViews_WriteReport(arg, m_source);
                 if (!QFileInfo(arg).size())
@@ -102,6 +111,7 @@ private:
     ChartReportSource& m_source;
     std::function<bool(int)> m_command;
     ChartStepCommand m_chartCommand;
+    ChartStepWhere m_where;
     QString m_drawnReport;
     qsizetype m_boxesSeen = -1;
     QStringList m_steps;
@@ -114,7 +124,7 @@ private:
 } // namespace
 
 void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source, std::function<bool(int)> command,
-                         ChartStepCommand chartCommand)
+                         ChartStepCommand chartCommand, ChartStepWhere where)
 {
     QString why;
     const std::optional<QByteArray> text = Vantro_ReadRegular(path, -1, why);
@@ -123,5 +133,6 @@ void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& 
         Say(QStringLiteral("done"));
         return;
     }
-    new StepRunner(view, source, std::move(command), std::move(chartCommand), QString::fromUtf8(*text).split(u'\n'));
+    new StepRunner(view, source, std::move(command), std::move(chartCommand), std::move(where),
+                   QString::fromUtf8(*text).split(u'\n'));
 }

@@ -8,6 +8,9 @@
 //                  menu entry posts it; refused while the entry would be greyed
 //   label <markup> <id>   the same for an entry of the markup's label menu: the label
 //                  is selected first, as the click that opens its menu does
+//   where <markup> <path>   writes "x y", the screen point of the markup's label in
+//                  the legend, for the outside's right click on it (fails while the
+//                  label is not drawn)
 //   drawn <path>   runs the events until the view has drawn markup boxes, as many on
 //                  two looks 50 ms apart, then writes the report (gives up after 60 s
 //                  and writes it as it is)
@@ -18,6 +21,7 @@
 // after 60 s.
 //
 // User-interface thread. The runner is a child of the view: it ends with it.
+#include <QPoint>
 #include <QString>
 #include <functional>
 
@@ -28,5 +32,7 @@ class ChartReportSource;
 // view took it; `chartCommand` the same for the view's first chart, with the label of
 // the named markup selected first (none when the name is empty).
 using ChartStepCommand = std::function<bool(int id, const QString& markup)>;
+// `where` answers the screen point of the named markup's label (null when not drawn).
+using ChartStepWhere = std::function<QPoint(const QString& markup)>;
 void ChartViews_RunSteps(const QString& path, QWidget& view, ChartReportSource& source,
-                         std::function<bool(int)> command, ChartStepCommand chartCommand);
+                         std::function<bool(int)> command, ChartStepCommand chartCommand, ChartStepWhere where = {});

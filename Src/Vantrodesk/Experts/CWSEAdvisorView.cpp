@@ -804,6 +804,7 @@ void ExpertsView_RegisterKind()
     k.captionFormat = QStringLiteral("WSA%1");
     k.slotIds = {0};
     k.dockArea = Qt::RightDockWidgetArea;
+    k.tabIcon = QStyle::SP_FileDialogContentsView;
     k.dropMessage = WM_APP_DROPSTORE_WSADVISOR;
     k.newCommand = ID_FILE_NEW_WSADVISOR;
     k.attachCommand = ID_FILE_OPEN_WSADVISOR;

@@ -340,6 +340,7 @@ void CWSModelView_RegisterKind()
     k.captionFormat = QStringLiteral("WSM%1");
     k.slotIds = {259, 260};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_FileDialogDetailedView;
     k.dropMessage = WM_APP_DROPSTORE_WSMODEL;
     k.newCommand = ID_FILE_NEW_WSMODEL;
     k.attachCommand = ID_FILE_OPEN_WSMODEL;

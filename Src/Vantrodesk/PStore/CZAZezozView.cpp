@@ -655,6 +655,7 @@ void PStoreView_RegisterKind()
     k.captionFormat = QStringLiteral("PDS%1");
     k.slotIds = {221, 222, 223, 224, 225, 226, 227, 228};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_DirHomeIcon;
     k.dropMessage = WM_APP_DROPSTORE_ZAZEZOZ;
     k.newCommand = ID_FILE_NEW_ZAZEZOZ;
     k.attachCommand = ID_FILE_OPEN_ZAZEZOZ;

@@ -9,8 +9,7 @@
 
 #include <QDir>
 #include <QMainWindow>
-#include <QMdiArea>
-#include <QTabBar>
+#include <QStyle>
 #include <QDockWidget>
 #include <QApplication>
 #include <QGuiApplication>
@@ -137,6 +136,7 @@ CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
     pane->setParent(m_frame);
     pane->setWindowTitle(caption);
     pane->setObjectName(caption);
+    pane->setWindowIcon(m_frame->style()->standardIcon(kind->tabIcon));
     pane->SetHost(this);
     pane->SetKind(kind->listItem);
     pane->SetClassLabel(kind->classLabel);
@@ -151,19 +151,6 @@ CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
     m_frame->addDockWidget(kind->dockArea, pane);
     pane->show();
     return pane;
-}
-
-// Tabbed panes elide their long titles ("Datastore Attachment - ..."): otherwise each tab
-// group is as wide as its full titles side by side and takes the documents' room.
-static void WSPaneFrame_ElideTabs(QMainWindow* frame)
-{
-    for (QTabBar* bar : frame->findChildren<QTabBar*>()) {
-        if (qobject_cast<QMdiArea*>(bar->parentWidget()))
-            continue;
-        bar->setElideMode(Qt::ElideRight);
-        bar->setUsesScrollButtons(true);
-        bar->updateGeometry();
-    }
 }
 
 // A pane docked at start takes a pane's usual width, not its widest content's.
@@ -195,7 +182,6 @@ void WSPaneFrame::DockAsTab(CWSExplorerView* pane)
     }
     if (target && m_frame->dockWidgetArea(target) != Qt::NoDockWidgetArea) {
         m_frame->tabifyDockWidget(target, pane);
-        WSPaneFrame_ElideTabs(m_frame);
         pane->show();
         pane->raise();
         WSPaneFrame_UsualWidth(m_frame, pane);

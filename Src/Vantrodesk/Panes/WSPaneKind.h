@@ -14,6 +14,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStyle>
 #include <Qt>
 #include <functional>
 
@@ -29,6 +30,8 @@ struct WSPaneKind {
     // Control ids of slots 1..n; their number is the kind's limit.
     QList<int> slotIds;
     Qt::DockWidgetArea dockArea = Qt::LeftDockWidgetArea;
+    // Icon of its panes' tabs, which show the store's name beside it.
+    QStyle::StandardPixmap tabIcon = QStyle::SP_DirIcon;
     // Posted by a pane's Release: wParam the pane (WSPane_Handle), lParam non-zero to save first.
     UINT dropMessage = 0;
 

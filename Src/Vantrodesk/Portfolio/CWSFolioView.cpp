@@ -505,6 +505,7 @@ void CWSFolioView_RegisterKind()
     k.captionFormat = QStringLiteral("WSF%1");
     k.slotIds = {250, 251};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_FileDialogListView;
     k.dropMessage = WM_APP_DROPSTORE_WSFOLIO;
     k.newCommand = ID_FILE_NEW_PORTFOLIO;
     k.attachCommand = ID_FILE_OPEN_PORTFOLIO;

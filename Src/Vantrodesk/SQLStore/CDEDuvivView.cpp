@@ -315,6 +315,7 @@ void CDEDuvivView_RegisterKind()
     k.captionFormat = QStringLiteral("QDS%1");
     k.slotIds = {231, 232, 233, 234, 235, 236, 237, 238};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_DriveNetIcon;
     k.dropMessage = WM_APP_DROPSTORE_DEDUVIV;
     k.newCommand = ID_FILE_NEW_DEDUVIV;
     k.attachCommand = ID_FILE_OPEN_DEDUVIV;

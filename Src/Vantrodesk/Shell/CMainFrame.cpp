@@ -37,6 +37,7 @@
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QStyle>
 #include <QToolButton>
 #include <QTimer>
 #include <QToolBar>
@@ -238,6 +239,12 @@ void CMainFrame::CreateDockingWindows()
     for (QDockWidget* dock : {static_cast<QDockWidget*>(m_wndOutput), static_cast<QDockWidget*>(m_wndWorkspaceView),
                               static_cast<QDockWidget*>(m_wndProperties)})
         dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+    m_wndWorkspaceView->setWindowIcon(style()->standardIcon(QStyle::SP_DirClosedIcon));
+    m_wndProperties->setWindowIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
+    // Panes stacked at the sides keep their tabs along the window's height, where a
+    // name has room to be read even when many stores are attached.
+    setTabPosition(Qt::LeftDockWidgetArea, QTabWidget::West);
+    setTabPosition(Qt::RightDockWidgetArea, QTabWidget::East);
 
     CVantrodeskApp* app = &m_app;
     m_panes = new WSPaneFrame(this, this, m_wndWorkspaceView, [app] { return app->m_pWorkspaceMgr; });

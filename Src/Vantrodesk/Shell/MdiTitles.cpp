@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace MdiTitles_detail {
 
 // The area sets a tab's text from the window title as it is (on the title's change
@@ -23,8 +25,21 @@ void ShowLiteral(QMdiArea* area, QMdiSubWindow* sub)
         bar->setTabText(index, MdiTitles_Literal(sub->windowTitle()));
 }
 
+// The dock whose title a tab stands for: the layout gives each tab its dock's title
+// as tooltip (and as text, which Fix replaces).
+QDockWidget* DockOfTab(const QList<QDockWidget*>& docks, const QTabBar& bar, int index)
+{
+    const QString title = bar.tabToolTip(index);
+    for (QDockWidget* dock : docks)
+        if (dock->windowTitle() == title)
+            return dock;
+    return nullptr;
+}
+
 // Watches the window for the tab bars its layout makes for stacked docks, and each
-// such bar's paints: a tab showing a dock's title as it is gets it literal.
+// such bar's paints and resizes: every tab shows its dock's name (MdiTitles_DockTabName)
+// literally, elided only as far as the bar's length needs and never below
+// kDockTabMinChars characters, with the dock's icon and its full title as tooltip.
 class DockTabs : public QObject
 {
 public:
@@ -38,7 +53,7 @@ public:
     {
         if (watched == m_window && (e->type() == QEvent::ChildAdded || e->type() == QEvent::ChildPolished))
             Watch();
-        else if (e->type() == QEvent::Paint)
+        else if (e->type() == QEvent::Paint || e->type() == QEvent::Resize)
             if (auto* bar = qobject_cast<QTabBar*>(watched))
                 Fix(bar);
         return false;
@@ -50,26 +65,104 @@ private:
         for (QTabBar* bar : m_window->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
             if (!m_bars.contains(bar)) {
                 m_bars.append(bar);
+                bar->setExpanding(false);
+                bar->setUsesScrollButtons(true);
                 bar->installEventFilter(this);
                 Fix(bar);
             }
     }
+
     void Fix(QTabBar* bar)
     {
+        if (m_fixing)
+            return;
+        m_fixing = true;
         const QList<QDockWidget*> docks = m_window->findChildren<QDockWidget*>();
-        for (int i = 0; i < bar->count(); ++i)
-            for (QDockWidget* dock : docks)
-                if (dock->windowTitle().contains(u'&') && bar->tabText(i) == dock->windowTitle()) {
-                    bar->setTabText(i, MdiTitles_Literal(dock->windowTitle()));
-                    break;
-                }
+        const QFontMetrics fm = bar->fontMetrics();
+        const bool vertical = bar->shape() == QTabBar::RoundedWest || bar->shape() == QTabBar::RoundedEast ||
+                              bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
+        auto along = [vertical](const QSize& s) { return vertical ? s.height() : s.width(); };
+        auto advance = [&fm](const QString& shown) { return fm.size(Qt::TextShowMnemonic, shown).width(); };
+        const int n = bar->count();
+        QStringList names;
+        QList<int> widths, floors;
+        int fixed = 0;
+        for (int i = 0; i < n; ++i) {
+            QDockWidget* dock = DockOfTab(docks, *bar, i);
+            const QString title = dock ? dock->windowTitle() : bar->tabToolTip(i);
+            if (dock && !dock->windowIcon().isNull() && bar->tabIcon(i).cacheKey() != dock->windowIcon().cacheKey())
+                bar->setTabIcon(i, dock->windowIcon());
+            names << MdiTitles_DockTabName(title);
+            widths << fm.horizontalAdvance(names.last());
+            floors << std::min(widths.last(), fm.horizontalAdvance(MdiTitles_ElideName(names.last(), fm, 0)));
+            // What the tab takes besides its text (icon, padding) stays when the text changes.
+            fixed += std::max(0, along(bar->tabRect(i).size()) - advance(bar->tabText(i)));
+        }
+        // A bar along the window's side is laid out here; one across (the bottom area's)
+        // elides its tabs itself, as it gets only the width of the docks above it.
+        bar->setElideMode(vertical ? Qt::ElideNone : Qt::ElideRight);
+        const QList<int> rooms = vertical ? MdiTitles_DockTabRooms(widths, floors, along(bar->size()) - fixed) : widths;
+        for (int i = 0; i < n; ++i) {
+            const QString text = MdiTitles_Literal(MdiTitles_ElideName(names[i], fm, rooms[i]));
+            if (bar->tabText(i) != text)
+                bar->setTabText(i, text);
+        }
+        m_fixing = false;
     }
 
     QMainWindow* m_window;
     QList<QPointer<QTabBar>> m_bars;
+    bool m_fixing = false;
 };
 
 }   // namespace MdiTitles_detail
+
+QString MdiTitles_DockTabName(const QString& title)
+{
+    const qsizetype dash = title.lastIndexOf(QLatin1String(" - "));
+    const QString name = dash < 0 ? title : title.mid(dash + 3).trimmed();
+    return name.isEmpty() ? title : name;
+}
+
+QString MdiTitles_ElideName(const QString& name, const QFontMetrics& fm, int room)
+{
+    if (fm.horizontalAdvance(name) <= room)
+        return name;
+    // The longest start that fits with its ellipsis, never shorter than the minimum.
+    const QChar ellipsis(0x2026);
+    qsizetype keep = std::min<qsizetype>(kDockTabMinChars, name.size());
+    while (keep < name.size() && fm.horizontalAdvance(name.left(keep + 1) + ellipsis) <= room)
+        ++keep;
+    return name.left(keep) + ellipsis;
+}
+
+QList<int> MdiTitles_DockTabRooms(const QList<int>& widths, const QList<int>& floors, int budget)
+{
+    // The largest cap c with sum(max(min(width, c), floor)) <= budget: the widest
+    // names give up room first, none below its floor.
+    auto total = [&](int cap) {
+        long long sum = 0;
+        for (qsizetype i = 0; i < widths.size(); ++i)
+            sum += std::max(std::min(widths[i], cap), floors[i]);
+        return sum;
+    };
+    int cap = widths.isEmpty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    if (total(cap) > budget) {
+        int low = 0, high = cap;
+        while (low < high) {
+            const int mid = (low + high + 1) / 2;
+            if (total(mid) <= budget)
+                low = mid;
+            else
+                high = mid - 1;
+        }
+        cap = low;
+    }
+    QList<int> rooms;
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        rooms << std::max(std::min(widths[i], cap), floors[i]);
+    return rooms;
+}
 
 QString MdiTitles_Literal(const QString& text)
 {

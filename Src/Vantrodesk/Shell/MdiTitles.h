@@ -3,6 +3,8 @@
 // text: chart and store names may hold '&' ("XQK 1 P&F"), which a tab, like a menu
 // entry or a button, would take for a mnemonic and hide. User-interface thread only;
 // owns nothing.
+#include <QFontMetrics>
+#include <QList>
 #include <QString>
 
 class QMainWindow;
@@ -17,7 +19,27 @@ QString MdiTitles_Literal(const QString& text);
 // area's tab literally.
 void MdiTitles_Follow(QMdiArea* area, QMdiSubWindow* sub, QWidget* view);
 
-// Shows the titles of the window's docked panes literally in the tabs of docks
-// stacked together, now and whenever the window's layout sets a tab's text again
-// (it copies the dock's title as it is). The window owns what this installs.
+// Fewest characters of a dock's name that its tab shows before the ellipsis.
+constexpr int kDockTabMinChars = 6;
+
+// The name a dock's tab shows for its title: an attachment pane's store name (the
+// part after the last " - ", "Portfolio Attachment - Book" -> "Book"), else the
+// whole title. Its kind is told by the tab's icon, the whole title by its tooltip.
+QString MdiTitles_DockTabName(const QString& title);
+
+// The name as shown in `room` pixels: whole, or its longest start that fits with an
+// ellipsis, but never fewer than kDockTabMinChars characters.
+QString MdiTitles_ElideName(const QString& name, const QFontMetrics& fm, int room);
+
+// Text room per tab (pixels) for names `widths` wide in `budget` pixels of the bar:
+// every name in full when they fit, else the widest cut first down to a common cap,
+// none below its floor (the bar then scrolls).
+QList<int> MdiTitles_DockTabRooms(const QList<int>& widths, const QList<int>& floors, int budget);
+
+// The tabs of docks stacked together show each dock's name (above) literally; along
+// the window's sides elided by the room their bar has but never below
+// kDockTabMinChars characters (a bar across elides as it paints); with the
+// dock's window icon and its whole title as tooltip; now and whenever the window's
+// layout sets a tab's text again (it copies the dock's title as it is). The window
+// owns what this installs.
 void MdiTitles_FollowDockTabs(QMainWindow* window);

@@ -9,6 +9,7 @@
 #include "DovrauiPrompt.h"
 #include "PriceImport.h"
 #include "VantroMgr.h"
+#include "VantrodeskScriptLocate.h"
 #include "VantrodeskScriptScan.h"
 #include "WSPaneFrame.h"
 
@@ -238,6 +239,8 @@ private:
             });
             return true;
         }
+        if (verb == u"locate")
+            return VantrodeskScript_StartLocator(m_frame, arg, why);
         if (VantrodeskScript_IsScanStep(verb))
             return VantrodeskScript_ScanStep(m_frame, verb, arg, why);
         // The property window shows whatever the user's last click chose, a

@@ -23,6 +23,9 @@
 //   wait <file>              runs the events until the file exists (the outside's
 //                            turn: a file it writes from what the program showed);
 //                            fails after 60 seconds
+//   locate <file>            answers, from now on, where things to point at are
+//                            (VantrodeskScriptLocate.h), for clicks and keys
+//                            given by the outside
 //
 // The answers go to a scripted prompt (DovrauiPrompt.h) installed while the
 // script runs; the real prompt is back afterwards. Each step prints "script: ok

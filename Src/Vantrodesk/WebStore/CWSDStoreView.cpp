@@ -149,6 +149,7 @@ void CWSDStoreView_RegisterKind()
     k.captionFormat = QStringLiteral("WDS%1");
     k.slotIds = {241, 242, 243, 244, 245, 246, 247, 248};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_DriveCDIcon;
     k.dropMessage = WM_APP_DROPSTORE_WDSTORE;
     k.newCommand = ID_FILE_NEW_WDSTORE;
     k.attachCommand = ID_FILE_OPEN_WDSTORE;

@@ -5,6 +5,8 @@
 //   FolioFixture --foreign <file>  writes a data tree that is no portfolio;
 //   FolioFixture --check <portfolio>  prints "S1=<present|absent> A=<booked>
 //       B=<booked> <sound|broken>", read from the file.
+//   FolioFixture --totals <store>  prints a line "<Qty> <UntPrc> <Brkage> <TotVal>
+//       <TrdTyp>" for every record of the portfolio or modelling book that has them.
 #include "FolioRecords.h"
 #include "VantroMgr.h"
 
@@ -73,6 +75,28 @@ int Check(const QString& path)
     return 0;
 }
 
+// Every record holding a quantity and a total, wherever it is filed.
+void Totals(const DovraField& f)
+{
+    if (f.Exists(QStringLiteral("Qty")) && f.Exists(QStringLiteral("TotVal"))) {
+        auto number = [&](const char* key) { return f[QString::fromLatin1(key)].r_data().c_double(); };
+        std::printf("%.4f %.4f %.4f %.4f %s\n", number("Qty"), number("UntPrc"), number("Brkage"), number("TotVal"),
+                    qPrintable(f[QStringLiteral("TrdTyp")].r_data().c_wstr()));
+        return;
+    }
+    for (int i = 0; i < f.GetCount(); ++i)
+        Totals(f.Child(i));
+}
+
+int PrintTotals(const QString& path)
+{
+    std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeOpen));
+    if (!mgr)
+        return Fail("cannot open the store");
+    Totals(mgr->GetRoot());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -81,11 +105,13 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() == 3 && args[1] == QStringLiteral("--check"))
         return Check(args[2]);
+    if (args.size() == 3 && args[1] == QStringLiteral("--totals"))
+        return PrintTotals(args[2]);
     if (args.size() == 3 && args[1] == QStringLiteral("--foreign")) {
         std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(args[2], VantroMgr::ModeCreate));
         return mgr && mgr->Save() ? 0 : Fail("cannot write the foreign store");
     }
     if (args.size() == 3)
         return Write(args[1], args[2]);
-    return Fail("usage: FolioFixture <workspace> <portfolio> | --foreign <file> | --check <portfolio>");
+    return Fail("usage: FolioFixture <workspace> <portfolio> | --foreign <file> | --check <portfolio> | --totals <store>");
 }

@@ -43,6 +43,25 @@ tm_check_boxes() {   # tm_check_boxes <report> <what>
     [ "$tm_A_top" -eq "$tm_B_top" -a "$tm_C_top" -lt "$tm_A_top" ]
 }
 
+# tm_broker_file <first report> <broker file>: from the opened chart's report, a
+# broker file of two buys and a sell of its stock on tm_date_a..c at the middle of
+# the price axis's labels (so the boxes stand in the plot); checks both were read.
+tm_broker_file() {
+  local code price
+  code=$(sed -n 's/^code=//p' "$1" 2>/dev/null || true)
+  expect "the chart's stock code ($code)" [ -n "$code" ]
+  price=$(sed -n 's/^label=0,1,[0-9-]*,[0-9-]*,[0-9-]*,[0-9-]*,//p' "$1" 2>/dev/null | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
+  expect "the price axis labelled (middle $price)" [ -n "$price" ]
+  awk -v code="$code" -v p="${price:-1}" 'BEGIN {
+      print "Code,Company,Date,Type,Quantity,Unit Price,Trade Value,Brokerage,GST,Contract,Total"
+      split("14/10/2026 28/10/2026 18/11/2026", day, " "); split("Buy Buy Sell", type, " ")
+      split("600 500 300", qty, " "); split("A B C", id, " ")
+      for (i = 1; i <= 3; ++i)
+        printf "%s,\"Sample Company\",%s,%s,%d,%.2f,%.2f,19.95,1.99,%s,%.2f\n", code, day[i], type[i], qty[i], p, p * qty[i], id[i], p * qty[i] + 21.94
+    }' > "$2.part"
+  mv "$2.part" "$2"
+}
+
 run_trade_markups() {
   local folio=$case_dir/Book.Vdeskpfo broker=$work/trades.csv steps=$work/tm.steps script=$work/tm.script
   local r0=$work/tm.0 r1=$work/tm.1 r2=$work/tm.2 picker code price pid id before_boxes
@@ -68,19 +87,7 @@ EOF
   pid=$!
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
   for _ in $(seq 1 600); do [ -s "$r0" ] && break; sleep 0.1; done
-  code=$(sed -n 's/^code=//p' "$r0" 2>/dev/null)
-  expect "the chart's stock code ($code)" [ -n "$code" ]
-  # The boxes stand at their trades' prices: the middle of the price axis's labels.
-  price=$(sed -n 's/^label=0,1,[0-9-]*,[0-9-]*,[0-9-]*,[0-9-]*,//p' "$r0" 2>/dev/null | sort -g | awk '{ v[NR] = $1 } END { if (NR) print v[int((NR + 1) / 2)] }')
-  expect "the price axis labelled (middle $price)" [ -n "$price" ]
-  awk -v code="$code" -v p="${price:-1}" 'BEGIN {
-      print "Code,Company,Date,Type,Quantity,Unit Price,Trade Value,Brokerage,GST,Contract,Total"
-      split("14/10/2026 28/10/2026 18/11/2026", day, " "); split("Buy Buy Sell", type, " ")
-      split("600 500 300", qty, " "); split("A B C", id, " ")
-      for (i = 1; i <= 3; ++i)
-        printf "%s,\"Sample Company\",%s,%s,%d,%.2f,%.2f,19.95,1.99,%s,%.2f\n", code, day[i], type[i], qty[i], p, p * qty[i], id[i], p * qty[i] + 21.94
-    }' > "$broker.part"
-  mv "$broker.part" "$broker"
+  tm_broker_file "$r0" "$broker"
   for _ in $(seq 1 600); do grep -q '^script: done' "$work/tm1.out" && break; sleep 0.1; done
   expect "the portfolio made by script" grep -q '^script: done' "$work/tm1.out"
   expect "... no step failed" not grep -q '^script: FAIL\|problem' "$work/tm1.out"

@@ -35,7 +35,10 @@
 #    reopened; bad broker files change nothing.
 #  - trade positions on the price chart (trade-markups.sh): a portfolio of the
 #    chart's stock, its trades loaded as a markup and painted, saved and reopened.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | chart-script [<screenshot folder>]]
+#  - a new user's roads with the mouse and keys alone (new-user.sh): a portfolio made
+#    from the ribbon and its menus, the sample scan run from the ribbon, a chart's
+#    End and Home keys; screenshots of each.
+# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | new-user <screenshot folder> <fixture writer> | chart-script [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -700,6 +703,17 @@ if [ "${4:-}" = scan ]; then
   source "$here/scan.sh"
   run_scan
   finish_case "the sample scan"
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+  exit
+fi
+
+# A new user's roads with the mouse and keys alone, a test of its own (fourth argument
+# "new-user", a fifth names a folder for the screenshots, a sixth the fixture writer, a
+# seventh may name the parts to take: "chart scan folio").
+if [ "${4:-}" = new-user ]; then
+  source "$here/new-user.sh"
+  run_new_user "${5:-}" "${6:-}" "${7:-}"
   echo "$passed passed, $failed failed"
   [ "$failed" -eq 0 ]
   exit

@@ -86,3 +86,39 @@ TEST(MdiTitles, StackedDockTabsShowTitlesLiterally)
 }
 
 } // namespace
+
+namespace {
+
+// Room per tab along a window side: every name whole when they fit, else the widest
+// cut to a common cap first, none below its floor.
+TEST(MdiTitles, DockTabRoomsCutTheWidestFirst)
+{
+    struct Row
+    {
+        const char* name;
+        QList<int> widths, floors;
+        int budget;
+        QList<int> rooms;
+    };
+    const Row rows[] = {
+        {"all fit", {100, 50, 30}, {40, 50, 30}, 200, {100, 50, 30}},
+        {"the widest cut to the next", {100, 50, 30}, {40, 50, 30}, 130, {50, 50, 30}},
+        {"a common cap", {100, 80, 30}, {40, 40, 30}, 150, {60, 60, 30}},
+        {"floors hold when nothing fits", {100, 50, 30}, {40, 50, 30}, 60, {40, 50, 30}},
+        {"no tabs", {}, {}, 10, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(MdiTitles_DockTabRooms(row.widths, row.floors, row.budget), row.rooms);
+    }
+}
+
+TEST(MdiTitles, DockTabNameIsTheStoreName)
+{
+    EXPECT_EQ(MdiTitles_DockTabName(QStringLiteral("Portfolio Attachment - Book")), QStringLiteral("Book"));
+    EXPECT_EQ(MdiTitles_DockTabName(QStringLiteral("A - B - Last Part")), QStringLiteral("Last Part"));
+    EXPECT_EQ(MdiTitles_DockTabName(QStringLiteral("Workspace Explorer")), QStringLiteral("Workspace Explorer"));
+    EXPECT_EQ(MdiTitles_DockTabName(QStringLiteral("Trailing - ")), QStringLiteral("Trailing - "));
+}
+
+} // namespace

@@ -142,6 +142,7 @@ void ZQStoreView_RegisterKind()
     k.captionFormat = QStringLiteral("ZQS%1");
     k.slotIds = {277, 278, 279, 280, 281, 282, 283, 284};
     k.dockArea = Qt::LeftDockWidgetArea;
+    k.tabIcon = QStyle::SP_DriveHDIcon;
     k.dropMessage = WM_APP_DROPSTORE_ZQSTORE;
     k.newCommand = ID_FILE_NEW_ZQStore;
     k.attachCommand = ID_FILE_OPEN_ZQStore;
