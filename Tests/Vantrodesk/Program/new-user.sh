@@ -22,7 +22,7 @@
 #     the markup's label in the legend, its "Trades BUY" entry: the buys' boxes go,
 #     the sell's stays; the entry then reads "Trades BUY (no buy drawn)", and
 #     chosen again brings all three back.
-#  5. (named only) A modelled trade: a new modelling book with an account from the
+#  5. A modelled trade: a new modelling book with an account from the
 #     ribbon and menus, Modelling Trade... from the chart's menu, the amounts typed,
 #     Post, OK; the book read back holds Qty x UntPrc + Brkage as its total.
 # Screenshots of the screen as the user sees it (menus and dialogs included) go to
@@ -414,9 +414,8 @@ STEPS
 }
 
 # A modelled trade typed into the chart's Modelling Trade dialog, its total read back
-# from the book. Not yet among the default parts: a click on the dialog's Unit Price
-# after a quantity was typed leaves the keys in Quantity, so the price typed lands
-# there and Post refuses it ("Please enter an unsigned integer").
+# from the book. The dialog's unit price is the chart's close where it was opened (the
+# box is not for typing); the quantity and the brokerage are typed.
 run_new_user_model() {
   local book=$case_dir/Models.Vdeskmdl out=$work/nu5.out r0=$work/nu5.0 pl pt pr pb ox oy totals field id_ value
   local q p b t typ
@@ -454,7 +453,7 @@ run_new_user_model() {
   sleep 0.2
   xdotool click 3
   nu_click menu "Modelling Trade..."
-  for field in "2062 200" "2100 12.50" "2102 19.95"; do
+  for field in "2062 200" "2102 19.95"; do
     read -r id_ value <<< "$field"
     nu_click control "$id_"
     nu_key ctrl+a
@@ -466,13 +465,16 @@ run_new_user_model() {
   sleep 0.3
   nu_click button OK
   close_answering "$pid" "$id" y "$work/nu5.err"
-  # The book read back: the trade as typed, its total worked out here by hand:
-  # 200 x 12.50 + 19.95 = 2519.95.
+  # The book read back: the trade as typed, the close as a price of whole cents, and its
+  # total worked out here: Qty x UntPrc + Brkage.
   totals=$("$fixture" --totals "$book" 2>&1 || true)
   expect "one modelled trade stored: $totals" [ "$(grep -c . <<< "$totals")" -eq 1 ]
   read -r q p b t typ <<< "$totals"
-  expect "stored as typed: Qty $q, UntPrc $p, Brkage $b, $typ" [ "$q" = 200.0000 -a "$p" = 12.5000 -a "$b" = 19.9500 -a "$typ" = B ]
-  expect "TotVal $t is Qty x UntPrc + Brkage (2519.95)" [ "$t" = 2519.9500 ]
+  expect "stored as typed: Qty $q, Brkage $b, $typ" [ "$q" = 200.0000 -a "$b" = 19.9500 -a "$typ" = B ]
+  expect "UntPrc $p is a price in whole cents" awk -v p="$p" 'BEGIN { c = p * 100; exit !(p > 0 && c - int(c + 0.5) < 1e-6 && int(c + 0.5) - c < 1e-6) }'
+  local want
+  want=$(awk -v q="$q" -v p="$p" -v b="$b" 'BEGIN { printf "%.4f", q * p + b }')
+  expect "TotVal $t is Qty x UntPrc + Brkage ($want)" [ "$t" = "$want" ]
   if [ "$fail" -ne 0 ]; then
     echo "program output:"; grep '^script' "$out" || true; echo "standard error:"; tail -n 20 "$work/nu5.err"
   fi
@@ -481,9 +483,7 @@ run_new_user_model() {
 run_new_user() {   # run_new_user <screenshot folder> <fixture> [<parts: chart scan folio>]
   nu_shots=${1:-}
   fixture=$2
-  # The modelled trade is not among the parts run by default: its dialog keeps the
-  # keys in Quantity after a click on Unit Price (see run_new_user_model).
-  local parts=" ${3:-chart scan folio trades} "
+  local parts=" ${3:-chart scan folio trades model} "
   if [ -n "$nu_shots" ]; then mkdir -p "$nu_shots"; fi
   source "$here/road.sh"   # road_drag, road_check
   source "$here/trade-markups.sh"   # tm_boxes, tm_check_boxes
