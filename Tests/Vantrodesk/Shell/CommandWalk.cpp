@@ -114,6 +114,8 @@ const Idle kNothingToDo[] = {
     {.entry = ": Assert Valid (", .why = "the validity check reports only what it finds wrong"},
     {.entry = ": Save All (", .why = "saves what changed; nothing has"},
     {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
+    {.entry = "Workspace Explorer popup 2: View OHLCvs Chart (",
+     .why = "brings the node's window forward: the walk's price chart is that node's, already open and active"},
 };
 
 } // namespace
