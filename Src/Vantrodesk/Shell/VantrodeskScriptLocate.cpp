@@ -5,6 +5,7 @@
 #include "CWSChartsView.h"
 #include "CWSExplorerView.h"
 #include "VantroMgr.h"
+#include "WSPaneFrame.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
