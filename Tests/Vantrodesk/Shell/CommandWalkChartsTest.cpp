@@ -183,13 +183,14 @@ TEST_F(WalkPFigureChart, ToolPopup)
     EXPECT_WALK_CLEAN();
 }
 
-// The windows the price view adds below its price chart, in four groups (suites of
-// their own, so that ctest runs them side by side): each added, its labels', axes' and
+// The windows the price view adds below its price chart, in eight groups (suites of
+// their own, so that ctest runs them side by side and none nears its time limit on a
+// loaded machine): each added, its labels', axes' and
 // plot's popups walked (Hide last, which leaves the stack as it was for the next).
 class IndicatorWalk : public ChartWalk
 {
 protected:
-    static constexpr int kGroups = 4;
+    static constexpr int kGroups = 8;
     void WalkGroup(int group)
     {
         OpenBoth();
@@ -250,6 +251,38 @@ class WalkIndicatorWindows4 : public IndicatorWalk
 TEST_F(WalkIndicatorWindows4, EveryPopupOfEachWindow)
 {
     WalkGroup(3);
+}
+
+class WalkIndicatorWindows5 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows5, EveryPopupOfEachWindow)
+{
+    WalkGroup(4);
+}
+
+class WalkIndicatorWindows6 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows6, EveryPopupOfEachWindow)
+{
+    WalkGroup(5);
+}
+
+class WalkIndicatorWindows7 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows7, EveryPopupOfEachWindow)
+{
+    WalkGroup(6);
+}
+
+class WalkIndicatorWindows8 : public IndicatorWalk
+{
+};
+TEST_F(WalkIndicatorWindows8, EveryPopupOfEachWindow)
+{
+    WalkGroup(7);
 }
 
 } // namespace
