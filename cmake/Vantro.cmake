@@ -135,7 +135,7 @@ if(NOT EXISTS [==[${suites_file}]==] OR [==[$<TARGET_FILE:${exe}>]==] IS_NEWER_T
    OR \"\${script}\" IS_NEWER_THAN [==[${suites_file}]==] OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [==[${suites_file}]==])
   include(\"\${script}\")
   vantro_register_suites([==[$<TARGET_FILE:${exe}>]==] [==[${suites_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-                         ${VANTRO_CASES_PER_ENTRY} 600 QT_QPA_PLATFORM=offscreen SLOW ${A_SLOW})
+                         ${VANTRO_CASES_PER_ENTRY} ${VANTRO_ENTRY_TIMEOUT} QT_QPA_PLATFORM=offscreen SLOW ${A_SLOW})
 endif()
 include([==[${suites_file}]==])
 ")
@@ -143,6 +143,9 @@ include([==[${suites_file}]==])
 endfunction()
 
 set(VANTRO_CASES_PER_ENTRY 40 CACHE STRING "Most gtest cases one ctest entry runs")
+# A hang guard, not a speed limit: the longest entries (the command walks) take up to
+# eight minutes on a machine loaded several times over.
+set(VANTRO_ENTRY_TIMEOUT 900 CACHE STRING "Seconds before ctest stops one gtest entry")
 
 set(VANTRO_FUZZ_SECONDS 30 CACHE STRING "How long each libFuzzer target runs under ctest")
 

@@ -1,6 +1,9 @@
 #include "MdiTitles.h"
 
+#include <QDataStream>
 #include <QDockWidget>
+#include <QHash>
+#include <QIcon>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -68,13 +71,29 @@ private:
                 bar->setExpanding(false);
                 bar->setUsesScrollButtons(true);
                 bar->installEventFilter(this);
+                connect(bar, &QObject::destroyed, this, [this, bar] { m_shapes.remove(bar); });
                 Fix(bar);
             }
+    }
+
+    // What a bar's layout depends on, read cheaply: its size and each tab's text and
+    // icon. Paints far outnumber changes, and a fix walks the window's children.
+    static QByteArray Shape(const QTabBar& bar)
+    {
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        s << bar.size() << bar.count() << int(bar.shape()) << bar.font();
+        for (int i = 0; i < bar.count(); ++i)
+            s << bar.tabText(i) << bar.tabIcon(i).cacheKey() << bar.tabToolTip(i);
+        return bytes;
     }
 
     void Fix(QTabBar* bar)
     {
         if (m_fixing)
+            return;
+        QByteArray& fixedShape = m_shapes[bar];
+        if (!fixedShape.isEmpty() && fixedShape == Shape(*bar))
             return;
         m_fixing = true;
         const QList<QDockWidget*> docks = m_window->findChildren<QDockWidget*>();
@@ -107,11 +126,13 @@ private:
             if (bar->tabText(i) != text)
                 bar->setTabText(i, text);
         }
+        fixedShape = Shape(*bar);
         m_fixing = false;
     }
 
     QMainWindow* m_window;
     QList<QPointer<QTabBar>> m_bars;
+    QHash<const QTabBar*, QByteArray> m_shapes;   // each bar's shape when last fixed
     bool m_fixing = false;
 };
 
