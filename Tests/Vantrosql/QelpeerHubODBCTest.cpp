@@ -724,6 +724,13 @@ TEST_F(SqlHub, PgDeletingTheHubCancelsALongStatement)
     ConnectPg(pg, {{QStringLiteral("pqopt"), QStringLiteral("application_name=") + app}});
     SqlTestEnv::Session admin(SqlTestEnv::PgConnectionString(pg));
     auto active = [&] { return PgSessions(admin, app, true); };
+    // The cancel goes out from a thread of its own; on a loaded machine that thread may
+    // start later than the default half of closeMs, when the hub gives up on the
+    // connection instead (and the server, not hearing of it, sleeps on). What is tested
+    // here is the cancel, so it is given the time to go out.
+    VantrosqlTimeouts timeouts = hub->GetTimeouts();
+    timeouts.closeMs = 20000;
+    hub->SetTimeouts(timeouts);
     client->Clear();
     ASSERT_EQ(client->Send("SQLselect", [](DovraField& p) {
                   p.DeclareItem(QStringLiteral("MsgReply"), DovraData("Rows"));
