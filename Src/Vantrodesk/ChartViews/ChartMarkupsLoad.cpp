@@ -138,28 +138,34 @@ const SMarkupLoadKind kEventsLoad{
 };
 
 const SMarkupLoadKind kTradesLoad{
-    .group = "MarkupTrades", .groupAttr = "$MarkupTrades", .storeKind = FolioKey::FolioStore, .setAttr = FolioKey::Transaction,
+    .group = "MarkupTrades", .groupAttr = "$MarkupTrades", .storeKind = FolioKey::FolioStore,
+    .setAttr = FolioKey::Transaction,
     .refusal = "Selected item NOT a trade positions data set",
     .question = "Trades position data items already exist, overwrite?",
     .module = "CVantroChartView::On_CtrlTPositionsLoad", .make = make<GraphMarkupTrades>,
     .isKind = isKind<GraphMarkupTrades>, .apply = loadTrades, .otherStoreKind = "$ZAZezoz",
-    .otherSetAttr = "$TradeSet", .accountAttr = FolioKey::Account, .noAccount = "Failed to find Account parent for transactions",
+    .otherSetAttr = "$TradeSet", .accountAttr = FolioKey::Account,
+    .noAccount = "Failed to find Account parent for transactions",
 };
 
 const SMarkupLoadKind kModelsLoad{
-    .group = "MarkupModels", .groupAttr = "$MarkupModels", .storeKind = FolioKey::ModelStore, .setAttr = FolioKey::Transaction,
+    .group = "MarkupModels", .groupAttr = "$MarkupModels", .storeKind = FolioKey::ModelStore,
+    .setAttr = FolioKey::Transaction,
     .refusal = "Selected item NOT a modelling positions data set",
     .question = "Models position data items already exists, overwrite?",
     .module = "CVantroOHLCvView::On_CtrlModellingLoad", .make = make<GraphMarkupModels>,
-    .isKind = isKind<GraphMarkupModels>, .apply = subscribePositions<FolioKey::Transaction>, .otherSetAttr = "$ModelSet",
+    .isKind = isKind<GraphMarkupModels>, .apply = subscribePositions<FolioKey::Transaction>,
+    .otherSetAttr = "$ModelSet",
 };
 
 const SMarkupLoadKind kDivnsLoad{
-    .group = "MarkupDivns", .groupAttr = "$MarkupDivns", .storeKind = FolioKey::FolioStore, .setAttr = FolioKey::DividendsKind,
+    .group = "MarkupDivns", .groupAttr = "$MarkupDivns", .storeKind = FolioKey::FolioStore,
+    .setAttr = FolioKey::DividendsKind,
     .refusal = "Selected item NOT a dividend payments data set",
     .question = "Dividend payments data items already exists, overwrite?",
     .module = "CVantroOHLCvView::On_CtrlDivnPaymentsLoad", .make = make<GraphMarkupDivns>,
-    .isKind = isKind<GraphMarkupDivns>, .apply = subscribePositions<FolioKey::DividendsKind>, .otherSetAttr = "$Payments",
+    .isKind = isKind<GraphMarkupDivns>, .apply = subscribePositions<FolioKey::DividendsKind>,
+    .otherSetAttr = "$Payments",
 };
 
 int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoadKind& kind, const QString& stockCode)

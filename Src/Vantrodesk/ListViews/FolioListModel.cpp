@@ -139,7 +139,8 @@ std::vector<DovraField> FolioList_Collect(const FolioListKind& kind, const Dovra
         // Payments written by older versions carry the older names; the listed
         // ones take today's names (the filter above still saw "TrdTyp").
         if (kind.renamesOlderNames) {
-            for (const auto& [older, current] : {std::pair{"DivnRefNum", FolioKey::DCRNo}, std::pair{FolioKey::TrdTyp, FolioKey::DivnTyp}})
+            for (const auto& [older, current] :
+                 {std::pair{"DivnRefNum", FolioKey::DCRNo}, std::pair{FolioKey::TrdTyp, FolioKey::DivnTyp}})
                 if (item.r_Desc().Exists(QString::fromLatin1(older)))
                     DovraRefactor_Rename(item, QString::fromLatin1(older), QString::fromLatin1(current));
         }

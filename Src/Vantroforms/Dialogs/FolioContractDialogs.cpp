@@ -165,8 +165,9 @@ void CWSFolioContractDlg::OnInitDialog()
             const char* key;
             QLineEdit* edit;
             void (*show)(QLineEdit*, double);
-        } numbers[] = {{FolioKey::GST, m_gst, SetMoney},       {FolioKey::UntPrc, m_price, SetPrice}, {FolioKey::Brkage, m_brokerage, SetMoney},
-                       {FolioKey::TrdVal, m_value, SetMoney}, {FolioKey::TotVal, m_total, SetMoney}};
+        } numbers[] = {{FolioKey::GST, m_gst, SetMoney},         {FolioKey::UntPrc, m_price, SetPrice},
+                       {FolioKey::Brkage, m_brokerage, SetMoney}, {FolioKey::TrdVal, m_value, SetMoney},
+                       {FolioKey::TotVal, m_total, SetMoney}};
         for (const auto& n : numbers) {
             const double v = Stored(r, n.key, &has);
             if (has)
@@ -439,7 +440,8 @@ void CWSFolioTradeSellDlg::ExtraStatus()
     bool canAllocate = false, canUndo = false;
     if (selected && m_record) {
         const auto units = [](const DovraField& r, const char* key) { return FolioUnits(r[key].r_data().c_double()); };
-        canAllocate = units(m_record, FolioKey::QtyBkd) < units(m_record, FolioKey::Qty) && units(m_parcel, FolioKey::QtyBkd) < units(m_parcel, FolioKey::Qty);
+        canAllocate = units(m_record, FolioKey::QtyBkd) < units(m_record, FolioKey::Qty) &&
+                      units(m_parcel, FolioKey::QtyBkd) < units(m_parcel, FolioKey::Qty);
         canUndo = bool(m_record[FolioKey::QtyBkd].SelectItem(m_parcel.GetName())) ||
                   bool(m_parcel[FolioKey::QtyBkd].SelectItem(m_record.GetName()));
     }

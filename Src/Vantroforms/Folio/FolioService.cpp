@@ -95,7 +95,8 @@ bool FolioModelPostCheck(const DovraField& request, QString* fault)
     const DovraField date = request.SelectItem(FolioKey::Dte);
     if (!date || !IsNumber(date))
         return fail(QStringLiteral("Trade date missing or invalid"));
-    for (const char* name : {FolioKey::Brkage, FolioKey::TotVal, FolioKey::TrdVal, FolioKey::UntPrc, FolioKey::Qty, FolioKey::GST}) {
+    for (const char* name :
+         {FolioKey::Brkage, FolioKey::TotVal, FolioKey::TrdVal, FolioKey::UntPrc, FolioKey::Qty, FolioKey::GST}) {
         const DovraField item = request.SelectItem(QLatin1String(name));
         if (item && (!IsNumber(item) || !std::isfinite(item.r_data().c_double())))
             return fail(QStringLiteral("\"%1\" is not a finite amount").arg(QLatin1String(name)));

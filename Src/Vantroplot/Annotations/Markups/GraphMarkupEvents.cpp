@@ -27,8 +27,10 @@ const SSubscriptionDesc& GraphMarkupEvents::Subscription()
 {
     static const SSubscriptionDesc desc{
         .className = "GraphMarkupEvents", .replyCode = MarkupReply::Events, .regRequest = MarkupRequest::EventsReg,
-        .pathItem = MarkupItem::EventsPath, .wildcardItem = MarkupItem::WildcardEvents, .pathKey = "EvtDatPth", .wildcardKey = "WldCrdEvt",
-        .editRequest = MarkupRequest::EventsEdit, .editIdItem = MarkupItem::EventsId, .deleteRequest = MarkupRequest::EventsDelete,
+        .pathItem = MarkupItem::EventsPath, .wildcardItem = MarkupItem::WildcardEvents, .pathKey = "EvtDatPth",
+        .wildcardKey = "WldCrdEvt",
+        .editRequest = MarkupRequest::EventsEdit, .editIdItem = MarkupItem::EventsId,
+        .deleteRequest = MarkupRequest::EventsDelete,
         .deleteIdItem = MarkupItem::EventId, .regModule = "GraphMarkupEvents::Register4WSEvents",
         .editModule = "GraphMarkupEvents::OnObjectEdit", .deleteModule = "GraphMarkupEvents::OnObjectDelete",
         .replyModule = "GraphMarkupEvents::On_WSEvents", .traceRegistration = true, .traceEdit = true,

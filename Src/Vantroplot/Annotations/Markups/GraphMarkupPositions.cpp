@@ -584,8 +584,10 @@ CMFCPropertyGridProperty* GraphMarkupPositions::LatchWithQelpropsWnd_FromLabel(C
 const SSubscriptionDesc& GraphMarkupDivns::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupDivns", .replyCode = MarkupReply::FolioDivns, .regRequest = MarkupRequest::FolioDivnsReg,
-        .pathItem = MarkupItem::DivnsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "DivnDatPth", .wildcardKey = "WldCrdStkCde",
+        .className = "GraphMarkupDivns", .replyCode = MarkupReply::FolioDivns,
+        .regRequest = MarkupRequest::FolioDivnsReg,
+        .pathItem = MarkupItem::DivnsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "DivnDatPth",
+        .wildcardKey = "WldCrdStkCde",
         .editRequest = nullptr, .editIdItem = nullptr, .deleteRequest = nullptr, .deleteIdItem = nullptr,
         .regModule = "GraphMarkupDivns::Register4WSFolioDivns", .editModule = nullptr, .deleteModule = nullptr,
         .replyModule = "GraphMarkupDivns::On_WSFolioDivns", .traceRegistration = true, .traceEdit = false,
@@ -626,9 +628,12 @@ GraphMarkupDivns::GraphMarkupDivns(const QString& tag) : GraphMarkupPositions(ta
 const SSubscriptionDesc& GraphMarkupTrades::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupTrades", .replyCode = MarkupReply::FolioTrades, .regRequest = MarkupRequest::FolioTradeReg,
-        .pathItem = MarkupItem::TradesPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth", .wildcardKey = "WldCrdStkCde",
-        .editRequest = MarkupRequest::FolioTradeEdit, .editIdItem = MarkupItem::ContractId, .deleteRequest = MarkupRequest::FolioTradeDelete,
+        .className = "GraphMarkupTrades", .replyCode = MarkupReply::FolioTrades,
+        .regRequest = MarkupRequest::FolioTradeReg,
+        .pathItem = MarkupItem::TradesPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth",
+        .wildcardKey = "WldCrdStkCde",
+        .editRequest = MarkupRequest::FolioTradeEdit, .editIdItem = MarkupItem::ContractId,
+        .deleteRequest = MarkupRequest::FolioTradeDelete,
         .deleteIdItem = MarkupItem::ContractId, .regModule = "GraphMarkupTrades::Register4WSFolioTrades",
         .editModule = "GraphMarkupTrades::OnObjectEdit", .deleteModule = "GraphMarkupTrades::OnObjectDelete",
         .replyModule = "GraphMarkupTrades::On_WSFolioTrades", .traceRegistration = false, .traceEdit = true,
@@ -682,9 +687,12 @@ int GraphMarkupTrades::UpdateGridProps(const DovraField& edited, unsigned flags)
 const SSubscriptionDesc& GraphMarkupModels::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupModels", .replyCode = MarkupReply::ModelTrades, .regRequest = MarkupRequest::ModelTradeReg,
-        .pathItem = MarkupItem::ModelsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth", .wildcardKey = "WldCrdStkCde",
-        .editRequest = MarkupRequest::ModelTradeEdit, .editIdItem = MarkupItem::ContractId, .deleteRequest = MarkupRequest::ModelTradeDelete,
+        .className = "GraphMarkupModels", .replyCode = MarkupReply::ModelTrades,
+        .regRequest = MarkupRequest::ModelTradeReg,
+        .pathItem = MarkupItem::ModelsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth",
+        .wildcardKey = "WldCrdStkCde",
+        .editRequest = MarkupRequest::ModelTradeEdit, .editIdItem = MarkupItem::ContractId,
+        .deleteRequest = MarkupRequest::ModelTradeDelete,
         .deleteIdItem = MarkupItem::ContractId, .regModule = "GraphMarkupModels::Register4WSModelTrades",
         .editModule = "GraphMarkupModels::OnObjectEdit", .deleteModule = "GraphMarkupModels::OnObjectDelete",
         .replyModule = "GraphMarkupModels::On_WSModelTrades", .traceRegistration = false, .traceEdit = false,
