@@ -2,6 +2,7 @@
 // stack's operative date, as the chart's own command does; QzMarkup holds only the
 // samples. `random` and `example` are the shared samples of QzSamples.h.
 #include "QzModules.h"
+#include "FolioKeys.h"
 #include "QzSamples.h"
 #include "QzShared.h"
 
@@ -44,7 +45,7 @@ PyObject* trade(PyObject*, PyObject* args, PyObject* kwargs)
         field.DeclareItem(QStringLiteral("CPointx"), DovraData(x), 0);
         field.DeclareItem(QStringLiteral("CPointy"), DovraData(0), 0);
         field.DeclareItem(QStringLiteral("TrdDte"), DovraData(date), 0);
-        field.DeclareItem(QStringLiteral("UntPrc"), DovraData(1.234), 0);
+        field.DeclareItem(FolioKey::UntPrc, DovraData(1.234), 0);
         // The chart is named by its opaque id, as its own command names it.
         posted = PostVantroSink(chart->GetChartCtrlSink(), SNK_CtrlModelTrade, nullptr, &field,
                                 WPARAM(chart->GetHandle()), 0);

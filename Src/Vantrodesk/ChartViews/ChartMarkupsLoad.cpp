@@ -10,6 +10,8 @@
 
 #include "DovrauiDate.h"
 #include "DovrauiPrompt.h"
+#include "EventKeys.h"
+#include "FolioKeys.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSDataExplorerDlg.h"
@@ -49,8 +51,8 @@ void fillSpans(GraphMarkup* markup, bool reused, const DovraField& set, const QS
         spans->ResetItems();
     for (int i = 0; i < set.GetCount(); ++i) {
         const DovraField item = set.Child(i);
-        spans->AppendItem(item.GetName(), DayOf(item, QStringLiteral("Begin")), DayOf(item, QStringLiteral("End")),
-                          TextOf(item, QStringLiteral("URL")), QString(), TextOf(item, QStringLiteral("Comments")));
+        spans->AppendItem(item.GetName(), DayOf(item, EventKey::Begin), DayOf(item, EventKey::End),
+                          TextOf(item, EventKey::URL), QString(), TextOf(item, EventKey::Comments));
     }
 }
 
@@ -78,13 +80,10 @@ void subscribePositions(GraphMarkup* markup, bool reused, const DovraField& set,
     positions->Register();
 }
 
-constexpr char kTransaction[] = "$Transaction";
-constexpr char kDividends[] = "$Dividends";
-
 void loadTrades(GraphMarkup* markup, bool reused, const DovraField& set, const QString& path, const QString& stockCode)
 {
-    if (set.r_Attr().Exists(QString::fromLatin1(kTransaction))) {
-        subscribePositions<kTransaction>(markup, reused, set, path, stockCode);
+    if (set.r_Attr().Exists(FolioKey::Transaction)) {
+        subscribePositions<FolioKey::Transaction>(markup, reused, set, path, stockCode);
         return;
     }
     auto* trades = static_cast<GraphMarkupPositions*>(markup);
@@ -97,8 +96,8 @@ void loadTrades(GraphMarkup* markup, bool reused, const DovraField& set, const Q
         const DovraField type = item.SelectItem(QStringLiteral("BuySell"));
         trades->AppendItem(item.GetName(), type && type.r_data().c_type() == DovraType_WStr ? type.r_data().c_wstr() : QString(),
                            DayOf(item, QStringLiteral("Date")), units ? units.r_data().c_uint() : 0u,
-                           cost ? cost.r_data().c_double() : 0.0, TextOf(item, QStringLiteral("URL")), QString(),
-                           TextOf(item, QStringLiteral("Comments")));
+                           cost ? cost.r_data().c_double() : 0.0, TextOf(item, EventKey::URL), QString(),
+                           TextOf(item, EventKey::Comments));
     }
 }
 
@@ -132,35 +131,41 @@ const SMarkupLoadKind kAnnouncementsLoad{
 };
 
 const SMarkupLoadKind kEventsLoad{
-    .group = "MarkupEvents", .groupAttr = "$MarkupEvents", .storeKind = "$WSEvent", .setAttr = "$EventSet",
+    .group = "MarkupEvents", .groupAttr = "$MarkupEvents", .storeKind = "$WSEvent", .setAttr = EventKey::EventSet,
     .refusal = "Selected item NOT an events data set", .question = "Events data items already exist, overwrite?",
     .module = "CVantroOHLCvView::On_CtrlEventsLoad", .make = make<GraphMarkupEvents>,
     .isKind = isKind<GraphMarkupEvents>, .apply = subscribeEvents,
 };
 
 const SMarkupLoadKind kTradesLoad{
-    .group = "MarkupTrades", .groupAttr = "$MarkupTrades", .storeKind = "$WSFolio", .setAttr = "$Transaction",
+    .group = "MarkupTrades", .groupAttr = "$MarkupTrades", .storeKind = FolioKey::FolioStore,
+    .setAttr = FolioKey::Transaction,
     .refusal = "Selected item NOT a trade positions data set",
     .question = "Trades position data items already exist, overwrite?",
     .module = "CVantroChartView::On_CtrlTPositionsLoad", .make = make<GraphMarkupTrades>,
     .isKind = isKind<GraphMarkupTrades>, .apply = loadTrades, .otherStoreKind = "$ZAZezoz",
-    .otherSetAttr = "$TradeSet", .accountAttr = "$Account", .noAccount = "Failed to find Account parent for transactions",
+    .otherSetAttr = "$TradeSet", .accountAttr = FolioKey::Account,
+    .noAccount = "Failed to find Account parent for transactions",
 };
 
 const SMarkupLoadKind kModelsLoad{
-    .group = "MarkupModels", .groupAttr = "$MarkupModels", .storeKind = "$WSModel", .setAttr = "$Transaction",
+    .group = "MarkupModels", .groupAttr = "$MarkupModels", .storeKind = FolioKey::ModelStore,
+    .setAttr = FolioKey::Transaction,
     .refusal = "Selected item NOT a modelling positions data set",
     .question = "Models position data items already exists, overwrite?",
     .module = "CVantroOHLCvView::On_CtrlModellingLoad", .make = make<GraphMarkupModels>,
-    .isKind = isKind<GraphMarkupModels>, .apply = subscribePositions<kTransaction>, .otherSetAttr = "$ModelSet",
+    .isKind = isKind<GraphMarkupModels>, .apply = subscribePositions<FolioKey::Transaction>,
+    .otherSetAttr = "$ModelSet",
 };
 
 const SMarkupLoadKind kDivnsLoad{
-    .group = "MarkupDivns", .groupAttr = "$MarkupDivns", .storeKind = "$WSFolio", .setAttr = "$Dividends",
+    .group = "MarkupDivns", .groupAttr = "$MarkupDivns", .storeKind = FolioKey::FolioStore,
+    .setAttr = FolioKey::DividendsKind,
     .refusal = "Selected item NOT a dividend payments data set",
     .question = "Dividend payments data items already exists, overwrite?",
     .module = "CVantroOHLCvView::On_CtrlDivnPaymentsLoad", .make = make<GraphMarkupDivns>,
-    .isKind = isKind<GraphMarkupDivns>, .apply = subscribePositions<kDividends>, .otherSetAttr = "$Payments",
+    .isKind = isKind<GraphMarkupDivns>, .apply = subscribePositions<FolioKey::DividendsKind>,
+    .otherSetAttr = "$Payments",
 };
 
 int ChartViews_LoadMarkupSet(QWidget* parent, ChartCtrl* chart, const SMarkupLoadKind& kind, const QString& stockCode)

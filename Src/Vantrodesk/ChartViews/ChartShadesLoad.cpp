@@ -6,6 +6,7 @@
 
 #include "DovrauiDate.h"
 #include "DovrauiPromptCore.h"
+#include "EventKeys.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "WSDataExplorerDlg.h"
@@ -69,7 +70,7 @@ int ChartViews_LoadShadeSet(QWidget* parent, ChartShadesCtrl* shades, const QStr
         for (int i = 0; i < set.GetCount(); ++i) {
             const DovraField item = set.Child(i);
             Band band{item.GetName(), 0.0, 0.0};
-            if (!DayOf(item, QStringLiteral("Begin"), band.begin) || !DayOf(item, QStringLiteral("End"), band.end))
+            if (!DayOf(item, EventKey::Begin, band.begin) || !DayOf(item, EventKey::End, band.end))
                 Refuse(module, QStringLiteral("Shade item [%1] of [%2] has no valid Begin and End dates").arg(band.tag, set.GetName()), path);
             bands.push_back(band);
         }

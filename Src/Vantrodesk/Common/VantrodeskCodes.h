@@ -642,11 +642,6 @@ VANTRO_WSMODEL_IDS(VANTRO_ID_CONSTANT)
 inline constexpr VantroIdName kIds[] = {VANTRO_WSMODEL_IDS(VANTRO_ID_ROW)};
 } // namespace WSModelCmd
 
-// Sink codes the markups of trades, models and dividends name in their
-// registrations (the pane answers on whatever code a markup names).
-namespace WSFolioSnk {
-inline constexpr unsigned Trades = 2835, Models = 2838, Divns = 2839;
-} // namespace WSFolioSnk
 // ---- scan window ----------------------------------------------------------------
 // The scan view's commands (ribbon category "Scan" and its context menu).
 #define VANTRO_SCAN_IDS(X)                                                               \

@@ -5,6 +5,7 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "EventKeys.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -100,7 +101,7 @@ CWSEAdvisorView::CWSEAdvisorView(QWidget* parent) : CWSExplorerView(parent)
     CVantroTreeCtrl* tree = TreeCtrl();
     // "$EAMap" too: a map written without "$Folder" still shows.
     tree->GetListVantroFilters() = QStringList{EAKey::Folder, QStringLiteral("$DataSet"), EAKey::Script,
-                                               QStringLiteral("$EventSet"), QStringLiteral("$TimeSet"),
+                                               EventKey::EventSet, QStringLiteral("$TimeSet"),
                                                QStringLiteral("$Root"), EAKey::Map};
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
     m_contextMenu = VantroMenu_Build(ContextMenuTable(), this, this);

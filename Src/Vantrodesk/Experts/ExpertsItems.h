@@ -13,6 +13,7 @@
 // "No value": a void node is kind None; an empty text means "nothing refused" for
 // the *Refusal functions and "none" for the paths.
 #include "DovraField.h"
+#include "FolioKeys.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,7 +28,7 @@ inline const QString Filename = QStringLiteral("Filename");
 inline const QString Config = QStringLiteral("Config");
 inline const QString Description = QStringLiteral("Description");
 inline const QString MappedDir = QStringLiteral("MappeDirectory");
-inline const QString OldFolio = QStringLiteral("$WSFolio");    // left by old versions
+inline const QString OldFolio = FolioKey::FolioStore;    // left by old versions
 } // namespace EAKey
 
 enum class EAKind { None, Root, Map, Folder, Script, Other };

@@ -1,6 +1,7 @@
 #include "FolioListModel.h"
 
 #include "DovrauiDate.h"
+#include "FolioKeys.h"
 #include "FolioRecords.h"
 
 #include <array>
@@ -9,38 +10,38 @@
 namespace {
 
 const std::array<FolioListColumn, 11> kTradeColumns{{
-    {.title = "Code", .width = 70, .key = "Cde", .cell = FolioCell::Code},
-    {.title = "Date", .width = 70, .key = "Dte", .cell = FolioCell::Date},
-    {.title = "Quantity", .width = 65, .key = "Qty", .cell = FolioCell::Units},
-    {.title = "Type", .width = 45, .key = "TrdTyp", .cell = FolioCell::TradeType},
-    {.title = "Unit Price", .width = 70, .key = "UntPrc", .cell = FolioCell::Money},
-    {.title = "Trade Value", .width = 70, .key = "TrdVal", .cell = FolioCell::Money},
-    {.title = "Brokerage", .width = 70, .key = "Brkage", .cell = FolioCell::Money},
-    {.title = "GST", .width = 45, .key = "GST", .cell = FolioCell::Money},
-    {.title = "Contract No", .width = 75, .key = "CntNum", .cell = FolioCell::Text},
-    {.title = "Total Value", .width = 70, .key = "TotVal", .cell = FolioCell::Money},
-    {.title = "Company", .width = 300, .key = "CpyDsc", .cell = FolioCell::Text},
+    {.title = "Code", .width = 70, .key = FolioKey::Cde, .cell = FolioCell::Code},
+    {.title = "Date", .width = 70, .key = FolioKey::Dte, .cell = FolioCell::Date},
+    {.title = "Quantity", .width = 65, .key = FolioKey::Qty, .cell = FolioCell::Units},
+    {.title = "Type", .width = 45, .key = FolioKey::TrdTyp, .cell = FolioCell::TradeType},
+    {.title = "Unit Price", .width = 70, .key = FolioKey::UntPrc, .cell = FolioCell::Money},
+    {.title = "Trade Value", .width = 70, .key = FolioKey::TrdVal, .cell = FolioCell::Money},
+    {.title = "Brokerage", .width = 70, .key = FolioKey::Brkage, .cell = FolioCell::Money},
+    {.title = "GST", .width = 45, .key = FolioKey::GST, .cell = FolioCell::Money},
+    {.title = "Contract No", .width = 75, .key = FolioKey::CntNum, .cell = FolioCell::Text},
+    {.title = "Total Value", .width = 70, .key = FolioKey::TotVal, .cell = FolioCell::Money},
+    {.title = "Company", .width = 300, .key = FolioKey::CpyDsc, .cell = FolioCell::Text},
 }};
 
 const std::array<FolioListColumn, 12> kDivnColumns{{
-    {.title = "Code", .width = 70, .key = "Cde", .cell = FolioCell::Code},
-    {.title = "DCRNo", .width = 70, .key = "DCRNo", .cell = FolioCell::Text},
-    {.title = "Ex-Divn Date", .width = 80, .key = "DteExDivn", .cell = FolioCell::Date},
-    {.title = "Payment Date", .width = 80, .key = "DtePayment", .cell = FolioCell::Date},
-    {.title = "Type", .width = 70, .key = "DivnTyp", .cell = FolioCell::DivnType},
-    {.title = "Dividend", .width = 70, .key = "UntDivn", .cell = FolioCell::Money},
-    {.title = "Units", .width = 70, .key = "Qty", .cell = FolioCell::Units},
-    {.title = "Unfranked Amt", .width = 100, .key = "AmtUnfranked", .cell = FolioCell::Money},
-    {.title = "Franked Amt", .width = 100, .key = "AmtFranked", .cell = FolioCell::Money},
-    {.title = "Total Amount", .width = 100, .key = "AmtTot", .cell = FolioCell::Money},
-    {.title = "Franking Credit", .width = 100, .key = "CdtFranked", .cell = FolioCell::Money},
-    {.title = "Description", .width = 300, .key = "CpyDsc", .cell = FolioCell::Text},
+    {.title = "Code", .width = 70, .key = FolioKey::Cde, .cell = FolioCell::Code},
+    {.title = "DCRNo", .width = 70, .key = FolioKey::DCRNo, .cell = FolioCell::Text},
+    {.title = "Ex-Divn Date", .width = 80, .key = FolioKey::DteExDivn, .cell = FolioCell::Date},
+    {.title = "Payment Date", .width = 80, .key = FolioKey::DtePayment, .cell = FolioCell::Date},
+    {.title = "Type", .width = 70, .key = FolioKey::DivnTyp, .cell = FolioCell::DivnType},
+    {.title = "Dividend", .width = 70, .key = FolioKey::UntDivn, .cell = FolioCell::Money},
+    {.title = "Units", .width = 70, .key = FolioKey::Qty, .cell = FolioCell::Units},
+    {.title = "Unfranked Amt", .width = 100, .key = FolioKey::AmtUnfranked, .cell = FolioCell::Money},
+    {.title = "Franked Amt", .width = 100, .key = FolioKey::AmtFranked, .cell = FolioCell::Money},
+    {.title = "Total Amount", .width = 100, .key = FolioKey::AmtTot, .cell = FolioCell::Money},
+    {.title = "Franking Credit", .width = 100, .key = FolioKey::CdtFranked, .cell = FolioCell::Money},
+    {.title = "Description", .width = 300, .key = FolioKey::CpyDsc, .cell = FolioCell::Text},
 }};
 
 const FolioListKind kTrades{
     .kind = VantroTemplate::FolioTrans,
     .className = "CWSFolioTransView",
-    .marker = "$Contract",
+    .marker = FolioKey::Contract,
     .columns = kTradeColumns,
     .openClosed = true,
     .renamesOlderNames = false,
@@ -51,7 +52,7 @@ const FolioListKind kTrades{
 const FolioListKind kDivns{
     .kind = VantroTemplate::FolioDivns,
     .className = "CWSFolioDivnsView",
-    .marker = "$Payment",
+    .marker = FolioKey::Payment,
     .columns = kDivnColumns,
     .openClosed = false,
     .renamesOlderNames = true,
@@ -108,13 +109,13 @@ QString FolioList_CellText(const FolioListColumn& column, const DovraField& reco
 
 bool FolioList_IsOpen(const DovraField& record)
 {
-    return FolioUnits(record[QStringLiteral("Qty")].r_data().c_double())
-         > FolioUnits(record[QStringLiteral("QtyBkd")].r_data().c_double());
+    return FolioUnits(record[FolioKey::Qty].r_data().c_double())
+         > FolioUnits(record[FolioKey::QtyBkd].r_data().c_double());
 }
 
 bool FolioList_Passes(const FolioListKind& kind, const DovraField& record, const FolioListFilter& filter)
 {
-    const QChar type = FirstChar(record[QStringLiteral("TrdTyp")]);
+    const QChar type = FirstChar(record[FolioKey::TrdTyp]);
     if ((type == u'S' && !filter.sell) || (type == u'B' && !filter.buy))
         return false;
     if (!kind.openClosed)
@@ -138,7 +139,8 @@ std::vector<DovraField> FolioList_Collect(const FolioListKind& kind, const Dovra
         // Payments written by older versions carry the older names; the listed
         // ones take today's names (the filter above still saw "TrdTyp").
         if (kind.renamesOlderNames) {
-            for (const auto& [older, current] : {std::pair{"DivnRefNum", "DCRNo"}, std::pair{"TrdTyp", "DivnTyp"}})
+            for (const auto& [older, current] :
+                 {std::pair{"DivnRefNum", FolioKey::DCRNo}, std::pair{FolioKey::TrdTyp, FolioKey::DivnTyp}})
                 if (item.r_Desc().Exists(QString::fromLatin1(older)))
                     DovraRefactor_Rename(item, QString::fromLatin1(older), QString::fromLatin1(current));
         }

@@ -3,7 +3,9 @@
 #include "CVantroTreeCtrl.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "FolioKeys.h"
 #include "FolioRecords.h"
+#include "MarkupRequests.h"
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
 #include "VantroMgr.h"
@@ -19,7 +21,7 @@ const QString kModule = QStringLiteral("CWSModelView::");
 WSFolioPaneTexts ModelTexts()
 {
     return {
-        .marker = QStringLiteral("$WSModel"),
+        .marker = FolioKey::ModelStore,
         .className = QStringLiteral("CWSModelView"),
         .kindName = QStringLiteral("Modelling"),
         .titleFormat = QStringLiteral("Modelling Attachment - %1"),
@@ -38,7 +40,7 @@ DovraField PostAccount(const DovraField& root, const QString& name)
 {
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
-        if (child.GetName().compare(name, Qt::CaseInsensitive) == 0 && child.Exists(QStringLiteral("Transactions")))
+        if (child.GetName().compare(name, Qt::CaseInsensitive) == 0 && child.Exists(FolioKey::Transactions))
             return child;
     }
     return {};
@@ -95,10 +97,10 @@ const Qelp_MSGMAP* CWSModelView::QelpeerMsgMap()
 {
     static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
         Qelp_MSGMAP::Request("BCastWSModelCmd", &CWSModelView::On_BCastWSModelCmd),
-        Qelp_MSGMAP::Request("WSModelTradeReg", &CWSModelView::On_WSModelTradeReg),
-        Qelp_MSGMAP::Request("WSModelTradePost", &CWSModelView::On_WSModelTradePost),
-        Qelp_MSGMAP::Request("WSModelTradeEdit", &CWSModelView::On_WSModelTradeEdit),
-        Qelp_MSGMAP::Request("WSModelTradeDelete", &CWSModelView::On_WSModelTradeDelete),
+        Qelp_MSGMAP::Request(MarkupRequest::ModelTradeReg, &CWSModelView::On_WSModelTradeReg),
+        Qelp_MSGMAP::Request(ModelPost::Request, &CWSModelView::On_WSModelTradePost),
+        Qelp_MSGMAP::Request(MarkupRequest::ModelTradeEdit, &CWSModelView::On_WSModelTradeEdit),
+        Qelp_MSGMAP::Request(MarkupRequest::ModelTradeDelete, &CWSModelView::On_WSModelTradeDelete),
     });
     return &map;
 }
@@ -120,9 +122,9 @@ int CWSModelView::On_WSModelTradeReg(QelpeerMsg* msg)
 {
     if (!IsInProcessRequest(msg))
         return 0;
-    return RunRequest(msg, QStringLiteral("ModelsPath"), kModule + QStringLiteral("On_WSModelTradeReg"),
+    return RunRequest(msg, MarkupItem::ModelsPath, kModule + QStringLiteral("On_WSModelTradeReg"),
                       QStringLiteral("Modelling services request abandoned"), [&](const DovraField&) {
-        m_models.Register(msg->r_datn(), QStringLiteral("ModelsPath"));
+        m_models.Register(msg->r_datn(), MarkupItem::ModelsPath);
         PublishTrades(true);
         return 1;
     });
@@ -137,15 +139,15 @@ int CWSModelView::On_WSModelTradePost(QelpeerMsg* msg)
                       [&](const DovraField& root) {
         const DovraField& post = msg->r_datn();
         // A post for another book is another modelling pane's.
-        if (WSFolio_ItemText(post, QStringLiteral("WSMStore")).compare(root.GetName(), Qt::CaseInsensitive) != 0)
+        if (WSFolio_ItemText(post, ModelPost::Store).compare(root.GetName(), Qt::CaseInsensitive) != 0)
             return 0;
         QString fault;
         if (!FolioModelPostCheck(post, &fault))
             WSPane_Refuse(module, fault);
-        const DovraField account = PostAccount(root, WSFolio_ItemText(post, QStringLiteral("WSMStoreAccount")));
+        const DovraField account = PostAccount(root, WSFolio_ItemText(post, ModelPost::Account));
         if (!account)
             WSPane_Refuse(module, QStringLiteral("Lost account details"));
-        const DovraField transactions = account[QStringLiteral("Transactions")];
+        const DovraField transactions = account[FolioKey::Transactions];
         const DovraField contract = FolioModelPost(transactions, post, FolioStampNow());
         m_pVantroMgr->SetModified();
         m_pVantroMgr->TriggerINSERT(transactions);
@@ -160,9 +162,9 @@ int CWSModelView::On_WSModelTradeEdit(QelpeerMsg* msg)
     if (!IsInProcessRequest(msg, false))
         return 0;
     const QString module = kModule + QStringLiteral("On_WSModelTradeEdit");
-    return RunRequest(msg, QStringLiteral("ModelsPath"), module, QStringLiteral("Modelling edit trade request abandoned"),
+    return RunRequest(msg, MarkupItem::ModelsPath, module, QStringLiteral("Modelling edit trade request abandoned"),
                       [&](const DovraField& path) {
-        const QString id = WSFolio_ItemText(msg->r_datn(), QStringLiteral("ContractId"));
+        const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField parent = path.Child(i);
             const DovraField contract = parent.SelectItem(id);
@@ -183,9 +185,9 @@ int CWSModelView::On_WSModelTradeDelete(QelpeerMsg* msg)
 {
     if (!IsInProcessRequest(msg, false))
         return 0;
-    return RunRequest(msg, QStringLiteral("ModelsPath"), kModule + QStringLiteral("On_WSModelTradeDelete"),
+    return RunRequest(msg, MarkupItem::ModelsPath, kModule + QStringLiteral("On_WSModelTradeDelete"),
                       QStringLiteral("Modelling delete trade request abandoned"), [&](const DovraField& path) {
-        const QString id = WSFolio_ItemText(msg->r_datn(), QStringLiteral("ContractId"));
+        const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         // Only modelled contracts of that name go, nothing else of that name.
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField contract = path.Child(i).SelectItem(id);
@@ -350,7 +352,7 @@ void CWSModelView_RegisterKind()
     k.newFilter = k.attachFilter = QStringLiteral("Workspace Modelling Files (Vdeskpmo)|*.Vdeskpmo|All Files (*.*)|*.*||");
     k.newTitle = QStringLiteral("New Modelling Name");
     k.attachTitle = QStringLiteral("Open Modelling");
-    k.rootMarker = QStringLiteral("$WSModel");
+    k.rootMarker = FolioKey::ModelStore;
     k.limitMessage = QStringLiteral("Attempt to exceed Workspace Model limit[=%1]");
     k.createFailedMessage = QStringLiteral("Failed to create Workspace Modelling Window");
     k.corruptQuestion = QStringLiteral("Workspace modelling has become corrupted, Save changes?");

@@ -8,6 +8,7 @@
 // Threads: the store's own thread (the user-interface thread). "No value": a
 // void field means "none"; functions that refuse raise an error event.
 #include "DovraField.h"
+#include "EventKeys.h"
 #include "MonitorScan.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ inline const QString Folder = QStringLiteral("$Folder");
 inline const QString DataSet = QStringLiteral("$DataSet");
 inline const QString OHLCv = QStringLiteral("OHLCv");
 inline const QString TradeSet = QStringLiteral("$TradeSet");
-inline const QString EventSet = QStringLiteral("$EventSet");
+inline const QString EventSet = EventKey::EventSet;
 inline const QString TimeSet = QStringLiteral("$TimeSet");
 inline const QString ShadeSet = QStringLiteral("$ShadeSet");
 inline const QString Root = QStringLiteral("$Root");

@@ -6,6 +6,8 @@
 #include "DovrauiPrompt.h"
 #include "DovrauiPump.h"
 #include "DovrauiWaitCursor.h"
+#include "EventKeys.h"
+#include "MarkupRequests.h"
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
 #include "VantroMgr.h"
@@ -28,8 +30,8 @@
 #include <cstdio>
 
 namespace {
-const QString kEventSet = QStringLiteral("$EventSet");
-const QString kRefresh = QStringLiteral("$REFRESH");
+const QString kEventSet = EventKey::EventSet;
+const QString kRefresh = MarkupItem::Refresh;
 const QString kFolder = QStringLiteral("$Folder");
 
 WSEventSeriesDialog& EventSeriesDialog()
@@ -695,9 +697,9 @@ bool CWSExplorerView::event(QEvent* e)
 const Qelp_MSGMAP* CWSExplorerView::EventSetMsgMap()
 {
     static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
-        Qelp_MSGMAP::Request("WSEventsReg", &CWSExplorerView::On_WSEventsReg),
-        Qelp_MSGMAP::Request("WSEventsEdit", &CWSExplorerView::On_WSEventsEdit),
-        Qelp_MSGMAP::Request("WSEventsDelete", &CWSExplorerView::On_WSEventsDelete),
+        Qelp_MSGMAP::Request(MarkupRequest::EventsReg, &CWSExplorerView::On_WSEventsReg),
+        Qelp_MSGMAP::Request(MarkupRequest::EventsEdit, &CWSExplorerView::On_WSEventsEdit),
+        Qelp_MSGMAP::Request(MarkupRequest::EventsDelete, &CWSExplorerView::On_WSEventsDelete),
     });
     return &map;
 }
@@ -705,7 +707,7 @@ const Qelp_MSGMAP* CWSExplorerView::EventSetMsgMap()
 bool CWSExplorerView::IsInProcessRequest(const QelpeerMsg* msg) const
 {
     // Answers go to a sink; one that this process did not open is nobody's here.
-    return !msg->GetFrom().IsEmpty() && VantroSinkIsValid(ItemUInt(msg->r_datn(), QStringLiteral("SinkID"))) != 0;
+    return !msg->GetFrom().IsEmpty() && VantroSinkIsValid(ItemUInt(msg->r_datn(), MarkupItem::SinkID)) != 0;
 }
 
 int CWSExplorerView::RunEventRequest(QelpeerMsg* msg, const QString& module, const QString& advice,
@@ -717,7 +719,7 @@ int CWSExplorerView::RunEventRequest(QelpeerMsg* msg, const QString& module, con
     std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
         if (!m_pVantroMgr)
             return;
-        DovraField set = m_pVantroMgr->GetRoot().SelectObject(ItemText(msg->r_datn(), QStringLiteral("EventsPath")));
+        DovraField set = m_pVantroMgr->GetRoot().SelectObject(ItemText(msg->r_datn(), MarkupItem::EventsPath));
         if (!set)
             return;
         result = body(set);
@@ -738,7 +740,7 @@ int CWSExplorerView::On_WSEventsReg(QelpeerMsg* msg)
     return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsReg"),
                            QStringLiteral("Event services request abandoned"), [&](DovraField&) {
         const DovraField& data = msg->r_datn();
-        const quint32 sink = ItemUInt(data, QStringLiteral("SinkID"));
+        const quint32 sink = ItemUInt(data, MarkupItem::SinkID);
         auto it = std::find_if(m_registrations.begin(), m_registrations.end(),
                                [&](const WSExplorerSrvCntRegs& r) { return r.SinkID == sink; });
         if (it == m_registrations.end())
@@ -746,13 +748,13 @@ int CWSExplorerView::On_WSEventsReg(QelpeerMsg* msg)
         WSExplorerSrvCntRegs& reg = *it;
         reg = WSExplorerSrvCntRegs{};
         reg.SinkID = sink;
-        reg.sinkCode = ItemUInt(data, QStringLiteral("QelpsysID"));
-        reg.path = ItemText(data, QStringLiteral("EventsPath"));
-        if (data.Exists(QStringLiteral("WildcardEvents")))
-            reg.wildcard = ItemText(data, QStringLiteral("WildcardEvents"));
-        if (data.Exists(QStringLiteral("wParam")))
-            reg.wParam = ItemUInt(data, QStringLiteral("wParam"));
-        if (DovraField l = data.SelectItem(QStringLiteral("lParam")))
+        reg.sinkCode = ItemUInt(data, MarkupItem::QelpsysID);
+        reg.path = ItemText(data, MarkupItem::EventsPath);
+        if (data.Exists(MarkupItem::WildcardEvents))
+            reg.wildcard = ItemText(data, MarkupItem::WildcardEvents);
+        if (data.Exists(MarkupItem::wParam))
+            reg.wParam = ItemUInt(data, MarkupItem::wParam);
+        if (DovraField l = data.SelectItem(MarkupItem::lParam))
             reg.lParam = l.r_data().c_int();
         PublishEvents();
         return 1;
@@ -765,7 +767,7 @@ int CWSExplorerView::On_WSEventsDelete(QelpeerMsg* msg)
         return 0;
     return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsDelete"),
                            QStringLiteral("Event delete request abandoned"), [&](DovraField& set) {
-        const QString id = ItemText(msg->r_datn(), QStringLiteral("EventId"));
+        const QString id = ItemText(msg->r_datn(), MarkupItem::EventId);
         bool changed = false;
         while (!id.isEmpty() && set.Exists(id)) {
             m_pVantroMgr->TriggerDELETE(set.SelectItem(id));
@@ -815,8 +817,8 @@ void CWSExplorerView::PublishEvents()
         DovraField refresh(set.GetName());
         refresh.r_Attr().DeclareItem(kRefresh, DovraData(0));
         PostQelpeerSnc(reg.SinkID, reg.sinkCode, refresh, WPARAM(reg.wParam), LPARAM(reg.lParam));
-        const DovraField description = set.r_Attr().SelectItem(QStringLiteral("Description"));
-        const DovraField webRef = set.r_Attr().SelectItem(QStringLiteral("WebRef"));
+        const DovraField description = set.r_Attr().SelectItem(EventKey::Description);
+        const DovraField webRef = set.r_Attr().SelectItem(EventKey::WebRef);
         DovraCurs cursor(set);
         for (int i = 0; cursor.Goto(i); ++i) {
             if (!cursor.IsItem())

@@ -28,6 +28,7 @@
 #include "DovraField.h"
 #include "DovrauiCommands.h"
 #include "DovrauiMessage.h"
+#include "MarkupRequests.h"
 #include "QelpeerTarget.h"
 #include "VantrodeskCodes.h"
 
@@ -52,7 +53,7 @@ class VantroMgr;
 class WSPaneHost;
 
 // Sink code of the event-set answers.
-inline constexpr unsigned SNK_WSEvents = 2844;
+inline constexpr unsigned SNK_WSEvents = MarkupReply::Events;
 
 // Commands every pane has: WSPaneCommand in VantrodeskCodes.h.
 

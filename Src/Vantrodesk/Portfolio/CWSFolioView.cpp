@@ -7,6 +7,7 @@
 #include "FolioChunk.h"
 #include "FolioPaste.h"
 #include "FolioRecords.h"
+#include "MarkupRequests.h"
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
 #include "VantroMgr.h"
@@ -23,7 +24,7 @@ const QString kModule = QStringLiteral("CWSFolioView::");
 WSFolioPaneTexts FolioTexts()
 {
     return {
-        .marker = QStringLiteral("$WSFolio"),
+        .marker = FolioKey::FolioStore,
         .className = QStringLiteral("CWSFolioView"),
         .kindName = QStringLiteral("Portfolio"),
         .titleFormat = QStringLiteral("Portfolio Attachment - %1"),
@@ -97,10 +98,10 @@ const Qelp_MSGMAP* CWSFolioView::QelpeerMsgMap()
     // No event sets: the base's event-set requests are not listed.
     static const Qelp_MSGMAP map(QelpeerTarget::QelpeerMsgMap(), {
         Qelp_MSGMAP::Request("BCastWSFolioCmd", &CWSFolioView::On_BCastWSFolioCmd),
-        Qelp_MSGMAP::Request("WSFolioTradeReg", &CWSFolioView::On_WSFolioTradeReg),
-        Qelp_MSGMAP::Request("WSFolioTradeEdit", &CWSFolioView::On_WSFolioTradeEdit),
-        Qelp_MSGMAP::Request("WSFolioTradeDelete", &CWSFolioView::On_WSFolioTradeDelete),
-        Qelp_MSGMAP::Request("WSFolioDivnsReg", &CWSFolioView::On_WSFolioDivnsReg),
+        Qelp_MSGMAP::Request(MarkupRequest::FolioTradeReg, &CWSFolioView::On_WSFolioTradeReg),
+        Qelp_MSGMAP::Request(MarkupRequest::FolioTradeEdit, &CWSFolioView::On_WSFolioTradeEdit),
+        Qelp_MSGMAP::Request(MarkupRequest::FolioTradeDelete, &CWSFolioView::On_WSFolioTradeDelete),
+        Qelp_MSGMAP::Request(MarkupRequest::FolioDivnsReg, &CWSFolioView::On_WSFolioDivnsReg),
     });
     return &map;
 }
@@ -134,9 +135,9 @@ int CWSFolioView::On_WSFolioTradeReg(QelpeerMsg* msg)
 {
     if (!IsInProcessRequest(msg))
         return 0;
-    return RunRequest(msg, QStringLiteral("TradesPath"), kModule + QStringLiteral("On_WSFolioTradeReg"),
+    return RunRequest(msg, MarkupItem::TradesPath, kModule + QStringLiteral("On_WSFolioTradeReg"),
                       QStringLiteral("Portfolio services request abandoned"), [&](const DovraField&) {
-        m_trades.Register(msg->r_datn(), QStringLiteral("TradesPath"));
+        m_trades.Register(msg->r_datn(), MarkupItem::TradesPath);
         PublishTrades();
         return 1;
     });
@@ -146,9 +147,9 @@ int CWSFolioView::On_WSFolioDivnsReg(QelpeerMsg* msg)
 {
     if (!IsInProcessRequest(msg))
         return 0;
-    return RunRequest(msg, QStringLiteral("DivnsPath"), kModule + QStringLiteral("On_WSFolioDivnsReg"),
+    return RunRequest(msg, MarkupItem::DivnsPath, kModule + QStringLiteral("On_WSFolioDivnsReg"),
                       QStringLiteral("Portfolio dividends services request abandoned"), [&](const DovraField&) {
-        m_divns.Register(msg->r_datn(), QStringLiteral("DivnsPath"));
+        m_divns.Register(msg->r_datn(), MarkupItem::DivnsPath);
         PublishDividends();
         return 1;
     });
@@ -156,7 +157,7 @@ int CWSFolioView::On_WSFolioDivnsReg(QelpeerMsg* msg)
 
 const WSFolioDialogs::RecordDialog* CWSFolioView::TradeDialog(const DovraField& contract) const
 {
-    const QString type = contract[QStringLiteral("TrdTyp")].r_data().c_wstr();
+    const QString type = contract[FolioKey::TrdTyp].r_data().c_wstr();
     const WSFolioDialogs& d = WSFolio_Dialogs();
     const WSFolioDialogs::RecordDialog* dialog = type == QStringLiteral("B") ? &d.buy
                                                  : type == QStringLiteral("S") ? &d.sell
@@ -169,14 +170,14 @@ int CWSFolioView::On_WSFolioTradeEdit(QelpeerMsg* msg)
     if (!IsInProcessRequest(msg, false))
         return 0;
     const QString module = kModule + QStringLiteral("On_WSFolioTradeEdit");
-    return RunRequest(msg, QStringLiteral("TradesPath"), module, QStringLiteral("Folio trade edit request abandoned"),
+    return RunRequest(msg, MarkupItem::TradesPath, module, QStringLiteral("Folio trade edit request abandoned"),
                       [&](const DovraField& path) {
-        const QString id = WSFolio_ItemText(msg->r_datn(), QStringLiteral("ContractId"));
+        const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField contract = path.Child(i).SelectItem(id);
             if (!FolioIsContract(contract))
                 continue;
-            const QString type = contract[QStringLiteral("TrdTyp")].r_data().c_wstr();
+            const QString type = contract[FolioKey::TrdTyp].r_data().c_wstr();
             if (type != QStringLiteral("B") && type != QStringLiteral("S"))
                 continue;
             const WSFolioDialogs::RecordDialog* dialog = TradeDialog(contract);
@@ -195,9 +196,9 @@ int CWSFolioView::On_WSFolioTradeDelete(QelpeerMsg* msg)
 {
     if (!IsInProcessRequest(msg, false))
         return 0;
-    return RunRequest(msg, QStringLiteral("TradesPath"), kModule + QStringLiteral("On_WSFolioTradeDelete"),
+    return RunRequest(msg, MarkupItem::TradesPath, kModule + QStringLiteral("On_WSFolioTradeDelete"),
                       QStringLiteral("Folio delete trade request abandoned"), [&](const DovraField& path) {
-        const QString id = WSFolio_ItemText(msg->r_datn(), QStringLiteral("ContractId"));
+        const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         // Only contracts of that name go, each after the user's Yes.
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField contract = path.Child(i).SelectItem(id);
@@ -515,7 +516,7 @@ void CWSFolioView_RegisterKind()
     k.newFilter = k.attachFilter = QStringLiteral("Workspace Portfolio Files (Vdeskpfo)|*.Vdeskpfo|All Files (*.*)|*.*||");
     k.newTitle = QStringLiteral("New Portfolio Name");
     k.attachTitle = QStringLiteral("Open Portfolio");
-    k.rootMarker = QStringLiteral("$WSFolio");
+    k.rootMarker = FolioKey::FolioStore;
     k.limitMessage = QStringLiteral("Attempt to exceed Workspace Folio limit[=%1]");
     k.createFailedMessage = QStringLiteral("Failed to create Workspace Portfolio Window");
     k.corruptQuestion = QStringLiteral("Workspace portfolio has become corrupted, Save changes?");

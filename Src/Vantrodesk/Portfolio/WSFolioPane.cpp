@@ -6,6 +6,7 @@
 #include "DovrauiPump.h"
 #include "DovrauiWaitCursor.h"
 #include "FolioRecords.h"
+#include "MarkupRequests.h"
 #include "Qelpevent.h"
 #include "QelpeerMsg.h"
 #include "VantroMgr.h"
@@ -36,18 +37,18 @@ quint32 WSFolio_ItemUInt(const DovraField& data, const QString& name)
 
 void WSFolioRegistrations::Register(const DovraField& data, const QString& pathItem)
 {
-    const quint32 sink = WSFolio_ItemUInt(data, QStringLiteral("SinkID"));
+    const quint32 sink = WSFolio_ItemUInt(data, MarkupItem::SinkID);
     auto it = std::find_if(m_list.begin(), m_list.end(), [&](const WSFolioSrvCntRegs& r) { return r.SinkID == sink; });
     if (it == m_list.end())
         it = m_list.insert(m_list.end(), WSFolioSrvCntRegs{});
     WSFolioSrvCntRegs& reg = *it;
     reg = WSFolioSrvCntRegs{};
     reg.SinkID = sink;
-    reg.sinkCode = WSFolio_ItemUInt(data, QStringLiteral("QelpsysID"));
+    reg.sinkCode = WSFolio_ItemUInt(data, MarkupItem::QelpsysID);
     reg.path = WSFolio_ItemText(data, pathItem);
-    reg.wildcard = WSFolio_ItemText(data, QStringLiteral("WildcardStkCde"));
-    reg.wParam = WSFolio_ItemUInt(data, QStringLiteral("wParam"));
-    if (const DovraField l = data.SelectItem(QStringLiteral("lParam")))
+    reg.wildcard = WSFolio_ItemText(data, MarkupItem::WildcardStkCde);
+    reg.wParam = WSFolio_ItemUInt(data, MarkupItem::wParam);
+    if (const DovraField l = data.SelectItem(MarkupItem::lParam))
         reg.lParam = l.r_data().c_int();
 }
 
@@ -66,7 +67,7 @@ bool WSFolioRegistrations::Publish(QelpeerTarget& target, const DovraField& root
         const WPARAM wParam = WPARAM(reg.wParam);
         const LPARAM lParam = LPARAM(reg.lParam);
         QString account;
-        for (const char* name : {"AccId", "AccNam"})
+        for (const char* name : {FolioKey::AccId, FolioKey::AccNam})
             if (const DovraField a = path.r_Attr().SelectItem(QLatin1String(name)))
                 account += QLatin1Char('+') + a.r_data().c_wstr();
             else
@@ -74,8 +75,8 @@ bool WSFolioRegistrations::Publish(QelpeerTarget& target, const DovraField& root
         const bool renamed = account != reg.account;
         reg.account = account;
         if (refresh) {
-            DovraField marker(QStringLiteral("$REFRESH"));
-            marker.r_Attr().DeclareItem(QStringLiteral("$REFRESH"), DovraData(0));
+            DovraField marker(MarkupItem::Refresh);
+            marker.r_Attr().DeclareItem(MarkupItem::Refresh, DovraData(0));
             target.PostQelpeerSnc(reg.SinkID, reg.sinkCode, marker, wParam, lParam);
         }
         wrote |= FolioPublish(path, m_kind, reg.wildcard, refresh || renamed ? -1 : reg.lastPublication,
@@ -232,7 +233,7 @@ bool WSFolioPane::RemoveContract(const DovraField& contract)
     CWaitCursor wait;
     // The account is the nearest item holding this contract's counterparts.
     DovraField account = contract.GetParent();
-    while (account.HasParent() && !account.r_Attr().Exists(QStringLiteral("$Transaction")))
+    while (account.HasParent() && !account.r_Attr().Exists(FolioKey::Transaction))
         account = account.GetParent();
     m_pVantroMgr->TriggerDELETE(contract);
     if (!FolioDeleteContract(account, contract))
@@ -283,7 +284,7 @@ bool WSFolioPane::IsInProcessRequest(const QelpeerMsg* msg, bool needsSink)
 {
     if (msg->GetFrom().IsEmpty())
         return false;
-    return !needsSink || VantroSinkIsValid(WSFolio_ItemUInt(msg->r_datn(), QStringLiteral("SinkID"))) != 0;
+    return !needsSink || VantroSinkIsValid(WSFolio_ItemUInt(msg->r_datn(), MarkupItem::SinkID)) != 0;
 }
 
 int WSFolioPane::RunRequest(QelpeerMsg* msg, const QString& pathItem, const QString& module, const QString& advice,
@@ -329,7 +330,7 @@ void WSFolioPane::Bind(std::initializer_list<int> ids, const QString& module, st
 
 void WSFolioPane::AdoptNewAccount(const DovraField& account)
 {
-    account.r_Attr().DeclareItem(QStringLiteral("$Account"), DovraData(QString()));
+    account.r_Attr().DeclareItem(FolioKey::Account, DovraData(QString()));
     m_pVantroMgr->SetModified();
     m_pVantroMgr->TriggerINSERT(m_pVantroMgr->GetRoot());
     // The tree shows the account now, not at its next turn: the account's own
@@ -440,35 +441,35 @@ WSFolioPropList WSFolioPane::PropListContent(PropList list, const DovraField& no
             if (const DovraField a = attrs.SelectItem(QLatin1String(name)))
                 out.rows.push_back({QLatin1String(title), a.r_data().c_wstr(), QLatin1String(description)});
         };
-        attr("AccId", "Account Id", "Account identification");
-        attr("HIN", "HIN", "Account HIN number");
-        attr("AccNam", "Account Name", "Account Name");
+        attr(FolioKey::AccId, "Account Id", "Account identification");
+        attr(FolioKey::HIN, "HIN", "Account HIN number");
+        attr(FolioKey::AccNam, "Account Name", "Account Name");
         break;
     }
     case PL_Contract: {
         out.selector = QStringLiteral("Account Contract");
-        const QString type = node[QStringLiteral("TrdTyp")].r_data().c_wstr();
+        const QString type = node[FolioKey::TrdTyp].r_data().c_wstr();
         out.heading = model ? QStringLiteral("Modelling Contract - %1").arg(node.GetName())
                             : QStringLiteral("Account Contract - %1[%2-%3]")
-                                  .arg(node.GetName(), type.left(1), node[QStringLiteral("Cde")].r_data().c_wstr());
+                                  .arg(node.GetName(), type.left(1), node[FolioKey::Cde].r_data().c_wstr());
         out.description = model ? QStringLiteral("Modelling Contract properties")
                                 : QStringLiteral("Portfolio Account Contract Details");
-        item(node, "Cde", "Code", "Stock Code");
-        item(node, "CpyDsc", "Description", "Stock Description");
+        item(node, FolioKey::Cde, "Code", "Stock Code");
+        item(node, FolioKey::CpyDsc, "Description", "Stock Description");
         if (!model)
-            item(node, "TrdTyp", "Trade Type", "Type of Trade B=Buy, S=Sell, etc");
-        if (const DovraField d = node.SelectItem(QStringLiteral("Dte")))
+            item(node, FolioKey::TrdTyp, "Trade Type", "Type of Trade B=Buy, S=Sell, etc");
+        if (const DovraField d = node.SelectItem(FolioKey::Dte))
             out.rows.push_back({QStringLiteral("Trade Date"),
                                 QDate(1899, 12, 30).addDays(qint64(std::floor(d.r_data().c_double()))).toString(Qt::ISODate),
                                 model ? QStringLiteral("Date on which modelled trade occured")
                                       : QStringLiteral("Date on which trade occured")});
-        item(node, "Qty", "Quantity", "TradeQuantity");
-        item(node, "UntPrc", "Unit Price", "Unit Price");
-        item(node, "TrdVal", "Trade Value", "Trade value, exclusive of brokerage and taxes");
-        item(node, "Brkage", "Brokerage ", "Brokerage, including taxes");
-        item(node, "GST", "GST", "Goods and Services Tax");
-        item(node, "TotVal", "Total Value", "Total trade value, including brokerage and taxes");
-        item(node, "WebRef", "Web reference", "Contract note web reference");
+        item(node, FolioKey::Qty, "Quantity", "TradeQuantity");
+        item(node, FolioKey::UntPrc, "Unit Price", "Unit Price");
+        item(node, FolioKey::TrdVal, "Trade Value", "Trade value, exclusive of brokerage and taxes");
+        item(node, FolioKey::Brkage, "Brokerage ", "Brokerage, including taxes");
+        item(node, FolioKey::GST, "GST", "Goods and Services Tax");
+        item(node, FolioKey::TotVal, "Total Value", "Total trade value, including brokerage and taxes");
+        item(node, FolioKey::WebRef, "Web reference", "Contract note web reference");
         break;
     }
     default:

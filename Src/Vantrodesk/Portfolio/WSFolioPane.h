@@ -95,12 +95,12 @@ public:
     DovraField Node(QTreeWidgetItem* item) const;
     DovraField SelectedNode() const;
     bool Has(QTreeWidgetItem* item, const QString& attr) const;
-    bool IsAccountItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Account")); }
-    bool IsTransactionItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Transaction")); }
-    bool IsDividendsItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Dividends")); }
-    bool IsPositionItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Position")); }
-    bool IsContractItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Contract")); }
-    bool IsPaymentItem(QTreeWidgetItem* item) const { return Has(item, QStringLiteral("$Payment")); }
+    bool IsAccountItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::Account); }
+    bool IsTransactionItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::Transaction); }
+    bool IsDividendsItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::DividendsKind); }
+    bool IsPositionItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::Position); }
+    bool IsContractItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::Contract); }
+    bool IsPaymentItem(QTreeWidgetItem* item) const { return Has(item, FolioKey::Payment); }
     // The six kinds and the root are not removable; other items are unless folders.
     bool IsRemovableItem(QTreeWidgetItem* item) const override;
     QString ItemKindName(QTreeWidgetItem* item) const;

@@ -4,6 +4,7 @@
 #include "CVantroTreeCtrl.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "EventKeys.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -22,7 +23,7 @@ namespace WSDataSetPane_detail {
 const QString kFolder = QStringLiteral("$Folder");
 const QString kDataSet = QStringLiteral("$DataSet");
 const QString kOHLCv = QStringLiteral("OHLCv");
-const QString kEventSet = QStringLiteral("$EventSet");
+const QString kEventSet = EventKey::EventSet;
 const QString kShadeSet = QStringLiteral("$ShadeSet");
 const QString kRoot = QStringLiteral("$Root");
 const QString kExchangeRoot = QStringLiteral("Vdeskws");

@@ -5,6 +5,8 @@
 //
 // Threads: constants only. "No value": an empty extension means the kind has
 // no place of its own on disk.
+#include "EventKeys.h"
+
 #include <QList>
 #include <QString>
 
@@ -19,7 +21,7 @@ inline const QString Markup = QStringLiteral("$Markup");
 inline const QString Folder = QStringLiteral("$Folder");
 inline const QString DataSet = QStringLiteral("$DataSet");
 inline const QString OHLCvs = QStringLiteral("$OHLCvs");
-inline const QString EventSet = QStringLiteral("$EventSet");
+inline const QString EventSet = EventKey::EventSet;
 inline const QString TimeSet = QStringLiteral("$TimeSet");
 inline const QString ShadeSet = QStringLiteral("$ShadeSet");
 inline const QString TradeSet = QStringLiteral("$TradeSet");

@@ -1,5 +1,6 @@
 #include "ZQStoreSample.h"
 
+#include "EventKeys.h"
 #include "Qelpevent.h"
 #include "StoreExtract.h"
 #include "StoredBar.h"
@@ -155,13 +156,13 @@ bool ZQStore_WriteSample(const QString& workspacePath, const ZQStoreSampleShape&
                 const DovraField events = Named(store, store.NewMarkupSet(markup, ZQSKind::EventSet), QStringLiteral("Elections"));
                 const DovraField election =
                     events.r_Desc().PushBack(QStringLiteral("General election"), DovraData(Vantrostore_DateFromYmd(20230415)));
-                election.DeclareItem(QStringLiteral("Begin"), DovraData(20230415));
-                election.DeclareItem(QStringLiteral("End"), DovraData(20230415));
+                election.DeclareItem(EventKey::Begin, DovraData(20230415));
+                election.DeclareItem(EventKey::End, DovraData(20230415));
                 const DovraField times = Named(store, store.NewMarkupSet(markup, ZQSKind::TimeSet), QStringLiteral("Terms"));
                 const DovraField term =
                     times.r_Desc().PushBack(QStringLiteral("First term"), DovraData(Vantrostore_DateFromYmd(20190101)));
-                term.DeclareItem(QStringLiteral("Begin"), DovraData(20190101));
-                term.DeclareItem(QStringLiteral("End"), DovraData(20221231));
+                term.DeclareItem(EventKey::Begin, DovraData(20190101));
+                term.DeclareItem(EventKey::End, DovraData(20221231));
                 const DovraField shades = Named(store, store.NewMarkupSet(markup, ZQSKind::ShadeSet), QStringLiteral("Recessions"));
                 shades.r_Desc().PushBack(QStringLiteral("Slowdown"), DovraData(Vantrostore_DateFromYmd(20200301)));
             }

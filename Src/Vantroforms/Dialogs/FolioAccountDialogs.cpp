@@ -107,11 +107,7 @@ void FolioAccountDetailsDialog::accept()
             Refuse("OnOK", QStringLiteral("Folder synchronisation failed"));
             return;
         }
-        const struct {
-            int id;
-            const char* key;
-        } boxes[] = {{2105, "AccId"}, {2107, "AccNam"}, {2109, "HIN"}};
-        for (const auto& b : boxes)
+        for (const FolioDialogParts::SAccountBox& b : FolioDialogParts::kAccountBoxes)
             m_folder.r_Attr().DeclareItem(QString::fromLatin1(b.key), DovraData(Control<QLineEdit>(b.id)->text()), 1);
         QDialog::accept();
     });
@@ -119,7 +115,7 @@ void FolioAccountDetailsDialog::accept()
 
 CWSFolioTransactionDlg::CWSFolioTransactionDlg(const DovraField* node, const DovraField* item, QWidget* parent)
     : FolioAccountDetailsDialog(QStringLiteral("CWSFolioTransactionDlg"), 2022,
-                                QStringLiteral("Transaction Account Details:"), QStringLiteral("$Transaction"), node,
+                                QStringLiteral("Transaction Account Details:"), FolioKey::Transaction, node,
                                 parent)
 {
     (void)item;   // the node the trace print showed; the search starts at `node`
@@ -127,7 +123,7 @@ CWSFolioTransactionDlg::CWSFolioTransactionDlg(const DovraField* node, const Dov
 
 CWSFolioDividendsDlg::CWSFolioDividendsDlg(const DovraField* node, const DovraField* item, QWidget* parent)
     : FolioAccountDetailsDialog(QStringLiteral("CWSFolioDividendsDlg"), 2026,
-                                QStringLiteral("Dividend Account Details:"), QStringLiteral("$Dividends"), node, parent)
+                                QStringLiteral("Dividend Account Details:"), FolioKey::DividendsKind, node, parent)
 {
     (void)item;
 }

@@ -4,6 +4,7 @@
 #include "FolioContractRule.h"
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
+#include "FolioKeys.h"
 #include "Qelpevent.h"
 #include "DovraPrintf.h"
 
@@ -24,7 +25,7 @@ using namespace FolioDialogParts;
 
 namespace FolioContractDialogs_detail {
 
-const QString kTransaction = QStringLiteral("$Transaction");
+const QString kTransaction = FolioKey::Transaction;
 
 // The item of a record read as the dialog shows it; absent items leave the box.
 double Stored(const DovraField& record, const char* key, bool* present = nullptr)
@@ -47,7 +48,7 @@ void DeclareTexts(const DovraField& record, bool moveOld)
     const struct {
         const char* key;
         const char* def;
-    } texts[] = {{"Description", "<Description>"}, {"WebRef", ""}, {"Comments", ""}};
+    } texts[] = {{"Description", "<Description>"}, {FolioKey::WebRef, ""}, {FolioKey::Comments, ""}};
     for (const auto& t : texts) {
         const QString key = QString::fromLatin1(t.key);
         if (moveOld)
@@ -146,32 +147,33 @@ void CWSFolioContractDlg::OnInitDialog()
     const DovraField r = m_record;
     if (r) {
         DeclareTexts(r, true);
-        m_webRef->setText(StoredText(r, "WebRef"));
-        m_comments->setText(StoredText(r, "Comments"));
+        m_webRef->setText(StoredText(r, FolioKey::WebRef));
+        m_comments->setText(StoredText(r, FolioKey::Comments));
         m_id->setText(r.GetName());
-        const QString code = StoredText(r, "Cde");
+        const QString code = StoredText(r, FolioKey::Cde);
         m_code->setText(code);
         if (code == u"GXD")   // a code stored misspelt by older versions
-            r.DeclareItem("Cde", DovraData(QStringLiteral("GDX")), 1);
-        m_name->setText(StoredText(r, "CpyDsc"));
+            r.DeclareItem(FolioKey::Cde, DovraData(QStringLiteral("GDX")), 1);
+        m_name->setText(StoredText(r, FolioKey::CpyDsc));
         bool has = false;
-        const double qty = Stored(r, "Qty", &has);
+        const double qty = Stored(r, FolioKey::Qty, &has);
         if (has)
             SetUnits(m_qty, qty);
-        const double date = Stored(r, "Dte", &has);
+        const double date = Stored(r, FolioKey::Dte, &has);
         SetDate(m_date, has ? date : NowDate());
         const struct {
             const char* key;
             QLineEdit* edit;
             void (*show)(QLineEdit*, double);
-        } numbers[] = {{"GST", m_gst, SetMoney},       {"UntPrc", m_price, SetPrice}, {"Brkage", m_brokerage, SetMoney},
-                       {"TrdVal", m_value, SetMoney}, {"TotVal", m_total, SetMoney}};
+        } numbers[] = {{FolioKey::GST, m_gst, SetMoney},         {FolioKey::UntPrc, m_price, SetPrice},
+                       {FolioKey::Brkage, m_brokerage, SetMoney}, {FolioKey::TrdVal, m_value, SetMoney},
+                       {FolioKey::TotVal, m_total, SetMoney}};
         for (const auto& n : numbers) {
             const double v = Stored(r, n.key, &has);
             if (has)
                 n.show(n.edit, v);
         }
-        const QString type = StoredText(r, "TrdTyp");
+        const QString type = StoredText(r, FolioKey::TrdTyp);
         if (!type.isEmpty())
             m_tradeType = type.at(0);
         if (m_tradeType == u'B' || m_tradeType == u'S')
@@ -201,8 +203,8 @@ void CWSFolioContractDlg::DoStatusUpdate()
     m_action->setEnabled(mode > 0 && !(mode == 2 && (m_code->text().isEmpty() || m_id->text().isEmpty())));
     double booked = 0;
     if (m_record) {
-        booked = m_record.DeclareItem("QtyBkd", DovraData(0.0)).r_data().c_double();
-        const QString type = StoredText(m_record, "TrdTyp");
+        booked = m_record.DeclareItem(FolioKey::QtyBkd, DovraData(0.0)).r_data().c_double();
+        const QString type = StoredText(m_record, FolioKey::TrdTyp);
         if (!type.isEmpty())
             m_tradeType = type.at(0);
     }
@@ -211,7 +213,7 @@ void CWSFolioContractDlg::DoStatusUpdate()
     m_bookings->clear();
     if (m_record) {
         QStringList names;
-        const DovraField bookings = m_record.SelectItem(QStringLiteral("QtyBkd"));
+        const DovraField bookings = m_record.SelectItem(FolioKey::QtyBkd);
         for (int i = 0; bookings && i < bookings.GetCount(); ++i)
             names << bookings.Child(i).GetName();
         names.sort(Qt::CaseInsensitive);
@@ -293,10 +295,10 @@ void CWSFolioContractDlg::accept()
             SetEditMode(1);
         }
         // OK keeps the notes; changed notes are a change the markups are sent.
-        if (m_record["Comments"].r_data().c_wstr() != c.comments || m_record["WebRef"].r_data().c_wstr() != c.webRef)
+        if (m_record[FolioKey::Comments].r_data().c_wstr() != c.comments || m_record[FolioKey::WebRef].r_data().c_wstr() != c.webRef)
             FolioTouch(m_record);
-        m_record.DeclareItem("Comments", DovraData(c.comments), 1);
-        m_record.DeclareItem("WebRef", DovraData(c.webRef), 1);
+        m_record.DeclareItem(FolioKey::Comments, DovraData(c.comments), 1);
+        m_record.DeclareItem(FolioKey::WebRef, DovraData(c.webRef), 1);
         m_record.Delete(QStringLiteral("Description"));
         QDialog::accept();
     });
@@ -373,16 +375,16 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
             r.Push();
             continue;
         }
-        if (!FolioSameCode(item["Cde"].r_data().c_wstr(), code) || item["TrdTyp"].r_data().c_wstr() != u"B" ||
-            item["Dte"].r_data().c_double() > date)
+        if (!FolioSameCode(item[FolioKey::Cde].r_data().c_wstr(), code) || item[FolioKey::TrdTyp].r_data().c_wstr() != u"B" ||
+            item[FolioKey::Dte].r_data().c_double() > date)
             continue;
-        item.DeclareItem("QtyBkd", DovraData(0.0));
-        const double price = item["UntPrc"].r_data().c_double();
-        const double total = item["TotVal"].r_data().c_double();
-        const double booked = item["QtyBkd"].r_data().c_double();
+        item.DeclareItem(FolioKey::QtyBkd, DovraData(0.0));
+        const double price = item[FolioKey::UntPrc].r_data().c_double();
+        const double total = item[FolioKey::TotVal].r_data().c_double();
+        const double booked = item[FolioKey::QtyBkd].r_data().c_double();
         auto* row = new QTreeWidgetItem(QStringList{
-            item.GetName(), item["Cde"].r_data().c_wstr(), DATE_Format(item["Dte"].r_data().c_double(), "%Y-%m-%d"),
-            CString_Printf("%.2f", price), CString_Printf("%.0f", item["Qty"].r_data().c_double()),
+            item.GetName(), item[FolioKey::Cde].r_data().c_wstr(), DATE_Format(item[FolioKey::Dte].r_data().c_double(), "%Y-%m-%d"),
+            CString_Printf("%.2f", price), CString_Printf("%.0f", item[FolioKey::Qty].r_data().c_double()),
             CString_Printf("%.02f", total), CString_Printf("%.0f", booked),
             CString_Printf("%.0f", total - price * booked)});
         rows << row;
@@ -396,8 +398,8 @@ void CWSFolioTradeSellDlg::PopulateTradeItems()
         m_parcel = keep;
     }
     if (m_parcel) {
-        const qint64 available = FolioUnits(m_parcel["Qty"].r_data().c_double()) -
-                                 FolioUnits(m_parcel["QtyBkd"].r_data().c_double());
+        const qint64 available = FolioUnits(m_parcel[FolioKey::Qty].r_data().c_double()) -
+                                 FolioUnits(m_parcel[FolioKey::QtyBkd].r_data().c_double());
         m_parcelId->setText(m_parcel.GetName());
         m_available->setText(QString::number(available));
     } else {
@@ -422,8 +424,8 @@ void CWSFolioTradeSellDlg::OnTradeItemChanged()
     m_parcel = row >= 0 && row < m_parcels.size() ? m_parcels[row] : DovraField();
     if (m_parcel) {
         m_parcelId->setText(m_parcel.GetName());
-        m_available->setText(QString::number(FolioUnits(m_parcel["Qty"].r_data().c_double()) -
-                                             FolioUnits(m_parcel["QtyBkd"].r_data().c_double())));
+        m_available->setText(QString::number(FolioUnits(m_parcel[FolioKey::Qty].r_data().c_double()) -
+                                             FolioUnits(m_parcel[FolioKey::QtyBkd].r_data().c_double())));
     } else {
         m_parcelId->clear();
         m_available->clear();
@@ -438,9 +440,10 @@ void CWSFolioTradeSellDlg::ExtraStatus()
     bool canAllocate = false, canUndo = false;
     if (selected && m_record) {
         const auto units = [](const DovraField& r, const char* key) { return FolioUnits(r[key].r_data().c_double()); };
-        canAllocate = units(m_record, "QtyBkd") < units(m_record, "Qty") && units(m_parcel, "QtyBkd") < units(m_parcel, "Qty");
-        canUndo = bool(m_record["QtyBkd"].SelectItem(m_parcel.GetName())) ||
-                  bool(m_parcel["QtyBkd"].SelectItem(m_record.GetName()));
+        canAllocate = units(m_record, FolioKey::QtyBkd) < units(m_record, FolioKey::Qty) &&
+                      units(m_parcel, FolioKey::QtyBkd) < units(m_parcel, FolioKey::Qty);
+        canUndo = bool(m_record[FolioKey::QtyBkd].SelectItem(m_parcel.GetName())) ||
+                  bool(m_parcel[FolioKey::QtyBkd].SelectItem(m_record.GetName()));
     }
     m_allocate->setEnabled(canAllocate);
     m_undo->setEnabled(canUndo);

@@ -37,21 +37,13 @@ QDateTimeEdit* AddDate(VantroformsDialog* dialog, QFormLayout* form, const QStri
 
 void AddAccountBoxes(VantroformsDialog* dialog, QFormLayout* form, bool enabled)
 {
-    const struct {
-        int id;
-        const char* label;
-    } boxes[] = {{2105, "Account Id:"}, {2107, "Account Name:"}, {2109, "HIN:"}};
-    for (const auto& b : boxes)
+    for (const SAccountBox& b : kAccountBoxes)
         ConfigDialogParts::AddEdit(dialog, form, QString::fromLatin1(b.label), b.id, 127)->setEnabled(enabled);
 }
 
 void ShowAccount(const VantroformsDialog* dialog, const DovraField& account)
 {
-    const struct {
-        int id;
-        const char* key;
-    } boxes[] = {{2105, "AccId"}, {2107, "AccNam"}, {2109, "HIN"}};
-    for (const auto& b : boxes) {
+    for (const SAccountBox& b : kAccountBoxes) {
         const DovraField at = account ? account.r_Attr().SelectItem(QString::fromLatin1(b.key)) : DovraField();
         dialog->Control<QLineEdit>(b.id)->setText(at ? at.r_data().c_wstr() : QString());
     }

@@ -8,6 +8,7 @@
 // from a half-read form. Dates are the framework's day numbers with the time
 // of day as fraction. User-interface thread only.
 #include "DStoreTarget.h"
+#include "FolioKeys.h"
 #include "VantroformsDialog.h"
 
 #include <functional>
@@ -21,9 +22,20 @@ namespace FolioDialogParts {
 
 QLineEdit* AddNumber(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id);
 QDateTimeEdit* AddDate(VantroformsDialog* dialog, QFormLayout* form, const QString& label, int id);
-// The three account boxes 2105 "Account Id:", 2107 "Account Name:", 2109 "HIN:".
+// The account boxes every account, record and import dialog shows: the control,
+// its label, and the account attribute it shows (and the account dialog saves).
+struct SAccountBox {
+    int id;
+    const char* label;
+    const char* key;
+};
+inline constexpr SAccountBox kAccountBoxes[] = {
+    {.id = 2105, .label = "Account Id:", .key = FolioKey::AccId},
+    {.id = 2107, .label = "Account Name:", .key = FolioKey::AccNam},
+    {.id = 2109, .label = "HIN:", .key = FolioKey::HIN},
+};
 void AddAccountBoxes(VantroformsDialog* dialog, QFormLayout* form, bool enabled);
-// Shows "AccId", "AccNam", "HIN" of the account (empty ones when void).
+// Shows the account's attributes in the boxes (empty ones when void).
 void ShowAccount(const VantroformsDialog* dialog, const DovraField& account);
 
 void SetNumber(QLineEdit* edit, double value);   // the data exchange's "%.15g"

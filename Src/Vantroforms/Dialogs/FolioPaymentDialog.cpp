@@ -2,6 +2,7 @@
 
 #include "ConfigDialogParts.h"
 #include "DovrauiWeb.h"
+#include "FolioKeys.h"
 #include "Qelpevent.h"
 
 #include <QComboBox>
@@ -76,7 +77,7 @@ void CWSFolioPaymentDlg::OnInitDialog()
     SetDate(m_payDate, NowDate());
     for (QLineEdit* e : {m_qty, m_unitDivn, m_credit, m_unfranked, m_franked, m_total})
         SetNumber(e, 0);
-    m_account = FolioSynchroniseFolders(m_node, QStringLiteral("$Dividends"),
+    m_account = FolioSynchroniseFolders(m_node, FolioKey::DividendsKind,
                                         ClassName() + QStringLiteral("::SynchroniseFolders"));
     ShowAccount(this, m_account);
     if (const DovraField r = m_record)
@@ -87,17 +88,17 @@ void CWSFolioPaymentDlg::OnInitDialog()
 void CWSFolioPaymentDlg::LoadRecord(const DovraField& r)
 {
     r.DeclareItem("Description", DovraData(QStringLiteral("<Description>")));
-    m_webRef->setText(r.DeclareItem("WebRef", DovraData(QString())).r_data().c_wstr());
-    m_comments->setText(r.DeclareItem("Comments", DovraData(QString())).r_data().c_wstr());
+    m_webRef->setText(r.DeclareItem(FolioKey::WebRef, DovraData(QString())).r_data().c_wstr());
+    m_comments->setText(r.DeclareItem(FolioKey::Comments, DovraData(QString())).r_data().c_wstr());
     const SFolioPayment p = FolioReadPayment(r);
     m_reference->setText(p.reference);
     m_code->setText(p.code);
     m_name->setText(p.company);
-    if (r.Exists("Qty"))
+    if (r.Exists(FolioKey::Qty))
         SetUnits(m_qty, p.qty);
-    if (r.Exists("DteExDivn"))
+    if (r.Exists(FolioKey::DteExDivn))
         SetDate(m_exDate, p.exDate);
-    if (r.Exists("DtePayment"))
+    if (r.Exists(FolioKey::DtePayment))
         SetDate(m_payDate, p.payDate);
     SetNumber(m_unitDivn, p.unitDivn);
     m_type->setCurrentIndex(p.divnType == u'F' ? 0 : p.divnType == u'I' ? 1 : p.divnType == u'S' ? 2 : -1);
@@ -190,10 +191,10 @@ void CWSFolioPaymentDlg::accept()
             Insert(p);
         }
         // OK keeps the notes; changed notes are a change the markups are sent.
-        if (m_record["Comments"].r_data().c_wstr() != p.comments || m_record["WebRef"].r_data().c_wstr() != p.webRef)
+        if (m_record[FolioKey::Comments].r_data().c_wstr() != p.comments || m_record[FolioKey::WebRef].r_data().c_wstr() != p.webRef)
             FolioTouch(m_record);
-        m_record.DeclareItem("Comments", DovraData(p.comments), 1);
-        m_record.DeclareItem("WebRef", DovraData(p.webRef), 1);
+        m_record.DeclareItem(FolioKey::Comments, DovraData(p.comments), 1);
+        m_record.DeclareItem(FolioKey::WebRef, DovraData(p.webRef), 1);
         m_record.Delete(QStringLiteral("Description"));
         QDialog::accept();
     });

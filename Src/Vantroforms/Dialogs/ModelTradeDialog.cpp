@@ -3,6 +3,7 @@
 #include "ConfigDialogParts.h"
 #include "FolioContractRule.h"
 #include "FolioDialogParts.h"
+#include "FolioKeys.h"
 #include "FolioRecords.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
@@ -23,7 +24,7 @@ using namespace FolioDialogParts;
 
 namespace ModelTradeDialog_detail {
 
-const QString kModelPost = QStringLiteral("WSModelTradePost");
+const QString kModelPost = ModelPost::Request;
 const QString kModelHub = QStringLiteral("MFC");
 const QString kNoStores = QStringLiteral("Could not find any attached modelling data stores.");
 const QString kNoAccounts = QStringLiteral("Could not find any Accounts in the selected modelling data store.");
@@ -134,26 +135,26 @@ void CWSModelTradeDlg::OnInitDialog()
         SetPrice(m_price, m_newPrice);   // the bar's close, as a price
     }
     if (const DovraField t = m_trade) {
-        m_storeName = t["WSMStore"].r_data().c_wstr();
-        m_accountName = t["WSMStoreAccount"].r_data().c_wstr();
-        for (const char* key : {"Description", "WebRef", "Comments"})
+        m_storeName = t[ModelPost::Store].r_data().c_wstr();
+        m_accountName = t[ModelPost::Account].r_data().c_wstr();
+        for (const char* key : {"Description", FolioKey::WebRef, FolioKey::Comments})
             DovraRefactor_Move(t.r_Attr(), t, QString::fromLatin1(key));
         t.DeclareItem("Description", DovraData(QStringLiteral("<Description>")));
-        m_webRef->setText(t.DeclareItem("WebRef", DovraData(QString())).r_data().c_wstr());
-        m_comments->setText(t.DeclareItem("Comments", DovraData(QString())).r_data().c_wstr());
+        m_webRef->setText(t.DeclareItem(FolioKey::WebRef, DovraData(QString())).r_data().c_wstr());
+        m_comments->setText(t.DeclareItem(FolioKey::Comments, DovraData(QString())).r_data().c_wstr());
         m_id->setText(t.GetName());
         const SFolioContract c = FolioReadContract(t);
         m_code->setText(c.code);
         m_name->setText(c.company);
         SetUnits(m_qty, c.qty);
-        if (t.Exists("Dte"))
+        if (t.Exists(FolioKey::Dte))
             SetDate(m_date, c.date);
         SetMoney(m_gst, c.gst);
         SetPrice(m_price, c.unitPrice);
         SetMoney(m_brokerage, c.brokerage);
         SetMoney(m_value, c.tradeValue);
         SetMoney(m_total, c.totalValue);
-        const QString type = t["TrdTyp"].r_data().c_wstr();
+        const QString type = t[FolioKey::TrdTyp].r_data().c_wstr();
         m_buySell->setCurrentIndex(type == u"S" ? 1 : type == u"B" ? 0 : -1);
     }
     DoStatusUpdate();
@@ -169,8 +170,8 @@ void CWSModelTradeDlg::OnInitDialog()
         SelectByPrefix(m_accounts, m_accountName);
         if (m_accounts->currentIndex() >= 0)
             m_accountName = m_accounts->currentText();
-        if (m_qty->text() == u"0" && m_settings && m_settings.Exists("Qty"))
-            SetUnits(m_qty, m_settings["Qty"].r_data().c_double());
+        if (m_qty->text() == u"0" && m_settings && m_settings.Exists(FolioKey::Qty))
+            SetUnits(m_qty, m_settings[FolioKey::Qty].r_data().c_double());
     } else {
         SynchroniseFolders();
     }
@@ -205,12 +206,12 @@ int CWSModelTradeDlg::SynchroniseFolders()
             Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Account root")).Throw(true);
         m_storeName = root.GetName();
         PopulateWSModels();
-        m_transactions = Dovra_FindParentWithAttr(m_parent, QStringLiteral("$Transaction"));
-        if (!m_transactions && m_parent.r_Attr().Exists(QStringLiteral("$Transaction")))
+        m_transactions = Dovra_FindParentWithAttr(m_parent, FolioKey::Transaction);
+        if (!m_transactions && m_parent.r_Attr().Exists(FolioKey::Transaction))
             m_transactions = m_parent;
         if (!m_transactions)
             Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Transaction parent")).Throw(true);
-        const DovraField account = Dovra_FindParentWithAttr(m_parent, QStringLiteral("$Account"));
+        const DovraField account = Dovra_FindParentWithAttr(m_parent, FolioKey::Account);
         if (!account)
             Qelpevent::MakeEvent(1).Module_(module).Message(QStringLiteral("Failed to find Account parent")).Throw(true);
         m_accountName = account.GetName();
@@ -227,7 +228,7 @@ void CWSModelTradeDlg::PopulateWSModels()
         return;
     }
     for (VantroMgr* mgr : m_pLstDStores ? *m_pLstDStores : QList<VantroMgr*>()) {
-        if (mgr && mgr->GetRoot().r_Attr().Exists(QStringLiteral("$WSModel")))
+        if (mgr && mgr->GetRoot().r_Attr().Exists(FolioKey::ModelStore))
             m_stores->addItem(mgr->GetRootname(), QVariant::fromValue(static_cast<void*>(mgr)));
     }
 }
@@ -306,16 +307,16 @@ void CWSModelTradeDlg::OnBtnClickedSaveItem()
         if (m_nMode == 2) {
             if (!m_trade || !m_trade.HasParent())
                 return;
-            m_trade.DeclareItem("WSMStore", DovraData(m_storeName));
-            m_trade.DeclareItem("WSMStoreAccount", DovraData(m_accountName));
+            m_trade.DeclareItem(ModelPost::Store, DovraData(m_storeName));
+            m_trade.DeclareItem(ModelPost::Account, DovraData(m_accountName));
             const struct {
                 const char* key;
                 DovraData value;
-            } items[] = {{"CpyDsc", DovraData(m_name->text())}, {"Brkage", DovraData(v[Brokerage])},
-                         {"TotVal", DovraData(v[TotalValue])},   {"TrdVal", DovraData(v[TradeValue])},
-                         {"UntPrc", DovraData(v[UnitPrice])},    {"Qty", DovraData(v[Qty])},
-                         {"GST", DovraData(v[GST])},             {"WebRef", DovraData(m_webRef->text())},
-                         {"Comments", DovraData(m_comments->text())}};
+            } items[] = {{FolioKey::CpyDsc, DovraData(m_name->text())}, {FolioKey::Brkage, DovraData(v[Brokerage])},
+                         {FolioKey::TotVal, DovraData(v[TotalValue])},   {FolioKey::TrdVal, DovraData(v[TradeValue])},
+                         {FolioKey::UntPrc, DovraData(v[UnitPrice])},    {FolioKey::Qty, DovraData(v[Qty])},
+                         {FolioKey::GST, DovraData(v[GST])},             {FolioKey::WebRef, DovraData(m_webRef->text())},
+                         {FolioKey::Comments, DovraData(m_comments->text())}};
             for (const auto& i : items)
                 m_trade.DeclareItem(QString::fromLatin1(i.key), i.value, 1);
             FolioTouch(m_trade);
@@ -328,22 +329,22 @@ void CWSModelTradeDlg::OnBtnClickedSaveItem()
             QelpeerMsg msg(hub, hub, kModelPost);
             AssignOwnership(msg);
             DovraField payload = msg.r_datn();
-            payload.DeclareItem("WSMStore", DovraData(m_storeName));
-            payload.DeclareItem("WSMStoreAccount", DovraData(m_accountName));
-            payload.DeclareItem("Cde", DovraData(m_code->text()), 1);
-            payload.DeclareItem("CpyDsc", DovraData(m_name->text()), 1);
-            payload.DeclareItem("CntNum", DovraData(m_id->text()), 1);
-            payload.DeclareItem("Dte", DovraData(GetDate(m_date)), 1);
-            payload.DeclareItem("TrdTyp", DovraData(type), 1);
-            payload.DeclareItem("Brkage", DovraData(v[Brokerage]), 1);
-            payload.DeclareItem("TotVal", DovraData(v[TotalValue]), 1);
-            payload.DeclareItem("TrdVal", DovraData(v[TradeValue]), 1);
-            payload.DeclareItem("UntPrc", DovraData(v[UnitPrice]), 1);
-            payload.DeclareItem("Qty", DovraData(v[Qty]), 1);
-            payload.DeclareItem("GST", DovraData(v[GST]), 1);
-            payload.DeclareItem("WebRef", DovraData(m_webRef->text()), 1);
-            payload.DeclareItem("Comments", DovraData(m_comments->text()), 1);
-            payload.DeclareItem("WParam", DovraData(GetTargetID()));
+            payload.DeclareItem(ModelPost::Store, DovraData(m_storeName));
+            payload.DeclareItem(ModelPost::Account, DovraData(m_accountName));
+            payload.DeclareItem(FolioKey::Cde, DovraData(m_code->text()), 1);
+            payload.DeclareItem(FolioKey::CpyDsc, DovraData(m_name->text()), 1);
+            payload.DeclareItem(FolioKey::CntNum, DovraData(m_id->text()), 1);
+            payload.DeclareItem(FolioKey::Dte, DovraData(GetDate(m_date)), 1);
+            payload.DeclareItem(FolioKey::TrdTyp, DovraData(type), 1);
+            payload.DeclareItem(FolioKey::Brkage, DovraData(v[Brokerage]), 1);
+            payload.DeclareItem(FolioKey::TotVal, DovraData(v[TotalValue]), 1);
+            payload.DeclareItem(FolioKey::TrdVal, DovraData(v[TradeValue]), 1);
+            payload.DeclareItem(FolioKey::UntPrc, DovraData(v[UnitPrice]), 1);
+            payload.DeclareItem(FolioKey::Qty, DovraData(v[Qty]), 1);
+            payload.DeclareItem(FolioKey::GST, DovraData(v[GST]), 1);
+            payload.DeclareItem(FolioKey::WebRef, DovraData(m_webRef->text()), 1);
+            payload.DeclareItem(FolioKey::Comments, DovraData(m_comments->text()), 1);
+            payload.DeclareItem(ModelPost::WParam, DovraData(GetTargetID()));
             if (!PostQelpeerMsg(std::move(msg)))
                 Refuse("OnBtnClickedSaveItem", QStringLiteral("No modelling pane takes trades (hub \"MFC\" missing)"));
             m_nMode = 2;
@@ -352,7 +353,7 @@ void CWSModelTradeDlg::OnBtnClickedSaveItem()
         if (m_settings) {
             m_settings.DeclareItem("MDStore", DovraData(m_storeName), 1);
             m_settings.DeclareItem("MDStoreAccount", DovraData(m_accountName), 1);
-            m_settings.DeclareItem("Qty", DovraData(v[Qty]), 1);
+            m_settings.DeclareItem(FolioKey::Qty, DovraData(v[Qty]), 1);
         }
     });
     DoStatusUpdate();
@@ -371,7 +372,7 @@ int CWSModelTradeDlg::On_WSModelTradePostCatch(QelpeerMsg* reply)
         return QelpeerContextSwap(nullptr);
     try {
         const QelpeerMsg* request = (*reply)[1];
-        if (!request || request->r_datn().SelectItem(QStringLiteral("WParam")).r_data().c_uint() != GetTargetID())
+        if (!request || request->r_datn().SelectItem(ModelPost::WParam).r_data().c_uint() != GetTargetID())
             return 0;   // another dialog's post
         reply->ExtractQelpevent().Throw(true);
     } catch (Qelpevent& ev) {

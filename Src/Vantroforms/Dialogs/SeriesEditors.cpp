@@ -1,6 +1,7 @@
 #include "SeriesEditors.h"
 
 #include "DovrauiPrompt.h"
+#include "EventKeys.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -13,20 +14,20 @@ using K = ListEditorField::Kind;
 // The dated items of events and time lines; shades have no URL.
 QList<ListEditorField> DatedFields(const QString& begin, const QString& end, const QString& comments, bool url)
 {
-    QList<ListEditorField> f{{QStringLiteral("Begin"), 2016, begin, K::Date},
-                             {QStringLiteral("End"), 2017, end, K::Date}};
+    QList<ListEditorField> f{{EventKey::Begin, 2016, begin, K::Date},
+                             {EventKey::End, 2017, end, K::Date}};
     if (url)
-        f.append({QStringLiteral("URL"), 2028, QStringLiteral("Ref URL:"), K::Text, 255, 0, 2029});
-    f.append({QStringLiteral("Comments"), 2027, comments, K::Text, 127, 2026});
+        f.append({EventKey::URL, 2028, QStringLiteral("Ref URL:"), K::Text, 255, 0, 2029});
+    f.append({EventKey::Comments, 2027, comments, K::Text, 127, 2026});
     return f;
 }
 
 QList<ListEditorColumn> DatedColumns()
 {
     return {{QStringLiteral("Series Item Tag"), 100, QString(), K::Text},
-            {QStringLiteral("Begin Time"), 100, QStringLiteral("Begin"), K::Date},
-            {QStringLiteral("End Time"), 100, QStringLiteral("End"), K::Date},
-            {QStringLiteral("Comments"), 200, QStringLiteral("Comments"), K::Text}};
+            {QStringLiteral("Begin Time"), 100, EventKey::Begin, K::Date},
+            {QStringLiteral("End Time"), 100, EventKey::End, K::Date},
+            {QStringLiteral("Comments"), 200, EventKey::Comments, K::Text}};
 }
 
 // Events and time lines: one editor under two names and templates.
@@ -104,18 +105,18 @@ ListEditorLayout TradeLayout()
                 {QStringLiteral("Date"), 2016, QStringLiteral("Date:"), K::Date},
                 {QStringLiteral("Units"), 2062, QStringLiteral("Quantity:"), K::UInt, 1000000000},
                 {QStringLiteral("Cost"), 2063, QStringLiteral("Cost:"), K::Double},
-                {QStringLiteral("URL"), 2028, QStringLiteral("Ref URL:"), K::Text, 255, 0, 2029},
-                {QStringLiteral("Comments"), 2027, QStringLiteral("Comments:"), K::Text, 127, 2026}};
+                {EventKey::URL, 2028, QStringLiteral("Ref URL:"), K::Text, 255, 0, 2029},
+                {EventKey::Comments, 2027, QStringLiteral("Comments:"), K::Text, 127, 2026}};
     l.columns = {{QStringLiteral("Trade Id"), 80, QString(), K::Text},
                  {QStringLiteral("Stock Code"), 70, QStringLiteral("Code"), K::Text},
                  {QStringLiteral("Trade Date"), 80, QStringLiteral("Date"), K::Date},
                  {QStringLiteral("Buy-Sell"), 50, QStringLiteral("BuySell"), K::Text},
                  {QStringLiteral("Units"), 60, QStringLiteral("Units"), K::UInt},
                  {QStringLiteral("Total Cost"), 80, QStringLiteral("Cost"), K::Double},
-                 {QStringLiteral("Ref URL"), 100, QStringLiteral("URL"), K::Text},
-                 {QStringLiteral("Comments"), 200, QStringLiteral("Comments"), K::Text}};
+                 {QStringLiteral("Ref URL"), 100, EventKey::URL, K::Text},
+                 {QStringLiteral("Comments"), 200, EventKey::Comments, K::Text}};
     l.commands = {32789, 32790, 32791, 32792, 32793, 32794};
-    l.renamedChild = QStringLiteral("Begin");
+    l.renamedChild = EventKey::Begin;
     l.renamedTo = QStringLiteral("Date");
     l.choices = {QStringLiteral("Buy"), QStringLiteral("Sell")};
     return l;

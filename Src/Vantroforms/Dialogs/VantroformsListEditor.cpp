@@ -3,6 +3,7 @@
 #include "ConfigDialogParts.h"
 #include "DovrauiDate.h"
 #include "DovrauiWeb.h"
+#include "EventKeys.h"
 #include "Qelpevent.h"
 #include "DovraPrintf.h"
 
@@ -26,7 +27,7 @@ namespace VantroformsListEditor_detail {
 
 using ConfigDialogParts::kDescription;
 const QString kColor = QStringLiteral("Color");
-const QString kWebRef = QStringLiteral("WebRef");
+const QString kWebRef = EventKey::WebRef;
 constexpr int kAction = 2020;
 const char* const kModeCaptions[] = {"", "Save", "Insert", "Append", "Delete"};
 const char* const kCommandTexts[] = {"Edit", "Insert", "Append", "Delete", "Move up", "Move Down"};

@@ -207,11 +207,11 @@ void FolioBrokerParse::ParseBytes(const QByteArray& bytes, const QString& module
 // The record's item names, made once: a write of many lines would otherwise
 // build each name from its literal for every item of every line.
 struct RecordKeys {
-    const QString contract = QStringLiteral("$Contract"), qtyBkd = QStringLiteral("QtyBkd");
-    const QString code = QStringLiteral("Cde"), company = QStringLiteral("CpyDsc"), number = QStringLiteral("CntNum");
-    const QString date = QStringLiteral("Dte"), type = QStringLiteral("TrdTyp"), qty = QStringLiteral("Qty");
-    const QString brokerage = QStringLiteral("Brkage"), total = QStringLiteral("TotVal"), value = QStringLiteral("TrdVal");
-    const QString price = QStringLiteral("UntPrc"), gst = QStringLiteral("GST");
+    const QString contract = FolioKey::Contract, qtyBkd = FolioKey::QtyBkd;
+    const QString code = FolioKey::Cde, company = FolioKey::CpyDsc, number = FolioKey::CntNum;
+    const QString date = FolioKey::Dte, type = FolioKey::TrdTyp, qty = FolioKey::Qty;
+    const QString brokerage = FolioKey::Brkage, total = FolioKey::TotVal, value = FolioKey::TrdVal;
+    const QString price = FolioKey::UntPrc, gst = FolioKey::GST;
 };
 
 namespace FolioBrokerImport_detail {

@@ -14,7 +14,7 @@ namespace FolioChunk_detail {
     Qelpevent::MakeEvent(1).Module_(module).Message(message).Throw(true);
 }
 
-bool IsAccount(const DovraField& item) { return item.r_Attr().Exists(QStringLiteral("$Account")); }
+bool IsAccount(const DovraField& item) { return item.r_Attr().Exists(FolioKey::Account); }
 
 } // namespace FolioChunk_detail
 

@@ -8,7 +8,7 @@
 
 namespace FolioPaste_detail {
 
-const QString kFolderKinds[] = {QStringLiteral("$Transaction"), QStringLiteral("$Dividends")};
+const QString kFolderKinds[] = {FolioKey::Transaction, FolioKey::DividendsKind};
 
 bool IsRecordFolder(const DovraField& node)
 {
@@ -56,8 +56,8 @@ void CheckUnit(const DovraField& unit, QSet<QString> taken, const QString& modul
         if (taken.contains(id))
             Refuse(module, QStringLiteral("Contract Identification already exists: %1").arg(c.GetName()));
         taken.insert(id);
-        const QString fault = FolioContractFault(Amount(c, QStringLiteral("Qty")), Amount(c, QStringLiteral("UntPrc")),
-                                                 Amount(c, QStringLiteral("Dte")));
+        const QString fault = FolioContractFault(Amount(c, FolioKey::Qty), Amount(c, FolioKey::UntPrc),
+                                                 Amount(c, FolioKey::Dte));
         if (!fault.isEmpty())
             Refuse(module, QStringLiteral("Contract %1 refused: %2").arg(c.GetName(), fault));
     }
@@ -195,7 +195,7 @@ QList<DovraField> FolioPasteRecords(const DovraField& target, const QList<DovraF
         const bool contract = FolioIsContract(copy);
         // Into the record folder itself: the year folder of the record's date,
         // where a new record of that date would go.
-        const QString dateItem = contract ? QStringLiteral("Dte") : QStringLiteral("DtePayment");
+        const QString dateItem = contract ? FolioKey::Dte : FolioKey::DtePayment;
         const DovraField folder = target == holder ? FolioYearFolder(holder, copy[dateItem].r_data().c_double()) : target;
         // A contract's name is its id, new to the account; a payment's is free.
         if (!contract)

@@ -28,16 +28,16 @@ QString Lower(const QString& s) { return s.toLower(); }
 
 QChar TradeType(const DovraField& record)
 {
-    const QString t = record["TrdTyp"].r_data().c_wstr();
+    const QString t = record[FolioKey::TrdTyp].r_data().c_wstr();
     return t.isEmpty() ? QChar() : t.at(0);
 }
 
-qint64 Booked(const DovraField& record) { return FolioUnits(record["QtyBkd"].r_data().c_double()); }
+qint64 Booked(const DovraField& record) { return FolioUnits(record[FolioKey::QtyBkd].r_data().c_double()); }
 
 // Takes `units` of the booking named `counterpart` off the record's "QtyBkd".
 void Unbook(const DovraField& record, const QString& counterpart, qint64 units)
 {
-    const DovraField booked = record.SelectItem("QtyBkd");
+    const DovraField booked = record.SelectItem(FolioKey::QtyBkd);
     if (!booked)
         return;
     booked.Delete(counterpart);
@@ -46,7 +46,7 @@ void Unbook(const DovraField& record, const QString& counterpart, qint64 units)
 
 void Book(const DovraField& record, qint64 total, const QString& counterpart, qint64 units)
 {
-    const DovraField booked = record.DeclareItem("QtyBkd", DovraData(0.0));
+    const DovraField booked = record.DeclareItem(FolioKey::QtyBkd, DovraData(0.0));
     booked.r_data() = double(total);
     const DovraField pair = booked.SelectItem(counterpart);
     if (pair)
@@ -73,14 +73,14 @@ bool CheckRecord(const DovraField& record, const Find& find, QString* fault)
         return false;
     };
     const QString name = record.GetName();
-    const DovraField booked = record.SelectItem("QtyBkd");
+    const DovraField booked = record.SelectItem(FolioKey::QtyBkd);
     const double total = booked ? booked.r_data().c_double() : 0.0;
     double sum = 0;
     for (int i = 0; booked && i < booked.GetCount(); ++i) {
         const DovraField pair = booked.Child(i);
         sum += pair.r_data().c_double();
         const DovraField counterpart = find(pair.GetName());
-        const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(name) : DovraField();
+        const DovraField mirror = counterpart ? counterpart[FolioKey::QtyBkd].SelectItem(name) : DovraField();
         if (!mirror)
             return fail(name + QStringLiteral(": booking with ") + pair.GetName() + QStringLiteral(" is one-sided"));
         if (mirror.r_data().c_double() != pair.r_data().c_double())
@@ -89,7 +89,7 @@ bool CheckRecord(const DovraField& record, const Find& find, QString* fault)
     }
     if (sum != total)
         return fail(name + QStringLiteral(": \"QtyBkd\" is not the sum of its bookings"));
-    if (total < 0 || total > double(FolioUnits(record["Qty"].r_data().c_double())))
+    if (total < 0 || total > double(FolioUnits(record[FolioKey::Qty].r_data().c_double())))
         return fail(name + QStringLiteral(": \"QtyBkd\" outside 0 to \"Qty\""));
     return true;
 }
@@ -117,22 +117,22 @@ void RefuseBrokenPair(const DovraField& account, const DovraField& sell, const D
 void WritePayment(const DovraField& record, const SFolioPayment& p, bool withDates)
 {
     const double qty = double(FolioUnits(p.qty));
-    record.DeclareItem("CpyDsc", DovraData(p.company), 1);
-    record.DeclareItem("Qty", DovraData(qty), 1);
-    record.DeclareItem("DCRNo", DovraData(p.reference), 1);
+    record.DeclareItem(FolioKey::CpyDsc, DovraData(p.company), 1);
+    record.DeclareItem(FolioKey::Qty, DovraData(qty), 1);
+    record.DeclareItem(FolioKey::DCRNo, DovraData(p.reference), 1);
     if (withDates) {
-        record.DeclareItem("DteExDivn", DovraData(p.exDate), 1);
-        record.DeclareItem("DtePayment", DovraData(p.payDate), 1);
+        record.DeclareItem(FolioKey::DteExDivn, DovraData(p.exDate), 1);
+        record.DeclareItem(FolioKey::DtePayment, DovraData(p.payDate), 1);
     }
-    record.DeclareItem("UntDivn", DovraData(p.unitDivn), 1);
+    record.DeclareItem(FolioKey::UntDivn, DovraData(p.unitDivn), 1);
     if (!p.divnType.isNull())
-        record.DeclareItem("DivnTyp", DovraData(QString(p.divnType)), 1);
-    record.DeclareItem("AmtUnfranked", DovraData(p.unfranked), 1);
-    record.DeclareItem("AmtFranked", DovraData(p.franked), 1);
-    record.DeclareItem("AmtTot", DovraData(FolioTotalDividend(qty, p.unitDivn, p.total)), 1);
-    record.DeclareItem("CdtFranked", DovraData(p.credit), 1);
-    record.DeclareItem("WebRef", DovraData(p.webRef), 1);
-    record.DeclareItem("Comments", DovraData(p.comments), 1);
+        record.DeclareItem(FolioKey::DivnTyp, DovraData(QString(p.divnType)), 1);
+    record.DeclareItem(FolioKey::AmtUnfranked, DovraData(p.unfranked), 1);
+    record.DeclareItem(FolioKey::AmtFranked, DovraData(p.franked), 1);
+    record.DeclareItem(FolioKey::AmtTot, DovraData(FolioTotalDividend(qty, p.unitDivn, p.total)), 1);
+    record.DeclareItem(FolioKey::CdtFranked, DovraData(p.credit), 1);
+    record.DeclareItem(FolioKey::WebRef, DovraData(p.webRef), 1);
+    record.DeclareItem(FolioKey::Comments, DovraData(p.comments), 1);
 }
 
 void AssertPair(const DovraField& account, const DovraField& sell, const DovraField& parcel)
@@ -246,8 +246,8 @@ bool FolioStampedAfter(const DovraField& node, double since)
     return false;
 }
 
-bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists("$Contract"); }
-bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists("$Payment"); }
+bool FolioIsContract(const DovraField& item) { return item && item.r_Attr().Exists(FolioKey::Contract); }
+bool FolioIsPayment(const DovraField& item) { return item && item.r_Attr().Exists(FolioKey::Payment); }
 
 bool FolioSameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -273,23 +273,23 @@ DovraField FolioInsertContract(const DovraField& account, const SFolioContract& 
     const DovraField folder = FolioYearFolder(account, c.date);
     const DovraField record = folder.r_Desc().PushBack(c.contractNo, DovraData(c.contractNo));
     const double stamp = FolioStampNow();
-    record.r_Attr().DeclareItem("$Contract", DovraData(stamp));
+    record.r_Attr().DeclareItem(FolioKey::Contract, DovraData(stamp));
     const double qty = double(FolioUnits(c.qty));
-    record.DeclareItem("Cde", DovraData(c.code), 1);
-    record.DeclareItem("CpyDsc", DovraData(c.company), 1);
-    record.DeclareItem("CntNum", DovraData(c.contractNo), 1);
-    record.DeclareItem("Dte", DovraData(c.date), 1);
-    record.DeclareItem("TrdTyp", DovraData(QString(c.tradeType)), 1);
-    record.DeclareItem("Brkage", DovraData(c.brokerage), 1);
-    record.DeclareItem("TotVal", DovraData(c.totalValue), 1);
-    record.DeclareItem("TrdVal", DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
-    record.DeclareItem("UntPrc", DovraData(c.unitPrice), 1);
-    record.DeclareItem("Qty", DovraData(qty), 1);
-    record.DeclareItem("QtyBkd", DovraData(0.0), 1);
-    record.DeclareItem("GST", DovraData(c.gst), 1);
-    record.DeclareItem("Bkd", DovraData(QString()));
-    record.DeclareItem("WebRef", DovraData(c.webRef), 1);
-    record.DeclareItem("Comments", DovraData(c.comments), 1);
+    record.DeclareItem(FolioKey::Cde, DovraData(c.code), 1);
+    record.DeclareItem(FolioKey::CpyDsc, DovraData(c.company), 1);
+    record.DeclareItem(FolioKey::CntNum, DovraData(c.contractNo), 1);
+    record.DeclareItem(FolioKey::Dte, DovraData(c.date), 1);
+    record.DeclareItem(FolioKey::TrdTyp, DovraData(QString(c.tradeType)), 1);
+    record.DeclareItem(FolioKey::Brkage, DovraData(c.brokerage), 1);
+    record.DeclareItem(FolioKey::TotVal, DovraData(c.totalValue), 1);
+    record.DeclareItem(FolioKey::TrdVal, DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
+    record.DeclareItem(FolioKey::UntPrc, DovraData(c.unitPrice), 1);
+    record.DeclareItem(FolioKey::Qty, DovraData(qty), 1);
+    record.DeclareItem(FolioKey::QtyBkd, DovraData(0.0), 1);
+    record.DeclareItem(FolioKey::GST, DovraData(c.gst), 1);
+    record.DeclareItem(FolioKey::Bkd, DovraData(QString()));
+    record.DeclareItem(FolioKey::WebRef, DovraData(c.webRef), 1);
+    record.DeclareItem(FolioKey::Comments, DovraData(c.comments), 1);
     record.r_data() = stamp;
     return record;
 }
@@ -302,8 +302,8 @@ DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
     const QString name = FolioFreeName(folder, FolioPaymentBaseName(p.payDate, p.code));
     const DovraField record = folder.r_Desc().PushBack(name, DovraData(name));
     const double stamp = FolioStampNow();
-    record.r_Attr().DeclareItem("$Payment", DovraData(stamp));
-    record.DeclareItem("Cde", DovraData(p.code), 1);
+    record.r_Attr().DeclareItem(FolioKey::Payment, DovraData(stamp));
+    record.DeclareItem(FolioKey::Cde, DovraData(p.code), 1);
     WritePayment(record, p, true);
     record.r_data() = stamp;
     return record;
@@ -314,9 +314,9 @@ qint64 FolioAllocate(const DovraField& account, const DovraField& sell, const Do
     CheckPair(account, sell, parcel, "FolioAllocate");
     RefuseBrokenPair(account, sell, parcel, "FolioAllocate");
     // Both sides are read from the tree now, not from what a window last showed.
-    const qint64 sellQty = FolioUnits(sell["Qty"].r_data().c_double());
+    const qint64 sellQty = FolioUnits(sell[FolioKey::Qty].r_data().c_double());
     const qint64 sellBkd = Booked(sell);
-    const qint64 parcelQty = FolioUnits(parcel["Qty"].r_data().c_double());
+    const qint64 parcelQty = FolioUnits(parcel[FolioKey::Qty].r_data().c_double());
     const qint64 parcelBkd = Booked(parcel);
     if (sellBkd >= sellQty || parcelBkd >= parcelQty)
         return 0;
@@ -333,8 +333,8 @@ qint64 FolioUndo(const DovraField& account, const DovraField& sell, const DovraF
 {
     CheckPair(account, sell, parcel, "FolioUndo");
     RefuseBrokenPair(account, sell, parcel, "FolioUndo");
-    const DovraField pair = sell["QtyBkd"].SelectItem(parcel.GetName());
-    const DovraField mirror = parcel["QtyBkd"].SelectItem(sell.GetName());
+    const DovraField pair = sell[FolioKey::QtyBkd].SelectItem(parcel.GetName());
+    const DovraField mirror = parcel[FolioKey::QtyBkd].SelectItem(sell.GetName());
     const qint64 units = pair ? FolioUnits(pair.r_data().c_double()) : 0;
     if (pair)
         Unbook(sell, parcel.GetName(), units);
@@ -351,11 +351,11 @@ bool FolioDeleteContract(const DovraField& account, const DovraField& record)
     if (!FolioIsContract(record) || FolioFindContract(account, record.GetName()) != record)
         return false;
     const auto find = [&account](const QString& id) { return FolioFindContract(account, id); };
-    const DovraField booked = record.SelectItem("QtyBkd");
+    const DovraField booked = record.SelectItem(FolioKey::QtyBkd);
     QList<DovraField> released;   // counterparts sound before, to be sound after
     for (int i = 0; booked && i < booked.GetCount(); ++i) {
         const DovraField counterpart = FolioFindContract(account, booked.Child(i).GetName());
-        const DovraField mirror = counterpart ? counterpart["QtyBkd"].SelectItem(record.GetName()) : DovraField();
+        const DovraField mirror = counterpart ? counterpart[FolioKey::QtyBkd].SelectItem(record.GetName()) : DovraField();
         if (!mirror)
             continue;
         if (CheckRecord(counterpart, find, nullptr))
@@ -423,41 +423,41 @@ void RefuseBelowBooked(const DovraField& record, double qty, const char* module)
 SFolioContract FolioReadContract(const DovraField& record)
 {
     SFolioContract c;
-    c.code = Text(record, "Cde");
-    c.company = Text(record, "CpyDsc");
+    c.code = Text(record, FolioKey::Cde);
+    c.company = Text(record, FolioKey::CpyDsc);
     c.contractNo = record.GetName();
-    c.date = Number(record, "Dte");
+    c.date = Number(record, FolioKey::Dte);
     const QChar type = TradeType(record);
     c.tradeType = type.isNull() ? u'B' : type;
-    c.qty = double(FolioUnits(Number(record, "Qty")));
-    c.unitPrice = Number(record, "UntPrc");
-    c.tradeValue = Number(record, "TrdVal");
-    c.brokerage = Number(record, "Brkage");
-    c.gst = Number(record, "GST");
-    c.totalValue = Number(record, "TotVal");
-    c.webRef = Text(record, "WebRef");
-    c.comments = Text(record, "Comments");
+    c.qty = double(FolioUnits(Number(record, FolioKey::Qty)));
+    c.unitPrice = Number(record, FolioKey::UntPrc);
+    c.tradeValue = Number(record, FolioKey::TrdVal);
+    c.brokerage = Number(record, FolioKey::Brkage);
+    c.gst = Number(record, FolioKey::GST);
+    c.totalValue = Number(record, FolioKey::TotVal);
+    c.webRef = Text(record, FolioKey::WebRef);
+    c.comments = Text(record, FolioKey::Comments);
     return c;
 }
 
 SFolioPayment FolioReadPayment(const DovraField& record)
 {
     SFolioPayment p;
-    p.code = Text(record, "Cde");
-    p.company = Text(record, "CpyDsc");
-    p.reference = Text(record, "DCRNo");
-    p.exDate = Number(record, "DteExDivn");
-    p.payDate = Number(record, "DtePayment");
-    p.qty = double(FolioUnits(Number(record, "Qty")));
-    p.unitDivn = Number(record, "UntDivn");
-    const QString type = Text(record, "DivnTyp");
+    p.code = Text(record, FolioKey::Cde);
+    p.company = Text(record, FolioKey::CpyDsc);
+    p.reference = Text(record, FolioKey::DCRNo);
+    p.exDate = Number(record, FolioKey::DteExDivn);
+    p.payDate = Number(record, FolioKey::DtePayment);
+    p.qty = double(FolioUnits(Number(record, FolioKey::Qty)));
+    p.unitDivn = Number(record, FolioKey::UntDivn);
+    const QString type = Text(record, FolioKey::DivnTyp);
     p.divnType = type.isEmpty() ? QChar() : type.at(0);
-    p.unfranked = Number(record, "AmtUnfranked");
-    p.franked = Number(record, "AmtFranked");
-    p.total = Number(record, "AmtTot");
-    p.credit = Number(record, "CdtFranked");
-    p.webRef = Text(record, "WebRef");
-    p.comments = Text(record, "Comments");
+    p.unfranked = Number(record, FolioKey::AmtUnfranked);
+    p.franked = Number(record, FolioKey::AmtFranked);
+    p.total = Number(record, FolioKey::AmtTot);
+    p.credit = Number(record, FolioKey::CdtFranked);
+    p.webRef = Text(record, FolioKey::WebRef);
+    p.comments = Text(record, FolioKey::Comments);
     return p;
 }
 
@@ -465,16 +465,16 @@ void FolioUpdateContract(const DovraField& record, const SFolioContract& c)
 {
     RefuseBelowBooked(record, c.qty, "FolioUpdateContract");
     const double qty = double(FolioUnits(c.qty));
-    record.DeclareItem("CpyDsc", DovraData(c.company), 1);
-    record.DeclareItem("Brkage", DovraData(c.brokerage), 1);
-    record.DeclareItem("TotVal", DovraData(c.totalValue), 1);
-    record.DeclareItem("TrdVal", DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
-    record.DeclareItem("UntPrc", DovraData(c.unitPrice), 1);
-    record.DeclareItem("Qty", DovraData(qty), 1);
-    record.DeclareItem("QtyBkd", DovraData(0.0));
-    record.DeclareItem("GST", DovraData(c.gst), 1);
-    record.DeclareItem("WebRef", DovraData(c.webRef), 1);
-    record.DeclareItem("Comments", DovraData(c.comments), 1);
+    record.DeclareItem(FolioKey::CpyDsc, DovraData(c.company), 1);
+    record.DeclareItem(FolioKey::Brkage, DovraData(c.brokerage), 1);
+    record.DeclareItem(FolioKey::TotVal, DovraData(c.totalValue), 1);
+    record.DeclareItem(FolioKey::TrdVal, DovraData(FolioTradeValue(qty, c.unitPrice, c.tradeValue)), 1);
+    record.DeclareItem(FolioKey::UntPrc, DovraData(c.unitPrice), 1);
+    record.DeclareItem(FolioKey::Qty, DovraData(qty), 1);
+    record.DeclareItem(FolioKey::QtyBkd, DovraData(0.0));
+    record.DeclareItem(FolioKey::GST, DovraData(c.gst), 1);
+    record.DeclareItem(FolioKey::WebRef, DovraData(c.webRef), 1);
+    record.DeclareItem(FolioKey::Comments, DovraData(c.comments), 1);
     FolioTouch(record);
 }
 
@@ -486,22 +486,22 @@ void FolioUpdatePayment(const DovraField& record, const SFolioPayment& p)
 
 void FolioDeclareAccountSkeleton(const DovraField& account)
 {
-    account.r_Attr().DeclareItem("$Account");
+    account.r_Attr().DeclareItem(FolioKey::Account);
     account.r_Attr().DeclareItem("$Folder");
     const auto details = [](const DovraField& folder) {
-        folder.r_Attr().DeclareItem("AccId", DovraData(QStringLiteral("<AccountId>")));
-        folder.r_Attr().DeclareItem("AccNam", DovraData(QStringLiteral("<Name>")));
-        folder.r_Attr().DeclareItem("HIN", DovraData(QStringLiteral("HIN")));
+        folder.r_Attr().DeclareItem(FolioKey::AccId, DovraData(QStringLiteral("<AccountId>")));
+        folder.r_Attr().DeclareItem(FolioKey::AccNam, DovraData(QStringLiteral("<Name>")));
+        folder.r_Attr().DeclareItem(FolioKey::HIN, DovraData(QStringLiteral("HIN")));
     };
-    const DovraField trans = account.DeclareItem("Transactions");
+    const DovraField trans = account.DeclareItem(FolioKey::Transactions);
     trans.r_Attr().DeclareItem("$Folder");
-    trans.r_Attr().DeclareItem("$Transaction");
+    trans.r_Attr().DeclareItem(FolioKey::Transaction);
     details(trans);
-    const DovraField positions = account.DeclareItem("Positions");
+    const DovraField positions = account.DeclareItem(FolioKey::Positions);
     positions.r_Attr().DeclareItem("$Folder");
-    positions.r_Attr().DeclareItem("$Position");
-    const DovraField divns = account.DeclareItem("Dividends");
+    positions.r_Attr().DeclareItem(FolioKey::Position);
+    const DovraField divns = account.DeclareItem(FolioKey::Dividends);
     divns.r_Attr().DeclareItem("$Folder");
-    divns.r_Attr().DeclareItem("$Dividends");
+    divns.r_Attr().DeclareItem(FolioKey::DividendsKind);
     details(divns);
 }

@@ -16,6 +16,7 @@
 // units; 0 <= "QtyBkd" <= "Qty". A booking write on records that already break
 // it (a damaged file) is refused with an error event, nothing written.
 #include "DovraField.h"
+#include "FolioKeys.h"
 
 #include <QChar>
 #include <QString>

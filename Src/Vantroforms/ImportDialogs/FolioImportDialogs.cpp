@@ -1,5 +1,6 @@
 #include "FolioImportDialogs.h"
 
+#include "FolioDialogParts.h"
 #include "FolioRecords.h"
 #include "ParsingStyles.h"
 #include "Qelpevent.h"
@@ -27,11 +28,7 @@ FolioImportDialog::FolioImportDialog(const Frame& frame, const QString& marker, 
         m_target = target->r_Object();
     auto* form = new QFormLayout;
     form->addRow(new QLabel(group, this));
-    const struct {
-        int id;
-        const char* label;
-    } boxes[] = {{2105, "Account Id:"}, {2107, "Account Name:"}, {2109, "HIN:"}};
-    for (const auto& b : boxes) {
+    for (const FolioDialogParts::SAccountBox& b : FolioDialogParts::kAccountBoxes) {
         auto* edit = SetId(new QLineEdit(this), b.id);
         edit->setMaxLength(127);
         edit->setEnabled(false);
@@ -47,13 +44,7 @@ void FolioImportDialog::OnInitDialog()
     if (m_target)
         m_target.SetPermissions(DovraPerm_Items, 0);
     m_account = FolioSynchroniseFolders(m_target, m_marker, ClassName() + QStringLiteral("::SynchroniseFolders"));
-    const struct {
-        int id;
-        const char* key;
-    } boxes[] = {{2105, "AccId"}, {2107, "AccNam"}, {2109, "HIN"}};
-    for (const auto& b : boxes)
-        Control<QLineEdit>(b.id)->setText(
-            m_account ? m_account.r_Attr().SelectItem(QString::fromLatin1(b.key)).r_data().c_wstr() : QString());
+    FolioDialogParts::ShowAccount(this, m_account);
     const DovraAttr attrs = m_target.r_Attr();
     FillStyles(attrs.SelectItem(QStringLiteral("Format")).r_data().c_wstr());
     m_file->setText(attrs.SelectItem(QStringLiteral("Filename")).r_data().c_wstr());
@@ -125,7 +116,7 @@ void FolioImportDialog::accept()
 CWSFolioParseTransDlg::CWSFolioParseTransDlg(const DovraField* formats, const DovraField* target, QWidget* parent)
     : FolioImportDialog({QStringLiteral("CWSFolioParseTransDlg"), 2020, QStringLiteral("Transactions - Bulk Import Dialog"),
                          kStyleListTransactions, kBrokerFilter, QStringLiteral("csv"), false, QString(), false},
-                        QStringLiteral("$Transaction"), QStringLiteral("Transaction Account Details:"), formats, target,
+                        FolioKey::Transaction, QStringLiteral("Transaction Account Details:"), formats, target,
                         parent)
 {
 }
@@ -133,7 +124,7 @@ CWSFolioParseTransDlg::CWSFolioParseTransDlg(const DovraField* formats, const Do
 CWSFolioParseDivnsDlg::CWSFolioParseDivnsDlg(const DovraField* formats, const DovraField* target, QWidget* parent)
     : FolioImportDialog({QStringLiteral("CWSFolioParseDivnsDlg"), 2024, QStringLiteral("Dividends - Bulk Import Dialog"),
                          kStyleListTransactions, kBrokerFilter, QStringLiteral("csv"), false, QString(), false},
-                        QStringLiteral("$Dividends"), QStringLiteral("Dividend Account Details:"), formats, target,
+                        FolioKey::DividendsKind, QStringLiteral("Dividend Account Details:"), formats, target,
                         parent)
 {
 }

@@ -3,6 +3,7 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPrompts.h"
 #include "Controls/ChartRequestReceivers.h"
+#include "FolioKeys.h"
 #include "ObjectModel/VantroplotUnserved.h"
 
 #include "ObjectModel/GraphAnnotationBase.h"
@@ -617,7 +618,7 @@ void ChartCtrl::OnChartModelTrade()
         trade.DeclareItem(QStringLiteral("CPointy"), DovraData(m_lastRClick.y()));
         GraphAxis* period = m_form ? m_form->SelectAxis(QStringLiteral("Period")) : nullptr;
         trade.DeclareItem(QStringLiteral("TrdDte"), DovraData(period ? period->Device2worldX(m_lastRClick.x()) : 0.0));
-        trade.DeclareItem(QStringLiteral("UntPrc"), DovraData(1.234));
+        trade.DeclareItem(FolioKey::UntPrc, DovraData(1.234));
         PostQelpeerSnc(m_chartSink, SNK_CtrlModelTrade, trade, WPARAM(GetHandle()), 0);
     });
 }

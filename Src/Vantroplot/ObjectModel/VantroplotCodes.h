@@ -4,6 +4,7 @@
 // them by number), so a code is never renumbered; a new one is added here, not next to
 // the class that first uses it. The property pane's edit code (SNK_Properties) belongs
 // to the window library and comes in with this header.
+#include "MarkupRequests.h"
 #include "VantrouiCodes.h"
 
 // Sink codes on the view's "ChartCtrl_Sink".
@@ -33,16 +34,8 @@ enum : unsigned {
     SNK_DCurveItem = 2848,      // a curve picked (1, kind) or its edit ended (0, 0)
 };
 
-// Reply codes of the workspace panes on a subscribed markup's own sink (one record
-// per call). The panes' side spells them SNK_WS...; the chart library keeps them here.
-namespace MarkupReply {
-enum : unsigned {
-    FolioTrades = 2835,
-    ModelTrades = 2838,
-    FolioDivns = 2839,
-    Events = 2844,
-};
-}   // namespace MarkupReply
+// Reply codes of the workspace panes on a subscribed markup's own sink (MarkupReply)
+// come with the markups' request contract, which both sides include.
 
 // Menu resources (built from tables by Vantroplot_LoadMenu).
 enum : unsigned {

@@ -5,6 +5,8 @@
 #include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
+#include "EventKeys.h"
+#include "MarkupRequests.h"
 #include "Qelpevent.h"
 #include "Vantrohub.h"
 
@@ -24,10 +26,12 @@ const SSpanMarkupDesc& GraphMarkupEvents::Kind()
 const SSubscriptionDesc& GraphMarkupEvents::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupEvents", .replyCode = MarkupReply::Events, .regRequest = "WSEventsReg",
-        .pathItem = "EventsPath", .wildcardItem = "WildcardEvents", .pathKey = "EvtDatPth", .wildcardKey = "WldCrdEvt",
-        .editRequest = "WSEventsEdit", .editIdItem = "EventsId", .deleteRequest = "WSEventsDelete",
-        .deleteIdItem = "EventId", .regModule = "GraphMarkupEvents::Register4WSEvents",
+        .className = "GraphMarkupEvents", .replyCode = MarkupReply::Events, .regRequest = MarkupRequest::EventsReg,
+        .pathItem = MarkupItem::EventsPath, .wildcardItem = MarkupItem::WildcardEvents, .pathKey = "EvtDatPth",
+        .wildcardKey = "WldCrdEvt",
+        .editRequest = MarkupRequest::EventsEdit, .editIdItem = MarkupItem::EventsId,
+        .deleteRequest = MarkupRequest::EventsDelete,
+        .deleteIdItem = MarkupItem::EventId, .regModule = "GraphMarkupEvents::Register4WSEvents",
         .editModule = "GraphMarkupEvents::OnObjectEdit", .deleteModule = "GraphMarkupEvents::OnObjectDelete",
         .replyModule = "GraphMarkupEvents::On_WSEvents", .traceRegistration = true, .traceEdit = true,
         .regAdvice = {"Event services request abandoned", "Event markups for [%1] disabled"},
@@ -39,7 +43,7 @@ const Qelp_MSGMAP* GraphMarkupEvents::QelpeerMsgMap()
 {
     static const Qelp_MSGMAP map(GraphMarkupSpans::QelpeerMsgMap(), {
         Qelp_MSGMAP::Exception(&GraphMarkupEvents::On_WSEventsRegCatch),
-        Qelp_MSGMAP::Catch("WSEventsReg", &GraphMarkupEvents::On_WSEventsRegCatch),
+        Qelp_MSGMAP::Catch(MarkupRequest::EventsReg, &GraphMarkupEvents::On_WSEventsRegCatch),
     });
     return &map;
 }
@@ -133,7 +137,7 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
     // The module's name is made only when a record fails.
     Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
-        if (!field || field->r_Attr().Exists(QStringLiteral("$REFRESH"))) {
+        if (!field || field->r_Attr().Exists(MarkupItem::Refresh)) {
             RemoveItem(QStringLiteral("*"));
         } else {
             using namespace MarkupReplyRead;
@@ -141,13 +145,13 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
             // An event published without a name is listed, drawn and read out as "?".
             const QString key = record.GetName().isEmpty() ? QStringLiteral("?") : record.GetName();
             SSpanItem& item = CreateItem(key);
-            m_setDescription = AttrText(record, "Description", m_setDescription);
-            m_setWebRef = AttrText(record, "WebRef", m_setWebRef);
-            if (record.Exists(QStringLiteral("URL")))
-                item.url = DovraData(Text(record, "URL"));
-            item.comments = DovraData(Text(record, "Comments"));
-            item.x1 = Day(record, "Begin");
-            item.x2 = Day(record, "End");
+            m_setDescription = AttrText(record, EventKey::Description, m_setDescription);
+            m_setWebRef = AttrText(record, EventKey::WebRef, m_setWebRef);
+            if (record.Exists(EventKey::URL))
+                item.url = DovraData(Text(record, EventKey::URL));
+            item.comments = DovraData(Text(record, EventKey::Comments));
+            item.x1 = Day(record, EventKey::Begin);
+            item.x2 = Day(record, EventKey::End);
             item.tag = key;
             m_items.DatesChanged();
         }

@@ -1,6 +1,8 @@
 #include "Annotations/Markups/GraphMarkupPositions.h"
 
+#include "FolioKeys.h"
 #include "Labels/GraphLabelMarkups.h"
+#include "MarkupRequests.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -354,7 +356,7 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
     if (!look || !m_axisX)
         return;
     look->ClearState();
-    const DovraData* positions = look->Setting("Positions");
+    const DovraData* positions = look->Setting(FolioKey::Positions);
     const unsigned bits = positions ? positions->c_uint() : 0;
     if (!bits)
         return;
@@ -472,31 +474,31 @@ int GraphMarkupPositions::On_WSReply(DovraField* field, WPARAM, LPARAM)
     // The module's name is made only when a record fails.
     Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
         const bool refreshes = m_desc->kind == EPositionKind::Models;
-        if (!field || field->r_Attr().Exists(QStringLiteral("$REFRESH"))) {
+        if (!field || field->r_Attr().Exists(MarkupItem::Refresh)) {
             if (refreshes)
                 RemoveItem(QStringLiteral("*"));
         } else {
             using namespace MarkupReplyRead;
             const DovraField& f = *field;
             SPositionItem& r = CreateItem(f.GetName());
-            if (f.Exists(QStringLiteral("WebRef")))
-                r.webRef = Text(f, "WebRef", r.webRef);
-            r.accId = AttrText(f, "AccId", r.accId);
-            r.accNam = AttrText(f, "AccNam", r.accNam);
-            r.dte = r.x1 = r.x2 = Number(f, "Dte", r.dte);
-            const QString type = Text(f, "TrdTyp");
+            if (f.Exists(FolioKey::WebRef))
+                r.webRef = Text(f, FolioKey::WebRef, r.webRef);
+            r.accId = AttrText(f, FolioKey::AccId, r.accId);
+            r.accNam = AttrText(f, FolioKey::AccNam, r.accNam);
+            r.dte = r.x1 = r.x2 = Number(f, FolioKey::Dte, r.dte);
+            const QString type = Text(f, FolioKey::TrdTyp);
             if (!type.isEmpty())
                 r.trdTyp = type.at(0);
-            r.cde = Text(f, "Cde", r.cde);
-            r.cpyDsc = Text(f, "CpyDsc", r.cpyDsc);
-            r.qty = Number(f, "Qty", r.qty);
+            r.cde = Text(f, FolioKey::Cde, r.cde);
+            r.cpyDsc = Text(f, FolioKey::CpyDsc, r.cpyDsc);
+            r.qty = Number(f, FolioKey::Qty, r.qty);
             if (m_desc->kind == EPositionKind::Trades)
-                r.qtyBkd = Number(f, "QtyBkd", r.qtyBkd);
-            r.untPrc = Number(f, "UntPrc", r.untPrc);
-            r.trdVal = Number(f, "TrdVal", r.trdVal);
-            r.totVal = Number(f, "TotVal", r.totVal);
-            r.brkage = Number(f, "Brkage", r.brkage);
-            r.gst = Number(f, "GST", r.gst);
+                r.qtyBkd = Number(f, FolioKey::QtyBkd, r.qtyBkd);
+            r.untPrc = Number(f, FolioKey::UntPrc, r.untPrc);
+            r.trdVal = Number(f, FolioKey::TrdVal, r.trdVal);
+            r.totVal = Number(f, FolioKey::TotVal, r.totVal);
+            r.brkage = Number(f, FolioKey::Brkage, r.brkage);
+            r.gst = Number(f, FolioKey::GST, r.gst);
             m_items.DatesChanged();
         }
         RequestRecalc();
@@ -582,8 +584,10 @@ CMFCPropertyGridProperty* GraphMarkupPositions::LatchWithQelpropsWnd_FromLabel(C
 const SSubscriptionDesc& GraphMarkupDivns::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupDivns", .replyCode = MarkupReply::FolioDivns, .regRequest = "WSFolioDivnsReg",
-        .pathItem = "DivnsPath", .wildcardItem = "WildcardStkCde", .pathKey = "DivnDatPth", .wildcardKey = "WldCrdStkCde",
+        .className = "GraphMarkupDivns", .replyCode = MarkupReply::FolioDivns,
+        .regRequest = MarkupRequest::FolioDivnsReg,
+        .pathItem = MarkupItem::DivnsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "DivnDatPth",
+        .wildcardKey = "WldCrdStkCde",
         .editRequest = nullptr, .editIdItem = nullptr, .deleteRequest = nullptr, .deleteIdItem = nullptr,
         .regModule = "GraphMarkupDivns::Register4WSFolioDivns", .editModule = nullptr, .deleteModule = nullptr,
         .replyModule = "GraphMarkupDivns::On_WSFolioDivns", .traceRegistration = true, .traceEdit = false,
@@ -606,7 +610,7 @@ const Qelp_MSGMAP* GraphMarkupDivns::QelpeerMsgMap()
 {
     static const Qelp_MSGMAP map(GraphMarkupPositions::QelpeerMsgMap(), {
         Qelp_MSGMAP::Exception(&GraphMarkupDivns::On_WSCatch),
-        Qelp_MSGMAP::Catch("WSFolioDivnsReg", &GraphMarkupDivns::On_WSCatch),
+        Qelp_MSGMAP::Catch(MarkupRequest::FolioDivnsReg, &GraphMarkupDivns::On_WSCatch),
     });
     return &map;
 }
@@ -624,10 +628,13 @@ GraphMarkupDivns::GraphMarkupDivns(const QString& tag) : GraphMarkupPositions(ta
 const SSubscriptionDesc& GraphMarkupTrades::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupTrades", .replyCode = MarkupReply::FolioTrades, .regRequest = "WSFolioTradeReg",
-        .pathItem = "TradesPath", .wildcardItem = "WildcardStkCde", .pathKey = "TrdDatPth", .wildcardKey = "WldCrdStkCde",
-        .editRequest = "WSFolioTradeEdit", .editIdItem = "ContractId", .deleteRequest = "WSFolioTradeDelete",
-        .deleteIdItem = "ContractId", .regModule = "GraphMarkupTrades::Register4WSFolioTrades",
+        .className = "GraphMarkupTrades", .replyCode = MarkupReply::FolioTrades,
+        .regRequest = MarkupRequest::FolioTradeReg,
+        .pathItem = MarkupItem::TradesPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth",
+        .wildcardKey = "WldCrdStkCde",
+        .editRequest = MarkupRequest::FolioTradeEdit, .editIdItem = MarkupItem::ContractId,
+        .deleteRequest = MarkupRequest::FolioTradeDelete,
+        .deleteIdItem = MarkupItem::ContractId, .regModule = "GraphMarkupTrades::Register4WSFolioTrades",
         .editModule = "GraphMarkupTrades::OnObjectEdit", .deleteModule = "GraphMarkupTrades::OnObjectDelete",
         .replyModule = "GraphMarkupTrades::On_WSFolioTrades", .traceRegistration = false, .traceEdit = true,
         .regAdvice = {"Stack Chart Name=%3", "Portfolio services request abandoned", "Trade markups for [%1] disabled"},
@@ -650,7 +657,7 @@ const Qelp_MSGMAP* GraphMarkupTrades::QelpeerMsgMap()
 {
     static const Qelp_MSGMAP map(GraphMarkupPositions::QelpeerMsgMap(), {
         Qelp_MSGMAP::Exception(&GraphMarkupTrades::On_WSCatch),
-        Qelp_MSGMAP::Catch("WSFolioTradeReg", &GraphMarkupTrades::On_WSCatch),
+        Qelp_MSGMAP::Catch(MarkupRequest::FolioTradeReg, &GraphMarkupTrades::On_WSCatch),
     });
     return &map;
 }
@@ -680,14 +687,17 @@ int GraphMarkupTrades::UpdateGridProps(const DovraField& edited, unsigned flags)
 const SSubscriptionDesc& GraphMarkupModels::Subscription()
 {
     static const SSubscriptionDesc desc{
-        .className = "GraphMarkupModels", .replyCode = MarkupReply::ModelTrades, .regRequest = "WSModelTradeReg",
-        .pathItem = "ModelsPath", .wildcardItem = "WildcardStkCde", .pathKey = "TrdDatPth", .wildcardKey = "WldCrdStkCde",
-        .editRequest = "WSModelTradeEdit", .editIdItem = "ContractId", .deleteRequest = "WSModelTradeDelete",
-        .deleteIdItem = "ContractId", .regModule = "GraphMarkupModels::Register4WSModelTrades",
+        .className = "GraphMarkupModels", .replyCode = MarkupReply::ModelTrades,
+        .regRequest = MarkupRequest::ModelTradeReg,
+        .pathItem = MarkupItem::ModelsPath, .wildcardItem = MarkupItem::WildcardStkCde, .pathKey = "TrdDatPth",
+        .wildcardKey = "WldCrdStkCde",
+        .editRequest = MarkupRequest::ModelTradeEdit, .editIdItem = MarkupItem::ContractId,
+        .deleteRequest = MarkupRequest::ModelTradeDelete,
+        .deleteIdItem = MarkupItem::ContractId, .regModule = "GraphMarkupModels::Register4WSModelTrades",
         .editModule = "GraphMarkupModels::OnObjectEdit", .deleteModule = "GraphMarkupModels::OnObjectDelete",
         .replyModule = "GraphMarkupModels::On_WSModelTrades", .traceRegistration = false, .traceEdit = false,
         .regAdvice = {"Modelling services request abandoned", "Model data path [%2]", "Model markups for [%1] disabled"},
-        .caughtDelete = "WSModelTradeDelete", .deleteAdvice = {"Modelling delete request abandoned"},
+        .caughtDelete = MarkupRequest::ModelTradeDelete, .deleteAdvice = {"Modelling delete request abandoned"},
     };
     return desc;
 }
@@ -707,8 +717,8 @@ const Qelp_MSGMAP* GraphMarkupModels::QelpeerMsgMap()
 {
     static const Qelp_MSGMAP map(GraphMarkupPositions::QelpeerMsgMap(), {
         Qelp_MSGMAP::Exception(&GraphMarkupModels::On_WSCatch),
-        Qelp_MSGMAP::Catch("WSModelTradeReg", &GraphMarkupModels::On_WSCatch),
-        Qelp_MSGMAP::Catch("WSModelTradeDelete", &GraphMarkupModels::On_WSCatch),
+        Qelp_MSGMAP::Catch(MarkupRequest::ModelTradeReg, &GraphMarkupModels::On_WSCatch),
+        Qelp_MSGMAP::Catch(MarkupRequest::ModelTradeDelete, &GraphMarkupModels::On_WSCatch),
     });
     return &map;
 }

@@ -37,10 +37,10 @@ QelpeerMsg MarkupSubscription::Build(GraphMarkup& markup, const char* request, c
     QelpeerMsg msg(QStringLiteral("MFC"), QStringLiteral("MFC"), QString::fromLatin1(request));
     markup.AssignOwnership(msg);
     DovraField& data = msg.r_datn();
-    data.DeclareItem(QStringLiteral("wParam"), DovraData(unsigned(markup.GetMarkupID())));
-    data.DeclareItem(QStringLiteral("lParam"), DovraData(int(0)));
-    data.DeclareItem(QStringLiteral("SinkID"), DovraData(unsigned(markup.CreateObjectCtrlSink())));
-    data.DeclareItem(QStringLiteral("QelpsysID"), DovraData(unsigned(m_desc->replyCode)));
+    data.DeclareItem(MarkupItem::wParam, DovraData(unsigned(markup.GetMarkupID())));
+    data.DeclareItem(MarkupItem::lParam, DovraData(int(0)));
+    data.DeclareItem(MarkupItem::SinkID, DovraData(unsigned(markup.CreateObjectCtrlSink())));
+    data.DeclareItem(MarkupItem::QelpsysID, DovraData(unsigned(m_desc->replyCode)));
     data.DeclareItem(QString::fromLatin1(m_desc->pathItem), DovraData(DataPath()));
     data.DeclareItem(QString::fromLatin1(lastItem), DovraData(lastValue));
     return msg;
@@ -94,7 +94,7 @@ int MarkupSubscription::Catch(GraphMarkup& markup, QelpeerMsg* reply)
     const bool deletion = m_desc->caughtDelete && failed->GetName() == QLatin1String(m_desc->caughtDelete);
     if (!registration && !deletion)
         return 0;
-    const DovraField id = failed->r_datn().SelectItem(QStringLiteral("wParam"));
+    const DovraField id = failed->r_datn().SelectItem(MarkupItem::wParam);
     if (!id || id.r_data().c_type() != DovraType_UInt || id.r_data().c_uint() != markup.GetMarkupID())
         return 0;
     if (registration)

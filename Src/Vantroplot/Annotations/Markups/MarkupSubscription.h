@@ -21,6 +21,7 @@
 // User-interface thread only for requests; reply handlers move themselves there.
 #include "ObjectModel/GraphMarkup.h"
 
+#include "MarkupRequests.h"
 #include "QelpeerMsg.h"
 
 #include <vector>
