@@ -23,10 +23,7 @@ const QString kModule = QStringLiteral("CWSFolioView::");
 WSFolioPaneTexts FolioTexts()
 {
     return {
-        .marker = QStringLiteral("$WSFolio"),
-        .className = QStringLiteral("CWSFolioView"),
         .kindName = QStringLiteral("Portfolio"),
-        .titleFormat = QStringLiteral("Portfolio Attachment - %1"),
         .entryPoint = QStringLiteral("WSFolio"),
         .classConfigKey = QStringLiteral("CWFolioView"),
     };
