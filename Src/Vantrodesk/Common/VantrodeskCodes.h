@@ -6,7 +6,6 @@
 // Header only, no state; safe from any thread. The data-tree trigger messages
 // (WM_APP + 161..163) live with the store manager in VantroMgr.h.
 #include "DovrauiMessage.h"
-#include "VantroMgr.h"
 
 #include <array>
 #include <cstdint>
@@ -35,10 +34,12 @@ inline constexpr UINT WM_APP_EAGLOBALSCRIPT = WM_APP + 279;      // to the activ
 inline constexpr UINT WM_APP_VIEWSCRIPT = WM_APP + 280;          // thread: advisor map, script
 inline constexpr UINT WM_APP_DROPSTORE_ZQSTORE = WM_APP + 281;   // product data-store pane
 inline constexpr UINT WM_APP_VIEWEASCAN = WM_APP + 283;          // thread: workspace, scan node
-inline constexpr UINT WM_APP_SETSCANSCRIPT = WM_APP + 283;       // window message to the active scan view
 inline constexpr UINT WM_APP_SETSCANDATASET = WM_APP + 284;      // window message to the active scan view
 inline constexpr UINT WM_APP_VIEWSCANCHART = WM_APP + 285;       // thread: workspace, chart node
 inline constexpr UINT WM_APP_OHLCVSPOST2CHART = WM_APP + 286;    // to the last activated chart view
+// Posted to a live window only (never stored or scripted), so it took the next free number
+// when it stopped sharing the scan window's opening message.
+inline constexpr UINT WM_APP_SETSCANSCRIPT = WM_APP + 287;       // window message to the active scan view
 // Hub traffic for the user-interface thread arrives as the hub's QELP_MSG_UITHREAD.
 
 // The ten window kinds ("templates"), numbered as the program numbers them.
@@ -248,6 +249,41 @@ inline constexpr VantroIdName kIds[] = {VANTRO_CHARTBASE_IDS(VANTRO_ID_ROW)};
     X(BarGap, 32903)                                                                      \
     X(AddChart, 32900) /* "Add 2 Stack", the menu button */                               \
     X(ChartAddFirst, 32940)                                                               \
+    /* one "Add 2 Stack" entry per chart kind (ChartFactory's table) */                   \
+    X(ChartAddAroon, 32940)                                                               \
+    X(ChartAddATR, 32941)                                                                 \
+    X(ChartAddADX, 32942)                                                                 \
+    X(ChartAddCCI, 32943)                                                                 \
+    X(ChartAddChaikin, 32944)                                                             \
+    X(ChartAddCMF, 32945)                                                                 \
+    X(ChartAddCoppock, 32946)                                                             \
+    X(ChartAddEFI, 32947)                                                                 \
+    X(ChartAddDPO, 32948)                                                                 \
+    X(ChartAddKST, 32949)                                                                 \
+    X(ChartAddOBV, 32950)                                                                 \
+    X(ChartAddROC, 32951)                                                                 \
+    X(ChartAddSTDEV, 32952)                                                               \
+    X(ChartAddRSI, 32953)                                                                 \
+    X(ChartAddTRIX, 32954)                                                                \
+    X(ChartAddTSI, 32955)                                                                 \
+    X(ChartAddVolume, 32956)                                                              \
+    X(ChartAddVORTEX, 32957)                                                              \
+    X(ChartAddWmR, 32958)                                                                 \
+    X(ChartAddSTO, 32959)                                                                 \
+    X(ChartAddMACD, 32960)                                                                \
+    X(ChartAddShades, 32961)                                                              \
+    X(ChartAddStochRSI, 32962)                                                            \
+    X(ChartAddPBars, 32963)                                                               \
+    X(ChartAddMarkups, 32964)                                                             \
+    X(ChartAddMFI, 32965)                                                                 \
+    X(ChartAddPMO, 32966)                                                                 \
+    X(ChartAddPVO, 32967)                                                                 \
+    X(ChartAddShorts, 32968)                                                              \
+    X(ChartAddMSA, 32969)                                                                 \
+    X(ChartAddRatio, 32970)                                                               \
+    X(ChartAddSLOPE, 32971)                                                               \
+    X(ChartAddEhlerFT, 32972)                                                             \
+    X(ChartAddPPO, 32973)                                                                 \
     X(ChartAddLast, 32990)                                                                \
     X(StackTypeFirst, 33000)                                                              \
     X(StackNoScroll, 33001)                                                               \

@@ -21,10 +21,7 @@ const QString kModule = QStringLiteral("CWSModelView::");
 WSFolioPaneTexts ModelTexts()
 {
     return {
-        .marker = FolioKey::ModelStore,
-        .className = QStringLiteral("CWSModelView"),
         .kindName = QStringLiteral("Modelling"),
-        .titleFormat = QStringLiteral("Modelling Attachment - %1"),
         .entryPoint = QStringLiteral("WSModel"),
         .classConfigKey = QStringLiteral("CWSModelView"),
         .model = true,

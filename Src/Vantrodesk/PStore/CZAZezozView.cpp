@@ -2,14 +2,12 @@
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
-#include "DStoreRequests.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
-#include "Vantrohub.h"
 #include "WSDialogs.h"
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
@@ -20,9 +18,10 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("CZAZezozView::");
-const QString kStoreName = QStringLiteral("Personnel Data Store");
-constexpr uint32_t kAsk = MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL;
+// The kind's names; its refusals and reports are named from them.
+const WSDataStoreName kName{.word = QStringLiteral("ZAZezoz"), .storeName = QStringLiteral("Personnel Data Store"),
+                            .className = QStringLiteral("CZAZezozView")};
+const QString kModule = kName.className + QStringLiteral("::");
 
 [[noreturn]] void Refuse(const QString& module, const QString& path, const QString& message)
 {
@@ -62,42 +61,23 @@ const MonitorText kMonitorTexts[] = {
 
 } // namespace
 
-const Qelp_MSGMAP* CZAZezozView::QelpeerMsgMap()
-{
-    static const Qelp_MSGMAP map(EventSetMsgMap(), {
-        Qelp_MSGMAP::Request("DStoreStockDetailsREQ", &CZAZezozView::On_DStoreStockDetailsREQ),
-        Qelp_MSGMAP::Request("BCastDStoreCmd", &CZAZezozView::On_BCastDStoreCmd),
-    });
-    return &map;
-}
+static_assert(kPStoreMonitors.size() == size_t(MonitorRunner::kMonitorSlots), "one runner slot per monitor");
 
-const Qelp_SNKMAP* CZAZezozView::QelpeerSnkMap()
+CZAZezozView::CZAZezozView(QWidget* parent) : WSDataStorePane(kName, PL_Count, parent)
 {
-    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(SNK_Properties, &CZAZezozView::On_VantroProperties),
-    });
-    return &map;
-}
-
-CZAZezozView::CZAZezozView(QWidget* parent) : CWSExplorerView(parent)
-{
-    m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("ZAZezozCBFormat"));
     CVantroTreeCtrl* tree = TreeCtrl();
     tree->GetListVantroFilters() = QStringList{PStoreKey::Folder, PStoreKey::DataSet, PStoreKey::ShadeSet,
                                                PStoreKey::EventSet, PStoreKey::TimeSet, PStoreKey::Root,
                                                PStoreKey::TradeSet};
     tree->SetEndLabelEditProc([this](QTreeWidgetItem* item, const QString& text) { return EndLabelEdit(item, text); });
     m_contextMenu = VantroMenu_Build(ContextMenuTable(), this, this);
-    m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
-        OnMonitorReport(slot, report);
-    });
+    EnableMonitors();
     BuildCommands();
 }
 
 CZAZezozView::~CZAZezozView()
 {
-    // The workers go before the store they report on.
-    m_monitors.reset();
+    StopMonitorRunner();
 }
 
 // ---- the store --------------------------------------------------------------------
@@ -106,11 +86,11 @@ void CZAZezozView::OpenChecked(const QString& path, const QString& module, bool 
 {
     // The writer lock first: a store another program writes is refused before
     // it is read, so neither side's saves are lost and no monitor starts here.
-    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, kStoreName);
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, kName.storeName);
     // The marker first: a file of another kind is refused before anything is
     // declared in it, registered or later saved.
     if (!mgr->GetRoot().r_Attr().Exists(PStoreKey::Marker))
-        Refuse(module, path, QStringLiteral("Invalid or corrupted Personnel Data Store file"));
+        Refuse(module, path, kName.InvalidFileRefusal());
     if (!mgr->GetRoot().r_Attr().Exists(PStoreKey::WSEvent)) {
         mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::WSEvent);
         mgr->SetModified();
@@ -128,10 +108,10 @@ void CZAZezozView::NewStoreMgr(const QString& path)
 {
     const QString module = kModule + QStringLiteral("NewZQStoreMgr");
     if (m_pVantroMgr)
-        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+        Refuse(module, QString(), kName.HeldRefusal());
     if (WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, path))
-        Refuse(module, path, QStringLiteral("Personnel Data Store previously opened"));
-    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, kStoreName);
+        Refuse(module, path, kName.ListedRefusal());
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, kName.storeName);
     mgr->GetRoot().r_name().c_name(QFileInfo(path).completeBaseName());
     mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::Marker);
     mgr->GetRoot().r_Attr().DeclareItem(PStoreKey::WSEvent);
@@ -146,9 +126,9 @@ void CZAZezozView::OpenStoreMgr(const QString& path)
 {
     const QString module = kModule + QStringLiteral("OpenZQStoreMgr");
     if (m_pVantroMgr)
-        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+        Refuse(module, QString(), kName.HeldRefusal());
     if (WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, path))
-        Refuse(module, path, QStringLiteral("Personnel Data Store previously opened"));
+        Refuse(module, path, kName.ListedRefusal());
     const QString previous = m_strFilename;
     m_strFilename = path;
     try {
@@ -164,10 +144,10 @@ void CZAZezozView::RestoreStoreMgr(const QString& path)
 {
     const QString module = kModule + QStringLiteral("RestoreZQStoreMgr");
     if (m_pVantroMgr)
-        Refuse(module, QString(), QStringLiteral("Previously opened Personnel Data Store exists"));
+        Refuse(module, QString(), kName.HeldRefusal());
     const QString resolved = WS_ResolveStoreEntry(Workspace(), path);
     if (!WS_FindStoreEntry(Workspace(), WSKey::ZAZezoz, resolved))
-        Refuse(module, resolved, QStringLiteral("Personnel Data Store does not exist"));
+        Refuse(module, resolved, kName.storeName + QStringLiteral(" does not exist"));
     // The path stays even when the restore fails, so the workspace keeps its entry.
     m_strFilename = resolved;
     OpenChecked(resolved, module, true);
@@ -178,11 +158,10 @@ void CZAZezozView::RefreshView()
     CWSExplorerView::RefreshView();
     if (!m_pVantroMgr)
         return;
-    setWindowTitle(QStringLiteral("ZAZezoz View - %1").arg(QFileInfo(m_strFilename).completeBaseName()));
+    setWindowTitle(kName.Caption(QFileInfo(m_strFilename).completeBaseName()));
     const DovraField root = m_pVantroMgr->GetRoot();
     if (!root.r_Attr().Exists(PStoreKey::Marker) || root.GetQelpos() == 0)
-        Refuse(kModule + QStringLiteral("RefreshView"), m_strFilename,
-               QStringLiteral("Cannot isolate ZAZezoz entry point in nominated file"));
+        Refuse(kModule + QStringLiteral("RefreshView"), m_strFilename, kName.EntryPointRefusal());
     BindTreeToRoot();
 }
 
@@ -194,31 +173,20 @@ void CZAZezozView::Monitor(int slot, bool start)
     // Only a store that loaded (the marker checked) ever gets a monitor.
     if (start && m_pVantroMgr && PStore_MonitorJob(m_pVantroMgr->GetRoot(), slot, job)) {
         const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
-        m_monitors->Start(slot, QString::fromLatin1(k.pumpName),
+        Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
                           {.jobs = {job}, .rule = k.rule,
                            .scanAdvice = QString::fromLatin1(kMonitorTexts[size_t(slot)].scanAdvice)});
         return;
     }
-    m_monitors->Stop(slot);
-}
-
-void CZAZezozView::StartMonitors()
-{
-    for (int slot = 0; slot < int(kPStoreMonitors.size()); ++slot)
-        Monitor(slot, true);
-}
-
-void CZAZezozView::StopMonitors()
-{
-    m_monitors->StopAll();
+    Monitors()->Stop(slot);
 }
 
 void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
 {
     const QString module = kModule + QStringLiteral("On_BulkUpdateOHLCvEoD");
     const MonitorText& text = kMonitorTexts[size_t(slot)];
-    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
-        MonitorReport_ThrowError(report, QStringLiteral("CZAZezozView::RunBulkEoD"));
+    CaptureMonitorReport(module, QString::fromLatin1(text.abandoned), [&] {
+        MonitorReport_ThrowError(report, kModule + QStringLiteral("RunBulkEoD"));
         if (!m_pVantroMgr)
             return;   // the store went: nothing of the report is written
         const DovraField root = m_pVantroMgr->GetRoot();
@@ -229,7 +197,7 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
         for (const MonitorReport::Item& item : report.items) {
             if (PStore_AdvanceLastUpdate(group, item.file.date))
                 m_pVantroMgr->SetModified();
-            const int answer = Vantro_MessageBox(QString::fromLatin1(text.question), item.file.path, kAsk);
+            const int answer = AskMonitorImport(QString::fromLatin1(text.question), item.file.path);
             if (answer == IDCANCEL)
                 return;
             if (answer != IDYES || !m_pVantroMgr)
@@ -241,42 +209,18 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
             WS_Dialogs().MonitorFileImport(text.import, formats, root, item.file.path, style, m_pVantroMgr, this);
         }
     });
-    if (failed)
-        failed->Advice(QString::fromLatin1(text.abandoned)).Cancel(true);
-}
-
-// ---- peer messages -------------------------------------------------------------------
-
-int CZAZezozView::On_DStoreStockDetailsREQ(QelpeerMsg* msg)
-{
-    if (!QelpeerContext(VantroUIThreadID()))
-        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
-    return DStore_AnswerStockDetails(*this, msg, m_pVantroMgr ? m_pVantroMgr->GetRoot() : DovraField(),
-                                     kModule + QStringLiteral("On_DStoreStockDetailsREQ"));
-}
-
-int CZAZezozView::On_BCastDStoreCmd(QelpeerMsg* msg)
-{
-    if (!QelpeerContext(VantroUIThreadID()))
-        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
-    // No command is defined for a personal store: the request is only read.
-    return DStore_TakeStoreCommand(*this, msg, kModule + QStringLiteral("On_BCastDStoreCmd"));
 }
 
 // ---- property lists ----------------------------------------------------------------
 
 bool CZAZezozView::ShowPropList(PropList list, QTreeWidgetItem* item)
 {
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    if (!wnd || !m_pVantroMgr)
+    if (!m_pVantroMgr)
         return false;
-    const QUuid& guid = m_guids[size_t(list)];
-    const Qelpos pos = list == PL_Store ? 0 : TreeCtrl()->GetItemQelpos(item);
     // The store list is never rebuilt while shown; the others when for another item.
-    if (wnd->IsPropList(guid) && wnd->GetPropListOwner() == this && m_shown[size_t(list)] == pos)
+    if (!BeginPropList(list, list == PL_Store ? 0 : TreeCtrl()->GetItemQelpos(item)))
         return false;
-    CQelpropertiesWnd::CreatePropList(wnd, this, guid, SNK_Properties);
-    m_shown[size_t(list)] = pos;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
     const DovraField node = item ? TreeCtrl()->GetItemItem(item) : DovraField();
     const PStorePropList rows = list == PL_Store     ? PStore_StoreProps(m_strFilename, m_pVantroMgr->Sizeof())
                               : list == PL_DataSet   ? PStore_DataSetProps(node)
@@ -308,7 +252,7 @@ int CZAZezozView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM 
 {
     (void)edited;
     static_assert(PL_Count == 3, "every list of the pane is answered");
-    return RepaintOnListEdit(wParam, lParam, {m_guids[0], m_guids[1], m_guids[2], FolderListGuid()});
+    return RepaintOnListEdit(wParam, lParam, {ListGuid(0), ListGuid(1), ListGuid(2), FolderListGuid()});
 }
 
 // ---- the user interface ------------------------------------------------------------
@@ -369,14 +313,6 @@ std::vector<VantroMenuItem> CZAZezozView::ContextMenuTable()
         {0, QStringLiteral("Miscellaneous(7)"), {
             item(Release, "Release from Workspace"), item(Remove, "Remove"), sep, item(StoreProperties, "Properties")}},
     };
-}
-
-DovraField CZAZezozView::SelectedNode() const
-{
-    QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem();
-    if (!item || !m_pVantroMgr)
-        return DovraField();
-    return m_pVantroMgr->Qelpos2Object(TreeCtrl()->GetItemQelpos(item));
 }
 
 QMenu* CZAZezozView::OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos)
@@ -450,13 +386,13 @@ void CZAZezozView::OnCopy()
     TreeCtrl()->SelectCutItem(nullptr);
     DovraField clip(QStringLiteral("ZAZezoz"));
     clip.Append(SelectedNode());
-    Vantro_Copy2Clipboard(this, m_cbFormat, clip);
+    Vantro_Copy2Clipboard(this, ClipboardFormat(), clip);
 }
 
 void CZAZezozView::OnPaste()
 {
     CWaitCursor wait;
-    const DovraField pasted = Vantro_Clipboard2Paste(this, m_cbFormat);
+    const DovraField pasted = Vantro_Clipboard2Paste(this, ClipboardFormat());
     if (PStore_Paste(m_pVantroMgr, SelectedNode(), pasted) > 0)
         if (QTreeWidgetItem* item = TreeCtrl()->GetSelectedItem())
             item->setExpanded(true);
@@ -488,14 +424,8 @@ void CZAZezozView::OnImport()
                                 m_pVantroMgr, this);
         return;
     }
-    VantroFileRequest request;
-    request.open = true;
-    request.defaultExt = QStringLiteral("Vdesk#Dataset");
-    request.title = QStringLiteral("Import Dataset");
-    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|Workspace Dataset "
-                                    "import files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
     QString path;
-    if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
+    if (!ChooseExchangeFile(ImportRequest(), path))
         return;
     CWaitCursor wait;
     if (PStore_ImportExchangeFile(m_pVantroMgr, node, path, kModule + QStringLiteral("OnItemImport")) > 0)
@@ -506,27 +436,10 @@ void CZAZezozView::OnImport()
 void CZAZezozView::OnExport(bool shadesOwn)
 {
     const DovraField node = SelectedNode();
-    const bool shades = PStore_KindOf(node) == PSKind::ShadeSet;
-    VantroFileRequest request;
-    // A file to write: the save form, which asks before overwriting.
-    request.open = false;
-    request.flags = 0x2 | 0x4;   // overwrite prompt, hide read-only
-    if (shadesOwn) {
-        request.defaultExt = QStringLiteral("Vdesk#Shades");
-        request.title = QStringLiteral("Export Shades dataset");
-        request.filter = QStringLiteral("Workspace Shades Export Files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
-    } else if (shades) {
-        request.defaultExt = QStringLiteral("Vdesk#Shadeset");
-        request.title = QStringLiteral("Export Shadeset");
-        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Shadeset)|*.Vdesk#Shadeset|All Files (*.*)|*.*||");
-    } else {
-        request.defaultExt = QStringLiteral("Vdesk#Dataset");
-        request.title = QStringLiteral("Export Dataset");
-        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Dataset)|*.Vdesk#Dataset|All Files (*.*)|*.*||");
-    }
+    VantroFileRequest request = ExportRequest(ExchangeOf(shadesOwn, PStore_KindOf(node) == PSKind::ShadeSet));
     request.fileName = node.GetName();
     QString path;
-    if (!Vantro_FileDialog(request, path, this) || path.isEmpty())
+    if (!ChooseExchangeFile(request, path))
         return;
     CWaitCursor wait;
     PStore_ExportExchangeFile(node, Vantro_ApplyDefaultExt(path, request.defaultExt));
@@ -616,11 +529,11 @@ void CZAZezozView::BuildCommands()
     on({TimeSetNew}, "OnItemNew", [this](int) { OnNewItem(PSKind::TimeSet); }, container);
     on({Cut}, "OnEditCut", [](int) {}, [] { return false; });
     on({Copy}, "OnEditCopy", [this](int) { OnCopy(); }, [this, kindIs] {
-        return m_cbFormat != 0 && kindIs({PSKind::Folder, PSKind::DataSet, PSKind::EventSet, PSKind::TradeSet,
+        return ClipboardFormat() != 0 && kindIs({PSKind::Folder, PSKind::DataSet, PSKind::EventSet, PSKind::TradeSet,
                                           PSKind::ShadeSet})();
     });
     on({Paste}, "OnEditPaste", [this](int) { OnPaste(); },
-       [this, container] { return container() && Vantro_IsClipboardFormatAvailable(m_cbFormat); });
+       [this, container] { return container() && Vantro_IsClipboardFormatAvailable(ClipboardFormat()); });
     on({Remove}, "OnItemRemove", [this](int) { OnRemove(); }, kindIs({PSKind::Folder, PSKind::DataSet}));
     on({Import}, "OnItemImport", [this](int) { OnImport(); }, hasParent);
     on({Export}, "OnItemExport", [this](int) { OnExport(false); }, hasParent);

@@ -13,21 +13,15 @@
 // Ownership: the pane owns its store manager (the base) and its monitor
 // runner (destroyed before the store). Threads: user-interface thread only.
 // "No value": a pane without a store shows an empty tree and runs no monitor.
-#include "CWSExplorerView.h"
 #include "DovrauiCommands.h"
-#include "MonitorRunner.h"
 #include "PStoreItems.h"
+#include "WSDataStorePane.h"
 
-#include <QUuid>
-#include <array>
-#include <memory>
 #include <vector>
 
-class CZAZezozView : public CWSExplorerView
+class CZAZezozView : public WSDataStorePane
 {
     Q_OBJECT
-    QELP_DECLARE_MSGMAP()
-    QELP_DECLARE_SNKMAP()
 public:
     explicit CZAZezozView(QWidget* parent = nullptr);
     ~CZAZezozView() override;
@@ -38,27 +32,16 @@ public:
     void RefreshView() override;
     QString ClassConfigKey() const override { return QStringLiteral("CPStoreView"); }
 
-    // ---- monitors
+    // ---- monitors (the base's runner; stock requests: the base's answers)
     // Starts (or, for a stop request or a monitor switched off, stops) one monitor.
-    void Monitor(int slot, bool start);
-    void StartMonitors();
-    void StopMonitors();
-    MonitorRunner* Monitors() const { return m_monitors.get(); }
+    void Monitor(int slot, bool start) override;
     // A worker's report, on the user-interface thread: the group's "LastUpdate"
     // follows the worker, then each file is offered (Yes imports, No skips,
     // Cancel ends the report).
-    void OnMonitorReport(int slot, const MonitorReport& report);
-
-    // ---- peer messages (entered on any thread; they run on the user-interface thread)
-    // A stock-details request: the first data set matching the requested code
-    // (a wildcard pattern) is answered with its name and exchange; no match, no reply.
-    int On_DStoreStockDetailsREQ(QelpeerMsg* msg);
-    // A broadcast store command: taken and walked, nothing is done with it.
-    int On_BCastDStoreCmd(QelpeerMsg* msg);
+    void OnMonitorReport(int slot, const MonitorReport& report) override;
 
     // ---- property lists (the one property window; nothing without one)
     enum PropList { PL_Store, PL_DataSet, PL_ShadeSet, PL_Count };
-    const QUuid& ListGuid(PropList list) const { return m_guids[size_t(list)]; }
     // Starts the list for the item (its rows only when the item is of the
     // list's kind); false when nothing was started (no window, no store for
     // the store list, or the list shows that item already).
@@ -67,7 +50,7 @@ public:
     // data-set (also for a trade set, which stays empty) or shade-set list.
     void OnTreeClick(QTreeWidgetItem* item) override;
     // Sink 3057: an edit in one of this pane's lists repaints the pane.
-    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
 
     // ---- the user interface
     // The context menu's popup index for an item (null: no item).
@@ -77,7 +60,6 @@ public:
     QMenu* OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos) override;
     void OnTreeDoubleClick(QTreeWidgetItem* item) override;
     bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
-    DovraField SelectedNode() const;
     // Runs one of the pane's commands on the selection (tests and menus).
     bool RunCommand(int id) { return Vantro_ExecuteCommand(this, UINT(id)); }
 
@@ -96,11 +78,7 @@ private:
     void PrepareImport(const DovraField& target, bool formats);
     void OpenChecked(const QString& path, const QString& module, bool restore);
 
-    std::array<QUuid, PL_Count> m_guids{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
-    std::array<Qelpos, PL_Count> m_shown{};
-    std::unique_ptr<MonitorRunner> m_monitors;
     QMenu* m_contextMenu = nullptr;
-    UINT m_cbFormat = 0;
 };
 
 // Registers the personal data-store kind with the pane framework (once, at start-up).

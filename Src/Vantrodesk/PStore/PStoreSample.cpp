@@ -4,6 +4,7 @@
 #include "Qelpevent.h"
 #include "StoreExtract.h"
 #include "StoredBar.h"
+#include "StoredBarTree.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 
@@ -20,7 +21,8 @@ DovraField Item(const DovraField& parent, const QString& name, const QString& ki
     return item;
 }
 
-// Weekday bars of 2024 from a start price, shorts on request.
+// Weekday bars of 2024 from a start price, shorts on request, in the data set's bar
+// items as every writer lays them out (StoredBarTree.h).
 void AddBars(const DovraField& set, double price, bool shorts)
 {
     set.SetPermissions(4, 0);
@@ -29,17 +31,14 @@ void AddBars(const DovraField& set, double price, bool shorts)
         if (d.dayOfWeek() > 5)
             continue;
         price *= 1.0 + 0.004 * ((step * 7) % 5 - 2);
-        StoredBar bar = StoredBar_Make(d.year() * 10000 + d.month() * 100 + d.day(), price, price * 1.01, price * 0.99,
+        StoredBar bar = StoredBar_Make(BarPeriodStart(d, BarPeriod::Daily), price, price * 1.01, price * 0.99,
                                        price * 1.002, 100000 + 1000 * (step % 13));
         if (shorts) {
             bar.bHasShorts = true;
             bar.dShorts = 5000 + 100 * (step % 11);
             bar.nShortsShare = 1250 + 10 * (step % 7);
         }
-        set.DeclareItem(QString::asprintf("Y%04d", d.year()))
-            .DeclareItem(QString::asprintf("M%02d", d.month()))
-            .DeclareItem(QString::asprintf("D%02d", d.day()))
-            .r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
+        StoredBar_DeclareItem(set, d, BarPeriod::Daily).r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
         ++step;
     }
 }

@@ -24,10 +24,7 @@ const QString kModule = QStringLiteral("CWSFolioView::");
 WSFolioPaneTexts FolioTexts()
 {
     return {
-        .marker = FolioKey::FolioStore,
-        .className = QStringLiteral("CWSFolioView"),
         .kindName = QStringLiteral("Portfolio"),
-        .titleFormat = QStringLiteral("Portfolio Attachment - %1"),
         .entryPoint = QStringLiteral("WSFolio"),
         .classConfigKey = QStringLiteral("CWFolioView"),
     };

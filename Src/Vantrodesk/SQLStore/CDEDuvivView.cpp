@@ -64,15 +64,8 @@ const WSDataSetPaneKind& CDEDuvivView::Descriptor()
 {
     using namespace DEDuvivCmd;
     static const WSDataSetPaneKind kind{
-        .className = QStringLiteral("CDEDuvivView"),
-        .marker = QStringLiteral("$DEDuviv"),
-        .captionFormat = QStringLiteral("DEDuviv View - %1"),
-        .entryPointText = QStringLiteral("Cannot isolate DEDuviv entry point in nominated file"),
-        .storeName = QStringLiteral("SQL Data Store"),
-        .storeHeld = QStringLiteral("Previously opened SQL Data Store exists"),
-        .alreadyOpen = QStringLiteral("SQL Data Store previously opened"),
-        .invalidFile = QStringLiteral("Invalid or corrupted SQL Data Store file"),
-        .exchangeData = QStringLiteral("DEDuviv"),
+        .name = {.word = QStringLiteral("DEDuviv"), .storeName = QStringLiteral("SQL Data Store"),
+                 .className = QStringLiteral("CDEDuvivView")},
         .importTitle = QStringLiteral("Import"),
         .importExt = QStringLiteral("Vdesk#Dataset"),
         .importFilter = QStringLiteral("Workspace SQL service Import Files (.Vdesk#Dataset)|*.Vdesk#Dataset|All Files (*.*)|*.*||"),
@@ -88,6 +81,7 @@ const WSDataSetPaneKind& CDEDuvivView::Descriptor()
                 .toolbar = {DEDuvivCmd::NewFolder, Save, Login, DEDuvivCmd::Logout}},
         .menu = &CDEDuvivView_detail::ContextMenu,
         .emptySpaceMenu = true,
+        .propLists = PL_Count,
     };
     return kind;
 }
@@ -111,8 +105,6 @@ const Qelp_SNKMAP* CDEDuvivView::QelpeerSnkMap()
 CDEDuvivView::CDEDuvivView(QWidget* parent)
     : WSDataSetPane(Descriptor(), parent)
 {
-    for (QUuid& g : m_guids)
-        g = QUuid::createUuid();
     using namespace DEDuvivCmd;
     auto noHub = [this] { return m_pVantroMgr && !m_hub; };
     Bind(Configuration, "OnFileDEDuvivConfiguration", [this] { Configure(); }, noHub);
@@ -254,18 +246,14 @@ void CDEDuvivView::ShowItemProperties(QTreeWidgetItem* item)
 
 bool CDEDuvivView::ShowPropList(PropList list, QTreeWidgetItem* item)
 {
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    if (!wnd || !m_pVantroMgr)
+    if (!m_pVantroMgr)
         return false;
-    const QUuid& guid = m_guids[size_t(list)];
     const DovraField node = StoreNode(item);
     if (list != PL_Pane && (node.IsVoid() || (list == PL_Folder ? !IsFolder(node) : !IsDataSet(node))))
         return false;
-    const Qelpos pos = list == PL_Pane ? 0 : node.GetQelpos();
-    if (wnd->IsPropList(guid) && wnd->GetPropListOwner() == this && m_shown[size_t(list)] == pos)
+    if (!BeginPropList(list, list == PL_Pane ? 0 : node.GetQelpos()))
         return false;
-    CQelpropertiesWnd::CreatePropList(wnd, this, guid, SNK_Properties);
-    m_shown[size_t(list)] = pos;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
     switch (list) {
     case PL_Pane: {
         auto* heading = wnd->AddGroup_HEADING(nullptr, QStringLiteral("DEDuviv"),
@@ -299,8 +287,8 @@ bool CDEDuvivView::ShowPropList(PropList list, QTreeWidgetItem* item)
 int CDEDuvivView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
     (void)edited;
-    for (const QUuid& guid : m_guids)
-        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid)) {
+    for (int list = 0; list < PL_Count; ++list)
+        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, ListGuid(list))) {
             update();
             return 1;
         }

@@ -43,12 +43,11 @@ public:
 
     // Property lists: pane (33513), folder (32788), data set (33514).
     enum PropList { PL_Pane, PL_Folder, PL_DataSet, PL_Count };
-    const QUuid& ListGuid(PropList list) const { return m_guids[size_t(list)]; }
     bool ShowPropList(PropList list, QTreeWidgetItem* item);
     static QString SizeText(qint64 bytes);
 
     int On_OHLCvQResponse(QelpeerMsg* msg);
-    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     void ShowItemProperties(QTreeWidgetItem* item) override;
@@ -60,8 +59,6 @@ private:
     void CloseHub();
 
     std::unique_ptr<QelpeerHubODBC> m_hub;
-    std::array<QUuid, PL_Count> m_guids;
-    std::array<Qelpos, PL_Count> m_shown{};
 };
 
 // Registers the SQL data-store kind with the pane framework (once, at start-up).

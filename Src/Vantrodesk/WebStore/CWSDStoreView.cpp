@@ -43,15 +43,8 @@ const WSDataSetPaneKind& CWSDStoreView::Descriptor()
 {
     using namespace WDStoreCmd;
     static const WSDataSetPaneKind kind{
-        .className = QStringLiteral("CWSDStoreView"),
-        .marker = QStringLiteral("$WDStore"),
-        .captionFormat = QStringLiteral("WDStore View - %1"),
-        .entryPointText = QStringLiteral("Cannot isolate WDStore entry point in nominated file"),
-        .storeName = QStringLiteral("Web Data Store"),
-        .storeHeld = QStringLiteral("Previously opened Web Data Store exists"),
-        .alreadyOpen = QStringLiteral("Web Data Store previously opened"),
-        .invalidFile = QStringLiteral("Invalid or corrupted Web Data Store file"),
-        .exchangeData = QStringLiteral("WDStore"),
+        .name = {.word = QStringLiteral("WDStore"), .storeName = QStringLiteral("Web Data Store"),
+                 .className = QStringLiteral("CWSDStoreView")},
         .importTitle = QStringLiteral("Import"),
         .importExt = QStringLiteral("WDStore#DataSets"),
         .importFilter = QStringLiteral("Workspace WDStore Import Files (WDStore#DataSets)|*.WDStore#DataSets|All Files (*.*)|*.*||"),

@@ -28,7 +28,7 @@ public:
     // error event, for anything but http or https with a host.
     static bool OpenLink(const QString& address);
 
-    int On_DStoreStockDetailsREQ(QelpeerMsg* msg);
+    int On_DStoreStockDetailsREQ(QelpeerMsg* msg) override;
     void OnTreeDoubleClick(QTreeWidgetItem* item) override;
 
 protected:

@@ -247,6 +247,48 @@ enum : unsigned {
     ID_LabelNoAction = 33998,    // a label menu item without an action: shown disabled
 };
 
+// The indicator windows (one row each in Controls/ChartIndicatorKinds.cpp): their context
+// menus, the chart popup's "Properties...", the label's Inspect and the label pages the
+// kinds above do not name. Windows repeat numbers among themselves: each window routes
+// only its own.
+enum : unsigned {
+    IDR_ADX_CHART_MENU = 4018, ID_ADXChartProperties = 32910,
+    IDR_AROON_CHART_MENU = 4008, ID_AroonChartProperties = 32854,
+    IDR_ATR_CHART_MENU = 4011, ID_ATRChartProperties = 32875,
+    IDR_CCI_CHART_MENU = 4006, ID_CCIChartProperties = 32844,
+    IDR_CHAIKIN_CHART_MENU = 4016, ID_ChaikinChartProperties = 32898,
+    IDR_CMF_CHART_MENU = 4017, ID_CMFChartProperties = 32901,
+    IDR_COPPOCK_CHART_MENU = 4012, ID_CoppockChartProperties = 32881,
+    IDR_DPO_CHART_MENU = 4010, ID_DPOChartProperties = 32871,
+    IDR_EFI_CHART_MENU = 4019, ID_EFIChartProperties = 32923,
+    IDR_EHLERFT_CHART_MENU = 4068, ID_EhlerFTChartProperties = 32893,
+    IDR_KST_CHART_MENU = 4021, ID_KSTChartProperties = 32935,
+    IDR_MACD_CHART_MENU = 314, ID_MACDChartProperties = 32786,
+    IDR_MARKUPS_CHART_MENU = 4025, ID_MarkupsChartProperties = 32959, ID_MarkupsProperties = 32969,
+    IDR_MFI_CHART_MENU = 4028, ID_MFIChartProperties = 33013,
+    IDR_MSA_CHART_MENU = 4061, ID_MSAChartProperties = 32959, ID_MSAProperties = 32957,
+    IDR_OBV_CHART_MENU = 4007, ID_OBVChartProperties = 32848,
+    IDR_PBARS_CHART_MENU = 4024, ID_PBarsChartProperties = 32959, ID_PBarsInspect = 32956,
+    IDR_PMO_CHART_MENU = 4038, ID_PMOChartProperties = 33070, ID_PMOInspect = 33068,
+    IDR_PPO_CHART_MENU = 4070, ID_PPOChartProperties = 32786, ID_PPOInspect = 32800,
+    IDR_PVO_CHART_MENU = 4051, ID_PVOChartProperties = 33151, ID_PVOInspect = 33152,
+    IDR_RATIO_CHART_MENU = 4063, ID_RatioChartProperties = 33576, ID_RatioInspect = 32933,
+    IDR_ROC_CHART_MENU = 4013, ID_ROCChartProperties = 32885, ID_ROCInspect = 32883,
+    IDR_RSI_CHART_MENU = 4001, ID_RSIChartProperties = 32783, ID_RSIInspect = 32802,
+    IDR_SHORTS_CHART_MENU = 4056, ID_ShortsChartProperties = 32818, ID_ShortsProperties = 32792,
+    ID_ShortsInspect = 32803,
+    IDR_SLOPE_CHART_MENU = 4066, ID_SLOPEChartProperties = 32786, ID_SLOPEInspect = 32800,
+    IDR_STDEV_CHART_MENU = 4014, ID_STDEVChartProperties = 32889, ID_STDEVInspect = 32887,
+    IDR_STOCHRSI_CHART_MENU = 4023, ID_StochRSIChartProperties = 32783, ID_StochRSIInspect = 32802,
+    IDR_STO_CHART_MENU = 4009, ID_STOChartProperties = 32863, ID_STOInspect = 32860,
+    IDR_TRIX_CHART_MENU = 4015, ID_TRIXChartProperties = 32893, ID_TRIXInspect = 32891,
+    IDR_TSI_CHART_MENU = 4020, ID_TSIChartProperties = 32927, ID_TSIInspect = 32925,
+    IDR_VOLUME_CHART_MENU = 4000, ID_VolumeChartProperties = 32818, ID_VolumeProperties = 32792,
+    ID_VolumeInspect = 32803,
+    IDR_VORTEX_CHART_MENU = 4022, ID_VORTEXChartProperties = 32942, ID_VORTEXInspect = 32940,
+    IDR_WMR_CHART_MENU = 4005, ID_WmRChartProperties = 32840, ID_WmRInspect = 32839,
+};
+
 // The volume-flow, volume, shorts and Aroon panes: their labels' pages and commands.
 enum : unsigned {
     ID_ChaikinProperties = 32896,

@@ -4,6 +4,8 @@
 // that workspaces, menus and peers already use.
 #include "VantrodeskCodes.h"
 
+#include "VantroMgr.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -224,6 +226,18 @@ TEST(VantrodeskCodes, NumbersAreTheKnownOnes)
         {price, "ID_ZOOM_10YEARS", 32836}, {price, "ID_ZOOM_WHOLEPERIOD", 32837}, {price, "ZoomLast", 32838},
         {price, "ID_ZOOM_AUTO", 32874}, {price, "BarSize", 32902}, {price, "BarGap", 32903},
         {price, "AddChart", 32900}, {price, "ChartAddFirst", 32940}, {price, "ChartAddLast", 32990},
+        {price, "ChartAddAroon", 32940}, {price, "ChartAddATR", 32941}, {price, "ChartAddADX", 32942}, {price,
+        "ChartAddCCI", 32943}, {price, "ChartAddChaikin", 32944}, {price, "ChartAddCMF", 32945}, {price,
+        "ChartAddCoppock", 32946}, {price, "ChartAddEFI", 32947}, {price, "ChartAddDPO", 32948}, {price,
+        "ChartAddKST", 32949}, {price, "ChartAddOBV", 32950}, {price, "ChartAddROC", 32951}, {price,
+        "ChartAddSTDEV", 32952}, {price, "ChartAddRSI", 32953}, {price, "ChartAddTRIX", 32954}, {price,
+        "ChartAddTSI", 32955}, {price, "ChartAddVolume", 32956}, {price, "ChartAddVORTEX", 32957}, {price,
+        "ChartAddWmR", 32958}, {price, "ChartAddSTO", 32959}, {price, "ChartAddMACD", 32960}, {price,
+        "ChartAddShades", 32961}, {price, "ChartAddStochRSI", 32962}, {price, "ChartAddPBars", 32963}, {price,
+        "ChartAddMarkups", 32964}, {price, "ChartAddMFI", 32965}, {price, "ChartAddPMO", 32966}, {price,
+        "ChartAddPVO", 32967}, {price, "ChartAddShorts", 32968}, {price, "ChartAddMSA", 32969}, {price,
+        "ChartAddRatio", 32970}, {price, "ChartAddSLOPE", 32971}, {price, "ChartAddEhlerFT", 32972}, {price,
+        "ChartAddPPO", 32973},
         {price, "StackTypeFirst", 33000}, {price, "StackNoScroll", 33001}, {price, "StackFixed", 33002},
         {price, "StackDynamic", 33003}, {price, "StackTypeLast", 33005}, {price, "StackItems", 33006},
         {price, "StackItemFirst", 33007}, {price, "StackItemLast", 33105},
@@ -285,6 +299,53 @@ TEST(VantrodeskCodes, NumbersAreTheKnownOnes)
     EXPECT_EQ(ID_WSCHARTS_SORT_FIRST, 145);
     EXPECT_EQ(ZQStoreCmd::Rename, 33360);
     EXPECT_EQ(ZQStoreCmd::Cut, 57635);
+}
+
+// A window or thread message is told apart only by its number: a view that takes two
+// messages would run the one for the other. WM_APP is 0x8000; the numbers are typed in.
+TEST(VantrodeskCodes, EachMessageHasItsOwnNumber)
+{
+    const struct {
+        const char* name;
+        UINT value;
+        UINT expected;
+    } messages[] = {
+        {"WM_APP_TRIGUPDATE", WM_APP_TRIGUPDATE, 0x80A1},
+        {"WM_APP_TRIGINSERT", WM_APP_TRIGINSERT, 0x80A2},
+        {"WM_APP_TRIGDELETE", WM_APP_TRIGDELETE, 0x80A3},
+        {"WM_APP_BOLDACTIVEITEM", WM_APP_BOLDACTIVEITEM, 0x80A4},
+        {"WM_APP_REFRESHWORKSPACE", WM_APP_REFRESHWORKSPACE, 0x8101},
+        {"WM_APP_CLOSEWORKSPACE", WM_APP_CLOSEWORKSPACE, 0x8102},
+        {"WM_APP_VIEWOHLCVCHART", WM_APP_VIEWOHLCVCHART, 0x8107},
+        {"WM_APP_DROPSTORE_ZAZEZOZ", WM_APP_DROPSTORE_ZAZEZOZ, 0x8108},
+        {"WM_APP_VIEWDATASET", WM_APP_VIEWDATASET, 0x8109},
+        {"WM_APP_DROPSTORE_DEDUVIV", WM_APP_DROPSTORE_DEDUVIV, 0x810A},
+        {"WM_APP_DROPSTORE_WDSTORE", WM_APP_DROPSTORE_WDSTORE, 0x810B},
+        {"WM_APP_SAVESTORES", WM_APP_SAVESTORES, 0x810C},
+        {"WM_APP_RIBBONCONTEXT", WM_APP_RIBBONCONTEXT, 0x810D},
+        {"WM_APP_VIEWPFIGURECHART", WM_APP_VIEWPFIGURECHART, 0x810E},
+        {"WM_APP_VIEWHTML", WM_APP_VIEWHTML, 0x810F},
+        {"WM_APP_DROPSTORE_WSFOLIO", WM_APP_DROPSTORE_WSFOLIO, 0x8110},
+        {"WM_APP_VIEWFOLIOTRANS", WM_APP_VIEWFOLIOTRANS, 0x8111},
+        {"WM_APP_DROPSTORE_WSMODEL", WM_APP_DROPSTORE_WSMODEL, 0x8112},
+        {"WM_APP_VIEWFOLIODIVNS", WM_APP_VIEWFOLIODIVNS, 0x8114},
+        {"WM_APP_DROPSTORE_WSADVISOR", WM_APP_DROPSTORE_WSADVISOR, 0x8115},
+        {"WM_APP_EALOCALSCRIPT", WM_APP_EALOCALSCRIPT, 0x8116},
+        {"WM_APP_EAGLOBALSCRIPT", WM_APP_EAGLOBALSCRIPT, 0x8117},
+        {"WM_APP_VIEWSCRIPT", WM_APP_VIEWSCRIPT, 0x8118},
+        {"WM_APP_DROPSTORE_ZQSTORE", WM_APP_DROPSTORE_ZQSTORE, 0x8119},
+        {"WM_APP_VIEWEASCAN", WM_APP_VIEWEASCAN, 0x811B},
+        {"WM_APP_SETSCANDATASET", WM_APP_SETSCANDATASET, 0x811C},
+        {"WM_APP_VIEWSCANCHART", WM_APP_VIEWSCANCHART, 0x811D},
+        {"WM_APP_OHLCVSPOST2CHART", WM_APP_OHLCVSPOST2CHART, 0x811E},
+        {"WM_APP_SETSCANSCRIPT", WM_APP_SETSCANSCRIPT, 0x811F},
+    };
+    std::map<UINT, std::string> seen;
+    for (const auto& m : messages) {
+        EXPECT_EQ(m.value, m.expected) << m.name;
+        const auto [it, fresh] = seen.emplace(m.value, m.name);
+        EXPECT_TRUE(fresh) << m.value << " is both " << it->second << " and " << m.name;
+    }
 }
 
 } // namespace

@@ -1,13 +1,9 @@
 #include "ZQStoreView.h"
 
 #include "CVantroTreeCtrl.h"
-#include "DStoreRequests.h"
-#include "VantrouiCodes.h"
-#include "DovrauiClipboard.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
-#include "Vantrohub.h"
 #include "WSPaneKind.h"
 #include "WSTreeImage.h"
 #include "WSWorkspace.h"
@@ -15,29 +11,13 @@
 
 #include <QFileInfo>
 
-const Qelp_MSGMAP* ZQStoreView::QelpeerMsgMap()
-{
-    static const Qelp_MSGMAP map(EventSetMsgMap(), {
-        Qelp_MSGMAP::Request("DStoreStockDetailsREQ", &ZQStoreView::On_DStoreStockDetailsREQ),
-        Qelp_MSGMAP::Request("BCastDStoreCmd", &ZQStoreView::On_BCastDStoreCmd),
-    });
-    return &map;
-}
-
-const Qelp_SNKMAP* ZQStoreView::QelpeerSnkMap()
-{
-    static const Qelp_SNKMAP map(QelpeerTarget::QelpeerSnkMap(), {
-        Qelp_SNKMAP::On(SNK_Properties, &ZQStoreView::On_VantroProperties),
-    });
-    return &map;
-}
+// The kind's names; the store's own refusals are the ZQStore's.
+const WSDataStoreName kZQStoreName{.word = QStringLiteral("ZQStore"), .storeName = QStringLiteral("Tickmoor Data Store"),
+                                   .className = QStringLiteral("ZQStoreView")};
 
 ZQStoreView::ZQStoreView(QWidget* parent)
-    : CWSExplorerView(parent)
+    : WSDataStorePane(kZQStoreName, PL_Count, parent)
 {
-    for (QUuid& g : m_guids)
-        g = QUuid::createUuid();
-    m_cbFormat = Vantro_RegisterClipboardFormat(QStringLiteral("ZAZezozCBFormat"));
     CVantroTreeCtrl* tree = TreeCtrl();
     // The kinds of node the tree shows.
     tree->GetListVantroFilters() = QStringList{ZQSKey::Folder, ZQSKey::DataSet, ZQSKey::ShadeSet, ZQSKey::EventSet,
@@ -52,34 +32,16 @@ ZQStoreView::ZQStoreView(QWidget* parent)
     BuildToolBar();
     BuildCommands();
     UpdateToolBar();
-    m_monitors = std::make_unique<MonitorRunner>(*this, [this](int slot, const MonitorReport& report) {
-        OnMonitorReport(slot, report);
-    });
+    EnableMonitors();
 }
 
 ZQStoreView::~ZQStoreView()
 {
-    // The workers go before the store they report on.
-    m_monitors.reset();
-    SaveIfModified(QStringLiteral("ZQStoreView::~ZQStoreView"));
+    StopMonitorRunner();
+    SaveIfModified(Module("~ZQStoreView"));
     TreeCtrl()->RecyleThisObject();
     // The ZQStore lets the manager go; the base must not.
     m_pVantroMgr = nullptr;
-}
-
-int ZQStoreView::On_DStoreStockDetailsREQ(QelpeerMsg* msg)
-{
-    if (!QelpeerContext(VantroUIThreadID()))
-        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
-    return DStore_AnswerStockDetails(*this, msg, m_store.HasStore() ? m_store.Root() : DovraField(),
-                                     QStringLiteral("ZQStoreView::On_DStoreStockDetailsREQ"));
-}
-
-int ZQStoreView::On_BCastDStoreCmd(QelpeerMsg* msg)
-{
-    if (!QelpeerContext(VantroUIThreadID()))
-        return QelpeerContextSwap(Host() ? Host()->FrameWindow() : nullptr, QELP_MSG_UITHREAD);
-    return DStore_TakeStoreCommand(*this, msg, QStringLiteral("ZQStoreView::On_BCastDStoreCmd"));
 }
 
 QString ZQStoreView::StorePath() const { return m_store.HasStore() ? m_store.Folder() : QString(); }
@@ -127,9 +89,9 @@ void ZQStoreView::RefreshView()
     const DovraField root = m_store.Root();
     if (!ZQStore::Has(root, ZQSKey::ZQStore) || root.GetQelpos() == 0)
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("ZQStoreView::RefreshView"))
+            .Module_(Module("RefreshView"))
             .Message(m_store.Filename())
-            .Message(QStringLiteral("Cannot isolate ZQStore entry point in nominated file"))
+            .Message(StoreName().EntryPointRefusal())
             .Throw(true);
     BindTreeToRoot();
 }

@@ -18,30 +18,26 @@
 // messages), the property lists in the property window and the label edit that
 // renames through the store. Every handler reports its failure as an error
 // event with its own module name.
-#include "CWSExplorerView.h"
-#include "MonitorRunner.h"
+#include "WSDataStorePane.h"
 #include "ZQStore.h"
 #include "ZQStoreCommands.h"
 #include "ZQStoreProps.h"
 
-#include <QUuid>
 #include <array>
-#include <memory>
 #include <vector>
 
 class QMimeData;
 class QToolButton;
 
-class ZQStoreView : public CWSExplorerView
+class ZQStoreView : public WSDataStorePane
 {
     Q_OBJECT
-    QELP_DECLARE_MSGMAP()
-    QELP_DECLARE_SNKMAP()
 public:
     explicit ZQStoreView(QWidget* parent = nullptr);
     ~ZQStoreView() override;
 
     ZQStore& Store() { return m_store; }
+    VantroMgr* StoreMgr() const override { return m_store.Mgr(); }
 
     QString StorePath() const override;   // the store folder
     void NewStoreMgr(const QString& folder) override;
@@ -66,20 +62,17 @@ public:
     // Starts the drag of the item (copy, move or link); false when it is no price data set.
     bool BeginDrag(QTreeWidgetItem* item);
     bool OnTreeBeginDrag(QTreeWidgetItem* item) override { return BeginDrag(item); }
-    // The node of an item when it is a field of the store; void otherwise.
-    DovraField StoreNode(QTreeWidgetItem* item) const;
     QToolButton* SortButton() const { return m_sortButton; }
 
     // ---- property lists (one identifier each; the last six remember their item)
     enum PropList { PL_Root, PL_Country, PL_Market, PL_Markup, PL_Folder, PL_DataSet, PL_ShadeSet, PL_Count };
-    const QUuid& ListGuid(PropList list) const { return m_guids[size_t(list)]; }
     // Shows the list for the item (the item under the cursor by default);
     // false when nothing was started (no window, or shown already).
     bool ShowPropList(PropList list, QTreeWidgetItem* item);
     // The list a click or "Properties" picks for an item.
     PropList PropListFor(QTreeWidgetItem* item) const;
     // Sink 3057: an edit in the property window.
-    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam);
+    int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
 
     // Label edit end: renames the node (and its directory or page file).
     bool EndLabelEdit(QTreeWidgetItem* item, const QString& text);
@@ -89,16 +82,9 @@ public:
     // before the store goes. Reports are handled on this thread one after
     // another: each market's "LastUpdate" follows the files offered, then the
     // question (Yes imports, No skips, Cancel ends the report).
-    void Monitor(int slot, bool start);
-    void StartMonitors();
-    void StopMonitors();
-    MonitorRunner* Monitors() const { return m_monitors.get(); }
-    void OnMonitorReport(int slot, const MonitorReport& report);
-
-    // ---- peer messages (entered on any thread; they run on the user-interface
-    // thread), answered as every store pane answers them (DStoreRequests.h)
-    int On_DStoreStockDetailsREQ(QelpeerMsg* msg);
-    int On_BCastDStoreCmd(QelpeerMsg* msg);
+    // Stock requests: the base's answers.
+    void Monitor(int slot, bool start) override;
+    void OnMonitorReport(int slot, const MonitorReport& report) override;
 
 signals:
     // A drag is about to start with this text and these actions.
@@ -110,7 +96,6 @@ private:
     void BuildToolBar();
     void UpdateToolBar();
     QTreeWidgetItem* Selected() const;
-    DovraField SelectedNode() const;
     ZQSKind SelectedKind() const;
     // Posts a message with the store manager and the selected node's position.
     bool PostOnSelected(QObject* window, UINT message, bool thread);
@@ -134,10 +119,6 @@ private:
     QMenu* m_sortMenu = nullptr;
     QToolButton* m_sortButton = nullptr;
     QList<QIcon> m_images;
-    std::array<QUuid, PL_Count> m_guids;
-    std::array<Qelpos, PL_Count> m_shown{};
-    UINT m_cbFormat = 0;
-    std::unique_ptr<MonitorRunner> m_monitors;
     std::array<std::vector<MonitorJob>, MonitorRunner::kMonitorSlots> m_jobs;
 };
 

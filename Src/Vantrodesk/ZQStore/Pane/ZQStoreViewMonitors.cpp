@@ -13,9 +13,9 @@ void ZQStoreView::Monitor(int slot, bool start)
     if (slot < 0 || slot >= MonitorRunner::kMonitorSlots)
         return;
     // Jobs change only while their worker is stopped.
-    if (start && m_monitors->Running(slot))
+    if (start && Monitors()->Running(slot))
         return;
-    m_monitors->Stop(slot);
+    Monitors()->Stop(slot);
     m_jobs[size_t(slot)].clear();
     // Only a store that loaded ever gets a monitor.
     if (!start || !m_store.HasStore())
@@ -24,28 +24,16 @@ void ZQStoreView::Monitor(int slot, bool start)
     if (m_jobs[size_t(slot)].empty())
         return;
     const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
-    m_monitors->Start(slot, QString::fromLatin1(k.pumpName),
+    Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
                       {.jobs = m_jobs[size_t(slot)], .rule = MonitorRule::Plain,
                        .scanAdvice = QString::fromLatin1(k.scanAdvice)});
-}
-
-void ZQStoreView::StartMonitors()
-{
-    for (int slot = 0; slot < MonitorRunner::kMonitorSlots; ++slot)
-        Monitor(slot, true);
-}
-
-void ZQStoreView::StopMonitors()
-{
-    for (int slot = 0; slot < MonitorRunner::kMonitorSlots; ++slot)
-        Monitor(slot, false);
 }
 
 void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
 {
     const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
     const QString module = QString::fromLatin1(k.module);
-    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
+    CaptureMonitorReport(module, QString::fromLatin1(k.abandoned), [&] {
         MonitorReport_ThrowError(report, module);
         if (!m_store.HasStore())
             return;
@@ -64,7 +52,7 @@ void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
                 m_store.Mgr()->SetModified();
             }
             const QString question = QString::fromLatin1(k.question) + QStringLiteral("\t: Market=") + job.marketPath;
-            const int answer = Vantro_MessageBox(question, item.file.path, MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
+            const int answer = AskMonitorImport(question, item.file.path);
             if (answer == IDCANCEL)
                 return;
             if (answer != IDYES || !m_store.HasStore())
@@ -73,6 +61,4 @@ void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
             WS_Dialogs().MonitorFileImport(k.import, formats, market, item.file.path, job.parsingStyle, m_store.Mgr(), this);
         }
     });
-    if (failed)
-        failed->Advice(QString::fromLatin1(k.abandoned)).Cancel(true);
 }

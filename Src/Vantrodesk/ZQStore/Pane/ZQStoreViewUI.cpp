@@ -83,23 +83,9 @@ int ZQStoreView::ImageOf(const DovraField& node, bool expanded)
     return 7;
 }
 
-DovraField ZQStoreView::StoreNode(QTreeWidgetItem* item) const
-{
-    VantroMgr* mgr = m_store.Mgr();
-    if (!item || !mgr || TreeCtrl()->GetVantroMgr() != mgr)
-        return DovraField();
-    const Qelpos pos = TreeCtrl()->GetItemQelpos(item);
-    return mgr->IsField(pos) ? mgr->Qelpos2Object(pos) : DovraField();
-}
-
 QTreeWidgetItem* ZQStoreView::Selected() const
 {
     return TreeCtrl()->IsConnected() ? TreeCtrl()->GetSelectedItem() : nullptr;
-}
-
-DovraField ZQStoreView::SelectedNode() const
-{
-    return StoreNode(Selected());
 }
 
 ZQSKind ZQStoreView::SelectedKind() const
@@ -239,9 +225,9 @@ void ZQStoreView::BuildCommands()
     // Clipboard, exchange files, removal, renaming.
     on({Cut}, "OnItemEditCut", [](int) {}, [] { return false; });
     on({ZQStoreCmd::Copy}, "OnItemEditCopy", [this](int) { OnCopy(); },
-       [this, rule] { return m_cbFormat != 0 && rule(ZQStoreCmd::Copy)(); });
+       [this, rule] { return ClipboardFormat() != 0 && rule(ZQStoreCmd::Copy)(); });
     on({ZQStoreCmd::Paste}, "OnItemEditPaste", [this](int) { OnPaste(); },
-       [this, rootOrFolder] { return rootOrFolder() && Vantro_IsClipboardFormatAvailable(m_cbFormat); });
+       [this, rootOrFolder] { return rootOrFolder() && Vantro_IsClipboardFormatAvailable(ClipboardFormat()); });
     on({Import}, "OnItemImport", [this](int) { OnImport(); }, notRoot);
     on({Export}, "OnItemExport", [this](int) { OnExport(false); }, notRoot);
     on({ExportShades}, "OnItemExportShades", [this](int) { OnExport(true); }, kindIs({ZQSKind::ShadeSet}));
@@ -390,16 +376,16 @@ void ZQStoreView::OnCopy()
     CWaitCursor wait;
     const DovraField clip = m_store.CopyField(node);
     if (!clip.IsVoid())
-        Vantro_Copy2Clipboard(this, m_cbFormat, clip);
+        Vantro_Copy2Clipboard(this, ClipboardFormat(), clip);
 }
 
 void ZQStoreView::OnPaste()
 {
     const DovraField target = SelectedNode();
-    if (target.IsVoid() || !Vantro_IsClipboardFormatAvailable(m_cbFormat))
+    if (target.IsVoid() || !Vantro_IsClipboardFormatAvailable(ClipboardFormat()))
         return;
     CWaitCursor wait;
-    const DovraField clip = Vantro_Clipboard2Paste(this, m_cbFormat);
+    const DovraField clip = Vantro_Clipboard2Paste(this, ClipboardFormat());
     if (clip.IsVoid())
         ThrowQelpevent();
     m_store.Paste(target, clip);
@@ -415,14 +401,8 @@ void ZQStoreView::OnImport()
         OnEdit(ZQStoreCmd::PeriodUpdate);
         return;
     }
-    VantroFileRequest request;
-    request.open = true;
-    request.title = QStringLiteral("Import Dataset");
-    request.defaultExt = QStringLiteral("Vdesk#Dataset");
-    request.filter = QStringLiteral("Workspace Dataset import files (.Vdesk#Dataset)|*.Vdesk#Dataset|"
-                                    "Workspace Dataset import files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
     QString path;
-    if (!Vantro_FileDialog(request, path, this))
+    if (!ChooseExchangeFile(ImportRequest(), path))
         return;
     CWaitCursor wait;
     m_store.Import(target, path);
@@ -434,24 +414,8 @@ void ZQStoreView::OnExport(bool shadesOwn)
     const DovraField node = SelectedNode();
     if (node.IsVoid() || !node.HasParent())
         return;
-    const bool shade = ZQStore::KindOf(node) == ZQSKind::ShadeSet;
-    VantroFileRequest request;
-    request.open = false;   // a file to write: the save form
-    if (shadesOwn) {
-        request.title = QStringLiteral("Export Shades dataset");
-        request.defaultExt = QStringLiteral("Vdesk#Shades");
-        request.filter = QStringLiteral("Workspace Shades Export Files (.Vdesk#Shades)|*.Vdesk#Shades|All Files (*.*)|*.*||");
-    } else if (shade) {
-        request.title = QStringLiteral("Export Shadeset");
-        request.defaultExt = QStringLiteral("Vdesk#Shadeset");
-        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Shadeset)|*.Vdesk#Shadeset|All Files (*.*)|*.*||");
-    } else {
-        request.title = QStringLiteral("Export Dataset");
-        request.defaultExt = QStringLiteral("Vdesk#Dataset");
-        request.filter = QStringLiteral("Workspace Dataset Export Files (.Vdesk#Dataset)|*.Vdesk#Dataset|All Files (*.*)|*.*||");
-    }
     QString path;
-    if (!Vantro_FileDialog(request, path, this))
+    if (!ChooseExchangeFile(ExportRequest(ExchangeOf(shadesOwn, ZQStore::KindOf(node) == ZQSKind::ShadeSet)), path))
         return;
     CWaitCursor wait;
     m_store.Export(node, path);
@@ -583,11 +547,8 @@ bool ZQStoreView::ShowPropList(PropList list, QTreeWidgetItem* item)
         return false;
     const DovraField node = list == PL_Root ? DovraField() : StoreNode(item);
     const Qelpos pos = list == PL_Root ? 0 : (node.IsVoid() ? TreeCtrl()->GetItemQelpos(item) : node.GetQelpos());
-    const QUuid& guid = m_guids[size_t(list)];
-    if (wnd->IsPropList(guid) && wnd->GetPropListOwner() == this && m_shown[size_t(list)] == pos)
+    if (!BeginPropList(list, pos))
         return false;
-    CQelpropertiesWnd::CreatePropList(wnd, this, guid, SNK_Properties);
-    m_shown[size_t(list)] = pos;
     if (list != PL_Root && node.IsVoid())
         return true;
     const ZQStorePropList rows = ZQStore_PropList(m_store, PropKindOf(list), node);
@@ -620,7 +581,7 @@ int ZQStoreView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM l
     // Only edits of the list the window shows now, and of the lists whose rows
     // change what the tree shows, are taken.
     for (PropList list : {PL_Root, PL_Folder, PL_DataSet, PL_ShadeSet}) {
-        const QUuid& guid = m_guids[size_t(list)];
+        const QUuid& guid = ListGuid(list);
         if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid) && wnd->IsPropList(guid)) {
             // The row wrote into the store: it has unsaved changes now.
             if (edited && m_store.HasStore())

@@ -1,5 +1,6 @@
 #pragma once
-// WSDataSetPane: what the SQL and web data-store panes share. Both show one
+// WSDataSetPane: what the SQL and web data-store panes share on the data-store
+// pane base (WSDataStorePane.h). Both show one
 // single-file store of folders, price data sets and event sets, and offer the same
 // folder and data-set management, price import, exchange files and data-set viewing;
 // a kind differs only in its numbers, texts and menu, given once in a
@@ -13,8 +14,8 @@
 //
 // Ownership: the pane owns its store manager (the base's). Threads: user-interface
 // thread only. "No value": a void DovraField for "no item", an empty path for "no store".
-#include "CWSExplorerView.h"
 #include "DovrauiCommands.h"
+#include "WSDataStorePane.h"
 
 #include <QList>
 #include <QIcon>
@@ -24,15 +25,9 @@ class QToolButton;
 
 // One kind's numbers and texts.
 struct WSDataSetPaneKind {
-    QString className;       // module prefix of reports ("CDEDuvivView")
-    QString marker;          // root attribute of the store file ("$DEDuviv")
-    QString captionFormat;   // "DEDuviv View - %1" with the file's base name
-    QString entryPointText;  // RefreshView's refusal
-    QString storeName;       // "SQL Data Store": names the store in refusals
-    QString storeHeld;       // New/Open refusals
-    QString alreadyOpen;
-    QString invalidFile;     // Open: a root without the marker
-    QString exchangeData;    // exchange files' root data ("DEDuviv")
+    // The kind's names: its marker, caption and refusals derive from them, and
+    // its word is the exchange files' root data ("DEDuviv").
+    WSDataStoreName name;
     QString importTitle, importExt, importFilter, importChunkRefusal;
     QString exportTitle, exportExt, exportFilter;
     struct Ids {
@@ -43,9 +38,10 @@ struct WSDataSetPaneKind {
     } ids;
     std::vector<VantroMenuItem> (*menu)() = nullptr;
     bool emptySpaceMenu = false;  // popup 6 over empty space
+    int propLists = 0;            // the kind's property lists (WSDataStorePane::ListGuid)
 };
 
-class WSDataSetPane : public CWSExplorerView
+class WSDataSetPane : public WSDataStorePane
 {
     Q_OBJECT
 public:
@@ -60,9 +56,7 @@ public:
     // The workspace entry of this path ignoring case (0: none).
     Qelpos FindCustomState(const QString& path) const;
 
-    // ---- items
-    DovraField StoreNode(QTreeWidgetItem* item) const;
-    DovraField SelectedNode() const;
+    // ---- items (StoreNode, SelectedNode: the base's)
     static bool IsDataSet(const DovraField& node);
     static bool IsFolder(const DovraField& node);
     // Tree images: data set 7, folder 1 (2 open), shade set 8, root 0, else 7.
@@ -101,7 +95,6 @@ protected:
     // Binds a command with its enabling rule; failures reported under the kind's module.
     void Bind(int id, const char* member, std::function<void()> body, std::function<bool()> enabled);
     void UpdateToolBar();
-    QString Module(const char* member) const;
 
 private:
     void BuildCommands();

@@ -67,15 +67,19 @@ struct WSFolioPropList {
 // "%i bytes" below 1,000,000, "%.3f Gbytes" from 1,000,000,000, else "%.3f Mbytes".
 QString WSFolio_SizeText(quint64 bytes);
 
-// What distinguishes the two kinds.
+// What distinguishes the two kinds; the texts naming a kind derive from its two names.
 struct WSFolioPaneTexts {
-    QString marker;            // "$WSFolio"
-    QString className;         // "CWSFolioView": modules and refusals
     QString kindName;          // "Portfolio": "Invalid or corrupted %1 file"
-    QString titleFormat;       // "Portfolio Attachment - %1"
     QString entryPoint;        // "WSFolio": "Cannot isolate %1 entry point in nominated file"
     QString classConfigKey;    // "CWFolioView"
     bool model = false;        // the modelling book's property texts
+
+    // The store root's marker: "$WSFolio".
+    QString Marker() const { return QStringLiteral("$") + entryPoint; }
+    // The pane's class, the prefix of modules and refusals: "CWSFolioView".
+    QString ClassName() const { return QStringLiteral("C%1View").arg(entryPoint); }
+    // The pane's title over the store file's base name: "Portfolio Attachment - <base>".
+    QString Title(const QString& baseName) const { return QStringLiteral("%1 Attachment - %2").arg(kindName, baseName); }
 };
 
 class WSFolioPane : public CWSExplorerView

@@ -96,7 +96,7 @@ WSFolioPane::WSFolioPane(const WSFolioPaneTexts& texts, QWidget* parent)
 {
     for (QUuid& id : m_guids)
         id = QUuid::createUuid();
-    SetRootMarker(texts.marker);
+    SetRootMarker(texts.Marker());
     // Every kind of the store is shown (accounts, their folders, year folders,
     // contracts, payments): the tree's empty filter takes any "$" kind, and a
     // record's own items carry no attributes, so they cost nothing to skip.
@@ -107,7 +107,7 @@ void WSFolioPane::RefuseHeld(const QString& operation, const QString& path) cons
 {
     if (m_pVantroMgr)
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(m_texts.className + QStringLiteral("::") + operation + m_texts.entryPoint + QStringLiteral("Mgr"))
+            .Module_(m_texts.ClassName() + QStringLiteral("::") + operation + m_texts.entryPoint + QStringLiteral("Mgr"))
             .Message(QStringLiteral("Previously opened %1 already exists").arg(m_texts.kindName))
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw();
@@ -116,10 +116,10 @@ void WSFolioPane::RefuseHeld(const QString& operation, const QString& path) cons
 void WSFolioPane::NewStoreMgr(const QString& path)
 {
     RefuseHeld(QStringLiteral("New"), path);
-    const QString module = m_texts.className + QStringLiteral("::New") + m_texts.entryPoint + QStringLiteral("Mgr");
+    const QString module = m_texts.ClassName() + QStringLiteral("::New") + m_texts.entryPoint + QStringLiteral("Mgr");
     VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeCreate, module, m_texts.kindName).release();
     mgr->GetRoot().r_name().c_name(QFileInfo(path).completeBaseName());
-    mgr->GetRoot().r_Attr().DeclareItem(m_texts.marker, DovraData(QString()));
+    mgr->GetRoot().r_Attr().DeclareItem(m_texts.Marker(), DovraData(QString()));
     mgr->GetRoot().r_Attr().DeclareItem(QStringLiteral("Filename"), DovraData(path));
     if (!mgr->Save(nullptr, false)) {
         delete mgr;
@@ -132,11 +132,11 @@ void WSFolioPane::NewStoreMgr(const QString& path)
 
 void WSFolioPane::OpenStoreMgr(const QString& path)
 {
-    const QString module = m_texts.className + QStringLiteral("::Open") + m_texts.entryPoint + QStringLiteral("Mgr");
+    const QString module = m_texts.ClassName() + QStringLiteral("::Open") + m_texts.entryPoint + QStringLiteral("Mgr");
     RefuseHeld(QStringLiteral("Open"), path);
     VantroMgr* mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, m_texts.kindName).release();
     // The marker is tested, never declared: a foreign file is refused as it is.
-    if (!mgr->GetRoot().r_Attr().Exists(m_texts.marker)) {
+    if (!mgr->GetRoot().r_Attr().Exists(m_texts.Marker())) {
         delete mgr;
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module_(module)
@@ -167,11 +167,11 @@ void WSFolioPane::RefreshView()
     CWSExplorerView::RefreshView();
     if (!m_pVantroMgr)
         return;
-    setWindowTitle(m_texts.titleFormat.arg(QFileInfo(m_strFilename).completeBaseName()));
+    setWindowTitle(m_texts.Title(QFileInfo(m_strFilename).completeBaseName()));
     const DovraField root = m_pVantroMgr->GetRoot();
-    if (!root.r_Attr().Exists(m_texts.marker) || root.GetQelpos() == 0)
+    if (!root.r_Attr().Exists(m_texts.Marker()) || root.GetQelpos() == 0)
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(m_texts.className + QStringLiteral("::RefreshView"))
+            .Module_(m_texts.ClassName() + QStringLiteral("::RefreshView"))
             .Message(m_strFilename)
             .Message(QStringLiteral("Cannot isolate %1 entry point in nominated file").arg(m_texts.entryPoint))
             .Throw();
@@ -498,7 +498,7 @@ bool WSFolioPane::ShowPropList(PropList list, QTreeWidgetItem* item)
 
 void WSFolioPane::OnTreeClick(QTreeWidgetItem* item)
 {
-    Qelpevent_Guard(m_texts.className + QStringLiteral("::OnNMClick"), [&] {
+    Qelpevent_Guard(m_texts.ClassName() + QStringLiteral("::OnNMClick"), [&] {
         if (item)
             TreeCtrl()->SelectItem(item);
         const int list = PropListFor(item);

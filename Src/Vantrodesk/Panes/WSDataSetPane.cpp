@@ -20,10 +20,10 @@
 
 namespace WSDataSetPane_detail {
 
-const QString kFolder = QStringLiteral("$Folder");
+const QString kFolderMark = QStringLiteral("$Folder");
 const QString kDataSet = QStringLiteral("$DataSet");
 const QString kOHLCv = QStringLiteral("OHLCv");
-const QString kEventSet = EventKey::EventSet;
+const QString kEventSetMark = EventKey::EventSet;
 const QString kShadeSet = QStringLiteral("$ShadeSet");
 const QString kRoot = QStringLiteral("$Root");
 const QString kExchangeRoot = QStringLiteral("Vdeskws");
@@ -49,11 +49,11 @@ QString TextOf(const std::vector<VantroMenuItem>& items, int id)
 using namespace WSDataSetPane_detail;
 
 WSDataSetPane::WSDataSetPane(const WSDataSetPaneKind& kind, QWidget* parent)
-    : CWSExplorerView(parent), m_kind(kind)
+    : WSDataStorePane(kind.name, kind.propLists, parent), m_kind(kind)
 {
     CVantroTreeCtrl* tree = TreeCtrl();
     // Event sets made here are shown too, or the command would make an invisible item.
-    tree->GetListVantroFilters() = QStringList{kFolder, kDataSet, kRoot, kEventSet};
+    tree->GetListVantroFilters() = QStringList{kFolderMark, kDataSet, kRoot, kEventSetMark};
     m_images = WS_StoreTreeImages();
     tree->SetImageList(m_images);
     tree->SetImageProc([](const DovraField& node, bool expanded) { return ImageOf(node, expanded); });
@@ -67,16 +67,11 @@ WSDataSetPane::WSDataSetPane(const WSDataSetPaneKind& kind, QWidget* parent)
 
 WSDataSetPane::~WSDataSetPane()
 {
-    SaveIfModified(m_kind.className + QStringLiteral("::~") + m_kind.className);
+    SaveIfModified(Module("~") + StoreName().className);
     CQelpropertiesWnd::DetachDefaultWnd(this);
     // The base empties the tree later: no signal of it may reach this part of the pane.
     disconnect(TreeCtrl(), nullptr, this, nullptr);
     TreeCtrl()->RecyleThisObject();
-}
-
-QString WSDataSetPane::Module(const char* member) const
-{
-    return m_kind.className + QStringLiteral("::") + QString::fromLatin1(member);
 }
 
 // ---- the store --------------------------------------------------------------------------
@@ -88,20 +83,20 @@ Qelpos WSDataSetPane::FindCustomState(const QString& path) const
 
 void WSDataSetPane::NewStoreMgr(const QString& path)
 {
-    const QString module = Module("New") + m_kind.marker.mid(1) + QStringLiteral("Mgr");
+    const QString module = Module("New") + StoreName().word + QStringLiteral("Mgr");
     auto refuse = [&](const QString& text) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Module_(module).Message(text).SetFParam(QStringLiteral("lpszFilename"), path).Throw();
     };
     if (m_pVantroMgr)
-        refuse(m_kind.storeHeld);
+        refuse(StoreName().HeldRefusal());
     if (!Kind().isEmpty() && FindCustomState(path) != 0)
-        refuse(m_kind.alreadyOpen);
+        refuse(StoreName().ListedRefusal());
     CheckNew(module);
     std::unique_ptr<VantroMgr> mgr =
-        WSPane_OpenStoreFile(path, VantroMgr::ModeCreateKind, module, m_kind.storeName, VantroMgr::KindSingleFile);
+        WSPane_OpenStoreFile(path, VantroMgr::ModeCreateKind, module, StoreName().storeName, VantroMgr::KindSingleFile);
     DovraField root = mgr->GetRoot();
     root.r_name().c_name(QFileInfo(path).completeBaseName());
-    root.r_Attr().DeclareItem(m_kind.marker);
+    root.r_Attr().DeclareItem(StoreName().Marker());
     if (!mgr->Save(nullptr, false))
         ThrowQelpevent();
     m_strFilename = path;
@@ -111,20 +106,20 @@ void WSDataSetPane::NewStoreMgr(const QString& path)
 
 void WSDataSetPane::OpenStoreMgr(const QString& path)
 {
-    const QString module = Module("Open") + m_kind.marker.mid(1) + QStringLiteral("Mgr");
+    const QString module = Module("Open") + StoreName().word + QStringLiteral("Mgr");
     if (m_pVantroMgr || (!Kind().isEmpty() && FindCustomState(path) != 0 && m_strFilename != path))
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module_(module)
-            .Message(m_pVantroMgr ? m_kind.storeHeld : m_kind.alreadyOpen)
+            .Message(m_pVantroMgr ? StoreName().HeldRefusal() : StoreName().ListedRefusal())
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw();
-    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, m_kind.storeName);
+    std::unique_ptr<VantroMgr> mgr = WSPane_OpenStoreFile(path, VantroMgr::ModeOpen, module, StoreName().storeName);
     // The marker first: a wrong file is neither registered nor ever written.
-    if (!mgr->GetRoot().r_Attr().Exists(m_kind.marker))
+    if (!mgr->GetRoot().r_Attr().Exists(StoreName().Marker()))
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module_(module)
             .Message(path)
-            .Message(m_kind.invalidFile)
+            .Message(StoreName().InvalidFileRefusal())
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw();
     const QString previous = m_strFilename;
@@ -143,31 +138,19 @@ void WSDataSetPane::RefreshView()
     CWSExplorerView::RefreshView();
     if (!m_pVantroMgr)
         return;
-    setWindowTitle(m_kind.captionFormat.arg(QFileInfo(m_strFilename).completeBaseName()));
+    setWindowTitle(StoreName().Caption(QFileInfo(m_strFilename).completeBaseName()));
     const DovraField root = m_pVantroMgr->GetRoot();
-    if (!root.r_Attr().Exists(m_kind.marker) || root.GetQelpos() == 0)
+    if (!root.r_Attr().Exists(StoreName().Marker()) || root.GetQelpos() == 0)
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module_(Module("RefreshView"))
             .Message(m_strFilename)
-            .Message(m_kind.entryPointText)
+            .Message(StoreName().EntryPointRefusal())
             .Throw();
     BindTreeToRoot();
 }
 
 // ---- items ------------------------------------------------------------------------------
 
-DovraField WSDataSetPane::StoreNode(QTreeWidgetItem* item) const
-{
-    if (!item || !m_pVantroMgr || TreeCtrl()->GetVantroMgr() != m_pVantroMgr)
-        return DovraField();
-    const Qelpos pos = TreeCtrl()->GetItemQelpos(item);
-    return m_pVantroMgr->IsField(pos) ? m_pVantroMgr->Qelpos2Object(pos) : DovraField();
-}
-
-DovraField WSDataSetPane::SelectedNode() const
-{
-    return StoreNode(TreeCtrl()->IsConnected() ? TreeCtrl()->GetSelectedItem() : nullptr);
-}
 
 bool WSDataSetPane::IsDataSet(const DovraField& node)
 {
@@ -176,7 +159,7 @@ bool WSDataSetPane::IsDataSet(const DovraField& node)
 
 bool WSDataSetPane::IsFolder(const DovraField& node)
 {
-    return !node.IsVoid() && node.HasParent() && node.r_Attr().Exists(kFolder);
+    return !node.IsVoid() && node.HasParent() && node.r_Attr().Exists(kFolderMark);
 }
 
 int WSDataSetPane::ImageOf(const DovraField& node, bool expanded)
@@ -185,7 +168,7 @@ int WSDataSetPane::ImageOf(const DovraField& node, bool expanded)
         return -1;
     if (node.r_Attr().Exists(kDataSet))
         return 7;
-    if (node.r_Attr().Exists(kFolder))
+    if (node.r_Attr().Exists(kFolderMark))
         return expanded ? 2 : 1;
     if (node.r_Attr().Exists(kShadeSet))
         return 8;
@@ -238,7 +221,7 @@ DovraField WSDataSetPane::NewDataSet()
 
 DovraField WSDataSetPane::NewEventSet()
 {
-    return NewItem(QStringLiteral("Eventset"), {kEventSet});
+    return NewItem(QStringLiteral("Eventset"), {kEventSetMark});
 }
 
 bool WSDataSetPane::RemoveSelected()
@@ -306,13 +289,13 @@ QList<DovraField> WSDataSetPane::ImportExchange(const DovraField& target, const 
     };
     if (root.r_name().c_wcsicmp(kExchangeRoot) != 0)
         refuse(QStringLiteral("Import file not Vdeskws compatible"));
-    if (root.r_data().c_wcsicmp(m_kind.exchangeData) != 0)
+    if (root.r_data().c_wcsicmp(StoreName().word) != 0)
         refuse(m_kind.importChunkRefusal);
     // Every item takes a name that no sibling has (two of one name would break
     // lookups by path); one that finds none among a hundred is left out.
     for (int i = 0; i < root.GetCount(); ++i) {
         const DovraField child = root.Child(i);
-        if (!child.r_Attr().Exists(kFolder) && !child.r_Attr().Exists(kDataSet))
+        if (!child.r_Attr().Exists(kFolderMark) && !child.r_Attr().Exists(kDataSet))
             continue;
         const QString name = Dovra_UniqueChildName(target, child.GetName(), 100);
         if (name.isEmpty())
@@ -353,7 +336,7 @@ void WSDataSetPane::ExportExchange(const DovraField& node, const QString& path)
         ThrowQelpevent();
     DovraField root = file->GetRoot();
     root.r_name().c_name(kExchangeRoot);
-    root.r_data() = m_kind.exchangeData;
+    root.r_data() = StoreName().word;
     root.r_Desc().PushBack(node);
     if (!file->Save())
         ThrowQelpevent();
