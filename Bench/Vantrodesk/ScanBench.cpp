@@ -7,6 +7,9 @@
 //   auto_bars_per_s  Run Auto end to end (page-in, extraction, latch, script, list)
 //   step_bars_per_s  the same stepped straight through (Step, wait, Step ...)
 //   auto_vs_step     Run Auto time / stepping time (limit 1.1)
+//   auto_paged_in_bars_per_s, paged_in_vs_auto  Run Auto with every data set paged
+//                    in through the store (no page file read directly): the scan
+//                    before the page-file walk, and its time over Run Auto's
 //   walk_ms          per data set, the document's walk (bars read and extracted)
 //   pagein_ms, tree_extract_ms, tree_walk_ms  per data set, the walk through the
 //                    store's paging instead: page-in and unload, extraction from
@@ -144,7 +147,7 @@ void BM_ScanStore(benchmark::State& state)
         return t.nsecsElapsed() / 1e9;
     };
 
-    double autoS = 0, stepS = 0, rssGrowth = 0, autoSelected = 0;
+    double autoS = 0, stepS = 0, rssGrowth = 0, autoSelected = 0, autoTreeS = 0;
     double barsTotal = 0;
     for (auto _ : state) {
         const double rss0 = ResidentMB();
@@ -156,6 +159,18 @@ void BM_ScanStore(benchmark::State& state)
         if (view.ScannedCount() - scanned0 != sets)
             state.SkipWithError("not every data set was scanned");
         stepS = scanAll(false);
+        // Run Auto again with every data set paged in (the store's paging without
+        // its page-file answer): the scan as it was before page files were read.
+        struct Paging
+        {
+            static bool In(void* c, Qelpos p) { return static_cast<ZQStore*>(c)->PageInDataset(p); }
+            static bool Out(void* c, Qelpos p, bool unload) { return static_cast<ZQStore*>(c)->PageOutDataset(p, unload); }
+        };
+        VantroMgr::PagingScope paging(*store.Mgr(), &store, &Paging::In, &Paging::Out);
+        const int selectedTree0 = view.SelectedCount();
+        autoTreeS = scanAll(true);
+        if (view.SelectedCount() - selectedTree0 != autoSelected)
+            state.SkipWithError("the paged-in scan selected other data sets");
     }
     if (view.FailedCount() > 0)
         state.SkipWithError("the scan script failed");
@@ -267,6 +282,8 @@ void BM_ScanStore(benchmark::State& state)
 
     const double perStep = autoS / sets;
     state.counters["walk_ms"] = walkS / sets * 1e3;
+    state.counters["auto_paged_in_bars_per_s"] = barsTotal / autoTreeS;
+    state.counters["paged_in_vs_auto"] = autoTreeS / autoS;
     state.counters["plain_bars_per_s"] = barsTotal / plainS;
     state.counters["numpy_bars_per_s"] = barsTotal / numpyS;
     state.counters["plain_vs_auto"] = autoS / plainS;
