@@ -7,10 +7,21 @@
 //   auto_bars_per_s  Run Auto end to end (page-in, extraction, latch, script, list)
 //   step_bars_per_s  the same stepped straight through (Step, wait, Step ...)
 //   auto_vs_step     Run Auto time / stepping time (limit 1.1)
-//   pagein_ms, extract_ms  per data set, the document's walk split apart
+//   auto_paged_in_bars_per_s, paged_in_vs_auto  Run Auto with every data set paged
+//                    in through the store (no page file read directly): the scan
+//                    before the page-file walk, and its time over Run Auto's
+//   walk_ms          per data set, the document's walk (bars read and extracted)
+//   pagein_ms, tree_extract_ms, tree_walk_ms  per data set, the walk through the
+//                    store's paging instead: page-in and unload, extraction from
+//                    the tree, both (what a step paid before reading page files)
 //   script_ms        per data set, the bridge on a prepared bar set (latch included)
 //   view_share       what the view adds per step, as a share of a step
 //   rss_growth_ratio resident memory growth / size of the scanned bars
+// The yardsticks, in the same run and the same interpreter: the daily closes of
+// every data set written to raw files (little-endian doubles, one file a data
+// set), then read back and scanned by the script's loop in plain Python (no
+// module calls) and by numpy; plain_bars_per_s, numpy_bars_per_s, and
+// plain_vs_auto / numpy_vs_auto (how many times faster than Run Auto).
 #include "CWSAdvisorScanView.h"
 
 #include "../Vantroscript/ScanBenchScript.h"
@@ -30,6 +41,7 @@
 #include "ZQStoreSample.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -135,22 +147,36 @@ void BM_ScanStore(benchmark::State& state)
         return t.nsecsElapsed() / 1e9;
     };
 
-    double autoS = 0, stepS = 0, rssGrowth = 0;
+    double autoS = 0, stepS = 0, rssGrowth = 0, autoSelected = 0, autoTreeS = 0;
     double barsTotal = 0;
     for (auto _ : state) {
         const double rss0 = ResidentMB();
         const int scanned0 = view.ScannedCount();
+        const int selected0 = view.SelectedCount();
         autoS = scanAll(true);
+        autoSelected = view.SelectedCount() - selected0;
         rssGrowth = ResidentMB() - rss0;
         if (view.ScannedCount() - scanned0 != sets)
             state.SkipWithError("not every data set was scanned");
         stepS = scanAll(false);
+        // Run Auto again with every data set paged in (the store's paging without
+        // its page-file answer): the scan as it was before page files were read.
+        struct Paging
+        {
+            static bool In(void* c, Qelpos p) { return static_cast<ZQStore*>(c)->PageInDataset(p); }
+            static bool Out(void* c, Qelpos p, bool unload) { return static_cast<ZQStore*>(c)->PageOutDataset(p, unload); }
+        };
+        VantroMgr::PagingScope paging(*store.Mgr(), &store, &Paging::In, &Paging::Out);
+        const int selectedTree0 = view.SelectedCount();
+        autoTreeS = scanAll(true);
+        if (view.SelectedCount() - selectedTree0 != autoSelected)
+            state.SkipWithError("the paged-in scan selected other data sets");
     }
     if (view.FailedCount() > 0)
         state.SkipWithError("the scan script failed");
 
-    // The split: the document's walk alone (page-in, extraction, unload), the
-    // page-in and unload alone, and the bridge on a prepared bar set.
+    // The split: the document's walk alone, the walk through the store's paging,
+    // and the bridge on a prepared bar set.
     CWSAdvisorScanDoc doc(nullptr);
     doc.SetNode(scan);
     QElapsedTimer t;
@@ -172,16 +198,77 @@ void BM_ScanStore(benchmark::State& state)
     }
     const double walkS = t.nsecsElapsed() / 1e9;
     barsTotal = double(bars);
-    t.restart();
+    // The raw files of the yardsticks: the daily closes the script steps through.
+    const QString rawDir = scratch.filePath(QStringLiteral("raw"));
+    QDir().mkpath(rawDir);
+    QByteArray fileList;
+    {
+        int n = 0;
+        for (const QString& market : markets) {
+            doc.ResetDatasetScan();
+            doc.InitDatasetScan(market);
+            DovraField set;
+            while (doc.GetNextScanDataset(set) > 0) {
+                QByteArray closes;
+                for (const OHLCvsDSet& b : doc.OHLCvsDSetFactory()->GetOHLCvsDataset())
+                    if (b.unit == u'D')
+                        closes.append(reinterpret_cast<const char*>(&b.close), sizeof b.close);
+                const QString path = rawDir + QStringLiteral("/%1.f64").arg(n++);
+                WriteText(path, closes);
+                fileList += path.toUtf8() + '\n';
+            }
+        }
+    }
+    WriteText(scratch.filePath(QStringLiteral("files.txt")), fileList);
+    const std::string yardstick =
+        "import time, array, numpy, QzRoot, QzStack\n"
+        "h = QzRoot.CScannerOpen('this')\n"
+        "files = open(r'" + scratch.filePath(QStringLiteral("files.txt")).toStdString() + "').read().split()\n"
+        "def plain(path):\n"
+        "    a = array.array('d')\n"
+        "    with open(path, 'rb') as f:\n"
+        "        a.frombytes(f.read())\n"
+        "    closes = []\n"
+        "    s20 = s50 = 0.0\n"
+        "    n = 0\n"
+        "    for c in a:\n" +
+        ScanBench_LoopBody(4) +
+        "    return 1 if n >= 50 and s20 / 20 > s50 / 50 else 0\n"
+        "def vector(path):\n"
+        "    c = numpy.fromfile(path, dtype='<f8')\n"
+        "    return 1 if len(c) >= 50 and c[-20:].sum() / 20 > c[-50:].sum() / 50 else 0\n"
+        "for name, f in (('plain', plain), ('numpy', vector)):\n"
+        "    t = time.perf_counter()\n"
+        "    sel = sum(f(p) for p in files)\n"
+        "    QzStack.Declvar_d(h, name + '_s', time.perf_counter() - t, 1)\n"
+        "    QzStack.Declvar_d(h, name + '_sel', sel, 1)\n";
+    double plainS = 0, numpyS = 0;
+    if (!ExpertAdvisor_RunScan(&view.Stack(), yardstick.c_str())) {
+        state.SkipWithError("the yardstick script failed");
+    } else {
+        plainS = view.Stack().Getvar_d(QStringLiteral("plain_s"));
+        numpyS = view.Stack().Getvar_d(QStringLiteral("numpy_s"));
+        state.counters["plain_selected"] = view.Stack().Getvar_d(QStringLiteral("plain_sel"));
+    }
+    // The walk through the store's paging (what every step did before a data set
+    // was read from its page file alone): page-in, extraction from the tree, unload.
+    double pageS = 0, treeExtractS = 0;
+    OHLCvsPeriodList periods;
     for (const QString& market : markets) {
         const DovraField m = root.SelectObject(market);
         for (int i = 0; i < m.GetCount(); ++i) {
             const DovraField s = m.Child(i);
+            t.restart();
             store.Mgr()->PageIn(s);
+            const qint64 in = t.nsecsElapsed();
+            periods.clear();
+            DStoreExtract_OHLCvsItems(s, periods);
+            const qint64 extracted = t.nsecsElapsed();
             store.Mgr()->PageOut(s, true);
+            pageS += (t.nsecsElapsed() - (extracted - in)) / 1e9;
+            treeExtractS += (extracted - in) / 1e9;
         }
     }
-    const double pageS = t.nsecsElapsed() / 1e9;
     const std::string script = ScanBench_Script(price->GetHandle());
     t.restart();
     const int runs = 100;
@@ -194,12 +281,21 @@ void BM_ScanStore(benchmark::State& state)
         sample->Release();
 
     const double perStep = autoS / sets;
+    state.counters["walk_ms"] = walkS / sets * 1e3;
+    state.counters["auto_paged_in_bars_per_s"] = barsTotal / autoTreeS;
+    state.counters["paged_in_vs_auto"] = autoTreeS / autoS;
+    state.counters["plain_bars_per_s"] = barsTotal / plainS;
+    state.counters["numpy_bars_per_s"] = barsTotal / numpyS;
+    state.counters["plain_vs_auto"] = autoS / plainS;
+    state.counters["numpy_vs_auto"] = autoS / numpyS;
+    state.counters["auto_selected"] = autoSelected;
     state.counters["auto_bars_per_s"] = barsTotal / autoS;
     state.counters["step_bars_per_s"] = barsTotal / stepS;
     state.counters["auto_vs_step"] = autoS / stepS;
     state.counters["step_ms"] = perStep * 1e3;
     state.counters["pagein_ms"] = pageS / sets * 1e3;
-    state.counters["extract_ms"] = (walkS - pageS) / sets * 1e3;
+    state.counters["tree_extract_ms"] = treeExtractS / sets * 1e3;
+    state.counters["tree_walk_ms"] = (pageS + treeExtractS) / sets * 1e3;
     state.counters["script_ms"] = scriptPerSet * 1e3;
     state.counters["view_share"] = (perStep - walkS / sets - scriptPerSet) / perStep;
     state.counters["bars_per_set"] = barsTotal / sets;

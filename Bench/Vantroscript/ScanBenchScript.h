@@ -4,6 +4,18 @@
 // above the 50-bar one. The series handle is the price series the script reads.
 #include <string>
 
+// The loop's body over the close `c`, indented by `indent` more spaces than the
+// loop; it keeps closes, n, s20 and s50. The plain-Python yardsticks run the same.
+inline std::string ScanBench_LoopBody(int indent = 0)
+{
+    const std::string pad(size_t(indent) + 4, ' ');
+    std::string body;
+    for (const char* line : {"closes.append(c)", "n += 1", "s20 += c", "s50 += c", "if n > 20:",
+                             "    s20 -= closes[n - 21]", "if n > 50:", "    s50 -= closes[n - 51]"})
+        body += pad + line + "\n";
+    return body;
+}
+
 inline std::string ScanBench_Script(int seriesHandle)
 {
     return "import QzRoot, QzScanner, QzSeries\n"
@@ -16,14 +28,7 @@ inline std::string ScanBench_Script(int seriesHandle)
            "s20 = s50 = 0.0\n"
            "n = 0\n"
            "while step(h, 5, 1):\n"
-           "    c = value(hs, 'Close', 5, 0)\n"
-           "    closes.append(c)\n"
-           "    n += 1\n"
-           "    s20 += c\n"
-           "    s50 += c\n"
-           "    if n > 20:\n"
-           "        s20 -= closes[n - 21]\n"
-           "    if n > 50:\n"
-           "        s50 -= closes[n - 51]\n"
+           "    c = value(hs, 'Close', 5, 0)\n" +
+           ScanBench_LoopBody() +
            "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
 }

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,36 @@ PyObject* noopStep(PyObject*, PyObject* const* args, Py_ssize_t nargs)
     return PyLong_FromLong(g_stepDone++ < g_stepBars ? 1 : 0);
 }
 
+// The daily closes of the pool's bar sets, for the plain-loop yardsticks: closes(i)
+// gives the list of set i, made at its first call (with the GIL, on the script
+// thread) and kept.
+std::vector<std::vector<double>> g_closes;
+std::vector<PyObject*> g_closeLists;
+PyObject* closesOf(PyObject*, PyObject* index)
+{
+    const long i = PyLong_AsLong(index);
+    if (i == -1 && PyErr_Occurred())
+        return nullptr;
+    if (i < 0 || size_t(i) >= g_closes.size()) {
+        PyErr_SetString(PyExc_IndexError, "no such set");
+        return nullptr;
+    }
+    g_closeLists.resize(g_closes.size(), nullptr);
+    PyObject*& list = g_closeLists[size_t(i)];
+    if (!list) {
+        list = PyList_New(0);
+        for (double c : g_closes[size_t(i)]) {
+            PyObject* f = PyFloat_FromDouble(c);
+            PyList_Append(list, f);
+            Py_DECREF(f);
+        }
+    }
+    Py_INCREF(list);
+    return list;
+}
+
 PyMethodDef kNoopMethods[] = {
+    {"closes", closesOf, METH_O, nullptr},
     {"step", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(noopStep)), METH_FASTCALL, nullptr},
     {"is_", noopIs, METH_VARARGS, nullptr},
     {"isii", noopIsii, METH_VARARGS, nullptr},
@@ -176,10 +206,13 @@ std::string scanScript(int seriesHandle)
 }
 
 // Arguments: data sets, bars per data set. A pool of 16 prepared bar sets stands in
-// for the store (extraction is measured by the store's own benchmark). The yardstick
-// runs the same scan with C no-op functions (vector calls) in place of the stepping and
-// value calls: what the interpreter's loop costs by itself (`per_noop` is its time
-// over the scan's).
+// for the store (extraction is measured by the store's own benchmark). The yardsticks:
+// the same scan with C no-op functions (vector calls) in place of the stepping and
+// value calls (`per_noop` is its time over the scan's); and the scan's loop in plain
+// Python over a list of the same closes (no module call in the loop), run the way
+// scripts run (`plain_ratio`: the scan's time over it) and inside a function, where
+// names are the frame's own rather than the script's dictionary
+// (`plain_fn_ratio`). The selections of the plain loops must match the scan's.
 void BM_Scan(benchmark::State& state)
 {
     const int datasets = int(state.range(0));
@@ -201,9 +234,37 @@ void BM_Scan(benchmark::State& state)
         }
         noopScript.replace(at, from.size(), to);
     }
+    // The plain loops, one script each per data set, as the scan's.
+    const std::string loopBody = ScanBench_LoopBody();
+    const std::string plainHead = "import BenchNoop, QzRoot, QzScanner\nh = QzRoot.CScannerOpen('this')\n";
+    auto plainScript = [&](int set) {
+        return plainHead + "src = BenchNoop.closes(" + std::to_string(set) + ")\n"
+               "closes = []\ns20 = s50 = 0.0\nn = 0\nfor c in src:\n" + loopBody +
+               "QzScanner.ES_Selected(h, 1 if n >= 50 and s20 / 20 > s50 / 50 else 0)\n";
+    };
+    auto plainFnScript = [&](int set) {
+        return plainHead + "def scan(src):\n    closes = []\n    s20 = s50 = 0.0\n    n = 0\n    for c in src:\n" +
+               ScanBench_LoopBody(4) + "    return 1 if n >= 50 and s20 / 20 > s50 / 50 else 0\n"
+               "QzScanner.ES_Selected(h, scan(BenchNoop.closes(" + std::to_string(set) + ")))\n";
+    };
+    // The lists of an earlier run stay (a few MB): they belong to the interpreter.
+    g_closes.clear();
+    g_closeLists.clear();
+    for (GraphOHLCvsDSet* set : pool) {
+        std::vector<double> closes;
+        for (const OHLCvsDSet& b : set->GetOHLCvsDataset())
+            if (b.unit == u'D' && !GraphDSeries_IsWeekendOrInvalid(b.date))
+                closes.push_back(b.close);
+        g_closes.push_back(std::move(closes));
+    }
+    std::vector<std::string> plainScripts, plainFnScripts;
+    for (size_t i = 0; i < pool.size(); ++i) {
+        plainScripts.push_back(plainScript(int(i)));
+        plainFnScripts.push_back(plainFnScript(int(i)));
+    }
     using clock = std::chrono::steady_clock;
-    double latch = 0, fixed = 0, total = 0, noop = 0;
-    int selected = 0;
+    double latch = 0, fixed = 0, total = 0, noop = 0, plain = 0, plainFn = 0;
+    int selected = 0, plainSelected = 0, plainFnSelected = 0;
     for (auto _ : state) {
         const auto t0 = clock::now();
         for (int d = 0; d < datasets; ++d) {
@@ -226,6 +287,18 @@ void BM_Scan(benchmark::State& state)
                 state.SkipWithError("no-op scan script failed");
         }
         noop += std::chrono::duration<double>(clock::now() - y0).count();
+        // The plain loops over the same closes, at the script's level and inside a
+        // function (no latch: they read no bars from the stack).
+        for (auto [scripts, time, count] : {std::tuple{&plainScripts, &plain, &plainSelected},
+                                            std::tuple{&plainFnScripts, &plainFn, &plainFnSelected}}) {
+            const auto p0 = clock::now();
+            for (int d = 0; d < datasets; ++d) {
+                if (!run(v, (*scripts)[size_t(d) % pool.size()]))
+                    state.SkipWithError("plain scan script failed");
+                *count += v.view.Stack().GetSelectedShade();
+            }
+            *time += std::chrono::duration<double>(clock::now() - p0).count();
+        }
         // The fixed part of each run, measured apart with an empty script.
         const auto f0 = clock::now();
         for (int d = 0; d < 200; ++d)
@@ -237,6 +310,13 @@ void BM_Scan(benchmark::State& state)
     state.counters["bars_per_s"] = allBars / total;
     state.counters["noop_bars_per_s"] = allBars / noop;
     state.counters["per_noop"] = noop / total;
+    state.counters["plain_bars_per_s"] = allBars / plain;
+    state.counters["plain_fn_bars_per_s"] = allBars / plainFn;
+    // The scan's script time (its latch left out, as the plain loops have none).
+    state.counters["plain_ratio"] = (total - latch) / plain;
+    state.counters["plain_fn_ratio"] = (total - latch) / plainFn;
+    if (plainSelected != selected || plainFnSelected != selected)
+        state.SkipWithError("the plain loops selected other data sets than the scan");
     state.counters["latch_s"] = latch / n;
     state.counters["run_fixed_s"] = fixed / n;
     state.counters["script_s"] = (total - latch - fixed) / n;

@@ -17,8 +17,10 @@
 //       count + bytes), u32 attribute count, u32 child count
 //   The content must be consumed exactly.
 #include "DovraField.h"
+#include "DovraFileVisit.h"
 #include "DovraNodeImpl.h"
 #include "DovraVersion.h"
+#include "VantroFiles.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -27,6 +29,8 @@
 #endif
 #include <algorithm>
 #include <cerrno>
+#include <limits>
+#include <sys/stat.h>
 #include <tuple>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -1093,4 +1097,196 @@ Dovra_detail::Node* Dovra_detail::DovraFile_detail::Parse(Reader& r, QString& wh
     names.credit();
     r.settle();
     return root;
+}
+
+// ---------------------------------------------------------------------------
+namespace Dovra_detail::DovraFile_detail {
+
+// Reads the content of an image in memory for Dovra_VisitFile, with the checks
+// of ReadItem and Parse.
+class ItemCursor
+{
+public:
+    ItemCursor(const char* p, qsizetype size) : m_p(p), m_end(p + size) {}
+    qsizetype left() const { return m_end - m_p; }
+    bool u8(quint8& v)
+    {
+        if (left() < 1)
+            return false;
+        v = quint8(*m_p++);
+        return true;
+    }
+    bool u32(quint32& v)
+    {
+        if (left() < 4)
+            return false;
+        v = qFromLittleEndian<quint32>(m_p);
+        m_p += 4;
+        return true;
+    }
+    bool skip(quint64 n)
+    {
+        if (n > quint64(left()))
+            return false;
+        m_p += n;
+        return true;
+    }
+    const char* at() const { return m_p; }
+
+private:
+    const char* m_p;
+    const char* m_end;
+};
+
+// One item record into `item` (depth and attribute left to the caller).
+bool VisitItem(ItemCursor& r, quint32 nameCount, DovraFileItem& item, quint32& attrs, quint32& kids, QString& why)
+{
+    quint8 type, flags, permKids, permAttrs;
+    if (!r.u32(item.name) || !r.u8(type) || !r.u8(flags) || !r.u8(permKids) || !r.u8(permAttrs))
+        return (why = QStringLiteral("item record cut short"), false);
+    if (item.name >= nameCount)
+        return (why = QStringLiteral("item name index %1 out of range").arg(item.name), false);
+    if (flags & ~1u)
+        return (why = QStringLiteral("unknown item flags 0x%1").arg(flags, 0, 16), false);
+    item.type = type;
+    item.null = flags & 1;
+    item.bytes = nullptr;
+    item.size = 0;
+    switch (type) {
+    case DovraType_None:
+        if (!item.null)
+            return (why = QStringLiteral("value without a type"), false);
+        break;
+    case DovraType_Int: case DovraType_UInt: case DovraType_Double:
+    case DovraType_WStr: case DovraType_Blob: case DovraType_Bars:
+        break;
+    default:
+        return (why = QStringLiteral("unknown value type %1").arg(type), false);
+    }
+    bool ok = true;
+    if (!item.null) {
+        quint32 n = 0;
+        switch (type) {
+        case DovraType_Int: case DovraType_UInt: ok = r.skip(4); break;
+        case DovraType_Double: ok = r.skip(8); break;
+        case DovraType_WStr: ok = r.u32(n) && r.skip(quint64(n) * 2); break;
+        default:
+            ok = r.u32(n);
+            item.bytes = r.at();
+            item.size = qsizetype(n);
+            ok = ok && r.skip(n);
+            break;
+        }
+    }
+    if (!ok || !r.u32(attrs) || !r.u32(kids))
+        return (why = QStringLiteral("value or counts of an item cut short"), false);
+    return true;
+}
+
+} // namespace Dovra_detail::DovraFile_detail
+
+bool Dovra_VisitFile(const QString& path, DovraFileVisitor& visitor, QString* why)
+{
+    using namespace Dovra_detail::DovraFile_detail;
+    QString reason;
+    auto fail = [&](const QString& text) {
+        if (why)
+            *why = text;
+        return false;
+    };
+    const int fd = Vantro_OpenRegular(path, reason);
+    if (fd < 0)
+        return fail(reason);
+    // The thread's buffer, kept: a scan reads file after file, and fresh memory
+    // costs more than the read.
+    static thread_local std::vector<char> buffer;
+    struct stat st;
+    qsizetype size = 0;
+    bool read = ::fstat(fd, &st) == 0;
+    if (!read)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (quint64(st.st_size) > quint64(std::numeric_limits<qsizetype>::max() / 2))
+        read = false, reason = QStringLiteral("the file is too large");
+    if (read) {
+        size = qsizetype(st.st_size);
+        if (buffer.size() < size_t(size))
+            buffer.resize(size_t(size));
+        for (qsizetype got = 0; got < size;) {
+            const ssize_t n = ::read(fd, buffer.data() + got, size_t(size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                read = false;
+                reason = n < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("the file shrank while it was read");
+                break;
+            }
+            got += n;
+        }
+    }
+    ::close(fd);
+    if (!read)
+        return fail(reason);
+    const char* h = buffer.data();
+    if (size < qsizetype(HeaderSize))
+        return fail(QStringLiteral("file too short for a store header (%1 bytes)").arg(size));
+    if (!CheckHeader(h, quint64(size - HeaderSize), reason))
+        return fail(reason);
+    if (qFromLittleEndian<quint32>(h + 24) != Dovra_detail::Crc32(h + HeaderSize, size_t(size - HeaderSize)))
+        return fail(QStringLiteral("store content damaged (checksum mismatch)"));
+
+    ItemCursor r(h + HeaderSize, size - HeaderSize);
+    quint32 nameCount;
+    if (!r.u32(nameCount) || quint64(nameCount) * 4 > quint64(r.left()))
+        return fail(QStringLiteral("name table count out of range"));
+    std::vector<QString> names(nameCount);
+    for (quint32 i = 0; i < nameCount; ++i) {
+        quint32 n;
+        if (!r.u32(n) || quint64(n) * 2 > quint64(r.left()))
+            return fail(QStringLiteral("name %1 of the name table cut short").arg(i));
+        names[i].resize(qsizetype(n));
+        qFromLittleEndian<quint16>(r.at(), qsizetype(n), names[i].data());
+        r.skip(quint64(n) * 2);
+    }
+    visitor.Names(names);
+
+    struct Frame { quint32 attrs; quint32 kids; bool attribute; };
+    std::vector<Frame> stack;
+    DovraFileItem item;
+    quint32 a, k;
+    if (!VisitItem(r, nameCount, item, a, k, reason))
+        return fail(reason);
+    quint64 pending = quint64(a) + k;
+    if (pending * MinItemSize > quint64(r.left()))
+        return fail(QStringLiteral("item counts exceed the file"));
+    visitor.Item(item);
+    stack.push_back({a, k, false});
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.attrs == 0 && f.kids == 0) {
+            stack.pop_back();
+            continue;
+        }
+        const bool attr = f.attrs > 0;
+        if (attr)
+            --f.attrs;
+        else
+            --f.kids;
+        --pending;
+        item.depth = int(stack.size());
+        item.attribute = attr || f.attribute;
+        if (!VisitItem(r, nameCount, item, a, k, reason))
+            return fail(reason);
+        pending += quint64(a) + k;
+        if (pending * MinItemSize > quint64(r.left()))
+            return fail(QStringLiteral("item counts exceed the file"));
+        visitor.Item(item);
+        if (a || k) {
+            if (stack.size() >= size_t(MaxDepth))
+                return fail(DepthRefusal());
+            stack.push_back({a, k, item.attribute});
+        }
+    }
+    if (r.left() != 0)
+        return fail(QStringLiteral("%1 bytes left over after the last item").arg(r.left()));
+    return true;
 }

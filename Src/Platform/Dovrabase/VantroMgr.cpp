@@ -739,11 +739,19 @@ void VantroMgr::TriggerINSERT(Qelpos position) { raise(WM_APP_TRIGINSERT, Qelpos
 void VantroMgr::TriggerDELETE(Qelpos position) { raise(WM_APP_TRIGDELETE, Qelpos_Resolve(position)); }
 
 // ---------------------------------------------------------------------------
-void VantroMgr::RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut)
+void VantroMgr::RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut, PageFileProc pageFile)
 {
     m_pageContext = context;
     m_pageIn = pageIn;
     m_pageOut = pageOut;
+    m_pageFile = pageFile;
+}
+
+QString VantroMgr::PageFile(const DovraField& item) const
+{
+    if (!m_pageFile || item.IsVoid())
+        return QString();
+    return m_pageFile(m_pageContext, item.GetQelpos());
 }
 
 bool VantroMgr::PageIn(const DovraField& item)
@@ -761,12 +769,12 @@ bool VantroMgr::PageOut(const DovraField& item, bool unload)
 }
 
 VantroMgr::PagingScope::PagingScope(VantroMgr& mgr, void* context, PageInProc pageIn, PageOutProc pageOut)
-    : m_mgr(mgr), m_context(mgr.m_pageContext), m_in(mgr.m_pageIn), m_out(mgr.m_pageOut)
+    : m_mgr(mgr), m_context(mgr.m_pageContext), m_in(mgr.m_pageIn), m_out(mgr.m_pageOut), m_file(mgr.m_pageFile)
 {
     mgr.RegisterPaging(context, pageIn, pageOut);
 }
 
-VantroMgr::PagingScope::~PagingScope() { m_mgr.RegisterPaging(m_context, m_in, m_out); }
+VantroMgr::PagingScope::~PagingScope() { m_mgr.RegisterPaging(m_context, m_in, m_out, m_file); }
 
 unsigned VantroMgr::PageFlags(const DovraField& item, unsigned set, unsigned clear)
 {

@@ -169,11 +169,17 @@ public:
     // context; PageIn/PageOut call them with the item's position.
     using PageInProc = bool (*)(void* context, Qelpos position);
     using PageOutProc = bool (*)(void* context, Qelpos position, bool unload);
-    void RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut);
+    // Optional: the page file that alone holds the item's items, for a reader that
+    // takes them from the file without paging the item in; empty when the item is
+    // paged in, holds items of its own, or the agent would refuse its page-in.
+    using PageFileProc = QString (*)(void* context, Qelpos position);
+    void RegisterPaging(void* context, PageInProc pageIn, PageOutProc pageOut, PageFileProc pageFile = nullptr);
     void* GetPagingContext() const { return m_pageContext; }
     // Calls the page-in callback; true when none is registered.
     bool PageIn(const DovraField& item);
     bool PageOut(const DovraField& item, bool unload);
+    // Calls the page-file callback; empty when none is registered.
+    QString PageFile(const DovraField& item) const;
     // A temporary re-registration, undone when the scope ends.
     class PagingScope
     {
@@ -188,6 +194,7 @@ public:
         void* m_context;
         PageInProc m_in;
         PageOutProc m_out;
+        PageFileProc m_file;
     };
     // Page flags of a node: set, then clear; returns the new flags. Kept in
     // memory only (a freshly loaded tree has all flags 0).
@@ -207,6 +214,7 @@ private:
     void* m_pageContext = nullptr;
     PageInProc m_pageIn = nullptr;
     PageOutProc m_pageOut = nullptr;
+    PageFileProc m_pageFile = nullptr;
 
     friend struct VantroMgr_access;
 };

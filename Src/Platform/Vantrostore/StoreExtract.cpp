@@ -1,5 +1,6 @@
 #include "StoreExtract.h"
 #include "DovraField.h"
+#include "DovraFileVisit.h"
 #include "DovrauiDate.h"
 #include <QStringList>
 #include <algorithm>
@@ -244,6 +245,68 @@ bool Vantrostore_ReadStoredBars(const DovraField& dataset, VantroStoredBars& out
     return true;
 }
 
+namespace StoreExtract_detail {
+
+// The bar items of a page file as Vantrostore_ReadStoredBars walks them in the
+// tree: the root's children are the years, theirs the months, theirs the days;
+// attributes are no bar items.
+class StoredBarsVisitor : public DovraFileVisitor
+{
+public:
+    explicit StoredBarsVisitor(VantroStoredBars& out) : m_out(out) {}
+    void Names(const std::vector<QString>& names) override
+    {
+        m_names.resize(names.size());
+        for (size_t i = 0; i < names.size(); ++i)
+            m_names[i] = {ParseItemName(names[i], u'Y', 4), ParseItemName(names[i], u'M', 2),
+                          ParseItemName(names[i], u'D', 2)};
+    }
+    void Item(const DovraFileItem& item) override
+    {
+        if (item.attribute || item.depth == 0 || item.depth > 3)
+            return;
+        const ItemName& name = m_names[item.name];
+        if (item.depth == 1) {
+            m_year = name.y >= 100 && name.y <= 9999 ? name.y : -1;
+            m_month = -1;
+            if (m_year > 0)
+                record(item, m_out.years, m_year * 10000 + 101);
+        } else if (item.depth == 2) {
+            if (m_year < 0)
+                return;
+            m_month = name.m >= 1 && name.m <= 12 ? name.m : -1;
+            m_daysInMonth = m_month > 0 ? DaysInMonth(m_year, m_month) : 0;
+            if (m_month > 0)
+                record(item, m_out.months, m_year * 10000 + m_month * 100 + 1);
+        } else if (m_year > 0 && m_month > 0 && name.d >= 1 && name.d <= m_daysInMonth) {
+            record(item, m_out.days, m_year * 10000 + m_month * 100 + name.d);
+        }
+    }
+
+private:
+    struct ItemName { int y, m, d; };
+    // As ReadRecord: a Blob or Bars value of at least 44 bytes.
+    static void record(const DovraFileItem& item, std::vector<VantroStoredPeriod>& level, int32_t ymd)
+    {
+        if ((item.type != DovraType_Bars && item.type != DovraType_Blob) || item.null || item.size < kStoredBarSize)
+            return;
+        StoredBar bar;
+        if (StoredBar_Decode(item.bytes, int(std::min<qsizetype>(item.size, kStoredBarShortsSize)), bar))
+            level.push_back({ymd, bar});
+    }
+    VantroStoredBars& m_out;
+    std::vector<ItemName> m_names;
+    int m_year = -1, m_month = -1, m_daysInMonth = 0;
+};
+
+} // namespace StoreExtract_detail
+
+bool Vantrostore_ReadStoredBarsFile(const QString& pageFile, VantroStoredBars& out, QString* why)
+{
+    StoreExtract_detail::StoredBarsVisitor visitor(out);
+    return Dovra_VisitFile(pageFile, visitor, why);
+}
+
 int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list)
 {
     using namespace StoreExtract_detail;
@@ -334,6 +397,17 @@ int DStoreExtract_OHLCvsItems(const DovraField& dataset, OHLCvsPeriodList& list)
         level->clear();
     if (!Vantrostore_ReadStoredBars(dataset, stored))
         return 0;
+    return Vantrostore_BuildPeriods(stored, list);
+}
+
+int DStoreExtract_OHLCvsPageFile(const QString& pageFile, OHLCvsPeriodList& list, QString* why)
+{
+    // Kept between calls, as in DStoreExtract_OHLCvsItems.
+    static thread_local VantroStoredBars stored;
+    for (std::vector<VantroStoredPeriod>* level : {&stored.years, &stored.months, &stored.days})
+        level->clear();
+    if (!Vantrostore_ReadStoredBarsFile(pageFile, stored, why))
+        return -1;
     return Vantrostore_BuildPeriods(stored, list);
 }
 

@@ -66,6 +66,12 @@ using OHLCvsPeriodList = QList<OHLCvsPeriod>;
 // field or a data set without bars).
 int DStoreExtract_OHLCvsItems(const DovraField& dataset, OHLCvsPeriodList& list);
 
+// The same bars straight from a data set's page file (the store file whose root's
+// children are the data set's items), without loading it as a tree: what
+// DStoreExtract_OHLCvsItems gives for the data set paged in from that file.
+// Returns -1 (list untouched, `why` set) for a file a load would refuse.
+int DStoreExtract_OHLCvsPageFile(const QString& pageFile, OHLCvsPeriodList& list, QString* why = nullptr);
+
 // What a data set holds, without building its bars.
 struct OHLCvsLimits {
     int nItems = 0;          // stored bar records that hold a price (year, month and day items)
@@ -94,6 +100,9 @@ struct VantroStoredBars {
 // Reads the bar items of a data set (see DStoreExtract_OHLCvsItems for what is
 // passed over). Returns false for a void field.
 bool Vantrostore_ReadStoredBars(const DovraField& dataset, VantroStoredBars& out);
+// The same from a page file (see DStoreExtract_OHLCvsPageFile); false, with
+// `out` in no defined state, for a file a load would refuse.
+bool Vantrostore_ReadStoredBarsFile(const QString& pageFile, VantroStoredBars& out, QString* why = nullptr);
 // Builds the bars of all units (rules above). The records may come in any
 // order; of two records for the same period the first one counts.
 int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list);

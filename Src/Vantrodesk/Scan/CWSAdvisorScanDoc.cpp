@@ -189,6 +189,24 @@ void CWSAdvisorScanDoc::ResetDatasetScan()
 
 GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item)
 {
+    m_periods.clear();
+    extractPeriods(item);
+    GraphOHLCvsDSet* bars = reusableBarSet();
+    if (!bars->AssignPeriods(m_periods)) {
+        bars->Release();
+        ThrowQelpevent();
+    }
+    return bars;
+}
+
+void CWSAdvisorScanDoc::extractPeriods(const DovraField& item)
+{
+    // A data set whose bars are all in its page file is read straight from the
+    // file, no tree built: the bars a page-in would give. An unreadable file is
+    // left to the page-in below, which reports it and marks the data set failed.
+    if (const QString pageFile = m_store->PageFile(item);
+        !pageFile.isEmpty() && DStoreExtract_OHLCvsPageFile(pageFile, m_periods) >= 0)
+        return;
     // The store's own paging loads the bars (its agent: the product store); a
     // page file it cannot read raises and stays refused, never written.
     const bool wasIn = m_store->PageFlags(item, 0, 0) & VantroMgr::PagedIn;
@@ -207,14 +225,7 @@ GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item)
                 Qelpevent_Guard(QStringLiteral("CWSAdvisorScanDoc::PageOutDataset"), [&] { store->PageOut(item, true); });
         }
     } unload{m_store, item, !wasIn};
-    m_periods.clear();
     DStoreExtract_OHLCvsItems(item, m_periods);
-    GraphOHLCvsDSet* bars = reusableBarSet();
-    if (!bars->AssignPeriods(m_periods)) {
-        bars->Release();
-        ThrowQelpevent();
-    }
-    return bars;
 }
 
 GraphOHLCvsDSet* CWSAdvisorScanDoc::reusableBarSet()

@@ -2,8 +2,9 @@
 // CWSAdvisorScanDoc: the document of a scan window. It stands for one scan node
 // of the workspace, keeps which mapped scan script the scan runs, and walks the
 // price data sets below one folder of an attached product store, one per step:
-// the store's own paging loads the data set (no copy of its rules), its bars are
-// extracted once into the step's bar set, and a data set the step paged in is
+// the store's own paging loads the data set (no copy of its rules) or, when all
+// its bars are in its page file, they are read from that file without building
+// its tree; its bars are extracted once into the step's bar set, and a data set the step paged in is
 // unloaded again at once, so a whole market is scanned holding one data set's
 // bars at a time. A data set whose page file cannot be loaded (or whose bars are
 // refused) is reported and skipped; the store never writes a page file it could
@@ -82,6 +83,9 @@ private:
     void releaseBars();
     // One data set: paged in, extracted, unloaded when this step paged it in.
     GraphOHLCvsDSet* loadBars(const DovraField& item);
+    // Its bars into m_periods: from its page file alone when the store names one
+    // (VantroMgr::PageFile), else paged in and unloaded again.
+    void extractPeriods(const DovraField& item);
     // A bar set to fill: one of the document's own that nobody else holds any
     // more, so that its storage is filled again rather than fresh memory touched.
     GraphOHLCvsDSet* reusableBarSet();

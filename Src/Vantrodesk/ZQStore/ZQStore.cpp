@@ -310,7 +310,7 @@ void ZQStore::Adopt(VantroMgr* mgr, const QString& folder)
 {
     m_mgr = mgr;
     m_folder = folder;
-    m_mgr->RegisterPaging(this, &ZQStore::PagingIn, &ZQStore::PagingOut);
+    m_mgr->RegisterPaging(this, &ZQStore::PagingIn, &ZQStore::PagingOut, &ZQStore::PagingFile);
     MarkPagedOut();
 }
 
@@ -467,6 +467,25 @@ bool ZQStore::PagingIn(void* context, Qelpos position)
 bool ZQStore::PagingOut(void* context, Qelpos position, bool unload)
 {
     return static_cast<ZQStore*>(context)->PageOutDataset(position, unload);
+}
+
+// A data set that is paged out and whose bars are all in its page file (none held
+// in memory, changed or from the root file, no failed load): its page file. A page
+// file that turns out missing or unreadable is then paged in, which reports it.
+QString ZQStore::PagingFile(void* context, Qelpos position)
+{
+    auto* store = static_cast<ZQStore*>(context);
+    bool answer = false;
+    const DovraField node = store->PageNode(position, answer);
+    if (node.IsVoid() || node.GetCount() > 0 || store->IsPageFailed(node))
+        return QString();
+    const unsigned flags = store->PageFlags(node, 0, 0);
+    if ((flags & (VantroMgr::PagedIn | VantroMgr::PageModified)) || !(flags & VantroMgr::PagedOut))
+        return QString();
+    QString path;
+    if (Qelpevent_Capture(QStringLiteral("ZQStore::PagingFile"), [&] { path = store->GetDatasetPath(node); }))
+        return QString();   // dropped: the page-in raises it again
+    return path;
 }
 
 unsigned ZQStore::PageFlags(const DovraField& node, unsigned set, unsigned clear)

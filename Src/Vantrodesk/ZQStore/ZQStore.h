@@ -193,6 +193,7 @@ public:
 private:
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
+    static QString PagingFile(void* context, Qelpos position);
     void PageOutCommitted(Qelpos position, bool unload, bool inPlace);
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
     static std::unique_ptr<VantroWriteLock> TakeWriteLock(const QString& folder, const QString& module, const QString& given);

@@ -3,8 +3,12 @@
 // Python's datetime).
 #include "DovraField.h"
 #include "StoreExtract.h"
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cstring>
+#include <functional>
 
 namespace StoreExtractTest_ns {
 
@@ -180,6 +184,93 @@ TEST(StoreExtract, ShareOfTheTotalIssueReachesEveryUnit)
         EXPECT_EQ(list[qsizetype(i)].date, want[i].date);
         EXPECT_EQ(list[qsizetype(i)].flags, want[i].flags);
     }
+}
+
+// A page file: the data set's items below the file's root, in the bytes a store saves.
+QString WritePageFile(const QTemporaryDir& dir, const DovraField& dataset, const char* name = "ABC.VdeskOHLCvs")
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(Dovra_Serialise(dataset, true)) < 0)
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// The test data set with what only a file walk could mistake for bars: attributes
+// (with items below them) named like years, months and days on every level, a null
+// day record, a day under a year item directly, and items of other types.
+DovraField MakeDatasetWithDecoys()
+{
+    DovraField ds = MakeDataset();
+    const QByteArray bar = Record({"D15", 20200115, 1, 1, 1, 1, 1});
+    ds.r_Attr().DeclareItem(QStringLiteral("Y2021"), DovraData(bar, DovraType_Bars))
+        .r_Desc().PushBack(QStringLiteral("M01"), DovraData(bar, DovraType_Bars));
+    DovraField jan = ds.SelectObject(QStringLiteral("Y2020\\M01"));
+    EXPECT_FALSE(jan.IsVoid());
+    jan.r_Attr().DeclareItem(QStringLiteral("D15"), DovraData(bar, DovraType_Bars));
+    jan.SelectItem(QStringLiteral("D06")).r_Attr().DeclareItem(QStringLiteral("Note"), DovraData(QStringLiteral("x")));
+    DovraField nullDay = jan.r_Desc().PushBack(QStringLiteral("D20"), DovraData(bar, DovraType_Bars));
+    nullDay.Nullify();
+    jan.r_Desc().PushBack(QStringLiteral("D21"), DovraData(QStringLiteral("a text")));
+    jan.r_Desc().PushBack(QStringLiteral("D22"), DovraData(2.5));
+    ds.SelectItem(QStringLiteral("Y2020")).r_Desc().PushBack(QStringLiteral("D09"), DovraData(bar, DovraType_Bars));
+    return ds;
+}
+
+TEST(StoreExtractPageFile, GivesTheBarsOfTheDataSetItHolds)
+{
+    QTemporaryDir dir;
+    const DovraField ds = MakeDatasetWithDecoys();
+    const QString path = WritePageFile(dir, ds);
+    OHLCvsPeriodList list;
+    QString why;
+    ASSERT_EQ(DStoreExtract_OHLCvsPageFile(path, list, &why), int(std::size(kExpected))) << why.toStdString();
+    ExpectBars(list, kExpected, std::size(kExpected));
+    // And what the tree of the same file gives, bar for bar, byte for byte.
+    DovraField loaded;
+    ASSERT_TRUE(Dovra_Deserialise(Dovra_Serialise(ds, true), loaded));
+    OHLCvsPeriodList fromTree;
+    DStoreExtract_OHLCvsItems(loaded, fromTree);
+    ASSERT_EQ(fromTree.size(), list.size());
+    EXPECT_EQ(std::memcmp(fromTree.constData(), list.constData(), size_t(list.size()) * sizeof(OHLCvsPeriod)), 0);
+}
+
+TEST(StoreExtractPageFile, AFileALoadRefusesGivesNothing)
+{
+    QTemporaryDir dir;
+    const QString good = WritePageFile(dir, MakeDataset());
+    QFile in(good);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray image = in.readAll();
+    const struct {
+        const char* name;
+        std::function<QByteArray(QByteArray)> spoil;
+    } cases[] = {
+        {"a byte of the content changed", [](QByteArray b) { b[b.size() - 30] = char(b[b.size() - 30] ^ 1); return b; }},
+        {"cut short", [](QByteArray b) { return b.left(b.size() - 8); }},
+        {"only a header", [](QByteArray b) { return b.left(32); }},
+        {"not a store file", [](QByteArray) { return QByteArray("not a page file"); }},
+        {"empty", [](QByteArray) { return QByteArray(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("spoilt"));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.spoil(image));
+        out.close();
+        DovraField tree;
+        QString loadWhy, why;
+        ASSERT_FALSE(Dovra_Deserialise(c.spoil(image), tree, &loadWhy));
+        OHLCvsPeriodList list(1);
+        EXPECT_EQ(DStoreExtract_OHLCvsPageFile(path, list, &why), -1);
+        EXPECT_EQ(list.size(), 1);
+        EXPECT_EQ(why, loadWhy);
+    }
+    OHLCvsPeriodList list;
+    EXPECT_EQ(DStoreExtract_OHLCvsPageFile(dir.filePath(QStringLiteral("missing")), list), -1);
+    EXPECT_EQ(DStoreExtract_OHLCvsPageFile(dir.path(), list), -1);   // a folder
+    EXPECT_TRUE(list.isEmpty());
 }
 
 TEST(StoreExtract, AppendsToExistingList)

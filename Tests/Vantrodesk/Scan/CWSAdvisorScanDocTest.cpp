@@ -142,6 +142,92 @@ TEST_F(ScanDoc, AStepLoadsItsDataSetBuildsTheBarsAndUnloadsItAgain)
     EXPECT_GT(def.GetCount(), 0);
 }
 
+// A data set whose bars are all in its page file is read from that file, never
+// paged in, and gives the bars a page-in gives (a walk with the store's paging
+// counted, once with the page file named and once without).
+TEST_F(ScanDoc, APagedOutDataSetIsReadFromItsPageFileWithTheBarsAPageInGives)
+{
+    // Each data set also gets a month of its own and an item that is no bar.
+    for (const char* path : {"ABC", "F1\\DEF", "F1\\F2\\GHI", "JKL"}) {
+        const DovraField set = m_market.SelectObject(QString::fromLatin1(path));
+        ASSERT_TRUE(m_store->PageInDataset(set.GetQelpos()));
+        AddBar(set, 2020, 2, 3, 50.0);
+        set.DeclareItem(QStringLiteral("Note"), DovraData(QStringLiteral("no bar")));
+        m_store->PageFlags(set, VantroMgr::PageModified, 0);
+        ASSERT_TRUE(m_store->PageOutDataset(set.GetQelpos(), true));
+    }
+    struct Pager
+    {
+        ZQStore* store;
+        bool named;
+        int pageIns = 0;
+        static bool In(void* c, Qelpos p)
+        {
+            auto* self = static_cast<Pager*>(c);
+            ++self->pageIns;
+            return self->store->PageInDataset(p);
+        }
+        static bool Out(void* c, Qelpos p, bool unload) { return static_cast<Pager*>(c)->store->PageOutDataset(p, unload); }
+        static QString File(void* c, Qelpos p)
+        {
+            auto* self = static_cast<Pager*>(c);
+            // What the store names for a paged-out data set: its page file.
+            return self->named ? self->store->GetDatasetPath(self->store->Mgr()->Qelpos2Object(p)) : QString();
+        }
+    };
+    auto walk = [&](Pager& pager) {
+        QList<QByteArray> sets;
+        // The scope puts the store's own paging back.
+        VantroMgr::PagingScope scope(*m_store->Mgr(), nullptr, nullptr, nullptr);
+        m_store->Mgr()->RegisterPaging(&pager, &Pager::In, &Pager::Out, &Pager::File);
+        CWSAdvisorScanDoc doc{nullptr};
+        doc.SetNode(m_scan);
+        EXPECT_EQ(doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+        DovraField set;
+        while (doc.GetNextScanDataset(set) > 0) {
+            const auto& bars = doc.OHLCvsDSetFactory()->GetOHLCvsDataset();
+            sets << QByteArray(reinterpret_cast<const char*>(bars.data()), qsizetype(bars.size() * sizeof bars[0]));
+            EXPECT_EQ(set.GetCount(), 0);
+        }
+        return sets;
+    };
+    EXPECT_EQ(m_store->Mgr()->PageFile(m_set), SetFile());
+    Pager fromFile{m_store.get(), true}, pagedIn{m_store.get(), false};
+    const QList<QByteArray> direct = walk(fromFile);
+    const QList<QByteArray> paged = walk(pagedIn);
+    EXPECT_EQ(fromFile.pageIns, 0);
+    EXPECT_EQ(pagedIn.pageIns, 4);
+    ASSERT_EQ(direct.size(), 4);
+    EXPECT_EQ(direct, paged);
+    // Three days and their week, month, quarter and year (two each from January
+    // and February), 88 bytes a bar.
+    EXPECT_EQ(direct.front().size(), (3 + 2 + 2 + 1 + 1) * 88);
+}
+
+// The store names a page file only while it alone holds the data set's bars.
+TEST_F(ScanDoc, TheStoreNamesThePageFileOnlyWhileItAloneHoldsTheBars)
+{
+    VantroMgr* mgr = m_store->Mgr();
+    EXPECT_EQ(mgr->PageFile(m_set), SetFile());
+    EXPECT_TRUE(mgr->PageFile(m_market).isEmpty());   // not a data set
+    ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));
+    EXPECT_TRUE(mgr->PageFile(m_set).isEmpty());      // in memory
+    AddBar(m_set, 2020, 3, 2, 12.0);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    EXPECT_TRUE(mgr->PageFile(m_set).isEmpty());      // changed
+    ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), true));
+    EXPECT_EQ(mgr->PageFile(m_set), SetFile());       // written and unloaded
+    // A page file that failed to load is not named again: the page-in refuses it.
+    WriteFile(SetFile(), QByteArray("not a page file"));
+    Reopen();
+    {
+        QelpeventCapture reports;
+        EXPECT_FALSE(Qelpevent_Guard(QStringLiteral("test"), [&] { m_store->PageInDataset(m_set.GetQelpos()); }));
+    }
+    EXPECT_TRUE(m_store->IsPageFailed(m_set));
+    EXPECT_TRUE(m_store->Mgr()->PageFile(m_set).isEmpty());
+}
+
 // The document fills its bar sets again from step to step, but never one that
 // somebody still holds (the stack keeps the last step's set until the next latch).
 TEST_F(ScanDoc, EachStepsBarsAreItsOwnWhileAnEarlierSetIsStillHeld)
