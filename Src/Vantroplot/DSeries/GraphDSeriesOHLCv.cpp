@@ -151,6 +151,31 @@ static void storeHeikinAshi(SOHLCvItem& item, const CalcBarCodes& r)
     item.haBody = r.haBody;
 }
 
+// A new item's own fields.
+static void setBar(SOHLCvItem& item, DATE date, int unitCode, double open, double high, double low, double close,
+                   double volume, double shorts, int flags)
+{
+    item.date = date;
+    item.ownDate = date;
+    item.unit = static_cast<signed char>(unitCode);
+    item.open = open;
+    item.high = high;
+    item.low = low;
+    item.close = close;
+    item.volume = volume;
+    item.shorts = shorts;
+    item.flags = flags;
+    item.valueY = close;
+}
+
+// Everything a unit's pass gives a bar.
+static void storeCodes(SOHLCvItem& item, const CalcBarCodes& r)
+{
+    item.trend = r.trend;
+    item.body = r.body;
+    storeHeikinAshi(item, r);
+}
+
 // The prices a candle is drawn from (plain or Heikin-Ashi) and its trend code.
 struct Bar
 {
@@ -527,17 +552,7 @@ void GraphDSeriesOHLCv::appendBar(DATE date, int unitCode, double open, double h
                                   double volume, double shorts, int flags)
 {
     SOHLCvItem* item = NewItem<SOHLCvItem>();
-    item->date = date;
-    item->ownDate = date;
-    item->unit = static_cast<signed char>(unitCode);
-    item->open = open;
-    item->high = high;
-    item->low = low;
-    item->close = close;
-    item->volume = volume;
-    item->shorts = shorts;
-    item->flags = flags;
-    item->valueY = close;
+    GraphDSeriesOHLCv_detail::setBar(*item, date, unitCode, open, high, low, close, volume, shorts, flags);
     AppendItem(item);
     m_columnsStale = true;
 }
@@ -560,13 +575,31 @@ void GraphDSeriesOHLCv::AppendOHLCvs(DATE date, char16_t unit, double open, doub
 
 void GraphDSeriesOHLCv::AppendBars(const OHLCvsPeriod* bars, size_t count)
 {
+    // Into an empty series each unit's pass runs as its items are written, while each
+    // record is still in the cache; the recalculation that follows finds it done.
+    // The items are made first and appended in one call.
+    const bool fresh = GetGraphDSet().empty();
+    CalcBarsPass passes[EPUnits_Day + 1];
+    std::unique_ptr<GraphDSet*[]> made(new GraphDSet*[count]);
+    size_t n = 0;
     for (size_t i = 0; i < count; ++i) {
         const OHLCvsPeriod& b = bars[i];
         if (b.unit == u'D' && GraphDSeries_IsWeekendOrInvalid(b.date))
             continue;
-        appendBar(b.date, GraphDSeries_UnitCodeOverlay(b.unit), b.open, b.high, b.low, b.close, b.volume, b.shorts,
-                  b.flags);
+        const int code = GraphDSeries_UnitCodeOverlay(b.unit);
+        SOHLCvItem* item = NewItem<SOHLCvItem>();
+        GraphDSeriesOHLCv_detail::setBar(*item, b.date, code, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
+        if (fresh && code >= EPUnits_Year && code <= EPUnits_Day)
+            GraphDSeriesOHLCv_detail::storeCodes(*item, passes[code].Next(b.open, b.high, b.low, b.close));
+        made[n++] = item;
     }
+    AppendItems(made.get(), n);
+    m_columnsStale = true;
+    if (!fresh)
+        return;
+    m_filled.stamp = ItemsStamp();
+    for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)
+        m_filled.range[unit] = passes[unit].Range();
 }
 
 void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
@@ -593,20 +626,29 @@ void GraphDSeriesOHLCv::AppendIntoOHLCvs(GraphDSeries* target)
 
 // --- calculation --------------------------------------------------------------------------------------
 
+void GraphDSeriesOHLCv::RecalcDSet(unsigned mask, int force)
+{
+    // Nothing appended or emptied since the fill that calculated the codes.
+    m_filledCurrent = m_filled.stamp == ItemsStamp();
+    GraphDSeries::RecalcDSet(mask, force);
+    m_filledCurrent = false;
+}
+
 void GraphDSeriesOHLCv::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
     m_columnsStale = true;
-    // One pass over the unit's items: codes, Heikin-Ashi values and range together,
-    // each record read and written once.
-    CalcBarsPass pass;
-    for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit)) {
-        const CalcBarCodes r = pass.Next(item->open, item->high, item->low, item->close);
-        item->trend = r.trend;
-        item->body = r.body;
-        GraphDSeriesOHLCv_detail::storeHeikinAshi(*item, r);
+    CalcRange range;
+    if (m_filledCurrent && unit >= EPUnits_Year && unit <= EPUnits_Day) {
+        range = m_filled.range[unit];   // the fill's pass gave what this one would
+    } else {
+        // One pass over the unit's items: codes, Heikin-Ashi values and range together,
+        // each record read and written once.
+        CalcBarsPass pass;
+        for (SOHLCvItem* item : UnitItems<SOHLCvItem>(unit))
+            GraphDSeriesOHLCv_detail::storeCodes(*item, pass.Next(item->open, item->high, item->low, item->close));
+        range = pass.Range();
     }
-    const CalcRange range = pass.Range();
     m_workYMin = range.min;
     m_workYMax = range.max;
     if (unit >= 0 && unit <= 5) {

@@ -16,6 +16,8 @@
 // The calculation of a unit is one pass over the unit's items (CalcBarsPass of
 // Calc/PriceBars.h): each bar's codes and Heikin-Ashi values are computed from the
 // item and stored into it in the same step, and the unit's Y range comes out of it.
+// A fill of the empty series (AppendBars, as every latch does) runs those passes as it
+// writes the items, so the recalculation after it has nothing left to do.
 //
 // Drawing and the zoom's Y range read the shown unit through columns of its dates and
 // a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h), made at
@@ -87,6 +89,10 @@ public:
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
+    // After a fill into the empty series (AppendBars), which calculated every unit as
+    // it wrote the items, and nothing appended since: the units' passes are not run
+    // again (same values); otherwise as the base.
+    void RecalcDSet(unsigned mask, int force) override;
     void RecalcDSetPUnits(int unit) override;
     // Daily bars ('D' or code 5) on a Saturday or Sunday, or with an unusable date,
     // are dropped.
@@ -236,4 +242,12 @@ private:
         unsigned made = 0;   // the columns' making it belongs to
     } m_places;
     unsigned m_columnsMade = 0;   // counts the makings of m_columns
+    // What the last fill into the empty series calculated: valid while the items stamp
+    // is the one it left.
+    struct Filled
+    {
+        uint64_t stamp = UINT64_MAX;
+        CalcRange range[EPUnits_Day + 1] = {};
+    } m_filled;
+    bool m_filledCurrent = false;   // set for the length of one RecalcDSet
 };

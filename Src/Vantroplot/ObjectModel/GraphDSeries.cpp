@@ -133,23 +133,32 @@ void GraphDSeries::TrimItemStorage()
 
 void GraphDSeries::AppendItem(GraphDSet* item)
 {
-    if (!item->m_inArena.on)
-        m_destroyItems = true;   // made with `new`: deleted at the emptying
-    ++m_itemsStamp;
-    if (m_items.empty()) {
-        m_xMin = item->date;
-        m_xMax = item->date;
-    } else if (item->date > m_xMax) {
-        m_xMax = item->date;
+    AppendItems(&item, 1);
+}
+
+void GraphDSeries::AppendItems(GraphDSet* const* items, size_t count)
+{
+    const size_t first = m_items.size();
+    m_items.insert(m_items.end(), items, items + count);
+    m_itemsStamp += count;
+    for (size_t i = 0; i < count; ++i) {
+        GraphDSet* item = items[i];
+        if (!item->m_inArena.on)
+            m_destroyItems = true;   // made with `new`: deleted at the emptying
+        if (first + i == 0) {
+            m_xMin = item->date;
+            m_xMax = item->date;
+        } else if (item->date > m_xMax) {
+            m_xMax = item->date;
+        }
+        UnitBucket& b = item->unit >= 0 && item->unit <= 5 ? m_units[item->unit] : bucketFor(item->unit);
+        // `>=` is false for a NaN date; none (-DBL_MAX) first and then dates is still in order.
+        if (!(b.items.empty() ? item->date == item->date : item->date >= b.items.back()->date))
+            b.datesInOrder = false;
+        item->unitIndex = int(b.items.size());
+        b.items.push_back(item);
+        b.positions.push_back(uint32_t(first + i));
     }
-    UnitBucket& b = bucketFor(item->unit);
-    // `>=` is false for a NaN date; none (-DBL_MAX) first and then dates is still in order.
-    if (!(b.items.empty() ? item->date == item->date : item->date >= b.items.back()->date))
-        b.datesInOrder = false;
-    item->unitIndex = int(b.items.size());
-    b.items.push_back(item);
-    b.positions.push_back(uint32_t(m_items.size()));
-    m_items.push_back(item);
 }
 
 const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const

@@ -449,6 +449,8 @@ protected:
     // ones raise the upper end only: bars arrive in date order). The series owns it:
     // one from NewItem, or one made with `new`.
     void AppendItem(GraphDSet* item);
+    // The same for `count` items in order, in one call (a fill of many items).
+    void AppendItems(GraphDSet* const* items, size_t count);
     // A new item built in the series' storage, default-initialised as `new T` would
     // (every field its initialiser; no zeroing of the whole record first); append it
     // (the series destroys it only once it is in the list).

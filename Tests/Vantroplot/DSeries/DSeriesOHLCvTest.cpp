@@ -311,6 +311,79 @@ TEST(OHLCvCalcOnePass, EveryUnitMatchesTheSeparateKernels)
     EXPECT_GT(fullBodies, 5);
 }
 
+// A latch fills the empty series with a run of bars (AppendBars), which calculates the
+// units as it writes them; the recalculation after it must leave what the bar-by-bar
+// appends and the full passes give, bit for bit, and a bar appended after the fill
+// must make the next recalculation pass over the items again.
+TEST(OHLCvCalcOnePass, AFillOfARunGivesWhatTheBarByBarAppendsGive)
+{
+    const char16_t letters[] = {u'Y', u'Q', u'M', u'W', u'D'};
+    std::vector<OHLCvsPeriod> bars;
+    uint32_t seed = 777;
+    auto price = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return 20.0 + double((seed >> 8) % 160) * 0.25;
+    };
+    int weekday = 0;
+    for (int i = 0; i < 300; ++i) {
+        OHLCvsPeriod b;
+        const int u = i % 13 == 0 ? 2 : i % 7 == 0 ? 1 : i % 3 == 0 ? 3 : (i % 29 == 0 ? 0 : 4);
+        b.unit = letters[u];
+        b.date = b.unit == u'D' ? Weekday(weekday++) : kMon + i;
+        b.open = price();
+        b.close = price();
+        b.high = std::max(b.open, b.close) + (i % 4 == 0 ? 0.0 : 0.5);
+        b.low = std::min(b.open, b.close) - (i % 5 == 0 ? 0.0 : 0.25);
+        if (i % 17 == 0)
+            b.open = b.high = b.low = b.close = kNone;
+        else if (i % 11 == 0)
+            b.low = kNone;
+        b.volume = 100 + i;
+        bars.push_back(b);
+    }
+    bars.push_back(bars.back());
+    bars.back().unit = u'D';
+    bars.back().date = kMon + 5;   // a Saturday: dropped by both
+
+    GraphDSeriesOHLCv run{QStringLiteral("Price"), DrawStyleOHLCv_Candles};
+    GraphDSeriesOHLCv byBar{QStringLiteral("Price"), DrawStyleOHLCv_Candles};
+    run.AppendBars(bars.data(), bars.size());
+    for (const OHLCvsPeriod& b : bars)
+        byBar.AppendOHLCvs(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume, b.shorts, b.flags);
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    auto same = [&](const char* when) {
+        SCOPED_TRACE(when);
+        run.RecalcDSet(GRM_DSet, 1);
+        byBar.RecalcDSet(GRM_DSet, 1);
+        ASSERT_EQ(run.GetGraphDSet().size(), byBar.GetGraphDSet().size());
+        for (int unit = 1; unit <= 5; ++unit) {
+            EXPECT_EQ(bits(run.ValueYmin(unit)), bits(byBar.ValueYmin(unit))) << "unit " << unit;
+            EXPECT_EQ(bits(run.ValueYmax(unit)), bits(byBar.ValueYmax(unit))) << "unit " << unit;
+            const std::vector<SOHLCvItem*> a = ItemsOf(run, unit), b = ItemsOf(byBar, unit);
+            ASSERT_EQ(a.size(), b.size()) << "unit " << unit;
+            for (size_t i = 0; i < a.size(); ++i) {
+                SCOPED_TRACE("unit " + std::to_string(unit) + " bar " + std::to_string(i));
+                EXPECT_EQ(bits(a[i]->ownDate), bits(b[i]->ownDate));
+                EXPECT_EQ(a[i]->trend, b[i]->trend);
+                EXPECT_EQ(a[i]->body, b[i]->body);
+                EXPECT_EQ(bits(a[i]->haOpen), bits(b[i]->haOpen));
+                EXPECT_EQ(bits(a[i]->haHigh), bits(b[i]->haHigh));
+                EXPECT_EQ(bits(a[i]->haLow), bits(b[i]->haLow));
+                EXPECT_EQ(bits(a[i]->haClose), bits(b[i]->haClose));
+                EXPECT_EQ(a[i]->haTrend, b[i]->haTrend);
+                EXPECT_EQ(a[i]->haBody, b[i]->haBody);
+            }
+        }
+    };
+    same("after the fill");
+    // A falling daily bar after the fill: its codes and the daily range need a new pass.
+    for (GraphDSeriesOHLCv* s : {&run, &byBar})
+        s->AppendOHLCvs(Weekday(weekday), u'D', 30.0, 30.5, 1.0, 2.0, 100, 0, 0);
+    same("after one more bar");
+    EXPECT_EQ(run.ValueYmin(5), 1.0);
+    EXPECT_EQ(ItemsOf(run, 5).back()->trend, OHLCvTrend_DownDown);
+}
+
 // The Heikin-Ashi pass run alone for one unit gives what the whole recalculation gave.
 TEST_F(OHLCvCalc, HeikinAshiPassAloneForOneUnit)
 {
