@@ -114,7 +114,7 @@ bool WS_RemoveDStore(VantroMgr* mgr);
 void WS_DeleteAllDStores();
 
 // The lists of attached stores (root attribute, child name), in the order the
-// frame restores them: the seven every workspace declares, then the lists pane
+// frame restores them: the workspace file's seven, then the lists that pane
 // kinds registered since (WS_RegisterPaneKind).
 struct WSStoreList {
     QString attribute;
