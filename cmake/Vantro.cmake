@@ -20,6 +20,11 @@
 #   One test executable per library from Tests/<same path>/*.cpp, run by ctest a
 #   suite per entry (at most VANTRO_CASES_PER_ENTRY cases each); a case per entry for
 #   the SLOW suites, whose cases each take seconds.
+# vantro_pane_kind(NAME [TESTS test-executable])
+#   Lists a library whose attachment-pane kinds register themselves as it loads
+#   (WSPaneKind.h). The shell links every library listed, without naming any, and
+#   keeps it even when no symbol of it is referenced; the kind's test executable
+#   (default Test<NAME>) gets the check that every kind it loads registered complete.
 # vantro_fuzz(NAME SOURCE file [DEPS targets...] [SEEDS dir])
 #   A fuzz target: with VANTRO_FUZZ a libFuzzer binary; otherwise a replay binary
 #   (seed corpus plus deterministic mutations) registered as a test.
@@ -178,4 +183,29 @@ function(vantro_fuzz name)
       set_tests_properties(fuzz.${name} PROPERTIES TIMEOUT 300 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
   endif()
+endfunction()
+
+function(vantro_pane_kind name)
+  cmake_parse_arguments(A "" "TESTS" "" ${ARGN})
+  if(NOT A_TESTS)
+    set(A_TESTS Test${name})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VANTRO_PANE_KINDS ${name})
+  set_property(GLOBAL APPEND PROPERTY VANTRO_PANE_KIND_TESTS ${A_TESTS})
+  get_property(deferred GLOBAL PROPERTY VANTRO_PANE_KIND_TESTS_DEFERRED)
+  if(NOT deferred)
+    set_property(GLOBAL PROPERTY VANTRO_PANE_KIND_TESTS_DEFERRED ON)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _vantro_pane_kind_tests)
+  endif()
+endfunction()
+
+# The pane-kind check joins each kind's test executable once every target exists.
+function(_vantro_pane_kind_tests)
+  get_property(tests GLOBAL PROPERTY VANTRO_PANE_KIND_TESTS)
+  list(REMOVE_DUPLICATES tests)
+  foreach(exe IN LISTS tests)
+    if(TARGET ${exe})
+      target_sources(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/Tests/Vantrodesk/PaneKinds/PaneKindsTest.cpp)
+    endif()
+  endforeach()
 endfunction()

@@ -108,14 +108,31 @@ void WS_DeleteAllDStores()
     qDeleteAll(all);
 }
 
-const QList<WSStoreList>& WS_StoreLists()
+namespace {
+QList<WSStoreList>& StoreLists()
 {
-    static const QList<WSStoreList> lists{
+    static QList<WSStoreList> lists{
         {WSKey::ZQStore, QStringLiteral("ZQS")}, {WSKey::ZAZezoz, QStringLiteral("PDS")},
         {WSKey::DEDuviv, QStringLiteral("QDS")}, {WSKey::WDStore, QStringLiteral("WDS")},
         {WSKey::WSFolio, QStringLiteral("PDS")}, {WSKey::WSModel, QStringLiteral("PDS")},
         {WSKey::WSAdvisor, QStringLiteral("WSA")}};
     return lists;
+}
+} // namespace
+
+const QList<WSStoreList>& WS_StoreLists()
+{
+    return StoreLists();
+}
+
+void WS_RegisterStoreList(const WSStoreList& list)
+{
+    for (WSStoreList& known : StoreLists())
+        if (known.attribute == list.attribute) {
+            known.child = list.child;
+            return;
+        }
+    StoreLists().append(list);
 }
 
 int WS_AbsoluteStorePaths(VantroMgr* workspace, const QString& fromFolder)

@@ -113,13 +113,17 @@ bool WS_RemoveDStore(VantroMgr* mgr);
 // Deletes every store still listed and empties the list.
 void WS_DeleteAllDStores();
 
-// The seven lists of attached stores (root attribute, child name), in the order
-// the frame restores them.
+// The lists of attached stores (root attribute, child name), in the order the
+// frame restores them: the workspace file's seven, then the lists that pane
+// kinds registered since (WS_RegisterPaneKind).
 struct WSStoreList {
     QString attribute;
     QString child;
 };
 const QList<WSStoreList>& WS_StoreLists();
+// Declares a list of attached stores: a new attribute goes to the end; a known one
+// takes the child name. User-interface thread or static initialisation.
+void WS_RegisterStoreList(const WSStoreList& list);
 // Rewrites every relative store-list entry as an absolute path against
 // `fromFolder` (the workspace's folder before a save into another folder).
 // Returns how many entries changed.

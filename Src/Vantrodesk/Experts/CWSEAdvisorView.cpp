@@ -801,6 +801,8 @@ void ExpertsView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::WSAdvisor;
+    k.listChild = QStringLiteral("WSA");
+    k.ribbonPanel = QStringLiteral("Python Scripts Map");
     k.classLabel = QStringLiteral("EAdvisors");
     k.captionFormat = QStringLiteral("WSA%1");
     k.slotIds = {0};
@@ -810,6 +812,7 @@ void ExpertsView_RegisterKind()
     k.newCommand = ID_FILE_NEW_WSADVISOR;
     k.attachCommand = ID_FILE_OPEN_WSADVISOR;
     k.ribbonReleaseCommand = ID_EADVISORS_RELEASE;
+    k.commandIds = ExpertsCmd::kIds;
     k.paneReleaseCommand = ExpertsCmd::Release;
     k.defaultExt = QStringLiteral("Vdeskpye");
     k.newFilter = QStringLiteral("Workspace Advisor Files (Vdeskpye)|*.Vdeskpye|All Files (*.*)|*.*||");
@@ -831,3 +834,6 @@ void ExpertsView_RegisterKind()
     k.factory = [] { return new CWSEAdvisorView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kExpertsKindRegistered = (ExpertsView_RegisterKind(), true);

@@ -335,6 +335,8 @@ void CWSModelView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::WSModel;
+    k.listChild = QStringLiteral("PDS");
+    k.ribbonPanel = QStringLiteral("Modelling");
     k.classLabel = QStringLiteral("WSModel");
     k.captionFormat = QStringLiteral("WSM%1");
     k.slotIds = {259, 260};
@@ -344,6 +346,7 @@ void CWSModelView_RegisterKind()
     k.newCommand = ID_FILE_NEW_WSMODEL;
     k.attachCommand = ID_FILE_OPEN_WSMODEL;
     k.ribbonReleaseCommand = ID_FILE_DROP_WSMODEL;
+    k.commandIds = WSModelCmd::kIds;
     k.paneReleaseCommand = WSModelCmd::Release;
     k.defaultExt = QStringLiteral("Vdeskpmo");
     k.newFilter = k.attachFilter = QStringLiteral("Workspace Modelling Files (Vdeskpmo)|*.Vdeskpmo|All Files (*.*)|*.*||");
@@ -365,3 +368,6 @@ void CWSModelView_RegisterKind()
     k.factory = [] { return new CWSModelView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kModelKindRegistered = (CWSModelView_RegisterKind(), true);

@@ -564,6 +564,8 @@ void PStoreView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::ZAZezoz;
+    k.listChild = QStringLiteral("PDS");
+    k.ribbonPanel = QStringLiteral("Personnel Datastore");
     k.classLabel = QStringLiteral("ZAZezoz");
     k.captionFormat = QStringLiteral("PDS%1");
     k.slotIds = {221, 222, 223, 224, 225, 226, 227, 228};
@@ -572,6 +574,7 @@ void PStoreView_RegisterKind()
     k.dropMessage = WM_APP_DROPSTORE_ZAZEZOZ;
     k.newCommand = ID_FILE_NEW_ZAZEZOZ;
     k.attachCommand = ID_FILE_OPEN_ZAZEZOZ;
+    k.commandIds = PStoreCmd::kIds;
     k.paneReleaseCommand = PStoreCmd::Release;
     k.defaultExt = QStringLiteral("Vdeskpds");
     k.newFilter = QStringLiteral("Vantrodesk Personnel data space Files (Vdeskpds)|*.Vdeskpds|All Files (*.*)|*.*||");
@@ -594,3 +597,6 @@ void PStoreView_RegisterKind()
     k.factory = [] { return new CZAZezozView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kPStoreKindRegistered = (PStoreView_RegisterKind(), true);

@@ -1,22 +1,15 @@
 #include "WSPaneKind.h"
 
-#include <list>
+#include "DovraKindRegistry.h"
+#include "WSWorkspace.h"
+
+#include <algorithm>
 
 namespace {
-// A list keeps the registrations' addresses stable while others come and go.
-std::list<WSPaneKind>& Registry()
+DovraKindRegistry<WSPaneKind>& Registry()
 {
-    static std::list<WSPaneKind> kinds;
+    static DovraKindRegistry<WSPaneKind> kinds([](const WSPaneKind& a, const WSPaneKind& b) { return a.listItem == b.listItem; });
     return kinds;
-}
-
-template <class Pred>
-const WSPaneKind* FindIf(Pred pred)
-{
-    for (const WSPaneKind& k : Registry())
-        if (pred(k))
-            return &k;
-    return nullptr;
 }
 } // namespace
 
@@ -24,30 +17,26 @@ bool WS_RegisterPaneKind(const WSPaneKind& kind)
 {
     if (kind.listItem.isEmpty() || !kind.factory || kind.slotIds.isEmpty())
         return false;
-    for (WSPaneKind& k : Registry())
-        if (k.listItem == kind.listItem) {
-            k = kind;
-            return true;
-        }
-    Registry().push_back(kind);
-    return true;
+    if (!kind.listChild.isEmpty())
+        WS_RegisterStoreList({.attribute = kind.listItem, .child = kind.listChild});
+    return Registry().Register(kind);
 }
 
 bool WS_UnregisterPaneKind(const QString& listItem)
 {
-    return std::erase_if(Registry(), [&](const WSPaneKind& k) { return k.listItem == listItem; }) > 0;
+    return Registry().UnregisterIf([&](const WSPaneKind& k) { return k.listItem == listItem; }) > 0;
 }
 
 const WSPaneKind* WS_FindPaneKind(const QString& listItem)
 {
-    return FindIf([&](const WSPaneKind& k) { return k.listItem == listItem; });
+    return Registry().FindIf([&](const WSPaneKind& k) { return k.listItem == listItem; });
 }
 
 const WSPaneKind* WS_FindPaneKindByCommand(int commandId)
 {
     if (commandId == 0)
         return nullptr;
-    return FindIf([&](const WSPaneKind& k) {
+    return Registry().FindIf([&](const WSPaneKind& k) {
         return k.newCommand == commandId || k.attachCommand == commandId || k.ribbonReleaseCommand == commandId;
     });
 }
@@ -56,13 +45,22 @@ const WSPaneKind* WS_FindPaneKindByDropMessage(UINT message)
 {
     if (message == 0)
         return nullptr;
-    return FindIf([&](const WSPaneKind& k) { return k.dropMessage == message; });
+    return Registry().FindIf([&](const WSPaneKind& k) { return k.dropMessage == message; });
 }
 
 QList<const WSPaneKind*> WS_PaneKinds()
 {
+    // Libraries start in an order of their own: the workspace's lists give the kinds theirs.
+    const QList<WSStoreList>& lists = WS_StoreLists();
+    const auto place = [&](const WSPaneKind* k) {
+        for (qsizetype i = 0; i < lists.size(); ++i)
+            if (lists[i].attribute == k->listItem)
+                return i;
+        return lists.size();
+    };
     QList<const WSPaneKind*> out;
-    for (const WSPaneKind& k : Registry())
+    for (const WSPaneKind& k : Registry().Entries())
         out.append(&k);
+    std::stable_sort(out.begin(), out.end(), [&](const WSPaneKind* a, const WSPaneKind* b) { return place(a) < place(b); });
     return out;
 }

@@ -1,28 +1,45 @@
 #pragma once
 // One registration per attachment-pane kind: everything the frame needs to
 // create, restore, close, attach and release panes of the kind, so that the
-// frame side (WSPaneFrame) holds no code of any particular kind. A kind adds
-// its pane class (derived from CWSExplorerView) and one WS_RegisterPaneKind
-// call, made once at start-up before the frame builds its commands.
+// frame side (WSPaneFrame) and the shell hold no code of any particular kind.
+// A kind adds its pane class (derived from CWSExplorerView) in its own folder
+// and registers itself there while its library loads:
 //
-// Threads: user-interface thread only (the registry is not locked).
-// Ownership: the registry keeps copies of the registrations; the factory's
-// pane belongs to whoever called it (the frame). "No value": an empty text
-// skips what it stands for (no root marker checked, no redirect, ...); a zero
-// command id or message means the kind has none.
+//   [[maybe_unused]] const bool kMyKindRegistered = (MyKind_RegisterKind(), true);
+//
+// The workspace list it keeps its stores in, the message its panes post when
+// released and its panel of New/Attach/Release buttons on the "WS Attachments"
+// ribbon tab are fields of the registration; the ids come from the program's
+// id table (VantrodeskCodes.h). The kind's library is listed once, with
+// vantro_pane_kind() in its CMakeLists.txt: the shell links every library so
+// listed without naming it (a library nobody references would otherwise be
+// left out, and its registration with it).
+//
+// Threads: static initialisation and the user-interface thread (the registry is
+// not locked). Ownership: the registry keeps copies of the registrations; the
+// factory's pane belongs to whoever called it (the frame). "No value": an empty
+// text skips what it stands for (no root marker checked, no redirect, ...); a
+// zero command id or message means the kind has none.
 #include "DovrauiMessage.h"
+#include "VantrodeskCodes.h"
 
 #include <QList>
 #include <QString>
 #include <QStyle>
 #include <Qt>
 #include <functional>
+#include <span>
 
 class CWSExplorerView;
 
 struct WSPaneKind {
-    // Key of the kind: the workspace's list item (a root attribute) of its stores.
+    // Key of the kind: its workspace key, the list item (a root attribute) of its stores.
     QString listItem;
+    // Name of each entry of that list ("ZQS"); registering the kind declares the
+    // list with it (WS_RegisterStoreList). Empty: entries are named after the key.
+    QString listChild;
+    // Panel of the kind's New, Attach and Release buttons on the "WS Attachments" tab.
+    QString ribbonPanel;
     // Word naming the kind in the pane ("ZQStore"); also the pane's class label.
     QString classLabel;
     // Caption of a new pane: the format filled with the slot number from 1 ("ZQS%1").
@@ -34,6 +51,10 @@ struct WSPaneKind {
     QStyle::StandardPixmap tabIcon = QStyle::SP_DirIcon;
     // Posted by a pane's Release: wParam the pane (WSPane_Handle), lParam non-zero to save first.
     UINT dropMessage = 0;
+
+    // The kind's own command context in the id table (XCmd::kIds): the pane's
+    // commands, its Release among them.
+    std::span<const VantroIdName> commandIds;
 
     // New and Attach commands and their chooser.
     int newCommand = 0;
@@ -81,8 +102,9 @@ struct WSPaneKind {
     int Limit() const { return int(slotIds.size()); }
 };
 
-// Registers a kind; a registration with the same listItem is replaced.
-// A kind without listItem or factory, or with no slot, is refused (false).
+// Registers a kind and declares its workspace list (with a listChild); a
+// registration with the same listItem is replaced. A kind without listItem or
+// factory, or with no slot, is refused (false).
 bool WS_RegisterPaneKind(const WSPaneKind& kind);
 // Removes a kind (tests); false when it was not registered.
 bool WS_UnregisterPaneKind(const QString& listItem);
@@ -91,5 +113,7 @@ bool WS_UnregisterPaneKind(const QString& listItem);
 const WSPaneKind* WS_FindPaneKind(const QString& listItem);
 const WSPaneKind* WS_FindPaneKindByCommand(int commandId);
 const WSPaneKind* WS_FindPaneKindByDropMessage(UINT message);
-// Every registered kind, in registration order.
+// Every registered kind in the order of the workspace's store lists
+// (WS_StoreLists), which is the order the frame restores them and the ribbon
+// shows their panels.
 QList<const WSPaneKind*> WS_PaneKinds();

@@ -499,6 +499,8 @@ void CWSFolioView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::WSFolio;
+    k.listChild = QStringLiteral("PDS");
+    k.ribbonPanel = QStringLiteral("Portfolio");
     k.classLabel = QStringLiteral("WSFolio");
     k.captionFormat = QStringLiteral("WSF%1");
     k.slotIds = {250, 251};
@@ -508,6 +510,7 @@ void CWSFolioView_RegisterKind()
     k.newCommand = ID_FILE_NEW_PORTFOLIO;
     k.attachCommand = ID_FILE_OPEN_PORTFOLIO;
     k.ribbonReleaseCommand = ID_PORTFOLIO_RELEASE;
+    k.commandIds = WSFolioCmd::kIds;
     k.paneReleaseCommand = WSFolioCmd::Release;
     k.defaultExt = QStringLiteral("Vdeskpfo");
     k.newFilter = k.attachFilter = QStringLiteral("Workspace Portfolio Files (Vdeskpfo)|*.Vdeskpfo|All Files (*.*)|*.*||");
@@ -529,3 +532,6 @@ void CWSFolioView_RegisterKind()
     k.factory = [] { return new CWSFolioView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kFolioKindRegistered = (CWSFolioView_RegisterKind(), true);

@@ -299,6 +299,8 @@ void CDEDuvivView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::DEDuviv;
+    k.listChild = QStringLiteral("QDS");
+    k.ribbonPanel = QStringLiteral("SQL Data Service");
     k.classLabel = QStringLiteral("DEDuviv");
     k.captionFormat = QStringLiteral("QDS%1");
     k.slotIds = {231, 232, 233, 234, 235, 236, 237, 238};
@@ -307,6 +309,7 @@ void CDEDuvivView_RegisterKind()
     k.dropMessage = WM_APP_DROPSTORE_DEDUVIV;
     k.newCommand = ID_FILE_NEW_DEDUVIV;
     k.attachCommand = ID_FILE_OPEN_DEDUVIV;
+    k.commandIds = DEDuvivCmd::kIds;
     k.paneReleaseCommand = DEDuvivCmd::Release;
     k.defaultExt = QStringLiteral("VdeskSQL");
     k.newFilter = k.attachFilter = QStringLiteral("Vantrodesk SQL data service Files (VdeskSQL)|*.VdeskSQL|All Files (*.*)|*.*||");
@@ -323,3 +326,6 @@ void CDEDuvivView_RegisterKind()
     k.factory = [] { return new CDEDuvivView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kSqlStoreKindRegistered = (CDEDuvivView_RegisterKind(), true);

@@ -1,5 +1,6 @@
 #include "CMainFrame.h"
 #include "WSPaneFrame.h"
+#include "WSPaneKind.h"
 #include "ChartViewCommon.h"
 #include "FramePrint.h"
 #include "FrameStyle.h"
@@ -412,6 +413,21 @@ void CMainFrame::BuildRibbon()
             help->addAction(action);
         } else {
             m_ribbon->AddButton(page(category), QString::fromUtf8(item.panel), action);
+        }
+    }
+    // Each pane kind's panel on the attachments tab: New, Attach and, where the
+    // kind has one, the ribbon's Release.
+    for (const WSPaneKind* kind : WS_PaneKinds()) {
+        const struct {
+            int id;
+            const char* text;
+        } buttons[] = {{kind->newCommand, "New..."}, {kind->attachCommand, "Attach..."}, {kind->ribbonReleaseCommand, "Release"}};
+        for (const auto& b : buttons) {
+            if (b.id == 0)
+                continue;
+            QAction* action = makeAction({.id = b.id, .text = b.text, .category = kRibbonAttachments,
+                                          .panel = nullptr, .checkable = false});
+            m_ribbon->AddButton(page(QString::fromUtf8(kRibbonAttachments)), kind->ribbonPanel, action);
         }
     }
     // Platform limits: the buttons say why they are never offered.

@@ -1,20 +1,13 @@
 #include "CVantrodeskApp.h"
-#include "ZQStoreView.h"
-#include "CDEDuvivView.h"
-#include "CWSDStoreView.h"
 #include "ZQStoreImportDialogs.h"
-#include "CWSFolioView.h"
-#include "CWSModelView.h"
 #include "FolioDialogsInstall.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartIndicatorViews.h"
 #include "DataSetList.h"
 #include "FolioListViews.h"
-#include "CZAZezozView.h"
 #include "CWSAdvisorScanView.h"
 #include "VantroScriptView.h"
-#include "CWSEAdvisorView.h"
 #include "ExpertsInstall.h"
 #include "CAboutDlg.h"
 #include "CMainFrame.h"
@@ -200,15 +193,8 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
         return ScriptEditor_OpenScriptView(path);
     });
 
-    // Pane kinds register before the frame builds their commands; the store's
-    // import commands run the dialog library's importers.
-    ZQStoreView_RegisterKind();
-    CWSFolioView_RegisterKind();
-    CWSModelView_RegisterKind();
-    CDEDuvivView_RegisterKind();
-    CWSDStoreView_RegisterKind();
-    PStoreView_RegisterKind();
-    ExpertsView_RegisterKind();
+    // Pane kinds registered themselves as their libraries loaded (WSPaneKind.h);
+    // the store's import commands run the dialog library's importers.
     Experts_InstallHooks();
     ZQStore_InstallImportDialogs();
     Folio_InstallDialogs();

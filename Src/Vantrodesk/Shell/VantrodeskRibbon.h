@@ -2,7 +2,8 @@
 // The ribbon as tables: a "File" menu and one ribbon tab per category, each
 // button an (id, text, category, panel) row, shown in row order within its
 // panel. The frame builds its actions from these rows and enables them through
-// the update handlers.
+// the update handlers. The "WS Attachments" tab has no rows: each pane kind's
+// registration names its panel and its New, Attach and Release ids (WSPaneKind.h).
 //
 // Header only, constant data; any thread.
 #include "VantrodeskCodes.h"
@@ -28,7 +29,7 @@ inline constexpr const char* kRibbonAttachments = "WS Attachments";
 inline constexpr const char* kRibbonStyle = "Style";
 inline constexpr const char* kRibbonHelp = "Help";
 
-inline constexpr std::array<VantroRibbonItem, 60> kVantroRibbon{{
+inline constexpr std::array<VantroRibbonItem, 42> kVantroRibbon{{
     {ID_FILE_NEW_WORKSPACE, "&New", kRibbonFile, nullptr, false},
     {ID_FILE_OPEN_WORKSPACE, "&Open...", kRibbonFile, nullptr, false},
     {ID_FILE_SAVE_WORKSPACE, "&Save", kRibbonFile, nullptr, false},
@@ -58,26 +59,6 @@ inline constexpr std::array<VantroRibbonItem, 60> kVantroRibbon{{
     {ID_NEWSFEED1_SPAWN_URL, "News#1", kRibbonHome, "News Feeds", false},
     {ID_NEWSFEED2_SPAWN_URL, "News#2", kRibbonHome, "News Feeds", false},
     {ID_NEWSFEED3_SPAWN_URL, "News#3", kRibbonHome, "News Feeds", false},
-
-    {ID_FILE_NEW_ZQStore, "New...", kRibbonAttachments, "Datastore", false},
-    {ID_FILE_OPEN_ZQStore, "Attach...", kRibbonAttachments, "Datastore", false},
-    {ID_FILE_DROP_ZQSTORE, "Release", kRibbonAttachments, "Datastore", false},
-    // The personal, SQL and web stores: New and Attach only (each pane releases itself).
-    {ID_FILE_NEW_ZAZEZOZ, "New...", kRibbonAttachments, "Personnel Datastore", false},
-    {ID_FILE_OPEN_ZAZEZOZ, "Attach...", kRibbonAttachments, "Personnel Datastore", false},
-    {ID_FILE_NEW_DEDUVIV, "New...", kRibbonAttachments, "SQL Data Service", false},
-    {ID_FILE_OPEN_DEDUVIV, "Attach...", kRibbonAttachments, "SQL Data Service", false},
-    {ID_FILE_NEW_WDSTORE, "New...", kRibbonAttachments, "Web Data Service", false},
-    {ID_FILE_OPEN_WDSTORE, "Attach...", kRibbonAttachments, "Web Data Service", false},
-    {ID_FILE_NEW_PORTFOLIO, "New...", kRibbonAttachments, "Portfolio", false},
-    {ID_FILE_OPEN_PORTFOLIO, "Attach...", kRibbonAttachments, "Portfolio", false},
-    {ID_PORTFOLIO_RELEASE, "Release", kRibbonAttachments, "Portfolio", false},
-    {ID_FILE_NEW_WSMODEL, "New...", kRibbonAttachments, "Modelling", false},
-    {ID_FILE_OPEN_WSMODEL, "Attach...", kRibbonAttachments, "Modelling", false},
-    {ID_FILE_DROP_WSMODEL, "Release", kRibbonAttachments, "Modelling", false},
-    {ID_FILE_NEW_WSADVISOR, "New...", kRibbonAttachments, "Python Scripts Map", false},
-    {ID_FILE_OPEN_WSADVISOR, "Attach...", kRibbonAttachments, "Python Scripts Map", false},
-    {ID_EADVISORS_RELEASE, "Release", kRibbonAttachments, "Python Scripts Map", false},
 
     {ID_VIEW_APPLOOK_WIN_2000, "Windows 2000", kRibbonStyle, nullptr, true},
     {ID_VIEW_APPLOOK_OFF_XP, "Office XP", kRibbonStyle, nullptr, true},

@@ -138,6 +138,8 @@ void CWSDStoreView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::WDStore;
+    k.listChild = QStringLiteral("WDS");
+    k.ribbonPanel = QStringLiteral("Web Data Service");
     k.classLabel = QStringLiteral("WDStore");
     k.captionFormat = QStringLiteral("WDS%1");
     k.slotIds = {241, 242, 243, 244, 245, 246, 247, 248};
@@ -146,6 +148,7 @@ void CWSDStoreView_RegisterKind()
     k.dropMessage = WM_APP_DROPSTORE_WDSTORE;
     k.newCommand = ID_FILE_NEW_WDSTORE;
     k.attachCommand = ID_FILE_OPEN_WDSTORE;
+    k.commandIds = WDStoreCmd::kIds;
     k.paneReleaseCommand = WDStoreCmd::Release;
     k.defaultExt = QStringLiteral("VdeskWEB");
     k.newFilter = QStringLiteral("Vantrodesk WEB data service Files (.VdeskWEB)|*.VdeskWEB|All Files (*.*)|*.*||");
@@ -163,3 +166,6 @@ void CWSDStoreView_RegisterKind()
     k.factory = [] { return new CWSDStoreView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kWebStoreKindRegistered = (CWSDStoreView_RegisterKind(), true);

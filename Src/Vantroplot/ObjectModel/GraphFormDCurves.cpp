@@ -3,6 +3,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraKindRegistry.h"
 #include "Qelpevent.h"
 
 #include <QPainter>
@@ -11,10 +12,11 @@
 
 namespace {
 
-std::vector<SDCurveKindEntry>& curveKinds()
+DovraKindRegistry<SDCurveKindEntry>& curveKinds()
 {
-    static std::vector<SDCurveKindEntry> table;
-    return table;
+    static DovraKindRegistry<SDCurveKindEntry> registry(
+        [](const SDCurveKindEntry& a, const SDCurveKindEntry& b) { return a.code == b.code; });
+    return registry;
 }
 
 // Older kind marks and the names they carry now. An item marked "$TrendCircle"
@@ -33,34 +35,25 @@ constexpr SCurveKindRename kCurveKindRenames[] = {
 
 void GraphDCurveKinds_Register(const SDCurveKindEntry& entry)
 {
-    for (SDCurveKindEntry& e : curveKinds())
-        if (e.code == entry.code) {
-            e = entry;
-            return;
-        }
-    curveKinds().push_back(entry);
+    curveKinds().Register(entry);
 }
 
 const SDCurveKindEntry* GraphDCurveKinds_Find(const QString& attribute)
 {
-    for (const SDCurveKindEntry& e : curveKinds())
-        if (e.attribute.compare(attribute, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    return curveKinds().FindIf([&](const SDCurveKindEntry& e) { return e.attribute.compare(attribute, Qt::CaseInsensitive) == 0; });
 }
 
 const SDCurveKindEntry* GraphDCurveKinds_Find(unsigned code)
 {
-    for (const SDCurveKindEntry& e : curveKinds())
-        if (e.code == code)
-            return &e;
-    return nullptr;
+    return curveKinds().FindIf([&](const SDCurveKindEntry& e) { return e.code == code; });
 }
 
 std::vector<SDCurveKindEntry> GraphDCurveKinds_All()
 {
     // Registration order depends on the order static objects start in; the codes do not.
-    std::vector<SDCurveKindEntry> all = curveKinds();
+    std::vector<SDCurveKindEntry> all;
+    for (const SDCurveKindEntry& e : curveKinds().Entries())
+        all.push_back(e);
     std::sort(all.begin(), all.end(), [](const SDCurveKindEntry& a, const SDCurveKindEntry& b) { return a.code < b.code; });
     return all;
 }

@@ -2,6 +2,7 @@
 
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "DovraKindRegistry.h"
 #include "Qelpevent.h"
 
 #include <QPainter>
@@ -9,10 +10,12 @@
 
 namespace {
 
-std::vector<SDToolKindEntry>& kinds()
+// Filled as the library loads; re-creation reads the entries in place.
+DovraKindRegistry<SDToolKindEntry, std::vector<SDToolKindEntry>>& kinds()
 {
-    static std::vector<SDToolKindEntry> table;
-    return table;
+    static DovraKindRegistry<SDToolKindEntry, std::vector<SDToolKindEntry>> registry(
+        [](const SDToolKindEntry& a, const SDToolKindEntry& b) { return a.attribute.compare(b.attribute, Qt::CaseInsensitive) == 0; });
+    return registry;
 }
 
 // Older kind marks and the names they carry now.
@@ -31,33 +34,22 @@ constexpr SKindRename kKindRenames[] = {
 
 void GraphDToolKinds_Register(const SDToolKindEntry& entry)
 {
-    for (SDToolKindEntry& e : kinds())
-        if (e.attribute.compare(entry.attribute, Qt::CaseInsensitive) == 0) {
-            e = entry;
-            return;
-        }
-    kinds().push_back(entry);
+    kinds().Register(entry);
 }
 
 const SDToolKindEntry* GraphDToolKinds_Find(const QString& attribute)
 {
-    for (const SDToolKindEntry& e : kinds())
-        if (e.attribute.compare(attribute, Qt::CaseInsensitive) == 0)
-            return &e;
-    return nullptr;
+    return kinds().FindIf([&](const SDToolKindEntry& e) { return e.attribute.compare(attribute, Qt::CaseInsensitive) == 0; });
 }
 
 const SDToolKindEntry* GraphDToolKinds_Find(unsigned code)
 {
-    for (const SDToolKindEntry& e : kinds())
-        if (e.code == code)
-            return &e;
-    return nullptr;
+    return kinds().FindIf([&](const SDToolKindEntry& e) { return e.code == code; });
 }
 
 const std::vector<SDToolKindEntry>& GraphDToolKinds_All()
 {
-    return kinds();
+    return kinds().Entries();
 }
 
 GraphFormDTools::GraphFormDTools(const QString& tag) : GraphFormDItems(tag)

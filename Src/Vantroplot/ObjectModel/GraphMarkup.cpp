@@ -7,6 +7,7 @@
 #include "ObjectModel/VantroplotMenus.h"
 #include "ObjectModel/VantroplotUnserved.h"
 
+#include "DovraKindRegistry.h"
 #include "DovrauiCommands.h"
 
 #include <QMenu>
@@ -299,21 +300,27 @@ QPoint GraphMarkup::LegendBoxPlace(const QRect& pane, const QPoint& p, const QSi
 }
 
 namespace GraphMarkup_detail {
-std::map<QString, FMarkupMake>& markupKinds()
+struct SMarkupKindEntry {
+    QString className;
+    FMarkupMake make = nullptr;
+};
+
+DovraKindRegistry<SMarkupKindEntry>& markupKinds()
 {
-    static std::map<QString, FMarkupMake> kinds;
+    static DovraKindRegistry<SMarkupKindEntry> kinds(
+        [](const SMarkupKindEntry& a, const SMarkupKindEntry& b) { return a.className == b.className; });
     return kinds;
 }
 }   // namespace GraphMarkup_detail
 
 void GraphMarkupKinds_Register(const QString& className, FMarkupMake make)
 {
-    GraphMarkup_detail::markupKinds()[className] = make;
+    GraphMarkup_detail::markupKinds().Register({.className = className, .make = make});
 }
 
 FMarkupMake GraphMarkupKinds_Find(const QString& className)
 {
-    const auto& kinds = GraphMarkup_detail::markupKinds();
-    auto it = kinds.find(className);
-    return it == kinds.end() ? nullptr : it->second;
+    const auto* kind = GraphMarkup_detail::markupKinds().FindIf(
+        [&](const GraphMarkup_detail::SMarkupKindEntry& e) { return e.className == className; });
+    return kind ? kind->make : nullptr;
 }

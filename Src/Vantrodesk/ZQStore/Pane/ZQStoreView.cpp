@@ -100,6 +100,8 @@ void ZQStoreView_RegisterKind()
 {
     WSPaneKind k;
     k.listItem = WSKey::ZQStore;
+    k.listChild = QStringLiteral("ZQS");
+    k.ribbonPanel = QStringLiteral("Datastore");
     k.classLabel = QStringLiteral("ZQStore");
     k.captionFormat = QStringLiteral("ZQS%1");
     k.slotIds = {277, 278, 279, 280, 281, 282, 283, 284};
@@ -109,6 +111,7 @@ void ZQStoreView_RegisterKind()
     k.newCommand = ID_FILE_NEW_ZQStore;
     k.attachCommand = ID_FILE_OPEN_ZQStore;
     k.ribbonReleaseCommand = ID_FILE_DROP_ZQSTORE;
+    k.commandIds = ZQStoreCmd::kIds;
     k.paneReleaseCommand = ZQStoreCmd::Release;
     k.folderChooser = true;
     k.newTitle = QStringLiteral("New Datastore root folder Name");
@@ -132,3 +135,6 @@ void ZQStoreView_RegisterKind()
     k.factory = [] { return new ZQStoreView; };
     WS_RegisterPaneKind(k);
 }
+
+// The kind registers itself as the library loads; the shell names no kind.
+[[maybe_unused]] const bool kZQStoreKindRegistered = (ZQStoreView_RegisterKind(), true);

@@ -1,6 +1,7 @@
 #include "Annotations/Markups/GraphMarkupEvents.h"
 
 #include "Labels/GraphLabelMarkups.h"
+#include "ObjectModel/GraphMarkupKinds.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
@@ -57,6 +58,8 @@ const Qelp_SNKMAP* GraphMarkupEvents::QelpeerSnkMap()
 }
 
 GraphMarkupEvents::GraphMarkupEvents(const QString& tag) : GraphMarkupSpans(tag, Kind()), m_sub(Subscription()) {}
+
+[[maybe_unused]] const bool kEventsRegistered = GraphMarkupKinds_Register<GraphMarkupEvents>();
 
 DovraField GraphMarkupEvents::CreateGridProps(GraphObject* parent, DovraField& group)
 {

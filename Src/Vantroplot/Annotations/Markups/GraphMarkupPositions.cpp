@@ -7,6 +7,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphMarkupKinds.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiCommands.h"
@@ -625,6 +626,8 @@ const Qelp_SNKMAP* GraphMarkupDivns::QelpeerSnkMap()
 
 GraphMarkupDivns::GraphMarkupDivns(const QString& tag) : GraphMarkupPositions(tag, Kind()) {}
 
+[[maybe_unused]] const bool kDivnsRegistered = GraphMarkupKinds_Register<GraphMarkupDivns>();
+
 const SSubscriptionDesc& GraphMarkupTrades::Subscription()
 {
     static const SSubscriptionDesc desc{
@@ -671,6 +674,8 @@ const Qelp_SNKMAP* GraphMarkupTrades::QelpeerSnkMap()
 }
 
 GraphMarkupTrades::GraphMarkupTrades(const QString& tag) : GraphMarkupPositions(tag, Kind()) {}
+
+[[maybe_unused]] const bool kTradesRegistered = GraphMarkupKinds_Register<GraphMarkupTrades>();
 
 int GraphMarkupTrades::UpdateGridProps(const DovraField& edited, unsigned flags)
 {
@@ -732,6 +737,8 @@ const Qelp_SNKMAP* GraphMarkupModels::QelpeerSnkMap()
 }
 
 GraphMarkupModels::GraphMarkupModels(const QString& tag) : GraphMarkupPositions(tag, Kind()) {}
+
+[[maybe_unused]] const bool kModelsRegistered = GraphMarkupKinds_Register<GraphMarkupModels>();
 
 void GraphMarkupPositions::OnObjectEdit()
 {

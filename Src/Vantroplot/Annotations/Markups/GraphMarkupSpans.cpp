@@ -5,6 +5,7 @@
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphMarkupKinds.h"
 
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
@@ -375,6 +376,8 @@ const SSpanMarkupDesc& GraphMarkupAnnounce::Kind()
 
 GraphMarkupAnnounce::GraphMarkupAnnounce(const QString& tag) : GraphMarkupSpans(tag, Kind()) {}
 
+[[maybe_unused]] const bool kAnnounceRegistered = GraphMarkupKinds_Register<GraphMarkupAnnounce>();
+
 const SSpanMarkupDesc& GraphMarkupTimelines::Kind()
 {
     static const SSpanMarkupDesc desc{
@@ -386,3 +389,5 @@ const SSpanMarkupDesc& GraphMarkupTimelines::Kind()
 }
 
 GraphMarkupTimelines::GraphMarkupTimelines(const QString& tag) : GraphMarkupSpans(tag, Kind()) {}
+
+[[maybe_unused]] const bool kTimelinesRegistered = GraphMarkupKinds_Register<GraphMarkupTimelines>();

@@ -1,0 +1,40 @@
+# cmake -DREADELF=<readelf> -DELF=<program> -DVIA=<shell file name> -DSHELL=<shell library>
+#       -DNEEDED=<file names> -P CheckPaneKindsLinked.cmake
+# Fails unless the program names the shell among its needed libraries (the ELF NEEDED
+# entries) and the shell names every pane kind's library: a kind's library registers
+# its kinds as it loads, so one a linker left out would leave its kinds out unseen.
+cmake_policy(VERSION 3.25)
+if(NOT READELF OR NOT ELF OR NOT VIA OR NOT SHELL OR NOT NEEDED)
+  message(FATAL_ERROR "usage: cmake -DREADELF=... -DELF=... -DVIA=... -DSHELL=... -DNEEDED=... -P CheckPaneKindsLinked.cmake")
+endif()
+
+function(needed_of file out)
+  execute_process(COMMAND ${READELF} -d ${file} OUTPUT_VARIABLE text ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${READELF} -d ${file} failed: ${err}")
+  endif()
+  string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" entries "${text}")
+  set(names "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE ".*\\[([^]]*)\\].*" "\\1" soname "${entry}")
+    list(APPEND names ${soname})
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+needed_of(${ELF} program)
+if(NOT VIA IN_LIST program)
+  message(FATAL_ERROR "${ELF} does not need ${VIA}; it needs: ${program}")
+endif()
+needed_of(${SHELL} shell)
+set(missing "")
+foreach(kind IN LISTS NEEDED)
+  if(kind IN_LIST shell)
+    message(STATUS "loads ${kind}")
+  else()
+    list(APPEND missing ${kind})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "${SHELL} leaves out pane-kind libraries: ${missing}")
+endif()
