@@ -49,6 +49,15 @@ QTemporaryDir& Scratch()
     return dir;
 }
 
+// CPU seconds of the process, user and kernel: what a step costs beside the
+// waits for the disk, which a loaded machine stretches.
+double CpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double PeakMB()
 {
     rusage u{};
@@ -227,6 +236,7 @@ void ImportIntoStore(benchmark::State& state, bool batched)
     const int files = std::min<int>(EnvInt("VANTRO_BENCH_STORE_FILES", 4), int(d.paths.size()));
     const SParseStyle style = Metastock();
     double parseSeconds = 0, writeSeconds = 0, plainSeconds = 0, firstFile = 0, lastFile = 0;
+    double writeCpu = 0, plainCpu = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -241,8 +251,10 @@ void ImportIntoStore(benchmark::State& state, bool batched)
             ImportParseSummary s;
             ParsePriceFile(d.paths[f], parser, table, QStringLiteral("ImportBench"), s, 0);
             const qint64 parsed = t.nsecsElapsed();
+            const double cpu = CpuSeconds();
             const ImportWriteSummary w = WriteEoDTableBelow(market, table, BarPeriod::Daily, false, store->Mgr(), {}, batched);
             const qint64 all = t.nsecsElapsed();
+            writeCpu += CpuSeconds() - cpu;
             if (w.nDataSets != d.codes || !w.failed.isEmpty())
                 state.SkipWithError("data sets not written");
             parseSeconds += double(parsed) / 1e9;
@@ -254,7 +266,9 @@ void ImportIntoStore(benchmark::State& state, bool batched)
             if (batched) {
                 state.PauseTiming();
                 const PageFiles pages = ReadPageFiles(*store, market);
+                const double plainCpuStart = CpuSeconds();
                 plainSeconds += PlainWrite(pages);
+                plainCpu += CpuSeconds() - plainCpuStart;
                 state.ResumeTiming();
             }
         }
@@ -271,6 +285,7 @@ void ImportIntoStore(benchmark::State& state, bool batched)
         state.counters["plain_ms_per_dataset"] = plainSeconds * 1e3 / (double(files) * d.codes * state.iterations());
         state.counters["import_per_plain"] = total / plainSeconds;
         state.counters["write_per_plain"] = writeSeconds / plainSeconds;
+        state.counters["write_cpu_per_plain_cpu"] = plainCpu > 0 ? writeCpu / plainCpu : 0;
     }
     state.counters["peak_MB"] = PeakMB();
     state.SetItemsProcessed(qint64(files) * d.codes * state.iterations());
