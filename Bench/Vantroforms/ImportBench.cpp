@@ -8,7 +8,12 @@
 // Sizes: VANTRO_BENCH_CODES codes per file (default 5000) and VANTRO_BENCH_FILES
 // files (default 250) for the parse and split; the store import writes
 // VANTRO_BENCH_STORE_FILES of them (default 4), since every data set written costs
-// one page file saved whole and flushed to disk (see the counters).
+// one page file saved whole and flushed to disk (see the counters). Beside each
+// store import, in the same run, a plain writer puts the same page files (the
+// bytes the import just wrote) in place with the same durability: a temporary
+// file each, its write-back started, one sync of the file system, the renames,
+// one sync of the folder. The import should stay within 1.5x of it, and its
+// cost per data set should not grow with the number of codes.
 #include "ImportText.h"
 #include "ParsingStyles.h"
 #include "PriceImport.h"
@@ -24,7 +29,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace ImportBench_ns {
 
@@ -39,6 +47,15 @@ QTemporaryDir& Scratch()
 {
     static QTemporaryDir dir;
     return dir;
+}
+
+// CPU seconds of the process, user and kernel: what a step costs beside the
+// waits for the disk, which a loaded machine stretches.
+double CpuSeconds()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 double PeakMB()
@@ -148,10 +165,65 @@ std::unique_ptr<ZQStore> NewStore(int codes, DovraField& market)
     store->New(Scratch().filePath(QStringLiteral("Store%1").arg(++n)), nullptr);
     const DovraField country = store->NewCountry(store->Root());
     market = store->NewMarket(country);
-    for (int c = 0; c < codes; ++c)
-        market.r_Desc().PushBack(Code(c)).r_Attr().DeclareItem(QStringLiteral("$OHLCvs"));
+    // Every data set has its page file from the start, as one made in the explorer.
+    for (int c = 0; c < codes; ++c) {
+        const DovraField set = market.r_Desc().PushBack(Code(c));
+        set.r_Attr().DeclareItem(QStringLiteral("$OHLCvs"));
+        store->PageFlags(set, VantroMgr::PagedIn | VantroMgr::PageModified, 0);
+    }
+    VantroSaveBatch batch;
     store->Save();
+    if (!batch.Commit())
+        qFatal("cannot write the store's page files");
     return store;
+}
+
+// The page files of the market's data sets and their bytes as they are on disk.
+struct PageFiles {
+    std::vector<QByteArray> paths, bytes;
+};
+
+PageFiles ReadPageFiles(ZQStore& store, const DovraField& market)
+{
+    PageFiles out;
+    for (int i = 0; i < market.GetCount(); ++i) {
+        const QString path = store.GetDatasetPath(market.Child(i));
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            qFatal("cannot read %s", qPrintable(path));
+        out.paths.push_back(QFile::encodeName(path));
+        out.bytes.push_back(f.readAll());
+    }
+    return out;
+}
+
+// The yardstick: the same page files put in place with the same durability by
+// nothing but the system calls that durability needs. Seconds taken.
+double PlainWrite(const PageFiles& pages)
+{
+    QElapsedTimer t;
+    t.start();
+    std::vector<QByteArray> temporaries;
+    temporaries.reserve(pages.paths.size());
+    for (size_t i = 0; i < pages.paths.size(); ++i) {
+        temporaries.push_back(pages.paths[i] + ".plain");
+        const int fd = ::open(temporaries.back().constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QByteArray& b = pages.bytes[i];
+        if (fd < 0 || ::write(fd, b.constData(), size_t(b.size())) != b.size())
+            qFatal("plain writer: cannot write %s", temporaries.back().constData());
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+        ::close(fd);
+    }
+    const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(pages.paths.front())).absolutePath());
+    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0 || ::syncfs(dfd) != 0)
+        qFatal("plain writer: cannot sync");
+    for (size_t i = 0; i < pages.paths.size(); ++i)
+        if (::rename(temporaries[i].constData(), pages.paths[i].constData()) != 0)
+            qFatal("plain writer: cannot rename");
+    ::fsync(dfd);
+    ::close(dfd);
+    return double(t.nsecsElapsed()) / 1e9;
 }
 
 // Files imported one after another into the store; every data set paged in before
@@ -163,7 +235,8 @@ void ImportIntoStore(benchmark::State& state, bool batched)
     const DayFiles& d = Files();
     const int files = std::min<int>(EnvInt("VANTRO_BENCH_STORE_FILES", 4), int(d.paths.size()));
     const SParseStyle style = Metastock();
-    double parseSeconds = 0, writeSeconds = 0, firstFile = 0, lastFile = 0;
+    double parseSeconds = 0, writeSeconds = 0, plainSeconds = 0, firstFile = 0, lastFile = 0;
+    double writeCpu = 0, plainCpu = 0;
     qint64 bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -178,8 +251,10 @@ void ImportIntoStore(benchmark::State& state, bool batched)
             ImportParseSummary s;
             ParsePriceFile(d.paths[f], parser, table, QStringLiteral("ImportBench"), s, 0);
             const qint64 parsed = t.nsecsElapsed();
+            const double cpu = CpuSeconds();
             const ImportWriteSummary w = WriteEoDTableBelow(market, table, BarPeriod::Daily, false, store->Mgr(), {}, batched);
             const qint64 all = t.nsecsElapsed();
+            writeCpu += CpuSeconds() - cpu;
             if (w.nDataSets != d.codes || !w.failed.isEmpty())
                 state.SkipWithError("data sets not written");
             parseSeconds += double(parsed) / 1e9;
@@ -188,6 +263,14 @@ void ImportIntoStore(benchmark::State& state, bool batched)
                 firstFile = double(all) / 1e6;
             lastFile = double(all) / 1e6;
             bytes += QFileInfo(d.paths[f]).size();
+            if (batched) {
+                state.PauseTiming();
+                const PageFiles pages = ReadPageFiles(*store, market);
+                const double plainCpuStart = CpuSeconds();
+                plainSeconds += PlainWrite(pages);
+                plainCpu += CpuSeconds() - plainCpuStart;
+                state.ResumeTiming();
+            }
         }
     }
     const double total = parseSeconds + writeSeconds;
@@ -198,6 +281,12 @@ void ImportIntoStore(benchmark::State& state, bool batched)
     state.counters["write_share"] = total > 0 ? writeSeconds / total : 0;
     state.counters["import_per_parse"] = parseSeconds > 0 ? total / parseSeconds : 0;
     state.counters["ms_per_dataset_written"] = writeSeconds * 1e3 / (double(files) * d.codes * state.iterations());
+    if (plainSeconds > 0) {
+        state.counters["plain_ms_per_dataset"] = plainSeconds * 1e3 / (double(files) * d.codes * state.iterations());
+        state.counters["import_per_plain"] = total / plainSeconds;
+        state.counters["write_per_plain"] = writeSeconds / plainSeconds;
+        state.counters["write_cpu_per_plain_cpu"] = plainCpu > 0 ? writeCpu / plainCpu : 0;
+    }
     state.counters["peak_MB"] = PeakMB();
     state.SetItemsProcessed(qint64(files) * d.codes * state.iterations());
     state.SetBytesProcessed(bytes);

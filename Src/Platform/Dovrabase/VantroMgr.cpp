@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QObject>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <ctime>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sys/mman.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -49,7 +51,8 @@ Qelpevent FactoryError(const QString& path, const QString& why)
 
 // Loads the tree of a store file; false with the reason. `*opened` tells
 // whether the file could be opened for reading at all.
-bool LoadFile(const QString& path, DovraField& root, QString& why, bool* dataStore = nullptr, bool* opened = nullptr)
+bool LoadFile(const QString& path, DovraField& root, QString& why, bool* dataStore = nullptr, bool* opened = nullptr,
+              mode_t* mode = nullptr)
 {
     // Never waits on a FIFO: opened without blocking, refused unless a regular file.
     const int fd = Vantro_OpenRegular(path, why);
@@ -68,6 +71,8 @@ bool LoadFile(const QString& path, DovraField& root, QString& why, bool* dataSto
     }
     if (opened)
         *opened = true;
+    if (mode)
+        *mode = st.st_mode & 07777;
     const bool ok = Dovra_detail::LoadFile(fd, quint64(st.st_size), root, &why, dataStore);
     ::close(fd);
     return ok;
@@ -164,6 +169,8 @@ struct VantroSaveBatch::Impl
     std::vector<VantroMgr_detail::StagedFile> files;
     std::unordered_map<std::string, size_t> byTarget;   // target -> index in files
     timespec started{};
+    quint64 serial = 0;   // tells this batch from earlier ones
+    mode_t umask = 0;     // the process's, read once for the batch
 
     void stage(QByteArray temporary, const QByteArray& target)
     {
@@ -191,19 +198,62 @@ namespace VantroMgr_detail {
 
 thread_local VantroSaveBatch::Impl* t_batch = nullptr;
 
+mode_t CurrentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Creates "<target>.tmp.XXXXXX" as mkstemp does (six letters or digits, made
+// exclusively), but with the file's final mode and close-on-exec from the
+// start. `name` gets the name made. -1 with errno set on failure.
+int MakeTemporary(const QByteArray& finalName, mode_t mode, QByteArray& name)
+{
+    static constexpr char Letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 random{std::random_device{}()};
+    name = finalName + ".tmp.XXXXXX";
+    char* tail = name.data() + name.size() - 6;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        quint64 r = random();
+        for (int k = 0; k < 6; ++k, r /= sizeof Letters - 1)
+            tail[k] = Letters[r % (sizeof Letters - 1)];
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode & 0777);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 // Writes a temporary file beside `target`, flushes it to disk, renames it over
 // the target and flushes the folder. Inside a batch it only writes and closes
 // the temporary file and hands it to the batch. On failure the target is untouched and
 // the temporary file removed; `err` holds errno. After a success, temporaries
 // that earlier killed saves of the same store left behind are removed.
-bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill, int& err, QString& step)
+bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill, int& err, QString& step,
+                 const mode_t* knownMode)
 {
     const QByteArray finalName = QFile::encodeName(target);
     timespec started{};
     ::clock_gettime(CLOCK_REALTIME, &started);
-    QByteArray tmpl = finalName + ".tmp.XXXXXX";
     static_assert(sizeof(".tmp.XXXXXX") - 1 == VantroMgr::TemporaryTail);
-    const int fd = ::mkstemp(tmpl.data());
+    // Keep the mode of the file being replaced (known to the caller that has
+    // just read it, in a batch); a new file gets 0666 less umask.
+    const mode_t mask = t_batch ? t_batch->umask : CurrentUmask();
+    struct stat st;
+    mode_t mode;
+    bool known = true;
+    if (knownMode)
+        mode = *knownMode;
+    else if (::stat(finalName.constData(), &st) == 0)
+        mode = st.st_mode & 07777;
+    else {
+        mode = 0666 & ~mask;
+        known = false;
+    }
+    QByteArray tmpl;
+    const int fd = MakeTemporary(finalName, mode, tmpl);
     if (fd < 0) {
         err = errno;
         step = QStringLiteral("cannot create a temporary file in the folder");
@@ -216,17 +266,9 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
         ::unlink(tmpl.constData());
         return false;
     };
-    // Keep the mode of the file being replaced; a new file gets 0666 less umask.
-    struct stat st;
-    mode_t mode;
-    if (::stat(finalName.constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0)
+    // The umask took bits the file had, or the mode has bits that creating
+    // does not set: set it as it is.
+    if (known && ((mode & mask) != 0 || (mode & 07000) != 0) && ::fchmod(fd, mode) != 0)
         return abandon(QStringLiteral("cannot set the file mode"));
     if (!fill(fd))
         return abandon(QStringLiteral("cannot write the file"));
@@ -270,25 +312,55 @@ bool AtomicWrite(const QString& target, const std::function<bool(int fd)>& fill,
     return true;
 }
 
-// Flushes every staged file to disk: one sync of each file system they are on
-// (the write-back was started as each was written). False with errno set.
-bool SyncStaged(const std::vector<StagedFile>& files)
+// The folders of a batch's files, each opened once: the sync, the renames and
+// the folder's own flush go through its descriptor, not a path per file.
+struct StagedFolder
+{
+    int fd = -1;
+    std::unordered_set<std::string> bases;   // files renamed into it
+};
+
+struct StagedFolders
+{
+    std::unordered_map<std::string, StagedFolder> byPath;
+    std::vector<StagedFolder*> ofFile;   // by index in the batch's files
+    ~StagedFolders()
+    {
+        for (auto& [path, f] : byPath)
+            if (f.fd >= 0)
+                ::close(f.fd);
+    }
+};
+
+// Opens the folders of the staged files and flushes every staged file to
+// disk: one sync of each file system they are on (the write-back was started
+// as each was written; a temporary file is on its folder's file system).
+// False with errno set.
+bool SyncStaged(const std::vector<StagedFile>& files, StagedFolders& folders)
 {
     std::unordered_set<dev_t> done;
+    folders.ofFile.reserve(files.size());
     for (const StagedFile& f : files) {
-        const int fd = ::open(f.temporary.constData(), O_RDONLY | O_CLOEXEC);
-        struct stat st;
+        const QByteArray dir = QFile::encodeName(QFileInfo(QFile::decodeName(f.target)).absolutePath());
+        auto [it, fresh] = folders.byPath.try_emplace(dir.toStdString());
+        folders.ofFile.push_back(&it->second);
+        if (!fresh)
+            continue;
+        const int fd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return false;
-        if (::fstat(fd, &st) != 0 || (done.insert(st.st_dev).second && ::syncfs(fd) != 0)) {
-            const int e = errno;
-            ::close(fd);
-            errno = e;
+        it->second.fd = fd;
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || (done.insert(st.st_dev).second && ::syncfs(fd) != 0))
             return false;
-        }
-        ::close(fd);
     }
     return true;
+}
+
+const char* BaseName(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return path.constData() + slash + 1;
 }
 
 } // namespace VantroMgr_detail
@@ -297,8 +369,11 @@ VantroSaveBatch::VantroSaveBatch()
 {
     if (VantroMgr_detail::t_batch)
         return;   // joins the outer batch
+    static std::atomic<quint64> serials{0};
     m_impl = new Impl;
     m_impl->owner = this;
+    m_impl->serial = ++serials;
+    m_impl->umask = VantroMgr_detail::CurrentUmask();
     ::clock_gettime(CLOCK_REALTIME, &m_impl->started);
     VantroMgr_detail::t_batch = m_impl;
 }
@@ -354,7 +429,8 @@ bool VantroSaveBatch::Commit()
     auto fail = [&](int err, const QString& step, const QByteArray& target) {
         return SaveFailed(module, QFile::decodeName(target), step, err);
     };
-    if (!SyncStaged(files)) {
+    StagedFolders folders;
+    if (!SyncStaged(files, folders)) {
         const int err = errno;
         for (auto& f : files)
             m_impl->finish(f, false);
@@ -365,9 +441,10 @@ bool VantroSaveBatch::Commit()
     std::vector<bool> renamed(files.size());
     int firstErr = 0;
     const QByteArray* firstFailed = nullptr;
-    std::unordered_map<std::string, std::unordered_set<std::string>> folders;
     for (size_t i = 0; i < files.size(); ++i) {
-        renamed[i] = ::rename(files[i].temporary.constData(), files[i].target.constData()) == 0;
+        StagedFolder& folder = *folders.ofFile[i];
+        const char* base = BaseName(files[i].target);
+        renamed[i] = ::renameat(folder.fd, BaseName(files[i].temporary), folder.fd, base) == 0;
         if (!renamed[i]) {
             if (!firstFailed) {
                 firstErr = errno;
@@ -376,18 +453,14 @@ bool VantroSaveBatch::Commit()
             continue;
         }
         Step(3);
-        const QFileInfo info(QFile::decodeName(files[i].target));
-        folders[QFile::encodeName(info.absolutePath()).toStdString()].insert(
-            QFile::encodeName(info.fileName()).toStdString());
+        folder.bases.insert(base);
     }
     // The renames must reach the disk too: each folder once.
-    for (const auto& [dir, bases] : folders) {
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-        RemoveStaleTemporaries(QByteArray::fromStdString(dir), bases, m_impl->started);
+    for (auto& [dir, folder] : folders.byPath) {
+        if (folder.bases.empty())
+            continue;
+        ::fsync(folder.fd);
+        RemoveStaleTemporaries(QByteArray::fromStdString(dir), std::move(folder.bases), m_impl->started);
     }
     for (size_t i = 0; i < files.size(); ++i)
         m_impl->finish(files[i], renamed[i]);
@@ -482,7 +555,8 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         QString why;
         DovraField root;
         bool dataStore = false, opened = false;
-        if (!VantroMgr_detail::LoadFile(path, root, why, &dataStore, &opened)) {
+        mode_t fileMode = 0;
+        if (!VantroMgr_detail::LoadFile(path, root, why, &dataStore, &opened, &fileMode)) {
             Qelpevent ev = VantroMgr_detail::FactoryError(path, why);
             if (opened)
                 ev.Advice(QStringLiteral("The file was left as it is"));
@@ -500,6 +574,10 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         mgr->m_root = root;
         mgr->m_filename = path;
         mgr->m_dataStore = dataStore;
+        if (VantroMgr_detail::t_batch) {
+            mgr->m_loadedMode = fileMode;
+            mgr->m_loadedInBatch = VantroMgr_detail::t_batch->serial;
+        }
         Dovra_detail::SetMgr(root.node(), mgr);
         return mgr;
     }
@@ -586,26 +664,57 @@ bool VantroMgr::Save(const QString& path, bool compact)
     // before a byte of it is written.
     QString refusal;
     auto fill = [this, &refusal](int fd) {
+        // Written in pieces of up to a megabyte, the header's room first: a
+        // file that fits one piece takes one write, its header filled in.
         struct ToFile : Dovra_detail::ImageSink
         {
+            const qsizetype Piece = 1 << 20;
             int fd;
             bool ok = true;
-            void reserve(quint64) override
+            bool flushed = false;
+            QByteArray pending;
+            void reserve(quint64 size) override
             {
-                const char placeholder[32] = {};
-                ok = VantroMgr_detail::WriteAll(fd, placeholder, sizeof placeholder);
+                pending.reserve(qsizetype(std::min<quint64>(size + 32, Piece)));
+                pending.append(32, '\0');
             }
-            bool put(const char* p, size_t n) override { return ok && VantroMgr_detail::WriteAll(fd, p, qsizetype(n)); }
+            bool flush()
+            {
+                ok = ok && VantroMgr_detail::WriteAll(fd, pending.constData(), pending.size());
+                flushed = flushed || !pending.isEmpty();
+                pending.clear();
+                return ok;
+            }
+            bool put(const char* p, size_t n) override
+            {
+                if (!ok)
+                    return false;
+                if (pending.size() + qsizetype(n) > Piece && !flush())
+                    return false;
+                if (qsizetype(n) >= Piece)
+                    return ok = VantroMgr_detail::WriteAll(fd, p, qsizetype(n));
+                pending.append(p, qsizetype(n));
+                return true;
+            }
         } sink;
         sink.fd = fd;
         char header[32] = {};
         if (!Dovra_detail::WriteImage(m_root.node(), m_dataStore, sink, header, &refusal) || !sink.ok)
             return false;
+        if (!sink.flushed && sink.pending.size() >= qsizetype(sizeof header)) {
+            std::memcpy(sink.pending.data(), header, sizeof header);
+            return sink.flush();
+        }
+        if (!sink.flush())
+            return false;
         return ::pwrite(fd, header, sizeof header, 0) == ssize_t(sizeof header);
     };
     int err = 0;
     QString step;
-    if (!VantroMgr_detail::AtomicWrite(target, fill, err, step))
+    // A file read in the batch it is saved in: its mode as it was read.
+    const bool modeKnown = sameFile && m_loadedInBatch != 0 && VantroMgr_detail::t_batch
+                        && VantroMgr_detail::t_batch->serial == m_loadedInBatch;
+    if (!VantroMgr_detail::AtomicWrite(target, fill, err, step, modeKnown ? &m_loadedMode : nullptr))
         return VantroMgr_detail::SaveFailed(QELPEVENT_MODULE, target, refusal.isEmpty() ? step : refusal,
                                             refusal.isEmpty() ? err : 0);
     m_filename = target;

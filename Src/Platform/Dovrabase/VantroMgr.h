@@ -20,6 +20,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
 
 class QObject;
 class VantroWriteLock;
@@ -211,6 +212,8 @@ private:
     QString m_readOnly;
     bool m_dataStore = false;
     bool m_modified = false;
+    mode_t m_loadedMode = 0;       // the file's mode when it was read in a batch
+    quint64 m_loadedInBatch = 0;   // that batch; 0: not read in one
     void* m_pageContext = nullptr;
     PageInProc m_pageIn = nullptr;
     PageOutProc m_pageOut = nullptr;

@@ -603,13 +603,15 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
     RefuseIfReadOnly(QStringLiteral("PageOutDataset"));
     RefuseIfFailed(node);
     const QString path = GetDatasetPath(node);
+    // A page file in place has its folder; only a missing one may need it made.
+    const bool exists = QFileInfo::exists(path);
     const QString dir = QFileInfo(path).path();
     errno = 0;
-    if (!QDir().mkpath(dir))
+    if (!exists && !QDir().mkpath(dir))
         ThrowDisk(QStringLiteral("PageOutDataset"), {QStringLiteral("Failed to create ZQStore mapped directory"), dir},
                   QStringLiteral("Corrupted ZQStore?"), errno ? errno : EACCES);
     std::unique_ptr<VantroMgr> file;
-    if (QFileInfo::exists(path)) {
+    if (exists) {
         file.reset(VantroMgr::Factory(path, VantroMgr::ModeOpen));
         if (!file)
             FailLoad(node);   // never overwrite a page file that cannot be read

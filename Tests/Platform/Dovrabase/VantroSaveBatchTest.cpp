@@ -12,6 +12,8 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -95,6 +97,91 @@ TEST_F(VantroSaveBatchTest, FilesAreInPlaceOnlyAfterTheCommit)
     EXPECT_EQ(Values(), std::vector<int>(Files, 2));
     EXPECT_EQ(done, std::vector<int>(Files, 1));
     EXPECT_TRUE(Temporaries().isEmpty());
+}
+
+// A save keeps the mode of the file it replaces, bits the umask would take
+// included, whether the file was read in the batch, saved outside one, or is
+// new (0666 less the umask).
+TEST_F(VantroSaveBatchTest, ASaveKeepsTheModeOfTheFileItReplaces)
+{
+    struct Case {
+        const char* name;
+        mode_t before;   // 0: no file yet
+        bool batched;
+        bool readInBatch;
+    };
+    const Case cases[] = {
+        {.name = "private, read in the batch", .before = 0600, .batched = true, .readInBatch = true},
+        {.name = "group-readable, read in the batch", .before = 0640, .batched = true, .readInBatch = true},
+        {.name = "world-writable, read in the batch", .before = 0666, .batched = true, .readInBatch = true},
+        {.name = "world-writable, read before the batch", .before = 0666, .batched = true, .readInBatch = false},
+        {.name = "others only, outside a batch", .before = 0604, .batched = false, .readInBatch = false},
+        {.name = "new file in a batch", .before = 0, .batched = true, .readInBatch = false},
+        {.name = "new file outside a batch", .before = 0, .batched = false, .readInBatch = false},
+    };
+    const mode_t oldMask = ::umask(022);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QStringLiteral("M%1.Vdeskroot").arg(++n));
+        if (c.before) {
+            std::unique_ptr<VantroMgr> made(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore));
+            ASSERT_TRUE(made && made->Save());
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), c.before), 0);
+        }
+        std::unique_ptr<VantroMgr> early;
+        if (c.before && !c.readInBatch)
+            early.reset(VantroMgr::Factory(path, 0));
+        {
+            std::optional<VantroSaveBatch> batch;
+            if (c.batched)
+                batch.emplace();
+            std::unique_ptr<VantroMgr> mgr;
+            if (early)
+                mgr = std::move(early);
+            else
+                mgr.reset(c.before ? VantroMgr::Factory(path, 0)
+                                   : VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore));
+            ASSERT_TRUE(mgr);
+            mgr->GetRoot().r_data() = DovraData(7);
+            ASSERT_TRUE(mgr->Save());
+            if (batch)
+                ASSERT_TRUE(batch->Commit());
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.before ? c.before : mode_t(0644));
+        std::unique_ptr<VantroMgr> back(VantroMgr::Factory(path, 0));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetRoot().r_data().c_int(), 7);
+    }
+    ::umask(oldMask);
+    EXPECT_TRUE(Temporaries().isEmpty());
+}
+
+// A file larger than one write piece is written whole, its header in place.
+TEST_F(VantroSaveBatchTest, AFileOfSeveralPiecesLoadsWhole)
+{
+    const QByteArray big(3 * 1024 * 1024 + 17, 'q');
+    for (const bool batched : {false, true}) {
+        SCOPED_TRACE(batched ? "batched" : "alone");
+        {
+            std::optional<VantroSaveBatch> batch;
+            if (batched)
+                batch.emplace();
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(Path(0), 0));
+            ASSERT_TRUE(mgr);
+            mgr->GetRoot().DeclareItem("Big", DovraData(big, 34), 1);
+            mgr->GetRoot().DeclareItem("Small", DovraData(batched ? 2 : 1), 1);
+            ASSERT_TRUE(mgr->Save());
+            if (batch)
+                ASSERT_TRUE(batch->Commit());
+        }
+        std::unique_ptr<VantroMgr> back(VantroMgr::Factory(Path(0), 0));
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->GetRoot().SelectItem("Big").r_data().c_blob(), big);
+        EXPECT_EQ(back->GetRoot().SelectItem("Small").r_data().c_int(), batched ? 2 : 1);
+    }
 }
 
 TEST_F(VantroSaveBatchTest, TheLastSaveOfAFileWinsAndLeavesOneTemporary)
