@@ -482,11 +482,7 @@ bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
 
 void CVantroOHLCvView::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (acceptsDrop(e->mimeData())) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void CVantroOHLCvView::dragMoveEvent(QDragMoveEvent* e)
