@@ -1,14 +1,18 @@
 #include "CVantroChartView.h"
+#include "ChartMarkupsLoad.h"
+#include "ChartShadesLoad.h"
 #include "ChartViewReport.h"
 #include "ChartViewSteps.h"
 #include "ChartScriptRuns.h"
 #include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphMarkup.h"
+#include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include "CQelpropertiesWnd.h"
@@ -22,6 +26,7 @@
 #include "VantrodeskCodes.h"
 
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QPointer>
 #include <QTimer>
@@ -122,6 +127,9 @@ const Qelp_SNKMAP* CVantroChartView::ChartViewObject::QelpeerSnkMap()
         Qelp_SNKMAP::On(SNK_DCurveItem, &ChartViewObject::On_DCurveItem),
         Qelp_SNKMAP::On(SNK_CtrlReplayPlay, &ChartViewObject::On_CtrlReplayPlay),
         Qelp_SNKMAP::On(SNK_CtrlReplay, &ChartViewObject::On_CtrlReplay),
+        Qelp_SNKMAP::On(SNK_DSeriesRecalc, &ChartViewObject::On_DSeriesRecalc),
+        Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ChartViewObject::On_CtrlShadesLoad),
+        Qelp_SNKMAP::On(SNK_CtrlTPositionsLoad, &ChartViewObject::On_CtrlTPositionsLoad),
         Qelp_SNKMAP::On(SNK_Properties, &ChartViewObject::On_Properties),
     });
     return &map;
@@ -196,6 +204,84 @@ GraphObject& CVantroChartView::ChartObject()
     return *m_object;
 }
 
+void CVantroChartView::CreateViewParts(GraphObject* object)
+{
+    m_object = object;
+    m_stack = new GraphCStack(*m_object);
+    m_stack->r_Category() = 1;
+    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
+    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
+}
+
+GraphOHLCvsDSet* CVantroChartView::OpenChartNode(const QString& module, DovraField state, unsigned legendId)
+{
+    m_object->CreateGridProps(nullptr, state);
+    setWindowTitle(m_doc.GetTitle());
+
+    // The window stays open and empty when the bars cannot be read.
+    GraphOHLCvsDSet* bars = nullptr;
+    if (std::optional<Qelpevent> e = Qelpevent_Capture(module, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
+        e->Cancel();
+    m_stack->LatchOHLCvsDSet(bars);
+    m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
+
+    auto* legend = new GraphLegend(LegendMODE_OHLCvs);
+    m_legend = legend;
+    m_object->RegisterTarget(legend, QELP_REGID);
+    legend->CreateGridProps(m_object, state);
+    legend->Create(GraphLegend::Style_Child | GraphLegend::Style_Visible, RECT{0, 0, 200, 30}, viewport(), legendId);
+    UpdateStockDetails();
+
+    m_chartNode.Delete(QStringLiteral("ShadeList"));
+    return bars;
+}
+
+void CVantroChartView::WatchChartNode()
+{
+    if (m_workspace) {
+        m_workspace->DropTriggers(QelposAll, this);
+        m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
+    }
+    m_stack->ClearEALocks();
+    ResolveCustomTAs();
+}
+
+void CVantroChartView::PaintCharts(const std::function<void()>& prepare)
+{
+    Qelpevent_Guard(moduleOf("OnDraw"), [&] {
+        if (prepare)
+            prepare();
+        QPainter g(viewport());
+        g.fillRect(viewport()->rect(), palette().window());
+        for (ChartCtrl* c : ViewCharts(true)) {
+            GraphForm* form = c->GetGraphForm();
+            if (!form || c->GetChartWindow())
+                continue;
+            g.save();
+            g.setClipRect(form->GetObjectRect().ToQRect());
+            c->DoDraw(g);
+            g.restore();
+        }
+        if (m_scripts)
+            m_scripts->AfterPaint();
+    });
+}
+
+QString CVantroChartView::moduleOf(const char* handler) const
+{
+    return QStringLiteral("%1::%2").arg(QLatin1String(m_record.module), QLatin1String(handler));
+}
+
+int CVantroChartView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), moduleOf("On_CtrlShadesLoad"));
+}
+
+int CVantroChartView::On_CtrlTPositionsLoad(DovraField*, WPARAM wParam, LPARAM)
+{
+    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTradesLoad, StockCode());
+}
+
 bool CVantroChartView::OpenDocument(const QString& path)
 {
     if (!m_doc.OnOpenDocument(path))
@@ -212,10 +298,12 @@ bool CVantroChartView::Shows(WPARAM wParam, LPARAM lParam) const
 void CVantroChartView::CreateChartSinks(std::initializer_list<unsigned> own)
 {
     m_chartSink = m_object->CreateTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    for (unsigned code : own) {
-        m_object->RegisterWithTargetSink(m_chartSink, code);
-        m_requestReceivers.push_back(std::make_unique<ChartRequestReceiver>(m_chartSink, code));
-    }
+    // The view's own requests and the loads both views take.
+    for (std::initializer_list<unsigned> codes : {own, {SNK_CtrlShadesLoad, SNK_CtrlTPositionsLoad}})
+        for (unsigned code : codes) {
+            m_object->RegisterWithTargetSink(m_chartSink, code);
+            m_requestReceivers.push_back(std::make_unique<ChartRequestReceiver>(m_chartSink, code));
+        }
     for (unsigned code : {SNK_DToolItem, SNK_DCurveItem, SNK_CtrlReplayPlay, SNK_CtrlChart})
         m_object->RegisterWithTargetSink(m_chartSink, code);
     m_axisSink = m_object->CreateTargetSink(QStringLiteral("AxisFormSync_Sink"));
@@ -225,8 +313,9 @@ void CVantroChartView::UpdateStockDetails()
 {
     const ChartStockDetails details = ChartViews_ReadStockDetails(m_doc);
     m_links = details.links;
-    if (details.found)
-        OnStockDetails(details);
+    // The scripts read the stock from the stack.
+    if (details.found && m_stack)
+        ChartViews_ResetStackStock(*m_stack, details);
     m_stockCode = details.code;
     m_stockName = details.name;
     ChartViews_FillHeading(m_legend, m_chartNode, details);
@@ -397,20 +486,17 @@ bool CVantroChartView::onAppEAScript(bool global, WPARAM wParam, LPARAM lParam)
     if (!map || !g_lstDStores().contains(map) || !map->IsField(Qelpos(lParam)))
         return false;
     const QString file = map->Qelpos2Object(Qelpos(lParam)).r_data().c_wstr();
-    // The mapped-script rule comes first: a refused file leaves the run and the
-    // stored paths as they were.
-    if (!m_scripts->RunFile(file, global))
+    return RunRequested({.source = ChartScriptRequest::Source::MapItem, .text = file, .global = global});
+}
+
+bool CVantroChartView::RunRequested(const ChartScriptRequest& request)
+{
+    if (!m_scripts)
         return false;
-    if (global) {
-        if (m_workspace)
-            WS_Config(m_workspace).DeclareItem(WSKey::EAdvisorGlobal, DovraData(file), 1);
-    } else if (m_chartNode) {
-        // A chart that has a saved local script keeps it.
-        m_chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(file));
-    }
+    const bool runs = m_scripts->RunRequested(request, {.chartNode = m_chartNode, .workspace = m_workspace});
     SyncReplaySink();
     viewport()->update();
-    return true;
+    return runs;
 }
 
 void CVantroChartView::SyncReplaySink()
@@ -427,17 +513,25 @@ void CVantroChartView::SyncReplaySink()
 
 void CVantroChartView::ResolveCustomTAs()
 {
-    if (!m_scripts || !m_workspace)
-        return;
-    if (!m_scripts->IsLoaded() && m_chartNode)
-        m_scripts->SetLocal(m_chartNode.r_Attr().SelectItem(WSKey::EA1).r_data().c_wstr());
-    m_scripts->SetGlobal(WS_ConfigText(m_workspace, WSKey::EAdvisorGlobal));
+    if (m_scripts)
+        m_scripts->ReadKept({.chartNode = m_chartNode, .workspace = m_workspace});
 }
 
 int CVantroChartView::On_CtrlReplay(DovraField*, WPARAM, LPARAM)
 {
     if (m_replay && m_scripts)
         m_scripts->ReRun();
+    return 1;
+}
+
+int CVantroChartView::On_DSeriesRecalc(DovraField*, WPARAM wParam, LPARAM)
+{
+    if (!m_scripts)
+        return 1;
+    if (wParam == 1)
+        m_scripts->NoteRecalc();
+    else if (wParam == 9)
+        m_scripts->ReRun();   // only while a script the user started is loaded
     return 1;
 }
 

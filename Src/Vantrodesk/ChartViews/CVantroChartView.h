@@ -5,8 +5,12 @@
 // details, and answers the commands that do not depend on what the charts
 // show: the mode toggles (inspection, replay, advisor limits, curve and
 // drawing-tool edits) with Escape ending them, the drawing-tool and curve
-// buttons, the six reference-link buttons and copy image. A derived view
-// builds its charts, lays them out and names them through ViewCharts().
+// buttons, the six reference-link buttons and copy image. It also owns what
+// both views carry alike: the chart stack the scripts run on, the script runs
+// (ChartScriptRuns), the shade-set and trade-position loads of their charts'
+// menus, the opening of the chart node and the paint of the charts that have
+// no window of their own. A derived view builds its charts, lays them out and
+// names them through ViewCharts().
 //
 // Ownership: the view owns its document, its chart object (one reference,
 // released by this base after the derived view has deleted its charts) and the
@@ -26,6 +30,7 @@
 #include <QPointer>
 #include <QUuid>
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -34,17 +39,22 @@ class CVantroChartView;
 class ChartCtrl;
 class ChartScriptRuns;
 class CQelpropertiesWnd;
+class GraphCStack;
 class GraphLegend;
+class GraphOHLCvsDSet;
 class VantroMgr;
+struct ChartScriptRequest;
 
 // Command ids the chart view base answers: ChartBaseCmd in VantrodeskCodes.h.
 
 // Process-wide record of one kind of chart view: how many are open, the one
-// last activated, and the ribbon category that shows while one is open.
+// last activated, the ribbon category that shows while one is open, and the
+// name its failures are reported under ("<module>::OnDraw").
 struct ChartViewRecord {
     int open = 0;
     QPointer<CVantroChartView> active;
     unsigned ribbonContext = 0;
+    const char* module = "";
 };
 
 class CVantroChartView : public QAbstractScrollArea, public CVantroView, public ChartReportSource
@@ -70,6 +80,8 @@ public:
 
     CWSChartsDoc& Doc() { return m_doc; }
     GraphObject& ChartObject();
+    // The stack the view's scripts run on (the price view's charts live in it).
+    GraphCStack& Stack() { return *m_stack; }
     GraphLegend* Legend() const { return m_legend; }
     const QUuid& PropertiesGuid() const { return m_guid; }
     QString StockCode() const { return m_stockCode; }
@@ -98,12 +110,25 @@ public:
     // A replay step of the charts: re-runs the loaded script (the view listens
     // only while replay is on and a script the user started is loaded).
     int On_CtrlReplay(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A series of the stack recalculated (wParam 1): the loaded script runs again
+    // after the next paint; wParam 9 asks for the re-run at once. Only a view that
+    // registers SNK_DSeriesRecalc on its sink hears it (the price view).
+    int On_DSeriesRecalc(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
+    int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A chart's "Trade Positions..." (wParam: its opaque id): ChartMarkupsLoad.h.
+    int On_CtrlTPositionsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     // The view's script runs (Run LOCAL, Run GLOBAL, Cancel and the re-runs); null
     // in a view that runs none.
     ChartScriptRuns* ScriptRuns() const { return m_scripts.get(); }
     // Listens to the charts' replay steps exactly while replay is on and a
     // script is loaded.
     void SyncReplaySink();
+    // A run started from outside the view's buttons (a map's Run LOCAL/GLOBAL, a
+    // dropped script): ChartScriptRuns::RunRequested with the chart node and the
+    // workspace as the store of its file, then the replay sink and a repaint.
+    // False when refused or in a view that runs no scripts.
+    bool RunRequested(const ChartScriptRequest& request);
     // The stored script paths ("EA1" and the workspace's "EAdvisorGlobal"), shown
     // and never run until the user runs one.
     void ResolveCustomTAs();
@@ -129,6 +154,9 @@ protected:
         int On_DCurveItem(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DCurveItem(f, w, l); }
         int On_CtrlReplayPlay(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlReplayPlay(f, w, l); }
         int On_CtrlReplay(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlReplay(f, w, l); }
+        int On_DSeriesRecalc(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_DSeriesRecalc(f, w, l); }
+        int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlShadesLoad(f, w, l); }
+        int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_base.On_CtrlTPositionsLoad(f, w, l); }
         int On_Properties(DovraField* edited, WPARAM wParam, LPARAM lParam);
 
     private:
@@ -137,8 +165,26 @@ protected:
 
     // The view's charts in chain order; with `shownOnly` only those shown.
     virtual std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const = 0;
-    // A stock data-set node was read (the price view hands it to its stack).
-    virtual void OnStockDetails(const ChartStockDetails&) {}
+
+    // The constructor's part of a derived view: `object` (the view's chart object
+    // with its own sinks on top of ChartViewObject's) becomes the view's, with the
+    // stack over it and the script runs on the stack.
+    void CreateViewParts(GraphObject* object);
+    // The first update's opening of the bound chart node, alike in both views: the
+    // view state's grid properties, the title, the data set's bars (a failure is
+    // reported under `module` and the window stays empty) latched into the stack,
+    // the node's data-set path, the legend (control id `legendId`) with the stock
+    // details, and the node's old "ShadeList" removed. Returns the bars, null when
+    // they could not be read.
+    GraphOHLCvsDSet* OpenChartNode(const QString& module, DovraField state, unsigned legendId);
+    // The first update's end, after the charts are built: the workspace watches the
+    // node for the view, the stack's advisor locks are cleared and the stored
+    // script paths read (never run).
+    void WatchChartNode();
+    // The view's paint: `prepare` (the price view's layout), then every chart that
+    // has no window of its own drawn on the viewport, then the scripts' turn after
+    // a paint (ChartScriptRuns::AfterPaint); a failure is reported as "<module>::OnDraw".
+    void PaintCharts(const std::function<void()>& prepare = {});
 
     // Starts the view's own list in the property pane under `comboTag`; null
     // (nothing done) without a pane, without `source`, or when the list shows.
@@ -180,6 +226,7 @@ protected:
     ChartViewRecord& m_record;
     CWSChartsDoc m_doc;
     GraphObject* m_object = nullptr;   // made by the derived view (its own sinks on top)
+    GraphCStack* m_stack = nullptr;    // made with the object; the derived view deletes it
     GraphLegend* m_legend = nullptr;   // a child of the viewport
     DovraField m_chartNode;
     unsigned m_chartSink = 0;
@@ -197,15 +244,16 @@ protected:
     bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
     unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
     unsigned m_curveKind = 0;   // pending curve kind, 0 none
-    // Made by the derived view over its stack; the derived view resets it
-    // before it deletes the stack.
+    // Made with the stack; the derived view resets it before it deletes the stack.
     std::unique_ptr<ChartScriptRuns> m_scripts;
     bool m_replayListened = false;
 
 private:
     // The Python Experts pane's Run LOCAL/GLOBAL (WM_APP_EALOCALSCRIPT and
-    // _EAGLOBALSCRIPT: advisor map, script position): the script item's file, after
-    // the mapped-script rule, made the local or the global script and run. False
-    // (message result 0) when not taken: no attached store's node, or refused.
+    // _EAGLOBALSCRIPT: advisor map, script position): the script item's file run
+    // through RunRequested. False (message result 0) when not taken: no attached
+    // store's node, or refused.
     bool onAppEAScript(bool global, WPARAM wParam, LPARAM lParam);
+    // Where the failures of the shared handlers are reported ("<module>::<handler>").
+    QString moduleOf(const char* handler) const;
 };

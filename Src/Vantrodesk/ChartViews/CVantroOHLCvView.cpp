@@ -1,24 +1,16 @@
 #include "CVantroOHLCvView.h"
 #include "ChartScriptRuns.h"
-#include "Vantroscript.h"
 
 #include "ChartFactory.h"
 #include "ChartKinds.h"
-#include "ChartMarkupsLoad.h"
-#include "ChartShadesLoad.h"
-#include "ChartReportPanes.h"
 #include "ChartViewCommon.h"
 
 #include "Controls/ChartCtrl.h"
-#include "Annotations/DTools/GraphDToolTag.h"
-#include "Annotations/Markups/GraphMarkupPositions.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "Controls/GraphCStack.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
-#include "ObjectModel/GraphFormDTools.h"
-#include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -26,48 +18,27 @@
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDate.h"
 #include "DovrauiPrompt.h"
-#include "DovrauiClipboard.h"
 #include "DovrauiPump.h"
-#include "DovrauiWeb.h"
-#include "ModelTradeDialog.h"
-#include "WSWorkspace.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 
-#include <QDate>
 #include <QDragEnterEvent>
-#include <QFile>
-#include <QSaveFile>
-#include <QTimer>
-#include <QMdiSubWindow>
 #include <QMimeData>
-#include <QPainter>
-#include <QMainWindow>
 #include <QScrollBar>
-#include <QStatusBar>
-#include <QStyle>
-#include <QStyleOptionSlider>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-ChartViewRecord g_priceViews{0, nullptr, ID_CONTEXT_CHART_OHLCv};
+ChartViewRecord g_priceViews{.open = 0, .active = nullptr, .ribbonContext = ID_CONTEXT_CHART_OHLCv, .module = "CVantroOHLCvView"};
 
 const QString kModuleInit = QStringLiteral("CVantroOHLCvView::OnInitialUpdate");
 
-// Keyword of each add command, in id order from 32940.
-const char* const kAddKeywords[] = {"Aroon", "ATR", "ADX", "CCI", "Chaikin", "CMF", "Coppock", "EFI", "DPO",
-                                    "KST", "OBV", "ROC", "STDEV", "RSI", "TRIX", "TSI", "Volume", "VORTEX",
-                                    "WmR", "STO", "MACD", "Shades", "StochRSI", "PBars", "Markups", "MFI",
-                                    "PMO", "PVO", "Shorts", "MSA", "Ratio", "SLOPE", "EhlerFT", "PPO"};
-
-QString AddKeyword(int id)
+// The kind an add command adds: the factory's table names each kind's add id.
+const ChartKindInfo* AddKind(int id)
 {
-    const int i = id - ChartCmd::ChartAddFirst;
-    return i >= 0 && i < int(std::size(kAddKeywords)) ? QString::fromLatin1(kAddKeywords[i]) : QString();
+    return id >= ChartCmd::ChartAddFirst && id <= ChartCmd::ChartAddLast ? ChartFactory_KindOfAddId(unsigned(id)) : nullptr;
 }
 
 // A number typed into a ribbon edit, its base taken from the text ("0x10" is 16).
@@ -98,15 +69,12 @@ public:
     {
         return m_view.On_ChartCtrl(field, wParam, lParam);
     }
-    int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
-    int On_DSeriesRecalc(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_DSeriesRecalc(f, w, l); }
     int On_CtrlTimelinesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTimelinesLoad(f, w, l); }
     int On_CtrlAnnouncementsLoad(DovraField* f, WPARAM w, LPARAM l)
     {
         return m_view.On_CtrlAnnouncementsLoad(f, w, l);
     }
     int On_CtrlEventsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlEventsLoad(f, w, l); }
-    int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTPositionsLoad(f, w, l); }
     int On_CtrlModellingLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlModellingLoad(f, w, l); }
     int On_CtrlDivnPaymentsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlDivnPaymentsLoad(f, w, l); }
     int On_CtrlModelTrade(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlModelTrade(f, w, l); }
@@ -119,12 +87,9 @@ const Qelp_SNKMAP* CVantroOHLCvView::ViewObject::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_ChartCtrl, &ViewObject::On_ChartCtrl),
-        Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
-        Qelp_SNKMAP::On(SNK_DSeriesRecalc, &ViewObject::On_DSeriesRecalc),
         Qelp_SNKMAP::On(SNK_CtrlTimelinesLoad, &ViewObject::On_CtrlTimelinesLoad),
         Qelp_SNKMAP::On(SNK_CtrlAnnouncementsLoad, &ViewObject::On_CtrlAnnouncementsLoad),
         Qelp_SNKMAP::On(SNK_CtrlEventsLoad, &ViewObject::On_CtrlEventsLoad),
-        Qelp_SNKMAP::On(SNK_CtrlTPositionsLoad, &ViewObject::On_CtrlTPositionsLoad),
         Qelp_SNKMAP::On(SNK_CtrlModellingLoad, &ViewObject::On_CtrlModellingLoad),
         Qelp_SNKMAP::On(SNK_CtrlDivnPaymentsLoad, &ViewObject::On_CtrlDivnPaymentsLoad),
         Qelp_SNKMAP::On(SNK_CtrlModelTrade, &ViewObject::On_CtrlModelTrade),
@@ -137,11 +102,7 @@ CVantroOHLCvView::CVantroOHLCvView(VantroMgr* workspace, QWidget* parent)
 {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
-    m_object = new ViewObject(*this);
-    m_stack = new GraphCStack(*m_object);
-    m_stack->r_Category() = 1;
-    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
-    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
+    CreateViewParts(new ViewObject(*this));
 }
 
 CVantroOHLCvView::~CVantroOHLCvView()
@@ -188,36 +149,14 @@ void CVantroOHLCvView::OnInitialUpdate()
     m_updating = true;
     Qelpevent_Guard(kModuleInit, [&] {
         m_object->RegisterTarget(m_stack, QELP_REGID);
-        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlShadesLoad, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad,
-                          SNK_CtrlEventsLoad, SNK_CtrlTPositionsLoad, SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad,
-                          SNK_CtrlModelTrade, SNK_DSeriesRecalc});
+        CreateChartSinks({SNK_ChartCtrl, SNK_CtrlTimelinesLoad, SNK_CtrlAnnouncementsLoad, SNK_CtrlEventsLoad,
+                          SNK_CtrlModellingLoad, SNK_CtrlDivnPaymentsLoad, SNK_CtrlModelTrade, SNK_DSeriesRecalc});
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode)
             return;
         m_model.Bind(m_chartNode);
-        DovraField state = m_model.ViewStateNode();
-        m_object->CreateGridProps(nullptr, state);
-        setWindowTitle(m_doc.GetTitle());
-
-        // The window stays open and empty when the bars cannot be read.
-        GraphOHLCvsDSet* bars = nullptr;
-        if (std::optional<Qelpevent> e = Qelpevent_Capture(kModuleInit, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
-            e->Cancel();
-        m_stack->LatchOHLCvsDSet(bars);
-        m_model.SetDateLimits(bars);
-
-        m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
-
-        auto* legend = new GraphLegend(LegendMODE_OHLCvs);
-        m_legend = legend;
-        m_object->RegisterTarget(legend, QELP_REGID);
-        legend->CreateGridProps(m_object, state);
-        legend->Create(GraphLegend::Style_Child | GraphLegend::Style_Visible, RECT{0, 0, 200, 30}, viewport(), m_nextId++);
-
-        UpdateStockDetails();
-
-        m_chartNode.Delete(QStringLiteral("ShadeList"));
+        m_model.SetDateLimits(OpenChartNode(kModuleInit, m_model.ViewStateNode(), m_nextId++));
         ChartFactory_KeepOnePriceChart(m_chartNode);
         std::vector<DovraField> children;
         for (int i = 0; i < m_chartNode.GetCount(); ++i)
@@ -230,12 +169,7 @@ void CVantroOHLCvView::OnInitialUpdate()
                 m_stack->AddTailChartCtrl(chart);
         }
 
-        if (m_workspace) {
-            m_workspace->DropTriggers(QelposAll, this);
-            m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
-        }
-        m_stack->ClearEALocks();
-        ResolveCustomTAs();
+        WatchChartNode();
         SetStackType(m_model.StackType());
         SetPeriodUnits(m_model.PeriodUnits());
         RecalcScrollSizes();
@@ -243,11 +177,6 @@ void CVantroOHLCvView::OnInitialUpdate()
     });
     m_updating = false;
     viewport()->update();
-}
-
-void CVantroOHLCvView::OnStockDetails(const ChartStockDetails& details)
-{
-    ChartViews_ResetStackStock(*m_stack, details);
 }
 
 std::vector<ChartCtrl*> CVantroOHLCvView::ViewCharts(bool shownOnly) const
@@ -485,143 +414,8 @@ int CVantroOHLCvView::RecalcLayout()
 
 void CVantroOHLCvView::paintEvent(QPaintEvent*)
 {
-    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnDraw"), [&] {
-        RecalcLayout();
-        QPainter g(viewport());
-        g.fillRect(viewport()->rect(), palette().window());
-        for (ChartCtrl* c : m_stack->GetShownCharts()) {
-            GraphForm* form = c->GetGraphForm();
-            if (!form || c->GetChartWindow())
-                continue;
-            g.save();
-            g.setClipRect(form->GetObjectRect().ToQRect());
-            c->DoDraw(g);
-            g.restore();
-        }
-        // A series recalculated since the last paint: the loaded script runs again once
-        // this paint is done.
-        if (m_scripts->TakeRecalc())
-            QMetaObject::invokeMethod(this, [view = QPointer<CVantroOHLCvView>(this)] {
-                if (view)
-                    view->m_scripts->ReRun();
-            }, Qt::QueuedConnection);
-        m_scripts->Painted();
-    });
+    PaintCharts([this] { RecalcLayout(); });
     ReportAfterPaint(m_stack->GetOHLCvsDSet() != nullptr);
-}
-
-ChartReportFacts CVantroOHLCvView::ReportFacts()
-{
-    ChartReportFacts facts;
-    ChartCtrl* price = PriceChart();
-    GraphForm* form = price ? price->GetGraphForm() : nullptr;
-    if (!form)
-        return facts;
-    facts.valid = true;
-    facts.kind = ChartReportFacts::Kind::Price;
-    facts.code = StockCode();
-    facts.heading = LegendTexts();
-    facts.chart = ChartRect(price).intersected(viewport()->rect());
-    const QRect& chart = facts.chart;
-    const GraphAxis* left = form->SelectAxis(GraphSide_Left);
-    const GraphAxis* right = form->SelectAxis(GraphSide_Right);
-    const GraphAxis* top = form->SelectAxis(GraphSide_Top);
-    const GraphAxis* bottom = form->SelectAxis(GraphSide_Bottom);
-    facts.plot = QRect(QPoint(chart.left() + (left ? left->GetMarginDepth() : 0), chart.top() + (top ? top->GetMarginDepth() : 0)),
-                       QPoint(chart.right() - (right ? right->GetMarginDepth() : 0),
-                              chart.bottom() - (bottom ? bottom->GetMarginDepth() : 0)));
-    facts.values = {{QStringLiteral("barstep"), QString::number(m_model.BarSize() + m_model.BarGap())},
-                    {QStringLiteral("auto"), QString::number(m_model.ZAuto() ? 1 : 0)}};
-    // Where the outside's pointer finds the surface and the thumb of the time scroll bar.
-    const QPoint origin = viewport()->mapToGlobal(QPoint(0, 0));
-    facts.values.append({QStringLiteral("origin"), QStringLiteral("%1,%2").arg(origin.x()).arg(origin.y())});
-    if (QScrollBar* h = horizontalScrollBar(); h->isVisible()) {
-        QStyleOptionSlider opt;
-        opt.initFrom(h);
-        opt.orientation = Qt::Horizontal;
-        opt.minimum = h->minimum();
-        opt.maximum = h->maximum();
-        opt.sliderPosition = opt.sliderValue = h->value();
-        opt.pageStep = h->pageStep();
-        opt.singleStep = h->singleStep();
-        opt.subControls = QStyle::SC_All;
-        const QRect thumb = h->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, h)
-                                .translated(h->mapToGlobal(QPoint(0, 0)));
-        const QPoint end = h->mapToGlobal(QPoint(h->width() - 1, 0));
-        facts.values.append({QStringLiteral("hscroll"), QStringLiteral("%1,%2,%3,%4,%5")
-                                                            .arg(h->value())
-                                                            .arg(h->maximum())
-                                                            .arg(thumb.center().x())
-                                                            .arg(thumb.center().y())
-                                                            .arg(end.x())});
-    }
-    // The last bar of the unit on the surface: its slot's first and last pixel.
-    if (GraphAxis* period = form->SelectAxis(QStringLiteral("Period"))) {
-        const ChartZoom::BarGeometry g = m_model.BarGeometry(m_plotWidth);
-        const int x = period->World2devX(m_model.LastDate(m_model.PeriodUnits()), 0) + chart.left();
-        facts.values.append({QStringLiteral("lastbar"), QStringLiteral("%1,%2").arg(x).arg(x + std::max(g.width, 1) - 1)});
-    }
-    // The heading's pieces as drawn: line, box in the legend's coordinates, text.
-    if (GraphLegend* legend = Legend())
-        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
-            facts.values.append({QStringLiteral("headpiece"), QStringLiteral("%1,%2,%3,%4,%5,%6")
-                                                                  .arg(t.line)
-                                                                  .arg(t.box.left(), 0, 'f', 2)
-                                                                  .arg(t.box.top(), 0, 'f', 2)
-                                                                  .arg(t.box.right(), 0, 'f', 2)
-                                                                  .arg(t.box.bottom(), 0, 'f', 2)
-                                                                  .arg(t.text)});
-    facts.values.append({QStringLiteral("unit"), QString::number(m_model.PeriodUnits())});
-    if (auto* main = qobject_cast<QMainWindow*>(window()))
-        facts.values.append({QStringLiteral("status"), main->statusBar()->currentMessage()});
-    QList<ChartReportPane> panes;
-    for (ChartCtrl* c : m_stack->GetShownCharts())
-        panes.append({.chart = c, .rect = ChartRect(c)});
-    facts.values.append(ChartViews_PaneFacts(panes));
-    // The price pane's markups with their item counts: "name:count" in pane order.
-    QStringList markups;
-    if (GraphForm* form = price->GetGraphForm()) {
-        int pos = form->EnumMarkups();
-        while (pos) {
-            GraphMarkup* m = form->GetNextMarkup(pos);
-            markups << QStringLiteral("%1:%2").arg(m->RefreshTag()).arg(m->GetCount());
-            // The trade boxes the last paint drew (on the surface, as the plot), beside
-            // the slot of their date.
-            auto* trades = dynamic_cast<GraphMarkupTrades*>(m);
-            GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
-            if (!trades || !period)
-                continue;
-            for (const auto& r : trades->Items()) {
-                if (!r->drawn)
-                    continue;
-                const COleDateTime d(Normalised2DATE(r->dte));
-                const QDate day(d.GetYear(), d.GetMonth(), d.GetDay());
-                facts.boxes.append({QStringLiteral("%1,%2,%3,%4,%5")
-                                        .arg(m->RefreshTag(), r->tag, QString(r->trdTyp), day.toString(Qt::ISODate))
-                                        .arg(period->World2devX(r->dte, 0) + chart.left()),
-                                    r->hit.translated(chart.topLeft())});
-            }
-        }
-    }
-    facts.values.append({QStringLiteral("markups"), markups.join(u' ')});
-    // The price pane's shown series by tag, the replay cursor's column while replay is
-    // on, and the tags drawn on the pane (their boxes as the last paint drew them).
-    QStringList series;
-    int pos = form->EnumDSeries();
-    while (pos)
-        if (GraphDSeries* s = form->GetNextDSeries(pos); s && s->IsObjectEoD())
-            series << s->GetTag();
-    facts.values.append({QStringLiteral("series"), series.join(u' ')});
-    if (ModeOn(ChartBaseCmd::Replay))
-        if (GraphAxis* period = form->SelectAxis(QStringLiteral("Period")))
-            facts.values.append({QStringLiteral("replay"),
-                                 QString::number(period->World2devX(price->GetReplayCursor(), 0) + chart.left())});
-    if (GraphFormDTools* tools = form->SelectDTools(QStringLiteral("DTools")))
-        for (int t = 0; t < tools->GetCount(); ++t)
-            if (auto* tag = dynamic_cast<GraphDToolTag*>(tools->GetItem(t)); tag && tag->IsPlaced())
-                facts.boxes.append({QStringLiteral("Tag,%1,%2").arg(tag->GetTag(), tag->Text()),
-                                    tag->GetObjectRect().ToQRect().translated(chart.topLeft())});
-    return facts;
 }
 
 void CVantroOHLCvView::resizeEvent(QResizeEvent* e)
@@ -688,11 +482,7 @@ bool CVantroOHLCvView::acceptsDrop(const QMimeData* mime) const
 
 void CVantroOHLCvView::dragEnterEvent(QDragEnterEvent* e)
 {
-    if (acceptsDrop(e->mimeData())) {
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
-    } else
-        e->ignore();
+    dragMoveEvent(e);
 }
 
 void CVantroOHLCvView::dragMoveEvent(QDragMoveEvent* e)
@@ -711,15 +501,13 @@ void CVantroOHLCvView::dropEvent(QDropEvent* e)
         return;
     }
     // A script of the Python Experts pane (".pyw" before ".pya") becomes the local
-    // script and runs: a drop is the user's command.
+    // script and runs.
     for (const char* format : {ScriptDrop::kPyw, ScriptDrop::kPya})
         if (e->mimeData()->hasFormat(QString::fromLatin1(format))) {
-            const QString path = ChartScriptRuns::DroppedPath(e->mimeData()->data(QString::fromLatin1(format)));
             e->setDropAction(Qt::CopyAction);
             e->accept();
-            if (!path.isEmpty() && m_scripts->RunDropped(path) && m_chartNode)
-                m_chartNode.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(m_scripts->Local()), 1);
-            SyncReplaySink();
+            RunRequested({.source = ChartScriptRequest::Source::Drop,
+                          .text = ChartScriptRuns::DroppedPath(e->mimeData()->data(QString::fromLatin1(format)))});
             return;
         }
     // Qt hands the text with its length; nothing reads past it.
@@ -803,15 +591,6 @@ DovraField CVantroOHLCvView::chartNodeItem(ChartCtrl* chart)
 {
     DovraField props = chart->r_Props();
     return props && props.IsAttribute() ? props.GetParent() : props;
-}
-
-int CVantroOHLCvView::On_DSeriesRecalc(DovraField*, WPARAM wParam, LPARAM)
-{
-    if (wParam == 1)
-        m_scripts->NoteRecalc();
-    else if (wParam == 9)
-        m_scripts->ReRun();   // only while a script the user started is loaded
-    return 1;
 }
 
 int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
@@ -905,8 +684,8 @@ int CVantroOHLCvView::StackItemCount() const
 void CVantroOHLCvView::OnChartAdd(int id)
 {
     Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::OnChartAdd"), [&] {
-        const QString keyword = AddKeyword(id);
-        const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
+        const ChartKindInfo* kind = AddKind(id);
+        const QString keyword = kind ? QString::fromLatin1(kind->keyword) : QString();
         if (!kind || !ChartFactory_IsRegistered(keyword))
             return;
         ChartCtrl* hidden = nullptr;
@@ -1010,11 +789,9 @@ QList<QPair<int, QString>> CVantroOHLCvView::CommandMenu(int id) const
 {
     QList<QPair<int, QString>> items;
     if (id == ChartCmd::AddChart) {
-        for (int add = ChartCmd::ChartAddFirst; add <= ChartCmd::ChartAddLast; ++add) {
-            const QString keyword = AddKeyword(add);
-            if (!keyword.isEmpty())
-                items.push_back({add, keyword});
-        }
+        for (int add = ChartCmd::ChartAddFirst; add <= ChartCmd::ChartAddLast; ++add)
+            if (const ChartKindInfo* kind = AddKind(add))
+                items.push_back({add, QString::fromLatin1(kind->keyword)});
         // By name, so that an indicator is found where the reader looks for it.
         std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
             return QString::compare(a.second, b.second, Qt::CaseInsensitive) < 0;
@@ -1103,9 +880,8 @@ bool CVantroOHLCvView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     }
     if (id >= ChartAddFirst && id <= ChartAddLast) {
-        const QString keyword = AddKeyword(id);
-        enabled = !keyword.isEmpty() && ChartFactory_IsRegistered(keyword);
-        const ChartKindInfo* kind = ChartFactory_FindKind(keyword);
+        const ChartKindInfo* kind = AddKind(id);
+        enabled = kind && ChartFactory_IsRegistered(QString::fromLatin1(kind->keyword));
         checked = kind && m_stack->FindNextChartCtrl(nullptr, kind->addId);
         return true;
     }
@@ -1164,68 +940,4 @@ QWidget* ChartViews_OpenPriceView(VantroMgr* workspace, const QString& documentP
     if (!view->OpenDocument(documentPath))
         return nullptr;
     return view.release();
-}
-
-int CVantroOHLCvView::On_CtrlTimelinesLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTimelinesLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlAnnouncementsLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kAnnouncementsLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlEventsLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kEventsLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlTPositionsLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTradesLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlModellingLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kModelsLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlDivnPaymentsLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kDivnsLoad, StockCode());
-}
-
-int CVantroOHLCvView::On_CtrlModelTrade(DovraField* field, WPARAM wParam, LPARAM)
-{
-    if (!QelpeerTarget::QelpeerContext(VantroUIThreadID()))
-        return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
-    ChartCtrl* chart = ChartCtrl::FromHandle(int(wParam));
-    if (!chart)
-        return 1;
-    Qelpevent_Guard(QStringLiteral("CVantroOHLCvView::On_CtrlModelTrade"), [&] {
-        double date = 0.0;
-        double price = 0.0;
-        const DovraField x = field ? field->SelectItem(QStringLiteral("CPointx")) : DovraField();
-        GraphForm* pane = m_priceChart ? m_priceChart->GetGraphForm() : nullptr;
-        if (GraphDSeries* series = pane ? pane->SelectDSeries(QStringLiteral("Price")) : nullptr; series && x)
-            if (const GraphDSet* bar = series->Client2DSetItem(x.r_data().c_int())) {
-                date = bar->date;
-                price = bar->valueY == -DBL_MAX ? 0.0 : bar->valueY;
-            }
-        DovraField group = chart->r_GridProps().DeclareItem(QStringLiteral("MarkupModels"));
-        group.r_Attr().DeclareItem(QStringLiteral("$MarkupModels"), DovraData(0));
-        CWSModelTradeDlg dlg(&group, nullptr, this);
-        dlg.m_nMode = 1;
-        dlg.m_pLstDStores = &g_lstDStores();
-        dlg.SetNewTrade(m_stockCode, m_stockName, date, price);
-        m_object->RegisterTarget(&dlg, QELP_REGID);
-        dlg.DoModal();
-    });
-    return 1;
-}
-
-int CVantroOHLCvView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CVantroOHLCvView::On_CtrlShadesLoad"));
 }

@@ -7,6 +7,12 @@
 // chart object, and the next paint (RecalcLayout) brings the stack, the time
 // window, the scroll bars and the bar geometry up to date.
 //
+// Files by concern: CVantroOHLCvView.cpp the commands and the layout;
+// CVantroOHLCvViewMarkups.cpp the markup loads and the modelled trade;
+// ChartReportViews.cpp the chart report's facts (test equipment). The script
+// runs, the shade-set and trade-position loads are the base's (CVantroChartView,
+// ChartScriptRuns).
+//
 // Ownership: the view owns its document, its chart object (one reference), the
 // stack (which owns the charts) and the legend window; the workspace owns the
 // nodes. Threads: user-interface thread; sink calls that arrive elsewhere are
@@ -66,11 +72,11 @@ public:
     // "Add 2 Stack": one entry per add command with a keyword; "EoD Stack Items": the
     // charts of the stack.
     QList<QPair<int, QString>> CommandMenu(int id) const override;
-    // ChartReportSource: the price chart's plot, bar step and zoom mode.
+    // ChartReportSource: the price chart's plot, bar step and zoom mode, and the
+    // rest of what the window shows (test equipment: ChartReportViews.cpp).
     ChartReportFacts ReportFacts() override;
 
     ChartViewModel& Model() { return m_model; }
-    GraphCStack& Stack() { return *m_stack; }
     ChartScriptRuns& Scripts() { return *m_scripts; }
     ChartCtrl* PriceChart() const { return m_priceChart; }
     unsigned NextControlId() const { return m_nextId; }
@@ -107,19 +113,15 @@ public:
 
     // Sinks (through the chart object's sink map).
     int On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM lParam);
-    // A series of the stack recalculated (wParam 1): the loaded script runs again
-    // after the next paint; wParam 9 asks for the re-run at once.
-    int On_DSeriesRecalc(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
-    // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
-    int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // The markup loads (CVantroOHLCvViewMarkups.cpp; the series recalculation, the
+    // shade-set and the trade-position loads are the base's).
     // A chart's "Load Timelines...", "Load Announcements..." and "Event Series..."
     // (wParam: its opaque id): ChartMarkupsLoad.h.
     int On_CtrlTimelinesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlAnnouncementsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlEventsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
-    // "Trade Positions...", "Model Positions...", "Dividend Payments..." (ChartMarkupsLoad.h).
-    int On_CtrlTPositionsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // "Model Positions...", "Dividend Payments..." (ChartMarkupsLoad.h).
     int On_CtrlModellingLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_CtrlDivnPaymentsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
     // "Modelling Trade...": the modelled-trade dialog (posting mode) for the price bar
@@ -159,11 +161,9 @@ private:
     bool acceptsDrop(const QMimeData* mime) const;
     void closeWindow();
     std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
-    void OnStockDetails(const ChartStockDetails& details) override;
     ChartCtrl* stackItem(int id) const;
 
     ChartViewModel m_model;
-    GraphCStack* m_stack = nullptr;
     ChartCtrl* m_priceChart = nullptr;
     int m_plotWidth = 0;
     int m_vOffset = 0;

@@ -1,8 +1,6 @@
 #include "CVantroPFigureView.h"
-#include "ChartMarkupsLoad.h"
 #include "ChartScriptRuns.h"
 
-#include "ChartShadesLoad.h"
 #include "ChartViewCommon.h"
 #include "ChartZoom.h"
 #include "PFigureGrid.h"
@@ -42,7 +40,7 @@
 
 namespace CVantroPFigureView_detail {
 
-ChartViewRecord g_pfigureViews{0, nullptr, ID_CONTEXT_CHART_PFigure};
+ChartViewRecord g_pfigureViews{.open = 0, .active = nullptr, .ribbonContext = ID_CONTEXT_CHART_PFigure, .module = "CPFigureChartView"};
 
 const QString kPFigureInitModule = QStringLiteral("CPFigureChartView::OnInitialUpdate");
 const QString kPFigureTimeAxis = QStringLiteral("PFigure");
@@ -74,8 +72,6 @@ class CVantroPFigureView::ViewObject : public CVantroChartView::ChartViewObject
 public:
     explicit ViewObject(CVantroPFigureView& view) : ChartViewObject(view), m_view(view) {}
     int On_CtrlPFigure(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlPFigure(f, w, l); }
-    int On_CtrlShadesLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlShadesLoad(f, w, l); }
-    int On_CtrlTPositionsLoad(DovraField* f, WPARAM w, LPARAM l) { return m_view.On_CtrlTPositionsLoad(f, w, l); }
 
 private:
     CVantroPFigureView& m_view;
@@ -85,8 +81,6 @@ const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
 {
     static const Qelp_SNKMAP map(ChartViewObject::QelpeerSnkMap(), {
         Qelp_SNKMAP::On(SNK_CtrlPFigure, &ViewObject::On_CtrlPFigure),
-        Qelp_SNKMAP::On(SNK_CtrlShadesLoad, &ViewObject::On_CtrlShadesLoad),
-        Qelp_SNKMAP::On(SNK_CtrlTPositionsLoad, &ViewObject::On_CtrlTPositionsLoad),
     });
     return &map;
 }
@@ -94,11 +88,7 @@ const Qelp_SNKMAP* CVantroPFigureView::ViewObject::QelpeerSnkMap()
 CVantroPFigureView::CVantroPFigureView(VantroMgr* workspace, QWidget* parent)
     : CVantroChartView(workspace, g_pfigureViews, parent)
 {
-    m_object = new ViewObject(*this);
-    m_stack = new GraphCStack(*m_object);
-    m_stack->r_Category() = 1;
-    m_scripts = std::make_unique<ChartScriptRuns>(*m_stack, this);
-    m_scripts->onEnded = [this](const ExpertAdvisorEnd&) { viewport()->update(); };
+    CreateViewParts(new ViewObject(*this));
     connect(horizontalScrollBar(), &QAbstractSlider::actionTriggered, this,
             [this](int action) { onScrollAction(Qt::Horizontal, action); });
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
@@ -115,11 +105,6 @@ CVantroPFigureView::~CVantroPFigureView()
     delete m_stack;
 }
 
-void CVantroPFigureView::OnStockDetails(const ChartStockDetails& details)
-{
-    ChartViews_ResetStackStock(*m_stack, details);
-}
-
 int CVantroPFigureView::OpenViewCount()
 {
     return g_pfigureViews.open;
@@ -133,39 +118,16 @@ CVantroPFigureView* CVantroPFigureView::ActiveView()
 void CVantroPFigureView::OnInitialUpdate()
 {
     Qelpevent_Guard(kPFigureInitModule, [&] {
-        CreateChartSinks({SNK_CtrlPFigure, SNK_CtrlShadesLoad, SNK_CtrlTPositionsLoad});
+        CreateChartSinks({SNK_CtrlPFigure});
         m_object->RegisterTarget(m_stack, QELP_REGID);
 
         m_chartNode = m_doc.Node();
         if (!m_chartNode || !m_workspace)
             return;
         m_model.Bind(m_chartNode);
-        DovraField state = m_model.ViewStateNode();
-        m_object->CreateGridProps(nullptr, state);
-        setWindowTitle(m_doc.GetTitle());
-
-        // The window stays open and empty when the bars cannot be read.
-        GraphOHLCvsDSet* bars = nullptr;
-        if (std::optional<Qelpevent> e = Qelpevent_Capture(kPFigureInitModule, [&] { bars = m_doc.OHLCvsDSetFactory(false); }))
-            e->Cancel();
-        m_stack->LatchOHLCvsDSet(bars);
-        m_chartNode.r_data() = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
-
-        auto* legend = new GraphLegend(LegendMODE_OHLCvs);
-        m_legend = legend;
-        m_object->RegisterTarget(legend, QELP_REGID);
-        legend->CreateGridProps(m_object, state);
         m_legendId = m_nextId++;
-        legend->Create(GraphLegend::Style_Child | GraphLegend::Style_Visible, RECT{0, 0, 200, 30}, viewport(), m_legendId);
-        UpdateStockDetails();
-
-        m_chartNode.Delete(QStringLiteral("ShadeList"));
-        buildCharts(bars);
-
-        m_workspace->DropTriggers(QelposAll, this);
-        m_workspace->CreateTrigger(4, this, m_chartNode.GetQelpos());
-        m_stack->ClearEALocks();
-        ResolveCustomTAs();
+        buildCharts(OpenChartNode(kPFigureInitModule, m_model.ViewStateNode(), m_legendId));
+        WatchChartNode();
         SetPeriodUnits(m_model.PeriodUnits());
         LayoutStack();
         RecalcGridSize();
@@ -205,16 +167,6 @@ void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
         chart->EoDShades(1, kPFigureTimeAxis, kPFigurePriceAxis);
         chart->SetPUnits(m_model.PeriodUnits());
     }
-}
-
-int CVantroPFigureView::On_CtrlShadesLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadShadeSet(this, ChartViews_ShadesChart(wParam), QStringLiteral("CPFigureChartView::On_CtrlShadesLoad"));
-}
-
-int CVantroPFigureView::On_CtrlTPositionsLoad(DovraField*, WPARAM wParam, LPARAM)
-{
-    return ChartViews_LoadMarkupSet(this, ChartCtrl::FromHandle(int(wParam)), kTradesLoad, StockCode());
 }
 
 void CVantroPFigureView::SetPeriodUnits(int unit)
@@ -461,36 +413,8 @@ void CVantroPFigureView::wheelEvent(QWheelEvent* e)
 
 void CVantroPFigureView::paintEvent(QPaintEvent*)
 {
-    Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnDraw"), [&] {
-        QPainter g(viewport());
-        g.fillRect(viewport()->rect(), palette().window());
-        for (ChartPFigureCtrl* chart : m_charts) {
-            GraphForm* form = chart->GetGraphForm();
-            if (!form || chart->GetChartWindow())
-                continue;
-            g.save();
-            g.setClipRect(form->GetObjectRect().ToQRect());
-            chart->DoDraw(g);
-            g.restore();
-        }
-    });
+    PaintCharts();
     ReportAfterPaint(m_series != nullptr);
-}
-
-ChartReportFacts CVantroPFigureView::ReportFacts()
-{
-    ChartReportFacts facts;
-    if (!m_chart)
-        return facts;
-    facts.valid = true;
-    facts.kind = ChartReportFacts::Kind::PointFigure;
-    facts.code = Legend() ? Legend()->Code() : QString();
-    facts.heading = LegendTexts();
-    facts.plot = PlotRect(m_chart).intersected(viewport()->rect());
-    facts.chart = facts.plot;
-    facts.values = {{QStringLiteral("columns"), QString::number(m_model.VisibleColumns())},
-                    {QStringLiteral("shown"), QString::number(ShownBoxes())}};
-    return facts;
 }
 
 void CVantroPFigureView::resizeEvent(QResizeEvent* e)

@@ -8,8 +8,8 @@
 // of square cells from the font "FontPFigure", and shows a horizontal window of
 // columns and a vertical window of boxes as wide as the whole cells that fit,
 // moved by the scroll bars and the wheel and kept per period unit and per style
-// in the node (PFigureViewModel). A shades chart's "Load..." on the view's sink
-// fills it from a picked shade set (ChartShadesLoad.h).
+// in the node (PFigureViewModel). A shades chart's "Load..." and a chart's "Trade
+// Positions..." on the view's sink are answered by the base (CVantroChartView).
 //
 // Ownership: the view owns its document, its chart object (one reference), the
 // charts (deleted with the view) and the legend window; the workspace owns the
@@ -49,7 +49,8 @@ public:
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
     bool OnCommandEdit(int id, const QString& text) override;
-    // ChartReportSource: the chart's plot, visible columns and shown boxes.
+    // ChartReportSource: the chart's plot, visible columns and shown boxes (test
+    // equipment: ChartReportViews.cpp).
     ChartReportFacts ReportFacts() override;
 
     PFigureViewModel& Model() { return m_model; }
@@ -94,17 +95,13 @@ public:
     // Sinks (through the chart object's sink map).
     int On_CtrlPFigure(DovraField* field, WPARAM wParam, LPARAM lParam);
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
-    // A shades chart's "Load..." (wParam: its opaque id): ChartShadesLoad.h.
-    int On_CtrlShadesLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
-    // A chart's "Trade Positions..." (wParam: its opaque id): ChartMarkupsLoad.h.
-    int On_CtrlTPositionsLoad(DovraField* field, WPARAM wParam, LPARAM lParam);
+    // A shades chart's "Load..." and "Trade Positions..." are the base's.
 
     // Process-wide records: open point-and-figure views and the active one.
     static int OpenViewCount();
     static CVantroPFigureView* ActiveView();
-    // The stack the view's scripts run on: the data set's bars and the stock
-    // (the point-and-figure charts draw from their own series).
-    GraphCStack& Stack() { return *m_stack; }
+    // Stack() (the base's) holds the data set's bars and the stock the view's
+    // scripts run on; the point-and-figure charts draw from their own series.
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -119,11 +116,9 @@ private:
     void scrollWindow(Qt::Orientation orientation, int code, int track);
     void syncWindow(Qt::Orientation orientation);
     std::vector<ChartCtrl*> ViewCharts(bool shownOnly) const override;
-    void OnStockDetails(const ChartStockDetails& details) override;
     bool isCommandTarget() const;
 
     PFigureViewModel m_model;
-    GraphCStack* m_stack = nullptr;
     std::vector<ChartPFigureCtrl*> m_charts;
     ChartPFigureCtrl* m_chart = nullptr;
     GraphDSeriesPFigure* m_series = nullptr;

@@ -4,6 +4,7 @@
 #include "Vantroscript.h"
 #include "VantrodeskCodes.h"
 #include "WSScriptMaps.h"
+#include "WSWorkspace.h"
 
 #include "Controls/GraphCStack.h"
 
@@ -134,6 +135,13 @@ void ChartScriptRuns::Painted()
     }, Qt::QueuedConnection);
 }
 
+void ChartScriptRuns::AfterPaint()
+{
+    if (TakeRecalc() && m_context)
+        QMetaObject::invokeMethod(m_context.data(), [this] { ReRun(); }, Qt::QueuedConnection);
+    Painted();
+}
+
 void ChartScriptRuns::Cancel()
 {
     m_recalcPending = false;
@@ -194,4 +202,37 @@ bool ChartScriptRuns::RunFile(const QString& file, bool global)
     }
     m_local = file;
     return RunLocal();
+}
+
+bool ChartScriptRuns::RunRequested(const ChartScriptRequest& request, const ChartScriptStore& store)
+{
+    if (request.source == ChartScriptRequest::Source::Drop) {
+        // A drop is the user's command: the dropped script replaces the chart's own.
+        if (request.text.isEmpty() || !RunDropped(request.text))
+            return false;
+        if (store.chartNode)
+            store.chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(m_local), 1);
+        return true;
+    }
+    // The mapped-script rule comes first: a refused file leaves the run and the
+    // stored paths as they were.
+    if (!RunFile(request.text, request.global))
+        return false;
+    if (request.global) {
+        if (store.workspace)
+            WS_Config(store.workspace).DeclareItem(WSKey::EAdvisorGlobal, DovraData(request.text), 1);
+    } else if (store.chartNode) {
+        // A chart that has a saved local script keeps it.
+        store.chartNode.r_Attr().DeclareItem(WSKey::EA1, DovraData(request.text));
+    }
+    return true;
+}
+
+void ChartScriptRuns::ReadKept(const ChartScriptStore& store)
+{
+    if (!store.workspace)
+        return;
+    if (!IsLoaded() && store.chartNode)
+        m_local = store.chartNode.r_Attr().SelectItem(WSKey::EA1).r_data().c_wstr();
+    m_global = WS_ConfigText(store.workspace, WSKey::EAdvisorGlobal);
 }

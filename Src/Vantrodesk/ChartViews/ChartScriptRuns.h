@@ -14,6 +14,8 @@
 //
 // Ownership: the view owns this and the stack; the stack must outlive it.
 // Threads: user-interface thread. "No value": empty paths, no text loaded.
+#include "DovraField.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -21,7 +23,26 @@
 
 class GraphCStack;
 class QObject;
+class VantroMgr;
 struct ExpertAdvisorEnd;
+
+// Where a chart view keeps its scripts' files: the chart node's "EA1" (the local
+// script) and the workspace's "EAdvisorGlobal". A null node or workspace keeps nothing.
+struct ChartScriptStore {
+    DovraField chartNode;
+    VantroMgr* workspace = nullptr;
+};
+
+// A run the user starts from outside the view's buttons.
+struct ChartScriptRequest {
+    enum class Source {
+        MapItem,   // a map's Run LOCAL/GLOBAL: `text` is the script item's file
+        Drop,      // a script dropped from the Python Experts pane: `text` is its map path
+    };
+    Source source = Source::MapItem;
+    QString text;
+    bool global = false;   // MapItem: made the global script (a drop is always local)
+};
 
 class ChartScriptRuns
 {
@@ -51,6 +72,16 @@ public:
     // global script and run. A refusal carries the run's module (as RunLocal or
     // RunGlobal report it). False when refused.
     bool RunFile(const QString& file, bool global);
+    // The one handler of a run started from outside the view's buttons: a map
+    // item's file through RunFile, a dropped map path through RunDropped. A run
+    // that starts keeps its file in `store`: a global one as the workspace's
+    // (overwritten), a dropped one as the chart's local script (overwritten), a
+    // map's local one only where the chart has none saved. False when refused
+    // (nothing kept); an empty dropped path is refused without a report.
+    bool RunRequested(const ChartScriptRequest& request, const ChartScriptStore& store);
+    // The kept files read back, shown and never run: the global one, and the local
+    // one while no script is loaded. Nothing without a workspace.
+    void ReadKept(const ChartScriptStore& store);
     // The map path a drop carries: the bytes up to the first NUL; empty when the
     // drop is empty or longer than any map path.
     static QString DroppedPath(const QByteArray& bytes);
@@ -64,6 +95,9 @@ public:
     void NoteRecalc();
     bool TakeRecalc();
     void Painted();
+    // The view has painted: a recalculation noted since the last paint re-runs the
+    // loaded script once this paint is done (TakeRecalc), then Painted.
+    void AfterPaint();
 
     bool IsLoaded() const { return m_loaded; }
     bool IsRunning() const { return m_running; }

@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphLabel.h"
@@ -390,6 +391,33 @@ void ChartCtrl::EoDShades(int on, const QString& axisX, const QString& axisY)
         m_form->AttachShades(shades, axisX, axisY);
         shades->Release();
     }
+}
+
+void ChartCtrl::AttachPaneSets(GraphForm* pane, GraphObject* owner, DovraField node, const QString& axisX,
+                               const QString& axisY, bool curves)
+{
+    auto* shades = new GraphFormShades(QStringLiteral("Private"), false);
+    pane->AttachShades(shades, axisX, axisY);
+    shades->Release();
+    auto* tools = new GraphFormDTools(QStringLiteral("DTools"));
+    tools->CreateGridProps(owner, node);
+    pane->AttachDTools(tools);
+    tools->Release();
+    if (!curves)
+        return;
+    auto* set = new GraphFormDCurves(QStringLiteral("DCurves"));
+    set->CreateGridProps(owner, node);
+    pane->AttachDCurves(set);
+    set->Release();
+}
+
+void ChartCtrl::PostLabelInspect()
+{
+    const unsigned sink = LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    if (GetInspectSink())
+        PostQelpeerSnc(GetInspectSink(), SNK_Inspect, 0, 0);
+    else if (sink)
+        PostQelpeerSnc(sink, SNK_Inspect, WPARAM(sink), 0);
 }
 
 unsigned ChartCtrl::Create_Markups(GraphObject* parent, DovraField& props, const QString& axisX, const QString& axisY)

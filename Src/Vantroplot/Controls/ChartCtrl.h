@@ -222,6 +222,11 @@ public:
     int ReferenceHeight();
     // Markup groups saved under props, restored (see the registry below). Returns the count.
     unsigned Create_Markups(GraphObject* parent, DovraField& props, const QString& axisX, const QString& axisY);
+    // The sets a chart's pane carries: the shades set "Private" on the axes, the tool set
+    // "DTools" and, with `curves`, the curve set "DCurves", their settings under `node`
+    // with `owner` as parent. The pane holds the only reference to each.
+    static void AttachPaneSets(GraphForm* pane, GraphObject* owner, DovraField node, const QString& axisX,
+                               const QString& axisY, bool curves);
     // Re-subscribes SNK_CtrlShades; on: a shades set named after the chart on the axes.
     void EoDShades(int on, const QString& axisX, const QString& axisY);
 
@@ -360,6 +365,11 @@ public:
     // The page of the first selection in the order label, markup, axis, tool, curve,
     // series; inside the plot `plotPage`; else the property pane is emptied.
     void ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage);
+    // A left click of a window kind with a page of its own: nothing without the property
+    // pane, a pane or a point; else `hitTest` makes the selections and ShowSelectionPage
+    // shows the first one's page (`plotPage` inside the plot), failures reported under `module`.
+    void ShowClickedPage(const QPoint& point, const QString& module, const std::function<void()>& hitTest,
+                         const std::function<void()>& plotPage);
     void OnDToolAdjustLimits();
     void OnUpdateDToolAdjustLimits(VantroCmdUI& ui);
     void OnDCurveAdjustLimits();
@@ -426,10 +436,19 @@ protected:
     std::unique_ptr<QMenu> m_chartMenu;   // the window's chart menu as last loaded
     // Posts SNK_ChartCtrl with one request child on the chart sink.
     void PostStackRequest(const QString& request);
+    // A kind label's Inspect: with the inspection on, its sink is told to end it; else the
+    // view's sink "ChartCtrl_Sink" is asked to start it with that sink as the mode's.
+    void PostLabelInspect();
     // An edit on the page of the selected label: the label applies it, the pane is emptied
     // and the label's page shown again, the chart repainted. False (nothing done) when the
     // pane shows another page or no label is selected.
     bool ApplySelectedLabelEdit(CQelpropertiesWnd* wnd, const DovraField& edited, const QString& module);
+    // A property edit of a window kind with a page of its own (`pageId`): re-delivered on
+    // the user-interface thread; 0 without the pane or an edit; on its own page `ownPage`
+    // applies it and gives the result; on the selected label's page the label takes it
+    // (ApplySelectedLabelEdit under `module`); any other list is the base's.
+    int HandlePageEdit(DovraField* edited, WPARAM wParam, LPARAM lParam, const QUuid& pageId, const QString& module,
+                       const std::function<int(DovraField& edited)>& ownPage);
     // Re-delivers the handler on the user-interface thread when called elsewhere; true
     // when the caller must return.
     bool RedeliverOffThread(unsigned code, DovraField* field, WPARAM wParam, LPARAM lParam, int& result);

@@ -332,6 +332,17 @@ void ChartCtrl::HitTestLButtonUp(const QPoint& point)
     });
 }
 
+void ChartCtrl::ShowClickedPage(const QPoint& point, const QString& module, const std::function<void()>& hitTest,
+                                const std::function<void()>& plotPage)
+{
+    if (!CQelpropertiesWnd::GetDefaultWnd() || !GetGraphForm() || point == QPoint(-1, -1))
+        return;
+    Qelpevent_Guard(module, [&] {
+        hitTest();
+        ShowSelectionPage(point, plotPage);
+    });
+}
+
 void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage)
 {
     if (GraphLabel* label = GetSelectedLabel())

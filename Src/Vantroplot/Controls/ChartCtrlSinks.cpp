@@ -299,6 +299,22 @@ int ChartCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lPa
     return result;
 }
 
+int ChartCtrl::HandlePageEdit(DovraField* edited, WPARAM wParam, LPARAM lParam, const QUuid& pageId,
+                              const QString& module, const std::function<int(DovraField& edited)>& ownPage)
+{
+    int result = 0;
+    if (RedeliverOffThread(SNK_Properties, edited, wParam, lParam, result))
+        return result;
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !edited)
+        return 0;
+    if (wnd->IsPropList(pageId))
+        return ownPage(*edited);
+    if (ApplySelectedLabelEdit(wnd, *edited, module))
+        return 1;
+    return ChartCtrl::On_VantroProperties(edited, wParam, lParam);
+}
+
 bool ChartCtrl::ApplySelectedLabelEdit(CQelpropertiesWnd* wnd, const DovraField& edited, const QString& module)
 {
     GraphLabel* label = GetSelectedLabel();

@@ -209,19 +209,7 @@ void IndCtrl::BuildPaneSets(const ChartIndicatorKind& kind, GraphObject* owner, 
     if (kind.curveSeriesName || windowless)
         pane->r_CurveSeriesTag() = key;
 
-    auto* shades = new GraphFormShades(QStringLiteral("Private"), false);
-    pane->AttachShades(shades, kPeriodTag, key);
-    shades->Release();
-    auto* tools = new GraphFormDTools(QStringLiteral("DTools"));
-    tools->CreateGridProps(owner, node);
-    pane->AttachDTools(tools);
-    tools->Release();
-    if (kind.curves) {
-        auto* curves = new GraphFormDCurves(QStringLiteral("DCurves"));
-        curves->CreateGridProps(owner, node);
-        pane->AttachDCurves(curves);
-        curves->Release();
-    }
+    ChartCtrl::AttachPaneSets(pane, owner, node, kPeriodTag, key, kind.curves);
 }
 
 void ChartIndicatorCtrl::BuildPane(const RECT& paneRect)
@@ -290,11 +278,7 @@ void ChartIndicatorCtrl::OnIndicatorLabelInspect()
     if (!KindLabel())
         return;
     r_MainSeriesTag() = Keyword();
-    const unsigned sink = LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    if (GetInspectSink())
-        PostQelpeerSnc(GetInspectSink(), SNK_Inspect, 0, 0);
-    else if (sink)
-        PostQelpeerSnc(sink, SNK_Inspect, WPARAM(sink), 0);
+    PostLabelInspect();
 }
 
 int ChartIndicatorCtrl::On_IndicatorProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)

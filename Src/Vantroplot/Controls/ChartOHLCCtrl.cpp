@@ -234,19 +234,7 @@ bool ChartOHLCCtrl::Create(unsigned style, const RECT& rect, QWidget* parent, un
         pane->r_MainSeriesTag() = kPriceTag;
         pane->r_CurveSeriesTag() = kPriceTag;
 
-        auto* shades = new GraphFormShades(QStringLiteral("Private"), false);
-        pane->AttachShades(shades, kPeriodTag, kPriceTag);
-        shades->Release();
-
-        auto* tools = new GraphFormDTools(QStringLiteral("DTools"));
-        tools->CreateGridProps(this, node);
-        pane->AttachDTools(tools);
-        tools->Release();
-        auto* curves = new GraphFormDCurves(QStringLiteral("DCurves"));
-        curves->CreateGridProps(this, node);
-        pane->AttachDCurves(curves);
-        curves->Release();
-
+        AttachPaneSets(pane, this, node, kPeriodTag, kPriceTag, true);
         Create_SyncOverlays();
         Create_Markups(this, node, kPeriodTag, kPriceTag);
     });
@@ -323,11 +311,7 @@ void ChartOHLCCtrl::OnLabelInspect()
 {
     if (!GetGraphForm() || !GetGraphForm()->SelectLabel(QStringLiteral("OHLC")))
         return;
-    const unsigned sink = LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    if (GetInspectSink())
-        PostQelpeerSnc(GetInspectSink(), SNK_Inspect, 0, 0);
-    else if (sink)
-        PostQelpeerSnc(sink, SNK_Inspect, WPARAM(sink), 0);
+    PostLabelInspect();
 }
 
 // --- PriceOverlayHost ------------------------------------------------------------------------------------
@@ -411,38 +395,26 @@ QMenu* ChartOHLCCtrl::OnContextMenu(const QPoint& screenPoint)
 
 void ChartOHLCCtrl::HitTestLButtonUp(const QPoint& point)
 {
-    if (!CQelpropertiesWnd::GetDefaultWnd() || !GetGraphForm() || point == QPoint(-1, -1))
-        return;
-    Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::OnLButtonUp"), [&] {
-        HitTestAll(point, kHitRelease);
-        ShowSelectionPage(point, [this] { OnPriceChartsProperties(); });
-    });
+    ShowClickedPage(point, QStringLiteral("ChartOHLCCtrl::OnLButtonUp"), [&] { HitTestAll(point, kHitRelease); },
+                    [this] { OnPriceChartsProperties(); });
 }
 
 int ChartOHLCCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
-    int result = 0;
-    if (RedeliverOffThread(SNK_Properties, edited, wParam, lParam, result))
-        return result;
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    if (!wnd || !edited)
-        return 0;
-    if (wnd->IsPropList(m_pageId)) {
-        result = 1;
-        Qelpevent_Guard(QStringLiteral("ChartOHLCCtrl::On_VantroProperties"), [&] {
-            if (edited->GetName() == QStringLiteral("?Whatever?"))
+    const QString module = QStringLiteral("ChartOHLCCtrl::On_VantroProperties");
+    return HandlePageEdit(edited, wParam, lParam, m_pageId, module, [&](DovraField& edit) {
+        int result = 1;
+        Qelpevent_Guard(module, [&] {
+            if (edit.GetName() == QStringLiteral("?Whatever?"))
                 return;
-            if (UpdateGridProps(*edited, 1))
+            if (UpdateGridProps(edit, 1))
                 return;
-            if (GetGraphForm() && GetGraphForm()->UpdateGridProps(*edited, 1))
+            if (GetGraphForm() && GetGraphForm()->UpdateGridProps(edit, 1))
                 return;
             GraphDSeries* price = PriceSeries();
-            result = price ? price->UpdateGridProps(*edited, 1) : 0;
+            result = price ? price->UpdateGridProps(edit, 1) : 0;
         });
         InvalidateChart();
         return result;
-    }
-    if (ApplySelectedLabelEdit(wnd, *edited, QStringLiteral("ChartOHLCCtrl::On_VantroProperties")))
-        return 1;
-    return ChartCtrl::On_VantroProperties(edited, wParam, lParam);
+    });
 }

@@ -167,15 +167,7 @@ bool ChartPFigureCtrl::Create(unsigned style, const RECT& rect, QWidget* parent,
 
         pane->r_MainSeriesTag() = kPriceTagPF;
 
-        auto* shades = new GraphFormShades(QStringLiteral("Private"), false);
-        pane->AttachShades(shades, kTimeTagPF, kPriceTagPF);
-        shades->Release();
-
-        auto* tools = new GraphFormDTools(QStringLiteral("DTools"));
-        tools->CreateGridProps(this, node);
-        pane->AttachDTools(tools);
-        tools->Release();
-
+        AttachPaneSets(pane, this, node, kTimeTagPF, kPriceTagPF, false);
         Create_SyncOverlays();
         Create_Markups(this, node, kTimeTagPF, kPriceTagPF);
     });
@@ -271,11 +263,7 @@ void ChartPFigureCtrl::OnPFigureLabelInspect()
     if (!GetGraphForm() || !GetGraphForm()->SelectLabel(ChartPFigureCtrl_detail::kTimeTagPF))
         return;
     r_MainSeriesTag() = ChartPFigureCtrl_detail::kPriceTagPF;
-    const unsigned sink = LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
-    if (GetInspectSink())
-        PostQelpeerSnc(GetInspectSink(), SNK_Inspect, 0, 0);
-    else if (sink)
-        PostQelpeerSnc(sink, SNK_Inspect, WPARAM(sink), 0);
+    PostLabelInspect();
 }
 
 void ChartPFigureCtrl::OnPFigureLabelProperties()
@@ -335,37 +323,27 @@ QMenu* ChartPFigureCtrl::OnContextMenu(const QPoint& screenPoint)
 
 void ChartPFigureCtrl::HitTestLButtonUp(const QPoint& point)
 {
-    if (!CQelpropertiesWnd::GetDefaultWnd() || !GetGraphForm() || point == QPoint(-1, -1))
-        return;
-    Qelpevent_Guard(QStringLiteral("ChartPFigureCtrl::OnLButtonUp"), [&] {
-        HitTestAll(point, ChartPFigureCtrl_detail::kHitReleasePF);
-        ShowSelectionPage(point, [this] { OnPFigureChartProperties(); });
-    });
+    ShowClickedPage(point, QStringLiteral("ChartPFigureCtrl::OnLButtonUp"),
+                    [&] { HitTestAll(point, ChartPFigureCtrl_detail::kHitReleasePF); },
+                    [this] { OnPFigureChartProperties(); });
 }
 
 int ChartPFigureCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
-    int result = 0;
-    if (RedeliverOffThread(SNK_Properties, edited, wParam, lParam, result))
-        return result;
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    if (!wnd || !edited)
-        return 0;
-    if (wnd->IsPropList(m_pageId)) {
-        if (edited->GetName() == QStringLiteral("?Whatever?"))
+    const QString module = QStringLiteral("ChartPFigureCtrl::On_VantroProperties");
+    return HandlePageEdit(edited, wParam, lParam, m_pageId, module, [&](DovraField& edit) {
+        if (edit.GetName() == QStringLiteral("?Whatever?"))
             return 0;
-        Qelpevent_Guard(QStringLiteral("ChartPFigureCtrl::On_VantroProperties"), [&] {
-            if (UpdateGridProps(*edited, 1) || (GetGraphForm() && GetGraphForm()->UpdateGridProps(*edited, 1))) {
+        int result = 0;
+        Qelpevent_Guard(module, [&] {
+            if (UpdateGridProps(edit, 1) || (GetGraphForm() && GetGraphForm()->UpdateGridProps(edit, 1))) {
                 result = 1;
                 return;
             }
             GraphDSeriesPFigure* series = PriceSeries();
-            result = series ? series->UpdateGridProps(*edited, 1) : 0;
+            result = series ? series->UpdateGridProps(edit, 1) : 0;
         });
         InvalidateChart();
         return result;
-    }
-    if (ApplySelectedLabelEdit(wnd, *edited, QStringLiteral("ChartPFigureCtrl::On_VantroProperties")))
-        return 1;
-    return ChartCtrl::On_VantroProperties(edited, wParam, lParam);
+    });
 }

@@ -8,9 +8,11 @@
 
 #include "Controls/GraphCStack.h"
 #include "Qelpevent.h"
+#include "VantroMgr.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
 #include "WSScriptMaps.h"
+#include "WSWorkspace.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -154,6 +156,64 @@ TEST_F(ChartScripts, AMapsRunGlobalMakesTheScriptTheGlobalOneAndRunsIt)
     EXPECT_EQ(Ran(), 1);
     EXPECT_EQ(m_runs->Global(), m_mapped.filePath(QStringLiteral("g.pyw")));
     EXPECT_TRUE(m_runs->Local().isEmpty());
+}
+
+// The one handler of runs started outside the view's buttons keeps each run's file
+// where the views read it back: a drop replaces the chart's saved script, a map's
+// local run leaves a saved one as it is, a global run becomes the workspace's; a
+// refused run keeps nothing.
+TEST_F(ChartScripts, OutsideRunsKeepTheirFileWhereTheViewsReadItBack)
+{
+    const QString mapped = Script(m_mapped.path(), "m.pyw");
+    const QString saved = QStringLiteral("/saved/before.pya");
+    using Source = ChartScriptRequest::Source;
+    struct Row {
+        const char* name;
+        ChartScriptRequest request;
+        bool savedBefore;   // the chart has a saved local script
+        bool runs;
+        QString local;      // the chart's "EA1" afterwards
+        QString global;     // the workspace's "EAdvisorGlobal" afterwards
+    };
+    const Row rows[] = {
+        {"a drop replaces the saved script", {.source = Source::Drop, .text = QStringLiteral("Experts\\m.pyw")}, true, true,
+         mapped, QString()},
+        {"a drop on a chart without one", {.source = Source::Drop, .text = QStringLiteral("Experts\\m.pyw")}, false, true,
+         mapped, QString()},
+        {"a map's local run keeps the saved one", {.source = Source::MapItem, .text = mapped}, true, true, saved, QString()},
+        {"a map's local run on a chart without one", {.source = Source::MapItem, .text = mapped}, false, true, mapped,
+         QString()},
+        {"a map's global run", {.source = Source::MapItem, .text = mapped, .global = true}, true, true, saved, mapped},
+        {"an empty drop", {.source = Source::Drop}, true, false, saved, QString()},
+        {"a drop of no map", {.source = Source::Drop, .text = QStringLiteral("Elsewhere\\m.pyw")}, true, false, saved,
+         QString()},
+        {"a map item outside every map", {.source = Source::MapItem, .text = Script(m_other.path(), "o.pya")}, true, false,
+         saved, QString()},
+    };
+    for (const Row& row : rows) {
+        QTemporaryDir dir;
+        const std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(dir.filePath(QStringLiteral("w.Vdeskws")), VantroMgr::ModeCreate));
+        ASSERT_TRUE(ws) << row.name;
+        const DovraField chart = ws->GetRoot().DeclareItem(QStringLiteral("Chart"));
+        if (row.savedBefore)
+            chart.r_Attr().DeclareItem(QStringLiteral("EA1"), DovraData(saved));
+        m_runs = std::make_unique<ChartScriptRuns>(m_view.Stack(), &m_context);
+        QelpeventCapture reports;
+        EXPECT_EQ(m_runs->RunRequested(row.request, {.chartNode = chart, .workspace = ws.get()}), row.runs) << row.name;
+        ASSERT_TRUE(Idle()) << row.name;
+        const DovraField kept = chart.r_Attr().SelectItem(QStringLiteral("EA1"));
+        EXPECT_EQ(kept ? QString(kept.r_data().c_wstr()) : QString(), row.local) << row.name;
+        EXPECT_EQ(WS_ConfigText(ws.get(), QStringLiteral("EAdvisorGlobal")), row.global) << row.name;
+        // What a view reads back at its next activation: the kept global file, and the
+        // local one only once no run is loaded.
+        m_runs->SetLocal(QString());
+        m_runs->ReadKept({.chartNode = chart, .workspace = ws.get()});
+        EXPECT_EQ(m_runs->Global(), row.global) << row.name;
+        EXPECT_EQ(m_runs->Local(), row.runs ? QString() : row.local) << row.name;
+        m_runs->Cancel();
+        m_runs->ReadKept({.chartNode = chart, .workspace = ws.get()});
+        EXPECT_EQ(m_runs->Local(), row.local) << row.name;
+    }
 }
 
 } // namespace
