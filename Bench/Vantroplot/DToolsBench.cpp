@@ -123,11 +123,12 @@ void BM_DToolsPricePaneThousandToolsOneInHand(benchmark::State& state)
     tool->EditHitTest(0, QPoint(150, 370));
     int step = 0;
     for (auto _ : state) {
-        pane.image.fill(Qt::white);
         QPainter g(&pane.image);
         tool->DoMouseMove(g, QPoint(300 + step % 200, 300 + step % 100));
         g.end();
         ++step;
+        // The window's full paint starts from white.
+        pane.image.fill(Qt::white);
         pane.view.PaintInto(pane.image);
         benchmark::DoNotOptimize(pane.image.constBits());
     }
