@@ -98,17 +98,59 @@ BENCHMARK(BM_DToolsPricePaneWithoutTools)->Unit(benchmark::kMillisecond);
 void BM_DToolsPricePaneThousandTools(benchmark::State& state)
 {
     ToolPane pane(kTools);
+    const int reuses = pane.set->PaintMemo().Reuses();
     for (auto _ : state) {
         pane.image.fill(Qt::white);
         pane.view.PaintInto(pane.image);
         benchmark::DoNotOptimize(pane.image.constBits());
     }
+    state.counters["reused"] = pane.set->PaintMemo().Reuses() - reuses;
     int shown = 0;
     for (int i = 0; i < pane.set->GetCount(); ++i)
         shown += static_cast<GraphDTool*>(pane.set->GetItem(i))->IsVisibleTool();
     state.counters["toolsDrawn"] = shown;
 }
 BENCHMARK(BM_DToolsPricePaneThousandTools)->Unit(benchmark::kMillisecond);
+
+// The pane with the 1,000 tools while one of them is in hand: each paint moves it (the
+// chart window's full paint after a drag step), the other 999 stay as they were.
+void BM_DToolsPricePaneThousandToolsOneInHand(benchmark::State& state)
+{
+    ToolPane pane(kTools);
+    auto* tool = static_cast<GraphDTool*>(pane.set->GetItem(0));
+    tool->FocusEoD(1);
+    tool->DoItemEdit(1);
+    tool->EditHitTest(0, QPoint(150, 370));
+    int step = 0;
+    for (auto _ : state) {
+        QPainter g(&pane.image);
+        tool->DoMouseMove(g, QPoint(300 + step % 200, 300 + step % 100));
+        g.end();
+        ++step;
+        // The window's full paint starts from white.
+        pane.image.fill(Qt::white);
+        pane.view.PaintInto(pane.image);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+}
+BENCHMARK(BM_DToolsPricePaneThousandToolsOneInHand)->Unit(benchmark::kMillisecond);
+
+// The pane with the 1,000 tools when one of them changed its pen before each paint:
+// every tool is drawn again.
+void BM_DToolsPricePaneThousandToolsOneEditedEachPaint(benchmark::State& state)
+{
+    ToolPane pane(kTools);
+    auto* tool = static_cast<GraphDTool*>(pane.set->GetItem(0));
+    int step = 0;
+    for (auto _ : state) {
+        tool->UpdateGridProp(QStringLiteral("PenDraw"), DToolTest::PenOf(0xFF00FF, 2 + step % 2));
+        ++step;
+        pane.image.fill(Qt::white);
+        pane.view.PaintInto(pane.image);
+        benchmark::DoNotOptimize(pane.image.constBits());
+    }
+}
+BENCHMARK(BM_DToolsPricePaneThousandToolsOneEditedEachPaint)->Unit(benchmark::kMillisecond);
 
 // One mouse move of a channel in hand: the saved background restored, the tool drawn.
 void BM_DragStep(benchmark::State& state)

@@ -92,9 +92,11 @@ void PaintWith(benchmark::State& state, bool lastYear, bool onlyLastYear)
     const double from = onlyLastYear ? p.bars.back().date - 365.0 : p.bars.front().date;
     GraphMarkupAnnounce* m = p.Add(QStringLiteral("Markup"), from, p.bars.back().date);
     p.Paint();
+    const int reuses = m->PaintMemo().Reuses();
     for (auto _ : state)
         p.Paint();
     state.counters["records"] = m->GetCount();
+    state.counters["reused"] = m->PaintMemo().Reuses() - reuses;
 }
 
 void BM_PaintYearOfTenThousandRecords(benchmark::State& state)
@@ -114,6 +116,36 @@ void BM_PaintAllTenThousandInView(benchmark::State& state)
     PaintWith(state, false, false);
 }
 BENCHMARK(BM_PaintAllTenThousandInView)->Unit(benchmark::kMillisecond);
+
+// The yardstick of the one above: the same pane, all bars in view, without the markup.
+void BM_BarePaneAllInView(benchmark::State& state)
+{
+    MarkupPane p;
+    p.ZoomAll();
+    p.Paint();
+    for (auto _ : state)
+        p.Paint();
+}
+BENCHMARK(BM_BarePaneAllInView)->Unit(benchmark::kMillisecond);
+
+// All 10,000 in view, one record moved before each paint (nothing the last paint drew
+// can be written back).
+void BM_PaintAllTenThousandOneMovedEachPaint(benchmark::State& state)
+{
+    MarkupPane p;
+    p.ZoomAll();
+    GraphMarkupAnnounce* m = p.Add(QStringLiteral("Markup"), p.bars.front().date, p.bars.back().date);
+    p.Paint();
+    int step = 0;
+    for (auto _ : state) {
+        const double day = p.bars[size_t(step % 100)].date;
+        m->AppendItem(QStringLiteral("T0"), day, day, {}, {}, {});
+        ++step;
+        p.Paint();
+    }
+    state.counters["records"] = m->GetCount();
+}
+BENCHMARK(BM_PaintAllTenThousandOneMovedEachPaint)->Unit(benchmark::kMillisecond);
 
 // The floor: the pane alone, then the same boxes as prepared text in one antialiased
 // box each, at the places the markup put them.

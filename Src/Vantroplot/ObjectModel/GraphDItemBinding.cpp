@@ -1,5 +1,7 @@
 #include "ObjectModel/GraphDItemBinding.h"
 
+#include <cstring>
+
 #include <QCursor>
 
 #include "DovrauiClipboard.h"
@@ -10,6 +12,7 @@
 #include "ObjectModel/GraphForm.h"
 
 #include <QCursor>
+#include <QColorSpace>
 #include <QPainter>
 #include <QWidget>
 
@@ -195,11 +198,58 @@ QRect GraphDItemBinding::PlotRect()
     return QRect(left, bottom - y->GetLength(), x->GetLength(), y->GetLength());
 }
 
-QImage GraphDItemBinding::SaveImage(QPainter& g)
+namespace {
+
+// The block of the last dropped copy (user-interface thread only).
+QImage& spareImage()
 {
-    if (auto* image = dynamic_cast<QImage*>(g.device()))
-        return image->copy();
-    return QImage();
+    static QImage spare;
+    return spare;
+}
+
+bool fits(const QImage& block, const QImage& image)
+{
+    return !block.isNull() && block.size() == image.size() && block.format() == image.format() && block.isDetached();
+}
+
+} // namespace
+
+void GraphDItemBinding::SaveImage(QPainter& g, QImage& into)
+{
+    const auto* image = dynamic_cast<const QImage*>(g.device());
+    if (!image) {
+        DropImage(into);
+        return;
+    }
+    if (image->depth() != 32) {
+        into = image->copy();
+        return;
+    }
+    if (!fits(into, *image)) {
+        DropImage(into);
+        QImage& spare = spareImage();
+        if (fits(spare, *image))
+            std::swap(into, spare);
+        else
+            into = QImage(image->size(), image->format());
+    }
+    const size_t bytes = size_t(image->width()) * 4;
+    for (int y = 0; y < image->height(); ++y)
+        std::memcpy(into.scanLine(y), image->constScanLine(y), bytes);
+    into.setDevicePixelRatio(image->devicePixelRatio());
+    into.setDotsPerMeterX(image->dotsPerMeterX());
+    into.setDotsPerMeterY(image->dotsPerMeterY());
+    into.setColorSpace(image->colorSpace());
+}
+
+void GraphDItemBinding::DropImage(QImage& saved)
+{
+    if (saved.isNull())
+        return;
+    QImage& spare = spareImage();
+    if (saved.isDetached())
+        std::swap(spare, saved);
+    saved = QImage();
 }
 
 void GraphDItemBinding::RestoreImage(QPainter& g, const QImage& image)

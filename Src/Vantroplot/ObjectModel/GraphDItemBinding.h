@@ -66,10 +66,16 @@ public:
     // The plot rectangle of the two axes (empty without both).
     QRect PlotRect();
 
-    // A copy of the image the painter draws on (a QImage device; null otherwise), and
-    // putting such a copy back over everything.
-    static QImage SaveImage(QPainter& g);
+    // A copy of the image the painter draws on (a QImage device; null otherwise) into
+    // `into`, and putting such a copy back over everything. The copy goes into the
+    // block `into` holds, else into the one DropImage gave back, when size and format
+    // fit: an item in hand saves the pane at every paint, and a block made anew is
+    // fresh memory (dearer than the copy itself).
+    static void SaveImage(QPainter& g, QImage& into);
     static void RestoreImage(QPainter& g, const QImage& image);
+    // Ends a saved copy (null afterwards); its block is kept for the next SaveImage
+    // (one block in all).
+    static void DropImage(QImage& saved);
     // The node on the clipboard under the chart elements' format; void when none.
     static DovraField ClipboardField(QWidget* window);
 

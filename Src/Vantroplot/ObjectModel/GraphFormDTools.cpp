@@ -108,9 +108,28 @@ void GraphFormDTools::DoDraw(QPainter& g)
     for (GraphDItem* item : m_items)
         if (item->IsFocusEoD())
             m_focus = item;
-    for (GraphDItem* item : m_items)
-        if (!item->IsFocusEoD())
-            item->DoDraw(g);
+    const auto drawAll = [this](QPainter& p) {
+        for (GraphDItem* item : m_items)
+            if (!item->IsFocusEoD())
+                item->DoDraw(p);
+    };
+    QByteArray key;
+    for (GraphDItem* item : m_items) {
+        if (item->IsFocusEoD())
+            continue;
+        const GraphDItem* self = item;
+        key.append(reinterpret_cast<const char*>(&self), qsizetype(sizeof self));
+        if (!item->AppendPaintKey(key)) {
+            m_memo.Clear();
+            drawAll(g);
+            return;
+        }
+    }
+    if (key.isEmpty()) {
+        m_memo.Clear();
+        return;
+    }
+    m_memo.Paint(g, key, drawAll);
 }
 
 int GraphFormDTools::DoDraw_Focus(QPainter& g)

@@ -13,6 +13,7 @@
 // "No value": SelectItem answers null. Tags, removal by tag and the walk over the saved
 // children are the item sets' (GraphFormDItems).
 #include "ObjectModel/GraphAnnotationBase.h"
+#include "ObjectModel/GraphPaintMemo.h"
 
 class GraphAxis;
 class GraphDSeries;
@@ -55,6 +56,9 @@ public:
     GraphDItem* SelectItem(int flags, const QPoint& point, int mode) override;
     using GraphFormDItems::SelectItem;
     // Draws every tool except a focused one, which it remembers (the last one wins).
+    // When every such tool tells its paint key, a paint with the same keys over the same
+    // pixels writes back the pixels the last one drew (the tool in hand is always drawn
+    // live, by DoDraw_Focus).
     void DoDraw(QPainter& g) override;
     // Saves the background and draws the remembered focused tool; 1 when there was one.
     int DoDraw_Focus(QPainter& g);
@@ -68,4 +72,10 @@ public:
     bool AttachPlacedItem(GraphDItem* item) override;
 
     const DovraField& r_Node() const { return m_setNode; }
+    const GraphPaintMemo& PaintMemo() const { return m_memo; }
+    // The next paint draws every tool (what the memo kept is dropped).
+    void ForgetPaint() { m_memo.Clear(); }
+
+private:
+    GraphPaintMemo m_memo;
 };

@@ -302,7 +302,7 @@ void GraphDCurve::DoDraw(QPainter& g)
 {
     m_linesOnScreen = false;
     m_visible = 0;
-    m_save = QImage();
+    GraphDItemBinding::DropImage(m_save);
     if (IsAttached())
         DoDraw_Curve(g);
     if (!IsAttached() || IsFocusEoD())
@@ -415,7 +415,7 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
 
 void GraphDCurve::DoDraw_Save(QPainter& g, const RECT*)
 {
-    m_save = GraphDItemBinding::SaveImage(g);
+    GraphDItemBinding::SaveImage(g, m_save);
 }
 
 void GraphDCurve::DoDraw_Undo(QPainter& g)
@@ -423,7 +423,7 @@ void GraphDCurve::DoDraw_Undo(QPainter& g)
     if (m_save.isNull())
         return;
     GraphDItemBinding::RestoreImage(g, m_save);
-    m_save = QImage();
+    GraphDItemBinding::DropImage(m_save);
     m_linesOnScreen = false;
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "DovraContent.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDC.h"
@@ -259,7 +260,7 @@ GraphDSeries* GraphDTool::GetDSeries()
 int GraphDTool::FocusEoD(int on)
 {
     if (!on) {
-        m_save = QImage();
+        GraphDItemBinding::DropImage(m_save);
         m_edit = 0;
     }
     m_focusEoD = on;
@@ -296,10 +297,38 @@ void GraphDTool::DoDraw(QPainter& g)
     m_visible = 1;
 }
 
+bool GraphDTool::AppendPaintKey(QByteArray& key)
+{
+    if (!m_own)
+        return false;
+    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    const bool shown = Visible() && (IsAttached() || (IsPlaced() && IsFocusEoD()));
+    put(shown);
+    if (!shown)
+        return true;
+    const int states[] = {m_periodUnit, m_edit, IsFocusEoD(), int(IsAttached())};
+    put(states);
+    GraphAxis* x = m_bind.AxisX();
+    GraphAxis* y = m_bind.AxisY();
+    put(x);
+    put(y);
+    if (x && y) {
+        put(x->MappingKey());
+        put(y->MappingKey());
+        // Kinds reach to the ends of the view.
+        const double limits[] = {x->GetViewLimitMin(), x->GetViewLimitMax(), y->GetViewLimitMin(), y->GetViewLimitMax()};
+        put(limits);
+        put(PlotRect());
+    }
+    Dovra_AppendContent(m_own, key);
+    return true;
+}
+
 void GraphDTool::DoDraw_Save(QPainter& g, const RECT*)
 {
-    if (QImage image = GraphDItemBinding::SaveImage(g); !image.isNull())
-        m_save = image;
+    // A device that is no image keeps the copy saved before.
+    if (dynamic_cast<QImage*>(g.device()))
+        GraphDItemBinding::SaveImage(g, m_save);
 }
 
 void GraphDTool::DoDraw_Undo(QPainter& g)

@@ -191,6 +191,10 @@ public:
     // The visibility rule, then DoDraw_Tool when attached.
     void DoDraw(QPainter& g) override;
     virtual void DoDraw_Tool(QPainter& g) = 0;
+    // The visibility rule's outcome, the states DoDraw reads, the axes' mappings and the
+    // plot, and every stored value of the tool's node (geometry, pens, fonts, brushes,
+    // texts). False for a tool without a node.
+    bool AppendPaintKey(QByteArray& key) override;
     // Saves the whole image the painter draws on (a QImage device).
     void DoDraw_Save(QPainter& g, const RECT* rect) override;
     void DoDraw_Undo(QPainter& g);

@@ -289,7 +289,6 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     GDIp_SetBrushFromLogBrushCrx(brush, look->Brush("BrushBox"));
     const LOGFONTcrx fontRecord = look->Font("FontBox");
     m_look.Update(g, pen, {brush}, LOGFONTW_ToQFont(fontRecord.font), COLORREF_ToQColor(fontRecord.crText));
-    m_look.Begin(g);
     const QRect window = g.window();
     // The arrow's length as stored: 0 is a length (the pointer ends at row 0), not a
     // missing period.
@@ -308,7 +307,14 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     const std::vector<int> inView = std::isfinite(from) && std::isfinite(to)
                                         ? m_items.InView(from - reach, to + reach)
                                         : std::vector<int>();
+    // The boxes are placed on every paint (hit tests read them); what they draw is
+    // the look, the pointer row and each box with its text, which is the memo's key.
     static const QString unnamed = QStringLiteral("?");
+    std::vector<const SSpanItem*> drawn;
+    QByteArray key;
+    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    put(m_look.Serial());
+    put(pointerRow);
     for (int index : inView) {
         SSpanItem& item = m_items.At(index);
         item.box = QRect();
@@ -332,8 +338,19 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         if (m_desc->cullToWindow && !box.intersects(window))
             continue;
         item.box = box;
-        m_look.Draw(g, box.left(), box.top(), size, pointerRow, 0, item.text);
+        drawn.push_back(&item);
+        put(box);
+        const QString& text = item.text.Text();
+        put(text.size());
+        key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     }
+    m_memo.Paint(g, key, [&](QPainter& p) {
+        p.save();
+        m_look.Begin(p);
+        for (const SSpanItem* item : drawn)
+            m_look.Draw(p, item->box.left(), item->box.top(), item->box.size(), pointerRow, 0, item->text);
+        p.restore();
+    });
     m_recycled.clear();
     g.restore();
 }

@@ -19,6 +19,7 @@
 #include "Annotations/Markups/MarkupBoxes.h"
 #include "Annotations/Markups/MarkupRecords.h"
 #include "ObjectModel/GraphMarkup.h"
+#include "ObjectModel/GraphPaintMemo.h"
 
 #include <memory>
 #include <unordered_map>
@@ -84,6 +85,9 @@ public:
     const SSpanMarkupDesc& Desc() const { return *m_desc; }
     const MarkupRecords<SSpanItem>& Items() const { return m_items; }
     const SSpanItem* GetSelected() const { return m_selected; }
+    const GraphPaintMemo& PaintMemo() const { return m_memo; }
+    // The next paint draws every box (what the memo kept is dropped).
+    void ForgetPaint() { m_memo.Clear(); }
 
 protected:
     // The record of that key (case ignored), else a new one appended: records that
@@ -96,6 +100,9 @@ protected:
     MarkupRecords<SSpanItem> m_items;
     SSpanItem* m_selected = nullptr;
     MarkupBoxLook m_look;
+    // The boxes' pixels of the last paint, written back while the same boxes are drawn
+    // over the same pixels.
+    GraphPaintMemo m_memo;
     // The records a removal of all took, by case-folded key, for the records published
     // again before the next paint (a pane re-publishes its whole set after each change):
     // taken back with their laid-out text; emptied by the paint.

@@ -1,0 +1,159 @@
+#include "ObjectModel/GraphPaintMemo.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTransform>
+
+#include <cstring>
+
+namespace {
+
+template <class T>
+void put(QByteArray& out, const T& v)
+{
+    out.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v));
+}
+
+void putTransform(QByteArray& out, const QTransform& t)
+{
+    const double m[9] = {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()};
+    put(out, m);
+}
+
+void putBrush(QByteArray& out, const QBrush& b)
+{
+    put(out, int(b.style()));
+    put(out, b.color().rgba64());
+}
+
+// A brush the key can describe: solid colours and patterns (no texture, gradient or
+// transform of its own).
+bool plainBrush(const QBrush& b)
+{
+    const Qt::BrushStyle s = b.style();
+    return s != Qt::TexturePattern && s != Qt::LinearGradientPattern && s != Qt::RadialGradientPattern
+           && s != Qt::ConicalGradientPattern && b.transform().isIdentity();
+}
+
+// The painter's state that drawing may read; false when it holds what the key cannot
+// describe.
+bool appendPainterState(QPainter& g, QByteArray& out)
+{
+    const QPen pen = g.pen();
+    if (!plainBrush(g.brush()) || !plainBrush(g.background()) || !plainBrush(pen.brush()))
+        return false;
+    // Text is measured on the device.
+    const QPaintDevice* device = g.device();
+    const int dpi[4] = {device->logicalDpiX(), device->logicalDpiY(), device->physicalDpiX(), device->physicalDpiY()};
+    put(out, dpi);
+    put(out, device->devicePixelRatioF());
+    putTransform(out, g.deviceTransform());
+    putTransform(out, g.combinedTransform());
+    put(out, int(g.renderHints()));
+    put(out, int(g.compositionMode()));
+    put(out, g.opacity());
+    put(out, int(g.layoutDirection()));
+    put(out, int(g.backgroundMode()));
+    putBrush(out, g.background());
+    putBrush(out, g.brush());
+    put(out, g.brushOrigin());
+    put(out, int(pen.style()));
+    put(out, pen.widthF());
+    put(out, int(pen.capStyle()));
+    put(out, int(pen.joinStyle()));
+    put(out, pen.miterLimit());
+    put(out, pen.isCosmetic());
+    putBrush(out, pen.brush());
+    if (pen.style() == Qt::CustomDashLine) {
+        for (qreal d : pen.dashPattern())
+            put(out, d);
+        put(out, pen.dashOffset());
+    }
+    const QString font = g.font().key();
+    out.append(reinterpret_cast<const char*>(font.utf16()), font.size() * 2);
+    put(out, g.hasClipping());
+    if (g.hasClipping()) {
+        const QRegion clip = g.clipRegion();
+        for (const QRect& r : clip)
+            put(out, r);
+    }
+    return true;
+}
+
+bool sameRows(const QImage& image, const QRect& area, const QImage& kept)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = 0; y < area.height(); ++y)
+        if (std::memcmp(image.constScanLine(area.top() + y) + size_t(area.left()) * 4, kept.constScanLine(y), bytes) != 0)
+            return false;
+    return true;
+}
+
+// Copies `area` of `image` into `into`, reusing its block when it has the size.
+void keepRows(const QImage& image, const QRect& area, QImage& into)
+{
+    if (into.size() != area.size() || into.format() != image.format() || !into.isDetached())
+        into = QImage(area.size(), image.format());
+    const size_t bytes = size_t(area.width()) * 4;
+    for (int y = 0; y < area.height(); ++y)
+        std::memcpy(into.scanLine(y), image.constScanLine(area.top() + y) + size_t(area.left()) * 4, bytes);
+}
+
+} // namespace
+
+bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::function<void(QPainter&)>& draw)
+{
+    auto* image = dynamic_cast<QImage*>(g.device());
+    QByteArray full = key;
+    // Only a raster image the painter writes straight into: a shared one would be
+    // copied by the write below and the painter would go on drawing into the other.
+    if (!image || image->depth() != 32 || !image->isDetached() || !g.paintEngine()
+        || g.paintEngine()->type() != QPaintEngine::Raster || !appendPainterState(g, full)) {
+        Clear();
+        ++m_draws;
+        draw(g);
+        return false;
+    }
+    QRect area = image->rect();
+    if (g.hasClipping())
+        area &= g.deviceTransform().mapRect(g.clipBoundingRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty()) {
+        ++m_draws;
+        draw(g);
+        return false;
+    }
+    const bool sameKey = area == m_area && full == m_key;
+    if (sameKey && m_kept && sameRows(*image, area, m_before)) {
+        const size_t bytes = size_t(area.width()) * 4;
+        uchar* bits = image->bits();
+        const qsizetype stride = image->bytesPerLine();
+        for (int y = 0; y < area.height(); ++y)
+            std::memcpy(bits + (area.top() + y) * stride + size_t(area.left()) * 4, m_after.constScanLine(y), bytes);
+        ++m_reuses;
+        return true;
+    }
+    // Pixels are kept from the second paint of the same key on: a paint whose key
+    // changes every time (a scroll, a drag) pays for no copies.
+    m_kept = false;
+    m_area = area;
+    m_key = std::move(full);
+    ++m_draws;
+    if (!sameKey) {
+        draw(g);
+        return false;
+    }
+    keepRows(*image, area, m_before);
+    draw(g);
+    keepRows(*image, area, m_after);
+    m_kept = true;
+    return false;
+}
+
+void GraphPaintMemo::Clear()
+{
+    m_key.clear();
+    m_area = QRect();
+    m_kept = false;
+    m_before = QImage();
+    m_after = QImage();
+}
