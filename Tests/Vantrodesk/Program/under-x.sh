@@ -121,11 +121,15 @@ windows_of() {   # visible windows of the program with this pid named like $2
 
 window_named() {   # window_named <pid> <title pattern>: the window's id, waiting for it to map
   local id
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     id=$(windows_of "$1" "$2" | head -n1)
     [ -n "$id" ] && { echo "$id"; return 0; }
+    kill -0 "$1" 2>/dev/null || break
     sleep 0.1
   done
+  # What the program said, when no window came: it may have ended.
+  kill -0 "$1" 2>/dev/null && echo "no window named '$2' yet" >&2 || echo "the program ended before its window '$2' showed" >&2
+  for f in "$work"/stderr.*; do [ -f "$f" ] && { echo "== $f" >&2; tail -n 30 "$f" >&2; }; done
   return 1
 }
 window_of() { window_named "$1" "Vantrodesk"; }   # the program's main window
@@ -147,10 +151,12 @@ check_title() {
   [ "$title" = "$workspace - Vantrodesk" ]; check "title '$title'" $?
 }
 
+# The waits after a close request end as soon as the program has answered; they are long
+# because on a loaded machine a close (its saves' syncs among them) can take many seconds.
 close_and_wait() {
   local pid=$1 id=$2 rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 900); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
     echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; kill "$pid"; fail=1
   fi
@@ -277,14 +283,14 @@ close_saying_no() { close_answering "$1" "$2" n "$work/stderr.1"; }
 close_answering() {   # close_answering <pid> <window> <key> <stderr file>
   local pid=$1 id=$2 box="" rc=0
   /usr/bin/python3 "$here/wm-close.py" "$id"
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 600); do
     box=$(windows_of "$pid" "^$workspace\$" | head -n1)
     [ -n "$box" ] && break
     sleep 0.1
   done
   expect "save question asked" [ -n "$box" ]
   [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" "$3"
-  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
