@@ -4,6 +4,7 @@
 #include <QDockWidget>
 #include <QHash>
 #include <QIcon>
+#include <QIODevice>
 #include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
