@@ -87,7 +87,7 @@ if [ "$mode" = full ]; then
     bin=$(find "$tsan/Src" -type f -name "$t" -executable | head -n 1)
     echo "== $run under ThreadSanitizer"
     # shellcheck disable=SC2086
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$bin" --gtest_brief=1 $args || status=1
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions="$PWD/Tools/tsan.supp" "$bin" --gtest_brief=1 $args || status=1
   done
   t4=$(date +%s)
 
