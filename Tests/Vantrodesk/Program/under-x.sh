@@ -73,7 +73,8 @@ fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Should the script end on a failed step, what the program printed goes out with it.
+trap 'rc=$?; [ "$rc" -eq 0 ] || for f in "$work"/stderr.*; do [ -f "$f" ] && { echo "== $f" >&2; tail -n 30 "$f" >&2; }; done; rm -rf "$work"' EXIT
 export HOME=$work/home XDG_CONFIG_HOME=$work/home/config XDG_DATA_HOME=$work/home/data
 export XDG_CACHE_HOME=$work/home/cache XDG_RUNTIME_DIR=$work/runtime
 export VANTRODESK_TRACE_PANES=1
@@ -148,7 +149,7 @@ check() {   # check <what> <condition result>
 check_title() {
   local id=$1 title
   title=$(xprop -id "$id" _NET_WM_NAME | sed -e 's/^[^"]*"//' -e 's/"$//')
-  [ "$title" = "$workspace - Vantrodesk" ]; check "title '$title'" $?
+  expect "title '$title'" [ "$title" = "$workspace - Vantrodesk" ]
 }
 
 # The waits after a close request end as soon as the program has answered; they are long
@@ -161,7 +162,7 @@ close_and_wait() {
     echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; kill "$pid"; fail=1
   fi
   wait "$pid" || rc=$?
-  [ "$rc" -eq 0 ]; check "exit code $rc" $?
+  expect "exit code $rc" [ "$rc" -eq 0 ]
 }
 
 # Closes the error message boxes ("Tickmoor") the program shows; returns how many.
@@ -170,10 +171,12 @@ close_message_boxes() {
   for _ in $(seq 1 200); do
     id=$(windows_of "$pid" "^Tickmoor$" | head -n1)
     if [ -n "$id" ]; then
-      /usr/bin/python3 "$here/wm-close.py" "$id"
+      # The box may be gone by now (answered, or the program ended).
+      /usr/bin/python3 "$here/wm-close.py" "$id" 2>/dev/null || true
       closed=$((closed + 1)); quiet=0
       sleep 0.3
     else
+      kill -0 "$pid" 2>/dev/null || break
       quiet=$((quiet + 1))
       # Once one was shown, a second of quiet means there are no more.
       [ "$closed" -gt 0 ] && [ "$quiet" -ge 10 ] && break
@@ -212,7 +215,7 @@ run_instances() {
     ! grep -q "Tickmoor error" "$work/stderr.$i"; check "no error reported" $?
     grep "Tickmoor error" "$work/stderr.$i" || true
   done
-  [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
 }
 
 # A second instance while the first holds the workspace and the store.
@@ -249,10 +252,10 @@ run_second_instance() {
   expect "second: the personal store refused, the holder named" \
     grep -qF "Personnel Data Store cannot be opened for writing: it is open for writing in process $first on host" "$work/stderr.2"
   grep "Tickmoor error" "$work/stderr.2" || true
-  [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []
+  expect "second: empty panes: $(tr '\n' ' ' < "$work/stdout.2")" [ "$(cat "$work/stdout.2")" = "pane ZQS1: ZQS1 []
 pane PDS1: PDS1 []
-pane WSA1: WSA1 []" ]; check "second: empty panes: $(tr '\n' ' ' < "$work/stdout.2")" $?
-  [ "$(snapshot)" = "$before" ]; check "workspace and store files unchanged" $?
+pane WSA1: WSA1 []" ]
+  expect "workspace and store files unchanged" [ "$(snapshot)" = "$before" ]
 }
 
 # What the program wrote of a chart's first complete paint: candles inside the
@@ -580,18 +583,18 @@ run_bad() {
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
   boxes=$(close_message_boxes "$pid")
-  [ "$boxes" -ge 1 ]; check "error shown in $boxes message box(es)" $?
+  expect "error shown in $boxes message box(es)" [ "$boxes" -ge 1 ]
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; finish_case "$name"; return; }
   check_title "$id"
   for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   close_and_wait "$pid" "$id"
-  grep -qF -- "$expected" "$work/stderr.1"; check "error names the fault ('$expected')" $?
+  expect "error names the fault ('$expected')" grep -qF -- "$expected" "$work/stderr.1"
   grep "Tickmoor error" "$work/stderr.1" || true
   # The pane stays, empty, and keeps the workspace's entry for the next time.
-  [ "$(cat "$work/stdout.1")" = "pane ZQS1: ZQS1 []
+  expect "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" [ "$(cat "$work/stdout.1")" = "pane ZQS1: ZQS1 []
 $personal_pane
-$advisor_pane" ]; check "empty pane: $(tr '\n' ' ' < "$work/stdout.1")" $?
-  [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
+$advisor_pane" ]
+  expect "nothing on disk changed" [ "$(snapshot)" = "$before" ]
   finish_case "$name"
 }
 
@@ -637,13 +640,13 @@ run_folio_foreign() {
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
   boxes=$(close_message_boxes "$pid")
-  [ "$boxes" -ge 1 ]; check "error shown in $boxes message box(es)" $?
+  expect "error shown in $boxes message box(es)" [ "$boxes" -ge 1 ]
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
   for _ in $(seq 1 100); do grep -q '^pane WSF1' "$work/stdout.1" && break; sleep 0.1; done
   close_and_wait "$pid" "$id"
-  grep -qF -- "Invalid or corrupted Portfolio file" "$work/stderr.1"; check "error names the fault" $?
-  grep -qx "pane WSF1: WSF1 \[\]" "$work/stdout.1"; check "empty pane: $(grep '^pane WSF1' "$work/stdout.1")" $?
-  [ "$(snapshot)" = "$before" ]; check "nothing on disk changed" $?
+  expect "error names the fault" grep -qF -- "Invalid or corrupted Portfolio file" "$work/stderr.1"
+  expect "empty pane: $(grep '^pane WSF1' "$work/stdout.1")" grep -qx "pane WSF1: WSF1 \[\]" "$work/stdout.1"
+  expect "nothing on disk changed" [ "$(snapshot)" = "$before" ]
 }
 
 if [ "${4:-}" = folio ]; then
