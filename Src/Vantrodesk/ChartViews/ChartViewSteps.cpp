@@ -19,6 +19,10 @@ void Say(const QString& line)
     std::fflush(stdout);
 }
 
+// How long a step waits on the outside before it says so: a hang guard only, since a
+// wait ends as soon as its file comes, and a loaded machine's user turns take minutes.
+constexpr qint64 kStepPatienceMs = 300000;
+
 class StepRunner : public QObject
 {
 public:
@@ -36,7 +40,7 @@ private:
     void Next()
     {
         if (!m_waitFor.isEmpty()) {
-            if (!QFileInfo::exists(m_waitFor) && m_waited.elapsed() < 60000)
+            if (!QFileInfo::exists(m_waitFor) && m_waited.elapsed() < kStepPatienceMs)
                 return;
             Say(QFileInfo::exists(m_waitFor) ? QStringLiteral("ok wait ") + m_waitFor
                                              : QStringLiteral("FAIL wait %1: nothing came").arg(m_waitFor));
@@ -47,7 +51,7 @@ private:
             const qsizetype boxes = m_source.ReportFacts().boxes.size();
             const bool drawn = boxes > 0 && boxes == m_boxesSeen;
             m_boxesSeen = boxes;
-            if (!drawn && m_waited.elapsed() < 60000)
+            if (!drawn && m_waited.elapsed() < kStepPatienceMs)
                 return;
             ChartViews_WriteReport(m_drawnReport, m_source);
             Say(boxes > 0 ? QStringLiteral("ok drawn ") + m_drawnReport

@@ -35,6 +35,10 @@
 
 namespace VantrodeskScript_detail {
 
+// How long a step waits for the panes or the outside: a hang guard only (a wait ends as
+// soon as what it waits for is there); on a loaded machine a user's turn takes minutes.
+constexpr qint64 kScriptPatienceMs = 300000;
+
 void Say(const QString& line)
 {
     std::printf("script: %s\n", qPrintable(line));
@@ -163,7 +167,7 @@ public:
         for (CWSExplorerView* pane : m_frame->Panes()->AllPanes())
             ready = ready || pane->GetVantroMgr();
         if (!ready) {
-            if (m_clock.elapsed() > 60000) {
+            if (m_clock.elapsed() > kScriptPatienceMs) {
                 Say(QStringLiteral("FAIL start: no pane with a store"));
                 Say(QStringLiteral("done"));
                 deleteLater();
@@ -313,8 +317,8 @@ private:
         QElapsedTimer waited;
         waited.start();
         while (!QFileInfo::exists(file)) {
-            why = QStringLiteral("nothing came in 60 s");
-            if (waited.elapsed() > 60000)
+            why = QStringLiteral("nothing came in %1 s").arg(kScriptPatienceMs / 1000);
+            if (waited.elapsed() > kScriptPatienceMs)
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
             QThread::msleep(20);

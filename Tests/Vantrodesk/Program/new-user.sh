@@ -129,7 +129,7 @@ nu_make_folio() {   # nu_make_folio <portfolio file> <its name> <broker file> <y
   nu_click button "Portfolio/New"
   nu_choose_file "$1" $shot-2-new-name
   expect "the new portfolio's pane" nu_shown node WSF1 "$2"
-  touch "$work/go.made-1"   # a turn taken, for a chart waiting on the user (60 s a turn)
+  touch "$work/go.made-1"   # a turn taken, for a chart waiting on the user
 
   # New Account: the root's context menu, the name typed, the details accepted.
   nu_point 3 1 node WSF1 "$2"

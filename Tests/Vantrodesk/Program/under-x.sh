@@ -50,7 +50,10 @@ if [ -z "${VANTRO_UNDER_X:-}" ]; then
   # The server picks a free display itself (-displayfd): picking one beforehand,
   # as xvfb-run -a does, races with servers other tests start at the same moment.
   displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" 2>/dev/null &
+  # -noreset: by default the server starts over when its last client leaves, and a
+  # program that connects in that moment (the next case's, on a loaded machine) is
+  # refused and cannot start ("could not connect to display").
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$displayfile" 2>/dev/null &
   xvfb=$!
   for _ in $(seq 300); do
     [ -s "$displayfile" ] && break
