@@ -672,8 +672,14 @@ void answerBell(const std::shared_ptr<Run>& run)
         endNow = run->endPosted;
         run->endPosted = false;
     }
-    if (serveNow)
+    if (serveNow) {
         serve(run);
+        // A run that ended during the slice is announced now, not at the next
+        // turn of the event loop (its ring is read and ignored there: the
+        // notifier is off by then).
+        std::lock_guard lk(run->mutex);
+        endNow = endNow || std::exchange(run->endPosted, false);
+    }
     if (endNow)
         finish(run);
 }
@@ -888,6 +894,15 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
     run->context = context;
     run->hasContext = context != nullptr;
     run->done = std::move(done);
+    // The first slice is asked for now, as the script's first module call would ask
+    // for it: the user-interface thread is ready for that call at the next turn of
+    // its event loop instead of waiting for the doorbell (a script that calls in
+    // within the idle millisecond crosses threads once less).
+    {
+        std::lock_guard lk(run->mutex);
+        run->servePosted = true;
+    }
+    QMetaObject::invokeMethod(run->notifier, [run] { serve(run); }, Qt::QueuedConnection);
     ScriptThread::Get().Submit(std::move(run));
     return true;
 }
