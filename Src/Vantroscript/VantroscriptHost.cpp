@@ -9,9 +9,10 @@
 // first); in its slice the user-interface thread waits, doing only the tasks a call
 // hands to it (chart creation, which pumps messages), while the script thread runs
 // module functions directly. The slice ends after 10 ms, or after 1 ms without a
-// call, once the call in progress has returned. So the charts are touched by one
-// thread at a time, a call in a slice costs two atomic flags (no lock, no trip between
-// threads), and events wait at most one slice.
+// call, once the call in progress has returned. The first slice is offered as the run
+// starts, so a script's first call usually finds one waiting. So the charts are
+// touched by one thread at a time, a call in a slice costs two atomic flags (no lock,
+// no trip between threads), and events wait at most one slice.
 //
 // Why a thread of its own: Python handles signals only on the thread that started the
 // interpreter, and only there does a signal cut short a sleep, a lock wait, a blocking
