@@ -9,9 +9,10 @@
 // first); in its slice the user-interface thread waits, doing only the tasks a call
 // hands to it (chart creation, which pumps messages), while the script thread runs
 // module functions directly. The slice ends after 10 ms, or after 1 ms without a
-// call, once the call in progress has returned. So the charts are touched by one
-// thread at a time, a call in a slice costs two atomic flags (no lock, no trip between
-// threads), and events wait at most one slice.
+// call, once the call in progress has returned. The first slice is offered as the run
+// starts, so a script's first call usually finds one waiting. So the charts are
+// touched by one thread at a time, a call in a slice costs two atomic flags (no lock,
+// no trip between threads), and events wait at most one slice.
 //
 // Why a thread of its own: Python handles signals only on the thread that started the
 // interpreter, and only there does a signal cut short a sleep, a lock wait, a blocking
@@ -672,8 +673,14 @@ void answerBell(const std::shared_ptr<Run>& run)
         endNow = run->endPosted;
         run->endPosted = false;
     }
-    if (serveNow)
+    if (serveNow) {
         serve(run);
+        // A run that ended during the slice is announced now, not at the next
+        // turn of the event loop (its ring is read and ignored there: the
+        // notifier is off by then).
+        std::lock_guard lk(run->mutex);
+        endNow = endNow || std::exchange(run->endPosted, false);
+    }
     if (endNow)
         finish(run);
 }
@@ -888,6 +895,15 @@ VANTROSCRIPT_CXX bool ExpertAdvisor_Start(GraphCStack& stack, const QByteArray& 
     run->context = context;
     run->hasContext = context != nullptr;
     run->done = std::move(done);
+    // The first slice is asked for now, as the script's first module call would ask
+    // for it: the user-interface thread is ready for that call at the next turn of
+    // its event loop instead of waiting for the doorbell (a script that calls in
+    // within the idle millisecond crosses threads once less).
+    {
+        std::lock_guard lk(run->mutex);
+        run->servePosted = true;
+    }
+    QMetaObject::invokeMethod(run->notifier, [run] { serve(run); }, Qt::QueuedConnection);
     ScriptThread::Get().Submit(std::move(run));
     return true;
 }

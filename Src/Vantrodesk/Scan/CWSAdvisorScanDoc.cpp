@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sys/stat.h>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 const QString kScriptKey = QStringLiteral("EAdvisorScan");
 const QString kFileKey = QStringLiteral("EAdvisorFile");
@@ -27,13 +32,137 @@ bool HasAttr(const DovraField& item, const char* name)
     return item.r_Attr().Exists(QString::fromLatin1(name));
 }
 
+// Data sets read ahead of the step: enough to keep the reader busy while a
+// script runs, few enough that the walk stays close to the step.
+constexpr size_t kReadAhead = 4;
+
 } // namespace
+
+namespace CWSAdvisorScanDoc_detail {
+
+// Which file a path names: equal stamps, same file with the same content (an
+// atomic save gives a new inode, a write in place new times).
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const FileStamp& o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool StampOf(const QString& path, FileStamp& stamp)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    stamp = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+} // namespace CWSAdvisorScanDoc_detail
+
+
+// One data set's page file read ahead: the path is set on the user-interface
+// thread before the read is queued, the rest by the reader before `done`.
+struct CWSAdvisorScanRead {
+    QString pageFile;
+    OHLCvsPeriodList periods;
+    CWSAdvisorScanDoc_detail::FileStamp stamp;
+    bool read = false;   // the file was read whole and did not change meanwhile
+    bool done = false;   // under the reader's mutex
+};
+
+// The reader thread: reads queued page files in order. It only reads files
+// into the reads' own lists; lists given back are filled again (their memory
+// is already touched).
+class CWSAdvisorScanAhead
+{
+public:
+    CWSAdvisorScanAhead() : m_thread([this] { main(); }) {}
+    ~CWSAdvisorScanAhead()
+    {
+        {
+            std::lock_guard lk(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void Post(std::shared_ptr<CWSAdvisorScanRead> read)
+    {
+        {
+            std::lock_guard lk(m_mutex);
+            m_queue.push_back(std::move(read));
+        }
+        m_wake.notify_all();
+    }
+    void Wait(CWSAdvisorScanRead& read)
+    {
+        std::unique_lock lk(m_mutex);
+        m_doneCv.wait(lk, [&] { return read.done; });
+    }
+    // Forgets what is queued and not started.
+    void Drop()
+    {
+        std::lock_guard lk(m_mutex);
+        m_queue.clear();
+    }
+    void GiveBack(OHLCvsPeriodList&& list)
+    {
+        std::lock_guard lk(m_mutex);
+        if (m_spare.size() < kReadAhead + 2)
+            m_spare.push_back(std::move(list));
+    }
+
+private:
+    void main()
+    {
+        std::unique_lock lk(m_mutex);
+        for (;;) {
+            m_wake.wait(lk, [&] { return m_quit || !m_queue.empty(); });
+            if (m_quit)
+                return;
+            std::shared_ptr<CWSAdvisorScanRead> read = std::move(m_queue.front());
+            m_queue.pop_front();
+            OHLCvsPeriodList list;
+            if (!m_spare.empty()) {
+                list = std::move(m_spare.back());
+                m_spare.pop_back();
+            }
+            lk.unlock();
+            list.clear();
+            using CWSAdvisorScanDoc_detail::StampOf;
+            CWSAdvisorScanDoc_detail::FileStamp before, after;
+            const bool ok = StampOf(read->pageFile, before) && DStoreExtract_OHLCvsPageFile(read->pageFile, list) >= 0
+                            && StampOf(read->pageFile, after) && before == after;
+            read->periods = std::move(list);
+            read->stamp = before;
+            read->read = ok;
+            lk.lock();
+            read->done = true;
+            m_doneCv.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_doneCv;
+    std::deque<std::shared_ptr<CWSAdvisorScanRead>> m_queue;
+    std::vector<OHLCvsPeriodList> m_spare;
+    bool m_quit = false;
+    std::thread m_thread;   // last: started once the members above exist
+};
 
 CWSAdvisorScanDoc::CWSAdvisorScanDoc(VantroMgr* workspace) : m_workspace(workspace) {}
 
 CWSAdvisorScanDoc::~CWSAdvisorScanDoc()
 {
     ResetDatasetScan();
+    m_reader.reset();
     for (GraphOHLCvsDSet* set : m_barSets)
         if (set)
             set->Release();
@@ -159,6 +288,7 @@ int CWSAdvisorScanDoc::InitDatasetScan(const QString& folderPath)
             return;
         }
         m_walker = std::make_unique<VantroRecurs>(folder);
+        m_top = folder;
         m_steps = 0;
         m_skipped = 0;
         m_barSetPath.clear();
@@ -178,6 +308,10 @@ void CWSAdvisorScanDoc::ResetDatasetScan()
 {
     Qelpevent_Guard(QStringLiteral("CWSAdvisorScanDoc::ResetDatasetScan"), [&] {
         m_walker.reset();
+        m_ahead.clear();
+        if (m_reader)
+            m_reader->Drop();
+        m_top = DovraField();
         m_store = nullptr;
         m_steps = 0;
         m_skipped = 0;
@@ -187,12 +321,29 @@ void CWSAdvisorScanDoc::ResetDatasetScan()
     });
 }
 
-GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item)
+GraphOHLCvsDSet* CWSAdvisorScanDoc::loadBars(const DovraField& item, std::shared_ptr<CWSAdvisorScanRead> read)
 {
-    m_periods.clear();
-    extractPeriods(item);
+    const OHLCvsPeriodList* periods = &m_periods;
+    if (read) {
+        // The bars read ahead count only for the file the store names now, as it
+        // was read.
+        m_reader->Wait(*read);
+        CWSAdvisorScanDoc_detail::FileStamp now;
+        if (!(read->read && m_store->PageFile(item) == read->pageFile
+              && CWSAdvisorScanDoc_detail::StampOf(read->pageFile, now) && now == read->stamp))
+            read.reset();
+        else
+            periods = &read->periods;
+    }
+    if (!read) {
+        m_periods.clear();
+        extractPeriods(item);
+    }
     GraphOHLCvsDSet* bars = reusableBarSet();
-    if (!bars->AssignPeriods(m_periods)) {
+    const bool assigned = bars->AssignPeriods(*periods);
+    if (read)
+        m_reader->GiveBack(std::move(read->periods));
+    if (!assigned) {
         bars->Release();
         ThrowQelpevent();
     }
@@ -241,30 +392,63 @@ GraphOHLCvsDSet* CWSAdvisorScanDoc::reusableBarSet()
     return new GraphOHLCvsDSet(QStringLiteral("DSet"));
 }
 
+DovraField CWSAdvisorScanDoc::walkToNext()
+{
+    while (!m_walker->IsEoRecurs()) {
+        // Search: descend into folders, stop at the next data set.
+        const DovraField current = m_walker->r_item();
+        if (!current.IsVoid() && WS_IsPriceDataSet(current)) {
+            ++*m_walker;   // past the data set, whatever its step gives
+            return current;
+        }
+        if (!current.IsVoid() && HasAttr(current, "$Folder"))
+            m_walker->Push();
+        ++*m_walker;
+    }
+    return DovraField();
+}
+
+void CWSAdvisorScanDoc::fillAhead()
+{
+    while (m_ahead.size() < kReadAhead) {
+        DovraField item = walkToNext();
+        if (item.IsVoid())
+            return;
+        std::shared_ptr<CWSAdvisorScanRead> read;
+        if (QString pageFile = m_store->PageFile(item); !pageFile.isEmpty()) {
+            if (!m_reader)
+                m_reader = std::make_unique<CWSAdvisorScanAhead>();
+            read = std::make_shared<CWSAdvisorScanRead>();
+            read->pageFile = std::move(pageFile);
+            m_reader->Post(read);
+        }
+        m_ahead.push_back({std::move(item), std::move(read)});
+    }
+}
+
 int CWSAdvisorScanDoc::GetNextScanDataset(DovraField& dataset)
 {
     releaseBars();
     m_barSetPath.clear();
     if (!m_walker || !m_store)
         return -1;
-    while (!m_walker->IsEoRecurs()) {
-        // Search: descend into folders, stop at the next data set.
-        DovraField item;
-        while (!m_walker->IsEoRecurs()) {
-            const DovraField current = m_walker->r_item();
-            if (!current.IsVoid() && WS_IsPriceDataSet(current)) {
-                item = current;
-                break;
-            }
-            if (!current.IsVoid() && HasAttr(current, "$Folder"))
-                m_walker->Push();
-            ++*m_walker;
-        }
-        if (item.IsVoid())
+    for (;;) {
+        fillAhead();
+        if (m_ahead.empty())
             break;
-        ++*m_walker;   // past the data set, whatever its step gives
+        Ahead next = std::move(m_ahead.front());
+        m_ahead.pop_front();
+        fillAhead();   // the reader goes on while this step is delivered
+        const DovraField item = next.item;
+        // Removed from the scanned folder since it was queued: a walk that had
+        // not reached it would not have found it.
+        DovraField up = item;
+        while (!up.IsVoid() && !(up == m_top))
+            up = up.GetParent();
+        if (up.IsVoid())
+            continue;
         GraphOHLCvsDSet* bars = nullptr;
-        const std::optional<Qelpevent> failure = Qelpevent_Capture(kStepModule, [&] { bars = loadBars(item); });
+        const std::optional<Qelpevent> failure = Qelpevent_Capture(kStepModule, [&] { bars = loadBars(item, next.read); });
         if (failure) {
             // Reported and passed over: the rest of the folder is still scanned.
             ++m_skipped;

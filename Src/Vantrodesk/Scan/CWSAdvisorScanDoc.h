@@ -12,7 +12,8 @@
 //
 // Ownership: the workspace owns the nodes and the attached stores; the document
 // owns its walker, its two bar sets and one more reference on the step's bar set.
-// Threads: user-interface thread only. "No value": step -1 (no walk, walk ended
+// Threads: user-interface thread only (the reader thread touches no tree, store
+// or bar set: it reads files into bar lists of its own). "No value": step -1 (no walk, walk ended
 // or failed), a null bar set, empty paths.
 #include "DovraField.h"
 #include "StoreExtract.h"
@@ -20,11 +21,14 @@
 #include <QByteArray>
 #include <QString>
 #include <array>
+#include <deque>
 #include <functional>
 #include <memory>
 
 class GraphOHLCvsDSet;
 class VantroMgr;
+class CWSAdvisorScanAhead;
+struct CWSAdvisorScanRead;
 class VantroRecurs;
 
 class CWSAdvisorScanDoc
@@ -81,8 +85,13 @@ public:
 
 private:
     void releaseBars();
-    // One data set: paged in, extracted, unloaded when this step paged it in.
-    GraphOHLCvsDSet* loadBars(const DovraField& item);
+    // The walk's next data set (void at the end), the walker moved past it.
+    DovraField walkToNext();
+    // Queues the walk's next data sets up to the read-ahead depth.
+    void fillAhead();
+    // One data set: its bars read ahead when still current, else paged in,
+    // extracted, unloaded when this step paged it in.
+    GraphOHLCvsDSet* loadBars(const DovraField& item, std::shared_ptr<CWSAdvisorScanRead> read);
     // Its bars into m_periods: from its page file alone when the store names one
     // (VantroMgr::PageFile), else paged in and unloaded again.
     void extractPeriods(const DovraField& item);
@@ -103,6 +112,15 @@ private:
     // each holds one reference of the document's.
     std::array<GraphOHLCvsDSet*, 2> m_barSets{};
     OHLCvsPeriodList m_periods;   // the extraction's list, kept for its capacity
+    DovraField m_top;             // the scanned folder
+    // The reader thread (started at the first step) and the data sets queued
+    // ahead, in walk order, each with its read (null: no page file named).
+    std::unique_ptr<CWSAdvisorScanAhead> m_reader;
+    struct Ahead {
+        DovraField item;
+        std::shared_ptr<CWSAdvisorScanRead> read;
+    };
+    std::deque<Ahead> m_ahead;
     int m_steps = 0;
     int m_skipped = 0;
     bool m_modified = false;

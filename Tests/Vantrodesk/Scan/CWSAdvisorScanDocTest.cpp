@@ -259,6 +259,70 @@ TEST_F(ScanDoc, EachStepsBarsAreItsOwnWhileAnEarlierSetIsStillHeld)
     held->Release();
 }
 
+// The next data sets are read ahead while a step's bars are in use; a step still
+// gives what its data set holds when it is delivered: bars written after the
+// read ahead (the page file replaced, or rewritten in place) are the ones it
+// gets, a data set removed from the folder meanwhile is passed over without a
+// report, and the walk keeps its order.
+TEST_F(ScanDoc, AStepGivesTheBarsItsDataSetHoldsWhenItIsDeliveredNotWhenItWasReadAhead)
+{
+    auto closes = [&] {
+        QList<double> days;
+        for (const OHLCvsDSet& b : m_doc.OHLCvsDSetFactory()->GetOHLCvsDataset())
+            if (b.unit == u'D')
+                days << b.close;
+        return days;
+    };
+    const QString jklFile = PageFile(QStringLiteral("JKL.VdeskOHLCvs"));
+    const QByteArray jklBytes = ReadFile(jklFile);
+    QelpeventCapture reports;
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    DovraField set;
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 1);   // ABC; DEF, GHI and JKL are read ahead
+    EXPECT_EQ(closes(), (QList<double>{10, 11}));
+    // DEF gets a third day through the store: paged in, changed, written, unloaded.
+    const DovraField def = m_market.SelectObject(QStringLiteral("F1\\DEF"));
+    ASSERT_TRUE(m_store->PageInDataset(def.GetQelpos()));
+    AddBar(def, 2020, 1, 6, 25.0);
+    m_store->PageFlags(def, VantroMgr::PageModified, 0);
+    ASSERT_TRUE(m_store->PageOutDataset(def.GetQelpos(), true));
+    // GHI leaves the folder.
+    m_market.SelectObject(QStringLiteral("F1\\F2")).Delete(QStringLiteral("GHI"));
+    // JKL's file is written again in place with ABC's bars (same layout, same size).
+    const QByteArray abcBytes = ReadFile(SetFile());
+    ASSERT_EQ(abcBytes.size(), jklBytes.size());
+    {
+        QFile f(jklFile);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.write(abcBytes);
+    }
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 2);
+    EXPECT_EQ(set.GetName(), QStringLiteral("DEF"));
+    EXPECT_EQ(closes(), (QList<double>{20, 21, 25}));
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 3);
+    EXPECT_EQ(set.GetName(), QStringLiteral("JKL"));
+    EXPECT_EQ(closes(), (QList<double>{10, 11}));
+    EXPECT_EQ(m_doc.GetNextScanDataset(set), -1);
+    EXPECT_EQ(m_doc.SkippedCount(), 0);
+    EXPECT_EQ(reports.Count(), 0u);
+}
+
+// A walk set up again while data sets are read ahead starts from the first data
+// set, in order, with nothing of the earlier walk's reads.
+TEST_F(ScanDoc, AWalkSetUpAgainInTheMiddleStartsOverInOrder)
+{
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    DovraField set;
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 1);
+    ASSERT_EQ(m_doc.GetNextScanDataset(set), 2);
+    m_doc.ResetDatasetScan();
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ\\F1")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"DEF", "GHI"}));
+    m_doc.ResetDatasetScan();
+    ASSERT_EQ(m_doc.InitDatasetScan(QStringLiteral("Prices\\Land1\\XYZ")), 0);
+    EXPECT_EQ(Walk(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
+}
+
 TEST_F(ScanDoc, ABrokenPageFileIsReportedSkippedAndNeverWritten)
 {
     const QString broken = PageFile(QStringLiteral("F1.Vdeskfolder/DEF.VdeskOHLCvs"));

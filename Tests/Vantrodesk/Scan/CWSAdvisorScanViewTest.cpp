@@ -273,6 +273,41 @@ TEST_F(ScanView, PauseStartsAgainAndARewindDuringAStepWaitsForItsEnd)
     EXPECT_EQ(v.ScanPosition(), 0);
 }
 
+// Run Auto reads the next data sets ahead while a script runs: a Pause in the
+// middle stops after the step in progress, the results keep the data sets' order,
+// and a data set that cannot be read is reported by its own step and passed over.
+TEST_F(ScanView, APauseUnderRunAutoStopsAfterTheStepInProgressAndResultsKeepTheirOrder)
+{
+    Script("import time, QzRoot, QzScanner\n"
+           "h = QzRoot.CScannerOpen('this')\n"
+           "QzScanner.Prerequisites(h, 'OHLCv')\n"
+           "time.sleep(0.05)\n"
+           "QzScanner.ES_Selected(h, 1)\n");
+    CWSAdvisorScanView& v = Open();
+    v.OnRunAuto();
+    bool paused = false;
+    ASSERT_TRUE(Until([&] {
+        if (!paused && v.ScannedCount() == 2) {
+            v.OnBtnEAdvisorPause();
+            paused = true;
+        }
+        return paused && !v.IsStepping();
+    }));
+    EXPECT_FALSE(v.IsAutoRunning());
+    EXPECT_EQ(v.ScannedCount(), 2);
+    EXPECT_EQ(v.ListedCodes(), (QStringList{"ABC", "DEF"}));
+    EXPECT_EQ(v.ScanPosition(), 0);   // the next step starts at the first data set again
+    // GHI's page file goes bad: its step reports it once and the walk goes on.
+    WriteFile(m_folder + QStringLiteral("/Land1.Vdeskcountry/XYZ.Vdeskmarket/GHI.VdeskOHLCvs"), "not a page file");
+    QelpeventCapture reports;
+    ASSERT_TRUE(AutoToEnd());
+    EXPECT_EQ(v.ScannedCount(), 4);
+    EXPECT_EQ(v.ListedCodes(), (QStringList{"ABC", "DEF", "ABC", "DEF"}));
+    ASSERT_EQ(reports.Count(), 1u);
+    EXPECT_TRUE(reports.Events().front().GetMessage().contains(QStringLiteral("Prices\\Land1\\XYZ\\GHI")))
+        << reports.Events().front().GetMessage().toStdString();
+}
+
 TEST_F(ScanView, AFailingScriptUnderRunAutoIsReportedOnceAndCounted)
 {
     Script("raise ValueError('boom')\n");
