@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -99,16 +100,45 @@ void keepRows(const QImage& image, const QRect& area, QImage& into)
         std::memcpy(into.scanLine(y), image.constScanLine(area.top() + y) + size_t(area.left()) * 4, bytes);
 }
 
+// The smallest rectangle (in image coordinates) holding every pixel of `area` that
+// differs from `kept`; empty when none does.
+QRect changedRect(const QImage& image, const QRect& area, const QImage& kept)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    int top = -1, bottom = -1, left = area.width(), right = -1;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* now = reinterpret_cast<const quint32*>(image.constScanLine(area.top() + y)) + area.left();
+        const auto* was = reinterpret_cast<const quint32*>(kept.constScanLine(y));
+        if (std::memcmp(now, was, bytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int l = 0;
+        while (now[l] == was[l])
+            ++l;
+        int r = area.width() - 1;
+        while (now[r] == was[r])
+            --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(area.left() + left, area.top() + top, right - left + 1, bottom - top + 1);
+}
+
 } // namespace
 
-bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::function<void(QPainter&)>& draw)
+bool GraphPaintMemo::Paint(QPainter& g, QByteArrayView key, const std::function<void(QPainter&)>& draw)
 {
     auto* image = dynamic_cast<QImage*>(g.device());
-    QByteArray full = key;
+    // Kept between paints: its block is reused.
+    m_stateNow.resize(0);
     // Only a raster image the painter writes straight into: a shared one would be
     // copied by the write below and the painter would go on drawing into the other.
     if (!image || image->depth() != 32 || !image->isDetached() || !g.paintEngine()
-        || g.paintEngine()->type() != QPaintEngine::Raster || !appendPainterState(g, full)) {
+        || g.paintEngine()->type() != QPaintEngine::Raster || !appendPainterState(g, m_stateNow)) {
         Clear();
         ++m_draws;
         draw(g);
@@ -122,13 +152,16 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
         draw(g);
         return false;
     }
-    const bool sameKey = area == m_area && full == m_key;
+    const bool sameKey = area == m_area && m_state == m_stateNow && m_key.size() == key.size()
+                         && (key.isEmpty() || std::memcmp(m_key.constData(), key.data(), size_t(key.size())) == 0);
     if (sameKey && m_kept && sameRows(*image, area, m_before)) {
-        const size_t bytes = size_t(area.width()) * 4;
+        // Outside the changed rectangle the drawing left the pixels as they were.
+        const QRect& at = m_changed;
+        const size_t bytes = size_t(at.width()) * 4;
         uchar* bits = image->bits();
         const qsizetype stride = image->bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(bits + (area.top() + y) * stride + size_t(area.left()) * 4, m_after.constScanLine(y), bytes);
+        for (int y = 0; y < at.height(); ++y)
+            std::memcpy(bits + (at.top() + y) * stride + size_t(at.left()) * 4, m_after.constScanLine(y), bytes);
         ++m_reuses;
         return true;
     }
@@ -136,7 +169,13 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
     // changes every time (a scroll, a drag) pays for no copies.
     m_kept = false;
     m_area = area;
-    m_key = std::move(full);
+    if (!sameKey) {
+        // Into the blocks kept: a key changed at every paint allocates nothing.
+        m_key.resize(key.size());
+        if (!key.isEmpty())
+            std::memcpy(m_key.data(), key.data(), size_t(key.size()));
+        std::swap(m_state, m_stateNow);
+    }
     ++m_draws;
     if (!sameKey) {
         draw(g);
@@ -144,7 +183,11 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
     }
     keepRows(*image, area, m_before);
     draw(g);
-    keepRows(*image, area, m_after);
+    m_changed = changedRect(*image, area, m_before);
+    if (m_changed.isEmpty())
+        m_after = QImage();
+    else
+        keepRows(*image, m_changed, m_after);
     m_kept = true;
     return false;
 }
@@ -152,7 +195,9 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
 void GraphPaintMemo::Clear()
 {
     m_key.clear();
+    m_state.clear();
     m_area = QRect();
+    m_changed = QRect();
     m_kept = false;
     m_before = QImage();
     m_after = QImage();

@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace GraphMarkupSpans_detail {
@@ -310,9 +312,18 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     // The boxes are placed on every paint (hit tests read them); what they draw is
     // the look, the pointer row and each box with its text, which is the memo's key.
     static const QString unnamed = QStringLiteral("?");
-    std::vector<const SSpanItem*> drawn;
-    QByteArray key;
-    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    std::vector<const SSpanItem*>& drawn = m_drawn;   // kept for its block
+    drawn.clear();
+    // Kept between paints: its block is reused (grown, never shrunk).
+    std::vector<char>& key = m_key;
+    size_t used = 0;
+    const auto append = [&key, &used](const void* data, size_t size) {
+        if (used + size > key.size())
+            key.resize(std::max(key.size() * 2, used + size + 4096));
+        std::memcpy(key.data() + used, data, size);
+        used += size;
+    };
+    const auto put = [&append](const auto& v) { append(&v, sizeof v); };
     put(m_look.Serial());
     put(pointerRow);
     for (int index : inView) {
@@ -342,15 +353,16 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         put(box);
         const QString& text = item.text.Text();
         put(text.size());
-        key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        append(text.utf16(), size_t(text.size()) * 2);
     }
-    m_memo.Paint(g, key, [&](QPainter& p) {
+    m_memo.Paint(g, QByteArrayView(key.data(), qsizetype(used)), [&](QPainter& p) {
         p.save();
         m_look.Begin(p);
         for (const SSpanItem* item : drawn)
             m_look.Draw(p, item->box.left(), item->box.top(), item->box.size(), pointerRow, 0, item->text);
         p.restore();
     });
+    drawn.clear();
     m_recycled.clear();
     g.restore();
 }
