@@ -81,15 +81,6 @@ bool appendPainterState(QPainter& g, QByteArray& out)
     return true;
 }
 
-bool sameRows(const QImage& image, const QRect& area, const QImage& kept)
-{
-    const size_t bytes = size_t(area.width()) * 4;
-    for (int y = 0; y < area.height(); ++y)
-        if (std::memcmp(image.constScanLine(area.top() + y) + size_t(area.left()) * 4, kept.constScanLine(y), bytes) != 0)
-            return false;
-    return true;
-}
-
 // Copies `area` of `image` into `into`, reusing its block when it has the size.
 void keepRows(const QImage& image, const QRect& area, QImage& into)
 {
@@ -154,14 +145,7 @@ bool GraphPaintMemo::Paint(QPainter& g, QByteArrayView key, const std::function<
     }
     const bool sameKey = area == m_area && m_state == m_stateNow && m_key.size() == key.size()
                          && (key.isEmpty() || std::memcmp(m_key.constData(), key.data(), size_t(key.size())) == 0);
-    if (sameKey && m_kept && sameRows(*image, area, m_before)) {
-        // Outside the changed rectangle the drawing left the pixels as they were.
-        const QRect& at = m_changed;
-        const size_t bytes = size_t(at.width()) * 4;
-        uchar* bits = image->bits();
-        const qsizetype stride = image->bytesPerLine();
-        for (int y = 0; y < at.height(); ++y)
-            std::memcpy(bits + (at.top() + y) * stride + size_t(at.left()) * 4, m_after.constScanLine(y), bytes);
+    if (sameKey && m_kept && writeBack(*image, area)) {
         ++m_reuses;
         return true;
     }
@@ -190,6 +174,30 @@ bool GraphPaintMemo::Paint(QPainter& g, QByteArrayView key, const std::function<
         keepRows(*image, m_changed, m_after);
     m_kept = true;
     return false;
+}
+
+bool GraphPaintMemo::writeBack(QImage& image, const QRect& area)
+{
+    // Row by row, each compared and then written while it is at hand; a row that
+    // differs puts back the rows already written.
+    const QRect& at = m_changed;
+    const size_t areaBytes = size_t(area.width()) * 4;
+    const size_t bytes = size_t(at.width()) * 4;
+    const size_t left = size_t(at.left()) * 4;
+    const size_t beforeLeft = size_t(at.left() - area.left()) * 4;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* row = bits + y * stride;
+        if (std::memcmp(row + size_t(area.left()) * 4, m_before.constScanLine(y - area.top()), areaBytes) != 0) {
+            for (int w = at.top(); w < y && w <= at.bottom(); ++w)
+                std::memcpy(bits + w * stride + left, m_before.constScanLine(w - area.top()) + beforeLeft, bytes);
+            return false;
+        }
+        if (y >= at.top() && y <= at.bottom())
+            std::memcpy(row + left, m_after.constScanLine(y - at.top()), bytes);
+    }
+    return true;
 }
 
 void GraphPaintMemo::Clear()

@@ -41,6 +41,10 @@ public:
     int Reuses() const { return m_reuses; }
 
 private:
+    // Writes m_after over the changed rectangle when `area` of the image holds the
+    // pixels of m_before; else leaves the image as it was and answers false.
+    bool writeBack(QImage& image, const QRect& area);
+
     QByteArray m_key;
     QByteArray m_state, m_stateNow;   // the painter's state at the last draw, and now
     QRect m_area;

@@ -83,6 +83,29 @@ TEST(GraphPaintMemo, ADrawingThatChangesNothingIsWrittenBackAsNothing)
     EXPECT_TRUE(reused);
 }
 
+// Rows are written back as they are compared: a row beneath that differs further down
+// puts back the rows already written before drawing, or the translucent box would be
+// blended twice.
+TEST(GraphPaintMemo, ARowThatDiffersBelowTheWrittenRowsPutsThemBack)
+{
+    const auto paint = [](GraphPaintMemo& memo, int squareY, bool* reused) {
+        QImage image = Blank();
+        QPainter g(&image);
+        g.fillRect(QRect(20, squareY, 30, 10), Qt::black);
+        *reused = memo.Paint(g, QByteArrayView("translucent"),
+                             [](QPainter& p) { p.fillRect(QRect(10, 5, 100, 20), QColor(255, 0, 0, 100)); });
+        return image;
+    };
+    GraphPaintMemo memo;
+    bool reused = false;
+    paint(memo, 80, &reused);
+    paint(memo, 80, &reused);
+    const QImage moved = paint(memo, 90, &reused);
+    EXPECT_FALSE(reused);
+    GraphPaintMemo other;
+    EXPECT_EQ(moved, paint(other, 90, &reused));
+}
+
 // A key compared by its bytes: another key draws anew.
 TEST(GraphPaintMemo, AnotherKeyDrawsAnew)
 {
