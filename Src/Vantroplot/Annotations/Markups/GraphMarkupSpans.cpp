@@ -317,13 +317,15 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     // Kept between paints: its block is reused (grown, never shrunk).
     std::vector<char>& key = m_key;
     size_t used = 0;
-    const auto append = [&key, &used](const void* data, size_t size) {
+    // Room for `size` more bytes; the caller writes them.
+    const auto room = [&key, &used](size_t size) {
         if (used + size > key.size())
             key.resize(std::max(key.size() * 2, used + size + 4096));
-        std::memcpy(key.data() + used, data, size);
+        char* at = key.data() + used;
         used += size;
+        return at;
     };
-    const auto put = [&append](const auto& v) { append(&v, sizeof v); };
+    const auto put = [&room](const auto& v) { std::memcpy(room(sizeof v), &v, sizeof v); };
     put(m_look.Serial());
     put(pointerRow);
     for (int index : inView) {
@@ -350,10 +352,14 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
             continue;
         item.box = box;
         drawn.push_back(&item);
-        put(box);
         const QString& text = item.text.Text();
-        put(text.size());
-        append(text.utf16(), size_t(text.size()) * 2);
+        const qsizetype length = text.size();
+        const size_t textBytes = size_t(length) * 2;
+        char* at = room(sizeof box + sizeof length + textBytes);
+        std::memcpy(at, &box, sizeof box);
+        std::memcpy(at + sizeof box, &length, sizeof length);
+        if (textBytes)
+            std::memcpy(at + sizeof box + sizeof length, text.utf16(), textBytes);
     }
     m_memo.Paint(g, QByteArrayView(key.data(), qsizetype(used)), [&](QPainter& p) {
         p.save();
