@@ -122,6 +122,7 @@ void BM_DToolsPricePaneThousandToolsOneInHand(benchmark::State& state)
     tool->DoItemEdit(1);
     tool->EditHitTest(0, QPoint(150, 370));
     int step = 0;
+    const int reuses = pane.set->PaintMemo().Reuses();
     for (auto _ : state) {
         QPainter g(&pane.image);
         tool->DoMouseMove(g, QPoint(300 + step % 200, 300 + step % 100));
@@ -132,6 +133,7 @@ void BM_DToolsPricePaneThousandToolsOneInHand(benchmark::State& state)
         pane.view.PaintInto(pane.image);
         benchmark::DoNotOptimize(pane.image.constBits());
     }
+    state.counters["reused"] = pane.set->PaintMemo().Reuses() - reuses;
 }
 BENCHMARK(BM_DToolsPricePaneThousandToolsOneInHand)->Unit(benchmark::kMillisecond);
 

@@ -200,7 +200,9 @@ bool DovraName::c_name(const QString& newName, int flag)
     m_node->name = newName;
     if (p) {
         Dovra_detail::DropIndex(p, m_node->isAttr);
-        Dovra_detail::Touch(p);
+        Dovra_detail::Touch(m_node);
+    } else if (m_node->lists) {
+        m_node->lists->stamp = Dovra_detail::NextStamp();
     }
     return true;
 }
@@ -443,6 +445,8 @@ Qelpos DovraField::GetQelpos() const { return Dovra_detail::PositionOf(m_node); 
 
 VantroMgr* DovraField::GetMgr() const { return Dovra_detail::MgrOf(Dovra_detail::RootOf(m_node)); }
 
+quint32 DovraField::ChangeStamp() const { return m_node && m_node->lists ? m_node->lists->stamp : 0; }
+
 void DovraField::Print(FILE* stream, int deep, int withAttrs) const
 {
     if (!stream)
@@ -608,6 +612,7 @@ int DovraRefactor_Rename(const DovraField& field, const QString& oldName, const 
                 if (Dovra_detail::NameEq(k->name.str(), oldName)) {
                     Node* existing = Dovra_detail::Find(n, attrs, newName);
                     ++count;
+                    Dovra_detail::Touch(n);
                     if (existing && existing != k) {
                         Dovra_detail::RemoveAt(n, attrs, int(i))->release();
                         continue;

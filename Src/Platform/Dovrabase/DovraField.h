@@ -330,6 +330,14 @@ public:
     Qelpos GetQelpos() const;
     // The store whose tree holds this item, or null.
     VantroMgr* GetMgr() const;
+    // A number that changes whenever a value, name, list or permission of this item
+    // or of any item under it is written through a DovraField, DovraList or bound
+    // DovraData (the writes that mark a store modified). Equal stamps of the same item
+    // mean equal content, so a cache of what is drawn from a subtree may key on the
+    // item and its stamp. 0 for a void field or an item that never held a list (its
+    // content can then not be told apart: compare the content itself). Stamps come
+    // from one 32-bit counter of the process and wrap after 2^32 writes.
+    quint32 ChangeStamp() const;
 
     // Text dump to a C stream (stdout for traces). deep 0: the item and its
     // direct children; deep 1: the whole subtree. withAttrs 1 adds attributes.

@@ -996,10 +996,29 @@ Node* RootOf(Node* n)
     return n;
 }
 
+quint32 NextStamp()
+{
+    static std::atomic<quint32> last{0};
+    quint32 s = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (s == 0)
+        s = last.fetch_add(1, std::memory_order_relaxed) + 1;
+    return s;
+}
+
 void Touch(Node* n)
 {
-    Node* r = RootOf(n);
-    if (r && r->lists && r->lists->mgr)
+    if (!n)
+        return;
+    const quint32 stamp = NextStamp();
+    Node* r = n;
+    for (;;) {
+        if (r->lists)
+            r->lists->stamp = stamp;
+        if (!r->parent)
+            break;
+        r = r->parent;
+    }
+    if (r->lists && r->lists->mgr)
         r->lists->mgr->SetModified(true);
 }
 

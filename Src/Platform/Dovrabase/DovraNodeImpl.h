@@ -237,6 +237,9 @@ private:
     quint32 m_own : 1;                        // m_items is a heap block of the list's own
 };
 
+// A new change stamp (see DovraField::ChangeStamp); never 0.
+quint32 NextStamp();
+
 struct Lists
 {
     NodeList kids;
@@ -249,6 +252,7 @@ struct Lists
     quint8 permAttrs = 0;                    // attribute-list permissions
     quint8 pageFlags = 0;                    // see VantroMgr::PageFlags
     quint8 blockClass = HeapBlock;           // the pool slot size it lives in
+    quint32 stamp = NextStamp();             // renewed by every Touch at or under the node
     ~Lists();
 
     // Lists with room for (at least) that many attributes and children in
@@ -335,7 +339,8 @@ void DropIndex(Node* owner, bool attrs);
 
 // A deep copy with a reference count of 1, detached.
 Node* CloneDeep(const Node* src);
-// Marks the owning store (if any) modified.
+// Marks the owning store (if any) modified and renews the change stamp of the item
+// and of every item above it.
 void Touch(Node* n);
 Node* RootOf(Node* n);
 

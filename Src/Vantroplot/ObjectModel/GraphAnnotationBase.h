@@ -29,9 +29,10 @@ public:
     virtual void DoDraw(QPainter& g);
     // Appends to `key` everything DoDraw of the item (unfocused) reads apart from the
     // painter and the pixels under it, so that equal keys draw equal pixels (its set
-    // then may write back what the last paint drew). False (the default): the item
-    // cannot tell, and its set draws every paint anew.
-    virtual bool AppendPaintKey(QByteArray&) { return false; }
+    // then may write back what the last paint drew), and unites `reach` with the device
+    // rectangle outside which DoDraw changes no pixel, whatever the painter's clip.
+    // False (the default): the item cannot tell, and its set draws every paint anew.
+    virtual bool AppendPaintKey(QByteArray&, QRect&) { return false; }
     // The item under the point, or null (kind: the tool kind asked for, 0 any).
     virtual GraphDItem* SelectItem(int kind, const QPoint& point, int flag);
     const QString& GetTag() const { return m_tag; }

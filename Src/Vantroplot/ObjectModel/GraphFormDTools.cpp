@@ -113,13 +113,16 @@ void GraphFormDTools::DoDraw(QPainter& g)
             if (!item->IsFocusEoD())
                 item->DoDraw(p);
     };
-    QByteArray key;
+    // Kept between paints: the key is rebuilt at every paint.
+    QByteArray& key = m_key;
+    key.resize(0);
+    QRect reach;
     for (GraphDItem* item : m_items) {
         if (item->IsFocusEoD())
             continue;
         const GraphDItem* self = item;
         key.append(reinterpret_cast<const char*>(&self), qsizetype(sizeof self));
-        if (!item->AppendPaintKey(key)) {
+        if (!item->AppendPaintKey(key, reach)) {
             m_memo.Clear();
             drawAll(g);
             return;
@@ -129,7 +132,12 @@ void GraphFormDTools::DoDraw(QPainter& g)
         m_memo.Clear();
         return;
     }
+    // Every tool draws inside its reach whatever the clip, so the memo keeps and
+    // compares only that part of the pane.
+    g.save();
+    g.setClipRect(reach, Qt::IntersectClip);
     m_memo.Paint(g, key, drawAll);
+    g.restore();
 }
 
 int GraphFormDTools::DoDraw_Focus(QPainter& g)

@@ -78,4 +78,5 @@ public:
 
 private:
     GraphPaintMemo m_memo;
+    QByteArray m_key;
 };

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -80,15 +81,6 @@ bool appendPainterState(QPainter& g, QByteArray& out)
     return true;
 }
 
-bool sameRows(const QImage& image, const QRect& area, const QImage& kept)
-{
-    const size_t bytes = size_t(area.width()) * 4;
-    for (int y = 0; y < area.height(); ++y)
-        if (std::memcmp(image.constScanLine(area.top() + y) + size_t(area.left()) * 4, kept.constScanLine(y), bytes) != 0)
-            return false;
-    return true;
-}
-
 // Copies `area` of `image` into `into`, reusing its block when it has the size.
 void keepRows(const QImage& image, const QRect& area, QImage& into)
 {
@@ -99,16 +91,45 @@ void keepRows(const QImage& image, const QRect& area, QImage& into)
         std::memcpy(into.scanLine(y), image.constScanLine(area.top() + y) + size_t(area.left()) * 4, bytes);
 }
 
+// The smallest rectangle (in image coordinates) holding every pixel of `area` that
+// differs from `kept`; empty when none does.
+QRect changedRect(const QImage& image, const QRect& area, const QImage& kept)
+{
+    const size_t bytes = size_t(area.width()) * 4;
+    int top = -1, bottom = -1, left = area.width(), right = -1;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto* now = reinterpret_cast<const quint32*>(image.constScanLine(area.top() + y)) + area.left();
+        const auto* was = reinterpret_cast<const quint32*>(kept.constScanLine(y));
+        if (std::memcmp(now, was, bytes) == 0)
+            continue;
+        if (top < 0)
+            top = y;
+        bottom = y;
+        int l = 0;
+        while (now[l] == was[l])
+            ++l;
+        int r = area.width() - 1;
+        while (now[r] == was[r])
+            --r;
+        left = std::min(left, l);
+        right = std::max(right, r);
+    }
+    if (top < 0)
+        return QRect();
+    return QRect(area.left() + left, area.top() + top, right - left + 1, bottom - top + 1);
+}
+
 } // namespace
 
-bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::function<void(QPainter&)>& draw)
+bool GraphPaintMemo::Paint(QPainter& g, QByteArrayView key, const std::function<void(QPainter&)>& draw)
 {
     auto* image = dynamic_cast<QImage*>(g.device());
-    QByteArray full = key;
+    // Kept between paints: its block is reused.
+    m_stateNow.resize(0);
     // Only a raster image the painter writes straight into: a shared one would be
     // copied by the write below and the painter would go on drawing into the other.
     if (!image || image->depth() != 32 || !image->isDetached() || !g.paintEngine()
-        || g.paintEngine()->type() != QPaintEngine::Raster || !appendPainterState(g, full)) {
+        || g.paintEngine()->type() != QPaintEngine::Raster || !appendPainterState(g, m_stateNow)) {
         Clear();
         ++m_draws;
         draw(g);
@@ -122,13 +143,9 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
         draw(g);
         return false;
     }
-    const bool sameKey = area == m_area && full == m_key;
-    if (sameKey && m_kept && sameRows(*image, area, m_before)) {
-        const size_t bytes = size_t(area.width()) * 4;
-        uchar* bits = image->bits();
-        const qsizetype stride = image->bytesPerLine();
-        for (int y = 0; y < area.height(); ++y)
-            std::memcpy(bits + (area.top() + y) * stride + size_t(area.left()) * 4, m_after.constScanLine(y), bytes);
+    const bool sameKey = area == m_area && m_state == m_stateNow && m_key.size() == key.size()
+                         && (key.isEmpty() || std::memcmp(m_key.constData(), key.data(), size_t(key.size())) == 0);
+    if (sameKey && m_kept && writeBack(*image, area)) {
         ++m_reuses;
         return true;
     }
@@ -136,7 +153,13 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
     // changes every time (a scroll, a drag) pays for no copies.
     m_kept = false;
     m_area = area;
-    m_key = std::move(full);
+    if (!sameKey) {
+        // Into the blocks kept: a key changed at every paint allocates nothing.
+        m_key.resize(key.size());
+        if (!key.isEmpty())
+            std::memcpy(m_key.data(), key.data(), size_t(key.size()));
+        std::swap(m_state, m_stateNow);
+    }
     ++m_draws;
     if (!sameKey) {
         draw(g);
@@ -144,15 +167,45 @@ bool GraphPaintMemo::Paint(QPainter& g, const QByteArray& key, const std::functi
     }
     keepRows(*image, area, m_before);
     draw(g);
-    keepRows(*image, area, m_after);
+    m_changed = changedRect(*image, area, m_before);
+    if (m_changed.isEmpty())
+        m_after = QImage();
+    else
+        keepRows(*image, m_changed, m_after);
     m_kept = true;
     return false;
+}
+
+bool GraphPaintMemo::writeBack(QImage& image, const QRect& area)
+{
+    // Row by row, each compared and then written while it is at hand; a row that
+    // differs puts back the rows already written.
+    const QRect& at = m_changed;
+    const size_t areaBytes = size_t(area.width()) * 4;
+    const size_t bytes = size_t(at.width()) * 4;
+    const size_t left = size_t(at.left()) * 4;
+    const size_t beforeLeft = size_t(at.left() - area.left()) * 4;
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        uchar* row = bits + y * stride;
+        if (std::memcmp(row + size_t(area.left()) * 4, m_before.constScanLine(y - area.top()), areaBytes) != 0) {
+            for (int w = at.top(); w < y && w <= at.bottom(); ++w)
+                std::memcpy(bits + w * stride + left, m_before.constScanLine(w - area.top()) + beforeLeft, bytes);
+            return false;
+        }
+        if (y >= at.top() && y <= at.bottom())
+            std::memcpy(row + left, m_after.constScanLine(y - at.top()), bytes);
+    }
+    return true;
 }
 
 void GraphPaintMemo::Clear()
 {
     m_key.clear();
+    m_state.clear();
     m_area = QRect();
+    m_changed = QRect();
     m_kept = false;
     m_before = QImage();
     m_after = QImage();

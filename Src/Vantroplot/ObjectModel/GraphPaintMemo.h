@@ -12,13 +12,15 @@
 //
 // Pixels are kept from the second paint with the same key on, so that a paint whose key
 // changes every time (a scroll, a drag) costs no copies. Only a painter on a detached
-// 32-bit QImage is served; any other device is drawn every time. The memo holds two
-// copies of the clipped area of the image (before and after), kept for reuse while the
-// key changes.
+// 32-bit QImage is served; any other device is drawn every time. The memo holds a copy
+// of the clipped area of the image before drawing (compared at every paint) and of the
+// rectangle the drawing changed after it (the only part written back), kept for reuse
+// while the key changes.
 //
 // Ownership: a value owned by the drawing set. User-interface thread only.
 // "No value": an empty memo (Clear) draws the next paint.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QRect>
 
@@ -32,15 +34,21 @@ public:
     // Draws through `draw`, or writes the kept pixels when the key, the painter's state
     // and the pixels under the painter's clip are what they were at the last draw.
     // Answers true when the kept pixels were written.
-    bool Paint(QPainter& g, const QByteArray& key, const std::function<void(QPainter&)>& draw);
+    bool Paint(QPainter& g, QByteArrayView key, const std::function<void(QPainter&)>& draw);
     void Clear();
     // Draws and write-backs so far (for tests and benchmarks).
     int Draws() const { return m_draws; }
     int Reuses() const { return m_reuses; }
 
 private:
+    // Writes m_after over the changed rectangle when `area` of the image holds the
+    // pixels of m_before; else leaves the image as it was and answers false.
+    bool writeBack(QImage& image, const QRect& area);
+
     QByteArray m_key;
+    QByteArray m_state, m_stateNow;   // the painter's state at the last draw, and now
     QRect m_area;
+    QRect m_changed;       // the part of m_area the drawing changed (m_after holds it)
     QImage m_before, m_after;
     bool m_kept = false;   // m_before and m_after hold the paint of m_key
     int m_draws = 0;

@@ -297,7 +297,7 @@ void GraphDTool::DoDraw(QPainter& g)
     m_visible = 1;
 }
 
-bool GraphDTool::AppendPaintKey(QByteArray& key)
+bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach)
 {
     if (!m_own)
         return false;
@@ -318,9 +318,21 @@ bool GraphDTool::AppendPaintKey(QByteArray& key)
         // Kinds reach to the ends of the view.
         const double limits[] = {x->GetViewLimitMin(), x->GetViewLimitMax(), y->GetViewLimitMin(), y->GetViewLimitMax()};
         put(limits);
-        put(PlotRect());
     }
-    Dovra_AppendContent(m_own, key);
+    // DoDraw clips to the plot.
+    const QRect plot = PlotRect();
+    put(plot);
+    reach |= plot;
+    // The node's change stamp stands for its content (every write through the tree
+    // renews it: setters, edits of its rows, undo, paste, a direct write); a node that
+    // cannot tell is described value by value.
+    if (const quint32 stamp = m_own.ChangeStamp()) {
+        const void* node = m_own.node();
+        put(node);
+        put(stamp);
+    } else {
+        Dovra_AppendContent(m_own, key);
+    }
     return true;
 }
 

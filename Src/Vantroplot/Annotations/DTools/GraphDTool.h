@@ -194,7 +194,7 @@ public:
     // The visibility rule's outcome, the states DoDraw reads, the axes' mappings and the
     // plot, and every stored value of the tool's node (geometry, pens, fonts, brushes,
     // texts). False for a tool without a node.
-    bool AppendPaintKey(QByteArray& key) override;
+    bool AppendPaintKey(QByteArray& key, QRect& reach) override;
     // Saves the whole image the painter draws on (a QImage device).
     void DoDraw_Save(QPainter& g, const RECT* rect) override;
     void DoDraw_Undo(QPainter& g);

@@ -15,7 +15,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace GraphMarkupSpans_detail {
@@ -310,9 +312,20 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     // The boxes are placed on every paint (hit tests read them); what they draw is
     // the look, the pointer row and each box with its text, which is the memo's key.
     static const QString unnamed = QStringLiteral("?");
-    std::vector<const SSpanItem*> drawn;
-    QByteArray key;
-    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    std::vector<const SSpanItem*>& drawn = m_drawn;   // kept for its block
+    drawn.clear();
+    // Kept between paints: its block is reused (grown, never shrunk).
+    std::vector<char>& key = m_key;
+    size_t used = 0;
+    // Room for `size` more bytes; the caller writes them.
+    const auto room = [&key, &used](size_t size) {
+        if (used + size > key.size())
+            key.resize(std::max(key.size() * 2, used + size + 4096));
+        char* at = key.data() + used;
+        used += size;
+        return at;
+    };
+    const auto put = [&room](const auto& v) { std::memcpy(room(sizeof v), &v, sizeof v); };
     put(m_look.Serial());
     put(pointerRow);
     for (int index : inView) {
@@ -339,18 +352,23 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
             continue;
         item.box = box;
         drawn.push_back(&item);
-        put(box);
         const QString& text = item.text.Text();
-        put(text.size());
-        key.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        const qsizetype length = text.size();
+        const size_t textBytes = size_t(length) * 2;
+        char* at = room(sizeof box + sizeof length + textBytes);
+        std::memcpy(at, &box, sizeof box);
+        std::memcpy(at + sizeof box, &length, sizeof length);
+        if (textBytes)
+            std::memcpy(at + sizeof box + sizeof length, text.utf16(), textBytes);
     }
-    m_memo.Paint(g, key, [&](QPainter& p) {
+    m_memo.Paint(g, QByteArrayView(key.data(), qsizetype(used)), [&](QPainter& p) {
         p.save();
         m_look.Begin(p);
         for (const SSpanItem* item : drawn)
             m_look.Draw(p, item->box.left(), item->box.top(), item->box.size(), pointerRow, 0, item->text);
         p.restore();
     });
+    drawn.clear();
     m_recycled.clear();
     g.restore();
 }

@@ -23,6 +23,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class GraphLabelIndicator;
 struct SIndicatorLabelDesc;
@@ -103,6 +104,9 @@ protected:
     // The boxes' pixels of the last paint, written back while the same boxes are drawn
     // over the same pixels.
     GraphPaintMemo m_memo;
+    // The memo's key and the boxes of the paint in progress, kept for their blocks.
+    std::vector<char> m_key;
+    std::vector<const SSpanItem*> m_drawn;
     // The records a removal of all took, by case-folded key, for the records published
     // again before the next paint (a pane re-publishes its whole set after each change):
     // taken back with their laid-out text; emptied by the paint.

@@ -2,7 +2,7 @@
 // last paint drew, and after every change that alters what the tools draw (scroll,
 // zoom, resize, a tool's node written directly, pens, fills, texts, display masks,
 // period unit, a tool taken in hand or put in edit, tools added and removed, the
-// device pixel ratio) the pane shows exactly what a paint without the memo shows.
+// device pixel ratio, values from the settings rows or pasted) the pane shows exactly what a paint without the memo shows.
 //
 // Tolerance: none. The memo writes back the very pixels drawn over the same pixels
 // (no layer is composed), so antialiased edges and text must match bit for bit.
@@ -143,6 +143,23 @@ const Change kChanges[] = {
     {"ToolRemoved", [](Chart& c) { c.set->RemoveItem(c.Tool("Tag")->GetTag()); }},
     {"ToolAdded", [](Chart& c) { c.Add(KindCases()[0], 60, -60); }},
     {"DevicePixelRatio", [](Chart& c) { c.dpr = 2.0; }},
+    // The other roads into a tool's values: its settings rows and a paste.
+    {"DrawPenFromTheSettingsRows",
+     [](Chart& c) { c.Tool("Wedge")->UpdateGridProps(DovraField(QStringLiteral("PenDraw"), PenOf(0x00AA00, 4)), 0); }},
+    {"DrawPenPasted",
+     [](Chart& c) {
+         GraphDTool* flag = c.Tool("Flag");
+         DovraField copied(QStringLiteral("GraphDTools"), DovraData(flag->GetDToolType()));
+         copied.DeclareItem(QStringLiteral("TrendItem")).DeclareItem(QStringLiteral("PenDraw"), PenOf(0x00AA00, 4));
+         flag->PasteGridProps(copied, 0);
+     }},
+    {"FibonacciLevelsPenPasted",
+     [](Chart& c) {
+         GraphDTool* fibs = c.Tool("FibiHorz");
+         DovraField copied(QStringLiteral("GraphDTools"), DovraData(fibs->GetDToolType()));
+         copied.DeclareItem(QStringLiteral("PenFibs"), PenOf(0x00AA00, 2));
+         fibs->PasteGridProps(copied, 0);
+     }},
 };
 
 class DToolPaintMemo : public ::testing::TestWithParam<Change>
