@@ -38,6 +38,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <unordered_set>
 
 class ImportTextReader;
 
@@ -47,6 +48,15 @@ struct SFolioTrade {
     QChar tradeType;   // 'B' or 'S'
     double qty = kStoredBarNoValue, unitPrice = kStoredBarNoValue, tradeValue = kStoredBarNoValue;
     double brokerage = kStoredBarNoValue, gst = kStoredBarNoValue, totalValue = kStoredBarNoValue;
+};
+
+// Contract numbers compare as their lower case (QString::toLower); an ASCII
+// one is hashed and compared without a lower-case copy.
+struct FolioContractHash {
+    size_t operator()(const QString& s) const;
+};
+struct FolioContractEq {
+    bool operator()(const QString& a, const QString& b) const;
 };
 
 class FolioBrokerParse
@@ -72,12 +82,25 @@ private:
     // The parser over one line (the ASCII bytes, or the text); a scanner error is
     // the line's reason in `why` ("Quantity: <the scanner's text>"), the read goes on.
     bool Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells, QString* why);
-    bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why, bool* repeated);
+    // The trade kept is appended; copied to `t` as well when given.
+    bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade* t, QString* why, bool* repeated);
     void Read(ImportTextReader& reader, const QString& module, int previewRows, const ImportProgress& progress);
+    // One shared copy of a text many lines repeat (codes, companies).
+    QString Shared(QStringView text);
+
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const { return qHash(s); }
+    };
+    struct TextEq {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
 
     TransLineParser m_parser;
     QList<SFolioTrade> m_trades;
-    QHash<QString, qsizetype> m_contracts;   // lower-case contract number -> trade index
+    std::unordered_set<QString, FolioContractHash, FolioContractEq> m_contracts;   // the trades' contract numbers
+    std::unordered_set<QString, TextHash, TextEq> m_texts;
     ImportParseSummary m_summary;
 };
 
