@@ -827,15 +827,29 @@ DovraField Qelpos_Resolve(Qelpos position)
 // ---------------------------------------------------------------------------
 struct DovraRecordMaker::Impl
 {
-    std::vector<Dovra_detail::Name> keys;
+    // A key's record is credited for many items at once (one atomic add per
+    // batch, not per item); what is left is taken back at the end.
+    struct Key
+    {
+        Dovra_detail::Name name;
+        int credit = 0;
+    };
+    static constexpr int kCreditBatch = 4096;
+    std::vector<Key> keys;
     Dovra_detail::NodeMaker maker;
     Node* record = nullptr;
 
     Node* item(int key, bool attrs, int type)
     {
         Q_ASSERT(record && key >= 0 && size_t(key) < keys.size());
+        Key& k = keys[size_t(key)];
+        if (k.credit == 0) {
+            Dovra_detail::Name::Credit(k.name, kCreditBatch);
+            k.credit = kCreditBatch;
+        }
+        --k.credit;
         Node* n = maker.make();
-        n->name = keys[size_t(key)];
+        n->name.shareUncounted(k.name);
         n->setType(type);
         Dovra_detail::Append(record, attrs, n);
         return n;
@@ -852,12 +866,14 @@ DovraRecordMaker::DovraRecordMaker(const QStringList& keys) : d(new Impl)
 {
     d->keys.resize(size_t(keys.size()));
     for (qsizetype i = 0; i < keys.size(); ++i)
-        d->keys[size_t(i)] = keys[i];
+        d->keys[size_t(i)].name = keys[i];
 }
 
 DovraRecordMaker::~DovraRecordMaker()
 {
     d->drop();
+    for (const Impl::Key& k : d->keys)
+        Dovra_detail::Name::Debit(k.name, k.credit);
     delete d;
 }
 

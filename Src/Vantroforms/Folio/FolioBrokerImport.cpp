@@ -52,7 +52,7 @@ FolioBrokerParse::FolioBrokerParse(const SParseStyle& style, int currentYear) : 
 void FolioBrokerParse::Clear()
 {
     m_trades.clear();
-    m_contracts.clear();
+    m_contractSlots.clear();
     m_texts.clear();
     m_summary = ImportParseSummary();
 }
@@ -129,6 +129,41 @@ bool FolioContractEq::operator()(const QString& a, const QString& b) const
     return a.toLower() == b.toLower();
 }
 
+void FolioBrokerParse::ReserveContracts(qsizetype n)
+{
+    size_t size = 16;
+    while (size < size_t(n) * 2)
+        size *= 2;
+    if (size <= m_contractSlots.size())
+        return;
+    std::vector<ContractSlot> table(size);
+    for (const ContractSlot& old : m_contractSlots) {
+        if (old.index < 0)
+            continue;
+        size_t i = old.hash & (size - 1);
+        while (table[i].index >= 0)
+            i = (i + 1) & (size - 1);
+        table[i] = old;
+    }
+    m_contractSlots.swap(table);
+}
+
+bool FolioBrokerParse::EnterContract(const QString& contractNo)
+{
+    if (size_t(m_trades.size() + 1) * 2 > m_contractSlots.size())
+        ReserveContracts(m_trades.size() + 1);
+    const quint32 hash = quint32(FolioContractHash()(contractNo));
+    const size_t mask = m_contractSlots.size() - 1;
+    size_t i = hash & mask;
+    for (; m_contractSlots[i].index >= 0; i = (i + 1) & mask) {
+        const ContractSlot& s = m_contractSlots[i];
+        if (s.hash == hash && FolioContractEq()(m_trades.at(s.index).contractNo, contractNo))
+            return false;
+    }
+    m_contractSlots[i] = {qint32(m_trades.size()), hash};
+    return true;
+}
+
 QString FolioBrokerParse::Shared(QStringView text)
 {
     if (text.isEmpty())
@@ -176,7 +211,7 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
     // the next line, and a trade holds no more than its characters. Codes and
     // companies repeat from line to line: one copy each, shared.
     QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
-    if (!m_contracts.insert(contractNo).second) {
+    if (!EnterContract(contractNo)) {
         *repeated = true;
         return false;
     }
@@ -254,7 +289,7 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
         ImportText_Raise(module, reader);
     // A broker line is rarely shorter than 64 bytes: room for the trades at once.
     m_trades.reserve(m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20)));
-    m_contracts.reserve(size_t(m_trades.capacity()));
+    ReserveContracts(m_trades.capacity());
     Read(reader, module, previewRows, progress);
 }
 

@@ -39,6 +39,7 @@
 #include <QList>
 #include <QString>
 #include <unordered_set>
+#include <vector>
 
 class ImportTextReader;
 
@@ -99,7 +100,17 @@ private:
 
     TransLineParser m_parser;
     QList<SFolioTrade> m_trades;
-    std::unordered_set<QString, FolioContractHash, FolioContractEq> m_contracts;   // the trades' contract numbers
+    // The trades' contract numbers: an open-addressed table of trade indices
+    // (index -1: free), no allocation per line.
+    struct ContractSlot {
+        qint32 index = -1;
+        quint32 hash = 0;
+    };
+    // False when a trade holds that contract number already; otherwise the
+    // trade about to be appended is entered under it.
+    bool EnterContract(const QString& contractNo);
+    void ReserveContracts(qsizetype n);
+    std::vector<ContractSlot> m_contractSlots;
     std::unordered_set<QString, TextHash, TextEq> m_texts;
     ImportParseSummary m_summary;
 };
