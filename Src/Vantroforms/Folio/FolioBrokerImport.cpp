@@ -7,7 +7,7 @@
 
 #include <QDate>
 #include <iterator>
-#include <unordered_map>
+#include <vector>
 
 namespace FolioBrokerImport_detail {
 
@@ -52,7 +52,7 @@ FolioBrokerParse::FolioBrokerParse(const SParseStyle& style, int currentYear) : 
 void FolioBrokerParse::Clear()
 {
     m_trades.clear();
-    m_contractSlots.clear();
+    m_contracts.Clear();
     m_texts.clear();
     m_summary = ImportParseSummary();
 }
@@ -129,15 +129,15 @@ bool FolioContractEq::operator()(const QString& a, const QString& b) const
     return a.toLower() == b.toLower();
 }
 
-void FolioBrokerParse::ReserveContracts(qsizetype n)
+void FolioContractSlots::Reserve(qsizetype n)
 {
     size_t size = 16;
     while (size < size_t(n) * 2)
         size *= 2;
-    if (size <= m_contractSlots.size())
+    if (size <= m_slots.size())
         return;
-    std::vector<ContractSlot> table(size);
-    for (const ContractSlot& old : m_contractSlots) {
+    std::vector<Slot> table(size);
+    for (const Slot& old : m_slots) {
         if (old.index < 0)
             continue;
         size_t i = old.hash & (size - 1);
@@ -145,22 +145,26 @@ void FolioBrokerParse::ReserveContracts(qsizetype n)
             i = (i + 1) & (size - 1);
         table[i] = old;
     }
-    m_contractSlots.swap(table);
+    m_slots.swap(table);
+}
+
+void FolioContractSlots::Insert(quint32 hash, qint32 index)
+{
+    Reserve(m_count + 1);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].index >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {index, hash};
+    ++m_count;
 }
 
 bool FolioBrokerParse::EnterContract(const QString& contractNo)
 {
-    if (size_t(m_trades.size() + 1) * 2 > m_contractSlots.size())
-        ReserveContracts(m_trades.size() + 1);
-    const quint32 hash = quint32(FolioContractHash()(contractNo));
-    const size_t mask = m_contractSlots.size() - 1;
-    size_t i = hash & mask;
-    for (; m_contractSlots[i].index >= 0; i = (i + 1) & mask) {
-        const ContractSlot& s = m_contractSlots[i];
-        if (s.hash == hash && FolioContractEq()(m_trades.at(s.index).contractNo, contractNo))
-            return false;
-    }
-    m_contractSlots[i] = {qint32(m_trades.size()), hash};
+    const quint32 hash = FolioContractSlots::Hash(contractNo);
+    if (m_contracts.Find(contractNo, hash, [this](qint32 i) -> const QString& { return m_trades.at(i).contractNo; }) >= 0)
+        return false;
+    m_contracts.Insert(hash, qint32(m_trades.size()));
     return true;
 }
 
@@ -289,7 +293,7 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
         ImportText_Raise(module, reader);
     // A broker line is rarely shorter than 64 bytes: room for the trades at once.
     m_trades.reserve(m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20)));
-    ReserveContracts(m_trades.capacity());
+    m_contracts.Reserve(m_trades.capacity());
     Read(reader, module, previewRows, progress);
 }
 
@@ -359,6 +363,46 @@ QString TypeText(QChar type)
     return type == u'B' ? buy : type == u'S' ? sell : QString(type);
 }
 
+// The contracts of an account by number (FolioContractHash/Eq): an
+// open-addressed table of indices into the records, one allocation per growth.
+class ContractTable
+{
+public:
+    quint32 Hash(const QString& number) const { return FolioContractSlots::Hash(number); }
+    void Reserve(qsizetype n)
+    {
+        m_records.reserve(size_t(n));
+        m_names.reserve(size_t(n));
+        m_slots.Reserve(n);
+    }
+    DovraField* Find(const QString& number, quint32 hash)
+    {
+        const qint32 i = m_slots.Find(number, hash, [this](qint32 i) -> const QString& { return m_names[size_t(i)]; });
+        return i >= 0 ? &m_records[size_t(i)] : nullptr;
+    }
+    // A number not in the table (Find gave null).
+    void Add(const QString& number, quint32 hash, DovraField record)
+    {
+        m_slots.Insert(hash, qint32(m_records.size()));
+        m_names.push_back(number);
+        m_records.push_back(std::move(record));
+    }
+    // Adds, or replaces the record of that number.
+    void Enter(const QString& number, const DovraField& record)
+    {
+        const quint32 hash = Hash(number);
+        if (DovraField* f = Find(number, hash))
+            *f = record;
+        else
+            Add(number, hash, record);
+    }
+
+private:
+    FolioContractSlots m_slots;
+    std::vector<QString> m_names;
+    std::vector<DovraField> m_records;
+};
+
 } // namespace FolioBrokerImport_detail
 
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
@@ -366,12 +410,12 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
     static const RecordKeys k;
     FolioBrokerWrite out;
     // One walk finds every contract already below the target.
-    std::unordered_map<QString, DovraField, FolioContractHash, FolioContractEq> existing;
-    existing.reserve(size_t(trades.size()));
+    ContractTable existing;
+    existing.Reserve(trades.size());
     for (VantroRecurs r(target); !r.IsEoRecurs(); ++r) {
         const DovraField item = r.r_item();
         if (FolioIsContract(item))
-            existing.insert_or_assign(item.GetName(), item);   // the last of a name wins
+            existing.Enter(item.GetName(), item);   // the last of a name wins
         else
             r.Push();
     }
@@ -384,8 +428,9 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
     for (const SFolioTrade& t : trades) {
         if (t.contractNo.isEmpty() || !(t.date > 0))
             continue;
-        const auto found = existing.find(t.contractNo);
-        DovraField record = found != existing.end() ? found->second : DovraField();
+        const quint32 hash = existing.Hash(t.contractNo);
+        DovraField* const found = existing.Find(t.contractNo, hash);
+        DovraField record = found ? *found : DovraField();
         const QString type = TypeText(t.tradeType);
         // Amounts in the book's order; what a line lacks is not written.
         const struct {
@@ -412,8 +457,7 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
             for (const auto& a : amounts)
                 if (HasAmount(a.value))
                     make.Item(a.index, a.value);
-            record = make.AppendTo(folder.r_Desc());
-            existing.emplace(t.contractNo, record);
+            existing.Add(t.contractNo, hash, make.AppendTo(folder.r_Desc()));
             ++out.nNew;
             continue;
         }
@@ -448,7 +492,7 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
             const DovraField moved = folder.Append(record);
             record.Drop();
             record = moved;
-            found->second = record;
+            *found = record;
         }
         record.r_data() = stampValue;
     }

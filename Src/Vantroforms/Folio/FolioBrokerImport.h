@@ -60,6 +60,40 @@ struct FolioContractEq {
     bool operator()(const QString& a, const QString& b) const;
 };
 
+// Indices by contract number (FolioContractHash/Eq) in an open-addressed
+// table, no allocation per entry; the numbers stay with the caller, who
+// reads them by index.
+class FolioContractSlots
+{
+public:
+    static quint32 Hash(const QString& number) { return quint32(FolioContractHash()(number)); }
+    void Reserve(qsizetype n);                 // room for n entries
+    void Clear() { m_slots.clear(); m_count = 0; }
+    // The index entered under that number, or -1.
+    template <class NumberAt>
+    qint32 Find(const QString& number, quint32 hash, const NumberAt& numberAt) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].index >= 0; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.hash == hash && FolioContractEq()(numberAt(s.index), number))
+                return s.index;
+        }
+        return -1;
+    }
+    void Insert(quint32 hash, qint32 index);   // a number Find does not know
+
+private:
+    struct Slot {
+        qint32 index = -1;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> m_slots;
+    qsizetype m_count = 0;
+};
+
 class FolioBrokerParse
 {
 public:
@@ -100,17 +134,10 @@ private:
 
     TransLineParser m_parser;
     QList<SFolioTrade> m_trades;
-    // The trades' contract numbers: an open-addressed table of trade indices
-    // (index -1: free), no allocation per line.
-    struct ContractSlot {
-        qint32 index = -1;
-        quint32 hash = 0;
-    };
     // False when a trade holds that contract number already; otherwise the
     // trade about to be appended is entered under it.
     bool EnterContract(const QString& contractNo);
-    void ReserveContracts(qsizetype n);
-    std::vector<ContractSlot> m_contractSlots;
+    FolioContractSlots m_contracts;   // the trades' indices
     std::unordered_set<QString, TextHash, TextEq> m_texts;
     ImportParseSummary m_summary;
 };
