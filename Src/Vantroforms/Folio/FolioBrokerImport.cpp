@@ -6,6 +6,7 @@
 #include "Qelpevent.h"
 
 #include <QDate>
+#include <deque>
 #include <iterator>
 #include <vector>
 
@@ -131,8 +132,10 @@ bool FolioContractEq::operator()(const QString& a, const QString& b) const
 
 void FolioContractSlots::Reserve(qsizetype n)
 {
+    // At most three quarters full: short probes, and little fresh memory to
+    // touch (its pages cost more than the probes).
     size_t size = 16;
-    while (size < size_t(n) * 2)
+    while (size * 3 < size_t(n) * 4)
         size *= 2;
     if (size <= m_slots.size())
         return;
@@ -377,29 +380,30 @@ public:
     }
     DovraField* Find(const QString& number, quint32 hash)
     {
-        const qint32 i = m_slots.Find(number, hash, [this](qint32 i) -> const QString& { return m_names[size_t(i)]; });
+        const qint32 i = m_slots.Find(number, hash, [this](qint32 i) -> const QString& { return *m_names[size_t(i)]; });
         return i >= 0 ? &m_records[size_t(i)] : nullptr;
     }
-    // A number not in the table (Find gave null).
+    // A number not in the table (Find gave null); `number` must outlive the table.
     void Add(const QString& number, quint32 hash, DovraField record)
     {
         m_slots.Insert(hash, qint32(m_records.size()));
-        m_names.push_back(number);
+        m_names.push_back(&number);
         m_records.push_back(std::move(record));
     }
-    // Adds, or replaces the record of that number.
+    // Adds, or replaces the record of that number (a copy of it is kept).
     void Enter(const QString& number, const DovraField& record)
     {
         const quint32 hash = Hash(number);
         if (DovraField* f = Find(number, hash))
             *f = record;
         else
-            Add(number, hash, record);
+            Add(m_kept.emplace_back(number), hash, record);
     }
 
 private:
     FolioContractSlots m_slots;
-    std::vector<QString> m_names;
+    std::vector<const QString*> m_names;   // the trades' numbers, or m_kept's
+    std::deque<QString> m_kept;            // numbers of the records found (stable)
     std::vector<DovraField> m_records;
 };
 
