@@ -83,12 +83,15 @@ bool FolioBrokerParse::Scan(bool isAscii, QStringView text, QByteArrayView ascii
 
 size_t FolioContractHash::operator()(const QString& s) const
 {
-    // FNV-1a over the lower-case units.
+    // FNV-1a over the lower-case units, its bits mixed down at the end: the
+    // tables index by the low bits, which FNV alone mixes least.
     auto over = [](const QChar* p, qsizetype n) {
-        size_t h = size_t(14695981039346656037ull);
+        quint64 h = 14695981039346656037ull;
         for (qsizetype i = 0; i < n; ++i)
-            h = (h ^ p[i].unicode()) * size_t(1099511628211ull);
-        return h;
+            h = (h ^ p[i].unicode()) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
     };
     QChar lower[kFolioNameMax + 1];
     const qsizetype n = s.size();
