@@ -156,7 +156,8 @@ void FolioContractSlots::Reserve(qsizetype n)
 
 void FolioContractSlots::Insert(quint32 hash, qint32 index)
 {
-    Reserve(m_count + 1);
+    if (size_t(m_count + 1) * 4 > m_slots.size() * 3)
+        Reserve(m_count + 1);
     const size_t mask = m_slots.size() - 1;
     size_t i = hash & mask;
     while (m_slots[i].index >= 0)
