@@ -828,3 +828,86 @@ DovraField Qelpos_Resolve(Qelpos position)
         n->release();     // the one Resolve added
     return f;
 }
+
+// ---------------------------------------------------------------------------
+struct DovraRecordMaker::Impl
+{
+    // A key's record is credited for many items at once (one atomic add per
+    // batch, not per item); what is left is taken back at the end.
+    struct Key
+    {
+        Dovra_detail::Name name;
+        int credit = 0;
+    };
+    static constexpr int kCreditBatch = 4096;
+    std::vector<Key> keys;
+    Dovra_detail::NodeMaker maker;
+    Node* record = nullptr;
+
+    Node* item(int key, bool attrs, int type)
+    {
+        Q_ASSERT(record && key >= 0 && size_t(key) < keys.size());
+        Key& k = keys[size_t(key)];
+        if (k.credit == 0) {
+            Dovra_detail::Name::Credit(k.name, kCreditBatch);
+            k.credit = kCreditBatch;
+        }
+        --k.credit;
+        Node* n = maker.make();
+        n->name.shareUncounted(k.name);
+        n->setType(type);
+        Dovra_detail::Append(record, attrs, n);
+        return n;
+    }
+    void drop()
+    {
+        if (record)
+            record->release();
+        record = nullptr;
+    }
+};
+
+DovraRecordMaker::DovraRecordMaker(const QStringList& keys) : d(new Impl)
+{
+    d->keys.resize(size_t(keys.size()));
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        d->keys[size_t(i)].name = keys[i];
+}
+
+DovraRecordMaker::~DovraRecordMaker()
+{
+    d->drop();
+    for (const Impl::Key& k : d->keys)
+        Dovra_detail::Name::Debit(k.name, k.credit);
+    delete d;
+}
+
+void DovraRecordMaker::Begin(const QString& name, double value, int attrs, int kids)
+{
+    d->drop();
+    Node* n = d->maker.make();
+    n->name = name;
+    n->setType(DovraType_Double);
+    n->v = value;
+    n->L(size_t(qMax(attrs, 0)), size_t(qMax(kids, 0)));
+    d->record = n;
+}
+
+void DovraRecordMaker::Attr(int key, int value) { d->item(key, true, DovraType_Int)->v = qint64(value); }
+void DovraRecordMaker::Item(int key, const QString& text) { d->item(key, false, DovraType_WStr)->v = text; }
+void DovraRecordMaker::Item(int key, double value) { d->item(key, false, DovraType_Double)->v = value; }
+
+DovraField DovraRecordMaker::AppendTo(const DovraList& list)
+{
+    Node* n = d->record;
+    d->record = nullptr;
+    if (!n || !list.node()) {
+        if (n)
+            n->release();
+        return DovraField();
+    }
+    // The list takes over the maker's reference; the field adds its own.
+    Dovra_detail::Append(list.node(), list.IsAttrList(), n);
+    Dovra_detail::Touch(list.node());
+    return DovraField(n);
+}

@@ -411,6 +411,40 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Many records of one shape written fast (an importer's thousands of contract
+// records): the item names are made once for the maker's life, a record is
+// built detached with room for its items in one block and linked into its
+// list in one step, and text values share the caller's strings instead of
+// copying them. What lands is the same as PushBack of the same names and
+// values: an item of type 5, 10 or 26, not null.
+//
+// Ownership: a record begun and not yet appended is the maker's; Begin again
+// or the destructor frees it. Threads: the thread that made the maker, and
+// the tree's own rule. Keys are indices into the list given at construction;
+// a key out of range is a caller's fault (asserted).
+class DovraRecordMaker
+{
+public:
+    explicit DovraRecordMaker(const QStringList& keys);
+    ~DovraRecordMaker();
+    DovraRecordMaker(const DovraRecordMaker&) = delete;
+    DovraRecordMaker& operator=(const DovraRecordMaker&) = delete;
+
+    // A detached record `name` = value (type 10), with room for that many
+    // attributes and children.
+    void Begin(const QString& name, double value, int attrs, int kids);
+    void Attr(int key, int value);                  // type 5
+    void Item(int key, const QString& text);        // type 26
+    void Item(int key, double value);               // type 10
+    // Appends the record begun to `list` (void list: dropped, void result).
+    DovraField AppendTo(const DovraList& list);
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+// ---------------------------------------------------------------------------
 // Stored-data migrations.
 // Renames, in the field's whole subtree (the field included), every child and
 // every attribute named oldName to newName. Where an item named newName

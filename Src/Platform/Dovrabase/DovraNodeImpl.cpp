@@ -32,20 +32,26 @@ T ArrayOf(QArrayData* d, quint32 offset, quint32 size, bool adopt)
 template<class T>
 void Value::setArray(Kind kind, const T& a)
 {
-    T held = a;
-    if (!held.isEmpty() && !held.data_ptr().d_ptr())
-        held = T(held.constData(), held.size());   // raw data: a copy of its own
+    // Shared as it is, with one reference taken; raw data gets a copy of its own.
+    // (data_ptr() and d_ptr() only read here; Qt offers them non-const only.)
+    auto header = [](const T& t) { return const_cast<T&>(t).data_ptr().d_ptr(); };
+    T copy;
+    const T* src = &a;
+    if (!a.isEmpty() && !header(a)) {
+        copy = T(a.constData(), a.size());
+        src = &copy;
+    }
+    const T& held = *src;
     Value old;
     swap(old);
     m_kind = kind;
     m_arr = {nullptr, 0, 0};
     if (held.isEmpty())
         return;
-    auto& dp = held.data_ptr();
-    QArrayData* d = dp.d_ptr();
+    QArrayData* d = header(held);
     d->ref();
     m_arr.d = d;
-    m_arr.offset = quint32(reinterpret_cast<const char*>(dp.data()) - reinterpret_cast<const char*>(d));
+    m_arr.offset = quint32(reinterpret_cast<const char*>(held.constData()) - reinterpret_cast<const char*>(d));
     m_arr.size = quint32(held.size());
 }
 
@@ -206,6 +212,12 @@ void Name::Credit(const Name& name, int count)
 {
     if (name.m_rec && count > 0)
         name.m_rec->refs.fetch_add(count, std::memory_order_relaxed);
+}
+
+void Name::Debit(const Name& name, int count)
+{
+    if (name.m_rec && count > 0)
+        name.m_rec->refs.fetch_sub(count, std::memory_order_acq_rel);
 }
 
 void Name::dropRef()

@@ -142,6 +142,9 @@ public:
     // record once for all of them (Credit) before any of them can be dropped.
     void shareUncounted(const Name& other) { m_rec = other.m_rec; }
     static void Credit(const Name& name, int count);
+    // Takes back credit given and not handed out; the caller holds `name`
+    // itself, so the record never reaches zero here.
+    static void Debit(const Name& name, int count);
 
 private:
     void addRef();

@@ -6,6 +6,9 @@
 #include "Qelpevent.h"
 
 #include <QDate>
+#include <deque>
+#include <iterator>
+#include <vector>
 
 namespace FolioBrokerImport_detail {
 
@@ -50,14 +53,15 @@ FolioBrokerParse::FolioBrokerParse(const SParseStyle& style, int currentYear) : 
 void FolioBrokerParse::Clear()
 {
     m_trades.clear();
-    m_contracts.clear();
+    m_contracts.Clear();
+    m_texts.clear();
     m_summary = ImportParseSummary();
 }
 
 bool FolioBrokerParse::ParseLine(QStringView line, SFolioTrade& t, QString* why, bool* repeated, QStringList* cells)
 {
     STransRecord r;
-    return Take(Scan(false, line, {}, r, cells, why), line, r, t, why, repeated);
+    return Take(Scan(false, line, {}, r, cells, why), line, r, &t, why, repeated);
 }
 
 bool FolioBrokerParse::Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells,
@@ -77,7 +81,111 @@ bool FolioBrokerParse::Scan(bool isAscii, QStringView text, QByteArrayView ascii
     }
 }
 
-bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why,
+size_t FolioContractHash::operator()(const QString& s) const
+{
+    // FNV-1a over the lower-case units, its bits mixed down at the end: the
+    // tables index by the low bits, which FNV alone mixes least.
+    auto over = [](const QChar* p, qsizetype n) {
+        quint64 h = 14695981039346656037ull;
+        for (qsizetype i = 0; i < n; ++i)
+            h = (h ^ p[i].unicode()) * 1099511628211ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    };
+    QChar lower[kFolioNameMax + 1];
+    const qsizetype n = s.size();
+    if (n <= kFolioNameMax) {
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            const char16_t c = s.at(i).unicode();
+            if (c >= 0x80)
+                break;
+            lower[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        }
+        if (i == n)
+            return over(lower, n);
+    }
+    const QString l = s.toLower();
+    return over(l.constData(), l.size());
+}
+
+bool FolioContractEq::operator()(const QString& a, const QString& b) const
+{
+    const qsizetype n = a.size();
+    if (n == b.size()) {
+        qsizetype i = 0;
+        for (; i < n; ++i) {
+            char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+            if (x >= 0x80 || y >= 0x80)
+                break;
+            if (x >= u'A' && x <= u'Z')
+                x = char16_t(x + 32);
+            if (y >= u'A' && y <= u'Z')
+                y = char16_t(y + 32);
+            if (x != y)
+                return false;
+        }
+        if (i == n)
+            return true;
+    }
+    // Lower case may change the length (and map a non-ASCII unit to ASCII).
+    return a.toLower() == b.toLower();
+}
+
+void FolioContractSlots::Reserve(qsizetype n)
+{
+    // At most three quarters full: short probes, and little fresh memory to
+    // touch (its pages cost more than the probes).
+    size_t size = 16;
+    while (size * 3 < size_t(n) * 4)
+        size *= 2;
+    if (size <= m_slots.size())
+        return;
+    std::vector<Slot> table(size);
+    for (const Slot& old : m_slots) {
+        if (old.index < 0)
+            continue;
+        size_t i = old.hash & (size - 1);
+        while (table[i].index >= 0)
+            i = (i + 1) & (size - 1);
+        table[i] = old;
+    }
+    m_slots.swap(table);
+}
+
+void FolioContractSlots::Insert(quint32 hash, qint32 index)
+{
+    if (size_t(m_count + 1) * 4 > m_slots.size() * 3)
+        Reserve(m_count + 1);
+    const size_t mask = m_slots.size() - 1;
+    size_t i = hash & mask;
+    while (m_slots[i].index >= 0)
+        i = (i + 1) & mask;
+    m_slots[i] = {index, hash};
+    ++m_count;
+}
+
+bool FolioBrokerParse::EnterContract(const QString& contractNo)
+{
+    const quint32 hash = FolioContractSlots::Hash(contractNo);
+    if (m_contracts.Find(contractNo, hash, [this](qint32 i) -> const QString& { return m_trades.at(i).contractNo; }) >= 0)
+        return false;
+    m_contracts.Insert(hash, qint32(m_trades.size()));
+    return true;
+}
+
+QString FolioBrokerParse::Shared(QStringView text)
+{
+    if (text.isEmpty())
+        return QString();
+    const auto it = m_texts.find(text);
+    if (it != m_texts.end())
+        return *it;
+    return *m_texts.insert(text.toString()).first;
+}
+
+bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade* out, QString* why,
                             bool* repeated)
 {
     *repeated = false;
@@ -111,17 +219,17 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
     if (!why->isEmpty())
         return false;
     // Copies of their own size: the record's texts stay the parser's buffers for
-    // the next line, and a trade (or key) holds no more than its characters.
-    const QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
-    const QString key = contractNo.toLower();
-    if (m_contracts.contains(key)) {
+    // the next line, and a trade holds no more than its characters. Codes and
+    // companies repeat from line to line: one copy each, shared.
+    QString contractNo(r.sContractNo.constData(), r.sContractNo.size());
+    if (!EnterContract(contractNo)) {
         *repeated = true;
         return false;
     }
-    t = SFolioTrade();
-    t.code = QString(r.sCode.constData(), r.sCode.size());
-    t.company = QString(r.sCompany.constData(), r.sCompany.size());
-    t.contractNo = contractNo;
+    SFolioTrade& t = m_trades.emplaceBack();
+    t.code = Shared(r.sCode);
+    t.company = Shared(r.sCompany);
+    t.contractNo = std::move(contractNo);
     t.date = double(kTradeDayZero.daysTo(r.date));
     t.tradeType = type;
     t.qty = r.dQuantity;
@@ -130,8 +238,8 @@ bool FolioBrokerParse::Take(bool parsed, QStringView line, const STransRecord& r
     t.brokerage = r.dBrokerage;
     t.gst = r.dGST;
     t.totalValue = r.dTotalValue;
-    m_contracts.insert(key, m_trades.size());
-    m_trades.append(t);
+    if (out)
+        *out = t;
     return true;
 }
 
@@ -140,7 +248,6 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
 {
     QStringList cells;
     STransRecord record;
-    SFolioTrade trade;
     QString why;
     bool repeated = false;
     qint64 lastReport = 0;
@@ -161,7 +268,7 @@ void FolioBrokerParse::Read(ImportTextReader& reader, const QString& module, int
                                              : Scan(false, reader.Text(), {}, record, shown, &why);
         // The line's text only for a line that did not parse: an ASCII line
         // would otherwise be widened for nothing.
-        const bool kept = Take(parsed, parsed ? QStringView() : reader.Text(), record, trade, &why, &repeated);
+        const bool kept = Take(parsed, parsed ? QStringView() : reader.Text(), record, nullptr, &why, &repeated);
         if (preview)
             m_summary.firstRows.append({number, kept, cells});
         if (kept) {
@@ -193,7 +300,7 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
         ImportText_Raise(module, reader);
     // A broker line is rarely shorter than 64 bytes: room for the trades at once.
     m_trades.reserve(m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20)));
-    m_contracts.reserve(m_trades.capacity());
+    m_contracts.Reserve(m_trades.capacity());
     Read(reader, module, previewRows, progress);
 }
 
@@ -212,6 +319,12 @@ struct RecordKeys {
     const QString date = FolioKey::Dte, type = FolioKey::TrdTyp, qty = FolioKey::Qty;
     const QString brokerage = FolioKey::Brkage, total = FolioKey::TotVal, value = FolioKey::TrdVal;
     const QString price = FolioKey::UntPrc, gst = FolioKey::GST;
+    // The record's items for a DovraRecordMaker: indices into Names().
+    enum Index { Contract, Code, Company, Number, Date, Type, Brokerage, Total, Value, Price, Qty, Gst };
+    QStringList Names() const
+    {
+        return {contract, code, company, number, date, type, brokerage, total, value, price, qty, gst};
+    }
 };
 
 namespace FolioBrokerImport_detail {
@@ -250,6 +363,54 @@ QString BookedChange(const DovraField& record, const SFolioTrade& t, const Recor
         .arg(changed.join(QStringLiteral(", ")));
 }
 
+// The type's text, the common two shared by every record that holds them.
+QString TypeText(QChar type)
+{
+    static const QString buy(u'B'), sell(u'S');
+    return type == u'B' ? buy : type == u'S' ? sell : QString(type);
+}
+
+// The contracts of an account by number (FolioContractHash/Eq): an
+// open-addressed table of indices into the records, one allocation per growth.
+class ContractTable
+{
+public:
+    quint32 Hash(const QString& number) const { return FolioContractSlots::Hash(number); }
+    void Reserve(qsizetype n)
+    {
+        m_records.reserve(size_t(n));
+        m_names.reserve(size_t(n));
+        m_slots.Reserve(n);
+    }
+    DovraField* Find(const QString& number, quint32 hash)
+    {
+        const qint32 i = m_slots.Find(number, hash, [this](qint32 i) -> const QString& { return *m_names[size_t(i)]; });
+        return i >= 0 ? &m_records[size_t(i)] : nullptr;
+    }
+    // A number not in the table (Find gave null); `number` must outlive the table.
+    void Add(const QString& number, quint32 hash, DovraField record)
+    {
+        m_slots.Insert(hash, qint32(m_records.size()));
+        m_names.push_back(&number);
+        m_records.push_back(std::move(record));
+    }
+    // Adds, or replaces the record of that number (a copy of it is kept).
+    void Enter(const QString& number, const DovraField& record)
+    {
+        const quint32 hash = Hash(number);
+        if (DovraField* f = Find(number, hash))
+            *f = record;
+        else
+            Add(m_kept.emplace_back(number), hash, record);
+    }
+
+private:
+    FolioContractSlots m_slots;
+    std::vector<const QString*> m_names;   // the trades' numbers, or m_kept's
+    std::deque<QString> m_kept;            // numbers of the records found (stable)
+    std::vector<DovraField> m_records;
+};
+
 } // namespace FolioBrokerImport_detail
 
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite)
@@ -257,52 +418,54 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
     static const RecordKeys k;
     FolioBrokerWrite out;
     // One walk finds every contract already below the target.
-    QHash<QString, DovraField> existing;
-    existing.reserve(trades.size());
+    ContractTable existing;
+    existing.Reserve(trades.size());
     for (VantroRecurs r(target); !r.IsEoRecurs(); ++r) {
         const DovraField item = r.r_item();
         if (FolioIsContract(item))
-            existing.insert(item.GetName().toLower(), item);
+            existing.Enter(item.GetName(), item);   // the last of a name wins
         else
             r.Push();
     }
     // Each year's folder is looked up (or made) once.
     QHash<int, DovraField> years;
     const double stamp = FolioStampNow();
-    const DovraData stampValue(stamp), zero(0);
+    const DovraData stampValue(stamp);
+    DovraRecordMaker make(k.Names());
     DovraData text{QString()}, number(0.0);
     for (const SFolioTrade& t : trades) {
         if (t.contractNo.isEmpty() || !(t.date > 0))
             continue;
-        const QString key = t.contractNo.toLower();
-        DovraField record = existing.value(key);
-        const QString type(t.tradeType);
+        const quint32 hash = existing.Hash(t.contractNo);
+        DovraField* const found = existing.Find(t.contractNo, hash);
+        DovraField record = found ? *found : DovraField();
+        const QString type = TypeText(t.tradeType);
         // Amounts in the book's order; what a line lacks is not written.
         const struct {
             const QString& key;
+            int index;
             double value;
-        } amounts[] = {{k.brokerage, t.brokerage}, {k.total, t.totalValue}, {k.value, t.tradeValue},
-                       {k.price, t.unitPrice},     {k.qty, t.qty},          {k.gst, t.gst}};
+        } amounts[] = {{k.brokerage, RecordKeys::Brokerage, t.brokerage}, {k.total, RecordKeys::Total, t.totalValue},
+                       {k.value, RecordKeys::Value, t.tradeValue},        {k.price, RecordKeys::Price, t.unitPrice},
+                       {k.qty, RecordKeys::Qty, t.qty},                   {k.gst, RecordKeys::Gst, t.gst}};
         if (!record) {
             // A new record has none of its items: appended in order, no lookups.
             DovraField& folder = years[FolioDateYear(t.date)];
             if (!folder)
                 folder = FolioYearFolder(target, t.date);
             // The record's value is the save's stamp, as for a record found.
-            record = folder.r_Desc().PushBack(t.contractNo, stampValue);
-            record.r_Attr().PushBack(k.contract, zero);
-            const DovraDesc items = record.r_Desc();
-            // Two values reused for every item: a value made per item costs an
-            // allocation of its own.
-            items.PushBack(k.code, text = t.code);
-            items.PushBack(k.company, text = t.company);
-            items.PushBack(k.number, text = t.contractNo);
-            items.PushBack(k.date, number = t.date);
-            items.PushBack(k.type, text = type);
+            // Built whole, then linked: names made once, texts shared.
+            make.Begin(t.contractNo, stamp, 1, 5 + int(std::size(amounts)));
+            make.Attr(RecordKeys::Contract, 0);
+            make.Item(RecordKeys::Code, t.code);
+            make.Item(RecordKeys::Company, t.company);
+            make.Item(RecordKeys::Number, t.contractNo);
+            make.Item(RecordKeys::Date, t.date);
+            make.Item(RecordKeys::Type, type);
             for (const auto& a : amounts)
                 if (HasAmount(a.value))
-                    items.PushBack(a.key, number = a.value);
-            existing.insert(key, record);
+                    make.Item(a.index, a.value);
+            existing.Add(t.contractNo, hash, make.AppendTo(folder.r_Desc()));
             ++out.nNew;
             continue;
         }
@@ -337,7 +500,7 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
             const DovraField moved = folder.Append(record);
             record.Drop();
             record = moved;
-            existing.insert(key, record);
+            *found = record;
         }
         record.r_data() = stampValue;
     }

@@ -38,6 +38,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <unordered_set>
+#include <vector>
 
 class ImportTextReader;
 
@@ -47,6 +49,49 @@ struct SFolioTrade {
     QChar tradeType;   // 'B' or 'S'
     double qty = kStoredBarNoValue, unitPrice = kStoredBarNoValue, tradeValue = kStoredBarNoValue;
     double brokerage = kStoredBarNoValue, gst = kStoredBarNoValue, totalValue = kStoredBarNoValue;
+};
+
+// Contract numbers compare as their lower case (QString::toLower); an ASCII
+// one is hashed and compared without a lower-case copy.
+struct FolioContractHash {
+    size_t operator()(const QString& s) const;
+};
+struct FolioContractEq {
+    bool operator()(const QString& a, const QString& b) const;
+};
+
+// Indices by contract number (FolioContractHash/Eq) in an open-addressed
+// table, no allocation per entry; the numbers stay with the caller, who
+// reads them by index.
+class FolioContractSlots
+{
+public:
+    static quint32 Hash(const QString& number) { return quint32(FolioContractHash()(number)); }
+    void Reserve(qsizetype n);                 // room for n entries
+    void Clear() { m_slots.clear(); m_count = 0; }
+    // The index entered under that number, or -1.
+    template <class NumberAt>
+    qint32 Find(const QString& number, quint32 hash, const NumberAt& numberAt) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].index >= 0; i = (i + 1) & mask) {
+            const Slot& s = m_slots[i];
+            if (s.hash == hash && FolioContractEq()(numberAt(s.index), number))
+                return s.index;
+        }
+        return -1;
+    }
+    void Insert(quint32 hash, qint32 index);   // a number Find does not know
+
+private:
+    struct Slot {
+        qint32 index = -1;
+        quint32 hash = 0;
+    };
+    std::vector<Slot> m_slots;
+    qsizetype m_count = 0;
 };
 
 class FolioBrokerParse
@@ -72,12 +117,28 @@ private:
     // The parser over one line (the ASCII bytes, or the text); a scanner error is
     // the line's reason in `why` ("Quantity: <the scanner's text>"), the read goes on.
     bool Scan(bool isAscii, QStringView text, QByteArrayView ascii, STransRecord& r, QStringList* cells, QString* why);
-    bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade& t, QString* why, bool* repeated);
+    // The trade kept is appended; copied to `t` as well when given.
+    bool Take(bool parsed, QStringView line, const STransRecord& r, SFolioTrade* t, QString* why, bool* repeated);
     void Read(ImportTextReader& reader, const QString& module, int previewRows, const ImportProgress& progress);
+    // One shared copy of a text many lines repeat (codes, companies).
+    QString Shared(QStringView text);
+
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const { return qHash(s); }
+    };
+    struct TextEq {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const { return a == b; }
+    };
 
     TransLineParser m_parser;
     QList<SFolioTrade> m_trades;
-    QHash<QString, qsizetype> m_contracts;   // lower-case contract number -> trade index
+    // False when a trade holds that contract number already; otherwise the
+    // trade about to be appended is entered under it.
+    bool EnterContract(const QString& contractNo);
+    FolioContractSlots m_contracts;   // the trades' indices
+    std::unordered_set<QString, TextHash, TextEq> m_texts;
     ImportParseSummary m_summary;
 };
 
