@@ -12,8 +12,10 @@
 // store import, in the same run, a plain writer puts the same page files (the
 // bytes the import just wrote) in place with the same durability: a temporary
 // file each, its write-back started, one sync of the file system, the renames,
-// one sync of the folder. The import should stay within 1.5x of it, and its
-// cost per data set should not grow with the number of codes.
+// one sync of the folder (into a folder of its own, over copies of the page
+// files, so the store's files are not replaced behind its back). The import
+// should stay within 1.5x of it, and its cost per data set should not grow
+// with the number of codes.
 #include "ImportText.h"
 #include "ParsingStyles.h"
 #include "PriceImport.h"
@@ -178,7 +180,10 @@ std::unique_ptr<ZQStore> NewStore(int codes, DovraField& market)
     return store;
 }
 
-// The page files of the market's data sets and their bytes as they are on disk.
+// The page files of the market's data sets and their bytes as they are on disk;
+// `paths` name the plain writer's copies of them, in a folder of its own beside
+// the store's (so the store's files are not replaced behind its back), each
+// there already as a page file is, so every rename replaces a file.
 struct PageFiles {
     std::vector<QByteArray> paths, bytes;
 };
@@ -186,13 +191,22 @@ struct PageFiles {
 PageFiles ReadPageFiles(ZQStore& store, const DovraField& market)
 {
     PageFiles out;
+    const QString copies = QFileInfo(store.Folder()).absolutePath() + QStringLiteral("/Plain")
+                           + QFileInfo(store.Folder()).fileName();
+    QDir().mkpath(copies);
     for (int i = 0; i < market.GetCount(); ++i) {
         const QString path = store.GetDatasetPath(market.Child(i));
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             qFatal("cannot read %s", qPrintable(path));
-        out.paths.push_back(QFile::encodeName(path));
+        const QString copy = copies + u'/' + QFileInfo(path).fileName();
+        out.paths.push_back(QFile::encodeName(copy));
         out.bytes.push_back(f.readAll());
+        if (!QFileInfo::exists(copy)) {
+            QFile c(copy);
+            if (!c.open(QIODevice::WriteOnly) || c.write(out.bytes.back()) != out.bytes.back().size())
+                qFatal("cannot write %s", qPrintable(copy));
+        }
     }
     return out;
 }

@@ -387,6 +387,9 @@ void AdviseHugePages(void* p, size_t size);
 // Called by the atomic save at its steps (1 temporary file written, 2 flushed
 // to disk, 3 renamed over the store); null normally. For crash tests only.
 extern void (*SaveStepHook)(int step);
+// Called by VantroMgr::Factory with the path of every store file it opens to
+// read; null normally. For tests that count reads.
+extern void (*LoadHook)(const QString& path);
 
 // CRC-32C (Castagnoli, as in iSCSI and ext4); pass a previous result to
 // continue. Uses the processor's instruction where it has one.

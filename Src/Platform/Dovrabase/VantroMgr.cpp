@@ -30,6 +30,7 @@
 
 namespace Dovra_detail {
 void (*SaveStepHook)(int step) = nullptr;
+void (*LoadHook)(const QString& path) = nullptr;
 }
 
 namespace VantroMgr_detail {
@@ -114,17 +115,26 @@ bool IsOwnTemporary(const char* name, const QByteArray& base)
 // A save killed before its rename leaves its temporary file behind. Removes,
 // in folder `dir`, those of the files named in `bases` only, and only where
 // this process holds a writer lock covering the file: no other writer of it
-// can then be alive, so the temporaries are those of dead writers. Of those,
-// only files last written before `since` (the start of the save that just
-// succeeded) go, so this process's own saves under way keep theirs. Best
+// can then be alive, so the temporaries are those of dead writers. Under a
+// lock covering the folder whole, the folder is read once while the lock is
+// held, for every file's temporaries (VantroWriteLock_ClaimSweep); its later
+// saves do not read it again. Of those, only files last written before
+// `since` (the start of the save that just succeeded) go, so this process's
+// own saves under way keep theirs (a store is written from one thread). Best
 // effort: a file that cannot be removed stays.
 void RemoveStaleTemporaries(const QByteArray& dir, std::unordered_set<std::string> bases, const timespec& since)
 {
-    std::erase_if(bases, [&](const std::string& base) {
-        return !VantroWriteLock_Covers(QFile::decodeName(dir + '/' + QByteArray::fromStdString(base)));
-    });
-    if (bases.empty())
+    const VantroSweep sweep = VantroWriteLock_ClaimSweep(QFile::decodeName(dir));
+    if (sweep == VantroSweep::Done)
         return;
+    const bool whole = sweep == VantroSweep::Whole;
+    if (!whole) {
+        std::erase_if(bases, [&](const std::string& base) {
+            return !VantroWriteLock_Covers(QFile::decodeName(dir + '/' + QByteArray::fromStdString(base)));
+        });
+        if (bases.empty())
+            return;
+    }
     DIR* d = ::opendir(dir.constData());
     if (!d)
         return;
@@ -132,7 +142,7 @@ void RemoveStaleTemporaries(const QByteArray& dir, std::unordered_set<std::strin
     constexpr size_t Tail = VantroMgr::TemporaryTail;   // ".tmp." and six letters or digits
     while (const dirent* e = ::readdir(d)) {
         const size_t n = std::strlen(e->d_name);
-        if (n <= Tail || !bases.count(std::string(e->d_name, n - Tail))
+        if (n <= Tail || (!whole && !bases.count(std::string(e->d_name, n - Tail)))
             || !IsOwnTemporary(e->d_name, QByteArray(e->d_name, qsizetype(n - Tail))))
             continue;
         struct stat st;
@@ -556,6 +566,8 @@ VantroMgr* VantroMgr::Factory(const QString& path, int mode, int kind, int)
         DovraField root;
         bool dataStore = false, opened = false;
         mode_t fileMode = 0;
+        if (Dovra_detail::LoadHook)
+            Dovra_detail::LoadHook(path);
         if (!VantroMgr_detail::LoadFile(path, root, why, &dataStore, &opened, &fileMode)) {
             Qelpevent ev = VantroMgr_detail::FactoryError(path, why);
             if (opened)
@@ -744,6 +756,14 @@ bool VantroMgr::Save(const QString& path, bool compact)
         }
     }
     return true;
+}
+
+void VantroMgr::NoteFileMode(mode_t mode)
+{
+    if (!VantroMgr_detail::t_batch)
+        return;
+    m_loadedMode = mode;
+    m_loadedInBatch = VantroMgr_detail::t_batch->serial;
 }
 
 QString VantroMgr::SaveRefusal() const { return Dovra_detail::ImageRefusal(m_root.node()); }

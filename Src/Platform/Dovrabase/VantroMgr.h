@@ -126,6 +126,11 @@ public:
     void SetReadOnly(const QString& why) { m_readOnly = why; }
     QString ReadOnlyReason() const { return m_readOnly; }
 
+    // The file's mode as the caller stat'ed it just now, inside a batch: the
+    // next save in that batch keeps it without asking the disk again (as for a
+    // file read in the batch). Outside a batch it does nothing.
+    void NoteFileMode(mode_t mode);
+
     // Size of the store file on disk in bytes (0 before the first save).
     quint64 Sizeof() const;
 

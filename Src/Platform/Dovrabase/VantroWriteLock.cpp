@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
@@ -28,6 +29,7 @@ struct Held
     QString scope;   // the file, or its folder
     bool folder;
     int fd;
+    QSet<QString> swept;   // folders below a folder lock's scope swept under it
 };
 
 struct Registry
@@ -236,4 +238,20 @@ bool VantroWriteLock_Covers(const QString& pathIn)
             return true;
     }
     return false;
+}
+
+VantroSweep VantroWriteLock_ClaimSweep(const QString& folderIn)
+{
+    const QString folder = Clean(folderIn);
+    Registry& r = Locks();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    for (Held& h : r.held) {
+        if (!h.folder || (folder != h.scope && !folder.startsWith(h.scope + u'/')))
+            continue;
+        if (h.swept.contains(folder))
+            return VantroSweep::Done;
+        h.swept.insert(folder);
+        return VantroSweep::Whole;
+    }
+    return VantroSweep::Files;
 }

@@ -14,7 +14,8 @@
 // A lock covers its file alone or the whole folder of the file (a product
 // store: the root file and every page file below it). A save removes leftover
 // temporaries of killed saves only where this process holds a covering lock:
-// no other writer can then be alive there.
+// no other writer can then be alive there; under a folder lock each folder is
+// swept once while the lock is held (VantroWriteLock_ClaimSweep).
 //
 // Advisory: processes that do not take the lock are not stopped. Locks work
 // between processes on one machine and, where the file system supports flock
@@ -56,3 +57,14 @@ private:
 // This process holds a lock covering `path` (a file or folder path; relative
 // paths are taken against the working folder).
 bool VantroWriteLock_Covers(const QString& path);
+
+// How a save looks for the leftover temporaries of killed saves in `folder`
+// (VantroMgr). Under a lock that covers the folder whole (a product store), no
+// other writer can leave new ones there while the lock is held and this
+// process's failed saves remove their own: the folder is read once per lock.
+enum class VantroSweep {
+    Files,   // no lock covers the folder whole: the temporaries of the files VantroWriteLock_Covers covers
+    Whole,   // the first sweep of the folder under its lock (recorded now): every file's temporaries
+    Done     // swept already under the lock held now: nothing to do
+};
+VantroSweep VantroWriteLock_ClaimSweep(const QString& folder);

@@ -459,6 +459,22 @@ void ZQStore::Attach(const QString& folderIn, VantroMgr* workspace, const QStrin
 }
 
 // ---------------------------------------------------------------------------
+void ZQStore::PageRead::Note(const struct stat& st)
+{
+    dev = st.st_dev;
+    ino = st.st_ino;
+    size = st.st_size;
+    mtime = st.st_mtim;
+    ctime = st.st_ctim;
+}
+
+bool ZQStore::PageRead::Same(const struct stat& st) const
+{
+    auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+    return dev == st.st_dev && ino == st.st_ino && size == st.st_size && same(mtime, st.st_mtim)
+        && same(ctime, st.st_ctim);
+}
+
 bool ZQStore::PagingIn(void* context, Qelpos position)
 {
     return static_cast<ZQStore*>(context)->PageInDataset(position);
@@ -541,7 +557,8 @@ bool ZQStore::PageInDataset(Qelpos position)
     const QString path = GetDatasetPath(node);
     KeepModified keep(m_mgr);
     struct stat st;
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT) {
+    const bool statted = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    if (!statted && errno == ENOENT) {
         // Bars an old store kept in its root file have no page file yet.
         if (node.GetCount() > 0) {
             PageFlags(node, VantroMgr::PageModified | VantroMgr::PagedIn, VantroMgr::PagedOut);
@@ -558,6 +575,7 @@ bool ZQStore::PageInDataset(Qelpos position)
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw(true);
     }
+    m_read.erase(position);
     std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeOpen));
     if (!file)
         FailLoad(node);
@@ -571,9 +589,18 @@ bool ZQStore::PageInDataset(Qelpos position)
         CopyOwnItems(node, fileRoot);
     }
     node.Truncate();
-    node.r_Desc() = fileRoot.r_Desc();
+    node.r_Desc() = fileRoot.r_Desc();   // a copy: the file's tree stays as it was read
     node.SetPermissions(DovraPerm_Items, 0);
     PageFlags(node, VantroMgr::PagedIn | (held ? VantroMgr::PageModified : 0u), VantroMgr::PagedOut);
+    // Kept for the page-out while the file stays as it was stat'ed before the
+    // read (a file replaced in between answers otherwise, so it is read again).
+    // A link is not kept: its own stamp does not follow the file it names.
+    if (!held && statted && S_ISREG(st.st_mode)) {
+        PageRead& read = m_read[position];
+        read.file = std::move(file);
+        read.path = path;
+        read.Note(st);
+    }
     return true;
 }
 
@@ -591,6 +618,7 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
     KeepModified keep(m_mgr);
     auto doUnload = [&] {
         if (unload) {
+            m_read.erase(position);
             node.Truncate();
             PageFlags(node, VantroMgr::PagedOut, VantroMgr::PagedIn);
         }
@@ -604,18 +632,26 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
     RefuseIfFailed(node);
     const QString path = GetDatasetPath(node);
     // A page file in place has its folder; only a missing one may need it made.
-    const bool exists = QFileInfo::exists(path);
+    struct stat st;
+    const bool exists = ::stat(QFile::encodeName(path).constData(), &st) == 0;
     const QString dir = QFileInfo(path).path();
     errno = 0;
     if (!exists && !QDir().mkpath(dir))
         ThrowDisk(QStringLiteral("PageOutDataset"), {QStringLiteral("Failed to create ZQStore mapped directory"), dir},
                   QStringLiteral("Corrupted ZQStore?"), errno ? errno : EACCES);
-    std::unique_ptr<VantroMgr> file;
-    if (exists) {
+    std::shared_ptr<VantroMgr> file;
+    // The page file as the page-in read it, when nobody has changed it since:
+    // the merge below then gives what reading it again would.
+    if (const auto read = m_read.find(position); read != m_read.end()) {
+        if (exists && read->second.path == path && read->second.Same(st))
+            file = std::move(read->second.file);
+        m_read.erase(read);
+    }
+    if (!file && exists) {
         file.reset(VantroMgr::Factory(path, VantroMgr::ModeOpen));
         if (!file)
             FailLoad(node);   // never overwrite a page file that cannot be read
-    } else {
+    } else if (!file) {
         file.reset(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore, 0));
         if (!file)
             ThrowQelpevent();
@@ -627,20 +663,27 @@ bool ZQStore::PageOutDataset(Qelpos position, bool unload)
     fileRoot.r_Attr() = node.r_Attr();
     fileRoot.r_name().c_name(node.GetName());
     file->PageFlags(fileRoot, 0, VantroMgr::PageModified | VantroMgr::PagedOut);
+    if (exists)
+        file->NoteFileMode(st.st_mode & 07777);   // as stat'ed just now
     if (!file->Save())
         ThrowQelpevent();
     PageFlags(node, 0, VantroMgr::PageModified | VantroMgr::PagedOut);
     if (VantroSaveBatch* batch = VantroSaveBatch::Current()) {
         // The page file is in place only when the batch commits: the bars stay
         // in memory until then.
-        batch->AfterCommit(path, [this, position, unload](bool inPlace) { PageOutCommitted(position, unload, inPlace); });
+        batch->AfterCommit(path, [this, position, unload, written = file, path](bool inPlace) {
+            PageOutCommitted(position, unload, inPlace, written, path);
+        });
         return true;
     }
+    if (!unload)
+        KeepWritten(position, file, path);
     doUnload();
     return true;
 }
 
-void ZQStore::PageOutCommitted(Qelpos position, bool unload, bool inPlace)
+void ZQStore::PageOutCommitted(Qelpos position, bool unload, bool inPlace, const std::shared_ptr<VantroMgr>& written,
+                               const QString& path)
 {
     bool answer = false;
     const DovraField node = PageNode(position, answer);
@@ -654,9 +697,29 @@ void ZQStore::PageOutCommitted(Qelpos position, bool unload, bool inPlace)
     }
     // Changed again since it was staged: its bars stay until they are written.
     if (unload && !(PageFlags(node, 0, 0) & VantroMgr::PageModified)) {
+        m_read.erase(position);
         node.Truncate();
         PageFlags(node, VantroMgr::PagedOut, VantroMgr::PagedIn);
+        return;
     }
+    // Saved twice in the batch: the callbacks run in the order of the saves,
+    // so the last one, whose tree is the file in place, is kept.
+    KeepWritten(position, written, path);
+}
+
+// The tree just written to a data set's page file, for its next page-out while
+// the file stays as it is now (stat'ed once it is in place).
+void ZQStore::KeepWritten(Qelpos position, std::shared_ptr<VantroMgr> written, const QString& path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        m_read.erase(position);
+        return;
+    }
+    PageRead& read = m_read[position];
+    read.file = std::move(written);
+    read.path = path;
+    read.Note(st);
 }
 
 int ZQStore::PageDatasetSave(const DovraField& top, bool unload)

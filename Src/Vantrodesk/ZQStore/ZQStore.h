@@ -30,11 +30,15 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <ctime>
 #include <memory>
 #include <optional>
+#include <sys/types.h>
+#include <unordered_map>
 
 class VantroMgr;
 class VantroWriteLock;
+struct stat;
 class Qelpevent;
 
 // A Yes/No/Cancel question: text and caption in, IDYES, IDNO or IDCANCEL out.
@@ -194,7 +198,9 @@ private:
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
     static QString PagingFile(void* context, Qelpos position);
-    void PageOutCommitted(Qelpos position, bool unload, bool inPlace);
+    void PageOutCommitted(Qelpos position, bool unload, bool inPlace, const std::shared_ptr<VantroMgr>& written,
+                          const QString& path);
+    void KeepWritten(Qelpos position, std::shared_ptr<VantroMgr> written, const QString& path);
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
     static std::unique_ptr<VantroWriteLock> TakeWriteLock(const QString& folder, const QString& module, const QString& given);
     void Adopt(VantroMgr* mgr, const QString& folder);
@@ -217,5 +223,23 @@ private:
     QString m_folder;
     // Data sets whose page file failed to load, with the loader's error text.
     QHash<Qelpos, QString> m_failed;
+    // A paged-in data set's page file as it was read, or as this store last
+    // wrote it: its tree and what stat said of the file then (device, inode,
+    // size, modification and change times). While the file on disk still
+    // answers the same, the page-out merges into this tree instead of reading
+    // the file again; the result is the same bytes. Dropped when the data set
+    // is unloaded or the tree is merged into.
+    struct PageRead
+    {
+        std::shared_ptr<VantroMgr> file;
+        QString path;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec mtime{}, ctime{};
+        void Note(const struct stat& st);
+        bool Same(const struct stat& st) const;
+    };
+    std::unordered_map<Qelpos, PageRead> m_read;
     QString m_readOnly;
 };

@@ -275,6 +275,7 @@ bool ZQStore::Remove(const DovraField& node, const ZQStoreAsk& ask)
     m_failed.remove(node.GetQelpos());
     m_mgr->TriggerDELETE(node);
     node.Drop();
+    std::erase_if(m_read, [&](const auto& read) { return m_mgr->Qelpos2Object(read.first).IsVoid(); });
     Save();
     return true;
 }

@@ -1,7 +1,12 @@
 // Opening, paging and saving a store on real folders.
+#include "DovraNodeImpl.h"
 #include "Qelpevent.h"
 #include "WSWorkspace.h"
 #include "ZQStoreTestSupport.h"
+
+#include <QDateTime>
+#include <cstdio>
+#include <functional>
 
 using namespace ZQTest;
 
@@ -383,3 +388,216 @@ TEST_F(ZQStorePaging, BarsThatAnOlderStoreKeptInItsRootFileMoveToThePageFile)
 }
 
 } // namespace
+
+namespace ZQStorePagingReads {
+
+// Counts the reads of one store file (VantroMgr::Factory opening it).
+class ReadCounter
+{
+public:
+    explicit ReadCounter(const QString& file)
+    {
+        s_file = QDir::cleanPath(file);
+        s_reads = 0;
+        Dovra_detail::LoadHook = [](const QString& path) { s_reads += QDir::cleanPath(path) == s_file; };
+    }
+    ~ReadCounter() { Dovra_detail::LoadHook = nullptr; }
+    int Reads() const { return s_reads; }
+
+private:
+    static inline QString s_file;
+    static inline int s_reads = 0;
+};
+
+// A page file as another program may have written it: an own item ahead of the
+// bars, the days out of order, and a day holding a short position.
+void WriteOddPageFile(const QString& path)
+{
+    std::unique_ptr<VantroMgr> file(VantroMgr::Factory(path, VantroMgr::ModeCreateKind, VantroMgr::KindDataStore));
+    ASSERT_TRUE(file);
+    const DovraField root = file->GetRoot();
+    root.r_name().c_name(QStringLiteral("ABC"));
+    root.r_Attr().DeclareItem(QStringLiteral("$OHLCvs"));
+    root.DeclareItem(QStringLiteral("Notes")).r_data() = DovraData(QStringLiteral("kept"));
+    StoredBar shorted = StoredBar_Make(20200302, 1, 2, 0.5, 1.5, 100);
+    shorted.bHasShorts = true;
+    shorted.dShorts = 5;
+    shorted.nShortsShare = 3;
+    root.DeclareItem(QStringLiteral("Y2020")).DeclareItem(QStringLiteral("M03")).DeclareItem(QStringLiteral("D02")).r_data() =
+        DovraData(StoredBar_Encode(shorted), DovraType_Bars);
+    AddBar(root, 2020, 3, 1, 7.0);
+    ASSERT_TRUE(file->Save());
+}
+
+StoredBar BarOf(const DovraField& set, const char* path)
+{
+    StoredBar bar;
+    const DovraField day = set.SelectObject(QString::fromLatin1(path));
+    EXPECT_FALSE(day.IsVoid()) << path;
+    if (!day.IsVoid())
+        EXPECT_TRUE(StoredBar_Decode(day.r_data().c_blob(), bar)) << path;
+    return bar;
+}
+
+class ZQStorePageReads : public StoreFixture
+{
+protected:
+    QString MarketFolder() const { return m_folder + QStringLiteral("/Land1.Vdeskcountry/XYZ.Vdeskmarket"); }
+    // Pages ABC in, changes it as an editor may (a day's record replaced by one
+    // without the short position, a day deleted, a day added) and pages it out;
+    // `between` runs after the page-in.
+    void ChangeAndPageOut(const std::function<void()>& between = {})
+    {
+        ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));
+        if (between)
+            between();
+        const DovraField month = m_set.SelectObject(QStringLiteral("Y2020\\M03"));
+        ASSERT_FALSE(month.IsVoid());
+        month.SelectItem(QStringLiteral("D02")).r_data() =
+            DovraData(StoredBar_Encode(StoredBar_Make(20200302, 1, 2, 0.5, 9, 100)), DovraType_Bars);
+        month.Delete(QStringLiteral("D01"));
+        AddBar(m_set, 2020, 3, 3, 4.0);
+        m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+        ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), true));
+    }
+    // Puts `bytes` in place as a new file (a new inode), as a writer that renames does.
+    void Replace(const QString& path, const QByteArray& bytes)
+    {
+        WriteFile(path + QStringLiteral(".new"), bytes);
+        ASSERT_TRUE(::rename(QFile::encodeName(path + QStringLiteral(".new")).constData(), QFile::encodeName(path).constData()) == 0);
+    }
+};
+
+// The page-out of a data set paged in from an unchanged page file merges into
+// the tree read then, not into the file read again; the file it writes has the
+// bytes the read again gives, merge rules and all: the day deleted in memory
+// and the short position stay, the own item goes after the bars.
+TEST_F(ZQStorePageReads, APageOutMergesIntoThePageFileAsReadWithoutReadingItAgain)
+{
+    m_store->Save();
+    m_store.reset();
+    WriteOddPageFile(SetFile());
+    const QByteArray original = ReadFile(SetFile());
+    Reopen();
+    ReadCounter counter(SetFile());
+    ChangeAndPageOut();
+    EXPECT_EQ(counter.Reads(), 1) << "read again at the page-out";
+    const QByteArray skipped = ReadFile(SetFile());
+
+    // The same change where the page-out has to read the file again (it was
+    // replaced, with the same bytes, after the page-in).
+    Replace(SetFile(), original);
+    Reopen();
+    ReadCounter again(SetFile());
+    ChangeAndPageOut([&] { Replace(SetFile(), original); });
+    EXPECT_EQ(again.Reads(), 2);
+    EXPECT_EQ(ReadFile(SetFile()), skipped);
+
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+    ASSERT_TRUE(page);
+    const DovraField root = page->GetRoot();
+    EXPECT_DOUBLE_EQ(BarOf(root, "Y2020\\M03\\D01").dClose, 7.0);
+    const StoredBar d02 = BarOf(root, "Y2020\\M03\\D02");
+    EXPECT_DOUBLE_EQ(d02.dClose, 9.0);
+    EXPECT_TRUE(d02.bHasShorts);
+    EXPECT_DOUBLE_EQ(d02.dShorts, 5.0);
+    EXPECT_DOUBLE_EQ(BarOf(root, "Y2020\\M03\\D03").dClose, 4.0);
+    ASSERT_EQ(root.GetCount(), 2);
+    EXPECT_EQ(root.Child(0).GetName(), "Y2020");
+    EXPECT_EQ(root.Child(1).GetName(), "Notes");
+    EXPECT_EQ(root.Child(1).r_data().c_wstr(), "kept");
+}
+
+// Someone else writes the page file after the page-in: the page-out reads it
+// again and keeps that writer's day beside its own.
+TEST_F(ZQStorePageReads, APageFileChangedOnDiskAfterItWasReadIsReadAgain)
+{
+    struct Case {
+        const char* name;
+        bool inPlace;   // the same file rewritten; otherwise a new file renamed over it
+        int day;        // of March 2020, that the other writer adds
+    };
+    const Case cases[] = {{"rewritten in place", true, 5}, {"replaced by a rename", false, 6}};
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    m_store->Save();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reopen();
+        ReadCounter counter(SetFile());
+        ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));
+        {
+            const QString other = m_dir.filePath(QStringLiteral("other.VdeskOHLCvs"));
+            std::unique_ptr<VantroMgr> file(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+            ASSERT_TRUE(file);
+            AddBar(file->GetRoot(), 2020, 3, c.day, 8.0);
+            ASSERT_TRUE(file->Save(other));
+            if (c.inPlace)
+                WriteFile(SetFile(), ReadFile(other));
+            else
+                Replace(SetFile(), ReadFile(other));
+        }
+        AddBar(m_set, 2020, 3, 3, 4.0);
+        m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+        ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), true));
+        EXPECT_EQ(counter.Reads(), 3);   // the page-in, the other writer's, the page-out's
+        std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+        ASSERT_TRUE(page);
+        EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 2), 12.5);
+        EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 3), 4.0);
+        EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, c.day), 8.0);
+    }
+}
+
+// A file last written an hour ago, as a killed save leaves its temporary.
+void WriteAged(const QString& path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("partial");
+    ASSERT_TRUE(f.flush());
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+
+// Under the store's lock no other writer can leave temporaries: its folders
+// are read for those of dead writers at the first save in each after the store
+// is opened (every page file's, not only the one saved), and not at later saves.
+TEST_F(ZQStorePageReads, DeadWritersTemporariesGoAtTheFirstSaveInAFolderOnly)
+{
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    const DovraField def = m_store->NewOHLCvs(m_market);
+    ASSERT_TRUE(m_store->Rename(def, QStringLiteral("DEF"), nullptr));
+    m_store->Save();
+    m_store.reset();
+    const QString own = MarketFolder() + QStringLiteral("/ABC.VdeskOHLCvs.tmp.a1B2c3");
+    const QString other = MarketFolder() + QStringLiteral("/DEF.VdeskOHLCvs.tmp.Q1w2E3");
+    WriteAged(own);
+    WriteAged(other);
+
+    Reopen();
+    auto saveABC = [&](double close) {
+        ASSERT_TRUE(m_store->PageInDataset(m_set.GetQelpos()));
+        AddBar(m_set, 2020, 3, 3, close);
+        m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+        ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), true));
+    };
+    saveABC(1.0);
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_FALSE(QFile::exists(other));
+
+    // One the folder would show if it were read again stays while the store is open.
+    const QString later = MarketFolder() + QStringLiteral("/ABC.VdeskOHLCvs.tmp.Z9y8X7");
+    WriteAged(later);
+    saveABC(2.0);
+    EXPECT_TRUE(QFile::exists(later));
+    m_store.reset();
+    Reopen();
+    saveABC(3.0);
+    EXPECT_FALSE(QFile::exists(later));
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 3), 3.0);
+}
+
+} // namespace ZQStorePagingReads
