@@ -9,6 +9,8 @@
 // The paint and latch benchmarks time their floor themselves before running and report
 // "floor_ms" and "x_floor" (their own time over it, both in thread CPU time) beside each figure; the latch also
 // reports the heap growth per bar and pane and its ratio to the bar record the set keeps.
+// The price pane keeps its backdrop (background, grid, axis labels) between paints of the
+// same view; "backdrop_kept" is the share of paints that wrote it back.
 #include "Calc/PriceBars.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -170,6 +172,9 @@ void BM_PaintPricePane(benchmark::State& state)
     }
     ReportFloor(state, floorMs, ThreadMs() - t0);
     state.counters["bars"] = double(days.close.size());
+    // The share of paints that wrote the backdrop back rather than drawing it.
+    const GraphForm* form = pane.chart->GetGraphForm();
+    state.counters["backdrop_kept"] = double(form->BackdropReuses()) / double(form->BackdropReuses() + form->BackdropDraws());
 }
 BENCHMARK(BM_PaintPricePane)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {DrawStyleOHLCv_Candles, DrawStyleOHLCv_Lines}, {1, 0}})

@@ -695,9 +695,7 @@ void ChartCtrl::DoDraw(QPainter& g)
 {
     if (!m_form)
         return;
-    m_form->DoDraw_Bckground(g);
-    m_form->DoDraw_Shades(g);
-    m_form->DoDraw_Form(g);
+    m_form->DoDraw_Backdrop(g);
     m_form->DoDraw_Series(g);
     m_form->DoDraw_DTools(g);
     m_form->DoDraw_Markups(g);

@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <vector>
 
+class QByteArray;
 class QPainter;
 class QMenu;
 class GraphDSeries;
@@ -95,6 +96,15 @@ enum : unsigned {
     GAS_ScaleSeries = 0x80000,
     GAS_ScaleManual = 0x100000,
     GAS_ScaleMask = 0x1C0000,
+};
+
+// What an axis' DoDraw leaves behind besides pixels (the hit rectangle and the last
+// label), kept with the pixels a pane writes back in place of drawing the axis.
+struct SAxisPaintState
+{
+    RECT hit;
+    RECT lastLabel;
+    int lastLevel = 0;
 };
 
 // One pending value label.
@@ -183,6 +193,11 @@ public:
     // The axis' popup of menu 4065 (null for the plain axis); the axis keeps it.
     virtual QMenu* DoContextMenu(QWidget* window, const QPoint& point);
     virtual void DoDraw(QPainter& g);
+    // Appends everything DoDraw reads apart from the painter and the pixels beneath
+    // (placement, scale, settings) to `key`: equal keys draw equal pixels, so a pane
+    // may keep what the axis drew. False when the drawing depends on more than that
+    // (the pane then draws it every time).
+    virtual bool AppendPaintKey(QByteArray& key);
     virtual int RecalcLabels();
     virtual void RecalcScale();
     // The text of a value label before abbreviation; the label margin is measured on
@@ -236,6 +251,13 @@ public:
     int GetDigits() const { return m_digits; }
     const RECT& GetLastLabelRect() const { return m_lastLabelRect; }
     int GetLastLabelLevel() const { return m_lastLabelLevel; }
+    SAxisPaintState GetPaintState() const { return SAxisPaintState{m_rect, m_lastLabelRect, m_lastLabelLevel}; }
+    void RestorePaintState(const SAxisPaintState& s)
+    {
+        m_rect = s.hit;
+        m_lastLabelRect = s.lastLabel;
+        m_lastLabelLevel = s.lastLevel;
+    }
 
     // Title: stored as "Title" (printf-style formatting is the caller's).
     QString SetTitle(const QString& title);
@@ -370,6 +392,13 @@ protected:
     bool labelsShown() const;
     int labelHeightOf(const LOGFONTcrx& font) const;
     void applyScalingRule();
+    // A plain value's bytes appended to a paint key.
+    static void appendKeyBytes(QByteArray& key, const void* data, size_t size);
+    template <class T>
+    static void appendKey(QByteArray& key, const T& v)
+    {
+        appendKeyBytes(key, &v, sizeof v);
+    }
 
     QUuid m_guid;
     DovraField m_axisProps;

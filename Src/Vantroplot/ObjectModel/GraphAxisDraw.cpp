@@ -6,6 +6,7 @@
 #include "DovrauiDC.h"
 #include "Qelpevent.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,52 @@ bool crowds(const RECT& a, RECT b, int separation, bool horizontal)
 void GraphAxis::DoDraw(QPainter& g)
 {
     DoDrawBase(g);
+}
+
+void GraphAxis::appendKeyBytes(QByteArray& key, const void* data, size_t size)
+{
+    key.append(static_cast<const char*>(data), qsizetype(size));
+}
+
+bool GraphAxis::AppendPaintKey(QByteArray& key)
+{
+    const auto put = [&](const auto& v) { appendKey(key, v); };
+    put(GetType());
+    put(m_side);
+    put(m_length);
+    put(m_percentEffective);
+    put(m_angle);
+    put(m_start);
+    put(m_end);
+    put(m_origin);
+    put(m_geometry);
+    put(m_scaledLimitMin);
+    put(m_scaledLimitMax);
+    put(m_viewLimitMin);
+    put(m_viewLimitMax);
+    put(m_scaleStep);
+    put(m_unitsPerPixel);
+    put(m_gridWidth);
+    put(m_digits);
+    put(m_digitsMin);
+    put(IsObjectEoD());
+    put(m_series.empty());
+    put(GetStyle());
+    put(GetAnnotations());
+    put(GetLabellings());
+    put(GetTicAnno1());
+    put(GetTicAnno2());
+    const SAxisMappingKey mapping = MappingKey();
+    put(mapping);
+    const QString title = GetTitle();
+    put(title.size());
+    appendKeyBytes(key, title.utf16(), size_t(title.size()) * 2);
+    key.append(DovrauiRecord_Encode(GetFontTitle()));
+    for (int level = 1; level <= 5; ++level)
+        key.append(DovrauiRecord_Encode(GetFontLabel(level)));
+    for (const LOGPEN& pen : {GetPenAxis(), GetPenAnno1(), GetPenAnno2()})
+        key.append(DovrauiRecord_Encode(pen));
+    return true;
 }
 
 void GraphAxis::DoDrawBase(QPainter& g)

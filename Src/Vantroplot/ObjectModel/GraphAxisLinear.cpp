@@ -5,6 +5,7 @@
 
 #include "CQelpropertiesWnd.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <algorithm>
 #include <cfloat>
@@ -165,6 +166,15 @@ QString GraphAxisLinear::LabelText(double value) const
 void GraphAxisLinear::DoDraw(QPainter& g)
 {
     DoDrawLinear(g);
+}
+
+bool GraphAxisLinear::AppendPaintKey(QByteArray& key)
+{
+    appendKey(key, m_minorStep);
+    appendKey(key, m_subdivisions);
+    appendKey(key, m_labelledMin);
+    appendKey(key, m_labelledMax);
+    return GraphAxis::AppendPaintKey(key);
 }
 
 void GraphAxisLinear::DoDrawLinear(QPainter& g)

@@ -37,6 +37,7 @@ public:
     // View limits become min and max, then the scale is recomputed.
     void SetScale(int flags, double min, double max) override;
     void DoDraw(QPainter& g) override;
+    bool AppendPaintKey(QByteArray& key) override;
     void RecalcScale() override;
     // Every label with the decimals of the step (GraphAxis_FixedText).
     QString LabelText(double value) const override;

@@ -6,6 +6,7 @@
 
 #include "CQelpropertiesWnd.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <algorithm>
 #include <cfloat>
@@ -241,6 +242,17 @@ void GraphAxisLog10::RecalcScale()
 QString GraphAxisLog10::LabelText(double value) const
 {
     return m_logActive ? FormatValue_SigDigits(m_digits, value) : GraphAxisLinear::LabelText(value);
+}
+
+bool GraphAxisLog10::AppendPaintKey(QByteArray& key)
+{
+    appendKey(key, GetLog10Subclass());
+    appendKey(key, m_logActive);
+    appendKey(key, GetTicAnno3());
+    appendKey(key, m_otherAnno);
+    appendKey(key, m_otherLabel);
+    key.append(DovrauiRecord_Encode(GetPenAnno3()));
+    return GraphAxisLinear::AppendPaintKey(key);
 }
 
 void GraphAxisLog10::DoDraw(QPainter& g)

@@ -30,6 +30,7 @@ public:
     double Dev2ValueY(int py) override;
     double Device2worldY(int py) override;
     void DoDraw(QPainter& g) override;
+    bool AppendPaintKey(QByteArray& key) override;
     void RecalcScale() override;
     // Decades and their multiples in significant digits; the linear fallback as linear.
     QString LabelText(double value) const override;

@@ -21,6 +21,8 @@ public:
     QString Encode(double value) override;
     void SetSize(int side, int originX, int originY, int length, int availableDepth) override;
     void DoDraw(QPainter& g) override;
+    // Never kept: the point-and-figure series labels through the axis as it paints.
+    bool AppendPaintKey(QByteArray&) override { return false; }
     void RecalcScale() override;
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_Price(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_Time(CQelpropertiesWnd* pane, CMFCPropertyGridProperty* parent);

@@ -6,6 +6,7 @@
 #include "CQelpropertiesWnd.h"
 #include "DovrauiDC.h"
 
+#include <QByteArray>
 #include <QPainter>
 #include <algorithm>
 #include <cfloat>
@@ -360,6 +361,19 @@ void GraphAxisPeriod::RecalcScale()
 
 // ---------------------------------------------------------------------------
 // Drawing
+
+bool GraphAxisPeriod::AppendPaintKey(QByteArray& key)
+{
+    appendKey(key, m_pUnits);
+    appendKey(key, m_daysInWeek);
+    appendKey(key, m_periodUpp);
+    appendKey(key, m_walkSkips);
+    for (int level = 0; level < 5; ++level) {
+        appendKey(key, GetLevelTic(level));
+        key.append(DovrauiRecord_Encode(GetLevelPen(level)));
+    }
+    return GraphAxis::AppendPaintKey(key);
+}
 
 void GraphAxisPeriod::DoDraw(QPainter& g)
 {

@@ -45,6 +45,7 @@ public:
     void SetSize(int side, int originX, int originY, int length, int availableDepth) override;
     void SetScale(int flags, double min, double max) override;
     void DoDraw(QPainter& g) override;
+    bool AppendPaintKey(QByteArray& key) override;
     void RecalcScale() override;
     void OnDAxisContextRange(unsigned command) override;
     void OnUpdateDAxisContextRange(VantroCmdUI& ui) override;

@@ -1,6 +1,7 @@
 #include "ObjectModel/GraphForm.h"
 
 #include "ObjectModel/GDIpDirect.h"
+#include "ObjectModel/GraphPaintMemo.h"
 #include "ObjectModel/GDIpHelpers.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
@@ -61,7 +62,8 @@ GraphForm::GraphForm(const QString& name, const RECT* rect)
     : GraphObject(nullptr, rect, 0),
       m_name(name),
       m_innerBrush(DovrauiRecord_ToData(GraphForm_detail::defaultBackgroundBrush())),
-      m_outerBrush(DovrauiRecord_ToData(GraphForm_detail::defaultBackgroundBrush()))
+      m_outerBrush(DovrauiRecord_ToData(GraphForm_detail::defaultBackgroundBrush())),
+      m_backdrop(std::make_unique<GraphPaintMemo>())
 {
     SetObjectType(name);
     SetUniqueKey(name);
@@ -960,11 +962,76 @@ void GraphForm::DoDraw_Focus(QPainter& g)
     }
 }
 
+bool GraphForm::backdropKey(QByteArray& key)
+{
+    // Bands are drawn between the background and the axes: only an empty set keeps.
+    for (const MappedEntry& e : m_shades)
+        if (static_cast<GraphFormShades*>(e.object)->GetCount() != 0)
+            return false;
+    const int rects[12] = {m_rect.left, m_rect.top, m_rect.right, m_rect.bottom,
+                           m_clientRect.left, m_clientRect.top, m_clientRect.right, m_clientRect.bottom,
+                           m_calcGeometry.left, m_calcGeometry.top, m_calcGeometry.right, m_calcGeometry.bottom};
+    key.append(reinterpret_cast<const char*>(rects), qsizetype(sizeof rects));
+    key.append(DovrauiRecord_Encode(GetInnerBrush()));
+    key.append(DovrauiRecord_Encode(GetOuterBrush()));
+    for (GraphAxis* axis : m_axes) {
+        key.append(axis ? '1' : '0');
+        if (axis && !axis->AppendPaintKey(key))
+            return false;
+    }
+    return true;
+}
+
+void GraphForm::DoDraw_Backdrop(QPainter& g)
+{
+    RecalcLayout_Margins();
+    // The axes leave their last pen set: the painter is restored, so that what is
+    // drawn next finds it alike whether the backdrop was drawn or written back.
+    QByteArray key;
+    if (!backdropKey(key)) {
+        m_backdrop->Clear();
+        g.save();
+        DoDraw_Bckground(g);
+        DoDraw_Shades(g);
+        DoDraw_Form(g);
+        g.restore();
+        return;
+    }
+    const bool kept = m_backdrop->Paint(g, key, [&](QPainter& p) {
+        p.save();
+        DoDraw_Bckground(p);
+        DoDraw_Form(p);
+        p.restore();
+        m_backdropStates.assign(4, SAxisPaintState{});
+        for (int i = 0; i < 4; ++i)
+            if (m_axes[i])
+                m_backdropStates[size_t(i)] = m_axes[i]->GetPaintState();
+    });
+    // The axes are left as drawing them would leave them.
+    if (kept && m_backdropStates.size() == 4)
+        for (int i = 0; i < 4; ++i)
+            if (m_axes[i])
+                m_axes[i]->RestorePaintState(m_backdropStates[size_t(i)]);
+}
+
+int GraphForm::BackdropDraws() const
+{
+    return m_backdrop->Draws();
+}
+
+int GraphForm::BackdropReuses() const
+{
+    return m_backdrop->Reuses();
+}
+
+void GraphForm::ForgetBackdrop()
+{
+    m_backdrop->Clear();
+}
+
 void GraphForm::DoDraw_All(QPainter& g)
 {
-    DoDraw_Bckground(g);
-    DoDraw_Shades(g);
-    DoDraw_Form(g);
+    DoDraw_Backdrop(g);
     DoDraw_Series(g);
     DoDraw_DTools(g);
     DoDraw_Markups(g);

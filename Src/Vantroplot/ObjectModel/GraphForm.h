@@ -17,9 +17,12 @@
 // Painting order (the chart control's): DoDraw_Bckground, DoDraw_Shades, DoDraw_Form
 // (axes), DoDraw_Series (then the labels stacked top-left), DoDraw_DTools,
 // DoDraw_Markups, DoDraw_DCurves, DoDraw_Focus. All for the user-interface thread.
+// The first three together are the backdrop (DoDraw_Backdrop): the pane keeps the
+// pixels they gave and writes them back while nothing they read has changed.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiRecords.h"
 #include "ObjectModel/EPUnits.h"
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -28,6 +31,9 @@ class GraphDSeries;
 class GraphLabel;
 class GraphMarkup;
 class GraphFormShades;
+class GraphPaintMemo;
+struct SAxisPaintState;
+class QByteArray;
 class GraphFormDTools;
 class GraphFormDCurves;
 class GraphOHLCvsDSet;
@@ -207,12 +213,24 @@ public:
     void DoDraw_Markups(QPainter& g);
     void DoDraw_DCurves(QPainter& g);
     void DoDraw_Focus(QPainter& g);
+    // Background, shades and axes (grid lines, marks, labels): the pixels kept from
+    // an earlier paint where the backdrop key (pane rectangles, margins, brushes and
+    // each axis' paint key) and the painter's state and pixels beneath are what they
+    // were, drawn otherwise. Panes with shade bands or an axis that cannot be kept
+    // draw every time.
+    void DoDraw_Backdrop(QPainter& g);
+    // Draws and write-backs of the backdrop so far (for tests and benchmarks), and the
+    // kept pixels dropped (the next paint draws).
+    int BackdropDraws() const;
+    int BackdropReuses() const;
+    void ForgetBackdrop();
     // Everything in the chart control's order.
     void DoDraw_All(QPainter& g);
 
 private:
     void remapEntry(MappedEntry& entry);
     GraphAxis* axisByTag(const QString& tag) const;
+    bool backdropKey(QByteArray& key);
 
     GraphForm* m_next = nullptr;
     GraphForm* m_prev = nullptr;
@@ -236,4 +254,6 @@ private:
     std::vector<GraphFormDTools*> m_dtools;
     std::vector<GraphFormDCurves*> m_dcurves;
     GraphAxis* m_axes[4] = {nullptr, nullptr, nullptr, nullptr};
+    std::unique_ptr<GraphPaintMemo> m_backdrop;   // 32-bit copies of the pane's pixels
+    std::vector<SAxisPaintState> m_backdropStates;   // per side, of the kept pixels
 };
