@@ -162,10 +162,18 @@ close_and_wait() {
   /usr/bin/python3 "$here/wm-close.py" "$id"
   for _ in $(seq 1 900); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then
-    echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; kill "$pid"; fail=1
+    echo "FAIL: still running after the close request ($id)"; cat "$work"/stderr.*; stacks_of "$pid"; kill "$pid"; fail=1
   fi
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
+}
+
+# What every thread of a program that does not answer is doing, before it is killed
+# (when a debugger is at hand), so that a hang names its place.
+stacks_of() {   # stacks_of <pid>
+  command -v gdb > /dev/null || return 0
+  echo "== the threads of $1"
+  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 25" 2>/dev/null | grep -E '^(Thread|#)' | head -n 200 || true
 }
 
 # Closes the error message boxes ("Tickmoor") the program shows; returns how many.
@@ -294,10 +302,11 @@ close_answering() {   # close_answering <pid> <window> <key> <stderr file>
     [ -n "$box" ] && break
     sleep 0.1
   done
+  [ -n "$box" ] || stacks_of "$pid"
   expect "save question asked" [ -n "$box" ]
   [ -n "$box" ] && /usr/bin/python3 "$here/wm-key.py" "$box" "$3"
   for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; kill "$pid"; fail=1; fi
+  if kill -0 "$pid" 2>/dev/null; then echo "FAIL: still running"; stacks_of "$pid"; kill "$pid"; fail=1; fi
   wait "$pid" || rc=$?
   expect "exit code $rc" [ "$rc" -eq 0 ]
   expect "no error reported" not grep -q "Tickmoor error" "$4"
