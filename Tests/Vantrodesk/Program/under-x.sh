@@ -173,7 +173,7 @@ close_and_wait() {
 stacks_of() {   # stacks_of <pid>
   command -v gdb > /dev/null || return 0
   echo "== the threads of $1"
-  timeout 60 gdb -p "$1" -batch -ex "thread apply all bt 25" 2>/dev/null | grep -E '^(Thread|#)' | head -n 200 || true
+  timeout 60 gdb -p "$1" -batch -ex "bt 40" -ex "thread apply all bt 25" 2>/dev/null | grep -E '^(Thread|#)' | head -n 600 || true
 }
 
 # Closes the error message boxes ("Tickmoor") the program shows; returns how many.
