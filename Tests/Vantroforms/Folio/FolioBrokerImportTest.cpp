@@ -5,6 +5,8 @@
 #include "ParsingStyles.h"
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace FolioBrokerImportTest {
@@ -195,6 +197,52 @@ TEST(FolioBrokerImport, ALatin1FileIsReadAndTheSummarySaysSo)
     EXPECT_FALSE(utf8.Summary().bLatin1);
     ASSERT_EQ(utf8.Trades().size(), 1);
     EXPECT_EQ(utf8.Trades()[0].company, QStringLiteral("Soci\u00e9t\u00e9"));
+}
+
+// Files read one after another on a thread, each by a parse of its own: the
+// later parse holds only its file's trades (none of the earlier file's, and
+// no contract number of it counts as repeated), and a copy of an earlier
+// parse's trades taken before it was let go stays whole.
+TEST(FolioBrokerImport, AFileReadAfterAnotherHoldsOnlyItsOwnTrades)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        return f.fileName();
+    };
+    const QString first = write(QStringLiteral("first.csv"), "ABC,Abc,15/03/2017,Buy,600,2.50,1500.00,19.95,1.99,C1,1521.94\n"
+                                                             "DEF,Def,16/03/2017,Sell,10,1.00,10.00,0.00,0.00,C2,10.00\n"
+                                                             "GHI,Ghi,17/03/2017,Buy,20,2.00,40.00,0.00,0.00,C3,40.00\n");
+    const QString second = write(QStringLiteral("second.csv"), "XYZ,Xyz,02/01/2018,Sell,5,1.00,5.00,0.00,0.00,C2,5.00\n"
+                                                               "JKL,Jkl,03/01/2018,Buy,7,3.00,21.00,0.00,0.00,C9,21.00\n");
+    QList<SFolioTrade> copied;
+    {
+        FolioBrokerParse parse(DefaultStyle(), 2024);
+        parse.ParseFile(first, QStringLiteral("test"));
+        copied = parse.Trades();
+    }
+    {
+        FolioBrokerParse parse(DefaultStyle(), 2024);
+        parse.ParseFile(first, QStringLiteral("test"));
+        ASSERT_EQ(parse.Trades().size(), 3);
+    }
+    FolioBrokerParse parse(DefaultStyle(), 2024);
+    parse.ParseFile(second, QStringLiteral("test"));
+    EXPECT_EQ(parse.Summary().nRecords, 2);
+    EXPECT_EQ(parse.Summary().nRepeated, 0);
+    ASSERT_EQ(parse.Trades().size(), 2);
+    EXPECT_EQ(parse.Trades()[0].contractNo, QStringLiteral("C2"));
+    EXPECT_EQ(parse.Trades()[0].code, QStringLiteral("XYZ"));
+    EXPECT_EQ(parse.Trades()[1].contractNo, QStringLiteral("C9"));
+    EXPECT_EQ(parse.Trades()[1].qty, 7);
+    ASSERT_EQ(copied.size(), 3);
+    EXPECT_EQ(copied[0].contractNo, QStringLiteral("C1"));
+    EXPECT_EQ(copied[1].code, QStringLiteral("DEF"));
+    EXPECT_EQ(copied[2].contractNo, QStringLiteral("C3"));
+    EXPECT_EQ(copied[2].qty, 20);
 }
 
 } // namespace FolioBrokerImportTest
