@@ -84,6 +84,7 @@ QString GraphCStack::CategoryType() const
 GraphOHLCvsDSet* GraphCStack::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 {
     GraphObject_Assign(m_bars, set);
+    const GraphOHLCvsDSet::LatchPass pass(set);   // a pane may copy another's series
     for (ChartCtrl* c = GetHeadChartCtrl(); c; c = c->GetNextChart())
         if (GraphForm* form = c->GetGraphForm())
             form->LatchOHLCvsDSet(set);

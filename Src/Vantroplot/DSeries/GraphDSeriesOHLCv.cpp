@@ -602,6 +602,21 @@ void GraphDSeriesOHLCv::AppendBars(const OHLCvsPeriod* bars, size_t count)
         m_filled.range[unit] = passes[unit].Range();
 }
 
+bool GraphDSeriesOHLCv::FillAsCopyOf(const GraphDSeries& filled)
+{
+    if (typeid(*this) != typeid(GraphDSeriesOHLCv) || typeid(filled) != typeid(GraphDSeriesOHLCv) || &filled == this
+        || !isEmpty())
+        return false;
+    const auto& source = static_cast<const GraphDSeriesOHLCv&>(filled);
+    if (source.m_filled.stamp != source.ItemsStamp())
+        return false;
+    CopyItemsOf<SOHLCvItem>(source);
+    m_columnsStale = true;
+    m_filled.stamp = ItemsStamp();
+    std::copy(std::begin(source.m_filled.range), std::end(source.m_filled.range), std::begin(m_filled.range));
+    return true;
+}
+
 void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
 {
     if (!target || target == this)

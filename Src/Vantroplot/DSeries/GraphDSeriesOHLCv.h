@@ -102,6 +102,11 @@ public:
                       double volume, double shorts, int flags) override;
     // The same, for a run of bars: one pass, no call per bar.
     void AppendBars(const OHLCvsPeriod* bars, size_t count) override;
+    // Copies the items of another price series of this very class (not a derived one)
+    // whose last change was a fill into it while empty: its items and the units' passes
+    // depend on the bars alone (no setting of the series), so the copies and the ranges
+    // kept with them are what the same fill here would give.
+    bool FillAsCopyOf(const GraphDSeries& filled) override;
     void AppendIntoOHLCv(GraphDSeries* target) override;
     void AppendIntoOHLCvs(GraphDSeries* target) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;

@@ -161,6 +161,31 @@ void GraphDSeries::AppendItems(GraphDSet* const* items, size_t count)
     }
 }
 
+void GraphDSeries::copyIndexOf(const GraphDSeries& source)
+{
+    // The copies stand where their originals do in the list, so each view is the
+    // source's, read through the list positions it keeps.
+    auto copyBucket = [this](UnitBucket& to, const UnitBucket& from) {
+        to.positions = from.positions;
+        to.items.resize(from.positions.size());
+        for (size_t k = 0; k < from.positions.size(); ++k)
+            to.items[k] = m_items[from.positions[k]];
+        to.datesInOrder = from.datesInOrder;
+    };
+    for (int u = 0; u < 6; ++u)
+        copyBucket(m_units[u], source.m_units[u]);
+    for (const auto& [unit, bucket] : source.m_otherUnits)
+        copyBucket(m_otherUnits[unit], bucket);
+    m_xMin = source.m_xMin;
+    m_xMax = source.m_xMax;
+    m_itemsStamp += m_items.size();
+}
+
+bool GraphDSeries::FillAsCopyOf(const GraphDSeries&)
+{
+    return false;
+}
+
 const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
 {
     if (unit >= 0 && unit <= 5)

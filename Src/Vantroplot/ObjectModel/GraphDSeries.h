@@ -298,6 +298,11 @@ public:
     // base hands each to AppendOHLCvs; a series may take the run without a call per bar,
     // with the same items as a result.
     virtual void AppendBars(const OHLCvsPeriod* bars, size_t count);
+    // pane contract: fills this empty series with copies of the items of `filled`, a
+    // series the same bars have just been loaded into (nothing changed since), when that
+    // gives the very items and state a load of the bars would; false (nothing done)
+    // otherwise, and the bars are loaded. The base never copies.
+    virtual bool FillAsCopyOf(const GraphDSeries& filled);
     virtual void AppendIntoOHLCv(GraphDSeries* target);
     virtual void AppendIntoOHLCvs(GraphDSeries* target);
     // Removes from both signal lists every signal of `unit` and of unit 0.
@@ -474,6 +479,28 @@ protected:
         item->m_inArena.on = true;
         return item;
     }
+    // Fills this empty series with copies of every item of `source`, all of them records
+    // of exactly type T that source's NewItem made: the same list, per-unit views and X
+    // range, each record copied in one piece (no per-item bookkeeping of AppendItem);
+    // each copy's client x is that of a new item.
+    template <class T>
+    void CopyItemsOf(const GraphDSeries& source)
+    {
+        const size_t count = source.m_items.size();
+        m_items.resize(count);
+        if (count)
+            m_arena.Expect(count * sizeof(T));
+        m_expectedItems = 0;
+        for (size_t i = 0; i < count; ++i) {
+            T* item = ::new (m_arena.Allocate(sizeof(T), alignof(T))) T(static_cast<const T&>(*source.m_items[i]));
+            item->m_inArena.on = true;
+            item->clientX = 0;   // a place in the source's layout, not in this one
+            m_items[i] = item;
+        }
+        if constexpr (!requires { typename T::DestructorFreeRecord; })
+            m_destroyItems = count != 0;
+        copyIndexOf(source);
+    }
     // The fill is over: storage the last fill did not reach goes back to malloc.
     void TrimItemStorage();
     // Client x -1 for every item of every unit but `except` (walks the per-unit
@@ -547,6 +574,9 @@ private:
     UnitBucket m_units[6];                     // codes 0..5
     std::map<int, UnitBucket> m_otherUnits;    // any other code (overlay rule)
     const UnitBucket* bucketOf(int unit) const;
+    // CopyItemsOf's second half, once the list holds the copies: the per-unit views, X
+    // range and stamp as `source` has them.
+    void copyIndexOf(const GraphDSeries& source);
     UnitBucket& bucketFor(int unit);
     // Moves the cursor `step` items of `unit` on by index in the unit's view: from an
     // item of that unit, from before the first item forward, or from past the last

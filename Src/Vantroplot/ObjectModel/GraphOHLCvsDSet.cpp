@@ -91,6 +91,7 @@ void GraphOHLCvsDSet::AppendOHLCvsDSet(DATE date, char16_t unit, double open, do
     bar.shorts = shorts;
     bar.flags = flags;
     m_bars.push_back(bar);
+    ++m_revision;
 }
 
 bool GraphOHLCvsDSet::AssignPeriods(const OHLCvsPeriodList& periods)
@@ -100,6 +101,7 @@ bool GraphOHLCvsDSet::AssignPeriods(const OHLCvsPeriodList& periods)
             return Qelpevent::MakeEvent(1).Module_(QELPEVENT_MODULE)
                 .Message("Period %lld has no valid period unit", qlonglong(i)).SetLast();
     m_bars.assign(periods.cbegin(), periods.cend());
+    ++m_revision;
     return true;
 }
 
@@ -117,13 +119,38 @@ GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
     if (!series)
         return nullptr;
     series->DeleteAllDSet();
-    size_t perUnit[6] = {};
-    for (const OHLCvsDSet& b : m_bars)
-        ++perUnit[GraphDSeries_UnitCode(b.unit)];
-    series->ExpectItems(m_bars.size(), perUnit);
-    series->AppendBars(m_bars.data(), m_bars.size());
+    bool copied = false;
+    if (m_passDepth > 0) {
+        for (const Loaded& earlier : m_passLoaded)
+            if (earlier.revision == m_revision && earlier.series != series
+                && earlier.series->ItemsStamp() == earlier.itemsStamp && series->FillAsCopyOf(*earlier.series)) {
+                copied = true;
+                break;
+            }
+    }
+    if (!copied) {
+        size_t perUnit[6] = {};
+        for (const OHLCvsDSet& b : m_bars)
+            ++perUnit[GraphDSeries_UnitCode(b.unit)];
+        series->ExpectItems(m_bars.size(), perUnit);
+        series->AppendBars(m_bars.data(), m_bars.size());
+        if (m_passDepth > 0)
+            m_passLoaded.push_back(Loaded{series, m_revision, series->ItemsStamp()});
+    }
     series->SetRecalcMask(GRM_DSet | GRM_Client, 0);
     return series;
+}
+
+GraphOHLCvsDSet::LatchPass::LatchPass(const GraphOHLCvsDSet* set) : m_set(set)
+{
+    if (m_set)
+        ++m_set->m_passDepth;
+}
+
+GraphOHLCvsDSet::LatchPass::~LatchPass()
+{
+    if (m_set && --m_set->m_passDepth == 0)
+        m_set->m_passLoaded.clear();
 }
 
 QByteArray GraphOHLCvsDSet::Serialize() const
@@ -158,5 +185,6 @@ bool GraphOHLCvsDSet::Deserialize(const QByteArray& archive)
         bars.push_back(bar);
     }
     m_bars.swap(bars);
+    ++m_revision;
     return true;
 }

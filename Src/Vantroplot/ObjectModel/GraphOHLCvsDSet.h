@@ -6,6 +6,13 @@
 // of its period, years first and days last), latches it into the stack, which latches it into every pane; each pane has
 // the set replay its bars into every series (LoadOHLCvsDSet). The set is
 // reference-counted: the stack and every pane hold one reference.
+//
+// The stack's latch is one pass (LatchPass) over its panes: in it a series may take
+// copies of the items of one the same bars were loaded into earlier in the pass
+// (GraphDSeries::FillAsCopyOf) instead of replaying and recalculating them. The pass
+// remembers those series only while it is open, and only for the bars as they stood
+// then: every change to the list renews the set's revision (Revision), and so does
+// handing the list out writable. User-interface thread only.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiDate.h"
 #include "StoreExtract.h"
@@ -48,12 +55,34 @@ public:
     // a data set as the store extracts them (DStoreExtract_OHLCvsItems).
     static GraphOHLCvsDSet* FromDataset(const QString& tag, const DovraField& dataset);
     // Null gives null. Deletes every item of the series, replays every record in list
-    // order (AppendOHLCvs) and sets recalculation bits 0x012 on it.
+    // order (AppendOHLCvs) and sets recalculation bits 0x012 on it. In an open pass
+    // the series may copy one loaded earlier in it instead (same items as a result).
     GraphDSeries* LoadOHLCvsDSet(GraphDSeries* series) const;
+
+    // Open while it lives (passes may nest: the outermost one ends it). The series
+    // loaded in it must outlive it.
+    class LatchPass
+    {
+    public:
+        explicit LatchPass(const GraphOHLCvsDSet* set);
+        ~LatchPass();
+        LatchPass(const LatchPass&) = delete;
+        LatchPass& operator=(const LatchPass&) = delete;
+
+    private:
+        const GraphOHLCvsDSet* m_set;
+    };
 
     const QString& GetTag() const { return m_tag; }
     const List& GetOHLCvsDataset() const { return m_bars; }
-    List& GetOHLCvsDataset() { return m_bars; }
+    // Writable: the revision moves on, as the caller may change the bars.
+    List& GetOHLCvsDataset()
+    {
+        ++m_revision;
+        return m_bars;
+    }
+    // Moves on with every change to the list (and every writable hand-out of it).
+    uint64_t Revision() const { return m_revision; }
     int GetCount() const { return int(m_bars.size()); }
     void Reserve(qsizetype n) { m_bars.reserve(size_t(n)); }
 
@@ -67,4 +96,16 @@ public:
 private:
     QString m_tag;
     List m_bars;
+    uint64_t m_revision = 0;
+    // The open pass: its depth and the series loaded by replay in it, each with the
+    // revision it was loaded at and its items stamp right after (a copy is taken only
+    // from a series nothing has changed since).
+    struct Loaded
+    {
+        GraphDSeries* series;
+        uint64_t revision;
+        uint64_t itemsStamp;
+    };
+    mutable int m_passDepth = 0;
+    mutable std::vector<Loaded> m_passLoaded;
 };
