@@ -1,4 +1,5 @@
 #include "CMainFrame.h"
+#include "Controls/ChartCtrl.h"
 #include "WSPaneFrame.h"
 #include "WSPaneKind.h"
 #include "ChartViewCommon.h"
@@ -619,6 +620,9 @@ void CMainFrame::OnSubWindowActivated(QMdiSubWindow* sub)
         if (const int context = VantroRibbon_ContextOf(view->Kind()))
             ShowRibbonContext(context, true);
     }
+    // The windows now behind the current one are covered, not hidden: their charts
+    // give back their paint memory once the switch has settled.
+    QTimer::singleShot(0, m_mdi, [mdi = m_mdi] { ChartCtrl_ReleaseOffScreen(mdi); });
     UpdateCommandUI();
 }
 

@@ -18,6 +18,7 @@
 #include <QMetaObject>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -98,15 +99,18 @@ int VantrodeskMain(int argc, char** argv)
             std::printf("start-up %.1f ms\n", double(clock.nsecsElapsed()) / 1e6);
         // Test option: open the workspace's first price chart (1) or first
         // point-and-figure chart (2) as a double-click in the Explorer does, by the
-        // same thread message (after the store restore).
+        // same thread message (after the store restore); VANTRODESK_OPEN_CHARTS=N
+        // opens the first N of that kind, one tab each, the last one current.
         const int openChart = qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHART");
         if ((openChart == 1 || openChart == 2) && app.m_pWorkspaceMgr) {
             const QString kind = openChart == 1 ? WSKey::Charts : WSKey::PFigure;
             const UINT message = openChart == 1 ? WM_APP_VIEWOHLCVCHART : WM_APP_VIEWPFIGURECHART;
-            for (VantroRecurs r(app.m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
+            int charts = std::max(1, qEnvironmentVariableIntValue("VANTRODESK_OPEN_CHARTS"));
+            for (VantroRecurs r(app.m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs() && charts > 0; ++r) {
                 if (r.r_item().r_Attr().Exists(kind)) {
                     Vantro_PostThreadMessage(message, WPARAM(app.m_pWorkspaceMgr), LPARAM(r.r_item().GetQelpos()));
-                    break;
+                    --charts;
+                    continue;
                 }
                 r.Push();
             }

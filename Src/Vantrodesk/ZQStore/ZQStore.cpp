@@ -7,9 +7,12 @@
 #include "WSWorkspace.h"
 #include "ZQStoreDetail.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -547,6 +550,7 @@ DovraField ZQStore::PageNode(Qelpos position, bool& answer) const
 
 bool ZQStore::PageInDataset(Qelpos position)
 {
+    DropStalePageReadsNow();
     bool answer = false;
     const DovraField node = PageNode(position, answer);
     if (node.IsVoid())
@@ -595,17 +599,14 @@ bool ZQStore::PageInDataset(Qelpos position)
     // Kept for the page-out while the file stays as it was stat'ed before the
     // read (a file replaced in between answers otherwise, so it is read again).
     // A link is not kept: its own stamp does not follow the file it names.
-    if (!held && statted && S_ISREG(st.st_mode)) {
-        PageRead& read = m_read[position];
-        read.file = std::move(file);
-        read.path = path;
-        read.Note(st);
-    }
+    if (!held && statted && S_ISREG(st.st_mode))
+        KeepRead(position, std::move(file), path, st);
     return true;
 }
 
 bool ZQStore::PageOutDataset(Qelpos position, bool unload)
 {
+    DropStalePageReadsNow();
     bool answer = false;
     const DovraField node = PageNode(position, answer);
     if (node.IsVoid())
@@ -716,10 +717,60 @@ void ZQStore::KeepWritten(Qelpos position, std::shared_ptr<VantroMgr> written, c
         m_read.erase(position);
         return;
     }
+    KeepRead(position, std::move(written), path, st);
+}
+
+void ZQStore::KeepRead(Qelpos position, std::shared_ptr<VantroMgr> file, const QString& path, const struct stat& st)
+{
     PageRead& read = m_read[position];
-    read.file = std::move(written);
+    read.file = std::move(file);
     read.path = path;
     read.Note(st);
+    read.kept = std::chrono::steady_clock::now();
+    // The timer needs the event loop of the thread the store is used on.
+    if (!m_readTimer && QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        m_readTimer = std::make_unique<QTimer>();
+        m_readTimer->setSingleShot(true);
+        QObject::connect(m_readTimer.get(), &QTimer::timeout, [this] { DropStalePageReads(); });
+    }
+    if (m_readTimer && !m_readTimer->isActive())
+        m_readTimer->start(m_keptLife);
+}
+
+void ZQStore::DropStalePageReads()
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_lastSweep = now;
+    auto next = std::chrono::steady_clock::time_point::max();
+    std::erase_if(m_read, [&](const auto& read) {
+        const auto expiry = read.second.kept + m_keptLife;
+        if (expiry <= now)
+            return true;
+        next = std::min(next, expiry);
+        return false;
+    });
+    if (m_readTimer && !m_read.empty())
+        m_readTimer->start(std::chrono::ceil<std::chrono::milliseconds>(next - now));
+}
+
+void ZQStore::SetKeptPageLife(std::chrono::milliseconds life)
+{
+    m_keptLife = life;
+    DropStalePageReads();
+}
+
+void ZQStore::DropStalePageReadsNow()
+{
+    if (!m_read.empty() && std::chrono::steady_clock::now() - m_lastSweep >= std::chrono::seconds(1))
+        DropStalePageReads();
+}
+
+qint64 ZQStore::KeptPageFileBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto& read : m_read)
+        bytes += qint64(read.second.size);
+    return bytes;
 }
 
 int ZQStore::PageDatasetSave(const DovraField& top, bool unload)

@@ -29,6 +29,7 @@
 
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <ctime>
 #include <memory>
@@ -38,6 +39,7 @@
 
 class VantroMgr;
 class VantroWriteLock;
+class QTimer;
 struct stat;
 class Qelpevent;
 
@@ -194,6 +196,21 @@ public:
     // failures after undoing what was renamed on disk.
     bool Rename(const DovraField& node, const QString& newName, const ZQStoreAsk& ask);
 
+    // ---- page files kept for the next page-out -------------------------------------
+    // A page file's tree kept for a data set's next page-out (see m_read) is dropped
+    // once it has served no page-in or page-out for KeptPageLife: at the store's next
+    // paging call, and on a timer while the user-interface thread runs its event
+    // loop. A bulk import writes every data set again well within it; charts that
+    // only read keep no second copy of their bars past it.
+    static constexpr std::chrono::milliseconds kKeptPageLife{60000};
+    // A new life applies to the trees kept already.
+    void SetKeptPageLife(std::chrono::milliseconds life);
+    // Drops the kept trees older than the life now.
+    void DropStalePageReads();
+    // Data sets whose page file's tree is kept, and the sizes of those files in bytes.
+    int KeptPageFiles() const { return int(m_read.size()); }
+    qint64 KeptPageFileBytes() const;
+
 private:
     static bool PagingIn(void* context, Qelpos position);
     static bool PagingOut(void* context, Qelpos position, bool unload);
@@ -201,6 +218,9 @@ private:
     void PageOutCommitted(Qelpos position, bool unload, bool inPlace, const std::shared_ptr<VantroMgr>& written,
                           const QString& path);
     void KeepWritten(Qelpos position, std::shared_ptr<VantroMgr> written, const QString& path);
+    void KeepRead(Qelpos position, std::shared_ptr<VantroMgr> file, const QString& path, const struct stat& st);
+    // DropStalePageReads at most once a second, from the paging calls.
+    void DropStalePageReadsNow();
     void Attach(const QString& folder, VantroMgr* workspace, const QString& module, bool restore);
     static std::unique_ptr<VantroWriteLock> TakeWriteLock(const QString& folder, const QString& module, const QString& given);
     void Adopt(VantroMgr* mgr, const QString& folder);
@@ -228,11 +248,12 @@ private:
     // size, modification and change times). While the file on disk still
     // answers the same, the page-out merges into this tree instead of reading
     // the file again; the result is the same bytes. Dropped when the data set
-    // is unloaded or the tree is merged into.
+    // is unloaded, the tree is merged into, or it was kept past m_keptLife.
     struct PageRead
     {
         std::shared_ptr<VantroMgr> file;
         QString path;
+        std::chrono::steady_clock::time_point kept;
         dev_t dev = 0;
         ino_t ino = 0;
         off_t size = 0;
@@ -241,5 +262,8 @@ private:
         bool Same(const struct stat& st) const;
     };
     std::unordered_map<Qelpos, PageRead> m_read;
+    std::chrono::milliseconds m_keptLife = kKeptPageLife;
+    std::chrono::steady_clock::time_point m_lastSweep;
+    std::unique_ptr<QTimer> m_readTimer;   // drops kept trees while nothing pages
     QString m_readOnly;
 };

@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QTimer>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -717,6 +718,51 @@ void ChartCtrl::InvalidateChart()
     m_paintStale = true;
     if (GetChartWindow())
         update();
+}
+
+void ChartCtrl::ReleasePaintMemory()
+{
+    m_lastPaint = QImage();
+    m_paintStale = true;
+    m_lineStrips = QRegion();
+    if (m_form)
+        m_form->ReleasePaintMemos();
+}
+
+qsizetype ChartCtrl::PaintMemoryBytes() const
+{
+    return m_lastPaint.sizeInBytes() + (m_form ? m_form->PaintMemoBytes() : 0);
+}
+
+bool ChartCtrl::IsOnScreen() const
+{
+    return GetChartWindow() && isVisible() && !visibleRegion().isEmpty();
+}
+
+void ChartCtrl::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    QTimer::singleShot(0, this, [this] {
+        if (!IsOnScreen())
+            ReleasePaintMemory();
+    });
+}
+
+int ChartCtrl_ReleaseOffScreen(QWidget* root)
+{
+    int released = 0;
+    if (!root)
+        return 0;
+    // The chart declares no meta-object of its own: a cast by meta-object would take
+    // any widget for one.
+    for (QWidget* w : root->findChildren<QWidget*>()) {
+        auto* chart = dynamic_cast<ChartCtrl*>(w);
+        if (chart && chart->GetChartWindow() && !chart->IsOnScreen() && chart->PaintMemoryBytes() > 0) {
+            chart->ReleasePaintMemory();
+            ++released;
+        }
+    }
+    return released;
 }
 
 void ChartCtrl::OnPaint()

@@ -19,7 +19,10 @@
 //
 // Painting keeps the image of the last full paint. The cursor and the limit lines are
 // drawn over that image, inverting, from their recorded positions; moving a line
-// repaints only the strips of the old and the new line, never the pane.
+// repaints only the strips of the old and the new line, never the pane. That image and
+// the pane's paint memos are given back while the window is not on screen (hidden,
+// minimized, or covered whole, as a tabbed window behind the current one): open charts
+// cost only what the ones shown need; the first paint after draws everything.
 //
 // Sink messages carry the chart's opaque id (GraphObject::GetHandle), never its
 // address: an id of no live chart is ignored. User-interface thread only; handlers
@@ -314,6 +317,12 @@ public:
     int GetFullPaintCount() const { return m_fullPaints; }
     // Marks the image of the last full paint stale and repaints the window.
     void InvalidateChart();
+    // Gives back the image of the last full paint and the pane's paint memos (the next
+    // paint draws everything), and the bytes they hold now.
+    void ReleasePaintMemory();
+    qsizetype PaintMemoryBytes() const;
+    // Whether the window can be seen: shown, and not covered whole by other windows.
+    bool IsOnScreen() const;
 
     // --- Commands ---------------------------------------------------------------------------------
     void OnCopyImage2Clipboard();
@@ -420,6 +429,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    // A hidden window gives back its paint memory once the hide has settled (a tabbed
+    // window is hidden and shown again when it becomes the current one).
+    void hideEvent(QHideEvent* e) override;
     // The paint step behind OnPaint: the full image when stale, then the lines over it.
     void PaintWindow(QPainter& g, const QRegion& region);
     // The overlay lines over the last full paint.
@@ -548,6 +560,11 @@ protected:
 // appends every chart whose flags have 0x201 and shows or hides each chart window by the
 // same test. Returns the count.
 int ChartCtrl_Reorder(std::vector<ChartCtrl*>& list, ChartCtrl* chart);
+
+// Every chart window under `root` that is not on screen gives back its paint memory
+// (ChartCtrl::ReleasePaintMemory). Returns how many did. For hosts that cover windows
+// without hiding them (a tabbed area switching its current window).
+int ChartCtrl_ReleaseOffScreen(QWidget* root);
 
 // Prepares a chart menu with the chart's loaded markups (ChartCtrl::PrepareMarkupMenu).
 int ChartCtrl_MarkupMenu(ChartCtrl* chart, QMenu* menu);

@@ -1029,6 +1029,26 @@ void GraphForm::ForgetBackdrop()
     m_backdrop->Clear();
 }
 
+void GraphForm::ReleasePaintMemos()
+{
+    m_backdrop->Release();
+    m_backdropStates = std::vector<SAxisPaintState>();
+    for (GraphFormDTools* set : m_dtools)
+        set->ReleasePaint();
+    for (const MappedEntry& e : m_markups)
+        static_cast<GraphMarkup*>(e.object)->ReleasePaint();
+}
+
+qsizetype GraphForm::PaintMemoBytes() const
+{
+    qsizetype bytes = m_backdrop->HeldBytes();
+    for (const GraphFormDTools* set : m_dtools)
+        bytes += set->PaintHeldBytes();
+    for (const MappedEntry& e : m_markups)
+        bytes += static_cast<const GraphMarkup*>(e.object)->PaintHeldBytes();
+    return bytes;
+}
+
 void GraphForm::DoDraw_All(QPainter& g)
 {
     DoDraw_Backdrop(g);

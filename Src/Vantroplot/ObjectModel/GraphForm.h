@@ -224,6 +224,11 @@ public:
     int BackdropDraws() const;
     int BackdropReuses() const;
     void ForgetBackdrop();
+    // Every memo of the pane's paint (backdrop, tool sets, markups) dropped with the
+    // memory it held, for a pane that is not shown; the next paint draws all. And the
+    // bytes those memos hold now.
+    void ReleasePaintMemos();
+    qsizetype PaintMemoBytes() const;
     // Everything in the chart control's order.
     void DoDraw_All(QPainter& g);
 

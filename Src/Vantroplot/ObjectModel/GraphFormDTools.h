@@ -75,6 +75,13 @@ public:
     const GraphPaintMemo& PaintMemo() const { return m_memo; }
     // The next paint draws every tool (what the memo kept is dropped).
     void ForgetPaint() { m_memo.Clear(); }
+    // ForgetPaint, and the memory it kept given back (the pane is not shown).
+    void ReleasePaint()
+    {
+        m_memo.Release();
+        m_key = QByteArray();
+    }
+    qsizetype PaintHeldBytes() const { return m_memo.HeldBytes() + m_key.capacity(); }
 
 private:
     GraphPaintMemo m_memo;

@@ -112,6 +112,10 @@ public:
     virtual int GetCount() const { return int(m_values.size()); }
     // Whether the markup's workspace subscription failed (the labels show "In-Error").
     virtual bool IsInError() const { return IsObjectinError() != 0; }
+    // What a markup keeps from its last paint to speed the next one, given back while
+    // its pane is not shown, and its size in bytes; base: nothing kept.
+    virtual void ReleasePaint() {}
+    virtual qsizetype PaintHeldBytes() const { return 0; }
 
     // Item commands ("Copy", "Paste", "Delete...", "Edit..."); base: disabled, nothing
     // done. Copy and Paste stay disabled for every kind.

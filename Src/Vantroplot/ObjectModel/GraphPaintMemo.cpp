@@ -210,3 +210,17 @@ void GraphPaintMemo::Clear()
     m_before = QImage();
     m_after = QImage();
 }
+
+void GraphPaintMemo::Release()
+{
+    const int draws = m_draws, reuses = m_reuses;
+    *this = GraphPaintMemo();
+    m_draws = draws;
+    m_reuses = reuses;
+}
+
+qsizetype GraphPaintMemo::HeldBytes() const
+{
+    return m_before.sizeInBytes() + m_after.sizeInBytes() + m_key.capacity() + m_state.capacity()
+           + m_stateNow.capacity();
+}

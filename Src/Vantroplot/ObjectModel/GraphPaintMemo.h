@@ -18,7 +18,8 @@
 // while the key changes.
 //
 // Ownership: a value owned by the drawing set. User-interface thread only.
-// "No value": an empty memo (Clear) draws the next paint.
+// "No value": an empty memo (Clear) draws the next paint; a released one (Release)
+// also holds no memory (a window that is not shown keeps none).
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QImage>
@@ -36,6 +37,10 @@ public:
     // Answers true when the kept pixels were written.
     bool Paint(QPainter& g, QByteArrayView key, const std::function<void(QPainter&)>& draw);
     void Clear();
+    // Clear, and every block given back, the ones kept for reuse too.
+    void Release();
+    // Bytes the memo holds: kept pixels and the blocks of its key and state.
+    qsizetype HeldBytes() const;
     // Draws and write-backs so far (for tests and benchmarks).
     int Draws() const { return m_draws; }
     int Reuses() const { return m_reuses; }

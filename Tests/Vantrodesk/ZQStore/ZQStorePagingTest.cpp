@@ -4,7 +4,10 @@
 #include "WSWorkspace.h"
 #include "ZQStoreTestSupport.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QThread>
 #include <cstdio>
 #include <functional>
 
@@ -547,6 +550,83 @@ TEST_F(ZQStorePageReads, APageFileChangedOnDiskAfterItWasReadIsReadAgain)
         EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 3), 4.0);
         EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, c.day), 8.0);
     }
+}
+
+// Runs the event loop until `done`, for at most ten seconds.
+bool RunUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+// The tree a page-in read is kept for the data set's next page-out only for a
+// while: unused past its life it goes by itself, with no paging call (the bars
+// of a data set a chart only reads are not held twice), and the page-out then
+// reads the file again and writes the bytes the merge into the kept tree gave.
+TEST_F(ZQStorePageReads, AReadPageFileUnusedPastItsLifeGoesAndThePageOutReadsItAgain)
+{
+    m_store->Save();
+    m_store.reset();
+    WriteOddPageFile(SetFile());
+    const QByteArray original = ReadFile(SetFile());
+    Reopen();
+    ReadCounter counter(SetFile());
+    ChangeAndPageOut([&] {
+        EXPECT_EQ(m_store->KeptPageFiles(), 1);
+        EXPECT_EQ(m_store->KeptPageFileBytes(), original.size());
+    });
+    EXPECT_EQ(counter.Reads(), 1);
+    EXPECT_EQ(m_store->KeptPageFiles(), 0) << "unloaded";
+    const QByteArray merged = ReadFile(SetFile());
+
+    Replace(SetFile(), original);
+    Reopen();
+    ReadCounter again(SetFile());
+    ChangeAndPageOut([&] {
+        ASSERT_EQ(m_store->KeptPageFiles(), 1);
+        m_store->SetKeptPageLife(std::chrono::milliseconds(20));
+        EXPECT_TRUE(RunUntil([&] { return m_store->KeptPageFiles() == 0; })) << "dropped while nothing pages";
+    });
+    EXPECT_EQ(again.Reads(), 2) << "read again at the page-out";
+    EXPECT_EQ(ReadFile(SetFile()), merged);
+}
+
+// A save keeps the trees it wrote for the next page-out of each data set: merged
+// into while young (a bulk import writing every data set again reads none), gone
+// once unused past their life.
+TEST_F(ZQStorePageReads, TreesASaveWroteServeThePageOutsWhileYoungAndGoAfterTheirLife)
+{
+    AddBar(m_set, 2020, 3, 2, 12.5);
+    m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+    m_store->Save();
+    EXPECT_EQ(m_store->KeptPageFiles(), 1);
+    EXPECT_EQ(m_store->KeptPageFileBytes(), QFileInfo(SetFile()).size());
+    ReadCounter counter(SetFile());
+    const auto writeDay = [&](int day, double close) {
+        AddBar(m_set, 2020, 3, day, close);
+        m_store->PageFlags(m_set, VantroMgr::PageModified, 0);
+        ASSERT_TRUE(m_store->PageOutDataset(m_set.GetQelpos(), false));
+    };
+    writeDay(3, 4.0);
+    writeDay(4, 5.0);
+    EXPECT_EQ(counter.Reads(), 0);
+    EXPECT_EQ(m_store->KeptPageFiles(), 1);
+
+    m_store->SetKeptPageLife(std::chrono::milliseconds(20));
+    EXPECT_TRUE(RunUntil([&] { return m_store->KeptPageFiles() == 0; }));
+    writeDay(5, 6.0);
+    EXPECT_EQ(counter.Reads(), 1);
+    std::unique_ptr<VantroMgr> page(VantroMgr::Factory(SetFile(), VantroMgr::ModeOpen));
+    ASSERT_TRUE(page);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 2), 12.5);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 3), 4.0);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 4), 5.0);
+    EXPECT_DOUBLE_EQ(BarClose(page->GetRoot(), 2020, 3, 5), 6.0);
 }
 
 // A file last written an hour ago, as a killed save leaves its temporary.

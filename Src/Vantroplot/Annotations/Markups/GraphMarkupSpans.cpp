@@ -373,6 +373,18 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
     g.restore();
 }
 
+void GraphMarkupSpans::ReleasePaint()
+{
+    m_memo.Release();
+    m_key = std::vector<char>();
+    m_drawn = std::vector<const SSpanItem*>();
+}
+
+qsizetype GraphMarkupSpans::PaintHeldBytes() const
+{
+    return m_memo.HeldBytes() + qsizetype(m_key.capacity() + m_drawn.capacity() * sizeof(const SSpanItem*));
+}
+
 GraphObject* GraphMarkupSpans::SelectItem(const QPoint& point, int mode)
 {
     m_selected = nullptr;

@@ -89,6 +89,8 @@ public:
     const GraphPaintMemo& PaintMemo() const { return m_memo; }
     // The next paint draws every box (what the memo kept is dropped).
     void ForgetPaint() { m_memo.Clear(); }
+    void ReleasePaint() override;
+    qsizetype PaintHeldBytes() const override;
 
 protected:
     // The record of that key (case ignored), else a new one appended: records that
