@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -281,7 +282,7 @@ int GraphDTool::DoItemEscape()
 
 bool GraphDTool::Visible()
 {
-    return m_bind.Shows(m_periodUnit);
+    return m_bind.ShowsKept(m_periodUnit, m_own);
 }
 
 void GraphDTool::DoDraw(QPainter& g)
@@ -301,11 +302,20 @@ bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach)
 {
     if (!m_own)
         return false;
-    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
+    // Written into one record and appended once: a set asks a thousand tools per paint.
+    char record[sizeof(bool) + sizeof(int) * 4 + sizeof(void*) * 3 + sizeof(SAxisMappingKey) * 2 + sizeof(double) * 4
+                + sizeof(QRect) + sizeof(quint32)];
+    qsizetype size = 0;
+    const auto put = [&](const auto& v) {
+        std::memcpy(record + size, &v, sizeof v);
+        size += qsizetype(sizeof v);
+    };
     const bool shown = Visible() && (IsAttached() || (IsPlaced() && IsFocusEoD()));
     put(shown);
-    if (!shown)
+    if (!shown) {
+        key.append(record, size);
         return true;
+    }
     const int states[] = {m_periodUnit, m_edit, IsFocusEoD(), int(IsAttached())};
     put(states);
     GraphAxis* x = m_bind.AxisX();
@@ -330,7 +340,9 @@ bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach)
         const void* node = m_own.node();
         put(node);
         put(stamp);
+        key.append(record, size);
     } else {
+        key.append(record, size);
         Dovra_AppendContent(m_own, key);
     }
     return true;

@@ -1,7 +1,7 @@
 // The tool set's paint memo: a repaint with nothing changed writes back the pixels the
 // last paint drew, and after every change that alters what the tools draw (scroll,
 // zoom, resize, a tool's node written directly, pens, fills, texts, display masks,
-// period unit, a tool taken in hand or put in edit, tools added and removed, the
+// period unit, the series' draw style, a tool taken in hand or put in edit, tools added and removed, the
 // device pixel ratio, values from the settings rows or pasted) the pane shows exactly what a paint without the memo shows.
 //
 // Tolerance: none. The memo writes back the very pixels drawn over the same pixels
@@ -10,6 +10,8 @@
 
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "ObjectModel/DrawStyleOHLCv.h"
+#include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
@@ -138,6 +140,9 @@ const Change kChanges[] = {
          c.Tool("Channel")->OnDToolContextRange(ID_DToolShowWeekly);
          c.chart->SetPUnits(4);
      }},
+    // What the visibility rule reads of the series, the tools' nodes untouched.
+    {"PriceDrawnAsBarsHidesTheTools",
+     [](Chart& c) { c.form->SelectDSeries(QStringLiteral("Price"))->SetDrawStyle(DrawStyleOHLCv_OHLC); }},
     {"ToolTakenInHand", [](Chart& c) { c.Tool("FibiFans")->FocusEoD(1); }},
     {"ToolInEditPen", [](Chart& c) { c.Tool("Flag")->DoItemEdit(1); }},
     {"ToolRemoved", [](Chart& c) { c.set->RemoveItem(c.Tool("Tag")->GetTag()); }},
