@@ -54,10 +54,11 @@ public:
     // The visibility rule; `unit` receives the series' unit (when there is a series).
     bool Shows(int& unit);
     // Shows, answered as last time while the item's node (`owner`, under which the
-    // binding's stored values lie) keeps its change stamp, the same series and axes stay
-    // resolved and they keep the unit, styles and types the rule compares. Asks the
-    // rule whenever it may latch a value or resolve a tag.
-    bool ShowsKept(int& unit, const DovraField& owner);
+    // binding's stored values lie) keeps its change stamp (`stamp`: the stamp now), the
+    // same series and axes stay resolved and they keep the unit, styles and types the
+    // rule compares. Asks the rule whenever it may latch a value or resolve a tag;
+    // `stamp` then receives the node's stamp after the rule.
+    bool ShowsKept(int& unit, const DovraField& owner, quint32& stamp);
     // The series keeps the latched styles and the mask holds `unit`.
     bool StylesMatch();
     bool MaskHas(int unit) const;

@@ -124,12 +124,13 @@ void GraphFormDTools::DoDraw(QPainter& g)
     QByteArray& key = m_key;
     key.resize(0);
     QRect reach;
+    const GraphDItem::SPaintKeyScope scope{.node = m_setNode.node(), .stamp = m_setNode.ChangeStamp()};
     for (GraphDItem* item : m_items) {
         if (item->IsFocusEoD())
             continue;
         const GraphDItem* self = item;
         key.append(reinterpret_cast<const char*>(&self), qsizetype(sizeof self));
-        if (!item->AppendPaintKey(key, reach)) {
+        if (!item->AppendPaintKey(key, reach, scope)) {
             m_memo.Clear();
             drawAll(g);
             return;

@@ -236,6 +236,33 @@ TEST(DToolPaintMemoRepaint, AKeyChangedAtEveryPaintIsDrawnEveryTime)
     EXPECT_EQ(c.set->PaintMemo().Reuses(), reuses);
 }
 
+// While the set's node keeps its stamp, a tool right under it takes its own stamp from
+// the last paint. A tool whose node was taken out of the set's node is no longer
+// covered by the set's stamp: a later write to that node alone must still show.
+TEST(DToolPaintMemoRepaint, ToolNodeTakenOutOfTheSetIsReadAgainAtEveryPaint)
+{
+    Chart c;
+    GraphDTool* line = c.Tool("Line");
+    c.ToolsOnly();
+    c.ToolsOnly();
+    ASSERT_TRUE(line->r_Props().Drop());
+    const QImage before = c.ToolsOnly();
+    ASSERT_EQ(c.ToolsOnly(), before);
+    const int reuses = c.set->PaintMemo().Reuses();
+    ASSERT_EQ(c.ToolsOnly(), before);
+    ASSERT_EQ(c.set->PaintMemo().Reuses(), reuses + 1) << "nothing changed: the tools are written back";
+
+    const quint32 setStamp = c.set->r_Node().ChangeStamp();
+    DovraField y2 = line->r_Props().SelectItem(QStringLiteral("Y2"));
+    y2.r_data() = DovraData(y2.r_data().c_double() * 1.5);
+    ASSERT_EQ(c.set->r_Node().ChangeStamp(), setStamp) << "the write is outside the set's node";
+    const QImage remembered = c.ToolsOnly();
+    c.set->ForgetPaint();
+    const QImage fresh = c.ToolsOnly();
+    EXPECT_NE(fresh, before) << "the line moved";
+    EXPECT_EQ(remembered, fresh);
+}
+
 // A painter on something other than an image is drawn every time, as before.
 TEST(DToolPaintMemoRepaint, PainterOnAPictureDrawsEveryTime)
 {
