@@ -99,12 +99,14 @@ void BM_DToolsPricePaneThousandTools(benchmark::State& state)
 {
     ToolPane pane(kTools);
     const int reuses = pane.set->PaintMemo().Reuses();
+    const int backdropDraws = pane.form->BackdropDraws();
     for (auto _ : state) {
         pane.image.fill(Qt::white);
         pane.view.PaintInto(pane.image);
         benchmark::DoNotOptimize(pane.image.constBits());
     }
     state.counters["reused"] = pane.set->PaintMemo().Reuses() - reuses;
+    state.counters["backdropDrawn"] = pane.form->BackdropDraws() - backdropDraws;
     int shown = 0;
     for (int i = 0; i < pane.set->GetCount(); ++i)
         shown += static_cast<GraphDTool*>(pane.set->GetItem(i))->IsVisibleTool();

@@ -32,7 +32,15 @@ public:
     // then may write back what the last paint drew), and unites `reach` with the device
     // rectangle outside which DoDraw changes no pixel, whatever the painter's clip.
     // False (the default): the item cannot tell, and its set draws every paint anew.
-    virtual bool AppendPaintKey(QByteArray&, QRect&) { return false; }
+    // `scope`: the set's node and its change stamp now (a write under the node renews
+    // it), so that an item whose node lies right under it may take its own stamp from
+    // the last paint while the set's is the same.
+    struct SPaintKeyScope
+    {
+        const void* node = nullptr;
+        quint32 stamp = 0;   // 0: no scope
+    };
+    virtual bool AppendPaintKey(QByteArray&, QRect&, const SPaintKeyScope&) { return false; }
     // The item under the point, or null (kind: the tool kind asked for, 0 any).
     virtual GraphDItem* SelectItem(int kind, const QPoint& point, int flag);
     const QString& GetTag() const { return m_tag; }

@@ -167,6 +167,36 @@ bool GraphDItemBinding::Shows(int& unit)
     return true;
 }
 
+bool GraphDItemBinding::ShowsKept(int& unit, const DovraField& owner, quint32& stamp)
+{
+    const SShown& k = m_shown;
+    if (k.node && k.node == owner.node() && k.stamp == stamp && k.series == m_series && k.x == m_axisX
+        && k.y == m_axisY && m_series->GetPUnits() == k.unit && m_series->GetDrawStyle() == k.draw
+        && m_series->GetCalcType() == k.calc && m_axisX->GetType() == k.typeX && m_axisY->GetType() == k.typeY) {
+        unit = k.unit;
+        return k.shown;
+    }
+    const bool shown = Shows(unit);
+    m_shown = SShown{};
+    // Kept only when the rule latches nothing next time (every latched value set) and
+    // resolves nothing (series and axes at hand); the stored values are read through
+    // the stamp, taken after any latch the rule just wrote.
+    stamp = owner.ChangeStamp();
+    if (stamp && m_series && m_axisX && m_axisY && m_unitSaved.c_uint() && m_typeX.c_uint() && m_typeY.c_uint())
+        m_shown = SShown{.node = owner.node(),
+                         .stamp = stamp,
+                         .series = m_series,
+                         .x = m_axisX,
+                         .y = m_axisY,
+                         .unit = m_series->GetPUnits(),
+                         .draw = m_series->GetDrawStyle(),
+                         .calc = m_series->GetCalcType(),
+                         .typeX = m_axisX->GetType(),
+                         .typeY = m_axisY->GetType(),
+                         .shown = shown};
+    return shown;
+}
+
 bool GraphDItemBinding::ToggleUnit(unsigned command, unsigned first)
 {
     if (command < first || command > first + 4)

@@ -53,6 +53,12 @@ public:
 
     // The visibility rule; `unit` receives the series' unit (when there is a series).
     bool Shows(int& unit);
+    // Shows, answered as last time while the item's node (`owner`, under which the
+    // binding's stored values lie) keeps its change stamp (`stamp`: the stamp now), the
+    // same series and axes stay resolved and they keep the unit, styles and types the
+    // rule compares. Asks the rule whenever it may latch a value or resolve a tag;
+    // `stamp` then receives the node's stamp after the rule.
+    bool ShowsKept(int& unit, const DovraField& owner, quint32& stamp);
     // The series keeps the latched styles and the mask holds `unit`.
     bool StylesMatch();
     bool MaskHas(int unit) const;
@@ -89,4 +95,16 @@ private:
     GraphAxis* m_axisX = nullptr;
     GraphAxis* m_axisY = nullptr;
     GraphDSeries* m_series = nullptr;
+    // The last answer of the rule and what it was worked out from (node null: none).
+    struct SShown
+    {
+        const void* node = nullptr;
+        quint32 stamp = 0;
+        const GraphDSeries* series = nullptr;
+        const GraphAxis* x = nullptr;
+        const GraphAxis* y = nullptr;
+        int unit = 0, draw = 0, calc = 0, typeX = 0, typeY = 0;
+        bool shown = false;
+    };
+    SShown m_shown;
 };

@@ -105,9 +105,16 @@ GraphDItem* GraphFormDTools::SelectItem(int flags, const QPoint& point, int mode
 void GraphFormDTools::DoDraw(QPainter& g)
 {
     m_focus = nullptr;
-    for (GraphDItem* item : m_items)
-        if (item->IsFocusEoD())
-            m_focus = item;
+    // The pixels of a paint push the tools out of the caches: each tool is fetched a
+    // few turns ahead of its own, so that the waits overlap.
+    constexpr size_t kAhead = 8, kBytes = 1024;
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (i + kAhead < m_items.size())
+            for (size_t at = 0; at < kBytes; at += 64)
+                __builtin_prefetch(reinterpret_cast<const char*>(m_items[i + kAhead]) + at);
+        if (m_items[i]->IsFocusEoD())
+            m_focus = m_items[i];
+    }
     const auto drawAll = [this](QPainter& p) {
         for (GraphDItem* item : m_items)
             if (!item->IsFocusEoD())
@@ -117,12 +124,13 @@ void GraphFormDTools::DoDraw(QPainter& g)
     QByteArray& key = m_key;
     key.resize(0);
     QRect reach;
+    const GraphDItem::SPaintKeyScope scope{.node = m_setNode.node(), .stamp = m_setNode.ChangeStamp()};
     for (GraphDItem* item : m_items) {
         if (item->IsFocusEoD())
             continue;
         const GraphDItem* self = item;
         key.append(reinterpret_cast<const char*>(&self), qsizetype(sizeof self));
-        if (!item->AppendPaintKey(key, reach)) {
+        if (!item->AppendPaintKey(key, reach, scope)) {
             m_memo.Clear();
             drawAll(g);
             return;

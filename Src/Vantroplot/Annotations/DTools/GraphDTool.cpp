@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -281,7 +282,8 @@ int GraphDTool::DoItemEscape()
 
 bool GraphDTool::Visible()
 {
-    return m_bind.Shows(m_periodUnit);
+    quint32 stamp = m_own.ChangeStamp();
+    return m_bind.ShowsKept(m_periodUnit, m_own, stamp);
 }
 
 void GraphDTool::DoDraw(QPainter& g)
@@ -297,15 +299,41 @@ void GraphDTool::DoDraw(QPainter& g)
     m_visible = 1;
 }
 
-bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach)
+bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach, const SPaintKeyScope& scope)
 {
     if (!m_own)
         return false;
-    const auto put = [&key](const auto& v) { key.append(reinterpret_cast<const char*>(&v), qsizetype(sizeof v)); };
-    const bool shown = Visible() && (IsAttached() || (IsPlaced() && IsFocusEoD()));
+    // A write under the node renews the stamp of every node above it: while the node
+    // lies right under the set's and the set's stamp is what it was, so is the node's.
+    const void* own = m_own.node();
+    SStampSeen& seen = m_stampSeen;
+    quint32 stamp = 0;
+    if (scope.stamp && seen.scope == scope.node && seen.scopeStamp == scope.stamp && seen.node == own) {
+        stamp = seen.stamp;
+    } else {
+        seen = SStampSeen{};
+        stamp = m_own.ChangeStamp();
+        if (scope.stamp && stamp && m_own.GetParent().node() == scope.node)
+            seen = SStampSeen{.scope = scope.node, .scopeStamp = scope.stamp, .node = own, .stamp = stamp};
+    }
+    // Written into one record and appended once: a set asks a thousand tools per paint.
+    char record[sizeof(bool) + sizeof(int) * 4 + sizeof(void*) * 3 + sizeof(SAxisMappingKey) * 2 + sizeof(double) * 4
+                + sizeof(QRect) + sizeof(quint32)];
+    qsizetype size = 0;
+    const auto put = [&](const auto& v) {
+        std::memcpy(record + size, &v, sizeof v);
+        size += qsizetype(sizeof v);
+    };
+    const quint32 before = stamp;
+    const bool shown = m_bind.ShowsKept(m_periodUnit, m_own, stamp) && (IsAttached() || (IsPlaced() && IsFocusEoD()));
+    // The rule latched a value: the set's stamp passed in is out of date.
+    if (stamp != before)
+        seen = SStampSeen{};
     put(shown);
-    if (!shown)
+    if (!shown) {
+        key.append(record, size);
         return true;
+    }
     const int states[] = {m_periodUnit, m_edit, IsFocusEoD(), int(IsAttached())};
     put(states);
     GraphAxis* x = m_bind.AxisX();
@@ -326,11 +354,12 @@ bool GraphDTool::AppendPaintKey(QByteArray& key, QRect& reach)
     // The node's change stamp stands for its content (every write through the tree
     // renews it: setters, edits of its rows, undo, paste, a direct write); a node that
     // cannot tell is described value by value.
-    if (const quint32 stamp = m_own.ChangeStamp()) {
-        const void* node = m_own.node();
-        put(node);
+    if (stamp) {
+        put(own);
         put(stamp);
+        key.append(record, size);
     } else {
+        key.append(record, size);
         Dovra_AppendContent(m_own, key);
     }
     return true;

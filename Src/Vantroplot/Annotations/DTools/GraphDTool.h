@@ -194,7 +194,7 @@ public:
     // The visibility rule's outcome, the states DoDraw reads, the axes' mappings and the
     // plot, and every stored value of the tool's node (geometry, pens, fonts, brushes,
     // texts). False for a tool without a node.
-    bool AppendPaintKey(QByteArray& key, QRect& reach) override;
+    bool AppendPaintKey(QByteArray& key, QRect& reach, const SPaintKeyScope& scope) override;
     // Saves the whole image the painter draws on (a QImage device).
     void DoDraw_Save(QPainter& g, const RECT* rect) override;
     void DoDraw_Undo(QPainter& g);
@@ -330,4 +330,13 @@ private:
         DToolGeometry::SHitBox box;
     };
     SHitCache m_hit;
+    // The node's stamp as read under a set's stamp (scope null: none); see AppendPaintKey.
+    struct SStampSeen
+    {
+        const void* scope = nullptr;
+        quint32 scopeStamp = 0;
+        const void* node = nullptr;
+        quint32 stamp = 0;
+    };
+    SStampSeen m_stampSeen;
 };

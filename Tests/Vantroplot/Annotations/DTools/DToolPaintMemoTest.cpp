@@ -1,7 +1,7 @@
 // The tool set's paint memo: a repaint with nothing changed writes back the pixels the
 // last paint drew, and after every change that alters what the tools draw (scroll,
 // zoom, resize, a tool's node written directly, pens, fills, texts, display masks,
-// period unit, a tool taken in hand or put in edit, tools added and removed, the
+// period unit, the series' draw style, a tool taken in hand or put in edit, tools added and removed, the
 // device pixel ratio, values from the settings rows or pasted) the pane shows exactly what a paint without the memo shows.
 //
 // Tolerance: none. The memo writes back the very pixels drawn over the same pixels
@@ -10,6 +10,8 @@
 
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "ObjectModel/DrawStyleOHLCv.h"
+#include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/PriceChartFixture.h"
@@ -138,6 +140,9 @@ const Change kChanges[] = {
          c.Tool("Channel")->OnDToolContextRange(ID_DToolShowWeekly);
          c.chart->SetPUnits(4);
      }},
+    // What the visibility rule reads of the series, the tools' nodes untouched.
+    {"PriceDrawnAsBarsHidesTheTools",
+     [](Chart& c) { c.form->SelectDSeries(QStringLiteral("Price"))->SetDrawStyle(DrawStyleOHLCv_OHLC); }},
     {"ToolTakenInHand", [](Chart& c) { c.Tool("FibiFans")->FocusEoD(1); }},
     {"ToolInEditPen", [](Chart& c) { c.Tool("Flag")->DoItemEdit(1); }},
     {"ToolRemoved", [](Chart& c) { c.set->RemoveItem(c.Tool("Tag")->GetTag()); }},
@@ -229,6 +234,33 @@ TEST(DToolPaintMemoRepaint, AKeyChangedAtEveryPaintIsDrawnEveryTime)
         EXPECT_EQ(remembered, c.Whole());
     }
     EXPECT_EQ(c.set->PaintMemo().Reuses(), reuses);
+}
+
+// While the set's node keeps its stamp, a tool right under it takes its own stamp from
+// the last paint. A tool whose node was taken out of the set's node is no longer
+// covered by the set's stamp: a later write to that node alone must still show.
+TEST(DToolPaintMemoRepaint, ToolNodeTakenOutOfTheSetIsReadAgainAtEveryPaint)
+{
+    Chart c;
+    GraphDTool* line = c.Tool("Line");
+    c.ToolsOnly();
+    c.ToolsOnly();
+    ASSERT_TRUE(line->r_Props().Drop());
+    const QImage before = c.ToolsOnly();
+    ASSERT_EQ(c.ToolsOnly(), before);
+    const int reuses = c.set->PaintMemo().Reuses();
+    ASSERT_EQ(c.ToolsOnly(), before);
+    ASSERT_EQ(c.set->PaintMemo().Reuses(), reuses + 1) << "nothing changed: the tools are written back";
+
+    const quint32 setStamp = c.set->r_Node().ChangeStamp();
+    DovraField y2 = line->r_Props().SelectItem(QStringLiteral("Y2"));
+    y2.r_data() = DovraData(y2.r_data().c_double() * 1.5);
+    ASSERT_EQ(c.set->r_Node().ChangeStamp(), setStamp) << "the write is outside the set's node";
+    const QImage remembered = c.ToolsOnly();
+    c.set->ForgetPaint();
+    const QImage fresh = c.ToolsOnly();
+    EXPECT_NE(fresh, before) << "the line moved";
+    EXPECT_EQ(remembered, fresh);
 }
 
 // A painter on something other than an image is drawn every time, as before.
