@@ -44,9 +44,6 @@ QChar BuyOrSell(const QString& text)
 
 bool HasAmount(double v) { return v != kStoredBarNoValue; }
 
-// The room of the last trade list let go on this thread (see the header).
-thread_local QList<SFolioTrade> t_spareTrades;
-
 qsizetype RoomBytes(const QList<SFolioTrade>& trades) { return trades.capacity() * qsizetype(sizeof(SFolioTrade)); }
 
 // Huge pages for the 2 MB blocks inside a large list's room: a million
@@ -72,16 +69,6 @@ static_assert(kFolioNoValue == kStoredBarNoValue, "a trade's missing amount is t
 using namespace FolioBrokerImport_detail;
 
 FolioBrokerParse::FolioBrokerParse(const SParseStyle& style, int currentYear) : m_parser(style, currentYear) {}
-
-FolioBrokerParse::~FolioBrokerParse()
-{
-    // Only room nobody else shares, and more than the thread keeps already.
-    if (!m_trades.isDetached() || RoomBytes(m_trades) > kFolioSpareTradeBytes ||
-        m_trades.capacity() <= t_spareTrades.capacity())
-        return;
-    m_trades.clear();
-    t_spareTrades.swap(m_trades);
-}
 
 void FolioBrokerParse::Clear()
 {
@@ -333,11 +320,9 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
         ImportText_Raise(module, reader);
     // A broker line is rarely shorter than 64 bytes: room for the trades at once.
     const qsizetype room = m_trades.size() + qsizetype(qMin<qint64>(reader.Size() / 64, 1 << 20));
-    if (m_trades.capacity() == 0 && RoomBytes(t_spareTrades) >= room * qsizetype(sizeof(SFolioTrade)))
-        m_trades.swap(t_spareTrades);
     const qsizetype had = m_trades.capacity();
     m_trades.reserve(room);
-    if (m_trades.capacity() != had && RoomBytes(m_trades) > kFolioSpareTradeBytes)
+    if (m_trades.capacity() != had && RoomBytes(m_trades) > kFolioHugeTradeBytes)
         AdviseHugePages(m_trades.constData(), RoomBytes(m_trades));
     m_contracts.Reserve(m_trades.capacity());
     Read(reader, module, previewRows, progress);

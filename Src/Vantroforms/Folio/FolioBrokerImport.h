@@ -28,10 +28,9 @@
 // written. Values are stored as read, never rounded.
 //
 // Ownership: the parse keeps its trades; writes go through handles into the
-// caller's tree. A parse let go hands its trade list's room (emptied, up to
-// kFolioSpareTradeBytes) to the next parse on the same thread, so that a
-// file read after another does not fault in fresh pages for its trades; a
-// larger list asks for huge pages instead. Threads: one thread per object; the tree's own rule. Errors:
+// caller's tree. A trade list larger than kFolioHugeTradeBytes asks for huge
+// pages, so a large file does not fault its room in 4 KB at a time. Threads:
+// one thread per object; the tree's own rule. Errors:
 // a file that cannot be opened, or that holds NUL bytes without a UTF-16 mark,
 // raises a Qelpevent under the given module, trades read before it stay.
 #include "FolioRecords.h"
@@ -97,17 +96,14 @@ private:
     qsizetype m_count = 0;
 };
 
-// The most room of a trade list kept for the thread's next parse.
-constexpr qsizetype kFolioSpareTradeBytes = qsizetype(4) << 20;
+// A trade list's room above which it asks for huge pages.
+constexpr qsizetype kFolioHugeTradeBytes = qsizetype(4) << 20;
 
 class FolioBrokerParse
 {
 public:
     // currentYear 0: this year (for two-digit years).
     explicit FolioBrokerParse(const SParseStyle& style, int currentYear = 0);
-    ~FolioBrokerParse();
-    FolioBrokerParse(const FolioBrokerParse&) = default;
-    FolioBrokerParse& operator=(const FolioBrokerParse&) = default;
 
     // Reads a file (or bytes standing for one) after what was read before.
     void ParseFile(const QString& path, const QString& module, int previewRows = 50,
