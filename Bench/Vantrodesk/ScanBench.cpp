@@ -15,6 +15,8 @@
 //                    store's paging instead: page-in and unload, extraction from
 //                    the tree, both (what a step paid before reading page files)
 //   script_ms        per data set, the bridge on a prepared bar set (latch included)
+//   auto_cpu_bars_per_s, script_cpu_ms  Run Auto and the bridge on CPU time (every
+//                    thread of the process), steadier than wall time on a busy machine
 //   view_share       what the view adds per step, as a share of a step
 //   rss_growth_ratio resident memory growth / size of the scanned bars
 // The yardsticks, in the same run and the same interpreter: the daily closes of
@@ -49,6 +51,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 namespace ScanBench_ns {
@@ -66,6 +69,14 @@ void Serve(const std::function<bool()>& done)
 {
     while (!done())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// CPU time of every thread of the process.
+double ProcessCpuS()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
 void WriteText(const QString& path, const QByteArray& text)
@@ -147,13 +158,15 @@ void BM_ScanStore(benchmark::State& state)
         return t.nsecsElapsed() / 1e9;
     };
 
-    double autoS = 0, stepS = 0, rssGrowth = 0, autoSelected = 0, autoTreeS = 0;
+    double autoS = 0, stepS = 0, rssGrowth = 0, autoSelected = 0, autoTreeS = 0, autoCpuS = 0;
     double barsTotal = 0;
     for (auto _ : state) {
         const double rss0 = ResidentMB();
         const int scanned0 = view.ScannedCount();
         const int selected0 = view.SelectedCount();
+        const double cpu0 = ProcessCpuS();
         autoS = scanAll(true);
+        autoCpuS = ProcessCpuS() - cpu0;
         autoSelected = view.SelectedCount() - selected0;
         rssGrowth = ResidentMB() - rss0;
         if (view.ScannedCount() - scanned0 != sets)
@@ -271,12 +284,14 @@ void BM_ScanStore(benchmark::State& state)
     }
     const std::string script = ScanBench_Script(price->GetHandle());
     t.restart();
+    const double scriptCpu0 = ProcessCpuS();
     const int runs = 100;
     for (int i = 0; i < runs; ++i) {
         view.Stack().LatchOHLCvsDSet(sample);
         ExpertAdvisor_RunScan(&view.Stack(), script.c_str());
     }
     const double scriptPerSet = t.nsecsElapsed() / 1e9 / runs;
+    const double scriptCpuPerSet = (ProcessCpuS() - scriptCpu0) / runs;
     if (sample)
         sample->Release();
 
@@ -297,6 +312,8 @@ void BM_ScanStore(benchmark::State& state)
     state.counters["tree_extract_ms"] = treeExtractS / sets * 1e3;
     state.counters["tree_walk_ms"] = (pageS + treeExtractS) / sets * 1e3;
     state.counters["script_ms"] = scriptPerSet * 1e3;
+    state.counters["script_cpu_ms"] = scriptCpuPerSet * 1e3;
+    state.counters["auto_cpu_bars_per_s"] = barsTotal / autoCpuS;
     state.counters["view_share"] = (perStep - walkS / sets - scriptPerSet) / perStep;
     state.counters["bars_per_set"] = barsTotal / sets;
     // Bars as the scan holds them: 88 bytes per daily record (other units ignored).

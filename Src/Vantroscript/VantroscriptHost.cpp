@@ -302,6 +302,7 @@ public:
         Py_XDECREF(handler);
         PyErr_Clear();
         refuseFork();
+        m_compile = makeCompiler();
         m_watchdog = new Watchdog(pthread_self());   // lives as long as the interpreter
     }
 
@@ -327,13 +328,87 @@ public:
         PyErr_Clear();
     }
 
+    // The compiler of script texts: a script runs with one dictionary as its globals
+    // and locals, so a name at module level means the same read or written as a
+    // global, and the interpreter's global instructions (their look-ups cached per
+    // dictionary version) stand in for the name instructions (a dictionary look-up
+    // in the locals, then the globals, then the builtins, every time). Module-level
+    // names are declared global at the top of the parsed text (after the docstring
+    // and __future__ imports); line numbers, texts and errors stay those of the
+    // text. Annotated names cannot be global and keep the name instructions; a text
+    // the declaration does not compile gives None, and the plain compile answers.
+    static PyObject* makeCompiler()
+    {
+        static const char kCompiler[] =
+            "def _vantro_compiler():\n"
+            "    import ast\n"
+            "    scopes = (ast.FunctionDef, ast.AsyncFunctionDef, ast.ClassDef, ast.Lambda, ast.ListComp,\n"
+            "              ast.SetComp, ast.DictComp, ast.GeneratorExp)\n"
+            "    def module_names(body):\n"
+            "        names, annotated, todo = set(), set(), list(body)\n"
+            "        while todo:\n"
+            "            node = todo.pop()\n"
+            "            if isinstance(node, ast.Name):\n"
+            "                names.add(node.id)\n"
+            "            elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name):\n"
+            "                annotated.add(node.target.id)\n"
+            "            if not isinstance(node, scopes):\n"
+            "                todo.extend(ast.iter_child_nodes(node))\n"
+            "        return sorted(names - annotated)\n"
+            "    def compile_script(text, filename):\n"
+            "        try:\n"
+            "            tree = ast.parse(text, filename, 'exec')\n"
+            "            body = tree.body\n"
+            "            at = 0\n"
+            "            if body and isinstance(body[0], ast.Expr) and isinstance(body[0].value, ast.Constant) \\\n"
+            "                    and isinstance(body[0].value.value, str):\n"
+            "                at = 1\n"
+            "            while at < len(body) and isinstance(body[at], ast.ImportFrom) and body[at].module == '__future__':\n"
+            "                at += 1\n"
+            "            names = module_names(body)\n"
+            "            if names and at < len(body):\n"
+            "                first = body[at]\n"
+            "                body.insert(at, ast.Global(names=names, lineno=first.lineno, col_offset=first.col_offset,\n"
+            "                                           end_lineno=first.lineno, end_col_offset=first.col_offset))\n"
+            "            return compile(tree, filename, 'exec', dont_inherit=True)\n"
+            "        except Exception:\n"
+            "            return None\n"
+            "    return compile_script\n";
+        PyObject* space = PyDict_New();
+        PyObject* compiler = nullptr;
+        if (space && PyDict_SetItemString(space, "__builtins__", PyEval_GetBuiltins()) == 0) {
+            if (PyObject* r = PyRun_String(kCompiler, Py_file_input, space, space)) {
+                Py_DECREF(r);
+                if (PyObject* make = PyDict_GetItemString(space, "_vantro_compiler"))   // borrowed
+                    compiler = PyObject_CallNoArgs(make);
+            }
+        }
+        if (!compiler) {
+            std::fputs("Vantroscript: scripts are compiled without their module names as globals\n", stderr);
+            PyErr_Print();
+        }
+        Py_XDECREF(space);
+        PyErr_Clear();
+        return compiler;
+    }
+
     // GIL held. Borrowed code object, or null with an exception set (syntax error).
     PyObject* Compiled(const char* text)
     {
         auto it = m_codeCache.find(text);
         if (it != m_codeCache.end())
             return it->second;
-        PyObject* code = Py_CompileString(text, "<script>", Py_file_input);
+        PyObject* code = nullptr;
+        if (m_compile) {
+            code = PyObject_CallFunction(m_compile, "ys", text, "<script>");
+            if (!code || !PyCode_Check(code)) {
+                Py_XDECREF(code);
+                code = nullptr;
+                PyErr_Clear();
+            }
+        }
+        if (!code)
+            code = Py_CompileString(text, "<script>", Py_file_input);
         if (!code)
             return nullptr;
         if (m_codeCache.size() >= 64) {
@@ -352,6 +427,7 @@ public:
 private:
     PyObject* m_stopException = nullptr;
     PyObject* m_formatException = nullptr;
+    PyObject* m_compile = nullptr;   // see makeCompiler; null: the plain compile only
     Watchdog* m_watchdog = nullptr;
     std::unordered_map<std::string, PyObject*> m_codeCache;
 };

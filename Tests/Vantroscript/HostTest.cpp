@@ -6,6 +6,8 @@
 
 namespace HostTest {
 
+using ScriptFixture::Case;
+using ScriptFixture::ScriptCase;
 using ScriptFixture::ScriptTest;
 
 TEST_F(ScriptTest, EmptyScriptSucceedsAndLeavesNoCurrentStack)
@@ -213,6 +215,56 @@ TEST_F(ScriptTest, AScriptsForkIsRefusedAndSubprocessStillStartsPrograms)
         EXPECT_EQ(Eval(setup, std::string("forked(") + call + ")").substr(0, refused.size()), refused);
     }
     EXPECT_EQ(Eval("import subprocess", "subprocess.run(['/bin/echo', 'hi'], capture_output=True).stdout"), "b'hi\\n'");
+}
+
+// A script's names at module level live in the one dictionary that is its globals
+// and its locals: every road that reads, writes or deletes them, from the module,
+// its functions, its classes, comprehensions, exec and the dictionary itself, sees
+// the same names.
+INSTANTIATE_TEST_SUITE_P(
+    ModuleNames, ScriptCase,
+    ::testing::Values(
+        Case{"FunctionSeesALaterRebinding", "x = 1\ndef f():\n    return x\nx = 2", "f()", "2"},
+        Case{"LoopRebindingSeenByAFunction",
+             "t = 0\ndef read():\n    return t\nseen = []\nfor t in range(3):\n    seen.append(read())", "seen",
+             "[0, 1, 2]"},
+        Case{"FunctionWritesThroughGlobal", "def g():\n    global made\n    made = 4\ng()", "made", "4"},
+        Case{"ClassBodyReadsTheModuleThenItsOwn", "x = 'm'\nclass A:\n    y = x\n    x = 'c'\n    z = x",
+             "(A.y, A.z, x)", "('m', 'c', 'm')"},
+        Case{"DeletedNameIsNotDefined", "gone = 1\ndel gone", "gone", "NameError: name 'gone' is not defined"},
+        Case{"DeletingAnUnknownName", "try:\n    del never\nexcept NameError as e:\n    said = str(e)", "said",
+             "\"name 'never' is not defined\""},
+        Case{"ShadowedBuiltinThenTheBuiltinAgain", "len = lambda s: 7\na = len('x')\ndel len", "(a, len('xy'))",
+             "(7, 2)"},
+        Case{"AnnotatedName", "n: int = 3", "(n, __annotations__)", "(3, {'n': <class 'int'>})"},
+        Case{"GlobalsAreTheLocals", "", "globals() is locals()", "True"},
+        Case{"ExecDefinesAName", "exec('q = 5')", "q", "5"},
+        Case{"WrittenThroughTheDictionary", "a = 1\nb = a\nglobals()['a'] = 9", "(a, b)", "(9, 1)"},
+        Case{"WalrusInAComprehension", "[last := v for v in range(3)]", "last", "2"},
+        Case{"ExceptNameGoneAfterItsHandler",
+             "try:\n    1 / 0\nexcept ZeroDivisionError as err:\n    kept = str(err)", "(kept, 'err' in globals())",
+             "('division by zero', False)"},
+        Case{"MatchCapture", "match 5:\n    case caught:\n        pass", "caught", "5"},
+        Case{"ImportedUnderAName", "import math as m\nfrom math import floor", "(m.floor(2.5), floor(3.5))",
+             "(2, 3)"}),
+    ScriptFixture::CaseName);
+
+// The top of a text keeps its meaning (the docstring, __future__ imports first) and
+// a failure names the text's own line.
+TEST_F(ScriptTest, DocstringFutureImportsAndLineNumbersStay)
+{
+    ASSERT_EQ(ExpertAdvisor_RunScript(&Stack(), "'''The doc.'''\nfrom __future__ import annotations\nimport builtins\n"
+                                                "x: undefined_type = 1\ny = 2\n"
+                                                "builtins._qz_out = repr((__doc__, __annotations__, x + y))\n"),
+              1);
+    EXPECT_EQ(Out(), "('The doc.', {'x': 'undefined_type'}, 3)");
+    QelpeventCapture reports;
+    EXPECT_EQ(ExpertAdvisor_RunScript(&Stack(), "x = 1\n\n\ny = undefined_name + x\n"), 0);
+    ASSERT_EQ(reports.Count(), 1u);
+    const QStringList advice = reports.Events()[0].GetAdvice();
+    ASSERT_GE(advice.size(), 2);
+    EXPECT_EQ(advice[advice.size() - 2], "File \"<script>\", line 4, in <module>");
+    EXPECT_EQ(advice.back(), "NameError: name 'undefined_name' is not defined");
 }
 
 TEST(ScriptHost, LinksDebiansLibpython)
