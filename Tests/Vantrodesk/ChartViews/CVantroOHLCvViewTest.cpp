@@ -117,6 +117,10 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
+        // The factory as the view finds it in a program whose indicator windows are not
+        // registered: the view registers its own kinds, the test the Volume chart.
+        for (const ChartKindInfo& k : ChartFactory_Kinds())
+            ChartFactory_Unregister(QString::fromLatin1(k.keyword));
         // Weekdays from 2019-01-01 to 2020-12-31.
         COleDateTime d(2019, 1, 1, 0, 0, 0);
         for (int i = 0; i < 731; ++i, d = COleTime_AddDays(d, 1))
