@@ -3,6 +3,7 @@
 // links, drops and the first paint. Indicator kinds are test-registered pane
 // charts; the price chart is the real price chart window the view registers.
 #include "CVantroOHLCvView.h"
+#include "ScriptRunEnd.h"
 #include "ChartFactory.h"
 #include "ChartScriptRuns.h"
 #include "ChartViewReport.h"
@@ -40,6 +41,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -117,6 +119,10 @@ protected:
     void SetUp() override
     {
         StoreFixture::SetUp();
+        // The factory as the view finds it in a program whose indicator windows are not
+        // registered: the view registers its own kinds, the test the Volume chart.
+        for (const ChartKindInfo& k : ChartFactory_Kinds())
+            ChartFactory_Unregister(QString::fromLatin1(k.keyword));
         // Weekdays from 2019-01-01 to 2020-12-31.
         COleDateTime d(2019, 1, 1, 0, 0, 0);
         for (int i = 0; i < 731; ++i, d = COleTime_AddDays(d, 1))
@@ -137,6 +143,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        EXPECT_TRUE(ChartScriptTest::WaitForNoScriptRun());
         ChartFactory_Unregister(QStringLiteral("Volume"));
     }
     CVantroOHLCvView* Open()
@@ -801,6 +808,12 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     script.r_Attr().DeclareItem(QStringLiteral("$Script"));
     WSAdvisorMapFiles maps([this] { return m_ws.get(); });
     WSAdvisorMaps* previous = WS_SetAdvisorMaps(&maps);
+    // Put back on every way out, a failed check's too: no later test may find this
+    // store attached or these maps installed once they are gone.
+    const auto restore = qScopeGuard([&] {
+        WS_RemoveDStore(map.get());
+        WS_SetAdvisorMaps(previous);
+    });
     auto idle = [&](int runs) {
         QDeadlineTimer deadline(20000);
         bool enabled = false, checked = false;
@@ -827,8 +840,6 @@ TEST_F(PriceView, AMapsRunMessagesRunAScriptOfAnAttachedMapOnly)
     EXPECT_EQ(Vantro_SendMessage(m_view.get(), WM_APP_EALOCALSCRIPT, mgr, LPARAM(0x7ffffff0)), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(ReadFile(marker).size(), 2);
-    WS_RemoveDStore(map.get());
-    WS_SetAdvisorMaps(previous);
 }
 
 // The same messages naming a file the mapped-script rule refuses (outside every
@@ -852,6 +863,12 @@ TEST_F(PriceView, AMapsRunMessageNamingARefusedFileChangesNothing)
     WSAdvisorMapFiles maps([this] { return m_ws.get(); });
     WSAdvisorMaps* previous = WS_SetAdvisorMaps(&maps);
     WS_InsertDStore(map.get());
+    // Put back on every way out, a failed check's too (see above).
+    const auto restore = qScopeGuard([&] {
+        m_view.reset();
+        WS_RemoveDStore(map.get());
+        WS_SetAdvisorMaps(previous);
+    });
     ASSERT_TRUE(Open());
     // The user's run of the stored script: loaded, ran once.
     m_view->OnCommand(ChartScriptCmd::RunLocal);
@@ -886,9 +903,6 @@ TEST_F(PriceView, AMapsRunMessageNamingARefusedFileChangesNothing)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(ReadFile(marker).size(), 1);
-    m_view.reset();
-    WS_RemoveDStore(map.get());
-    WS_SetAdvisorMaps(previous);
 }
 
 // Activation reads the stored script paths again (another view may have changed them,

@@ -3,6 +3,7 @@
 // refused path; automatic re-runs follow only a run the user started, and stop
 // with Cancel.
 #include "ChartScriptRuns.h"
+#include "ScriptRunEnd.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
 
@@ -50,6 +51,7 @@ protected:
     void TearDown() override
     {
         m_runs.reset();
+        EXPECT_TRUE(ChartScriptTest::WaitForNoScriptRun());
         WS_SetAdvisorMaps(nullptr);
     }
     // A script that counts its runs in a file.

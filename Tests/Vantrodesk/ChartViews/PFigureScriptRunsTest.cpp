@@ -3,6 +3,7 @@
 // replay step of the charts run it again, and nothing does after Cancel; the
 // Python Experts pane's script message makes it the local script and runs it.
 #include "CVantroPFigureView.h"
+#include "ScriptRunEnd.h"
 #include "ChartScriptRuns.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
@@ -60,6 +61,7 @@ protected:
     void TearDown() override
     {
         m_view.reset();
+        EXPECT_TRUE(ChartScriptTest::WaitForNoScriptRun());
         WS_SetAdvisorMaps(nullptr);
     }
     // A mapped chart script that appends one "x" to the marker per run.

@@ -4,6 +4,7 @@
 // the store files untouched.
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
+#include "ChartFactory.h"
 #include "ChartIndicatorViews.h"
 #include "ChartViewCommon.h"
 
@@ -198,6 +199,11 @@ protected:
     void SetUp() override
     {
         SampleChart::SetUp();
+        // The program registers the indicator windows once at start, for its whole life;
+        // the process of the tests gets the factory back as it found it (see TearDown).
+        for (const ChartKindInfo& k : ChartFactory_Kinds())
+            if (!ChartFactory_IsRegistered(QString::fromLatin1(k.keyword)))
+                m_unregistered << QString::fromLatin1(k.keyword);
         ChartViews_RegisterIndicatorCharts();
         const DovraField chart = FirstNode(QStringLiteral("$Charts"));
         ASSERT_TRUE(chart);
@@ -212,6 +218,8 @@ protected:
     void TearDown() override
     {
         m_widget.reset();
+        for (const QString& keyword : m_unregistered)
+            ChartFactory_Unregister(keyword);
         SampleChart::TearDown();
     }
     void Settle()
@@ -269,6 +277,7 @@ protected:
 
     std::unique_ptr<QWidget> m_widget;
     CVantroOHLCvView* m_view = nullptr;
+    QStringList m_unregistered;   // chart kinds the factory had no window for before the test
 };
 
 } // namespace

@@ -181,9 +181,6 @@ protected:
         WSFolio_Dialogs() = previousFolio;
         WSModel_Dialogs() = previousModel;
         PaneFixture::TearDown();
-        WS_UnregisterPaneKind(WSKey::ZAZezoz);
-        WS_UnregisterPaneKind(WSKey::WSFolio);
-        WS_UnregisterPaneKind(WSKey::WSModel);
     }
 
     // The markup of the descriptor's kind on the chart, as the loaders attach it.

@@ -58,8 +58,6 @@ protected:
     {
         view.reset();
         PaneFixture::TearDown();
-        WS_UnregisterPaneKind(WSKey::WSFolio);
-        WS_UnregisterPaneKind(WSKey::WSModel);
     }
     CWSFolioView* folioPane = nullptr;
     CWSModelView* modelPane = nullptr;

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace PaneTest {
 
@@ -62,8 +63,28 @@ WSPaneKind FakeKind(const QString& listItem, int limit, int firstId, const QStri
     return k;
 }
 
+PaneKindsKept::PaneKindsKept()
+{
+    for (const WSPaneKind* k : WS_PaneKinds())
+        m_kinds.append(*k);
+}
+
+PaneKindsKept::~PaneKindsKept()
+{
+    // Keys first: a removal moves the registry's entries.
+    QStringList added;
+    for (const WSPaneKind* k : WS_PaneKinds())
+        if (std::none_of(m_kinds.begin(), m_kinds.end(), [&](const WSPaneKind& m) { return m.listItem == k->listItem; }))
+            added << k->listItem;
+    for (const QString& key : added)
+        WS_UnregisterPaneKind(key);
+    for (const WSPaneKind& k : m_kinds)
+        WS_RegisterPaneKind(k);
+}
+
 void PaneFixture::SetUp()
 {
+    kindsKept = std::make_unique<PaneKindsKept>();
     ASSERT_TRUE(m_dir.isValid());
     if (!VantroIsStarted())
         ASSERT_EQ(StartupVantro(64), 1);
@@ -104,6 +125,7 @@ void PaneFixture::TearDown()
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
     capture.reset();
     promptScope.reset();
+    kindsKept.reset();
 }
 
 QString PaneFixture::MakeStore(const QString& name, const QString& rootName)

@@ -53,6 +53,24 @@ inline constexpr UINT kStoreDrop = WM_APP + 901;
 // The registration of a fake kind (commands 61000 + 10 * n, drop WM_APP + 901 + n).
 WSPaneKind FakeKind(const QString& listItem, int limit, int firstId, const QString& caption, int n);
 
+// The registry of pane kinds as it was when made, put back when destroyed: kinds
+// registered since go, and the ones there (a library's own, registered as it loaded for
+// the whole process) come back as they were, although a test registered them again or
+// removed them.
+class PaneKindsKept
+{
+public:
+    PaneKindsKept();
+    ~PaneKindsKept();
+    PaneKindsKept(const PaneKindsKept&) = delete;
+    PaneKindsKept& operator=(const PaneKindsKept&) = delete;
+
+private:
+    QList<WSPaneKind> m_kinds;
+};
+
+// Registers the fake kinds; a test may register the real kinds of its library too, and
+// TearDown leaves the registry as SetUp found it.
 class PaneFixture : public ::testing::Test
 {
 protected:
@@ -77,6 +95,7 @@ protected:
     VantroScriptedPrompt prompt;
     std::unique_ptr<VantroPromptScope> promptScope;
     std::unique_ptr<QelpeventCapture> capture;
+    std::unique_ptr<PaneKindsKept> kindsKept;
 };
 
 } // namespace PaneTest

@@ -35,7 +35,6 @@ protected:
         b.reset();
         WSFolio_Dialogs() = WSFolioDialogs{};
         PaneFixture::TearDown();
-        WS_UnregisterPaneKind(WSKey::WSFolio);
     }
     CWSFolioView* Attach(const QString& file)
     {

@@ -7,6 +7,7 @@
 #include "ZQStoreTestSupport.h"
 #include "ZQStoreView.h"
 
+#include <QScopeGuard>
 #include <QTreeWidgetItem>
 
 using namespace ZQTest;
@@ -97,6 +98,13 @@ TEST_F(ZQStoreViewTest, UnchangedStoreIsLeftByteForByteAndRestoreNeedsItsEntry)
 
 TEST(ZQStoreViewKind, RegistersTheProductStoreKind)
 {
+    // The library registered the kind as it loaded, for the whole process: a second
+    // registration replaces it, and the test leaves it registered as it found it.
+    const bool loaded = WS_FindPaneKind("ZQStore") != nullptr;
+    const auto keep = qScopeGuard([loaded] {
+        if (!loaded)
+            WS_UnregisterPaneKind("ZQStore");
+    });
     ZQStoreView_RegisterKind();
     const WSPaneKind* kind = WS_FindPaneKind("ZQStore");
     ASSERT_NE(kind, nullptr);
@@ -110,7 +118,6 @@ TEST(ZQStoreViewKind, RegistersTheProductStoreKind)
     EXPECT_TRUE(kind->holdsStore(dir.path()));
     std::unique_ptr<CWSExplorerView> pane(kind->factory());
     EXPECT_NE(dynamic_cast<ZQStoreView*>(pane.get()), nullptr);
-    WS_UnregisterPaneKind("ZQStore");
 }
 
 } // namespace

@@ -53,7 +53,22 @@ const char* const kNames[] = {
     "Fibview", "FibiHorz", "PenFibs", "FontFibs", "TagView", "TagText", "TagHeight", "FontTag", "BrushTag", "URL",
     "Shapeview", "ShapeHeight", "ShapeWidth", "ShapeRadius", "FontShape", "BrushShape", "ShapeText1", "ShapeText2",
     "ShapeBMask", "BrushFill", "X1", "Y1", "X2", "Y2", "XB1", "YB1", "XB2", "YB2", "Placed", "PBarview",
-    "SRBarview", "FlagView", "Tag", "PenDraw", "PenEdit", "Mask", "Unit", "Draw", "Calc", "Type", "Other"};
+    "SRBarview", "FlagView", "Tag", "PenDraw", "PenEdit", "Mask", "Unit", "Draw", "Calc", "Type", "Other",
+    // The period and support/resistance bars' own keys.
+    "PBarHeight", "FontPBar", "PBarText1", "PBarText2", "PBarBMask", "BrushPBar", "SRBarHeight", "FontSRBar",
+    "SRBarText", "SRBarBMask", "BrushSRBar"};
+// A byte names an item: the first 41 names take the bytes below 205 in turn (five rounds,
+// so that the seeds written before the bars' keys decode as they did), the names after
+// them the bytes from 205 up.
+constexpr size_t kFirstNames = 41;
+constexpr unsigned kFirstNameBytes = 5 * kFirstNames;
+static_assert(kFirstNameBytes <= 255 && std::size(kNames) > kFirstNames);
+const char* NameOf(uint8_t pick)
+{
+    if (pick < kFirstNameBytes)
+        return kNames[pick % kFirstNames];
+    return kNames[kFirstNames + (pick - kFirstNameBytes) % (std::size(kNames) - kFirstNames)];
+}
 const char* const kTexts[] = {"Period", "Price", "Elsewhere", "", "https://example.org/x", "javascript:alert(1)"};
 // Sizes the records come in, so that most blocks reach the decoders.
 const int kSizes[] = {8, 16, 24, 32, 48, 56, 64, 96};
@@ -94,7 +109,7 @@ void ReadItems(Reader& r, const DovraField& node, int depth)
             ReadItems(r, common, depth + 1);
             continue;
         }
-        const QString name = QString::fromLatin1(kNames[pick % std::size(kNames)]);
+        const QString name = QString::fromLatin1(NameOf(pick));
         node.DeclareItem(name, ReadValue(r));
     }
 }
@@ -372,7 +387,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int tools = 1 + r.Byte() % 4;
     for (int t = 0; t < tools && !r.AtEnd(); ++t) {
         const uint8_t pick = r.Byte();
-        const QString attribute = pick % 16 == 15 ? QStringLiteral("$NoSuchTool") : kinds[pick % kinds.size()].attribute;
+        // One slot past the kinds names none; every kind has slots of its own.
+        const size_t slot = pick % (kinds.size() + 1);
+        const QString attribute = slot == kinds.size() ? QStringLiteral("$NoSuchTool") : kinds[slot].attribute;
         const QString tag = QStringLiteral("T%1[%2]").arg(t).arg(r.Byte() % 3);
         DovraField node = setNode.DeclareItem(tag, DovraData(tag));
         node.r_Attr().DeclareItem(attribute, DovraData(1));
