@@ -68,7 +68,7 @@ if [ -z "${VANTRO_UNDER_X:-}" ]; then
     exit 1
   fi
   rc=0
-  DISPLAY=:$display "$0" "$@" || rc=$?
+  VANTRO_XVFB_PID=$xvfb DISPLAY=:$display "$0" "$@" || rc=$?
   kill "$xvfb" 2>/dev/null || true
   wait "$xvfb" 2>/dev/null || true
   exit $rc
@@ -168,12 +168,32 @@ close_and_wait() {
   expect "exit code $rc" [ "$rc" -eq 0 ]
 }
 
-# What every thread of a program that does not answer is doing, before it is killed
-# (when a debugger is at hand), so that a hang names its place.
+# What a program that does not answer is doing, before it is killed: its threads
+# (the main thread's stack first, when a debugger is at hand), its windows, and
+# whether the X server still answers (a server that answers others but not the
+# program, or none, is where to look next).
 stacks_of() {   # stacks_of <pid>
-  command -v gdb > /dev/null || return 0
+  local t w
   echo "== the threads of $1"
-  timeout 60 gdb -p "$1" -batch -ex "bt 40" -ex "thread apply all bt 25" 2>/dev/null | grep -E '^(Thread|#)' | head -n 600 || true
+  for t in /proc/"$1"/task/*; do
+    echo "task ${t##*/} $(cat "$t/comm" 2>/dev/null) state=$(cut -d' ' -f3 "$t/stat" 2>/dev/null) wchan=$(cat "$t/wchan" 2>/dev/null)"
+  done
+  echo "== its visible windows"
+  for w in $(xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null); do
+    echo "  $w $(timeout 10 xprop -id "$w" _NET_WM_NAME _NET_WM_WINDOW_TYPE 2>/dev/null | tr '\n' ' ')"
+  done
+  echo "== the X server"
+  if timeout 20 xdpyinfo > /dev/null 2>&1; then echo "answers another client"; else echo "does not answer another client"; fi
+  for t in /proc/"${VANTRO_XVFB_PID:-none}"/task/*; do
+    [ -e "$t/stat" ] && echo "server task ${t##*/} state=$(cut -d' ' -f3 "$t/stat") wchan=$(cat "$t/wchan")"
+  done
+  timeout 20 xlsclients -l 2>/dev/null | head -n 40 || true
+  if command -v gdb > /dev/null; then
+    DEBUGINFOD_URLS= timeout 300 gdb -p "$1" -batch -ex "bt 40" -ex "thread apply all bt 25" 2>&1 | grep -E '^(Thread|#)' | head -n 600 || true
+    # A debugger cut short can leave the program stopped, deaf to the kill that follows.
+    kill -CONT "$1" 2>/dev/null || true
+  fi
+  echo "== end of the stacks of $1"
 }
 
 # Closes the error message boxes ("Tickmoor") the program shows; returns how many.
