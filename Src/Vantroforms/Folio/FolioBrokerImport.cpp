@@ -5,9 +5,10 @@
 #include "ImportText.h"
 #include "Qelpevent.h"
 
+#include "DovraNodeImpl.h"
+
 #include <QDate>
 #include <deque>
-#include <sys/mman.h>
 #include <iterator>
 #include <vector>
 
@@ -45,22 +46,6 @@ QChar BuyOrSell(const QString& text)
 bool HasAmount(double v) { return v != kStoredBarNoValue; }
 
 qsizetype RoomBytes(const QList<SFolioTrade>& trades) { return trades.capacity() * qsizetype(sizeof(SFolioTrade)); }
-
-// Huge pages for the 2 MB blocks inside a large list's room: a million
-// trades would otherwise fault in some 35,000 fresh small pages one by one.
-void AdviseHugePages(const void* p, qsizetype bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr Huge = quintptr(2) << 20;
-    const quintptr from = (reinterpret_cast<quintptr>(p) + Huge - 1) & ~(Huge - 1);
-    const quintptr to = (reinterpret_cast<quintptr>(p) + quintptr(bytes)) & ~(Huge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)bytes;
-#endif
-}
 
 static_assert(kFolioNoValue == kStoredBarNoValue, "a trade's missing amount is the contract rule's no value");
 
@@ -323,7 +308,8 @@ void FolioBrokerParse::ParseFile(const QString& path, const QString& module, int
     const qsizetype had = m_trades.capacity();
     m_trades.reserve(room);
     if (m_trades.capacity() != had && RoomBytes(m_trades) > kFolioHugeTradeBytes)
-        AdviseHugePages(m_trades.constData(), RoomBytes(m_trades));
+        // A million trades would otherwise fault in some 35,000 fresh small pages one by one.
+        Dovra_detail::AdviseHugePages(m_trades.data(), size_t(RoomBytes(m_trades)));
     m_contracts.Reserve(m_trades.capacity());
     Read(reader, module, previewRows, progress);
 }
