@@ -39,12 +39,28 @@ bool MonitorRunner::Start(int slot, const QString& pumpName, const MonitorWorker
     const quint64 generation = s.generation;
     auto ended = std::make_shared<std::atomic<bool>>(false);
     // The worker reaches the runner only through a queued call on a guarded
-    // pointer: nothing arrives once the runner is gone.
+    // pointer: nothing arrives once the runner is gone. The report itself goes
+    // through an inbox under a mutex and the queued call only says that one is
+    // there (one call per report, so order is kept): Qt's event queue orders the
+    // two threads with a lock the thread sanitizer cannot see, this mutex it can.
     QPointer<MonitorRunner> self(this);
-    auto worker = [self, slot, generation, setup, ended] {
-        RunMonitorWorker(setup, [self, slot, generation](MonitorReport&& report) {
+    auto inbox = std::make_shared<Inbox>();
+    auto worker = [self, slot, generation, setup, ended, inbox] {
+        RunMonitorWorker(setup, [self, slot, generation, inbox](MonitorReport&& report) {
+            {
+                std::lock_guard<std::mutex> hold(inbox->mutex);
+                inbox->reports.push_back(std::move(report));
+            }
             QMetaObject::invokeMethod(
-                self.data(), [self, slot, generation, r = std::move(report)]() mutable {
+                self.data(), [self, slot, generation, inbox] {
+                    MonitorReport r;
+                    {
+                        std::lock_guard<std::mutex> hold(inbox->mutex);
+                        if (inbox->reports.empty())
+                            return;
+                        r = std::move(inbox->reports.front());
+                        inbox->reports.pop_front();
+                    }
                     if (self)
                         self->Arrive(slot, generation, std::move(r));
                 },

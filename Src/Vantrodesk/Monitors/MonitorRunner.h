@@ -25,6 +25,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 class QelpeerTarget;
 
@@ -55,6 +56,12 @@ private:
         unsigned pump = 0;
         quint64 generation = 0;
         std::shared_ptr<std::atomic<bool>> ended;
+    };
+    // A worker's reports on their way to the runner's thread (shared by the
+    // worker and its queued calls, so it outlives whichever ends last).
+    struct Inbox {
+        std::mutex mutex;
+        std::deque<MonitorReport> reports;
     };
     struct Queued {
         int slot;
