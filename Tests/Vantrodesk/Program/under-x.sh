@@ -178,12 +178,17 @@ stacks_of() {   # stacks_of <pid>
   for t in /proc/"$1"/task/*; do
     echo "task ${t##*/} $(cat "$t/comm" 2>/dev/null) state=$(cut -d' ' -f3 "$t/stat" 2>/dev/null) wchan=$(cat "$t/wchan" 2>/dev/null)"
   done
-  echo "== its visible windows"
-  for w in $(xdotool search --all --onlyvisible --pid "$1" --name "" 2>/dev/null); do
-    echo "  $w $(timeout 10 xprop -id "$w" _NET_WM_NAME _NET_WM_WINDOW_TYPE 2>/dev/null | tr '\n' ' ')"
-  done
   echo "== the X server"
-  if timeout 20 xdpyinfo > /dev/null 2>&1; then echo "answers another client"; else echo "does not answer another client"; fi
+  # The window list asks the server, so it comes only from a server that answers.
+  if timeout 20 xdpyinfo > /dev/null 2>&1; then
+    echo "answers another client"
+    echo "== its visible windows"
+    for w in $(windows_of "$1" ""); do
+      echo "  $w $(timeout 10 xprop -id "$w" _NET_WM_NAME _NET_WM_WINDOW_TYPE 2>/dev/null | tr '\n' ' ')"
+    done
+  else
+    echo "does not answer another client"
+  fi
   for t in /proc/"${VANTRO_XVFB_PID:-none}"/task/*; do
     [ -e "$t/stat" ] && echo "server task ${t##*/} state=$(cut -d' ' -f3 "$t/stat") wchan=$(cat "$t/wchan")"
   done
