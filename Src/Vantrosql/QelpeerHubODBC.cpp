@@ -144,20 +144,93 @@ QelpeerHubODBC::QelpeerHubODBC(const QString& hubName) : QelpeerHub(hubName)
     m_server.dataSource = QStringLiteral("Vantrodesk");
 }
 
+// While it lives, calls that may wait for the server run: published (with a
+// serial) so that deleting the hub can stop them and, with a limit, watched by a
+// thread that a quarter of closeMs past the limit cancels the statement (while
+// it may be cancelled) and at half of it shuts the connection's sockets, which
+// ends any wait for the server. Given a statement, it frees it last, still
+// watched (the driver closes a prepared statement on the server and waits for
+// its answer), or leaves it to the driver when a cancel still uses it.
+class QelpeerHubODBC::ServerWait
+{
+public:
+    static constexpr auto kNoLimit = std::chrono::steady_clock::time_point::max();
+
+    ServerWait(QelpeerHubODBC* hub, SafeSQLHANDLE* stmt, std::chrono::steady_clock::time_point limitAt, int closeMs)
+        : m_hub(hub), m_stmt(stmt)
+    {
+        std::lock_guard<std::mutex> l(hub->m_runningMutex);
+        hub->m_waiting = true;
+        hub->m_running = stmt ? stmt->Get() : nullptr;
+        m_serial = ++hub->m_runningSerial;
+        if (limitAt == kNoLimit)
+            return;
+        const auto closeLimit = std::chrono::milliseconds(qMax(closeMs, 0));
+        m_watchdog = std::thread([hub, serial = m_serial, limitAt, closeLimit] {
+            std::unique_lock<std::mutex> lock(hub->m_runningMutex);
+            const auto ended = [&] { return hub->m_runningSerial != serial || !hub->m_waiting; };
+            if (!hub->m_runningCv.wait_until(lock, limitAt + closeLimit / 4, ended))
+                hub->StopRunning(lock, serial, limitAt + closeLimit / 2, limitAt + closeLimit);
+        });
+    }
+    ServerWait(const ServerWait&) = delete;
+    ServerWait& operator=(const ServerWait&) = delete;
+
+    // True when the hub shut the connection under these calls.
+    bool Cut() const
+    {
+        std::lock_guard<std::mutex> l(m_hub->m_runningMutex);
+        return m_hub->m_cutSerial == m_serial;
+    }
+
+    ~ServerWait()
+    {
+        if (m_stmt) {
+            bool inUse = false;
+            {
+                std::lock_guard<std::mutex> l(m_hub->m_runningMutex);
+                // The cancel still uses the statement and its connection.
+                inUse = m_hub->m_cancel && !m_hub->m_cancel->Wait(std::chrono::milliseconds(200));
+                if (inUse)
+                    m_hub->m_abandoned = true;
+                m_hub->m_cancel.reset();
+                m_hub->m_running = nullptr;   // no cancel from here on
+            }
+            if (inUse)
+                m_stmt->Deref();
+            else
+                m_stmt->Reset();
+        }
+        {
+            std::lock_guard<std::mutex> l(m_hub->m_runningMutex);
+            m_hub->m_waiting = false;
+        }
+        m_hub->m_runningCv.notify_all();
+        if (m_watchdog.joinable())
+            m_watchdog.join();
+    }
+
+private:
+    QelpeerHubODBC* m_hub;
+    SafeSQLHANDLE* m_stmt;
+    unsigned long m_serial = 0;
+    std::thread m_watchdog;
+};
+
 QelpeerHubODBC::~QelpeerHubODBC()
 {
     // Order matters: stop the pump first (a select waiting for its reader gives
     // up), then wait for handlers still running on the hub thread, and only then
     // free the handles nobody can use any more.
+    const auto start = std::chrono::steady_clock::now();
     m_closing = true;
     {
         // A statement that runs long on the server is cancelled, not waited
         // for; one the server does not answer at all loses its connection.
         const auto closeLimit = std::chrono::milliseconds(qMax(GetTimeouts().closeMs, 0));
-        const auto now = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> lock(m_runningMutex);
-        if (m_running)
-            StopRunning(lock, m_runningSerial, now + closeLimit / 2, now + closeLimit);
+        if (m_waiting)
+            StopRunning(lock, m_runningSerial, start + closeLimit / 2, start + closeLimit);
     }
     if (const unsigned pump = m_pump.exchange(0))
         ClosePump(pump);
@@ -166,17 +239,17 @@ QelpeerHubODBC::~QelpeerHubODBC()
     if (const unsigned pump = m_pump.exchange(0))
         ClosePump(pump);
     std::lock_guard<std::mutex> lock(m_mutex);
-    Disconnect(false);
+    Disconnect(false, start);   // within the same closeMs
 }
 
 bool QelpeerHubODBC::StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial,
                                  std::chrono::steady_clock::time_point shutAt,
                                  std::chrono::steady_clock::time_point giveUpAt)
 {
-    const auto ended = [&] { return m_running == nullptr || m_runningSerial != serial; };
+    const auto ended = [&] { return !m_waiting || m_runningSerial != serial; };
     if (ended())
         return true;
-    if (!m_cancel) {
+    if (!m_cancel && m_running) {
         // SQLCancel may wait for the server as long as the statement does.
         auto cancel = std::make_shared<QelpeerHubODBC_detail::CancelState>();
         m_cancel = cancel;
@@ -366,8 +439,12 @@ int QelpeerHubODBC::On_SQLdisconnectServer(QelpeerMsg* msg)
         return moved;
     auto ev = Qelpevent_Capture(QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer"),
                                 QelpeerHubODBC_detail::LastResort(), [this] {
+                                    const int seconds = GetTimeouts().statementSeconds;
+                                    const auto limitAt = seconds > 0 ? std::chrono::steady_clock::now()
+                                                                           + std::chrono::seconds(seconds)
+                                                                     : ServerWait::kNoLimit;
                                     std::lock_guard<std::mutex> lock(m_mutex);
-                                    Disconnect(true);
+                                    Disconnect(true, limitAt);
                                 });
     if (ev)
         Fail(msg, *ev, QStringLiteral("DisconnectSQL request abandoned"));
@@ -376,14 +453,14 @@ int QelpeerHubODBC::On_SQLdisconnectServer(QelpeerMsg* msg)
 
 // Each step reports its own failure and the sequence goes on. Called with the
 // mutex held.
-void QelpeerHubODBC::Disconnect(bool report)
+void QelpeerHubODBC::Disconnect(bool report, std::chrono::steady_clock::time_point limitAt)
 {
     const QString module = QStringLiteral("QelpeerHubODBC::On_SQLdisconnectServer");
     {
         std::lock_guard<std::mutex> running(m_runningMutex);
-        m_sockets.clear();
         if (m_abandoned) {
             // A cancel still waits on the server with these handles.
+            m_sockets.clear();
             m_abandoned = false;
             m_dbc = nullptr;
             m_env = nullptr;
@@ -392,6 +469,8 @@ void QelpeerHubODBC::Disconnect(bool report)
         }
     }
     if (m_dbc) {
+        // The driver may wait for the server's answer while it lets go.
+        const ServerWait wait(this, nullptr, limitAt, GetTimeouts().closeMs);
         if (SQLDisconnect(m_dbc) == SQL_ERROR && report) {
             QelpeventODBC ev;
             ev.DiagRec(SQL_HANDLE_DBC, m_dbc);
@@ -425,6 +504,8 @@ void QelpeerHubODBC::Disconnect(bool report)
             m_env = nullptr;
         }
     }
+    std::lock_guard<std::mutex> running(m_runningMutex);
+    m_sockets.clear();
 }
 
 // --- Statements ----------------------------------------------------------------
@@ -514,56 +595,16 @@ void QelpeerHubODBC::RunStatement(QelpeerMsg* msg, Stmt kind, const QString& mod
     }
     SQLHSTMT h = stmt.Get();
     const VantrosqlTimeouts timeouts = GetTimeouts();
-    // Published for cancelling while the statement lives. With a time limit a
-    // watchdog makes it end within that limit and closeMs: the driver's own limit
-    // acts first (on a server that answers, the connection stays); a quarter of
-    // closeMs later the statement is cancelled, at half of it the connection's
-    // sockets are shut, which ends any wait for the server.
-    struct Running {
-        QelpeerHubODBC* hub;
-        SafeSQLHANDLE& stmt;
-        std::thread watchdog;
-        unsigned long serial = 0;
-        Running(QelpeerHubODBC* o, SafeSQLHANDLE& st, const VantrosqlTimeouts& t) : hub(o), stmt(st)
-        {
-            std::lock_guard<std::mutex> l(hub->m_runningMutex);
-            hub->m_running = stmt.Get();
-            serial = ++hub->m_runningSerial;
-            if (t.statementSeconds > 0) {
-                const auto start = std::chrono::steady_clock::now();
-                watchdog = std::thread([hub = hub, serial = serial, t, start] {
-                    std::unique_lock<std::mutex> lock(hub->m_runningMutex);
-                    const auto limit = start + std::chrono::seconds(t.statementSeconds);
-                    const auto closeLimit = std::chrono::milliseconds(qMax(t.closeMs, 0));
-                    const auto ended = [&] { return hub->m_runningSerial != serial || hub->m_running == nullptr; };
-                    if (!hub->m_runningCv.wait_until(lock, limit + closeLimit / 4, ended))
-                        hub->StopRunning(lock, serial, limit + closeLimit / 2, limit + closeLimit);
-                });
-            }
-        }
-        // True when the hub shut the connection under this statement.
-        bool Cut() const
-        {
-            std::lock_guard<std::mutex> l(hub->m_runningMutex);
-            return hub->m_cutSerial == serial;
-        }
-        ~Running()
-        {
-            {
-                std::lock_guard<std::mutex> l(hub->m_runningMutex);
-                if (hub->m_cancel && !hub->m_cancel->Wait(std::chrono::milliseconds(200))) {
-                    // The cancel still uses the statement and its connection.
-                    stmt.Deref();
-                    hub->m_abandoned = true;
-                }
-                hub->m_cancel.reset();
-                hub->m_running = nullptr;
-            }
-            hub->m_runningCv.notify_all();
-            if (watchdog.joinable())
-                watchdog.join();
-        }
-    } running(this, stmt, timeouts);
+    // With a time limit, the statement ends within it and closeMs, the freeing
+    // of its handle included: the driver's own limit acts first (on a server
+    // that answers, the connection stays); a quarter of closeMs later the
+    // statement is cancelled, at half of it the connection's sockets are shut,
+    // which ends any wait for the server.
+    const ServerWait running(this, &stmt,
+                             timeouts.statementSeconds > 0
+                                 ? std::chrono::steady_clock::now() + std::chrono::seconds(timeouts.statementSeconds)
+                                 : ServerWait::kNoLimit,
+                             timeouts.closeMs);
     if (timeouts.statementSeconds > 0)
         SQLSetStmtAttrW(h, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(timeouts.statementSeconds)), 0);
     if (m_closing)

@@ -40,13 +40,17 @@
 // Time limits (SetTimeouts): a connect waits at most connectSeconds for the
 // server. A statement (a read, a write or a procedure call alike) gets the
 // driver's query timeout of statementSeconds and ends within statementSeconds
-// plus closeMs: should the server not answer at all (stopped, not dead: its
-// kernel keeps the connection open), the hub cancels it a quarter of closeMs
-// after its limit and, at half of closeMs, gives up on the connection: its
-// sockets are shut, the statement ends with the error reply and the connection
-// must be made again. Deleting the hub does the same with a running statement
-// at once, so it never waits for a hanging server for more than closeMs. A
-// connection given up while the driver's cancel still waits on the server is
+// plus closeMs, every step that may wait for the server included (prepare,
+// execute, fetch and the freeing of its handle, which closes it on the
+// server): should the server not answer at all (stopped, not dead: its kernel
+// keeps the connection open), the hub cancels it a quarter of closeMs after its
+// limit (while it runs) and, at half of closeMs, gives up on the connection:
+// its sockets are shut, the statement ends (with the error reply, unless it was
+// answered already) and the connection must be made again. A disconnect gets
+// the same bound, statementSeconds plus closeMs. Deleting the hub does the same
+// with a running statement at once, and gives its disconnect the same closeMs
+// from its start, so it never waits for a hanging server for more than closeMs.
+// A connection given up while the driver's cancel still waits on the server is
 // dropped without freeing its handles, which the driver may still be using.
 // A write or procedure call that ends that way, or loses its connection in any
 // other way, may have been carried out by the server all the same (before the
@@ -122,11 +126,16 @@ private:
     // does the work and raises what went wrong.
     int Statement(QelpeerMsg* msg, Stmt kind);
     void RunStatement(QelpeerMsg* msg, Stmt kind, const QString& module);
-    void Disconnect(bool report);
-    // Called with m_runningMutex held by `lock` while statement `serial` runs:
-    // cancels it (on a thread of its own, as the driver's cancel waits for the
-    // server), shuts the connection's sockets if it has not ended by shutAt, and
-    // waits until giveUpAt at most. True when it ended.
+    // limitAt: when the hub stops waiting for the server, as for a statement at
+    // its limit (time_point::max(): never).
+    void Disconnect(bool report, std::chrono::steady_clock::time_point limitAt);
+    // Bounds the calls that may wait for the server while it lives (cpp).
+    class ServerWait;
+    // Called with m_runningMutex held by `lock` while the calls of `serial` wait
+    // for the server: cancels its statement if it may still be cancelled (on a
+    // thread of its own, as the driver's cancel waits for the server), shuts the
+    // connection's sockets if they have not ended by shutAt, and waits until
+    // giveUpAt at most. True when they ended.
     bool StopRunning(std::unique_lock<std::mutex>& lock, unsigned long serial,
                      std::chrono::steady_clock::time_point shutAt, std::chrono::steady_clock::time_point giveUpAt);
     // Posts the error reply (built on a copy of the request without its password)
@@ -143,13 +152,15 @@ private:
     std::atomic<bool> m_closing{false};
     std::atomic<bool> m_connected{false};
     VantrosqlTimeouts m_timeouts;    // guarded by m_settingsMutex
-    // The statement being run, for cancelling it, and what giving up needs;
-    // all guarded by m_runningMutex, m_runningCv signals a statement's end.
+    // The calls waiting for the server (a statement's, a disconnect's), for
+    // stopping them, and what giving up needs; all guarded by m_runningMutex,
+    // m_runningCv signals their end.
     std::mutex m_runningMutex;
     std::condition_variable m_runningCv;
-    void* m_running = nullptr;
-    unsigned long m_runningSerial = 0;              // counts statements started
-    unsigned long m_cutSerial = 0;                  // the last statement whose sockets were shut
+    bool m_waiting = false;                         // such calls are under way
+    void* m_running = nullptr;                      // their statement, while it may be cancelled
+    unsigned long m_runningSerial = 0;              // counts the ServerWaits started
+    unsigned long m_cutSerial = 0;                  // the last serial whose sockets were shut
     std::shared_ptr<QelpeerHubODBC_detail::CancelState> m_cancel; // the running statement's cancel
     std::vector<VantrosqlSocket> m_sockets;         // those the connect opened
     bool m_abandoned = false;                       // handles left to the driver: never freed

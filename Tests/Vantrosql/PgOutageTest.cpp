@@ -9,7 +9,13 @@
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <random>
+#include <thread>
+#include <sys/types.h>
 
 using VantrosqlHubTest::Columns;
 using VantrosqlHubTest::Reply;
@@ -72,6 +78,48 @@ struct Server
         if (started)
             Run("pg-stop");
         started = false;
+    }
+
+    // The server's processes, the postmaster first. Read from /proc, so that a
+    // freeze lands within microseconds of its moment (the script takes tens of ms).
+    std::vector<pid_t> Processes() const
+    {
+        QFile pidFile(dir + QStringLiteral("/data/postmaster.pid"));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return {};
+        const pid_t master = pid_t(pidFile.readLine().trimmed().toLong());
+        if (master <= 0)
+            return {};
+        std::vector<pid_t> pids{master};
+        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = pid_t(entry.toLong(&number));
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!number || pid == master || !stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+            const QByteArray line = stat.readAll();
+            const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields[1].toLong() == master)
+                pids.push_back(pid);
+        }
+        return pids;
+    }
+
+    // SIGSTOP of the server processes listed beforehand, the postmaster first
+    // (it forks no more): the server hangs, its kernel keeps the connections open.
+    static void Freeze(const std::vector<pid_t>& pids)
+    {
+        for (pid_t pid : pids)
+            ::kill(pid, SIGSTOP);
+    }
+    // SIGCONT of every server process.
+    bool Thaw() const
+    {
+        const std::vector<pid_t> pids = Processes();
+        for (pid_t pid : pids)
+            ::kill(pid, SIGCONT);
+        return !pids.empty();
     }
 };
 
@@ -211,19 +259,25 @@ protected:
         return pids;
     }
 
+    // Waits until the server processes `gone` have ended.
+    static void WaitEnded(SqlTestEnv::Session& admin, const std::vector<qint64>& gone)
+    {
+        QStringList list;
+        for (qint64 pid : gone)
+            list << QString::number(pid);
+        if (list.isEmpty())
+            return;
+        const QString alive = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid IN (%1)").arg(list.join(u','));
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return admin.Query(alive).empty(); }, 30000))
+            << "the session of the write did not end";
+    }
+
     // The rows of outage_w holding `a`, once the server processes `gone` have
     // ended: a write that a stopped server received goes on after the thaw, so
     // only the end of its session settles the count.
     static long CountAfter(SqlTestEnv::Session& admin, const std::vector<qint64>& gone, int a)
     {
-        QStringList list;
-        for (qint64 pid : gone)
-            list << QString::number(pid);
-        if (!list.isEmpty()) {
-            const QString alive = QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE pid IN (%1)").arg(list.join(u','));
-            EXPECT_TRUE(VantroTest::PumpUntil([&] { return admin.Query(alive).empty(); }, 30000))
-                << "the session of the write did not end";
-        }
+        WaitEnded(admin, gone);
         const auto rows = admin.Query(QStringLiteral("SELECT count(*) FROM outage_w WHERE a = %1").arg(a));
         return rows.empty() ? -1 : long(rows[0][0].i);
     }
@@ -522,4 +576,139 @@ TEST_F(PgOutage, DeletingTheHubCancelsARunningWriteOnTheServer)
     // Ended by the server's answer to the cancel, well before the sockets would be shut.
     EXPECT_LT(clock.elapsed(), 4000);
     EXPECT_EQ(CountAfter(admin, hubSession, 8), 0);
+}
+
+// A batch of inserts while the server freezes (every process stopped) at random
+// moments: in an insert, in the freeing of its statement, between two. Each
+// answer must come while the server is still frozen, from the hub's own limits:
+// the server is thawed only after it (or after a guard far beyond those limits,
+// and the test fails). The rows then agree with the answers: exactly one for an
+// insert reported done, none for a plain failure, at most one for an insert
+// whose outcome is unknown.
+TEST_F(PgOutage, InsertBatchIsAnsweredWhileTheServerIsFrozen)
+{
+    using PgOutageTest_detail::g_server;
+    constexpr int kInserts = 2000;
+    constexpr int kFreezes = 20;
+    constexpr int kGuardMs = 60000;
+    constexpr int kMostDelayUs = 3000;   // about two inserts
+    Limits(1, 1000);
+    unsigned seed = std::random_device{}();
+    if (const QByteArray fixed = qgetenv("VANTRO_TEST_SEED"); !fixed.isEmpty())
+        seed = fixed.toUInt();
+    std::printf("[          ] seed %u (set VANTRO_TEST_SEED to repeat it)\n", seed);
+    std::fflush(stdout);
+    std::mt19937 rng(seed);
+    // The inserts with which the freezes come, each some microseconds after it is sent.
+    struct Freeze {
+        int insert;
+        int delayUs;
+    };
+    std::vector<Freeze> freezes;
+    {
+        std::vector<int> inserts(kInserts - 100);
+        for (int k = 0; k < int(inserts.size()); ++k)
+            inserts[size_t(k)] = k;
+        std::shuffle(inserts.begin(), inserts.end(), rng);
+        inserts.resize(kFreezes);
+        std::sort(inserts.begin(), inserts.end());
+        std::uniform_int_distribution<int> delay(0, kMostDelayUs);
+        for (int insert : inserts)
+            freezes.push_back({insert, delay(rng)});
+    }
+
+    Connect();
+    SqlTestEnv::Session admin(ConnectionString());
+    FreshWriteTable(admin);
+    const auto drop = qScopeGuard([&] { admin.Exec(QStringLiteral("DROP TABLE IF EXISTS outage_w")); });
+    enum class Answer { Done, Failed, Unknown };
+    std::vector<Answer> answers;
+    std::thread freezer;
+    const auto thaw = qScopeGuard([&] {
+        if (freezer.joinable())
+            freezer.join();
+        g_server->Thaw();
+    });
+    size_t next = 0;         // the next freeze
+    bool frozen = false;     // since the current freeze was set off, no error answer yet
+    std::vector<qint64> hubSession;
+    const auto endFreeze = [&] {
+        freezer.join();
+        ASSERT_TRUE(g_server->Thaw());
+        frozen = false;
+        ReconnectAndCheck();
+        // An insert the server received goes on after the thaw: only the end of
+        // its session settles what it wrote.
+        WaitEnded(admin, hubSession);
+    };
+    for (int i = 0; i < kInserts; ++i) {
+        const bool freezeNow = !frozen && next < freezes.size() && i >= freezes[next].insert;
+        std::vector<pid_t> pids;
+        if (freezeNow) {
+            hubSession = OtherBackends(admin);
+            ASSERT_FALSE(hubSession.empty());
+            pids = g_server->Processes();
+            ASSERT_FALSE(pids.empty());
+        }
+        client->Clear();
+        ASSERT_EQ(SendUpdate("INSERT INTO outage_w (a) VALUES (" + QByteArray::number(i) + ")"), 1);
+        if (freezeNow) {
+            freezer = std::thread([pids, us = freezes[next].delayUs] {
+                std::this_thread::sleep_for(std::chrono::microseconds(us));
+                PgOutageTest_detail::Server::Freeze(pids);
+            });
+            frozen = true;
+            ++next;
+        }
+        ASSERT_TRUE(client->WaitFor(&PgOutage::Ended, kGuardMs))
+            << "insert " << i << " got no answer from the hub within " << kGuardMs / 1000
+            << " s while the server was frozen (freeze " << next << ", set off " << freezes[next - 1].delayUs
+            << " us after insert " << freezes[next - 1].insert << " was sent; the insert before was answered "
+            << (i == 0 ? "-" : answers.back() == Answer::Done ? "done" : "with a failure") << ")";
+        const auto rs = client->Replies();
+        ASSERT_EQ(rs.size(), 1u) << "insert " << i;
+        if (rs[0].IsFinal()) {
+            answers.push_back(Answer::Done);
+            continue;
+        }
+        ASSERT_TRUE(rs[0].error) << "insert " << i;
+        const Qelpevent& ev = *rs[0].event;
+        if (ev.GetFParam(QStringLiteral("Outcome")).toString() == QLatin1String("unknown")) {
+            ExpectUnknownOutcome(ev);
+            answers.push_back(Answer::Unknown);
+        } else {
+            EXPECT_FALSE(ev.GetMessage().contains(QLatin1String("Outcome unknown"))) << ev.Text().toStdString();
+            EXPECT_EQ(ev.GetAdvice(), QStringList{QStringLiteral("SQL UPDATE request abandoned")});
+            answers.push_back(Answer::Failed);
+        }
+        // Only a freeze makes an insert fail here.
+        ASSERT_TRUE(frozen) << "insert " << i << " failed on a running server: " << ev.Text().toStdString();
+        endFreeze();
+        if (HasFatalFailure())
+            return;
+    }
+    if (frozen)
+        endFreeze();
+    EXPECT_EQ(next, freezes.size());
+
+    std::vector<long> rows(size_t(kInserts), 0);
+    for (const auto& row : admin.Query(QStringLiteral("SELECT a, count(*) FROM outage_w GROUP BY a"))) {
+        ASSERT_TRUE(row[0].i >= 0 && row[0].i < kInserts) << row[0].i;
+        rows[size_t(row[0].i)] = long(row[1].i);
+    }
+    int done = 0, failed = 0, unknown = 0, unknownWritten = 0;
+    for (int i = 0; i < kInserts; ++i) {
+        const long n = rows[size_t(i)];
+        switch (answers[size_t(i)]) {
+        case Answer::Done: ++done; EXPECT_EQ(n, 1) << "insert " << i << " was reported done"; break;
+        case Answer::Failed: ++failed; EXPECT_EQ(n, 0) << "insert " << i << " was reported failed"; break;
+        case Answer::Unknown:
+            ++unknown;
+            unknownWritten += int(n);
+            EXPECT_TRUE(n == 0 || n == 1) << "insert " << i << ": " << n << " rows";
+            break;
+        }
+    }
+    std::printf("[          ] %d inserts done, %d failed, %d with an unknown outcome (%d of them carried out)\n",
+                done, failed, unknown, unknownWritten);
 }
