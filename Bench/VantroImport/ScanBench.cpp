@@ -194,7 +194,7 @@ bool HandLine(Format format, QByteArrayView line, HandRecord& r)
     if (format == Metastock) {
         if (!Digits(p, e, 2, r.year) || !Digits(p, e, 2, r.month) || !Digits(p, e, 2, r.day))
             return false;
-        r.year = ExpandParsedYear(r.year, kCurrentYear);
+        r.year = ExpandParsedYear(r.year, 2, kCurrentYear);
     } else {
         if (!Digits(p, e, 2, r.day) || !Expect(p, e, '-') || e - p < 4)
             return false;

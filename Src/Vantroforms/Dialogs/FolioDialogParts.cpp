@@ -12,6 +12,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cmath>
 
 namespace FolioDialogParts {
@@ -153,13 +154,17 @@ bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* 
     return false;
 }
 
-bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out)
+bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out, double max)
 {
     bool ok = false;
     const QString text = edit->text().trimmed();
-    const qulonglong v = text.isEmpty() ? 0 : text.toULongLong(&ok);
-    if ((text.isEmpty() || ok) && v <= 4294967295ull) {   // an unsigned integer, as the box exchanges
-        out = double(v);
+    double v = text.isEmpty() ? 0.0 : double(text.toULongLong(&ok));
+    // More digits than 64 bits hold are still a count of units, for the bound
+    // (or the contract rule) to name.
+    if (!ok && !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        v = text.toDouble(&ok);
+    if ((text.isEmpty() || ok) && v <= max) {
+        out = v;
         return true;
     }
     dialog->Refuse(member, QStringLiteral("Please enter an unsigned integer."));

@@ -12,6 +12,7 @@
 #include "VantroformsDialog.h"
 
 #include <functional>
+#include <limits>
 
 class QComboBox;
 class QDateTimeEdit;
@@ -89,7 +90,12 @@ private:
 };
 // False (reported, focus on the box) when the box holds no number.
 bool ReadNumber(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
-bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out);
+// A whole number of units (empty is 0): false (reported, focus on the box) for a
+// text that is no unsigned integer or one above max. The editors of a contract
+// leave max open: their quantity is bounded by the contract rule (CheckContract,
+// 0 to kFolioQtyMax), whose refusal names it.
+bool ReadUnits(const VantroformsDialog* dialog, const char* member, QLineEdit* edit, double& out,
+               double max = std::numeric_limits<double>::infinity());
 // The contract rule (FolioContractRule.h) over a form's quantity, unit price
 // and date: false (reported, focus on the box at fault) when one breaks it.
 bool CheckContract(const VantroformsDialog* dialog, const char* member, QLineEdit* qty, double qtyValue,

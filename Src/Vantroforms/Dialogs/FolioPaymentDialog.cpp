@@ -138,7 +138,8 @@ bool CWSFolioPaymentDlg::ReadForm(const char* member, SFolioPayment& p) const
     p.divnType = type.isEmpty() ? QChar() : type.at(0);
     p.webRef = m_webRef->text();
     p.comments = m_comments->text();
-    return ReadUnits(this, member, m_qty, p.qty) && ReadNumber(this, member, m_unitDivn, p.unitDivn) &&
+    // A payment's units are an unsigned integer, as its box exchanges.
+    return ReadUnits(this, member, m_qty, p.qty, 4294967295.0) && ReadNumber(this, member, m_unitDivn, p.unitDivn) &&
            ReadNumber(this, member, m_unfranked, p.unfranked) && ReadNumber(this, member, m_franked, p.franked) &&
            ReadNumber(this, member, m_total, p.total) && ReadNumber(this, member, m_credit, p.credit);
 }

@@ -16,10 +16,12 @@
 // "<field>: <the scanner's text>". A contract number read before (its case
 // ignored) drops the later line, listed as repeated.
 //
-// Years: a year written with one or two digits takes the century from the
-// clock, with one year of slack for files dated ahead (in 2026: 00 to 27 are
-// 2000 to 2027, 28 to 99 are 1928 to 1999); one written with three or more
-// digits is taken as written, so "0000" is refused, never filed as 2000.
+// Years: the importers' one rule (ExpandParsedYear, StyledLine.h). A year
+// written with four digits or more is taken as written, so "0000" and "1896"
+// are refused by the date rule, never filed as 2000 or 3796; one written with
+// one or two digits takes the century from the clock, with one year of slack
+// for files dated ahead (in 2026: 00 to 27 are 2000 to 2027, 28 to 99 are 1928
+// to 1999); three digits count from 1900 (124 is 2024).
 //
 // Files: read by ImportTextReader; a file that is not UTF-8 is read as
 // Latin-1, each byte one character, and the summary says so (bLatin1).

@@ -713,6 +713,7 @@ bool CompiledScan::RunFlat(const C* L, FlatSlots& out)
         if (s.kind >= FlatStep::General) {
             if (!ReadGeneral(s, out))
                 return false;
+            NoteDigits(s, out, L, at, m_cursor);
             at = m_cursor;
             continue;
         }
@@ -761,6 +762,7 @@ bool CompiledScan::RunFlat(const C* L, FlatSlots& out)
         case FlatStep::Nothing: break;
         }
         TakeLits(s.lits + s.before, s.lits + s.count, L, len, end);
+        NoteDigits(s, out, L, at, end);
         at = end;
     }
     m_cursor = at;
@@ -771,6 +773,18 @@ inline void CompiledScan::StoreInt(const FlatStep& s, FlatSlots& out, int v)
 {
     out.ints[s.slot] = v;
     out.intsRead |= 1u << s.slot;
+}
+
+// As StyledLine's DigitsReadSince over the interpreter: the digits before to, back to from.
+template <class C>
+inline void CompiledScan::NoteDigits(const FlatStep& s, FlatSlots& out, const C* L, qsizetype from, qsizetype to)
+{
+    if (s.arg != ScanFieldArg::Int || !out.intDigits)
+        return;
+    int digits = 0;
+    for (qsizetype i = to; i > from && L[i - 1] >= u'0' && L[i - 1] <= u'9'; --i)
+        ++digits;
+    out.intDigits[s.slot] = digits;
 }
 
 // Any other item from the cursor, through its own routine exactly as a Scan* call;

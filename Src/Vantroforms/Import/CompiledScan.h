@@ -113,6 +113,8 @@ public:
         int* ints = nullptr;
         double* doubles = nullptr;
         QString* texts = nullptr;   // each set (read or emptied) when its item is reached
+        int* intDigits = nullptr;   // when given, per int slot read: the digits that end where its
+                                    // item left the cursor (those of a number field ending its fragment)
         unsigned intsRead = 0;      // bit n: int slot n was read (slots below 32)
         unsigned textsSet = 0;      // bit n: text slot n was set
     };
@@ -169,6 +171,8 @@ private:
     bool RunFlat(const C* L, FlatSlots& out);
     bool ReadGeneral(const FlatStep& s, FlatSlots& out);
     static void StoreInt(const FlatStep& s, FlatSlots& out, int v);
+    template <class C>
+    static void NoteDigits(const FlatStep& s, FlatSlots& out, const C* L, qsizetype from, qsizetype to);
 
     std::vector<FlatStep> m_flat;
 

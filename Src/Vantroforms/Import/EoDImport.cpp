@@ -99,7 +99,7 @@ bool EoDLineParser::Apply(Scanner& scanner, SEoDRecord& record, QStringList* cel
         }
     };
     const bool abandoned = !ScanStyledLineWith(scanner, m_style, ParseKind_Original, m_currentYear, record.nDay,
-                                               record.nMonth, record.nYear, cells, readField);
+                                               record.nMonth, record.nYear, record.nYearDigits, cells, readField);
     return Finish(abandoned, record);
 }
 
@@ -124,6 +124,8 @@ struct FailureProbe {
     }
     bool AtEnd() const { return inner.AtEnd(); }
     QString LineText() const { return inner.LineText(); }
+    qsizetype Cursor() const { return inner.Cursor(); }
+    char16_t At(qsizetype i) const { return inner.At(i); }
     int ScanInt(qsizetype at, const SParseItem& item, int& v)
     {
         return note(at, inner.ScanInt(at, item, v), ScanFieldArg::Int);
@@ -161,8 +163,10 @@ QString EoDLineParser::Explain(QStringView line)
                                                                  : "a text";
         return QStringLiteral("%1: %2 expected").arg(field, QLatin1String(expected));
     }
-    if (record.nYear <= 100)
+    if (record.nYearDigits == 0)
         return QStringLiteral("No year read");
+    if (!ImportYearHeld(record.nYear))
+        return ImportYearFault(record.nYear);
     return QStringLiteral("No such date: %1-%2-%3").arg(record.nYear).arg(record.nMonth).arg(record.nDay);
 }
 
@@ -172,10 +176,12 @@ QString EoDLineParser::Explain(QStringView line)
 bool EoDLineParser::ApplyFlat(SEoDRecord& record)
 {
     int dates[3] = {0, 0, 0};
+    int digits[3] = {0, 0, 0};
     double values[5] = {kStoredBarNoValue, kStoredBarNoValue, kStoredBarNoValue, kStoredBarNoValue,
                         kStoredBarNoValue};
     CompiledScan::FlatSlots out;
     out.ints = dates;
+    out.intDigits = digits;
     out.doubles = values;
     out.texts = &record.sCode;
     auto store = [&] {
@@ -184,7 +190,8 @@ bool EoDLineParser::ApplyFlat(SEoDRecord& record)
         record.nDay = dates[0];
         record.nMonth = dates[1];
         // Years widen as read; a later year item replaces an earlier one.
-        record.nYear = (out.intsRead & 4) ? ExpandParsedYear(dates[2], m_currentYear) : 0;
+        record.nYearDigits = (out.intsRead & 4) ? digits[2] : 0;
+        record.nYear = (out.intsRead & 4) ? ExpandParsedYear(dates[2], digits[2], m_currentYear) : 0;
         record.dOpen = values[0];
         record.dHigh = values[1];
         record.dLow = values[2];
@@ -208,7 +215,8 @@ bool EoDLineParser::ApplyFlat(SEoDRecord& record)
 bool EoDLineParser::Finish(bool abandoned, SEoDRecord& record)
 {
     Synthesize(record);
-    if (abandoned || record.nYear <= 100)
+    // A year the date type cannot hold is no record, never a date of another year.
+    if (abandoned || record.nYearDigits == 0 || !ImportYearHeld(record.nYear))
         return false;
     // A date the calendar does not know (month 13, day 0) gives no record.
     const QDate date = m_dates(record.nYear, record.nMonth, record.nDay);

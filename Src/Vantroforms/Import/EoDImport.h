@@ -3,8 +3,9 @@
 //
 // A compiled style (ParsingStyles.h) is applied to each line of a price file: every
 // field fragment is scanned in turn; a fragment that does not match abandons the
-// line. A line gives a record when it was not abandoned and its date is a real
-// calendar date. Records become the bar records stored below a data set in the
+// line. A line gives a record when it was not abandoned, a year was read (widened
+// by ExpandParsedYear, StyledLine.h) within kImportFirstYear to kImportLastYear,
+// and its date is a real calendar date. Records become the bar records stored below a data set in the
 // stored-bar tree (StoredBarTree.h).
 #include <QByteArrayView>
 #include <QDate>
@@ -19,7 +20,7 @@
 #include "ParsingStyles.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
-#include "StyledLine.h"   // ExpandParsedYear
+#include "StyledLine.h"   // ExpandParsedYear, CalendarDates
 
 // One line's record; values not read hold kStoredBarNoValue.
 struct SEoDRecord {
@@ -33,6 +34,7 @@ struct SEoDRecord {
     double dClose = kStoredBarNoValue;
     double dVolume = kStoredBarNoValue;
     QDate date;   // valid only on a record the line gave
+    int nYearDigits = 0;   // the digits the year was written with; 0 when none was read
 };
 
 // Applies one compiled end-of-day style to lines.
@@ -50,8 +52,8 @@ public:
     bool ParseLineLatin1(QByteArrayView line, SEoDRecord& record, QStringList* cells = nullptr);
     // Why a line gives no record, as the scanner found it: the first field that was not
     // read, by its column heading, and what it expected there ("Open: a number
-    // expected"; "Close: the line ends before it"), or the date that is missing or not
-    // in the calendar. Empty for a line that gives a record. Parses the line again.
+    // expected"; "Close: the line ends before it"), or the date that is missing, of a
+    // year outside the importers' years, or not in the calendar. Empty for a line that gives a record. Parses the line again.
     QString Explain(QStringView line);
 
     // Whether records were already kept: Open is synthesized from Close only then.

@@ -4,9 +4,11 @@
 #include "ImportText.h"
 #include "Qelpevent.h"
 #include "DovraPrintf.h"
+#include "StyledLine.h"
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 namespace ShortsReport_detail {
 
@@ -21,6 +23,26 @@ void Convert(QString& line)
 {
     line.replace(u',', u'.');
     line.replace(u'\t', u',');
+}
+
+// The digits of the first and of the last number in text: how a header date's
+// outer fields were written (its separators hold no digits).
+std::pair<int, int> OuterDigits(QStringView text)
+{
+    int first = 0, last = 0;
+    bool inRun = false, firstDone = false;
+    for (QChar c : text) {
+        const bool digit = c >= u'0' && c <= u'9';
+        if (digit) {
+            last = inRun ? last + 1 : 1;
+            if (!firstDone)
+                first = last;
+        } else if (inRun) {
+            firstDone = true;
+        }
+        inRun = digit;
+    }
+    return {first, last};
 }
 
 // Only separators and blanks left: trailing empty cells, not another field.
@@ -104,11 +126,17 @@ void ShortsReport::Read(ImportTextReader& reader, const QString& module, int pre
         m_decimalComma = false;
     if (m_decimalComma)
         Convert(line);
+    QString headerFault;
     try {
-        ReadHeader(line);
+        headerFault = ReadHeader(line);
     } catch (Qelpevent& e) {
         e.Module_(module).Message(QStringLiteral("%1, line 2 (the date header)").arg(reader.Path()));
         throw;
+    }
+    if (!headerFault.isEmpty()) {
+        ++m_summary.nBad;
+        m_summary.notes.append({reader.Number(), ImportLineNote::Bad,
+                                headerFault + QStringLiteral(": ") + reader.Text().left(96).toString()});
     }
     next(line);
     if (line.startsWith(u','))
@@ -142,7 +170,7 @@ void ShortsReport::Read(ImportTextReader& reader, const QString& module, int pre
         if (!reason.isEmpty()) {
             ++m_summary.nBad;
             note(ImportLineNote::Bad, reason);
-        } else if (!m_dates.isEmpty() && m_lastYear > 100) {
+        } else if (!m_dates.isEmpty()) {
             if (m_rows.contains(row.sCode)) {
                 ++m_summary.nRepeated;
                 note(ImportLineNote::Repeated, QStringLiteral("Repeated code"));
@@ -161,21 +189,33 @@ void ShortsReport::Read(ImportTextReader& reader, const QString& module, int pre
         ImportText_Raise(module, reader);
 }
 
-bool ShortsReport::ReadHeader(QString& line)
+QString ShortsReport::ReadHeader(QString& line)
 {
     using namespace ShortsReport_detail;
     CLParser parser(line);
-    m_lastYear = 0;
+    QStringList faults;
     while (!parser.AtEnd() && !OnlySeparators(parser.Rest())) {
         int a = 0, b = 0, c = 0;
+        const qsizetype from = parser.Cursor();
         parser.Scanf(kDateFormat, {&a, &b, &c});
-        if (a > c)
+        auto [first, last] = OuterDigits(parser.Line().mid(from, parser.Cursor() - from));
+        // Year first only as a year written in full leads (2019-03-15): a short
+        // year comes last (15/03/19), whatever the day's value.
+        if (first >= 3 && (last < 3 || a > c)) {
             std::swap(a, c);
-        m_dates.append(QDate(c, b, a));
-        m_headings.append(QString::asprintf("%04i-%02i-%02i", c, b, a));
-        m_lastYear = c;
+            std::swap(first, last);
+        }
+        const int year = ExpandParsedYear(c, last, m_currentYear);
+        const QString heading = QString::asprintf("%04i-%02i-%02i", year, b, a);
+        if (ImportYearHeld(year)) {
+            m_dates.append(QDate(year, b, a));
+        } else {
+            m_dates.append(QDate());
+            faults << QStringLiteral("%1 (%2)").arg(ImportYearFault(year), heading);
+        }
+        m_headings.append(heading);
     }
-    return true;
+    return faults.join(QStringLiteral("; "));
 }
 
 QString ShortsReport::ReadRow(QString& line, ShortsRow& row, QStringList* cells)

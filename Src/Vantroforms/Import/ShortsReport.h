@@ -2,7 +2,10 @@
 // The year-to-date short-position report and its writing into stored bars.
 //
 // Layout: line 1 a title, line 2 the date header (one date per pair of columns,
-// day first "15/03/2019" or year first "2019-03-15"), lines 3 and 4 ignored, then
+// day first "15/03/2019" or year first "2019-03-15": the first number is the
+// year when written with three digits or more and the last is shorter or
+// smaller; the year is widened by the importers' year rule, ExpandParsedYear in
+// StyledLine.h, so "15/03/19" is 2019-03-15), lines 3 and 4 ignored, then
 // one row per stock: description, code, and per date a pair (shares reported short,
 // their share of the issue in percent). A report whose first lines do not begin
 // with ',' is tab-separated with decimal commas and is read as if converted.
@@ -55,11 +58,14 @@ public:
     // The same on bytes in memory (name stands in for the path).
     void ParseBytes(const QByteArray& bytes, const QString& name, const QString& module, int previewRows = 50);
     void Clear();
+    // The year two-digit header years are widened against; 0 (the default): this year.
+    void SetCurrentYear(int year) { m_currentYear = year; }
 
     // The header's dates in column order; an invalid QDate where the header's
-    // date is no calendar date (nothing is written for it).
+    // date is no calendar date or its year lies outside the importers' years
+    // (nothing is written for it; the header is then a listed bad line).
     const QList<QDate>& Dates() const { return m_dates; }
-    // The column headings of the dates ("%04i-%02i-%02i" as read).
+    // The column headings of the dates ("%04i-%02i-%02i", the year widened).
     const QStringList& DateHeadings() const { return m_headings; }
     // Rows by code (exact, case-sensitive).
     const QMap<QString, ShortsRow>& Rows() const { return m_rows; }
@@ -68,7 +74,8 @@ public:
 
 private:
     void Read(ImportTextReader& reader, const QString& module, int previewRows, const ImportProgress& progress);
-    bool ReadHeader(QString& line);
+    // Reads the dates; returns why dates of the header give no date (empty: none).
+    QString ReadHeader(QString& line);
     // A row's outcome: empty when kept (or defective pair), else the reason.
     QString ReadRow(QString& line, ShortsRow& row, QStringList* cells);
 
@@ -77,7 +84,7 @@ private:
     QMap<QString, ShortsRow> m_rows;
     ImportParseSummary m_summary;
     bool m_decimalComma = false;
-    int m_lastYear = 0;   // the year of the header's last date as written
+    int m_currentYear = 0;
     std::unique_ptr<CLParser> m_parser;   // one for every row: its buffers are reused
 };
 

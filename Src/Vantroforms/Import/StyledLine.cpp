@@ -2,8 +2,11 @@
 
 #include <QDate>
 
-int ExpandParsedYear(int year, int currentYear)
+int ExpandParsedYear(int year, int digits, int currentYear)
 {
+    // Four digits or more name the year itself: "1896" is 1896, "0096" the year 96.
+    if (digits >= 4)
+        return year;
     if (currentYear <= 0)
         currentYear = QDate::currentDate().year();
     if (year >= 0 && year < 100) {
@@ -13,9 +16,17 @@ int ExpandParsedYear(int year, int currentYear)
         const int century = currentYear - two;
         return year <= two + 1 ? century + year : century - 100 + year;
     }
+    // Three digits count from 1900, as C's broken-down time writes a year (124 is 2024).
     if (year >= 100 && year < 1900)
         return year + 1900;
     return year;
+}
+
+bool ImportYearHeld(int year) { return year >= kImportFirstYear && year <= kImportLastYear; }
+
+QString ImportYearFault(int year)
+{
+    return QStringLiteral("Year %1 is outside %2 to %3").arg(year).arg(kImportFirstYear).arg(kImportLastYear);
 }
 
 QDate CalendarDates::Of(int year, int month, int day)

@@ -15,10 +15,34 @@
 #include "CompiledScan.h"
 #include "ParsingStyles.h"
 
-// A year as read to a full year: two-digit years up to the current two-digit year
-// plus one fall in the current century, the others in the previous one; 100 to
-// 1899 get 1900 added (100 is 2000); other years stay. currentYear 0: this year.
-int ExpandParsedYear(int year, int currentYear = 0);
+// The one year rule of every importer: a year as read, with the number of digits
+// it was written with, to a full year. Four digits or more: the year as written
+// ("1896" is 1896, "0096" is 96, "10000" is 10000). Fewer: a value of 0 to 99 up
+// to the current two-digit year plus one falls in the current century, a higher
+// one in the previous ("24" is 2024 and "96" is 1996 in 2026); 100 to 999 get
+// 1900 added ("124" is 2024); other values (a sign read) stay. currentYear 0:
+// this year.
+int ExpandParsedYear(int year, int digits, int currentYear = 0);
+
+// The years an imported date may have: those the framework's date type holds
+// (DovrauiDate.h). A line dated outside them is a listed bad line, whose reason
+// is ImportYearFault ("Year 96 is outside 100 to 9999").
+inline constexpr int kImportFirstYear = 100;
+inline constexpr int kImportLastYear = 9999;
+bool ImportYearHeld(int year);
+QString ImportYearFault(int year);
+
+// How many digits end at the scanner's cursor, looking back no further than from:
+// the digits of a number field the scanner has just read from from (a date field
+// ends its fragment, so its digits are the last ones read).
+template <class Scanner>
+inline int DigitsReadSince(const Scanner& scanner, qsizetype from)
+{
+    int digits = 0;
+    for (qsizetype i = scanner.Cursor(); i > from && scanner.At(i - 1) >= u'0' && scanner.At(i - 1) <= u'9'; --i)
+        ++digits;
+    return digits;
+}
 
 // The date QDate(year, month, day) gives (invalid when the calendar has no such
 // day), worked out by arithmetic for years from 1 on, and remembered: price files
@@ -126,7 +150,8 @@ void SetCell(QStringList& cells, int column, const QString& text);
 } // namespace StyledLine_detail
 
 // Walks the style's items over the line the scanner holds. Day, month and year go
-// to day, month and year (years widened by ExpandParsedYear); items of originalKind
+// to day, month and year (years widened by ExpandParsedYear; yearDigits gets the
+// digits the year was written with, 0 when no year was read); items of originalKind
 // show the whole line; every other item goes to readField(index, item, QString*
 // cell), which returns the scanner's count (below 1 fails the line) and, when cell
 // is given, sets the field's preview text. After the first failure the preview row
@@ -134,11 +159,12 @@ void SetCell(QStringList& cells, int column, const QString& text);
 // per column of the style. True when no field failed.
 template <class Scanner, class ReadField>
 bool ScanStyledLineWith(Scanner& scanner, const SParseStyle& style, int originalKind, int currentYear, int& day,
-                        int& month, int& year, QStringList* cells, ReadField&& readField)
+                        int& month, int& year, int& yearDigits, QStringList* cells, ReadField&& readField)
 {
     using namespace StyledLine_detail;
     if (cells)
         ResetCells(*cells, style);
+    yearDigits = 0;
     QString cell;
     bool abandoned = false;
     for (qsizetype index = 0; index < style.items.size(); ++index) {
@@ -151,14 +177,17 @@ bool ScanStyledLineWith(Scanner& scanner, const SParseStyle& style, int original
                 SetCell(*cells, item.nColumn, scanner.LineText());
         } else if (item.nKind == ParseKind_Day || item.nKind == ParseKind_Month || item.nKind == ParseKind_Year) {
             int v = 0;
+            const qsizetype from = scanner.Cursor();
             n = scanner.ScanInt(index, item, v);
             if (n >= 1) {
-                if (item.nKind == ParseKind_Day)
+                if (item.nKind == ParseKind_Day) {
                     day = v;
-                else if (item.nKind == ParseKind_Month)
+                } else if (item.nKind == ParseKind_Month) {
                     month = v;
-                else
-                    year = v = ExpandParsedYear(v, currentYear);
+                } else {
+                    yearDigits = DigitsReadSince(scanner, from);
+                    year = v = ExpandParsedYear(v, yearDigits, currentYear);
+                }
                 if (cells)
                     SetCell(*cells, item.nColumn, QString::number(v));
             }
@@ -181,9 +210,9 @@ bool ScanStyledLineWith(Scanner& scanner, const SParseStyle& style, int original
 // The same walk over the interpreter, readField(item, QString* cell).
 template <class ReadField>
 bool ScanStyledLine(CLParser& parser, const SParseStyle& style, int originalKind, int currentYear, int& day,
-                    int& month, int& year, QStringList* cells, ReadField&& readField)
+                    int& month, int& year, int& yearDigits, QStringList* cells, ReadField&& readField)
 {
     InterpretedLine line{parser};
-    return ScanStyledLineWith(line, style, originalKind, currentYear, day, month, year, cells,
+    return ScanStyledLineWith(line, style, originalKind, currentYear, day, month, year, yearDigits, cells,
                               [&](qsizetype, const SParseItem& item, QString* cell) { return readField(item, cell); });
 }

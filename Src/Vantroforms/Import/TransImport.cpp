@@ -4,17 +4,13 @@
 
 namespace TransImport_detail {
 
-// A scanner that notes the item being read, the first that read nothing, and
-// the year as written with its number of digits.
+// A scanner that notes the item being read and the first that read nothing.
 template <class Scanner>
 struct TrackedLine {
     Scanner& inner;
     qsizetype& item;
     qsizetype& failedItem;
     ScanFieldArg& failedArg;
-    qsizetype yearItem = -1;
-    int rawYear = 0;
-    int yearDigits = 0;
 
     int note(qsizetype at, int n, ScanFieldArg arg)
     {
@@ -26,21 +22,12 @@ struct TrackedLine {
     }
     bool AtEnd() const { return inner.AtEnd(); }
     QString LineText() const { return inner.LineText(); }
+    qsizetype Cursor() const { return inner.Cursor(); }
+    char16_t At(qsizetype i) const { return inner.At(i); }
     int ScanInt(qsizetype at, const SParseItem& parseItem, int& v)
     {
         item = at;
-        const qsizetype from = inner.Cursor();
-        const int n = inner.ScanInt(at, parseItem, v);
-        if (n >= 1 && parseItem.nKind == ParseKind_Year) {
-            // The field ends its fragment: its digits are the last ones read.
-            int digits = 0;
-            for (qsizetype i = inner.Cursor(); i > from && inner.At(i - 1) >= u'0' && inner.At(i - 1) <= u'9'; --i)
-                ++digits;
-            yearItem = at;
-            rawYear = v;
-            yearDigits = digits;
-        }
-        return note(at, n, ScanFieldArg::Int);
+        return note(at, inner.ScanInt(at, parseItem, v), ScanFieldArg::Int);
     }
     int ScanDouble(qsizetype at, const SParseItem& parseItem, double& v)
     {
@@ -163,15 +150,8 @@ bool TransLineParser::Apply(Inner& inner, STransRecord& r, QStringList* cells)
         }
     };
     const bool defective = !ScanStyledLineWith(scanner, m_style, TransKind_Original, m_currentYear, r.nDay, r.nMonth,
-                                           r.nYear, cells, readField);
-    r.nYearDigits = scanner.yearDigits;
-    if (scanner.yearDigits > 2 && r.nYear != scanner.rawYear) {
-        // Written in full: taken as written, also in the preview.
-        r.nYear = scanner.rawYear;
-        if (cells && !defective)
-            StyledLine_detail::SetCell(*cells, m_style.items[scanner.yearItem].nColumn, QString::number(r.nYear));
-    }
-    if (defective || (r.nYear <= 100 && r.nYearDigits <= 2))
+                                               r.nYear, r.nYearDigits, cells, readField);
+    if (defective || r.nYearDigits == 0)
         return false;
     r.date = QDate(r.nYear, r.nMonth, r.nDay);
     return true;

@@ -2,10 +2,10 @@
 // Broker transaction lines through a compiled transaction style
 // (CompileTransParsingStyle): one trade per line.
 //
-// Years: one written with one or two digits is widened by ExpandParsedYear (the
-// pivot follows the clock: in 2026, 20 is 2020 and 95 is 1995); one written with
-// three or more digits is taken as written, so "0000" stays 0 for the caller's
-// date rule to refuse instead of becoming 2000.
+// Years: widened by the importers' one rule, ExpandParsedYear (StyledLine.h): one
+// written with four digits or more is taken as written, so "0000" stays 0 for
+// the caller's date rule to refuse instead of becoming 2000; fewer digits follow
+// the pivot (in 2026, 20 is 2020 and 95 is 1995) or count from 1900 (124 is 2024).
 //
 // After a line that gave no trade, or whose scan raised, the parser tells which
 // field it was at (FailedField, LastField), so a caller can list the line with
@@ -50,9 +50,8 @@ public:
     // currentYear 0: this year (for two-digit years).
     explicit TransLineParser(const SParseStyle& style, int currentYear = 0);
 
-    // True when the line gives a trade: no field failed and a year was read that
-    // is above 100 after widening, or written with three or more digits (the date
-    // itself may still be invalid or out of any range). cells, when given,
+    // True when the line gives a trade: no field failed and a year was read (the
+    // date itself may still be invalid or out of any range). cells, when given,
     // receives the preview row. Scanner errors are raised as Qelpevent.
     bool ParseLine(QStringView line, STransRecord& record, QStringList* cells = nullptr);
     bool ParseLineLatin1(QByteArrayView line, STransRecord& record, QStringList* cells = nullptr);

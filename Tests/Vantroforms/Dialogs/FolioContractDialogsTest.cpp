@@ -301,6 +301,43 @@ TEST(FolioContractDialog, AContractOutsideTheContractRuleIsRefusedAtInsert)
     }
 }
 
+// A contract's quantity box holds the contract rule's whole range, 0 to 10^15, in
+// the contract and the sell dialog alike: a contract imported with more units
+// than 32 bits count opens, takes a changed comment (Save, then OK) and keeps
+// its quantity; 10^15 is saved; one unit more is refused by the rule's message
+// and nothing is written.
+TEST(FolioContractDialog, TheQuantityBoxHoldsTheContractRulesWholeRange)
+{
+    for (const bool sell : {false, true}) {
+        for (const QuantityCase& c : kQuantityCases) {
+            SCOPED_TRACE(std::string(sell ? "sell dialog: " : "contract dialog: ") + c.name);
+            Portfolio p;
+            const DovraField r = p.Add("C1", sell ? u'S' : u'B', kQuantityStored, k15Mar2017);
+            QString shown;
+            QelpeventCapture capture;
+            PromptScope scope;
+            scope.prompt.AnswerDialog([&](QDialog& d) {
+                shown = TypeQuantityCase(d, c);
+                Button(d, 2020)->click();   // Save
+                if (sell)
+                    Button(d, 1)->click();   // OK
+                else
+                    d.accept();
+                if (d.result() != QDialog::Accepted)
+                    d.reject();
+            });
+            std::unique_ptr<CWSFolioContractDlg> dlg;
+            if (sell)
+                dlg = std::make_unique<CWSFolioTradeSellDlg>(&r, &r, nullptr);
+            else
+                dlg = std::make_unique<CWSFolioContractDlg>(&r, &r, nullptr);
+            dlg->SetEditMode(1);
+            EXPECT_EQ(dlg->DoModal(), *c.fault ? IDCANCEL : IDOK);
+            ExpectQuantityCase(c, r, shown, capture);
+        }
+    }
+}
+
 TEST(FolioContractDialog, ANegativeStoredQuantityShowsAndSavesItsSize)
 {
     Portfolio p;

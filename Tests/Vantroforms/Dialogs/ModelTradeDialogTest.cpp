@@ -184,6 +184,32 @@ TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
     EXPECT_GT(trade.r_data().c_double(), stamp);
 }
 
+// The quantity box of a stored modelled trade holds the contract rule's whole
+// range, 0 to 10^15: a trade of five billion units opens, takes a changed
+// comment (Save) and keeps its quantity; 10^15 is saved; one unit more is
+// refused by the rule's message and nothing is written.
+TEST(ModelTradeDialog, TheQuantityBoxHoldsTheContractRulesWholeRange)
+{
+    for (const QuantityCase& c : kQuantityCases) {
+        SCOPED_TRACE(c.name);
+        Book book;
+        const DovraField trade = StoredTrade(book);
+        trade.DeclareItem(QStringLiteral("Qty"), DovraData(kQuantityStored), 1);
+        QString shown;
+        QelpeventCapture capture;
+        PromptScope scope;
+        scope.prompt.AnswerDialog([&](QDialog& d) {
+            shown = TypeQuantityCase(d, c);
+            Button(d, 2020)->click();   // Save
+            Button(d, 1)->click();      // OK: closes; Save is what writes
+        });
+        CWSModelTradeDlg dlg(&trade, &trade, nullptr);
+        dlg.m_nMode = 2;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+        ExpectQuantityCase(c, trade, shown, capture);
+    }
+}
+
 // The contract rule refuses a post at the dialog, before a message is sent.
 TEST(ModelTradeDialog, APostOutsideTheContractRuleIsRefusedAndNotSent)
 {

@@ -66,6 +66,7 @@ void ExpectSame(const Outcome& a, const Outcome& b)
     EXPECT_EQ(a.kept, b.kept);
     EXPECT_EQ(a.r.sCode, b.r.sCode);
     EXPECT_EQ(a.r.nYear, b.r.nYear);
+    EXPECT_EQ(a.r.nYearDigits, b.r.nYearDigits);
     EXPECT_EQ(a.r.nMonth, b.r.nMonth);
     EXPECT_EQ(a.r.nDay, b.r.nDay);
     EXPECT_EQ(a.r.date, b.r.date);
@@ -164,7 +165,8 @@ TEST(BulkLines, FourDigitYearsByHand)
     RunHandCases(u"StockEasy - TXT", {
         {"29 February 1900 (a common year)", "BHP,19000229,1,2,3,4,5", false, u"BHP", 1900, 2, 29, 1, 2, 3, 4, 5},
         {"29 February 2000", "BHP,20000229,1,2,3,4,5", true, u"BHP", 2000, 2, 29, 1, 2, 3, 4, 5},
-        {"year 0100 is widened to 2000", "BHP,01000115,1,2,3,4,5", true, u"BHP", 2000, 1, 15, 1, 2, 3, 4, 5},
+        {"year 0100 is taken as written", "BHP,01000115,1,2,3,4,5", true, u"BHP", 100, 1, 15, 1, 2, 3, 4, 5},
+        {"year 0099 is before the years a date holds", "BHP,00990115,1,2,3,4,5", false, u"BHP", 99, 1, 15, 1, 2, 3, 4, 5},
         {"31 December 9999", "BHP,99991231,1,2,3,4,5", true, u"BHP", 9999, 12, 31, 1, 2, 3, 4, 5},
     });
 }
@@ -191,6 +193,9 @@ TEST(BulkLines, SameAsTheInterpreter)
         "BHP 15/03/2024 4510 4590 4480 4550 12345",
         "BHP 15/03/99999999999 1 2 3 4 5",
         "BHP 15/-3/2024 1 2 3 4 5",
+        "BHP 15/03/1896 1 2 3 4 5",
+        "BHP 15/03/0096 1 2 3 4 5",
+        "BHP 15/03/+096 1 2 3 4 5",
         "3/15/2024,\"1,234.50\"",
         ",,,,03-15-2024, 1,234.50",
         "BHP, 240315, ab1, 2",

@@ -280,21 +280,24 @@ TEST(EoDSynthesis, OrderAndUncheckedBoxes)
 
 TEST(EoDYears, PivotFollowsTheCurrentYear)
 {
+    // Each year with the digits it is written with.
     struct Case {
         int year;
+        int digits;
         int current;
         int full;
     } cases[] = {
-        {0, 2026, 2000},    {19, 2026, 2019},   {20, 2026, 2020},   {26, 2026, 2026}, {27, 2026, 2027},
-        {28, 2026, 1928},   {99, 2026, 1999},   {51, 2050, 2051},   {52, 2050, 1952}, {99, 2099, 2099},
-        {1, 2100, 2101},    {2, 2100, 2002},    {100, 2026, 2000},  {119, 2026, 2019}, {1900, 2026, 1900},
-        {2024, 2026, 2024}, {-5, 2026, -5},
+        {0, 2, 2026, 2000},    {19, 2, 2026, 2019},   {20, 2, 2026, 2020},    {26, 2, 2026, 2026},
+        {27, 2, 2026, 2027},   {28, 2, 2026, 1928},   {99, 2, 2026, 1999},    {51, 2, 2050, 2051},
+        {52, 2, 2050, 1952},   {99, 2, 2099, 2099},   {1, 1, 2100, 2101},     {2, 1, 2100, 2002},
+        {100, 3, 2026, 2000},  {119, 3, 2026, 2019},  {1900, 4, 2026, 1900},  {2024, 4, 2026, 2024},
+        {-5, 1, 2026, -5},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ExpandParsedYear(c.year, c.current), c.full) << c.year << " in " << c.current;
+        EXPECT_EQ(ExpandParsedYear(c.year, c.digits, c.current), c.full) << c.year << " in " << c.current;
     // Without an injected year the clock's is used.
     const int now = QDate::currentDate().year();
-    EXPECT_EQ(ExpandParsedYear(now % 100), now);
+    EXPECT_EQ(ExpandParsedYear(now % 100, 2), now);
 }
 
 TEST(EoDYears, LinesUseTheInjectedYear)

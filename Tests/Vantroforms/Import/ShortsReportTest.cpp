@@ -124,10 +124,17 @@ TEST(ShortsReport, SharesInThousandthsOfAPercent)
     EXPECT_FALSE(ShortsReport_ShareOf(std::numeric_limits<double>::infinity(), share));
 }
 
-TEST(ShortsReport, TwoDigitYearsKeepNoRowButFillThePreview)
+// A two-digit header year takes the century as every importer's year does (in
+// 2026, 19 is 2019), also when the day is the larger number; the row is kept.
+TEST(ShortsReport, TwoDigitYearsAreWidenedAndKeepTheirRows)
 {
-    const ShortsReport r = Read(",t\n,,15/03/19\n,\n,\nBHP GROUP,BHP,1500000,0.05\n");
-    EXPECT_FALSE(r.HasRows());
+    ShortsReport r;
+    r.SetCurrentYear(2026);
+    r.ParseBytes(",t\n,,15/03/19,,20/03/15\n,\n,\nBHP GROUP,BHP,1500000,0.05\n", QStringLiteral("report.csv"),
+                 kModule);
+    EXPECT_EQ(r.Dates(), (QList<QDate>{QDate(2019, 3, 15), QDate(2015, 3, 20)}));
+    EXPECT_EQ(r.DateHeadings(), QStringList({"2019-03-15", "2015-03-20"}));
+    EXPECT_EQ(r.Rows().keys(), QStringList({"BHP"}));
     ASSERT_EQ(r.Summary().firstRows.size(), 1);
     EXPECT_EQ(r.Summary().firstRows[0].cells[1], QStringLiteral("BHP"));
 }

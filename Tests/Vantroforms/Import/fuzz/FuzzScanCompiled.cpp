@@ -54,7 +54,8 @@ struct EoDResult {
 void Same(const EoDResult& a, const EoDResult& b)
 {
     if (a.kept != b.kept || a.r.nDay != b.r.nDay || a.r.nMonth != b.r.nMonth || a.r.nYear != b.r.nYear
-        || a.r.sCode != b.r.sCode || a.r.date != b.r.date || !SameDouble(a.r.dOpen, b.r.dOpen)
+        || a.r.nYearDigits != b.r.nYearDigits || a.r.sCode != b.r.sCode || a.r.date != b.r.date
+        || !SameDouble(a.r.dOpen, b.r.dOpen)
         || !SameDouble(a.r.dHigh, b.r.dHigh) || !SameDouble(a.r.dLow, b.r.dLow) || !SameDouble(a.r.dClose, b.r.dClose)
         || !SameDouble(a.r.dVolume, b.r.dVolume) || a.cells != b.cells)
         Differ();
@@ -69,7 +70,7 @@ struct TransResult {
 void Same(const TransResult& a, const TransResult& b)
 {
     if (a.kept != b.kept || a.r.nDay != b.r.nDay || a.r.nMonth != b.r.nMonth || a.r.nYear != b.r.nYear
-        || a.r.sCode != b.r.sCode || a.r.sCompany != b.r.sCompany || a.r.sContractNo != b.r.sContractNo
+        || a.r.nYearDigits != b.r.nYearDigits || a.r.sCode != b.r.sCode || a.r.sCompany != b.r.sCompany || a.r.sContractNo != b.r.sContractNo
         || a.r.cTradeType != b.r.cTradeType || a.r.date != b.r.date || !SameDouble(a.r.dQuantity, b.r.dQuantity)
         || !SameDouble(a.r.dUnitPrice, b.r.dUnitPrice) || !SameDouble(a.r.dTradeValue, b.r.dTradeValue)
         || !SameDouble(a.r.dBrokerage, b.r.dBrokerage) || !SameDouble(a.r.dGST, b.r.dGST)
