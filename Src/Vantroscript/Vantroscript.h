@@ -34,8 +34,12 @@
 // Safety: the entry points run only the text they are given, never a file or a
 // path; the views run a script only on the user's command (Run, Run Global, a scan
 // step), never when a workspace or chart opens. A script that raises, loops past the
-// time limit or calls sys.exit fails its run and the program goes on. This is not a
-// sandbox: os._exit or a crashing C extension still ends the process.
+// time limit or calls sys.exit fails its run and the program goes on. The processes a
+// run starts, by any road (subprocess, os.posix_spawn, a fork through ctypes, a daemon),
+// are killed and reaped when its text has ended, before its end is announced; the
+// program's own children are left alone, and the program is a child subreaper while a
+// run is in progress (ScriptProcesses.h). os.fork is refused. This is not a sandbox:
+// os._exit or a crashing C extension still ends the process.
 #include <QtGlobal>
 
 #if defined(VANTROSCRIPT_BUILD)

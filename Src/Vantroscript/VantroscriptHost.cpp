@@ -26,6 +26,7 @@
 // Python first: its headers use names that Qt defines as macros (slots).
 #include "QzModules.h"
 #include "QzShared.h"
+#include "ScriptProcesses.h"
 
 #include "Vantroscript.h"
 
@@ -308,7 +309,8 @@ public:
 
     // A fork of the script host would copy the whole program: the copy prints the
     // script's output again, keeps its files and waits forever. Scripts get a clear
-    // error instead; subprocess (fork and exec in one call) still starts programs.
+    // error instead; subprocess (fork and exec in one call) still starts programs. A
+    // fork by another road (ctypes) is ended with the run, as every process it starts.
     static void refuseFork()
     {
         static const char kRefuse[] =
@@ -423,8 +425,10 @@ public:
     PyObject* StopException() const { return m_stopException; }
     PyObject* FormatException() const { return m_formatException; }
     Watchdog* GetWatchdog() const { return m_watchdog; }
+    ScriptProcesses& Processes() { return m_processes; }
 
 private:
+    ScriptProcesses m_processes;
     PyObject* m_stopException = nullptr;
     PyObject* m_formatException = nullptr;
     PyObject* m_compile = nullptr;   // see makeCompiler; null: the plain compile only
@@ -554,6 +558,7 @@ void execute(Run& run)
         PyObject* name = PyUnicode_FromString("__main__");
         PyDict_SetItemString(globals, "__name__", name);
         Py_DECREF(name);
+        interp.Processes().Begin();
         interp.GetWatchdog()->Arm(&run);
         t_armed = true;
         PyObject* result = PyEval_EvalCode(code, globals, globals);
@@ -575,6 +580,7 @@ void execute(Run& run)
         // that the cycle is gone with the run.
         PyDict_Clear(globals);
         Py_DECREF(globals);
+        interp.Processes().End();
     }
     flushStream("stdout");
     flushStream("stderr");
