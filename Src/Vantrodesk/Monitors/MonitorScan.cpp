@@ -3,6 +3,7 @@
 #include "DovrauiDate.h"
 #include <QFile>
 #include <QStringList>
+#include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,13 +29,37 @@ std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds)
     return date;
 }
 
+namespace {
+
+MonitorMark MarkOf(const struct stat& st)
+{
+    return {.size = qint64(st.st_size), .timeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+}   // namespace
+
+MonitorMarks MonitorFolderMarks(const QString& folder)
+{
+    MonitorMarks marks;
+    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return marks;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray raw(entry->d_name);
+        struct stat st {};
+        if (raw != "." && raw != ".." && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            marks.insert(QFile::decodeName(raw), MarkOf(st));
+    }
+    ::closedir(dir);
+    return marks;
+}
+
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QSet<QString>& skip, const QSet<QString>* seenAtLast)
+                                    MonitorRule rule, const QSet<QString>& skip, const QHash<QString, double>* seen,
+                                    const MonitorMarks* before)
 {
     MonitorScanResult result;
     result.newest = lastUpdate;
-    if (seenAtLast)
-        result.seenAtNewest = *seenAtLast;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         result.ok = false;
@@ -43,38 +68,50 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     }
     const int dirFd = ::dirfd(dir);
     const uid_t me = ::geteuid();
+    double counted = lastUpdate;                   // the newest date the counted entries give
+    std::optional<double> waiting;                 // the oldest left-out file that may qualify later
+    std::vector<std::pair<QString, double>> marks;  // entries counted, or taken before and left out now
     while (const dirent* entry = ::readdir(dir)) {
         const QByteArray raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
         const QString name = QFile::decodeName(raw);
-        if (skip.contains(name))
-            continue;
         struct stat st {};
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;   // gone since the listing
         const std::optional<double> t = MonitorLocalDate(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         if (!t)
             continue;
+        const bool regular = S_ISREG(st.st_mode);
+        const bool candidate = regular && !name.startsWith(u'.') && Dovra_Wildcard(wildcard, name);
+        const bool taken = seen && seen->contains(name) && seen->value(name) == *t;
+        const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
+        // Merge takes a file at (or just below) the last update again each time.
+        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
+        const bool leftOut = skip.contains(name) || (before && before->value(name) != MarkOf(st));
+        if (leftOut) {
+            if (candidate && newer)
+                waiting = std::min(waiting.value_or(*t), *t);
+            else if (taken)
+                marks.emplace_back(name, *t);
+            continue;
+        }
         // The owner's write bit stands for "not read-only"; root's access() would
         // call every file writable.
         const bool writable = st.st_uid == me ? (st.st_mode & S_IWUSR) != 0 : ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
-        const bool kind = S_ISREG(st.st_mode) && !name.startsWith(u'.') && writable;
-        const bool unseen = *t > lastUpdate || (*t == lastUpdate && seenAtLast && !seenAtLast->contains(name));
-        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND : unseen;
-        const bool qualifies = kind && newer && Dovra_Wildcard(wildcard, name);
+        const bool qualifies = candidate && writable && newer;
         if (qualifies)
             result.files.push_back({.path = folder + u'/' + name, .date = *t, .size = qint64(st.st_size)});
-        if (!qualifies && rule == MonitorRule::Merge)
+        if (rule == MonitorRule::Merge && !qualifies && !(candidate && writable && taken))
             continue;
-        if (*t > result.newest) {
-            result.newest = *t;
-            result.seenAtNewest = {name};
-        } else if (*t == result.newest) {
-            result.seenAtNewest.insert(name);
-        }
+        counted = std::max(counted, *t);
+        marks.emplace_back(name, *t);
     }
     ::closedir(dir);
+    result.newest = waiting ? std::max(lastUpdate, std::min(counted, *waiting)) : counted;
+    for (const auto& [name, t] : marks)
+        if (t >= result.newest)
+            result.seen.insert(name, t);
     return result;
 }
 

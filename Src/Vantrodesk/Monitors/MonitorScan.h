@@ -3,14 +3,15 @@
 // functions, no threads, no store. Callers own everything passed and returned.
 // Dates are DATE values (days, local time); a file whose time cannot be read
 // never qualifies and never raises the newest date.
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
 
 // Plain: end-of-day and shorts scans (every entry raises the newest date).
-// Merge: a time within half a second of the last update qualifies too, and only
-// qualifying files raise the newest date.
+// Merge: a time within half a second of the last update qualifies too (a file at
+// or below it at every scan), and only qualifying files raise the newest date.
 enum class MonitorRule { Plain, Merge };
 
 // One monitor job: what to look for in which folder, and the last update the
@@ -36,22 +37,46 @@ struct MonitorScanResult {
     QString error{};                   // "[folder] directory access failure" when !ok
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
-    QSet<QString> seenAtNewest{};    // names seen at exactly `newest` (for the next scan's `seenAtLast`)
+    QHash<QString, double> seen{};   // name -> time of the entries counted or taken at or after `newest` (the next scan's `seen`)
 };
 
+// An entry's size and last-write time (nanoseconds since 1970, UTC) as a
+// snapshot of its folder found them.
+struct MonitorMark {
+    qint64 size = -1;
+    qint64 timeNs = -1;
+    bool operator==(const MonitorMark&) const = default;
+};
+using MonitorMarks = QHash<QString, MonitorMark>;   // entry name -> mark
+
+// The folder's entries ("." and ".." left out, links not followed) with their
+// marks; empty when the folder cannot be read.
+MonitorMarks MonitorFolderMarks(const QString& folder);
+
 // Scans folder for files matching wildcard ('*', '?', ignoring case) newer than
-// lastUpdate. File times advance in clock ticks of a few milliseconds, so two
-// files closed in one tick share a time: with seenAtLast given (a worker's later
-// scans), a file at exactly lastUpdate qualifies too unless its name is in
-// seenAtLast. Without it (a worker's first scan, after a start or restart from
-// the stored date) every file at exactly lastUpdate counts as seen. A file qualifies when it is a regular file (a symbolic link never,
+// lastUpdate. A file qualifies when it is a regular file (a symbolic link never,
 // whatever it points to), its name does not start with '.', its mode lets its
-// owner write it, and it is not in skip (names the caller knows are still being
-// written: they neither qualify nor raise the newest date). "." and ".." are not
-// the folder's content and are left out.
+// owner write it, and it is not left out. "." and ".." are not the folder's
+// content and are left out.
+//
+// Left out, for a later scan: a name in skip (the caller knows it is still being
+// written) and, with before given (the folder's marks when the caller's pause
+// began), an entry missing from it or of another size or time (it came or
+// changed since). A left-out entry neither qualifies nor raises the newest date,
+// and the newest date stays at or below the time of every left-out file that
+// would qualify by its time, so the scan after it settles still takes it.
+//
+// File times advance in clock ticks of a few milliseconds, and the newest date
+// may stay below files already taken: with seen given (a worker's later scans,
+// the previous result's), an entry at the name and time it has there is not
+// taken again, and a file at exactly lastUpdate qualifies unless it is there; a
+// file rewritten since (another time) is new. Without it (a worker's first scan,
+// after a start or restart from the stored date) every file at exactly
+// lastUpdate counts as seen.
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
                                     MonitorRule rule, const QSet<QString>& skip = {},
-                                    const QSet<QString>* seenAtLast = nullptr);
+                                    const QHash<QString, double>* seen = nullptr,
+                                    const MonitorMarks* before = nullptr);
 
 // A file time (seconds and nanoseconds since 1970, UTC) as a local DATE; nullopt
 // when it cannot be converted.

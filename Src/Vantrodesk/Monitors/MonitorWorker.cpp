@@ -7,11 +7,9 @@
 #include <QStringList>
 #include <cerrno>
 #include <optional>
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -54,23 +52,14 @@ bool Drain(Watches& w)
     }
 }
 
-using Sizes = QHash<QString, qint64>;   // full path -> size
+using Marks = QHash<QString, MonitorMarks>;   // folder -> its entries when the pause began
 
-Sizes SizesOf(const QStringList& folders)
+Marks MarksOf(const QStringList& folders)
 {
-    Sizes sizes;
-    for (const QString& folder : folders) {
-        DIR* dir = ::opendir(QFile::encodeName(folder).constData());
-        if (!dir)
-            continue;   // the scan reports it
-        while (const dirent* e = ::readdir(dir)) {
-            struct stat st {};
-            if (::fstatat(::dirfd(dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                sizes.insert(folder + u'/' + QFile::decodeName(e->d_name), qint64(st.st_size));
-        }
-        ::closedir(dir);
-    }
-    return sizes;
+    Marks marks;
+    for (const QString& folder : folders)
+        marks.insert(folder, MonitorFolderMarks(folder));   // an unreadable one: the scan reports it
+    return marks;
 }
 
 enum class Wait { Closing, Failed, Done };
@@ -108,28 +97,22 @@ Wait WaitFor(Watches& w, int ms, bool* changed)
     }
 }
 
-// Per job: the names seen at exactly its last update; none before its first scan.
-using Seen = std::vector<std::optional<QSet<QString>>>;
+// Per job: the entries counted at or after its last update; none before its first scan.
+using Seen = std::vector<std::optional<QHash<QString, double>>>;
 
-// Scans every job; files whose size moved since `before` (or that came since)
-// are left for the close that will follow. Returns false on an error (in report).
+// Scans every job. Files still being written, or that came or changed since
+// `before` (when the pause began), are left for the pass their close or arrival
+// brings; the scan keeps the last update from passing them. Returns false on an
+// error (in report).
 bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup& setup, const Watches& w,
-             const Sizes* before, MonitorReport& report)
+             const Marks* before, MonitorReport& report)
 {
-    QHash<QString, QSet<QString>> skip = w.writing;
-    if (before) {
-        const Sizes now = SizesOf(MonitorDistinctFolders(jobs));
-        for (auto it = now.begin(); it != now.end(); ++it)
-            if (before->value(it.key(), -1) != it.value()) {
-                const qsizetype slash = it.key().lastIndexOf(u'/');
-                skip[it.key().left(slash)].insert(it.key().mid(slash + 1));
-            }
-    }
     for (size_t i = 0; i < jobs.size(); ++i) {
         MonitorJob& job = jobs[i];
-        const QSet<QString>* seenAtLast = seen[i] ? &*seen[i] : nullptr;
-        MonitorScanResult r =
-            MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule, skip.value(job.folder), seenAtLast);
+        const QHash<QString, double>* seenBefore = seen[i] ? &*seen[i] : nullptr;
+        const MonitorMarks* stable = before ? &*before->constFind(job.folder) : nullptr;   // every job's folder is there
+        MonitorScanResult r = MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule,
+                                                w.writing.value(job.folder), seenBefore, stable);
         if (!r.ok) {
             report.error = r.error;
             if (!setup.scanAdvice.isEmpty())
@@ -137,7 +120,7 @@ bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup
             return false;
         }
         job.lastUpdate = r.newest;
-        seen[i] = std::move(r.seenAtNewest);
+        seen[i] = std::move(r.seen);
         for (MonitorFind& f : r.files)
             report.items.push_back({.job = int(i), .file = std::move(f)});
     }
@@ -197,7 +180,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
         }
         // The pause lets a writer finish; events during it bring one more pass.
         changed = false;
-        const Sizes before = SizesOf(MonitorDistinctFolders(jobs));
+        const Marks before = MarksOf(MonitorDistinctFolders(jobs));
         const Wait got = WaitFor(w, setup.pauseMs, &changed);
         if (got == Wait::Closing)
             return;

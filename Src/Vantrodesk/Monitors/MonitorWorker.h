@@ -7,12 +7,14 @@
 // Nothing found is opened, let alone run.
 //
 // Watching: one inotify descriptor with one watch per distinct folder, for a
-// file closed after writing, moved in, created or its attributes changed. A file
-// created and not yet closed, or whose size changed over the pause before a
-// scan, is not offered (and does not raise the last update): its close brings
-// another scan. The worker remembers the names seen at exactly each job's last
-// update, so a file closed in the same clock tick as one offered before is
-// offered in a later pass, and no file is offered twice in one run.
+// file closed after writing, moved in, created or its attributes changed. A pass
+// offers only files that were there, at the same size and time, when its pause
+// began and are not still open from their creation; the job's last update stays
+// at or below the time of each file it leaves out, whose close or arrival brings
+// another pass. The worker remembers the files counted at or after each job's
+// last update (name and time), so a file closed in the same clock tick as one
+// offered before is offered in a later pass, no file is offered twice in one
+// run, and a file rewritten later (a new time) is offered again.
 #include "MonitorScan.h"
 #include <QStringList>
 #include <functional>

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <fcntl.h>
@@ -156,6 +157,127 @@ TEST_F(MonitorScanTable, SkippedNamesNeitherQualifyNorRaiseTheBar)
     EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
 }
 
+// A file left out of a scan (still being written, grown or come since the
+// caller's pause began) keeps the newest date at or below its own time, so the
+// scan after it settles takes it; what the first scan took is not taken again.
+TEST_F(MonitorScanTable, ALeftOutFileIsTakenOnceItSettles)
+{
+    struct SettleCase {
+        const char* title;
+        MonitorRule rule = MonitorRule::Plain;
+        std::vector<Entry> entries;
+        std::vector<const char*> skip{};   // still being written at the first scan
+        std::vector<const char*> grown{};  // another size when the pause began
+        std::vector<const char*> touched{};  // another time when the pause began
+        std::vector<const char*> came{};   // not there when the pause began
+        std::vector<Entry> seen{};         // taken before the first scan, at these times
+        std::vector<const char*> first;
+        qint64 firstNewestMs;
+        std::vector<const char*> second;
+        qint64 secondNewestMs;
+    };
+    const std::vector<SettleCase> cases = {
+        {.title = "grew and came during the pause",
+         .entries = {{"done.txt", Kind::File, 500}, {"grown.txt", Kind::File, 1000}, {"late.txt", Kind::File, 3000}},
+         .grown = {"grown.txt"},
+         .came = {"late.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 500,
+         .second = {"grown.txt", "late.txt"},
+         .secondNewestMs = 3000},
+        {.title = "still written while a later file closed",
+         .entries = {{"busy.txt", Kind::File, 1000}, {"done.txt", Kind::File, 3000}},
+         .skip = {"busy.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 1000,
+         .second = {"busy.txt"},
+         .secondNewestMs = 3000},
+        {.title = "touched during the pause",
+         .entries = {{"done.txt", Kind::File, 500}, {"touched.txt", Kind::File, 3000}},
+         .touched = {"touched.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 500,
+         .second = {"touched.txt"},
+         .secondNewestMs = 3000},
+        {.title = "left out in the tick of the last update",
+         .entries = {{"held.txt", Kind::File, 0}, {"done.txt", Kind::File, 2000}},
+         .came = {"held.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 0,
+         .second = {"held.txt"},
+         .secondNewestMs = 2000},
+        {.title = "only a file that could qualify holds the date",
+         .entries = {{"other.csv", Kind::File, 1000}, {".hidden.txt", Kind::File, 1000}, {"done.txt", Kind::File, 3000}},
+         .came = {"other.csv", ".hidden.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 3000,
+         .second = {},
+         .secondNewestMs = 3000},
+        {.title = "merge: held below a later file taken once",
+         .rule = MonitorRule::Merge,
+         .entries = {{"busy.txt", Kind::File, 1000}, {"done.txt", Kind::File, 3000}},
+         .skip = {"busy.txt"},
+         .first = {"done.txt"},
+         .firstNewestMs = 1000,
+         .second = {"busy.txt"},
+         .secondNewestMs = 3000},
+        {.title = "a file rewritten since is new",
+         .entries = {{"same.txt", Kind::File, 1000}, {"again.txt", Kind::File, 2000}},
+         .seen = {{"same.txt", Kind::File, 1000}, {"again.txt", Kind::File, 1000}},
+         .first = {"again.txt"},
+         .firstNewestMs = 2000,
+         .second = {},
+         .secondNewestMs = 2000},
+    };
+    // Names sorted and joined, so a failure prints them.
+    auto names = [](const MonitorScanResult& r) {
+        QStringList out;
+        for (const MonitorFind& f : r.files)
+            out << QFileInfo(f.path).fileName();
+        out.sort();
+        return out.join(", ").toStdString();
+    };
+    auto want = [](const std::vector<const char*>& list) {
+        QStringList out;
+        for (const char* name : list)
+            out << name;
+        out.sort();
+        return out.join(", ").toStdString();
+    };
+    for (const SettleCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const Entry& e : c.entries)
+            Make(dir.path(), dir.path(), e);
+        const MonitorMarks settled = MonitorFolderMarks(dir.path());
+        ASSERT_EQ(settled.size(), qsizetype(c.entries.size()));
+        MonitorMarks before = settled;
+        for (const char* name : c.grown)
+            before[name].size -= 1;
+        for (const char* name : c.touched)
+            before[name].timeNs -= 1000000000;
+        for (const char* name : c.came)
+            before.remove(name);
+        QSet<QString> skip;
+        for (const char* name : c.skip)
+            skip.insert(name);
+        QHash<QString, double> seen;   // at the time each had when taken, as a scan reads it
+        for (const Entry& e : c.seen)
+            seen.insert(e.name, *MonitorLocalDate(kBaseSeconds + e.offsetMs / 1000, long(e.offsetMs % 1000) * 1000000));
+        const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, c.rule, skip, &seen, &before);
+        ASSERT_TRUE(first.ok);
+        EXPECT_EQ(names(first), want(c.first));
+        EXPECT_NEAR(first.newest, kBaseDate + c.firstNewestMs * kMsDays, 0.5 * kMsDays);
+        // Everything has settled: the next pass's pause saw every file whole.
+        const MonitorScanResult second =
+            MonitorScanFolder(dir.path(), "*.txt", first.newest, c.rule, {}, &first.seen, &settled);
+        ASSERT_TRUE(second.ok);
+        EXPECT_EQ(names(second), want(c.second));
+        EXPECT_NEAR(second.newest, kBaseDate + c.secondNewestMs * kMsDays, 0.5 * kMsDays);
+    }
+}
+
 // Two files closed in one clock tick share their modification time: within a
 // run each is offered once; a start from the stored date offers neither again.
 TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
@@ -172,20 +294,20 @@ TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
     ASSERT_EQ(names(first), QStringList{"a.txt"});
     Make(dir.path(), dir.path(), {"b.txt", Kind::File, 0});
     const MonitorScanResult second =
-        MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, {}, &first.seenAtNewest);
+        MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, {}, &first.seen);
     EXPECT_EQ(names(second), QStringList{"b.txt"});
     EXPECT_EQ(second.newest, first.newest);
     const MonitorScanResult third =
-        MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, {}, &second.seenAtNewest);
+        MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, {}, &second.seen);
     EXPECT_EQ(names(third), QStringList{});
 
     // A start from the stored date: what lies at exactly that date was offered.
     Make(dir.path(), dir.path(), {"c.txt", Kind::File, 4});
     const MonitorScanResult restart = MonitorScanFolder(dir.path(), "*.txt", third.newest, MonitorRule::Plain);
     EXPECT_EQ(names(restart), QStringList{"c.txt"});
-    EXPECT_EQ(restart.seenAtNewest, QSet<QString>{"c.txt"});
+    EXPECT_EQ(restart.seen.keys(), QList<QString>{"c.txt"});
     const MonitorScanResult after =
-        MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, {}, &restart.seenAtNewest);
+        MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, {}, &restart.seen);
     EXPECT_EQ(names(after), QStringList{});
 }
 

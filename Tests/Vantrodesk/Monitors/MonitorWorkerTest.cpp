@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -189,6 +192,115 @@ TEST_F(LiveMonitors, AFileOfTheSameTickAsTheLastOfferedIsOfferedOnce)
     const std::vector<MonitorReport> reports = monitor.Reports();
     ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "first.txt"), In(dir, "second.txt")}));
     EXPECT_EQ(reports[0].items[0].file.date, reports[1].items[0].file.date);
+}
+
+enum class Landing { InPlace, MovedIn, Alternating };
+
+struct ArrivalCase {
+    const char* title;
+    int files;
+    int gapUs;   // spread over each file's writing, so passes fall mid-file too
+    Landing landing;
+};
+
+// Writes `name` in four pieces (into `folder` directly, or into `staging` and
+// then renames it into `folder`) and returns its size.
+qint64 LandFile(const QString& folder, const QString& staging, const QString& name, int n, int gapUs, bool moved)
+{
+    const QString path = (moved ? staging : folder) + '/' + name;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_GE(fd, 0) << path.toStdString();
+    const QByteArray piece = QByteArray(1 + n % 61, char('a' + n % 26)) + '\n';
+    for (int k = 0; k < 4; ++k) {
+        if (gapUs > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(gapUs / 4));
+        EXPECT_EQ(::write(fd, piece.constData(), size_t(piece.size())), ssize_t(piece.size()));
+    }
+    ::close(fd);
+    if (moved) {
+        EXPECT_EQ(std::rename(QFile::encodeName(path).constData(), QFile::encodeName(folder + '/' + name).constData()), 0);
+    }
+    return 4 * qint64(piece.size());
+}
+
+// Files landing one after another while the worker runs short passes: every
+// one is offered exactly once, at its final size, whatever the pace and
+// however a pass falls among the writes and renames.
+TEST_F(LiveMonitors, EveryFileLandingWhileTheWorkerScansIsOfferedOnceAndWhole)
+{
+    const std::vector<ArrivalCase> cases = {
+        {.title = "tight loop, written in place", .files = 3000, .gapUs = 0, .landing = Landing::InPlace},
+        {.title = "tight loop, moved in", .files = 3000, .gapUs = 0, .landing = Landing::MovedIn},
+        {.title = "1 ms apart, in place and moved in", .files = 1500, .gapUs = 1000, .landing = Landing::Alternating},
+        {.title = "6 ms apart, in place and moved in", .files = 400, .gapUs = 6000, .landing = Landing::Alternating},
+        {.title = "24 ms apart, in place and moved in", .files = 100, .gapUs = 24000, .landing = Landing::Alternating},
+    };
+    for (const ArrivalCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir folder(dir.path() + "/in-XXXXXX");
+        QTemporaryDir staging(dir.path() + "/staging-XXXXXX");
+        ASSERT_TRUE(folder.isValid() && staging.isValid());
+        MonitorWorkerSetup setup = Setup();
+        setup.jobs[0].folder = folder.path();
+        setup.pauseMs = 20;
+        LiveMonitor monitor(setup);
+        Settle();
+        QHash<QString, qint64> landed;   // path -> final size
+        for (int n = 0; n < c.files; ++n) {
+            const bool moved = c.landing == Landing::MovedIn || (c.landing == Landing::Alternating && n % 2 == 1);
+            const QString name = QStringLiteral("f%1.txt").arg(n, 5, 10, QChar('0'));
+            landed.insert(folder.path() + '/' + name, LandFile(folder.path(), staging.path(), name, n, c.gapUs, moved));
+        }
+        auto offered = [&](const QString& path) {
+            for (const MonitorReport& r : monitor.Reports())
+                for (const MonitorReport::Item& i : r.items)
+                    if (i.file.path == path)
+                        return true;
+            return false;
+        };
+        auto allOffered = [&] {
+            QSet<QString> paths;
+            for (const MonitorReport& r : monitor.Reports())
+                for (const MonitorReport::Item& i : r.items)
+                    paths.insert(i.file.path);
+            for (auto it = landed.cbegin(); it != landed.cend(); ++it)
+                if (!paths.contains(it.key()))
+                    return false;
+            return true;
+        };
+        // A file may wait a pass or two for the ones landed after it to settle;
+        // one never offered is counted below.
+        VantroTest::PumpUntil(allOffered, 20000);
+        // One more file: its pass lists every earlier one again (none is offered twice).
+        const QString last = folder.path() + "/zz-last.txt";
+        landed.insert(last, LandFile(folder.path(), staging.path(), "zz-last.txt", 0, 0, false));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return offered(last); }, 60000));
+        monitor.Stop();
+        QHash<QString, int> offers;
+        QStringList partial, unknown;
+        for (const MonitorReport& r : monitor.Reports()) {
+            EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+            for (const MonitorReport::Item& i : r.items) {
+                ++offers[i.file.path];
+                if (!landed.contains(i.file.path))
+                    unknown << i.file.path;
+                else if (i.file.size != landed.value(i.file.path))
+                    partial << i.file.path;
+            }
+        }
+        QStringList missing, twice;
+        for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+            if (offers.value(it.key()) == 0)
+                missing << it.key();
+            if (offers.value(it.key()) > 1)
+                twice << it.key();
+        }
+        missing.sort();
+        EXPECT_EQ(missing.size(), 0) << "never offered, first: " << missing.mid(0, 5).join(", ").toStdString();
+        EXPECT_EQ(twice.size(), 0) << "offered twice: " << twice.mid(0, 5).join(", ").toStdString();
+        EXPECT_EQ(partial.size(), 0) << "offered unfinished: " << partial.mid(0, 5).join(", ").toStdString();
+        EXPECT_EQ(unknown.size(), 0) << unknown.mid(0, 5).join(", ").toStdString();
+    }
 }
 
 TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPostsNothing)
