@@ -342,6 +342,11 @@ QList<QAction*> CommandWalk::Commands(QMenu* menu)
     return found;
 }
 
+UINT CommandWalk::IdOf(const QAction* action)
+{
+    return VantroAction_Id(action) ? VantroAction_Id(action) : action->data().toUInt();
+}
+
 QMenu* CommandWalk::RightClick(ChartCtrl* chart, const QPoint& at)
 {
     // Each window kind shows its own popup.
@@ -376,10 +381,9 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         UINT id;
         QString text;
     };
-    const auto idOf = [](const QAction* a) { return VantroAction_Id(a) ? VantroAction_Id(a) : a->data().toUInt(); };
     QList<Entry> entries, later;
     for (QAction* a : actions()) {
-        const UINT id = idOf(a);
+        const UINT id = IdOf(a);
         if (const char* reason = rules.unserved ? rules.unserved(id) : nullptr; reason && a->isEnabled())
             listedButEnabled << QStringLiteral("%1: %2 (%3), listed: %4").arg(where, a->text()).arg(id).arg(QString::fromUtf8(reason));
         if (!a->isEnabled() || (rules.skip && rules.skip(id, a)))
@@ -392,7 +396,7 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         const QString name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id);
         QAction* action = nullptr;
         for (QAction* a : actions())
-            if (idOf(a) == e.id && a->text() == e.text)
+            if (IdOf(a) == e.id && a->text() == e.text)
                 action = a;
         if (!action || !action->isEnabled())
             continue;   // an earlier choice changed what is offered, or took it away

@@ -92,7 +92,8 @@ protected:
     // Entries listed as disabled for want of behaviour must be disabled where they show.
     // Returns how many entries were chosen.
     int WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules = {});
-    // The same over a list of actions read again before each choice (ribbon buttons).
+    // The same over a list of actions read again before each choice, an entry found
+    // again by its id and text (a popup makes its entries anew at each opening).
     int WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules = {});
     // Walks the popup of a pane's tree at one item, or at the empty part of the tree.
     int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,
@@ -104,6 +105,8 @@ protected:
     static QMenu* RightClick(ChartCtrl* chart, const QPoint& at);
     // Every command entry of a menu and its submenus, in order.
     static QList<QAction*> Commands(QMenu* menu);
+    // The command an entry sends.
+    static UINT IdOf(const QAction* action);
 
     // Entries found dead, by name.
     QStringList dead;

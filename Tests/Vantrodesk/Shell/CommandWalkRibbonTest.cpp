@@ -1,8 +1,8 @@
 // The command walk over the ribbon and the File menu: with a price chart and a
 // point-and-figure chart open at once, and again with a scan window, a script editor and
 // a data set's list window, each window made active in turn and every enabled button
-// and menu entry of the categories the ribbon shows with it chosen; each must show an
-// effect.
+// and menu entry of the categories the ribbon shows with it chosen by a click, as the
+// user does; each must show an effect.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -17,10 +17,16 @@
 #include "WSWorkspace.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 using namespace CommandWalkTest;
 
@@ -44,48 +50,168 @@ bool ClosesAWindow(int id)
            || id == ID_EADVISORS_RELEASE;
 }
 
+// One entry as the user reaches it, held by its objects: a button of a category's
+// page, or an entry of a menu (a menu button's, or one of the menu bar's). The
+// categories share ids and texts (the point-and-figure one repeats the price chart's
+// periods): an entry is never looked for across them. A menu filled as it opens
+// makes its entries anew each time: such an entry is told by id and text within its
+// own menu only.
+struct RibbonEntry {
+    QString name = {};
+    QPointer<QWidget> page = {};         // the category; null: a menu of the menu bar
+    QPointer<QToolButton> button = {};   // the button, or the menu button showing `menu`
+    QPointer<QAction> title = {};        // a menu of the menu bar: its title there
+    QPointer<QMenu> menu = {};           // null: a button
+    UINT id = 0;
+    QString text = {};
+};
+
 class WalkRibbon : public CommandWalk
 {
 protected:
-    // The buttons of the categories shown now, the entries of their menu buttons, and
-    // the File menu's commands.
-    QList<QAction*> Buttons()
+    // The menu entry among `actions` (those of the entry's own menu); null: none.
+    static QAction* EntryAmong(const RibbonEntry& e, const QList<QAction*>& actions)
+    {
+        for (QAction* a : actions)
+            if (IdOf(a) == e.id && a->text() == e.text)
+                return a;
+        return nullptr;
+    }
+    // The entry as it is offered now; null when it is not (its category hidden, its
+    // menu button disabled, its menu without it).
+    QAction* Offered(const RibbonEntry& e) const
+    {
+        QTabWidget* ribbon = app->MainFrame()->Ribbon();
+        if (e.page && (!e.button || !ribbon->isTabVisible(ribbon->indexOf(e.page))))
+            return nullptr;
+        if (!e.menu)
+            return e.button->defaultAction();
+        if (e.button && !e.button->isEnabled())
+            return nullptr;
+        emit e.menu->aboutToShow();
+        return EntryAmong(e, Commands(e.menu));
+    }
+    // Makes the entry's category the current one by a click on its tab.
+    void ShowCategory(QWidget* page)
+    {
+        QTabWidget* ribbon = app->MainFrame()->Ribbon();
+        if (!page || ribbon->currentWidget() == page)
+            return;
+        auto* tabs = ribbon->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(ribbon->indexOf(page)).center());
+        EXPECT_EQ(ribbon->currentWidget(), page) << "the tab of " << page->objectName().toStdString();
+    }
+    // Chooses the entry as the user does: a click on its button, or on the menu's
+    // button or title and then on the entry in the menu shown.
+    void Click(const RibbonEntry& e)
+    {
+        if (!e.menu) {
+            QTest::mouseClick(e.button, Qt::LeftButton, {}, e.button->rect().center());
+            return;
+        }
+        const auto pick = [e] {
+            if (!e.menu || !e.menu->isVisible())
+                return;
+            // Shown at once: an entry of a submenu is not reached.
+            if (QAction* a = EntryAmong(e, e.menu->actions()))
+                QTest::mouseClick(e.menu, Qt::LeftButton, {}, e.menu->actionGeometry(a).center());
+            if (e.menu && e.menu->isVisible()) {
+                ADD_FAILURE() << qPrintable(e.name) << ": not chosen in its menu";
+                e.menu->close();
+            }
+        };
+        if (e.button) {
+            // A menu button's menu runs its own event loop while it is up.
+            QTimer::singleShot(0, e.menu, pick);
+            QTest::mouseClick(e.button, Qt::LeftButton, {}, e.button->rect().center());
+            return;
+        }
+        QMenuBar* bar = app->MainFrame()->Menus();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(e.title).center());
+        pick();
+    }
+    // The buttons of the categories shown now, the entries of their menu buttons and
+    // the entries of the menu bar's menus, each category's read from its own page.
+    QList<RibbonEntry> Entries(const QString& where, const std::function<bool(QAction*)>& take)
     {
         CMainFrame* frame = app->MainFrame();
         frame->UpdateCommandUI();
-        QList<QAction*> buttons;
+        QList<RibbonEntry> entries;
+        const auto add = [&](const QString& category, RibbonEntry e, QAction* a) {
+            e.id = IdOf(a);
+            e.text = a->text();
+            e.name = QStringLiteral("%1 [%2]: %3 (%4)").arg(where, category, e.text).arg(e.id);
+            if (take(a))
+                entries << e;
+        };
         QTabWidget* ribbon = frame->Ribbon();
         for (int i = 0; i < ribbon->count(); ++i) {
+            QWidget* page = ribbon->widget(i);
             if (!ribbon->isTabVisible(i))
                 continue;
-            for (QAction* a : ribbon->widget(i)->actions()) {
+            QHash<QAction*, QToolButton*> buttons;
+            for (QToolButton* b : page->findChildren<QToolButton*>())
+                buttons.insert(b->defaultAction(), b);
+            for (QAction* a : page->actions()) {
+                QToolButton* button = buttons.value(a);
+                if (!button) {
+                    EXPECT_TRUE(frame->CommandEdit(int(IdOf(a)))) << "no button for " << a->text().toStdString();
+                    continue;   // a number edit: walked by the edit tests
+                }
                 if (QMenu* menu = a->menu()) {
                     emit menu->aboutToShow();
-                    buttons += Commands(menu);
+                    for (QAction* entry : Commands(menu))
+                        add(page->objectName(), {.page = page, .button = button, .menu = menu}, entry);
                 } else {
-                    buttons << a;
+                    add(page->objectName(), {.page = page, .button = button}, a);
                 }
             }
         }
-        for (QAction* menu : frame->Menus()->actions())
-            if (menu->menu())
-                buttons += Commands(menu->menu());
-        return buttons;
+        for (QAction* title : frame->Menus()->actions())
+            if (QMenu* menu = title->menu())
+                for (QAction* entry : Commands(menu))
+                    add(QString(title->text()).remove(u'&'), {.title = title, .menu = menu}, entry);
+        return entries;
     }
     int WalkWith(const QString& where, QWidget* view)
     {
+        CMainFrame* frame = app->MainFrame();
+        // Every category's buttons made now: a category shown for its first time
+        // would otherwise grow the ribbon over the windows below it.
+        frame->BuildRibbonPages();
         Activate(view);
-        WalkRules rules;
-        rules.skip = [this](UINT id, QAction* a) {
-            return !a->data().isValid() || EndsTheSession(int(id)) || app->MainFrame()->CommandEdit(int(id));
-        };
-        rules.last = [](UINT id, const QString&) { return ClosesAWindow(int(id)); };
-        // A window closed by a last entry ends the walk with it active.
-        return WalkEntries(where, [this, view = QPointer<QWidget>(view)]() -> QList<QAction*> {
-            if (!view || app->MainFrame()->ActiveView() != Vantro_ViewOf(view))
-                return {};
-            return Buttons();
-        }, rules);
+        QList<RibbonEntry> later;
+        QList<RibbonEntry> entries = Entries(where, [&](QAction* a) {
+            const int id = int(IdOf(a));
+            return a->isEnabled() && a->data().isValid() && !EndsTheSession(id) && !frame->CommandEdit(id);
+        });
+        // Entries that close windows or release panes come after the others.
+        for (auto it = entries.begin(); it != entries.end();)
+            if (ClosesAWindow(int(it->id))) {
+                later << *it;
+                it = entries.erase(it);
+            } else {
+                ++it;
+            }
+        entries += later;
+        const QPointer<QWidget> walked(view);
+        int n = 0;
+        for (const RibbonEntry& e : entries) {
+            // A window closed by a last entry ends the walk with it active.
+            if (!walked || frame->ActiveView() != Vantro_ViewOf(walked))
+                break;
+            frame->UpdateCommandUI();
+            QAction* action = Offered(e);
+            if (!action || !action->isEnabled())
+                continue;   // an earlier choice changed what is offered, or took it away
+            ShowCategory(e.page);
+            SCOPED_TRACE(e.name.toStdString());
+            const bool current = action->isCheckable() && action->isChecked() && action->actionGroup();
+            Choose(e.name, [this, &e] { Click(e); }, current);
+            ++n;
+        }
+        return n;
     }
 };
 
