@@ -346,11 +346,16 @@ QPen LOGPEN_ToQPen(const LOGPEN& r)
     return DovrauiRecords_detail::PenOf(r, 255);
 }
 
+int LOGPENcrx_Alpha(const LOGPENcrx& r)
+{
+    return r.alpha & 0xFF;
+}
+
 QPen LOGPENcrx_ToQPen(const LOGPENcrx& r)
 {
     if (!r.enabled)
         return QPen(Qt::NoPen);
-    return DovrauiRecords_detail::PenOf(r.pen, r.alpha & 0xFF);
+    return DovrauiRecords_detail::PenOf(r.pen, LOGPENcrx_Alpha(r));
 }
 
 int LOGBRUSHcrx_Alpha(const LOGBRUSHcrx& r)

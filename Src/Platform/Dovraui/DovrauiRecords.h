@@ -168,6 +168,8 @@ COLORREF COLORREF_FromQColor(const QColor& c);
 // Pen: width from the record (0 stays Qt's one-pixel cosmetic pen), style 0..4 as
 // the dash style, PS_NULL as no pen, any other style solid; opaque colour.
 QPen LOGPEN_ToQPen(const LOGPEN& r);
+// Alpha of a pen record as drawn: the low 8 bits.
+int LOGPENcrx_Alpha(const LOGPENcrx& r);
 // As above with the alpha's low 8 bits; a disabled record gives Qt::NoPen.
 QPen LOGPENcrx_ToQPen(const LOGPENcrx& r);
 // Alpha of a brush record as drawn: 0 -> 40, >= 256 -> 255, else the low 8 bits.

@@ -53,16 +53,29 @@ QString Vantro_WebAddressRefusal(const QString& address, QUrl* url)
     static const QRegularExpression rawUserInfo(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://[^/?#]*@"));
     if (rawUserInfo.match(text).hasMatch())
         return kUserInfo;
-    // Without a scheme the text is read as a host name; an explicit scheme is
-    // kept, and a path becomes a file: address, which the test below refuses.
-    QUrl parsed = QUrl::fromUserInput(text);
+    // Without a scheme the text is read as http only when it starts with a host
+    // name (a port may follow) and goes on with a path, a query or nothing; a
+    // second "/" after the host means a mangled scheme ("http//host"), which
+    // would otherwise open a host named "http". An explicit scheme is parsed as
+    // written: text Qt cannot parse is refused, never repaired by guessing.
+    static const QString kUnreadable = QStringLiteral("it cannot be read as a web address");
+    static const QRegularExpression bareHost(
+        QStringLiteral("^(?:\\[[^\\]\\s/?#@]*\\]|[^\\s/?#:@\\[\\]\\\\]+)(?::[0-9]+)?(?:$|[?#]|/(?!/))"));
+    static const QRegularExpression schemePrefix(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    QUrl parsed;
+    if (bareHost.match(text).hasMatch())
+        parsed = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    else if (schemePrefix.match(text).hasMatch())
+        parsed = QUrl(text, QUrl::TolerantMode);
+    else
+        return kUnreadable;
     if (!parsed.isValid())
-        return kWebOnly;
+        return kUnreadable;
     const QString scheme = parsed.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return kWebOnly;
     if (parsed.host().isEmpty())
-        return kWebOnly;
+        return kUnreadable;
     if (!parsed.userInfo().isEmpty() || parsed.authority(QUrl::FullyEncoded).contains(u'@'))
         return kUserInfo;
     if (url)
@@ -78,8 +91,9 @@ bool Vantro_IsWebAddress(const QString& address, QUrl* url)
 QString Vantro_WebAddressForMessage(const QString& address)
 {
     // scheme://name:password@ -> scheme://name:***@, on the raw text, so an
-    // address Qt would not even parse is redacted too.
-    static const QRegularExpression password(QStringLiteral("^(\\s*(?:[A-Za-z][A-Za-z0-9+.-]*://?)?[^/?#@:]*):[^/?#]*@"));
+    // address Qt would not even parse is redacted too (its scheme's ":" missing too).
+    static const QRegularExpression password(
+        QStringLiteral("^(\\s*(?:[A-Za-z][A-Za-z0-9+.-]*(?:://?|//))?[^/?#@:]*):[^/?#]*@"));
     QString shown = address;
     shown.replace(password, QStringLiteral("\\1:***@"));
     return shown;

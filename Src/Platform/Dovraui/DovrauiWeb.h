@@ -3,9 +3,12 @@
 // and the one helper that hands an address to the system browser.
 //
 // Only http and https addresses are ever passed on; an address without a
-// scheme ("www.example.com") is read as http. Anything else (file:, javascript:,
-// a local path, an address without host) is refused with an error event, and so
-// is an address carrying user information ("http://user:password@host/",
+// scheme that starts with a host name ("www.example.com", "example.com/page",
+// "localhost:8080") is read as http. Anything else (file:, javascript:, a local
+// path, an address without host, text that cannot be parsed as written, such
+// as "http//example.com" or "ht tp://x", which is never repaired into another
+// address) is refused with an error event naming the address, and so is an
+// address carrying user information ("http://user:password@host/",
 // "http://bank.example@other.example/"); messages show such an address with its
 // password replaced by "***". The
 // browser is reached through Qt (QDesktopServices), never through a shell.
@@ -20,8 +23,9 @@
 // non-zero to use the system browser. The program sets WM_APP + 271 at start-up.
 extern UINT g_uiWM_PostHtmlURL;
 
-// Why the address is not opened (not http or https, no host, user information);
-// empty when it may be, the parsed form then going to url when given.
+// Why the address is not opened (not http or https, unreadable or without host,
+// user information); empty when it may be, the parsed form then going to url
+// when given.
 QString Vantro_WebAddressRefusal(const QString& address, QUrl* url = nullptr);
 // True when the refusal above is empty.
 bool Vantro_IsWebAddress(const QString& address, QUrl* url = nullptr);

@@ -312,7 +312,7 @@ QVariant CMFCPropertyGridProperty::memberValue() const
         case M_PenStyle: return qint64(r.pen.lopnStyle);
         case M_PenWidth: return qint64(r.pen.lopnWidth.x);
         case M_PenColor: return qint64(r.pen.lopnColor);
-        case M_PenAlpha: return qint64(r.alpha);
+        case M_PenAlpha: return qint64(LOGPENcrx_Alpha(r));
         case M_PenEnabled: return r.enabled != 0;
         default: return QVariant();
         }
@@ -325,7 +325,7 @@ QVariant CMFCPropertyGridProperty::memberValue() const
         case M_BrushStyle: return qint64(r.lbStyle);
         case M_BrushColor: return qint64(r.lbColor);
         case M_BrushHatch: return qint64(r.lbHatch);
-        case M_BrushAlpha: return qint64(r.alpha);
+        case M_BrushAlpha: return qint64(LOGBRUSHcrx_Alpha(r));
         case M_BrushEnabled: return r.enabled != 0;
         default: return QVariant();
         }
@@ -375,6 +375,10 @@ bool CMFCPropertyGridProperty::commitMember(const QVariant& value)
         return false;
     if (k == Bool)
         n = n != 0 ? 1 : 0;
+    // An alpha row shows the alpha as drawn (a brush's stored 0 draws as 40): the
+    // value shown, given back, leaves the record as it is stored.
+    if ((m_member == M_PenAlpha || m_member == M_BrushAlpha) && memberValue() == QVariant(n))
+        return true;
 
     const DovraField& f = m_parent->m_field;
     const Kind pk = m_parent->m_kind;
@@ -621,7 +625,7 @@ QString CMFCPropertyGridProperty::GetValueText() const
         QString s = QStringLiteral("%1, %2 px, %3").arg(D::optionText(D::penStyles(), r.pen.lopnStyle))
                         .arg(r.pen.lopnWidth.x).arg(D::colorText(r.pen.lopnColor));
         if (m_kind == PenCrx) {
-            s += QStringLiteral(", alpha %1").arg(r.alpha & 0xFF);
+            s += QStringLiteral(", alpha %1").arg(LOGPENcrx_Alpha(r));
             if (!r.enabled)
                 s += QStringLiteral(", off");
         }

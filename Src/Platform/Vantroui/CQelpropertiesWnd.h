@@ -128,7 +128,10 @@ public:
     //   BMask: the whole mask; BMaskOption: true/false for its bit;
     //   Color: "#RRGGBB" or "R, G, B" text, or a COLORREF number;
     //   Url and text: any text; Member: as the member's own kind.
-    // Record rows (pen, brush, font) are edited through their member rows.
+    // Record rows (pen, brush, font) are edited through their member rows. A
+    // record's alpha shows as drawn, in its summary and in its "Alpha" row alike
+    // (a pen's low 8 bits; a brush's 0 as 40, 256 and above as 255); giving the
+    // value shown back leaves the record as stored.
     bool SetValue(const QVariant& value);
     bool SetValueText(const QString& text);
 

@@ -117,7 +117,7 @@ const SGraphSettings& positionsTable()
     constexpr unsigned checked = GSF_Checked | GSF_Copy;
     static const SGraphSettings t{
         {
-            {.key = "Positions", .kind = EGraphSettingKind::UInt, .member = L::Value<0>,
+            {.key = PositionsLabelKey::Positions, .kind = EGraphSettingKind::UInt, .member = L::Value<0>,
              .makeDefault = [] { return DovraData(Shown); }, .caption = "Positions",
              .description = "Which entries are shown", .flags = checked | GSF_LabelPeriods | GSF_NoEdit},
             {.key = "PenBox", .kind = EGraphSettingKind::Pen, .member = L::Value<1>,
@@ -245,7 +245,7 @@ DovraField GraphLabelPositions::CreateGridProps(GraphObject* owner, DovraField& 
 
 unsigned GraphLabelPositions::Positions()
 {
-    const DovraData* bits = Setting("Positions");
+    const DovraData* bits = Setting(PositionsLabelKey::Positions);
     return bits ? bits->c_uint() : 0u;
 }
 
@@ -307,7 +307,7 @@ std::vector<GraphLabelIndicator::Piece> GraphLabelPositions::LegendPieces()
 void GraphLabelPositions::OnLabelContextRange(unsigned commandId)
 {
     const unsigned bit = ToggleBit(commandId);
-    DovraData* bits = Setting("Positions");
+    DovraData* bits = Setting(PositionsLabelKey::Positions);
     if (!bit || !bits)
         return;
     *bits = DovraData(bits->c_uint() ^ bit);

@@ -29,6 +29,11 @@ const SIndicatorLabelDesc& MarkupLabel_Divns();
 const SIndicatorLabelDesc& MarkupLabel_Models();
 const SIndicatorLabelDesc& MarkupLabel_Trades();
 
+// The keys of the position labels' own settings (stored with the chart).
+namespace PositionsLabelKey {
+inline constexpr char Positions[] = "Positions";   // the bit mask of the entries drawn
+}   // namespace PositionsLabelKey
+
 // What a "Positions" label adds to the generic label: the legend's filter words (which
 // depend on the bits and the owner's error state), the toggles of its menu (each flips
 // one bit, repaints and has the owner recalculate; checked while the bit is set; the

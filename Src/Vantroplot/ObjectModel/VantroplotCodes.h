@@ -4,7 +4,6 @@
 // them by number), so a code is never renumbered; a new one is added here, not next to
 // the class that first uses it. The property pane's edit code (SNK_Properties) belongs
 // to the window library and comes in with this header.
-#include "MarkupRequests.h"
 #include "VantrouiCodes.h"
 
 // Sink codes on the view's "ChartCtrl_Sink".
@@ -35,7 +34,7 @@ enum : unsigned {
 };
 
 // Reply codes of the workspace panes on a subscribed markup's own sink (MarkupReply)
-// come with the markups' request contract, which both sides include.
+// belong to the markups' request contract (MarkupRequests.h), which both sides include.
 
 // Menu resources (built from tables by Vantroplot_LoadMenu).
 enum : unsigned {

@@ -42,6 +42,36 @@ struct OpenerScope {
     ~OpenerScope() { Vantro_SetUrlOpener(previous); }
 };
 
+// The two roads an address takes, watched for one test: the opener
+// (Vantro_OpenWebAddress) and the page request (CWndApp_PostHtmlURL).
+struct Roads {
+    std::vector<QUrl> opened;
+    OpenerScope opener{[this](const QUrl& u) {
+        opened.push_back(u);
+        return true;
+    }};
+    PageSink sink;
+    TargetScope target{&sink};
+
+    // Refused on both, each with one error event that says why and names the
+    // address as shown, never with the tests' password "s3cret".
+    void ExpectRefused(const QString& address, const QString& shown, const QString& why)
+    {
+        for (bool page : {false, true}) {
+            SCOPED_TRACE(page ? "page request" : "opener");
+            QelpeventCapture capture;
+            EXPECT_FALSE(page ? CWndApp_PostHtmlURL(address, 1) : Vantro_OpenWebAddress(address, QStringLiteral("Test")));
+            ASSERT_EQ(capture.Count(), 1u);
+            const Qelpevent& ev = capture.Events()[0];
+            EXPECT_EQ(ev.GetModule(), page ? QStringLiteral("CWndApp_PostHtmlURL") : QStringLiteral("Test"));
+            EXPECT_TRUE(ev.GetMessage().contains(why)) << ev.GetMessage().toStdString();
+            EXPECT_TRUE(ev.GetMessage().contains(shown)) << ev.GetMessage().toStdString();
+            EXPECT_EQ(ev.GetFParam(QStringLiteral("lpszURL")).toString(), shown);
+            EXPECT_FALSE(ev.Text().contains(QStringLiteral("s3cret")));
+        }
+    }
+};
+
 
 TEST(WinWeb, OnlyHttpAndHttpsAddresses)
 {
@@ -73,6 +103,55 @@ TEST(WinWeb, OnlyHttpAndHttpsAddresses)
             EXPECT_EQ(url.toString(), QString::fromLatin1(c.url));
         }
     }
+}
+
+// An address without a scheme is read as http only when it starts with a host;
+// text that cannot be parsed as written is refused, never repaired into an
+// address on a host named "http".
+TEST(WinWeb, UnreadableAddressesAreRefusedNotRepaired)
+{
+    const struct {
+        const char* name;
+        const char* address;
+        const char* handedOn;   // null: refused as unreadable
+    } cases[] = {
+        {"bare host", "www.example.com", "http://www.example.com"},
+        {"host and path", "example.com/page", "http://example.com/page"},
+        {"host, port and path", "localhost:8080/x", "http://localhost:8080/x"},
+        {"host and query", "example.com?q=1", "http://example.com?q=1"},
+        {"explicit scheme, a space in the path", "https://example.com/a b", "https://example.com/a%20b"},
+        {"the scheme's colon missing", "http//example.com", nullptr},
+        {"the scheme's colon missing, https", "https//example.com/page", nullptr},
+        {"a control character after the scheme", "http:/\x01", nullptr},
+        {"a space in the scheme", "ht tp://x", nullptr},
+        {"a space in the host", "http://exa mple.com", nullptr},
+        {"a port out of range", "http://example.com:99999/", nullptr},
+        {"a space in a bare host", "example .com", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QUrl url;
+        const QString why = Vantro_WebAddressRefusal(QString::fromLatin1(c.address), &url);
+        if (c.handedOn) {
+            EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+            EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromLatin1(c.handedOn));
+        } else {
+            EXPECT_TRUE(why.contains(QStringLiteral("cannot be read"))) << why.toStdString();
+            EXPECT_TRUE(url.isEmpty()) << url.toString().toStdString();
+        }
+    }
+}
+
+// Through both roads: neither the opener nor the page window gets the address;
+// each refusal names it, its password hidden.
+TEST(WinWeb, UnreadableAddressIsReportedAndNeitherOpenedNorPosted)
+{
+    Roads roads;
+    roads.ExpectRefused(QStringLiteral("http//user:s3cret@example.com/page"), QStringLiteral("http//user:***@example.com/page"),
+                        QStringLiteral("cannot be read"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(roads.opened.empty());
+    EXPECT_TRUE(roads.sink.got.empty());
 }
 
 TEST(WinWeb, PageRequestIsPostedToTheApplication)
@@ -143,13 +222,7 @@ TEST(WinWeb, FailedOpenIsReported)
 // password hidden.
 TEST(WinWeb, AddressesWithUserInformationAreRefusedAndTheirPasswordHidden)
 {
-    std::vector<QUrl> opened;
-    OpenerScope opener([&](const QUrl& u) {
-        opened.push_back(u);
-        return true;
-    });
-    PageSink sink;
-    TargetScope target(&sink);
+    Roads roads;
     const struct {
         const char* name;
         const char* address;
@@ -165,16 +238,7 @@ TEST(WinWeb, AddressesWithUserInformationAreRefusedAndTheirPasswordHidden)
         SCOPED_TRACE(c.name);
         const QString address = QString::fromLatin1(c.address);
         EXPECT_FALSE(Vantro_IsWebAddress(address));
-        for (bool page : {false, true}) {
-            QelpeventCapture capture;
-            EXPECT_FALSE(page ? CWndApp_PostHtmlURL(address, 1) : Vantro_OpenWebAddress(address, QStringLiteral("Test")));
-            ASSERT_EQ(capture.Count(), 1u);
-            const Qelpevent& ev = capture.Events()[0];
-            EXPECT_TRUE(ev.GetMessage().contains(QStringLiteral("user information"))) << ev.GetMessage().toStdString();
-            EXPECT_TRUE(ev.GetMessage().contains(QString::fromLatin1(c.shown))) << ev.GetMessage().toStdString();
-            EXPECT_EQ(ev.GetFParam(QStringLiteral("lpszURL")).toString(), QString::fromLatin1(c.shown));
-            EXPECT_FALSE(ev.Text().contains(QStringLiteral("s3cret")));
-        }
+        roads.ExpectRefused(address, QString::fromLatin1(c.shown), QStringLiteral("user information"));
     }
     {
         // Without a scheme too (whatever reading refuses it), the password stays hidden.
@@ -185,12 +249,12 @@ TEST(WinWeb, AddressesWithUserInformationAreRefusedAndTheirPasswordHidden)
         EXPECT_TRUE(capture.Events()[0].GetMessage().contains(QStringLiteral("user:***@host.example")));
     }
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(sink.got.empty());
+    EXPECT_TRUE(roads.opened.empty());
+    EXPECT_TRUE(roads.sink.got.empty());
     // An "@" after the host is the path's or query's own and passes.
     EXPECT_TRUE(Vantro_OpenWebAddress(QStringLiteral("https://example.com/people/@someone?mail=a@b")));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0].host(), QStringLiteral("example.com"));
+    ASSERT_EQ(roads.opened.size(), 1u);
+    EXPECT_EQ(roads.opened[0].host(), QStringLiteral("example.com"));
 }
 
 } // namespace WinWebTest_ns

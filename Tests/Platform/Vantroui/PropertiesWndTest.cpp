@@ -12,10 +12,12 @@
 #include <QKeyEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <gtest/gtest.h>
 #include <cstring>
+#include <memory>
 
 namespace PropertiesWndTest_detail {
 
@@ -426,6 +428,75 @@ TEST_F(PropsPane, PenCrxBrushAndFontRecords)
     EXPECT_EQ(plainRow->FindSubItem("Colour"), nullptr);
     EXPECT_TRUE(plainRow->FindSubItem("Height")->SetValue(-20));
     EXPECT_EQ(plain.r_data().c_size(), 92);
+}
+
+// A record's alpha is one value: the summary and the "Alpha" row show it as the
+// record is drawn (a pen's low 8 bits; a brush's 0 as 40, 256 and above as 255),
+// read here from the grid's own items and its spin editor. An edit through the
+// editor changes the stored record, the summary and the row alike; the value
+// shown, committed unchanged, leaves the record as stored.
+TEST_F(PropsPane, RecordAlphaShowsTheSameInTheSummaryAndItsRow)
+{
+    const struct {
+        const char* name;
+        bool brush;
+        int stored;
+        int shown;
+    } cases[] = {
+        {"brush alpha 0 draws as 40", true, 0, 40},
+        {"brush alpha 40", true, 40, 40},
+        {"brush alpha 300 draws as 255", true, 300, 255},
+        {"pen alpha 128", false, 128, 128},
+        {"pen alpha 300 draws its low byte", false, 300, 300 & 0xFF},
+    };
+    CMFCPropertyGridCtrl* grid = pane.GetPropertyGrid();
+    QAbstractItemDelegate* delegate = grid->itemDelegate();
+    const QRegularExpression alphaInSummary(QStringLiteral(", alpha (\\d+)"));
+    size_t editsBefore = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = QString::fromLatin1(c.name).replace(u' ', u'_');
+        DovraField item = settings.DeclareItem(
+            key, c.brush ? DovrauiRecord_ToData(MakeLOGBRUSHcrx(BS_SOLID, RGB(1, 2, 3), 0, c.stored, 1))
+                         : DovrauiRecord_ToData(MakeLOGPENcrx(PS_SOLID, 1, RGB(1, 2, 3), c.stored, 1)));
+        auto* row = c.brush ? pane.AddItem_BRUSHcrx(nullptr, item, key, "") : pane.AddItem_PENcrx(nullptr, item, key, "");
+        auto* alphaRow = row->FindSubItem("Alpha");
+        ASSERT_NE(alphaRow, nullptr);
+        auto storedAlpha = [&] {
+            LOGBRUSHcrx b;
+            LOGPENcrx p;
+            return c.brush ? (DovrauiRecord_FromData(item.r_data(), b) ? b.alpha : -1)
+                           : (DovrauiRecord_FromData(item.r_data(), p) ? p.alpha : -1);
+        };
+        auto summaryAlpha = [&] {
+            const QRegularExpressionMatch m = alphaInSummary.match(row->GetGridItem()->text(1));
+            return m.hasMatch() ? m.captured(1).toInt() : -1;
+        };
+        const QModelIndex index = grid->indexFromItem(alphaRow->GetGridItem(), 1);
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(grid->viewport(), option, index));
+        auto* spin = qobject_cast<QSpinBox*>(editor.get());
+        ASSERT_NE(spin, nullptr);
+        delegate->setEditorData(spin, index);
+
+        EXPECT_EQ(summaryAlpha(), c.shown);
+        EXPECT_EQ(alphaRow->GetGridItem()->text(1), QString::number(c.shown));
+        EXPECT_EQ(spin->value(), c.shown);
+
+        // The editor closed on the value it showed: nothing written, nobody told.
+        delegate->setModelData(spin, grid->model(), index);
+        EXPECT_EQ(storedAlpha(), c.stored);
+        settle();
+        EXPECT_EQ(owner.edits.size(), editsBefore);
+
+        spin->setValue(100);
+        delegate->setModelData(spin, grid->model(), index);
+        EXPECT_EQ(storedAlpha(), 100);
+        EXPECT_EQ(summaryAlpha(), 100);
+        EXPECT_EQ(alphaRow->GetGridItem()->text(1), QString("100"));
+        ASSERT_TRUE(pumpEdits(owner, ++editsBefore));
+        EXPECT_EQ(owner.edits.back().name, key);
+    }
 }
 
 TEST_F(PropsPane, RecordOfWrongSizeIsShownReadOnly)

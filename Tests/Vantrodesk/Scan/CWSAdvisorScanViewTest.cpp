@@ -484,6 +484,43 @@ TEST_F(ScanView, AClickShowsTheScanAndItsBrushesInThePropertyWindow)
     EXPECT_TRUE(props.wnd.GetTopRows().isEmpty());
 }
 
+// A background brush is stored all zero, alpha 0, which draws as 40: its summary
+// and its "Alpha" row, as the grid shows them, give the one alpha it is drawn
+// with, and an edit of the row changes the stored brush and both alike.
+TEST_F(ScanView, BrushAlphaShowsTheSameInTheSummaryAndTheAlphaRow)
+{
+    Script(kSelectFirstOnce);
+    CWSAdvisorScanView& v = Open();
+    PropsWindow props;
+    ASSERT_TRUE(v.OnCommand(ScanCmd::ScanProperties));
+    const struct {
+        const char* caption;
+        const char* key;
+        int shown;
+    } brushes[] = {
+        {"Inner BackGround Brush", "IBGBrush", 40},
+        {"Buy Brush", "BrushBuy", 20},
+    };
+    for (const auto& b : brushes) {
+        SCOPED_TRACE(b.caption);
+        CMFCPropertyGridProperty* row = props.wnd.FindRow(QString::fromLatin1(b.caption));
+        ASSERT_NE(row, nullptr);
+        CMFCPropertyGridProperty* alpha = row->FindSubItem(QStringLiteral("Alpha"));
+        ASSERT_NE(alpha, nullptr);
+        EXPECT_TRUE(row->GetGridItem()->text(1).contains(QStringLiteral(", alpha %1").arg(b.shown)))
+            << row->GetGridItem()->text(1).toStdString();
+        EXPECT_EQ(alpha->GetGridItem()->text(1), QString::number(b.shown));
+
+        ASSERT_TRUE(alpha->SetValue(90));
+        LOGBRUSHcrx stored;
+        ASSERT_TRUE(DovrauiRecord_FromData(v.BrushItem(QString::fromLatin1(b.key)).r_data(), stored));
+        EXPECT_EQ(stored.alpha, 90);
+        EXPECT_TRUE(row->GetGridItem()->text(1).contains(QStringLiteral(", alpha 90")))
+            << row->GetGridItem()->text(1).toStdString();
+        EXPECT_EQ(alpha->GetGridItem()->text(1), QStringLiteral("90"));
+    }
+}
+
 TEST_F(ScanView, BrushEditsReachTheScanNodeTheChartsAndTheNextOpening)
 {
     Script(kSelectFirstOnce);

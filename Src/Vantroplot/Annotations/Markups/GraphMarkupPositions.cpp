@@ -357,7 +357,7 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
     if (!look || !m_axisX)
         return;
     look->ClearState();
-    const DovraData* positions = look->Setting(FolioKey::Positions);
+    const DovraData* positions = look->Setting(PositionsLabelKey::Positions);
     const unsigned bits = positions ? positions->c_uint() : 0;
     if (!bits)
         return;
