@@ -36,6 +36,7 @@ struct Registry
 {
     std::mutex mutex;
     std::vector<Held> held;
+    QSet<QString> folderRoots;   // names of the root files of folder locks (VantroWriteLock_DeclareFolderRoot)
 };
 
 Registry& Locks();
@@ -159,6 +160,66 @@ QByteArray ReadSome(int fd)
     return n > 0 ? QByteArray(buf, qsizetype(n)) : QByteArray();
 }
 
+// The holder of the folder lock whose lock file is `lockPath`, as HolderText
+// names it; empty when there is no such file, it records a lock of its file
+// alone, or nobody holds it (a killed holder's leftover). A lock file without
+// the coverage line (an older writer's) counts as a folder lock. Held-ness is
+// asked of flock itself, so it holds between machines too: a shared lock is
+// refused while the holder has it; on a free file it is had for an instant and
+// let go, and only an opener taking the lock in that instant is refused.
+QString FolderLockHolder(const QString& lockPath)
+{
+    // Non-blocking: a fifo planted under the name must not stop the open.
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return QString();
+    QString holder;
+    struct stat lockFile {};
+    const QByteArray text = ReadSome(fd);
+    if (!text.split('\n').contains("covers file") && ::fstat(fd, &lockFile) == 0 && S_ISREG(lockFile.st_mode)
+        && ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        holder = HolderText(text, lockFile);
+    ::close(fd);   // lets go of a shared lock it had
+    return holder;
+}
+
+// Why `file` may not be locked: a folder lock held now covers it, this
+// process's or another live one's; empty when none does. The other processes'
+// are found by their lock files: "<root>.lock" of each declared root name, in
+// `file` (taken as a folder) and every folder above it. The file's own lock
+// file is left to the flock of Take.
+QString CoveringFolderLock(const QString& file, const QString& lockPath)
+{
+    QList<QString> roots;
+    {
+        Registry& r = Locks();
+        std::lock_guard<std::mutex> guard(r.mutex);
+        for (const Held& h : r.held) {
+            if (!h.folder || (file != h.scope && !file.startsWith(h.scope + u'/')))
+                continue;
+            return h.lock->File() == file
+                ? QStringLiteral("it is open in this program")
+                : QStringLiteral("it belongs to the store \"%1\", which is open in this program").arg(h.lock->File());
+        }
+        roots = r.folderRoots.values();
+    }
+    for (QString folder = file;;) {
+        for (const QString& root : std::as_const(roots)) {
+            const QString rootFile = folder.endsWith(u'/') ? folder + root : folder + u'/' + root;
+            if (rootFile + QStringLiteral(".lock") == lockPath)
+                continue;
+            const QString holder = FolderLockHolder(rootFile + QStringLiteral(".lock"));
+            if (!holder.isEmpty())
+                return QStringLiteral("it belongs to the store \"%1\", which is open for writing in %2").arg(rootFile, holder);
+        }
+        const QString parent = QFileInfo(folder).path();
+        if (parent == folder)
+            break;
+        folder = parent;
+    }
+    return QString();
+}
+
 } // namespace VantroWriteLock_detail
 
 using namespace VantroWriteLock_detail;
@@ -168,6 +229,14 @@ std::unique_ptr<VantroWriteLock> VantroWriteLock::Take(const QString& fileIn, Co
     const QString file = Clean(fileIn);
     const QString lockPath = file + QStringLiteral(".lock");
     const QByteArray name = QFile::encodeName(lockPath);
+    if (covers == Covers::Folder)
+        VantroWriteLock_DeclareFolderRoot(QFileInfo(file).fileName());
+    // A file of a store held open is written by the store's holder alone.
+    const QString covered = CoveringFolderLock(file, lockPath);
+    if (!covered.isEmpty()) {
+        why = covered;
+        return nullptr;
+    }
     // A holder letting go removes the file while we wait between open and
     // flock: the lock we then get is on a file that is gone, so try again.
     for (int attempt = 0; attempt < 20; ++attempt) {
@@ -193,7 +262,8 @@ std::unique_ptr<VantroWriteLock> VantroWriteLock::Take(const QString& fileIn, Co
             ::close(fd);
             continue;
         }
-        const QByteArray holder = "pid " + QByteArray::number(qint64(::getpid())) + "\nhost " + HostName() + "\n";
+        const QByteArray holder = "pid " + QByteArray::number(qint64(::getpid())) + "\nhost " + HostName()
+            + (covers == Covers::Folder ? "\ncovers folder\n" : "\ncovers file\n");
         if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, holder.constData(), size_t(holder.size()), 0) != ssize_t(holder.size())) {
             why = QStringLiteral("cannot write its lock file \"%1\": %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
             ::unlink(name.constData());
@@ -226,6 +296,13 @@ VantroWriteLock::~VantroWriteLock()
     }
     ::unlink(QFile::encodeName(LockFile()).constData());
     ::close(m_fd);
+}
+
+void VantroWriteLock_DeclareFolderRoot(const QString& rootName)
+{
+    Registry& r = Locks();
+    std::lock_guard<std::mutex> guard(r.mutex);
+    r.folderRoots.insert(rootName);
 }
 
 bool VantroWriteLock_Covers(const QString& pathIn)

@@ -12,7 +12,15 @@
 // replaced by the live process seen holding the lock file open.
 //
 // A lock covers its file alone or the whole folder of the file (a product
-// store: the root file and every page file below it). A save removes leftover
+// store: the root file and every page file below it). No lock is had of a file
+// (or folder) a held folder lock covers, whether this process or another live
+// one holds it: the refusal names the store's root file. Another process's
+// folder lock is found by its lock file, which records the coverage (a line
+// "covers folder" or "covers file" after the host); Take looks for
+// "<root>.lock" of each declared root name (VantroWriteLock_DeclareFolderRoot)
+// in the file's folder and in each folder above it, never listing a folder,
+// and asks flock whether it is held, so a killed holder's leftover refuses
+// nothing. A save removes leftover
 // temporaries of killed saves only where this process holds a covering lock:
 // no other writer can then be alive there; under a folder lock each folder is
 // swept once while the lock is held (VantroWriteLock_ClaimSweep).
@@ -34,7 +42,12 @@ public:
     // Takes the lock of `file`. Null when it cannot be had, with `why` saying so
     // in words that follow "Cannot open <file>: ": "it is open for writing in
     // process 123 on host h" when another opener holds it (this process too,
-    // through another lock object), otherwise why the lock file cannot be used.
+    // through another lock object); under a held folder lock "it belongs to the
+    // store "<root file>", which is open in this program" (this process) or
+    // "..., which is open for writing in process 123 on host h", and "it is
+    // open in this program" for a store's root file this process holds;
+    // otherwise why the lock file cannot be used. A folder lock declares its
+    // root file's name.
     static std::unique_ptr<VantroWriteLock> Take(const QString& file, Covers covers, QString& why);
 
     ~VantroWriteLock();
@@ -53,6 +66,11 @@ private:
     int m_fd;
     qint64 m_owner;   // the process that took it
 };
+
+// Folder locks whose root file has this name (a file name, no folder) are
+// looked for by every Take, also those another process holds. Declared by the
+// module whose stores take such locks, before files are opened.
+void VantroWriteLock_DeclareFolderRoot(const QString& rootName);
 
 // This process holds a lock covering `path` (a file or folder path; relative
 // paths are taken against the working folder).

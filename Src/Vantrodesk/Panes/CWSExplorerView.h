@@ -96,7 +96,9 @@ WPARAM WSPane_Handle(const CWSExplorerView* pane);
 // handed to the manager: one program writes the store while a pane holds it.
 // When another opener (another program, or another pane) holds the lock it
 // raises "<storeName> cannot be opened for writing: it is open for writing in
-// process N on host H", having read and written nothing; a failed Factory
+// process N on host H" (for a file of a product store held open, in this
+// program or another: "it belongs to the store "<root file>", which is open
+// ..."), having read and written nothing; a failed Factory
 // raises its own event. Never returns null.
 std::unique_ptr<VantroMgr> WSPane_OpenStoreFile(const QString& path, int mode, const QString& module,
                                                 const QString& storeName, int kind = 0);

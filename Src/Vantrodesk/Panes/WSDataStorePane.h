@@ -94,6 +94,8 @@ protected:
     // Starts the list for the item at `pos` in the property window: false when
     // nothing was started (no window, or the list shows that item already).
     bool BeginPropList(int list, Qelpos pos);
+    // The item the list was last started for.
+    Qelpos ShownPropListPos(int list) const { return m_listShown[size_t(list)]; }
 
     // The exchange files: what Import asks for, and what Export asks for an item.
     enum class Exchange { DataSet, ShadeSet, Shades };

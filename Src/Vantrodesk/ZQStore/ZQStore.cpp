@@ -392,6 +392,11 @@ void ZQStore::New(const QString& folderIn, VantroMgr* workspace)
     Adopt(mgr.release(), folder);
 }
 
+// Every opener of a file in this program, before any store is open too, finds
+// a store's lock over its folder (also another program's): no page file of a
+// store held open is replaced by another kind of store.
+[[maybe_unused]] const bool kZQStoreRootDeclared = (VantroWriteLock_DeclareFolderRoot(ZQSKey::RootFile), true);
+
 // One process writes a store at a time: its lock is taken before the root file
 // is read, so the tree read is the one no other process changes afterwards.
 std::unique_ptr<VantroWriteLock> ZQStore::TakeWriteLock(const QString& folder, const QString& module, const QString& given)

@@ -74,7 +74,7 @@ TEST_F(WriteLock, SecondOpenerIsRefusedAndToldWhoHoldsIt)
     const QString file = Path("Desk.Vdeskws");
     std::unique_ptr<VantroWriteLock> first = Take(file);
     ASSERT_TRUE(first) << why.toStdString();
-    EXPECT_EQ(FileBytes(file + ".lock"), QStringLiteral("pid %1\nhost %2\n").arg(::getpid()).arg(HostName()).toLatin1());
+    EXPECT_EQ(FileBytes(file + ".lock"), QStringLiteral("pid %1\nhost %2\ncovers file\n").arg(::getpid()).arg(HostName()).toLatin1());
     // Another opener in this process is refused as another process would be.
     EXPECT_FALSE(Take(file));
     EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2").arg(::getpid()).arg(HostName()));
@@ -199,12 +199,15 @@ TEST_F(WriteLock, SaveRemovesLeftoverTemporariesOnlyUnderItsLock)
 }
 
 // The other half of TwoProcessesHoldingOneFile: holds the lock of the file
-// named in VANTRO_LOCK_FILE until it is killed.
+// named in VANTRO_LOCK_FILE (of its folder when VANTRO_LOCK_COVERS is
+// "folder") until it is killed.
 TEST(WriteLockChild, DISABLED_Hold)
 {
     QString why;
-    std::unique_ptr<VantroWriteLock> lock =
-        VantroWriteLock::Take(qEnvironmentVariable("VANTRO_LOCK_FILE"), VantroWriteLock::Covers::File, why);
+    const VantroWriteLock::Covers covers = qEnvironmentVariable("VANTRO_LOCK_COVERS") == QLatin1String("folder")
+        ? VantroWriteLock::Covers::Folder
+        : VantroWriteLock::Covers::File;
+    std::unique_ptr<VantroWriteLock> lock = VantroWriteLock::Take(qEnvironmentVariable("VANTRO_LOCK_FILE"), covers, why);
     ASSERT_TRUE(lock) << why.toStdString();
     std::printf("holding\n");
     std::fflush(stdout);
@@ -226,6 +229,108 @@ TEST_F(WriteLock, TwoProcessesHoldingOneFile)
     ASSERT_TRUE(child.waitForFinished(10000));
     EXPECT_TRUE(QFile::exists(file + ".lock"));
     EXPECT_TRUE(Take(file)) << why.toStdString();
+}
+
+// A store's folder lock, held by this process or another, refuses every file
+// and folder below the store's folder, and only those; a killed holder's
+// leftover lock file refuses nothing. The refusal names the store.
+enum class StoreHolder {
+    ThisProcess,
+    OtherProcess,
+    OtherProcessFileOnly,   // another process locks the root file alone
+    Leftover                // a killed holder's lock file, unlocked
+};
+
+TEST_F(WriteLock, AStoresFolderLockRefusesTheFilesBelowIt)
+{
+    const QString root = Path("Store/Vdeskzqs.Vdeskroot");
+    ASSERT_TRUE(QDir().mkpath(Path("Store/Land.Vdeskcountry/XYZ.Vdeskmarket")));
+    ASSERT_TRUE(QDir().mkpath(Path("Store2")));
+    // What the store's module declares; another process's lock is found by it alone.
+    VantroWriteLock_DeclareFolderRoot(QStringLiteral("Vdeskzqs.Vdeskroot"));
+    const struct {
+        const char* name;
+        StoreHolder holder;
+        const char* path;
+        VantroWriteLock::Covers covers;
+        const char* refusal;   // %1: the store's root file, %2: the other process; null: taken
+    } cases[] = {
+        {"ThisProcessPageBelow", StoreHolder::ThisProcess, "Store/ABC.VdeskOHLCvs", VantroWriteLock::Covers::File,
+         "it belongs to the store \"%1\", which is open in this program"},
+        {"ThisProcessPageDeeper", StoreHolder::ThisProcess, "Store/Land.Vdeskcountry/XYZ.Vdeskmarket/ABC.VdeskOHLCvs",
+         VantroWriteLock::Covers::File, "it belongs to the store \"%1\", which is open in this program"},
+        {"ThisProcessStoreInside", StoreHolder::ThisProcess, "Store/Land.Vdeskcountry/Vdeskzqs.Vdeskroot",
+         VantroWriteLock::Covers::Folder, "it belongs to the store \"%1\", which is open in this program"},
+        {"ThisProcessTheStoreAgain", StoreHolder::ThisProcess, "Store/Vdeskzqs.Vdeskroot", VantroWriteLock::Covers::Folder,
+         "it is open in this program"},
+        {"ThisProcessSiblingFolder", StoreHolder::ThisProcess, "Store2/ABC.VdeskOHLCvs", VantroWriteLock::Covers::File, nullptr},
+        {"OtherProcessPageBelow", StoreHolder::OtherProcess, "Store/ABC.VdeskOHLCvs", VantroWriteLock::Covers::File,
+         "it belongs to the store \"%1\", which is open for writing in %2"},
+        {"OtherProcessPageDeeper", StoreHolder::OtherProcess, "Store/Land.Vdeskcountry/XYZ.Vdeskmarket/ABC.VdeskOHLCvs",
+         VantroWriteLock::Covers::File, "it belongs to the store \"%1\", which is open for writing in %2"},
+        {"OtherProcessStoreInside", StoreHolder::OtherProcess, "Store/Land.Vdeskcountry/Vdeskzqs.Vdeskroot",
+         VantroWriteLock::Covers::Folder, "it belongs to the store \"%1\", which is open for writing in %2"},
+        {"OtherProcessTheStoreAgain", StoreHolder::OtherProcess, "Store/Vdeskzqs.Vdeskroot", VantroWriteLock::Covers::Folder,
+         "it is open for writing in %2"},
+        {"OtherProcessSiblingFolder", StoreHolder::OtherProcess, "Store2/ABC.VdeskOHLCvs", VantroWriteLock::Covers::File, nullptr},
+        {"OtherProcessFileOnlyPageBelow", StoreHolder::OtherProcessFileOnly, "Store/ABC.VdeskOHLCvs",
+         VantroWriteLock::Covers::File, nullptr},
+        {"LeftoverPageBelow", StoreHolder::Leftover, "Store/ABC.VdeskOHLCvs", VantroWriteLock::Covers::File, nullptr},
+        {"LeftoverPageDeeper", StoreHolder::Leftover, "Store/Land.Vdeskcountry/XYZ.Vdeskmarket/ABC.VdeskOHLCvs",
+         VantroWriteLock::Covers::File, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<VantroWriteLock> store;
+        QProcess child;
+        QString other;
+        const QByteArray leftover = QStringLiteral("pid 999999\nhost %1\ncovers folder\n").arg(HostName()).toLatin1();
+        switch (c.holder) {
+        case StoreHolder::ThisProcess:
+            store = Take(root, VantroWriteLock::Covers::Folder);
+            ASSERT_TRUE(store) << why.toStdString();
+            break;
+        case StoreHolder::OtherProcess:
+        case StoreHolder::OtherProcessFileOnly: {
+            const bool folder = c.holder == StoreHolder::OtherProcess;
+            ASSERT_TRUE(VantroTest::StartChildTest(child, "WriteLockChild.DISABLED_Hold",
+                                                   {{"VANTRO_LOCK_FILE", root},
+                                                    {"VANTRO_LOCK_COVERS", folder ? "folder" : "file"}}));
+            QByteArray out;
+            ASSERT_TRUE(VantroTest::ReadUntil(child, out, "holding\n")) << out.toStdString();
+            other = QStringLiteral("process %1 on host %2").arg(child.processId()).arg(HostName());
+            break;
+        }
+        case StoreHolder::Leftover: {
+            QFile f(root + ".lock");
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(leftover);
+            f.close();
+            break;
+        }
+        }
+        const QString path = Path(QString::fromLatin1(c.path));
+        std::unique_ptr<VantroWriteLock> lock = Take(path, c.covers);
+        if (c.refusal) {
+            EXPECT_FALSE(lock);
+            const QString expected = QString::fromLatin1(c.refusal).replace("%1", root).replace("%2", other);
+            EXPECT_EQ(why, expected);
+            if (path != root)
+                EXPECT_FALSE(QFile::exists(path + ".lock")) << "a refused opener makes no lock file";
+        } else {
+            EXPECT_TRUE(lock) << why.toStdString();
+        }
+        lock.reset();
+        if (c.holder == StoreHolder::Leftover) {
+            EXPECT_EQ(FileBytes(root + ".lock"), leftover) << "the leftover is only read";
+            QFile::remove(root + ".lock");
+        }
+        if (child.state() != QProcess::NotRunning) {
+            child.kill();
+            ASSERT_TRUE(child.waitForFinished(10000));
+            QFile::remove(root + ".lock");
+        }
+    }
 }
 
 // The other half of AChildLeftRunningKeepsNoLock: takes the lock of the file in

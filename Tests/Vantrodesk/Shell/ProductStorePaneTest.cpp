@@ -5,10 +5,12 @@
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
+#include "WSWorkspace.h"
 #include "ZQStore.h"
 #include "ZQStoreView.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 using namespace ShellTest;
@@ -129,6 +131,53 @@ TEST_F(ProductStorePane, ShutDownWithoutExitClosesTheStorePaneFirst)
     EXPECT_TRUE(app->MainFrame()->Panes()->AllPanes().isEmpty());
     app.reset();
     EXPECT_EQ(FolderBytes(m_dir.path()), before);
+}
+
+// New of a single-file store, chosen over a data set's page file of the product
+// store this program holds open, is refused naming the store; the page file
+// keeps its bytes and no pane of the kind holds it.
+TEST_F(ProductStorePane, NewOverAPageFileOfTheOpenStoreIsRefused)
+{
+    const QString ws = Path("Sample.Vdeskws");
+    WriteSample(ws);
+    const QString folder = SampleStoreFolder(ws);
+    QDirIterator pages(folder, {QStringLiteral("*.VdeskOHLCvs")}, QDir::Files, QDirIterator::Subdirectories);
+    ASSERT_TRUE(pages.hasNext());
+    const QString page = pages.next();
+    const QByteArray before = Bytes(page);
+    ASSERT_FALSE(before.isEmpty());
+    Start({ws});
+    ASSERT_EQ(Titles(), QStringList{"Datastore Attachment - SampleStore"});
+    const struct {
+        const char* name;
+        int newId;
+        const char* listItem;
+        const char* storeName;
+    } cases[] = {
+        {"Portfolio", ID_FILE_NEW_PORTFOLIO, "WSFolio", "Portfolio"},
+        {"Modelling", ID_FILE_NEW_WSMODEL, "WSModel", "Modelling"},
+        {"PersonalStore", ID_FILE_NEW_ZAZEZOZ, "ZAZezoz", "Personnel Data Store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture->Clear();
+        prompt.AnswerFile(page);
+        app->MainFrame()->OnCommand(c.newId);
+        Pump();
+        EXPECT_EQ(Bytes(page), before);
+        for (const CWSExplorerView* pane : app->MainFrame()->Panes()->Panes(QString::fromLatin1(c.listItem)))
+            if (pane)
+                EXPECT_NE(QFileInfo(pane->StoreFilename()).absoluteFilePath(), page);
+        EXPECT_EQ(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(c.listItem), page), 0);
+        const QStringList errors = ErrorMessages();
+        ASSERT_EQ(errors.size(), 1) << qPrintable(errors.join('\n'));
+        EXPECT_TRUE(errors[0].startsWith(
+            QStringLiteral("%1 cannot be opened for writing: it belongs to the store \"%2\", which is open in this program")
+                .arg(QString::fromLatin1(c.storeName), QDir(folder).filePath("Vdeskzqs.Vdeskroot"))))
+            << qPrintable(errors[0]);
+    }
+    EXPECT_TRUE(Exit());
+    EXPECT_EQ(Bytes(page), before);
 }
 
 } // namespace

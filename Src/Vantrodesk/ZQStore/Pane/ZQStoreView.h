@@ -71,7 +71,9 @@ public:
     bool ShowPropList(PropList list, QTreeWidgetItem* item);
     // The list a click or "Properties" picks for an item.
     PropList PropListFor(QTreeWidgetItem* item) const;
-    // Sink 3057: an edit in the property window.
+    // Sink 3057: an edit in the property window. A read-only store's rows edit
+    // copies: the edit is refused with the store's read-only error and the
+    // list shows the store's values again.
     int On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam) override;
 
     // Label edit end: renames the node (and its directory or page file).

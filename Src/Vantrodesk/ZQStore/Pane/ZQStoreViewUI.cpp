@@ -563,6 +563,10 @@ bool ZQStoreView::ShowPropList(PropList list, QTreeWidgetItem* item)
         description = m_store.Root().r_Attr().SelectItem(ZQSKey::Config).r_Attr().SelectItem(ZQSKey::Description);
     else if (list == PL_ShadeSet)
         description = node.r_Attr().SelectItem(ZQSKey::Description);
+    // A read-only store takes no edit: the row edits a copy, and the edit is
+    // refused as it reaches the pane (On_VantroProperties).
+    if (!m_store.ReadOnlyReason().isEmpty() && !description.IsVoid())
+        description = description.Clone();
     for (const ZQStorePropRow& row : rows.rows) {
         if (row.name == ZQSKey::Description && !description.IsVoid())
             wnd->AddItem(heading, description, row.name, row.description);
@@ -582,7 +586,20 @@ int ZQStoreView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM l
     // change what the tree shows, are taken.
     for (PropList list : {PL_Root, PL_Folder, PL_DataSet, PL_ShadeSet}) {
         const QUuid& guid = ListGuid(list);
-        if (CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid) && wnd->IsPropList(guid)) {
+        if (!CQelpropertiesWnd::IsEditOfList(wParam, lParam, guid))
+            continue;
+        if (!m_store.ReadOnlyReason().isEmpty()) {
+            // The row wrote into its copy only: shown again as the store holds it.
+            if (wnd->IsPropList(guid)) {
+                const Qelpos pos = ShownPropListPos(list);
+                wnd->EmptyPropList();
+                ShowPropList(list, list == PL_Root ? nullptr : TreeCtrl()->FindItem(pos));
+            }
+            Qelpevent_Guard(kModule + QStringLiteral("OnPropertyChanged"),
+                            [&] { m_store.RefuseIfReadOnly(QStringLiteral("OnPropertyChanged")); });
+            return 1;
+        }
+        if (wnd->IsPropList(guid)) {
             // The row wrote into the store: it has unsaved changes now.
             if (edited && m_store.HasStore())
                 m_store.Mgr()->SetModified(true);
