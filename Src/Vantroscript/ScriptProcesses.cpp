@@ -244,7 +244,7 @@ void ScriptProcesses::Begin()
     m_setSubreaper = ::prctl(PR_GET_CHILD_SUBREAPER, &was) == 0 && !was && ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
     m_before.clear();
     if (anyChildren())
-        for (pid_t child : childrenOf(m_pid, m_pid))
+        for (pid_t child : allChildrenOf(m_pid))
             m_before.insert({child, statOf(child).start});
     {
         std::lock_guard lk(g_forksMutex);
@@ -263,8 +263,11 @@ std::vector<pid_t> ScriptProcesses::runChildren() const
             const std::vector<pid_t> children = childrenOf(m_pid, tid);
             run.insert(run.end(), children.begin(), children.end());
         }
+    // Every thread's, not only the main thread's: a script thread's child goes to
+    // another thread when its thread ends, which may be after threading has let the
+    // thread go and before its children have moved.
     std::vector<std::pair<pid_t, ProcStat>> fresh;
-    for (pid_t child : childrenOf(m_pid, m_pid)) {
+    for (pid_t child : allChildrenOf(m_pid)) {
         const ProcStat st = statOf(child);
         if (st.ok && !m_before.count({child, st.start}))
             fresh.emplace_back(child, st);

@@ -13,7 +13,7 @@
 // became children of the program during the run without the program starting them,
 // and the descendants of both. The program is a child subreaper while a run is in
 // progress, so a process whose parent ends (a daemon's first fork, a killed child)
-// comes to the program instead of init and is found among the main thread's children.
+// comes to the program instead of init and is found among its children.
 // Not the run's: the children the program had when the run began, the processes the
 // program holds a pidfd for (QProcess), and the children its threads that run no
 // Python fork during the run (QProcess::startDetached forks) with the session or
@@ -48,5 +48,5 @@ private:
 
     pid_t m_pid = 0;                                   // the program, at Begin
     bool m_setSubreaper = false;                       // Begin made the program a subreaper
-    std::set<std::pair<pid_t, unsigned long long>> m_before;   // main thread's children: pid, start time
+    std::set<std::pair<pid_t, unsigned long long>> m_before;   // the program's children at Begin: pid, start time
 };
