@@ -52,7 +52,7 @@ namespace {
 // How long a choice is given to show its effect, and how often the whole picture is
 // taken again while waiting.
 constexpr int kEffectWaitMs = 4000;
-constexpr int kFullLookEveryMs = 150;
+constexpr int kFullLookEveryMs = 30;
 
 void AddTree(QDataStream& s, QTreeWidget* tree)
 {
