@@ -52,9 +52,10 @@ namespace {
 // How long a choice is given to show its effect, and how often the whole picture is
 // taken again while waiting.
 constexpr int kEffectWaitMs = 4000;
-// The option in force is not required to show an effect: it is given only the time
-// an effect that does show needs to run out before the next choice is looked at.
-constexpr int kCurrentOptionWaitMs = 1000;
+// The option in force, and an entry that has nothing to do here, are not required to
+// show an effect: they are given only the time an effect that does show needs to run
+// out before the next choice is looked at.
+constexpr int kMayShowNothingWaitMs = 1000;
 constexpr int kFullLookEveryMs = 30;
 
 void AddTree(QDataStream& s, QTreeWidget* tree)
@@ -319,7 +320,7 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
             sinceFull.start();
             return Fingerprint() != before;
         },
-        current ? kCurrentOptionWaitMs : kEffectWaitMs);
+        current || NothingToDo(name) ? kMayShowNothingWaitMs : kEffectWaitMs);
     ++chosen;
     // An option chosen again that is the current one leaves things as they are.
     if (!changed && !current) {
