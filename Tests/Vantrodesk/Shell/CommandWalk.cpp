@@ -8,6 +8,7 @@
 #include "DovrauiPump.h"
 #include "DovrauiWeb.h"
 #include "TestSupport.h"
+#include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSPaneFrame.h"
@@ -161,8 +162,10 @@ void CommandWalk::TearDown()
 
 void CommandWalk::Settle()
 {
+    // A script run a choice started (a scan's Step) ends before the next choice, whose
+    // effect may show only then (Pause), however slow the interpreter's start.
     for (int round = 0; round < 3; ++round) {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0 && !ExpertAdvisor_IsRunning(); }, 2000);
         RunMsgPump2Completion(500);
         QCoreApplication::processEvents();
     }
