@@ -33,15 +33,20 @@ public:
 
 // Counts posted work delivered on the main thread while a round runs: window
 // and thread messages, queued calls and other custom events. Paints, timers and
-// input are not work that someone posted and waits for.
+// input are not work that someone posted and waits for, and neither are the calls
+// Qt's animation driver queues to itself to start and stop its ticks (a layout
+// pass moves the docks by animations, and a window that lays itself out again on
+// each paint would otherwise keep every round busy).
 class WorkCounter : public QObject
 {
 public:
     int count = 0;
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* receiver, QEvent* e) override
     {
         const QEvent::Type t = e->type();
         if (t == SentinelType())
+            return false;
+        if (t == QEvent::MetaCall && (receiver->inherits("QAbstractAnimationTimer") || receiver->inherits("QUnifiedTimer")))
             return false;
         if (t == QEvent::MetaCall || t >= QEvent::User)
             ++count;

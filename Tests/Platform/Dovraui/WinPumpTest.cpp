@@ -2,6 +2,7 @@
 #include "DovrauiPump.h"
 #include "TestSupport.h"
 #include <QCoreApplication>
+#include <QPropertyAnimation>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -88,6 +89,35 @@ TEST(WinPump, StopsAtTheBoundWhenWorkNeverEnds)
     EXPECT_GT(r.got.size(), 1u);
     r.repostForever = false;
     EXPECT_TRUE(RunMsgPump2Completion());   // the last repost is drained
+}
+
+// Animations started over and over (as a layout pass starts one per dock) keep Qt's
+// animation driver queueing calls to itself: no one waits for those.
+TEST(WinPump, AnimationsStartedOnEachTickAreNotPendingWork)
+{
+    QObject target;
+    target.setProperty("step", 0);
+    QTimer ticks;
+    ticks.setInterval(0);
+    int started = 0;
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        auto* animation = new QPropertyAnimation(&target, "step", &target);
+        animation->setDuration(0);
+        animation->setEndValue(++started);
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+    ticks.start();
+    EXPECT_TRUE(RunMsgPump2Completion(2000));
+    EXPECT_GT(started, 0);
+    ticks.stop();
+    // Work posted meanwhile is still waited for.
+    Receiver r;
+    r.chainLeft = 2;
+    ticks.start();
+    Vantro_PostMessage(&r, WM_APP + 1, 0, 0);
+    EXPECT_TRUE(RunMsgPump2Completion(2000));
+    EXPECT_EQ(r.Messages(), (std::vector<UINT>{WM_APP + 1, WM_APP + 2, WM_APP + 3}));
+    ticks.stop();
 }
 
 TEST(WinPump, NothingPendingIsDoneAtOnce)

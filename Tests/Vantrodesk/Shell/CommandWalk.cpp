@@ -8,6 +8,7 @@
 #include "DovrauiPump.h"
 #include "DovrauiWeb.h"
 #include "TestSupport.h"
+#include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSPaneFrame.h"
@@ -52,7 +53,11 @@ namespace {
 // How long a choice is given to show its effect, and how often the whole picture is
 // taken again while waiting.
 constexpr int kEffectWaitMs = 4000;
-constexpr int kFullLookEveryMs = 150;
+// The option in force, and an entry that has nothing to do here, are not required to
+// show an effect: they are given only the time an effect that does show needs to run
+// out before the next choice is looked at.
+constexpr int kMayShowNothingWaitMs = 1000;
+constexpr int kFullLookEveryMs = 30;
 
 void AddTree(QDataStream& s, QTreeWidget* tree)
 {
@@ -157,8 +162,10 @@ void CommandWalk::TearDown()
 
 void CommandWalk::Settle()
 {
+    // A script run a choice started (a scan's Step) ends before the next choice, whose
+    // effect may show only then (Pause), however slow the interpreter's start.
     for (int round = 0; round < 3; ++round) {
-        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 2000);
+        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0 && !ExpertAdvisor_IsRunning(); }, 2000);
         RunMsgPump2Completion(500);
         QCoreApplication::processEvents();
     }
@@ -316,7 +323,7 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
             sinceFull.start();
             return Fingerprint() != before;
         },
-        kEffectWaitMs);
+        current || NothingToDo(name) ? kMayShowNothingWaitMs : kEffectWaitMs);
     ++chosen;
     // An option chosen again that is the current one leaves things as they are.
     if (!changed && !current) {
