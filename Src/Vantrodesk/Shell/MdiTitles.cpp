@@ -10,6 +10,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionTab>
 #include <QTabBar>
 
 #include <algorithm>
@@ -38,6 +40,76 @@ QDockWidget* DockOfTab(const QList<QDockWidget*>& docks, const QTabBar& bar, int
         if (dock->windowTitle() == title)
             return dock;
     return nullptr;
+}
+
+// Draws a stacked-dock tab with the text DockTabs chose for it, and sizes the tab for
+// that text. The bar's own texts stay the dock titles the window's layout gives them:
+// a text set on the bar asks for a layout pass, which sets the title back, and the
+// window would lay itself out and paint again without end.
+class DockTabStyle : public QProxyStyle
+{
+public:
+    explicit DockTabStyle(QTabBar* bar)
+    {
+        setParent(bar);   // the application's style is the base, not owned
+    }
+
+    QHash<int, QString> shown;   // tab index -> text drawn (mnemonics escaped)
+
+    static bool Vertical(QTabBar::Shape shape)
+    {
+        return shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast || shape == QTabBar::TriangularWest
+               || shape == QTabBar::TriangularEast;
+    }
+
+    const QString* ShownFor(const QStyleOption* option, const QStyleOptionTab** tab) const
+    {
+        *tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+        if (!*tab)
+            return nullptr;
+        const auto it = shown.constFind((*tab)->tabIndex);
+        return it == shown.constEnd() ? nullptr : &*it;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const QStyleOptionTab* tab = nullptr;
+        const QString* text = element == CE_TabBarTabLabel ? ShownFor(option, &tab) : nullptr;
+        if (!text) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionTab copy(*tab);
+        copy.text = *text;
+        if (!Vertical(copy.shape)) {   // a bar across elides as it paints
+            const QRect room = proxy()->subElementRect(SE_TabBarTabText, &copy, widget);
+            copy.text = copy.fontMetrics.elidedText(*text, Qt::ElideRight, room.width(), Qt::TextShowMnemonic);
+        }
+        QProxyStyle::drawControl(element, &copy, painter, widget);
+    }
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        QSize contents = size;
+        const QStyleOptionTab* tab = nullptr;
+        if (const QString* text = type == CT_TabBarTab ? ShownFor(option, &tab) : nullptr) {
+            // The bar measured its own text; the tab holds the one drawn instead.
+            const QFontMetrics fm = widget ? widget->fontMetrics() : tab->fontMetrics;
+            const int delta = fm.size(Qt::TextShowMnemonic, *text).width() - fm.size(Qt::TextShowMnemonic, tab->text).width();
+            if (Vertical(tab->shape))
+                contents.rheight() += delta;
+            else
+                contents.rwidth() += delta;
+        }
+        return QProxyStyle::sizeFromContents(type, option, contents, widget);
+    }
+};
+
+DockTabStyle* StyleOf(const QTabBar* bar)
+{
+    return bar ? bar->findChild<DockTabStyle*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 // Watches the window for the tab bars its layout makes for stacked docks, and each
@@ -71,6 +143,7 @@ private:
                 m_bars.append(bar);
                 bar->setExpanding(false);
                 bar->setUsesScrollButtons(true);
+                bar->setStyle(new DockTabStyle(bar));
                 bar->installEventFilter(this);
                 connect(bar, &QObject::destroyed, this, [this, bar] { m_shapes.remove(bar); });
                 Fix(bar);
@@ -103,6 +176,7 @@ private:
                               bar->shape() == QTabBar::TriangularWest || bar->shape() == QTabBar::TriangularEast;
         auto along = [vertical](const QSize& s) { return vertical ? s.height() : s.width(); };
         auto advance = [&fm](const QString& shown) { return fm.size(Qt::TextShowMnemonic, shown).width(); };
+        DockTabStyle* style = StyleOf(bar);
         const int n = bar->count();
         QStringList names;
         QList<int> widths, floors;
@@ -116,16 +190,21 @@ private:
             widths << fm.horizontalAdvance(names.last());
             floors << std::min(widths.last(), fm.horizontalAdvance(MdiTitles_ElideName(names.last(), fm, 0)));
             // What the tab takes besides its text (icon, padding) stays when the text changes.
-            fixed += std::max(0, along(bar->tabRect(i).size()) - advance(bar->tabText(i)));
+            fixed += std::max(0, along(bar->tabRect(i).size()) - advance(MdiTitles_DockTabShown(bar, i)));
         }
         // A bar along the window's side is laid out here; one across (the bottom area's)
         // elides its tabs itself, as it gets only the width of the docks above it.
         bar->setElideMode(vertical ? Qt::ElideNone : Qt::ElideRight);
         const QList<int> rooms = vertical ? MdiTitles_DockTabRooms(widths, floors, along(bar->size()) - fixed) : widths;
-        for (int i = 0; i < n; ++i) {
-            const QString text = MdiTitles_Literal(MdiTitles_ElideName(names[i], fm, rooms[i]));
-            if (bar->tabText(i) != text)
-                bar->setTabText(i, text);
+        QHash<int, QString> shown;
+        for (int i = 0; i < n; ++i)
+            shown.insert(i, MdiTitles_Literal(MdiTitles_ElideName(names[i], fm, rooms[i])));
+        if (style && style->shown != shown) {
+            style->shown = shown;
+            // The tabs measured again with the texts drawn: the same text set again
+            // has the bar lay its tabs out, and the window's layout finds its titles.
+            for (int i = 0; i < n; ++i)
+                bar->setTabText(i, bar->tabText(i));
         }
         fixedShape = Shape(*bar);
         m_fixing = false;
@@ -204,6 +283,14 @@ void MdiTitles_Follow(QMdiArea* area, QMdiSubWindow* sub, QWidget* view)
         sub->setWindowTitle(title);
         MdiTitles_detail::ShowLiteral(guard, sub);
     });
+}
+
+QString MdiTitles_DockTabShown(const QTabBar* bar, int index)
+{
+    if (const auto* style = MdiTitles_detail::StyleOf(bar))
+        if (const auto it = style->shown.constFind(index); it != style->shown.constEnd())
+            return *it;
+    return bar ? bar->tabText(index) : QString();
 }
 
 void MdiTitles_FollowDockTabs(QMainWindow* window)

@@ -10,6 +10,7 @@
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
+class QTabBar;
 class QWidget;
 
 // `text` with every '&' doubled, for captions that read '&' as a mnemonic.
@@ -40,6 +41,12 @@ QList<int> MdiTitles_DockTabRooms(const QList<int>& widths, const QList<int>& fl
 // the window's sides elided by the room their bar has but never below
 // kDockTabMinChars characters (a bar across elides as it paints); with the
 // dock's window icon and its whole title as tooltip; now and whenever the window's
-// layout sets a tab's text again (it copies the dock's title as it is). The window
+// layout sets a tab's text again (it copies the dock's title as it is). The bar's
+// texts stay those titles (the layout would set them back, asking for another pass):
+// a style installed on each bar draws and sizes the tabs for the names. The window
 // owns what this installs.
 void MdiTitles_FollowDockTabs(QMainWindow* window);
+
+// The text a stacked-dock tab shows (mnemonics escaped; a bar across the window
+// elides it further as it paints): the name chosen for it, else the bar's own text.
+QString MdiTitles_DockTabShown(const QTabBar* bar, int index);

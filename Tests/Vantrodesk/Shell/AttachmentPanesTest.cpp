@@ -1,6 +1,7 @@
 // The frame's attachment panes in the running program, on the portfolio kind
 // the program registers: commands follow the workspace, Attach docks a pane
 // beside the Workspace Explorer, close and reopen restore it, Release drops it.
+#include "MdiTitles.h"
 #include "CWSExplorerView.h"
 #include "ShellFixture.h"
 #include "VantroMgr.h"
@@ -170,7 +171,7 @@ TEST_F(AttachmentPanes, ManyPanesKeepReadableTabs)
         QStringList tooltips;
         for (int i = 0; i < bar->count(); ++i) {
             const QString caption = bar->tabToolTip(i);
-            const QString text = Unliteral(bar->tabText(i));
+            const QString text = Unliteral(MdiTitles_DockTabShown(bar, i));
             SCOPED_TRACE(caption.toStdString() + " shown as " + text.toStdString());
             tooltips << caption;
             // The name a reader looks for: the store's, after the kind's words.

@@ -8,6 +8,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,7 +76,7 @@ TEST(MdiTitles, StackedDockTabsShowTitlesLiterally)
         QStringList texts;
         for (QTabBar* bar : window.findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
             for (int i = 0; i < bar->count(); ++i)
-                texts << bar->tabText(i);
+                texts << MdiTitles_DockTabShown(bar, i);
         texts.sort();
         return texts;
     };
@@ -83,6 +84,54 @@ TEST(MdiTitles, StackedDockTabsShowTitlesLiterally)
     store->setWindowTitle(QStringLiteral("ZQS1: A&B"));
     EXPECT_EQ(tabs(), (QStringList{"Portfolio", "ZQS1: A&&B"}));
     EXPECT_EQ(store->windowTitle(), QStringLiteral("ZQS1: A&B")) << "the dock keeps its own title";
+}
+
+// Once the tabs show their names the window comes to rest: no more layout passes or
+// paints while nothing changes (a name set as the bar's text was set back by every
+// layout pass, which asked for the next, and the window painted without end).
+TEST(MdiTitles, StackedDockTabsLetTheWindowRest)
+{
+    struct Counter : QObject {
+        int layouts = 0, paints = 0;
+        bool eventFilter(QObject* watched, QEvent* e) override
+        {
+            layouts += e->type() == QEvent::LayoutRequest;
+            paints += e->type() == QEvent::Paint && qobject_cast<QTabBar*>(watched);
+            return false;
+        }
+    };
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);
+    MdiTitles_FollowDockTabs(&window);
+    auto* store = new QDockWidget(QStringLiteral("Datastore Attachment - SampleStore"), &window);
+    store->setWidget(new QWidget);
+    auto* other = new QDockWidget(QStringLiteral("Portfolio Attachment - Book"), &window);
+    other->setWidget(new QWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, store);
+    window.addDockWidget(Qt::LeftDockWidgetArea, other);
+    window.tabifyDockWidget(store, other);
+    window.resize(600, 400);
+    window.show();
+    QTabBar* bar = window.findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < 20; ++i) {
+        window.grab();
+        QApplication::processEvents();
+    }
+    Counter counter;
+    window.installEventFilter(&counter);
+    bar->installEventFilter(&counter);
+    for (int i = 0; i < 20; ++i) {
+        QApplication::processEvents();
+        QThread::msleep(5);
+    }
+    EXPECT_EQ(counter.layouts, 0);
+    EXPECT_EQ(counter.paints, 0);
+    QStringList shown;
+    for (int i = 0; i < bar->count(); ++i)
+        shown << MdiTitles_DockTabShown(bar, i);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{"Book", "SampleStore"}));
 }
 
 } // namespace
