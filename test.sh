@@ -61,20 +61,13 @@ times="setup $((t1 - t0)) s, build $((t2 - t1)) s, tests $((t3 - t2)) s"
 if [ "$mode" = full ]; then
   # Every source file of the libraries and the program compiled on its own, without the
   # unity batches of the other builds: a file that compiles only beside its batch
-  # neighbours (an include it lacks) fails here. Each file is only checked
-  # (-fsyntax-only: no code, no object file) and only the compile steps run, since
-  # linking adds nothing the main build has not checked; ccache keeps the checks. No
-  # tests or benchmarks; -k 0 names every such file at once.
+  # neighbours (an include it lacks) fails here. No optimisation, no debug information,
+  # no tests or benchmarks; -k 0 names every such file at once.
   solo=build/solo
-  vantro_configure "$solo" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -fsyntax-only" \
+  vantro_configure "$solo" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-O0 \
     -DVANTRO_UNITY=OFF -DVANTRO_TESTS=OFF -DVANTRO_BENCH=OFF
   echo "== every source file compiled alone ($solo)"
-  mapfile -t solo_files < <(ninja -C "$solo" -t targets all | sed -n 's/^\(.*[.]o\): CX*_COMPILER_.*/\1/p')
-  if [ ${#solo_files[@]} -eq 0 ]; then
-    echo "the build of every source file alone lists no file" >&2
-    status=1
-  fi
-  ninja -C "$solo" -j "$jobs" -k 0 "${solo_files[@]}" || status=1
+  cmake --build "$solo" -j "$jobs" -- -k 0 || status=1
   t3s=$(date +%s)
   times="$times, files alone $((t3s - t3)) s"
   t3=$t3s
@@ -84,11 +77,9 @@ if [ "$mode" = full ]; then
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVANTRO_TSAN=ON -DVANTRO_BENCH=OFF
   # Tests that start processes cannot run under TSan (Qt's process start shares the
-  # parent's memory and confuses the sanitizer), so the outage, runner and script
-  # children tests stay out.
+  # parent's memory and confuses the sanitizer), so the outage and runner tests stay out.
   tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*"
-             "TestVantroscript --gtest_filter=-ScriptRunner.*:ScriptChildren.*" "TestVantrodeskMonitors"
-             "TestVantroplotThreads")
+             "TestVantroscript --gtest_filter=-ScriptRunner.*" "TestVantrodeskMonitors" "TestVantroplotThreads")
   cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql TestVantroscript TestVantrodeskMonitors \
     TestVantroplotThreads
   for run in "${tsan_runs[@]}"; do
