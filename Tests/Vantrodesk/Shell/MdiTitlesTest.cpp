@@ -53,22 +53,30 @@ TEST(MdiTitles, TabsShowTitlesLiterally)
 
 namespace {
 
+// Two docks with these titles stacked as tabs on the window's left side, the window
+// shown; returns the first.
+QDockWidget* StackTwoDocks(QMainWindow& window, const QString& first, const QString& second)
+{
+    window.setCentralWidget(new QWidget);
+    MdiTitles_FollowDockTabs(&window);
+    auto* one = new QDockWidget(first, &window);
+    one->setWidget(new QWidget);
+    auto* two = new QDockWidget(second, &window);
+    two->setWidget(new QWidget);
+    window.addDockWidget(Qt::LeftDockWidgetArea, one);
+    window.addDockWidget(Qt::LeftDockWidgetArea, two);
+    window.tabifyDockWidget(one, two);
+    window.resize(600, 400);
+    window.show();
+    return one;
+}
+
 // Docked panes stacked as tabs show their titles as written, when stacked and after
 // a title changes (the window's layout copies the raw title into the tab again).
 TEST(MdiTitles, StackedDockTabsShowTitlesLiterally)
 {
     QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    MdiTitles_FollowDockTabs(&window);
-    auto* store = new QDockWidget(QStringLiteral("ZQS1: P&F Store"), &window);
-    store->setWidget(new QWidget);
-    auto* other = new QDockWidget(QStringLiteral("Portfolio"), &window);
-    other->setWidget(new QWidget);
-    window.addDockWidget(Qt::LeftDockWidgetArea, store);
-    window.addDockWidget(Qt::LeftDockWidgetArea, other);
-    window.tabifyDockWidget(store, other);
-    window.resize(600, 400);
-    window.show();
+    QDockWidget* store = StackTwoDocks(window, QStringLiteral("ZQS1: P&F Store"), QStringLiteral("Portfolio"));
     auto tabs = [&] {
         QApplication::processEvents();
         window.grab();   // paints the tab bars
@@ -101,17 +109,7 @@ TEST(MdiTitles, StackedDockTabsLetTheWindowRest)
         }
     };
     QMainWindow window;
-    window.setCentralWidget(new QWidget);
-    MdiTitles_FollowDockTabs(&window);
-    auto* store = new QDockWidget(QStringLiteral("Datastore Attachment - SampleStore"), &window);
-    store->setWidget(new QWidget);
-    auto* other = new QDockWidget(QStringLiteral("Portfolio Attachment - Book"), &window);
-    other->setWidget(new QWidget);
-    window.addDockWidget(Qt::LeftDockWidgetArea, store);
-    window.addDockWidget(Qt::LeftDockWidgetArea, other);
-    window.tabifyDockWidget(store, other);
-    window.resize(600, 400);
-    window.show();
+    StackTwoDocks(window, QStringLiteral("Datastore Attachment - SampleStore"), QStringLiteral("Portfolio Attachment - Book"));
     QTabBar* bar = window.findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(bar, nullptr);
     for (int i = 0; i < 20; ++i) {
