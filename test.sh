@@ -77,9 +77,11 @@ if [ "$mode" = full ]; then
   vantro_configure "$tsan" -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
     -DVANTRO_TSAN=ON -DVANTRO_BENCH=OFF
   # Tests that start processes cannot run under TSan (Qt's process start shares the
-  # parent's memory and confuses the sanitizer), so the outage and runner tests stay out.
+  # parent's memory and confuses the sanitizer), so the outage, runner and script
+  # children tests stay out.
   tsan_runs=("TestVantrohub" "TestVantrosql --gtest_filter=-PgOutage.*"
-             "TestVantroscript --gtest_filter=-ScriptRunner.*" "TestVantrodeskMonitors" "TestVantroplotThreads")
+             "TestVantroscript --gtest_filter=-ScriptRunner.*:ScriptChildren.*" "TestVantrodeskMonitors"
+             "TestVantroplotThreads")
   cmake --build "$tsan" -j "$jobs" --target TestVantrohub TestVantrosql TestVantroscript TestVantrodeskMonitors \
     TestVantroplotThreads
   for run in "${tsan_runs[@]}"; do
