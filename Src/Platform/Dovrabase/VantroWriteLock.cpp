@@ -30,6 +30,12 @@ struct Held
     bool folder;
     int fd;
     QSet<QString> swept;   // folders below a folder lock's scope swept under it
+
+    // A folder lock whose folder is `path` or holds it.
+    bool FolderCovers(const QString& path) const
+    {
+        return folder && (path == scope || path.startsWith(scope + u'/'));
+    }
 };
 
 struct Registry
@@ -195,7 +201,7 @@ QString CoveringFolderLock(const QString& file, const QString& lockPath)
         Registry& r = Locks();
         std::lock_guard<std::mutex> guard(r.mutex);
         for (const Held& h : r.held) {
-            if (!h.folder || (file != h.scope && !file.startsWith(h.scope + u'/')))
+            if (!h.FolderCovers(file))
                 continue;
             return h.lock->File() == file
                 ? QStringLiteral("it is open in this program")
@@ -311,7 +317,7 @@ bool VantroWriteLock_Covers(const QString& pathIn)
     Registry& r = Locks();
     std::lock_guard<std::mutex> guard(r.mutex);
     for (const Held& h : r.held) {
-        if (path == h.scope || (h.folder && path.startsWith(h.scope + u'/')))
+        if (path == h.scope || h.FolderCovers(path))
             return true;
     }
     return false;
@@ -323,7 +329,7 @@ VantroSweep VantroWriteLock_ClaimSweep(const QString& folderIn)
     Registry& r = Locks();
     std::lock_guard<std::mutex> guard(r.mutex);
     for (Held& h : r.held) {
-        if (!h.folder || (folder != h.scope && !folder.startsWith(h.scope + u'/')))
+        if (!h.FolderCovers(folder))
             continue;
         if (h.swept.contains(folder))
             return VantroSweep::Done;
