@@ -45,6 +45,18 @@ std::pair<int, int> OuterDigits(QStringView text)
     return {first, last};
 }
 
+// A header date as written: from its first digit to its last (the cells' separators
+// and blanks around it left out).
+QStringView DateText(QStringView text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && !text[from].isDigit())
+        ++from;
+    while (to > from && !text[to - 1].isDigit())
+        --to;
+    return text.mid(from, to - from);
+}
+
 // Only separators and blanks left: trailing empty cells, not another field.
 bool OnlySeparators(QStringView rest)
 {
@@ -198,7 +210,8 @@ QString ShortsReport::ReadHeader(QString& line)
         int a = 0, b = 0, c = 0;
         const qsizetype from = parser.Cursor();
         parser.Scanf(kDateFormat, {&a, &b, &c});
-        auto [first, last] = OuterDigits(parser.Line().mid(from, parser.Cursor() - from));
+        const QStringView written = parser.Line().mid(from, parser.Cursor() - from);
+        auto [first, last] = OuterDigits(written);
         // Year first only as a year written in full leads (2019-03-15): a short
         // year comes last (15/03/19), whatever the day's value.
         if (first >= 3 && (last < 3 || a > c)) {
@@ -207,11 +220,17 @@ QString ShortsReport::ReadHeader(QString& line)
         }
         const int year = ExpandParsedYear(c, last, m_currentYear);
         const QString heading = QString::asprintf("%04i-%02i-%02i", year, b, a);
-        if (ImportYearHeld(year)) {
-            m_dates.append(QDate(year, b, a));
-        } else {
+        if (!ImportYearHeld(year)) {
             m_dates.append(QDate());
             faults << QStringLiteral("%1 (%2)").arg(ImportYearFault(year), heading);
+        } else if (!QDate::isValid(year, b, a)) {
+            // 29/02/1900, 31/04/2019: no day to write that column's positions to.
+            m_dates.append(QDate());
+            faults << QStringLiteral("Date %1 of the header, \"%2\", is no calendar day (%3)")
+                          .arg(m_dates.size())
+                          .arg(DateText(written), heading);
+        } else {
+            m_dates.append(QDate(year, b, a));
         }
         m_headings.append(heading);
     }

@@ -274,4 +274,56 @@ TEST(ShortsReport, ZeroPositionsNeverOverwriteAndMissingMonthsAreSkipped)
     EXPECT_TRUE(bhp.SelectObject(QStringLiteral("Y2019\\M04")).IsVoid());
 }
 
+// A header date that names no day (a year the importers hold, but no such day in
+// it) is a listed bad line naming its place in the header and its text; the other
+// columns are read and written as before, the undated one receives nothing.
+TEST(ShortsReport, AHeaderDateThatIsNoDayIsListedAndTheOtherColumnsAreKept)
+{
+    const struct {
+        const char* name;
+        const char* written;   // the middle date of three
+        QDate date;            // its column's date; invalid: listed
+        const char* heading;
+    } cases[] = {
+        {"1900 is no leap year", "29/02/1900", QDate(), "1900-02-29"},
+        {"1900 is no leap year, year first", "1900-02-29", QDate(), "1900-02-29"},
+        {"April has 30 days", "31/04/2019", QDate(), "2019-04-31"},
+        {"April has 30 days, year first", "2019/04/31", QDate(), "2019-04-31"},
+        {"month 13", "15/13/2019", QDate(), "2019-13-15"},
+        {"day 0", "00/03/2019", QDate(), "2019-03-00"},
+        {"2000 is a leap year", "29/02/2000", QDate(2000, 2, 29), "2000-02-29"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray header = QByteArray(",,15/03/2019,,") + c.written + ",,18/03/2019";
+        const ShortsReport r = Read(",t\n" + header + "\n,\n,\nBHP GROUP,BHP,100,0.1,200,0.2,300,0.3\n");
+        EXPECT_EQ(r.Dates(), (QList<QDate>{QDate(2019, 3, 15), c.date, QDate(2019, 3, 18)}));
+        EXPECT_EQ(r.DateHeadings(), QStringList({"2019-03-15", c.heading, "2019-03-18"}));
+        ASSERT_EQ(r.Rows().keys(), QStringList({"BHP"}));
+        EXPECT_EQ(r.Rows().first().shorts, (std::vector<double>{100, 200, 300}));
+        const ImportParseSummary& s = r.Summary();
+        if (c.date.isValid()) {
+            EXPECT_EQ(s.nBad, 0);
+            EXPECT_TRUE(s.notes.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(s.nBad, 1);
+        ASSERT_EQ(s.notes.size(), 1);
+        EXPECT_EQ(s.notes[0].nLine, 2);
+        EXPECT_EQ(s.notes[0].sText, QStringLiteral("Date 2 of the header, \"%1\", is no calendar day (%2): %3")
+                                        .arg(QLatin1String(c.written), QLatin1String(c.heading),
+                                             QString::fromLatin1(header)));
+
+        // Into bars: the 15th and the 18th take their positions; nothing is dated by the bad column.
+        DovraField bhp(QStringLiteral("BHP"));
+        bhp.r_Attr().DeclareItem(QStringLiteral("$OHLCvs"));
+        const DovraField d15 = DayBar(bhp, 2019, 3, 15), d18 = DayBar(bhp, 2019, 3, 18);
+        const ShortsWriteSummary w = WriteShortsReportBelow(bhp, r, BarPeriod::Daily, false, nullptr);
+        EXPECT_EQ(w.nBars, 2);
+        EXPECT_EQ(ShortsOf(d15).shorts, 100.0);
+        EXPECT_EQ(ShortsOf(d18).shorts, 300.0);
+        EXPECT_EQ(ShortsOf(d18).share, 300);
+    }
+}
+
 } // namespace ShortsReportTest

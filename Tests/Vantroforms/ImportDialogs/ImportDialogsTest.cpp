@@ -361,4 +361,39 @@ TEST_F(ImportDialogs, ShortsParseClearsTheRowsOfTheLastFileAndSavesIntoBars)
     EXPECT_EQ(settings.SelectItem(QStringLiteral("Format")).r_data().c_wstr(), QStringLiteral("ASIC - CSV"));
 }
 
+// A header date that names no day: the preview lists the header line, and Save
+// writes the other dates' positions.
+TEST_F(ImportDialogs, ShortsHeaderDateThatIsNoDayIsListedAndTheOtherDatesAreSaved)
+{
+    for (const QString day : {QStringLiteral("15"), QStringLiteral("18")}) {
+        StoredBar bar;
+        bar.nDate = 20190300 + day.toInt();
+        bar.dClose = 5;
+        m_abc.DeclareItem(QStringLiteral("Y2019")).DeclareItem(QStringLiteral("M03")).DeclareItem("D" + day)
+            .r_data() = DovraData(StoredBar_Encode(bar), DovraType_Bars);
+    }
+    const QString path = File(QStringLiteral("a.csv"), ",a\n,,15/03/2019,,31/04/2019,,18/03/2019\n,\n,\n"
+                                                       "ABC LTD,ABC,100,0.1,200,0.2,300,0.3\n");
+    QStringList listed;
+    QString summary;
+    m_p.prompt.AnswerDialog([&](QDialog& d) {
+        Click(d, 1013);
+        listed = ListedLines(d);
+        summary = Summary(d);
+        Click(d, 1018);
+        d.accept();
+    });
+    CZAZezozParseBulkShortsDlg dlg(&m_formats, &m_market, nullptr);
+    EXPECT_EQ(dlg.DoModal(path, QStringLiteral("ASIC"), nullptr), IDOK);
+    EXPECT_TRUE(summary.contains(QStringLiteral("bad lines: 1"))) << qPrintable(summary);
+    const QString note = static_cast<const CZAZezozParseBulkShortsDlg&>(dlg).Report().Summary().notes.value(0).sText;
+    EXPECT_TRUE(note.startsWith(QStringLiteral("Date 2 of the header, \"31/04/2019\", is no calendar day")))
+        << qPrintable(note);
+    EXPECT_EQ(listed.size(), 1) << qPrintable(listed.join(u'\n'));
+    EXPECT_TRUE(listed.value(0).startsWith(QStringLiteral("2|"))) << qPrintable(listed.join(u'\n'));
+    EXPECT_EQ(Bar(m_abc, QStringLiteral("Y2019\\M03\\D15")).dShorts, 100.0);
+    EXPECT_EQ(Bar(m_abc, QStringLiteral("Y2019\\M03\\D18")).dShorts, 300.0);
+    EXPECT_TRUE(m_abc.SelectObject(QStringLiteral("Y2019\\M04")).IsVoid());
+}
+
 } // namespace ImportDialogsTest
