@@ -53,20 +53,22 @@ bool CWSAdvisorDoc::OnOpenDocument(const QString& path)
         m_pos = *pos;
         m_name = item.GetName();
         const DovraField map = Dovra_FindParentWithAttr(item, QStringLiteral("$EAMap"));
-        // A script outside any map is kept to its own real folder.
+        // A script outside any map is kept to the folder its path names: a link
+        // there that leads elsewhere is not followed out of it.
         m_folder = map ? WS_MapDirectory(map, QFileInfo(mgr->GetFilename()).absolutePath())
-                       : QFileInfo(QFileInfo(file).canonicalFilePath()).absolutePath();
+                       : QFileInfo(file).absolutePath();
         load(file, kOpenModule);
     });
 }
 
-bool CWSAdvisorDoc::OpenFile(const QString& file)
+bool CWSAdvisorDoc::OpenFile(const QString& file, const QString& folder)
 {
     return Qelpevent_Guard(kOpenModule, [&] {
         m_mgr = nullptr;
         m_pos = 0;
         m_name = QFileInfo(file).fileName();
-        m_folder = QFileInfo(QFileInfo(file).canonicalFilePath()).absolutePath();
+        // Never the folder of what a link points at: that would let a save leave the map.
+        m_folder = folder;
         load(file, kOpenModule);
     });
 }

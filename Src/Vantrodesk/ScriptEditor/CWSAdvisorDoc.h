@@ -9,7 +9,8 @@
 // own ending (a file whose first line ends in "\r\n" keeps "\r\n"). Files over
 // 200,000 bytes are refused, never truncated. A script of a map opens only when
 // its path, links resolved (its last part too), lies inside the map's folder; a
-// file opened directly is kept to its own real folder. A save replaces the file
+// script outside any map is kept to the folder its path names, and a file opened
+// directly to the folder its opener names. A save replaces the file
 // atomically inside that folder (a temporary file beside it, synced, renamed
 // over it; Vantro_WriteInside), never through a link it did not resolve, and asks
 // first when the file changed on disk since it was loaded or saved here.
@@ -40,8 +41,9 @@ public:
     // Failures are reported (module "CWSAdvisorDoc::OnOpenDocument") and false
     // returned; an invalid UTF-8 file opens (true) read-only with a message.
     bool OnOpenDocument(const QString& path);
-    // The same on a file known directly (title: its file name).
-    bool OpenFile(const QString& file);
+    // The same on a file known directly (title: its file name), kept to folder
+    // (its map's): a file whose path, links resolved, leaves it is not opened.
+    bool OpenFile(const QString& file, const QString& folder);
 
     // The title: the script's name, "*" once while modified.
     QString GetTitle() const;

@@ -85,14 +85,6 @@ bool VantroScriptView::OpenDocument(const QString& path)
     return true;
 }
 
-bool VantroScriptView::OpenFile(const QString& file)
-{
-    if (!m_doc.OpenFile(file))
-        return false;
-    showDocument();
-    return true;
-}
-
 void VantroScriptView::showDocument()
 {
     m_edit->setPlainText(m_doc.Text());

@@ -30,7 +30,6 @@ public:
 
     // Opens the document ("%i:%i") and shows its text; false when refused (reported).
     bool OpenDocument(const QString& path);
-    bool OpenFile(const QString& file);
 
     static int OpenViewCount();
     static VantroScriptView* CurrentView();

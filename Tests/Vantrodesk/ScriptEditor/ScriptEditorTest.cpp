@@ -6,6 +6,8 @@
 // the caret's "Ln"/"Col" panes.
 #include "VantroScriptView.h"
 
+#include "CWSAdvisorDoc.h"
+
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
@@ -367,6 +369,41 @@ TEST_F(ScriptEditor, AScriptLinkOutOfItsMapIsNeitherOpenedNorWrittenThrough)
     EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join(QLatin1Char('\n')).toStdString();
 }
 
+// A script opened by its file is kept to the folder its opener names, never to the
+// folder a link in it points at: map/link.pya -> outside/x.pya is not opened, and
+// nothing outside the map is written.
+TEST(ScriptEditorFile, AFileOpenedDirectlyIsKeptToTheFolderItsOpenerNames)
+{
+    VantroScriptedPrompt prompt;
+    VantroPromptScope scope(prompt);
+    QTemporaryDir dir;
+    const QString map = dir.filePath(QStringLiteral("map")), outside = dir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(QDir().mkpath(map));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    WriteAll(outside + QStringLiteral("/x.pya"), "precious\n");
+    WriteAll(map + QStringLiteral("/own.pya"), "own\n");
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/x.pya"), map + QStringLiteral("/link.pya")));
+
+    {
+        QelpeventCapture capture;
+        CWSAdvisorDoc doc;
+        EXPECT_FALSE(doc.OpenFile(map + QStringLiteral("/link.pya"), map));
+        ASSERT_EQ(capture.Count(), 1u);
+        EXPECT_TRUE(capture.Events()[0].Text().contains(QStringLiteral("The script is not opened")))
+            << qPrintable(capture.Events()[0].Text());
+    }
+    EXPECT_EQ(ReadAll(outside + QStringLiteral("/x.pya")), QByteArray("precious\n"));
+    EXPECT_EQ(QDir(outside).entryList(QDir::Files | QDir::Hidden), QStringList({"x.pya"}));
+
+    // A script inside the folder opens and saves as before.
+    CWSAdvisorDoc own;
+    ASSERT_TRUE(own.OpenFile(map + QStringLiteral("/own.pya"), map));
+    own.SetModifiedFlag(true);
+    EXPECT_TRUE(own.DoSave(QStringLiteral("changed\n")));
+    EXPECT_EQ(ReadAll(map + QStringLiteral("/own.pya")), QByteArray("changed\n"));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << prompt.Problems().join(QLatin1Char('\n')).toStdString();
+}
+
 // The child half of the killed-save test: saves two different texts in turn, as
 // fast as it can, until it is killed. Run only by AKilledSaveLeavesTheOldOrTheNewScript.
 TEST(ScriptEditorSaveChild, DISABLED_SaveLoop)
@@ -374,7 +411,7 @@ TEST(ScriptEditorSaveChild, DISABLED_SaveLoop)
     const QString path = qEnvironmentVariable("VANTRO_SCRIPT_FILE");
     ASSERT_FALSE(path.isEmpty());
     CWSAdvisorDoc doc;
-    ASSERT_TRUE(doc.OpenFile(path));
+    ASSERT_TRUE(doc.OpenFile(path, QFileInfo(path).absolutePath()));
     const QString a(190000, QLatin1Char('a')), b(120000, QLatin1Char('b'));
     for (int n = 0; n < 100000; ++n) {
         doc.SetModifiedFlag(true);
