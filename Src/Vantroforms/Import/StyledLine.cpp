@@ -16,7 +16,7 @@ int ExpandParsedYear(int year, int digits, int currentYear)
         const int century = currentYear - two;
         return year <= two + 1 ? century + year : century - 100 + year;
     }
-    // Three digits count from 1900, as C's broken-down time writes a year (124 is 2024).
+    // A value of 100 to 999 counts from 1900, as C's broken-down time writes a year (124 is 2024).
     if (year >= 100 && year < 1900)
         return year + 1900;
     return year;

@@ -17,9 +17,10 @@
 
 // The one year rule of every importer: a year as read, with the number of digits
 // it was written with, to a full year. Four digits or more: the year as written
-// ("1896" is 1896, "0096" is 96, "10000" is 10000). Fewer: a value of 0 to 99 up
-// to the current two-digit year plus one falls in the current century, a higher
-// one in the previous ("24" is 2024 and "96" is 1996 in 2026); 100 to 999 get
+// ("1896" is 1896, "0096" is 96, "10000" is 10000). Fewer digits: the value
+// decides, not how it was written. 0 to 99 up to the current two-digit year plus
+// one fall in the current century, higher ones in the previous ("24" is 2024 and
+// "96" is 1996 in 2026; "005" is the value 5, so 2005 like "05"); 100 to 999 get
 // 1900 added ("124" is 2024); other values (a sign read) stay. currentYear 0:
 // this year.
 int ExpandParsedYear(int year, int digits, int currentYear = 0);

@@ -1,8 +1,9 @@
 // One year rule for every importer: the same dates, written in the same way,
 // through a price file, a short-position report and a broker file. Each row
 // gives, worked out by hand from the rule in 2026 (four digits or more: as
-// written; one or two: the pivot, 00 to 27 this century, 28 to 99 the last;
-// three: counted from 1900), each importer's stored date or its bad line: a
+// written; fewer, by the value read: 0 to 27 this century, 28 to 99 the last
+// ("005" and "099" too), 100 to 999 counted from 1900), each importer's stored
+// date or its bad line: a
 // year outside 100 to 9999 (the date type's) for prices and short positions,
 // outside 1900 to 9999 (the contract rule) for trades.
 #include "FolioBrokerImport.h"
@@ -36,6 +37,8 @@ const Row kRows[] = {
     {.written = "5", .prices = 2005, .shorts = 2005, .trades = 2005, .priceWhy = "", .tradeWhy = ""},
     {.written = "0096", .prices = 0, .shorts = 0, .trades = 0, .priceWhy = "Year 96 is outside 100 to 9999",
      .tradeWhy = "date: year 96 is outside 1900 to 9999"},
+    {.written = "005", .prices = 2005, .shorts = 2005, .trades = 2005, .priceWhy = "", .tradeWhy = ""},
+    {.written = "099", .prices = 1999, .shorts = 1999, .trades = 1999, .priceWhy = "", .tradeWhy = ""},
     {.written = "124", .prices = 2024, .shorts = 2024, .trades = 2024, .priceWhy = "", .tradeWhy = ""},
     {.written = "1899", .prices = 1899, .shorts = 1899, .trades = 0, .priceWhy = "",
      .tradeWhy = "date: year 1899 is outside 1900 to 9999"},
