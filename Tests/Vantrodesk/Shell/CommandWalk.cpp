@@ -337,6 +337,43 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
     return changed;
 }
 
+bool CommandWalk::IsOptionInForce(const QAction* action)
+{
+    return action->isCheckable() && action->isChecked() && action->actionGroup();
+}
+
+bool CommandWalk::WalkStep(const Step& step, QAction* action, QList<Step>& excused)
+{
+    const auto inForce = [](const Step& s, QAction* a) { return s.inForce ? s.inForce(a) : IsOptionInForce(a); };
+    const bool current = inForce(step, action);
+    if (step.reach)
+        step.reach();
+    const bool changed = Choose(step.name, [&] { step.click(action); }, current);
+    if (!changed) {
+        if (current)
+            excused << step;
+        return false;
+    }
+    // The excused options this effect put out of force (their groups changed) are chosen
+    // again; an effect of theirs may put others out of force in turn.
+    for (qsizetype i = 0; i < excused.size();) {
+        const Step again = excused[i];
+        QAction* a = again.offered();
+        if (!a || !a->isEnabled() || inForce(again, a)) {
+            ++i;
+            continue;
+        }
+        excused.removeAt(i);
+        const QString name = again.name + QStringLiteral(", chosen again once out of force");
+        SCOPED_TRACE(name.toStdString());
+        if (again.reach)
+            again.reach();
+        if (Choose(name, [&] { again.click(a); }))
+            i = 0;
+    }
+    return true;
+}
+
 QList<QAction*> CommandWalk::Commands(QMenu* menu)
 {
     QList<QAction*> found;
@@ -398,20 +435,29 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         (rules.last && rules.last(id, a->text()) ? later : entries).push_back({id, a->text()});
     }
     entries += later;
-    int n = 0;
-    for (const Entry& e : entries) {
-        const QString name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id);
+    const auto find = [&actions](UINT id, const QString& text) -> QAction* {
         QAction* action = nullptr;
         for (QAction* a : actions())
-            if (IdOf(a) == e.id && a->text() == e.text)
+            if (IdOf(a) == id && a->text() == text)
                 action = a;
+        return action;
+    };
+    QList<Step> excused;
+    int n = 0;
+    for (const Entry& e : entries) {
+        QAction* action = find(e.id, e.text);
         if (!action || !action->isEnabled())
             continue;   // an earlier choice changed what is offered, or took it away
         if (rules.onlyTaken && rules.onlyTaken(e.id, e.text))
             continue;
-        SCOPED_TRACE(name.toStdString());
-        const bool current = action->isCheckable() && action->isChecked() && action->actionGroup();
-        Choose(name, [action] { action->trigger(); }, current || (rules.current && rules.current(e.id, action)));
+        const Step step{
+            .name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id),
+            .offered = [&find, e] { return find(e.id, e.text); },
+            .click = [](QAction* a) { a->trigger(); },
+            .inForce = [&rules, id = e.id](QAction* a) { return IsOptionInForce(a) || (rules.current && rules.current(id, a)); },
+        };
+        SCOPED_TRACE(step.name.toStdString());
+        WalkStep(step, action, excused);
         ++n;
     }
     return n;

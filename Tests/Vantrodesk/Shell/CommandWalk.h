@@ -5,7 +5,9 @@
 // messages, the clipboard written, web addresses asked for, windows opened, closed or
 // activated, every window's picture, the docks' trees and lists, the frame's buttons,
 // the workspace and every attached store). An enabled entry whose choice leaves the
-// fingerprint as it was does nothing the user can see: the walk names it as dead.
+// fingerprint as it was does nothing the user can see: the walk names it as dead. The
+// option in force may change nothing; it is chosen again once another option of its
+// group has taken its place, and must then show an effect.
 //
 // Posted work (commands, hub traffic, view-opening messages) is waited for, not assumed
 // done after one pump: a choice is given until its effect shows or a few seconds pass.
@@ -56,7 +58,8 @@ struct WalkRules {
     std::function<bool(UINT id, const QString& text)> onlyTaken;
     // Entries not walked here (walked by another test, or edits).
     std::function<bool(UINT id, QAction* action)> skip;
-    // Options in force (a radio entry checked): choosing them may change nothing.
+    // Options in force besides checked radio entries: choosing them may change nothing
+    // until another option has taken their place.
     std::function<bool(UINT id, QAction* action)> current;
     // The reason an entry of this popup is listed as without behaviour (null: served).
     std::function<const char*(UINT id)> unserved;
@@ -87,6 +90,22 @@ protected:
     // nothing is recorded as dead under `name`. True when it had an effect.
     // `current`: the entry is the option in force, which may rightly change nothing.
     bool Choose(const QString& name, const std::function<void()>& trigger, bool current = false);
+    // One entry of a walk, found again and chosen as the user does.
+    struct Step {
+        QString name;
+        std::function<QAction*()> offered;      // the entry as offered now; null when it is not
+        std::function<void()> reach;            // shows where the entry is, before the choice (may be null)
+        std::function<void(QAction*)> click;    // chooses the entry offered
+        std::function<bool(QAction*)> inForce;  // the option in force (default: a checked radio entry)
+    };
+    // Chooses the entry `action` of `step`. An option in force that changes nothing is
+    // only excused for the moment and kept in `excused`: once a later choice had an
+    // effect and put it out of force (another option of its group took its place), it
+    // is chosen again and must show an effect, so that an option that cannot be chosen
+    // back is found. Returns whether the choice had an effect.
+    bool WalkStep(const Step& step, QAction* action, QList<Step>& excused);
+    // A checked radio entry: the option in force.
+    static bool IsOptionInForce(const QAction* action);
     // Walks every enabled command entry of the popup that `open` shows, opening it
     // again before each choice (a choice may change or take away what it was opened on).
     // Entries listed as disabled for want of behaviour must be disabled where they show.

@@ -196,19 +196,30 @@ protected:
             }
         entries += later;
         const QPointer<QWidget> walked(view);
+        // A window closed by a last entry ends the walk with it active.
+        const auto walking = [&] { return walked && frame->ActiveView() == Vantro_ViewOf(walked); };
+        QList<Step> excused;
         int n = 0;
         for (const RibbonEntry& e : entries) {
-            // A window closed by a last entry ends the walk with it active.
-            if (!walked || frame->ActiveView() != Vantro_ViewOf(walked))
+            if (!walking())
                 break;
             frame->UpdateCommandUI();
             QAction* action = Offered(e);
             if (!action || !action->isEnabled())
                 continue;   // an earlier choice changed what is offered, or took it away
-            ShowCategory(e.page);
+            const Step step{
+                .name = e.name,
+                .offered = [this, e, walking]() -> QAction* {
+                    if (!walking())
+                        return nullptr;
+                    app->MainFrame()->UpdateCommandUI();
+                    return Offered(e);
+                },
+                .reach = [this, e] { ShowCategory(e.page); },
+                .click = [this, e](QAction*) { Click(e); },
+            };
             SCOPED_TRACE(e.name.toStdString());
-            const bool current = action->isCheckable() && action->isChecked() && action->actionGroup();
-            Choose(e.name, [this, &e] { Click(e); }, current);
+            WalkStep(step, action, excused);
             ++n;
         }
         return n;
