@@ -26,12 +26,17 @@ bool DefaultOpen(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
+QString RefusedHeading(const QString& why)
+{
+    return QStringLiteral("Web address refused: %1").arg(why);
+}
+
 void ReportRefused(const QString& module, const QString& address, const QString& why)
 {
     const QString shown = Vantro_WebAddressForMessage(address.left(2048));
     Qelpevent::MakeEvent(Qelpevent::QelpeventError)
         .Module_(module)
-        .Message(QStringLiteral("Web address refused: %1").arg(why))
+        .Message(RefusedHeading(why))
         .Message(shown)
         .SetFParam(QStringLiteral("lpszURL"), shown)
         .Cancel();
@@ -97,6 +102,14 @@ QString Vantro_WebAddressForMessage(const QString& address)
     QString shown = address;
     shown.replace(password, QStringLiteral("\\1:***@"));
     return shown;
+}
+
+QString Vantro_WebAddressRefusalNotice(const QString& address)
+{
+    const QString why = Vantro_WebAddressRefusal(address);
+    if (why.isEmpty())
+        return QString();
+    return DovrauiWeb_detail::RefusedHeading(why) + QLatin1Char('\n') + Vantro_WebAddressForMessage(address.left(2048));
 }
 
 bool CWndApp_PostHtmlURL(const QString& address, int external)

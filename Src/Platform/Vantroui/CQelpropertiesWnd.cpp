@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -198,6 +199,9 @@ CQelpropertiesWnd::CQelpropertiesWnd(QWidget* parent)
     layout->addWidget(m_description);
     setWidget(body);
 
+    // A disabled button gets no click, but its filter still sees the press.
+    m_btnWiki->installEventFilter(this);
+    m_btnUTube1->installEventFilter(this);
     connect(m_btnWiki, &QToolButton::clicked, this, [this] { OnLinkWiki(); });
     connect(m_btnUTube1, &QToolButton::clicked, this, [this] { OnLinkUTube1(); });
     connect(m_grid, &QTreeWidget::itemChanged, this, &CQelpropertiesWnd::onItemChanged);
@@ -292,6 +296,8 @@ void CQelpropertiesWnd::EmptyPropList()
     m_combo->clear();
     m_strWikiURL.clear();
     m_strUTube1URL.clear();
+    m_linkWiki = DovraField();
+    m_linkUTube1 = DovraField();
     m_description->clear();
     updateLinkButtons();
 }
@@ -579,6 +585,13 @@ void CQelpropertiesWnd::SetLinkURLs(const QString& wiki, const QString& utube1)
     updateLinkButtons();
 }
 
+void CQelpropertiesWnd::SetLinkFields(const DovraField& wiki, const DovraField& utube1)
+{
+    m_linkWiki = wiki;
+    m_linkUTube1 = utube1;
+    SetLinkURLs(wiki ? wiki.r_data().c_wstr() : QString(), utube1 ? utube1.r_data().c_wstr() : QString());
+}
+
 bool CQelpropertiesWnd::openLink(const QString& address)
 {
     updateLinkButtons();
@@ -598,12 +611,32 @@ bool CQelpropertiesWnd::OnLinkUTube1()
     return openLink(m_strUTube1URL);
 }
 
+bool CQelpropertiesWnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click on a button drawn off for a refused address says why, as a press of
+    // an enabled one would; a button without an address stays silent.
+    if (event->type() == QEvent::MouseButtonRelease && (watched == m_btnWiki || watched == m_btnUTube1)) {
+        auto* button = static_cast<QToolButton*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (!button->isEnabled() && mouse->button() == Qt::LeftButton && button->rect().contains(mouse->position().toPoint())) {
+            openLink(button == m_btnWiki ? m_strWikiURL : m_strUTube1URL);
+            return true;
+        }
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
 void CQelpropertiesWnd::updateLinkButtons()
 {
-    m_btnWiki->setEnabled(Vantro_IsWebAddress(m_strWikiURL.trimmed()));
-    m_btnUTube1->setEnabled(Vantro_IsWebAddress(m_strUTube1URL.trimmed()));
-    m_btnWiki->setToolTip(m_strWikiURL);
-    m_btnUTube1->setToolTip(m_strUTube1URL);
+    // A refused address is told before a press: the button is off and says why.
+    const auto show = [](QToolButton* button, const QString& address) {
+        const QString text = address.trimmed();
+        const QString refusal = text.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(text);
+        button->setEnabled(!text.isEmpty() && refusal.isEmpty());
+        button->setToolTip(refusal.isEmpty() ? text : refusal);
+    };
+    show(m_btnWiki, m_strWikiURL);
+    show(m_btnUTube1, m_strUTube1URL);
 }
 
 void CQelpropertiesWnd::showDescription(CMFCPropertyGridProperty* row)
@@ -626,6 +659,11 @@ void CQelpropertiesWnd::onItemChanged(QTreeWidgetItem* item, int column)
 void CQelpropertiesWnd::notifyEdit(CMFCPropertyGridProperty* row)
 {
     ++m_edits;
+    // A button shows the address its row now holds, before the owner hears of it.
+    if (!row->m_field.IsVoid() && (row->m_field == m_linkWiki || row->m_field == m_linkUTube1)) {
+        (row->m_field == m_linkWiki ? m_strWikiURL : m_strUTube1URL) = row->m_field.r_data().c_wstr();
+        updateLinkButtons();
+    }
     if (m_sink && !row->m_field.IsVoid()) {
         // The edited item as the owner sees it: name, new value, its own
         // attributes and those the row was added with.

@@ -296,13 +296,22 @@ public:
     // --- link buttons ----------------------------------------------------------------
     // The addresses of the two reference buttons; callers set them with the
     // rows of a list. A button opens its page (through the program's page
-    // request) only for an http or https address.
+    // request) only for an address the web check accepts: a button without an
+    // address, or whose address is refused, is drawn disabled, a refused one with
+    // the refusal (reason and address, a password shown as "***") as its tool tip.
     QString m_strWikiURL;
     QString m_strUTube1URL;
     void SetLinkURLs(const QString& wiki, const QString& utube1);
-    // What a click on a button does; false when the address is refused.
+    // As SetLinkURLs with the items' texts; an edit of a row bound to one of the
+    // items then becomes that button's address at once. Void items: no address.
+    void SetLinkFields(const DovraField& wiki, const DovraField& utube1);
+    // What a click on a button does; false when there is no address or it is
+    // refused, the refusal then reported (error event naming the address). A click
+    // on a button drawn off for a refused address reports the refusal the same way.
     bool OnLinkWiki();
     bool OnLinkUTube1();
+    QToolButton* GetWikiButton() const { return m_btnWiki; }
+    QToolButton* GetUTube1Button() const { return m_btnUTube1; }
 
     // Edits delivered (posted) so far; for diagnostics.
     quint64 GetEditCount() const { return m_edits; }
@@ -310,6 +319,9 @@ public:
 signals:
     // After an edit was written and posted.
     void propertyEdited(CMFCPropertyGridProperty* row);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class CMFCPropertyGridProperty;
@@ -334,6 +346,8 @@ private:
     QLabel* m_description = nullptr;
     QToolButton* m_btnWiki = nullptr;
     QToolButton* m_btnUTube1 = nullptr;
+    DovraField m_linkWiki;     // the items the buttons' addresses follow (SetLinkFields)
+    DovraField m_linkUTube1;
     std::vector<std::unique_ptr<CMFCPropertyGridProperty>> m_rows;
     CMFCPropertyGridProperty* m_lastHeading = nullptr;
     QelpeerTarget* m_owner = nullptr;

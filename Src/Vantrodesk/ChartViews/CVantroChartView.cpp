@@ -339,9 +339,20 @@ QString CVantroChartView::CommandText(int id) const
     const int i = LinkIndex(id);
     if (i < 0)
         return QString();
-    const QUrl url = QUrl::fromUserInput(m_links[size_t(i)]);
-    const QString site = m_links[size_t(i)].isEmpty() ? QString() : url.host();
+    // A refused address names no site: the button keeps its own name.
+    QUrl url;
+    const QString site = Vantro_IsWebAddress(linkOf(id), &url) ? url.host() : QString();
     return site.isEmpty() ? QString::fromLatin1(kLinks[i].fallback) : site;
+}
+
+bool CVantroChartView::CommandTip(int id, QString& tip) const
+{
+    if (LinkIndex(id) < 0)
+        return false;
+    const QString address = linkOf(id);
+    const QString refusal = address.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(address);
+    tip = refusal.isEmpty() ? address : refusal;
+    return true;
 }
 
 bool CVantroChartView::OnCommand(int id)
@@ -375,15 +386,10 @@ bool CVantroChartView::OnCommand(int id)
     }
     const int link = LinkIndex(id);
     if (link >= 0) {
-        QString url = m_links[size_t(link)];
-        if (url.isEmpty())
-            return true;
-        // The code goes into the address percent-encoded; the opener takes
-        // http and https addresses only.
-        if (kLinks[link].stockCode && !m_stockCode.isEmpty())
-            url.replace(QStringLiteral("<stockcode>"), QString::fromLatin1(QUrl::toPercentEncoding(m_stockCode)),
-                        Qt::CaseInsensitive);
-        CWndApp_PostHtmlURL(url, 0);
+        // The opener takes http and https addresses only and reports any other,
+        // also when the command comes while the button is drawn off.
+        if (const QString url = linkOf(id); !url.isEmpty())
+            CWndApp_PostHtmlURL(url, 0);
         return true;
     }
     return false;
@@ -417,7 +423,8 @@ bool CVantroChartView::OnUpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     }
     if (LinkIndex(id) >= 0) {
-        enabled = !linkOf(id).isEmpty();
+        // A refused address is drawn off; its tip (CommandTip) says why.
+        enabled = Vantro_IsWebAddress(linkOf(id));
         return true;
     }
     return false;
@@ -552,7 +559,14 @@ bool CVantroChartView::event(QEvent* e)
 QString CVantroChartView::linkOf(int id) const
 {
     const int i = LinkIndex(id);
-    return i < 0 ? QString() : m_links[size_t(i)];
+    if (i < 0)
+        return QString();
+    // The code goes into the address percent-encoded.
+    QString url = m_links[size_t(i)];
+    if (kLinks[i].stockCode && !m_stockCode.isEmpty())
+        url.replace(QStringLiteral("<stockcode>"), QString::fromLatin1(QUrl::toPercentEncoding(m_stockCode)),
+                    Qt::CaseInsensitive);
+    return url;
 }
 
 bool* CVantroChartView::modeFlag(int id)

@@ -76,6 +76,8 @@ public:
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     // The link buttons' texts: the link's site, or the button's fallback name.
     QString CommandText(int id) const override;
+    // The link buttons' tips: the address, or its refusal by the web check.
+    bool CommandTip(int id, QString& tip) const override;
     QWidget* Widget() override { return this; }
 
     CWSChartsDoc& Doc() { return m_doc; }
@@ -207,6 +209,7 @@ protected:
     QPoint StepLabelPoint(const QString& markup);
     // The chart of this view named by an opaque id, or null.
     ChartCtrl* chartOfParam(WPARAM wParam) const;
+    // The address a link button opens (the stock code put in); empty: none.
     QString linkOf(int id) const;
     bool* modeFlag(int id);
     void postCommand(int id);

@@ -29,6 +29,9 @@ public:
     // The text a command's button shows while the view is active; empty: the
     // button keeps its own.
     virtual QString CommandText(int /*id*/) const { return QString(); }
+    // The tool tip a command's button shows while the view is active (empty: the
+    // button's text); false when the view leaves the button's tip alone.
+    virtual bool CommandTip(int /*id*/, QString& /*tip*/) const { return false; }
     // A number typed into a command's edit box; true when taken.
     virtual bool OnCommandEdit(int /*id*/, const QString& /*text*/) { return false; }
     // The entries (command id, text) of a menu button, read as the menu opens.

@@ -87,10 +87,18 @@ QPalette PaletteOf(const Look& look)
     p.setColor(QPalette::AlternateBase, base.darker(105));
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::Highlight, highlight);
+    // Texts are set for the enabled groups only: a control that is off keeps a text
+    // halfway to its background, so it never looks like one that works.
+    const auto texts = [&p](QPalette::ColorRole role, const QColor& text, const QColor& under) {
+        p.setColor(QPalette::Active, role, text);
+        p.setColor(QPalette::Inactive, role, text);
+        p.setColor(QPalette::Disabled, role,
+                   QColor((text.red() + under.red()) / 2, (text.green() + under.green()) / 2, (text.blue() + under.blue()) / 2));
+    };
     const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::ButtonText, text);
-    p.setColor(QPalette::Text, base.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
+    texts(QPalette::WindowText, text, window);
+    texts(QPalette::ButtonText, text, button);
+    texts(QPalette::Text, base.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black), base);
     return p;
 }
 
@@ -742,6 +750,8 @@ void CMainFrame::UpdateCommandUI()
             } else if (!text.isEmpty()) {
                 action->setText(text);
             }
+            if (QString tip; view->CommandTip(id, tip))
+                action->setToolTip(tip);
         }
     }
     // The point-and-figure buttons share their ids with the price category's: while a
@@ -771,10 +781,23 @@ void CMainFrame::UpdateCommandUI()
     }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {
-        const QString domain = CLParser_ExtractDomain(m_newsURL[n - 1]);
+        const bool refused = !Vantro_WebAddressRefusalNotice(m_newsURL[n - 1]).isEmpty();
+        const QString domain = refused ? QString() : CLParser_ExtractDomain(m_newsURL[n - 1]);
         const QString text = domain.isEmpty() || domain.size() > 6 ? QStringLiteral("News#%1").arg(n) : domain;
         m_actions.value(ID_NEWSFEED1_SPAWN_URL + n - 1)->setText(text);
     }
+    // A web button whose address the web check refuses is drawn off and says why;
+    // the command itself still reaches the opener, which reports the address.
+    const auto webButton = [this](int id, const QString& address) {
+        QAction* action = m_actions.value(id);
+        const QString refusal = address.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(address);
+        if (!refusal.isEmpty())
+            action->setEnabled(false);
+        action->setToolTip(refusal.isEmpty() ? address : refusal);
+    };
+    webButton(ID_TRADING_SPAWN_URL, m_tradingURL);
+    for (int n = 1; n <= 3; ++n)
+        webButton(ID_NEWSFEED1_SPAWN_URL + n - 1, m_newsURL[n - 1]);
 }
 
 bool CMainFrame::CommandState(int id, bool& enabled, bool& checked) const

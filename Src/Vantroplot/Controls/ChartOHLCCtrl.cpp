@@ -1,6 +1,7 @@
 #include "Controls/ChartOHLCCtrl.h"
 
 #include "Controls/ChartRefURLs.h"
+#include "DovrauiWeb.h"
 #include "ObjectModel/GraphAnnotationBase.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLinear.h"
@@ -152,7 +153,7 @@ int ChartOHLCCtrl::UpdateGridProps(const DovraField& edited, unsigned flags)
         item.r_data() = m_refURLs[index];
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module(QStringLiteral("ChartOHLCCtrl::UpdateGridProps"))
-            .Message(QStringLiteral("Not a web address: [%1]").arg(address.left(200)))
+            .Message(QStringLiteral("Not a web address: [%1]").arg(Vantro_WebAddressForMessage(address.left(200))))
             .Advice("Only http and https addresses are kept")
             .Cancel();
         return 1;

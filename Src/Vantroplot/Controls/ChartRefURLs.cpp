@@ -25,7 +25,7 @@ bool ChartRefURL_Open(const QString& address, const QString& stockCode, const QS
     if (expanded.isEmpty()) {
         Qelpevent::MakeEvent(Qelpevent::QelpeventError)
             .Module(module)
-            .Message(QStringLiteral("Not a web address: [%1]").arg(address.left(200)))
+            .Message(QStringLiteral("Not a web address: [%1]").arg(Vantro_WebAddressForMessage(address.left(200))))
             .Advice("Only http and https addresses are opened")
             .Cancel();
         return false;

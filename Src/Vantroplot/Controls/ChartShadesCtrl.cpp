@@ -1,6 +1,7 @@
 #include "Controls/ChartShadesCtrl.h"
 
 #include "Controls/ChartRefURLs.h"
+#include "DovrauiWeb.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphAxisLinear.h"
 #include "ObjectModel/GraphAxisPeriod.h"
@@ -361,7 +362,7 @@ int ChartShadesCtrl::On_VantroProperties(DovraField* edited, WPARAM wParam, LPAR
                     m_webRef = m_webRefAccepted;   // the edited item already holds the refused text
                     Qelpevent::MakeEvent(Qelpevent::QelpeventError)
                         .Module(QStringLiteral("ChartShadesCtrl::On_VantroProperties"))
-                        .Message(QStringLiteral("Not a web address: [%1]").arg(text.left(200)))
+                        .Message(QStringLiteral("Not a web address: [%1]").arg(Vantro_WebAddressForMessage(text.left(200))))
                         .Advice("Only http and https addresses are kept")
                         .Cancel();
                     return;

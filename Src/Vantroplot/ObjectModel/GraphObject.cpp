@@ -69,7 +69,7 @@ CMFCPropertyGridProperty* addURLRows(CQelpropertiesWnd* window, CMFCPropertyGrid
     window->AddItem_URL(group, utube, QStringLiteral("UTube1 Button URL"),
                         QStringLiteral("URL to be activated upon UTube1 button presses"));
     if (wiki && utube)
-        window->SetLinkURLs(wiki.r_data().c_wstr(), utube.r_data().c_wstr());
+        window->SetLinkFields(wiki, utube);
     return group;
 }
 

@@ -562,6 +562,69 @@ TEST_F(PriceView, LinkButtonsPostWebAddressesOnlyWithTheCodeEncoded)
     Vantro_SetThreadMessageTarget(previousTarget);
 }
 
+TEST_F(PriceView, ALinkButtonWhoseAddressIsRefusedIsOffSaysWhyAndReportsItsAddress)
+{
+    PageRequests requests;
+    QObject* previousTarget = Vantro_ThreadMessageTarget();
+    Vantro_SetThreadMessageTarget(&requests);
+    const UINT previousMessage = g_uiWM_PostHtmlURL;
+    g_uiWM_PostHtmlURL = WM_APP + 271;
+    const auto restore = qScopeGuard([&] {
+        g_uiWM_PostHtmlURL = previousMessage;
+        Vantro_SetThreadMessageTarget(previousTarget);
+    });
+    struct Link {
+        const char* name;
+        int id;
+        const char* key;
+        const char* address;
+        const char* opens;   // the page asked for; null: refused
+        const char* shown;   // the address as the refusal names it
+        const char* text;    // the button's text
+    };
+    const Link links[] = {
+        {"wiki_scheme_without_colon", ChartCmd::UrlWiki, "StockWikiURL", "http//example.com", nullptr,
+         "http//example.com", "Wikipedia"},
+        {"home_password", ChartCmd::UrlHome, "StockHPageURL", "http://ann:secret@example.com/", nullptr,
+         "http://ann:***@example.com/", "Home Page"},
+        {"blog1_code_in_bare_host", ChartCmd::UrlBlog1, "StockBlog1URL", "news.example.com/q?s=<stockcode>",
+         "http://news.example.com/q?s=ABC", nullptr, "news.example.com"},
+        {"blog2_code_after_mangled_scheme", ChartCmd::UrlBlog2, "StockBlog2URL", "https//x.example/<stockcode>", nullptr,
+         "https//x.example/ABC", "Webref #2"},
+    };
+    for (const Link& l : links)
+        m_set.r_Attr().DeclareItem(QString::fromLatin1(l.key)).r_data() = QString::fromLatin1(l.address);
+    m_chart.DeclareItem(QStringLiteral("OHLCv"));
+    ASSERT_NE(Open(), nullptr);
+    for (const Link& l : links) {
+        SCOPED_TRACE(l.name);
+        bool enabled = !l.opens, checked = false;
+        ASSERT_TRUE(m_view->OnUpdateCommand(l.id, enabled, checked));
+        EXPECT_EQ(enabled, l.opens != nullptr);
+        EXPECT_EQ(m_view->CommandText(l.id), QString::fromLatin1(l.text));
+        QString tip;
+        ASSERT_TRUE(m_view->CommandTip(l.id, tip));
+        QelpeventCapture capture;
+        requests.urls.clear();
+        m_view->OnCommand(l.id);   // the command road, the button drawn off or not
+        QCoreApplication::sendPostedEvents(&requests);
+        if (l.opens) {
+            EXPECT_EQ(tip, QStringLiteral("news.example.com/q?s=ABC")) << "the tip is the address, its code put in";
+            EXPECT_EQ(requests.urls, QStringList{QString::fromLatin1(l.opens)});
+            EXPECT_EQ(capture.Count(), 0u);
+        } else {
+            const QString shown = QString::fromLatin1(l.shown);
+            EXPECT_TRUE(tip.startsWith(QStringLiteral("Web address refused: "))) << tip.toStdString();
+            EXPECT_TRUE(tip.endsWith(u'\n' + shown)) << tip.toStdString();
+            EXPECT_EQ(requests.urls, QStringList());
+            ASSERT_EQ(capture.Count(), 1u);
+            const QString text = capture.Events().front().Text();
+            EXPECT_TRUE(text.contains(shown)) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("secret"))) << text.toStdString();
+        }
+    }
+}
+
 TEST_F(PriceView, ADataSetPathIsTakenOnlyByATemplateChart)
 {
     DovraField other = m_store->NewOHLCvs(m_market);

@@ -278,8 +278,7 @@ CMFCPropertyGridProperty* GraphDToolChannel::LatchWithQelpropsWnd(CQelproperties
     window->AddItem_BRUSHcrx(look, m_own.SelectItem(kBrushFill), QStringLiteral("Fill Brush"), QString::fromLatin1(t.fill),
                              QelpropsAttrList(mark.r_Attr()));
     if (const DovraField links = CreateGridProps_OHLCvRefURLs(this, GetDToolType()))
-        window->SetLinkURLs(links.SelectItem(QStringLiteral("Wiki")).r_data().c_wstr(),
-                            links.SelectItem(QStringLiteral("UTube1")).r_data().c_wstr());
+        window->SetLinkFields(links.SelectItem(QStringLiteral("Wiki")), links.SelectItem(QStringLiteral("UTube1")));
     return nullptr;
 }
 
