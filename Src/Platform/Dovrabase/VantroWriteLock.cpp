@@ -189,19 +189,21 @@ QString FolderLockHolder(const QString& lockPath)
     return holder;
 }
 
-// Why `file` may not be locked: a folder lock held now covers it, this
-// process's or another live one's; empty when none does. The other processes'
-// are found by their lock files: "<root>.lock" of each declared root name, in
-// `file` (taken as a folder) and every folder above it. The file's own lock
-// file is left to the flock of Take.
-QString CoveringFolderLock(const QString& file, const QString& lockPath)
+// Why `file` may not be locked: a lock this process holds covers it (the
+// file's own, or a folder lock over it), or another live process's folder lock
+// does; empty when none does. This process is told apart from the others by its
+// own list, never by the process id a lock file records. The other processes'
+// folder locks are found by their lock files: "<root>.lock" of each declared
+// root name, in `file` (taken as a folder) and every folder above it. Their
+// locks of the file itself are left to the flock of Take.
+QString CoveringLock(const QString& file, const QString& lockPath)
 {
     QList<QString> roots;
     {
         Registry& r = Locks();
         std::lock_guard<std::mutex> guard(r.mutex);
         for (const Held& h : r.held) {
-            if (!h.FolderCovers(file))
+            if (h.folder ? !h.FolderCovers(file) : h.scope != file)
                 continue;
             return h.lock->File() == file
                 ? QStringLiteral("it is open in this program")
@@ -237,8 +239,9 @@ std::unique_ptr<VantroWriteLock> VantroWriteLock::Take(const QString& fileIn, Co
     const QByteArray name = QFile::encodeName(lockPath);
     if (covers == Covers::Folder)
         VantroWriteLock_DeclareFolderRoot(QFileInfo(file).fileName());
-    // A file of a store held open is written by the store's holder alone.
-    const QString covered = CoveringFolderLock(file, lockPath);
+    // A file this program holds, or a file of a store held open, is written by
+    // its holder alone.
+    const QString covered = CoveringLock(file, lockPath);
     if (!covered.isEmpty()) {
         why = covered;
         return nullptr;
@@ -309,6 +312,13 @@ void VantroWriteLock_DeclareFolderRoot(const QString& rootName)
     Registry& r = Locks();
     std::lock_guard<std::mutex> guard(r.mutex);
     r.folderRoots.insert(rootName);
+}
+
+QString VantroWriteLock_Advice(const QString& file)
+{
+    return VantroWriteLock_Covers(file)
+        ? QStringLiteral("Close it in this program first, then try again")
+        : QStringLiteral("A store is written by one program at a time; close it there and attach it again");
 }
 
 bool VantroWriteLock_Covers(const QString& pathIn)

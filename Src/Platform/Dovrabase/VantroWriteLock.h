@@ -2,7 +2,9 @@
 // One writer per file: an advisory lock (flock) on "<file>.lock" beside the
 // file, held while the lock object lives. Two processes that take it for the
 // same file never write it at once; the second is told who holds it: the lock
-// file records the holder's process id and host name. The lock file is removed
+// file records the holder's process id and host name. A second opener in the
+// holding process is told the file is open in this program (its own list of
+// held locks says so, not its process id). The lock file is removed
 // when the lock is let go (while still held, so a waiting opener notices it
 // locked a file that is gone and tries again); a killed holder leaves it
 // behind unlocked, and the next opener takes it over. A lock is never inherited:
@@ -40,14 +42,14 @@ public:
     enum class Covers { File, Folder };
 
     // Takes the lock of `file`. Null when it cannot be had, with `why` saying so
-    // in words that follow "Cannot open <file>: ": "it is open for writing in
-    // process 123 on host h" when another opener holds it (this process too,
-    // through another lock object); under a held folder lock "it belongs to the
-    // store "<root file>", which is open in this program" (this process) or
-    // "..., which is open for writing in process 123 on host h", and "it is
-    // open in this program" for a store's root file this process holds;
-    // otherwise why the lock file cannot be used. A folder lock declares its
-    // root file's name.
+    // in words that follow "Cannot open <file>: ": "it is open in this program"
+    // when this process holds its lock already (through another lock object, of
+    // the file or of a store whose root file it is); "it is open for writing in
+    // process 123 on host h" when another process holds it; under a held folder
+    // lock "it belongs to the store "<root file>", which is open in this
+    // program" (this process) or "..., which is open for writing in process 123
+    // on host h"; otherwise why the lock file cannot be used. A folder lock
+    // declares its root file's name.
     static std::unique_ptr<VantroWriteLock> Take(const QString& file, Covers covers, QString& why);
 
     ~VantroWriteLock();
@@ -75,6 +77,11 @@ void VantroWriteLock_DeclareFolderRoot(const QString& rootName);
 // This process holds a lock covering `path` (a file or folder path; relative
 // paths are taken against the working folder).
 bool VantroWriteLock_Covers(const QString& path);
+
+// The advice that goes with a refusal of Take of `file`, in words a user acts
+// on: to close it in this program first when this process holds the lock that
+// refused it, else to close it in the program that writes it.
+QString VantroWriteLock_Advice(const QString& file);
 
 // How a save looks for the leftover temporaries of killed saves in `folder`
 // (VantroMgr). Under a lock that covers the folder whole (a product store), no

@@ -83,16 +83,20 @@ VantroMgr* WS_SelectDStore(const QString& rootName)
     return nullptr;
 }
 
+void WS_RefuseAttachedName(const QString& rootName)
+{
+    if (WS_SelectDStore(rootName))
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("CVantrodeskApp::InsertDStore"))
+            .Message(QStringLiteral("Application data store [%1] already exists").arg(rootName))
+            .Throw();
+}
+
 void WS_InsertDStore(VantroMgr* mgr)
 {
     if (!mgr)
         return;
-    const QString name = mgr->GetRootname();
-    if (WS_SelectDStore(name))
-        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
-            .Module_(QStringLiteral("CVantrodeskApp::InsertDStore"))
-            .Message(QStringLiteral("Application data store [%1] already exists").arg(name))
-            .Throw();
+    WS_RefuseAttachedName(mgr->GetRootname());
     g_lstDStores().append(mgr);
 }
 

@@ -108,6 +108,10 @@ VantroMgr* WS_SelectDStore(const QString& rootName);
 // Appends a store; a root name already attached raises an error event (module
 // "CVantrodeskApp::InsertDStore", "Application data store [%s] already exists").
 void WS_InsertDStore(VantroMgr* mgr);
+// The same refusal for a store not made yet whose root will be named rootName:
+// a New asks it before it writes anything, so a name the list refuses leaves
+// no file behind.
+void WS_RefuseAttachedName(const QString& rootName);
 // Removes a store from the list (not deleted); false when it was not listed.
 bool WS_RemoveDStore(VantroMgr* mgr);
 // Deletes every store still listed and empties the list.

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -117,10 +118,14 @@ std::unique_ptr<VantroMgr> WSPane_OpenStoreFile(const QString& path, int mode, c
             .Module_(module)
             .Message(QStringLiteral("%1 cannot be opened for writing: %2").arg(storeName, why))
             .Message(path)
-            .Advice(QStringLiteral("A store is written by one program at a time; close it there and attach it again"))
+            .Advice(VantroWriteLock_Advice(path))
             .Advice(QStringLiteral("Nothing was changed"))
             .SetFParam(QStringLiteral("lpszFilename"), path)
             .Throw();
+    // A new store is named after its file: a name the attached stores' list
+    // would refuse is refused before the file is made, not after it is written.
+    if (mode == VantroMgr::ModeCreate || mode == VantroMgr::ModeCreateKind)
+        WS_RefuseAttachedName(QFileInfo(path).completeBaseName());
     std::unique_ptr<VantroMgr> mgr(mode == VantroMgr::ModeCreateKind ? VantroMgr::Factory(path, mode, kind, 0)
                                                                      : VantroMgr::Factory(path, mode));
     if (!mgr)

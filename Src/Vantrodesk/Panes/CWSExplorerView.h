@@ -94,12 +94,15 @@ WPARAM WSPane_Handle(const CWSExplorerView* pane);
 // `kind`) the file of a single-file store under its writer lock
 // (VantroWriteLock on "<path>.lock"), taken before the file is read or made and
 // handed to the manager: one program writes the store while a pane holds it.
-// When another opener (another program, or another pane) holds the lock it
-// raises "<storeName> cannot be opened for writing: it is open for writing in
-// process N on host H" (for a file of a product store held open, in this
-// program or another: "it belongs to the store "<root file>", which is open
-// ..."), having read and written nothing; a failed Factory
-// raises its own event. Never returns null.
+// When another program holds the lock it raises "<storeName> cannot be opened
+// for writing: it is open for writing in process N on host H", advising to
+// close it there; when this program holds it (another pane, the workspace)
+// "... it is open in this program", advising to close it here first (for a
+// file of a product store held open, in this program or another: "it belongs
+// to the store "<root file>", which is open ..."). A create whose root name
+// (the file's base name) is an attached store's raises the list's "Application
+// data store [name] already exists". Each refusal comes having read and
+// written nothing; a failed Factory raises its own event. Never returns null.
 std::unique_ptr<VantroMgr> WSPane_OpenStoreFile(const QString& path, int mode, const QString& module,
                                                 const QString& storeName, int kind = 0);
 

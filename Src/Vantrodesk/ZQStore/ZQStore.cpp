@@ -347,7 +347,11 @@ void ZQStore::New(const QString& folderIn, VantroMgr* workspace)
         if (!QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             Event(module).Message(QStringLiteral("The folder is not empty")).Message(folder)
                 .Advice(QStringLiteral("Choose a new or an empty folder")).SetFParam(QStringLiteral("lpszFilename"), folderIn).Throw(true);
-    } else {
+    }
+    // The root is named after the folder: a name the attached stores' list
+    // would refuse is refused before the folder is made.
+    WS_RefuseAttachedName(info.completeBaseName());
+    if (!info.exists()) {
         errno = 0;
         if (!QDir().mkpath(folder))
             ThrowDisk(module, {QStringLiteral("Failed to create ZQStore containment directory"), folder}, QString(), errno ? errno : EACCES);
@@ -406,7 +410,7 @@ std::unique_ptr<VantroWriteLock> ZQStore::TakeWriteLock(const QString& folder, c
         VantroWriteLock::Take(folder + u'/' + ZQSKey::RootFile, VantroWriteLock::Covers::Folder, why);
     if (!lock)
         Event(module).Message(QStringLiteral("Tickmoor Data Store cannot be opened for writing: %1").arg(why)).Message(folder)
-            .Advice(QStringLiteral("A store is written by one program at a time; close it there and attach it again"))
+            .Advice(VantroWriteLock_Advice(folder + u'/' + ZQSKey::RootFile))
             .Advice(QStringLiteral("Nothing was changed"))
             .SetFParam(QStringLiteral("lpszFilename"), given).Throw(true);
     return lock;

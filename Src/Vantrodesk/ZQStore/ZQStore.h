@@ -74,10 +74,12 @@ public:
     // One process writes a store at a time: attaching takes the store's writer
     // lock (VantroWriteLock over F, "F/Vdeskzqs.Vdeskroot.lock") before the root
     // file is read, and holds it until the store is closed. A store another
-    // process holds is refused, naming the holder ("process N on host H").
+    // process holds is refused, naming the holder ("process N on host H"); one
+    // this program holds is refused as "open in this program".
     // Leftover temporaries of killed saves are removed only under this lock.
     // New: F must not exist, or be an empty folder; F holding a store or other
-    // files is refused.
+    // files is refused, and so is a folder named like an attached store (the
+    // root takes the folder's name), before the folder is made.
     void New(const QString& folder, VantroMgr* workspace);
     void Open(const QString& folder, VantroMgr* workspace);
     // The workspace must list F; the root is checked as by Open before anything is written.

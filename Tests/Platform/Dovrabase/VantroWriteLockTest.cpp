@@ -75,9 +75,14 @@ TEST_F(WriteLock, SecondOpenerIsRefusedAndToldWhoHoldsIt)
     std::unique_ptr<VantroWriteLock> first = Take(file);
     ASSERT_TRUE(first) << why.toStdString();
     EXPECT_EQ(FileBytes(file + ".lock"), QStringLiteral("pid %1\nhost %2\ncovers file\n").arg(::getpid()).arg(HostName()).toLatin1());
-    // Another opener in this process is refused as another process would be.
+    // Another opener in this process is refused too, told the file is open
+    // here: this program's own process id means nothing to its user.
     EXPECT_FALSE(Take(file));
-    EXPECT_EQ(why, QStringLiteral("it is open for writing in process %1 on host %2").arg(::getpid()).arg(HostName()));
+    EXPECT_EQ(why, QStringLiteral("it is open in this program"));
+    EXPECT_EQ(VantroWriteLock_Advice(file), QStringLiteral("Close it in this program first, then try again"));
+    // ... also when it asks for the file's folder.
+    EXPECT_FALSE(Take(file, VantroWriteLock::Covers::Folder));
+    EXPECT_EQ(why, QStringLiteral("it is open in this program"));
     // Letting go removes the lock file; the next opener takes the file.
     first.reset();
     EXPECT_FALSE(QFile::exists(file + ".lock"));
@@ -99,8 +104,10 @@ TEST_F(WriteLock, LockFileOfAKilledHolderIsTakenOver)
 TEST_F(WriteLock, HolderTextFromAnUnreadableLockFileStaysPlain)
 {
     const QString file = Path("Desk.Vdeskws");
-    std::unique_ptr<VantroWriteLock> first = Take(file);
-    ASSERT_TRUE(first);
+    QProcess child;
+    ASSERT_TRUE(VantroTest::StartChildTest(child, "WriteLockChild.DISABLED_Hold", {{"VANTRO_LOCK_FILE", file}}));
+    QByteArray out;
+    ASSERT_TRUE(VantroTest::ReadUntil(child, out, "holding\n")) << out.toStdString();
     // Anyone may write the lock file: only a number and a printable host are shown.
     const struct {
         const char* name;
@@ -120,7 +127,11 @@ TEST_F(WriteLock, HolderTextFromAnUnreadableLockFileStaysPlain)
         f.close();
         EXPECT_FALSE(Take(file));
         EXPECT_EQ(why, "it is open for writing in " + c.shown);
+        EXPECT_EQ(VantroWriteLock_Advice(file),
+                  QStringLiteral("A store is written by one program at a time; close it there and attach it again"));
     }
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
 }
 
 TEST_F(WriteLock, FolderLockCoversEveryFileBelowItsFolderOnly)
@@ -172,7 +183,7 @@ TEST_F(WriteLock, ReadOnlyManagerRefusesItsFileAndSavesAsAnother)
     EXPECT_TRUE(VantroWriteLock_Covers(copy));
     // ... and the holder cannot save as that file now.
     EXPECT_FALSE(holder->Save(copy));
-    EXPECT_TRUE(LastMessage().contains("it is open for writing in process")) << LastMessage().toStdString();
+    EXPECT_EQ(LastMessage(), QStringLiteral("Cannot save store file \"%1\": it is open in this program").arg(copy));
     EXPECT_EQ(holder->GetFilename(), file);
     // A save-as moves the lock with the file.
     const QString moved = Path("Moved.Vdeskws");

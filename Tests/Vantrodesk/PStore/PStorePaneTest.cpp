@@ -262,9 +262,9 @@ TEST_F(PStorePane, ARemovedWatchedFolderIsReportedWithTheMonitorsAdvice)
     pane.reset();
 }
 
-// A second program (here: a second pane over another workspace in this process;
-// the lock does not tell the two apart) must not write a store the first holds:
-// both would save over each other and import a watched folder twice.
+// A second opener (here: a second pane over another workspace in this process,
+// told so; another program is told the holder's process) must not write a store
+// the first holds: both would save over each other and import a watched folder twice.
 TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
 {
     const QString watch = dir.filePath("in");
@@ -278,7 +278,7 @@ TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
     std::unique_ptr<VantroMgr> ws2(VantroMgr::Factory(dir.filePath("Other.Vdeskws"), VantroMgr::ModeCreate));
     DropSink host2(ws2.get());
     WS_RecordStoreEntry(ws2.get(), WSKey::ZAZezoz, path);
-    const QString holder = QStringLiteral("it is open for writing in process %1 on host").arg(QCoreApplication::applicationPid());
+    const QString holder = QStringLiteral("it is open in this program");
     struct Row {
         const char* name;
         std::function<void(CZAZezozView&)> open;
@@ -300,6 +300,7 @@ TEST_F(PStorePane, AStoreHeldByAnotherOpenerIsRefusedUntilReleased)
             ADD_FAILURE() << "a second writer was let in";
         } catch (const Qelpevent& e) {
             EXPECT_TRUE(e.Text().contains("Personnel Data Store cannot be opened for writing: " + holder)) << e.Text().toStdString();
+            EXPECT_EQ(e.GetAdvice().value(0), "Close it in this program first, then try again");
         }
         EXPECT_EQ(second->GetVantroMgr(), nullptr);
         EXPECT_FALSE(second->Monitors()->Running(0)) << "a second monitor on the same folder";

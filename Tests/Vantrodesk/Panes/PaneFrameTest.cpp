@@ -5,7 +5,6 @@
 
 #include "WSWorkspace.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -329,10 +328,9 @@ TEST_F(PaneFrame, AttachOfAStoreAlreadyAttachedLeavesNoHalfMadePane)
     // The first pane's writer lock refuses it before the file is read again.
     const QStringList errors = ErrorMessages();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("The FakeStore store cannot be opened for writing: it is open for "
-                                                    "writing in process %1 on host ")
-                                         .arg(QCoreApplication::applicationPid())))
-        << qPrintable(errors[0]);
+    EXPECT_EQ(errors[0], QStringLiteral("The FakeStore store cannot be opened for writing: it is open in this program\n%1")
+                             .arg(path));
+    EXPECT_EQ(capture->Events()[0].GetAdvice().value(0), QStringLiteral("Close it in this program first, then try again"));
     // The first pane's entry survives the second pane's removal.
     EXPECT_EQ(Entries(kStore), QStringList{path});
 }

@@ -1,6 +1,7 @@
 // Every attachment kind the program registers is offered on the "WS Attachments"
 // ribbon: its New button makes a store with the kind's marker and shows its pane;
-// its Attach button brings that store back into another workspace.
+// its Attach button brings that store back into another workspace. New refuses
+// a file a program holds, and a name an attached store has, writing nothing.
 #include "CWSExplorerView.h"
 #include "ModalDriver.h"
 #include "ShellFixture.h"
@@ -10,11 +11,18 @@
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 
+#include "TestSupport.h"
+#include "VantroWriteLock.h"
+
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTabWidget>
+#include <cstdio>
 #include <ostream>
+#include <unistd.h>
 
 using namespace ShellTest;
 
@@ -58,20 +66,22 @@ void PrintTo(const AttachKind& kind, std::ostream* os)
     *os << kind.name;
 }
 
+// The button of that id on the attachments page; null when it is not there.
+QAction* AttachmentsButton(CVantrodeskApp& app, int id)
+{
+    QTabWidget* ribbon = app.MainFrame()->Ribbon();
+    for (int i = 0; i < ribbon->count(); ++i)
+        if (ribbon->tabText(i) == QLatin1String(kRibbonAttachments))
+            for (QAction* a : ribbon->widget(i)->actions())
+                if (a->data().toInt() == id)
+                    return a;
+    return nullptr;
+}
+
 class AttachCommands : public ShellFixture, public ::testing::WithParamInterface<AttachKind>
 {
 protected:
-    // The button of that id on the attachments page; null when it is not there.
-    QAction* AttachmentsButton(int id) const
-    {
-        QTabWidget* ribbon = app->MainFrame()->Ribbon();
-        for (int i = 0; i < ribbon->count(); ++i)
-            if (ribbon->tabText(i) == QLatin1String(kRibbonAttachments))
-                for (QAction* a : ribbon->widget(i)->actions())
-                    if (a->data().toInt() == id)
-                        return a;
-        return nullptr;
-    }
+    QAction* AttachmentsButton(int id) const { return ::AttachmentsButton(*app, id); }
     QList<CWSExplorerView*> PanesOfKind() const
     {
         QList<CWSExplorerView*> out;
@@ -210,5 +220,210 @@ const AttachKind kFileKinds[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryFileKind, NewThroughTheChooser, ::testing::ValuesIn(kFileKinds),
                          [](const ::testing::TestParamInfo<AttachKind>& info) { return std::string(info.param.name); });
+
+// ---- New refused: over a file a program holds, and named like an attached store
+
+// The sample open in the program, which holds its workspace, product store,
+// personal store and advisor map; a portfolio, a modelling book, an SQL store
+// and a web store made by New join them, so every kind of file it holds is held.
+class NewRefusals : public ShellFixture
+{
+protected:
+    void StartOnSample()
+    {
+        WriteSample(ws);
+        Start({ws});
+        app->MainFrame()->Panes()->ShiftDown = [] { return false; };
+        ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 3);
+    }
+    void HoldEveryOtherKind()
+    {
+        const struct {
+            int newId;
+            const char* store;
+        } made[] = {{ID_FILE_NEW_PORTFOLIO, "Book.Vdeskpfo"}, {ID_FILE_NEW_WSMODEL, "Plans.Vdeskpmo"},
+                    {ID_FILE_NEW_DEDUVIV, "Quotes.VdeskSQL"}, {ID_FILE_NEW_WDSTORE, "Links.VdeskWEB"}};
+        for (const auto& m : made) {
+            prompt.AnswerFile(Path(QString::fromLatin1(m.store)));
+            EXPECT_TRUE(app->MainFrame()->OnCommand(m.newId));
+            Pump();
+        }
+        ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 7);
+        ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    }
+
+    const QString ws = Path(QStringLiteral("Sample.Vdeskws"));
+};
+
+QString HostName()
+{
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return QString::fromLatin1(host);
+}
+
+// New of another kind over a file this program holds: refused before anything
+// is read or written, told that the file is open here (never by this
+// program's own process id) and advised to close it here first.
+TEST_F(NewRefusals, OverAFileThisProgramHoldsSaysItIsOpenInThisProgram)
+{
+    StartOnSample();
+    HoldEveryOtherKind();
+    const QString storeRoot = Path(QStringLiteral("SampleStore/Vdeskzqs.Vdeskroot"));
+    const QString here = QStringLiteral("it is open in this program");
+    const struct {
+        const char* name;
+        const char* held;   // the file New is answered with
+        int newId;          // a kind that does not list the file, so New reaches its lock
+                            // (not the advisor map: the sample's is the one allowed)
+        QString why;
+    } rows[] = {
+        {"Workspace", "Sample.Vdeskws", ID_FILE_NEW_ZAZEZOZ, here},
+        {"ProductStore", "SampleStore/Vdeskzqs.Vdeskroot", ID_FILE_NEW_PORTFOLIO, here},
+        {"InsideTheProductStore", "SampleStore/Extra.Vdeskpfo", ID_FILE_NEW_PORTFOLIO,
+         QStringLiteral("it belongs to the store \"%1\", which is open in this program").arg(storeRoot)},
+        {"PersonalStore", "SamplePDS.Vdeskpds", ID_FILE_NEW_WSMODEL, here},
+        {"AdvisorMap", "SampleAdvisors.Vdeskpye", ID_FILE_NEW_WDSTORE, here},
+        {"Portfolio", "Book.Vdeskpfo", ID_FILE_NEW_DEDUVIV, here},
+        {"ModellingBook", "Plans.Vdeskpmo", ID_FILE_NEW_PORTFOLIO, here},
+        {"SqlStore", "Quotes.VdeskSQL", ID_FILE_NEW_WSMODEL, here},
+        {"WebStore", "Links.VdeskWEB", ID_FILE_NEW_ZAZEZOZ, here},
+    };
+    const QString ownProcess = QStringLiteral("process %1 ").arg(QCoreApplication::applicationPid());
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString held = Path(QString::fromLatin1(row.held));
+        const auto before = FolderBytes(m_dir.path());
+        capture->Clear();
+        prompt.AnswerFile(held);
+        EXPECT_TRUE(app->MainFrame()->OnCommand(row.newId));
+        Pump();
+        const std::vector<Qelpevent> events = capture->Events();
+        ASSERT_EQ(events.size(), 1u) << qPrintable(ErrorMessages().join('\n'));
+        const Qelpevent& e = events[0];
+        EXPECT_TRUE(e.GetMessage().section('\n', 0, 0).endsWith(" cannot be opened for writing: " + row.why))
+            << qPrintable(e.Text());
+        EXPECT_EQ(e.GetMessage().section('\n', 1), held);
+        EXPECT_EQ(e.GetAdvice(), (QStringList{"Close it in this program first, then try again", "Nothing was changed"}));
+        EXPECT_FALSE(e.Text().contains(ownProcess)) << qPrintable(e.Text());
+        EXPECT_EQ(FolderBytes(m_dir.path()), before);
+        EXPECT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 7);
+    }
+}
+
+// The other half of OverAFileAnotherProcessHoldsNamesThatProcess: holds the
+// lock of the file in VANTRO_LOCK_FILE until it is killed.
+TEST(NewRefusalsChild, DISABLED_Hold)
+{
+    QString why;
+    std::unique_ptr<VantroWriteLock> lock =
+        VantroWriteLock::Take(qEnvironmentVariable("VANTRO_LOCK_FILE"), VantroWriteLock::Covers::File, why);
+    ASSERT_TRUE(lock) << why.toStdString();
+    std::printf("holding\n");
+    std::fflush(stdout);
+    for (;;)
+        ::pause();
+}
+
+// A file another program writes is still refused by that program's process and
+// host, with the advice to close it there.
+TEST_F(NewRefusals, OverAFileAnotherProcessHoldsNamesThatProcess)
+{
+    StartOnSample();
+    const QString file = Path(QStringLiteral("Elsewhere.Vdeskpfo"));
+    QProcess child;
+    ASSERT_TRUE(VantroTest::StartChildTest(child, "NewRefusalsChild.DISABLED_Hold", {{"VANTRO_LOCK_FILE", file}}));
+    QByteArray out;
+    ASSERT_TRUE(VantroTest::ReadUntil(child, out, "holding\n")) << out.toStdString();
+    const qint64 holder = child.processId();
+    prompt.AnswerFile(file);
+    EXPECT_TRUE(app->MainFrame()->OnCommand(ID_FILE_NEW_PORTFOLIO));
+    Pump();
+    const std::vector<Qelpevent> events = capture->Events();
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(events.size(), 1u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(events[0].GetMessage().section('\n', 0, 0).endsWith(
+        QStringLiteral(" cannot be opened for writing: it is open for writing in process %1 on host %2")
+            .arg(holder).arg(HostName())))
+        << qPrintable(events[0].Text());
+    EXPECT_EQ(events[0].GetAdvice().value(0),
+              "A store is written by one program at a time; close it there and attach it again");
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// New of every kind, through its ribbon button and the real chooser, named like
+// a store the sample has attached: refused with the attached list's message
+// before anything is written; no file or folder is made, nothing stored
+// changes, no pane or workspace entry is added.
+TEST_F(NewRefusals, NamedLikeAnAttachedStoreIsRefusedBeforeAnythingIsWritten)
+{
+    StartOnSample();
+    // A workspace has one advisor map: the sample's is released (unchanged) so
+    // that New of a map is offered too.
+    prompt.AnswerMessage(IDYES);
+    EXPECT_TRUE(app->MainFrame()->OnCommand(ID_EADVISORS_RELEASE));
+    Pump();
+    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+    ASSERT_EQ(WS_SelectDStore(QStringLiteral("SampleAdvisors")), nullptr);
+    const struct {
+        const char* name;
+        int newId;
+        const char* listItem;
+        const char* title;   // the chooser the user sees; null: the folder chooser (scripted)
+        const char* typed;   // the name the user gives
+        const char* clash;   // the attached store's name, as the message gives it
+    } rows[] = {
+        {"Portfolio", ID_FILE_NEW_PORTFOLIO, "WSFolio", "New Portfolio Name", "SampleStore.Vdeskpfo", "SampleStore"},
+        {"PortfolioOtherCase", ID_FILE_NEW_PORTFOLIO, "WSFolio", "New Portfolio Name", "SAMPLESTORE.Vdeskpfo",
+         "SAMPLESTORE"},
+        {"ModellingBook", ID_FILE_NEW_WSMODEL, "WSModel", "New Modelling Name", "SamplePDS.Vdeskpmo", "SamplePDS"},
+        {"PersonalStore", ID_FILE_NEW_ZAZEZOZ, "ZAZezoz", "New PDSpace Name", "SampleStore.Vdeskpds", "SampleStore"},
+        {"SqlStore", ID_FILE_NEW_DEDUVIV, "DEDuviv", "New SQL Data Service", "SamplePDS.VdeskSQL", "SamplePDS"},
+        {"WebStore", ID_FILE_NEW_WDSTORE, "WDStore", "New WEB Data Service", "SampleStore.VdeskWEB", "SampleStore"},
+        {"AdvisorMap", ID_FILE_NEW_WSADVISOR, "WSAdvisor", "New Advisors Map Name", "SamplePDS.Vdeskpye", "SamplePDS"},
+        {"ProductStore", ID_FILE_NEW_ZQStore, "ZQStore", nullptr, "SamplePDS", "SamplePDS"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Path(QString::fromLatin1(row.typed));
+        const QString clash = QString::fromLatin1(row.clash);
+        VantroMgr* attached = WS_SelectDStore(clash);
+        ASSERT_NE(attached, nullptr);
+        const QString attachedFile = attached->GetFilename();
+        const QStringList entries = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        const auto before = FolderBytes(m_dir.path());
+        capture->Clear();
+        app->MainFrame()->UpdateCommandUI();
+        QAction* button = AttachmentsButton(*app, row.newId);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        if (row.title) {
+            VantroWidgetPrompt shown(true);
+            VantroPromptScope scope(shown);
+            VantroTest::ModalDriver user(QString::fromLatin1(row.typed), QMessageBox::No);
+            user.typedPrefix = m_dir.path() + QLatin1Char('/');
+            button->trigger();
+            Pump();
+            EXPECT_FALSE(user.timedOut);
+            EXPECT_EQ(user.choosers, QStringList{QString::fromLatin1(row.title)});
+            EXPECT_TRUE(user.questions.isEmpty()) << qPrintable(user.questions.join('|'));
+        } else {
+            prompt.AnswerFolder(path);
+            button->trigger();
+            Pump();
+        }
+        const std::vector<Qelpevent> events = capture->Events();
+        ASSERT_EQ(events.size(), 1u) << qPrintable(ErrorMessages().join('\n'));
+        EXPECT_EQ(events[0].GetMessage(), QStringLiteral("Application data store [%1] already exists").arg(clash));
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries);
+        EXPECT_EQ(FolderBytes(m_dir.path()), before);
+        EXPECT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+        EXPECT_EQ(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(row.listItem), path), 0);
+        EXPECT_EQ(WS_SelectDStore(clash), attached);
+        EXPECT_EQ(attached->GetFilename(), attachedFile);
+    }
+}
 
 } // namespace
