@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds)
 {
@@ -36,6 +39,34 @@ MonitorMark MarkOf(const struct stat& st)
     return {.size = qint64(st.st_size), .timeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
+// Whether the entry (listed as st) must wait: some process holds it open for
+// writing (a read lease is refused then), or it is no longer that entry. False
+// when no lease can be had (another user's file without CAP_LEASE, a
+// filesystem without leases) or the file cannot be opened for reading: only
+// the marks tell then.
+bool HeldForWriting(int dirFd, const char* name, const struct stat& st)
+{
+    // Non-blocking: an open that would break another's lease fails at once.
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return errno != EACCES && errno != EPERM;
+    struct stat now {};
+    bool held = true;
+    if (::fstat(fd, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+        // A writer opening the file in the instant the lease stands breaks it with
+        // the lease signal: SIGURG, ignored by default, instead of SIGIO, which ends
+        // the program. The writer waits only until the lease is dropped.
+        if (::fcntl(fd, F_SETSIG, SIGURG) == 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            held = false;
+        } else {
+            held = errno == EAGAIN;
+        }
+    }
+    ::close(fd);
+    return held;
+}
+
 }   // namespace
 
 MonitorMarks MonitorFolderMarks(const QString& folder)
@@ -55,8 +86,7 @@ MonitorMarks MonitorFolderMarks(const QString& folder)
 }
 
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QSet<QString>& skip, const QHash<QString, double>* seen,
-                                    const MonitorMarks* before)
+                                    MonitorRule rule, const QHash<QString, double>* seen, const MonitorMarks* before)
 {
     MonitorScanResult result;
     result.newest = lastUpdate;
@@ -88,17 +118,20 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
         // Merge takes a file at (or just below) the last update again each time.
         const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
-        const bool leftOut = skip.contains(name) || (before && before->value(name) != MarkOf(st));
-        if (leftOut) {
-            if (candidate && newer)
-                waiting = std::min(waiting.value_or(*t), *t);
-            else if (taken)
-                marks.emplace_back(name, *t);
-            continue;
-        }
         // The owner's write bit stands for "not read-only"; root's access() would
         // call every file writable.
         const bool writable = st.st_uid == me ? (st.st_mode & S_IWUSR) != 0 : ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
+        const bool leftOut = (before && before->value(name) != MarkOf(st))
+                             || (candidate && writable && newer && HeldForWriting(dirFd, entry->d_name, st));
+        if (leftOut) {
+            if (candidate && newer) {
+                waiting = std::min(waiting.value_or(*t), *t);
+                result.unsettled = true;
+            } else if (taken) {
+                marks.emplace_back(name, *t);
+            }
+            continue;
+        }
         const bool qualifies = candidate && writable && newer;
         if (qualifies)
             result.files.push_back({.path = folder + u'/' + name, .date = *t, .size = qint64(st.st_size)});

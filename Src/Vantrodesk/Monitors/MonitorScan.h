@@ -1,10 +1,12 @@
 #pragma once
-// The scan of one download folder and the monitors' settings rules: pure
-// functions, no threads, no store. Callers own everything passed and returned.
+// The scan of one download folder and the monitors' settings rules: functions
+// without threads or store. Callers own everything passed and returned. The
+// scan lists and stats the folder's entries and opens a file it would take
+// read-only, to ask whether a writer holds it (a read lease tried and dropped
+// at once); it reads nothing from any file.
 // Dates are DATE values (days, local time); a file whose time cannot be read
 // never qualifies and never raises the newest date.
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -38,6 +40,10 @@ struct MonitorScanResult {
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
     QHash<QString, double> seen{};   // name -> time of the entries counted or taken at or after `newest` (the next scan's `seen`)
+    // A file that may qualify was left out: its settling may bring no event (a
+    // writer's close through another name, or of an O_TMPFILE file), so the
+    // caller looks again after a pause.
+    bool unsettled = false;
 };
 
 // An entry's size and last-write time (nanoseconds since 1970, UTC) as a
@@ -59,12 +65,18 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // owner write it, and it is not left out. "." and ".." are not the folder's
 // content and are left out.
 //
-// Left out, for a later scan: a name in skip (the caller knows it is still being
-// written) and, with before given (the folder's marks when the caller's pause
-// began), an entry missing from it or of another size or time (it came or
-// changed since). A left-out entry neither qualifies nor raises the newest date,
-// and the newest date stays at or below the time of every left-out file that
-// would qualify by its time, so the scan after it settles still takes it.
+// Left out, for a later scan: a file that would qualify but that some process
+// holds open for writing (a read lease on it is refused), whatever road it came
+// by (written in place, renamed, hard-linked, published by linkat, rewritten),
+// and, with before given (the folder's marks when the caller's pause began), an
+// entry missing from it or of another size or time (it came or changed since).
+// A left-out entry neither qualifies nor raises the newest date, and the newest
+// date stays at or below the time of every left-out file that would qualify by
+// its time, so the scan after it settles still takes it. Where no lease can be
+// had (another user's file without CAP_LEASE, a filesystem without leases) or
+// the file cannot be opened for reading, only the marks tell: a writer that
+// holds such a file open without writing for the whole pause lets it be taken
+// unfinished, and its later writes make it new again.
 //
 // File times advance in clock ticks of a few milliseconds, and the newest date
 // may stay below files already taken: with seen given (a worker's later scans,
@@ -74,8 +86,7 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // after a start or restart from the stored date) every file at exactly
 // lastUpdate counts as seen.
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QSet<QString>& skip = {},
-                                    const QHash<QString, double>* seen = nullptr,
+                                    MonitorRule rule, const QHash<QString, double>* seen = nullptr,
                                     const MonitorMarks* before = nullptr);
 
 // A file time (seconds and nanoseconds since 1970, UTC) as a local DATE; nullopt

@@ -14,12 +14,11 @@
 
 namespace {
 
+// A hard link or an O_TMPFILE published by linkat gives IN_CREATE alone.
 constexpr uint32_t kWatchMask = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_ATTRIB | IN_ONLYDIR;
 
 struct Watches {
     int fd = -1;
-    QHash<int, QString> folderOf;              // watch descriptor -> folder
-    QHash<QString, QSet<QString>> writing;     // folder -> names created, not yet closed
     ~Watches()
     {
         if (fd >= 0)
@@ -27,8 +26,8 @@ struct Watches {
     }
 };
 
-// Reads the queued events; false when the descriptor failed.
-bool Drain(Watches& w)
+// Reads the queued events: each only brings a pass. False when the descriptor failed.
+bool Drain(const Watches& w)
 {
     alignas(inotify_event) char buf[8192];
     for (;;) {
@@ -37,18 +36,6 @@ bool Drain(Watches& w)
             return errno == EAGAIN || errno == EINTR;
         if (n == 0)
             return true;
-        for (ssize_t at = 0; at < n;) {
-            const auto* ev = reinterpret_cast<const inotify_event*>(buf + at);
-            at += ssize_t(sizeof(inotify_event) + ev->len);
-            if (ev->len == 0 || (ev->mask & IN_ISDIR))
-                continue;
-            const QString folder = w.folderOf.value(ev->wd);
-            const QString name = QFile::decodeName(ev->name);
-            if (ev->mask & IN_CREATE)
-                w.writing[folder].insert(name);
-            if (ev->mask & (IN_CLOSE_WRITE | IN_MOVED_TO))
-                w.writing[folder].remove(name);
-        }
     }
 }
 
@@ -100,25 +87,27 @@ Wait WaitFor(Watches& w, int ms, bool* changed)
 // Per job: the entries counted at or after its last update; none before its first scan.
 using Seen = std::vector<std::optional<QHash<QString, double>>>;
 
-// Scans every job. Files still being written, or that came or changed since
-// `before` (when the pause began), are left for the pass their close or arrival
-// brings; the scan keeps the last update from passing them. Returns false on an
-// error (in report).
-bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup& setup, const Watches& w,
-             const Marks* before, MonitorReport& report)
+// Scans every job. Files a writer holds open, or that came or changed since
+// the pause began (`before`), are left for a later pass; the scan keeps the last
+// update from passing them, and *unsettled tells whether there are any. Returns
+// false on an error (in report).
+bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup& setup, const Marks& before,
+             MonitorReport& report, bool* unsettled)
 {
+    *unsettled = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
         MonitorJob& job = jobs[i];
         const QHash<QString, double>* seenBefore = seen[i] ? &*seen[i] : nullptr;
-        const MonitorMarks* stable = before ? &*before->constFind(job.folder) : nullptr;   // every job's folder is there
-        MonitorScanResult r = MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule,
-                                                w.writing.value(job.folder), seenBefore, stable);
+        const MonitorMarks* stable = &*before.constFind(job.folder);   // every job's folder is there
+        MonitorScanResult r =
+            MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule, seenBefore, stable);
         if (!r.ok) {
             report.error = r.error;
             if (!setup.scanAdvice.isEmpty())
                 report.advice << setup.scanAdvice;
             return false;
         }
+        *unsettled = *unsettled || r.unsettled;
         job.lastUpdate = r.newest;
         seen[i] = std::move(r.seen);
         for (MonitorFind& f : r.files)
@@ -153,23 +142,15 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
         return;
     }
     for (const QString& folder : MonitorDistinctFolders(jobs)) {
-        const int wd = ::inotify_add_watch(w.fd, QFile::encodeName(folder).constData(), kWatchMask);
-        if (wd < 0) {
+        if (::inotify_add_watch(w.fd, QFile::encodeName(folder).constData(), kWatchMask) < 0) {
             finish(Failure(QStringLiteral("Folder watch failed\nDownload directory[%1]").arg(folder)));
             return;
         }
-        w.folderOf.insert(wd, folder);
     }
-    {
-        MonitorReport first;
-        const bool ok = ScanAll(jobs, seen, setup, w, nullptr, first);
-        finish(std::move(first));
-        if (!ok)
-            return;
-    }
-    bool changed = false;
+    bool changed = true;      // the first pass, at start, pauses and compares as every later one
+    bool unsettled = false;   // a file left out may settle without an event
     for (;;) {
-        if (!changed) {
+        if (!changed && !unsettled) {
             const Wait got = WaitFor(w, -1, &changed);
             if (got == Wait::Closing)
                 return;
@@ -189,7 +170,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             return;
         }
         MonitorReport pass;
-        const bool ok = ScanAll(jobs, seen, setup, w, &before, pass);
+        const bool ok = ScanAll(jobs, seen, setup, before, pass, &unsettled);
         finish(std::move(pass));
         if (!ok)
             return;

@@ -4,17 +4,22 @@
 // a folder cannot be watched or read. It only scans and reports: the report
 // callback runs on the worker's thread and must hand the report over (post it);
 // the store, including "LastUpdate", is written on the user-interface thread.
-// Nothing found is opened, let alone run.
+// A file is opened only read-only, to ask whether a writer holds it
+// (MonitorScanFolder); nothing found is read, let alone run.
 //
 // Watching: one inotify descriptor with one watch per distinct folder, for a
-// file closed after writing, moved in, created or its attributes changed. A pass
-// offers only files that were there, at the same size and time, when its pause
-// began and are not still open from their creation; the job's last update stays
-// at or below the time of each file it leaves out, whose close or arrival brings
-// another pass. The worker remembers the files counted at or after each job's
-// last update (name and time), so a file closed in the same clock tick as one
-// offered before is offered in a later pass, no file is offered twice in one
-// run, and a file rewritten later (a new time) is offered again.
+// file closed after writing, moved in, created (a hard link, an O_TMPFILE file
+// published by linkat) or its attributes changed. Every pass, the first one at
+// start too, notes the folders' entries, pauses, and offers only files that
+// were there at the same size and time when its pause began and that no
+// process holds open for writing. While a file that may qualify is left out,
+// the worker passes again after each pause even without an event (a writer's
+// close may be heard in another folder, or not under the file's name); the
+// job's last update stays at or below the time of each file it leaves out. The
+// worker remembers the files counted at or after each job's last update (name
+// and time), so a file closed in the same clock tick as one offered before is
+// offered in a later pass, no file is offered twice in one run, and a file
+// rewritten later (a new time) is offered again.
 #include "MonitorScan.h"
 #include <QStringList>
 #include <functional>

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -146,15 +148,56 @@ TEST_F(MonitorScanTable, WhichFilesQualifyAndTheNewestDate)
     }
 }
 
-TEST_F(MonitorScanTable, SkippedNamesNeitherQualifyNorRaiseTheBar)
+// Opens the named files for writing, as a writer that has not finished them
+// holds them, and closes them when it goes.
+class Writers
 {
-    QTemporaryDir dir;
+public:
+    Writers(const QString& folder, const std::vector<const char*>& names)
+    {
+        for (const char* name : names) {
+            m_fds.push_back(::open(QFile::encodeName(folder + '/' + name).constData(), O_WRONLY | O_CLOEXEC));
+            EXPECT_GE(m_fds.back(), 0) << name;
+        }
+    }
+    ~Writers()
+    {
+        for (int fd : m_fds)
+            ::close(fd);
+    }
+    Writers(const Writers&) = delete;
+    Writers& operator=(const Writers&) = delete;
+
+private:
+    std::vector<int> m_fds;
+};
+
+// Files open for writing neither qualify nor raise the bar, by whatever road
+// they came (a hard link of a file written elsewhere shares its writer); a file
+// only open for reading is taken.
+TEST_F(MonitorScanTable, FilesHeldOpenForWritingNeitherQualifyNorRaiseTheBar)
+{
+    QTemporaryDir dir, elsewhere;
+    ASSERT_TRUE(dir.isValid() && elsewhere.isValid());
     Make(dir.path(), dir.path(), {"busy.txt", Kind::File, 9000});
+    Make(elsewhere.path(), elsewhere.path(), {"linked.txt", Kind::File, 8000});
+    ASSERT_EQ(::link(QFile::encodeName(elsewhere.path() + "/linked.txt").constData(),
+                     QFile::encodeName(dir.path() + "/linked.txt").constData()),
+              0);
+    Make(dir.path(), dir.path(), {"read.txt", Kind::File, 2000});
     Make(dir.path(), dir.path(), {"done.txt", Kind::File, 1000});
-    const MonitorScanResult r = MonitorScanFolder(dir.path(), "*", kBaseDate, MonitorRule::Plain, {"busy.txt"});
-    ASSERT_EQ(r.files.size(), 1u);
-    EXPECT_TRUE(r.files[0].path.endsWith("/done.txt"));
-    EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
+    const Writers writers(dir.path(), {"busy.txt"});
+    const Writers elsewhereWriters(elsewhere.path(), {"linked.txt"});
+    QFile reader(dir.path() + "/read.txt");
+    ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
+    const MonitorScanResult r = MonitorScanFolder(dir.path(), "*", kBaseDate, MonitorRule::Plain);
+    QStringList got;
+    for (const MonitorFind& f : r.files)
+        got << QFileInfo(f.path).fileName();
+    got.sort();
+    EXPECT_EQ(got.join(", ").toStdString(), "done.txt, read.txt");
+    EXPECT_NEAR(r.newest, kBaseDate + 2000 * kMsDays, 0.5 * kMsDays);
+    EXPECT_TRUE(r.unsettled);
 }
 
 // A file left out of a scan (still being written, grown or come since the
@@ -166,7 +209,7 @@ TEST_F(MonitorScanTable, ALeftOutFileIsTakenOnceItSettles)
         const char* title;
         MonitorRule rule = MonitorRule::Plain;
         std::vector<Entry> entries;
-        std::vector<const char*> skip{};   // still being written at the first scan
+        std::vector<const char*> held{};   // open for writing at the first scan
         std::vector<const char*> grown{};  // another size when the pause began
         std::vector<const char*> touched{};  // another time when the pause began
         std::vector<const char*> came{};   // not there when the pause began
@@ -187,7 +230,7 @@ TEST_F(MonitorScanTable, ALeftOutFileIsTakenOnceItSettles)
          .secondNewestMs = 3000},
         {.title = "still written while a later file closed",
          .entries = {{"busy.txt", Kind::File, 1000}, {"done.txt", Kind::File, 3000}},
-         .skip = {"busy.txt"},
+         .held = {"busy.txt"},
          .first = {"done.txt"},
          .firstNewestMs = 1000,
          .second = {"busy.txt"},
@@ -216,7 +259,7 @@ TEST_F(MonitorScanTable, ALeftOutFileIsTakenOnceItSettles)
         {.title = "merge: held below a later file taken once",
          .rule = MonitorRule::Merge,
          .entries = {{"busy.txt", Kind::File, 1000}, {"done.txt", Kind::File, 3000}},
-         .skip = {"busy.txt"},
+         .held = {"busy.txt"},
          .first = {"done.txt"},
          .firstNewestMs = 1000,
          .second = {"busy.txt"},
@@ -259,22 +302,24 @@ TEST_F(MonitorScanTable, ALeftOutFileIsTakenOnceItSettles)
             before[name].timeNs -= 1000000000;
         for (const char* name : c.came)
             before.remove(name);
-        QSet<QString> skip;
-        for (const char* name : c.skip)
-            skip.insert(name);
         QHash<QString, double> seen;   // at the time each had when taken, as a scan reads it
         for (const Entry& e : c.seen)
             seen.insert(e.name, *MonitorLocalDate(kBaseSeconds + e.offsetMs / 1000, long(e.offsetMs % 1000) * 1000000));
-        const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, c.rule, skip, &seen, &before);
+        std::optional<Writers> writers(std::in_place, dir.path(), c.held);
+        const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, c.rule, &seen, &before);
+        writers.reset();
         ASSERT_TRUE(first.ok);
         EXPECT_EQ(names(first), want(c.first));
         EXPECT_NEAR(first.newest, kBaseDate + c.firstNewestMs * kMsDays, 0.5 * kMsDays);
+        // Whatever the second scan takes was left out, and nothing else was: it
+        // had to be looked at again.
+        EXPECT_EQ(first.unsettled, !c.second.empty());
         // Everything has settled: the next pass's pause saw every file whole.
-        const MonitorScanResult second =
-            MonitorScanFolder(dir.path(), "*.txt", first.newest, c.rule, {}, &first.seen, &settled);
+        const MonitorScanResult second = MonitorScanFolder(dir.path(), "*.txt", first.newest, c.rule, &first.seen, &settled);
         ASSERT_TRUE(second.ok);
         EXPECT_EQ(names(second), want(c.second));
         EXPECT_NEAR(second.newest, kBaseDate + c.secondNewestMs * kMsDays, 0.5 * kMsDays);
+        EXPECT_FALSE(second.unsettled);
     }
 }
 
@@ -294,11 +339,11 @@ TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
     ASSERT_EQ(names(first), QStringList{"a.txt"});
     Make(dir.path(), dir.path(), {"b.txt", Kind::File, 0});
     const MonitorScanResult second =
-        MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, {}, &first.seen);
+        MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, &first.seen);
     EXPECT_EQ(names(second), QStringList{"b.txt"});
     EXPECT_EQ(second.newest, first.newest);
     const MonitorScanResult third =
-        MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, {}, &second.seen);
+        MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, &second.seen);
     EXPECT_EQ(names(third), QStringList{});
 
     // A start from the stored date: what lies at exactly that date was offered.
@@ -307,7 +352,7 @@ TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
     EXPECT_EQ(names(restart), QStringList{"c.txt"});
     EXPECT_EQ(restart.seen.keys(), QList<QString>{"c.txt"});
     const MonitorScanResult after =
-        MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, {}, &restart.seen);
+        MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, &restart.seen);
     EXPECT_EQ(names(after), QStringList{});
 }
 

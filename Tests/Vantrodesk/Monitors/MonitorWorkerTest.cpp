@@ -7,14 +7,18 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
+#include <time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -83,7 +87,8 @@ protected:
     {
         return {.jobs = {{.wildcard = wildcard, .parsingStyle = "Metastock - TXT", .folder = dir.path()}}};
     }
-    // Lets the worker settle into its wait after its first scan.
+    // Lets the worker start watching; its first pass may still be pausing, and
+    // what lands meanwhile brings another.
     static void Settle() { std::this_thread::sleep_for(300ms); }
     QTemporaryDir dir;
 };
@@ -223,6 +228,67 @@ qint64 LandFile(const QString& folder, const QString& staging, const QString& na
     return 4 * qint64(piece.size());
 }
 
+bool Offered(const std::vector<MonitorReport>& reports, const QString& path)
+{
+    for (const MonitorReport& r : reports)
+        for (const MonitorReport::Item& i : r.items)
+            if (i.file.path == path)
+                return true;
+    return false;
+}
+
+bool AllOffered(const std::vector<MonitorReport>& reports, const QHash<QString, qint64>& landed)
+{
+    QSet<QString> paths;
+    for (const MonitorReport& r : reports)
+        for (const MonitorReport::Item& i : r.items)
+            paths.insert(i.file.path);
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it)
+        if (!paths.contains(it.key()))
+            return false;
+    return true;
+}
+
+// Waits for every landed file to be offered, lands one more file whose pass
+// lists every earlier one again, stops the worker and expects each landed file
+// (path -> final size) offered exactly once, at that size, and nothing else.
+void ExpectEachOfferedOnceWhole(LiveMonitor& monitor, const QString& folder, QHash<QString, qint64> landed)
+{
+    // A file may wait a pass or two for the ones landed after it to settle, but
+    // no event more: the worker looks again while any is left out.
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return AllOffered(monitor.Reports(), landed); }, 60000))
+        << "not every file offered before another event";
+    const QString last = folder + "/zz-last.txt";
+    landed.insert(last, LandFile(folder, folder, "zz-last.txt", 0, 0, false));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Offered(monitor.Reports(), last); }, 60000));
+    monitor.Stop();
+    QHash<QString, int> offers;
+    QStringList partial, unknown;
+    for (const MonitorReport& r : monitor.Reports()) {
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        for (const MonitorReport::Item& i : r.items) {
+            ++offers[i.file.path];
+            if (!landed.contains(i.file.path))
+                unknown << i.file.path;
+            else if (i.file.size != landed.value(i.file.path))
+                partial << i.file.path;
+        }
+    }
+    QStringList missing, twice;
+    for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
+        if (offers.value(it.key()) == 0)
+            missing << it.key();
+        if (offers.value(it.key()) > 1)
+            twice << it.key();
+    }
+    missing.sort();
+    partial.removeDuplicates();
+    EXPECT_EQ(missing.size(), 0) << "never offered, first: " << missing.mid(0, 5).join(", ").toStdString();
+    EXPECT_EQ(twice.size(), 0) << "offered twice: " << twice.mid(0, 5).join(", ").toStdString();
+    EXPECT_EQ(partial.size(), 0) << "offered unfinished: " << partial.mid(0, 5).join(", ").toStdString();
+    EXPECT_EQ(unknown.size(), 0) << unknown.mid(0, 5).join(", ").toStdString();
+}
+
 // Files landing one after another while the worker runs short passes: every
 // one is offered exactly once, at its final size, whatever the pace and
 // however a pass falls among the writes and renames.
@@ -251,55 +317,170 @@ TEST_F(LiveMonitors, EveryFileLandingWhileTheWorkerScansIsOfferedOnceAndWhole)
             const QString name = QStringLiteral("f%1.txt").arg(n, 5, 10, QChar('0'));
             landed.insert(folder.path() + '/' + name, LandFile(folder.path(), staging.path(), name, n, c.gapUs, moved));
         }
-        auto offered = [&](const QString& path) {
-            for (const MonitorReport& r : monitor.Reports())
-                for (const MonitorReport::Item& i : r.items)
-                    if (i.file.path == path)
-                        return true;
-            return false;
+        ExpectEachOfferedOnceWhole(monitor, folder.path(), landed);
+    }
+}
+
+// Every road a file can land by in a watched folder, each taken by many files.
+enum class Road { InPlace, RenamedIn, RenamedOver, HardLink, TmpFileLinked, Copied, RewrittenStalled, HeldAtStart };
+
+struct RoadCase {
+    const char* title;
+    Road road;
+    int files;
+};
+
+// The writes are plain system calls on the test's own thread: no child process.
+int OpenFile(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+    EXPECT_GE(fd, 0) << path.toStdString() << ": " << std::strerror(errno);
+    return fd;
+}
+
+void WriteAll(int fd, const QByteArray& bytes)
+{
+    EXPECT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+}
+
+void CloseFile(int fd)
+{
+    EXPECT_EQ(::close(fd), 0);
+}
+
+// File n's content: its size varies with n, so a partial offer shows.
+QByteArray Body(int n)
+{
+    return QByteArray(20 + n % 61, char('a' + n % 26)) + '\n';
+}
+
+// Yesterday's file of that name: its time lies a day below the job's last update.
+void Yesterday(const QString& path, const timespec& now)
+{
+    const int fd = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    WriteAll(fd, "yesterday\n");
+    const timespec times[2] = {{now.tv_sec - 2 * 86400, 0}, {now.tv_sec - 2 * 86400, 0}};
+    EXPECT_EQ(::futimens(fd, times), 0);
+    CloseFile(fd);
+}
+
+// Each road ends in exactly one offer of the whole file: files written in place,
+// renamed in, renamed over yesterday's, hard-linked in (some while their writer
+// still holds them open elsewhere, whose close the folder never hears of),
+// published from O_TMPFILE by linkat, copied, rewritten in place over
+// yesterday's with a stall across a whole pass, and held half-written while the
+// worker starts. The job's last update is a day back, so yesterday's files are
+// not offered themselves.
+TEST_F(LiveMonitors, EveryRoadAFileLandsByEndsInOneOfferOfTheWholeFile)
+{
+    const std::vector<RoadCase> cases = {
+        {.title = "written in place", .road = Road::InPlace, .files = 200},
+        {.title = "renamed in", .road = Road::RenamedIn, .files = 200},
+        {.title = "renamed over yesterday's file", .road = Road::RenamedOver, .files = 200},
+        {.title = "hard-linked in, half of them still open", .road = Road::HardLink, .files = 200},
+        {.title = "O_TMPFILE published by linkat", .road = Road::TmpFileLinked, .files = 200},
+        {.title = "copied, new and over yesterday's", .road = Road::Copied, .files = 200},
+        {.title = "rewritten in place with O_TRUNC, stalled across a pass", .road = Road::RewrittenStalled, .files = 30},
+        {.title = "half-written while the worker starts", .road = Road::HeldAtStart, .files = 50},
+    };
+    timespec now {};
+    ASSERT_EQ(::clock_gettime(CLOCK_REALTIME, &now), 0);
+    for (const RoadCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir folder(dir.path() + "/in-XXXXXX");
+        QTemporaryDir staging(dir.path() + "/staging-XXXXXX");
+        ASSERT_TRUE(folder.isValid() && staging.isValid());
+        auto at = [&](const QString& base, int n) { return base + QStringLiteral("/f%1.txt").arg(n, 4, 10, QChar('0')); };
+        auto replaces = [&](int n) {
+            return c.road == Road::RenamedOver || c.road == Road::RewrittenStalled || (c.road == Road::Copied && n % 2 == 1);
         };
-        auto allOffered = [&] {
-            QSet<QString> paths;
-            for (const MonitorReport& r : monitor.Reports())
-                for (const MonitorReport::Item& i : r.items)
-                    paths.insert(i.file.path);
-            for (auto it = landed.cbegin(); it != landed.cend(); ++it)
-                if (!paths.contains(it.key()))
-                    return false;
-            return true;
+        QHash<QString, qint64> landed;   // path -> final size
+        for (int n = 0; n < c.files; ++n) {
+            landed.insert(at(folder.path(), n), Body(n).size());
+            if (replaces(n))
+                Yesterday(at(folder.path(), n), now);
+        }
+        std::vector<std::pair<int, int>> open;   // descriptor, file: held by their writer, first halves written
+        auto startWriting = [&](const QString& path, int n, int flags) {
+            open.emplace_back(OpenFile(path, O_WRONLY | flags), n);
+            WriteAll(open.back().first, Body(n).left(Body(n).size() / 2));
         };
-        // A file may wait a pass or two for the ones landed after it to settle;
-        // one never offered is counted below.
-        VantroTest::PumpUntil(allOffered, 20000);
-        // One more file: its pass lists every earlier one again (none is offered twice).
-        const QString last = folder.path() + "/zz-last.txt";
-        landed.insert(last, LandFile(folder.path(), staging.path(), "zz-last.txt", 0, 0, false));
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return offered(last); }, 60000));
-        monitor.Stop();
-        QHash<QString, int> offers;
-        QStringList partial, unknown;
-        for (const MonitorReport& r : monitor.Reports()) {
-            EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
-            for (const MonitorReport::Item& i : r.items) {
-                ++offers[i.file.path];
-                if (!landed.contains(i.file.path))
-                    unknown << i.file.path;
-                else if (i.file.size != landed.value(i.file.path))
-                    partial << i.file.path;
+        if (c.road == Road::HeldAtStart) {
+            for (int n = 0; n < c.files; ++n)
+                startWriting(at(folder.path(), n), n, O_CREAT | O_TRUNC);
+        }
+        // Offered by the first pass: once it is, the worker watches and has passed once.
+        const QString ready = folder.path() + "/ready.txt";
+        landed.insert(ready, LandFile(folder.path(), folder.path(), "ready.txt", 1, 0, false));
+        MonitorWorkerSetup setup = Setup();
+        setup.jobs[0].folder = folder.path();
+        setup.jobs[0].lastUpdate = *MonitorLocalDate(now.tv_sec - 86400, 0);
+        setup.pauseMs = 50;
+        LiveMonitor monitor(setup);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return Offered(monitor.Reports(), ready); }, 60000));
+        for (int n = 0; n < c.files; ++n) {
+            const QString path = at(folder.path(), n), staged = at(staging.path(), n);
+            const QByteArray body = Body(n);
+            switch (c.road) {
+            case Road::InPlace:
+            case Road::RenamedIn:
+            case Road::RenamedOver: {
+                const bool moved = c.road != Road::InPlace;
+                landed[path] = LandFile(folder.path(), staging.path(), QFileInfo(path).fileName(), n, 1000, moved);
+                break;
+            }
+            case Road::HardLink:
+                if (n % 2 == 1) {   // linked while still written: its close is heard in the staging folder only
+                    startWriting(staged, n, O_CREAT | O_TRUNC);
+                } else {
+                    const int fd = OpenFile(staged, O_WRONLY | O_CREAT | O_TRUNC);
+                    WriteAll(fd, body);
+                    CloseFile(fd);
+                }
+                EXPECT_EQ(::link(QFile::encodeName(staged).constData(), QFile::encodeName(path).constData()), 0);
+                break;
+            case Road::TmpFileLinked: {
+                const int fd = OpenFile(folder.path(), O_TMPFILE | O_WRONLY);
+                WriteAll(fd, body);
+                const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+                EXPECT_EQ(::linkat(AT_FDCWD, self.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW), 0)
+                    << std::strerror(errno);
+                CloseFile(fd);
+                break;
+            }
+            case Road::Copied: {
+                const int source = OpenFile(staged, O_RDWR | O_CREAT | O_TRUNC);
+                WriteAll(source, body);
+                const int target = OpenFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+                loff_t from = 0;
+                while (from < body.size())
+                    if (::copy_file_range(source, &from, target, nullptr, size_t(body.size() - from), 0) <= 0) {
+                        ADD_FAILURE() << "copy_file_range: " << std::strerror(errno);
+                        break;
+                    }
+                CloseFile(target);
+                CloseFile(source);
+                break;
+            }
+            case Road::RewrittenStalled:
+                startWriting(path, n, O_TRUNC);
+                break;
+            case Road::HeldAtStart:
+                break;
             }
         }
-        QStringList missing, twice;
-        for (auto it = landed.cbegin(); it != landed.cend(); ++it) {
-            if (offers.value(it.key()) == 0)
-                missing << it.key();
-            if (offers.value(it.key()) > 1)
-                twice << it.key();
+        if (!open.empty()) {
+            // A file closed after the first halves brings a pass, longer than the
+            // pause, while every writer stalls holding its file open.
+            const QString trigger = folder.path() + "/trigger.txt";
+            landed.insert(trigger, LandFile(folder.path(), folder.path(), "trigger.txt", 2, 0, false));
+            ASSERT_TRUE(VantroTest::PumpUntil([&] { return Offered(monitor.Reports(), trigger); }, 60000));
         }
-        missing.sort();
-        EXPECT_EQ(missing.size(), 0) << "never offered, first: " << missing.mid(0, 5).join(", ").toStdString();
-        EXPECT_EQ(twice.size(), 0) << "offered twice: " << twice.mid(0, 5).join(", ").toStdString();
-        EXPECT_EQ(partial.size(), 0) << "offered unfinished: " << partial.mid(0, 5).join(", ").toStdString();
-        EXPECT_EQ(unknown.size(), 0) << unknown.mid(0, 5).join(", ").toStdString();
+        for (const auto& [fd, n] : open) {
+            WriteAll(fd, Body(n).mid(Body(n).size() / 2));
+            CloseFile(fd);
+        }
+        ExpectEachOfferedOnceWhole(monitor, folder.path(), landed);
     }
 }
 
