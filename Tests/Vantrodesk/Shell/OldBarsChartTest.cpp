@@ -28,10 +28,9 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QFile>
 #include <QLineEdit>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
@@ -85,13 +84,6 @@ protected:
         for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
             if (auto* store = qobject_cast<ZQStoreView*>(pane))
                 return store;
-        return nullptr;
-    }
-    CVantroOHLCvView* PriceWindow() const
-    {
-        for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
-            if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
-                return view;
         return nullptr;
     }
 };

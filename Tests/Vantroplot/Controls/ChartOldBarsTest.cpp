@@ -22,6 +22,8 @@
 #include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace ChartOldBarsTest {
 
