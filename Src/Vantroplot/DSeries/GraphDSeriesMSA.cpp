@@ -89,7 +89,9 @@ void GraphDSeriesMSA::SummariseLimitsX(double xmin, double xmax, double& ymin, d
 {
     ymin = ymax = kCalcNone;
     const auto items = UnitItems(m_unit);
-    const auto passedOver = [xmin](const GraphDSet* item) { return !(item->date > 0.0) || item->date < xmin; };
+    const auto passedOver = [xmin](const GraphDSet* item) {
+        return !GraphDSeries_IsValidDate(item->date) || item->date < xmin;
+    };
     for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
         const GraphDSet* item = items[i];
         if (passedOver(item))

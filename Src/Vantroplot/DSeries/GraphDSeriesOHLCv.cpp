@@ -238,7 +238,7 @@ private:
 
 // Which highs and lows a question takes, and from which bars (the others take no part).
 enum Extent : int {
-    Extent_Zoom,         // the Y range: bars with a low and a date after 0
+    Extent_Zoom,         // the Y range: bars with a low and a usable date (before 1900 too)
     Extent_Candles,      // candles: bars with an open and a close
     Extent_HeikinAshi,   // the same of the Heikin-Ashi values
     Extent_Bars,         // OHLC and high-low bars: bars with a high and a low
@@ -253,7 +253,7 @@ bool extentOf(int kind, const SOHLCvItem* item, double& high, double& low)
     case Extent_Zoom:
         high = item->high;
         low = item->low;
-        return item->ownDate > 0.0 && Calc_Has(item->low);
+        return GraphDSeries_IsValidDate(item->ownDate) && Calc_Has(item->low);
     case Extent_Candles:
         high = item->high;
         low = item->low;
@@ -700,11 +700,11 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
     bool first = true;
     // Every item before the first dated from xmin on is passed over below.
     const size_t start = items.WalkStart([xmin](const SOHLCvItem* item) {
-        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+        return !GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < xmin;
     });
     for (size_t i = start; i < items.size(); ++i) {
         const SOHLCvItem* item = items[i];
-        if (!(item->ownDate > 0.0) || !Calc_Has(item->low) || item->ownDate < xmin)
+        if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(item->low) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;

@@ -336,7 +336,7 @@ void GraphDSeriesReversals::SummariseLimitsX(double xmin, double xmax, double& y
     const unsigned m = mask();
     const auto items = UnitItems<OverlayItem>(m_unit);
     const auto passedOver = [xmin](const OverlayItem* item) {
-        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+        return !GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < xmin;
     };
     for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
         const OverlayItem* item = items[i];

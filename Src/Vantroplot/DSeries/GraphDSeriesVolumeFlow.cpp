@@ -69,7 +69,7 @@ bool linePass(GraphDSeries& s, QPainter& g, const QPen& pen, const LineStyle& st
     bool havePrevious = false;
     int px = 0, py = 0;
     for (Item* item : s.UnitItems<Item>(s.GetPUnits())) {
-        const bool dated = GraphDSeries_IsValidDate(item->ownDate) && item->ownDate > 0.0;
+        const bool dated = GraphDSeries_IsValidDate(item->ownDate);
         if (!dated && !st.undatedBreaks)
             continue;
         if (limited && dated && (item->ownDate < vmin || item->ownDate > vmax))

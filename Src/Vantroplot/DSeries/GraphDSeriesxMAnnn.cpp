@@ -257,12 +257,12 @@ void GraphDSeriesxMAnnn::SummariseLimitsX(double xmin, double xmax, double& ymin
     const auto items = UnitItems<SMAnnnItem>(m_unit);
     // Every item before the first dated from xmin on is passed over below.
     const size_t first = items.WalkStart([xmin](const SMAnnnItem* item) {
-        return !(item->ownDate > 0.0) || item->ownDate < xmin;
+        return !GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < xmin;
     });
     for (size_t i = first; i < items.size(); ++i) {
         const SMAnnnItem* item = items[i];
         const double average = Average(item);
-        if (!(item->ownDate > 0.0) || average <= -DBL_MAX)
+        if (!GraphDSeries_IsValidDate(item->ownDate) || average <= -DBL_MAX)
             continue;
         if (item->ownDate < xmin)
             continue;

@@ -17,7 +17,7 @@ void IndicatorBars_WalkDrawn(GraphDSeries& s, Visit visit)
     const double vmax = ax->GetViewLimitMax();
     const bool limited = vmin > -DBL_MAX && vmax > -DBL_MAX;
     for (Item* item : s.UnitItems<Item>(s.GetPUnits())) {
-        if (!(item->ownDate > 0.0) || !GraphDSeries_IsValidDate(item->ownDate))
+        if (!GraphDSeries_IsValidDate(item->ownDate))
             continue;
         if (limited && (item->ownDate < vmin || item->ownDate > vmax))
             continue;

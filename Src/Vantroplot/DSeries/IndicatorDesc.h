@@ -167,11 +167,11 @@ void IndicatorColumns_Take(const GraphDSet* item, const Columns& columns, size_t
 // The walk of IndicatorColumns_Range passes over an item that is undated or before `from`.
 inline auto IndicatorColumns_PassedOver(double from)
 {
-    return [from](const GraphDSet* item) { return !(item->date > 0.0) || item->date < from; };
+    return [from](const GraphDSet* item) { return !GraphDSeries_IsValidDate(item->date) || item->date < from; };
 }
 
 // The range of the valid values of `columns` over `items` (in date order) dated from..to
-// (items dated 0 or earlier passed over; the walk stops after `to`); with a `gate`
+// (items without a usable date passed over; the walk stops after `to`); with a `gate`
 // column, only items where it has a value count. Both ends none when nothing counts.
 // A per-unit view whose dates are in order starts at the first counting item found by
 // binary search and reads only the items in view; its answer is the walk's.

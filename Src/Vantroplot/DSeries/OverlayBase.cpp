@@ -567,7 +567,7 @@ void GraphDSeriesOverlay::visibleRange(size_t lowField, size_t highField, double
     ymin = ymax = kCalcNone;
     const auto items = UnitItems<OverlayItem>(m_unit);
     const auto passedOver = [anyDate, from](const OverlayItem* item) {
-        return (!anyDate && !(item->ownDate > 0.0)) || item->ownDate < from;
+        return (!anyDate && !GraphDSeries_IsValidDate(item->ownDate)) || item->ownDate < from;
     };
     for (size_t i = items.WalkStart(passedOver); i < items.size(); ++i) {
         const OverlayItem* item = items[i];

@@ -246,8 +246,8 @@ protected:
     // (null: none); the band's slots are not used.
     void drawBand(QPainter& g, const SOverlayPoints& pts, const SOverlayBand& band,
                   const std::function<void(double, double)>& drawn);
-    // Y range of the current unit's items dated from..to (dated 0 or earlier passed
-    // over unless `anyDate`; the walk ends after `to`): the lowest of `lowField` and
+    // Y range of the current unit's items dated from..to (those without a usable date
+    // passed over unless `anyDate`; the walk ends after `to`): the lowest of `lowField` and
     // the highest of `highField`; each none when nothing counts.
     void visibleRange(size_t lowField, size_t highField, double from, double to, double& ymin, double& ymax,
                       bool anyDate = false) const;

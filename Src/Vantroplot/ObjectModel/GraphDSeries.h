@@ -234,7 +234,9 @@ inline bool GraphDSeries_IsWeekendOrInvalid(DATE date)
     }
     return GraphDSeries_IsWeekendOrInvalidByCalendar(date);
 }
-// A usable date: finite and within the calendar range.
+// A usable date: finite and within the calendar range (years 100-9999; days before
+// 30 December 1899 are negative numbers and count). The visible Y ranges and the
+// walks of the drawn items pass over only the items without one.
 bool GraphDSeries_IsValidDate(DATE date);
 
 struct SGraphSettings;

@@ -38,13 +38,6 @@ protected:
         }
         return DovraField();
     }
-    CVantroOHLCvView* PriceWindow() const
-    {
-        for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
-            if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
-                return view;
-        return nullptr;
-    }
 };
 
 TEST_F(NewChart, APickedDataSetOpensInTheNewPriceChart)

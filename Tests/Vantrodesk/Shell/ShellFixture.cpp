@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "CVantroOHLCvView.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
@@ -11,6 +12,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSettings>
 
 namespace {
@@ -113,6 +116,14 @@ bool ShellFixture::Exit()
     const bool left = app->OnAppExit();
     Pump();
     return left;
+}
+
+CVantroOHLCvView* ShellFixture::PriceWindow() const
+{
+    for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
+        if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
+            return view;
+    return nullptr;
 }
 
 QStringList ShellFixture::ErrorMessages() const

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+class CVantroOHLCvView;
+
 namespace ShellTest {
 
 QByteArray Bytes(const QString& path);
@@ -47,6 +49,8 @@ protected:
     QString Path(const QString& name) const { return m_dir.filePath(name); }
     QString Title() const { return app->MainFrame()->windowTitle(); }
     QStringList ErrorMessages() const;
+    // The first price chart window among the main window's document windows; null when none.
+    CVantroOHLCvView* PriceWindow() const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<CVantrodeskApp> app;

@@ -297,7 +297,7 @@ TEST(OverlayRange, BollingerAnswersAsTheWalkFromTheFirstItem)
             SCOPED_TRACE(v.name);
             double wantLo = kNone, wantHi = kNone;
             for (const OverlayItem* item : items) {
-                if (!(item->ownDate > 0.0) || item->ownDate < v.from)
+                if (!GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < v.from)
                     continue;
                 if (item->ownDate > v.to)
                     break;

@@ -151,7 +151,7 @@ TEST(MAnnnRange, AnswersAsTheWalkFromTheFirstItem)
             double lo = kNone, hi = kNone;
             for (const SMAnnnItem* item : items) {
                 const double a = s.Average(item);
-                if (!(item->ownDate > 0.0) || a == kNone || item->ownDate < v.from)
+                if (!GraphDSeries_IsValidDate(item->ownDate) || a == kNone || item->ownDate < v.from)
                     continue;
                 if (item->ownDate > v.to)
                     break;

@@ -181,7 +181,7 @@ TEST_P(MSARange, AnswersAsTheWalkFromTheFirstItem)
         SCOPED_TRACE(v.name);
         double lo = N, hi = N;
         for (const GraphDSet* item : items) {
-            if (!(item->date > 0.0) || item->date < v.from)
+            if (!GraphDSeries_IsValidDate(item->date) || item->date < v.from)
                 continue;
             if (item->date > v.to)
                 break;

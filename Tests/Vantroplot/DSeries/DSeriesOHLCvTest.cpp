@@ -441,7 +441,7 @@ TEST(OHLCvRange, TheWalkWithoutTheColumnSearchAnswersAsFromTheFirstBar)
             double lo = kNone, hi = kNone;
             bool first = true;
             for (const SOHLCvItem* item : items) {
-                if (!(item->ownDate > 0.0) || !(item->low > kNone) || item->ownDate < v.from)
+                if (!GraphDSeries_IsValidDate(item->ownDate) || !(item->low > kNone) || item->ownDate < v.from)
                     continue;
                 if (item->ownDate > v.to)
                     break;

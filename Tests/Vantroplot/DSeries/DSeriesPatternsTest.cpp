@@ -274,7 +274,7 @@ TEST_P(ReversalsRange, AnswersAsTheWalkFromTheFirstItem)
         SCOPED_TRACE(v.name);
         double lo = kNone, hi = kNone;
         for (const OverlayItem* item : items) {
-            if (!(item->ownDate > 0.0) || item->ownDate < v.from)
+            if (!GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < v.from)
                 continue;
             if (item->ownDate > v.to)
                 break;

@@ -22,7 +22,7 @@ struct Columns
     {
         for (size_t i = 0; i < a.size(); ++i)
             items.emplace_back(double(i + 1), 5);
-        items.front().date = 0.0;   // an undated item never counts
+        items.front().date = kCalcNone;   // an undated item never counts
         values = {std::move(a), std::move(b)};
         for (size_t i = 0; i < items.size(); ++i)
             items[i].unitIndex = int(i);

@@ -1,6 +1,7 @@
 #pragma once
 // Unit dates and views for checking a Y range found by binary search against the walk
-// from the unit's first item: dates in order (with repeats, gaps, undated items first),
+// from the unit's first item: dates in order (with repeats, gaps, an undated item and
+// days of 1899 first: up to 30 December 1899 a DATE is not positive, and still counts),
 // out of order, a NaN, one item and none; views over all, none, one item, before and
 // after every item, inside a gap and reversed.
 #include <cctype>
@@ -24,8 +25,8 @@ inline const std::vector<Dates>& DateRows()
         {"in order", {10, 11, 12, 13, 14, 15}, true},
         {"repeated dates", {10, 11, 11, 11, 12, 13}, true},
         {"gaps", {10, 11, 20, 21, 40}, true},
-        {"undated items first", {-DBL_MAX, -3, 0, 0, 10, 11, 12}, true},
-        {"an undated item between", {10, 0, 11, 12}, false},
+        {"an undated item and days of 1899 first", {-DBL_MAX, -3, 0, 0, 10, 11, 12}, true},
+        {"30 December 1899 between", {10, 0, 11, 12}, false},
         {"out of order", {10, 12, 11, 13, 9, 14}, false},
         {"a later date then earlier ones", {10, 30, 11, 12}, false},
         {"a NaN date", {10, NAN, 12}, false},
