@@ -106,8 +106,10 @@ QList<CWSExplorerView*> WSPaneFrame::AllPanes() const
 
 // ---- factory, docking, remover ---------------------------------------------------
 
-CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
+CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName, bool* placed)
 {
+    if (placed)
+        *placed = false;
     const WSPaneKind* kind = WS_FindPaneKind(kindName);
     if (!kind) {
         Recorded(QStringLiteral("CMainFrame::CreatePane"),
@@ -148,7 +150,13 @@ CWSExplorerView* WSPaneFrame::CreatePane(const QString& kindName)
         m_hub->RegisterTarget(pane, QELP_REGID);
     table[slot] = pane;
     pane->setAllowedAreas(Qt::AllDockWidgetAreas);
-    m_frame->addDockWidget(kind->dockArea, pane);
+    // The layout keeps a place by caption for a pane it does not hold (restored
+    // window state, removed pane); adding the pane anew would drop that place.
+    const bool kept = m_frame->restoreDockWidget(pane);
+    if (!kept)
+        m_frame->addDockWidget(kind->dockArea, pane);
+    if (placed)
+        *placed = kept;
     pane->show();
     return pane;
 }
@@ -234,7 +242,8 @@ bool WSPaneFrame::RefreshWorkspace()
             // An entry deleted at i brings the next one to i: advance only past kept ones.
             for (int i = 0; i < list.GetCount();) {
                 const QString path = WS_ResolveStoreEntry(ws, list.Child(i).r_data().c_wstr());
-                CWSExplorerView* pane = CreatePane(kindName);
+                bool placed = false;
+                CWSExplorerView* pane = CreatePane(kindName, &placed);
                 if (!pane) {
                     ReportLast();
                     list.Child(i).Drop();
@@ -243,7 +252,8 @@ bool WSPaneFrame::RefreshWorkspace()
                 }
                 halfMade = pane;
                 Qelpevent_Guard(QStringLiteral("CMainFrame::OnRefreshWorkspace"), [&] { pane->RestoreStoreMgr(path); });
-                DockAsTab(pane);
+                if (!placed)
+                    DockAsTab(pane);
                 halfMade = nullptr;
                 ++i;
             }

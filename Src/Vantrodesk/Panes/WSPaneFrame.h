@@ -50,8 +50,11 @@ public:
 
     // ---- one kind (by list item)
     // The first free slot's new pane, or null (limit reached, window not made,
-    // kind not registered) with the reason as the last error event.
-    CWSExplorerView* CreatePane(const QString& kind);
+    // kind not registered) with the reason as the last error event. A pane whose
+    // caption has a place kept in the window's layout (a restored window state, or a
+    // pane of that caption removed earlier) takes that place, and *placed (when given)
+    // is set true; else it is docked at its kind's side and *placed is false.
+    CWSExplorerView* CreatePane(const QString& kind, bool* placed = nullptr);
     // Makes the pane a tab of the last pane of its kind, else of the Workspace Explorer;
     // a kind docked on the right joins the window docked there.
     void DockAsTab(CWSExplorerView* pane);
@@ -63,7 +66,8 @@ public:
     QList<CWSExplorerView*> AllPanes() const;
 
     // ---- workspace messages
-    // Re-creates the panes every registered kind lists; true unless an error
+    // Re-creates the panes every registered kind lists, each in the place the
+    // window's layout kept for it, else as a tab (DockAsTab); true unless an error
     // escaped the per-store handling (reported; only the half-made pane undone).
     bool RefreshWorkspace();
     // Saves (changed stores only; corrupted ones after a Yes) and removes every pane.

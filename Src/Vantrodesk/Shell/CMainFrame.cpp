@@ -35,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QSettings>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyleFactory>
 #include <QTabBar>
@@ -51,6 +52,9 @@ namespace CMainFrame_detail {
 
 const QString kTitle = QStringLiteral("Vantrodesk");
 const QString kLookKey = QStringLiteral("ApplicationLook");
+// The docks' placement (QMainWindow::saveState), with a place for each attachment pane.
+const QString kDockStateKey = QStringLiteral("DockState");
+constexpr int kDockStateVersion = 1;
 // The status bar's idle message, also shown while a command without a prompt is hovered.
 QString IdleMessage()
 {
@@ -977,6 +981,9 @@ LRESULT CMainFrame::OnRefreshWorkspace()
         // Reports its own failure; the copies are emptied as for any failure.
         panesOk = m_panes->RefreshWorkspace();
         m_wndWorkspaceView->show();
+        // The workspace opens on its Explorer, the current tab of its stack (the
+        // bar scrolls to it), whichever pane was made last.
+        m_wndWorkspaceView->raise();
         m_wndProperties->show();
         LoadStockTradingURL();
         LoadNewsFeedURLs();
@@ -1000,6 +1007,12 @@ LRESULT CMainFrame::OnRefreshWorkspace()
 
 LRESULT CMainFrame::OnCloseWorkspace()
 {
+    // The placement is kept before the panes leave it: the next start lays them out
+    // as they are now, the user's tab order included. (Once gone, each leaves a
+    // hidden place behind, which a later save keeps as well.) A window never shown
+    // has not taken the stored placement and does not replace it.
+    if (m_placementRestored)
+        QSettings().setValue(kDockStateKey, saveState(kDockStateVersion));
     m_panes->CloseWorkspace();
     // The tree lets go of the workspace before the application deletes it.
     m_wndWorkspaceView->RecycleView();
@@ -1072,6 +1085,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* e)
             QTimer::singleShot(0, this, OnFirstPaint);
     }
     return QMainWindow::eventFilter(watched, e);
+}
+
+void CMainFrame::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    if (m_placementRestored)
+        return;
+    m_placementRestored = true;
+    // Restored on a shown window: a hidden one lays its docks out again from their
+    // size hints as it shows, and the stored widths would be lost. Panes not made yet
+    // keep their places, which they take when a workspace brings them back
+    // (WSPaneFrame::CreatePane; the workspace's refresh is posted, so it comes later).
+    // A state that cannot be read leaves the docks as made.
+    restoreState(QSettings().value(kDockStateKey).toByteArray(), kDockStateVersion);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* e)

@@ -1,13 +1,15 @@
 #pragma once
 // CMainFrame: the program's main window and the hub "MFC" of every
 // user-interface target. Documents live as tabs of a document area; the output
-// pane (bottom, hidden at start), the Workspace Explorer (left) and the
-// property window (right) are docks. Above them, across the window, the menus
-// (File, Style, Help) and the ribbon (categories as tabs, captioned panels of
-// buttons) carry the commands of the ribbon table; update handlers enable and
-// check them. Commands go first to the active view of each kind, then to the
-// frame, then to the attachment panes; Escape anywhere in the window goes to
-// the active chart views first.
+// pane (bottom, hidden at first start), the Workspace Explorer (left) and the
+// property window (right) are docks. Their placement, with a place for each
+// attachment pane, is stored in the settings as a workspace closes and restored
+// at start (a first start, or an entry that cannot be read, keeps them as made).
+// Above them, across the window, the menus (File, Style, Help) and the ribbon
+// (categories as tabs, captioned panels of buttons) carry the commands of the
+// ribbon table; update handlers enable and check them. Commands go first to
+// the active view of each kind, then to the frame, then to the attachment
+// panes; Escape anywhere in the window goes to the active chart views first.
 //
 // Ownership: owns its panes and document windows; the application owns the frame.
 // Threads: user-interface thread only; hub traffic arrives as 0x9FFF events.
@@ -126,6 +128,7 @@ signals:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -188,5 +191,6 @@ private:
     QString m_tradingURL;
     QString m_newsURL[3];
     bool m_painted = false;
+    bool m_placementRestored = false;   // the stored dock placement, once, at the first show
     bool m_shutDown = false;
 };

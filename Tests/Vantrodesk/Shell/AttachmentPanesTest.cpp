@@ -94,16 +94,6 @@ namespace {
 // Fewest characters of a name a tab keeps before its ellipsis (the stated minimum).
 constexpr int kMinShown = 6;
 
-// The stacked docks' tab bar that holds the Workspace Explorer's tab.
-QTabBar* ExplorerTabs(CMainFrame* frame)
-{
-    for (QTabBar* bar : frame->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
-        for (int i = 0; i < bar->count(); ++i)
-            if (bar->tabToolTip(i) == frame->WorkspaceWnd()->windowTitle() && bar->isVisible())
-                return bar;
-    return nullptr;
-}
-
 QString Unliteral(QString text)
 {
     return text.replace(QStringLiteral("&&"), QStringLiteral("&"));
@@ -124,29 +114,13 @@ TEST_F(AttachmentPanes, ManyPanesKeepReadableTabs)
     frame->resize(1280, 1000);
     frame->show();
     Pump();
-    const struct
-    {
-        int command;
-        const char* file;
-        const char* marker;
-    } attach[] = {
+    AttachStores({
         {ID_FILE_OPEN_PORTFOLIO, "Household Portfolio.Vdeskpfo", "$WSFolio"},
         {ID_FILE_OPEN_PORTFOLIO, "Superannuation Fund.Vdeskpfo", "$WSFolio"},
         {ID_FILE_OPEN_WSMODEL, "Strategy Models 2026.Vdeskmdl", "$WSModel"},
         {ID_FILE_OPEN_WSMODEL, "Backtests.Vdeskmdl", "$WSModel"},
         {ID_FILE_OPEN_PORTFOLIO, "Overflow.Vdeskpfo", "$WSFolio"},   // over the limit: refused
-    };
-    for (const auto& a : attach) {
-        const QString path = Path(QString::fromLatin1(a.file));
-        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
-        ASSERT_TRUE(mgr);
-        mgr->GetRoot().r_Attr().DeclareItem(QString::fromLatin1(a.marker));
-        ASSERT_TRUE(mgr->Save());
-        mgr.reset();
-        prompt.AnswerFile(path);
-        frame->OnCommand(a.command);
-        Pump();
-    }
+    });
     capture->Clear();
 
     QStringList captions;   // the left side's attachment panes

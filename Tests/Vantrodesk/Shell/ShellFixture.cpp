@@ -15,6 +15,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSettings>
+#include <QTabBar>
 
 namespace {
 // The browser engine runs as root here only without its sandbox, and needs
@@ -77,6 +78,15 @@ QMap<QString, QByteArray> FolderBytes(const QString& folder)
     return files;
 }
 
+QTabBar* ExplorerTabs(CMainFrame* frame)
+{
+    for (QTabBar* bar : frame->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabToolTip(i) == frame->WorkspaceWnd()->windowTitle() && bar->isVisible())
+                return bar;
+    return nullptr;
+}
+
 void ShellFixture::SetUp()
 {
     ASSERT_TRUE(g_webEngineReady);
@@ -109,6 +119,21 @@ void ShellFixture::Start(const QStringList& arguments)
 void ShellFixture::Pump(int ms)
 {
     VantroTest::PumpUntil([] { return false; }, ms);
+}
+
+void ShellFixture::AttachStores(const std::vector<StoreToAttach>& stores)
+{
+    for (const StoreToAttach& a : stores) {
+        const QString path = Path(QString::fromLatin1(a.file));
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(path, VantroMgr::ModeCreate));
+        ASSERT_TRUE(mgr);
+        mgr->GetRoot().r_Attr().DeclareItem(QString::fromLatin1(a.marker));
+        ASSERT_TRUE(mgr->Save());
+        mgr.reset();
+        prompt.AnswerFile(path);
+        app->MainFrame()->OnCommand(a.command);
+        Pump();
+    }
 }
 
 bool ShellFixture::Exit()

@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
+
+class QTabBar;
 
 class CVantroOHLCvView;
 
@@ -33,6 +36,16 @@ void WriteSampleStore(const QString& workspacePath);
 QString SampleStoreFolder(const QString& workspacePath);
 // Every file under a folder (relative path -> bytes), to see that nothing changed.
 QMap<QString, QByteArray> FolderBytes(const QString& folder);
+// The shown tab bar of stacked docks that holds the Workspace Explorer's tab, or null.
+QTabBar* ExplorerTabs(CMainFrame* frame);
+
+// A store file to make (empty, its root marked as its kind's) and attach with a command.
+struct StoreToAttach
+{
+    int command;          // the kind's Attach command
+    const char* file;     // name in the test folder
+    const char* marker;   // the kind's root marker
+};
 
 class ShellFixture : public ::testing::Test
 {
@@ -44,6 +57,8 @@ protected:
     void Start(const QStringList& arguments = {});
     // Lets posted messages (refresh, commands) run.
     void Pump(int ms = 50);
+    // Makes each store and attaches it as the user does (the command, the file chosen).
+    void AttachStores(const std::vector<StoreToAttach>& stores);
     // Leaves through Exit; true when the program left.
     bool Exit();
     QString Path(const QString& name) const { return m_dir.filePath(name); }
