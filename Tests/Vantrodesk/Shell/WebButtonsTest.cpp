@@ -75,6 +75,40 @@ protected:
         return found;
     }
     QString Errors() const { return ErrorMessages().join(u'\n'); }
+    // A button's look and tip for its case; a working one is clicked and must open
+    // its page. Returns the address as a refusal names it (empty for a working one).
+    QString CheckButton(const WebCase& c, QToolButton* b, const Pictures& drawn)
+    {
+        capture->Clear();
+        addresses.clear();
+        if (c.opens) {
+            EXPECT_TRUE(b->isEnabled());
+            EXPECT_EQ(drawn.now, drawn.on);
+            EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.address));
+            QTest::mouseClick(b, Qt::LeftButton);
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
+            Settle();
+            EXPECT_EQ(addresses, QStringList{QString::fromLatin1(c.opens)});
+            EXPECT_EQ(Errors(), QString());
+            return QString();
+        }
+        const QString shown = QString::fromLatin1(c.shown);
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(drawn.now, drawn.off);
+        EXPECT_NE(drawn.now, drawn.on);
+        EXPECT_TRUE(b->toolTip().startsWith(QStringLiteral("Web address refused: "))) << b->toolTip().toStdString();
+        EXPECT_TRUE(b->toolTip().endsWith(u'\n' + shown)) << b->toolTip().toStdString();
+        return shown;
+    }
+    // After a refused button was pressed or commanded: the refusal names the address
+    // (a password hidden) and nothing opened.
+    void ExpectRefusalNaming(const QString& shown)
+    {
+        EXPECT_TRUE(Errors().contains(QStringLiteral("Web address refused"))) << Errors().toStdString();
+        EXPECT_TRUE(Errors().contains(shown)) << Errors().toStdString();
+        EXPECT_FALSE(Errors().contains(QStringLiteral("secret"))) << Errors().toStdString();
+        EXPECT_EQ(addresses, QStringList());
+    }
     // Types the address into the row's editor, as the user does, and presses Enter.
     static void TypeInto(CQelpropertiesWnd* pane, const QString& title, const QString& text)
     {
@@ -123,32 +157,13 @@ TEST_F(WebButtons, PropertyPaneLinkButtonsOfThePriceChart)
         ASSERT_EQ(b->text(), button);
         const Pictures drawn = Draw(b, [b](bool on) { b->setEnabled(on); });
         ASSERT_NE(drawn.on, drawn.off) << "a button that is off looks like one that works";
-        capture->Clear();
-        addresses.clear();
-        if (c.opens) {
-            EXPECT_TRUE(b->isEnabled());
-            EXPECT_EQ(drawn.now, drawn.on);
-            EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.address));
-            QTest::mouseClick(b, Qt::LeftButton);
-            EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
-            Settle();
-            EXPECT_EQ(addresses, QStringList{QString::fromLatin1(c.opens)});
-            EXPECT_EQ(Errors(), QString());
-        } else {
-            const QString shown = QString::fromLatin1(c.shown);
-            EXPECT_FALSE(b->isEnabled());
-            EXPECT_EQ(drawn.now, drawn.off);
-            EXPECT_NE(drawn.now, drawn.on);
-            EXPECT_TRUE(b->toolTip().startsWith(QStringLiteral("Web address refused: "))) << b->toolTip().toStdString();
-            EXPECT_TRUE(b->toolTip().endsWith(u'\n' + shown)) << b->toolTip().toStdString();
+        const QString shown = CheckButton(c, b, drawn);
+        if (!c.opens) {
             // Pressed all the same: the refusal names the address, and nothing opens.
             QTest::mouseClick(b, Qt::LeftButton);
             EXPECT_TRUE(VantroTest::PumpUntil([&] { return capture->Count() > 0; }, 20000));
             Settle();
-            EXPECT_TRUE(Errors().contains(QStringLiteral("Web address refused"))) << Errors().toStdString();
-            EXPECT_TRUE(Errors().contains(shown)) << Errors().toStdString();
-            EXPECT_FALSE(Errors().contains(QStringLiteral("secret"))) << Errors().toStdString();
-            EXPECT_EQ(addresses, QStringList());
+            ExpectRefusalNaming(shown);
             // The command road (a script, a key) says the same.
             capture->Clear();
             EXPECT_FALSE(button == QLatin1String("Wiki") ? pane->OnLinkWiki() : pane->OnLinkUTube1());
@@ -192,32 +207,13 @@ TEST_F(WebButtons, RibbonTradeAndNewsButtons)
         ASSERT_NE(b, nullptr);
         const Pictures drawn = Draw(b, [action](bool on) { action->setEnabled(on); });
         ASSERT_NE(drawn.on, drawn.off) << "a button that is off looks like one that works";
-        capture->Clear();
-        addresses.clear();
-        if (c.opens) {
-            EXPECT_TRUE(b->isEnabled());
-            EXPECT_EQ(drawn.now, drawn.on);
-            EXPECT_EQ(b->toolTip(), QString::fromLatin1(c.address));
-            QTest::mouseClick(b, Qt::LeftButton);
-            EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
-            Settle();
-            EXPECT_EQ(addresses, QStringList{QString::fromLatin1(c.opens)});
-            EXPECT_EQ(Errors(), QString());
-        } else {
-            const QString shown = QString::fromLatin1(c.shown);
-            EXPECT_FALSE(b->isEnabled());
-            EXPECT_EQ(drawn.now, drawn.off);
-            EXPECT_NE(drawn.now, drawn.on);
-            EXPECT_TRUE(b->toolTip().startsWith(QStringLiteral("Web address refused: "))) << b->toolTip().toStdString();
-            EXPECT_TRUE(b->toolTip().endsWith(u'\n' + shown)) << b->toolTip().toStdString();
+        const QString shown = CheckButton(c, b, drawn);
+        if (!c.opens) {
             EXPECT_EQ(b->text(), QString::fromLatin1(c.button)) << "a refused address names no site";
             // The command road reaches the opener, which names the address.
             frame->OnCommand(ids[i]);
             Settle();
-            EXPECT_TRUE(Errors().contains(QStringLiteral("Web address refused"))) << Errors().toStdString();
-            EXPECT_TRUE(Errors().contains(shown)) << Errors().toStdString();
-            EXPECT_FALSE(Errors().contains(QStringLiteral("secret"))) << Errors().toStdString();
-            EXPECT_EQ(addresses, QStringList());
+            ExpectRefusalNaming(shown);
         }
     }
 }
