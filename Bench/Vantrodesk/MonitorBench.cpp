@@ -196,13 +196,13 @@ int IdleSeconds()
     return s > 0 ? s : 60;
 }
 
-// The CPU time a watching thread uses over the window, from a second after its start.
+// The CPU time a watching thread uses over the window, from three seconds after its start.
 template <class Watcher, class... Args>
 void IdleCpu(benchmark::State& state, Args&&... args)
 {
     for (auto _ : state) {
         Watcher watcher(std::forward<Args>(args)...);
-        std::this_thread::sleep_for(std::chrono::seconds(1));   // past the first scan
+        std::this_thread::sleep_for(std::chrono::seconds(3));   // past the first scan, which waits a pause
         const long long before = ThreadCpuNs(watcher.Tid());
         std::this_thread::sleep_for(std::chrono::seconds(IdleSeconds()));
         state.SetIterationTime(IdleSeconds());
