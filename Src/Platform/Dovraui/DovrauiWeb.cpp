@@ -104,11 +104,14 @@ QString Vantro_WebAddressForMessage(const QString& address)
     return shown;
 }
 
-QString Vantro_WebAddressRefusalNotice(const QString& address)
+QString Vantro_WebAddressTip(const QString& address)
 {
+    if (address.isEmpty())
+        return QString();
     const QString why = Vantro_WebAddressRefusal(address);
     if (why.isEmpty())
-        return QString();
+        return address;
+    // What the error event says of it: the reason, then the address as shown.
     return DovrauiWeb_detail::RefusedHeading(why) + QLatin1Char('\n') + Vantro_WebAddressForMessage(address.left(2048));
 }
 

@@ -31,10 +31,11 @@ QString Vantro_WebAddressRefusal(const QString& address, QUrl* url = nullptr);
 bool Vantro_IsWebAddress(const QString& address, QUrl* url = nullptr);
 // The address as a message may show it: a password in it replaced by "***".
 QString Vantro_WebAddressForMessage(const QString& address);
-// What the user is told of a refused address, as the error event says it: the
-// reason, then the address as a message may show it; empty when it may be opened.
-// A control that opens the address shows it (as its tool tip, say) before a press.
-QString Vantro_WebAddressRefusalNotice(const QString& address);
+// The tool tip of a control that opens the address: the address itself; for a
+// refused one what the error event says of it, the reason then the address as a
+// message may show it ("Web address refused: …\n…"), so the user is told before
+// a press; nothing when there is no address.
+QString Vantro_WebAddressTip(const QString& address);
 
 // Posts the page request to the application's thread-message target. A refused
 // address, an unset message number or a missing target is reported (error event,

@@ -631,9 +631,8 @@ void CQelpropertiesWnd::updateLinkButtons()
     // A refused address is told before a press: the button is off and says why.
     const auto show = [](QToolButton* button, const QString& address) {
         const QString text = address.trimmed();
-        const QString refusal = text.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(text);
-        button->setEnabled(!text.isEmpty() && refusal.isEmpty());
-        button->setToolTip(refusal.isEmpty() ? text : refusal);
+        button->setEnabled(Vantro_IsWebAddress(text));
+        button->setToolTip(Vantro_WebAddressTip(text));
     };
     show(m_btnWiki, m_strWikiURL);
     show(m_btnUTube1, m_strUTube1URL);

@@ -349,9 +349,7 @@ bool CVantroChartView::CommandTip(int id, QString& tip) const
 {
     if (LinkIndex(id) < 0)
         return false;
-    const QString address = linkOf(id);
-    const QString refusal = address.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(address);
-    tip = refusal.isEmpty() ? address : refusal;
+    tip = Vantro_WebAddressTip(linkOf(id));
     return true;
 }
 

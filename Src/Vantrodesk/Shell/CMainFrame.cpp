@@ -785,8 +785,7 @@ void CMainFrame::UpdateCommandUI()
     }
     // News buttons show the address's short site name when it is short enough.
     for (int n = 1; n <= 3; ++n) {
-        const bool refused = !Vantro_WebAddressRefusalNotice(m_newsURL[n - 1]).isEmpty();
-        const QString domain = refused ? QString() : CLParser_ExtractDomain(m_newsURL[n - 1]);
+        const QString domain = Vantro_IsWebAddress(m_newsURL[n - 1]) ? CLParser_ExtractDomain(m_newsURL[n - 1]) : QString();
         const QString text = domain.isEmpty() || domain.size() > 6 ? QStringLiteral("News#%1").arg(n) : domain;
         m_actions.value(ID_NEWSFEED1_SPAWN_URL + n - 1)->setText(text);
     }
@@ -794,10 +793,9 @@ void CMainFrame::UpdateCommandUI()
     // the command itself still reaches the opener, which reports the address.
     const auto webButton = [this](int id, const QString& address) {
         QAction* action = m_actions.value(id);
-        const QString refusal = address.isEmpty() ? QString() : Vantro_WebAddressRefusalNotice(address);
-        if (!refusal.isEmpty())
+        if (!address.isEmpty() && !Vantro_IsWebAddress(address))
             action->setEnabled(false);
-        action->setToolTip(refusal.isEmpty() ? address : refusal);
+        action->setToolTip(Vantro_WebAddressTip(address));
     };
     webButton(ID_TRADING_SPAWN_URL, m_tradingURL);
     for (int n = 1; n <= 3; ++n)

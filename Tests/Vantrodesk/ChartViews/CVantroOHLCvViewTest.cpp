@@ -50,10 +50,22 @@ using namespace ZQTest;
 namespace {
 
 // Collects the page requests the link buttons post.
+// Page requests the opener posts, recorded while the object lives: it is the
+// thread-message target, with the request's message number set.
 class PageRequests : public QObject
 {
 public:
     QStringList urls;
+    PageRequests()
+    {
+        Vantro_SetThreadMessageTarget(this);
+        g_uiWM_PostHtmlURL = WM_APP + 271;
+    }
+    ~PageRequests() override
+    {
+        g_uiWM_PostHtmlURL = m_previousMessage;
+        Vantro_SetThreadMessageTarget(m_previousTarget);
+    }
     bool event(QEvent* e) override
     {
         if (e->type() != VantroMessageEvent::Type())
@@ -64,6 +76,10 @@ public:
                 urls << *url;
         return true;
     }
+
+private:
+    QObject* m_previousTarget = Vantro_ThreadMessageTarget();
+    UINT m_previousMessage = g_uiWM_PostHtmlURL;
 };
 
 // Records the broadcasts it is registered for.
@@ -527,10 +543,6 @@ TEST_F(PriceView, StackItemsHaveARangeOfTheirOwn)
 TEST_F(PriceView, LinkButtonsPostWebAddressesOnlyWithTheCodeEncoded)
 {
     PageRequests requests;
-    QObject* previousTarget = Vantro_ThreadMessageTarget();
-    Vantro_SetThreadMessageTarget(&requests);
-    const UINT previousMessage = g_uiWM_PostHtmlURL;
-    g_uiWM_PostHtmlURL = WM_APP + 271;
     m_set.r_Attr().DeclareItem(QStringLiteral("StockBlog1URL")).r_data() = QStringLiteral("https://news.example.com/q?s=<stockcode>");
     m_set.r_Attr().DeclareItem(QStringLiteral("StockHPageURL")).r_data() = QStringLiteral("file:///etc/passwd");
     m_set.r_Attr().DeclareItem(QStringLiteral("StockWikiURL")).r_data() = QStringLiteral("https://wiki.example.org/<stockcode>");
@@ -558,21 +570,11 @@ TEST_F(PriceView, LinkButtonsPostWebAddressesOnlyWithTheCodeEncoded)
     m_view->OnCommand(ChartCmd::UrlBlog1);
     QCoreApplication::sendPostedEvents(&requests);
     EXPECT_EQ(requests.urls, QStringList{"https://news.example.com/q?s=A%20B%26x%3D1"});
-    g_uiWM_PostHtmlURL = previousMessage;
-    Vantro_SetThreadMessageTarget(previousTarget);
 }
 
 TEST_F(PriceView, ALinkButtonWhoseAddressIsRefusedIsOffSaysWhyAndReportsItsAddress)
 {
     PageRequests requests;
-    QObject* previousTarget = Vantro_ThreadMessageTarget();
-    Vantro_SetThreadMessageTarget(&requests);
-    const UINT previousMessage = g_uiWM_PostHtmlURL;
-    g_uiWM_PostHtmlURL = WM_APP + 271;
-    const auto restore = qScopeGuard([&] {
-        g_uiWM_PostHtmlURL = previousMessage;
-        Vantro_SetThreadMessageTarget(previousTarget);
-    });
     struct Link {
         const char* name;
         int id;
