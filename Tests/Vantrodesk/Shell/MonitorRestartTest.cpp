@@ -138,15 +138,17 @@ protected:
         return files;
     }
     // Waits for `count` offers; the files of one pass are offered in the folder
-    // listing's order, so the first three come sorted.
-    QStringList OfferedWhen(int count)
+    // listing's order, so the first three come sorted. One line each, readable
+    // when a check fails.
+    std::string OfferedWhen(int count)
     {
         VantroTest::PumpUntil([&] { return Offered().size() >= count; }, 20000);
         QStringList files = Offered();
         QStringList first = files.mid(0, 3);
         first.sort();
-        return first + files.mid(3);
+        return Lines(first + files.mid(3));
     }
+    static std::string Lines(const QStringList& files) { return files.join(u'\n').toStdString(); }
     // A finished download: written and closed.
     void Land(const QString& path)
     {
@@ -176,7 +178,7 @@ TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
         prompt.AnswerMessage(IDNO);
         Land(path);
     }
-    ASSERT_EQ(OfferedWhen(3), landed);
+    ASSERT_EQ(OfferedWhen(3), Lines(landed));
     Pump(1500);   // a pass more while the file is held: nothing offered
 
     switch (c.road) {
@@ -206,14 +208,14 @@ TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
     }
     ASSERT_NE(Pane(), nullptr);
     prompt.AnswerMessage(IDNO);
-    ASSERT_EQ(OfferedWhen(4), landed + QStringList{held});
+    ASSERT_EQ(OfferedWhen(4), Lines(landed + QStringList{held}));
     // One more file: its pass lists every earlier one again and offers none of them.
     prompt.AnswerMessage(IDNO);
     const QString later = watch + "/EOD5.txt";
     Land(later);
-    ASSERT_EQ(OfferedWhen(5), landed + QStringList({held, later}));
+    ASSERT_EQ(OfferedWhen(5), Lines(landed + QStringList({held, later})));
     Pump(1500);
-    EXPECT_EQ(OfferedWhen(5), landed + QStringList({held, later}));
+    EXPECT_EQ(OfferedWhen(5), Lines(landed + QStringList({held, later})));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(Exit());
 }
