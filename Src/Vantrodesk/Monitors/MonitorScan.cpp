@@ -86,7 +86,7 @@ MonitorMarks MonitorFolderMarks(const QString& folder)
 }
 
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QHash<QString, double>* seen, const MonitorMarks* before)
+                                    MonitorRule rule, const MonitorSeen* seen, const MonitorMarks* before)
 {
     MonitorScanResult result;
     result.newest = lastUpdate;
@@ -97,7 +97,6 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         return result;
     }
     const int dirFd = ::dirfd(dir);
-    const uid_t me = ::geteuid();
     double counted = lastUpdate;                   // the newest date the counted entries give
     std::optional<double> waiting;                 // the oldest left-out file that may qualify later
     std::vector<std::pair<QString, double>> marks;  // entries counted, or taken before and left out now
@@ -118,9 +117,10 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
         // Merge takes a file at (or just below) the last update again each time.
         const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
-        // The owner's write bit stands for "not read-only"; root's access() would
-        // call every file writable.
-        const bool writable = st.st_uid == me ? (st.st_mode & S_IWUSR) != 0 : ::faccessat(dirFd, entry->d_name, W_OK, AT_EACCESS) == 0;
+        // The owner's write bit stands for "not read-only", whoever owns the file:
+        // what this process may do to it says nothing (root may write everything,
+        // another user nothing of a finished 0644 download).
+        const bool writable = (st.st_mode & S_IWUSR) != 0;
         const bool leftOut = (before && before->value(name) != MarkOf(st))
                              || (candidate && writable && newer && HeldForWriting(dirFd, entry->d_name, st));
         if (leftOut) {
@@ -146,6 +146,47 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         if (t >= result.newest)
             result.seen.insert(name, t);
     return result;
+}
+
+MonitorRestart MonitorGroupRestart(const MonitorGroup& group)
+{
+    constexpr double kSecond = 1.0 / 86400.0;
+    if (!group.seen || group.lastUpdate < group.seenMark - kSecond)
+        return {.lastUpdate = group.lastUpdate};
+    if (group.lastUpdate <= group.seenMark + kSecond)
+        return {.lastUpdate = group.seenMark, .seen = group.seen};
+    return {.lastUpdate = group.lastUpdate, .seen = group.seen};
+}
+
+namespace {
+
+QString EntryName(const MonitorFind& file)
+{
+    return file.path.mid(file.path.lastIndexOf(u'/') + 1);
+}
+
+}   // namespace
+
+MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker,
+                                   const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked)
+{
+    MonitorRestart next{.lastUpdate = worker.lastUpdate, .seen = worker.seen.value_or(MonitorSeen())};
+    for (const MonitorFind& f : unasked)
+        next.lastUpdate = std::min(next.lastUpdate, f.date);
+    MonitorSeen& seen = *next.seen;
+    auto keep = [&](const QString& name, double t) {
+        if (t >= next.lastUpdate && !seen.contains(name))
+            seen.insert(name, t);
+    };
+    if (stored.seen)
+        for (auto it = stored.seen->cbegin(); it != stored.seen->cend(); ++it)
+            keep(it.key(), it.value());
+    for (const MonitorFind& f : asked)
+        keep(EntryName(f), f.date);
+    for (const MonitorFind& f : unasked)
+        if (seen.value(EntryName(f), -1) == f.date)
+            seen.remove(EntryName(f));
+    return next;
 }
 
 QString MonitorDownloadDir(const QString& dir, const QString& user)

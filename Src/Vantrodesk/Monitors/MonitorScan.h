@@ -16,8 +16,14 @@
 // or below it at every scan), and only qualifying files raise the newest date.
 enum class MonitorRule { Plain, Merge };
 
+// Entry name -> last-write time (local DATE) of the entries counted at or after
+// a last update: a scan does not take them again at that time.
+using MonitorSeen = QHash<QString, double>;
+
 // One monitor job: what to look for in which folder, and the last update the
-// scan compares against (the worker advances its own copy).
+// scan compares against (the worker advances its own copy). With seen (a start
+// from a stored restart point), the first scan takes a file at exactly
+// lastUpdate unless it is there; without it every such file counts as seen.
 struct MonitorJob {
     QString wildcard{};
     QString parsingStyle{};
@@ -25,6 +31,7 @@ struct MonitorJob {
     QString marketName{};
     QString marketPath{};
     double lastUpdate = 0;
+    std::optional<MonitorSeen> seen{};
 };
 
 // A qualifying file: full path, last-write time (local DATE), size in bytes.
@@ -39,7 +46,7 @@ struct MonitorScanResult {
     QString error{};                   // "[folder] directory access failure" when !ok
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
-    QHash<QString, double> seen{};   // name -> time of the entries counted or taken at or after `newest` (the next scan's `seen`)
+    MonitorSeen seen{};              // the entries counted or taken at or after `newest` (the next scan's `seen`)
     // A file that may qualify was left out: its settling may bring no event (a
     // writer's close through another name, or of an O_TMPFILE file), so the
     // caller looks again after a pause.
@@ -62,7 +69,8 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // Scans folder for files matching wildcard ('*', '?', ignoring case) newer than
 // lastUpdate. A file qualifies when it is a regular file (a symbolic link never,
 // whatever it points to), its name does not start with '.', its mode lets its
-// owner write it, and it is not left out. "." and ".." are not the folder's
+// owner write it (the owner's write bit stands for "not read-only", whoever the
+// owner is), and it is not left out. "." and ".." are not the folder's
 // content and are left out.
 //
 // Left out, for a later scan: a file that would qualify but that some process
@@ -86,7 +94,7 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // after a start or restart from the stored date) every file at exactly
 // lastUpdate counts as seen.
 MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildcard, double lastUpdate,
-                                    MonitorRule rule, const QHash<QString, double>* seen = nullptr,
+                                    MonitorRule rule, const MonitorSeen* seen = nullptr,
                                     const MonitorMarks* before = nullptr);
 
 // A file time (seconds and nanoseconds since 1970, UTC) as a local DATE; nullopt
@@ -97,20 +105,49 @@ std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds);
 // "<user>" does not occur, for "<username>".
 QString MonitorDownloadDir(const QString& dir, const QString& user);
 
+// Where a restarted job's scans take up: its last update, and the entries at or
+// after it that are not to be offered again (none: every file at exactly the
+// last update counts as offered, the rule for a date stored alone).
+struct MonitorRestart {
+    double lastUpdate = 0;
+    std::optional<MonitorSeen> seen{};
+};
+
 // A monitor's settings group as stored; monitor4Updates is empty when the group
-// lacks "Monitor4Updates".
+// lacks "Monitor4Updates", and seen when it lacks the entries stored with the
+// last update (seenMark: the last update they were stored with).
 struct MonitorGroup {
     std::optional<int> monitor4Updates{};
     QString wildcard{};
     QString parsingStyle{};
     QString downloadDir{};
     double lastUpdate = 0;
+    std::optional<MonitorSeen> seen{};
+    double seenMark = 0;
 };
 // A product market gives a job only with the key set non-zero and its wildcard,
 // parsing style and folder all filled in.
 bool MonitorProductJobWanted(const MonitorGroup& group);
 // A personal group switches its monitor on unless the key is present and 0.
 bool MonitorPersonalSwitchedOn(const MonitorGroup& group);
+
+// Where a job built from the group starts. The stored entries go with the last
+// update they were stored with; the settings dialog keeps whole seconds, so a
+// last update within a second of that mark is the mark itself. A last update
+// set later keeps them (they only hold files at or after the mark); one set
+// more than a second earlier asks for the files since it again: no entries.
+MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
+
+// The restart point a pane stores for a job after offering `asked` files of a
+// worker's report (each counts as offered at its time); `unasked` files (the
+// report's files a Cancel left, and those of earlier reports) are to be offered
+// after a restart. `worker` is the job's point after the pass (its last update
+// stays at or below every file it left out, its entries cover every file it
+// offered at or after it), `stored` the point stored before. The last update
+// is the worker's, lowered to the oldest unasked file; the entries are those of
+// the worker, of `stored` and the asked files at or after it, less the unasked.
+MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker,
+                                   const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked);
 
 // The jobs' distinct folders (exact text) in first-seen order: one watch each.
 QStringList MonitorDistinctFolders(const std::vector<MonitorJob>& jobs);

@@ -1,9 +1,22 @@
 #pragma once
 // A monitor's settings group as stored in a data tree, read into the scan's
-// MonitorGroup. Reads only; the caller owns the tree. Store's own thread.
+// MonitorGroup, and the restart point a pane writes back. The caller owns the
+// tree. Store's own thread.
 // "No value": missing keys read as empty texts and 0; a missing
-// "Monitor4Updates" stays unset.
+// "Monitor4Updates" stays unset, and so do the entries of a group without
+// "SeenFiles".
+//
+// "LastUpdate" keeps its meaning: files not later than it are not offered.
+// Beside it, "SeenFiles" holds the entries at or after it that a restarted
+// monitor must not offer again: its value is the last update they were stored
+// with, each child "File" one entry (value: the entry's name; attribute "DATE":
+// its last-write time, a local DATE).
 #include "DovraField.h"
 #include "MonitorScan.h"
 
 MonitorGroup MonitorReadGroup(const DovraField& group, const QString& wildcardKey);
+
+// Writes the restart point into the group: "LastUpdate" and, with entries,
+// "SeenFiles" (without: the item goes). True when anything stored changed;
+// nothing for a void group.
+bool MonitorWriteRestart(const DovraField& group, const MonitorRestart& restart);

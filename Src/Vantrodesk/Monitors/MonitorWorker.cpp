@@ -84,8 +84,9 @@ Wait WaitFor(Watches& w, int ms, bool* changed)
     }
 }
 
-// Per job: the entries counted at or after its last update; none before its first scan.
-using Seen = std::vector<std::optional<QHash<QString, double>>>;
+// Per job: the entries counted at or after its last update; none before its
+// first scan unless the job brought them.
+using Seen = std::vector<std::optional<MonitorSeen>>;
 
 // Scans every job. Files a writer holds open, or that came or changed since
 // the pause began (`before`), are left for a later pass; the scan keeps the last
@@ -97,7 +98,7 @@ bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup
     *unsettled = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
         MonitorJob& job = jobs[i];
-        const QHash<QString, double>* seenBefore = seen[i] ? &*seen[i] : nullptr;
+        const MonitorSeen* seenBefore = seen[i] ? &*seen[i] : nullptr;
         const MonitorMarks* stable = &*before.constFind(job.folder);   // every job's folder is there
         MonitorScanResult r =
             MonitorScanFolder(job.folder, job.wildcard, job.lastUpdate, setup.rule, seenBefore, stable);
@@ -128,10 +129,14 @@ MonitorReport Failure(const QString& error)
 void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report)
 {
     std::vector<MonitorJob>& jobs = setup.jobs;
-    Seen seen(jobs.size());
+    Seen seen;
+    for (const MonitorJob& job : jobs)
+        seen.push_back(job.seen);
     auto finish = [&](MonitorReport&& r) {
-        for (const MonitorJob& job : jobs)
-            r.lastUpdates.push_back(job.lastUpdate);
+        for (size_t i = 0; i < jobs.size(); ++i) {
+            r.lastUpdates.push_back(jobs[i].lastUpdate);
+            r.seen.push_back(seen[i].value_or(MonitorSeen()));
+        }
         if (!r.items.empty() || !r.error.isEmpty())
             report(std::move(r));
     };
@@ -186,4 +191,11 @@ void MonitorReport_ThrowError(const MonitorReport& report, const QString& module
     for (const QString& line : report.advice)
         e.Advice(line);
     e.Throw();
+}
+
+MonitorRestart MonitorReport_Restart(const MonitorReport& report, int job)
+{
+    const size_t i = size_t(job);
+    return {.lastUpdate = i < report.lastUpdates.size() ? report.lastUpdates[i] : 0.0,
+            .seen = i < report.seen.size() ? report.seen[i] : MonitorSeen()};
 }

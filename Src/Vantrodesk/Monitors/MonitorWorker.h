@@ -19,7 +19,10 @@
 // worker remembers the files counted at or after each job's last update (name
 // and time), so a file closed in the same clock tick as one offered before is
 // offered in a later pass, no file is offered twice in one run, and a file
-// rewritten later (a new time) is offered again.
+// rewritten later (a new time) is offered again. A job started with those
+// entries (a restart from what a pane stored, MonitorJob::seen) goes on as if
+// it had never stopped: a file left out before the stop is offered when it
+// settles, and no file offered before is offered again.
 #include "MonitorScan.h"
 #include <QStringList>
 #include <functional>
@@ -34,7 +37,9 @@ struct MonitorWorkerSetup {
 };
 
 // What one pass found: the files per job (job index, in job order) and every
-// job's last update after the pass; or the error that ended the worker.
+// job's restart point after the pass (its last update, at or below every file
+// left out, and the entries counted at or after it); or the error that ended
+// the worker.
 struct MonitorReport {
     struct Item {
         int job = 0;
@@ -42,6 +47,7 @@ struct MonitorReport {
     };
     std::vector<Item> items{};
     std::vector<double> lastUpdates{};
+    std::vector<MonitorSeen> seen{};   // per job, beside lastUpdates
     QString error{};   // non-empty: the worker has ended
     QStringList advice{};   // the error's advice lines, in order
 };
@@ -55,3 +61,6 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
 // line (the monitor's "Bulk ... abandoned") to whatever fails inside it. Nothing for
 // a report without error.
 void MonitorReport_ThrowError(const MonitorReport& report, const QString& module);
+
+// The job's restart point in a report (job index in range).
+MonitorRestart MonitorReport_Restart(const MonitorReport& report, int job);

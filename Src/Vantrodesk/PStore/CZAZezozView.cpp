@@ -5,6 +5,7 @@
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
 #include "DovrauiWaitCursor.h"
+#include "MonitorSettings.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -191,12 +192,16 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
             return;   // the store went: nothing of the report is written
         const DovraField root = m_pVantroMgr->GetRoot();
         const DovraField group = PStore_MonitorGroup(root, slot);
-        // The worker's own advance of the last update, written here.
-        if (!report.lastUpdates.empty() && PStore_AdvanceLastUpdate(group, report.lastUpdates.front()))
+        // The worker's own restart point, written here: every file of the report
+        // counts as offered, the ones a Cancel leaves unasked too; a file still
+        // left out is not passed, whatever time the offered ones have.
+        std::vector<MonitorFind> offered;
+        for (const MonitorReport::Item& item : report.items)
+            offered.push_back(item.file);
+        const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+        if (MonitorWriteRestart(group, MonitorRestartAfter(stored, MonitorReport_Restart(report, 0), offered, {})))
             m_pVantroMgr->SetModified();
         for (const MonitorReport::Item& item : report.items) {
-            if (PStore_AdvanceLastUpdate(group, item.file.date))
-                m_pVantroMgr->SetModified();
             const int answer = AskMonitorImport(QString::fromLatin1(text.question), item.file.path);
             if (answer == IDCANCEL)
                 return;

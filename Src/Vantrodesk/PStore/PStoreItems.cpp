@@ -270,17 +270,8 @@ bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job)
     job.wildcard = settings.wildcard;
     job.folder = settings.downloadDir;
     job.parsingStyle = QString::fromLatin1(k.format);
-    job.lastUpdate = settings.lastUpdate;
+    MonitorRestart start = MonitorGroupRestart(settings);
+    job.lastUpdate = start.lastUpdate;
+    job.seen = std::move(start.seen);
     return !job.wildcard.isEmpty() && !job.folder.isEmpty();
-}
-
-bool PStore_AdvanceLastUpdate(const DovraField& group, double date)
-{
-    if (!group)
-        return false;
-    const DovraField last = group.DeclareItem(QStringLiteral("LastUpdate"), DovraData(0.0));
-    if (!(date > last.r_data().c_double()))
-        return false;
-    last.r_data() = DovraData(date);
-    return true;
 }

@@ -111,5 +111,3 @@ DovraField PStore_MonitorGroup(const DovraField& root, int slot);
 // The slot's job when its monitor is switched on and has a folder and a
 // wildcard; false otherwise.
 bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job);
-// Raises the group's "LastUpdate" to `date` when later; true when it changed.
-bool PStore_AdvanceLastUpdate(const DovraField& group, double date);

@@ -1,6 +1,7 @@
 // The folder scan over real files with set modification times, and the
 // monitors' settings rules.
 #include "MonitorScan.h"
+#include "MonitorSettings.h"
 #include <gtest/gtest.h>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -354,6 +356,204 @@ TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
     const MonitorScanResult after =
         MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, &restart.seen);
     EXPECT_EQ(names(after), QStringList{});
+}
+
+// A finished download of another account: the owner's write bit decides, for
+// whoever scans (root, who may write anything, or another unprivileged user,
+// who may write nothing of it).
+TEST_F(MonitorScanTable, AnotherAccountsFileFollowsItsOwnersWriteBit)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the file another owner and to scan as another user";
+    constexpr uid_t kOwner = 4242;       // the account that downloaded the file
+    constexpr uid_t kScanner = 65534;    // the monitor's own account when not root
+    struct OwnerCase {
+        const char* title;
+        bool asOtherUser;
+        mode_t mode;
+        bool offered;
+    };
+    const OwnerCase cases[] = {
+        {.title = "0644 of another owner, scanned by another user", .asOtherUser = true, .mode = 0644, .offered = true},
+        {.title = "0444 of another owner, scanned by another user", .asOtherUser = true, .mode = 0444, .offered = false},
+        {.title = "0644 of another owner, scanned by root", .asOtherUser = false, .mode = 0644, .offered = true},
+        {.title = "0444 of another owner, scanned by root", .asOtherUser = false, .mode = 0444, .offered = false},
+    };
+    for (const OwnerCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        Make(dir.path(), dir.path(), {"eod.txt", Kind::File, 1000});
+        const QByteArray path = QFile::encodeName(dir.path() + "/eod.txt");
+        ASSERT_EQ(::chown(path.constData(), kOwner, kOwner), 0);
+        ASSERT_EQ(::chmod(path.constData(), c.mode), 0);
+        if (c.asOtherUser) {
+            ASSERT_EQ(::setegid(kScanner), 0);
+            ASSERT_EQ(::seteuid(kScanner), 0);
+        }
+        const MonitorScanResult r = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, MonitorRule::Plain);
+        if (c.asOtherUser) {
+            ASSERT_EQ(::seteuid(0), 0);
+            ASSERT_EQ(::setegid(0), 0);
+        }
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(r.files.size(), c.offered ? 1u : 0u);
+        // Offered or not, its time raises the bar.
+        EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
+    }
+}
+
+// Files by name and time offset (ms) from the base date, as a scan would read them.
+MonitorSeen SeenAt(const std::vector<std::pair<const char*, qint64>>& entries)
+{
+    MonitorSeen seen;
+    for (const auto& [name, ms] : entries)
+        seen.insert(name, kBaseDate + ms * kMsDays);
+    return seen;
+}
+
+std::vector<MonitorFind> FilesAt(const std::vector<std::pair<const char*, qint64>>& entries)
+{
+    std::vector<MonitorFind> files;
+    for (const auto& [name, ms] : entries)
+        files.push_back({.path = QStringLiteral("/in/") + name, .date = kBaseDate + ms * kMsDays});
+    return files;
+}
+
+// The restart point a pane stores after a report, worked out by hand: the last
+// update never passes a file still to be offered, and every file offered at or
+// after it is among the entries.
+TEST(MonitorRestart, ThePointStoredAfterAReport)
+{
+    using Entries = std::vector<std::pair<const char*, qint64>>;
+    struct RestartCase {
+        const char* title;
+        qint64 storedMs;
+        std::optional<Entries> storedSeen;
+        qint64 workerMs;
+        Entries workerSeen;
+        Entries asked;
+        Entries unasked;
+        qint64 wantMs;
+        Entries wantSeen;
+    };
+    const RestartCase cases[] = {
+        {.title = "a report answered whole: the worker's point",
+         .storedMs = 0, .storedSeen = std::nullopt,
+         .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .asked = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}}, .unasked = {},
+         .wantMs = 3000, .wantSeen = {{"c.txt", 3000}}},
+        {.title = "a file held at 1 s keeps the mark below the later files offered",
+         .storedMs = 0, .storedSeen = Entries{},
+         .workerMs = 1000, .workerSeen = {{"b.txt", 2000}, {"c.txt", 3000}, {"other.csv", 2500}},
+         .asked = {{"b.txt", 2000}, {"c.txt", 3000}}, .unasked = {},
+         .wantMs = 1000, .wantSeen = {{"b.txt", 2000}, {"other.csv", 2500}, {"c.txt", 3000}}},
+        {.title = "Cancel on the first of three: the other two stay to offer",
+         .storedMs = 0, .storedSeen = std::nullopt,
+         .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .asked = {{"a.txt", 1000}}, .unasked = {{"b.txt", 2000}, {"c.txt", 3000}},
+         .wantMs = 2000, .wantSeen = {}},
+        {.title = "an older unasked file lowers the mark; offered files above it stay entries",
+         .storedMs = 1000, .storedSeen = Entries{{"x.txt", 2500}, {"gone.txt", 1200}},
+         .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .asked = {{"b.txt", 2000}}, .unasked = {{"y.txt", 1500}},
+         .wantMs = 1500, .wantSeen = {{"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}}},
+        {.title = "a file rewritten since keeps only its newer time",
+         .storedMs = 1000, .storedSeen = Entries{{"a.txt", 1000}},
+         .workerMs = 3000, .workerSeen = {{"a.txt", 3000}},
+         .asked = {{"a.txt", 3000}}, .unasked = {},
+         .wantMs = 3000, .wantSeen = {{"a.txt", 3000}}},
+    };
+    for (const RestartCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        const MonitorRestart stored{.lastUpdate = kBaseDate + c.storedMs * kMsDays,
+                                    .seen = c.storedSeen ? std::optional<MonitorSeen>(SeenAt(*c.storedSeen)) : std::nullopt};
+        const MonitorRestart worker{.lastUpdate = kBaseDate + c.workerMs * kMsDays, .seen = SeenAt(c.workerSeen)};
+        const MonitorRestart next = MonitorRestartAfter(stored, worker, FilesAt(c.asked), FilesAt(c.unasked));
+        EXPECT_EQ(next.lastUpdate, kBaseDate + c.wantMs * kMsDays);
+        ASSERT_TRUE(next.seen.has_value());
+        EXPECT_EQ(*next.seen, SeenAt(c.wantSeen));
+    }
+}
+
+// Where a job built from a stored group starts.
+TEST(MonitorRestart, WhereAJobStartsFromItsGroup)
+{
+    const double mark = kBaseDate + 2300 * kMsDays;
+    const MonitorSeen entries = SeenAt({{"b.txt", 3000}});
+    struct StartCase {
+        const char* title;
+        double lastUpdate;
+        bool withEntries;
+        double wantLastUpdate;
+        bool wantEntries;
+    };
+    const StartCase cases[] = {
+        {"a date stored alone (an older file)", mark, false, mark, false},
+        {"as the pane stored it", mark, true, mark, true},
+        {"the settings dialog kept the whole second", kBaseDate + 2000 * kMsDays, true, mark, true},
+        {"the settings dialog rounded to the next second", kBaseDate + 3000 * kMsDays - 1e-9, true, mark, true},
+        {"set a day later by the user", mark + 1.0, true, mark + 1.0, true},
+        {"set a day earlier by the user: the files since are asked for again", mark - 1.0, true, mark - 1.0, false},
+    };
+    for (const StartCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        MonitorGroup group{.lastUpdate = c.lastUpdate};
+        if (c.withEntries) {
+            group.seen = entries;
+            group.seenMark = mark;
+        }
+        const MonitorRestart start = MonitorGroupRestart(group);
+        EXPECT_EQ(start.lastUpdate, c.wantLastUpdate);
+        EXPECT_EQ(start.seen.has_value(), c.wantEntries);
+        if (c.wantEntries && start.seen)
+            EXPECT_EQ(*start.seen, entries);
+    }
+}
+
+// A file held open by its writer while the others are offered, the point stored
+// in a settings group as a pane stores it, the monitor started again from the
+// group (as stored, or after the settings dialog kept whole seconds), the
+// writer done: the held file is offered, whole, and nothing offered before.
+TEST_F(MonitorScanTable, AFileHeldAcrossARestartIsOfferedOnceItIsLetGo)
+{
+    const double wholeSecond = kBaseDate + 2000 * kMsDays;
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "after the settings dialog" : "as stored");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const Entry& e : std::vector<Entry>{{"a.txt", Kind::File, 1000}, {"held.txt", Kind::File, 2300},
+                                                 {"b.txt", Kind::File, 2300}, {"c.txt", Kind::File, 4000}})
+            Make(dir.path(), dir.path(), e);
+        std::optional<Writers> holder(std::in_place, dir.path(), std::vector<const char*>{"held.txt"});
+        const MonitorScanResult run = MonitorScanFolder(dir.path(), "*.txt", kBaseDate, MonitorRule::Plain);
+        QStringList offered;
+        for (const MonitorFind& f : run.files)
+            offered << QFileInfo(f.path).fileName();
+        offered.sort();
+        ASSERT_EQ(offered, QStringList({"a.txt", "b.txt", "c.txt"}));
+        EXPECT_NEAR(run.newest, kBaseDate + 2300 * kMsDays, 0.5 * kMsDays);
+
+        DovraField group(QStringLiteral("BulkOHLCvEoD"));
+        group.DeclareItem(QStringLiteral("LastUpdate")).r_data() = DovraData(kBaseDate);
+        const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+        ASSERT_TRUE(MonitorWriteRestart(group, MonitorRestartAfter(stored, {.lastUpdate = run.newest, .seen = run.seen},
+                                                                   run.files, {})));
+        EXPECT_FALSE(MonitorWriteRestart(group, MonitorGroupRestart(MonitorReadGroup(group, QString()))))
+            << "written again unchanged";
+        if (dialog)
+            group.SelectItem(QStringLiteral("LastUpdate")).r_data() = DovraData(wholeSecond);
+        holder.reset();
+
+        const MonitorRestart start = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+        ASSERT_TRUE(start.seen.has_value());
+        const MonitorScanResult after = MonitorScanFolder(dir.path(), "*.txt", start.lastUpdate, MonitorRule::Plain, &*start.seen);
+        ASSERT_EQ(after.files.size(), 1u);
+        EXPECT_EQ(QFileInfo(after.files[0].path).fileName(), "held.txt");
+        EXPECT_EQ(after.files[0].size, 6);
+        EXPECT_NEAR(after.newest, kBaseDate + 4000 * kMsDays, 0.5 * kMsDays);
+    }
 }
 
 TEST_F(MonitorScanTable, AMissingFolderIsAnErrorAndKeepsTheLastUpdate)

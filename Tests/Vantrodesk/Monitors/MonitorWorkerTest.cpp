@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
@@ -482,6 +483,50 @@ TEST_F(LiveMonitors, EveryRoadAFileLandsByEndsInOneOfferOfTheWholeFile)
         }
         ExpectEachOfferedOnceWhole(monitor, folder.path(), landed);
     }
+}
+
+// A file its writer keeps open read-write, whole, while later files land and
+// are offered; the worker stopped and started again from the point a pane
+// stores after its reports; then the writer lets go, changing nothing: that
+// file is offered once, whole, and no file offered before the stop again.
+TEST_F(LiveMonitors, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
+{
+    MonitorWorkerSetup setup = Setup();
+    setup.pauseMs = 100;
+    const QString held = dir.path() + "/held.txt";
+    const int holder = OpenFile(held, O_RDWR | O_CREAT | O_TRUNC);
+    WriteAll(holder, "the whole download\n");
+    MonitorRestart stored{.lastUpdate = setup.jobs[0].lastUpdate};
+    {
+        LiveMonitor monitor(setup);
+        Settle();
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            WriteFile(dir.path() + '/' + name, "done\n");
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return Paths(monitor.Reports()).size() >= 3; }, 10000));
+        std::this_thread::sleep_for(500ms);   // passes go on while the file is held
+        monitor.Stop();
+        std::vector<std::string> offered = Paths(monitor.Reports());
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, std::vector<std::string>({In(dir, "a.txt"), In(dir, "b.txt"), In(dir, "c.txt")}));
+        for (const MonitorReport& r : monitor.Reports()) {
+            std::vector<MonitorFind> files;
+            for (const MonitorReport::Item& i : r.items)
+                files.push_back(i.file);
+            stored = MonitorRestartAfter(stored, MonitorReport_Restart(r, 0), files, {});
+        }
+    }
+    CloseFile(holder);
+    setup.jobs[0].lastUpdate = stored.lastUpdate;
+    setup.jobs[0].seen = stored.seen;
+    LiveMonitor again(setup);
+    ASSERT_TRUE(again.WaitForReports(1));
+    WriteFile(dir.path() + "/d.txt", "later\n");   // one more pass, which lists every file again
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Paths(again.Reports()).size() >= 2; }, 10000));
+    std::this_thread::sleep_for(500ms);
+    again.Stop();
+    const std::vector<MonitorReport> reports = again.Reports();
+    EXPECT_EQ(Paths(reports), std::vector<std::string>({In(dir, "held.txt"), In(dir, "d.txt")}));
+    EXPECT_EQ(reports[0].items[0].file.size, 19);
 }
 
 TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPostsNothing)

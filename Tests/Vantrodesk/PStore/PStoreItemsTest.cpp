@@ -1,5 +1,6 @@
 // The personal store's tree rules: new names, paste names, exchange files,
 // the size text, stock details and the monitors' settings.
+#include "MonitorSettings.h"
 #include "PStoreItems.h"
 
 #include "Qelpevent.h"
@@ -219,8 +220,11 @@ TEST(PStoreItems, MonitorJobsFollowTheGroups)
     EXPECT_EQ(job.wildcard, QStringLiteral("*.Vdeskpds"));
     EXPECT_TRUE(config.Exists(QStringLiteral("BulkZAZezozMerge")));
 
-    // "LastUpdate" only moves forward.
-    EXPECT_FALSE(PStore_AdvanceLastUpdate(eod, 45000.0));
-    EXPECT_TRUE(PStore_AdvanceLastUpdate(eod, 45001.0));
+    // A restart point written into the group is where the next job starts.
+    eod.DeclareItem(QStringLiteral("Monitor4Updates")).r_data() = DovraData(1);
+    ASSERT_TRUE(MonitorWriteRestart(eod, {.lastUpdate = 45001.0, .seen = MonitorSeen{{"a.txt", 45001.25}}}));
     EXPECT_EQ(eod.SelectItem(QStringLiteral("LastUpdate")).r_data().c_double(), 45001.0);
+    ASSERT_TRUE(PStore_MonitorJob(root, 0, job));
+    EXPECT_EQ(job.lastUpdate, 45001.0);
+    EXPECT_EQ(job.seen, MonitorSeen({{"a.txt", 45001.25}}));
 }

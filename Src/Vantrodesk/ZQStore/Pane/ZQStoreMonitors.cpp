@@ -31,12 +31,14 @@ std::vector<MonitorJob> ZQStore_MonitorJobs(const DovraField& root, int slot, co
         const MonitorGroup settings = MonitorReadGroup(group, QString::fromLatin1(k.wildcardKey));
         if (!MonitorProductJobWanted(settings))
             continue;
+        MonitorRestart start = MonitorGroupRestart(settings);
         jobs.push_back({.wildcard = settings.wildcard,
                         .parsingStyle = settings.parsingStyle,
                         .folder = MonitorDownloadDir(settings.downloadDir, user),
                         .marketName = item.GetName(),
                         .marketPath = Dovra_GetPath(item),
-                        .lastUpdate = settings.lastUpdate});
+                        .lastUpdate = start.lastUpdate,
+                        .seen = std::move(start.seen)});
     }
     return jobs;
 }

@@ -82,8 +82,10 @@ public:
     // ---- download-folder monitors (ZQStoreMonitors.h): started after Open and
     // Restore, restarted after the store's or a market's configuration, stopped
     // before the store goes. Reports are handled on this thread one after
-    // another: each market's "LastUpdate" follows the files offered, then the
-    // question (Yes imports, No skips, Cancel ends the report).
+    // another: each market's restart point ("LastUpdate" and the entries stored
+    // with it) follows the files offered, never past a file still left out nor
+    // past one a Cancel left unasked, then the question (Yes imports, No skips,
+    // Cancel ends the report).
     // Stock requests: the base's answers.
     void Monitor(int slot, bool start) override;
     void OnMonitorReport(int slot, const MonitorReport& report) override;
@@ -122,6 +124,8 @@ private:
     QToolButton* m_sortButton = nullptr;
     QList<QIcon> m_images;
     std::array<std::vector<MonitorJob>, MonitorRunner::kMonitorSlots> m_jobs;
+    // Per monitor and job: files of its reports a Cancel left unasked since it started.
+    std::array<std::vector<std::vector<MonitorFind>>, MonitorRunner::kMonitorSlots> m_unasked;
 };
 
 // Registers the product data-store kind with the pane framework (once, at start-up).
