@@ -494,8 +494,8 @@ TEST_F(NewRefusals, WhereNoStoreCanBeMadeNoPaneShowsBehindTheRefusal)
         const QString path = plain + u'/' + QString::fromLatin1(row.typed);
         const QStringList before = shownDocks();
         ASSERT_TRUE(before.contains(app->MainFrame()->WorkspaceWnd()->windowTitle())) << qPrintable(before.join('|'));
-        QList<QStringList> shownAtReports;
-        ReportWatch watch([&] { shownAtReports << shownDocks(); });
+        QStringList shownAtReports;   // the docks shown at each report, "|"-joined
+        ReportWatch watch([&] { shownAtReports << shownDocks().join(u'|'); });
         capture->Clear();
         app->MainFrame()->UpdateCommandUI();
         QAction* button = AttachmentsButton(*app, row.newId);
@@ -508,8 +508,8 @@ TEST_F(NewRefusals, WhereNoStoreCanBeMadeNoPaneShowsBehindTheRefusal)
         button->trigger();
         Pump();
         ASSERT_EQ(capture->Count(), 1u) << qPrintable(ErrorMessages().join('\n'));
-        EXPECT_EQ(shownAtReports, QList<QStringList>{before});
-        EXPECT_EQ(shownDocks(), before);
+        EXPECT_EQ(shownAtReports.join(u'\n').toStdString(), before.join(u'|').toStdString());
+        EXPECT_EQ(shownDocks().join(u'|').toStdString(), before.join(u'|').toStdString());
         EXPECT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
         EXPECT_EQ(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(row.listItem), path), 0);
         EXPECT_FALSE(QFileInfo::exists(path));
