@@ -86,13 +86,16 @@ protected:
         f.write(text);
         return path;
     }
-    ZQStoreView* StorePane() const
+    // The first attached pane of that class; null when none.
+    template <class Pane>
+    Pane* PaneOf() const
     {
         for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            if (auto* store = qobject_cast<ZQStoreView*>(pane))
-                return store;
+            if (auto* found = qobject_cast<Pane*>(pane))
+                return found;
         return nullptr;
     }
+    ZQStoreView* StorePane() const { return PaneOf<ZQStoreView>(); }
     // The sample started with DNJ the current item of the product store's pane, and
     // the 1896 price file written (its path in `file`); the pane, null on failure.
     ZQStoreView* StartOnDNJ(QString& file)
@@ -238,14 +241,6 @@ void PrintTo(const ListRoad& road, std::ostream* os)
 
 class OldBarsList : public OldBarsChart, public ::testing::WithParamInterface<ListRoad>
 {
-protected:
-    CZAZezozView* PersonalPane() const
-    {
-        for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            if (auto* store = qobject_cast<CZAZezozView*>(pane))
-                return store;
-        return nullptr;
-    }
 };
 
 TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
@@ -261,7 +256,7 @@ TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
         ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::ViewOHLCvs));
     } else {
         file = OldPriceFile(QStringLiteral("BHP"));
-        CZAZezozView* personal = PersonalPane();
+        CZAZezozView* personal = PaneOf<CZAZezozView>();
         ASSERT_NE(personal, nullptr);
         CVantroTreeCtrl* tree = personal->TreeCtrl();
         tree->expandAll();
