@@ -9,6 +9,7 @@
 #include "DovraPrintf.h"
 
 #include <QTableView>
+#include <algorithm>
 #include <array>
 #include <cfloat>
 
@@ -72,6 +73,9 @@ std::vector<StoredBar> DataSetList_ReadBars(const DovraField& dataset)
         if (StoredBar_Decode(f.r_data().c_blob(), bar))   // fewer than 44 bytes: no row
             bars.push_back(bar);
     }
+    // The tree keeps items in the order they were made: bars imported before the
+    // first stored year (or month) come after it in the walk.
+    std::stable_sort(bars.begin(), bars.end(), [](const StoredBar& a, const StoredBar& b) { return a.nDate < b.nDate; });
     return bars;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The data-set list window: the daily bars of one price data set of an
-// attached store as a report list, one row per bar ("D" items below the data
+// attached store as a report list, one row per bar in date order ("D" items below the data
 // set, whatever folders lie between), with the short position and its share
 // in two more columns when the data set carries "$SHORTS". A model serves the
 // cells on demand, so a list of decades of bars opens at once.
@@ -20,7 +20,7 @@
 QString DataSetList_CellText(const StoredBar& bar, int column, bool shortsMode);
 
 // Bars read from a data set's "D" items (records of fewer than 44 bytes skipped),
-// in the order of a depth-first walk of the data set.
+// in date order (bars of one date in the order of a depth-first walk).
 std::vector<StoredBar> DataSetList_ReadBars(const DovraField& dataset);
 
 class CZAZezozListModel : public QAbstractTableModel

@@ -401,18 +401,24 @@ void WSPaneFrame::InNewPane(const WSPaneKind& kind, const QString& module,
                             const std::function<void(CWSExplorerView*)>& hold)
 {
     CWSExplorerView* pane = nullptr;
-    Qelpevent_Guard(module, [&] {
+    // The pane stays out of sight until it holds its store, and a refusal is shown
+    // only once the pane has gone: a refused store shows no empty pane at any time.
+    std::optional<Qelpevent> failed = Qelpevent_Capture(module, [&] {
         pane = CreatePane(kind.listItem);
         if (!pane)
             ThrowQelpevent();
+        pane->hide();
         hold(pane);
         pane->SaveCustomState();
         DockAsTab(pane);
+        pane->show();
         pane = nullptr;
     });
     // Whatever failed after the factory, no half-made pane or entry remains.
     if (pane)
         RemovePane(pane, false);
+    if (failed)
+        failed->Cancel(true);
 }
 
 void WSPaneFrame::OnAttach(const QString& kindName)

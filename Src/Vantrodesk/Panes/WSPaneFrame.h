@@ -99,8 +99,9 @@ private:
     // The kind's chooser; New also refuses a listed path and an unusable
     // folder (reported). Empty when cancelled or refused.
     QString ChoosePath(const WSPaneKind& kind, bool forNew);
-    // A new pane of the kind, `hold` gives it its store, then it is listed and
-    // docked; on any failure the pane goes again (keep false).
+    // A new pane of the kind, `hold` gives it its store, then it is listed, docked
+    // and shown; on any failure the pane goes again (keep false), unseen, before
+    // the failure is reported.
     void InNewPane(const WSPaneKind& kind, const QString& module, const std::function<void(CWSExplorerView*)>& hold);
 
     QMainWindow* m_frame;

@@ -444,8 +444,16 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
     // this thread's event loop, where a second Step could arrive.
     if (m_position < 0 || m_running)
         return;
-    Qelpevent_Guard(kScanStepModule, [&] {
+    std::optional<Qelpevent> failed = Qelpevent_Capture(kScanStepModule, [&] {
         m_stack->ClearEnvironmentals();
+        // The script is read before the walk moves on, so a script that cannot be
+        // read takes no data set from the walk.
+        if (m_script.isEmpty()) {
+            m_script = m_doc.LoadScanScript();
+            m_stack->r_Instance() = 0;
+            m_runCount = 0;
+            m_stack->ClearEALocks();
+        }
         DovraField dataset;
         m_position = m_doc.GetNextScanDataset(dataset);
         if (m_position < 0) {
@@ -460,12 +468,6 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
                                    dataset.r_Attr().SelectItem(QStringLiteral("StockName")).r_data());
         m_stack->ResetStock(stock);
         m_stack->LatchOHLCvsDSet(m_doc.OHLCvsDSetFactory());
-        if (m_script.isEmpty()) {
-            m_stack->r_Instance() = 0;
-            m_runCount = 0;
-            m_script = m_doc.LoadScanScript();
-            m_stack->ClearEALocks();
-        }
         // A selection belongs to the stock it was made for.
         m_stack->ES_Selected(0);
         m_stack->r_Instance() = m_runCount;
@@ -474,6 +476,14 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
             ThrowQelpevent();
         m_running = true;
     });
+    // A step that fails outside the script's run on its bars (no script set, one
+    // not mapped or unreadable, a run already in progress) would fail alike for
+    // every data set: Run Auto ends before its one report, and Step and Rewind
+    // stay as they were.
+    if (failed) {
+        m_auto = false;
+        failed->Cancel(true);
+    }
     updateStatus();
     if (!m_running && m_auto && m_position >= 0)
         continueAuto();

@@ -11,7 +11,10 @@
 // input). While a run is in progress, Pause, Rewind, a new folder or script are
 // kept and done when the step has ended; a second step is refused. A failing
 // script under Run Auto is reported once; later failures go to the output pane
-// and standard error and are counted in the status.
+// and standard error and are counted in the status. A step that fails
+// outside the script's run (no script set, one not mapped or unreadable) is
+// reported once and ends Run Auto, before a data set is taken; each Step reports
+// it again until the script is changed.
 //
 // Properties: a click in the window (and command 40425) shows the scan's rows in
 // the property window: the scan node's name, description, folder and script,

@@ -163,7 +163,8 @@ void CWSModelTradeDlg::OnInitDialog()
             m_storeName = m_settings["MDStore"].r_data().c_wstr();
         PopulateWSModels();
         SelectByPrefix(m_stores, m_storeName);
-        OnCboSelChangeMDStore();
+        // Quietly: the opening's own check below reports a store without accounts.
+        SelectStore();
         if (m_accountName.isEmpty() && m_settings)
             m_accountName = m_settings["MDStoreAccount"].r_data().c_wstr();
         PopulateWSModelAccounts();
@@ -188,12 +189,9 @@ void CWSModelTradeDlg::OnInitDialog()
         // A new trade could go nowhere: the dialog is not shown with empty boxes.
         if (m_nMode == 1)
             CloseAtOpening();
-    } else if (m_accounts->count() == 0 && m_accountName.isEmpty()) {
-        Qelpevent::MakeEvent(1)
-            .Module_(ClassName() + QStringLiteral("::OnInitDialog"))
-            .Message(kNoAccounts)
-            .Advice(QStringLiteral("Accounts can be created via the Root and Folder context menus."))
-            .Cancel(true);
+    } else if (m_accounts->count() == 0 && (m_accountName.isEmpty() || m_nMode == 1)) {
+        // A remembered account name is no account of the chosen store.
+        ReportNoAccounts("OnInitDialog");
     }
 }
 
@@ -250,7 +248,7 @@ void CWSModelTradeDlg::PopulateWSModelAccounts()
         m_accounts->addItem(root.Child(i).GetName());
 }
 
-void CWSModelTradeDlg::OnCboSelChangeMDStore()
+void CWSModelTradeDlg::SelectStore()
 {
     m_pMgr = nullptr;
     if (m_stores->currentIndex() < 0)
@@ -259,12 +257,22 @@ void CWSModelTradeDlg::OnCboSelChangeMDStore()
     m_pMgr = static_cast<VantroMgr*>(m_stores->currentData().value<void*>());
     DoStatusUpdate();
     PopulateWSModelAccounts();
-    if (m_nMode == 1 && m_accounts->count() == 0)
-        Qelpevent::MakeEvent(1)
-            .Module_(ClassName() + QStringLiteral("::OnCboSelChangeMDStore"))
-            .Message(kNoAccounts)
-            .Advice(QStringLiteral("Accounts can be created via the Root and Folder context menus."))
-            .Cancel(true);
+}
+
+void CWSModelTradeDlg::ReportNoAccounts(const char* member) const
+{
+    Qelpevent::MakeEvent(1)
+        .Module_(ClassName() + QStringLiteral("::") + QString::fromLatin1(member))
+        .Message(kNoAccounts)
+        .Advice(QStringLiteral("Accounts can be created via the Root and Folder context menus."))
+        .Cancel(true);
+}
+
+void CWSModelTradeDlg::OnCboSelChangeMDStore()
+{
+    SelectStore();
+    if (m_nMode == 1 && m_stores->currentIndex() >= 0 && m_accounts->count() == 0)
+        ReportNoAccounts("OnCboSelChangeMDStore");
 }
 
 void CWSModelTradeDlg::DoStatusUpdate()

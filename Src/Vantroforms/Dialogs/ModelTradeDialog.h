@@ -13,7 +13,8 @@
 //   dlg.DoModal();
 //
 // Opened to post (mode 1) with no modelling store attached, it reports so and
-// does not show: DoModal answers IDCANCEL.
+// does not show: DoModal answers IDCANCEL. Opened on a store without accounts
+// it reports that once and shows; choosing such a store in 2113 reports it again.
 //
 // The post carries "WParam" = the dialog's target id (GetTargetID(): an opaque,
 // never reused registry id, not an address); an error reply whose request
@@ -71,6 +72,9 @@ protected:
 
 private:
     void PopulateWSModels();
+    // Takes the store box's selection as the chosen store and fills the account box.
+    void SelectStore();
+    void ReportNoAccounts(const char* member) const;
     void PopulateWSModelAccounts();
     int SynchroniseFolders();
     bool ReadForm(const char* member, double values[6]) const;

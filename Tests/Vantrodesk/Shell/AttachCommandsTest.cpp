@@ -1,7 +1,8 @@
 // Every attachment kind the program registers is offered on the "WS Attachments"
 // ribbon: its New button makes a store with the kind's marker and shows its pane;
 // its Attach button brings that store back into another workspace. New refuses
-// a file a program holds, and a name an attached store has, writing nothing.
+// a file a program holds, and a name an attached store has, writing nothing; a
+// refused New shows no pane.
 #include "CWSExplorerView.h"
 #include "ModalDriver.h"
 #include "ShellFixture.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDockWidget>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -236,6 +239,17 @@ protected:
         app->MainFrame()->Panes()->ShiftDown = [] { return false; };
         ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 3);
     }
+    // The sample without its advisor map (released unchanged): a workspace has one
+    // map, so that New of a map is offered too.
+    void StartWithoutAdvisorMap()
+    {
+        StartOnSample();
+        prompt.AnswerMessage(IDYES);
+        EXPECT_TRUE(app->MainFrame()->OnCommand(ID_EADVISORS_RELEASE));
+        Pump();
+        ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+        ASSERT_EQ(WS_SelectDStore(QStringLiteral("SampleAdvisors")), nullptr);
+    }
     void HoldEveryOtherKind()
     {
         const struct {
@@ -358,14 +372,7 @@ TEST_F(NewRefusals, OverAFileAnotherProcessHoldsNamesThatProcess)
 // changes, no pane or workspace entry is added.
 TEST_F(NewRefusals, NamedLikeAnAttachedStoreIsRefusedBeforeAnythingIsWritten)
 {
-    StartOnSample();
-    // A workspace has one advisor map: the sample's is released (unchanged) so
-    // that New of a map is offered too.
-    prompt.AnswerMessage(IDYES);
-    EXPECT_TRUE(app->MainFrame()->OnCommand(ID_EADVISORS_RELEASE));
-    Pump();
-    ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
-    ASSERT_EQ(WS_SelectDStore(QStringLiteral("SampleAdvisors")), nullptr);
+    StartWithoutAdvisorMap();
     const struct {
         const char* name;
         int newId;
@@ -423,6 +430,89 @@ TEST_F(NewRefusals, NamedLikeAnAttachedStoreIsRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(row.listItem), path), 0);
         EXPECT_EQ(WS_SelectDStore(clash), attached);
         EXPECT_EQ(attached->GetFilename(), attachedFile);
+    }
+}
+
+// While alive, every reported event first runs `seen`, then goes where it went.
+class ReportWatch
+{
+public:
+    explicit ReportWatch(std::function<void()> seen)
+    {
+        m_previous = Qelpevent_SetReporter([this, seen = std::move(seen)](const Qelpevent& e) {
+            seen();
+            if (m_previous)
+                m_previous(e);
+        });
+    }
+    ~ReportWatch() { Qelpevent_SetReporter(std::move(m_previous)); }
+    ReportWatch(const ReportWatch&) = delete;
+    ReportWatch& operator=(const ReportWatch&) = delete;
+
+private:
+    QelpeventReporter m_previous;
+};
+
+// New of every kind, through its ribbon button, at a place where no store can be
+// made (below a plain file): refused, and no pane of the kind shows at any time,
+// not even behind the refusal's message while the user reads it.
+TEST_F(NewRefusals, WhereNoStoreCanBeMadeNoPaneShowsBehindTheRefusal)
+{
+    StartWithoutAdvisorMap();
+    const QString plain = Path(QStringLiteral("plain.txt"));
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder\n");
+    }
+    // The docks the user sees, by caption.
+    const auto shownDocks = [this] {
+        QStringList shown;
+        for (QDockWidget* dock : app->MainFrame()->findChildren<QDockWidget*>())
+            if (dock->isVisible())
+                shown << dock->windowTitle();
+        shown.sort();
+        return shown;
+    };
+    const struct {
+        const char* name;
+        int newId;
+        const char* listItem;
+        const char* typed;   // the store's name below the plain file
+        bool folder;         // chosen with the folder chooser
+    } rows[] = {
+        {"ProductStore", ID_FILE_NEW_ZQStore, "ZQStore", "Prices", true},
+        {"PersonalStore", ID_FILE_NEW_ZAZEZOZ, "ZAZezoz", "Mine.Vdeskpds", false},
+        {"SqlStore", ID_FILE_NEW_DEDUVIV, "DEDuviv", "Quotes.VdeskSQL", false},
+        {"WebStore", ID_FILE_NEW_WDSTORE, "WDStore", "Links.VdeskWEB", false},
+        {"Portfolio", ID_FILE_NEW_PORTFOLIO, "WSFolio", "Book.Vdeskpfo", false},
+        {"ModellingBook", ID_FILE_NEW_WSMODEL, "WSModel", "Plans.Vdeskpmo", false},
+        {"AdvisorMap", ID_FILE_NEW_WSADVISOR, "WSAdvisor", "Maps.Vdeskpye", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = plain + u'/' + QString::fromLatin1(row.typed);
+        const QStringList before = shownDocks();
+        ASSERT_TRUE(before.contains(app->MainFrame()->WorkspaceWnd()->windowTitle())) << qPrintable(before.join('|'));
+        QStringList shownAtReports;   // the docks shown at each report, "|"-joined
+        ReportWatch watch([&] { shownAtReports << shownDocks().join(u'|'); });
+        capture->Clear();
+        app->MainFrame()->UpdateCommandUI();
+        QAction* button = AttachmentsButton(*app, row.newId);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        if (row.folder)
+            prompt.AnswerFolder(path);
+        else
+            prompt.AnswerFile(path);
+        button->trigger();
+        Pump();
+        ASSERT_EQ(capture->Count(), 1u) << qPrintable(ErrorMessages().join('\n'));
+        EXPECT_EQ(shownAtReports.join(u'\n').toStdString(), before.join(u'|').toStdString());
+        EXPECT_EQ(shownDocks().join(u'|').toStdString(), before.join(u'|').toStdString());
+        EXPECT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+        EXPECT_EQ(WS_FindStoreEntry(app->m_pWorkspaceMgr, QString::fromLatin1(row.listItem), path), 0);
+        EXPECT_FALSE(QFileInfo::exists(path));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "VantroMgr.h"
 #include "VantroScriptView.h"
 #include "VantrodeskRibbon.h"
+#include "WSAdvisorSample.h"
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 
@@ -252,7 +253,17 @@ class WalkRibbonViews : public WalkRibbon
 TEST_F(WalkRibbonViews, WithTheScanWindowActive)
 {
     ASSERT_NE(OpenSample(), nullptr);
-    OpenNode(WSKey::EAscan, WM_APP_VIEWEASCAN);
+    // The sample's scan with its script: its steps take data sets, so that Pause and
+    // Rewind have a walk to set back.
+    VantroMgr* workspace = app->m_pWorkspaceMgr;
+    DovraField node;
+    for (VantroRecurs r(workspace->GetRoot()); !r.IsEoRecurs() && !node; ++r) {
+        if (r.r_item().r_Attr().Exists(WSKey::EAscan) && r.r_item().GetName() == WSAdvisorSample::ScanNode)
+            node = r.r_item();
+        r.Push();
+    }
+    ASSERT_TRUE(node);
+    Vantro_PostThreadMessage(WM_APP_VIEWEASCAN, WPARAM(workspace), LPARAM(node.GetQelpos()));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::Scan)) != nullptr; }, 10000));
     Settle();
     auto* scan = qobject_cast<CWSAdvisorScanView*>(ViewOf(int(VantroTemplate::Scan)));

@@ -2,9 +2,13 @@
 // from 2002 on, as a user does: the product store's "OHLCvs Period Update..." on the
 // data set with a price file, then its chart opened from the Workspace Explorer and
 // the Home key pressed in it. The price axis then spans the 1896 bars and their
-// candles are painted.
+// candles are painted. Its list window ("View OHLCvs Dataset") lists them first, in
+// date order, from the product store's pane and from the personal store's.
 #include "CVantroOHLCvView.h"
+#include "DataSetList.h"
 #include "CVantroTreeCtrl.h"
+#include "CVantroView.h"
+#include "CZAZezozView.h"
 #include "DovrauiCommands.h"
 #include "ImportDialogs.h"
 #include "PStoreSample.h"
@@ -31,9 +35,12 @@
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
+#include <ostream>
 
 using namespace ShellTest;
 
@@ -64,13 +71,13 @@ protected:
         return ws;
     }
     // The price file a user imports: "code,yyyymmdd,open,high,low,close,volume".
-    QString OldPriceFile()
+    QString OldPriceFile(const QString& code = QStringLiteral("DNJ"))
     {
         QByteArray text;
         for (int i = 0; i < kOldBars; ++i) {
             const int lo = 40 + i;
             const int open = i % 2 ? lo + 3 : lo + 1, close = i % 2 ? lo + 1 : lo + 3;
-            text += QStringLiteral("DNJ,%1,%2,%3,%4,%5,1000\n").arg(kOldDays[i]).arg(open).arg(lo + 4).arg(lo).arg(close)
+            text += QStringLiteral("%1,%2,%3,%4,%5,%6,1000\n").arg(code).arg(kOldDays[i]).arg(open).arg(lo + 4).arg(lo).arg(close)
                         .toLatin1();
         }
         const QString path = Path("dnj1896.txt");
@@ -79,44 +86,73 @@ protected:
         f.write(text);
         return path;
     }
-    ZQStoreView* StorePane() const
+    // The first attached pane of that class; null when none.
+    template <class Pane>
+    Pane* PaneOf() const
     {
         for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            if (auto* store = qobject_cast<ZQStoreView*>(pane))
-                return store;
+            if (auto* found = qobject_cast<Pane*>(pane))
+                return found;
+        return nullptr;
+    }
+    ZQStoreView* StorePane() const { return PaneOf<ZQStoreView>(); }
+    // The sample started with DNJ the current item of the product store's pane, and
+    // the 1896 price file written (its path in `file`); the pane, null on failure.
+    ZQStoreView* StartOnDNJ(QString& file)
+    {
+        const QString ws = SampleWorkspace();
+        file = OldPriceFile();
+        Start({ws});
+        ZQStoreView* pane = StorePane();
+        return pane && SelectDNJ(pane) ? pane : nullptr;
+    }
+    // DNJ in the product store's pane, made the current item; null when not found.
+    QTreeWidgetItem* SelectDNJ(ZQStoreView* pane)
+    {
+        CVantroTreeCtrl* storeTree = pane->TreeCtrl();
+        storeTree->expandAll();
+        QTreeWidgetItem* dnj = nullptr;
+        for (QTreeWidgetItemIterator it(storeTree); *it && !dnj; ++it)
+            if (pane->PopupFor(*it) == ZQStoreMenu::OHLCvs && pane->StoreNode(*it).GetName() == QStringLiteral("DNJ"))
+                dnj = *it;
+        if (dnj)
+            storeTree->setCurrentItem(dnj);
+        return dnj;
+    }
+    // The next dialog is the period update: the price file in the "StockEasy - TXT"
+    // style, parsed, saved and closed; its summary line goes to `summary`.
+    void AnswerPeriodUpdate(const QString& file, QString& summary)
+    {
+        prompt.AnswerDialog([file, &summary](QDialog& d) {
+            d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
+            auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
+            styles->setCurrentIndex(styles->findText(QStringLiteral("StockEasy - TXT")));
+            static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
+            d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
+            d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
+            if (auto* line = d.findChild<QLabel*>(QStringLiteral("Summary")))
+                summary = line->text();
+            d.findChild<QPushButton*>(QStringLiteral("1"))->click();
+        });
+    }
+    // The open data-set list window; null when none.
+    CZAZezozListView* ListWindow() const
+    {
+        for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
+            if (auto* list = qobject_cast<CZAZezozListView*>(sub->widget()))
+                return list;
         return nullptr;
     }
 };
 
 TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTheirCandles)
 {
-    const QString ws = SampleWorkspace();
-    const QString file = OldPriceFile();
-    Start({ws});
-
     // "OHLCvs Period Update..." on DNJ in the product store's pane.
-    ZQStoreView* pane = StorePane();
+    QString file;
+    ZQStoreView* pane = StartOnDNJ(file);
     ASSERT_NE(pane, nullptr);
-    CVantroTreeCtrl* storeTree = pane->TreeCtrl();
-    storeTree->expandAll();
-    QTreeWidgetItem* dnj = nullptr;
-    for (QTreeWidgetItemIterator it(storeTree); *it && !dnj; ++it)
-        if (pane->PopupFor(*it) == ZQStoreMenu::OHLCvs && pane->StoreNode(*it).GetName() == QStringLiteral("DNJ"))
-            dnj = *it;
-    ASSERT_NE(dnj, nullptr);
-    storeTree->setCurrentItem(dnj);
     QString summary;
-    prompt.AnswerDialog([&](QDialog& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
-        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
-        styles->setCurrentIndex(styles->findText(QStringLiteral("StockEasy - TXT")));
-        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
-        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
-        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
-        if (auto* line = d.findChild<QLabel*>(QStringLiteral("Summary")))
-            summary = line->text();
-        d.findChild<QPushButton*>(QStringLiteral("1"))->click();
-    });
+    AnswerPeriodUpdate(file, summary);
     ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::PeriodUpdate));
     Pump(100);
     ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
@@ -182,5 +218,92 @@ TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTh
     EXPECT_EQ(view->Legend()->GetBarValues().close, 70.0);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
+
+} // namespace
+
+namespace {
+
+// The stores whose panes list a data set's bars: 1896 bars imported into one of
+// its data sets with the pane's import, then "View OHLCvs Dataset" (or the personal
+// store's double click) opens the list window.
+struct ListRoad {
+    const char* name;
+    bool personal;      // the personal store's BHP, else the product store's DNJ
+};
+const ListRoad kListRoads[] = {
+    {.name = "ProductStore", .personal = false},
+    {.name = "PersonalStore", .personal = true},
+};
+void PrintTo(const ListRoad& road, std::ostream* os)
+{
+    *os << road.name;
+}
+
+class OldBarsList : public OldBarsChart, public ::testing::WithParamInterface<ListRoad>
+{
+};
+
+TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
+{
+    QString file;
+    ZQStoreView* pane = StartOnDNJ(file);
+    ASSERT_NE(pane, nullptr);
+    QString summary;
+    if (!GetParam().personal) {
+        AnswerPeriodUpdate(file, summary);
+        ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::PeriodUpdate));
+        Pump(100);
+        ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::ViewOHLCvs));
+    } else {
+        file = OldPriceFile(QStringLiteral("BHP"));
+        CZAZezozView* personal = PaneOf<CZAZezozView>();
+        ASSERT_NE(personal, nullptr);
+        CVantroTreeCtrl* tree = personal->TreeCtrl();
+        tree->expandAll();
+        const QList<QTreeWidgetItem*> found = tree->findItems(QStringLiteral("BHP"), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1);
+        tree->setCurrentItem(found.front());
+        AnswerPeriodUpdate(file, summary);
+        ASSERT_TRUE(Vantro_ExecuteCommand(personal, PStoreCmd::Import));
+        Pump(100);
+        // A double click on the data set, as the user opens its list.
+        personal->raise();
+        tree->scrollToItem(found.front());
+        const QPoint at = tree->visualItemRect(found.front()).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ListWindow() != nullptr; }, 20000));
+    Pump(100);
+    ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    CZAZezozListView* list = ListWindow();
+    ASSERT_NE(list, nullptr);
+
+    // Rows as the window shows them: year, month and day in the first three columns.
+    QAbstractItemModel* model = list->List()->model();
+    const auto dayOf = [model](int row) {
+        return model->index(row, 0).data().toString().trimmed().toInt() * 10000
+               + model->index(row, 1).data().toString().trimmed().toInt() * 100
+               + model->index(row, 2).data().toString().trimmed().toInt();
+    };
+    ASSERT_GT(model->rowCount(), kOldBars) << "import: " << summary.toStdString();
+    // The 1896 bars come first, each with the prices of its file line.
+    for (int i = 0; i < kOldBars; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(dayOf(i), kOldDays[i]);
+        const int lo = 40 + i;
+        EXPECT_EQ(model->index(i, 5).data().toString(), QStringLiteral("%1.00").arg(lo));
+        EXPECT_EQ(model->index(i, 4).data().toString(), QStringLiteral("%1.00").arg(lo + 4));
+    }
+    // Then the stored bars, every row later than the one before it.
+    EXPECT_GE(dayOf(kOldBars), 20020101);
+    int later = 0;
+    for (int row = 1; row < model->rowCount(); ++row)
+        later += dayOf(row) > dayOf(row - 1);
+    EXPECT_EQ(later, model->rowCount() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OldBarsList, ::testing::ValuesIn(kListRoads),
+                         [](const ::testing::TestParamInfo<ListRoad>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "WSSample.h"
 #include "ZQStoreSample.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,9 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest/QTest>
 
 namespace {
 // The browser engine runs as root here only without its sandbox, and needs
@@ -157,6 +161,49 @@ QStringList ShellFixture::ErrorMessages() const
     for (const Qelpevent& e : capture->Events())
         messages << e.GetMessage();
     return messages;
+}
+
+QToolButton* ShellFixture::RibbonButton(int id)
+{
+    QTabWidget* ribbon = app->MainFrame()->Ribbon();
+    auto* tabs = ribbon->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!tabs)
+        return nullptr;
+    // Categories share ids: each page has its own action of a command.
+    for (int i = 0; i < ribbon->count(); ++i) {
+        QWidget* page = ribbon->widget(i);
+        if (!ribbon->isTabVisible(i))
+            continue;
+        QAction* action = nullptr;
+        for (QAction* a : page->actions())
+            if (a->data().toInt() == id)
+                action = a;
+        if (!action)
+            continue;
+        // A category's buttons are made when it is first shown.
+        if (ribbon->currentIndex() != i)
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        for (QToolButton* b : page->findChildren<QToolButton*>())
+            if (b->defaultAction() == action && b->isVisible())
+                return b;
+    }
+    return nullptr;
+}
+
+bool ShellFixture::RibbonOffers(int id)
+{
+    app->MainFrame()->UpdateCommandUI();
+    QToolButton* b = RibbonButton(id);
+    return b && b->isEnabled();
+}
+
+bool ShellFixture::ClickRibbon(int id)
+{
+    QToolButton* b = RibbonButton(id);
+    if (!b)
+        return false;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    return true;
 }
 
 } // namespace ShellTest

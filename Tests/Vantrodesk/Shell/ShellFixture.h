@@ -17,6 +17,7 @@
 #include <vector>
 
 class QTabBar;
+class QToolButton;
 
 class CVantroOHLCvView;
 
@@ -66,6 +67,13 @@ protected:
     QStringList ErrorMessages() const;
     // The first price chart window among the main window's document windows; null when none.
     CVantroOHLCvView* PriceWindow() const;
+    // The ribbon's button of a command on a shown tab, that tab made the current one
+    // by a click on it as the user does; null while no shown tab has it.
+    QToolButton* RibbonButton(int id);
+    // The button of a command, its state brought up to date first: enabled or not.
+    bool RibbonOffers(int id);
+    // A left click on the button of a command, as the user's; false when not shown.
+    bool ClickRibbon(int id);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CVantrodeskApp> app;
