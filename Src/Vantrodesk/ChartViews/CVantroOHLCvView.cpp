@@ -604,12 +604,10 @@ int CVantroOHLCvView::On_ChartCtrl(DovraField* field, WPARAM wParam, LPARAM)
             const QString name = item.GetName().toLower();
             ChartCtrl* chart = chartOfParam(wParam);
             if ((name == QLatin1String("shuffleup") || name == QLatin1String("shuffledown")) && chart) {
-                ChartCtrl* other = name == QLatin1String("shuffleup") ? chart->GetPrevChart() : chart->GetNextChart();
+                ChartCtrl* other =
+                    name == QLatin1String("shuffleup") ? chart->ShownNeighbourAbove() : chart->ShownNeighbourBelow();
                 if (other) {
-                    if (name == QLatin1String("shuffleup"))
-                        other->LinkAfter(chart);
-                    else
-                        chart->LinkAfter(other);
+                    chart->SwapChart(other);
                     m_stack->ReorderChartCtrl();
                     DovraField mine = chartNodeItem(chart);
                     DovraField theirs = chartNodeItem(other);

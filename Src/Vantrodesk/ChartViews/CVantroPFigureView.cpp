@@ -469,6 +469,7 @@ bool CVantroPFigureView::OnReversals(const QString& text)
         return false;
     if (m_series) {
         m_series->SetReversals(*n);
+        m_model.FollowEnd();   // other reversals, other columns
         RecalcValueLimits();
     }
     RecalcZoom();
@@ -482,6 +483,7 @@ bool CVantroPFigureView::OnEditManualBoxSize(const QString& text)
     if (!m_series || !std::isfinite(size) || !(size > 0.0) || size > m_series->HighestClose())
         return false;
     m_series->SetManualSize(size);
+    m_model.FollowEnd();   // the old window's columns and boxes are gone
     SetBoxStyle(m_model.FormatID());
     LayoutStack();
     RecalcZoom();
@@ -503,6 +505,7 @@ bool CVantroPFigureView::OnEditPercentBoxSize(const QString& text)
     }
     if (m_series) {
         m_series->SetPercentSize(percent);
+        m_model.FollowEnd();
         SetBoxStyle(m_model.FormatID());
         LayoutStack();
         RecalcZoom();

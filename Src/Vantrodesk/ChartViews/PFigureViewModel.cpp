@@ -119,7 +119,10 @@ unsigned PFigureViewModel::SetBoxStyle(unsigned id)
     if (!m_unitNode)
         return style.id;
     m_styleNode = m_unitNode.DeclareItem(QString::fromLatin1(style.item));
-    m_followEnd = !m_styleNode.Exists(PFigureKey::ZoomPeriodMin);
+    // Binding writes the starts: a window that followed before still does.
+    if (!m_styleNode.Exists(PFigureKey::ZoomPeriodMin))
+        m_following.insert(followKey());
+    m_followEnd = m_following.contains(followKey());
     BindStart(m_styleNode, PFigureKey::ZoomPeriodMin, m_zoomPeriodMin);
     BindStart(m_styleNode, PFigureKey::ZoomPRangeMin, m_zoomPRangeMin);
     m_trendLines = m_styleNode.DeclareItem(PFigureKey::TrendLines);
@@ -204,14 +207,28 @@ void PFigureViewModel::ShowBoxes(double low, double high)
     m_zoomPRangeMin = span <= double(m_rows) ? low - std::floor((double(m_rows) - span) / 2.0) : high + 1.0 - double(m_rows);
 }
 
+QString PFigureViewModel::followKey() const
+{
+    return m_unitNode.GetName() + u'/' + m_styleNode.GetName();
+}
+
+void PFigureViewModel::FollowEnd()
+{
+    m_followEnd = true;
+    if (m_styleNode)
+        m_following.insert(followKey());
+}
+
 void PFigureViewModel::SetZoomPeriodMin(double v)
 {
+    m_following.remove(followKey());
     m_followEnd = false;
     m_zoomPeriodMin = std::isfinite(v) ? v : FirstX();
 }
 
 void PFigureViewModel::SetZoomPRangeMin(double v)
 {
+    m_following.remove(followKey());
     m_followEnd = false;
     m_zoomPRangeMin = std::isfinite(v) ? v : LowY();
 }

@@ -24,6 +24,7 @@
 #include "DovraField.h"
 #include "DovrauiRecords.h"
 
+#include <QSet>
 #include <QString>
 #include <array>
 
@@ -98,8 +99,13 @@ public:
     // A unit and style whose window was never kept opens on its latest columns, as the
     // price view opens on its latest bars: until the user moves a window, SyncPeriod
     // puts the horizontal start where the window ends at the last column, and the view
-    // places the vertical window over the shown boxes with ShowBoxes.
+    // places the vertical window over the shown boxes with ShowBoxes. A window opened
+    // this way keeps following when its style is chosen again; only the user's move
+    // keeps it where it is.
     bool FollowsEnd() const { return m_followEnd; }
+    // New box sizes make other columns and boxes: the current unit's and style's window
+    // follows the end again.
+    void FollowEnd();
     // Puts the vertical start so that boxes low..high are shown, centred when they fit
     // and with the highest shown otherwise; a non-finite bound leaves the start.
     void ShowBoxes(double low, double high);
@@ -119,6 +125,9 @@ private:
     DovraData m_zoomPeriodMin;
     DovraData m_zoomPRangeMin;
     bool m_followEnd = false;
+    // Unit and style nodes ("Day/Manual") whose window follows the end.
+    QSet<QString> m_following;
+    QString followKey() const;
     int m_columns = 1;
     int m_rows = 1;
     std::array<double, 8> m_firstX{}, m_lastX{}, m_lowY{}, m_highY{};

@@ -247,7 +247,7 @@ struct VantroRibbonViewItem {
     VantroRibbonItem item;
     const char* menu = nullptr;   // an entry of this menu button of the panel (null: a button)
 };
-inline constexpr std::array<VantroRibbonViewItem, 20> kVantroRibbonViewItems{{
+inline constexpr std::array<VantroRibbonViewItem, 21> kVantroRibbonViewItems{{
     {VantroTemplate::PriceChart, {ChartScriptCmd::RunLocal, "LOCAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
     {VantroTemplate::PriceChart, {ChartScriptCmd::RunGlobal, "GLOBAL", "OHLCvs Charts", "Modes", false}, "Scripts"},
     {VantroTemplate::PriceChart, {ChartScriptCmd::CancelRun, "Cancel", "OHLCvs Charts", "Modes", true}, "Scripts"},
@@ -268,4 +268,6 @@ inline constexpr std::array<VantroRibbonViewItem, 20> kVantroRibbonViewItems{{
     {VantroTemplate::Scan, {ScanCmd::PeriodLast, "Daily", "Scan", "Period Units", true}},
     {VantroTemplate::PFigureChart, {ChartBaseCmd::Inspect, "Inspect", "Point Figure Charts", "Inspect", true}},
     {VantroTemplate::PFigureChart, {ChartBaseCmd::Replay, "Replay", "Point Figure Charts", "Inspect", true}},
+    // The one drawing tool of a point-and-figure chart.
+    {VantroTemplate::PFigureChart, {ChartBaseCmd::ToolLine, "Trend Line", "Point Figure Charts", "Drawing", true}},
 }};

@@ -1006,6 +1006,22 @@ void ChartCtrl::SwapChart(ChartCtrl* other)
     }
 }
 
+ChartCtrl* ChartCtrl::ShownNeighbourAbove() const
+{
+    for (ChartCtrl* c = m_prevChart; c; c = c->m_prevChart)
+        if (c->IsObjectEoD())
+            return c;
+    return nullptr;
+}
+
+ChartCtrl* ChartCtrl::ShownNeighbourBelow() const
+{
+    for (ChartCtrl* c = m_nextChart; c; c = c->m_nextChart)
+        if (c->IsObjectEoD())
+            return c;
+    return nullptr;
+}
+
 ChartCtrl* ChartCtrl::GetHeadChart()
 {
     ChartCtrl* c = this;

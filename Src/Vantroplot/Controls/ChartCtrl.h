@@ -268,6 +268,11 @@ public:
     void Unlink() { UnlinkChart(); }
     // Exchanges the places of the two charts, also when they are neighbours.
     void SwapChart(ChartCtrl* other);
+    // The nearest shown chart above (toward the head) or below this one; null when none.
+    // Shuffle Up and Shuffle Down swap with it: a hidden chart between keeps its place,
+    // and passing only hidden charts would change nothing on the screen.
+    ChartCtrl* ShownNeighbourAbove() const;
+    ChartCtrl* ShownNeighbourBelow() const;
     ChartCtrl* GetHeadChart();
     ChartCtrl* GetTailChart();
     // The stack that lists the chart (set by GraphCStack), told when the chart goes.

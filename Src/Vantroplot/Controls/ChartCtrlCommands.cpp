@@ -259,16 +259,17 @@ void ChartCtrl::RegisterCommands()
 {
     VantroCommandMap& map = CommandMap();
     const auto always = [](VantroCmdUI& ui) { ui.Enable(true); };
+    // The stack's head is drawn at the top: up is toward the head.
     map.On(ID_ChartShuffleUp, [this] {
-        if (m_nextChart)
+        if (ShownNeighbourAbove())
             PostStackRequest(QStringLiteral("ShuffleUp"));
     });
-    map.OnUpdate(ID_ChartShuffleUp, [this](VantroCmdUI& ui) { ui.Enable(m_nextChart != nullptr); });
+    map.OnUpdate(ID_ChartShuffleUp, [this](VantroCmdUI& ui) { ui.Enable(ShownNeighbourAbove() != nullptr); });
     map.On(ID_ChartShuffleDown, [this] {
-        if (m_prevChart)
+        if (ShownNeighbourBelow())
             PostStackRequest(QStringLiteral("ShuffleDown"));
     });
-    map.OnUpdate(ID_ChartShuffleDown, [this](VantroCmdUI& ui) { ui.Enable(m_prevChart != nullptr); });
+    map.OnUpdate(ID_ChartShuffleDown, [this](VantroCmdUI& ui) { ui.Enable(ShownNeighbourBelow() != nullptr); });
     map.On(ID_ChartHide, [this] { PostStackRequest(QStringLiteral("Hide")); });
     map.OnUpdate(ID_ChartHide, [this](VantroCmdUI& ui) { ui.Enable(IsObjectEoD() != 0); });
     map.On(ID_ChartDrop, [this] {

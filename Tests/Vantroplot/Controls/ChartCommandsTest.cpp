@@ -103,12 +103,16 @@ TEST_F(ChartCommands, StackCommandsByTable)
     };
     const auto none = [](ChartCtrl*) {};
     const Row rows[] = {
-        {"shuffle up, a next neighbour", 0, ID_ChartShuffleUp, none, true, "ShuffleUp"},
-        {"shuffle up, the last chart", 2, ID_ChartShuffleUp, none, false, nullptr},
-        {"shuffle up, next neighbour hidden", 1, ID_ChartShuffleUp, [this](ChartCtrl*) { charts[2]->ObjectEoD(0); },
-         true, "ShuffleUp"},
-        {"shuffle down, the first chart", 0, ID_ChartShuffleDown, none, false, nullptr},
-        {"shuffle down, a previous neighbour", 2, ID_ChartShuffleDown, none, true, "ShuffleDown"},
+        {"shuffle up, the first chart", 0, ID_ChartShuffleUp, none, false, nullptr},
+        {"shuffle up, a chart above", 2, ID_ChartShuffleUp, none, true, "ShuffleUp"},
+        {"shuffle up, a hidden chart above, a shown one beyond", 2, ID_ChartShuffleUp,
+         [this](ChartCtrl*) { charts[1]->ObjectEoD(0); }, true, "ShuffleUp"},
+        {"shuffle up, only a hidden chart above", 1, ID_ChartShuffleUp, [this](ChartCtrl*) { charts[0]->ObjectEoD(0); },
+         false, nullptr},
+        {"shuffle down, the last chart", 2, ID_ChartShuffleDown, none, false, nullptr},
+        {"shuffle down, a chart below", 0, ID_ChartShuffleDown, none, true, "ShuffleDown"},
+        {"shuffle down, only a hidden chart below", 1, ID_ChartShuffleDown,
+         [this](ChartCtrl*) { charts[2]->ObjectEoD(0); }, false, nullptr},
         {"hide, shown", 1, ID_ChartHide, none, true, "Hide"},
         {"hide, hidden", 1, ID_ChartHide, [](ChartCtrl* c) { c->ObjectEoD(0); }, false, "Hide"},
         {"remove", 1, ID_ChartDrop, none, true, "Drop"},

@@ -1,0 +1,197 @@
+// The point-and-figure chart of the sample workspace as a user meets it: opened from the
+// Workspace Explorer, its box style and size changed on its ribbon tab, and a trend line
+// drawn with the ribbon's "Trend Line" and the mouse.
+#include "CVantroPFigureView.h"
+#include "CVantroTreeCtrl.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "VantrodeskCodes.h"
+
+#include "Controls/ChartPFigureCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDTools.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+#include <cfloat>
+
+using namespace ShellTest;
+
+namespace {
+
+class PFigureChart : public ShellFixture
+{
+protected:
+    CVantroPFigureView* OpenChart()
+    {
+        const QString ws = Path("PFigure.Vdeskws");
+        WriteSample(ws);
+        Start({ws});
+        CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
+        const QList<QTreeWidgetItem*> found =
+            explorer->findItems(QStringLiteral(" P&F"), Qt::MatchEndsWith | Qt::MatchRecursive);
+        if (found.isEmpty())
+            return nullptr;
+        emit explorer->itemDoubleClicked(found.front(), 0);
+        if (!VantroTest::PumpUntil([&] { return View() != nullptr; }, 20000))
+            return nullptr;
+        CVantroPFigureView* view = View();
+        view->parentWidget()->resize(1000, 700);
+        view->grab();
+        VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_PFigure); }, 10000);
+        return view;
+    }
+    CVantroPFigureView* View() const
+    {
+        for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
+            if (auto* v = qobject_cast<CVantroPFigureView*>(sub->widget()))
+                return v;
+        return nullptr;
+    }
+    // The visible ribbon button of a command.
+    QToolButton* Button(int id) const
+    {
+        app->MainFrame()->UpdateCommandUI();
+        QToolButton* found = nullptr;
+        for (QToolButton* b : app->MainFrame()->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->data().toInt() == id && b->isVisible())
+                found = b;
+        return found;
+    }
+    // What the chart shows: its window over the columns and boxes.
+    struct Shown {
+        double x0, x1, y0, y1;
+    };
+    static Shown Window(CVantroPFigureView* view)
+    {
+        GraphForm* form = view->Charts().front()->GetGraphForm();
+        GraphAxis* time = form->SelectAxis(QStringLiteral("PFigure"));
+        GraphAxis* price = form->SelectAxis(QStringLiteral("Price"));
+        return {time->GetViewLimitMin(), time->GetViewLimitMax(), price->GetViewLimitMin(), price->GetViewLimitMax()};
+    }
+};
+
+// After a change of box size, style or reversals, the chart shows its latest columns with
+// every box of those columns in view, as a chart opened afresh does; a style whose
+// window the user moved keeps it.
+TEST_F(PFigureChart, ABoxChangeShowsTheLatestColumnsAndTheirBoxes)
+{
+    CVantroPFigureView* view = OpenChart();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Series(), nullptr);
+    // The window must hold the last column and every box drawn in the shown columns.
+    auto fitted = [&](const char* what) {
+        SCOPED_TRACE(what);
+        view->grab();
+        const Shown s = Window(view);
+        double lastColumn = -DBL_MAX;
+        for (const GraphDSet* item : view->Series()->GetGraphDSet()) {
+            const auto* box = static_cast<const PFigureItem*>(item);
+            if (box->glyph)
+                lastColumn = std::max(lastColumn, box->column);
+        }
+        ASSERT_GT(lastColumn, -DBL_MAX);
+        EXPECT_GE(lastColumn, s.x0);
+        EXPECT_LE(lastColumn, s.x1);
+        double low = DBL_MAX, high = -DBL_MAX;
+        for (const GraphDSet* item : view->Series()->GetGraphDSet()) {
+            const auto* box = static_cast<const PFigureItem*>(item);
+            if (box->glyph && box->column >= s.x0 && box->column <= s.x1) {
+                low = std::min(low, box->box);
+                high = std::max(high, box->box);
+            }
+        }
+        ASSERT_LE(low, high);
+        if (high - low + 1 <= s.y1 - s.y0) {
+            EXPECT_GE(low, s.y0);
+            EXPECT_LE(high, s.y1);
+        }
+    };
+    auto click = [&](int id) {
+        QToolButton* b = Button(id);
+        ASSERT_NE(b, nullptr) << id;
+        QTest::mouseClick(b, Qt::LeftButton);
+        Pump(100);
+    };
+    auto type = [&](int id, const char* text) {
+        QLineEdit* edit = app->MainFrame()->CommandEdit(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        Pump(100);
+    };
+    fitted("as opened");
+    click(PFigureCmd::Manual);
+    fitted("manual");
+    type(PFigureCmd::BoxSize, "5");
+    fitted("manual, box size 5");
+    type(PFigureCmd::BoxSize, "0.5");
+    fitted("manual, box size 0.5");
+    click(PFigureCmd::Percent);
+    fitted("percent");
+    type(PFigureCmd::PercentSize, "2");
+    fitted("percent, 2 %");
+    type(PFigureCmd::Reversals, "1");
+    fitted("one reversal");
+    click(PFigureCmd::Manual);
+    fitted("manual again");
+
+    // The user's own window of a style is kept across style changes.
+    QTest::keyClick(view, Qt::Key_Home);
+    Pump(100);
+    const Shown moved = Window(view);
+    click(PFigureCmd::Traditional);
+    click(PFigureCmd::Manual);
+    EXPECT_EQ(Window(view).x0, moved.x0);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// The ribbon's "Trend Line" arms the tool; a drag on the chart draws the line there.
+TEST_F(PFigureChart, TheRibbonsTrendLineDrawsALineWithTheMouse)
+{
+    CVantroPFigureView* view = OpenChart();
+    ASSERT_NE(view, nullptr);
+    QToolButton* line = Button(ChartBaseCmd::ToolLine);
+    ASSERT_NE(line, nullptr) << "no Trend Line on the point-and-figure ribbon";
+    EXPECT_EQ(line->text(), QStringLiteral("Trend Line"));
+    ChartPFigureCtrl* chart = view->Charts().front();
+    GraphForm* form = chart->GetGraphForm();
+    GraphFormDTools* tools = form->SelectDTools(QStringLiteral("DTools"));
+    ASSERT_NE(tools, nullptr);
+    const int before = tools->GetCount();
+    QTest::mouseClick(line, Qt::LeftButton);
+    Pump(100);
+    EXPECT_EQ(chart->cursor().shape(), Qt::CrossCursor) << "an armed tool shows a cross";
+    const QRect plot = form->GetClientRectGraph().ToQRect().translated(-form->GetObjectRect().ToQRect().topLeft());
+    const QPoint a(plot.left() + plot.width() / 4, plot.top() + plot.height() * 3 / 4);
+    const QPoint b(plot.left() + plot.width() * 3 / 4, plot.top() + plot.height() / 4);
+    const QImage empty = chart->grab().toImage();
+    QTest::mouseMove(chart, a);
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, a);
+    QTest::mouseMove(chart, (a + b) / 2);
+    QTest::mouseMove(chart, b);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, b);
+    Pump(100);
+    ASSERT_EQ(tools->GetCount(), before + 1);
+    // Drawn: pixels changed along the middle of the segment.
+    const QImage drawn = chart->grab().toImage();
+    int changed = 0;
+    for (int i = 1; i < 10; ++i) {
+        const QPoint p = a + (b - a) * i / 10;
+        for (int dy = -2; dy <= 2; ++dy)
+            changed += drawn.pixel(p.x(), p.y() + dy) != empty.pixel(p.x(), p.y() + dy);
+    }
+    EXPECT_GE(changed, 9);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+} // namespace
