@@ -240,8 +240,7 @@ void CWSModelView::BuildCommands()
     on({AccountEdit}, "OnWSModelEditAccount", [this, &d](int) {
         DovraField account = SelectedNode();
         if (d.account(m_pVantroMgr->GetRoot(), account, this) == IDOK) {
-            AfterDialog(account, false);
-            PublishTrades(false);   // the copies carry the folders' account name
+            AfterDialog(account, false);   // the copies carry the folders' account name
             Reselect(account);
         }
     }, [is, &d] { return bool(d.account) && is(&WSFolioPane::IsAccountItem)(); });
@@ -253,13 +252,12 @@ void CWSModelView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (WSFolio_Dialogs().transactions(folder, this) == IDOK) {
             AfterDialog(folder, false);
-            PublishTrades(false);
             Reselect(folder);
         }
     }, [is] { return bool(WSFolio_Dialogs().transactions) && is(&WSFolioPane::IsTransactionItem)(); });
     on({ViewTrans}, "OnViewTransactions", [this, selected](int) { PostView(WM_APP_VIEWFOLIOTRANS, selected()); },
        is(&WSFolioPane::IsTransactionItem));
-    // Remove: a folder (asking when not empty) or a contract; nothing republished.
+    // Remove: a folder (asking when not empty) or a contract.
     on({ID_WSPANE_REMOVEFOLDER}, "OnItemRemove", [this, selected](int) {
         if (IsContractItem(selected())) {
             const DovraField contract = SelectedNode();
@@ -275,7 +273,6 @@ void CWSModelView::BuildCommands()
         const DovraField contract = SelectedNode();
         if (d.trade(contract, contract, WSFolioMode_Insert, this, this) == IDOK) {
             AfterDialog(contract, false);
-            PublishTrades(false);
             Reselect(contract);
         }
     }, [is, &d] { return bool(d.trade) && is(&WSFolioPane::IsContractItem)(); });
