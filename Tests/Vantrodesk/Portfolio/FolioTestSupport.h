@@ -10,6 +10,7 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,8 +91,11 @@ public:
     QList<unsigned> errorWParams;
 };
 
+// Everything posted has run: the store's change announcements (posted events,
+// from which the panes publish) first, then the hub's traffic.
 inline bool Drained()
 {
+    QCoreApplication::sendPostedEvents();
     return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
 }
 
