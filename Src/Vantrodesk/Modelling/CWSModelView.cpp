@@ -186,6 +186,7 @@ int CWSModelView::On_WSModelTradeDelete(QelpeerMsg* msg)
                       QStringLiteral("Modelling delete trade request abandoned"), [&](const DovraField& path) {
         const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         // Only modelled contracts of that name go, nothing else of that name.
+        bool removed = false;
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField contract = path.Child(i).SelectItem(id);
             if (!FolioIsContract(contract))
@@ -193,8 +194,11 @@ int CWSModelView::On_WSModelTradeDelete(QelpeerMsg* msg)
             m_pVantroMgr->TriggerDELETE(contract);
             contract.Drop();
             m_pVantroMgr->SetModified();
+            removed = true;
         }
-        PublishTrades(true);
+        // A removal is published from its announcement (OnStoreChanged).
+        if (!removed)
+            PublishTrades(true);
         return 1;
     });
 }

@@ -799,9 +799,11 @@ int CWSExplorerView::On_WSEventsDelete(QelpeerMsg* msg)
             set.Delete(id);
             changed = true;
         }
+        // A removal is published from its announcement (OnStoreChanged).
         if (changed)
             m_pVantroMgr->SetModified();
-        PublishEvents();
+        else
+            PublishEvents();
         return 1;
     });
 }
@@ -812,12 +814,14 @@ int CWSExplorerView::On_WSEventsEdit(QelpeerMsg* msg)
         return 0;
     return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsEdit"),
                            QStringLiteral("Event edit request abandoned"), [&](DovraField& set) {
-        if (const WSEventSeriesDialog& dialog = EventSeriesDialog())
-            if (dialog(set.GetParent(), set, this) == IDOK) {
-                m_pVantroMgr->SetModified();
-                m_pVantroMgr->TriggerUPDATE(set);
-            }
-        PublishEvents();
+        const WSEventSeriesDialog& dialog = EventSeriesDialog();
+        if (dialog && dialog(set.GetParent(), set, this) == IDOK) {
+            // Published from its announcement (OnStoreChanged).
+            m_pVantroMgr->SetModified();
+            m_pVantroMgr->TriggerUPDATE(set);
+        } else {
+            PublishEvents();
+        }
         return 1;
     });
 }

@@ -10,7 +10,6 @@
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <memory>
@@ -91,12 +90,9 @@ public:
     QList<unsigned> errorWParams;
 };
 
-// Everything posted has run: the store's change announcements (posted events,
-// from which the panes publish) first, then the hub's traffic.
 inline bool Drained()
 {
-    QCoreApplication::sendPostedEvents();
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
+    return PaneTest::Settled();
 }
 
 inline QByteArray Bytes(const QString& path)
