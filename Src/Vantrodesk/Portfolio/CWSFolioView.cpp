@@ -119,8 +119,7 @@ void CWSFolioView::PublishDividends()
 
 void CWSFolioView::PublishAll()
 {
-    PublishTrades();
-    PublishDividends();
+    PublishChanges(false);
 }
 
 void CWSFolioView::PublishChanges(bool refresh)

@@ -7,14 +7,11 @@
 #include "CVantroTreeCtrl.h"
 #include "DovrauiCommands.h"
 #include "ImportDialogs.h"
-#include "PStoreSample.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
-#include "WSAdvisorSample.h"
 #include "WSPaneFrame.h"
-#include "ZQStoreSample.h"
 #include "ZQStoreView.h"
 #include "ZQStoreViewMenus.h"
 
@@ -57,10 +54,7 @@ protected:
     QString SampleWorkspace()
     {
         const QString ws = Path("Sample.Vdeskws");
-        EXPECT_TRUE(QFile::copy(ShippedSample(), ws));
-        EXPECT_TRUE(ZQStore_WriteSample(ws));
-        EXPECT_TRUE(PStore_WriteSample(ws, true));
-        EXPECT_TRUE(WS_WriteAdvisorSample(ws, true));
+        CopyFullSample(ws);
         return ws;
     }
     // The price file a user imports: "code,yyyymmdd,open,high,low,close,volume".
@@ -79,13 +73,6 @@ protected:
         f.write(text);
         return path;
     }
-    ZQStoreView* StorePane() const
-    {
-        for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            if (auto* store = qobject_cast<ZQStoreView*>(pane))
-                return store;
-        return nullptr;
-    }
 };
 
 TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTheirCandles)
@@ -95,16 +82,11 @@ TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTh
     Start({ws});
 
     // "OHLCvs Period Update..." on DNJ in the product store's pane.
-    ZQStoreView* pane = StorePane();
+    ZQStoreView* pane = ProductStorePane();
     ASSERT_NE(pane, nullptr);
-    CVantroTreeCtrl* storeTree = pane->TreeCtrl();
-    storeTree->expandAll();
-    QTreeWidgetItem* dnj = nullptr;
-    for (QTreeWidgetItemIterator it(storeTree); *it && !dnj; ++it)
-        if (pane->PopupFor(*it) == ZQStoreMenu::OHLCvs && pane->StoreNode(*it).GetName() == QStringLiteral("DNJ"))
-            dnj = *it;
+    QTreeWidgetItem* dnj = ProductStoreItem(pane, ZQStoreMenu::OHLCvs, QStringLiteral("DNJ"));
     ASSERT_NE(dnj, nullptr);
-    storeTree->setCurrentItem(dnj);
+    pane->TreeCtrl()->setCurrentItem(dnj);
     QString summary;
     prompt.AnswerDialog([&](QDialog& d) {
         d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);

@@ -1,11 +1,14 @@
 #include "ShellFixture.h"
 #include "CVantroOHLCvView.h"
+#include "CVantroTreeCtrl.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSAdvisorSample.h"
 #include "WSSample.h"
+#include "WSPaneFrame.h"
 #include "ZQStoreSample.h"
+#include "ZQStoreView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTabBar>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 // The browser engine runs as root here only without its sandbox, and needs
@@ -51,6 +55,14 @@ void CopySample(const QString& path)
 {
     ASSERT_TRUE(QFile::copy(ShippedSample(), path));
     WriteSampleStore(path);
+}
+
+void CopyFullSample(const QString& path)
+{
+    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    ASSERT_TRUE(ZQStore_WriteSample(path));
+    ASSERT_TRUE(PStore_WriteSample(path, true));
+    ASSERT_TRUE(WS_WriteAdvisorSample(path, true));
 }
 
 void WriteSampleStore(const QString& workspacePath)
@@ -148,6 +160,24 @@ CVantroOHLCvView* ShellFixture::PriceWindow() const
     for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
         if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
             return view;
+    return nullptr;
+}
+
+ZQStoreView* ShellFixture::ProductStorePane() const
+{
+    for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
+        if (auto* store = qobject_cast<ZQStoreView*>(pane))
+            return store;
+    return nullptr;
+}
+
+QTreeWidgetItem* ShellFixture::ProductStoreItem(ZQStoreView* pane, ZQStoreMenu kind, const QString& name)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    tree->expandAll();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (pane->PopupFor(*it) == kind && pane->StoreNode(*it).GetName() == name)
+            return *it;
     return nullptr;
 }
 

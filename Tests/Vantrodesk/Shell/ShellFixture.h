@@ -7,6 +7,7 @@
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "ZQStoreCommands.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -17,8 +18,10 @@
 #include <vector>
 
 class QTabBar;
+class QTreeWidgetItem;
 
 class CVantroOHLCvView;
+class ZQStoreView;
 
 namespace ShellTest {
 
@@ -29,6 +32,8 @@ void WriteSample(const QString& path);
 QString ShippedSample();
 // Copies the shipped sample to path and writes its stores beside it.
 void CopySample(const QString& path);
+// The same with the full product store the program ships (DNJ: 2002-2026).
+void CopyFullSample(const QString& path);
 // Writes the product store (a small one: a year of bars per data set), the
 // personal store and the advisor map the workspace at path lists; existing ones are kept.
 void WriteSampleStore(const QString& workspacePath);
@@ -66,6 +71,10 @@ protected:
     QStringList ErrorMessages() const;
     // The first price chart window among the main window's document windows; null when none.
     CVantroOHLCvView* PriceWindow() const;
+    // The pane of the first attached product store; null when none.
+    ZQStoreView* ProductStorePane() const;
+    // The item of that menu kind and name in the tree of that pane (expanded); null when none.
+    static QTreeWidgetItem* ProductStoreItem(ZQStoreView* pane, ZQStoreMenu kind, const QString& name);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CVantrodeskApp> app;

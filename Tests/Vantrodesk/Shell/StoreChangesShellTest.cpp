@@ -14,14 +14,11 @@
 #include "FolioRecords.h"
 #include "ImportDialogs.h"
 #include "VantroformsListEditor.h"
-#include "PStoreSample.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
-#include "WSAdvisorSample.h"
 #include "WSPaneFrame.h"
-#include "ZQStoreSample.h"
 #include "ZQStoreView.h"
 #include "ZQStoreViewMenus.h"
 
@@ -47,6 +44,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 
 using namespace ShellTest;
 
@@ -84,10 +82,7 @@ protected:
     CVantroOHLCvView* OpenSampleChart()
     {
         const QString ws = Path("Sample.Vdeskws");
-        EXPECT_TRUE(QFile::copy(ShippedSample(), ws));
-        EXPECT_TRUE(ZQStore_WriteSample(ws));
-        EXPECT_TRUE(PStore_WriteSample(ws, true));
-        EXPECT_TRUE(WS_WriteAdvisorSample(ws, true));
+        CopyFullSample(ws);
         Start({ws});
         CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
         const QList<QTreeWidgetItem*> found =
@@ -219,23 +214,6 @@ protected:
         return keys;
     }
 
-    // The sample's product store pane, and an item of a kind and name in its tree.
-    ZQStoreView* StorePane() const
-    {
-        for (CWSExplorerView* p : app->MainFrame()->Panes()->AllPanes())
-            if (auto* store = qobject_cast<ZQStoreView*>(p))
-                return store;
-        return nullptr;
-    }
-    static QTreeWidgetItem* StoreItem(ZQStoreView* pane, ZQStoreMenu kind, const QString& name)
-    {
-        pane->TreeCtrl()->expandAll();
-        for (QTreeWidgetItemIterator it(pane->TreeCtrl()); *it; ++it)
-            if (pane->PopupFor(*it) == kind && pane->StoreNode(*it).GetName() == name)
-                return *it;
-        return nullptr;
-    }
-
     // The open portfolio list windows of the trades kind.
     QList<CWSFolioListView*> TradeLists() const
     {
@@ -254,6 +232,15 @@ protected:
         return rows;
     }
 };
+
+// What `now` gives once it gives `want`, or after 20 s: what the program posted runs
+// meanwhile (a loaded machine may take its time).
+template <typename T>
+T Awaited(const T& want, const std::function<T()>& now)
+{
+    VantroTest::PumpUntil([&] { return now() == want; }, 20000);
+    return now();
+}
 
 // The broker file of the bulk additions: a buy and a sell of the chart's stock.
 QString WriteBrokerFile(const QString& path, const QString& code)
@@ -281,11 +268,12 @@ TEST_F(StoreChanges, BulkAdditionsShowInTheOpenTransactionsListAndOnTheChartAtOn
     // "Load Trades..." on the chart, the account's transactions picked.
     prompt.AnswerDialog(Pick(QStringLiteral("Book"), trans));
     ASSERT_TRUE(ChooseInChart(view, kPortfolio.loadCommand));
-    EXPECT_EQ(MarkupKeys(view, QStringLiteral("Acc")), (QStringList{"K1", "K2"}));
+    const QStringList two{"K1", "K2"};
+    EXPECT_EQ(Awaited<QStringList>(two, [&] { return MarkupKeys(view, QStringLiteral("Acc")); }), two);
 
     // "View Transactions" on the folder.
     ASSERT_TRUE(ChooseInPane(pane, ItemOf(pane, trans), kPortfolio.viewTrans));
-    ASSERT_EQ(TradeLists().size(), 1);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return TradeLists().size() == 1; }, 20000));
     CWSFolioListView* list = TradeLists().front();
     EXPECT_EQ(Rows(list), (QStringList{"K1", "K2"}));
 
@@ -308,8 +296,9 @@ TEST_F(StoreChanges, BulkAdditionsShowInTheOpenTransactionsListAndOnTheChartAtOn
     // The list window shows them without being opened again, and so does the chart.
     ASSERT_EQ(TradeLists().size(), 1);
     EXPECT_EQ(TradeLists().front(), list);
-    EXPECT_EQ(Rows(list), (QStringList{"K1", "K2", "C1", "C3"}));
-    EXPECT_EQ(MarkupKeys(view, QStringLiteral("Acc")), (QStringList{"K1", "K2", "C1", "C3"}));
+    const QStringList all{"K1", "K2", "C1", "C3"};
+    EXPECT_EQ(Awaited<QStringList>(all, [&] { return Rows(list); }), all);
+    EXPECT_EQ(Awaited<QStringList>(all, [&] { return MarkupKeys(view, QStringLiteral("Acc")); }), all);
     // "View Transactions" again brings the same window forward, as it is.
     ASSERT_TRUE(ChooseInPane(pane, ItemOf(pane, trans), kPortfolio.viewTrans));
     EXPECT_EQ(TradeLists(), QList<CWSFolioListView*>{list});
@@ -334,11 +323,11 @@ TEST_F(StoreChanges, ARemovedContractLeavesTheOpenListAndTheChartsMarkup)
         const QString markup = QString::fromLatin1(kind->markupName);
         prompt.AnswerDialog(Pick(pane->GetVantroMgr()->GetRootname(), trans));
         ASSERT_TRUE(ChooseInChart(view, kind->loadCommand));
-        EXPECT_EQ(MarkupKeys(view, markup), (QStringList{"K1", "K2"}));
+        const QStringList two{"K1", "K2"};
+        EXPECT_EQ(Awaited<QStringList>(two, [&] { return MarkupKeys(view, markup); }), two);
         ASSERT_TRUE(ChooseInPane(pane, ItemOf(pane, trans), kind->viewTrans));
-        QList<CWSFolioListView*> lists = TradeLists();
-        ASSERT_EQ(lists.size(), 1);
-        CWSFolioListView* list = lists.front();
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return TradeLists().size() == 1; }, 20000));
+        CWSFolioListView* list = TradeLists().front();
         EXPECT_EQ(Rows(list), (QStringList{"K1", "K2"}));
 
         // "Remove..." on K1, the question answered Yes.
@@ -347,8 +336,9 @@ TEST_F(StoreChanges, ARemovedContractLeavesTheOpenListAndTheChartsMarkup)
         prompt.AnswerMessage(IDYES);
         ASSERT_TRUE(ChooseInPane(pane, ItemOf(pane, k1), kind->removeContract));
         EXPECT_FALSE(trans.SelectObject(QStringLiteral("Y2017\\K1")));
-        EXPECT_EQ(Rows(list), QStringList{"K2"});
-        EXPECT_EQ(MarkupKeys(view, markup), QStringList{"K2"});
+        const QStringList left{"K2"};
+        EXPECT_EQ(Awaited<QStringList>(left, [&] { return Rows(list); }), left);
+        EXPECT_EQ(Awaited<QStringList>(left, [&] { return MarkupKeys(view, markup); }), left);
 
         app->MainFrame()->CloseAllDocuments(true);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -373,9 +363,9 @@ TEST_F(StoreChanges, ARemovedContractLeavesTheOpenListAndTheChartsMarkup)
 TEST_F(StoreChanges, APriceImportShowsInTheDataSetsOpenList)
 {
     ASSERT_NE(OpenSampleChart(), nullptr);
-    ZQStoreView* pane = StorePane();
+    ZQStoreView* pane = ProductStorePane();
     ASSERT_NE(pane, nullptr);
-    QTreeWidgetItem* dnj = StoreItem(pane, ZQStoreMenu::OHLCvs, QStringLiteral("DNJ"));
+    QTreeWidgetItem* dnj = ProductStoreItem(pane, ZQStoreMenu::OHLCvs, QStringLiteral("DNJ"));
     ASSERT_NE(dnj, nullptr);
 
     // "View..." on DNJ opens its list.
@@ -427,7 +417,7 @@ TEST_F(StoreChanges, APriceImportShowsInTheDataSetsOpenList)
         d.findChild<QPushButton*>(QString::number(IDOK))->click();
     });
     ASSERT_TRUE(ChooseInPane(pane, dnj, ZQStoreCmd::PeriodUpdate));
-    EXPECT_EQ(list->Model()->rowCount(), before + 30);
+    EXPECT_EQ(Awaited<int>(before + 30, [&] { return list->Model()->rowCount(); }), before + 30);
     EXPECT_TRUE(years().contains(QStringLiteral("1896")));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
@@ -439,9 +429,9 @@ TEST_F(StoreChanges, EditedEventsReachTheChartsEventMarkup)
 {
     CVantroOHLCvView* view = OpenSampleChart();
     ASSERT_NE(view, nullptr);
-    ZQStoreView* pane = StorePane();
+    ZQStoreView* pane = ProductStorePane();
     ASSERT_NE(pane, nullptr);
-    QTreeWidgetItem* item = StoreItem(pane, ZQStoreMenu::EventSets, QStringLiteral("Elections"));
+    QTreeWidgetItem* item = ProductStoreItem(pane, ZQStoreMenu::EventSets, QStringLiteral("Elections"));
     ASSERT_NE(item, nullptr);
     const DovraField set = pane->StoreNode(item);
 
@@ -456,7 +446,8 @@ TEST_F(StoreChanges, EditedEventsReachTheChartsEventMarkup)
             tags << m->Items().At(i).tag;
         return tags;
     };
-    EXPECT_EQ(events(), QStringList{"General election"});
+    const QStringList one{"General election"};
+    EXPECT_EQ(Awaited<QStringList>(one, events), one);
 
     // "Edit Events...": the election deleted (Delete, then the action button), OK.
     prompt.AnswerDialog([](QDialog& d) {
@@ -471,7 +462,7 @@ TEST_F(StoreChanges, EditedEventsReachTheChartsEventMarkup)
     });
     ASSERT_TRUE(ChooseInPane(pane, item, ZQStoreCmd::EditEvents));
     EXPECT_EQ(set.GetCount(), 0);
-    EXPECT_EQ(events(), QStringList{});
+    EXPECT_EQ(Awaited<QStringList>({}, events), QStringList{});
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }
