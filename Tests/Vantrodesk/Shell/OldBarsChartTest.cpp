@@ -88,17 +88,7 @@ TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTh
     ASSERT_NE(dnj, nullptr);
     pane->TreeCtrl()->setCurrentItem(dnj);
     QString summary;
-    prompt.AnswerDialog([&](QDialog& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
-        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
-        styles->setCurrentIndex(styles->findText(QStringLiteral("StockEasy - TXT")));
-        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
-        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
-        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
-        if (auto* line = d.findChild<QLabel*>(QStringLiteral("Summary")))
-            summary = line->text();
-        d.findChild<QPushButton*>(QStringLiteral("1"))->click();
-    });
+    prompt.AnswerDialog(ImportFile(file, QStringLiteral("StockEasy - TXT"), &summary));
     ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::PeriodUpdate));
     Pump(100);
     ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));

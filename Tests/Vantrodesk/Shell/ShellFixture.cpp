@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
+#include "ImportDialogs.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
@@ -10,7 +11,11 @@
 #include "ZQStoreSample.h"
 #include "ZQStoreView.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -72,6 +77,21 @@ void WriteSampleStore(const QString& workspacePath)
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
     ASSERT_TRUE(PStore_WriteSample(workspacePath, true));
     ASSERT_TRUE(WS_WriteAdvisorSample(workspacePath, true));
+}
+
+VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary)
+{
+    return [file, style, summary](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
+        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
+        styles->setCurrentIndex(styles->findText(style));
+        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
+        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
+        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
+        if (auto* line = d.findChild<QLabel*>(QStringLiteral("Summary")); line && summary)
+            *summary = line->text();
+        d.findChild<QPushButton*>(QString::number(IDOK))->click();
+    };
 }
 
 QString SampleStoreFolder(const QString& workspacePath)

@@ -37,6 +37,9 @@ void CopyFullSample(const QString& path);
 // Writes the product store (a small one: a year of bars per data set), the
 // personal store and the advisor map the workspace at path lists; existing ones are kept.
 void WriteSampleStore(const QString& workspacePath);
+// An importer's dialog answered as a user does: the file and the parsing style
+// chosen, Parse, Save, then OK; `summary` (may be null) gets the summary line.
+VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary = nullptr);
 // The product store folder beside a sample workspace.
 QString SampleStoreFolder(const QString& workspacePath);
 // Every file under a folder (relative path -> bytes), to see that nothing changed.

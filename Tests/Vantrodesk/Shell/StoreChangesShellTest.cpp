@@ -280,16 +280,7 @@ TEST_F(StoreChanges, BulkAdditionsShowInTheOpenTransactionsListAndOnTheChartAtOn
     // "Bulk Additions..." with a broker file of two new contracts.
     const QString file = WriteBrokerFile(Path("broker.csv"), code);
     QString summary;
-    prompt.AnswerDialog([&](QDialog& d) {
-        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
-        styles->setCurrentIndex(styles->findText(QStringLiteral("Commsec - CSV")));
-        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
-        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
-        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
-        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
-        summary = d.findChild<QLabel*>(QStringLiteral("Summary"))->text();
-        d.findChild<QPushButton*>(QString::number(IDOK))->click();
-    });
+    prompt.AnswerDialog(ImportFile(file, QStringLiteral("Commsec - CSV"), &summary));
     ASSERT_TRUE(ChooseInPane(pane, ItemOf(pane, trans), WSFolioCmd::BulkTrans));
     EXPECT_TRUE(summary.contains(QStringLiteral("Saved: 2 new contract(s)"))) << summary.toStdString();
 
@@ -407,15 +398,7 @@ TEST_F(StoreChanges, APriceImportShowsInTheDataSetsOpenList)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
-    prompt.AnswerDialog([&](QDialog& d) {
-        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
-        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
-        styles->setCurrentIndex(styles->findText(QStringLiteral("StockEasy - TXT")));
-        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
-        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
-        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
-        d.findChild<QPushButton*>(QString::number(IDOK))->click();
-    });
+    prompt.AnswerDialog(ImportFile(file, QStringLiteral("StockEasy - TXT")));
     ASSERT_TRUE(ChooseInPane(pane, dnj, ZQStoreCmd::PeriodUpdate));
     EXPECT_EQ(Awaited<int>(before + 30, [&] { return list->Model()->rowCount(); }), before + 30);
     EXPECT_TRUE(years().contains(QStringLiteral("1896")));
