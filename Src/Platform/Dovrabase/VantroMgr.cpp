@@ -923,6 +923,21 @@ unsigned VantroMgr::PageFlags(Qelpos position, unsigned set, unsigned clear)
 }
 
 // ---------------------------------------------------------------------------
+bool VantroMgr_TriggerConcerns(const DovraField& changed, const DovraField& item)
+{
+    if (item.IsVoid())
+        return false;
+    if (changed.IsVoid())
+        return true;
+    for (DovraField n = changed; !n.IsVoid(); n = n.GetParent())
+        if (n == item)
+            return true;
+    for (DovraField n = item.GetParent(); !n.IsVoid(); n = n.GetParent())
+        if (n == changed)
+            return true;
+    return false;
+}
+
 bool VantroMgr_IsValid(const VantroMgr* mgr) { return mgr && mgr->IsValid(); }
 
 bool VantroMgr_IsValid(const QString& path)

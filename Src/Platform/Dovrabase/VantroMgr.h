@@ -271,6 +271,13 @@ private:
     Impl* m_impl = nullptr;   // null for a batch that joined an outer one
 };
 
+// Whether a change announced at `changed` may touch what a follower of `item`
+// shows: the item itself, anything below it, or anything above it (a change
+// there may reach below, a removal there takes the item along). A void
+// `changed` (a removal delivered after the item went) may have been anything:
+// true. A void `item` follows nothing: false.
+bool VantroMgr_TriggerConcerns(const DovraField& changed, const DovraField& item);
+
 // The manager's tree is sound (null: false).
 bool VantroMgr_IsValid(const VantroMgr* mgr);
 // The file at `path` is a whole, readable store file (no event is recorded).

@@ -129,6 +129,10 @@ CZAZezozListView::CZAZezozListView(const StoreListDoc& doc, const DovraField& he
 
 void CZAZezozListView::RefreshContents()
 {
+    // A paged store may have written the bars out since (an import pages a
+    // data set out after writing): they are read from memory only.
+    if (StoreAttached() && !Mgr()->PageIn(Item()))
+        ThrowQelpevent();
     m_model->SetBars(DataSetList_ReadBars(Item()));
 }
 
@@ -179,6 +183,6 @@ QWidget* ListViews_OpenDataSetList(const QString& documentPath, const DovraField
     if (!doc.mgr->PageIn(doc.item))
         ThrowQelpevent();
     auto view = std::make_unique<CZAZezozListView>(doc, StoreList_HeadersItem(configRoot, CZAZezozListView::ClassName()));
-    Qelpevent_Guard(QStringLiteral("CZAZezozListView::RefreshContents"), [&] { view->RefreshContents(); });
+    Qelpevent_Guard(view->RefreshModule(), [&] { view->RefreshContents(); });
     return view.release();
 }

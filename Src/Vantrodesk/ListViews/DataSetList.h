@@ -6,8 +6,8 @@
 // cells on demand, so a list of decades of bars opens at once.
 //
 // Ownership: the view owns its model; the model holds the decoded bars (a
-// copy, refilled after the window's own import; later changes in the store are
-// not followed). Threads: user-interface thread only. "No value": a price or
+// copy, refilled whenever the store announces a change of the data set or of
+// an item above it: an import, an edit, a merge). Threads: user-interface thread only. "No value": a price or
 // volume equal to the lowest double shows an empty cell; shorts and their
 // share show only when greater than zero.
 #include "StoreListView.h"
@@ -50,8 +50,10 @@ public:
     CZAZezozListView(const StoreListDoc& doc, const DovraField& headers, QWidget* parent = nullptr);
 
     CZAZezozListModel* Model() const { return m_model; }
-    // Refills the list from the store (raises on a fault; rows read so far stay).
-    void RefreshContents();
+    // Refills the list from the store, the data set paged in first (raises on
+    // a fault; rows read so far stay).
+    void RefreshContents() override;
+    QString RefreshModule() const override { return QStringLiteral("CZAZezozListView::RefreshContents"); }
     // The Import command: one data set's period update into this store.
     void OnOHLCvImport();
 

@@ -51,7 +51,7 @@ QWidget* OpenFolioList(const QString& documentPath, const DovraField& configRoot
         view = std::make_unique<CWSFolioTransView>(doc, headers);
     else
         view = std::make_unique<CWSFolioDivnsView>(doc, headers);
-    Qelpevent_Guard(QString::fromLatin1(kind.refreshModule), [&] { view->RefreshContents(); });
+    Qelpevent_Guard(view->RefreshModule(), [&] { view->RefreshContents(); });
     return view.release();
 }
 
@@ -106,7 +106,7 @@ bool CWSFolioListView::OnCommand(int id)
     if (!flag || (LastActivated() && LastActivated() != this))
         return false;
     *flag = !*flag;
-    Qelpevent_Guard(QString::fromLatin1(m_kind.refreshModule), [&] { RefreshContents(); });
+    Qelpevent_Guard(RefreshModule(), [&] { RefreshContents(); });
     return true;
 }
 

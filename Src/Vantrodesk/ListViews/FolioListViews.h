@@ -6,8 +6,9 @@
 // "Classes\<class>\Headers", closing when the folder is deleted) with the
 // Buy, Sell, Open and Closed filters of the "Portfolio" ribbon category.
 //
-// The list is rebuilt from the store when it opens and at each filter toggle;
-// later inserts and edits in the store are not followed until then.
+// The list is rebuilt from the store when it opens, at each filter toggle and
+// at every change the store announces at, below or above its folder (the
+// base), so a dialog, an import, a paste or a delete shows at once.
 //
 // Ownership: as the base; the model holds handles of the listed records.
 // Threads: user-interface thread only. The open-view count and the last
@@ -28,7 +29,8 @@ public:
     CWSFolioListModel* Model() const { return m_model; }
     const FolioListFilter& Filter() const { return m_filter; }
     // Rebuilds the rows from the store (raises on a fault; the rows stay as they were).
-    void RefreshContents();
+    void RefreshContents() override;
+    QString RefreshModule() const override { return QString::fromLatin1(m_kind.refreshModule); }
 
     // The filter toggles, answered only by the last activated portfolio list
     // (any list while none is), so a command reaches the list the user last

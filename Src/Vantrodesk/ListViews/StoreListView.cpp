@@ -74,8 +74,10 @@ CStoreListView::CStoreListView(VantroTemplate kind, const StoreListDoc& doc, QAb
         header->resizeSection(i, columns[i].width);
     if (m_headers)
         CListCtrl_DeserialiseHeader(header, m_headers);
+    // The whole store is followed: a change above the item (a folder's dialog,
+    // the removal of a folder holding it) concerns this window too.
     if (m_mgr && m_item)
-        m_mgr->CreateTrigger(4, this, m_item.GetQelpos());
+        m_mgr->CreateTrigger(4, this, m_mgr->GetRoot().GetQelpos());
     setWindowTitle(m_item ? m_item.GetName() : QString());
 }
 
@@ -108,15 +110,31 @@ bool CStoreListView::Shows(WPARAM wParam, LPARAM lParam) const
 bool CStoreListView::event(QEvent* e)
 {
     if (e->type() == DovraTriggerEvent::Type()) {
-        // Only the deletion of this window's own item closes it; updates and
-        // inserts are not followed (the list refills after its own import).
         const auto* t = static_cast<DovraTriggerEvent*>(e);
-        if (t->message() == WM_APP_TRIGDELETE && t->mgr() && t->mgr() == m_mgr && m_item
-            && t->position() == m_item.GetQelpos())
-            Vantro_CloseViewWindow(this);
+        if (t->mgr() && t->mgr() == m_mgr && m_item)
+            OnStoreTrigger(t->message(), t->position());
         return true;
     }
     return QWidget::event(e);
+}
+
+void CStoreListView::OnStoreTrigger(quint32 message, Qelpos position)
+{
+    if (message == WM_APP_TRIGDELETE && position == m_item.GetQelpos()) {
+        Vantro_CloseViewWindow(this);
+        return;
+    }
+    // The manager is read only while its store is attached.
+    if (!StoreAttached())
+        return;
+    // Announced before the removal, delivered after: an item above this one
+    // went when this one is no longer in the store.
+    if (m_mgr->Qelpos2Object(m_item.GetQelpos()).IsVoid()) {
+        Vantro_CloseViewWindow(this);
+        return;
+    }
+    if (VantroMgr_TriggerConcerns(m_mgr->Qelpos2Object(position), m_item))
+        Qelpevent_Guard(RefreshModule(), [&] { RefreshContents(); });
 }
 
 void CStoreListView::changeEvent(QEvent* e)

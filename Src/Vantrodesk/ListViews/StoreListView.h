@@ -4,8 +4,10 @@
 // take the same shape): the document path "%i:%i" (store manager, item
 // position) resolved against the attached stores, a table view over a model
 // the kind supplies, its column layout kept in the configuration store
-// ("Classes\<class>\Headers"), and the window closing itself when its own item
-// is deleted.
+// ("Classes\<class>\Headers"), and the window following its store: whatever
+// change the store announces at, below or above its item (a dialog, an import,
+// a paste, a delete) refills the rows at once, and the deletion of its item
+// (or of an item above it) closes the window.
 //
 // Ownership: the view owns its model; the store manager belongs to its pane.
 // The item is held by a tree handle (valid even after the store is released),
@@ -63,6 +65,10 @@ public:
     Qelpos GetItemQelpos() const { return m_item ? m_item.GetQelpos() : QelposNone; }
     // The store is still attached (its manager may be used).
     bool StoreAttached() const;
+    // Rebuilds the rows from the store (raises on a fault; the rows stay as they were).
+    virtual void RefreshContents() = 0;
+    // The module of a failed rebuild's error report.
+    virtual QString RefreshModule() const = 0;
     // Writes the column layout into the headers item now.
     void SaveLayout();
 
@@ -71,6 +77,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // A change the store announced: close, refill or leave as it is.
+    void OnStoreTrigger(quint32 message, Qelpos position);
+
     VantroTemplate m_kind;
     VantroMgr* m_mgr;
     DovraField m_item;

@@ -186,6 +186,7 @@ int CWSModelView::On_WSModelTradeDelete(QelpeerMsg* msg)
                       QStringLiteral("Modelling delete trade request abandoned"), [&](const DovraField& path) {
         const QString id = WSFolio_ItemText(msg->r_datn(), MarkupItem::ContractId);
         // Only modelled contracts of that name go, nothing else of that name.
+        bool removed = false;
         for (int i = 0; !id.isEmpty() && i < path.GetCount(); ++i) {
             const DovraField contract = path.Child(i).SelectItem(id);
             if (!FolioIsContract(contract))
@@ -193,8 +194,11 @@ int CWSModelView::On_WSModelTradeDelete(QelpeerMsg* msg)
             m_pVantroMgr->TriggerDELETE(contract);
             contract.Drop();
             m_pVantroMgr->SetModified();
+            removed = true;
         }
-        PublishTrades(true);
+        // A removal is published from its announcement (OnStoreChanged).
+        if (!removed)
+            PublishTrades(true);
         return 1;
     });
 }
@@ -240,8 +244,7 @@ void CWSModelView::BuildCommands()
     on({AccountEdit}, "OnWSModelEditAccount", [this, &d](int) {
         DovraField account = SelectedNode();
         if (d.account(m_pVantroMgr->GetRoot(), account, this) == IDOK) {
-            AfterDialog(account, false);
-            PublishTrades(false);   // the copies carry the folders' account name
+            AfterDialog(account, false);   // the copies carry the folders' account name
             Reselect(account);
         }
     }, [is, &d] { return bool(d.account) && is(&WSFolioPane::IsAccountItem)(); });
@@ -253,13 +256,12 @@ void CWSModelView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (WSFolio_Dialogs().transactions(folder, this) == IDOK) {
             AfterDialog(folder, false);
-            PublishTrades(false);
             Reselect(folder);
         }
     }, [is] { return bool(WSFolio_Dialogs().transactions) && is(&WSFolioPane::IsTransactionItem)(); });
     on({ViewTrans}, "OnViewTransactions", [this, selected](int) { PostView(WM_APP_VIEWFOLIOTRANS, selected()); },
        is(&WSFolioPane::IsTransactionItem));
-    // Remove: a folder (asking when not empty) or a contract; nothing republished.
+    // Remove: a folder (asking when not empty) or a contract.
     on({ID_WSPANE_REMOVEFOLDER}, "OnItemRemove", [this, selected](int) {
         if (IsContractItem(selected())) {
             const DovraField contract = SelectedNode();
@@ -275,7 +277,6 @@ void CWSModelView::BuildCommands()
         const DovraField contract = SelectedNode();
         if (d.trade(contract, contract, WSFolioMode_Insert, this, this) == IDOK) {
             AfterDialog(contract, false);
-            PublishTrades(false);
             Reselect(contract);
         }
     }, [is, &d] { return bool(d.trade) && is(&WSFolioPane::IsContractItem)(); });

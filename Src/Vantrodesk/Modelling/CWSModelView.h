@@ -49,6 +49,7 @@ public:
     // With refresh: "$REFRESH", then every contract that matches; without:
     // the contracts changed since each registration's last publication.
     void PublishTrades(bool refresh);
+    void PublishChanges(bool refresh) override { PublishTrades(refresh); }
     const QList<WSFolioSrvCntRegs>& Registrations() const { return m_models.List(); }
 
     WSModelPopup PopupFor(QTreeWidgetItem* item) const;

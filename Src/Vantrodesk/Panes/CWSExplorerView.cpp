@@ -233,6 +233,7 @@ void CWSExplorerView::ReleaseStoreMgr()
 {
     if (!m_pVantroMgr)
         return;
+    m_pVantroMgr->DropTriggers(QelposAll, this);
     WS_RemoveDStore(m_pVantroMgr);
     delete m_pVantroMgr;
     m_pVantroMgr = nullptr;
@@ -359,8 +360,19 @@ void CWSExplorerView::BindCommands(std::initializer_list<int> ids, const QString
 void CWSExplorerView::BindTreeToRoot()
 {
     m_wndTree->RecyleThisObject();
-    if (m_pVantroMgr)
-        m_wndTree->Connect(m_pVantroMgr, m_pVantroMgr->GetRoot().GetQelpos(), m_wndTree);
+    if (!m_pVantroMgr)
+        return;
+    m_wndTree->Connect(m_pVantroMgr, m_pVantroMgr->GetRoot().GetQelpos(), m_wndTree);
+    // The pane hears its store's changes as its tree does: whichever command,
+    // dialog, import or request changed the records, the markups it serves
+    // learn of it from here (OnStoreChanged).
+    m_pVantroMgr->CreateTrigger(4, this, m_pVantroMgr->GetRoot().GetQelpos());
+}
+
+void CWSExplorerView::OnStoreChanged(quint32 message, const DovraField& changed)
+{
+    (void)message;
+    PublishEvents([&](const DovraField& set) { return VantroMgr_TriggerConcerns(changed, set); });
 }
 
 bool CWSExplorerView::IsFolderItem(QTreeWidgetItem* item) const
@@ -678,6 +690,14 @@ bool CWSExplorerView::event(QEvent* e)
 {
     if (Vantro_HandleCommandEvent(e, *this))
         return true;
+    if (e->type() == DovraTriggerEvent::Type()) {
+        const auto* t = static_cast<const DovraTriggerEvent*>(e);
+        if (m_pVantroMgr && t->mgr() == m_pVantroMgr)
+            Qelpevent_Guard(QStringLiteral("CWSExplorerView::OnStoreChanged"), [&] {
+                OnStoreChanged(t->message(), m_pVantroMgr->Qelpos2Object(t->position()));
+            });
+        return true;
+    }
     if (e->type() == VantroMessageEvent::Type()) {
         auto* m = static_cast<VantroMessageEvent*>(e);
         if (m->message() == WM_APP_BOLDACTIVEITEM) {
@@ -779,9 +799,11 @@ int CWSExplorerView::On_WSEventsDelete(QelpeerMsg* msg)
             set.Delete(id);
             changed = true;
         }
+        // A removal is published from its announcement (OnStoreChanged).
         if (changed)
             m_pVantroMgr->SetModified();
-        PublishEvents();
+        else
+            PublishEvents();
         return 1;
     });
 }
@@ -792,17 +814,24 @@ int CWSExplorerView::On_WSEventsEdit(QelpeerMsg* msg)
         return 0;
     return RunEventRequest(msg, QStringLiteral("CWSExplorerView::On_WSEventsEdit"),
                            QStringLiteral("Event edit request abandoned"), [&](DovraField& set) {
-        if (const WSEventSeriesDialog& dialog = EventSeriesDialog())
-            if (dialog(set.GetParent(), set, this) == IDOK) {
-                m_pVantroMgr->SetModified();
-                m_pVantroMgr->TriggerUPDATE(set);
-            }
-        PublishEvents();
+        const WSEventSeriesDialog& dialog = EventSeriesDialog();
+        if (dialog && dialog(set.GetParent(), set, this) == IDOK) {
+            // Published from its announcement (OnStoreChanged).
+            m_pVantroMgr->SetModified();
+            m_pVantroMgr->TriggerUPDATE(set);
+        } else {
+            PublishEvents();
+        }
         return 1;
     });
 }
 
 void CWSExplorerView::PublishEvents()
+{
+    PublishEvents({});
+}
+
+void CWSExplorerView::PublishEvents(const std::function<bool(const DovraField& set)>& concerned)
 {
     if (!m_pVantroMgr)
         return;
@@ -813,7 +842,7 @@ void CWSExplorerView::PublishEvents()
         }
         WSExplorerSrvCntRegs& reg = *it++;
         DovraField set = m_pVantroMgr->GetRoot().SelectObject(reg.path);
-        if (!set)
+        if (!set || (concerned && !concerned(set)))
             continue;
         std::fputs(qPrintable(set.PrintText(0, 1)), stdout);
         std::fputc('\n', stdout);

@@ -6,6 +6,12 @@
 // the event sets kept in the store ("WSEventsReg", "WSEventsEdit",
 // "WSEventsDelete", answered as sink calls on the markup's own sink).
 //
+// Store changes. The pane follows every change its store announces
+// (VantroMgr triggers, whoever raised them: a command, a dialog, an import, a
+// paste, a delete, a request) and hands it to OnStoreChanged, the one place
+// from which the markups it serves are told; the base republishes the event
+// sets the change concerns.
+//
 // A pane kind derives from it and registers once (WSPaneKind.h). The base
 // gives single-file kinds working New/Open/Restore operations; a kind with a
 // store of another shape (the product store's folder) overrides them.
@@ -214,6 +220,8 @@ public:
     virtual int On_WSEventsEdit(QelpeerMsg* msg);
     virtual int On_WSEventsDelete(QelpeerMsg* msg);
     void PublishEvents();
+    // Only the registrations whose set `concerned` accepts (empty: all).
+    void PublishEvents(const std::function<bool(const DovraField& set)>& concerned);
     const QList<WSExplorerSrvCntRegs>& Registrations() const { return m_registrations; }
 
     int SortCommand() const { return m_nSortCmd; }
@@ -275,8 +283,13 @@ protected:
     // Sink SNK_Properties for a pane's own lists: an edit of one of `lists` while
     // the property window shows it repaints the pane and answers 1; else 0.
     int RepaintOnListEdit(WPARAM wParam, LPARAM lParam, std::initializer_list<QUuid> lists);
-    // Binds the tree control to the store's root (for RefreshView overrides).
+    // Binds the tree control to the store's root (for RefreshView overrides)
+    // and has the pane follow the store's changes.
     void BindTreeToRoot();
+    // A change the store announced (WM_APP_TRIGUPDATE, INSERT or DELETE) at
+    // `changed`, void when the item is gone (a deletion is delivered after the
+    // removal). Runs on the user-interface thread under the pane's error guard.
+    virtual void OnStoreChanged(quint32 message, const DovraField& changed);
     // Releases the store without saving (remove from the attached list, delete).
     void ReleaseStoreMgr();
 

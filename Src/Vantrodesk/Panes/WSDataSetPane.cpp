@@ -252,7 +252,8 @@ void WSDataSetPane::ImportSelected()
             root.Delete(QStringLiteral("Utils"));
             const DovraField formats = root.r_Attr().DeclareItem(QStringLiteral("ImportFormats"));
             node.SetPermissions(4, 0);
-            if (WS_Dialogs().ParseOHLCv(formats, node, nullptr, this) == IDOK)
+            // With the store manager the new bars are announced to the windows showing them.
+            if (WS_Dialogs().ParseOHLCv(formats, node, m_pVantroMgr, this) == IDOK)
                 m_pVantroMgr->SetModified();
         });
         return;

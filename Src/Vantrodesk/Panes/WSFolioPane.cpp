@@ -316,6 +316,13 @@ void WSFolioPane::Published(bool wrote)
         m_pVantroMgr->SetModified();
 }
 
+void WSFolioPane::OnStoreChanged(quint32 message, const DovraField& changed)
+{
+    CWSExplorerView::OnStoreChanged(message, changed);
+    // A removed record has no stamp to be found by: the markups start again.
+    PublishChanges(message == WM_APP_TRIGDELETE);
+}
+
 void WSFolioPane::Bind(std::initializer_list<int> ids, const QString& module, std::function<void(int)> body,
                        std::function<bool()> enabled)
 {

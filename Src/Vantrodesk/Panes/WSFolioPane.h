@@ -4,7 +4,10 @@
 // marker (tested before anything is written), the item-kind tests, and the
 // service that feeds records to chart markups: registrations per sink,
 // publication of copies through the markup's sink, requests answered on the
-// user-interface thread with an error reply on failure.
+// user-interface thread with an error reply on failure. Every change the
+// store announces (dialogs, imports, pastes, deletes, requests) is published
+// from one place, OnStoreChanged: the records changed since, or after a
+// removal "$REFRESH" and every record, so a markup drops what went.
 //
 // Ownership: the pane owns its store (base) and its registration lists.
 // Threads: user-interface thread only; peer requests arriving elsewhere are
@@ -159,6 +162,10 @@ protected:
     static bool IsInProcessRequest(const QelpeerMsg* msg, bool needsSink = true);
     // A publication's tree writes mark the store changed.
     void Published(bool wrote);
+    // Publishes every registration of the kind's lists (refresh: "$REFRESH",
+    // then every matching record; else the records changed since).
+    virtual void PublishChanges(bool refresh) = 0;
+    void OnStoreChanged(quint32 message, const DovraField& changed) override;
 
     QMenu* m_contextMenu = nullptr;   // built by the kind, popups by PopupIndex
 

@@ -119,8 +119,28 @@ void CWSFolioView::PublishDividends()
 
 void CWSFolioView::PublishAll()
 {
-    PublishTrades();
-    PublishDividends();
+    PublishChanges(false);
+}
+
+void CWSFolioView::PublishChanges(bool refresh)
+{
+    if (!m_pVantroMgr)
+        return;
+    Published(m_trades.Publish(*this, m_pVantroMgr->GetRoot(), refresh));
+    Published(m_divns.Publish(*this, m_pVantroMgr->GetRoot(), refresh));
+}
+
+int CWSFolioView::RunTradeDialog(const WSFolioDialogs::RecordDialog& dialog, const DovraField& parent,
+                                 const DovraField& contract, WSFolioDialogMode mode)
+{
+    const double before = FolioStampNow();
+    const int answer = dialog(parent, contract, mode, this, this);
+    const DovraField changed = contract ? contract : parent;
+    if (answer == IDOK)
+        AfterDialog(changed, false);
+    else if (FolioStampedAfter(parent, before))
+        m_pVantroMgr->TriggerUPDATE(changed);
+    return answer;
 }
 
 int CWSFolioView::On_BCastWSFolioCmd(QelpeerMsg* msg)
@@ -248,8 +268,7 @@ void CWSFolioView::BuildCommands()
     on({AccountConfigure}, "OnWSFolioEditAccount", [this, &d](int) {
         DovraField account = SelectedNode();
         if (d.account(m_pVantroMgr->GetRoot(), account, this) == IDOK) {
-            AfterDialog(account, false);
-            PublishAll();   // the copies carry the folders' account name
+            AfterDialog(account, false);   // the copies carry the folders' account name
             Reselect(account);
         }
     }, with(is(&WSFolioPane::IsAccountItem), d.account));
@@ -265,7 +284,6 @@ void CWSFolioView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (dialog(folder, this) == IDOK) {
             AfterDialog(folder, false);
-            PublishAll();
             Reselect(folder);
         }
     };
@@ -277,19 +295,14 @@ void CWSFolioView::BuildCommands()
        with(is(&WSFolioPane::IsTransactionItem), d.parseTrans));
     on({Buy, Sell}, "OnContractNew", [this, &d](int id) {
         const DovraField folder = SelectedNode();
-        const WSFolioDialogs::RecordDialog& dialog = id == Buy ? d.buy : d.sell;
-        if (dialog(folder, DovraField(), WSFolioMode_Insert, this, this) == IDOK)
-            AfterDialog(folder, false);
-        PublishTrades();
+        RunTradeDialog(id == Buy ? d.buy : d.sell, folder, DovraField(), WSFolioMode_Insert);
     }, [this, selected, &d] { return IsTransactionItem(selected()) && d.buy && d.sell; });
     for (int id = Sell + 1; id <= TradeEnd; ++id)
         on({id}, "OnContractNew", [this](int) { PublishTrades(); }, is(&WSFolioPane::IsTransactionItem));
     on({ContractEdit}, "OnContractEdit", [this](int) {
         const DovraField contract = SelectedNode();
         if (const WSFolioDialogs::RecordDialog* dialog = TradeDialog(contract))
-            if ((*dialog)(contract, contract, WSFolioMode_Save, this, this) == IDOK)
-                AfterDialog(contract, false);
-        PublishTrades();
+            RunTradeDialog(*dialog, contract, contract, WSFolioMode_Save);
         Reselect(contract);
     }, [this] { return IsContractItem(TreeCtrl()->GetSelectedItem()) && TradeDialog(SelectedNode()); });
     on({ContractRemove}, "OnContractRemove", [this](int) { RemoveContract(SelectedNode()); },
@@ -306,13 +319,11 @@ void CWSFolioView::BuildCommands()
         const DovraField folder = SelectedNode();
         if (d.payment(folder, DovraField(), WSFolioMode_Insert, this, this) == IDOK)
             AfterDialog(folder, false);
-        PublishDividends();
     }, with(is(&WSFolioPane::IsDividendsItem), d.payment));
     on({PaymentEdit}, "OnPaymentEdit", [this, &d](int) {
         const DovraField payment = SelectedNode();
         if (d.payment(payment, payment, WSFolioMode_Save, this, this) == IDOK) {
             AfterDialog(payment, false);
-            PublishDividends();
             Reselect(payment);
         }
     }, with(is(&WSFolioPane::IsPaymentItem), d.payment));
@@ -396,7 +407,6 @@ void CWSFolioView::Appended(const DovraField& target, const QList<DovraField>& i
         m_pVantroMgr->TriggerINSERT(target);
     if (QTreeWidgetItem* item = TreeCtrl()->FindItem(target.GetQelpos()))
         item->setExpanded(true);
-    PublishAll();
 }
 
 void CWSFolioView::OnExport()
@@ -446,7 +456,6 @@ bool CWSFolioView::RemovePayment(QTreeWidgetItem* item)
     m_pVantroMgr->TriggerDELETE(payment);
     payment.Drop();
     m_pVantroMgr->SetModified();
-    PublishDividends();
     return true;
 }
 

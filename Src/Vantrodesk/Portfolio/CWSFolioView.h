@@ -40,6 +40,7 @@ public:
     void PublishTrades();
     void PublishDividends();
     void PublishAll();
+    void PublishChanges(bool refresh) override;
     const QList<WSFolioSrvCntRegs>& TradeRegistrations() const { return m_trades.List(); }
     const QList<WSFolioSrvCntRegs>& DividendRegistrations() const { return m_divns.List(); }
 
@@ -57,8 +58,12 @@ private:
     void OnExport();
     // Reads a chunk file under the selection (FolioImportChunk's rules).
     void OnChunkImport();
-    // The store changed by items appended under `target`: announced, shown, published.
+    // The store changed by items appended under `target`: announced and shown.
     void Appended(const DovraField& target, const QList<DovraField>& items);
+    // Runs a trade dialog; what it wrote is announced on OK, and on Cancel
+    // when it wrote anyway (the sell dialog's bookings stay after Cancel).
+    int RunTradeDialog(const WSFolioDialogs::RecordDialog& dialog, const DovraField& parent,
+                       const DovraField& contract, WSFolioDialogMode mode);
     // Pastes the clipboard's folders under the selection (FolioPaste's rules).
     void OnPaste();
     bool RemovePayment(QTreeWidgetItem* item);

@@ -253,8 +253,11 @@ PriceImportPage::~PriceImportPage() = default;
 
 void PriceImportPage::MarkChanged()
 {
-    if (m_mgr)
-        m_mgr->PageFlags(m_set, VantroMgr::PageModified, 0);
+    if (!m_mgr)
+        return;
+    m_mgr->PageFlags(m_set, VantroMgr::PageModified, 0);
+    // Whoever shows the data set (its list window) hears of the new bars.
+    m_mgr->TriggerUPDATE(m_set);
 }
 
 void PriceImportPage::Finish()

@@ -169,7 +169,8 @@ public:
     ~PriceImportPage();
     PriceImportPage(const PriceImportPage&) = delete;
     PriceImportPage& operator=(const PriceImportPage&) = delete;
-    // Marks the data set changed (page flag 1).
+    // Marks the data set changed (page flag 1) and announces the change
+    // (VantroMgr::TriggerUPDATE), so the windows that follow it refill.
     void MarkChanged();
     // Pages out now (raises on failure); the destructor then does nothing.
     void Finish();

@@ -261,3 +261,31 @@ TEST_F(VantroTriggers, PageFlagsSetThenClear)
     ASSERT_TRUE(back);
     EXPECT_EQ(back->PageFlags(back->GetRoot().SelectObject("Charts\\Chart1"), 0, 0), 0u);
 }
+
+// Which announced change a follower of an item must take up: the item, anything
+// below it and anything above it; not a neighbour's, nor one below a neighbour.
+TEST_F(VantroTriggers, AChangeConcernsTheItemItsDescendantsAndItsAncestors)
+{
+    const DovraField root = mgr->GetRoot();
+    const DovraField scan = other.DeclareItem("Scan1");
+    const DovraField loose("Loose");   // detached: in no store
+    const struct {
+        const char* name;
+        DovraField changed;
+        DovraField item;
+        bool concerns;
+    } rows[] = {
+        {"the item itself", chart, chart, true},
+        {"its child", props, chart, true},
+        {"its grandchild, followed from the top", props, root, true},
+        {"its parent", charts, chart, true},
+        {"the store's root", root, props, true},
+        {"a neighbour", other, charts, false},
+        {"below a neighbour", scan, chart, false},
+        {"a detached item", loose, chart, false},
+        {"gone already (void)", DovraField(), chart, true},
+        {"no item followed", chart, DovraField(), false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(VantroMgr_TriggerConcerns(r.changed, r.item), r.concerns) << r.name;
+}

@@ -78,7 +78,7 @@ const Qelp_SNKMAP* Markup::QelpeerSnkMap()
 
 bool Drained()
 {
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
+    return PaneTest::Settled();
 }
 
 } // namespace

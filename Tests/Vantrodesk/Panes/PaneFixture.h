@@ -5,10 +5,12 @@
 #include "CWSExplorerView.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
 #include "WSPaneFrame.h"
 
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QStringList>
@@ -97,5 +99,18 @@ protected:
     std::unique_ptr<QelpeventCapture> capture;
     std::unique_ptr<PaneKindsKept> kindsKept;
 };
+
+// Everything posted has run: the hub's traffic, what it posted (a store's change
+// announcements, from which the panes publish) and the traffic that made in turn.
+inline bool Settled()
+{
+    const auto hubIdle = [] { return GetVantroCount(-1) == 0; };
+    for (int round = 0; round < 3; ++round) {
+        if (!VantroTest::PumpUntil(hubIdle, 5000))
+            return false;
+        QCoreApplication::sendPostedEvents();
+    }
+    return VantroTest::PumpUntil(hubIdle, 5000);
+}
 
 } // namespace PaneTest

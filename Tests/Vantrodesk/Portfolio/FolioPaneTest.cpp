@@ -360,7 +360,9 @@ TEST_F(FolioPane, DividendRegistrationsGetPaymentsUnderTradeNames)
     EXPECT_EQ(b->seen[0].accId, QStringLiteral("ID-Acc"));
     EXPECT_EQ(pane->DividendRegistrations().size(), 1);
     EXPECT_TRUE(pane->TradeRegistrations().isEmpty());
-    // Removing a payment republishes the dividends: nothing changed is sent, the trades' markups get nothing.
+    // Removing a payment starts the pane's markups again ("$REFRESH", then what is
+    // left): the dividends' markup is left without the payment, the trades' one
+    // gets its trades again.
     Post(*a, a->Request("WSFolioTradeReg", "TradesPath", kTrades));
     a->seen.clear();
     b->seen.clear();
@@ -368,8 +370,8 @@ TEST_F(FolioPane, DividendRegistrationsGetPaymentsUnderTradeNames)
     ASSERT_TRUE(Run(Item(kDivns + QStringLiteral("\\Y2017\\0315-CBA")), WSFolioCmd::PaymentRemove));
     ASSERT_TRUE(Drained());
     EXPECT_FALSE(Node(kDivns + QStringLiteral("\\Y2017\\0315-CBA")));
-    EXPECT_TRUE(a->seen.isEmpty());
-    EXPECT_TRUE(b->seen.isEmpty());
+    EXPECT_EQ(a->Names(), (QStringList{"$REFRESH", "S1", "A", "B"}));
+    EXPECT_EQ(b->Names(), QStringList{"$REFRESH"});
 }
 
 TEST_F(FolioPane, AClosedSinkIsDroppedAtTheNextPublication)

@@ -92,7 +92,7 @@ public:
 
 inline bool Drained()
 {
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, 5000);
+    return PaneTest::Settled();
 }
 
 inline QByteArray Bytes(const QString& path)

@@ -1,14 +1,22 @@
 #include "ShellFixture.h"
 #include "CVantroOHLCvView.h"
+#include "CVantroTreeCtrl.h"
+#include "ImportDialogs.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "WSAdvisorSample.h"
 #include "WSSample.h"
+#include "WSPaneFrame.h"
 #include "ZQStoreSample.h"
+#include "ZQStoreView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -20,6 +28,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 // The browser engine runs as root here only without its sandbox, and needs
@@ -57,6 +66,14 @@ void CopySample(const QString& path)
     WriteSampleStore(path);
 }
 
+void CopyFullSample(const QString& path)
+{
+    ASSERT_TRUE(QFile::copy(ShippedSample(), path));
+    ASSERT_TRUE(ZQStore_WriteSample(path));
+    ASSERT_TRUE(PStore_WriteSample(path, true));
+    ASSERT_TRUE(WS_WriteAdvisorSample(path, true));
+}
+
 void WriteSampleStore(const QString& workspacePath)
 {
     ZQStoreSampleShape shape;
@@ -64,6 +81,21 @@ void WriteSampleStore(const QString& workspacePath)
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
     ASSERT_TRUE(PStore_WriteSample(workspacePath, true));
     ASSERT_TRUE(WS_WriteAdvisorSample(workspacePath, true));
+}
+
+VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary)
+{
+    return [file, style, summary](QDialog& d) {
+        d.findChild<QLineEdit*>(QStringLiteral("1009"))->setText(file);
+        auto* styles = d.findChild<QComboBox*>(QStringLiteral("1016"));
+        styles->setCurrentIndex(styles->findText(style));
+        static_cast<ImportDialogFrame&>(d).OnCboSelChangeImportFormat();
+        d.findChild<QPushButton*>(QStringLiteral("1013"))->click();   // Parse
+        d.findChild<QPushButton*>(QStringLiteral("1018"))->click();   // Save
+        if (auto* line = d.findChild<QLabel*>(QStringLiteral("Summary")); line && summary)
+            *summary = line->text();
+        d.findChild<QPushButton*>(QString::number(IDOK))->click();
+    };
 }
 
 QString SampleStoreFolder(const QString& workspacePath)
@@ -152,6 +184,24 @@ CVantroOHLCvView* ShellFixture::PriceWindow() const
     for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
         if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
             return view;
+    return nullptr;
+}
+
+ZQStoreView* ShellFixture::ProductStorePane() const
+{
+    for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
+        if (auto* store = qobject_cast<ZQStoreView*>(pane))
+            return store;
+    return nullptr;
+}
+
+QTreeWidgetItem* ShellFixture::ProductStoreItem(ZQStoreView* pane, ZQStoreMenu kind, const QString& name)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    tree->expandAll();
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (pane->PopupFor(*it) == kind && pane->StoreNode(*it).GetName() == name)
+            return *it;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "ZQStoreCommands.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -18,8 +19,10 @@
 
 class QTabBar;
 class QToolButton;
+class QTreeWidgetItem;
 
 class CVantroOHLCvView;
+class ZQStoreView;
 
 namespace ShellTest {
 
@@ -30,9 +33,14 @@ void WriteSample(const QString& path);
 QString ShippedSample();
 // Copies the shipped sample to path and writes its stores beside it.
 void CopySample(const QString& path);
+// The same with the full product store the program ships (DNJ: 2002-2026).
+void CopyFullSample(const QString& path);
 // Writes the product store (a small one: a year of bars per data set), the
 // personal store and the advisor map the workspace at path lists; existing ones are kept.
 void WriteSampleStore(const QString& workspacePath);
+// An importer's dialog answered as a user does: the file and the parsing style
+// chosen, Parse, Save, then OK; `summary` (may be null) gets the summary line.
+VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary = nullptr);
 // The product store folder beside a sample workspace.
 QString SampleStoreFolder(const QString& workspacePath);
 // Every file under a folder (relative path -> bytes), to see that nothing changed.
@@ -74,6 +82,10 @@ protected:
     bool RibbonOffers(int id);
     // A left click on the button of a command, as the user's; false when not shown.
     bool ClickRibbon(int id);
+    // The pane of the first attached product store; null when none.
+    ZQStoreView* ProductStorePane() const;
+    // The item of that menu kind and name in the tree of that pane (expanded); null when none.
+    static QTreeWidgetItem* ProductStoreItem(ZQStoreView* pane, ZQStoreMenu kind, const QString& name);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CVantrodeskApp> app;

@@ -40,6 +40,8 @@ ZQStoreView::~ZQStoreView()
     StopMonitorRunner();
     SaveIfModified(Module("~ZQStoreView"));
     TreeCtrl()->RecyleThisObject();
+    if (m_pVantroMgr)
+        m_pVantroMgr->DropTriggers(QelposAll, this);
     // The ZQStore lets the manager go; the base must not.
     m_pVantroMgr = nullptr;
 }

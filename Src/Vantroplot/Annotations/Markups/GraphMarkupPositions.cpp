@@ -474,10 +474,8 @@ int GraphMarkupPositions::On_WSReply(DovraField* field, WPARAM, LPARAM)
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
     // The module's name is made only when a record fails.
     Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
-        const bool refreshes = m_desc->kind == EPositionKind::Models;
         if (!field || field->r_Attr().Exists(MarkupItem::Refresh)) {
-            if (refreshes)
-                RemoveItem(QStringLiteral("*"));
+            RemoveItem(QStringLiteral("*"));
         } else {
             using namespace MarkupReplyRead;
             const DovraField& f = *field;

@@ -4,7 +4,8 @@
 // each record a small box "B100@2.50" at its date and price, filled by profit or loss
 // against the reference series' last close, plus a summary box of the whole position.
 // The records come from the portfolio or modelling pane through MarkupSubscription
-// (one record per reply; modelled trades also take "$REFRESH", which empties them);
+// (one record per reply; a "$REFRESH" reply empties the markup before a full
+// re-send, as the panes send after a record was removed);
 // trades may also be appended from a personal store's trade set (AppendItem).
 //
 // Records keep list order (draw order; hits run from the last); keys are unique,
