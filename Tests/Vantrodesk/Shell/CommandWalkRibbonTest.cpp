@@ -200,6 +200,7 @@ protected:
         const auto walking = [&] { return walked && frame->ActiveView() == Vantro_ViewOf(walked); };
         QList<Step> excused;
         int n = 0;
+        const int chosenBefore = chosen, judgedBefore = judged;
         for (const RibbonEntry& e : entries) {
             if (!walking())
                 break;
@@ -222,6 +223,7 @@ protected:
             WalkStep(step, action, excused);
             ++n;
         }
+        Tally(where, chosenBefore, judgedBefore);
         return n;
     }
 };
