@@ -279,6 +279,78 @@ TEST_F(WalkPriceChart, ToolCurveAndMarkupPopups)
     EXPECT_WALK_CLEAN();
 }
 
+// The overlay labels' own entries reach the label right-clicked: each is offered, and once
+// chosen its mark has turned when the label's popup shows again (an option out of force
+// is then in force, a switch has flipped).
+struct LabelEntryCase {
+    const char* name;
+    UINT overlay;            // the plot popup's entry that shows the overlay
+    const char* labelStart;  // the start of the label's tag
+    const char* entry;       // the entry chosen
+};
+const LabelEntryCase kLabelEntryCases[] = {
+    {.name = "volume drawn as a line", .overlay = ID_VolumeOverlay, .labelStart = "Volume", .entry = "Line"},
+    {.name = "volume with shorts", .overlay = ID_VolumeOverlay, .labelStart = "Volume", .entry = "Shorts"},
+    {.name = "DeMark counts as sequential", .overlay = ID_TDemark, .labelStart = "TDemark", .entry = "Sequential"},
+    {.name = "DeMark tags", .overlay = ID_TDemark, .labelStart = "TDemark", .entry = "Tags"},
+    {.name = "TDMA of type II", .overlay = ID_TDemarkAverageA, .labelStart = "TDMA-A", .entry = "Type II"},
+    // The first period (5 bars) of the simple averages' submenu.
+    {.name = "a simple average over weeks", .overlay = ID_SMAnnnManageList + 2, .labelStart = "SMA", .entry = "Weekly"},
+};
+
+class OverlayLabelEntries : public ChartWalk
+{
+};
+
+TEST_F(OverlayLabelEntries, ReachTheLabelRightClicked)
+{
+    OpenBoth();
+    Activate(price);
+    QPointer<ChartCtrl> chart = price->PriceChart();
+    const QPoint inside = Plot(chart).center();
+    for (const LabelEntryCase& c : kLabelEntryCases) {
+        SCOPED_TRACE(c.name);
+        const auto label = [&]() -> LabelKey {
+            for (const LabelKey& key : ShownLabels(chart))
+                if (key.tag.startsWith(QString::fromLatin1(c.labelStart)))
+                    return key;
+            return {};
+        };
+        if (label().tag.isEmpty()) {
+            QAction* on = nullptr;
+            for (QAction* a : Commands(RightClick(chart, inside)))
+                if (IdOf(a) == c.overlay)
+                    on = a;
+            ASSERT_NE(on, nullptr);
+            on->trigger();
+            Settle();
+            chart->grab();
+        }
+        const LabelKey key = label();
+        ASSERT_FALSE(key.tag.isEmpty());
+        const auto entry = [&]() -> QAction* {
+            const QPoint at = SpotOf(chart, key);
+            if (at.x() < 0)
+                return nullptr;
+            for (QAction* a : Commands(RightClick(chart, at)))
+                if (a->text() == QString::fromLatin1(c.entry))
+                    return a;
+            return nullptr;
+        };
+        QAction* a = entry();
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        const bool before = a->isChecked();
+        a->trigger();
+        Settle();
+        chart->grab();
+        a = entry();
+        ASSERT_NE(a, nullptr);
+        EXPECT_NE(a->isChecked(), before);
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join(u'\n'));
+}
+
 class WalkPFigureChart : public ChartWalk
 {
 };
