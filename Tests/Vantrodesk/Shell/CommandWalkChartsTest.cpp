@@ -41,11 +41,12 @@ bool TakesTheChart(UINT id)
 }
 
 // Entries that take away what their popup was opened on (the chart, a markup, an event
-// series, an overlay): last in their popup.
+// series, an overlay, a label): last in their popup.
 bool TakesItsObject(UINT id, const QString&)
 {
     return TakesTheChart(id) || id == ID_DropEventSeries || id == ID_MarkupDrop || id == ID_MarkupHide
-           || id == ID_DropOverlay || id == ID_PFigureDropOverlay || id == ID_SMALabelShow || id == ID_EMALabelShow;
+           || id == ID_DropOverlay || id == ID_PFigureDropOverlay || id == ID_SMALabelShow || id == ID_EMALabelShow
+           || id == ID_SignalLine;
 }
 
 class ChartWalk : public CommandWalk
