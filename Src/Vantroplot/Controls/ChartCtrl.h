@@ -425,6 +425,9 @@ protected:
 
     void RegisterCommands();
     void RegisterAxisCommands();
+    // Hands the commands first..last (a label's own menu entries) to the label of the
+    // context click, and their enabling and marks to its update handler.
+    void RouteToContextLabel(unsigned first, unsigned last);
     bool event(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;

@@ -255,6 +255,21 @@ constexpr unsigned kIndicatorLabelProperties[] = {
 
 }   // namespace ChartCtrlCommands_detail
 
+void ChartCtrl::RouteToContextLabel(unsigned first, unsigned last)
+{
+    VantroCommandMap& map = CommandMap();
+    map.OnRange(first, last, [this](UINT id) {
+        if (GraphLabel* label = GetSelectedLabel())
+            label->OnLabelContextRange(id);
+    });
+    map.OnUpdateRange(first, last, [this](VantroCmdUI& ui) {
+        if (GraphLabel* label = GetSelectedLabel())
+            label->OnUpdateLabelContextRange(ui);
+        else
+            ui.Enable(false);
+    });
+}
+
 void ChartCtrl::RegisterCommands()
 {
     VantroCommandMap& map = CommandMap();
@@ -306,18 +321,8 @@ void ChartCtrl::RegisterCommands()
         else
             ui.Enable(false);
     });
-    for (auto [first, last] : kLabelRanges) {
-        map.OnRange(first, last, [this](UINT id) {
-            if (GraphLabel* label = GetSelectedLabel())
-                label->OnLabelContextRange(id);
-        });
-        map.OnUpdateRange(first, last, [this](VantroCmdUI& ui) {
-            if (GraphLabel* label = GetSelectedLabel())
-                label->OnUpdateLabelContextRange(ui);
-            else
-                ui.Enable(false);
-        });
-    }
+    for (auto [first, last] : kLabelRanges)
+        RouteToContextLabel(first, last);
     const auto labelProperties = [this] {
         if (GraphLabel* label = GetSelectedLabel(); label && CQelpropertiesWnd::GetDefaultWnd())
             label->DoLabelProperties(this, SNK_Properties, false);

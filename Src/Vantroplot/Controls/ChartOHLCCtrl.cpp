@@ -84,6 +84,17 @@ constexpr int kPopupChart = 1;
 constexpr int kPopupMarkupLabel = 7;
 constexpr int kPopupOverlayLabel = 8;
 
+// The overlay labels' own entries, which this window hands to the label of the context
+// click: the volume label's styles and shorts switch, the DeMark options, the TDMA types,
+// and the moving averages' show entry and units.
+constexpr std::pair<unsigned, unsigned> kOverlayLabelRanges[] = {
+    {ID_VolumeBar, ID_VolumeShorts},
+    {ID_TDemarkSequential, ID_TDemarkRangeLast},
+    {ID_TDMATypeI, ID_TDMARangeLast},
+    {ID_SMALabelShow, ID_SMALabelShow + 19},
+    {ID_EMALabelShow, ID_EMALabelShow + 19},
+};
+
 }   // namespace
 
 const Qelp_SNKMAP* ChartOHLCCtrl::QelpeerSnkMap()
@@ -112,6 +123,8 @@ ChartOHLCCtrl::ChartOHLCCtrl(const QString& name)
         ui.Enable(GetGraphForm() && GetGraphForm()->SelectLabel(QStringLiteral("OHLC")));
     });
     m_overlays.BindCommands(CommandMap(), [this] { return GetSelectedLabel(); });
+    for (const auto& [first, last] : kOverlayLabelRanges)
+        RouteToContextLabel(first, last);
 }
 
 ChartOHLCCtrl::~ChartOHLCCtrl() = default;

@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 using namespace ShellTest;
 
 namespace CommandWalkTest {
@@ -141,6 +143,8 @@ QString Lines(const QStringList& names)
 void CommandWalk::SetUp()
 {
     ShellFixture::SetUp();
+    // Web addresses go to the recorded browser, not into a page window.
+    g_bExternalURLSpawn = true;
     cancelScope = std::make_unique<VantroPromptScope>(cancel);
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, [this] { ++clipboardWrites; });
     Vantro_SetUrlOpener([this](const QUrl& url) {
@@ -302,14 +306,21 @@ QByteArray CommandWalk::Fingerprint()
 
 bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigger, bool current)
 {
-    // Web addresses go to the recorded browser, not into a page window; the property
-    // window starts empty, so that a list it shows is seen.
-    g_bExternalURLSpawn = true;
+    // Web addresses stay with the recorded browser after a choice of the ribbon's toggle
+    // sent them to page windows; the property window starts empty, so that a list it
+    // shows is seen.
+    if (!g_bExternalURLSpawn)
+        g_bExternalURLSpawn = true;
     CQelpropertiesWnd::EmptyDefaultWnd();
     for (QWidget* w : QApplication::topLevelWidgets())
         if (qobject_cast<QMenu*>(w) && w->isVisible())
             w->close();   // a menu an earlier choice opened
     Settle();
+    // The frame sets its buttons' marks from a timer: set now, a mark the last choice
+    // (or the toggle's flag put back above) changed is in the picture before this choice
+    // rather than taken for its effect.
+    if (app && app->MainFrame())
+        app->MainFrame()->UpdateCommandUI();
     const QByteArray before = Fingerprint();
     trigger();
     // Looked at once the events the choice posted have run, then every little while.
@@ -325,6 +336,8 @@ bool CommandWalk::Choose(const QString& name, const std::function<void()>& trigg
         },
         current || NothingToDo(name) ? kMayShowNothingWaitMs : kEffectWaitMs);
     ++chosen;
+    if (!current && !NothingToDo(name))
+        ++judged;
     // An option chosen again that is the current one leaves things as they are.
     if (!changed && !current) {
         if (const char* why = NothingToDo(name))
@@ -407,16 +420,28 @@ QMenu* CommandWalk::RightClick(ChartCtrl* chart, const QPoint& at)
     return nullptr;
 }
 
+void CommandWalk::Tally(const QString& where, int chosenBefore, int judgedBefore, bool mustJudge)
+{
+    const int n = chosen - chosenBefore, j = judged - judgedBefore;
+    std::printf("[walk] %s: %d chosen, %d judged\n", qPrintable(where), n, j);
+    std::fflush(stdout);
+    if (mustJudge && j == 0)
+        unjudged << QStringLiteral("%1 (%2 chosen)").arg(where).arg(n);
+}
+
 int CommandWalk::WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules)
 {
     if (!open()) {
         ADD_FAILURE() << where.toStdString() << ": no popup";
         return 0;
     }
-    return WalkEntries(where, [&]() -> QList<QAction*> {
+    const int chosenBefore = chosen, judgedBefore = judged;
+    const int n = WalkEntries(where, [&]() -> QList<QAction*> {
         QMenu* menu = open();
         return menu ? Commands(menu) : QList<QAction*>();
     }, rules);
+    Tally(where, chosenBefore, judgedBefore, rules.mustJudge);
+    return n;
 }
 
 int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules)
@@ -434,6 +459,9 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
             continue;
         (rules.last && rules.last(id, a->text()) ? later : entries).push_back({id, a->text()});
     }
+    // Of the entries that take away what the popup was opened on only the first is
+    // reached: one not chosen in an earlier popup goes first.
+    std::stable_partition(later.begin(), later.end(), [this](const Entry& e) { return !chosenIds.contains(e.id); });
     entries += later;
     const auto find = [&actions](UINT id, const QString& text) -> QAction* {
         QAction* action = nullptr;
@@ -458,6 +486,7 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         };
         SCOPED_TRACE(step.name.toStdString());
         WalkStep(step, action, excused);
+        chosenIds << e.id;
         ++n;
     }
     return n;

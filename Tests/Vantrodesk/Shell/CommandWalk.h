@@ -11,6 +11,12 @@
 //
 // Posted work (commands, hub traffic, view-opening messages) is waited for, not assumed
 // done after one pump: a choice is given until its effect shows or a few seconds pass.
+// The picture before a choice is taken with the frame's marks refreshed (the frame sets
+// them from a timer): a mark an earlier choice left behind is never credited to the next.
+//
+// The walk's log (standard output) lists, per popup, how many entries were chosen and
+// how many of them were judged (required to show an effect; the option in force and an
+// entry with nothing to do here are chosen without being judged).
 #include "ShellFixture.h"
 
 #include "DovrauiCommands.h"
@@ -19,6 +25,7 @@
 #include <QList>
 #include <cstdio>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -63,6 +70,9 @@ struct WalkRules {
     std::function<bool(UINT id, QAction* action)> current;
     // The reason an entry of this popup is listed as without behaviour (null: served).
     std::function<const char*(UINT id)> unserved;
+    // The popup offers something wherever the walk opens it: one none of whose entries
+    // could be judged (every entry disabled) was not reached as the user reaches it.
+    bool mustJudge = false;
 };
 
 class CommandWalk : public ShellTest::ShellFixture
@@ -127,13 +137,24 @@ protected:
     // The command an entry sends.
     static UINT IdOf(const QAction* action);
 
+    // Logs how many entries of the popup `where` were chosen and judged since the counts
+    // `chosenBefore` and `judgedBefore`; with `mustJudge`, a popup of which nothing was
+    // judged is named in `unjudged`.
+    void Tally(const QString& where, int chosenBefore, int judgedBefore, bool mustJudge = false);
+
     // Entries found dead, by name.
     QStringList dead;
+    // Popups walked of which no entry was judged.
+    QStringList unjudged;
     // Entries without effect that had nothing to do here, with the reason.
     QStringList idle;
     // Enabled entries listed as without behaviour.
     QStringList listedButEnabled;
     int chosen = 0;
+    // The commands of the popup entries chosen so far.
+    QSet<UINT> chosenIds;
+    // Choices that were required to show an effect.
+    int judged = 0;
     CancelEverything cancel;
     int clipboardWrites = 0;
     QStringList addresses;
@@ -147,11 +168,13 @@ const char* NothingToDo(const QString& name);
 
 } // namespace CommandWalkTest
 
-// The report of a walk: dead entries and entries listed as without behaviour but
-// enabled, by name.
+// The report of a walk: dead entries, entries listed as without behaviour but enabled,
+// and popups of which nothing was judged, by name.
 #define EXPECT_WALK_CLEAN()                                                                        \
     do {                                                                                           \
         EXPECT_TRUE(dead.isEmpty()) << "entries with no effect:" << qPrintable(Lines(dead));       \
         EXPECT_TRUE(listedButEnabled.isEmpty()) << "entries listed as without behaviour, enabled:" \
                                                 << qPrintable(Lines(listedButEnabled));            \
+        EXPECT_TRUE(unjudged.isEmpty()) << "popups of which no entry was judged:"                  \
+                                        << qPrintable(Lines(unjudged));                            \
     } while (0)

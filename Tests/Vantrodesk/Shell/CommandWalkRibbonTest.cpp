@@ -201,6 +201,7 @@ protected:
         const auto walking = [&] { return walked && frame->ActiveView() == Vantro_ViewOf(walked); };
         QList<Step> excused;
         int n = 0;
+        const int chosenBefore = chosen, judgedBefore = judged;
         for (const RibbonEntry& e : entries) {
             if (!walking())
                 break;
@@ -223,6 +224,7 @@ protected:
             WalkStep(step, action, excused);
             ++n;
         }
+        Tally(where, chosenBefore, judgedBefore);
         return n;
     }
 };
