@@ -57,6 +57,11 @@ const Row kRows[] = {
     {"Dividends", [] { return new GraphMarkupDivns(QStringLiteral("D")); }, nullptr, nullptr},
 };
 
+void PrintTo(const Row& row, std::ostream* os)
+{
+    *os << row.name;
+}
+
 class MarkupPopups : public ::testing::TestWithParam<Row>
 {
 };
