@@ -10,6 +10,7 @@
 #include "VantroScriptView.h"
 #include "ExpertsInstall.h"
 #include "CAboutDlg.h"
+#include "CWSExplorerView.h"
 #include "CMainFrame.h"
 #include "DovrauiClipboard.h"
 #include "DovrauiPrompt.h"
@@ -197,6 +198,10 @@ bool CVantrodeskApp::InitInstance(const QStringList& arguments)
     // the store's import commands run the dialog library's importers.
     Experts_InstallHooks();
     ZQStore_InstallImportDialogs();
+    // A chart's "Edit..." on an event runs the set's editor, as the store's own command does.
+    WSPane_SetEventSeriesDialog([](const DovraField& parent, const DovraField& set, QWidget* owner) {
+        return WS_Dialogs().EventSeries(parent, set, owner);
+    });
     Folio_InstallDialogs();
     m_pMainWnd = new CMainFrame(*this);
     if (!m_pMainWnd->OnCreate()) {

@@ -435,6 +435,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
+    // Delete: the selection's "Delete..." while it is offered (a markup's record).
+    void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     // A hidden window gives back its paint memory once the hide has settled (a tabbed

@@ -311,6 +311,11 @@ void ChartCtrl::RegisterCommands()
         else
             ui.Enable(false);
     });
+    // A markup's "Properties...": the page of its selected record.
+    map.On(ID_MarkupProperties, [this] { OnMarkupProperties(); });
+    map.OnUpdate(ID_MarkupProperties, [this](VantroCmdUI& ui) {
+        ui.Enable(GetSelectedMarkup() && CQelpropertiesWnd::GetDefaultWnd());
+    });
     map.On(ID_ObjectEdit, [this] {
         if (GraphMarkup* m = GetSelectedMarkup())
             m->OnObjectEdit();

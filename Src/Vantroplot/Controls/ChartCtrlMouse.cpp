@@ -8,6 +8,7 @@
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotCodes.h"
 #include "ObjectModel/VantroplotMenus.h"
 
 #include "CQelpropertiesWnd.h"
@@ -16,6 +17,7 @@
 #include "Vantrohub.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -294,6 +296,17 @@ void ChartCtrl::contextMenuEvent(QContextMenuEvent* e)
 {
     OnContextMenu(e->reason() == QContextMenuEvent::Keyboard ? QPoint(-1, -1) : e->globalPos());
     e->accept();
+}
+
+void ChartCtrl::keyPressEvent(QKeyEvent* e)
+{
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (e->key() == Qt::Key_Delete && plain && Vantro_UpdateCommand(this, ID_ObjectDelete).IsEnabled()) {
+        Vantro_ExecuteCommand(this, ID_ObjectDelete);
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 QMenu* ChartCtrl::RunContextMenu(const QString& module, unsigned menuId, const QPoint& screenPoint,

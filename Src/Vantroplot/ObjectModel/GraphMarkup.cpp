@@ -138,11 +138,23 @@ CMFCPropertyGridProperty* GraphMarkup::LatchWithQelpropsWnd(CQelpropertiesWnd*, 
     return nullptr;
 }
 
-QMenu* GraphMarkup::DoContextMenu(QWidget*, QPoint&)
+QMenu* GraphMarkup::DoContextMenu(QWidget* window, QPoint&)
 {
-    if (!m_markupMenu)
-        m_markupMenu = Vantroplot_LoadMenu(IDR_MARKUPS_MENU, nullptr);
-    return nullptr;
+    return MarkupPopup(window, 0);
+}
+
+QMenu* GraphMarkup::MarkupPopup(QWidget* window, int position)
+{
+    // A menu without its chart as owner would drop every command chosen in it.
+    if (!m_markupMenu || m_menuOwner != window) {
+        delete m_markupMenu;
+        m_markupMenu = Vantroplot_LoadMenu(IDR_MARKUPS_MENU, window);
+        m_menuOwner = window;
+    }
+    // The resource's positions count its plain entry too (a popups-only count would
+    // hand every kind its neighbour's popup).
+    const QList<QAction*> entries = m_markupMenu ? m_markupMenu->actions() : QList<QAction*>();
+    return position >= 0 && position < entries.size() ? entries[position]->menu() : nullptr;
 }
 
 void GraphMarkup::AppendDSet(double date, bool dateValid, double value, bool valueValid)

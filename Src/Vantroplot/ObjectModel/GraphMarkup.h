@@ -24,6 +24,7 @@
 // User-interface thread only.
 #include "ObjectModel/GraphObject.h"
 
+#include <QPointer>
 #include <QUuid>
 #include <cfloat>
 #include <vector>
@@ -100,7 +101,8 @@ public:
     {
         return LatchWithQelpropsWnd(pane, parent);
     }
-    // Base: loads the markups' menu resource once; popup 0 holds no menu (null).
+    // The popup of the kind in the markups' menu, its commands posted to `window` (the
+    // chart that shows it). Base: position 0, a plain entry, so no menu (null).
     virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
     virtual QUuid GetGUID() const { return m_guid; }
     virtual int Drop() { return 0; }
@@ -185,6 +187,11 @@ public:
     static QPoint LegendBoxPlace(const QRect& pane, const QPoint& p, const QSize& box);
 
 protected:
+    // The popup at `position` of the markups' menu resource, counted over all its
+    // top-level entries (position 0 is a plain entry: null). The menu is loaded for
+    // `window`, which its commands are posted to, and kept while that window stays.
+    QMenu* MarkupPopup(QWidget* window, int position);
+
     // The markup's own node: the kinds bind their item (named by the tag) before they
     // call CreateGridProps.
     DovraField m_markupNode;
@@ -211,6 +218,7 @@ protected:
     int m_pUnits = 0;
     QUuid m_guid;
     QMenu* m_markupMenu = nullptr;
+    QPointer<QWidget> m_menuOwner;
 
 private:
     quint32 m_markupId;

@@ -354,8 +354,9 @@ QMenu* Vantroplot_LoadMenu(unsigned resourceId, QObject* owner)
                                  Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_MarkupProperties, "Properties...")});
         };
         const auto editable = [](const char* title) {
-            return Popup(title, {Cmd(ID_ObjectEdit, "Edit..."), Cmd(ID_ObjectCopy, "Copy"), Cmd(ID_ObjectPaste, "Paste"),
-                                 Cmd(ID_ObjectDelete, "Delete..."), Cmd(ID_MarkupProperties, "Properties...")});
+            return Popup(title, {Cmd(ID_ObjectEdit, "Edit..."), Separator(), Cmd(ID_ObjectCopy, "Copy"),
+                                 Cmd(ID_ObjectPaste, "Paste"), Cmd(ID_ObjectDelete, "Delete..."), Separator(),
+                                 Cmd(ID_MarkupProperties, "Properties...")});
         };
         return VantroMenu_Build(std::vector<VantroMenuItem>{Cmd(ID_MarkupProperties, "Markups(0)"),
                                                             deletable("Announcements(1)"), editable("Events(2)"),

@@ -126,12 +126,27 @@ void GraphMarkupEvents::OnObjectDelete()
 
 void GraphMarkupEvents::OnUpdateObjectEdit(VantroCmdUI& ui)
 {
-    ui.Enable(m_selected != nullptr);
+    ui.Enable(m_selected && m_sub.Offers(m_selected->tag));
 }
 
 void GraphMarkupEvents::OnUpdateObjectDelete(VantroCmdUI& ui)
 {
-    ui.Enable(m_selected != nullptr);
+    ui.Enable(m_selected && m_sub.Offers(m_selected->tag));
+}
+
+GraphObject* GraphMarkupEvents::SelectItem(const QPoint& point, int mode)
+{
+    GraphObject* hit = GraphMarkupSpans::SelectItem(point, mode);
+    // A double click on an event without an address opens its editor (with one, the
+    // page opens, as for every span).
+    if (hit && mode == 1 && m_hitPos >= 0 && m_hitPos < m_items.Count()) {
+        SSpanItem& item = m_items.At(m_hitPos);
+        if (QString(item.url.c_wstr()).trimmed().isEmpty()) {
+            m_selected = &item;
+            OnObjectEdit();
+        }
+    }
+    return hit;
 }
 
 int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)

@@ -11,7 +11,8 @@
 // wildcard ("WldCrdEvt"), and a restored chart registers again.
 //
 // "Edit..." and "Delete..." post "WSEventsEdit" / "WSEventsDelete" for the selected
-// event; the pane re-publishes. A reply off the user-interface thread is handed to it
+// event (a double click on an event without an address edits it); the pane
+// re-publishes. A reply off the user-interface thread is handed to it
 // and handled once there. User-interface thread otherwise; ownership as every markup.
 #include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Annotations/Markups/MarkupSubscription.h"
@@ -37,6 +38,7 @@ public:
     QString GetEventsDataPath() const { return m_sub.DataPath(); }
     int Register4WSEvents() { return m_sub.Register(*this); }
 
+    GraphObject* SelectItem(const QPoint& point, int mode) override;
     void OnObjectEdit() override;
     void OnUpdateObjectEdit(VantroCmdUI& ui) override;
     void OnObjectDelete() override;

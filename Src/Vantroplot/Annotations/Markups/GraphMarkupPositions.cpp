@@ -345,10 +345,9 @@ void GraphMarkupPositions::SummariseLimitsX(double from, double to, double& mini
 
 QMenu* GraphMarkupPositions::DoContextMenu(QWidget* window, QPoint& point)
 {
-    QMenu* menus = GraphMarkup::DoContextMenu(window, point);
     if (m_desc->popup < 0)
-        return menus;
-    return m_markupMenu ? VantroMenu_SubMenu(m_markupMenu, m_desc->popup) : nullptr;
+        return GraphMarkup::DoContextMenu(window, point);
+    return MarkupPopup(window, m_desc->popup);
 }
 
 void GraphMarkupPositions::DoDraw(QPainter& g)
@@ -440,8 +439,11 @@ void GraphMarkupPositions::visitHit(SPositionItem& item, int mode)
     m_guid = QUuid::createUuid();
     if (mode == 1) {
         m_selected = &item;
+        // A record's contract note opens; a record without one opens its editor.
         if (!item.webRef.trimmed().isEmpty())
             CWndApp_PostHtmlURL(item.webRef, 1);
+        else
+            OnObjectEdit();
     } else if (mode == 2 || mode == 4) {
         m_hitMode = mode;
         m_selected = &item;
@@ -738,24 +740,30 @@ GraphMarkupModels::GraphMarkupModels(const QString& tag) : GraphMarkupPositions(
 
 [[maybe_unused]] const bool kModelsRegistered = GraphMarkupKinds_Register<GraphMarkupModels>();
 
+const SPositionItem* GraphMarkupPositions::PaneRecord() const
+{
+    // The summary is no record of the pane's.
+    return m_selected && m_selected != &m_summary && m_sub.Offers(m_selected->tag) ? m_selected : nullptr;
+}
+
 void GraphMarkupPositions::OnObjectEdit()
 {
-    if (m_selected && m_selected != &m_summary)
-        m_sub.Edit(*this, m_selected->tag);
+    if (const SPositionItem* record = PaneRecord())
+        m_sub.Edit(*this, record->tag);
 }
 
 void GraphMarkupPositions::OnObjectDelete()
 {
-    if (m_selected && m_selected != &m_summary)
-        m_sub.Delete(*this, m_selected->tag);
+    if (const SPositionItem* record = PaneRecord())
+        m_sub.Delete(*this, record->tag);
 }
 
 void GraphMarkupPositions::OnUpdateObjectEdit(VantroCmdUI& ui)
 {
-    ui.Enable(m_selected != nullptr && m_sub.Desc().editRequest);
+    ui.Enable(PaneRecord() != nullptr);
 }
 
 void GraphMarkupPositions::OnUpdateObjectDelete(VantroCmdUI& ui)
 {
-    ui.Enable(m_selected != nullptr && m_sub.Desc().editRequest);
+    ui.Enable(PaneRecord() != nullptr);
 }

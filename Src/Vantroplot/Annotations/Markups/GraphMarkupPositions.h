@@ -138,8 +138,9 @@ public:
     int GetCount() const override { return m_items.Count(); }
     // A restored markup registers with its saved path (none: nothing to ask).
     int Register4WS() override;
-    // Edit and delete of the selected record (kinds with those requests; the summary is
-    // no record of the pane's and asks nothing); enabled while a record is selected.
+    // Edit and delete of the selected record (kinds with those requests, subscribed on a
+    // path; the summary is no record of the pane's and asks nothing); enabled while such
+    // a record is selected. A double click on a record without a web reference edits it.
     void OnObjectEdit() override;
     void OnUpdateObjectEdit(VantroCmdUI& ui) override;
     void OnObjectDelete() override;
@@ -177,6 +178,8 @@ public:
 
 protected:
     GraphLabelIndicator* label() const;
+    // The selected record when its pane can be asked to edit or delete it, else null.
+    const SPositionItem* PaneRecord() const;
     void visitHit(SPositionItem& item, int mode);
 
     MarkupSubscription m_sub;

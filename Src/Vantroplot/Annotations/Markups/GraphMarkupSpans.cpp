@@ -269,10 +269,9 @@ void GraphMarkupSpans::SummariseLimitsX(double from, double to, double& minimum,
     }
 }
 
-QMenu* GraphMarkupSpans::DoContextMenu(QWidget* window, QPoint& point)
+QMenu* GraphMarkupSpans::DoContextMenu(QWidget* window, QPoint&)
 {
-    GraphMarkup::DoContextMenu(window, point);
-    return m_markupMenu ? VantroMenu_SubMenu(m_markupMenu, m_desc->popup) : nullptr;
+    return MarkupPopup(window, m_desc->popup);
 }
 
 void GraphMarkupSpans::DoDraw(QPainter& g)

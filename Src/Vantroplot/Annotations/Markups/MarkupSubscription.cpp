@@ -71,16 +71,21 @@ int MarkupSubscription::Register(GraphMarkup& markup)
     return 1;
 }
 
+bool MarkupSubscription::Offers(const QString& key) const
+{
+    return !key.isEmpty() && m_desc->editRequest && m_desc->deleteRequest && !DataPath().trimmed().isEmpty();
+}
+
 int MarkupSubscription::Edit(GraphMarkup& markup, const QString& key)
 {
-    if (key.isEmpty() || !m_desc->editRequest)
+    if (!Offers(key))
         return 0;
     return post(markup, m_desc->editRequest, m_desc->editIdItem, key, m_desc->editModule, m_desc->traceEdit);
 }
 
 int MarkupSubscription::Delete(GraphMarkup& markup, const QString& key)
 {
-    if (key.isEmpty() || !m_desc->deleteRequest)
+    if (!Offers(key))
         return 0;
     return post(markup, m_desc->deleteRequest, m_desc->deleteIdItem, key, m_desc->deleteModule, false);
 }

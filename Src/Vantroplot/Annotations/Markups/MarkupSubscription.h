@@ -64,8 +64,13 @@ public:
 
     // Posts the registration and subscribes the markup to its reply code. Returns 1.
     int Register(GraphMarkup& markup);
-    // Posts the edit or delete request for the record key (nothing for an empty key or
-    // a kind without that request). Returns 1 when posted.
+    // Whether the pane can be asked to edit and delete the record of that key: a kind
+    // with both requests, a key, and a path (without one no pane holds the record, as
+    // for trades appended from a personal store's trade set; an empty path would name
+    // a whole store).
+    bool Offers(const QString& key) const;
+    // Posts the edit or delete request for the record key (nothing unless Offers).
+    // Returns 1 when posted.
     int Edit(GraphMarkup& markup, const QString& key);
     int Delete(GraphMarkup& markup, const QString& key);
     // The error reply: 0 when it is not this markup's (or not a caught request); else

@@ -341,18 +341,23 @@ TEST_F(PositionsExchange, TradesDrawNothingUntilTheirFiltersAreOnAndThenSitAbove
     EXPECT_EQ(s1.hit.top(), y->Axis2devY(11.0, 0) - 3 * s1.hit.height());
     EXPECT_EQ(b1.hit.left(), x->Axis2devX(kMar01, 0) + 4 - b1.hit.width() / 2);
 
-    // Hits run from the last record; a double click selects (no WebRef: nothing opened).
+    // Hits run from the last record; a double click selects, and without a WebRef (no
+    // page to open) asks for the record's edit.
     ASSERT_EQ(m->SelectItem(s1.hit.center(), 1), m);
     EXPECT_EQ(m->GetSelected(), &s1);
+    ASSERT_TRUE(Drained());
+    ASSERT_EQ(pane->requests.size(), 2);   // the registration and the double click's edit
     VantroCmdUI edit(ID_ObjectEdit);
     m->OnUpdateObjectEdit(edit);
     EXPECT_TRUE(edit.IsEnabled());
     m->OnObjectEdit();
     ASSERT_TRUE(Drained());
-    ASSERT_EQ(pane->requests.size(), 2);   // the registration and the edit
-    EXPECT_EQ(pane->requests[1].GetName(), QStringLiteral("WSFolioTradeEdit"));
-    EXPECT_EQ(pane->requests[1].r_datn().Child(5).GetName(), QStringLiteral("ContractId"));
-    EXPECT_EQ(pane->requests[1].r_datn().Child(5).r_data().c_wstr(), QStringLiteral("S1"));
+    ASSERT_EQ(pane->requests.size(), 3);   // and the edit chosen
+    for (int i : {1, 2}) {
+        EXPECT_EQ(pane->requests[i].GetName(), QStringLiteral("WSFolioTradeEdit"));
+        EXPECT_EQ(pane->requests[i].r_datn().Child(5).GetName(), QStringLiteral("ContractId"));
+        EXPECT_EQ(pane->requests[i].r_datn().Child(5).r_data().c_wstr(), QStringLiteral("S1"));
+    }
 
     // Toggling twice restores the stored mask.
     label->OnLabelContextRange(ID_TradesSummary);

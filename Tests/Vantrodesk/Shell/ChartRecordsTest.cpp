@@ -1,0 +1,446 @@
+// A trade of the portfolio and a modelled trade of the modelling book, each loaded on
+// the sample's first price chart as a user does (the chart's "Trade Positions..." or
+// "Model Positions..." and the store picker), made visible with the label's filters,
+// then edited and deleted from the chart: a click selects the record, a right click on
+// it offers "Edit..." and "Delete...", a double click opens its editor and the Delete
+// key deletes it. What the pane opens and what its store keeps afterwards are checked.
+#include "CVantroOHLCvView.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSChartsView.h"
+#include "CWSExplorerView.h"
+#include "DovrauiCommands.h"
+#include "DovrauiDate.h"
+#include "EventKeys.h"
+#include "FolioRecords.h"
+#include "ShellFixture.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSPaneFrame.h"
+#include "WSWorkspace.h"
+#include "ZQStoreView.h"
+
+#include "Annotations/Markups/GraphMarkupEvents.h"
+#include "Annotations/Markups/GraphMarkupPositions.h"
+#include "CQelpropertiesWnd.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/ChartOHLCCtrl.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+using namespace ShellTest;
+
+namespace ChartRecordsTest {
+
+// One kind of trade record a chart shows from a workspace store.
+struct RecordKind
+{
+    const char* name;
+    const char* storeFile;
+    const char* marker;            // the store root's kind
+    int attachCommand;             // the ribbon's Attach of that store kind
+    const char* paneKey;           // the panes' workspace key
+    unsigned loadCommand;          // the chart popup's load entry
+    std::vector<unsigned> filters; // the label entries that show an open buy
+    EPositionKind kind;
+    const char* editor;            // the dialog class the pane opens on the record
+    bool deleteAsks;               // the pane asks before it deletes
+    bool chartFollowsDelete;       // the pane's publication after a delete empties the markup first
+};
+
+const RecordKind kKinds[] = {
+    {.name = "PortfolioTrade", .storeFile = "Book.Vdeskpfo", .marker = "$WSFolio",
+     .attachCommand = ID_FILE_OPEN_PORTFOLIO, .paneKey = "WSFolio", .loadCommand = ID_TradePositionsLoad,
+     .filters = {ID_TradesBuy, ID_TradesOpen}, .kind = EPositionKind::Trades, .editor = "CWSFolioContractDlg",
+     .deleteAsks = true, .chartFollowsDelete = false},
+    {.name = "ModelledTrade", .storeFile = "Plans.Vdeskpmo", .marker = "$WSModel",
+     .attachCommand = ID_FILE_OPEN_WSMODEL, .paneKey = "WSModel", .loadCommand = ID_ModelPositionsLoad,
+     .filters = {ID_ModelTradesOpen}, .kind = EPositionKind::Models, .editor = "CWSModelTradeDlg",
+     .deleteAsks = false, .chartFollowsDelete = true},
+};
+
+void PrintTo(const RecordKind& k, std::ostream* os)
+{
+    *os << k.name;
+}
+
+const QString kContract = QStringLiteral("N1");
+
+// The sample open with its first price chart, and the chart's popups as a right click
+// shows them.
+class ChartFixture : public ShellFixture
+{
+protected:
+    bool OpenSampleChart()
+    {
+        const QString ws = Path("Desk.Vdeskws");
+        WriteSample(ws);
+        Start({ws});
+        return OpenFirstChart();
+    }
+    bool OpenFirstChart()
+    {
+        DovraField node;
+        for (VantroRecurs r(app->m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs() && !node; ++r) {
+            if (r.r_item().r_Attr().Exists(WSKey::Charts))
+                node = r.r_item();
+            r.Push();
+        }
+        EXPECT_TRUE(node);
+        CVantroTreeCtrl* explorer = app->MainFrame()->WorkspaceWnd()->Tree();
+        QTreeWidgetItem* item = node ? explorer->FindItem(node.GetQelpos()) : nullptr;
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return false;
+        emit explorer->itemDoubleClicked(item, 0);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return PriceWindow() != nullptr; }, 20000));
+        view = PriceWindow();
+        if (!view)
+            return false;
+        view->resize(1000, 700);
+        view->grab();
+        chart = view->PriceChart();
+        form = chart ? chart->GetGraphForm() : nullptr;
+        return form != nullptr;
+    }
+
+    // The popup a right click at `at` shows, and its entry `id` chosen when enabled.
+    bool Choose(const QPoint& at, unsigned id)
+    {
+        QMenu* popup = RightClick(at);
+        QAction* entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
+        if (!entry || !entry->isEnabled())
+            return false;
+        entry->trigger();
+        Pump(100);
+        return true;
+    }
+    // The entry `id` of the popup at `at` checked, chosen when it is not.
+    bool TurnOn(const QPoint& at, unsigned id)
+    {
+        QMenu* popup = RightClick(at);
+        QAction* entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
+        if (!entry || !entry->isEnabled())
+            return false;
+        if (!entry->isChecked()) {
+            entry->trigger();
+            Pump(100);
+        }
+        popup = RightClick(at);
+        entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
+        return entry && entry->isChecked();
+    }
+    QMenu* RightClick(const QPoint& at)
+    {
+        auto* price = dynamic_cast<ChartOHLCCtrl*>(chart);
+        return price ? price->OnContextMenu(chart->mapToGlobal(at)) : nullptr;
+    }
+    // The texts of a popup's entries and whether each is enabled ("Edit...:on").
+    static QStringList Entries(QMenu* popup)
+    {
+        QStringList texts;
+        for (QAction* a : popup ? popup->actions() : QList<QAction*>())
+            if (!a->isSeparator())
+                texts << a->text() + (a->isEnabled() ? QStringLiteral(":on") : QStringLiteral(":off"));
+        return texts;
+    }
+    // Runs the entry and waits until the dialog the prompt was given has been answered.
+    bool RunToDialog(QAction* entry)
+    {
+        if (!entry)
+            return false;
+        entry->trigger();
+        return VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000);
+    }
+
+    CVantroOHLCvView* view = nullptr;
+    ChartCtrl* chart = nullptr;
+    GraphForm* form = nullptr;
+};
+
+class ChartRecords : public ChartFixture, public ::testing::WithParamInterface<RecordKind>
+{
+protected:
+    // The sample open with its first price chart, a store of the row's kind attached
+    // holding one buy "N1" of 200 units of the chart's stock four weeks before its last
+    // bar, at the middle of the price axis, and the record loaded on the chart and
+    // shown. Returns the record's point in the chart.
+    QPoint LoadRecord()
+    {
+        const RecordKind& k = GetParam();
+        if (!OpenSampleChart())
+            return {};
+        const double date = view->Model().LastDate(5) - 28;
+        GraphAxis* price = form->SelectAxis(QStringLiteral("Price"));
+        EXPECT_NE(price, nullptr);
+        if (!price)
+            return {};
+        const double unitPrice = (price->GetViewLimitMin() + price->GetViewLimitMax()) / 2;
+
+        // The store, attached as a user does.
+        const QString file = Path(QString::fromLatin1(k.storeFile));
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+            EXPECT_TRUE(mgr);
+            const DovraField root = mgr->GetRoot();
+            root.r_Attr().DeclareItem(QString::fromLatin1(k.marker));
+            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
+            FolioDeclareAccountSkeleton(account);
+            SFolioContract c;
+            c.contractNo = kContract;
+            c.code = view->StockCode();
+            c.tradeType = u'B';
+            c.qty = 200;
+            c.unitPrice = unitPrice;
+            c.totalValue = 200 * unitPrice;
+            c.date = date;
+            EXPECT_TRUE(FolioInsertContract(account[QStringLiteral("Transactions")], c));
+            EXPECT_TRUE(mgr->Save());
+        }
+        prompt.AnswerFile(file);
+        EXPECT_TRUE(app->MainFrame()->OnCommand(k.attachCommand));
+        Pump();
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(k.paneKey)))
+            if (p && p->GetVantroMgr())
+                store = p->GetVantroMgr();
+        EXPECT_NE(store, nullptr);
+        if (!store)
+            return {};
+
+        // The chart's load entry, and the account's transactions picked in the store.
+        const DovraField transactions = Transactions();
+        prompt.AnswerDialog([&](QDialog& d) {
+            auto* stores = d.findChild<QListWidget*>(QStringLiteral("2035"));
+            ASSERT_NE(stores, nullptr);
+            for (int i = 0; i < stores->count(); ++i)
+                if (stores->item(i)->data(Qt::UserRole).value<quintptr>() == quintptr(store))
+                    stores->setCurrentRow(i);
+            ASSERT_TRUE(d.findChild<CVantroTreeCtrl*>(QStringLiteral("2001"))->SelectQelpos(transactions.GetQelpos()));
+            d.findChild<QPushButton*>(QString::number(IDOK))->click();
+        });
+        const QRect plot = form->GetClientRectGraph().ToQRect();
+        EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), k.loadCommand));
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup() && Markup()->GetCount() == 1; }, 10000));
+        if (!Markup() || Markup()->GetCount() != 1)
+            return {};
+
+        // Its label's filters, each turned on from the label's popup where it is not.
+        GraphLabel* label = nullptr;
+        for (GraphLabel* l : form->Labels())
+            if (l->GetOwnerMarkup() == Markup())
+                label = l;
+        EXPECT_NE(label, nullptr);
+        if (!label)
+            return {};
+        view->grab();
+        for (unsigned filter : k.filters)
+            EXPECT_TRUE(TurnOn(label->GetObjectRect().ToQRect().center(), filter)) << filter;
+        view->grab();
+        const SPositionItem* record = Record();
+        EXPECT_TRUE(record && record->drawn);
+        return record && record->drawn ? record->hit.center() : QPoint();
+    }
+
+    GraphMarkupPositions* Markup() const
+    {
+        for (int pos = form->EnumMarkups(); pos;)
+            if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == GetParam().kind)
+                return m;
+        return nullptr;
+    }
+    const SPositionItem* Record() const
+    {
+        GraphMarkupPositions* m = Markup();
+        return m ? m->Items().Find(kContract) : nullptr;
+    }
+    DovraField Transactions() const { return store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")]; }
+    // The contract as the store keeps it (void once deleted).
+    DovraField Contract() const { return FolioFindContract(store->GetRoot()[QStringLiteral("Acc")], kContract); }
+
+    VantroMgr* store = nullptr;
+};
+
+TEST_P(ChartRecords, AClickSelectsTheRecordAndItsPopupEditsItInThePanesEditor)
+{
+    const QPoint at = LoadRecord();
+    ASSERT_FALSE(at.isNull());
+    CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
+    ASSERT_NE(page, nullptr);
+
+    // A click selects the record: the property pane shows its page.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    ASSERT_EQ(Markup()->GetSelected(), Record());
+    EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
+
+    // Its popup: the record's entries, Edit and Delete offered, Copy and Paste not.
+    QMenu* popup = RightClick(at);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Entries(popup), QStringList({"Edit...:on", "Copy:off", "Paste:off", "Delete...:on", "Properties...:on"}));
+
+    // "Edit..." opens the pane's editor on the record.
+    QString shown, id, quantity;
+    prompt.AnswerDialog([&](QDialog& d) {
+        shown = QString::fromLatin1(d.metaObject()->className());
+        if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("2110")))
+            id = e->text();
+        if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("2062")))
+            quantity = e->text();
+        // The portfolio's contract editor saves a new quantity and closes; the other is left.
+        if (GetParam().kind == EPositionKind::Trades) {
+            auto* quantityEdit = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+            ASSERT_NE(quantityEdit, nullptr);
+            quantityEdit->setText(QStringLiteral("300"));
+            d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
+            d.accept();                                                   // OK
+        }
+    });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(popup, ID_ObjectEdit)));
+    EXPECT_EQ(shown, QString::fromLatin1(GetParam().editor));
+    EXPECT_EQ(quantity.toDouble(), 200.0) << qPrintable(quantity);
+    if (GetParam().kind == EPositionKind::Trades) {
+        EXPECT_EQ(id, kContract);
+        // Saved in the store and published again to the chart.
+        EXPECT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 300.0);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Record() && Record()->qty == 300.0; }, 10000));
+    } else {
+        EXPECT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 200.0);
+    }
+
+    // "Properties..." shows the record's page again.
+    CQelpropertiesWnd::EmptyDefaultWnd();
+    EXPECT_TRUE(Choose(at, ID_MarkupProperties));
+    EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+TEST_P(ChartRecords, TheDeleteKeyDeletesTheSelectedRecordFromItsStore)
+{
+    const QPoint at = LoadRecord();
+    ASSERT_FALSE(at.isNull());
+    // Nothing selected: the key deletes nothing.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, form->GetClientRectGraph().ToQRect().topLeft() + QPoint(3, 3));
+    QTest::keyClick(chart, Qt::Key_Delete);
+    Pump(100);
+    ASSERT_TRUE(Contract());
+
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    if (GetParam().deleteAsks)
+        prompt.AnswerMessage(IDYES);
+    QTest::keyClick(chart, Qt::Key_Delete);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Contract(); }, 10000));
+    EXPECT_TRUE(store->IsModified());
+    if (GetParam().chartFollowsDelete)
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 0; }, 10000));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+TEST_P(ChartRecords, ADoubleClickOnARecordWithoutAWebReferenceOpensItsEditor)
+{
+    const QPoint at = LoadRecord();
+    ASSERT_FALSE(at.isNull());
+    QString shown;
+    prompt.AnswerDialog([&](QDialog& d) { shown = QString::fromLatin1(d.metaObject()->className()); });
+    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+    EXPECT_EQ(shown, QString::fromLatin1(GetParam().editor));
+    // Cancelled: the store keeps the record as it was.
+    EXPECT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 200.0);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ChartRecords, ::testing::ValuesIn(kKinds),
+                         [](const ::testing::TestParamInfo<RecordKind>& info) { return std::string(info.param.name); });
+
+// The sample's events ("Elections" of the product store) on its first chart: the
+// store's event moved among the chart's bars, the chart opened again, and the event
+// edited and deleted from its popup.
+class ChartEvents : public ChartFixture
+{
+protected:
+    // The chart with its one event among the last bars; the event's box centre.
+    QPoint ShowEvent()
+    {
+        if (!OpenSampleChart())
+            return {};
+        const int day = COleTime_YYYYMMDD(COleDateTime(DATE(view->Model().LastDate(5) - 28)));
+        GraphMarkupEvents* m = Events();
+        EXPECT_NE(m, nullptr);
+        if (!m)
+            return {};
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->AllPanes())
+            if (auto* pane = qobject_cast<ZQStoreView*>(p))
+                store = pane->GetVantroMgr();
+        EXPECT_NE(store, nullptr);
+        set = store ? store->GetRoot().SelectObject(m->GetEventsDataPath()) : DovraField();
+        EXPECT_TRUE(set && set.GetCount() == 1);
+        if (!set || set.GetCount() != 1)
+            return {};
+        event = set.Child(0).GetName();
+        set.Child(0)[QString::fromLatin1(EventKey::Begin)].r_data() = DovraData(day);
+        set.Child(0)[QString::fromLatin1(EventKey::End)].r_data() = DovraData(day);
+        // Opened again, the chart subscribes again and receives the event as it is now.
+        app->MainFrame()->CloseAllDocuments(true);
+        Pump();
+        if (!OpenFirstChart())
+            return {};
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Events() && Events()->GetCount() == 1; }, 10000));
+        view->grab();
+        if (!Events() || Events()->GetCount() != 1 || Events()->Items().At(0).box.isNull())
+            return {};
+        return Events()->Items().At(0).box.center();
+    }
+    GraphMarkupEvents* Events() const
+    {
+        for (int pos = form->EnumMarkups(); pos;)
+            if (auto* m = dynamic_cast<GraphMarkupEvents*>(form->GetNextMarkup(pos)))
+                return m;
+        return nullptr;
+    }
+
+    VantroMgr* store = nullptr;
+    DovraField set;
+    QString event;
+};
+
+TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
+{
+    const QPoint at = ShowEvent();
+    ASSERT_FALSE(at.isNull());
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    ASSERT_NE(Events()->GetSelected(), nullptr);
+    QMenu* popup = RightClick(at);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(Entries(popup), QStringList({"Edit...:on", "Copy:off", "Paste:off", "Delete...:on", "Properties...:on"}));
+
+    QString shown;
+    prompt.AnswerDialog([&](QDialog& d) { shown = QString::fromLatin1(d.metaObject()->className()); });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(popup, ID_ObjectEdit)));
+    EXPECT_EQ(shown, QStringLiteral("CEventSeriesDlg"));
+    ASSERT_TRUE(set.Exists(event));
+
+    // Deleted without a question: gone from the set, and from the chart with the
+    // pane's next publication. (The edit's publication is painted first.)
+    Pump(100);
+    view->grab();
+    popup = RightClick(at);
+    QAction* del = VantroMenu_FindCommand(popup, ID_ObjectDelete);
+    ASSERT_TRUE(del && del->isEnabled());
+    del->trigger();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !set.Exists(event); }, 10000));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Events()->GetCount() == 0; }, 10000));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+} // namespace ChartRecordsTest
