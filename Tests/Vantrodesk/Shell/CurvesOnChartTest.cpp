@@ -55,15 +55,6 @@ int Difference(QRgb a, QRgb b)
 class CurvesOnChartBase : public CommandWalkTest::CommandWalk
 {
 protected:
-    QToolButton* RibbonButton(int id) const
-    {
-        QAction* action = app->MainFrame()->Action(id);
-        QToolButton* found = nullptr;
-        for (QToolButton* b : app->MainFrame()->findChildren<QToolButton*>())
-            if (b->defaultAction() == action && (!found || (b->isVisible() && !found->isVisible())))
-                found = b;
-        return found;
-    }
     // The sample's price chart, active, before any curve.
     void Open()
     {
@@ -101,6 +92,21 @@ protected:
         if (!set || set->GetCount() != 1)
             return nullptr;
         return dynamic_cast<GraphDCurve*>(set->GetItem(0));
+    }
+    // The kind placed, then picked by a left click into its band; null when either fails.
+    GraphDCurve* PlaceAndPick(int button)
+    {
+        GraphDCurve* curve = Place(button);
+        if (!curve)
+            return nullptr;
+        const auto [xl, xr, xe] = LimitColumns(curve);
+        const QPoint on = IntoBand(Picture(), xl, xr);
+        EXPECT_NE(on, QPoint(-1, -1)) << "no band painted between the limits";
+        if (on == QPoint(-1, -1))
+            return nullptr;
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+        Settle();
+        return curve;
     }
     void Drag(const QPoint& from, const QPoint& to)
     {
@@ -231,13 +237,9 @@ TEST_P(CurvesOnChart, DraggingThePickedCurvesLeftLimitMovesItAndRefits)
 {
     const CurveCase& c = GetParam();
     Open();
-    GraphDCurve* curve = Place(c.button);
+    GraphDCurve* curve = PlaceAndPick(c.button);
     ASSERT_NE(curve, nullptr);
     const auto [xl, xr, xe] = LimitColumns(curve);
-    const QPoint on = IntoBand(Picture(), xl, xr);
-    ASSERT_NE(on, QPoint(-1, -1));
-    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
-    Settle();
     const QImage before = Picture();
     const SViewDCurve was = curve->View();
 
@@ -281,13 +283,9 @@ class LinearCurveOnChart : public CurvesOnChartBase
 TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfTheNewWindow)
 {
     Open();
-    GraphDCurve* curve = Place(ChartCmd::CurveLinear);
+    GraphDCurve* curve = PlaceAndPick(ChartCmd::CurveLinear);
     ASSERT_NE(curve, nullptr);
     const auto [xl, xr, xe] = LimitColumns(curve);
-    const QPoint on = IntoBand(Picture(), xl, xr);
-    ASSERT_NE(on, QPoint(-1, -1));
-    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
-    Settle();
     const SViewDCurve was = curve->View();
     const int to = xl + (xr - xl) / 2;
     Drag(QPoint(xl, plot.top() + 20), QPoint(to, plot.top() + 20));

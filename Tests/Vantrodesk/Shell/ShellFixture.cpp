@@ -7,6 +7,7 @@
 #include "WSSample.h"
 #include "ZQStoreSample.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QSettings>
 #include <QTabBar>
+#include <QToolButton>
 
 namespace {
 // The browser engine runs as root here only without its sandbox, and needs
@@ -141,6 +143,16 @@ bool ShellFixture::Exit()
     const bool left = app->OnAppExit();
     Pump();
     return left;
+}
+
+QToolButton* ShellFixture::RibbonButton(int id) const
+{
+    QAction* action = app->MainFrame()->Action(id);
+    QToolButton* found = nullptr;
+    for (QToolButton* b : app->MainFrame()->findChildren<QToolButton*>())
+        if (b->defaultAction() == action && (!found || (b->isVisible() && !found->isVisible())))
+            found = b;
+    return found;
 }
 
 CVantroOHLCvView* ShellFixture::PriceWindow() const

@@ -17,6 +17,7 @@
 #include <vector>
 
 class QTabBar;
+class QToolButton;
 
 class CVantroOHLCvView;
 
@@ -66,6 +67,8 @@ protected:
     QStringList ErrorMessages() const;
     // The first price chart window among the main window's document windows; null when none.
     CVantroOHLCvView* PriceWindow() const;
+    // The ribbon's button of a frame command (a shown one before a hidden one); null when none.
+    QToolButton* RibbonButton(int id) const;
 
     QTemporaryDir m_dir;
     std::unique_ptr<CVantrodeskApp> app;
