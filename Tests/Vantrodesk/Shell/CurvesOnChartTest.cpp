@@ -230,6 +230,35 @@ TEST_P(CurvesOnChart, AClickOnTheBandPicksTheCurveAndShowsItsPens)
     EXPECT_NE(dropped.pixel(on) & 0xFFFFFF, curvePen & 0xFFFFFF);
     for (int x : {xl, xe})
         EXPECT_LT(ColumnShare(dropped, x, drawPen), 0.5) << x;
+
+    // Picked again and deleted from its popup (answered Yes): neither band nor lines stay.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+    Settle();
+    EXPECT_GT(ColumnShare(Picture(), xl, drawPen), 0.8);
+    QMenu* again = RightClick(chart, on);
+    ASSERT_NE(again, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* a : again->actions())
+        if (a->text() == QStringLiteral("Delete..."))
+            remove = a;
+    ASSERT_NE(remove, nullptr);
+    cancelScope.reset();   // the scripted prompt answers from here on
+    prompt.AnswerMessage(IDYES);
+    remove->trigger();
+    again->hide();
+    Settle();
+    EXPECT_EQ(prompt.PendingAnswers(), 0);
+    EXPECT_EQ(form->SelectDCurves(QStringLiteral("DCurves"))->GetCount(), 0);
+    const QImage gone = Picture();
+    EXPECT_LT(Difference(gone.pixel(on), bare.pixel(on)), 20);
+    for (int x : {xl, xr, xe}) {
+        EXPECT_LT(ColumnShare(gone, x, drawPen), 0.5) << x;
+        EXPECT_LT(ColumnShare(gone, x, editPen), 0.3) << x;
+    }
+    // A click where it lay picks nothing and leaves the picture as it is.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+    Settle();
+    EXPECT_EQ(Picture(), gone);
     EXPECT_EQ(Errors(), QString());
 }
 
