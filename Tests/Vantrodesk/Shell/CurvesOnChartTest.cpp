@@ -340,6 +340,9 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
     const auto [a0, b0] = fit(was.left, was.right);
     GraphAxis* ax = curve->GetMapAxisX();
     GraphAxis* ay = curve->GetMapAxisY();
+    // The pointer moved off the line: the chart paints anew over the axes the refit rescaled.
+    QTest::mouseMove(chart, QPoint(plot.left() + 5, plot.bottom() - 5));
+    Settle();
     const QImage after = Picture();
     const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
     int checked = 0, apart = 0;

@@ -395,12 +395,10 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     std::vector<SDCurveRun> runs;
     QPolygon run;
     bool runExtension = false;
-    const int tolerances[2] = {DCurve_HitTolerance(CurvePen().pen.lopnWidth.x),
-                               DCurve_HitTolerance(ExtensionPen().pen.lopnWidth.x)};
     auto flush = [&] {
         if (run.size() >= 2) {
             runs.push_back({run, pens[runExtension ? 1 : 0]});
-            m_drawnRuns.push_back({run, tolerances[runExtension ? 1 : 0]});
+            m_drawnRuns.push_back({run, runExtension});
         }
         run.clear();
     };
@@ -562,8 +560,10 @@ int GraphDCurve::ContextHitTest(unsigned, const QPoint& point, int)
             return 0;
         // The line as the last paint drew it, measured across: where a curve is steep its
         // band reaches far above and below the fitted value at the pointer's column.
+        const int tolerances[2] = {DCurve_HitTolerance(CurvePen().pen.lopnWidth.x),
+                                   DCurve_HitTolerance(ExtensionPen().pen.lopnWidth.x)};
         for (const SDrawnRun& run : m_drawnRuns)
-            if (DCurve_LineDistance(run.points.constData(), run.points.size(), point) <= run.tolerance)
+            if (DCurve_LineDistance(run.points.constData(), run.points.size(), point) <= tolerances[run.extension ? 1 : 0])
                 return 1;
         return 0;
     }

@@ -227,12 +227,12 @@ protected:
     GraphFormDCurves* m_set = nullptr;
     QImage m_save;
     DCurveStrokes m_strokes;
-    // The device lines of the last paint and how near a click must come to each (the
-    // pen's reach): what the context hit test measures against.
+    // The device lines of the last paint, each of the curve's or the extension's pen:
+    // what the context hit test measures against.
     struct SDrawnRun
     {
         QPolygon points;
-        int tolerance;
+        bool extension;
     };
     std::vector<SDrawnRun> m_drawnRuns;
 };
