@@ -372,6 +372,10 @@ public:
     void DrawEditItem(GraphDItem* item, const QPoint& point);
     // A cross cursor while a new tool or curve waits to be placed.
     void ShowPlacingCursor();
+    // A click on a drawn curve takes it in hand with the focus: opaque, its limit lines
+    // shown, a press on one of them drags that limit. A click beside it lets it go
+    // (outside the curve-limits mode, which keeps its curve).
+    void PickDCurveAt(const QPoint& point);
     virtual void OnLButtonDblClk(unsigned flags, const QPoint& point);
     // The hit tests of a left click: label, tool, markup, axis and series under the point
     // become the selections; the pane shows the first one's properties.
@@ -547,6 +551,8 @@ protected:
     GraphDItem* m_editCurve = nullptr;
     // A new tool's placement: none yet, first end pressed (button down), first end
     // clicked (waiting for the second click), second press.
+    // Where the left button last went down: a release there is a click.
+    QPoint m_pressPoint;
     enum class Placing { None, Pressed, Clicked, Closing };
     Placing m_placing = Placing::None;
     QPoint m_placeDown;

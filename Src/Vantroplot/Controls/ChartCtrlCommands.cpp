@@ -614,6 +614,14 @@ void ChartCtrl::OnDItemDelete(bool curve)
             m_selCurve.Clear();
         else
             m_selTool.Clear();
+        // The item in hand goes with it (the set's reference still holds it here).
+        if (item == (curve ? m_editCurve : m_editTool)) {
+            item->FocusEoD(0);
+            if (curve)
+                ReleaseEditCurve();
+            else
+                ReleaseEditTool();
+        }
         set->RemoveItem(tag);
         InvalidateChart();
     });

@@ -381,6 +381,7 @@ void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)
     Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonDown"), [&] {
         if (GetChartWindow())
             setFocus();
+        m_pressPoint = point;
         const bool modifier = (flags & (0x4 | 0x8)) != 0;
         if (!m_form)
             return;
@@ -497,7 +498,33 @@ void ChartCtrl::OnLButtonUp(unsigned, const QPoint& point)
                 return;
             }
         }
+        PickDCurveAt(point);
     });
+}
+
+void ChartCtrl::PickDCurveAt(const QPoint& point)
+{
+    // Only a click: the end of a drag, a tool in hand or a curve being placed keep things as they are.
+    const QPoint moved = point - m_pressPoint;
+    if (std::abs(moved.x()) > 2 || std::abs(moved.y()) > 2 || !m_form || m_editTool
+        || (m_editCurve && !m_editCurve->IsAttached()))
+        return;
+    GraphFormDCurves* set = m_form->SelectDCurves(QStringLiteral("DCurves"));
+    // The curve as drawn, not the limit lines a curve without the focus does not show.
+    GraphDItem* hit = set ? set->SelectBoundItem(0, point, 4, false) : nullptr;
+    if (m_editCurve && (hit == m_editCurve || (!hit && m_editCurve->EditHitTest(0, point))))
+        return;
+    if (!hit && (!m_editCurve || m_dcurveSink))
+        return;
+    if (m_editCurve) {
+        m_editCurve->FocusEoD(0);
+        ReleaseEditCurve();
+    }
+    if (hit) {
+        GraphObject_Assign(m_editCurve, hit);
+        hit->FocusEoD(1);
+    }
+    InvalidateChart();
 }
 
 void ChartCtrl::OnMouseMove(unsigned, const QPoint& point)

@@ -129,7 +129,7 @@ GraphFormDItems::SRecreated GraphFormDItems::KeepRecreated(GraphDBoundItem* item
     return {item, false};
 }
 
-GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int mode) const
+GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int mode, bool handles) const
 {
     for (GraphDItem* item : m_items) {
         auto* bound = static_cast<GraphDBoundItem*>(item);
@@ -137,7 +137,7 @@ GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int
             continue;
         if (mode && bound->ContextHitTest(unsigned(flags), point, mode))
             return bound;
-        if (bound->EditHitTest(unsigned(flags), point))
+        if (handles && bound->EditHitTest(unsigned(flags), point))
             return bound;
     }
     return nullptr;

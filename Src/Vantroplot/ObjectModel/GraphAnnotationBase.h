@@ -179,8 +179,9 @@ public:
     // an item saved on the series "Price" moves to the value axis's series.
     static SRecreated KeepRecreated(GraphDBoundItem* item, const QString& module, const QString& what);
     // Of bound items: mode non-zero, the first whose context test hits; else (and after
-    // a context miss) the first whose handle the point takes. Null when none.
-    GraphDItem* SelectBoundItem(int flags, const QPoint& point, int mode) const;
+    // a context miss) the first whose handle the point takes, unless `handles` is false
+    // (then only the drawn item itself counts). Null when none.
+    GraphDItem* SelectBoundItem(int flags, const QPoint& point, int mode, bool handles = true) const;
 
     // Renames a kind attribute of a saved item (an older name); when the new name is
     // there already, the old one is dropped.

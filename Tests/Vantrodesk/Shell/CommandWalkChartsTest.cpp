@@ -267,11 +267,6 @@ TEST_F(WalkPriceChart, ToolCurveAndMarkupPopups)
         };
         n += WalkPopup(QStringLiteral("price chart markup ") + it.key(), open, ChartRules(MarkupUnserved));
     }
-    // TEMPORARY, to be removed once the markups' record menus are mended on their own
-    // branch: a markup shows the popup of the next kind in the markups' menu (the menu's
-    // plain first entry is not counted), so the sample's time lines ("Terms") show the
-    // trades' entries, none of which a time line serves, and nothing of it can be judged.
-    unjudged.removeIf([](const QString& line) { return line.startsWith(QStringLiteral("price chart markup Terms ")); });
     n += WalkPopup(QStringLiteral("price chart curve"), [&]() -> QMenu* { return chart ? RightClick(chart, curve) : nullptr; },
                    ChartRules());
     n += WalkPopup(QStringLiteral("price chart tool"), [&]() -> QMenu* { return chart ? RightClick(chart, tool) : nullptr; },

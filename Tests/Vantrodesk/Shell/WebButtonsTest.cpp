@@ -64,16 +64,6 @@ protected:
         setEnabled(was);
         return p;
     }
-    // The ribbon's button of a frame command.
-    QToolButton* RibbonButton(int id) const
-    {
-        QAction* action = app->MainFrame()->Action(id);
-        QToolButton* found = nullptr;
-        for (QToolButton* b : app->MainFrame()->findChildren<QToolButton*>())
-            if (b->defaultAction() == action && (!found || (b->isVisible() && !found->isVisible())))
-                found = b;
-        return found;
-    }
     QString Errors() const { return ErrorMessages().join(u'\n'); }
     // A button's look and tip for its case; a working one is clicked and must open
     // its page. Returns the address as a refusal names it (empty for a working one).

@@ -3,8 +3,9 @@
 // sample that is "no value" (not above -DBL_MAX) or not finite (a power law past its
 // critical time, a NaN) breaks the line, so it never reaches the value axis.
 //
-// Pure function over the sample dates; the caller maps the segments to the device
-// and picks the pen by `extension`. Threads: any.
+// Pure functions over the sample dates and the device points drawn; the caller maps
+// the segments to the device and picks the pen by `extension`. Threads: any.
+#include <QPoint>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -20,3 +21,8 @@ struct SDCurveSegment
 std::vector<SDCurveSegment> DCurve_Segments(const std::vector<double>& xs, const std::function<double(double)>& value,
                                             double right,
                                             double replayDate = std::numeric_limits<double>::quiet_NaN());
+
+// Device pixels from `p` to the nearest point of the line joining `points` in order
+// (measured across the line, so a steep stretch is hit as wide as it is drawn); a
+// single point: the distance to it; none: infinity.
+double DCurve_LineDistance(const QPoint* points, long long count, const QPoint& p);

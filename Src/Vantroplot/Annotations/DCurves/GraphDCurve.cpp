@@ -302,6 +302,7 @@ void GraphDCurve::DoDraw(QPainter& g)
 {
     m_linesOnScreen = false;
     m_visible = 0;
+    m_drawnRuns.clear();
     GraphDItemBinding::DropImage(m_save);
     if (IsAttached())
         DoDraw_Curve(g);
@@ -321,6 +322,7 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
         m_periodUnit = series->GetPUnits();
     }
     m_visible = 0;
+    m_drawnRuns.clear();
     if (!Drawable())
         return;
     GraphAxis* ax = m_bind.AxisX();
@@ -394,8 +396,10 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     QPolygon run;
     bool runExtension = false;
     auto flush = [&] {
-        if (run.size() >= 2)
+        if (run.size() >= 2) {
             runs.push_back({run, pens[runExtension ? 1 : 0]});
+            m_drawnRuns.push_back({run, runExtension});
+        }
         run.clear();
     };
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -552,22 +556,16 @@ int GraphDCurve::DoItemEscape()
 int GraphDCurve::ContextHitTest(unsigned, const QPoint& point, int)
 {
     if (IsObjectEoD() && m_visible && !IsIndeterminate(0)) {
-        if (!IsMapped() || m_periodUnit == 0)
+        if (!IsMapped() || m_periodUnit == 0 || !PlotRect().contains(point))
             return 0;
-        GraphAxis* ax = m_bind.AxisX();
-        const SViewDCurve view = View();
-        const int x1 = ax->World2devX(std::min(view.left, view.right), 0);
-        const int x2 = ax->World2devX(std::max(view.left, view.right), 0);
-        const int x3 = ax->World2devX(view.ExtensionEnd(), 0);
-        if (point.x() < x1 || point.x() > x3)
-            return 0;
-        const bool inFit = point.x() <= x2;
-        const double y = WorldX2WorldY(ax->Device2worldX(point.x()));
-        if (!(y > kCalcNone) || !std::isfinite(y))
-            return 0;
-        const LOGPENcrx pen = inFit ? CurvePen() : ExtensionPen();
-        const int tolerance = DCurve_HitTolerance(pen.pen.lopnWidth.x);
-        return std::abs(point.y() - m_bind.AxisY()->World2devY(y, 0)) <= tolerance ? 1 : 0;
+        // The line as the last paint drew it, measured across: where a curve is steep its
+        // band reaches far above and below the fitted value at the pointer's column.
+        const int tolerances[2] = {DCurve_HitTolerance(CurvePen().pen.lopnWidth.x),
+                                   DCurve_HitTolerance(ExtensionPen().pen.lopnWidth.x)};
+        for (const SDrawnRun& run : m_drawnRuns)
+            if (DCurve_LineDistance(run.points.constData(), run.points.size(), point) <= tolerances[run.extension ? 1 : 0])
+                return 1;
+        return 0;
     }
     // The projection bars: only where the curve would be shown.
     return m_bind.StylesMatch() && m_periodUnit >= 1 && m_bind.MaskHas(m_periodUnit) && m_rect.PtInRect(point) ? 1 : 0;

@@ -118,6 +118,8 @@ public:
     // edit of an attached curve. Returns the edit flag.
     int DoItemEscape() override;
     int EditHitTest(unsigned flags, const QPoint& point) override;
+    // A drawn curve is hit within its pen's reach of the line the last paint drew (half a
+    // pen of 12 px or more, else 5 px); one not drawn, at its projection bars.
     int ContextHitTest(unsigned flags, const QPoint& point, int context) override;
     using GraphDCurveItem::ContextHitTest;
     int SetDrawStyle(int style);
@@ -225,6 +227,14 @@ protected:
     GraphFormDCurves* m_set = nullptr;
     QImage m_save;
     DCurveStrokes m_strokes;
+    // The device lines of the last paint, each of the curve's or the extension's pen:
+    // what the context hit test measures against.
+    struct SDrawnRun
+    {
+        QPolygon points;
+        bool extension;
+    };
+    std::vector<SDrawnRun> m_drawnRuns;
 };
 
 // Registers a curve class under its kind's code, attribute and prefix (a static

@@ -54,4 +54,31 @@ TEST(DCurvePath, PastTheRightLimitTheExtensionPenAndReplaySkipsWithoutBreaking)
     EXPECT_EQ(Starts(SampleEight(bubble)), (std::vector<double>{1, 2, 3, 4, 5}));
 }
 
+TEST(DCurvePath, LineDistanceIsMeasuredAcrossTheLine)
+{
+    // A line rising 3 pixels per pixel from (0, 0) to (10, -30), then flat to (20, -30).
+    const QPoint line[] = {{0, 0}, {10, -30}, {20, -30}};
+    struct Row
+    {
+        const char* name;
+        QPoint p;
+        double distance;   // worked out by hand
+    };
+    const Row rows[] = {
+        {.name = "on a corner", .p = {10, -30}, .distance = 0.0},
+        // 10 pixels above the steep part: across the line that is 10 / sqrt(10) = sqrt(10).
+        {.name = "above the steep part", .p = {5, -25}, .distance = std::sqrt(10.0)},
+        {.name = "below the flat part", .p = {15, -26}, .distance = 4.0},
+        {.name = "before the start", .p = {-3, 4}, .distance = 5.0},
+        {.name = "past the end", .p = {26, -22}, .distance = 10.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(DCurve_LineDistance(line, 3, row.p), row.distance, 1e-12);
+    }
+    const QPoint one[] = {{4, 4}};
+    EXPECT_EQ(DCurve_LineDistance(one, 1, QPoint(7, 8)), 5.0);
+    EXPECT_EQ(DCurve_LineDistance(one, 0, QPoint(7, 8)), HUGE_VAL);
+}
+
 } // namespace DCurvePathTest

@@ -1,0 +1,374 @@
+// Fitted curves on the sample's price chart, as a user handles them: each kind placed
+// with its ribbon button and the mouse, then clicked on its band and its left limit
+// dragged. The checks read the painted picture (the pens' colours where the curve and
+// its limit lines lie), the property pane and the stored limits.
+#include "CommandWalk.h"
+
+#include "CQelpropertiesWnd.h"
+#include "CVantroOHLCvView.h"
+#include "TestSupport.h"
+#include "VantrodeskCodes.h"
+
+#include "Annotations/DCurves/GraphDCurve.h"
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <cstdlib>
+
+namespace {
+
+struct CurveCase
+{
+    const char* name;
+    int button;             // the ribbon's button of the kind
+    const char* kindName;   // the curve's kind name
+    const char* menuText;   // the first entry of its popup
+};
+
+const CurveCase kCurves[] = {
+    {.name = "Linear", .button = ChartCmd::CurveLinear, .kindName = "Linear", .menuText = "Linear"},
+    {.name = "Polynomial", .button = ChartCmd::CurvePolynomial, .kindName = "Polyn", .menuText = "Polynomial"},
+    {.name = "Exponential", .button = ChartCmd::CurveExponential, .kindName = "Exponential", .menuText = "Exponential"},
+    {.name = "LPPLBubble", .button = ChartCmd::CurveLPPLBubble, .kindName = "LPPL-SpecBubble",
+     .menuText = "LPPL Spec-Bubble"},
+    {.name = "LPPLAntiBubble", .button = ChartCmd::CurveLPPLAntiBubble, .kindName = "LPPL-AntiBubble",
+     .menuText = "LPPL Anti-Bubble"},
+};
+
+void PrintTo(const CurveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+int Difference(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+}
+
+class CurvesOnChartBase : public CommandWalkTest::CommandWalk
+{
+protected:
+    // The sample's price chart, active, before any curve.
+    void Open()
+    {
+        price = OpenSample();
+        ASSERT_NE(price, nullptr);
+        Activate(price);
+        chart = price->PriceChart();
+        ASSERT_NE(chart, nullptr);
+        form = chart->GetGraphForm();
+        plot = form->GetClientRectGraph().ToQRect();
+        ASSERT_GT(plot.width(), 300);
+        ASSERT_GT(plot.height(), 200);
+        bare = Picture();
+    }
+    QImage Picture() { return chart->grab().toImage(); }
+    // The kind's ribbon button, then a press, a short move and the release in the plot:
+    // the right limit lands under the pointer.
+    GraphDCurve* Place(int button)
+    {
+        QToolButton* b = RibbonButton(button);
+        EXPECT_NE(b, nullptr);
+        if (!b)
+            return nullptr;
+        EXPECT_TRUE(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+        Settle();
+        const QPoint at(plot.left() + plot.width() * 11 / 20, plot.center().y());
+        QTest::mouseMove(chart, at);
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(chart, at + QPoint(5, 0));
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
+        Settle();
+        GraphFormDCurves* set = form->SelectDCurves(QStringLiteral("DCurves"));
+        EXPECT_NE(set, nullptr);
+        if (!set || set->GetCount() != 1)
+            return nullptr;
+        return dynamic_cast<GraphDCurve*>(set->GetItem(0));
+    }
+    // The kind placed, then picked by a left click into its band; null when either fails.
+    GraphDCurve* PlaceAndPick(int button)
+    {
+        GraphDCurve* curve = Place(button);
+        if (!curve)
+            return nullptr;
+        const auto [xl, xr, xe] = LimitColumns(curve);
+        const QPoint on = IntoBand(Picture(), xl, xr);
+        EXPECT_NE(on, QPoint(-1, -1)) << "no band painted between the limits";
+        if (on == QPoint(-1, -1))
+            return nullptr;
+        QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+        Settle();
+        return curve;
+    }
+    void Drag(const QPoint& from, const QPoint& to)
+    {
+        QTest::mouseMove(chart, from);
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(chart, from + (to - from) * step / 4);
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, to);
+        Settle();
+    }
+    // Device x of the stored limits: left, right, extension end.
+    std::array<int, 3> LimitColumns(GraphDCurve* curve) const
+    {
+        const SViewDCurve v = curve->View();
+        GraphAxis* ax = curve->GetMapAxisX();
+        return {ax->World2devX(v.left, 0), ax->World2devX(v.right, 0), ax->World2devX(v.ExtensionEnd(), 0)};
+    }
+    // The share of the plot's rows whose pixel in column x (or a neighbour) has the colour:
+    // a limit line spans the plot from top to bottom.
+    double ColumnShare(const QImage& image, int x, QRgb rgb) const
+    {
+        int rows = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
+            bool on = false;
+            for (int dx = -1; dx <= 1 && !on; ++dx)
+                on = (image.pixel(x + dx, y) & 0xFFFFFF) == (rgb & 0xFFFFFF);
+            rows += on;
+        }
+        return double(rows) / double(plot.height() + 1);
+    }
+    // A point well inside the painted band: the column between the limits where the
+    // band reaches highest and lowest (its steepest), a quarter of the way in from its top.
+    QPoint IntoBand(const QImage& with, int xl, int xr) const
+    {
+        QPoint best(-1, -1);
+        int widest = 0;
+        for (int x = xl + 4; x <= xr - 4; ++x) {
+            int top = -1, bottom = -1;
+            for (int y = plot.top(); y <= plot.bottom(); ++y)
+                if (Difference(with.pixel(x, y), bare.pixel(x, y)) >= 45) {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+            if (top >= 0 && bottom - top > widest) {
+                widest = bottom - top;
+                best = QPoint(x, top + (bottom - top) / 4);
+            }
+        }
+        return best;
+    }
+    // Rows of column x that hold the colour.
+    std::vector<int> RowsOf(const QImage& image, int x, QRgb rgb) const
+    {
+        std::vector<int> rows;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                rows.push_back(y);
+        return rows;
+    }
+    QString Errors() const { return ErrorMessages().join(u'\n'); }
+
+    CVantroOHLCvView* price = nullptr;
+    ChartCtrl* chart = nullptr;
+    GraphForm* form = nullptr;
+    QRect plot;
+    QImage bare;
+};
+
+class CurvesOnChart : public CurvesOnChartBase, public ::testing::WithParamInterface<CurveCase>
+{
+};
+
+TEST_P(CurvesOnChart, AClickOnTheBandPicksTheCurveAndShowsItsPens)
+{
+    const CurveCase& c = GetParam();
+    Open();
+    GraphDCurve* curve = Place(c.button);
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetDCurveType(), QString::fromLatin1(c.kindName));
+    const QImage placed = Picture();
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    ASSERT_LT(plot.left(), xl);
+    ASSERT_LT(xl + 40, xr);
+    ASSERT_LT(xe, plot.right());
+    const QRgb drawPen = COLORREF_ToQColor(curve->DrawPen().lopnColor).rgb();
+    const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
+    // At rest: a translucent band, no limit line.
+    const QPoint on = IntoBand(placed, xl, xr);
+    ASSERT_NE(on, QPoint(-1, -1)) << "no band painted between the limits";
+    EXPECT_NE(placed.pixel(on) & 0xFFFFFF, curvePen & 0xFFFFFF);
+    for (int x : {xl, xe})
+        EXPECT_LT(ColumnShare(placed, x, drawPen), 0.5) << x;
+
+    // A left click on the band: the property pane shows the curve, which is drawn
+    // opaque in its regression pen with its limit lines in the draw pen.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+    Settle();
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsPropList(curve->GetGUID())) << pane->GetComboTag().toStdString();
+    const QImage picked = Picture();
+    EXPECT_EQ(picked.pixel(on) & 0xFFFFFF, curvePen & 0xFFFFFF);
+    const QRgb editPen = COLORREF_ToQColor(curve->EditPen().lopnColor).rgb();
+    for (int x : {xl, xr, xe})
+        EXPECT_GT(ColumnShare(picked, x, drawPen) + ColumnShare(picked, x, editPen), 0.3) << x;
+    // The line under the placing pointer is the one the mouse moved last (edit pen); the others are in the draw pen.
+    for (int x : {xl, xe})
+        EXPECT_GT(ColumnShare(picked, x, drawPen), 0.8) << x;
+
+    // A right click on the same spot offers the curve's own popup.
+    QMenu* menu = RightClick(chart, on);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->actions().isEmpty());
+    EXPECT_EQ(menu->actions().front()->text(), QString::fromLatin1(c.menuText));
+    menu->hide();
+
+    // A click beside the curve lets it go: the band is pale again, the lines gone.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, QPoint((plot.left() + xl) / 2, plot.top() + 5));
+    Settle();
+    const QImage dropped = Picture();
+    EXPECT_NE(dropped.pixel(on) & 0xFFFFFF, curvePen & 0xFFFFFF);
+    for (int x : {xl, xe})
+        EXPECT_LT(ColumnShare(dropped, x, drawPen), 0.5) << x;
+
+    // Picked again and deleted from its popup (answered Yes): neither band nor lines stay.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+    Settle();
+    EXPECT_GT(ColumnShare(Picture(), xl, drawPen), 0.8);
+    QMenu* again = RightClick(chart, on);
+    ASSERT_NE(again, nullptr);
+    QAction* remove = nullptr;
+    for (QAction* a : again->actions())
+        if (a->text() == QStringLiteral("Delete..."))
+            remove = a;
+    ASSERT_NE(remove, nullptr);
+    cancelScope.reset();   // the scripted prompt answers from here on
+    prompt.AnswerMessage(IDYES);
+    remove->trigger();
+    again->hide();
+    Settle();
+    EXPECT_EQ(prompt.PendingAnswers(), 0);
+    EXPECT_EQ(form->SelectDCurves(QStringLiteral("DCurves"))->GetCount(), 0);
+    const QImage gone = Picture();
+    EXPECT_LT(Difference(gone.pixel(on), bare.pixel(on)), 20);
+    for (int x : {xl, xr, xe}) {
+        EXPECT_LT(ColumnShare(gone, x, drawPen), 0.5) << x;
+        EXPECT_LT(ColumnShare(gone, x, editPen), 0.3) << x;
+    }
+    // A click where it lay picks nothing and leaves the picture as it is.
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, on);
+    Settle();
+    EXPECT_EQ(Picture(), gone);
+    EXPECT_EQ(Errors(), QString());
+}
+
+TEST_P(CurvesOnChart, DraggingThePickedCurvesLeftLimitMovesItAndRefits)
+{
+    const CurveCase& c = GetParam();
+    Open();
+    GraphDCurve* curve = PlaceAndPick(c.button);
+    ASSERT_NE(curve, nullptr);
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    const QImage before = Picture();
+    const SViewDCurve was = curve->View();
+
+    // The left limit line, pressed half way down the plot and dragged 40 pixels right.
+    const int to = xl + 40;
+    Drag(QPoint(xl, plot.center().y()), QPoint(to, plot.center().y()));
+    const SViewDCurve now = curve->View();
+    EXPECT_EQ(now.left, curve->GetMapAxisX()->Device2worldX(to));
+    EXPECT_GT(now.left, was.left);
+    EXPECT_EQ(now.right, was.right);
+    EXPECT_EQ(now.extension, was.extension);
+
+    // The moved line is drawn where it was let go, in the edit pen (dotted), and no
+    // line is left where it was; the band, refitted, runs elsewhere right of it.
+    const QImage after = Picture();
+    const QRgb drawPen = COLORREF_ToQColor(curve->DrawPen().lopnColor).rgb();
+    const QRgb editPen = COLORREF_ToQColor(curve->EditPen().lopnColor).rgb();
+    const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
+    // The time axis puts a date on its bar's column: the line lands within a bar of the pointer.
+    const int landed = curve->GetMapAxisX()->World2devX(now.left, 0);
+    EXPECT_LE(std::abs(landed - to), 6);
+    EXPECT_GT(ColumnShare(after, landed, editPen), 0.3);
+    EXPECT_LT(ColumnShare(after, xl, drawPen), 0.5);
+    EXPECT_LT(ColumnShare(after, xl, editPen), 0.3);
+    int moved = 0;
+    for (int x = to + 10; x <= xr - 5; ++x)
+        moved += RowsOf(after, x, curvePen) != RowsOf(before, x, curvePen);
+    EXPECT_GT(moved, (xr - to) / 4) << "columns whose band changed";
+    EXPECT_EQ(Errors(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CurvesOnChart, ::testing::ValuesIn(kCurves),
+                         [](const ::testing::TestParamInfo<CurveCase>& info) { return std::string(info.param.name); });
+
+class LinearCurveOnChart : public CurvesOnChartBase
+{
+};
+
+// The refit after a drag, against the least-squares line of the closes between the new
+// limits worked out here.
+TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfTheNewWindow)
+{
+    Open();
+    GraphDCurve* curve = PlaceAndPick(ChartCmd::CurveLinear);
+    ASSERT_NE(curve, nullptr);
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    const SViewDCurve was = curve->View();
+    const int to = xl + (xr - xl) / 2;
+    Drag(QPoint(xl, plot.top() + 20), QPoint(to, plot.top() + 20));
+    const SViewDCurve view = curve->View();
+
+    // y = a + b x over the daily closes dated within [left, right].
+    GraphDSeries* series = form->SelectDSeries(QStringLiteral("Price"));
+    ASSERT_NE(series, nullptr);
+    auto fit = [&](double from, double until) {
+        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+        for (GraphDSet* item : series->UnitItems(5))
+            if (item->date >= from && item->date <= until && item->valueY > -1e300) {
+                n += 1;
+                sx += item->date;
+                sy += item->valueY;
+                sxx += item->date * item->date;
+                sxy += item->date * item->valueY;
+            }
+        const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        return std::pair<double, double>{(sy - b * sx) / n, b};
+    };
+    const auto [a, b] = fit(view.left, view.right);
+    const auto [a0, b0] = fit(was.left, was.right);
+    GraphAxis* ax = curve->GetMapAxisX();
+    GraphAxis* ay = curve->GetMapAxisY();
+    // The pointer moved off the line: the chart paints anew over the axes the refit rescaled.
+    QTest::mouseMove(chart, QPoint(plot.left() + 5, plot.bottom() - 5));
+    Settle();
+    const QImage after = Picture();
+    const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
+    // Rows are compared as rises from the first column checked: a price axis that a
+    // loaded machine has rescaled by then shifts the whole band alike.
+    int checked = 0, apart = 0;
+    double centre0 = 0.0, expected0 = 0.0, first0 = 0.0;
+    for (int x = to + 10; x <= xr - 10; x += 10) {
+        const std::vector<int> rows = RowsOf(after, x, curvePen);
+        ASSERT_FALSE(rows.empty()) << x;
+        const double centre = (rows.front() + rows.back()) / 2.0;
+        const double wx = ax->Device2worldX(x);
+        const double expected = ay->World2devY(a + b * wx, 0);
+        const double first = ay->World2devY(a0 + b0 * wx, 0);
+        if (checked == 0) {
+            centre0 = centre;
+            expected0 = expected;
+            first0 = first;
+        }
+        EXPECT_NEAR(centre - centre0, expected - expected0, 2.0) << x;
+        // The old window's line rises otherwise: the band shows the refit, not the first fit.
+        apart += std::abs((expected - expected0) - (first - first0)) > 4;
+        ++checked;
+    }
+    EXPECT_GE(checked, 3);
+    EXPECT_GT(apart, 0);
+    EXPECT_EQ(Errors(), QString());
+}
+
+} // namespace
