@@ -834,7 +834,7 @@ void GraphDSeries::GDIp_SetClip(QPainter& g)
 
 void GraphDSeries::DoDraw(QPainter& g)
 {
-    m_saveUnder = QImage();
+    ForgetLegend();
     m_readoutFont.reset();
     GDIp_SetClip(g);
 }
@@ -930,5 +930,23 @@ void GraphDSeries::UndoLegend(QPainter& g)
     g.setCompositionMode(QPainter::CompositionMode_Source);
     g.drawImage(m_saveUnderAt, m_saveUnder);
     g.restore();
+    ForgetLegend();
+}
+
+void GraphDSeries::NoteLegend(const QRect& box, const QStringList& lines)
+{
+    m_legendBox = box;
+    m_legendLines = lines;
+}
+
+QRect GraphDSeries::GetLegendSaved() const
+{
+    return m_saveUnder.isNull() ? QRect() : QRect(m_saveUnderAt, m_saveUnder.size());
+}
+
+void GraphDSeries::ForgetLegend()
+{
     m_saveUnder = QImage();
+    m_legendBox = QRect();
+    m_legendLines.clear();
 }
