@@ -823,9 +823,9 @@ QRegion ChartCtrl::DoDraw_Readout(QPainter& g)
     m_readoutSeries.Clear();
     m_readout = SInspectReadout();
     GraphDSeries* main = m_inspectSink && m_inspect.x() >= 0 && m_inspect.y() >= 0 ? GetMainSeries() : nullptr;
-    const GraphDSet* item = main ? main->Client2DSetItem(m_inspect.x()) : nullptr;
+    GraphDSet* item = main ? main->Client2DSetItem(m_inspect.x()) : nullptr;
     // While replay hides the later items, the read-out tells none of them either.
-    if (item && !(main->IsReplayOn() && item->date > main->GetReplayDate())) {
+    if (item && !main->ReplayDiscontinueCheck(GraphDSeries::POSITION(), item)) {
         QPoint at = m_inspect;
         main->DoDrawLegend(g, &at, nullptr);
         if (!main->GetLegendBox().isEmpty()) {

@@ -616,7 +616,9 @@ GraphDSet* GraphDSeries::Client2DSetItem(int x)
     const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
     GraphDSet* found = nullptr;
     for (GraphDSet* item : items) {
-        if (item->clientX >= x)
+        // While replay hides the items after its date, the series ends there for the
+        // cursor as on the screen.
+        if (item->clientX >= x || ReplayDiscontinueCheck(POSITION(), item))
             break;
         found = item;
     }

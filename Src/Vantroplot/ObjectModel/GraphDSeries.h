@@ -354,6 +354,8 @@ public:
     virtual QSize GetLegendSize();
     virtual int GetCount_();
     virtual const QString& GetDSeriesType();
+    // The item under a client x: the last item of the current unit placed left of x (the
+    // unit's first when none is); while replay is on, items it hides end the walk.
     virtual GraphDSet* Client2DSetItem(int x);
     virtual double Date2DSetItem(int a, double b, QString& text, int c);
     virtual GraphDSet* Date2DSetItem(double date);

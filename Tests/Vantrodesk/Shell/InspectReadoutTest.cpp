@@ -380,9 +380,10 @@ TEST_P(InspectReadout, TheBoxTellsTheBarUnderThePointerAndGoesWhereThePointerLef
     }
 }
 
-// With replay on as well, a bar that the replay hides is told by no read-out, in the
-// price chart nor in an indicator window; the last bar it shows still is.
-TEST_F(InspectReplay, ABarTheReplayHidesShowsNoReadout)
+// With replay on as well, no read-out tells a bar that the replay hides, in the price
+// chart nor in an indicator window: over the last bar shown and over the hidden ones
+// the box tells the last bar shown.
+TEST_F(InspectReplay, NoReadoutTellsABarTheReplayHides)
 {
     CVantroOHLCvView* prices = OpenPriceChart();
     ASSERT_NE(prices, nullptr);
@@ -402,7 +403,6 @@ TEST_F(InspectReplay, ABarTheReplayHidesShowsNoReadout)
     ASSERT_NE(price->GetReplaySink(), 0u);
     // The replay shows the bars up to its cursor, a date the replay chose.
     const double cursor = price->GetReplayCursor();
-    fprintf(stderr, "DEBUG cursor %f limit %f bar0 %f\n", cursor, price->GetReplayLimit(), double(QDate(1899, 12, 30).daysTo(DayOf(0))));
     int last = -1;
     for (int i = 0; i < kBars; ++i)
         if (double(QDate(1899, 12, 30).daysTo(DayOf(i))) <= cursor)
@@ -416,13 +416,15 @@ TEST_F(InspectReplay, ABarTheReplayHidesShowsNoReadout)
         const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
         const int y = (graph.top() + graph.bottom()) / 2;
         MoveTo(chart, QPoint(BarX(chart, last), y));
+        Shown(chart);
         ASSERT_FALSE(chart->GetInspectReadout().box.isEmpty());
         EXPECT_EQ(chart->GetInspectReadout().lines.value(0), lastDate);
-        // Over the hidden bars, the last one included.
+        // Over the place of a hidden bar the series ends at the last bar shown, as it
+        // ends beyond its last bar without replay.
         for (int hidden : {last + 1, kBars - 1}) {
             MoveTo(chart, QPoint(BarX(chart, hidden), y));
-            EXPECT_TRUE(chart->GetInspectReadout().box.isEmpty() || chart->GetInspectReadout().lines.value(0) == lastDate)
-                << hidden << ": " << chart->GetInspectReadout().lines.join(u'|').toStdString();
+            Shown(chart);
+            EXPECT_EQ(chart->GetInspectReadout().lines.value(0).toStdString(), lastDate.toStdString()) << hidden;
         }
     }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
