@@ -21,10 +21,11 @@
 // drawn over that image, inverting, from their recorded positions; moving a line
 // repaints only the strips of the old and the new line, never the pane. The cursor's
 // read-out box is drawn into that image by the main series, which saves the pixels
-// under it and writes them back when the cursor moves; a full paint draws it anew. That image and
-// the pane's paint memos are given back while the window is not on screen (hidden,
-// minimized, or covered whole, as a tabbed window behind the current one): open charts
-// cost only what the ones shown need; the first paint after draws everything.
+// under it and writes them back when the cursor moves; a full paint draws it anew.
+// That image and the pane's paint memos are given back while the window is not on
+// screen (hidden, minimized, or covered whole, as a tabbed window behind the current
+// one): open charts cost only what the ones shown need; the first paint after draws
+// everything.
 //
 // Sink messages carry the chart's opaque id (GraphObject::GetHandle), never its
 // address: an id of no live chart is ignored. User-interface thread only; handlers

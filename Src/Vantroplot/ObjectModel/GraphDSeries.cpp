@@ -925,13 +925,13 @@ QPoint GraphDSeries::AllocLegend(QPainter& g, QPoint* at, QSize* size)
 
 void GraphDSeries::UndoLegend(QPainter& g)
 {
-    if (m_saveUnder.isNull())
-        return;
-    g.save();
-    g.setClipping(false);
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(m_saveUnderAt, m_saveUnder);
-    g.restore();
+    if (!m_saveUnder.isNull()) {
+        g.save();
+        g.setClipping(false);
+        g.setCompositionMode(QPainter::CompositionMode_Source);
+        g.drawImage(m_saveUnderAt, m_saveUnder);
+        g.restore();
+    }
     ForgetLegend();
 }
 
