@@ -27,7 +27,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -113,9 +112,9 @@ void PutTestBars(const QString& workspace)
 }
 
 // What a read-out must say: its lines but the last, which tells the value at the
-// pointer's height (checked to lie in the pane's value range, after its prefix).
+// pointer's height and is checked by its prefix only (that value is the axis' own).
 struct Readout {
-    int bar;                      // the bar pointed at (a column: a bar of that column)
+    int bar;                      // the bar pointed at (point and figure: the column)
     std::vector<const char*> lines;
     const char* heightPrefix;
 };
@@ -253,8 +252,7 @@ class InspectReplay : public InspectFixture
 {
 };
 
-// Checks the chart's read-out against `expected`, and the value at the pointer's
-// height against the pane's value axis.
+// Checks the chart's read-out against `expected`.
 void ExpectReadout(ChartCtrl* chart, const Readout& expected)
 {
     const ChartCtrl::SInspectReadout& shown = chart->GetInspectReadout();
@@ -297,87 +295,88 @@ void ExpectBoxDrawn(const QImage& now, const QRect& box)
 TEST_P(InspectReadout, TheBoxTellsTheBarUnderThePointerAndGoesWhereThePointerLeft)
 {
     const WindowCase& c = GetParam();
-    {
-        CVantroOHLCvView* prices = OpenPriceChart();
-        ASSERT_NE(prices, nullptr);
-        QWidget* view = prices;
-        ChartCtrl* chart = prices->PriceChart();
-        QPointer<CVantroOHLCvView> guard(prices);
-        if (c.added) {
-            AddIndicator(QString::fromLatin1(c.added));
-            if (HasFatalFailure())
-                return;
-            ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QString::fromLatin1(c.added)); }, 10000));
-            chart = ChartOf(prices, QString::fromLatin1(c.added));
-        }
-        if (c.pfigure) {
-            CVantroPFigureView* pf = OpenPFigure();
-            ASSERT_NE(pf, nullptr);
-            Activate(pf);
-            view = pf;
-            chart = pf->Chart();
-        }
-        ASSERT_NE(chart, nullptr);
-        view->repaint();
-        Settle();
-        const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
-        const QImage before = Shown(chart);
-        ASSERT_EQ(before.size(), chart->size());
-
-        // Inspect on the ribbon.
-        QToolButton* inspect = RibbonButton(ChartBaseCmd::Inspect);
-        ASSERT_NE(inspect, nullptr);
-        QTest::mouseClick(inspect, Qt::LeftButton);
-        Settle();
-        ASSERT_NE(chart->GetInspectSink(), 0u);
-
-        // Where the pointer goes: over the bar (a column: its middle), halfway down the plot.
-        auto placeOf = [&](const Readout& r) {
-            int x = 0;
-            if (c.pfigure) {
-                GraphAxis* columns = chart->GetGraphForm()->SelectAxis(QStringLiteral("PFigure"));
-                const int left = columns->Axis2devX(double(r.bar), 0), right = columns->Axis2devX(double(r.bar + 1), 0);
-                x = (left + right) / 2;
-            } else {
-                x = BarX(chart, r.bar);
-                EXPECT_GT(BarX(chart, r.bar + 1) - x, chart->GetMainSeries()->BarCenterOS() + 1) << "bars too narrow";
-            }
-            return QPoint(x, (graph.top() + graph.bottom()) / 2);
-        };
-
-        const QPoint first = placeOf(c.first);
-        ASSERT_TRUE(graph.contains(first)) << first.x() << "," << first.y();
-        MoveTo(chart, first);
-        EXPECT_EQ(chart->GetInspectPosition().x(), first.x());
-        EXPECT_EQ(chart->GetInspectPosition().y(), first.y());
-        ExpectReadout(chart, c.first);
+    CVantroOHLCvView* prices = OpenPriceChart();
+    ASSERT_NE(prices, nullptr);
+    QWidget* view = prices;
+    ChartCtrl* chart = prices->PriceChart();
+    if (c.added) {
+        AddIndicator(QString::fromLatin1(c.added));
         if (HasFatalFailure())
             return;
-        const QRect firstBox = chart->GetInspectReadout().box;
-        ExpectBoxDrawn(Shown(chart), firstBox);
-
-        // The pointer moves on: the box tells the other bar, and the first box is gone.
-        const QPoint second = placeOf(c.second);
-        ASSERT_TRUE(graph.contains(second));
-        MoveTo(chart, second);
-        ExpectReadout(chart, c.second);
-        if (HasFatalFailure())
-            return;
-        const QRect secondBox = chart->GetInspectReadout().box;
-        QImage now = Shown(chart);
-        ExpectBoxDrawn(now, secondBox);
-        EXPECT_EQ(ChangedOutside(now, before, firstBox, secondBox.adjusted(-2, -2, 2, 2), second), 0)
-            << "the first box left pixels behind";
-
-        // Out of the plot (onto the time axis below it): no box, the chart as it was.
-        const QPoint below(second.x(), std::min(graph.bottom() + 6, chart->height() - 2));
-        MoveTo(chart, below);
-        EXPECT_TRUE(chart->GetInspectReadout().box.isEmpty());
-        now = Shown(chart);
-        EXPECT_EQ(ChangedOutside(now, before, secondBox, QRect(), QPoint(second.x(), -100)), 0)
-            << "the second box left pixels behind";
-        EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QString::fromLatin1(c.added)); }, 10000));
+        chart = ChartOf(prices, QString::fromLatin1(c.added));
     }
+    if (c.pfigure) {
+        CVantroPFigureView* pf = OpenPFigure();
+        ASSERT_NE(pf, nullptr);
+        Activate(pf);
+        view = pf;
+        chart = pf->Chart();
+    }
+    ASSERT_NE(chart, nullptr);
+    view->repaint();
+    Settle();
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    const QImage before = Shown(chart);
+    ASSERT_EQ(before.size(), chart->size());
+
+    // Inspect on the ribbon.
+    QToolButton* inspect = RibbonButton(ChartBaseCmd::Inspect);
+    ASSERT_NE(inspect, nullptr);
+    QTest::mouseClick(inspect, Qt::LeftButton);
+    Settle();
+    ASSERT_NE(chart->GetInspectSink(), 0u);
+
+    // Where the pointer goes: over the bar (a column: its middle), halfway down the plot.
+    auto placeOf = [&](const Readout& r) {
+        int x = 0;
+        if (c.pfigure) {
+            GraphAxis* columns = chart->GetGraphForm()->SelectAxis(QStringLiteral("PFigure"));
+            const int left = columns->Axis2devX(double(r.bar), 0), right = columns->Axis2devX(double(r.bar + 1), 0);
+            x = (left + right) / 2;
+        } else {
+            x = BarX(chart, r.bar);
+            EXPECT_GT(BarX(chart, r.bar + 1) - x, chart->GetMainSeries()->BarCenterOS() + 1) << "bars too narrow";
+        }
+        return QPoint(x, (graph.top() + graph.bottom()) / 2);
+    };
+
+    const QPoint first = placeOf(c.first);
+    ASSERT_TRUE(graph.contains(first)) << first.x() << "," << first.y();
+    MoveTo(chart, first);
+    EXPECT_EQ(chart->GetInspectPosition().x(), first.x());
+    EXPECT_EQ(chart->GetInspectPosition().y(), first.y());
+    ExpectReadout(chart, c.first);
+    if (HasFatalFailure())
+        return;
+    const QRect firstBox = chart->GetInspectReadout().box;
+    ExpectBoxDrawn(Shown(chart), firstBox);
+    // From here on the moves repaint strips only: the pixels under a box come back
+    // from what it saved, not from painting the chart again.
+    const int fullPaints = chart->GetFullPaintCount();
+
+    // The pointer moves on: the box tells the other bar, and the first box is gone.
+    const QPoint second = placeOf(c.second);
+    ASSERT_TRUE(graph.contains(second));
+    MoveTo(chart, second);
+    ExpectReadout(chart, c.second);
+    if (HasFatalFailure())
+        return;
+    const QRect secondBox = chart->GetInspectReadout().box;
+    QImage now = Shown(chart);
+    ExpectBoxDrawn(now, secondBox);
+    EXPECT_EQ(ChangedOutside(now, before, firstBox, secondBox.adjusted(-2, -2, 2, 2), second), 0)
+        << "the first box left pixels behind";
+
+    // Out of the plot (onto the time axis below it): no box, the chart as it was.
+    const QPoint below(second.x(), std::min(graph.bottom() + 6, chart->height() - 2));
+    MoveTo(chart, below);
+    EXPECT_TRUE(chart->GetInspectReadout().box.isEmpty());
+    now = Shown(chart);
+    EXPECT_EQ(ChangedOutside(now, before, secondBox, QRect(), QPoint(second.x(), -100)), 0)
+        << "the second box left pixels behind";
+    EXPECT_EQ(chart->GetFullPaintCount(), fullPaints);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
 // With replay on as well, no read-out tells a bar that the replay hides, in the price
