@@ -722,6 +722,7 @@ void ChartCtrl::InvalidateChart()
 
 void ChartCtrl::ReleasePaintMemory()
 {
+    ForgetReadout();
     m_lastPaint = QImage();
     m_paintStale = true;
     m_lineStrips = QRegion();
@@ -790,17 +791,70 @@ void ChartCtrl::PaintWindow(QPainter& g, const QRegion& region)
         if (m_lastPaint.size() != size())
             m_lastPaint = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         m_lastPaint.fill(Qt::white);
+        ForgetReadout();
         RecalcLayout(0);
         QPainter ip(&m_lastPaint);
         ip.setRenderHint(QPainter::TextAntialiasing, true);
         DoDraw(ip);
         ++m_fullPaints;
         m_paintStale = false;
+        // The read-out goes over the new image; a paint of part of the window shows it whole.
+        const QRegion box = DoDraw_Readout(ip) - region;
+        if (!box.isEmpty()) {
+            m_lineStrips += box;
+            update(box);
+        }
     }
     for (const QRect& r : region)
         g.drawImage(r, m_lastPaint, r);
     g.setClipRegion(region);
     DoDraw_Lines(g);
+}
+
+QRegion ChartCtrl::DoDraw_Readout(QPainter& g)
+{
+    QRegion changed;
+    g.save();
+    g.setClipping(false);
+    if (GraphDSeries* shown = m_readoutSeries.Get()) {
+        changed += shown->GetLegendSaved();
+        shown->UndoLegend(g);
+    }
+    m_readoutSeries.Clear();
+    m_readout = SInspectReadout();
+    GraphDSeries* main = m_inspectSink && m_inspect.x() >= 0 && m_inspect.y() >= 0 ? GetMainSeries() : nullptr;
+    GraphDSet* item = main ? main->Client2DSetItem(m_inspect.x()) : nullptr;
+    // While replay hides the later items, the read-out tells none of them either.
+    if (item && !main->ReplayDiscontinueCheck(GraphDSeries::POSITION(), item)) {
+        QPoint at = m_inspect;
+        main->DoDrawLegend(g, &at, nullptr);
+        if (!main->GetLegendBox().isEmpty()) {
+            m_readoutSeries.Set(main);
+            m_readout = {main->GetLegendBox(), main->GetLegendLines()};
+            changed += main->GetLegendSaved();
+        }
+    }
+    g.restore();
+    return changed;
+}
+
+QRegion ChartCtrl::MoveReadout()
+{
+    if (m_lastPaint.isNull() || m_paintStale) {
+        ForgetReadout();
+        return QRegion();
+    }
+    QPainter g(&m_lastPaint);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    return DoDraw_Readout(g);
+}
+
+void ChartCtrl::ForgetReadout()
+{
+    if (GraphDSeries* shown = m_readoutSeries.Get())
+        shown->ForgetLegend();
+    m_readoutSeries.Clear();
+    m_readout = SInspectReadout();
 }
 
 void ChartCtrl::DoDraw_Lines(QPainter& g)
@@ -896,6 +950,7 @@ void ChartCtrl::DoDraw_CursorInspect(const QPoint& screenPoint)
             strips += horizontalStrip(next.y(), w, width());
     }
     m_inspect = next;
+    strips += MoveReadout();
     m_lineStrips += strips;
     update(strips);
 }

@@ -19,10 +19,13 @@
 //
 // Painting keeps the image of the last full paint. The cursor and the limit lines are
 // drawn over that image, inverting, from their recorded positions; moving a line
-// repaints only the strips of the old and the new line, never the pane. That image and
-// the pane's paint memos are given back while the window is not on screen (hidden,
-// minimized, or covered whole, as a tabbed window behind the current one): open charts
-// cost only what the ones shown need; the first paint after draws everything.
+// repaints only the strips of the old and the new line, never the pane. The cursor's
+// read-out box is drawn into that image by the main series, which saves the pixels
+// under it and writes them back when the cursor moves; a full paint draws it anew.
+// That image and the pane's paint memos are given back while the window is not on
+// screen (hidden, minimized, or covered whole, as a tabbed window behind the current
+// one): open charts cost only what the ones shown need; the first paint after draws
+// everything.
 //
 // Sink messages carry the chart's opaque id (GraphObject::GetHandle), never its
 // address: an id of no live chart is ignored. User-interface thread only; handlers
@@ -34,7 +37,9 @@
 #include "ObjectModel/GraphObject.h"
 
 #include <QImage>
+#include <QRect>
 #include <QRegion>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -315,9 +320,18 @@ public:
     void SetOverlayLine(EChartLine line, int clientX);
     int GetOverlayLine(EChartLine line) const { return m_lineX[line]; }
     // The inspection cursor at a screen point: the vertical line when the x lies within
-    // the pane's graph rectangle, the horizontal one when the y does; only strips repaint.
+    // the pane's graph rectangle, the horizontal one when the y does, and with both the
+    // main series' read-out of the item under the cursor; only strips repaint.
     void DoDraw_CursorInspect(const QPoint& screenPoint);
     QPoint GetInspectPosition() const { return m_inspect; }
+    // The read-out the inspection cursor shows: its box in client coordinates and its
+    // lines as drawn; an empty box when none is shown.
+    struct SInspectReadout
+    {
+        QRect box;
+        QStringList lines;
+    };
+    const SInspectReadout& GetInspectReadout() const { return m_readout; }
     // How many times the pane itself was painted into the window (not the line strips).
     int GetFullPaintCount() const { return m_fullPaints; }
     // Marks the image of the last full paint stale and repaints the window.
@@ -450,6 +464,17 @@ protected:
     void PaintWindow(QPainter& g, const QRegion& region);
     // The overlay lines over the last full paint.
     virtual void DoDraw_Lines(QPainter& g);
+    // The cursor read-out on the image of the last full paint: the box shown is taken
+    // away (its series writes back the pixels it saved), then, while inspection is on
+    // and the cursor lies in the plot, the main series draws its read-out of the item
+    // under the cursor; an item that replay hides shows none. Returns the area that
+    // changed.
+    QRegion DoDraw_Readout(QPainter& g);
+    // The same at a cursor move: over the kept image, or, while that is stale, left to
+    // the next full paint. Returns the area to show again.
+    QRegion MoveReadout();
+    // Forgets the read-out without touching any pixels (the image under it goes).
+    void ForgetReadout();
     // The right click of a window kind ((-1, -1) when it came from the keyboard): the
     // popup shown, or null. The plain chart shows none.
     virtual QMenu* OnContextMenu(const QPoint& screenPoint);
@@ -558,6 +583,9 @@ protected:
     QPoint m_placeDown;
 
     QPoint m_inspect{-1, -1};
+    // The series whose read-out box lies on the kept image, and what it shows.
+    ChartSelection<GraphDSeries> m_readoutSeries;
+    SInspectReadout m_readout;
     int m_lineX[ChartLine_Count] = {-1, -1, -1, -1};
     QPoint m_lastRClick{-1, -1};
     QUuid m_axisListId;

@@ -858,6 +858,11 @@ GraphDSet* GraphDSeriesOHLCv::Client2DSetItem(int x)
     for (size_t i = lo; i < m_places.last; ++i)
         if (GraphDSeriesOHLCv_detail::placedBy(style, items[i]))
             return items[i > 0 ? i - 1 : 0];
+    // As the base, whose walk ends at the first item replay hides.
+    if (m_replayOn) {
+        const size_t shown = size_t(std::upper_bound(date, date + items.size(), m_replayDate) - date);
+        return items[shown > 0 ? shown - 1 : 0];
+    }
     return items.back();
 }
 

@@ -31,5 +31,7 @@ QPoint DSeries_DrawReadout(GraphDSeries& series, QPainter& g, const QPoint& poin
         CDC_TextOut(&g, x, y, lines[i]);
         y += heights[size_t(i)];
     }
+    series.NoteLegend(QRect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height()),
+                      lines);
     return centre;
 }

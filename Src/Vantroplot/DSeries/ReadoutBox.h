@@ -1,7 +1,9 @@
 #pragma once
 // The cursor read-out of a series: lines of text in a white box placed by the series'
 // AllocLegend (width = widest line + 4, height = sum of the line heights + 4, text from
-// the box's top-left + 2). Returns the box's centre. User-interface thread only.
+// the box's top-left + 2). The series notes the box and its lines (NoteLegend), so
+// that its chart knows what the read-out shows. Returns the box's centre.
+// User-interface thread only.
 #include <QPoint>
 #include <QStringList>
 

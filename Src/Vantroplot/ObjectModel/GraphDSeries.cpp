@@ -616,7 +616,9 @@ GraphDSet* GraphDSeries::Client2DSetItem(int x)
     const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
     GraphDSet* found = nullptr;
     for (GraphDSet* item : items) {
-        if (item->clientX >= x)
+        // While replay hides the items after its date, the series ends there for the
+        // cursor as on the screen.
+        if (item->clientX >= x || ReplayDiscontinueCheck(POSITION(), item))
             break;
         found = item;
     }
@@ -834,7 +836,7 @@ void GraphDSeries::GDIp_SetClip(QPainter& g)
 
 void GraphDSeries::DoDraw(QPainter& g)
 {
-    m_saveUnder = QImage();
+    ForgetLegend();
     m_readoutFont.reset();
     GDIp_SetClip(g);
 }
@@ -923,12 +925,30 @@ QPoint GraphDSeries::AllocLegend(QPainter& g, QPoint* at, QSize* size)
 
 void GraphDSeries::UndoLegend(QPainter& g)
 {
-    if (m_saveUnder.isNull())
-        return;
-    g.save();
-    g.setClipping(false);
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(m_saveUnderAt, m_saveUnder);
-    g.restore();
+    if (!m_saveUnder.isNull()) {
+        g.save();
+        g.setClipping(false);
+        g.setCompositionMode(QPainter::CompositionMode_Source);
+        g.drawImage(m_saveUnderAt, m_saveUnder);
+        g.restore();
+    }
+    ForgetLegend();
+}
+
+void GraphDSeries::NoteLegend(const QRect& box, const QStringList& lines)
+{
+    m_legendBox = box;
+    m_legendLines = lines;
+}
+
+QRect GraphDSeries::GetLegendSaved() const
+{
+    return m_saveUnder.isNull() ? QRect() : QRect(m_saveUnderAt, m_saveUnder.size());
+}
+
+void GraphDSeries::ForgetLegend()
+{
     m_saveUnder = QImage();
+    m_legendBox = QRect();
+    m_legendLines.clear();
 }

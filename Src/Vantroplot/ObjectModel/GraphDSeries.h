@@ -50,7 +50,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <QUuid>
 #include <cfloat>
 #include <climits>
@@ -319,8 +321,12 @@ public:
     // screen, drops the read-out font and clips to the plot rectangle.
     virtual void DoDraw(QPainter& g);
     virtual void DoDrawSignals(QPainter& g);
+    // The cursor read-out at a client point: the base selects the read-out font and
+    // colour and returns *at; a class draws its box there (DSeries_DrawReadout), saving
+    // the pixels under it when the painter draws into an image.
     virtual QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size);
     virtual QMenu* DoContextMenu(QWidget* window, QPoint& point);
+    // Writes the saved pixels back over the last read-out box and forgets them and the box.
     virtual void UndoLegend(QPainter& g);
     virtual QPoint AllocLegend(QPainter& g, QPoint* at, QSize* size);
     virtual void GDIp_SetClip(QPainter& g);
@@ -348,6 +354,8 @@ public:
     virtual QSize GetLegendSize();
     virtual int GetCount_();
     virtual const QString& GetDSeriesType();
+    // The item under a client x: the last item of the current unit placed left of x (the
+    // unit's first when none is); while replay is on, items it hides end the walk.
     virtual GraphDSet* Client2DSetItem(int x);
     virtual double Date2DSetItem(int a, double b, QString& text, int c);
     virtual GraphDSet* Date2DSetItem(double date);
@@ -425,6 +433,16 @@ public:
     DATE GetReplayDate() const { return m_replayDate; }
     // 1 while replay is on and the item lies after the replay date.
     int ReplayDiscontinueCheck(POSITION pos, GraphDSet* item) const;
+    // The read-out box last drawn and its lines, as the box drawer noted them; empty
+    // once UndoLegend wrote the pixels back or a paint forgot them.
+    void NoteLegend(const QRect& box, const QStringList& lines);
+    QRect GetLegendBox() const { return m_legendBox; }
+    const QStringList& GetLegendLines() const { return m_legendLines; }
+    // Where UndoLegend writes the saved pixels back; empty when none are saved.
+    QRect GetLegendSaved() const;
+    // Forgets the saved pixels and the box without writing anything back: the image
+    // under them was drawn anew.
+    void ForgetLegend();
     // Each limit is stored only when above -DBL_MAX.
     void SetLimitEA(double low, double high);
     double LimitEALow() const { return m_limitEALow; }
@@ -547,6 +565,8 @@ protected:
     // Read-out box: screen saved under it, its font (made on demand) and the record.
     QImage m_saveUnder;
     QPoint m_saveUnderAt;
+    QRect m_legendBox;
+    QStringList m_legendLines;
     std::optional<QFont> m_readoutFont;
     LOGFONTcrx m_readoutFontRecord;
     unsigned m_barSize = 6;

@@ -206,10 +206,12 @@ void CommandWalk::Activate(QWidget* view)
     Settle();
 }
 
-CVantroOHLCvView* CommandWalk::OpenSample()
+CVantroOHLCvView* CommandWalk::OpenSample(const std::function<void(const QString& workspace)>& prepare)
 {
     const QString ws = Path("Walk.Vdeskws");
     WriteSample(ws);
+    if (prepare)
+        prepare(ws);
     Start({ws});
     if (!app->m_pWorkspaceMgr)
         return nullptr;

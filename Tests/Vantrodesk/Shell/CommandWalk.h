@@ -81,8 +81,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Opens the sample (small store) and its first price chart, sized and painted.
-    CVantroOHLCvView* OpenSample();
+    // Opens the sample (small store) and its first price chart, sized and painted;
+    // `prepare` changes the sample's files before the program starts.
+    CVantroOHLCvView* OpenSample(const std::function<void(const QString& workspace)>& prepare = {});
     // The sample's first point-and-figure chart as well (the sample must be open).
     CVantroPFigureView* OpenPFigure();
     // Opens a chart node of the sample by its attribute ($Charts, $PFigure, $EAscan).

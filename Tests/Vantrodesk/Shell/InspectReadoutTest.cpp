@@ -1,0 +1,435 @@
+// The inspection read-out in the running program: Inspect chosen on the ribbon, the
+// pointer moved with mouse events over a bar of a price chart, a point-and-figure chart
+// and indicator windows added from the ribbon; the box beside the cursor shows that
+// bar's date and values, and where the pointer left, the chart shows again what it
+// showed before. The sample's first price chart (and its point-and-figure chart) show
+// bars made for the test, whose values are worked out by hand below.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "WSWorkspace.h"
+#include "ZQStore.h"
+
+#include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+
+#include <QAction>
+#include <QDate>
+#include <QFile>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <algorithm>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+// The test's bars: the 60 weekdays from Monday 7 September to Friday 27 November
+// 2026. Closes rise by 2 from 110.25 (bars 0-24), fall by 2 (bars 25-39) and rise by 2
+// again (bars 40-59); a bar opens 1.5 from its close on the side it came from, its high
+// and low lie 0.5 beyond its body, and bar i trades 10000 + 100 i.
+constexpr int kBars = 60;
+
+double CloseOf(int i)
+{
+    if (i <= 24)
+        return 110.25 + 2.0 * i;
+    if (i <= 39)
+        return 158.25 - 2.0 * (i - 24);
+    return 128.25 + 2.0 * (i - 39);
+}
+
+QDate DayOf(int i)
+{
+    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+}
+
+StoredBar BarOf(int i)
+{
+    const bool rising = i <= 24 || i >= 40;
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(DayOf(i), BarPeriod::Daily);
+    bar.dClose = CloseOf(i);
+    bar.dOpen = rising ? bar.dClose - 1.5 : bar.dClose + 1.5;
+    bar.dHigh = std::max(bar.dOpen, bar.dClose) + 0.5;
+    bar.dLow = std::min(bar.dOpen, bar.dClose) - 0.5;
+    bar.dVolume = 10000.0 + 100.0 * i;
+    return bar;
+}
+
+// Puts the test's bars in place of the bars of the data sets that the workspace's first
+// price chart and first point-and-figure chart show.
+void PutTestBars(const QString& workspace)
+{
+    QStringList paths;
+    {
+        std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(workspace, VantroMgr::ModeOpen));
+        ASSERT_TRUE(ws);
+        for (const QString& kind : {WSKey::Charts, WSKey::PFigure}) {
+            QString path;
+            for (VantroRecurs r(ws->GetRoot()); !r.IsEoRecurs() && path.isEmpty(); ++r) {
+                if (r.r_item().r_Attr().Exists(kind))
+                    path = r.r_item().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
+                r.Push();
+            }
+            ASSERT_FALSE(path.isEmpty());
+            if (!paths.contains(path))
+                paths << path;
+        }
+    }
+    const std::optional<Qelpevent> failure = Qelpevent_Capture(QStringLiteral("PutTestBars"), [&] {
+        ZQStore store;
+        store.Open(SampleStoreFolder(workspace), nullptr);
+        for (const QString& path : paths) {
+            const DovraField set = store.Root().SelectObject(path);
+            ASSERT_FALSE(set.IsVoid()) << path.toStdString();
+            ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
+            // A page-out merges into the page file: the old file goes, the new one holds only these.
+            set.DeleteWildcard(QStringLiteral("Y????"));
+            ASSERT_TRUE(QFile::remove(store.GetDatasetPath(set)));
+            for (int i = 0; i < kBars; ++i)
+                StoredBar_DeclareItem(set, DayOf(i), BarPeriod::Daily).r_data() =
+                    DovraData(StoredBar_Encode(BarOf(i)), DovraType_Bars);
+            store.PageFlags(set, VantroMgr::PageModified, 0);
+        }
+        store.Save();
+    });
+    ASSERT_FALSE(failure.has_value()) << failure->GetMessage().toStdString();
+}
+
+// What a read-out must say: its lines but the last, which tells the value at the
+// pointer's height and is checked by its prefix only (that value is the axis' own).
+struct Readout {
+    int bar;                      // the bar pointed at (point and figure: the column)
+    std::vector<const char*> lines;
+    const char* heightPrefix;
+};
+
+// One window kind: where it comes from and two places of the pointer in it.
+struct WindowCase {
+    const char* name;
+    const char* added;            // indicator keyword chosen in "Add 2 Stack"; null: none
+    bool pfigure;                 // the point-and-figure window
+    Readout first, second;
+};
+
+// By hand from the bars above. Bar 30 (Monday 19 October): close 158.25 - 2 * 6 =
+// 146.25, open 147.75, high 148.25, low 145.75, volume 13000. Bar 50 (Monday 16
+// November): close 128.25 + 2 * 11 = 150.25, open 148.75, high 150.75, low 148.25,
+// volume 15000. ROC over 20 bars compares with the close 19 bars back: bar 30 with bar
+// 11 (132.25): 14 / 132.25 * 100 = 10.586011...; bar 50 with bar 31 (144.25): 6 / 144.25
+// * 100 = 4.159445...
+// Point and figure, traditional boxes of 2 between 100 and 200 (box 137 + trunc((close
+// - 100) / 2)), reversal 3: bars 0-24 make the X column 1 (boxes 142 .. 166), bar 27 (box
+// 163, three down) starts the O column 2 down to box 151 (bar 39), bar 42 (box 154) the X
+// column 3 up to box 171 (bar 59). Over column 2 the read-out tells the last bar before
+// column 3 began, bar 41 (Tuesday 3 November, close 132.25, volume 14100); over column 3
+// the last bar, 59 (Friday 27 November, close 168.25, volume 15900).
+void PrintTo(const WindowCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const WindowCase kWindows[] = {
+    {.name = "price_chart", .added = nullptr, .pfigure = false,
+     .first = {30, {"X: 19 Oct 2026", "H: 148.25", "O: 147.75", "C: 146.25", "L: 145.75", "V: 13000"}, "Y: "},
+     .second = {50, {"X: 16 Nov 2026", "H: 150.75", "O: 148.75", "C: 150.25", "L: 148.25", "V: 15000"}, "Y: "}},
+    {.name = "volume_window", .added = "Volume", .pfigure = false,
+     .first = {30, {"X: 19 Oct 2026", "V: 13000"}, "Y: "},
+     .second = {50, {"X: 16 Nov 2026", "V: 15000"}, "Y: "}},
+    {.name = "roc_window", .added = "ROC", .pfigure = false,
+     .first = {30, {"X: 19 Oct 2026", "R: 10.586011"}, "Y: "},
+     .second = {50, {"X: 16 Nov 2026", "R: 4.159445"}, "Y: "}},
+    {.name = "point_and_figure", .added = nullptr, .pfigure = true,
+     .first = {2, {"X: 03 Nov 2026", "C: 132.25", "V: 14100"}, "Y: "},
+     .second = {3, {"X: 27 Nov 2026", "C: 168.25", "V: 15900"}, "Y: "}},
+};
+
+class InspectFixture : public CommandWalk
+{
+protected:
+    // The sample with the test's bars, its first price chart open and active.
+    CVantroOHLCvView* OpenPriceChart()
+    {
+        CVantroOHLCvView* view = OpenSample([](const QString& ws) { PutTestBars(ws); });
+        if (HasFatalFailure() || !view)
+            return nullptr;
+        // The whole window on the frame's surface, so that it shows every pixel of it.
+        app->MainFrame()->resize(1800, 1300);
+        view->resize(1000, 700);
+        Activate(view);
+        // Three months in view: every bar a few pixels wide.
+        QToolButton* zoom = RibbonButton(ChartCmd::ID_ZOOM_3MONTHS);
+        EXPECT_NE(zoom, nullptr);
+        if (zoom)
+            QTest::mouseClick(zoom, Qt::LeftButton);
+        Settle();
+        return view;
+    }
+    // The shown ribbon button that sends `id`.
+    QToolButton* RibbonButton(int id) const
+    {
+        for (QToolButton* b : app->MainFrame()->findChildren<QToolButton*>())
+            if (b->isVisible() && b->defaultAction() && b->defaultAction()->data().toInt() == id)
+                return b;
+        return nullptr;
+    }
+    // Adds an indicator window as the user does: the ribbon's "Add 2 Stack" menu opened
+    // and the indicator's entry clicked.
+    void AddIndicator(const QString& keyword)
+    {
+        QToolButton* add = RibbonButton(ChartCmd::AddChart);
+        ASSERT_NE(add, nullptr);
+        QMenu* menu = add->defaultAction()->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(add->mapToGlobal(QPoint(0, add->height())));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == keyword)
+                entry = a;
+        ASSERT_NE(entry, nullptr) << keyword.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+        Settle();
+    }
+    // The window of a chart type in `view`.
+    static ChartCtrl* ChartOf(QWidget* view, const QString& type)
+    {
+        // Chart windows declare no meta-object of their own: found by their C++ type.
+        for (QWidget* w : view->findChildren<QWidget*>())
+            if (auto* c = dynamic_cast<ChartCtrl*>(w); c && c->GetChartType() == type && c->isVisible())
+                return c;
+        return nullptr;
+    }
+    // What the screen shows of a window: the top-level window's painted pixels, strips
+    // repainted since included (a grab of the window itself would paint it anew).
+    static QImage Shown(QWidget* w)
+    {
+        QCoreApplication::processEvents();
+        QWidget* top = w->window();
+        const QPoint at = w->mapTo(top, QPoint(0, 0));
+        return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+    }
+    // Moves the pointer to a client point of the chart, as the mouse does.
+    void MoveTo(ChartCtrl* chart, const QPoint& point)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(chart->mapToGlobal(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(chart, &move);
+        Settle();
+    }
+    // The client x over a bar: right of the middle of its candle, so that it lies over it
+    // in every pane of the stack.
+    static int BarX(ChartCtrl* chart, int bar)
+    {
+        GraphForm* form = chart->GetGraphForm();
+        GraphDSeries* main = chart->GetMainSeries();
+        GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+        // Dates are days since 30 December 1899.
+        return period->Axis2devX(double(QDate(1899, 12, 30).daysTo(DayOf(bar))), 0) + main->BarCenterOS() + 1;
+    }
+};
+
+class InspectReadout : public InspectFixture, public ::testing::WithParamInterface<WindowCase>
+{
+};
+
+class InspectReplay : public InspectFixture
+{
+};
+
+// Checks the chart's read-out against `expected`.
+void ExpectReadout(ChartCtrl* chart, const Readout& expected)
+{
+    const ChartCtrl::SInspectReadout& shown = chart->GetInspectReadout();
+    ASSERT_FALSE(shown.box.isEmpty()) << "no read-out at bar " << expected.bar;
+    ASSERT_EQ(shown.lines.size(), qsizetype(expected.lines.size() + 1)) << shown.lines.join(u'|').toStdString();
+    for (size_t i = 0; i < expected.lines.size(); ++i)
+        EXPECT_EQ(shown.lines[qsizetype(i)].toStdString(), std::string(expected.lines[i]));
+    const QString height = shown.lines.back();
+    EXPECT_TRUE(height.startsWith(QString::fromLatin1(expected.heightPrefix))) << height.toStdString();
+}
+
+// The pixels of `box` in `now` that are not inside `except` nor on the cursor's lines
+// (column x, row y, a few pixels wide) and differ from `before`.
+int ChangedOutside(const QImage& now, const QImage& before, const QRect& box, const QRect& except, const QPoint& cursor)
+{
+    int changed = 0;
+    const QRect area = box.intersected(now.rect()).intersected(before.rect());
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (except.contains(x, y) || std::abs(x - cursor.x()) <= 3 || std::abs(y - cursor.y()) <= 3)
+                continue;
+            changed += now.pixel(x, y) != before.pixel(x, y);
+        }
+    return changed;
+}
+
+// Inside a drawn box: a white ground (most of it) with text in another colour.
+void ExpectBoxDrawn(const QImage& now, const QRect& box)
+{
+    const QRect inner = box.adjusted(2, 2, -2, -2).intersected(now.rect());
+    ASSERT_FALSE(inner.isEmpty());
+    int white = 0, ink = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            (QColor(now.pixel(x, y)) == QColor(Qt::white) ? white : ink) += 1;
+    EXPECT_GT(white, inner.width() * inner.height() / 2) << "the box's white ground";
+    EXPECT_GT(ink, 0) << "the box's text";
+}
+
+TEST_P(InspectReadout, TheBoxTellsTheBarUnderThePointerAndGoesWhereThePointerLeft)
+{
+    const WindowCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart();
+    ASSERT_NE(prices, nullptr);
+    QWidget* view = prices;
+    ChartCtrl* chart = prices->PriceChart();
+    if (c.added) {
+        AddIndicator(QString::fromLatin1(c.added));
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QString::fromLatin1(c.added)); }, 10000));
+        chart = ChartOf(prices, QString::fromLatin1(c.added));
+    }
+    if (c.pfigure) {
+        CVantroPFigureView* pf = OpenPFigure();
+        ASSERT_NE(pf, nullptr);
+        Activate(pf);
+        view = pf;
+        chart = pf->Chart();
+    }
+    ASSERT_NE(chart, nullptr);
+    view->repaint();
+    Settle();
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    const QImage before = Shown(chart);
+    ASSERT_EQ(before.size(), chart->size());
+
+    // Inspect on the ribbon.
+    QToolButton* inspect = RibbonButton(ChartBaseCmd::Inspect);
+    ASSERT_NE(inspect, nullptr);
+    QTest::mouseClick(inspect, Qt::LeftButton);
+    Settle();
+    ASSERT_NE(chart->GetInspectSink(), 0u);
+
+    // Where the pointer goes: over the bar (a column: its middle), halfway down the plot.
+    auto placeOf = [&](const Readout& r) {
+        int x = 0;
+        if (c.pfigure) {
+            GraphAxis* columns = chart->GetGraphForm()->SelectAxis(QStringLiteral("PFigure"));
+            const int left = columns->Axis2devX(double(r.bar), 0), right = columns->Axis2devX(double(r.bar + 1), 0);
+            x = (left + right) / 2;
+        } else {
+            x = BarX(chart, r.bar);
+            EXPECT_GT(BarX(chart, r.bar + 1) - x, chart->GetMainSeries()->BarCenterOS() + 1) << "bars too narrow";
+        }
+        return QPoint(x, (graph.top() + graph.bottom()) / 2);
+    };
+
+    const QPoint first = placeOf(c.first);
+    ASSERT_TRUE(graph.contains(first)) << first.x() << "," << first.y();
+    MoveTo(chart, first);
+    EXPECT_EQ(chart->GetInspectPosition().x(), first.x());
+    EXPECT_EQ(chart->GetInspectPosition().y(), first.y());
+    ExpectReadout(chart, c.first);
+    if (HasFatalFailure())
+        return;
+    const QRect firstBox = chart->GetInspectReadout().box;
+    ExpectBoxDrawn(Shown(chart), firstBox);
+    // From here on the moves repaint strips only: the pixels under a box come back
+    // from what it saved, not from painting the chart again.
+    const int fullPaints = chart->GetFullPaintCount();
+
+    // The pointer moves on: the box tells the other bar, and the first box is gone.
+    const QPoint second = placeOf(c.second);
+    ASSERT_TRUE(graph.contains(second));
+    MoveTo(chart, second);
+    ExpectReadout(chart, c.second);
+    if (HasFatalFailure())
+        return;
+    const QRect secondBox = chart->GetInspectReadout().box;
+    QImage now = Shown(chart);
+    ExpectBoxDrawn(now, secondBox);
+    EXPECT_EQ(ChangedOutside(now, before, firstBox, secondBox.adjusted(-2, -2, 2, 2), second), 0)
+        << "the first box left pixels behind";
+
+    // Out of the plot (onto the time axis below it): no box, the chart as it was.
+    const QPoint below(second.x(), std::min(graph.bottom() + 6, chart->height() - 2));
+    MoveTo(chart, below);
+    EXPECT_TRUE(chart->GetInspectReadout().box.isEmpty());
+    now = Shown(chart);
+    EXPECT_EQ(ChangedOutside(now, before, secondBox, QRect(), QPoint(second.x(), -100)), 0)
+        << "the second box left pixels behind";
+    EXPECT_EQ(chart->GetFullPaintCount(), fullPaints);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// With replay on as well, no read-out tells a bar that the replay hides, in the price
+// chart nor in an indicator window: over the last bar shown and over the hidden ones
+// the box tells the last bar shown.
+TEST_F(InspectReplay, NoReadoutTellsABarTheReplayHides)
+{
+    CVantroOHLCvView* prices = OpenPriceChart();
+    ASSERT_NE(prices, nullptr);
+    AddIndicator(QStringLiteral("Volume"));
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QStringLiteral("Volume")); }, 10000));
+    ChartCtrl* volume = ChartOf(prices, QStringLiteral("Volume"));
+    ChartCtrl* price = prices->PriceChart();
+    for (int id : {int(ChartBaseCmd::Inspect), int(ChartBaseCmd::Replay)}) {
+        QToolButton* button = RibbonButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+    }
+    ASSERT_NE(price->GetInspectSink(), 0u);
+    ASSERT_NE(price->GetReplaySink(), 0u);
+    // The replay shows the bars up to its cursor, a date the replay chose.
+    const double cursor = price->GetReplayCursor();
+    int last = -1;
+    for (int i = 0; i < kBars; ++i)
+        if (double(QDate(1899, 12, 30).daysTo(DayOf(i))) <= cursor)
+            last = i;
+    ASSERT_GE(last, 1);
+    ASSERT_LT(last, kBars - 3) << "the replay hides some bars";
+    const QString lastDate = QStringLiteral("X: ") + QLocale::c().toString(DayOf(last), QStringLiteral("dd MMM yyyy"));
+
+    for (ChartCtrl* chart : {price, volume}) {
+        SCOPED_TRACE(chart->GetChartType().toStdString());
+        const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+        const int y = (graph.top() + graph.bottom()) / 2;
+        MoveTo(chart, QPoint(BarX(chart, last), y));
+        Shown(chart);
+        ASSERT_FALSE(chart->GetInspectReadout().box.isEmpty());
+        EXPECT_EQ(chart->GetInspectReadout().lines.value(0), lastDate);
+        // Over the place of a hidden bar the series ends at the last bar shown, as it
+        // ends beyond its last bar without replay.
+        for (int hidden : {last + 1, kBars - 1}) {
+            MoveTo(chart, QPoint(BarX(chart, hidden), y));
+            Shown(chart);
+            EXPECT_EQ(chart->GetInspectReadout().lines.value(0).toStdString(), lastDate.toStdString()) << hidden;
+        }
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+} // namespace
