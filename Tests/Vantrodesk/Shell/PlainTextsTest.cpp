@@ -1,0 +1,158 @@
+// Texts that hold names in angle brackets ("<Code>", "<stockcode>") are shown as
+// typed, never read as markup: the parsing style's template under the style box of
+// the portfolio's broker import dialog, and the notes of a data set's dialog, each
+// opened through the program's own popups and shown as the program shows them.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSExplorerView.h"
+#include "ExecPrompt.h"
+#include "FolioRecords.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSPaneFrame.h"
+#include "WSWorkspace.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QtTest/QTest>
+
+using namespace CommandWalkTest;
+
+namespace {
+
+// The label as drawn, and the same text drawn by a label that takes it as plain
+// text: the same font, size, alignment and wrapping, so the two are alike exactly
+// when the label shows its text as typed, whatever font is installed.
+struct Drawn {
+    QImage shown, asTyped;
+};
+Drawn Draw(QLabel* label)
+{
+    QWidget holder;   // a child label, as the dialog's: no window background of its own
+    QLabel typed(&holder);
+    typed.setTextFormat(Qt::PlainText);
+    typed.setFont(label->font());
+    typed.setPalette(label->palette());
+    typed.setAlignment(label->alignment());
+    typed.setWordWrap(label->wordWrap());
+    typed.setMargin(label->margin());
+    typed.setIndent(label->indent());
+    typed.setTextInteractionFlags(label->textInteractionFlags());
+    typed.setText(label->text());
+    typed.resize(label->size());
+    return {label->grab().toImage(), typed.grab().toImage()};
+}
+
+// Every label of the dialog on screen whose text holds a name in angle brackets:
+// each must be drawn as typed. Returns their texts.
+QStringList ExpectShownAsTyped(QDialog& d)
+{
+    QStringList texts;
+    for (QLabel* label : d.findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->text().contains(u'<'))
+            continue;
+        texts << label->text();
+        EXPECT_FALSE(label->size().isEmpty()) << label->text().toStdString();
+        const Drawn drawn = Draw(label);
+        EXPECT_EQ(drawn.shown, drawn.asTyped) << "not shown as typed: " << label->text().toStdString();
+    }
+    return texts;
+}
+
+class PlainTexts : public CommandWalk
+{
+protected:
+    // Right-clicks the pane's item and chooses the entry that sends `id`.
+    static void Choose(CWSExplorerView* pane, const DovraField& node, UINT id)
+    {
+        CVantroTreeCtrl* tree = pane->TreeCtrl();
+        tree->expandAll();
+        QTreeWidgetItem* item = tree->FindItem(node.GetQelpos());
+        ASSERT_NE(item, nullptr) << node.GetName().toStdString();
+        tree->scrollToItem(item);
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+        ASSERT_NE(popup, nullptr);
+        QAction* entry = nullptr;
+        for (QAction* a : Commands(popup))
+            if (IdOf(a) == id)
+                entry = a;
+        ASSERT_NE(entry, nullptr) << id;
+        ASSERT_TRUE(entry->isEnabled());
+        entry->trigger();
+    }
+    CWSExplorerView* PaneOf(const QString& kind) const
+    {
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
+            if (p)
+                return p;
+        return nullptr;
+    }
+};
+
+TEST_F(PlainTexts, BrokerImportDialogShowsTheTemplatesFieldNames)
+{
+    ASSERT_NE(OpenSample(), nullptr);
+    // A portfolio of one account, attached as the user does (Open, its file chosen).
+    const QString folio = Path(QStringLiteral("Book.Vdeskpfo"));
+    {
+        std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folio, VantroMgr::ModeCreate));
+        ASSERT_TRUE(mgr);
+        const DovraField root = mgr->GetRoot();
+        root.r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
+        FolioDeclareAccountSkeleton(root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0)));
+        ASSERT_TRUE(mgr->Save());
+    }
+    ExecPrompt exec;
+    VantroPromptScope scope(exec);
+    exec.AnswerFile(folio);
+    ASSERT_TRUE(app->MainFrame()->OnCommand(ID_FILE_OPEN_PORTFOLIO));
+    Settle();
+    CWSExplorerView* pane = PaneOf(WSKey::WSFolio);
+    ASSERT_NE(pane, nullptr);
+
+    QString shownTemplate;
+    QStringList marked;
+    exec.drive = [&](QDialog& d) {
+        auto* templateLabel = d.findChild<QLabel*>(QStringLiteral("1017"));
+        ASSERT_NE(templateLabel, nullptr);
+        shownTemplate = templateLabel->text();
+        marked = ExpectShownAsTyped(d);
+    };
+    Choose(pane, pane->GetVantroMgr()->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")], WSFolioCmd::BulkTrans);
+    Settle();
+    ASSERT_EQ(exec.shown, QStringList{QStringLiteral("CWSFolioParseTransDlg")});
+    for (const char* field : {"<Code>", "<Company>", "<DD>/<MM>/<YYYY>", "<BoS>", "<Quantity>"})
+        EXPECT_TRUE(shownTemplate.contains(QString::fromLatin1(field))) << field << " in " << shownTemplate.toStdString();
+    EXPECT_TRUE(marked.contains(shownTemplate)) << marked.join(u'|').toStdString();
+}
+
+TEST_F(PlainTexts, DataSetDialogShowsItsNotesAsTyped)
+{
+    CVantroOHLCvView* view = OpenSample();
+    ASSERT_NE(view, nullptr);
+    const DovraField dataset = view->Doc().GetOHLCvsDSet_r();
+    ASSERT_TRUE(bool(dataset));
+    CWSExplorerView* pane = PaneOf(WSKey::ZQStore);
+    ASSERT_NE(pane, nullptr);
+    ExecPrompt exec;
+    VantroPromptScope scope(exec);
+    QStringList marked;
+    exec.drive = [&](QDialog& d) { marked = ExpectShownAsTyped(d); };
+    Choose(pane, dataset, ZQStoreCmd::EditOHLCv);
+    Settle();
+    ASSERT_EQ(exec.shown.size(), 1);
+    // The note that names the placeholder the stock code replaces.
+    bool note = false;
+    for (const QString& text : marked)
+        note = note || text.contains(QStringLiteral("\"<stockcode>\""));
+    EXPECT_TRUE(note) << marked.join(u'|').toStdString();
+}
+
+} // namespace
