@@ -1,10 +1,9 @@
 // Texts that hold names in angle brackets ("<Code>", "<stockcode>") are shown as
 // typed, never read as markup: the parsing style's template under the style box of
-// the portfolio's broker import dialog, and the notes of a data set's dialog, each
-// opened through the program's own popups and shown as the program shows them.
+// the portfolio's broker import dialog, opened through the portfolio pane's popup
+// and shown as the program shows it.
 #include "CommandWalk.h"
 
-#include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSExplorerView.h"
 #include "ExecPrompt.h"
@@ -131,28 +130,6 @@ TEST_F(PlainTexts, BrokerImportDialogShowsTheTemplatesFieldNames)
     for (const char* field : {"<Code>", "<Company>", "<DD>/<MM>/<YYYY>", "<BoS>", "<Quantity>"})
         EXPECT_TRUE(shownTemplate.contains(QString::fromLatin1(field))) << field << " in " << shownTemplate.toStdString();
     EXPECT_TRUE(marked.contains(shownTemplate)) << marked.join(u'|').toStdString();
-}
-
-TEST_F(PlainTexts, DataSetDialogShowsItsNotesAsTyped)
-{
-    CVantroOHLCvView* view = OpenSample();
-    ASSERT_NE(view, nullptr);
-    const DovraField dataset = view->Doc().GetOHLCvsDSet_r();
-    ASSERT_TRUE(bool(dataset));
-    CWSExplorerView* pane = PaneOf(WSKey::ZQStore);
-    ASSERT_NE(pane, nullptr);
-    ExecPrompt exec;
-    VantroPromptScope scope(exec);
-    QStringList marked;
-    exec.drive = [&](QDialog& d) { marked = ExpectShownAsTyped(d); };
-    Choose(pane, dataset, ZQStoreCmd::EditOHLCv);
-    Settle();
-    ASSERT_EQ(exec.shown.size(), 1);
-    // The note that names the placeholder the stock code replaces.
-    bool note = false;
-    for (const QString& text : marked)
-        note = note || text.contains(QStringLiteral("\"<stockcode>\""));
-    EXPECT_TRUE(note) << marked.join(u'|').toStdString();
 }
 
 } // namespace

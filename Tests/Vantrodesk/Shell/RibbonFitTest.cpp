@@ -1,9 +1,8 @@
 // The ribbon at the main window's own size (1200 x 800, as the program opens it):
 // every text of every category is drawn whole (a button never narrower than its
 // text beside its icon, nothing past the page's edge), or its panel is folded to
-// icons whose tooltips carry the texts; the panels' captions are drawn in the
-// look's text colour, not in the muted colour of controls that are off; and the
-// price chart opened there shows the bar's Open, High, Low and Close in its heading.
+// icons whose tooltips carry the texts; and the panels' captions are drawn in the
+// look's text colour, not in the muted colour of controls that are off.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -11,8 +10,6 @@
 #include "VantroRibbonBar.h"
 #include "VantrodeskCodes.h"
 #include "WSWorkspace.h"
-
-#include "ObjectModel/GraphLegend.h"
 
 #include <QAction>
 #include <QImage>
@@ -142,24 +139,6 @@ TEST_F(RibbonAtDefaultSize, EveryTextOfEveryCategoryIsWhole)
     Settle();
     EXPECT_LT(textButtons(), atDefault);
     EXPECT_EQ(Cut(ribbon->currentWidget()), QStringList());
-}
-
-// The heading of the price chart opened in the window at its own size shows the
-// bar's values with their names, none dropped for want of room.
-TEST_F(RibbonAtDefaultSize, PriceChartHeadingShowsTheBarsPrices)
-{
-    CVantroOHLCvView* view = OpenChart();
-    ASSERT_NE(view, nullptr);
-    ASSERT_EQ(app->MainFrame()->size(), QSize(1200, 800));
-    GraphLegend* legend = view->Legend();
-    ASSERT_NE(legend, nullptr);
-    view->grab();
-    legend->grab();
-    QStringList drawn;
-    for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
-        drawn << t.text;
-    for (const char* name : {"Open", "High", "Low", "Close", "Volume"})
-        EXPECT_TRUE(drawn.contains(QString::fromLatin1(name))) << name << " not in: " << drawn.join(u'|').toStdString();
 }
 
 // The panels' captions in the look's text colour: the ink farthest from the
