@@ -290,7 +290,7 @@ QWidget* VantroRibbonBar::AddCategory(const QString& text)
     auto* page = new Page(this);
     page->setObjectName(text);
     auto* row = new QHBoxLayout(page);
-    // No spacing between panels and their lines: the price chart's category fits 1280 px.
+    // No spacing between panels and their lines: more panels keep their texts.
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(0);
     row->addStretch(1);

@@ -4,7 +4,6 @@
 // and shown as the program shows it.
 #include "CommandWalk.h"
 
-#include "CVantroTreeCtrl.h"
 #include "CWSExplorerView.h"
 #include "ExecPrompt.h"
 #include "FolioRecords.h"
@@ -16,8 +15,6 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QMenu>
-#include <QtTest/QTest>
 
 using namespace CommandWalkTest;
 
@@ -65,27 +62,6 @@ QStringList ExpectShownAsTyped(QDialog& d)
 class PlainTexts : public CommandWalk
 {
 protected:
-    // Right-clicks the pane's item and chooses the entry that sends `id`.
-    static void Choose(CWSExplorerView* pane, const DovraField& node, UINT id)
-    {
-        CVantroTreeCtrl* tree = pane->TreeCtrl();
-        tree->expandAll();
-        QTreeWidgetItem* item = tree->FindItem(node.GetQelpos());
-        ASSERT_NE(item, nullptr) << node.GetName().toStdString();
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
-        QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-        QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
-        ASSERT_NE(popup, nullptr);
-        QAction* entry = nullptr;
-        for (QAction* a : Commands(popup))
-            if (IdOf(a) == id)
-                entry = a;
-        ASSERT_NE(entry, nullptr) << id;
-        ASSERT_TRUE(entry->isEnabled());
-        entry->trigger();
-    }
     CWSExplorerView* PaneOf(const QString& kind) const
     {
         for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
@@ -124,7 +100,8 @@ TEST_F(PlainTexts, BrokerImportDialogShowsTheTemplatesFieldNames)
         shownTemplate = templateLabel->text();
         marked = ExpectShownAsTyped(d);
     };
-    Choose(pane, pane->GetVantroMgr()->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")], WSFolioCmd::BulkTrans);
+    ChooseInPane(pane, pane->GetVantroMgr()->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")].GetQelpos(),
+                 WSFolioCmd::BulkTrans);
     Settle();
     ASSERT_EQ(exec.shown, QStringList{QStringLiteral("CWSFolioParseTransDlg")});
     for (const char* field : {"<Code>", "<Company>", "<DD>/<MM>/<YYYY>", "<BoS>", "<Quantity>"})

@@ -65,19 +65,6 @@ QStringList Cut(QWidget* page)
 class RibbonAtDefaultSize : public CommandWalk
 {
 protected:
-    CVantroOHLCvView* OpenChart()
-    {
-        const QString ws = Path("Fit.Vdeskws");
-        WriteSample(ws);
-        Start({ws});
-        if (!app->m_pWorkspaceMgr)
-            return nullptr;
-        OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
-        VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000);
-        VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_OHLCv); }, 10000);
-        Settle();
-        return qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
-    }
     // Shows the category as the user does, clicking its tab.
     void ClickTab(VantroRibbonBar* ribbon, int index)
     {
@@ -90,8 +77,7 @@ protected:
 
 TEST_F(RibbonAtDefaultSize, EveryTextOfEveryCategoryIsWhole)
 {
-    CVantroOHLCvView* view = OpenChart();
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(OpenSample(), nullptr);
     CMainFrame* frame = app->MainFrame();
     ASSERT_EQ(frame->size(), QSize(1200, 800)) << "the window's own size";
     auto* ribbon = static_cast<VantroRibbonBar*>(frame->Ribbon());

@@ -154,23 +154,18 @@ protected:
             ok->click();
         });
     }
-    // Chooses the entry that sends `id` from a popup.
-    static void ChooseEntry(QMenu* popup, UINT id)
+    // A ribbon button that, once the frame's idle update has run, names the address
+    // in its tooltip and, clicked, opens it.
+    void ExpectShowsAndOpens(QToolButton* b, const QString& address)
     {
-        ASSERT_NE(popup, nullptr);
-        QAction* entry = nullptr;
-        for (QAction* a : Commands(popup))
-            if (IdOf(a) == id)
-                entry = a;
-        ASSERT_NE(entry, nullptr) << id;
-        ASSERT_TRUE(entry->isEnabled());
-        entry->trigger();
-    }
-    // The ribbon button's tooltip, once the frame's idle update has run.
-    QString TipOnceUpdated(QToolButton* b, const QString& expected)
-    {
-        VantroTest::PumpUntil([&] { return b->toolTip() == expected; }, 3000);
-        return b->toolTip();
+        VantroTest::PumpUntil([&] { return b->toolTip() == address; }, 3000);
+        EXPECT_EQ(b->toolTip(), address);
+        ASSERT_TRUE(b->isEnabled());
+        addresses.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
+        Settle();
+        EXPECT_EQ(addresses, QStringList{address});
     }
 };
 
@@ -293,16 +288,8 @@ TEST_F(WebButtons, RibbonTradeAndNewsTakeTheWorkspaceDialogsAddressesAtOk)
     Settle();
     ASSERT_EQ(WS_ConfigText(app->m_pWorkspaceMgr, WSKey::StockTradingURL), trade);
 
-    EXPECT_EQ(TipOnceUpdated(tradeButton, trade), trade);
-    EXPECT_EQ(TipOnceUpdated(newsButton, news2), news2);
-    ASSERT_TRUE(newsButton->isEnabled());
-    for (const auto& [b, address] : {std::pair{tradeButton, trade}, std::pair{newsButton, news2}}) {
-        addresses.clear();
-        QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
-        Settle();
-        EXPECT_EQ(addresses, QStringList{address});
-    }
+    ExpectShowsAndOpens(tradeButton, trade);
+    ExpectShowsAndOpens(newsButton, news2);
     EXPECT_EQ(Errors(), QString());
 }
 
@@ -336,29 +323,13 @@ TEST_F(WebButtons, RibbonWebReferencesTakeTheDataSetDialogsAddressesAtOk)
     VantroScriptedPrompt answers;
     VantroPromptScope scope(answers);
     AnswerDialog(answers, {{2069, home}, {2068, webref}});
-    CVantroTreeCtrl* tree = pane->TreeCtrl();
-    tree->expandAll();
-    QTreeWidgetItem* item = tree->FindItem(dataset.GetQelpos());
-    ASSERT_NE(item, nullptr);
-    tree->scrollToItem(item);
-    const QPoint at = tree->visualItemRect(item).center();
-    QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    ChooseEntry(pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at)), ZQStoreCmd::EditOHLCv);
+    ChooseInPane(pane, dataset.GetQelpos(), ZQStoreCmd::EditOHLCv);
     Settle();
     ASSERT_EQ(dataset.r_Attr().SelectItem(QStringLiteral("StockHPageURL")).r_data().c_wstr(), home);
     ASSERT_EQ(app->MainFrame()->ActiveView(), Vantro_ViewOf(view));
 
-    EXPECT_EQ(TipOnceUpdated(homeButton, home), home);
-    EXPECT_EQ(TipOnceUpdated(webrefButton, webrefOpened), webrefOpened);
-    for (const auto& [b, address] : {std::pair{homeButton, home}, std::pair{webrefButton, webrefOpened}}) {
-        ASSERT_TRUE(b->isEnabled());
-        addresses.clear();
-        QTest::mouseClick(b, Qt::LeftButton);
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
-        Settle();
-        EXPECT_EQ(addresses, QStringList{address});
-    }
+    ExpectShowsAndOpens(homeButton, home);
+    ExpectShowsAndOpens(webrefButton, webrefOpened);
     EXPECT_EQ(Errors(), QString());
 }
 
