@@ -391,6 +391,14 @@ UINT CommandWalk::IdOf(const QAction* action)
     return VantroAction_Id(action) ? VantroAction_Id(action) : action->data().toUInt();
 }
 
+CWSExplorerView* CommandWalk::PaneOf(const QString& kind) const
+{
+    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
+        if (p)
+            return p;
+    return nullptr;
+}
+
 void CommandWalk::ChooseEntry(QMenu* popup, UINT id)
 {
     ASSERT_NE(popup, nullptr);

@@ -61,14 +61,6 @@ QStringList ExpectShownAsTyped(QDialog& d)
 
 class PlainTexts : public CommandWalk
 {
-protected:
-    CWSExplorerView* PaneOf(const QString& kind) const
-    {
-        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
-            if (p)
-                return p;
-        return nullptr;
-    }
 };
 
 TEST_F(PlainTexts, BrokerImportDialogShowsTheTemplatesFieldNames)

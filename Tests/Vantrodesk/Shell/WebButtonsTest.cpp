@@ -316,9 +316,7 @@ TEST_F(WebButtons, RibbonWebReferencesTakeTheDataSetDialogsAddressesAtOk)
     ASSERT_NE(webrefButton, nullptr);
     ASSERT_NE(homeButton->toolTip(), home);
 
-    CWSExplorerView* pane = nullptr;
-    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(WSKey::ZQStore))
-        pane = p ? p : pane;
+    CWSExplorerView* pane = PaneOf(WSKey::ZQStore);
     ASSERT_NE(pane, nullptr);
     VantroScriptedPrompt answers;
     VantroPromptScope scope(answers);
