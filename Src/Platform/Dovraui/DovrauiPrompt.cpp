@@ -71,6 +71,8 @@ int VantroWidgetPrompt::MessageBox(QWidget* parent, const QString& text, const Q
     default: break;
     }
     QMessageBox box(icon, caption, text, QMessageBox::NoButton, parent);
+    // Messages carry names, paths and addresses as typed ("<stockcode>"): never markup.
+    box.setTextFormat(Qt::PlainText);
     const QList<int> ids = Vantro_MessageBoxButtons(type);
     for (int id : ids)
         box.addButton(ToStandard(id));

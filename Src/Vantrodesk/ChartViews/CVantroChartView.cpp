@@ -319,6 +319,13 @@ void CVantroChartView::UpdateStockDetails()
     m_stockCode = details.code;
     m_stockName = details.name;
     ChartViews_FillHeading(m_legend, m_chartNode, details);
+    // A store that was released since took its subscriptions with it.
+    if (m_dataStore && g_lstDStores().contains(m_dataStore))
+        m_dataStore->DropTriggers(QelposAll, this);
+    m_dataStore = nullptr;
+    VantroMgr* store = details.found ? m_doc.DataStore() : nullptr;
+    if (store && store != m_workspace && store->CreateTrigger(4, this, m_doc.GetOHLCvsDSet_r().GetQelpos()))
+        m_dataStore = store;
 }
 
 ChartCtrl* CVantroChartView::chartOfParam(WPARAM wParam) const
@@ -547,6 +554,14 @@ bool CVantroChartView::viewportEvent(QEvent* e)
 
 bool CVantroChartView::event(QEvent* e)
 {
+    // The data set's settings were edited (the store pane's dialog confirmed them):
+    // the links, names and heading follow at once.
+    if (e->type() == DovraTriggerEvent::Type()) {
+        const auto* t = static_cast<const DovraTriggerEvent*>(e);
+        if (t->message() == WM_APP_TRIGUPDATE && m_dataStore && t->mgr() == m_dataStore
+            && g_lstDStores().contains(m_dataStore))
+            UpdateStockDetails();
+    }
     if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this) || OnViewMessage(e))
         return true;
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::FocusIn)

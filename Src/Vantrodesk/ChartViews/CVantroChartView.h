@@ -89,7 +89,8 @@ public:
     QString StockCode() const { return m_stockCode; }
 
     // Reads the data set's stock details into the link texts, the stock code
-    // and the legend heading.
+    // and the legend heading, and reads them again whenever the data set's store
+    // announces a change of the data set (its settings edited in the store's dialog).
     virtual void UpdateStockDetails();
 
     // Mode toggles (inspection, replay, advisor limits, curve adjustment,
@@ -243,6 +244,7 @@ protected:
     QString m_stockCode;
     QString m_stockName;
     std::array<QString, 6> m_links;
+    VantroMgr* m_dataStore = nullptr;   // the store whose changes of the data set are heard
     // Modes, each switched by its command, by Escape or by a chart.
     bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
     unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none

@@ -70,11 +70,17 @@ void CWSChartsDoc::DropCache()
     m_dataset = DovraField();
 }
 
+VantroMgr* CWSChartsDoc::DataStore() const
+{
+    const QString root = Dovra_GetRootname(m_node.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr());
+    return root.isEmpty() ? nullptr : WS_SelectDStore(root);
+}
+
 DovraField CWSChartsDoc::resolve(const QString& module, const QString& param, bool factory) const
 {
     const QString path = m_node.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
     const QString root = Dovra_GetRootname(path);
-    VantroMgr* store = root.isEmpty() ? nullptr : WS_SelectDStore(root);
+    VantroMgr* store = DataStore();
     if (!store) {
         Qelpevent e = Qelpevent::MakeEvent(Qelpevent::QelpeventError);
         e.Module_(module).SetFParam(param, path);

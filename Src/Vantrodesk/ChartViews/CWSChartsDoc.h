@@ -53,6 +53,8 @@ public:
     DovraField GetOHLCvsDSet_r();
     // Forgets the bar set and the data-set node (a new path, a refresh).
     void DropCache();
+    // The attached store the data-set path names by its root name; null when none is.
+    VantroMgr* DataStore() const;
 
 private:
     DovraField resolve(const QString& module, const QString& param, bool factory) const;

@@ -345,7 +345,8 @@ void CWSChartsView::onWorkspaceConfig()
     if (!mgr)
         return;
     const DovraField config = WS_Config(mgr);
-    WS_Dialogs().WorkspaceConfig(config, mgr->GetRootname(), this);
+    if (WS_Dialogs().WorkspaceConfig(config, mgr->GetRootname(), this) == IDOK)
+        m_host.WorkspaceConfigChanged();
     updateToolBar();
 }
 

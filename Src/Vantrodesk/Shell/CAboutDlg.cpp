@@ -15,6 +15,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent)
     version->setObjectName(QStringLiteral("Version"));
     auto* path = new QLabel(QCoreApplication::applicationFilePath(), this);
     path->setObjectName(QStringLiteral("ProgramPath"));
+    path->setTextFormat(Qt::PlainText);   // a folder name is no markup
     auto* link = new QPushButton(QStringLiteral("Tickmoor Home Page"), this);
     link->setObjectName(QStringLiteral("HomePage"));
     link->setFlat(true);

@@ -1029,6 +1029,14 @@ bool CMainFrame::LoadStockTradingURL()
     return !m_tradingURL.isEmpty();
 }
 
+void CMainFrame::WorkspaceConfigChanged()
+{
+    // The ribbon's Trade and News buttons open the addresses just confirmed.
+    LoadStockTradingURL();
+    LoadNewsFeedURLs();
+    UpdateCommandUI();
+}
+
 void CMainFrame::LoadNewsFeedURLs()
 {
     VantroMgr* ws = m_app.m_pWorkspaceMgr;

@@ -115,6 +115,7 @@ public:
     // ---- what the Workspace Explorer asks of its host
     VantroMgr* WorkspaceMgr() const override;
     bool SaveWorkspace(bool compact) override;
+    void WorkspaceConfigChanged() override;
     QelpeerTarget* HubTarget() const override;
     VantroCmdTarget* FrameCmdTarget() const override;
 

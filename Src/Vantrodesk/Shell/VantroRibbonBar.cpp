@@ -11,9 +11,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace VantroRibbonBar_detail {
@@ -191,6 +194,24 @@ void Draw(QPainter& g, Shape shape, const QColor& c)
     }
 }
 
+// A ribbon button never narrower than its whole text beside the icon (and the
+// arrow of a menu button), measured with its own font whatever the look's style.
+class RibbonButton : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override
+    {
+        QSize size = QToolButton::sizeHint();
+        if (toolButtonStyle() == Qt::ToolButtonTextBesideIcon) {
+            const int whole = fontMetrics().horizontalAdvance(text()) + kIcon + (menu() ? 20 : 10);
+            size.setWidth(std::max(size.width(), whole));
+        }
+        return size;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+
 }   // namespace VantroRibbonBar_detail
 
 using namespace VantroRibbonBar_detail;
@@ -200,6 +221,10 @@ struct VantroRibbonBar::Panel {
     QString caption;
     QGridLayout* grid = nullptr;   // null until its page is built
     int count = 0;                 // places given out
+    bool iconsOnly = false;        // its buttons always show icons only
+    bool hasEdit = false;          // an edit cannot fold: neither can its panel
+    bool folded = false;           // short of room: its buttons show icons only
+    std::vector<QToolButton*> buttons;
 };
 
 // A button or an edit waiting for its page's build; what the build needs of the
@@ -208,7 +233,6 @@ struct VantroRibbonBar::Entry {
     Panel* panel = nullptr;
     int place = 0;
     QAction* action = nullptr;
-    QString text;                  // buttons with text: the text they are sized to
     bool iconsOnly = false;
     QString caption;               // edits: the caption beside the edit
     QLineEdit* edit = nullptr;     // null: a button
@@ -266,7 +290,7 @@ QWidget* VantroRibbonBar::AddCategory(const QString& text)
     auto* page = new Page(this);
     page->setObjectName(text);
     auto* row = new QHBoxLayout(page);
-    // No spacing between panels and their lines: the price chart's category fits 1280 px.
+    // No spacing between panels and their lines: more panels keep their texts.
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(0);
     row->addStretch(1);
@@ -285,6 +309,7 @@ void VantroRibbonBar::Build(Page* page)
         Make(entry);
     page->pending.clear();
     page->pending.shrink_to_fit();
+    Fit(page);
 }
 
 void VantroRibbonBar::BuildPages()
@@ -305,10 +330,12 @@ void VantroRibbonBar::Add(QWidget* page, Entry entry)
 {
     ++entry.panel->count;
     auto* p = static_cast<Page*>(page);
-    if (p->built)
+    if (p->built) {
         Make(entry);
-    else
+        Fit(p);
+    } else {
         p->pending.push_back(std::move(entry));
+    }
 }
 
 VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& caption)
@@ -316,7 +343,7 @@ VantroRibbonBar::Panel& VantroRibbonBar::PanelOf(QWidget* page, const QString& c
     for (const std::unique_ptr<Panel>& p : m_panels)
         if (p->page == page && p->caption == caption)
             return *p;
-    m_panels.push_back(std::make_unique<Panel>(Panel{page, caption, nullptr, 0}));
+    m_panels.push_back(std::make_unique<Panel>(Panel{.page = page, .caption = caption, .iconsOnly = m_iconsOnly.contains(caption)}));
     return *m_panels.back();
 }
 
@@ -342,9 +369,11 @@ void VantroRibbonBar::MakePanel(Panel& panel)
     grid->setVerticalSpacing(0);
     grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     column->addLayout(grid, 1);
+    // The caption is drawn in the look's own text colour: the muted colour is the
+    // one of controls that are off, and a caption drawn in it looks switched off.
     auto* label = new QLabel(panel.caption, box);
+    label->setObjectName(QStringLiteral("Caption"));
     label->setAlignment(Qt::AlignHCenter);
-    label->setEnabled(false);   // drawn in the look's muted text colour
     column->addWidget(label);
     row->insertWidget(row->count() - 1, box);
     panel.grid = grid;
@@ -370,6 +399,7 @@ void VantroRibbonBar::Make(const Entry& e)
         line->addWidget(label);
         line->addWidget(edit);
         p.grid->addWidget(cell, row, column);
+        p.hasEdit = true;
         const auto follow = [edit, label, action] {
             edit->setEnabled(action->isEnabled());
             label->setEnabled(action->isEnabled());
@@ -378,19 +408,72 @@ void VantroRibbonBar::Make(const Entry& e)
         follow();
         return;
     }
-    auto* button = new QToolButton(page);
+    auto* button = new RibbonButton(page);
     button->setDefaultAction(e.action);
     button->setAutoRaise(true);
     button->setIconSize(QSize(kIcon, kIcon));
-    button->setToolButtonStyle(e.iconsOnly ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    button->setToolButtonStyle(e.iconsOnly || p.folded ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
     if (e.action->menu())
         button->setPopupMode(QToolButton::InstantPopup);
+    // Never narrower than its hint: the whole text beside the icon.
     button->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-    // The whole text beside the icon, never cut to fit (the style's hint can be
-    // measured before the look's style applies).
-    if (!e.iconsOnly)
-        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(e.text) + kIcon + (e.action->menu() ? 20 : 10));
     p.grid->addWidget(button, row, column);
+    p.buttons.push_back(button);
+}
+
+void VantroRibbonBar::SetFolded(Panel& panel, bool folded)
+{
+    if (panel.folded == folded)
+        return;
+    panel.folded = folded;
+    for (QToolButton* button : panel.buttons)
+        button->setToolButtonStyle(folded ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon);
+    // The page's row measures the panel's new width now, not at the next layout pass.
+    QWidget* box = panel.grid->parentWidget();
+    panel.grid->invalidate();
+    box->layout()->invalidate();
+    box->updateGeometry();
+}
+
+void VantroRibbonBar::Fit(QWidget* page)
+{
+    auto* p = static_cast<Page*>(page);
+    if (!p->built || !page->layout() || m_fitting)
+        return;
+    m_fitting = true;
+    // Panels in the order they stand on the page.
+    std::vector<Panel*> panels;
+    for (const std::unique_ptr<Panel>& panel : m_panels)
+        if (panel->page == page && panel->grid && !panel->iconsOnly && !panel->hasEdit)
+            panels.push_back(panel.get());
+    const auto standsAt = [page](const Panel* panel) {
+        return page->layout()->indexOf(panel->grid->parentWidget());
+    };
+    std::sort(panels.begin(), panels.end(), [&](const Panel* a, const Panel* b) { return standsAt(a) < standsAt(b); });
+    // Whole texts where there is room; short of room, as ribbons do, panels fold to
+    // their icons (the texts become the tooltips) from the right end leftwards.
+    for (Panel* panel : panels)
+        SetFolded(*panel, false);
+    const int room = width();
+    for (auto it = panels.rbegin(); it != panels.rend() && page->layout()->minimumSize().width() > room; ++it)
+        SetFolded(**it, true);
+    m_fitting = false;
+}
+
+QSize VantroRibbonBar::minimumSizeHint() const
+{
+    // Panels fold to fit the width the window gives: the ribbon asks for none of its own.
+    QSize size = QTabWidget::minimumSizeHint();
+    size.setWidth(tabBar()->minimumSizeHint().width());
+    return size;
+}
+
+void VantroRibbonBar::resizeEvent(QResizeEvent* event)
+{
+    QTabWidget::resizeEvent(event);
+    if (event->size().width() != event->oldSize().width())
+        for (int i = 0; i < count(); ++i)
+            Fit(widget(i));
 }
 
 void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* action)
@@ -401,14 +484,13 @@ void VantroRibbonBar::AddButton(QWidget* page, const QString& panel, QAction* ac
     // Drawn at the first paint of the button: most pages are not shown at start.
     if (action->icon().isNull())
         action->setIcon(Vantro_LazyIcon([panel, place = p.count] { return ShapePixmap(panel, place); }));
-    const bool iconsOnly = m_iconsOnly.contains(panel);
+    const bool iconsOnly = p.iconsOnly;
     if (iconsOnly && action->toolTip().isEmpty())
         action->setToolTip(action->text());
     page->addAction(action);
     Add(page, Entry{.panel = &p,
                     .place = p.count,
                     .action = action,
-                    .text = iconsOnly ? QString() : QString(action->text()).remove(u'&'),
                     .iconsOnly = iconsOnly});
 }
 

@@ -3,7 +3,10 @@
 // row of panels, each panel small buttons in columns of three with its caption
 // beneath. Buttons show the frame's actions (their icons drawn here, from shapes
 // only, so nothing depends on the fonts installed); a panel may show icons alone,
-// its texts then being the buttons' tooltips.
+// its texts then being the buttons' tooltips. A button is never narrower than its
+// whole text: when a page needs more width than the ribbon has, its panels fold to
+// icons alone, from the right end leftwards, until it fits (as ribbons do), and
+// unfold again when there is room. Panels with an edit do not fold.
 //
 // A page's panels and buttons are made when it is first shown (made current):
 // most pages are context categories nobody sees at start. Its actions() list
@@ -46,6 +49,12 @@ public:
     // The small image of a button: a shape that tells its panel, tinted by its place.
     static QIcon ButtonIcon(const QString& panel, int place);
 
+    // The tab bar's width: the panels fold to whatever width the window gives.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     struct Panel;
     struct Entry;
@@ -55,7 +64,11 @@ private:
     void Build(Page* page);
     void Make(const Entry& entry);
     void MakePanel(Panel& panel);
+    // Folds the page's panels, from the right, until its row fits the ribbon's width.
+    void Fit(QWidget* page);
+    void SetFolded(Panel& panel, bool folded);
 
     std::vector<std::unique_ptr<Panel>> m_panels;
     QStringList m_iconsOnly;
+    bool m_fitting = false;
 };

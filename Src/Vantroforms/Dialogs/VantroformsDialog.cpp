@@ -4,6 +4,7 @@
 #include "Qelpevent.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 
 VantroformsDialog::VantroformsDialog(const QString& className, int templateId, const QString& caption, QWidget* parent)
@@ -42,6 +43,17 @@ void VantroformsDialog::Refuse(const char* member, const QString& message) const
         .Module_(m_className + QStringLiteral("::") + QLatin1String(member))
         .Message(message)
         .Cancel(true);
+}
+
+void VantroformsDialog::setVisible(bool visible)
+{
+    // A label left to guess (Qt::AutoText) reads "<Code> <Company>" as markup and
+    // shows nothing of it. No dialog text is markup.
+    if (visible)
+        for (QLabel* label : findChildren<QLabel*>())
+            if (label->textFormat() == Qt::AutoText)
+                label->setTextFormat(Qt::PlainText);
+    QDialog::setVisible(visible);
 }
 
 void VantroformsDialog::keyPressEvent(QKeyEvent* event)

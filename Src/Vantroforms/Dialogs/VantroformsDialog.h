@@ -17,6 +17,8 @@
 //   Cancel); KeyRule::Consume never closes on either; KeyRule::ListEditor also consumes
 //   both and, while an item is open for entry (EditMode() 1 to 3), Enter clicks the
 //   item action button (id 2020).
+// - Every label shows its text as plain text, never as markup: templates, notes and
+//   stored values hold names in angle brackets ("<Code>", "<stockcode>").
 // - Two-node dialogs (ItemDialog) refuse a new item, and a rename, onto the name of
 //   another child of the parent with the dialog's name-exists text.
 //
@@ -81,6 +83,10 @@ protected:
     void CloseAtOpening() { m_closeAtOpening = true; }
     void SetKeyRule(KeyRule rule) { m_keyRule = rule; }
     void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    // Turns the labels made so far to plain text before the dialog shows.
+    void setVisible(bool visible) override;
 
 private:
     QString m_className;

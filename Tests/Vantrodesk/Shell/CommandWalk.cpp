@@ -406,6 +406,39 @@ UINT CommandWalk::IdOf(const QAction* action)
     return VantroAction_Id(action) ? VantroAction_Id(action) : action->data().toUInt();
 }
 
+CWSExplorerView* CommandWalk::PaneOf(const QString& kind) const
+{
+    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
+        if (p)
+            return p;
+    return nullptr;
+}
+
+void CommandWalk::ChooseEntry(QMenu* popup, UINT id)
+{
+    ASSERT_NE(popup, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : Commands(popup))
+        if (IdOf(a) == id)
+            entry = a;
+    ASSERT_NE(entry, nullptr) << id;
+    ASSERT_TRUE(entry->isEnabled()) << id;
+    entry->trigger();
+}
+
+void CommandWalk::ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id)
+{
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    tree->expandAll();
+    QTreeWidgetItem* item = tree->FindItem(position);
+    ASSERT_NE(item, nullptr);
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QTest::mousePress(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    ChooseEntry(pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at)), id);
+}
+
 QMenu* CommandWalk::RightClick(ChartCtrl* chart, const QPoint& at)
 {
     // Each window kind shows its own popup.

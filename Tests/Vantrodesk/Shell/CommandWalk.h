@@ -133,6 +133,12 @@ protected:
 
     // The chart's popup at a point of the chart.
     static QMenu* RightClick(ChartCtrl* chart, const QPoint& at);
+    // The first pane of a kind (its workspace key), null when none is attached.
+    CWSExplorerView* PaneOf(const QString& kind) const;
+    // Chooses the popup's entry that sends `id`, as the user does (it must be offered, enabled).
+    static void ChooseEntry(QMenu* popup, UINT id);
+    // Right-clicks the item at `position` in the pane's tree and chooses the entry that sends `id`.
+    static void ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id);
     // Every command entry of a menu and its submenus, in order.
     static QList<QAction*> Commands(QMenu* menu);
     // The command an entry sends.

@@ -23,13 +23,6 @@ namespace {
 class WalkPanes : public CommandWalk
 {
 protected:
-    CWSExplorerView* PaneOf(const QString& kind) const
-    {
-        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(kind))
-            if (p)
-                return p;
-        return nullptr;
-    }
     // A new store of the kind through the frame's New command, its file chosen.
     CWSExplorerView* NewPane(const QString& kind, int command, const QString& file)
     {

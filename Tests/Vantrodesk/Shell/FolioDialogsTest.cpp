@@ -3,6 +3,7 @@
 // modally (exec) and are driven from a timer as a user would, on their
 // controls and buttons.
 #include "CWSFolioView.h"
+#include "ExecPrompt.h"
 #include "CWSModelView.h"
 #include "FolioContractDialogs.h"
 #include "FolioAccountDialogs.h"
@@ -26,33 +27,6 @@ using namespace ShellTest;
 namespace {
 
 constexpr double k15Mar2017 = 42809;   // day number of 15 March 2017
-
-// Runs every dialog with exec(); once it is the active modal window, `drive`
-// works its controls, then Cancel closes it if the drive left it open.
-class ExecPrompt : public VantroScriptedPrompt
-{
-public:
-    std::function<void(QDialog&)> drive;
-    QStringList shown;   // class names, in order
-
-    int RunDialog(QDialog& dialog) override
-    {
-        QTimer timer;
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (QApplication::activeModalWidget() != &dialog)
-                return;
-            timer.stop();
-            shown << QString::fromLatin1(dialog.metaObject()->className());
-            if (drive)
-                drive(dialog);
-            if (dialog.isVisible())
-                dialog.reject();
-        });
-        timer.start();
-        return dialog.exec() == QDialog::Accepted ? IDOK : IDCANCEL;
-    }
-};
 
 QLineEdit* Edit(QDialog& d, int id) { return d.findChild<QLineEdit*>(QString::number(id)); }
 QPushButton* Button(QDialog& d, int id) { return d.findChild<QPushButton*>(QString::number(id)); }

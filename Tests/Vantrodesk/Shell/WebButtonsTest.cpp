@@ -3,23 +3,34 @@
 // reports the refusal naming the address (a password as "***") and opens nothing;
 // a button with an accepted address opens its page. The property pane's Wiki and
 // UTube1 buttons of the sample's price chart, edited through the pane's own rows,
-// and the ribbon's Trade and News buttons of a workspace.
+// and the ribbon's Trade and News buttons of a workspace. Addresses edited in the
+// workspace's dialog and in a data set's dialog reach the ribbon's buttons at OK.
 #include "CommandWalk.h"
 
 #include "CQelpropertiesWnd.h"
 #include "CVantroOHLCvView.h"
+#include "CVantroTreeCtrl.h"
+#include "CWSChartsView.h"
+#include "CWSExplorerView.h"
+#include "DovrauiCommands.h"
 #include "DovrauiWeb.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
+#include "WSChartsCommands.h"
+#include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QToolButton>
+#include <QUrl>
 #include <QtTest/QTest>
 
 using namespace CommandWalkTest;
@@ -118,6 +129,34 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(row->GetValueText(), text);
     }
+    // The next dialog gets these texts typed into its edits (by id) and its OK pressed.
+    static void AnswerDialog(VantroScriptedPrompt& answers, const QList<QPair<int, QString>>& texts)
+    {
+        answers.AnswerDialog([texts](QDialog& d) {
+            for (const auto& [id, text] : texts) {
+                auto* edit = d.findChild<QLineEdit*>(QString::number(id));
+                ASSERT_NE(edit, nullptr) << id;
+                edit->clear();
+                QTest::keyClicks(edit, text);
+            }
+            auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+            ASSERT_NE(ok, nullptr);
+            ok->click();
+        });
+    }
+    // A ribbon button that, once the frame's idle update has run, names the address
+    // in its tooltip and, clicked, opens it.
+    void ExpectShowsAndOpens(QToolButton* b, const QString& address)
+    {
+        VantroTest::PumpUntil([&] { return b->toolTip() == address; }, 3000);
+        EXPECT_EQ(b->toolTip(), address);
+        ASSERT_TRUE(b->isEnabled());
+        addresses.clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !addresses.isEmpty(); }, 20000));
+        Settle();
+        EXPECT_EQ(addresses, QStringList{address});
+    }
 };
 
 TEST_F(WebButtons, PropertyPaneLinkButtonsOfThePriceChart)
@@ -206,6 +245,80 @@ TEST_F(WebButtons, RibbonTradeAndNewsButtons)
             ExpectRefusalNaming(shown);
         }
     }
+}
+
+// The workspace's dialog, run from the Workspace Explorer's top item: the trading and
+// news addresses confirmed with OK are the ones the ribbon's Trade and News buttons
+// show and open, without opening the workspace again.
+TEST_F(WebButtons, RibbonTradeAndNewsTakeTheWorkspaceDialogsAddressesAtOk)
+{
+    ASSERT_NE(OpenSample(), nullptr);
+    g_bExternalURLSpawn = true;
+    CMainFrame* frame = app->MainFrame();
+    const QString trade = QStringLiteral("https://broker.example.org/desk");
+    const QString news2 = QStringLiteral("https://news.example.org/today");
+    ASSERT_NE(WS_ConfigText(app->m_pWorkspaceMgr, WSKey::StockTradingURL), trade);
+    QToolButton* tradeButton = RibbonButton(ID_TRADING_SPAWN_URL);
+    QToolButton* newsButton = RibbonButton(ID_NEWSFEED2_SPAWN_URL);
+    ASSERT_NE(tradeButton, nullptr);
+    ASSERT_NE(newsButton, nullptr);
+    EXPECT_FALSE(newsButton->isEnabled()) << "the sample has no second news page";
+
+    VantroScriptedPrompt answers;
+    VantroPromptScope scope(answers);
+    AnswerDialog(answers, {{2081, trade}, {2086, news2}});
+    CWSChartsView* explorer = frame->WorkspaceWnd();
+    CVantroTreeCtrl* tree = explorer->Tree();
+    QTreeWidgetItem* top = tree->topLevelItem(0);
+    ASSERT_NE(top, nullptr);
+    const QPoint at = tree->visualItemRect(top).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    emit tree->customContextMenuRequested(at);
+    ChooseEntry(VantroMenu_SubMenu(explorer->ContextMenu(), explorer->ContextPopupFor(top)), ID_WSCHARTS_CONFIG);
+    Settle();
+    ASSERT_EQ(WS_ConfigText(app->m_pWorkspaceMgr, WSKey::StockTradingURL), trade);
+
+    ExpectShowsAndOpens(tradeButton, trade);
+    ExpectShowsAndOpens(newsButton, news2);
+    EXPECT_EQ(Errors(), QString());
+}
+
+// A data set's dialog, run from the product store pane's popup on the data set of the
+// open price chart: the addresses confirmed with OK are the ones the chart category's
+// Home Page and web reference buttons show and open, the stock code put into the
+// reference, without opening the chart again.
+TEST_F(WebButtons, RibbonWebReferencesTakeTheDataSetDialogsAddressesAtOk)
+{
+    CVantroOHLCvView* view = OpenSample();
+    ASSERT_NE(view, nullptr);
+    Activate(view);
+    g_bExternalURLSpawn = true;
+    const DovraField dataset = view->Doc().GetOHLCvsDSet_r();
+    ASSERT_TRUE(bool(dataset));
+    const QString code = dataset.GetName();
+    const QString home = QStringLiteral("https://home.example.org/company");
+    const QString webref = QStringLiteral("https://forum.example.org/<stockcode>/talk");
+    const QString webrefOpened = QStringLiteral("https://forum.example.org/%1/talk")
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(code)));
+    QToolButton* homeButton = RibbonButton(ChartCmd::UrlHome);
+    QToolButton* webrefButton = RibbonButton(ChartCmd::UrlBlog1);
+    ASSERT_NE(homeButton, nullptr);
+    ASSERT_NE(webrefButton, nullptr);
+    ASSERT_NE(homeButton->toolTip(), home);
+
+    CWSExplorerView* pane = PaneOf(WSKey::ZQStore);
+    ASSERT_NE(pane, nullptr);
+    VantroScriptedPrompt answers;
+    VantroPromptScope scope(answers);
+    AnswerDialog(answers, {{2069, home}, {2068, webref}});
+    ChooseInPane(pane, dataset.GetQelpos(), ZQStoreCmd::EditOHLCv);
+    Settle();
+    ASSERT_EQ(dataset.r_Attr().SelectItem(QStringLiteral("StockHPageURL")).r_data().c_wstr(), home);
+    ASSERT_EQ(app->MainFrame()->ActiveView(), Vantro_ViewOf(view));
+
+    ExpectShowsAndOpens(homeButton, home);
+    ExpectShowsAndOpens(webrefButton, webrefOpened);
+    EXPECT_EQ(Errors(), QString());
 }
 
 } // namespace
