@@ -92,6 +92,10 @@ ImportDialogFrame::ImportDialogFrame(const Frame& frame, const DovraField* forma
     grid->addWidget(m_manage, 1, 2);
     m_templateLabel = SetId(new QLabel(this), 1017);
     m_templateLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A template is one long line: it wraps at its blanks within the dialog's width
+    // rather than widening the dialog past the screen.
+    m_templateLabel->setWordWrap(true);
+    m_templateLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     grid->addWidget(m_templateLabel, 2, 1, 1, 2);
     top->addLayout(grid);
 
