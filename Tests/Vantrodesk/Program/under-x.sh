@@ -114,7 +114,23 @@ fail=0
 passed=0
 failed=0
 
-fresh_case() { rm -rf "$case_dir"; cp -a "$base" "$case_dir"; }
+# Every case starts clean, whatever the case before it left: a program of it still
+# running (one killed after a failed step may not be gone yet) is ended and waited for,
+# and the profile folders are laid anew with the case, so nothing it wrote there reaches
+# the next one.
+fresh_case() {
+  local left
+  left=$(jobs -p)
+  if [ -n "$left" ]; then
+    # shellcheck disable=SC2086
+    kill -KILL $left 2>/dev/null || true
+    # shellcheck disable=SC2086
+    wait $left 2>/dev/null || true
+  fi
+  rm -rf "$HOME" "$XDG_RUNTIME_DIR" "$case_dir"
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  cp -a "$base" "$case_dir"
+}
 # Every file of the case (and which exist), to see that nothing was written. Folder
 # times are left out: opening a store or workspace makes and removes its lock file.
 snapshot() { (cd "$case_dir" && find . -print | sort && find . -type f -print0 | sort -z | xargs -0 -r stat -c '%n %s %Y' && find . -type f -print0 | sort -z | xargs -0 -r sha256sum); }

@@ -12,4 +12,7 @@ message = protocol.event.ClientMessage(
     data=(32, [d.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]),
 )
 window.send_event(message, event_mask=X.NoEventMask)
-d.flush()
+# A round trip, not a flush: on a busy machine the server may see this client hang up
+# before it has read the request, and drops it. The answer means it was taken.
+d.sync()
+d.close()
