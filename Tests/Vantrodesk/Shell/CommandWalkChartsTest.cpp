@@ -384,6 +384,7 @@ protected:
         ASSERT_TRUE(folioStore && bookStore) << qPrintable(ErrorMessages().join(u'\n'));
         // Loaded from the plot's popup, clear of every record and label.
         const QPoint clear = Find(chart, [&](const QPoint& p) { return !form->SelectMarkup(p, 4) && !form->SelectLabel(p); });
+        ASSERT_NE(clear, QPoint(-1, -1));
         struct Load {
             UINT entry;
             VantroMgr* store;
@@ -422,7 +423,7 @@ TEST_F(WalkPriceChart, PlotLabelAndAxisPopups)
 {
     OpenBoth();
     Activate(price);
-    ShowPositions();
+    ASSERT_NO_FATAL_FAILURE(ShowPositions());
     const int n = WalkChart(QStringLiteral("price chart"), price->PriceChart());
     EXPECT_GT(n, 40);
     EXPECT_WALK_CLEAN();
@@ -432,7 +433,7 @@ TEST_F(WalkPriceChart, ToolCurveAndMarkupPopups)
 {
     OpenBoth();
     Activate(price);
-    ShowPositions();
+    ASSERT_NO_FATAL_FAILURE(ShowPositions());
     QPointer<ChartCtrl> chart = price->PriceChart();
     GraphForm* form = chart->GetGraphForm();
     Place(chart, ChartCmd::ToolLine);
