@@ -219,15 +219,7 @@ protected:
 
         // The chart's load entry, and the account's transactions picked in the store.
         const DovraField transactions = Transactions();
-        prompt.AnswerDialog([&](QDialog& d) {
-            auto* stores = d.findChild<QListWidget*>(QStringLiteral("2035"));
-            ASSERT_NE(stores, nullptr);
-            for (int i = 0; i < stores->count(); ++i)
-                if (stores->item(i)->data(Qt::UserRole).value<quintptr>() == quintptr(store))
-                    stores->setCurrentRow(i);
-            ASSERT_TRUE(d.findChild<CVantroTreeCtrl*>(QStringLiteral("2001"))->SelectQelpos(transactions.GetQelpos()));
-            d.findChild<QPushButton*>(QString::number(IDOK))->click();
-        });
+        prompt.AnswerDialog(PickItem(store, transactions));
         const QRect plot = form->GetClientRectGraph().ToQRect();
         EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), k.loadCommand));
         EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup() && Markup()->GetCount() == 1; }, 10000));

@@ -5,6 +5,7 @@
 #include "CVantroTreeCtrl.h"
 #include "CVantrodeskApp.h"
 #include "CWSExplorerView.h"
+#include "DovrauiDate.h"
 #include "DovrauiPump.h"
 #include "DovrauiWeb.h"
 #include "TestSupport.h"
@@ -13,6 +14,8 @@
 #include "Vantrohub.h"
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
+#include "ZQStoreView.h"
+#include "EventKeys.h"
 
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -220,28 +223,56 @@ CVantroOHLCvView* CommandWalk::OpenSample(const std::function<void(const QString
     auto* view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
     if (!view)
         return nullptr;
-    // The small store holds about a year of bars, later than the sample's time line:
-    // the line is moved among the last bars and the chart opened again, so that its
-    // markup shows.
+    // The small store holds about a year of bars, later than the sample's time line,
+    // event and shade band: each is moved among the last bars, an announcement is saved
+    // with the chart beside the time line, and the chart opened again, so that every
+    // markup it keeps shows a record (and a shades window's Load finds a band to show).
     const double last = view->Model().LastDate(5);
-    bool moved = false;
+    if (last <= 0)
+        return view;
+    const auto ymd = [](double day) { return COleTime_YYYYMMDD(COleDateTime(DATE(day))); };
     for (VantroRecurs r(app->m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
-        if (r.r_item().GetName() == QStringLiteral("First term") && last > 0) {
+        if (r.r_item().GetName() == QStringLiteral("First term")) {
             r.r_item().SelectItem(QStringLiteral("ValueX1")).r_data() = DovraData(last - 90);
             r.r_item().SelectItem(QStringLiteral("ValueX2")).r_data() = DovraData(last - 30);
-            moved = true;
+            // The chart's markups: an announcement saved beside the time lines.
+            DovraField announcements = r.r_item().GetParent().GetParent().GetParent().DeclareItem(QStringLiteral("MarkupAnnouncements"));
+            announcements.r_Attr().DeclareItem(QStringLiteral("$MarkupAnnouncements"), DovraData(0));
+            DovraField notices = announcements.DeclareItem(QStringLiteral("Notices"));
+            notices.r_Attr().DeclareItem(QStringLiteral("$Announcements"));
+            DovraField notice = notices.DeclareItem(QStringLiteral("Results"));
+            notice.r_Attr().DeclareItem(QStringLiteral("$Announcement"));
+            notice.DeclareItem(QStringLiteral("ValueX1"), DovraData(last - 8));
+            notice.DeclareItem(QStringLiteral("ValueX2"), DovraData(last - 6));
+            notice.DeclareItem(QStringLiteral("ValueY"), DovraData(-1.7976931348623157e308));
+            for (const char* key : {"URL", "Desc", "Comments"})
+                notice.DeclareItem(QString::fromLatin1(key), DovraData(QString()));
         }
         r.Push();
     }
-    if (moved) {
-        app->MainFrame()->CloseAllDocuments(true);
-        Settle();
-        OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
-        VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000);
-        view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
-        if (!view)
-            return nullptr;
+    for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes()) {
+        VantroMgr* store = qobject_cast<ZQStoreView*>(pane) ? pane->GetVantroMgr() : nullptr;
+        if (!store)
+            continue;
+        for (VantroRecurs r(store->GetRoot()); !r.IsEoRecurs(); ++r) {
+            const QString name = r.r_item().GetName();
+            const std::pair<double, double> days = name == QStringLiteral("General election") ? std::pair(last - 35, last - 35)
+                                                   : name == QStringLiteral("Slowdown")         ? std::pair(last - 45, last - 25)
+                                                                                                : std::pair(0.0, 0.0);
+            if (days.first > 0) {
+                r.r_item().DeclareItem(QString::fromLatin1(EventKey::Begin)).r_data() = DovraData(ymd(days.first));
+                r.r_item().DeclareItem(QString::fromLatin1(EventKey::End)).r_data() = DovraData(ymd(days.second));
+            }
+            r.Push();
+        }
     }
+    app->MainFrame()->CloseAllDocuments(true);
+    Settle();
+    OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
+    VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000);
+    view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
+    if (!view)
+        return nullptr;
     view->resize(900, 600);
     view->grab();
     // The chart's ribbon tab is shown by a posted message, which a loaded machine may
@@ -484,20 +515,33 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
     struct Entry {
         UINT id;
         QString text;
+        bool operator==(const Entry&) const = default;
     };
-    QList<Entry> entries, later;
-    for (QAction* a : actions()) {
+    // The ids the popup showed at its first opening: the popup read again is the same
+    // one while it still shows all of them (a choice that took away what it was opened
+    // on leaves another popup at the point, whose entries are not this one's).
+    QList<UINT> ids;
+    QList<Entry> entries, later, listed;
+    const auto list = [&](const QList<QAction*>& offered) {
+        for (QAction* a : offered) {
+            const Entry e{IdOf(a), a->text()};
+            if (listed.contains(e) || !a->isEnabled() || (rules.skip && rules.skip(e.id, a)))
+                continue;
+            listed << e;
+            (rules.last && rules.last(e.id, e.text) ? later : entries).push_back(e);
+        }
+    };
+    const QList<QAction*> first = actions();
+    for (QAction* a : first) {
         const UINT id = IdOf(a);
+        ids << id;
         if (const char* reason = rules.unserved ? rules.unserved(id) : nullptr; reason && a->isEnabled())
             listedButEnabled << QStringLiteral("%1: %2 (%3), listed: %4").arg(where, a->text()).arg(id).arg(QString::fromUtf8(reason));
-        if (!a->isEnabled() || (rules.skip && rules.skip(id, a)))
-            continue;
-        (rules.last && rules.last(id, a->text()) ? later : entries).push_back({id, a->text()});
     }
+    list(first);
     // Of the entries that take away what the popup was opened on only the first is
     // reached: one not chosen in an earlier popup goes first.
     std::stable_partition(later.begin(), later.end(), [this](const Entry& e) { return !chosenIds.contains(e.id); });
-    entries += later;
     const auto find = [&actions](UINT id, const QString& text) -> QAction* {
         QAction* action = nullptr;
         for (QAction* a : actions())
@@ -505,9 +549,23 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
                 action = a;
         return action;
     };
+    // A choice may offer what the popup did not offer before (the other way of a move):
+    // the popup is listed again after it and such entries are walked too, before those
+    // that take its object away.
+    const auto listAgain = [&] {
+        const QList<QAction*> now = actions();
+        QList<UINT> shown;
+        for (QAction* a : now)
+            shown << IdOf(a);
+        for (UINT id : ids)
+            if (!shown.removeOne(id))
+                return;   // another popup now
+        list(now);
+    };
     QList<Step> excused;
     int n = 0;
-    for (const Entry& e : entries) {
+    for (qsizetype next = 0, nextLater = 0; next < entries.size() || nextLater < later.size();) {
+        const Entry e = next < entries.size() ? entries[next++] : later[nextLater++];
         QAction* action = find(e.id, e.text);
         if (!action || !action->isEnabled())
             continue;   // an earlier choice changed what is offered, or took it away
@@ -523,6 +581,8 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         WalkStep(step, action, excused);
         chosenIds << e.id;
         ++n;
+        if (rules.listAgainAfter && rules.listAgainAfter(e.id))
+            listAgain();
     }
     return n;
 }

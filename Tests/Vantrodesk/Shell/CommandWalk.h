@@ -68,6 +68,10 @@ struct WalkRules {
     // Options in force besides checked radio entries: choosing them may change nothing
     // until another option has taken their place.
     std::function<bool(UINT id, QAction* action)> current;
+    // Entries after whose choice the popup is listed again, as it then offers what it
+    // did not (a move of the window in its stack offers the move back): an entry newly
+    // offered is walked too.
+    std::function<bool(UINT id)> listAgainAfter;
     // The reason an entry of this popup is listed as without behaviour (null: served).
     std::function<const char*(UINT id)> unserved;
     // The popup offers something wherever the walk opens it: one none of whose entries
@@ -123,7 +127,9 @@ protected:
     // Returns how many entries were chosen.
     int WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules = {});
     // The same over a list of actions read again before each choice, an entry found
-    // again by its id and text (a popup makes its entries anew at each opening).
+    // again by its id and text (a popup makes its entries anew at each opening). After
+    // a choice of `rules.listAgainAfter` the list is read again: an entry the choice
+    // newly offered is walked too, while the list is still the same popup's.
     int WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules = {});
     // Walks the popup of a pane's tree at one item, or at the empty part of the tree.
     int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,

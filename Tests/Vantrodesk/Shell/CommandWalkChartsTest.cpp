@@ -1,19 +1,28 @@
 // The command walk over the chart windows: with the sample's price chart and its first
 // point-and-figure chart open at once, every enabled entry of every popup of the
-// chart windows (the plot, each label, each axis, a drawing tool, a fitted curve and a
-// markup; the indicator windows', the shades window's and the markups window's) is
-// chosen and must show an effect. Entries listed as without behaviour must be disabled.
+// chart windows (the plot, each label, each axis, a drawing tool, a fitted curve, a
+// record of every markup kind; the indicator windows', the shades window's and its
+// bands') is chosen and must show an effect. Entries listed as without behaviour must
+// be disabled.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
 #include "CVantroPFigureView.h"
 #include "ChartFactory.h"
+#include "FolioRecords.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "ZQStoreView.h"
 #include "TestSupport.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartShadesCtrl.h"
 #include "Controls/GraphCStack.h"
+#include "Annotations/Markups/GraphMarkupPositions.h"
+#include "Annotations/Markups/GraphMarkupSpans.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphMarkup.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -46,7 +55,7 @@ bool TakesItsObject(UINT id, const QString&)
 {
     return TakesTheChart(id) || id == ID_DropEventSeries || id == ID_MarkupDrop || id == ID_MarkupHide
            || id == ID_DropOverlay || id == ID_PFigureDropOverlay || id == ID_SMALabelShow || id == ID_EMALabelShow
-           || id == ID_SignalLine;
+           || id == ID_SignalLine || id == ID_ObjectDelete || id == ID_DToolDelete;
 }
 
 class ChartWalk : public CommandWalk
@@ -66,6 +75,8 @@ protected:
         rules.last = TakesItsObject;
         rules.unserved = unserved;
         rules.mustJudge = true;
+        // A window moved in its stack offers the move back.
+        rules.listAgainAfter = [](UINT id) { return id == ID_ChartShuffleUp || id == ID_ChartShuffleDown; };
         return rules;
     }
     QRect Plot(ChartCtrl* chart) const { return chart->GetGraphForm()->GetClientRectGraph().ToQRect(); }
@@ -183,7 +194,7 @@ protected:
         n += WalkPopup(where + QStringLiteral(" plot"), openPlot, rules);
         if (!chart)
             return n;
-        chart->grab();   // the added labels laid out
+        ShowEveryLabel(chart, openPlot);
         n += WalkLabels(where, chart, ShownLabels(chart), walked, plotIds);
         bool takers = false;
         if (QMenu* popup = openPlot())
@@ -194,6 +205,43 @@ protected:
             n += WalkPopup(where + QStringLiteral(" plot (hiding or dropping the chart)"), openPlot, rules);
         }
         return n;
+    }
+    // Every label the plot popup can show, shown: a switch the walk left off (chosen
+    // once more after what it switches, as the "EoD" of each list of averages) is
+    // turned on again, and kept on when that shows a label not shown before.
+    void ShowEveryLabel(const QPointer<ChartCtrl>& chart, const std::function<QMenu*()>& openPlot)
+    {
+        QMenu* popup = openPlot();
+        QList<QPair<UINT, QString>> off;
+        for (QAction* a : popup ? Commands(popup) : QList<QAction*>())
+            if (a->isEnabled() && a->isCheckable() && !a->isChecked() && !a->actionGroup() && !TakesTheChart(IdOf(a)))
+                off.push_back({IdOf(a), a->text()});
+        const auto entry = [&](const QPair<UINT, QString>& e) -> QAction* {
+            for (QAction* a : chart ? Commands(openPlot()) : QList<QAction*>())
+                if (IdOf(a) == e.first && a->text() == e.second)
+                    return a;
+            return nullptr;
+        };
+        for (const auto& e : off) {
+            QAction* a = entry(e);
+            if (!a || !a->isEnabled() || a->isChecked())
+                continue;
+            chart->grab();
+            const QList<LabelKey> before = ShownLabels(chart);
+            a->trigger();
+            Settle();
+            chart->grab();
+            bool added = false;
+            for (const LabelKey& key : ShownLabels(chart))
+                added = added || !before.contains(key);
+            if (added)
+                continue;
+            if (QAction* back = entry(e); back && back->isChecked()) {
+                back->trigger();
+                Settle();
+            }
+        }
+        chart->grab();   // the added labels laid out
     }
     // Arms a tool or curve button and places it by a drag across the plot.
     void Place(ChartCtrl* chart, int button)
@@ -211,6 +259,158 @@ protected:
         chart->grab();
     }
 
+    // Chooses the entry `id` of the chart's popup at `at`, and answers the data-item
+    // picker it opens as the user does: the store chosen, the item picked, OK.
+    void ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item)
+    {
+        VantroPromptScope answers(prompt);
+        prompt.AnswerDialog(ShellTest::PickItem(store, item));
+        ChooseEntry(RightClick(chart, at), id);
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+        Settle();
+    }
+    // A shades window's bands: the sample's shade set loaded with its "Load...", and
+    // the popup of a band, selected by a click as the user does.
+    int WalkBands(const QString& where, const QPointer<ChartCtrl>& chart)
+    {
+        auto* shades = dynamic_cast<ChartShadesCtrl*>(chart.data());
+        ZQStoreView* pane = ProductStorePane();
+        VantroMgr* store = pane ? pane->GetVantroMgr() : nullptr;
+        if (!shades || !store) {
+            ADD_FAILURE() << "no shades window or product store";
+            return 0;
+        }
+        DovraField set;
+        for (VantroRecurs r(store->GetRoot()); !r.IsEoRecurs() && !set; ++r) {
+            if (r.r_item().r_Attr().Exists(QStringLiteral("$ShadeSet")))
+                set = r.r_item();
+            r.Push();
+        }
+        EXPECT_TRUE(set);
+        const QPoint centre = Plot(chart).center();
+        ChooseWithPicker(chart, centre, ID_ShadesLoad, store, set);
+        GraphFormShades* bands = chart->GetGraphForm()->SelectShades(QStringLiteral("Private"));
+        EXPECT_NE(bands, nullptr);
+        QPoint band(-1, -1);
+        VantroTest::PumpUntil([&] {
+            chart->grab();
+            band = bands ? Find(chart, [&](const QPoint& p) { return bands->GetItem(p) != nullptr; }) : QPoint(-1, -1);
+            return band.x() >= 0;
+        }, 10000);
+        if (band.x() < 0) {
+            ADD_FAILURE() << qPrintable(where) << ": no band shown after Load";
+            return 0;
+        }
+        // The window's own popup stays in reach at its centre.
+        EXPECT_EQ(bands->GetItem(centre), nullptr);
+        const auto open = [chart, band]() -> QMenu* {
+            if (!chart)
+                return nullptr;
+            QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, band);
+            return RightClick(chart, band);
+        };
+        return WalkPopup(where + QStringLiteral(" band"), open, ChartRules());
+    }
+    // The position markups shown on the price chart with a record each among its last
+    // bars, as a user makes them: a portfolio holding a buy and a dividend of the chart's
+    // stock and a modelling book holding a modelled buy, attached from the ribbon, and
+    // each kind loaded from the chart's Markups entries with the store's folder picked.
+    // (The sample's time line, event and announcement are in view already.)
+    void ShowPositions()
+    {
+        ChartCtrl* chart = price->PriceChart();
+        ASSERT_NE(chart, nullptr);
+        GraphForm* form = chart->GetGraphForm();
+        const double last = price->Model().LastDate(5);
+        GraphAxis* axis = form->SelectAxis(QStringLiteral("Price"));
+        ASSERT_NE(axis, nullptr);
+        // Each record at its own height, so that no box hides another: a dividend box
+        // stands at its unit dividend on the price axis, so the walk's dividend is a
+        // large one, within the prices in view.
+        const auto priceAt = [axis](double share) {
+            return axis->GetViewLimitMin() + share * (axis->GetViewLimitMax() - axis->GetViewLimitMin());
+        };
+        const auto account = [](VantroMgr* mgr, const char* marker) {
+            const DovraField root = mgr->GetRoot();
+            root.r_Attr().DeclareItem(QString::fromLatin1(marker));
+            const DovraField acc = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
+            FolioDeclareAccountSkeleton(acc);
+            return acc;
+        };
+        const auto buy = [&](const QString& id, double date, double unitPrice) {
+            SFolioContract c;
+            c.contractNo = id;
+            c.code = price->StockCode();
+            c.tradeType = u'B';
+            c.qty = 200;
+            c.unitPrice = unitPrice;
+            c.totalValue = 200 * unitPrice;
+            c.date = date;
+            return c;
+        };
+        const QString folio = Path(QStringLiteral("Holdings.Vdeskpfo")), book = Path(QStringLiteral("Plans.Vdeskpmo"));
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(folio, VantroMgr::ModeCreate));
+            ASSERT_TRUE(mgr);
+            const DovraField acc = account(mgr.get(), "$WSFolio");
+            ASSERT_TRUE(FolioInsertContract(acc[QStringLiteral("Transactions")], buy(QStringLiteral("T1"), last - 28, priceAt(0.5))));
+            SFolioPayment p;
+            p.code = price->StockCode();
+            p.reference = QStringLiteral("D1");
+            p.exDate = p.payDate = last - 14;
+            p.qty = 200;
+            p.unitDivn = priceAt(0.25);
+            p.total = 200 * p.unitDivn;
+            ASSERT_TRUE(FolioInsertPayment(acc[QStringLiteral("Dividends")], p));
+            ASSERT_TRUE(mgr->Save());
+        }
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(book, VantroMgr::ModeCreate));
+            ASSERT_TRUE(mgr);
+            const DovraField acc = account(mgr.get(), "$WSModel");
+            ASSERT_TRUE(FolioInsertContract(acc[QStringLiteral("Transactions")], buy(QStringLiteral("M1"), last - 21, priceAt(0.75))));
+            ASSERT_TRUE(mgr->Save());
+        }
+        VantroPromptScope answers(prompt);
+        const auto attach = [&](const QString& file, int command, const QString& kind) -> VantroMgr* {
+            prompt.AnswerFile(file);
+            EXPECT_TRUE(app->MainFrame()->OnCommand(command));
+            VantroMgr* mgr = nullptr;
+            VantroTest::PumpUntil([&] { return (mgr = PaneOf(kind) ? PaneOf(kind)->GetVantroMgr() : nullptr) != nullptr; }, 10000);
+            return mgr;
+        };
+        VantroMgr* folioStore = attach(folio, ID_FILE_OPEN_PORTFOLIO, QStringLiteral("WSFolio"));
+        VantroMgr* bookStore = attach(book, ID_FILE_OPEN_WSMODEL, QStringLiteral("WSModel"));
+        ASSERT_TRUE(folioStore && bookStore) << qPrintable(ErrorMessages().join(u'\n'));
+        // Loaded from the plot's popup, clear of every record and label.
+        const QPoint clear = Find(chart, [&](const QPoint& p) { return !form->SelectMarkup(p, 4) && !form->SelectLabel(p); });
+        ASSERT_NE(clear, QPoint(-1, -1));
+        struct Load {
+            UINT entry;
+            VantroMgr* store;
+            const char* folder;
+        };
+        for (const Load& l : {Load{ID_TradePositionsLoad, folioStore, "Transactions"}, Load{ID_DivnPaymentsLoad, folioStore, "Dividends"},
+                              Load{ID_ModelPositionsLoad, bookStore, "Transactions"}}) {
+            SCOPED_TRACE(l.entry);
+            ChooseWithPicker(chart, clear, l.entry, l.store,
+                             l.store->GetRoot()[QStringLiteral("Acc")][QString::fromLatin1(l.folder)]);
+        }
+        // Each kind shows its record.
+        for (EPositionKind kind : {EPositionKind::Trades, EPositionKind::Divns, EPositionKind::Models}) {
+            const auto drawn = [&] {
+                chart->grab();
+                for (int pos = form->EnumMarkups(); pos;)
+                    if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == kind)
+                        return m->GetCount() == 1 && m->Items().At(0).drawn;
+                return false;
+            };
+            EXPECT_TRUE(VantroTest::PumpUntil(drawn, 10000)) << int(kind);
+        }
+        EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join(u'\n'));
+        Settle();
+    }
+
     CVantroOHLCvView* price = nullptr;
     CVantroPFigureView* pfigure = nullptr;
 };
@@ -223,6 +423,7 @@ TEST_F(WalkPriceChart, PlotLabelAndAxisPopups)
 {
     OpenBoth();
     Activate(price);
+    ASSERT_NO_FATAL_FAILURE(ShowPositions());
     const int n = WalkChart(QStringLiteral("price chart"), price->PriceChart());
     EXPECT_GT(n, 40);
     EXPECT_WALK_CLEAN();
@@ -232,6 +433,7 @@ TEST_F(WalkPriceChart, ToolCurveAndMarkupPopups)
 {
     OpenBoth();
     Activate(price);
+    ASSERT_NO_FATAL_FAILURE(ShowPositions());
     QPointer<ChartCtrl> chart = price->PriceChart();
     GraphForm* form = chart->GetGraphForm();
     Place(chart, ChartCmd::ToolLine);
@@ -242,22 +444,46 @@ TEST_F(WalkPriceChart, ToolCurveAndMarkupPopups)
         return form->SelectDCurves(0, p, 1) != nullptr && !form->SelectDTools(0, p, 1);
     });
     ASSERT_NE(curve, QPoint(-1, -1));
-    // The sample's events and time lines are markups of this chart: a point on a record of
-    // each, clear of the tool, the curve and the labels.
+    // Markups told apart by kind and tag (a portfolio's trades and dividends are both
+    // named after the account).
+    const auto kindOf = [](GraphMarkup* m) {
+        const char* kind = "GraphMarkupEvents";
+        if (auto* p = dynamic_cast<GraphMarkupPositions*>(m))
+            kind = p->Desc().className;
+        else if (auto* s = dynamic_cast<GraphMarkupSpans*>(m))
+            kind = s->Desc().className;
+        return QStringLiteral("%1 %2").arg(QString::fromLatin1(kind), m->GetTag());
+    };
+    // A point on a record of each markup, clear of the tool, the curve and the labels.
     QMap<QString, QPoint> markups;
     const QRect plot = Plot(chart);
     for (int y = plot.top() + 2; y < plot.bottom(); y += 2)
         for (int x = plot.left() + 2; x < plot.right(); x += 2) {
             const QPoint p(x, y);
             GraphMarkup* m = form->SelectMarkup(p, 4);
-            if (m && !markups.contains(m->GetTag()) && !form->SelectDTools(0, p, 1) && !form->SelectDCurves(0, p, 1)
+            const QString key = m ? kindOf(m) : QString();
+            if (m && !markups.contains(key) && !form->SelectDTools(0, p, 1) && !form->SelectDCurves(0, p, 1)
                 && !form->SelectLabel(p))
-                markups.insert(m->GetTag(), p);
+                markups.insert(key, p);
         }
-    ASSERT_FALSE(markups.isEmpty());
+    // Every kind the chart shows has a record in reach.
+    QStringList kinds;
+    for (int pos = form->EnumMarkups(); pos;)
+        if (GraphMarkup* m = form->GetNextMarkup(pos))
+            kinds << kindOf(m);
+    kinds.sort();
+    EXPECT_EQ(kinds.size(), 6);
+    EXPECT_EQ(QStringList(markups.keys()).join(u'|').toStdString(), kinds.join(u'|').toStdString());
     int n = 0;
     for (auto it = markups.constBegin(); it != markups.constEnd(); ++it) {
         const QPoint at = it.value();
+        // A dividend's pane keeps no edit or delete for it: its record offers no popup
+        // (a left click shows its page).
+        if (it.key().startsWith(QStringLiteral("GraphMarkupDivns "))) {
+            QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+            EXPECT_EQ(RightClick(chart, at), nullptr) << qPrintable(it.key());
+            continue;
+        }
         // The user picks the record with a click, then asks for its popup there.
         const auto open = [&chart, at]() -> QMenu* {
             if (!chart)
@@ -408,7 +634,10 @@ protected:
                     added = c;
             ASSERT_NE(added, nullptr);
             added->grab();
-            n += WalkChart(QStringLiteral("%1 window").arg(QString::fromLatin1(k.keyword)), added);
+            const QString where = QStringLiteral("%1 window").arg(QString::fromLatin1(k.keyword));
+            if (dynamic_cast<ChartShadesCtrl*>(added))
+                n += WalkBands(where, added);
+            n += WalkChart(where, added);
             Settle();
         }
         EXPECT_GT(n, 20);

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
@@ -81,6 +82,19 @@ void WriteSampleStore(const QString& workspacePath)
     ASSERT_TRUE(ZQStore_WriteSample(workspacePath, shape, true));
     ASSERT_TRUE(PStore_WriteSample(workspacePath, true));
     ASSERT_TRUE(WS_WriteAdvisorSample(workspacePath, true));
+}
+
+VantroScriptedPrompt::DialogFill PickItem(VantroMgr* store, const DovraField& item)
+{
+    return [store, item](QDialog& d) {
+        auto* stores = d.findChild<QListWidget*>(QStringLiteral("2035"));
+        ASSERT_NE(stores, nullptr);
+        for (int i = 0; i < stores->count(); ++i)
+            if (stores->item(i)->data(Qt::UserRole).value<quintptr>() == quintptr(store))
+                stores->setCurrentRow(i);
+        ASSERT_TRUE(d.findChild<CVantroTreeCtrl*>(QStringLiteral("2001"))->SelectQelpos(item.GetQelpos()));
+        d.findChild<QPushButton*>(QString::number(IDOK))->click();
+    };
 }
 
 VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary)

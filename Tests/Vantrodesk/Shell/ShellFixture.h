@@ -22,6 +22,8 @@ class QToolButton;
 class QTreeWidgetItem;
 
 class CVantroOHLCvView;
+class DovraField;
+class VantroMgr;
 class ZQStoreView;
 
 namespace ShellTest {
@@ -41,6 +43,9 @@ void WriteSampleStore(const QString& workspacePath);
 // An importer's dialog answered as a user does: the file and the parsing style
 // chosen, Parse, Save, then OK; `summary` (may be null) gets the summary line.
 VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& style, QString* summary = nullptr);
+// The data-item picker answered as a user does: the store chosen in its list, the item
+// picked in the store's tree, OK.
+VantroScriptedPrompt::DialogFill PickItem(VantroMgr* store, const DovraField& item);
 // The product store folder beside a sample workspace.
 QString SampleStoreFolder(const QString& workspacePath);
 // Every file under a folder (relative path -> bytes), to see that nothing changed.
