@@ -468,7 +468,14 @@ void CMainFrame::BuildRibbon()
         const int id = item.id;
         auto* edit = new QLineEdit(p);
         edit->setObjectName(QString::fromUtf8(item.text));
-        connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
+        // Only what the user typed goes to the view: the field shown again with the value
+        // in force (after a refusal, or by the update) loses its focus without a word.
+        connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] {
+            if (!edit->isModified())
+                return;
+            edit->setModified(false);
+            OnCommandEdit(id, edit->text());
+        });
         auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setData(id);
         m_ribbon->AddEdit(p, QString::fromUtf8(item.panel), QString::fromUtf8(item.text), edit, action);
@@ -577,8 +584,20 @@ void CMainFrame::BuildRibbon()
 bool CMainFrame::OnCommandEdit(int id, const QString& text)
 {
     const bool taken = RouteToViews([&](CVantroView* view) { return view->OnCommandEdit(id, text); });
+    // The field shows the value in force once the view has had its say, while it still
+    // holds the focus too: a value the view refused is never left standing as if it were.
+    if (QLineEdit* edit = m_edits.value(id))
+        if (CVantroView* view = ActiveViewOf(EditOwner(id)))
+            edit->setText(view->CommandText(id));
     UpdateCommandUI();
     return taken;
+}
+
+VantroTemplate CMainFrame::EditOwner(int id) const
+{
+    return m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart
+           : m_scanEdits.contains(id)  ? VantroTemplate::Scan
+                                       : VantroTemplate::PriceChart;
 }
 
 // ---- documents
@@ -743,10 +762,7 @@ void CMainFrame::UpdateCommandUI()
             action->setChecked(checked);
         // Buttons named by the active view (a price chart's reference links); edits
         // show the view's value unless the user is typing in them.
-        const VantroTemplate owner = m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart
-                                     : m_scanEdits.contains(id)  ? VantroTemplate::Scan
-                                                                 : VantroTemplate::PriceChart;
-        if (CVantroView* view = ActiveViewOf(owner)) {
+        if (CVantroView* view = ActiveViewOf(EditOwner(id))) {
             const QString text = view->CommandText(id);
             if (QLineEdit* edit = m_edits.value(id)) {
                 if (!edit->hasFocus())

@@ -61,6 +61,8 @@ public:
     CVantroView* ActiveView() const;
     // The last activated view of a kind that is still open (null: none).
     CVantroView* ActiveViewOf(VantroTemplate kind) const;
+    // The kind of window whose value a ribbon edit shows (a price chart's unless listed).
+    VantroTemplate EditOwner(int id) const;
     void ActivateView(CVantroView* view);
     // False when a window refused to close (a changed script whose question was cancelled).
     bool CloseAllDocuments(bool appEnding);
