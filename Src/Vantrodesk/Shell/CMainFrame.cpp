@@ -89,6 +89,10 @@ QPalette PaletteOf(const Look& look)
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::AlternateBase, base.darker(105));
+    // A box that is off takes no keys: it lies on the window's colour, not on the
+    // background of a box one types into, or an empty one looks ready for input.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::AlternateBase, window);
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::Highlight, highlight);
     // Texts are set for the enabled groups only: a control that is off keeps a text
