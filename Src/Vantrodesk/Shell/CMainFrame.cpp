@@ -159,6 +159,9 @@ CMainFrame::~CMainFrame()
     // QWidget: their activation signals must no longer reach it.
     if (m_mdi)
         disconnect(m_mdi, nullptr, this, nullptr);
+    // A ribbon field losing its focus as the window goes must not reach this object.
+    for (QLineEdit* edit : std::as_const(m_edits))
+        disconnect(edit, nullptr, this, nullptr);
     // The Explorer is a target of this hub: it goes while the hub is whole.
     delete m_wndWorkspaceView;
     m_wndWorkspaceView = nullptr;
@@ -472,13 +475,11 @@ void CMainFrame::BuildRibbon()
         const int id = item.id;
         auto* edit = new QLineEdit(p);
         edit->setObjectName(QString::fromUtf8(item.text));
-        // Only what the user typed goes to the view: the field shown again with the value
-        // in force (after a refusal, or by the update) loses its focus without a word.
+        // Only a text other than the one the frame shows goes to the view: the field shown
+        // again with the value in force (after a refusal) loses its focus without a word.
         connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] {
-            if (!edit->isModified())
-                return;
-            edit->setModified(false);
-            OnCommandEdit(id, edit->text());
+            if (edit->text() != m_editShown.value(id))
+                OnCommandEdit(id, edit->text());
         });
         auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setData(id);
@@ -592,9 +593,15 @@ bool CMainFrame::OnCommandEdit(int id, const QString& text)
     // holds the focus too: a value the view refused is never left standing as if it were.
     if (QLineEdit* edit = m_edits.value(id))
         if (CVantroView* view = ActiveViewOf(EditOwner(id)))
-            edit->setText(view->CommandText(id));
+            ShowEdit(id, edit, view->CommandText(id));
     UpdateCommandUI();
     return taken;
+}
+
+void CMainFrame::ShowEdit(int id, QLineEdit* edit, const QString& text)
+{
+    m_editShown.insert(id, text);
+    edit->setText(text);
 }
 
 VantroTemplate CMainFrame::EditOwner(int id) const
@@ -770,7 +777,7 @@ void CMainFrame::UpdateCommandUI()
             const QString text = view->CommandText(id);
             if (QLineEdit* edit = m_edits.value(id)) {
                 if (!edit->hasFocus())
-                    edit->setText(text);
+                    ShowEdit(id, edit, text);
             } else if (!text.isEmpty()) {
                 action->setText(text);
             }
