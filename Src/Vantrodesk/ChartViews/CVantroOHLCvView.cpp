@@ -758,18 +758,36 @@ void CVantroOHLCvView::OnStackItem(int id)
 
 bool CVantroOHLCvView::OnBarSize(const QString& text)
 {
-    unsigned v = 0;
-    if (!ParseEdit(text, v) || !m_model.SetBarSize(v))
-        return false;
-    SetRecalcMask(ChartRecalc::Usual, 0);
-    return true;
+    return OnBarEdit(ChartCmd::BarSize, text);
 }
 
 bool CVantroOHLCvView::OnBarGap(const QString& text)
 {
+    return OnBarEdit(ChartCmd::BarGap, text);
+}
+
+bool CVantroOHLCvView::OnBarEdit(int id, const QString& text)
+{
+    const bool size = id == ChartCmd::BarSize;
     unsigned v = 0;
-    if (!ParseEdit(text, v) || !m_model.SetBarGap(v))
+    const bool parsed = ParseEdit(text, v);
+    // The value in force (the field shown again after a refusal) changes nothing.
+    if (parsed && v == (size ? m_model.BarSize() : m_model.BarGap()))
+        return true;
+    if (!parsed || !(size ? m_model.SetBarSize(v) : m_model.SetBarGap(v))) {
+        // Reported before the ribbon's field goes back to the value in force, so the
+        // user learns why the typed value did not take.
+        const QString what = size ? QStringLiteral("Bar size") : QStringLiteral("Bar gap");
+        Qelpevent::MakeEvent(Qelpevent::QelpeventError)
+            .Module_(QStringLiteral("CVantroOHLCvView::") + (size ? QStringLiteral("OnBarSize") : QStringLiteral("OnBarGap")))
+            .Message(QStringLiteral("%1 \"%2\" is not a whole number from %3 to %4")
+                         .arg(what, text.trimmed())
+                         .arg(size ? ChartViewLimits::BarSizeMin : ChartViewLimits::BarGapMin)
+                         .arg(size ? ChartViewLimits::BarSizeMax : ChartViewLimits::BarGapMax))
+            .Advice(QStringLiteral("The chart keeps %1 %2").arg(what.toLower(), CommandText(id)))
+            .Cancel(true);
         return false;
+    }
     SetRecalcMask(ChartRecalc::Usual, 0);
     return true;
 }

@@ -98,6 +98,9 @@ public:
     void OnStackItem(int id);
     bool OnBarSize(const QString& text);
     bool OnBarGap(const QString& text);
+    // A bar size or gap typed into the ribbon (id BarSize or BarGap): one out of its range,
+    // or no whole number, is reported with the range and refused (false).
+    bool OnBarEdit(int id, const QString& text);
     void OnRefresh();
     // A data-set path dropped on (or posted to) the chart.
     bool DropDataSetPath(const QString& path);

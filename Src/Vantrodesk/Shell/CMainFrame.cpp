@@ -89,6 +89,10 @@ QPalette PaletteOf(const Look& look)
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::Base, base);
     p.setColor(QPalette::AlternateBase, base.darker(105));
+    // A box that is off takes no keys: it lies on the window's colour, not on the
+    // background of a box one types into, or an empty one looks ready for input.
+    p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, QPalette::AlternateBase, window);
     p.setColor(QPalette::Button, button);
     p.setColor(QPalette::Highlight, highlight);
     // Texts are set for the enabled groups only: a control that is off keeps a text
@@ -155,6 +159,9 @@ CMainFrame::~CMainFrame()
     // QWidget: their activation signals must no longer reach it.
     if (m_mdi)
         disconnect(m_mdi, nullptr, this, nullptr);
+    // A ribbon field losing its focus as the window goes must not reach this object.
+    for (QLineEdit* edit : std::as_const(m_edits))
+        disconnect(edit, nullptr, this, nullptr);
     // The Explorer is a target of this hub: it goes while the hub is whole.
     delete m_wndWorkspaceView;
     m_wndWorkspaceView = nullptr;
@@ -468,7 +475,12 @@ void CMainFrame::BuildRibbon()
         const int id = item.id;
         auto* edit = new QLineEdit(p);
         edit->setObjectName(QString::fromUtf8(item.text));
-        connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] { OnCommandEdit(id, edit->text()); });
+        // Only a text other than the one the frame shows goes to the view: the field shown
+        // again with the value in force (after a refusal) loses its focus without a word.
+        connect(edit, &QLineEdit::editingFinished, this, [this, id, edit] {
+            if (edit->text() != m_editShown.value(id))
+                OnCommandEdit(id, edit->text());
+        });
         auto* action = new QAction(QString::fromUtf8(item.text), this);
         action->setData(id);
         m_ribbon->AddEdit(p, QString::fromUtf8(item.panel), QString::fromUtf8(item.text), edit, action);
@@ -577,8 +589,26 @@ void CMainFrame::BuildRibbon()
 bool CMainFrame::OnCommandEdit(int id, const QString& text)
 {
     const bool taken = RouteToViews([&](CVantroView* view) { return view->OnCommandEdit(id, text); });
+    // The field shows the value in force once the view has had its say, while it still
+    // holds the focus too: a value the view refused is never left standing as if it were.
+    if (QLineEdit* edit = m_edits.value(id))
+        if (CVantroView* view = ActiveViewOf(EditOwner(id)))
+            ShowEdit(id, edit, view->CommandText(id));
     UpdateCommandUI();
     return taken;
+}
+
+void CMainFrame::ShowEdit(int id, QLineEdit* edit, const QString& text)
+{
+    m_editShown.insert(id, text);
+    edit->setText(text);
+}
+
+VantroTemplate CMainFrame::EditOwner(int id) const
+{
+    return m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart
+           : m_scanEdits.contains(id)  ? VantroTemplate::Scan
+                                       : VantroTemplate::PriceChart;
 }
 
 // ---- documents
@@ -743,14 +773,11 @@ void CMainFrame::UpdateCommandUI()
             action->setChecked(checked);
         // Buttons named by the active view (a price chart's reference links); edits
         // show the view's value unless the user is typing in them.
-        const VantroTemplate owner = m_pfigureEdits.contains(id) ? VantroTemplate::PFigureChart
-                                     : m_scanEdits.contains(id)  ? VantroTemplate::Scan
-                                                                 : VantroTemplate::PriceChart;
-        if (CVantroView* view = ActiveViewOf(owner)) {
+        if (CVantroView* view = ActiveViewOf(EditOwner(id))) {
             const QString text = view->CommandText(id);
             if (QLineEdit* edit = m_edits.value(id)) {
                 if (!edit->hasFocus())
-                    edit->setText(text);
+                    ShowEdit(id, edit, text);
             } else if (!text.isEmpty()) {
                 action->setText(text);
             }

@@ -22,6 +22,7 @@
 #include "WSExplorerHost.h"
 
 #include <QMainWindow>
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QPointer>
@@ -61,6 +62,10 @@ public:
     CVantroView* ActiveView() const;
     // The last activated view of a kind that is still open (null: none).
     CVantroView* ActiveViewOf(VantroTemplate kind) const;
+    // The kind of window whose value a ribbon edit shows (a price chart's unless listed).
+    VantroTemplate EditOwner(int id) const;
+    // Puts the view's value into a ribbon field and remembers it as the one shown.
+    void ShowEdit(int id, QLineEdit* edit, const QString& text);
     void ActivateView(CVantroView* view);
     // False when a window refused to close (a changed script whose question was cancelled).
     bool CloseAllDocuments(bool appEnding);
@@ -164,6 +169,7 @@ private:
     std::unique_ptr<FramePrint> m_print;
     QMap<int, QAction*> m_actions;
     QMap<int, QLineEdit*> m_edits;
+    QHash<int, QString> m_editShown;    // the value each field last showed from its view
     QList<QAction*> m_pfigureActions;   // the point-and-figure category's buttons
     QSet<int> m_pfigureEdits;           // its edits (in m_edits)
     // Buttons answered by the active view of one kind only (script runs, the scan category).

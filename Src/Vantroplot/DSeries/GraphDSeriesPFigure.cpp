@@ -547,7 +547,7 @@ void GraphDSeriesPFigure::DoDraw(QPainter& g)
         m_lastBox.high = last->high;
         m_lastBox.low = last->low;
         m_lastBox.volume = last->volume;
-        m_lastBox.date = last->ownDate;
+        m_lastBox.date = lastShownBarDate(last);
         if (Calc_Has(last->close))
             label->LegendValues() = last->close;
     }
@@ -556,6 +556,26 @@ void GraphDSeriesPFigure::DoDraw(QPainter& g)
                                 DovraData(&m_lastBox, qsizetype(sizeof m_lastBox), DovraType_Blob));
         PostVantroSink(m_sinkId, SNK_ChartNotn, nullptr, &record, WPARAM(this), 0);
     }
+}
+
+double GraphDSeriesPFigure::lastShownBarDate(const PFigureItem* lastBox)
+{
+    // A bar that moves no box still belongs to the column it left as it was: the last
+    // column shown ends with the last bar up to the view's end (and the replay cursor),
+    // not with the bar that drew its last box.
+    const double xMax = m_axisX ? m_axisX->GetViewLimitMax() : -DBL_MAX;
+    const auto items = UnitItems<PFigureItem>(m_unit);
+    for (size_t i = items.size(); i-- > 0;) {
+        const PFigureItem* n = items[i];
+        if (n == lastBox)
+            break;
+        if (m_replayOn && n->ownDate > m_replayDate)
+            continue;
+        if (!Calc_Has(n->column) || n->column > xMax)
+            continue;
+        return n->ownDate;
+    }
+    return lastBox->ownDate;
 }
 
 PFigureItem* GraphDSeriesPFigure::DoDraw_Boxes(QPainter& g, GraphLabelPFigure* label)

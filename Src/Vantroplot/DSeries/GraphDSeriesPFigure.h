@@ -120,6 +120,9 @@ public:
     void RecalcDSet_Percent(GraphLabelPFigure* label);
     void RecalcDSet_PricebyVolume(GraphLabelPFigure* label);
     PFigureItem* DoDraw_Boxes(QPainter& g, GraphLabelPFigure* label);
+    // The heading's day: the last bar in the columns shown (up to the replay cursor),
+    // at or after the one that drew `lastBox`.
+    double lastShownBarDate(const PFigureItem* lastBox);
     void DoDraw_PricebyVolume(QPainter& g, GraphLabelPFigure* label);
 
     GraphLabelPFigure* SelectLabelPFigure() const;

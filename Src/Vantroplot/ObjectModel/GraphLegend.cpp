@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
+#include <iterator>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -468,17 +469,55 @@ void GraphLegend::DoDraw_OHLCvs(QPainter& g)
     LineWriter bottom{g, leftX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
     bottom.left(DATE_Format(m_bar.date, QStringLiteral("%d-%b-%Y")), f.d);
 
-    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
-    const auto pair = [&](double value, const QString& text, const char* label) {
-        if (value < 0.0)
-            return;
-        bottomRight.place({{text, &f.d}, {QString::fromLatin1(label), &f.c}}, true);
+    // The pairs from the right end leftwards; read left to right: Open, High, Low, Close, Volume.
+    struct Pair
+    {
+        double value;
+        QString text;
+        const char* label;
+        const char* shortLabel;
+        bool price;
     };
-    pair(m_bar.volume, CString_FormatwithCommas(CString_Printf("%.0f", m_bar.volume)), "Volume");
-    pair(m_bar.close, CString_Printf("%.2f", m_bar.close), "Close");
-    pair(m_bar.low, CString_Printf("%.2f", m_bar.low), "Low");
-    pair(m_bar.high, CString_Printf("%.2f", m_bar.high), "High");
-    pair(m_bar.open, CString_Printf("%.2f", m_bar.open), "Open");
+    const Pair pairs[] = {
+        {m_bar.volume, CString_FormatwithCommas(CString_Printf("%.0f", m_bar.volume)), "Volume", "Vol", false},
+        {m_bar.close, CString_Printf("%.2f", m_bar.close), "Close", "C", true},
+        {m_bar.low, CString_Printf("%.2f", m_bar.low), "Low", "L", true},
+        {m_bar.high, CString_Printf("%.2f", m_bar.high), "High", "H", true},
+        {m_bar.open, CString_Printf("%.2f", m_bar.open), "Open", "O", true},
+    };
+    // Where the room runs short the labels shorten first, then Volume goes: the prices
+    // stay longest. The first form whose pairs all fit beside the date is drawn; the
+    // last one drops whole pairs from the outer end (Open first) as before.
+    struct Form
+    {
+        bool shortLabels;
+        bool volume;
+    };
+    constexpr Form forms[] = {{false, true}, {true, true}, {true, false}};
+    const auto piecesOf = [&](const Pair& p, const Form& form) {
+        return std::pair<LineWriter::Piece, LineWriter::Piece>{
+            {p.text, &f.d}, {QString::fromLatin1(form.shortLabels ? p.shortLabel : p.label), &f.c}};
+    };
+    const qreal room = rightX - (bottom.ended ? leftX : bottom.x);
+    const Form* chosen = &forms[std::size(forms) - 1];
+    for (const Form& form : forms) {
+        qreal width = 0.0;
+        for (const Pair& p : pairs)
+            if (p.value >= 0.0 && (p.price || form.volume)) {
+                const auto [value, label] = piecesOf(p, form);
+                width += bottom.box(value, 0).width() + bottom.box(label, 0).width();
+            }
+        if (width <= room) {
+            chosen = &form;
+            break;
+        }
+    }
+    LineWriter bottomRight{g, rightX, f.bottomY, GDIp_AlignBottom, f.text, m_drawn, 1, client};
+    for (const Pair& p : pairs)
+        if (p.value >= 0.0 && (p.price || chosen->volume)) {
+            const auto [value, label] = piecesOf(p, *chosen);
+            bottomRight.place({value, label}, true);
+        }
 }
 
 void GraphLegend::DoDraw_Scan(QPainter& g)

@@ -3,7 +3,9 @@
 //
 // Price heading (modes 1, 2): stock code, name and exchange, the copyright stamp,
 // the running expert advisor and the values of the last bar the price series drew
-// (sink SNK_ChartNotn on "ChartCtrl_Sink"). Scan heading (mode 3): the scan's reference date,
+// (sink SNK_ChartNotn on "ChartCtrl_Sink"). Where the window is narrow the bar's labels
+// shorten ("O", "H", "L", "C", "Vol") first, then Volume goes; the prices stay longest
+// (Open goes first, Close last). Scan heading (mode 3): the scan's reference date,
 // look-back periods, period unit, script and data set.
 //
 // It is a window and a chart element at once, so it takes part in property editing

@@ -5,6 +5,7 @@
 #include "CommandWalk.h"
 
 #include "CQelpropertiesWnd.h"
+#include "DovrauiDate.h"
 #include "CVantroOHLCvView.h"
 #include "TestSupport.h"
 #include "VantrodeskCodes.h"
@@ -12,14 +13,17 @@
 #include "Annotations/DCurves/GraphDCurve.h"
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphAxisPeriod.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
 
 #include <QAction>
+#include <QDate>
 #include <QMenu>
 #include <QToolButton>
 #include <QtTest/QTest>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -67,7 +71,26 @@ protected:
         plot = form->GetClientRectGraph().ToQRect();
         ASSERT_GT(plot.width(), 300);
         ASSERT_GT(plot.height(), 200);
+        SettleChart();
+        // The pane's placement as the chart stays (the frame's layout may move it once more).
+        plot = form->GetClientRectGraph().ToQRect();
         bare = Picture();
+    }
+    // The chart as it stays: after the window opens, its ribbon tab showing and the
+    // frame's layout may still scroll or rescale it. Pictures are taken, a pump apart,
+    // until two in a row are the same; only then is anything placed.
+    void SettleChart()
+    {
+        QImage last;
+        for (int round = 0; round < 100; ++round) {
+            Settle();
+            QTest::qWait(20);
+            const QImage now = Picture();
+            if (now == last)
+                return;
+            last = now;
+        }
+        ADD_FAILURE() << "the chart kept changing";
     }
     QImage Picture() { return chart->grab().toImage(); }
     // The kind's ribbon button, then a press, a short move and the release in the plot:
@@ -308,7 +331,7 @@ class LinearCurveOnChart : public CurvesOnChartBase
 };
 
 // The refit after a drag, against the least-squares line of the closes between the new
-// limits worked out here.
+// limits worked out here: the band's painted rows, column by column, where that line lies.
 TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfTheNewWindow)
 {
     Open();
@@ -338,35 +361,46 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
     };
     const auto [a, b] = fit(view.left, view.right);
     const auto [a0, b0] = fit(was.left, was.right);
-    GraphAxis* ax = curve->GetMapAxisX();
+    auto* ax = dynamic_cast<GraphAxisPeriod*>(curve->GetMapAxisX());
+    ASSERT_NE(ax, nullptr);
     GraphAxis* ay = curve->GetMapAxisY();
     // The pointer moved off the line: the chart paints anew over the axes the refit rescaled.
     QTest::mouseMove(chart, QPoint(plot.left() + 5, plot.bottom() - 5));
-    Settle();
+    SettleChart();
     const QImage after = Picture();
     const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
-    // Rows are compared as rises from the first column checked: a price axis that a
-    // loaded machine has rescaled by then shifts the whole band alike.
+    // A column stands for its exact moment: the day of its slot and the part of that day
+    // it lies into (a weekday's slot is one day wide; Friday's also carries the weekend,
+    // across which the line jumps, so columns within the band's reach of a Friday slot
+    // are left out).
+    ASSERT_EQ(ax->DaysinWeek(), 5u);
+    auto onFriday = [&](int x) {
+        const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(Normalised2DATE(ax->Device2placeX(x)))));
+        return day.dayOfWeek() >= Qt::Friday;
+    };
     int checked = 0, apart = 0;
-    double centre0 = 0.0, expected0 = 0.0, first0 = 0.0;
-    for (int x = to + 10; x <= xr - 10; x += 10) {
+    for (int x = to + 8; x <= xr - 8; ++x) {
+        bool nearFriday = false;
+        for (int dx = -4; dx <= 4 && !nearFriday; ++dx)
+            nearFriday = onFriday(x + dx);
+        if (nearFriday)
+            continue;
         const std::vector<int> rows = RowsOf(after, x, curvePen);
         ASSERT_FALSE(rows.empty()) << x;
         const double centre = (rows.front() + rows.back()) / 2.0;
-        const double wx = ax->Device2worldX(x);
-        const double expected = ay->World2devY(a + b * wx, 0);
-        const double first = ay->World2devY(a0 + b0 * wx, 0);
-        if (checked == 0) {
-            centre0 = centre;
-            expected0 = expected;
-            first0 = first;
-        }
-        EXPECT_NEAR(centre - centre0, expected - expected0, 2.0) << x;
-        // The old window's line rises otherwise: the band shows the refit, not the first fit.
-        apart += std::abs((expected - expected0) - (first - first0)) > 4;
+        const double at = ax->Device2placeX(x);
+        const double expected = ay->World2devY(a + b * at, 0);
+        // Measured across the line, as a band is seen: a steep line's pixels stand
+        // further apart down a column than across the line.
+        const double rise = (ay->World2devY(a + b * ax->Device2placeX(x + 3), 0) -
+                             ay->World2devY(a + b * ax->Device2placeX(x - 3), 0)) / 6.0;
+        EXPECT_LE(std::abs(centre - expected) / std::sqrt(1.0 + rise * rise), 1.5)
+            << "column " << x << ": band at " << centre << ", line at " << expected << ", rising " << rise;
+        // The old window's line lies elsewhere: the band shows the refit, not the first fit.
+        apart += std::abs(ay->World2devY(a0 + b0 * at, 0) - expected) > 4;
         ++checked;
     }
-    EXPECT_GE(checked, 3);
+    EXPECT_GE(checked, 10);
     EXPECT_GT(apart, 0);
     EXPECT_EQ(Errors(), QString());
 }

@@ -39,6 +39,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QTableView>
 #include <QTreeWidgetItemIterator>
 #include <ostream>
 

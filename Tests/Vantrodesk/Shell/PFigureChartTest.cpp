@@ -12,8 +12,11 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDTools.h"
+#include "ObjectModel/GraphLegend.h"
+#include "DovrauiDate.h"
 
 #include <QAction>
+#include <QDate>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,6 +24,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 using namespace ShellTest;
 
@@ -64,6 +68,17 @@ protected:
             if (b->defaultAction() && b->defaultAction()->data().toInt() == id && b->isVisible())
                 found = b;
         return found;
+    }
+    // The text typed over a ribbon field's and Enter pressed.
+    void Type(int id, const char* text)
+    {
+        QLineEdit* edit = app->MainFrame()->CommandEdit(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+        QTest::keyClick(edit, Qt::Key_Return);
+        Pump(100);
     }
     // What the chart shows: its window over the columns and boxes.
     struct Shown {
@@ -120,27 +135,18 @@ TEST_F(PFigureChart, ABoxChangeShowsTheLatestColumnsAndTheirBoxes)
         QTest::mouseClick(b, Qt::LeftButton);
         Pump(100);
     };
-    auto type = [&](int id, const char* text) {
-        QLineEdit* edit = app->MainFrame()->CommandEdit(id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(text));
-        QTest::keyClick(edit, Qt::Key_Return);
-        Pump(100);
-    };
     fitted("as opened");
     click(PFigureCmd::Manual);
     fitted("manual");
-    type(PFigureCmd::BoxSize, "5");
+    Type(PFigureCmd::BoxSize, "5");
     fitted("manual, box size 5");
-    type(PFigureCmd::BoxSize, "0.5");
+    Type(PFigureCmd::BoxSize, "0.5");
     fitted("manual, box size 0.5");
     click(PFigureCmd::Percent);
     fitted("percent");
-    type(PFigureCmd::PercentSize, "2");
+    Type(PFigureCmd::PercentSize, "2");
     fitted("percent, 2 %");
-    type(PFigureCmd::Reversals, "1");
+    Type(PFigureCmd::Reversals, "1");
     fitted("one reversal");
     click(PFigureCmd::Manual);
     fitted("manual again");
@@ -152,6 +158,60 @@ TEST_F(PFigureChart, ABoxChangeShowsTheLatestColumnsAndTheirBoxes)
     click(PFigureCmd::Traditional);
     click(PFigureCmd::Manual);
     EXPECT_EQ(Window(view).x0, moved.x0);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// The heading's date is the day of the data set's last bar, whichever box style and size
+// drew the last column: bars that move no box still end the column.
+TEST_F(PFigureChart, TheHeadingShowsTheLastBarsDay)
+{
+    CVantroPFigureView* view = OpenChart();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->Series(), nullptr);
+    GraphLegend* legend = view->Legend();
+    ASSERT_NE(legend, nullptr);
+    // The data set's last bar, as "%d-%b-%Y".
+    double last = -DBL_MAX;
+    for (const GraphDSet* item : view->Series()->GetGraphDSet())
+        last = std::max(last, static_cast<const PFigureItem*>(item)->ownDate);
+    ASSERT_GT(last, 0.0);
+    const QString day =
+        QDate(1899, 12, 30).addDays(qint64(std::floor(Normalised2DATE(last)))).toString(QStringLiteral("dd-MMM-yyyy"));
+    auto headingDate = [&] {
+        legend->grab();
+        for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+            if (t.line == 1)
+                return t.text;   // the bottom line starts with the date
+        return QString();
+    };
+    struct Step
+    {
+        const char* name;
+        int button;             // a style button, or 0
+        int edit;               // a size edit, or 0
+        const char* typed;
+    };
+    const Step steps[] = {
+        {"as opened", 0, 0, nullptr},
+        {"manual", PFigureCmd::Manual, 0, nullptr},
+        {"manual, box size 5", 0, PFigureCmd::BoxSize, "5"},
+        {"manual, box size 2", 0, PFigureCmd::BoxSize, "2"},
+        {"percent, 3 %", PFigureCmd::Percent, PFigureCmd::PercentSize, "3"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.button) {
+            QToolButton* b = Button(s.button);
+            ASSERT_NE(b, nullptr);
+            QTest::mouseClick(b, Qt::LeftButton);
+            Pump(100);
+        }
+        if (s.edit)
+            Type(s.edit, s.typed);
+        view->grab();
+        Pump(100);
+        EXPECT_EQ(headingDate(), day);
+    }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 

@@ -331,11 +331,12 @@ TEST_F(Legend, HeadingItemsStandApart)
     }
 }
 
-TEST_F(Legend, ANarrowWindowDropsWholePairsInsteadOfOverlapping)
+TEST_F(Legend, ANarrowWindowShortensTheLabelsThenDropsVolumeBeforeAnyPrice)
 {
-    // Widths are worked out from the pieces' own boxes at full width, so the table holds
-    // whatever the fonts measure: the date stays, the price pairs are dropped from the
-    // outer end (Open first), a pair goes as a whole and nothing is drawn over another.
+    // Widths are worked out from the pieces' own boxes (in full at full width, shortened
+    // where the full ones do not fit), so the table holds whatever the fonts measure:
+    // the date stays, the labels shorten first, Volume goes next, then the prices from
+    // the outer end (Open first); a pair goes as a whole and nothing is drawn over another.
     ASSERT_TRUE(create());
     legend->SetMargins(0, 3, 0, 0);
     legend->Code() = QStringLiteral("XQK");
@@ -346,32 +347,57 @@ TEST_F(Legend, ANarrowWindowDropsWholePairsInsteadOfOverlapping)
     const QString date = QStringLiteral("15-Mar-2024");
     ASSERT_NE(find(date), nullptr);
     const double dateWidth = find(date)->box.width();
-    const QStringList order{QStringLiteral("Volume"), QStringLiteral("Close"), QStringLiteral("Low"),
-                            QStringLiteral("High"), QStringLiteral("Open")};
-    double pairs[6] = {0.0};   // pairs[k]: the width of the first k pairs from the right
-    for (int k = 0; k < 5; ++k) {
-        const int at = texts().indexOf(order[k]);
-        ASSERT_GT(at, 0);
-        pairs[k + 1] = pairs[k] + legend->LastDrawnTexts()[size_t(at)].box.width() +
-                       legend->LastDrawnTexts()[size_t(at - 1)].box.width();
-    }
+    // The pairs from the right end: Volume, Close, Low, High, Open, labels in full and short.
+    const QStringList full{QStringLiteral("Volume"), QStringLiteral("Close"), QStringLiteral("Low"),
+                           QStringLiteral("High"), QStringLiteral("Open")};
+    const QStringList brief{QStringLiteral("Vol"), QStringLiteral("C"), QStringLiteral("L"), QStringLiteral("H"),
+                            QStringLiteral("O")};
+    // widths[k]: the width of the first k pairs from the right, as drawn now.
+    auto pairWidths = [&](const QStringList& labels, int count, double* widths) {
+        widths[0] = 0.0;
+        for (int k = 0; k < count; ++k) {
+            const int at = texts().indexOf(labels[k]);
+            if (at <= 0)
+                return false;
+            widths[k + 1] = widths[k] + legend->LastDrawnTexts()[size_t(at)].box.width() +
+                            legend->LastDrawnTexts()[size_t(at - 1)].box.width();
+        }
+        return true;
+    };
+    double fullPairs[6] = {0.0};
+    ASSERT_TRUE(pairWidths(full, 5, fullPairs));
+    // One pixel short of the full form: the short one, all five pairs.
+    legend->resize(int(std::floor(dateWidth + fullPairs[5])) - 1, 48);
+    paint();
+    double shortPairs[6] = {0.0};
+    ASSERT_TRUE(pairWidths(brief, 5, shortPairs)) << texts().join(u'|').toStdString();
+    const double prices = shortPairs[5] - shortPairs[1];   // the four price pairs, short
+    // The price pairs' widths from Close leftwards, short.
+    auto pricesUpTo = [&](int k) { return shortPairs[k + 1] - shortPairs[1]; };
     struct Row
     {
         const char* name;
         int width;
         bool dateShown;
-        int pairsShown;
+        const QStringList* labels;   // the labels drawn
+        bool volume;
+        int prices;                  // price pairs shown, from Close leftwards
     };
     const Row rows[] = {
-        {.name = "room for all", .width = int(std::ceil(dateWidth + pairs[5])), .dateShown = true, .pairsShown = 5},
-        {.name = "Open would touch the date", .width = int(std::floor(dateWidth + pairs[5])) - 1,
-         .dateShown = true, .pairsShown = 4},
-        {.name = "room for Volume and Close", .width = int(std::ceil(dateWidth + pairs[2])),
-         .dateShown = true, .pairsShown = 2},
-        {.name = "Volume would touch the date", .width = int(std::floor(dateWidth + pairs[1])) - 1,
-         .dateShown = true, .pairsShown = 0},
+        {.name = "room for all in full", .width = int(std::ceil(dateWidth + fullPairs[5])), .dateShown = true,
+         .labels = &full, .volume = true, .prices = 4},
+        {.name = "Open would touch the date in full", .width = int(std::floor(dateWidth + fullPairs[5])) - 1,
+         .dateShown = true, .labels = &brief, .volume = true, .prices = 4},
+        {.name = "room for the short prices only", .width = int(std::ceil(dateWidth + prices)), .dateShown = true,
+         .labels = &brief, .volume = false, .prices = 4},
+        {.name = "Open would touch the date", .width = int(std::floor(dateWidth + prices)) - 1, .dateShown = true,
+         .labels = &brief, .volume = false, .prices = 3},
+        {.name = "room for Close", .width = int(std::ceil(dateWidth + pricesUpTo(1))), .dateShown = true,
+         .labels = &brief, .volume = false, .prices = 1},
+        {.name = "Close would touch the date", .width = int(std::floor(dateWidth + pricesUpTo(1))) - 1,
+         .dateShown = true, .labels = &brief, .volume = false, .prices = 0},
         {.name = "narrower than the date", .width = int(std::floor(dateWidth)) - 1, .dateShown = false,
-         .pairsShown = -1},
+         .labels = nullptr, .volume = false, .prices = -1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -386,15 +412,18 @@ TEST_F(Legend, ANarrowWindowDropsWholePairsInsteadOfOverlapping)
         }
         const QStringList t = texts();
         EXPECT_EQ(t.contains(date), row.dateShown);
-        for (int k = 0; k < 5; ++k) {
-            const int at = t.indexOf(order[k]);
-            if (row.pairsShown >= 0)
-                EXPECT_EQ(at >= 0, k < row.pairsShown) << order[k].toStdString();
-            if (at >= 0) {   // a label always follows its value
-                ASSERT_GT(at, 0);
-                EXPECT_FALSE(order.contains(t[at - 1])) << order[k].toStdString();
+        for (const QStringList* labels : {&full, &brief})
+            for (int k = 0; k < 5; ++k) {
+                const int at = t.indexOf((*labels)[k]);
+                if (row.prices >= 0) {
+                    const bool expected = labels == row.labels && (k == 0 ? row.volume : k <= row.prices);
+                    EXPECT_EQ(at >= 0, expected) << (*labels)[k].toStdString() << " in " << t.join(u'|').toStdString();
+                }
+                if (at >= 0) {   // a label always follows its value
+                    ASSERT_GT(at, 0);
+                    EXPECT_FALSE(full.contains(t[at - 1]) || brief.contains(t[at - 1])) << (*labels)[k].toStdString();
+                }
             }
-        }
     }
     // Only pieces of one line meet: in a heading so low that the code's box reaches into
     // the bottom line's, the date under the code is still drawn.

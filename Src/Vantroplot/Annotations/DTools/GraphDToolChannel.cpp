@@ -3,10 +3,12 @@
 #include "Annotations/DTools/DToolGeometry.h"
 #include "CQelpropertiesWnd.h"
 #include "ObjectModel/GDIpHelpers.h"
+#include "ObjectModel/GraphAxis.h"
 #include "Qelpevent.h"
 
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
 
 namespace {
 
@@ -144,13 +146,22 @@ void GraphDToolChannel::MoveTo(const QPointF& world)
 
 bool GraphDToolChannel::StartAt(const QPointF& world)
 {
-    double mx = 0, my = 0;
-    ViewMiddle(mx, my);
+    // Line B stands a tenth of the plot's height above A (below when above would leave
+    // the plot), measured on the screen: an offset taken as a share of the price put it
+    // anywhere from beside A to the plot's far edge, apart from the stroke the user drew.
+    GraphAxis* ay = GetMapAxisY();
+    const QRect plot = PlotRect();
+    double b = world.y();
+    if (ay && plot.height() > 0) {
+        const int y = ay->World2devY(world.y(), 0);
+        const int step = std::max(1, plot.height() / 10);
+        b = ay->Device2worldY(y - step >= plot.top() ? y - step : y + step);
+    }
     for (int end = 0; end < 2; ++end) {
         m_x[0][end] = world.x();
         m_y[0][end] = world.y();
         m_x[1][end] = world.x();
-        m_y[1][end] = world.y() + 0.2 * my;
+        m_y[1][end] = b;
     }
     SetGrip(0, 1);
     m_starting = true;

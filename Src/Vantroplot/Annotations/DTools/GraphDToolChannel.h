@@ -54,8 +54,8 @@ protected:
     void DeclareKind() override;
     bool GeometryIsZero() const override;
     void MoveTo(const QPointF& world) override;
-    // A new channel: line A from the press to the mouse, line B a fifth of the view's
-    // middle value above it, horizontal to the X of A's second end.
+    // A new channel: line A from the press to the mouse, line B a tenth of the view's
+    // height above it (below near the view's top), horizontal to the X of A's second end.
     bool StartAt(const QPointF& world) override;
     // The fill between the lines, drawn over them: the channel joins the ends as drawn
     // (A1, A2, B2, B1) and leaves it out while dragged.

@@ -1,0 +1,131 @@
+// The texts of a chart window where room is short, as a user meets them in the running
+// program: the price chart's heading in a narrow window. Checked by what the heading
+// drew (its pieces and their boxes) and by the ink painted inside those boxes.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "TestSupport.h"
+
+#include "Controls/ChartCtrl.h"
+#include "DSeries/GraphDSeriesOHLCv.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+
+#include <QtTest/QTest>
+#include <cstdio>
+
+using namespace CommandWalkTest;
+
+namespace {
+
+class ChartTextsFit : public CommandWalk
+{
+protected:
+    // Inked pixels (off the box's corner colour) inside a box of the image.
+    static int Ink(const QImage& image, const QRectF& box)
+    {
+        const QRect r = box.toAlignedRect().intersected(image.rect());
+        if (r.isEmpty())
+            return 0;
+        const QRgb background = image.pixel(r.topLeft());
+        int ink = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                ink += image.pixel(x, y) != background;
+        return ink;
+    }
+};
+
+// A price chart narrowed to 430 px (as at 1200x800 beside widened docks) still shows the
+// last bar's open, high, low and close, their labels shortened; at 270 px the prices that
+// fit from Close leftwards. Volume goes before any price, each value keeps its label
+// before it, and no piece runs into another or out of the heading.
+TEST_F(ChartTextsFit, ANarrowHeadingKeepsThePricesBeforeVolume)
+{
+    CVantroOHLCvView* view = OpenSample();
+    ASSERT_NE(view, nullptr);
+    Activate(view);
+    GraphLegend* legend = view->Legend();
+    ASSERT_NE(legend, nullptr);
+    GraphDSeries* series = view->PriceChart()->GetGraphForm()->SelectDSeries(QStringLiteral("Price"));
+    ASSERT_NE(series, nullptr);
+    // The bar the opened chart ends on: the data set's last.
+    const auto items = series->UnitItems(5);
+    ASSERT_GT(items.size(), 0u);
+    const auto* last = static_cast<const SOHLCvItem*>(items[items.size() - 1]);
+    auto money = [](double v) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", v);
+        return QString::fromLatin1(text);
+    };
+    const QString prices[] = {money(last->open), money(last->high), money(last->low), money(last->close)};
+    const QStringList labels[] = {{"Open", "O"}, {"High", "H"}, {"Low", "L"}, {"Close", "C"}};
+
+    struct Row
+    {
+        const char* name;
+        int width;        // the heading's width
+        int prices;       // the prices shown at least, counted from Close leftwards
+        bool volume;      // Volume shown
+    };
+    const Row rows[] = {{.name = "430 px", .width = 430, .prices = 4, .volume = false},
+                        {.name = "270 px", .width = 270, .prices = 2, .volume = false},
+                        {.name = "wide", .width = 1000, .prices = 4, .volume = true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // The window's frame and scroll bar take their share: the window is sized until
+        // the heading has the row's width.
+        for (int round = 0; round < 6 && legend->width() != row.width; ++round) {
+            view->resize(view->width() - legend->width() + row.width, 600);
+            view->grab();
+            Settle();
+        }
+        ASSERT_EQ(legend->width(), row.width) << "window " << view->width();
+        const QImage image = legend->grab().toImage();
+        const std::vector<GraphLegend::DrawnText>& drawn = legend->LastDrawnTexts();
+        QStringList texts;
+        for (const auto& t : drawn)
+            texts << t.text;
+
+        // The prices show from Close leftwards, each with its label just before it when
+        // read left to right (the bottom line is drawn from the right end, so its label
+        // comes next), and one goes only after every price left of it.
+        int shown = 0;
+        bool gap = false;
+        for (int k = 3; k >= 0; --k) {
+            int at = -1;
+            for (int i = 0; i + 1 < texts.size() && at < 0; ++i)
+                if (texts[i] == prices[k] && labels[k].contains(texts[i + 1]))
+                    at = i;
+            if (at < 0) {
+                gap = true;
+                continue;
+            }
+            EXPECT_FALSE(gap) << labels[k].front().toStdString() << " shown where a price right of it is not";
+            ++shown;
+            EXPECT_EQ(drawn[size_t(at)].line, 1);
+            EXPECT_GT(Ink(image, drawn[size_t(at)].box), 5) << prices[k].toStdString();
+            EXPECT_GT(Ink(image, drawn[size_t(at + 1)].box), 5) << texts[at + 1].toStdString();
+        }
+        EXPECT_GE(shown, row.prices) << texts.join(u'|').toStdString();
+        // Volume goes before any price.
+        const bool volume = texts.contains(QStringLiteral("Volume")) || texts.contains(QStringLiteral("Vol"));
+        if (shown < 4)
+            EXPECT_FALSE(volume) << texts.join(u'|').toStdString();
+        if (row.volume)
+            for (const char* full : {"Open", "High", "Low", "Close", "Volume"})
+                EXPECT_TRUE(texts.contains(QString::fromLatin1(full))) << full << ": room for everything in full";
+        for (size_t a = 0; a < drawn.size(); ++a) {
+            EXPECT_GE(drawn[a].box.left(), 0.0) << drawn[a].text.toStdString();
+            EXPECT_LE(drawn[a].box.right(), double(legend->width())) << drawn[a].text.toStdString();
+            for (size_t b = a + 1; b < drawn.size(); ++b)
+                if (drawn[a].line == drawn[b].line)
+                    EXPECT_FALSE(drawn[a].box.intersects(drawn[b].box))
+                        << drawn[a].text.toStdString() << " / " << drawn[b].text.toStdString();
+        }
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n'), QString());
+}
+
+} // namespace
