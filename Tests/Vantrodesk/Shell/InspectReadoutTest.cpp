@@ -524,13 +524,7 @@ std::vector<bool> BoxedBars()
 // tells the last bar shown that drew a box, not a bar the replay hides.
 TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
 {
-    CVantroOHLCvView* prices = OpenPriceChart();
-    ASSERT_NE(prices, nullptr);
-    // Replay in the price chart first: it sets the workspace's replay dates, which the
-    // point-and-figure chart's replay takes.
-    const int shown = InspectUnderReplay(prices->PriceChart());
-    if (HasFailure())
-        return;
+    ASSERT_NE(OpenPriceChart(), nullptr);
     CVantroPFigureView* pf = OpenPFigure();
     ASSERT_NE(pf, nullptr);
     Activate(pf);
@@ -539,11 +533,10 @@ TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
     SwitchOn(ChartBaseCmd::Replay);
     ASSERT_NE(chart->GetReplaySink(), 0u);
     // The bars the point-and-figure replay shows: those dated up to its cursor.
-    const int shownHere = LastShownBar(chart->Replay().GetReplayCursor());
-    ASSERT_LT(shownHere, kBars - 1) << "the replay hides some bars";
-    (void)shown;
+    const int shown = LastShownBar(chart->Replay().GetReplayCursor());
+    ASSERT_LT(shown, kBars - 1) << "the replay hides some bars";
     const std::vector<bool> boxed = BoxedBars();
-    int expected = shownHere;
+    int expected = shown;
     while (expected >= 0 && !boxed[size_t(expected)])
         --expected;
     pf->repaint();
@@ -551,7 +544,7 @@ TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
     MoveTo(chart, QPoint(graph.right() - 2, (graph.top() + graph.bottom()) / 2));
     const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
-    if (expected < 0) {   // no bar shown: nothing to tell
+    if (expected < 0) {   // no box shown: nothing to tell
         EXPECT_TRUE(readout.lines.isEmpty()) << readout.lines.join(u'|').toStdString();
         return;
     }
