@@ -629,6 +629,13 @@ void CVantroChartView::OnMode(int id)
     }
 }
 
+void CVantroChartView::JoinModes(ChartCtrl* chart)
+{
+    const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
+    if (chart && sink && m_inspect)
+        chart->On_Inspect(nullptr, WPARAM(sink), 0);
+}
+
 void CVantroChartView::postCommand(int id)
 {
     QMetaObject::invokeMethod(this, [view = QPointer<CVantroChartView>(this), id] {

@@ -100,6 +100,9 @@ public:
     // Escape: ends every mode that is on and every pending tool or curve
     // placement; false when there was nothing to end.
     bool OnEscape() override;
+    // A chart that joins the view takes the inspection that is on, as the charts there
+    // took it when it was switched on.
+    void JoinModes(ChartCtrl* chart);
     // Drawing-tool and curve buttons: the kind is pending until pressed again.
     void OnToolButton(int id);
     unsigned PendingTool() const { return m_toolKind; }

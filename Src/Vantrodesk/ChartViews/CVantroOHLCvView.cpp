@@ -203,6 +203,7 @@ ChartCtrl* CVantroOHLCvView::CreateChartCtrl(const QString& keyword, const QStri
     // A chart window paints every pixel of itself: the view below needs no repaint.
     if (QWidget* w = chart ? chart->GetChartWindow() : nullptr)
         w->setAttribute(Qt::WA_OpaquePaintEvent);
+    JoinModes(chart);
     return chart;
 }
 

@@ -809,6 +809,11 @@ void ChartCtrl::PaintWindow(QPainter& g, const QRegion& region)
         g.drawImage(r, m_lastPaint, r);
     g.setClipRegion(region);
     DoDraw_Lines(g);
+    // The read-out lies above the lines (a replay or limit line may cross it): its pixels
+    // come again from the image, which holds the box.
+    const QRegion box = region & m_readout.box;
+    for (const QRect& r : box)
+        g.drawImage(r, m_lastPaint, r);
 }
 
 QRegion ChartCtrl::DoDraw_Readout(QPainter& g)
@@ -823,9 +828,8 @@ QRegion ChartCtrl::DoDraw_Readout(QPainter& g)
     m_readoutSeries.Clear();
     m_readout = SInspectReadout();
     GraphDSeries* main = m_inspectSink && m_inspect.x() >= 0 && m_inspect.y() >= 0 ? GetMainSeries() : nullptr;
-    GraphDSet* item = main ? main->Client2DSetItem(m_inspect.x()) : nullptr;
-    // While replay hides the later items, the read-out tells none of them either.
-    if (item && !main->ReplayDiscontinueCheck(GraphDSeries::POSITION(), item)) {
+    // The look-up answers only items the paint placed: none out of view or hidden by replay.
+    if (main && main->Client2DSetItem(m_inspect.x())) {
         QPoint at = m_inspect;
         main->DoDrawLegend(g, &at, nullptr);
         if (!main->GetLegendBox().isEmpty()) {

@@ -571,6 +571,11 @@ void ChartCtrl::ShowPlacingCursor()
 
 void ChartCtrl::OnMouseLeave()
 {
+    // A pointer that leaves, by a jump as well as by a step, takes the inspection cursor
+    // with it, in every chart of the view: (-1, -1) lies outside every window. A held
+    // cursor stays where it was held.
+    if (m_inspectSink && m_inspectHold == 0 && (m_inspect.x() >= 0 || m_inspect.y() >= 0))
+        PostQelpeerSnc(m_inspectSink, SNK_Cursor, WPARAM(-1), LPARAM(-1));
     bool repaint = false;
     for (GraphDItem* item : {m_editTool, m_editCurve}) {
         if (!item)

@@ -230,7 +230,7 @@ QPoint GraphDSeriesMSA::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     if (!item)
         return point;
     const QStringList lines = {DSeries_ReadoutDate(item->date), DSeries_ReadoutLine("V: %.0f", "V:", Field(item, MSA_Change)),
-                               CString_Printf("Y: %.0f", Client2valueY(point.y()))};
+                               DSeries_ReadoutHeight("Y: %.0f", Client2valueY(point.y()))};
     return DSeries_DrawReadout(*this, g, point, lines);
 }
 

@@ -12,6 +12,7 @@
 #include "Labels/GraphLabelOHLC.h"
 #include "DSeries/ReadoutBox.h"
 #include "Vantrohub.h"
+#include "Calc/PlacedSearch.h"
 #include "Calc/RangeExtremes.h"
 #include "DovraPrintf.h"
 
@@ -838,32 +839,21 @@ void GraphDSeriesOHLCv::drawableItems(GraphDSeriesOHLCv_detail::DrawRange& range
 GraphDSet* GraphDSeriesOHLCv::Client2DSetItem(int x)
 {
     const auto items = UnitItems<SOHLCvItem>(m_unit);
-    if (m_places.written || m_places.unit != m_unit || m_places.made != m_columnsMade || m_columnsStale || !m_axisX
-        || !m_columns || m_places.last > items.size())
+    if (m_places.unit != m_unit || m_places.made != m_columnsMade || m_columnsStale || !m_axisX || !m_columns
+        || m_places.last > items.size())
         return GraphDSeries::Client2DSetItem(x);
-    // As the base over the places the last paint would have written: the item before
-    // the first placed at or right of x, the last item when none is.
-    if (x <= -1)
-        return items.At(0);
+    // Among the items the last paint considered: by their client x, or where it left the
+    // places unwritten, by the places it would have written.
+    const GraphDSetUnitView<GraphDSet> all = UnitItems(m_unit);
+    if (m_places.written)
+        return GraphDSeries_PlacedAt(all, m_places.first, m_places.last, x);
     const int style = m_places.style;
     const double* date = m_columns->date.data();
-    size_t lo = m_places.first, hi = m_places.last;
-    while (lo < hi) {
-        const size_t mid = lo + (hi - lo) / 2;
-        if (GraphDSeriesOHLCv_detail::placeX(style, m_axisX, date[mid]) < x)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    for (size_t i = lo; i < m_places.last; ++i)
-        if (GraphDSeriesOHLCv_detail::placedBy(style, items[i]))
-            return items[i > 0 ? i - 1 : 0];
-    // As the base, whose walk ends at the first item replay hides.
-    if (m_replayOn) {
-        const size_t shown = size_t(std::upper_bound(date, date + items.size(), m_replayDate) - date);
-        return items[shown > 0 ? shown - 1 : 0];
-    }
-    return items.back();
+    const size_t at = Calc_PlacedAt(m_places.first, m_places.last, x, [&](size_t i) {
+        return GraphDSeriesOHLCv_detail::placedBy(style, items[i]) ? GraphDSeriesOHLCv_detail::placeX(style, m_axisX, date[i])
+                                                                   : -1;
+    });
+    return at == kCalcNoPlace ? nullptr : items[at];
 }
 
 // Aggregated, a column's points are not joined one by one: the line's strokes inside
@@ -1215,7 +1205,7 @@ QPoint GraphDSeriesOHLCv::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         value("C:", item->close, "C: %.2f"),
         value("L:", item->low, "L: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        CString_Printf("Y: %.2f", Client2valueY(point.y())),
+        DSeries_ReadoutHeight("Y: %.2f", Client2valueY(point.y())),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
 }

@@ -724,6 +724,34 @@ void GraphDSeriesPFigure::DoDraw_PricebyVolume(QPainter& g, GraphLabelPFigure* l
     }
 }
 
+GraphDSet* GraphDSeriesPFigure::Client2DSetItem(int x)
+{
+    const auto items = UnitItems(m_unit);
+    // The drawing places the boxed bars of the columns in view, up to the replay date: the
+    // columns never fall along the items and the bars' own dates were appended in order
+    // (an item's date holds its column only once computed), so both ends are found by search.
+    size_t first = 0, last = items.size();
+    if (m_columnsUnit == m_unit && m_columnsStamp == ItemsStamp() && m_axisX) {
+        const double xMin = m_axisX->GetViewLimitMin();
+        const double xMax = m_axisX->GetViewLimitMax();
+        if (Calc_Has(xMin) && Calc_Has(xMax)) {
+            first = items.PartitionPoint([xMin](const GraphDSet* item) {
+                return static_cast<const PFigureItem*>(item)->column < xMin;
+            });
+            last = items.PartitionPoint([xMax](const GraphDSet* item) {
+                return !(static_cast<const PFigureItem*>(item)->column > xMax);
+            });
+        }
+    }
+    if (m_replayOn && items.datesInOrder()) {
+        const double replay = m_replayDate;
+        last = std::min(last, items.PartitionPoint([replay](const GraphDSet* item) {
+            return !(static_cast<const PFigureItem*>(item)->ownDate > replay);
+        }));
+    }
+    return GraphDSeries_PlacedAt(items, first, std::max(first, last), x);
+}
+
 QPoint GraphDSeriesPFigure::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
 {
     const QPoint point = GraphDSeries::DoDrawLegend(g, at, size);
@@ -738,7 +766,7 @@ QPoint GraphDSeriesPFigure::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
         DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
         value("C:", item->close, "C: %.2f"),
         value("V:", item->volume, "V: %.0f"),
-        CString_Printf("Y: %.2f", boxes),
+        DSeries_ReadoutHeight("Y: %.2f", boxes),
     };
     return DSeries_DrawReadout(*this, g, point, lines);
 }

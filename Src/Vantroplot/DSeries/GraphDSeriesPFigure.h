@@ -91,6 +91,9 @@ public:
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;
+    // The bar under a client x among the bars that drew a box (the drawing places them at
+    // their column): between columns, the last bar of the column left of x.
+    GraphDSet* Client2DSetItem(int x) override;
     // "BoxSize" / "BoxPercent" (case ignored): SetManualSize / SetPercentSize.
     double SetParam_d(const QString& name, double value) override;
     double GetParam_d(const QString& name) override;

@@ -106,7 +106,7 @@ QPoint GraphDSeriesPriceProfile::DoDrawLegend(QPainter& g, QPoint* at, QSize* si
         return point;
     const QStringList lines = {DSeries_ReadoutDate(m_axisX->Dev2ValueX(point.x())),
                                DSeries_ReadoutLine("R: %f", "R:", total),
-                               CString_Printf("Y: %.2f", m_axisY->Dev2ValueY(point.y()))};
+                               DSeries_ReadoutHeight("Y: %.2f", m_axisY->Dev2ValueY(point.y()))};
     return DSeries_DrawReadout(*this, g, point, lines);
 }
 

@@ -266,7 +266,7 @@ QStringList GraphDSeriesTDemark::TDemarkReadoutLines(const QPoint& at)
     const QStringList drawn = item->unitIndex >= 0 ? DrawnAt(size_t(item->unitIndex)) : QStringList();
     return {DSeries_ReadoutDate(item->ownDate),
             drawn.isEmpty() ? QStringLiteral("R:") : QStringLiteral("R: ") + drawn.join(QLatin1Char(' ')),
-            CString_Printf("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0)};
+            DSeries_ReadoutHeight("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0)};
 }
 
 QPoint GraphDSeriesTDemark::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)

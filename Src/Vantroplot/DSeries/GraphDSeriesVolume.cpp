@@ -388,7 +388,7 @@ QPoint GraphDSeriesVolume::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
                                {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
                                 Calc_Has(item->volume) ? CString_Printf("V: %.0f", item->volume)
                                                        : QStringLiteral("V:"),
-                                CString_Printf("Y: %.0f", Client2valueY(point.y()))});
+                                DSeries_ReadoutHeight("Y: %.0f", Client2valueY(point.y()))});
 }
 
 double GraphDSeriesVolume::GetValue_d(const QString& name, int unit, int offset)
@@ -562,7 +562,7 @@ QPoint GraphDSeriesShorts::DoDrawLegend(QPainter& g, QPoint* at, QSize* size)
     return DSeries_DrawReadout(*this, g, point,
                                {DATE_Format(Normalised2DATE(item->ownDate), QStringLiteral("X: %d %b %Y")),
                                 CString_Printf("V: %.0f", Change(item)),
-                                CString_Printf("Y: %.0f", Client2valueY(point.y()))});
+                                DSeries_ReadoutHeight("Y: %.0f", Client2valueY(point.y()))});
 }
 
 double GraphDSeriesShorts::GetValue_d(const QString& name, int unit, int offset)

@@ -129,7 +129,7 @@ QStringList IndicatorDesc_Readout(const SIndicatorDesc& desc, const GraphDSet* i
     for (const SIndicatorReadout& r : desc.readout)
         lines.append(DSeries_ReadoutLine(r.format, r.bare, value(item, r.column)));
     if (desc.cursorFormat)
-        lines.append(CString_Printf(desc.cursorFormat, cursorY));
+        lines.append(DSeries_ReadoutHeight(desc.cursorFormat, cursorY));
     return lines;
 }
 

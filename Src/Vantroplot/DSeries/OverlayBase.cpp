@@ -309,7 +309,7 @@ QStringList GraphDSeriesOverlay::ReadoutLines(const QPoint& at)
     QStringList lines = {DSeries_ReadoutDate(item->ownDate)};
     for (const SOverlayTraits::Readout& r : traits().readout)
         lines.append(DSeries_ReadoutLine(r.format, r.bare, Field(item, r.column)));
-    lines.append(CString_Printf("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0));
+    lines.append(DSeries_ReadoutHeight("Y: %.2f", m_axisY ? m_axisY->Dev2ValueY(at.y()) : 0.0));
     return lines;
 }
 

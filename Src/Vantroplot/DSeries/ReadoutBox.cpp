@@ -1,5 +1,6 @@
 #include "DSeries/ReadoutBox.h"
 
+#include "DSeries/IndicatorFamily.h"
 #include "DovrauiDC.h"
 #include "ObjectModel/GraphDSeries.h"
 
@@ -34,4 +35,9 @@ QPoint DSeries_DrawReadout(GraphDSeries& series, QPainter& g, const QPoint& poin
     series.NoteLegend(QRect(centre.x() - box.width() / 2, centre.y() - box.height() / 2, box.width(), box.height()),
                       lines);
     return centre;
+}
+
+QString DSeries_ReadoutHeight(const char* format, double value)
+{
+    return DSeries_ReadoutLine(format, "Y:", value);
 }

@@ -11,3 +11,7 @@ class QPainter;
 class GraphDSeries;
 
 QPoint DSeries_DrawReadout(GraphDSeries& series, QPainter& g, const QPoint& point, const QStringList& lines);
+
+// The read-out's line of the value at the cursor's height: `format` ("Y: %.2f") with the
+// value, or the bare "Y:" when there is none (an axis without scaled limits).
+QString DSeries_ReadoutHeight(const char* format, double value);

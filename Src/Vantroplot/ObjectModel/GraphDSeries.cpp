@@ -1,4 +1,5 @@
 #include "ObjectModel/GraphDSeries.h"
+#include "Calc/PlacedSearch.h"
 #include "StoreExtract.h"
 #include "ObjectModel/GraphSettings.h"
 
@@ -12,6 +13,7 @@
 
 #include <QPainter>
 #include <QPaintDevice>
+#include <algorithm>
 #include <cmath>
 
 namespace GraphDSeries_detail {
@@ -614,15 +616,32 @@ void GraphDSeries::ResetClientX(int except)
 GraphDSet* GraphDSeries::Client2DSetItem(int x)
 {
     const GraphDSetUnitView<GraphDSet> items = UnitItems(m_unit);
-    GraphDSet* found = nullptr;
-    for (GraphDSet* item : items) {
-        // While replay hides the items after its date, the series ends there for the
-        // cursor as on the screen.
-        if (item->clientX >= x || ReplayDiscontinueCheck(POSITION(), item))
-            break;
-        found = item;
+    // A paint places only items dated in the view and, under replay, not after its date.
+    // With dates in order those are one run, found by search, so that a look-up costs the
+    // same however many items lie outside the view.
+    size_t first = 0, last = items.size();
+    if (items.datesInOrder()) {
+        double from = -DBL_MAX, to = DBL_MAX;
+        if (m_axisX) {
+            const double vmin = m_axisX->GetViewLimitMin();
+            const double vmax = m_axisX->GetViewLimitMax();
+            if (vmin > -DBL_MAX && vmax > -DBL_MAX) {
+                from = vmin;
+                to = vmax;
+            }
+        }
+        if (m_replayOn)
+            to = std::min(to, m_replayDate);
+        first = items.PartitionPoint([from](const GraphDSet* item) { return item->date < from; });
+        last = std::max(first, items.PartitionPoint([to](const GraphDSet* item) { return !(item->date > to); }));
     }
-    return found ? found : items.At(0);
+    return GraphDSeries_PlacedAt(items, first, last, x);
+}
+
+GraphDSet* GraphDSeries_PlacedAt(const GraphDSetUnitView<GraphDSet>& items, size_t first, size_t last, int x)
+{
+    const size_t at = Calc_PlacedAt(first, last, x, [&items](size_t i) { return items[i]->clientX; });
+    return at == kCalcNoPlace ? nullptr : items[at];
 }
 
 GraphDSet* GraphDSeries::Date2DSetItem(double date)

@@ -187,6 +187,10 @@ private:
     bool m_datesInOrder;
 };
 
+// The item under client x among items[first, last) as Client2DSetItem finds it from
+// their client x (negative: not placed); null when none of them is placed.
+GraphDSet* GraphDSeries_PlacedAt(const GraphDSetUnitView<GraphDSet>& items, size_t first, size_t last, int x);
+
 // One buy or sell signal, drawn as a circle.
 struct STradeSignal
 {
@@ -354,8 +358,10 @@ public:
     virtual QSize GetLegendSize();
     virtual int GetCount_();
     virtual const QString& GetDSeriesType();
-    // The item under a client x: the last item of the current unit placed left of x (the
-    // unit's first when none is); while replay is on, items it hides end the walk.
+    // The item under a client x among the items of the current unit the last paint placed
+    // (client x 0 or more): the last one placed left of x, the first placed when none is;
+    // null when the paint placed none. Items out of view or hidden by replay are placed
+    // nowhere, so past the last bar shown the answer is that bar.
     virtual GraphDSet* Client2DSetItem(int x);
     virtual double Date2DSetItem(int a, double b, QString& text, int c);
     virtual GraphDSet* Date2DSetItem(double date);

@@ -17,6 +17,7 @@
 
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPFigureCtrl.h"
+#include "Controls/ChartReplay.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -28,10 +29,13 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QCursor>
 #include <QToolButton>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace CommandWalkTest;
 using namespace ShellTest;
@@ -58,6 +62,23 @@ QDate DayOf(int i)
     return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
 }
 
+// A read-out's first line for a day.
+QString DateLine(const QDate& day)
+{
+    return QStringLiteral("X: ") + QLocale::c().toString(day, QStringLiteral("dd MMM yyyy"));
+}
+
+// The last bar the replay shows: the last one dated on or before its cursor (days since
+// 30 December 1899).
+int LastShownBar(double cursor)
+{
+    int last = -1;
+    for (int i = 0; i < kBars; ++i)
+        if (double(QDate(1899, 12, 30).daysTo(DayOf(i))) <= cursor)
+            last = i;
+    return last;
+}
+
 StoredBar BarOf(int i)
 {
     const bool rising = i <= 24 || i >= 40;
@@ -71,9 +92,36 @@ StoredBar BarOf(int i)
     return bar;
 }
 
-// Puts the test's bars in place of the bars of the data sets that the workspace's first
-// price chart and first point-and-figure chart show.
-void PutTestBars(const QString& workspace)
+// The longer history of the zoomed charts: 200 bars two weeks apart, the Mondays from 7
+// September 2026 on, bar i closing at 100 + i,
+// opening 0.5 below, its high 1 above the close and its low 1.5 below, trading 20000 +
+// 10 i.
+constexpr int kLongBars = 200;
+// Bar 186 is missing: the view the zoomed tests scroll to ends in that gap, so that the
+// last bar in view is drawn inside the plot and the next one lies beyond the view.
+constexpr int kLongGap = 186;
+
+QDate LongDayOf(int i)
+{
+    return QDate(2026, 9, 7).addDays(14 * i);
+}
+
+StoredBar LongBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(LongDayOf(i), BarPeriod::Daily);
+    bar.dClose = 100.0 + i;
+    bar.dOpen = bar.dClose - 0.5;
+    bar.dHigh = bar.dClose + 1.0;
+    bar.dLow = bar.dClose - 1.5;
+    bar.dVolume = 20000.0 + 10.0 * i;
+    return bar;
+}
+
+// Puts `count` bars made by `barOf` in place of the bars of the data sets that the
+// workspace's first price chart and first point-and-figure chart show.
+void PutTestBars(const QString& workspace, int count = kBars, StoredBar (*barOf)(int) = BarOf,
+                 QDate (*dayOf)(int) = DayOf, int missing = -1)
 {
     QStringList paths;
     {
@@ -101,9 +149,10 @@ void PutTestBars(const QString& workspace)
             // A page-out merges into the page file: the old file goes, the new one holds only these.
             set.DeleteWildcard(QStringLiteral("Y????"));
             ASSERT_TRUE(QFile::remove(store.GetDatasetPath(set)));
-            for (int i = 0; i < kBars; ++i)
-                StoredBar_DeclareItem(set, DayOf(i), BarPeriod::Daily).r_data() =
-                    DovraData(StoredBar_Encode(BarOf(i)), DovraType_Bars);
+            for (int i = 0; i < count; ++i)
+                if (i != missing)
+                    StoredBar_DeclareItem(set, dayOf(i), BarPeriod::Daily).r_data() =
+                        DovraData(StoredBar_Encode(barOf(i)), DovraType_Bars);
             store.PageFlags(set, VantroMgr::PageModified, 0);
         }
         store.Save();
@@ -125,6 +174,7 @@ struct WindowCase {
     const char* added;            // indicator keyword chosen in "Add 2 Stack"; null: none
     bool pfigure;                 // the point-and-figure window
     Readout first, second;
+    bool addedWhileInspecting = false;   // the indicator is added once Inspect is on
 };
 
 // By hand from the bars above. Bar 30 (Monday 19 October): close 158.25 - 2 * 6 =
@@ -136,9 +186,9 @@ struct WindowCase {
 // Point and figure, traditional boxes of 2 between 100 and 200 (box 137 + trunc((close
 // - 100) / 2)), reversal 3: bars 0-24 make the X column 1 (boxes 142 .. 166), bar 27 (box
 // 163, three down) starts the O column 2 down to box 151 (bar 39), bar 42 (box 154) the X
-// column 3 up to box 171 (bar 59). Over column 2 the read-out tells the last bar before
-// column 3 began, bar 41 (Tuesday 3 November, close 132.25, volume 14100); over column 3
-// the last bar, 59 (Friday 27 November, close 168.25, volume 15900).
+// column 3 up to box 171 (bar 59). Over column 2 the read-out tells its last boxed bar,
+// 39 (Friday 30 October, close 128.25, volume 13900), not bars 40 and 41, which drew no
+// box; over column 3 the last bar, 59 (Friday 27 November, close 168.25, volume 15900).
 void PrintTo(const WindowCase& c, std::ostream* out)
 {
     *out << c.name;
@@ -154,8 +204,11 @@ const WindowCase kWindows[] = {
     {.name = "roc_window", .added = "ROC", .pfigure = false,
      .first = {30, {"X: 19 Oct 2026", "R: 10.586011"}, "Y: "},
      .second = {50, {"X: 16 Nov 2026", "R: 4.159445"}, "Y: "}},
+    {.name = "volume_window_added_while_inspecting", .added = "Volume", .pfigure = false,
+     .first = {30, {"X: 19 Oct 2026", "V: 13000"}, "Y: "},
+     .second = {50, {"X: 16 Nov 2026", "V: 15000"}, "Y: "}, .addedWhileInspecting = true},
     {.name = "point_and_figure", .added = nullptr, .pfigure = true,
-     .first = {2, {"X: 03 Nov 2026", "C: 132.25", "V: 14100"}, "Y: "},
+     .first = {2, {"X: 30 Oct 2026", "C: 128.25", "V: 13900"}, "Y: "},
      .second = {3, {"X: 27 Nov 2026", "C: 168.25", "V: 15900"}, "Y: "}},
 };
 
@@ -163,9 +216,10 @@ class InspectFixture : public CommandWalk
 {
 protected:
     // The sample with the test's bars, its first price chart open and active.
-    CVantroOHLCvView* OpenPriceChart()
+    CVantroOHLCvView* OpenPriceChart(int bars = kBars, StoredBar (*barOf)(int) = BarOf, QDate (*dayOf)(int) = DayOf,
+                                     int missing = -1)
     {
-        CVantroOHLCvView* view = OpenSample([](const QString& ws) { PutTestBars(ws); });
+        CVantroOHLCvView* view = OpenSample([&](const QString& ws) { PutTestBars(ws, bars, barOf, dayOf, missing); });
         if (HasFatalFailure() || !view)
             return nullptr;
         // The whole window on the frame's surface, so that it shows every pixel of it.
@@ -205,6 +259,36 @@ protected:
         ASSERT_NE(entry, nullptr) << keyword.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
         Settle();
+    }
+    // Switches a mode on with its ribbon button.
+    void SwitchOn(int id)
+    {
+        QToolButton* button = RibbonButton(id);
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+        Settle();
+    }
+    // Inspect and Replay on; the last bar the replay shows in `chart`, which hides some.
+    int InspectUnderReplay(ChartCtrl* chart)
+    {
+        SwitchOn(ChartBaseCmd::Inspect);
+        SwitchOn(ChartBaseCmd::Replay);
+        EXPECT_NE(chart->GetInspectSink(), 0u);
+        EXPECT_NE(chart->GetReplaySink(), 0u);
+        const int last = LastShownBar(chart->Replay().GetReplayCursor());
+        EXPECT_GE(last, 1);
+        EXPECT_LT(last, kBars - 3) << "the replay hides some bars";
+        return last;
+    }
+    // Adds the indicator window of `keyword` (AddIndicator) and returns it.
+    ChartCtrl* AddedIndicator(CVantroOHLCvView* prices, const char* keyword)
+    {
+        const QString name = QString::fromLatin1(keyword);
+        AddIndicator(name);
+        if (HasFatalFailure())
+            return nullptr;
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, name); }, 10000)) << keyword;
+        return ChartOf(prices, name);
     }
     // The window of a chart type in `view`.
     static ChartCtrl* ChartOf(QWidget* view, const QString& type)
@@ -299,12 +383,10 @@ TEST_P(InspectReadout, TheBoxTellsTheBarUnderThePointerAndGoesWhereThePointerLef
     ASSERT_NE(prices, nullptr);
     QWidget* view = prices;
     ChartCtrl* chart = prices->PriceChart();
-    if (c.added) {
-        AddIndicator(QString::fromLatin1(c.added));
+    if (c.added && !c.addedWhileInspecting) {
+        chart = AddedIndicator(prices, c.added);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QString::fromLatin1(c.added)); }, 10000));
-        chart = ChartOf(prices, QString::fromLatin1(c.added));
     }
     if (c.pfigure) {
         CVantroPFigureView* pf = OpenPFigure();
@@ -313,19 +395,22 @@ TEST_P(InspectReadout, TheBoxTellsTheBarUnderThePointerAndGoesWhereThePointerLef
         view = pf;
         chart = pf->Chart();
     }
+    // Inspect on the ribbon.
+    SwitchOn(ChartBaseCmd::Inspect);
+    if (HasFatalFailure())
+        return;
+    if (c.addedWhileInspecting) {
+        chart = AddedIndicator(prices, c.added);
+        if (HasFatalFailure())
+            return;
+    }
     ASSERT_NE(chart, nullptr);
+    ASSERT_NE(chart->GetInspectSink(), 0u);
     view->repaint();
     Settle();
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
     const QImage before = Shown(chart);
     ASSERT_EQ(before.size(), chart->size());
-
-    // Inspect on the ribbon.
-    QToolButton* inspect = RibbonButton(ChartBaseCmd::Inspect);
-    ASSERT_NE(inspect, nullptr);
-    QTest::mouseClick(inspect, Qt::LeftButton);
-    Settle();
-    ASSERT_NE(chart->GetInspectSink(), 0u);
 
     // Where the pointer goes: over the bar (a column: its middle), halfway down the plot.
     auto placeOf = [&](const Readout& r) {
@@ -386,29 +471,14 @@ TEST_F(InspectReplay, NoReadoutTellsABarTheReplayHides)
 {
     CVantroOHLCvView* prices = OpenPriceChart();
     ASSERT_NE(prices, nullptr);
-    AddIndicator(QStringLiteral("Volume"));
+    ChartCtrl* volume = AddedIndicator(prices, "Volume");
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, QStringLiteral("Volume")); }, 10000));
-    ChartCtrl* volume = ChartOf(prices, QStringLiteral("Volume"));
     ChartCtrl* price = prices->PriceChart();
-    for (int id : {int(ChartBaseCmd::Inspect), int(ChartBaseCmd::Replay)}) {
-        QToolButton* button = RibbonButton(id);
-        ASSERT_NE(button, nullptr) << id;
-        QTest::mouseClick(button, Qt::LeftButton);
-        Settle();
-    }
-    ASSERT_NE(price->GetInspectSink(), 0u);
-    ASSERT_NE(price->GetReplaySink(), 0u);
-    // The replay shows the bars up to its cursor, a date the replay chose.
-    const double cursor = price->GetReplayCursor();
-    int last = -1;
-    for (int i = 0; i < kBars; ++i)
-        if (double(QDate(1899, 12, 30).daysTo(DayOf(i))) <= cursor)
-            last = i;
-    ASSERT_GE(last, 1);
-    ASSERT_LT(last, kBars - 3) << "the replay hides some bars";
-    const QString lastDate = QStringLiteral("X: ") + QLocale::c().toString(DayOf(last), QStringLiteral("dd MMM yyyy"));
+    const int last = InspectUnderReplay(price);
+    if (HasFailure())
+        return;
+    const QString lastDate = DateLine(DayOf(last));
 
     for (ChartCtrl* chart : {price, volume}) {
         SCOPED_TRACE(chart->GetChartType().toStdString());
@@ -429,7 +499,293 @@ TEST_F(InspectReplay, NoReadoutTellsABarTheReplayHides)
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
+// The bars of the test's set that draw a point-and-figure box, by the rule: traditional
+// boxes of 2 (box 137 + trunc((close - 100) / 2)), reversal 3. The first bar starts a
+// rising column; a bar draws a box when its box lies beyond the column's last box in the
+// column's direction, or three boxes or more against it (a new column); otherwise none.
+std::vector<bool> BoxedBars()
+{
+    std::vector<bool> boxed(kBars, false);
+    int last = 0, direction = 0;
+    for (int i = 0; i < kBars; ++i) {
+        const int box = 137 + int(std::trunc((CloseOf(i) - 100.0) / 2.0));
+        const bool up = box > last;
+        if (box == last || (up && direction < 0 && box - last < 3) || (!up && direction > 0 && last - box < 3)
+            || (direction == 0 && box - last < 3))
+            continue;
+        boxed[size_t(i)] = true;
+        direction = up ? 1 : -1;
+        last = box;
+    }
+    return boxed;
+}
+
+// In the point-and-figure chart with Replay on, right of the last column shown the box
+// tells the last bar shown that drew a box, not a bar the replay hides.
+TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
+{
+    ASSERT_NE(OpenPriceChart(), nullptr);
+    CVantroPFigureView* pf = OpenPFigure();
+    ASSERT_NE(pf, nullptr);
+    Activate(pf);
+    ChartCtrl* chart = pf->Chart();
+    SwitchOn(ChartBaseCmd::Inspect);
+    SwitchOn(ChartBaseCmd::Replay);
+    ASSERT_NE(chart->GetReplaySink(), 0u);
+    // The bars the point-and-figure replay shows: those dated up to its cursor.
+    const int shown = LastShownBar(chart->Replay().GetReplayCursor());
+    ASSERT_LT(shown, kBars - 1) << "the replay hides some bars";
+    const std::vector<bool> boxed = BoxedBars();
+    int expected = shown;
+    while (expected >= 0 && !boxed[size_t(expected)])
+        --expected;
+    pf->repaint();
+    Settle();
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    MoveTo(chart, QPoint(graph.right() - 2, (graph.top() + graph.bottom()) / 2));
+    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
+    if (expected < 0) {   // no box shown: nothing to tell
+        EXPECT_TRUE(readout.lines.isEmpty()) << readout.lines.join(u'|').toStdString();
+        return;
+    }
+    ASSERT_GE(readout.lines.size(), 2) << "no read-out";
+    EXPECT_EQ(readout.lines[0].toStdString(), DateLine(DayOf(expected)).toStdString());
+    EXPECT_EQ(readout.lines[1].toStdString(), QString::asprintf("C: %.2f", CloseOf(expected)).toStdString());
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// A replay line crossing the box leaves its text readable: the box lies above the line,
+// after a move and after a full paint.
+TEST_F(InspectReplay, TheBoxLiesAboveTheReplayLine)
+{
+    CVantroOHLCvView* prices = OpenPriceChart();
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* price = prices->PriceChart();
+    InspectUnderReplay(price);
+    if (HasFailure())
+        return;
+    prices->repaint();
+    Settle();
+    const QRect graph = price->GetGraphForm()->GetClientRectGraph().ToQRect();
+    const int line = price->GetOverlayLine(ChartLine_ReplayCursor);
+    ASSERT_GT(line, graph.left());
+    ASSERT_LT(line, graph.right());
+    const int y = (graph.top() + graph.bottom()) / 2;
+    // A first move tells the box's width; then the pointer goes a box's width right or left
+    // of the line, where the box (beside the cursor) lies across it.
+    MoveTo(price, QPoint(graph.left() + 5, y));
+    const int width = price->GetInspectReadout().box.width();
+    ASSERT_GT(width, 0);
+    QRect box;
+    for (int x : {line + width, line - width}) {
+        if (!graph.contains(x, y))
+            continue;
+        MoveTo(price, QPoint(x, y));
+        box = price->GetInspectReadout().box;
+        if (box.left() < line && line < box.right())
+            break;
+        box = QRect();
+    }
+    ASSERT_FALSE(box.isEmpty()) << "no place of the pointer puts the box over the line at " << line;
+    // Down the line's column inside the box: its white ground and the text's ink, no line.
+    auto whiteOnLine = [&](const QImage& shown) {
+        int white = 0;
+        for (int row = box.top() + 2; row <= box.bottom() - 2; ++row)
+            white += QColor(shown.pixel(line, row)) == QColor(Qt::white);
+        return white;
+    };
+    const int rows = box.height() - 4;
+    EXPECT_GT(whiteOnLine(Shown(price)), rows / 2) << "after the move";
+    price->InvalidateChart();
+    Settle();
+    EXPECT_GT(whiteOnLine(Shown(price)), rows / 2) << "after a full paint";
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// Zoomed in with bars on both sides of the view (the test's longer history, three months
+// in view, one page back): beyond the last bar in view and before the first the box tells
+// that bar, never one the chart does not show.
+struct EdgeCase {
+    const char* name;
+    const char* added;   // the indicator window; null: the price chart
+    bool right;          // right of the last bar in view; else left of the first
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// The lines of bar i of the longer history in a window (the cursor's line apart), by
+// hand: close 100 + i, high close + 1, open close - 0.5, low close - 1.5, volume 20000 +
+// 10 i; ROC over 20 bars compares with the close 19 bars back: 19 / (81 + i) * 100.
+QStringList LongLines(const char* added, int i)
+{
+    const double close = 100.0 + i;
+    QStringList lines = {DateLine(LongDayOf(i))};
+    const QString kind = QString::fromLatin1(added ? added : "");
+    if (kind.isEmpty())
+        lines << QString::asprintf("H: %.2f", close + 1.0) << QString::asprintf("O: %.2f", close - 0.5)
+              << QString::asprintf("C: %.2f", close) << QString::asprintf("L: %.2f", close - 1.5)
+              << QString::asprintf("V: %.0f", 20000.0 + 10.0 * i);
+    else if (kind == QLatin1String("Volume"))
+        lines << QString::asprintf("V: %.0f", 20000.0 + 10.0 * i);
+    else if (kind == QLatin1String("ROC"))
+        lines << QString::asprintf("R: %f", 19.0 / (81.0 + i) * 100.0);
+
+    return lines;
+}
+
+class InspectZoomed : public InspectFixture, public ::testing::WithParamInterface<EdgeCase>
+{
+};
+
+TEST_P(InspectZoomed, OverThePlotsEdgesTheBoxTellsTheBarsAtTheEdgesOfTheView)
+{
+    const EdgeCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart(kLongBars, LongBarOf, LongDayOf, kLongGap);
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* chart = c.added ? AddedIndicator(prices, c.added) : prices->PriceChart();
+    ASSERT_NE(chart, nullptr);
+    // One page back, as a click on the scroll bar left of its handle.
+    prices->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    Settle();
+    SwitchOn(ChartBaseCmd::Inspect);
+    if (HasFatalFailure())
+        return;
+    prices->repaint();
+    Settle();
+    // The bars in view: those dated within the time axis' view.
+    GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+    const double from = period->GetViewLimitMin(), to = period->GetViewLimitMax();
+    int first = -1, last = -1;
+    for (int i = 0; i < kLongBars; ++i) {
+        const double day = double(QDate(1899, 12, 30).daysTo(LongDayOf(i)));
+        if (i == kLongGap)
+            continue;
+        if (day >= from && day <= to) {
+            first = first < 0 ? i : first;
+            last = i;
+        }
+    }
+    ASSERT_GT(first, 20) << "bars left of the view";
+    ASSERT_LT(last, kLongBars - 1) << "bars right of the view";
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    const QPoint at(c.right ? graph.right() - 1 : graph.left() + 1, (graph.top() + graph.bottom()) / 2);
+    // The pointer lies beyond the bar at that edge of the view, a bar's width and more
+    // from where it is drawn.
+    auto xOf = [&](int i) { return period->Axis2devX(double(QDate(1899, 12, 30).daysTo(LongDayOf(i))), 0); };
+    const int margin = 2 * chart->GetMainSeries()->BarCenterOS() + 2;
+    if (c.right)
+        ASSERT_LT(xOf(last) + margin, at.x()) << "the last bar in view lies right of the pointer";
+    else
+        ASSERT_GT(xOf(first), at.x()) << "the first bar in view lies left of the pointer";
+    MoveTo(chart, at);
+    const QStringList expected = LongLines(c.added, c.right ? last : first);
+    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
+    ASSERT_EQ(readout.lines.size(), expected.size() + 1) << readout.lines.join(u'|').toStdString();
+    EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    EXPECT_TRUE(readout.lines.back().startsWith(QLatin1String("Y: "))) << readout.lines.back().toStdString();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+const EdgeCase kEdges[] = {
+    {.name = "price_chart_right_of_the_last_bar", .added = nullptr, .right = true},
+    {.name = "price_chart_left_of_the_first_bar", .added = nullptr, .right = false},
+    {.name = "volume_window_right_of_the_last_bar", .added = "Volume", .right = true},
+    {.name = "roc_window_right_of_the_last_bar", .added = "ROC", .right = true},
+    {.name = "roc_window_left_of_the_first_bar", .added = "ROC", .right = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edges, InspectZoomed, ::testing::ValuesIn(kEdges),
+                         [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
+
+// The pointer leaves the chart window without a last step inside it: the crosshair goes
+// from every chart of the view and the box from the chart, and a later full paint draws
+// neither again.
+struct LeaveCase {
+    const char* name;
+    int how;   // 0: a jump onto the ribbon, 1: a jump out of the program's window, 2: the Leave event
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InspectLeave : public InspectFixture, public ::testing::WithParamInterface<LeaveCase>
+{
+};
+
+TEST_P(InspectLeave, LeavingTakesTheCursorAndTheBoxAway)
+{
+    const LeaveCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart();
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* volume = AddedIndicator(prices, "Volume");
+    if (HasFatalFailure())
+        return;
+    ChartCtrl* price = prices->PriceChart();
+    prices->repaint();
+    Settle();
+    const QImage before = Shown(price);
+    SwitchOn(ChartBaseCmd::Inspect);
+    if (HasFatalFailure())
+        return;
+    const QRect graph = price->GetGraphForm()->GetClientRectGraph().ToQRect();
+    const QPoint over(BarX(price, 30), (graph.top() + graph.bottom()) / 2);
+    if (c.how == 2)
+        MoveTo(price, over);
+    else
+        QTest::mouseMove(price, over);   // through the window system, which tracks what the pointer is over
+    Settle();
+    ASSERT_FALSE(price->GetInspectReadout().box.isEmpty()) << "no read-out";
+    EXPECT_EQ(volume->GetInspectPosition().x(), over.x()) << "the line across the stack";
+    const QRect box = price->GetInspectReadout().box;
+    switch (c.how) {
+    case 0: {
+        QToolButton* ribbon = RibbonButton(ChartBaseCmd::Inspect);
+        ASSERT_NE(ribbon, nullptr);
+        QTest::mouseMove(ribbon, ribbon->rect().center());
+        break;
+    }
+    case 1: {
+        const QRect frame = app->MainFrame()->frameGeometry();
+        QCursor::setPos(frame.right() + 200, frame.bottom() + 200);
+        break;
+    }
+    default: {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(price, &leave);
+        break;
+    }
+    }
+    Settle();
+    for (ChartCtrl* chart : {price, volume}) {
+        EXPECT_EQ(chart->GetInspectPosition().x(), -1) << chart->GetChartType().toStdString();
+        EXPECT_EQ(chart->GetInspectPosition().y(), -1) << chart->GetChartType().toStdString();
+    }
+    EXPECT_TRUE(price->GetInspectReadout().box.isEmpty());
+    EXPECT_EQ(ChangedOutside(Shown(price), before, box, QRect(), QPoint(-100, -100)), 0) << "the box stayed";
+    price->InvalidateChart();
+    Settle();
+    EXPECT_TRUE(price->GetInspectReadout().box.isEmpty()) << "a full paint drew the box again";
+    EXPECT_EQ(ChangedOutside(Shown(price), before, box, QRect(), QPoint(-100, -100)), 0) << "after a full paint";
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    QCursor::setPos(-1000, -1000);
+}
+
+const LeaveCase kLeaves[] = {
+    {.name = "jump_onto_the_ribbon", .how = 0},
+    {.name = "jump_out_of_the_window", .how = 1},
+    {.name = "leave_event", .how = 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, InspectLeave, ::testing::ValuesIn(kLeaves),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+

@@ -1486,8 +1486,9 @@ INSTANTIATE_TEST_SUITE_P(Views, DenseColumns, ::testing::Values(
     [](const auto& info) { return std::string(info.param.what); });
 
 // Beyond kPlaceEveryBarUpTo bars in view the items keep client x -1, and the item under
-// a device x is found from the layout: the one before the first bar the style places
-// at or right of x, as the base finds it from places written for every bar.
+// a device x is found from the layout: the last bar the style places left of x (the
+// first placed when none is; a bar it does not place lies nowhere), as the base finds it
+// from places written for every bar.
 TEST_F(OHLCvPane, ItemUnderTheCursorWithoutWrittenPlaces)
 {
     const int bars = int(GraphDSeriesOHLCv::kPlaceEveryBarUpTo) + 5000;
@@ -1512,13 +1513,18 @@ TEST_F(OHLCvPane, ItemUnderTheCursorWithoutWrittenPlaces)
         };
         for (int px : {-3, 0, 19, 20, 21, 100, 217, 389, 390, 391, 500}) {
             const SOHLCvItem* expected = nullptr;
+            const SOHLCvItem* firstPlaced = nullptr;
             for (const SOHLCvItem* d : days5) {
-                if (place(d) >= px)
+                const int at = place(d);
+                if (at < 0)
+                    continue;
+                firstPlaced = firstPlaced ? firstPlaced : d;
+                if (at >= px)
                     break;
                 expected = d;
             }
             if (!expected)
-                expected = days5.front();
+                expected = firstPlaced;
             EXPECT_EQ(series->Client2DSetItem(px), expected) << "style " << style << " x " << px;
         }
     }
