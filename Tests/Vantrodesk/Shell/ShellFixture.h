@@ -22,6 +22,7 @@ class QToolButton;
 class QTreeWidgetItem;
 
 class CVantroOHLCvView;
+class CWSExplorerView;
 class ZQStoreView;
 
 namespace ShellTest {
@@ -82,6 +83,9 @@ protected:
     bool RibbonOffers(int id);
     // A left click on the button of a command, as the user's; false when not shown.
     bool ClickRibbon(int id);
+    // Right-clicks the item in the pane's tree and chooses the entry `id` of the
+    // popup shown; false when the entry is not there or not enabled.
+    bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
     // The pane of the first attached product store; null when none.
     ZQStoreView* ProductStorePane() const;
     // The item of that menu kind and name in the tree of that pane (expanded); null when none.

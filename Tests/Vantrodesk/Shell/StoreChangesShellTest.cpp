@@ -28,10 +28,9 @@
 #include "ObjectModel/GraphForm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -151,25 +150,6 @@ protected:
     {
         pane->TreeCtrl()->expandAll();
         return node ? pane->TreeCtrl()->FindItem(node.GetQelpos()) : nullptr;
-    }
-
-    // Right-clicks the item in the pane's tree and chooses the entry `id` of the
-    // popup shown; false when the entry is not there or not enabled.
-    bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id)
-    {
-        if (!item)
-            return false;
-        CVantroTreeCtrl* tree = pane->TreeCtrl();
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &e);
-        QAction* entry = pane->LastPopup() ? VantroMenu_FindCommand(pane->LastPopup(), UINT(id)) : nullptr;
-        if (!entry || !entry->isEnabled())
-            return false;
-        entry->trigger();
-        Pump(100);
-        return true;
     }
 
     // Right-clicks the price chart's plot and chooses the entry `id`.
