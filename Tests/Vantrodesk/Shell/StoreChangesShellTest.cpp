@@ -488,12 +488,13 @@ TEST_F(StoreChanges, RemovingAFolderAboveAnOpenListClosesIt)
         QTreeWidgetItem* set = c.set(pane, folder());
         ASSERT_NE(set, nullptr);
 
+        const int open = lists();   // a list the row before left open counts apart
         ASSERT_TRUE(ChooseInPane(pane, set, c.view));
-        ASSERT_EQ(Awaited<int>(1, lists), 1);
+        ASSERT_EQ(Awaited<int>(open + 1, lists), open + 1);
         prompt.AnswerMessage(IDYES);
         ASSERT_TRUE(ChooseInPane(pane, folder(), c.remove));
         EXPECT_EQ(folder(), nullptr);
-        EXPECT_EQ(Awaited<int>(0, lists), 0) << "the list stayed open on a removed data set";
+        EXPECT_EQ(Awaited<int>(open, lists), open) << "the list stayed open on a removed data set";
     }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
