@@ -4,6 +4,7 @@
 // cannot go).
 #include "CWSExplorerView.h"
 #include "ShellFixture.h"
+#include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
@@ -119,21 +120,28 @@ protected:
         m_rel = QDir(m_store).relativeFilePath(m_market);
         m_treePath = m_rel.section(u'/', -2).replace(QRegularExpression(QStringLiteral("\\.Vdesk[a-z]+")), QString());
     }
-    // "Remove" chosen on the market's item of the pane's tree, the question answered
-    // Yes; the market's item afterwards (null when gone).
-    QTreeWidgetItem* RemoveMarket()
+    // The market's item in the pane's tree; null when there is none.
+    QTreeWidgetItem* MarketItem()
     {
-        ZQStoreView* pane = ShellFixture::ProductStorePane();
+        return ProductStoreItem(ShellFixture::ProductStorePane(), ZQStoreMenu::Market, QStringLiteral("Kestrel Exchange"));
+    }
+    // "Remove" chosen on the market's item, the question answered Yes.
+    void RemoveMarket()
+    {
         const int asked = int(prompt.Questions().size());
         prompt.AnswerMessage(IDYES);
-        EXPECT_TRUE(ChooseInPane(pane, ProductStoreItem(pane, ZQStoreMenu::Market, QStringLiteral("Kestrel Exchange")),
-                                 ZQStoreCmd::Remove));
+        EXPECT_TRUE(ChooseInPane(ShellFixture::ProductStorePane(), MarketItem(), ZQStoreCmd::Remove));
         EXPECT_EQ(prompt.PendingAnswers(), 0);
         if (prompt.Questions().size() == asked + 1)
             EXPECT_EQ(prompt.Questions().back().text, "Are you sure you wish to remove a NON-empty Market folder?");
         else
             ADD_FAILURE() << "no question before the removal";
-        return ProductStoreItem(pane, ZQStoreMenu::Market, QStringLiteral("Kestrel Exchange"));
+    }
+    // Whether the tree shows the market gone, once what the store announced has
+    // reached it (a loaded machine may take its time).
+    bool MarketGone()
+    {
+        return VantroTest::PumpUntil([&] { return MarketItem() == nullptr; }, 20000);
     }
 
     QString m_ws, m_store, m_market, m_rel, m_treePath;
@@ -322,7 +330,8 @@ TEST_F(ProductStorePane, RemovingAMarketTakesItsFilesButNotWhatItsLinksLeadTo)
     ASSERT_EQ(savedAfter.removeAll(QStringLiteral("Kestrel Exchange")), 1);
 
     Start({m_ws});
-    EXPECT_EQ(RemoveMarket(), nullptr);
+    RemoveMarket();
+    EXPECT_TRUE(MarketGone());
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_NE(ProductStoreItem(ShellFixture::ProductStorePane(), ZQStoreMenu::Market, QStringLiteral("Northgate Board")), nullptr);
     EXPECT_FALSE(QFileInfo(m_market).exists());
@@ -348,7 +357,11 @@ TEST_F(ProductStorePane, ARemovalThatCannotFinishKeepsWhatIsLeftAndSaysSo)
         GTEST_SKIP() << "this file system cannot make a folder immutable: " << why.toStdString();
 
     Start({m_ws});
-    QTreeWidgetItem* left = RemoveMarket();
+    RemoveMarket();
+    // The tree follows the store's announcements: the items that went leave it.
+    const QStringList kept{"Watch"};
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Shown(MarketItem()) == kept; }, 20000));
+    QTreeWidgetItem* left = MarketItem();
     ASSERT_NE(left, nullptr);
     const QString eperm = QString::fromLocal8Bit(std::strerror(EPERM));
     const QStringList errors = ErrorMessages();
@@ -357,7 +370,7 @@ TEST_F(ProductStorePane, ARemovalThatCannotFinishKeepsWhatIsLeftAndSaysSo)
               (QStringList{"Failed to delete Datastore mapped Market directory", m_market, "Left on disk, and kept in the store:",
                            QStringLiteral("  %1/Watch.Vdeskfolder/%2: %3").arg(m_rel, watched[0], eperm),
                            QStringLiteral("  %1/Watch.Vdeskfolder: %2").arg(m_rel, eperm)}));
-    EXPECT_EQ(Shown(left), QStringList{"Watch"});
+    EXPECT_EQ(Shown(left), kept);
     EXPECT_EQ(Shown(left->child(0)), QStringList{watchedSet});
     EXPECT_EQ(Entries(m_market), (QStringList{"Watch.Vdeskfolder", "Watch.Vdeskfolder/" + watched[0]}));
     EXPECT_EQ(Saved(m_store + "/Vdeskzqs.Vdeskroot", m_treePath), QStringList{"Watch"});
@@ -365,7 +378,8 @@ TEST_F(ProductStorePane, ARemovalThatCannotFinishKeepsWhatIsLeftAndSaysSo)
 
     stuck.Release();
     capture->Clear();
-    EXPECT_EQ(RemoveMarket(), nullptr);
+    RemoveMarket();
+    EXPECT_TRUE(MarketGone());
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_FALSE(QFileInfo(m_market).exists());
     EXPECT_TRUE(Exit());

@@ -493,7 +493,7 @@ TEST_F(StoreChanges, RemovingAFolderAboveAnOpenListClosesIt)
         ASSERT_EQ(Awaited<int>(open + 1, lists), open + 1);
         prompt.AnswerMessage(IDYES);
         ASSERT_TRUE(ChooseInPane(pane, folder(), c.remove));
-        EXPECT_EQ(folder(), nullptr);
+        EXPECT_EQ(Awaited<QTreeWidgetItem*>(nullptr, folder), nullptr);
         EXPECT_EQ(Awaited<int>(open, lists), open) << "the list stayed open on a removed data set";
     }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
