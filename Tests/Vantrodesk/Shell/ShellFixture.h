@@ -21,8 +21,8 @@ class QTabBar;
 class QToolButton;
 class QTreeWidgetItem;
 
-class CVantroOHLCvView;
 class CWSExplorerView;
+class CVantroOHLCvView;
 class ZQStoreView;
 
 namespace ShellTest {
