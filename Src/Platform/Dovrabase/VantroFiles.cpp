@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -44,8 +45,133 @@ QString FolderOfFd(int dfd)
     return n > 0 ? QFile::decodeName(QByteArray(buf, qsizetype(n))) : QString();
 }
 
+// The mount an entry of a folder lies on, and what it is, without following a link.
+bool StatAt(int dfd, const char* name, struct statx& sx)
+{
+    return ::statx(dfd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE | STATX_INO | STATX_MNT_ID, &sx) == 0;
+}
+
+// The depth-first removal below one folder; every entry is named relative to it.
+class Remover
+{
+public:
+    explicit Remover(VantroRemoval& result) : m_r(result) {}
+
+    // Removes `name` of the open folder `dfd` (on mount `mount`); true when it is gone.
+    bool Remove(int dfd, quint64 mount, const QByteArray& name, const QString& rel)
+    {
+        struct statx sx;
+        if (!StatAt(dfd, name.constData(), sx))
+            return errno == ENOENT || Fail(rel, errno);
+        if (!S_ISDIR(sx.stx_mode))
+            return ::unlinkat(dfd, name.constData(), 0) == 0 || errno == ENOENT || Fail(rel, errno);
+        bool emptied = false;
+        // Another file system mounted here is not this folder's to empty.
+        if (sx.stx_mnt_id == mount) {
+            const int fd = ::openat(dfd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            struct stat st;
+            if (fd < 0)
+                return Fail(rel, errno);
+            // Swapped since it was looked at: leave it.
+            if (::fstat(fd, &st) != 0 || st.st_ino != sx.stx_ino) {
+                ::close(fd);
+                return Fail(rel, EAGAIN);
+            }
+            emptied = Empty(fd, mount, rel);
+        }
+        if (::unlinkat(dfd, name.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT)
+            return true;
+        const int e = errno;
+        // A folder still holding what could not go says no more than that.
+        if (emptied || (e != ENOTEMPTY && e != EEXIST))
+            return Fail(rel, e);
+        m_r.left << rel;
+        return false;
+    }
+
+private:
+    // Removes everything in the folder `fd` (taken over); true when all went.
+    bool Empty(int fd, quint64 mount, const QString& rel)
+    {
+        DIR* dir = ::fdopendir(fd);
+        if (!dir) {
+            ::close(fd);
+            return Fail(rel, errno);
+        }
+        QList<QByteArray> names;
+        errno = 0;
+        while (const dirent* e = ::readdir(dir)) {
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names << QByteArray(e->d_name);
+            errno = 0;
+        }
+        const int readError = errno;
+        bool all = readError == 0 || Fail(rel, readError);
+        for (const QByteArray& name : names)
+            all = Remove(::dirfd(dir), mount, name, rel + u'/' + QFile::decodeName(name)) && all;
+        ::closedir(dir);
+        return all;
+    }
+
+    bool Fail(const QString& rel, int e)
+    {
+        if (!m_r.err)
+            m_r.err = e;
+        m_r.failed << QStringLiteral("%1: %2").arg(rel, ErrnoText(e));
+        m_r.left << rel;
+        return false;
+    }
+
+    VantroRemoval& m_r;
+};
 
 } // namespace
+
+VantroRemoval Vantro_RemoveInside(const QString& dir, const QString& relative)
+{
+    VantroRemoval r;
+    const QStringList names = relative.split(u'/');
+    for (const QString& n : names)
+        if (n.isEmpty() || n == u"." || n == u"..") {
+            r.refused = QStringLiteral("[%1] is not a path of names below the folder").arg(relative);
+            return r;
+        }
+    int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) {
+        r.err = errno;
+        if (r.err != ENOENT)
+            r.refused = QStringLiteral("cannot open the folder [%1]: %2").arg(dir, ErrnoText(r.err));
+        return r;
+    }
+    // The folders on the way: each a real folder, never a link out of `dir`.
+    QString rel;
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        rel += (i ? QStringLiteral("/") : QString()) + names[i];
+        const int next = ::openat(dfd, QFile::encodeName(names[i]).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int e = errno;
+        ::close(dfd);
+        if (next < 0) {
+            if (e != ENOENT) {
+                r.err = e;
+                r.refused = e == ELOOP || e == ENOTDIR
+                                ? QStringLiteral("[%1] is a link or a file, not a folder of [%2]").arg(rel, dir)
+                                : QStringLiteral("cannot open [%1]: %2").arg(rel, ErrnoText(e));
+            }
+            return r;
+        }
+        dfd = next;
+    }
+    struct statx self;
+    if (::statx(dfd, "", AT_EMPTY_PATH, STATX_MNT_ID, &self) != 0) {
+        r.err = errno;
+        r.refused = QStringLiteral("cannot look at the folder of [%1]: %2").arg(relative, ErrnoText(r.err));
+        ::close(dfd);
+        return r;
+    }
+    Remover(r).Remove(dfd, self.stx_mnt_id, QFile::encodeName(names.last()), relative);
+    ::close(dfd);
+    return r;
+}
 
 bool Vantro_WriteAll(int fd, const char* p, qsizetype n)
 {

@@ -7,6 +7,11 @@
 // reads a device; anything else is refused with a reason. The descriptor is
 // close-on-exec and blocking again once it is known to be a regular file.
 //
+// Confined removal: an entry below a folder is reached one name at a time
+// without following a link, and removed as it is (a link as a link); a folder
+// with everything in it, depth first, never through a link and never into
+// another mount.
+//
 // Confined paths: a path is resolved whole, links in its last component
 // included, and must lie inside a folder (resolved too). A write to such a path
 // opens the resolved folder, checks where that folder really is, and then works
@@ -19,6 +24,7 @@
 // that follow "<file>: ".
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QFile;
@@ -41,3 +47,26 @@ QString Vantro_ResolveInside(const QString& path, const QString& dir, QString& w
 bool Vantro_WriteInside(const QString& path, const QString& dir, const QByteArray& bytes, QString& why);
 // Writes all `n` bytes to `fd` (short writes and EINTR retried); false with errno.
 bool Vantro_WriteAll(int fd, const char* p, qsizetype n);
+
+// What Vantro_RemoveInside did.
+struct VantroRemoval
+{
+    // Not started, nothing removed: why (a link or a file on the way to the entry).
+    QString refused;
+    // "<relative path>: <system error>" for each entry the system would not remove.
+    QStringList failed;
+    // The entries still there afterwards, relative to the folder: each refused one
+    // and the folders holding them, deepest first; empty when the entry is gone
+    // (or never was).
+    QStringList left;
+    int err = 0;   // the first system error
+    bool Done() const { return refused.isEmpty() && left.isEmpty(); }
+};
+// Removes `relative` (names joined by '/', none of them "." or "..") below the
+// folder `dir`. The names before the last must be folders, reached without
+// following a link: a link or a file among them refuses the removal before
+// anything is touched. The last is removed as it is: a link or file unlinked
+// (a link's target left alone), a folder emptied first. A folder on another
+// mount (a mount point) is not entered; it stays with all it holds. The
+// removal goes on past what the system refuses and says what is left.
+VantroRemoval Vantro_RemoveInside(const QString& dir, const QString& relative);

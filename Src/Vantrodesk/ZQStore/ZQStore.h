@@ -172,8 +172,14 @@ public:
     static QString FirstFreeName(const DovraField& parent, const QString& base);
 
     // Removes a folder, data set or markup set (and its page file or directory).
-    // `ask` is called for a non-empty market, markup or country; anything but
-    // IDYES ends the command (false). Raises when the disk refuses.
+    // `ask` is called for a market, markup or country (or a folder in one) that
+    // holds items or whose directory holds files; anything but IDYES ends the
+    // command (false). A directory goes with everything in it, reached from F
+    // without following a link (a link is removed as a link, its target left
+    // alone; a folder leading out of F through a link refuses the removal, a
+    // mount point is not entered). Raises when the disk refuses; when part of
+    // a directory could not go, the items of what is left stay, the others are
+    // dropped, the store is saved and the event lists what is left.
     bool Remove(const DovraField& node, const ZQStoreAsk& ask);
 
     // ---- clipboard and exchange files ----------------------------------------------
@@ -229,7 +235,9 @@ private:
     void MarkPagedOut();
     static bool MoveAside(const QString& path);
     void MakeDir(const QString& path, const QString& message, bool mayExist) const;
-    void RemoveFile(const QString& path, const QString& message) const;
+    void RemoveDirectory(const DovraField& node, const QString& module, const QString& message);
+    // Forgets the kept page reads and load failures of items no longer in the tree.
+    void ForgetDropped();
     DovraField Append(const DovraField& parent, const QString& name, ZQSKind kind);
     void MarkPasted(const DovraField& node);
     static void CheckNames(const DovraField& node, const QString& name);

@@ -3,6 +3,7 @@
 
 #include "DovrauiPromptCore.h"
 #include "Qelpevent.h"
+#include "VantroFiles.h"
 #include "VantroMgr.h"
 #include "WSWorkspace.h"
 #include "ZQStoreDetail.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -245,12 +247,13 @@ bool ZQStore::Remove(const DovraField& node, const ZQStoreAsk& ask)
             ThrowDisk(module, {message, path}, QStringLiteral("Corrupted Datastore?"), errno ? errno : EACCES);
     };
     auto removeDir = [&](const QString& question, const QString& message) {
-        if (node.GetCount() > 0 && (!ask || ask(question, Dovra_GetPath(node)) != IDYES))
+        // Non-empty in the tree or on disk (a page file kept aside, anything put there).
+        const QDir dir(GetDatasetPath(node));
+        const bool holds = node.GetCount() > 0
+                           || !dir.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (holds && (!ask || ask(question, Dovra_GetPath(node)) != IDYES))
             return false;
-        const QString path = GetDatasetPath(node);
-        errno = 0;
-        if (QFileInfo(path).isDir() && !QDir().rmdir(path))
-            ThrowDisk(module, {message, path}, QStringLiteral("Corrupted Datastore?"), errno ? errno : ENOTEMPTY);
+        RemoveDirectory(node, module, message);
         return true;
     };
     if (kind == ZQSKind::OHLCvs) {
@@ -272,12 +275,61 @@ bool ZQStore::Remove(const DovraField& node, const ZQStoreAsk& ask)
     } else {
         return false;
     }
-    m_failed.remove(node.GetQelpos());
     m_mgr->TriggerDELETE(node);
     node.Drop();
-    std::erase_if(m_read, [&](const auto& read) { return m_mgr->Qelpos2Object(read.first).IsVoid(); });
+    ForgetDropped();
     Save();
     return true;
+}
+
+void ZQStore::ForgetDropped()
+{
+    auto dropped = [&](Qelpos position) { return m_mgr->Qelpos2Object(position).IsVoid(); };
+    std::erase_if(m_read, [&](const auto& read) { return dropped(read.first); });
+    for (auto it = m_failed.begin(); it != m_failed.end();)
+        it = dropped(it.key()) ? m_failed.erase(it) : std::next(it);
+}
+
+void ZQStore::RemoveDirectory(const DovraField& node, const QString& module, const QString& message)
+{
+    const QString path = GetDatasetPath(node);
+    // Reached from the store's folder name by name: nothing outside it is touched.
+    const VantroRemoval removal = Vantro_RemoveInside(m_folder, path.mid(m_folder.size() + 1));
+    if (!removal.refused.isEmpty())
+        Event(module).Message(message).Message(path).Message(removal.refused)
+            .Advice(QStringLiteral("Nothing was removed")).Throw(true);
+    if (removal.left.isEmpty())
+        return;
+    // Something stayed: the items whose files went go, those of what is left stay.
+    QSet<QString> left;
+    for (const QString& rel : removal.left)
+        left.insert(m_folder + u'/' + rel);
+    QList<DovraField> gone;
+    WalkTree(node, [&](const DovraField& n) {
+        if (n == node)
+            return true;
+        QString entry;   // items without a file of their own (trade sets) have none
+        if (KindOf(n) != ZQSKind::TradeSet && KindOf(n) != ZQSKind::None)
+            Qelpevent_Capture(module, [&] { entry = GetDatasetPath(n); });
+        if (entry.isEmpty() || !left.contains(entry)) {
+            gone.push_back(n);
+            return false;
+        }
+        return Has(n, ZQSKey::Folder);
+    });
+    for (DovraField& n : gone) {
+        m_mgr->TriggerDELETE(n);
+        n.Drop();
+    }
+    ForgetDropped();
+    if (std::optional<Qelpevent> saved = Qelpevent_Capture(module, [&] { Save(); }))
+        saved->Cancel(true);
+    Qelpevent event = Event(module).Message(message).Message(path).Message(QStringLiteral("Left on disk, and kept in the store:"));
+    for (const QString& failed : removal.failed)
+        event.Message(QStringLiteral("  ") + failed);
+    event.Advice(QStringLiteral("Everything else was removed; free what is left and remove the folder again"))
+        .HResult(removal.err, QString::fromLocal8Bit(std::strerror(removal.err)))
+        .Throw(true);
 }
 
 // ---------------------------------------------------------------------------

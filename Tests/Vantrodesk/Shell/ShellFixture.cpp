@@ -1,6 +1,8 @@
 #include "ShellFixture.h"
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
+#include "CWSExplorerView.h"
+#include "DovrauiCommands.h"
 #include "ImportDialogs.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
@@ -12,6 +14,8 @@
 #include "ZQStoreView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -199,6 +203,23 @@ CVantroOHLCvView* ShellFixture::PriceWindow() const
         if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget()))
             return view;
     return nullptr;
+}
+
+bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id)
+{
+    if (!item)
+        return false;
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    tree->scrollToItem(item);
+    const QPoint at = tree->visualItemRect(item).center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &e);
+    QAction* entry = pane->LastPopup() ? VantroMenu_FindCommand(pane->LastPopup(), UINT(id)) : nullptr;
+    if (!entry || !entry->isEnabled())
+        return false;
+    entry->trigger();
+    Pump(100);
+    return true;
 }
 
 ZQStoreView* ShellFixture::ProductStorePane() const

@@ -21,6 +21,7 @@ class QTabBar;
 class QToolButton;
 class QTreeWidgetItem;
 
+class CWSExplorerView;
 class CVantroOHLCvView;
 class DovraField;
 class VantroMgr;
@@ -87,6 +88,9 @@ protected:
     bool RibbonOffers(int id);
     // A left click on the button of a command, as the user's; false when not shown.
     bool ClickRibbon(int id);
+    // Right-clicks the item in the pane's tree and chooses the entry `id` of the
+    // popup shown; false when the entry is not there or not enabled.
+    bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
     // The pane of the first attached product store; null when none.
     ZQStoreView* ProductStorePane() const;
     // The item of that menu kind and name in the tree of that pane (expanded); null when none.

@@ -28,10 +28,9 @@
 #include "ObjectModel/GraphForm.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDate>
-#include <QContextMenuEvent>
 #include <QDialog>
 #include <QFile>
 #include <QLabel>
@@ -151,25 +150,6 @@ protected:
     {
         pane->TreeCtrl()->expandAll();
         return node ? pane->TreeCtrl()->FindItem(node.GetQelpos()) : nullptr;
-    }
-
-    // Right-clicks the item in the pane's tree and chooses the entry `id` of the
-    // popup shown; false when the entry is not there or not enabled.
-    bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id)
-    {
-        if (!item)
-            return false;
-        CVantroTreeCtrl* tree = pane->TreeCtrl();
-        tree->scrollToItem(item);
-        const QPoint at = tree->visualItemRect(item).center();
-        QContextMenuEvent e(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &e);
-        QAction* entry = pane->LastPopup() ? VantroMenu_FindCommand(pane->LastPopup(), UINT(id)) : nullptr;
-        if (!entry || !entry->isEnabled())
-            return false;
-        entry->trigger();
-        Pump(100);
-        return true;
     }
 
     // Right-clicks the price chart's plot and chooses the entry `id`.
@@ -446,6 +426,76 @@ TEST_F(StoreChanges, EditedEventsReachTheChartsEventMarkup)
     ASSERT_TRUE(ChooseInPane(pane, item, ZQStoreCmd::EditEvents));
     EXPECT_EQ(set.GetCount(), 0);
     EXPECT_EQ(Awaited<QStringList>({}, events), QStringList{});
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+}
+
+// A data set's list window closes when a folder above the data set is removed:
+// the personal store's "Mining" above BHP and the product store's market above
+// one of its data sets, each through its pane's "Remove", the question answered Yes.
+TEST_F(StoreChanges, RemovingAFolderAboveAnOpenListClosesIt)
+{
+    const QString ws = Path("Sample.Vdeskws");
+    WriteSample(ws);
+    Start({ws});
+    auto product = [&] { return static_cast<CWSExplorerView*>(ProductStorePane()); };
+    auto personal = [&]() -> CWSExplorerView* {
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("ZAZezoz")))
+            if (p && p->GetVantroMgr())
+                return p;
+        return nullptr;
+    };
+    // BHP in Mining; the market's first price data set.
+    auto bhp = [](CWSExplorerView*, QTreeWidgetItem* folder) -> QTreeWidgetItem* {
+        for (int i = 0; i < folder->childCount(); ++i)
+            if (folder->child(i)->text(0) == QStringLiteral("BHP"))
+                return folder->child(i);
+        return nullptr;
+    };
+    auto firstSet = [](CWSExplorerView* pane, QTreeWidgetItem* folder) -> QTreeWidgetItem* {
+        for (int i = 0; i < folder->childCount(); ++i)
+            if (static_cast<ZQStoreView*>(pane)->PopupFor(folder->child(i)) == ZQStoreMenu::OHLCvs)
+                return folder->child(i);
+        return nullptr;
+    };
+    const struct {
+        const char* name;
+        std::function<CWSExplorerView*()> pane;
+        const char* folder;
+        std::function<QTreeWidgetItem*(CWSExplorerView*, QTreeWidgetItem*)> set;
+        int view, remove;
+    } cases[] = {
+        {"personal store", personal, "Mining", bhp, PStoreCmd::ViewDataSet, PStoreCmd::Remove},
+        {"product store", product, "Kestrel Exchange", firstSet, ZQStoreCmd::ViewOHLCvs, ZQStoreCmd::Remove},
+    };
+    auto lists = [&] {
+        int n = 0;
+        for (CVantroView* v : app->MainFrame()->Views())
+            n += v->Kind() == VantroTemplate::DataSetList;
+        return n;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWSExplorerView* pane = c.pane();
+        ASSERT_NE(pane, nullptr);
+        pane->TreeCtrl()->expandAll();
+        auto folder = [&]() -> QTreeWidgetItem* {
+            const QList<QTreeWidgetItem*> found =
+                pane->TreeCtrl()->findItems(QString::fromLatin1(c.folder), Qt::MatchExactly | Qt::MatchRecursive);
+            return found.size() == 1 ? found.front() : nullptr;
+        };
+        ASSERT_NE(folder(), nullptr);
+        QTreeWidgetItem* set = c.set(pane, folder());
+        ASSERT_NE(set, nullptr);
+
+        const int open = lists();   // a list the row before left open counts apart
+        ASSERT_TRUE(ChooseInPane(pane, set, c.view));
+        ASSERT_EQ(Awaited<int>(open + 1, lists), open + 1);
+        prompt.AnswerMessage(IDYES);
+        ASSERT_TRUE(ChooseInPane(pane, folder(), c.remove));
+        EXPECT_EQ(Awaited<QTreeWidgetItem*>(nullptr, folder), nullptr);
+        EXPECT_EQ(Awaited<int>(open, lists), open) << "the list stayed open on a removed data set";
+    }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }

@@ -4,6 +4,10 @@
 #include "ZQStoreProps.h"
 #include "ZQStoreTestSupport.h"
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
 using namespace ZQTest;
 
 namespace {
@@ -50,30 +54,91 @@ TEST_F(ZQStoreEdit, CreationFollowsTheKindOfTheParent)
     EXPECT_EQ(ZQStore::ItemTypeText(sub), "Folder");
 }
 
-TEST_F(ZQStoreEdit, RemovingAMarketWhoseDirectoryHoldsFilesKeepsIt)
+// Remove on a market asks while its tree or its directory holds anything; Yes takes
+// the directory with everything in it, No keeps both.
+TEST_F(ZQStoreEdit, RemovingAMarketAsksThenTakesItsDirectoryWithAllItHolds)
 {
-    Asker yes;
-    QelpeventCapture capture;
-    try {
-        m_store->Remove(m_market, yes.fn());
-        FAIL();
-    } catch (const Qelpevent& e) {
-        EXPECT_EQ(e.GetMessage().section('\n', 0, 0), "Failed to delete Datastore mapped Market directory");
-    }
-    EXPECT_EQ(yes.asked, QStringList{"Are you sure you wish to remove a NON-empty Market folder?"});
-    EXPECT_FALSE(m_country.SelectItem("XYZ").IsVoid());
-
     Asker no;
     no.answer = IDNO;
     EXPECT_FALSE(m_store->Remove(m_market, no.fn()));
     EXPECT_FALSE(m_country.SelectItem("XYZ").IsVoid());
+    EXPECT_TRUE(QFileInfo::exists(SetFile()));
 
-    // The data set goes with its page file, then the empty market with its directory.
+    // The data set goes with its page file; a file left in the market's directory
+    // (a page file kept aside) still makes the market non-empty.
     EXPECT_TRUE(m_store->Remove(m_set, nullptr));
     EXPECT_FALSE(QFileInfo::exists(SetFile()));
-    EXPECT_TRUE(m_store->Remove(m_market, nullptr));
+    WriteFile(SetFile() + ".corrupt", "kept aside");
+    EXPECT_FALSE(m_store->Remove(m_market, nullptr)) << "removed without the question";
+    EXPECT_TRUE(QFileInfo::exists(SetFile() + ".corrupt"));
+    Asker yes;
+    EXPECT_TRUE(m_store->Remove(m_market, yes.fn()));
+    EXPECT_EQ(yes.asked, QStringList{"Are you sure you wish to remove a NON-empty Market folder?"});
     EXPECT_FALSE(QFileInfo::exists(m_folder + "/Land1.Vdeskcountry/XYZ.Vdeskmarket"));
     EXPECT_TRUE(m_country.SelectItem("XYZ").IsVoid());
+    EXPECT_TRUE(QFileInfo(m_folder + "/Land1.Vdeskcountry").isDir());
+}
+
+// A market reached through a linked country folder lies outside the store's
+// folder: its removal is refused before anything goes.
+TEST_F(ZQStoreEdit, RemovingThroughALinkedFolderIsRefused)
+{
+    const QString country = m_folder + "/Land1.Vdeskcountry";
+    const QString away = m_dir.filePath("Away");
+    ASSERT_TRUE(QDir().rename(country, away));
+    ASSERT_TRUE(QFile::link(away, country));
+    const auto before = Snapshot(away);
+    ASSERT_TRUE(before.contains("/XYZ.Vdeskmarket/ABC.VdeskOHLCvs"));
+    Asker yes;
+    try {
+        m_store->Remove(m_market, yes.fn());
+        ADD_FAILURE() << "removed through a link";
+    } catch (const Qelpevent& e) {
+        const QStringList lines = e.GetMessage().split('\n');
+        ASSERT_EQ(lines.size(), 3) << e.GetMessage().toStdString();
+        EXPECT_EQ(lines[0], "Failed to delete Datastore mapped Market directory");
+        EXPECT_EQ(lines[2], QStringLiteral("[Land1.Vdeskcountry] is a link or a file, not a folder of [%1]").arg(m_folder));
+    }
+    EXPECT_EQ(Snapshot(away), before);
+    EXPECT_EQ(m_country.SelectItem("XYZ"), m_market);
+    EXPECT_EQ(m_market.SelectItem("ABC"), m_set);
+}
+
+// A folder mounted inside a market belongs to another file system: the removal
+// does not enter it, so what the mount shows survives; the market stays with it,
+// and the data set whose page file went leaves the tree.
+TEST_F(ZQStoreEdit, AMountInsideAMarketIsNotEntered)
+{
+    const DovraField sub = m_store->NewFolder(m_market);
+    ASSERT_EQ(sub.GetName(), "Folder");
+    const QString mountPoint = m_folder + "/Land1.Vdeskcountry/XYZ.Vdeskmarket/Folder.Vdeskfolder";
+    const QString outside = m_dir.filePath("Outside");
+    WriteFile(outside + "/keep.txt", "not the store's");
+    if (::mount(QFile::encodeName(outside).constData(), QFile::encodeName(mountPoint).constData(), nullptr, MS_BIND,
+                nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here: " << std::strerror(errno);
+    struct Unmount {
+        QByteArray at;
+        ~Unmount() { ::umount2(at.constData(), MNT_DETACH); }
+    } unmount{QFile::encodeName(mountPoint)};
+
+    Asker yes;
+    try {
+        m_store->Remove(m_market, yes.fn());
+        ADD_FAILURE() << "the market went with a mount inside";
+    } catch (const Qelpevent& e) {
+        const QStringList lines = e.GetMessage().split('\n');
+        ASSERT_EQ(lines.size(), 4) << e.GetMessage().toStdString();
+        EXPECT_EQ(lines[0], "Failed to delete Datastore mapped Market directory");
+        EXPECT_EQ(lines[2], "Left on disk, and kept in the store:");
+        EXPECT_EQ(lines[3], QStringLiteral("  Land1.Vdeskcountry/XYZ.Vdeskmarket/Folder.Vdeskfolder: %1")
+                                .arg(QString::fromLocal8Bit(std::strerror(EBUSY))));
+    }
+    EXPECT_EQ(ReadFile(outside + "/keep.txt"), "not the store's");
+    EXPECT_FALSE(QFileInfo::exists(SetFile()));
+    EXPECT_EQ(m_country.SelectItem("XYZ"), m_market);
+    EXPECT_TRUE(m_market.SelectItem("ABC").IsVoid());
+    EXPECT_FALSE(m_market.SelectItem("Folder").IsVoid());
 }
 
 TEST_F(ZQStoreEdit, PasteNamesClashesCopyThenCopy2)
