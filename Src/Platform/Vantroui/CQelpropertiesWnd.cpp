@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
@@ -247,6 +248,36 @@ void CQelpropertiesWnd::DetachDefaultWnd(const QelpeerTarget* owner)
         wnd->DetachPropList(owner);
 }
 
+bool CQelpropertiesWnd::RenewDefaultList(const QUuid& shown, const std::function<void(CQelpropertiesWnd*)>& fill,
+                                         const QUuid& renewed)
+{
+    CQelpropertiesWnd* wnd = GetDefaultWnd();
+    if (!wnd || !wnd->IsPropList(shown) || !wnd->m_owner)
+        return false;
+    // Rows the user had closed stay closed; the others open as the list first showed.
+    QStringList closed;
+    for (const auto& r : wnd->m_rows)
+        if (r->m_item && r->m_item->childCount() > 0 && !r->m_item->isExpanded())
+            closed << r->m_title;
+    const int scroll = wnd->m_grid->verticalScrollBar() ? wnd->m_grid->verticalScrollBar()->value() : 0;
+    if (!wnd->CreatePropList(wnd->m_owner, renewed.isNull() ? shown : renewed, wnd->m_code))
+        return false;
+    if (fill)
+        fill(wnd);
+    for (const auto& r : wnd->m_rows)
+        if (r->m_item && r->m_item->childCount() > 0)
+            r->m_item->setExpanded(!closed.contains(r->m_title));
+    if (wnd->m_grid->verticalScrollBar())
+        wnd->m_grid->verticalScrollBar()->setValue(scroll);
+    return true;
+}
+
+void CQelpropertiesWnd::DropDefaultList(const QUuid& shown)
+{
+    if (CQelpropertiesWnd* wnd = GetDefaultWnd(); wnd && wnd->IsPropList(shown))
+        wnd->EmptyPropList();
+}
+
 bool CQelpropertiesWnd::CreatePropList(QelpeerTarget* owner, const QUuid& guid, unsigned code)
 {
     EmptyPropList();
@@ -294,6 +325,7 @@ void CQelpropertiesWnd::EmptyPropList()
     m_guid = QUuid();
     m_code = SNK_Properties;
     m_combo->clear();
+    m_captionSet = false;
     m_strWikiURL.clear();
     m_strUTube1URL.clear();
     m_linkWiki = DovraField();
@@ -318,6 +350,7 @@ void CQelpropertiesWnd::SetComboTag(const QString& text)
     m_combo->clear();
     m_combo->addItem(text);
     m_combo->setCurrentIndex(0);
+    m_captionSet = true;
 }
 
 QString CQelpropertiesWnd::GetComboTag() const
@@ -384,6 +417,11 @@ CMFCPropertyGridProperty* CQelpropertiesWnd::AddGroup_HEADING(CMFCPropertyGridPr
 {
     CMFCPropertyGridProperty* row = addRow(CMFCPropertyGridProperty::Heading, parent, DovraField(), title, description, nullptr);
     m_lastHeading = row;
+    // A list is never shown without a caption: its first heading names it until one is given.
+    if (!m_captionSet && !row->m_parent && m_combo->count() == 0 && !title.isEmpty()) {
+        m_combo->addItem(title);
+        m_combo->setCurrentIndex(0);
+    }
     return row;
 }
 

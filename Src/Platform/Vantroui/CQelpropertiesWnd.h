@@ -20,7 +20,13 @@
 //   }
 //
 // Owners detach (DetachDefaultWnd / DetachPropList) when they are destroyed,
-// so that the pane stops showing rows bound to their items. The pane never
+// so that the pane stops showing rows bound to their items.
+//
+// The pane shows what is so now: a list's rows are read when it is filled, so
+// the object a list shows renews it when it changes (RenewDefaultList: same
+// owner and code, filled again, under the same or a new GUID) and drops it when
+// it goes (DropDefaultList), whatever road changed or removed it. A list that
+// was given no caption shows its first heading's title as its caption. The pane never
 // calls an owner directly: edits travel through the peer-message framework,
 // which forgets a destroyed target, and the owner pointer is only compared.
 //
@@ -39,6 +45,7 @@
 #include <QTreeWidget>
 #include <QUuid>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -227,6 +234,15 @@ public:
     // The owner detaches before it goes: when the default pane shows one of its
     // lists, the pane is emptied.
     static void DetachDefaultWnd(const QelpeerTarget* owner);
+    // The object a list shows changed: when the default pane shows the list
+    // `shown`, it is started again for the same owner and code under `renewed`
+    // (null: `shown`) and `fill` adds its rows; its rows are opened as before.
+    // False (and `fill` not called) when the pane shows another list.
+    static bool RenewDefaultList(const QUuid& shown, const std::function<void(CQelpropertiesWnd*)>& fill,
+                                 const QUuid& renewed = QUuid());
+    // The object a list shows is gone: the default pane is emptied when it shows
+    // the list `shown`.
+    static void DropDefaultList(const QUuid& shown);
 
     // --- lists ---------------------------------------------------------------------
     // Empties the pane and starts a list owned by `owner` (edits go to it as
@@ -246,7 +262,8 @@ public:
     // For sink handlers: the edit's GUID (wParam, lParam) is `guid`.
     static bool IsEditOfList(WPARAM wParam, LPARAM lParam, const QUuid& guid);
 
-    // The caption of the object in the pane's selector.
+    // The caption of the object in the pane's selector (until one is set, the
+    // title of the list's first top-level heading).
     void SetComboTag(const QString& text);
     QString GetComboTag() const;
 
@@ -357,4 +374,5 @@ private:
     std::vector<unsigned> m_oldSinks;    // sinks of lists shown before
     quint64 m_edits = 0;
     bool m_updating = false;
+    bool m_captionSet = false;           // SetComboTag gave this list its caption
 };

@@ -373,6 +373,15 @@ void CWSExplorerView::OnStoreChanged(quint32 message, const DovraField& changed)
 {
     (void)message;
     PublishEvents([&](const DovraField& set) { return VantroMgr_TriggerConcerns(changed, set); });
+    // The folder page shows the folder as it is now, and nothing once it went.
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || !wnd->IsPropList(m_folderList) || wnd->GetPropListOwner() != this)
+        return;
+    const DovraField folder = m_pVantroMgr ? m_pVantroMgr->Qelpos2Object(m_folderShown) : DovraField();
+    if (!folder)
+        wnd->EmptyPropList();
+    else
+        CQelpropertiesWnd::RenewDefaultList(m_folderList, [&](CQelpropertiesWnd* w) { FillFolderProperties(w, folder); });
 }
 
 bool CWSExplorerView::IsFolderItem(QTreeWidgetItem* item) const
@@ -606,10 +615,15 @@ bool CWSExplorerView::ShowFolderProperties(QTreeWidgetItem* item)
         return false;
     CQelpropertiesWnd::CreatePropList(wnd, this, m_folderList, SNK_Properties);
     m_folderShown = folder.GetQelpos();
+    FillFolderProperties(wnd, folder);
+    return true;
+}
+
+void CWSExplorerView::FillFolderProperties(CQelpropertiesWnd* wnd, const DovraField& folder)
+{
     wnd->AddGroup_HEADING(nullptr, QStringLiteral("Dataspace Folder"), QStringLiteral("Personnel data space folder properties"));
     wnd->AddGroup(nullptr, folder.GetName(), QStringLiteral("Name"),
                   QStringLiteral("Name assigned to data space folder in the explorer tree"));
-    return true;
 }
 
 QMenu* CWSExplorerView::OnTreeContextMenu(const QPoint& viewportPos, const QPoint& globalPos)

@@ -9,8 +9,9 @@
 // Store changes. The pane follows every change its store announces
 // (VantroMgr triggers, whoever raised them: a command, a dialog, an import, a
 // paste, a delete, a request) and hands it to OnStoreChanged, the one place
-// from which the markups it serves are told; the base republishes the event
-// sets the change concerns.
+// from which the markups it serves are told and the property page it shows is
+// renewed (or emptied when its item went); the base republishes the event sets
+// the change concerns and follows its folder page.
 //
 // A pane kind derives from it and registers once (WSPaneKind.h). The base
 // gives single-file kinds working New/Open/Restore operations; a kind with a
@@ -49,6 +50,7 @@
 #include <initializer_list>
 #include <memory>
 
+class CQelpropertiesWnd;
 class CVantroTreeCtrl;
 class QelpeerMsg;
 class QMenu;
@@ -292,6 +294,8 @@ protected:
     virtual void OnStoreChanged(quint32 message, const DovraField& changed);
     // Releases the store without saving (remove from the attached list, delete).
     void ReleaseStoreMgr();
+    // The folder page's rows.
+    static void FillFolderProperties(CQelpropertiesWnd* wnd, const DovraField& folder);
 
     VantroMgr* m_pVantroMgr = nullptr;
     QString m_strFilename;

@@ -321,6 +321,7 @@ void WSFolioPane::OnStoreChanged(quint32 message, const DovraField& changed)
     CWSExplorerView::OnStoreChanged(message, changed);
     // A removed record has no stamp to be found by: the markups start again.
     PublishChanges(message == WM_APP_TRIGDELETE);
+    FollowPropList();
 }
 
 void WSFolioPane::Bind(std::initializer_list<int> ids, const QString& module, std::function<void(int)> body,
@@ -494,13 +495,39 @@ bool WSFolioPane::ShowPropList(PropList list, QTreeWidgetItem* item)
     const Qelpos shown = node ? node.GetQelpos() : 0;
     if (wnd->IsPropList(m_guids[list]) && wnd->GetPropListOwner() == this && m_shown[list] == shown)
         return false;
-    const WSFolioPropList content = PropListContent(list, node);
     CQelpropertiesWnd::CreatePropList(wnd, this, m_guids[list], SNK_Properties);
     m_shown[list] = shown;
+    FillPropList(wnd, list, node);
+    return true;
+}
+
+void WSFolioPane::FillPropList(CQelpropertiesWnd* wnd, PropList list, const DovraField& node) const
+{
+    const WSFolioPropList content = PropListContent(list, node);
+    wnd->SetComboTag(content.selector);
     wnd->AddGroup_HEADING(nullptr, content.heading, content.description);
     for (const WSFolioPropRow& row : content.rows)
         wnd->AddGroup(nullptr, row.value, row.title, row.description);
-    return true;
+}
+
+void WSFolioPane::FollowPropList()
+{
+    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || wnd->GetPropListOwner() != this)
+        return;
+    for (int list = 0; list < PL_Count; ++list) {
+        if (!wnd->IsPropList(m_guids[size_t(list)]))
+            continue;
+        const DovraField node = !m_pVantroMgr       ? DovraField()
+                                : list == PL_Root ? m_pVantroMgr->GetRoot()
+                                                  : m_pVantroMgr->Qelpos2Object(m_shown[size_t(list)]);
+        if (list != PL_Root && !node)
+            wnd->EmptyPropList();
+        else
+            CQelpropertiesWnd::RenewDefaultList(m_guids[size_t(list)],
+                                                [&](CQelpropertiesWnd* w) { FillPropList(w, PropList(list), node); });
+        return;
+    }
 }
 
 void WSFolioPane::OnTreeClick(QTreeWidgetItem* item)

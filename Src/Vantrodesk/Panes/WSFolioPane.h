@@ -131,6 +131,11 @@ public:
     // Shows the list in the property window; false when nothing was started
     // (no window, or the same list for the same item is shown already).
     bool ShowPropList(PropList list, QTreeWidgetItem* item);
+    // The list's caption and rows for the node.
+    void FillPropList(CQelpropertiesWnd* wnd, PropList list, const DovraField& node) const;
+    // After a store change: the list shown is filled again with its item as it is
+    // now, or emptied when the item went.
+    void FollowPropList();
     void OnTreeClick(QTreeWidgetItem* item) override;
     // Sink 3057: the rows are read-only; a list of this pane that is shown
     // has the pane repainted (1), anything else is not this pane's (0).

@@ -560,8 +560,8 @@ int ChartCtrl::SetPUnits(int units)
             Vantro_PostCommand(this, ID_PeriodProperties);
         }
     if (m_editCurve) {
-        m_editCurve->RenewItemGUID();
         m_editCurve->SetItemPUnits(units);
+        m_editCurve->RenewItemGUID();
     }
     if (m_editTool)
         m_editTool->SetItemPUnits(units);

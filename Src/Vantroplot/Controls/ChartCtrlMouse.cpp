@@ -683,8 +683,14 @@ void ChartCtrl::OnDCurveItemProperties()
 
 void ChartCtrl::OnMarkupProperties()
 {
-    if (GraphMarkup* markup = GetSelectedMarkup())
-        openList(*this, markup->GetGUID(), [&](CQelpropertiesWnd* pane) { markup->LatchWithQelpropsWnd(pane, nullptr); });
+    GraphMarkup* markup = GetSelectedMarkup();
+    if (!markup)
+        return;
+    const auto latch = [&](CQelpropertiesWnd* pane) { markup->LatchWithQelpropsWnd(pane, nullptr); };
+    // A markup's one list shows whichever of its records is selected: another record
+    // picked renews the page shown.
+    if (!CQelpropertiesWnd::RenewDefaultList(markup->GetGUID(), latch))
+        openList(*this, markup->GetGUID(), latch);
 }
 
 void ChartCtrl::OnDSeriesItemProperties()

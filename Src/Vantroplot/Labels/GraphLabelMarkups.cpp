@@ -187,8 +187,8 @@ const SIndicatorLabelDesc& MarkupLabel_Divns()
                               {Cmd(ID_TradesOpen, "Trades OPEN"), Cmd(ID_TradesClosed, "Trades CLOSED"),
                                Cmd(ID_TradesSummary, "Trades SUMMARY")}),
         .refKind = "Divns", .refTitle = "Dividend - Dividend payment markups",
-        .refDescription = "Dividends markup reference URL's, calculation and cosmetic parameters", .ownerRows = true,
-        .isMarkup = true,
+        .refDescription = "Dividends markup reference URL's, calculation and cosmetic parameters",
+        .caption = "Dividends Markup Label", .ownerRows = true, .isMarkup = true,
     };
     return desc;
 }

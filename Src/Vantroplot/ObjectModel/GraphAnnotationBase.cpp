@@ -4,6 +4,8 @@
 #include "ObjectModel/GraphForm.h"
 #include "Qelpevent.h"
 
+#include "CQelpropertiesWnd.h"
+
 #include "DovrauiCommands.h"
 
 #include <QPainter>
@@ -23,8 +25,10 @@ GraphFormDItems::GraphFormDItems(const QString& tag) : m_tag(tag) {}
 
 GraphFormDItems::~GraphFormDItems()
 {
-    for (GraphDItem* item : m_items)
+    for (GraphDItem* item : m_items) {
+        CQelpropertiesWnd::DropDefaultList(item->GetItemGUID());
         item->Release();
+    }
     m_items.clear();
     m_focus = nullptr;
     GraphForm* form = m_form;
@@ -91,6 +95,8 @@ int GraphFormDItems::RemoveItem(const QString& tag)
             it = m_items.erase(it);
             if (m_focus == item)
                 m_focus = nullptr;
+            // Whatever road removed it, a property page showing it goes with it.
+            CQelpropertiesWnd::DropDefaultList(item->GetItemGUID());
             item->Release();
         } else {
             ++it;

@@ -11,6 +11,7 @@
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovrauiText.h"
 #include "Qelpevent.h"
 
@@ -95,6 +96,7 @@ void GraphForm::DetachAll()
     m_series.clear();
     for (auto& e : m_markups) {
         auto* m = static_cast<GraphMarkup*>(e.object);
+        CQelpropertiesWnd::DropDefaultList(m->GetGUID());
         UnregisterTarget(m);
         if (m->GetForm() == this)
             m->Attach2Form(nullptr);
@@ -447,6 +449,8 @@ GraphMarkup* GraphForm::RemoveMarkup(const QString& tag)
         m_markups, [&](const MappedEntry& x) { return static_cast<GraphMarkup*>(x.object)->RefreshTag() == tag; }, none);
     auto* m = static_cast<GraphMarkup*>(e.object);
     if (m) {
+        // A property page showing the markup's record goes with it.
+        CQelpropertiesWnd::DropDefaultList(m->GetGUID());
         m->SetMapAxisX(nullptr);
         m->SetMapAxisY(nullptr);
         UnregisterTarget(m);

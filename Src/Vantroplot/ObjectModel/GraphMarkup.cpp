@@ -7,6 +7,7 @@
 #include "ObjectModel/VantroplotMenus.h"
 #include "ObjectModel/VantroplotUnserved.h"
 
+#include "CQelpropertiesWnd.h"
 #include "DovraKindRegistry.h"
 #include "DovrauiCommands.h"
 
@@ -335,4 +336,54 @@ FMarkupMake GraphMarkupKinds_Find(const QString& className)
     const auto* kind = GraphMarkup_detail::markupKinds().FindIf(
         [&](const GraphMarkup_detail::SMarkupKindEntry& e) { return e.className == className; });
     return kind ? kind->make : nullptr;
+}
+
+// --- The selected record's page ----------------------------------------------------------------
+
+void GraphMarkup::LosePage()
+{
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    const QString key = PageRecordKey();
+    if (key.isEmpty() || !pane || !pane->IsPropList(GetGUID()))
+        return;
+    m_lostPage = key;
+    m_lostOwner = pane->GetPropListOwner();
+    m_lostCode = pane->GetPropListCode();
+    pane->EmptyPropList();
+}
+
+void GraphMarkup::RenewGUID()
+{
+    const QUuid shown = m_guid;
+    m_guid = QUuid::createUuid();
+    if (PageRecordKey().isEmpty())
+        CQelpropertiesWnd::DropDefaultList(shown);
+    else
+        CQelpropertiesWnd::RenewDefaultList(shown, [this](CQelpropertiesWnd* pane) { LatchWithQelpropsWnd(pane, nullptr); },
+                                            m_guid);
+}
+
+void GraphMarkup::FollowPage(const QString& changed)
+{
+    const auto latch = [this](CQelpropertiesWnd* pane) { LatchWithQelpropsWnd(pane, nullptr); };
+    const auto concerns = [&](const QString& key) { return changed.isEmpty() || key.compare(changed, Qt::CaseInsensitive) == 0; };
+    if (const QString shown = PageRecordKey(); !shown.isEmpty()) {
+        if (concerns(shown))
+            CQelpropertiesWnd::RenewDefaultList(GetGUID(), latch);
+        return;
+    }
+    if (m_lostPage.isEmpty() || !concerns(m_lostPage) || !SelectPageRecord(m_lostPage))
+        return;
+    m_lostPage.clear();
+    // The owner is the chart above this markup (so alive) or nobody.
+    bool ours = false;
+    for (const GraphObject* o = this; o && !ours; o = o->GetParentObject())
+        ours = static_cast<const QelpeerTarget*>(o) == m_lostOwner;
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    if (!ours || !pane || !pane->GetPropListGUID().isNull())
+        return;
+    if (pane->CreatePropList(m_lostOwner, GetGUID(), m_lostCode)) {
+        latch(pane);
+        pane->ExpandAll(true);
+    }
 }

@@ -187,6 +187,27 @@ public:
     static QPoint LegendBoxPlace(const QRect& pane, const QPoint& p, const QSize& box);
 
 protected:
+    // The property page of the selected record follows the records (kinds with records
+    // call these): LosePage before records go (a page showing the selected one is
+    // emptied and its key, owner and code remembered); FollowPage after they changed
+    // (a page showing the selected record is filled again with it as it is now; a lost
+    // record that is back is selected again and its page shown again, by the chart that
+    // showed it and only while the pane has shown nothing since; `changed` names the one
+    // record that changed, so a publication of many renews the page once, or is empty
+    // for any); ForgetLostPage when the user picks anew.
+    virtual QString PageRecordKey() const { return QString(); }
+    virtual bool SelectPageRecord(const QString& key)
+    {
+        (void)key;
+        return false;
+    }
+    void LosePage();
+    void FollowPage(const QString& changed = QString());
+    // A record was hit: the markup's list takes a new id, and a page showing the markup
+    // is filled again under it with the record now selected (emptied when none is).
+    void RenewGUID();
+    void ForgetLostPage() { m_lostPage.clear(); }
+
     // The popup at `position` of the markups' menu resource, counted over all its
     // top-level entries (position 0 is a plain entry: null). The menu is loaded for
     // `window`, which its commands are posted to, and kept while that window stays.
@@ -223,6 +244,9 @@ protected:
 private:
     quint32 m_markupId;
     bool m_recalcPending = false;
+    QString m_lostPage;                  // LosePage: the record's key, the page's owner and code
+    QelpeerTarget* m_lostOwner = nullptr;
+    unsigned m_lostCode = 0;
 };
 
 // Markup kinds by class name ("GraphMarkupEvents", ...): how a saved markup group's

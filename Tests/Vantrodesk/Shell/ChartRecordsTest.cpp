@@ -26,6 +26,7 @@
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <cstdio>
 
 using namespace ShellTest;
 
@@ -56,17 +58,22 @@ struct RecordKind
     const char* editor;            // the dialog class the pane opens on the record
     bool deleteAsks;               // the pane asks before it deletes
     bool chartFollowsDelete;       // the pane's publication after a delete empties the markup first
+    const char* pageCaption;       // the caption of the record's page on the chart
+    int editCommand;               // the pane's edit of the selected contract (0: not edited here)
+    int removeCommand;             // the pane's removal of the selected contract
 };
 
 const RecordKind kKinds[] = {
     {.name = "PortfolioTrade", .storeFile = "Book.Vdeskpfo", .marker = "$WSFolio",
      .attachCommand = ID_FILE_OPEN_PORTFOLIO, .paneKey = "WSFolio", .loadCommand = ID_TradePositionsLoad,
      .filters = {ID_TradesBuy, ID_TradesOpen}, .kind = EPositionKind::Trades, .editor = "CWSFolioContractDlg",
-     .deleteAsks = true, .chartFollowsDelete = false},
+     .deleteAsks = true, .chartFollowsDelete = false, .pageCaption = "Portfolio Account Trade",
+     .editCommand = WSFolioCmd::ContractEdit, .removeCommand = WSFolioCmd::ContractRemove},
     {.name = "ModelledTrade", .storeFile = "Plans.Vdeskpmo", .marker = "$WSModel",
      .attachCommand = ID_FILE_OPEN_WSMODEL, .paneKey = "WSModel", .loadCommand = ID_ModelPositionsLoad,
      .filters = {ID_ModelTradesOpen}, .kind = EPositionKind::Models, .editor = "CWSModelTradeDlg",
-     .deleteAsks = false, .chartFollowsDelete = true},
+     .deleteAsks = false, .chartFollowsDelete = true, .pageCaption = "Modelling Account Trade",
+     .editCommand = 0, .removeCommand = WSModelCmd::ContractRemove},
 };
 
 void PrintTo(const RecordKind& k, std::ostream* os)
@@ -256,6 +263,37 @@ protected:
         return m ? m->Items().Find(kContract) : nullptr;
     }
     DovraField Transactions() const { return store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")]; }
+    // The pane of the attached store.
+    CWSExplorerView* StorePane() const
+    {
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(GetParam().paneKey)))
+            if (p && p->GetVantroMgr() == store)
+                return p;
+        return nullptr;
+    }
+    // The property pane's value in the row of that title ("" when there is none).
+    static QString PageValue(const char* title)
+    {
+        CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
+        CMFCPropertyGridProperty* row = page ? page->FindRow(QString::fromLatin1(title)) : nullptr;
+        return row ? row->GetValueText() : QString();
+    }
+    // The contract editor answered as a user does: a new quantity, Save, OK.
+    static void EnterQuantity(QDialog& d, const QString& quantity)
+    {
+        auto* quantityEdit = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+        ASSERT_NE(quantityEdit, nullptr);
+        quantityEdit->setText(quantity);
+        d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
+        d.accept();                                                   // OK
+    }
+    // "%.2f" as the C library rounds, a loss as its magnitude in brackets: the page's money rule.
+    static QString Money(double v)
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, v < 0 ? "(%.2f)" : "%.2f", v < 0 ? -v : v);
+        return QString::fromLatin1(text);
+    }
     // The contract as the store keeps it (void once deleted).
     DovraField Contract() const { return FolioFindContract(store->GetRoot()[QStringLiteral("Acc")], kContract); }
 
@@ -274,6 +312,8 @@ TEST_P(ChartRecords, AClickSelectsTheRecordAndItsPopupEditsItInThePanesEditor)
     Pump();
     ASSERT_EQ(Markup()->GetSelected(), Record());
     EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
+    EXPECT_EQ(page->GetComboTag(), QString::fromLatin1(GetParam().pageCaption));
+    EXPECT_EQ(PageValue("Quantity"), QStringLiteral("200.00"));
 
     // Its popup: the record's entries, Edit and Delete offered, Copy and Paste not.
     QMenu* popup = RightClick(at);
@@ -289,13 +329,8 @@ TEST_P(ChartRecords, AClickSelectsTheRecordAndItsPopupEditsItInThePanesEditor)
         if (auto* e = d.findChild<QLineEdit*>(QStringLiteral("2062")))
             quantity = e->text();
         // The portfolio's contract editor saves a new quantity and closes; the other is left.
-        if (GetParam().kind == EPositionKind::Trades) {
-            auto* quantityEdit = d.findChild<QLineEdit*>(QStringLiteral("2062"));
-            ASSERT_NE(quantityEdit, nullptr);
-            quantityEdit->setText(QStringLiteral("300"));
-            d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
-            d.accept();                                                   // OK
-        }
+        if (GetParam().kind == EPositionKind::Trades)
+            EnterQuantity(d, QStringLiteral("300"));
     });
     ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(popup, ID_ObjectEdit)));
     EXPECT_EQ(shown, QString::fromLatin1(GetParam().editor));
@@ -305,6 +340,17 @@ TEST_P(ChartRecords, AClickSelectsTheRecordAndItsPopupEditsItInThePanesEditor)
         // Saved in the store and published again to the chart.
         EXPECT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 300.0);
         EXPECT_TRUE(VantroTest::PumpUntil([&] { return Record() && Record()->qty == 300.0; }, 10000));
+        // The record's page, still shown, follows: the new quantity and the statistics
+        // worked out from it (profit = quantity x last close - total value).
+        EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
+        EXPECT_EQ(PageValue("Quantity"), QStringLiteral("300.00"));
+        const double total = Contract()[QStringLiteral("TotVal")].r_data().c_double();
+        double lastClose = 0;
+        for (GraphDSet* bar : form->SelectDSeries(QStringLiteral("Price"))->UnitItems(5))
+            if (bar->valueY > -1e300)
+                lastClose = bar->valueY;
+        EXPECT_EQ(PageValue("Total Value"), Money(total));
+        EXPECT_EQ(PageValue("Profit or (Loss)"), Money(300 * lastClose - total));
     } else {
         EXPECT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 200.0);
     }
@@ -334,6 +380,62 @@ TEST_P(ChartRecords, TheDeleteKeyDeletesTheSelectedRecordFromItsStore)
     EXPECT_TRUE(store->IsModified());
     if (GetParam().chartFollowsDelete)
         EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 0; }, 10000));
+    // The page of the deleted record goes with it.
+    CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return page->GetTopRows().isEmpty(); }, 10000))
+        << page->GetComboTag().toStdString() << " " << PageValue("Quantity").toStdString();
+    EXPECT_FALSE(page->IsPropList(Markup()->GetGUID()));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// The store pane's own pages (a click on an item in the pane's tree) have their caption;
+// the contract's shows the record as its editor left it and goes when the record goes.
+TEST_P(ChartRecords, ThePanesPagesHaveCaptionsAndFollowTheRecord)
+{
+    ASSERT_FALSE(LoadRecord().isNull());
+    CWSExplorerView* pane = StorePane();
+    ASSERT_NE(pane, nullptr);
+    CVantroTreeCtrl* tree = pane->TreeCtrl();
+    CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
+    const auto click = [&](const DovraField& node) {
+        QTreeWidgetItem* item = tree->FindItem(node.GetQelpos());
+        ASSERT_NE(item, nullptr);
+        for (QTreeWidgetItem* p = item->parent(); p; p = p->parent())
+            p->setExpanded(true);
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(item).center());
+        Pump();
+        ASSERT_EQ(page->GetPropListOwner(), static_cast<QelpeerTarget*>(pane));
+    };
+    // A command of the pane on its selected item, as its menu runs it: only when enabled.
+    const auto run = [&](int id) {
+        return Vantro_UpdateCommand(pane, UINT(id)).IsEnabled() && Vantro_ExecuteCommand(pane, UINT(id));
+    };
+    // The year folder's page, which names no caption of its own, is captioned by its heading.
+    ASSERT_NO_FATAL_FAILURE(click(Contract().GetParent()));
+    EXPECT_EQ(page->GetComboTag(), QStringLiteral("Dataspace Folder"));
+    ASSERT_NO_FATAL_FAILURE(click(Contract()));
+    EXPECT_EQ(page->GetComboTag(), QStringLiteral("Account Contract"));
+    EXPECT_EQ(PageValue("Quantity").toDouble(), 200.0);
+
+    // Edited in the pane's contract editor: the page shows the new quantity.
+    if (GetParam().editCommand) {
+        prompt.AnswerDialog([](QDialog& d) { EnterQuantity(d, QStringLiteral("300")); });
+        ASSERT_TRUE(run(GetParam().editCommand));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+        ASSERT_EQ(Contract()[QStringLiteral("Qty")].r_data().c_double(), 300.0);
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return PageValue("Quantity").toDouble() == 300.0; }, 10000))
+            << PageValue("Quantity").toStdString();
+        EXPECT_EQ(page->GetComboTag(), QStringLiteral("Account Contract"));
+    }
+
+    // Removed with the pane's command (answered Yes): the page goes.
+    tree->SelectItem(tree->FindItem(Contract().GetQelpos()));
+    prompt.AnswerMessage(IDYES);
+    ASSERT_TRUE(run(GetParam().removeCommand));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Contract(); }, 10000));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return page->GetTopRows().isEmpty(); }, 10000))
+        << page->GetComboTag().toStdString();
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 

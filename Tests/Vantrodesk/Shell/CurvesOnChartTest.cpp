@@ -190,6 +190,43 @@ protected:
         return rows;
     }
     QString Errors() const { return ErrorMessages().join(u'\n'); }
+    // The least-squares line y = a + b x of the daily closes dated within [from, until],
+    // worked out here by centred sums, with its correlation coefficient r.
+    struct Line
+    {
+        double a = 0, b = 0, r = 0;
+    };
+    Line Fit(double from, double until) const
+    {
+        GraphDSeries* series = form->SelectDSeries(QStringLiteral("Price"));
+        std::vector<std::pair<double, double>> xy;
+        if (series)
+            for (GraphDSet* item : series->UnitItems(5))
+                if (item->date >= from && item->date <= until && item->valueY > -1e300)
+                    xy.emplace_back(item->date, item->valueY);
+        double mx = 0, my = 0;
+        for (const auto& [x, y] : xy) {
+            mx += x / double(xy.size());
+            my += y / double(xy.size());
+        }
+        double sxx = 0, sxy = 0, syy = 0;
+        for (const auto& [x, y] : xy) {
+            sxx += (x - mx) * (x - mx);
+            sxy += (x - mx) * (y - my);
+            syy += (y - my) * (y - my);
+        }
+        const double b = sxy / sxx;
+        return {my - b * mx, b, sxy / std::sqrt(sxx * syy)};
+    }
+    // The value the property pane shows in the row of that title, as a number.
+    static double PaneNumber(const char* title)
+    {
+        CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+        CMFCPropertyGridProperty* row = pane ? pane->FindRow(QString::fromLatin1(title)) : nullptr;
+        bool ok = false;
+        const double v = row ? row->GetValueText().toDouble(&ok) : 0.0;
+        return ok ? v : std::nan("");
+    }
 
     CVantroOHLCvView* price = nullptr;
     ChartCtrl* chart = nullptr;
@@ -272,6 +309,9 @@ TEST_P(CurvesOnChart, AClickOnTheBandPicksTheCurveAndShowsItsPens)
     Settle();
     EXPECT_EQ(prompt.PendingAnswers(), 0);
     EXPECT_EQ(form->SelectDCurves(QStringLiteral("DCurves"))->GetCount(), 0);
+    // The property pane no longer shows the curve that went.
+    EXPECT_TRUE(pane->GetPropListGUID().isNull()) << pane->GetComboTag().toStdString();
+    EXPECT_TRUE(pane->GetTopRows().isEmpty());
     const QImage gone = Picture();
     EXPECT_LT(Difference(gone.pixel(on), bare.pixel(on)), 20);
     for (int x : {xl, xr, xe}) {
@@ -344,23 +384,9 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
     const SViewDCurve view = curve->View();
 
     // y = a + b x over the daily closes dated within [left, right].
-    GraphDSeries* series = form->SelectDSeries(QStringLiteral("Price"));
-    ASSERT_NE(series, nullptr);
-    auto fit = [&](double from, double until) {
-        double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
-        for (GraphDSet* item : series->UnitItems(5))
-            if (item->date >= from && item->date <= until && item->valueY > -1e300) {
-                n += 1;
-                sx += item->date;
-                sy += item->valueY;
-                sxx += item->date * item->date;
-                sxy += item->date * item->valueY;
-            }
-        const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-        return std::pair<double, double>{(sy - b * sx) / n, b};
-    };
-    const auto [a, b] = fit(view.left, view.right);
-    const auto [a0, b0] = fit(was.left, was.right);
+    ASSERT_NE(form->SelectDSeries(QStringLiteral("Price")), nullptr);
+    const auto [a, b, r] = Fit(view.left, view.right);
+    const auto [a0, b0, r0] = Fit(was.left, was.right);
     auto* ax = dynamic_cast<GraphAxisPeriod*>(curve->GetMapAxisX());
     ASSERT_NE(ax, nullptr);
     GraphAxis* ay = curve->GetMapAxisY();
@@ -402,6 +428,38 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
     }
     EXPECT_GE(checked, 10);
     EXPECT_GT(apart, 0);
+    EXPECT_EQ(Errors(), QString());
+}
+
+// The property page of the picked curve follows the refit: after the drag it shows the
+// intercept, gradient and goodness of fit of the closes between the new limits, as
+// worked out here, under the id the curve answers to now (so its pen rows still edit it).
+TEST_F(LinearCurveOnChart, AfterALimitDragThePropertyPageShowsTheRefit)
+{
+    Open();
+    GraphDCurve* curve = PlaceAndPick(ChartCmd::CurveLinear);
+    ASSERT_NE(curve, nullptr);
+    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->IsPropList(curve->GetGUID()));
+    const SViewDCurve was = curve->View();
+    const Line first = Fit(was.left, was.right);
+    EXPECT_NEAR(PaneNumber("A - Intercept"), first.a, 0.0015);
+    EXPECT_NEAR(PaneNumber("B - Gradient"), first.b, 0.0015);
+    EXPECT_NEAR(PaneNumber("Goodness of Fit"), first.r, 0.0015);
+
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    Drag(QPoint(xl, plot.top() + 20), QPoint(xl + (xr - xl) / 2, plot.top() + 20));
+    const SViewDCurve view = curve->View();
+    ASSERT_GT(view.left, was.left);
+    const Line now = Fit(view.left, view.right);
+    // The two windows' lines differ in what the page shows.
+    ASSERT_GT(std::abs(now.b - first.b) + std::abs(now.r - first.r), 0.002);
+    EXPECT_TRUE(pane->IsPropList(curve->GetGUID())) << pane->GetComboTag().toStdString();
+    EXPECT_EQ(pane->GetComboTag(), QStringLiteral("Linear Regression Curve"));
+    EXPECT_NEAR(PaneNumber("A - Intercept"), now.a, 0.0015);
+    EXPECT_NEAR(PaneNumber("B - Gradient"), now.b, 0.0015);
+    EXPECT_NEAR(PaneNumber("Goodness of Fit"), now.r, 0.0015);
     EXPECT_EQ(Errors(), QString());
 }
 

@@ -139,6 +139,13 @@ GraphDCurve::~GraphDCurve()
         set->Release();
 }
 
+void GraphDCurve::RenewGUID()
+{
+    const QUuid shown = m_guid;
+    m_guid = QUuid::createUuid();
+    CQelpropertiesWnd::RenewDefaultList(shown, [this](CQelpropertiesWnd* pane) { LatchWithQelpropsWnd(pane, nullptr); }, m_guid);
+}
+
 // --- Binding -------------------------------------------------------------------------------
 
 DovraField GraphDCurve::CreateGridProps(GraphObject* parent, DovraField& setNode)
@@ -318,8 +325,8 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     if (!series)
         return;
     if (series->GetPUnits() != m_periodUnit) {
-        RenewGUID();
         m_periodUnit = series->GetPUnits();
+        RenewGUID();
     }
     m_visible = 0;
     m_drawnRuns.clear();

@@ -156,7 +156,9 @@ public:
     const QUuid& GetGUID() const { return m_guid; }
     QUuid GetItemGUID() const override { return m_guid; }
     void RenewItemGUID() override { RenewGUID(); }
-    void RenewGUID() { m_guid = QUuid::createUuid(); }
+    // A new id after every refit and unit change; a property page showing the curve
+    // is filled again under it, so it shows the fit as it is now.
+    void RenewGUID();
     int PeriodUnits() const { return m_periodUnit; }
     int SetItemPUnits(int unit) override { return m_periodUnit = unit; }
     int IsEditEoD() const { return m_editor.IsEditing() ? 1 : 0; }

@@ -155,6 +155,7 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
     // The module's name is made only when a record fails.
     Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
+        QString changed;
         if (!field || field->r_Attr().Exists(MarkupItem::Refresh)) {
             RemoveItem(QStringLiteral("*"));
         } else {
@@ -162,6 +163,7 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
             const DovraField& record = *field;
             // An event published without a name is listed, drawn and read out as "?".
             const QString key = record.GetName().isEmpty() ? QStringLiteral("?") : record.GetName();
+            changed = key;
             SSpanItem& item = CreateItem(key);
             m_setDescription = AttrText(record, EventKey::Description, m_setDescription);
             m_setWebRef = AttrText(record, EventKey::WebRef, m_setWebRef);
@@ -175,6 +177,7 @@ int GraphMarkupEvents::On_WSEvents(DovraField* field, WPARAM, LPARAM)
         }
         RequestRecalc();
         ObjectinError(0);
+        FollowPage(changed);
     });
     return 1;
 }

@@ -248,6 +248,7 @@ int GraphMarkupPositions::RemoveItem(const QString& pattern)
 {
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
                                    QRegularExpression::CaseInsensitiveOption);
+    LosePage();
     m_selected = nullptr;
     m_hitPos = -1;
     for (SPositionItem* r : m_drawnLast)
@@ -255,7 +256,16 @@ int GraphMarkupPositions::RemoveItem(const QString& pattern)
     m_drawnLast.clear();
     const int removed = m_items.RemoveIf([&](const SPositionItem& item) { return match.match(item.tag).hasMatch(); });
     RequestRecalc();
+    FollowPage();
     return removed;
+}
+
+bool GraphMarkupPositions::SelectPageRecord(const QString& key)
+{
+    m_selected = m_items.Find(key);
+    if (!m_selected && key == m_summary.tag)
+        m_selected = &m_summary;
+    return m_selected != nullptr;
 }
 
 int GraphMarkupPositions::AppendItem(const QString& key, const QString& type, double date, unsigned qty, double totVal,
@@ -275,6 +285,7 @@ int GraphMarkupPositions::AppendItem(const QString& key, const QString& type, do
         item.untPrc = totVal / double(qty);
     m_items.DatesChanged();
     RequestRecalc();
+    FollowPage(m_selected == &m_summary ? QString() : item.tag);
     return 1;
 }
 
@@ -436,9 +447,10 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
 
 void GraphMarkupPositions::visitHit(SPositionItem& item, int mode)
 {
-    m_guid = QUuid::createUuid();
-    if (mode == 1) {
+    if (mode == 1 || mode == 2 || mode == 4)
         m_selected = &item;
+    RenewGUID();
+    if (mode == 1) {
         // A record's contract note opens; a record without one opens its editor.
         if (!item.webRef.trimmed().isEmpty())
             CWndApp_PostHtmlURL(item.webRef, 1);
@@ -446,13 +458,13 @@ void GraphMarkupPositions::visitHit(SPositionItem& item, int mode)
             OnObjectEdit();
     } else if (mode == 2 || mode == 4) {
         m_hitMode = mode;
-        m_selected = &item;
     }
 }
 
 GraphObject* GraphMarkupPositions::SelectItem(const QPoint& point, int mode)
 {
     m_selected = nullptr;
+    ForgetLostPage();
     m_hitMode = 0;
     m_hitPos = -1;
     const auto hit = [&](const SPositionItem& r) { return r.shown && r.drawn && r.hit.contains(point); };
@@ -476,12 +488,15 @@ int GraphMarkupPositions::On_WSReply(DovraField* field, WPARAM, LPARAM)
         return QelpeerTarget::QelpeerContextSwap(nullptr, QELP_MSG_UITHREAD);
     // The module's name is made only when a record fails.
     Qelpevent_Guard([this] { return QString::fromLatin1(m_sub.Desc().replyModule); }, [&] {
+        QString changed;
         if (!field || field->r_Attr().Exists(MarkupItem::Refresh)) {
             RemoveItem(QStringLiteral("*"));
         } else {
             using namespace MarkupReplyRead;
             const DovraField& f = *field;
             SPositionItem& r = CreateItem(f.GetName());
+            // The summary's page sums every record.
+            changed = m_selected == &m_summary ? QString() : r.tag;
             if (f.Exists(FolioKey::WebRef))
                 r.webRef = Text(f, FolioKey::WebRef, r.webRef);
             r.accId = AttrText(f, FolioKey::AccId, r.accId);
@@ -504,6 +519,7 @@ int GraphMarkupPositions::On_WSReply(DovraField* field, WPARAM, LPARAM)
         }
         RequestRecalc();
         ObjectinError(0);
+        FollowPage(changed);
     });
     return 1;
 }
@@ -602,7 +618,8 @@ const SPositionsMarkupDesc& GraphMarkupDivns::Kind()
     static const SPositionsMarkupDesc desc{
         .kind = EPositionKind::Divns, .className = "GraphMarkupDivns", .markupAttr = "$Divns",
         .editAttr = "$MarkupDivns", .labelTag = "Divns", .label = MarkupLabel_Divns,
-        .summaryNote = "Combined dividend positions", .popup = -1, .subscription = Subscription, .caption = nullptr,
+        .summaryNote = "Combined dividend positions", .popup = -1, .subscription = Subscription,
+        .caption = "Portfolio Account Dividend",
     };
     return desc;
 }

@@ -181,6 +181,8 @@ protected:
     // The selected record when its pane can be asked to edit or delete it, else null.
     const SPositionItem* PaneRecord() const;
     void visitHit(SPositionItem& item, int mode);
+    QString PageRecordKey() const override { return m_selected ? m_selected->tag : QString(); }
+    bool SelectPageRecord(const QString& key) override;
 
     MarkupSubscription m_sub;
     MarkupRecords<SPositionItem> m_items;

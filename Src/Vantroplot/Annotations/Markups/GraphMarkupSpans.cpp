@@ -146,8 +146,15 @@ SSpanItem& GraphMarkupSpans::CreateItem(const QString& key)
     return m_items.Append(std::move(fresh));
 }
 
+bool GraphMarkupSpans::SelectPageRecord(const QString& key)
+{
+    m_selected = m_items.Find(key);
+    return m_selected != nullptr;
+}
+
 int GraphMarkupSpans::RemoveItem(const QString& pattern)
 {
+    LosePage();
     if (pattern == QLatin1String("*")) {
         m_selected = nullptr;
         m_hitPos = -1;
@@ -387,6 +394,7 @@ qsizetype GraphMarkupSpans::PaintHeldBytes() const
 GraphObject* GraphMarkupSpans::SelectItem(const QPoint& point, int mode)
 {
     m_selected = nullptr;
+    ForgetLostPage();
     m_hitMode = 0;
     m_hitPos = -1;
     for (int i = 0; i < m_items.Count(); ++i) {
@@ -394,14 +402,15 @@ GraphObject* GraphMarkupSpans::SelectItem(const QPoint& point, int mode)
         if (!item.shown || item.box.isNull() || !item.box.contains(point))
             continue;
         m_hitPos = i;
-        m_guid = QUuid::createUuid();
+        if (mode == 2 || mode == 4) {
+            m_hitMode = mode;
+            m_selected = &item;
+        }
+        RenewGUID();
         if (mode == 1) {
             const QString url = item.url.c_wstr();
             if (!url.isEmpty())
                 CWndApp_PostHtmlURL(url, m_desc->external);
-        } else if (mode == 2 || mode == 4) {
-            m_hitMode = mode;
-            m_selected = &item;
         }
         return this;
     }

@@ -98,6 +98,8 @@ protected:
     SSpanItem& CreateItem(const QString& key);
     // Removes the records whose key matches the pattern ('*', '?'); returns how many.
     int RemoveItem(const QString& pattern);
+    QString PageRecordKey() const override { return m_selected ? m_selected->tag : QString(); }
+    bool SelectPageRecord(const QString& key) override;
     GraphLabelIndicator* label() const;
 
     MarkupRecords<SSpanItem> m_items;
