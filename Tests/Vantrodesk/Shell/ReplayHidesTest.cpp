@@ -2,7 +2,8 @@
 // Replay chosen on the ribbon, what a fitted curve or an overlay paints right of the
 // cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
 // 26 periods further), and a chart script run from the Python Experts pane steps over
-// the bars up to the cursor and no further.
+// the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
+// those of the bars it met.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -179,7 +180,10 @@ class ReplayedScript : public ReplayHidesBase
 };
 
 // The sample chart script replaced by one that steps over the day bars and notes how
-// many it met and the close of the last.
+// many it met, the close of the last, and where the zig-zag's and the Chikou's answers
+// differ from what the closes it met tell by their rules (worked out in the script): the
+// zig-zag of 7.5 % over those closes, and the Chikou of a bar the close 25 bars on, none
+// where that bar was not met.
 TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
 {
     const QString seen = Path(QStringLiteral("seen.txt"));
@@ -190,14 +194,50 @@ TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << script.toStdString();
         f.write("import QzRoot, QzStack, QzChart, QzSeries\n"
                 "h = QzRoot.StackOpen('this')\n"
-                "price = QzChart.DSeriesOpen(QzStack.ChartOpen(h, 'OHLCv'), 'OHLC')\n"
+                "chart = QzStack.ChartOpen(h, 'OHLCv')\n"
+                "price = QzChart.DSeriesOpen(chart, 'OHLC')\n"
+                "zigzag = QzChart.DSeriesOpen(chart, 'ZigZag')\n"
+                "ichimoku = QzChart.DSeriesOpen(chart, 'Ichimoku')\n"
                 "QzStack.Rewind(h)\n"
-                "n, last = 0, None\n"
+                "closes, zz, chikou = [], [], []\n"
                 "while QzStack.Step(h, 5, 1):\n"
-                "    n += 1\n"
-                "    last = QzSeries.GetValue_d(price, 'Close', 5, 0)\n"
-                "open(r'" + seen.toUtf8() + "', 'w').write('%d %r' % (n, last))\n");
+                "    closes.append(QzSeries.GetValue_d(price, 'Close', 5, 0))\n"
+                "    zz.append(QzSeries.GetValue_d(zigzag, 'ZigZag', 5, 0))\n"
+                "    chikou.append(QzSeries.GetValue_d(ichimoku, 'Chikou', 5, 0))\n"
+                "def turns(c, pc):\n"
+                "    out, t, cand = [None] * len(c), None, None\n"
+                "    for k, x in enumerate(c):\n"
+                "        if x is None:\n"
+                "            continue\n"
+                "        if t is None:\n"
+                "            t, out[k] = k, x\n"
+                "        if cand is None:\n"
+                "            if abs(x - c[t]) >= c[t] * pc:\n"
+                "                cand = k\n"
+                "            continue\n"
+                "        d = c[cand]\n"
+                "        up = d > c[t]\n"
+                "        if (x > d) if up else (x < d):\n"
+                "            cand = k\n"
+                "        elif (d - x if up else x - d) >= d * pc:\n"
+                "            out[cand], t, cand = d, cand, k\n"
+                "    if cand is not None:\n"
+                "        out[cand] = c[cand]\n"
+                "    return out\n"
+                "want = turns(closes, 0.075)\n"
+                "zzOff = sum(1 for a, b in zip(zz, want) if (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-9))\n"
+                "n = len(closes)\n"
+                "later = [closes[j + 25] if j + 25 < n else None for j in range(n)]\n"
+                "chOff = sum(1 for a, b in zip(chikou, later) if (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-9))\n"
+                "open(r'" + seen.toUtf8() + "', 'w').write('%d %r %d %d %d' % (n, closes[-1] if closes else None, zzOff, chOff,\n"
+                "    sum(1 for v in want if v is not None)))\n");
     });
+    if (HasFatalFailure())
+        return;
+    // The zig-zag and the Ichimoku switched on from the chart's popup.
+    AddOverlay<ID_ZigZag>();
+    AddOverlay<ID_IchimokuCloud>();
+    Settle();
     if (HasFatalFailure())
         return;
     ToggleReplay();
@@ -217,9 +257,12 @@ TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
     QFile f(seen);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QStringList got = QString::fromUtf8(f.readAll()).split(u' ');
-    ASSERT_EQ(got.size(), 2) << got.join(u' ').toStdString();
+    ASSERT_EQ(got.size(), 5) << got.join(u' ').toStdString();
     EXPECT_EQ(got[0].toInt(), int(days.size())) << "the day bars the script met";
     EXPECT_NEAR(got[1].toDouble(), days.back()->valueY, 1e-9) << "the last close it met: " << got[1].toStdString();
+    EXPECT_EQ(got[2].toInt(), 0) << "bars whose zig-zag answer the closes met do not tell";
+    EXPECT_EQ(got[3].toInt(), 0) << "bars whose Chikou answer the closes met do not tell";
+    EXPECT_GE(got[4].toInt(), 3) << "turning points among the closes met";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
