@@ -3,7 +3,7 @@
 // cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
 // 26 periods further), and a chart script run from the Python Experts pane steps over
 // the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
-// those of the bars it met.
+// those of the bars it met; the heading tells the last bar shown.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -19,15 +19,20 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
+#include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/VantroplotCodes.h"
 
+#include <QDate>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QSet>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <cmath>
 
 using namespace CommandWalkTest;
 using namespace ShellTest;
@@ -245,6 +250,15 @@ TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
     const std::vector<GraphDSet*> days = DaysUpTo(cursor);
     ASSERT_GE(days.size(), 20u);
     ASSERT_LT(days.size() + 20, chart->GetMainSeries()->UnitItems(5).size()) << "the replay hides some bars";
+    // The heading tells the last bar shown: its date and close.
+    price->Legend()->repaint();
+    QStringList heading;
+    for (const GraphLegend::DrawnText& t : price->Legend()->LastDrawnTexts())
+        heading << t.text;
+    const QDate lastDay = QDate(1899, 12, 30).addDays(qint64(std::floor(days.back()->date)));
+    EXPECT_TRUE(heading.contains(QLocale::c().toString(lastDay, QStringLiteral("dd-MMM-yyyy"))))
+        << heading.join(u'|').toStdString();
+    EXPECT_TRUE(heading.contains(QString::number(days.back()->valueY, 'f', 2))) << heading.join(u'|').toStdString();
 
     // The script chosen in the Python Experts pane and run on the active chart.
     CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
