@@ -190,6 +190,21 @@ void Calc_ChandelierStop(const double* extreme, const double* tr, size_t count, 
     }
 }
 
+void Calc_IchimokuChikou(const double* close, size_t count, int period, double* chikou)
+{
+    using namespace Bands_detail;
+    fill(chikou, count);
+    // The bars taken, so that the close `period` - 1 taken bars on is found by position.
+    std::vector<size_t> taken;
+    taken.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (close[i] > 0.0)
+            taken.push_back(i);
+    const size_t lag = windowOf(period) - 1;
+    for (size_t j = 0; j + lag < taken.size(); ++j)
+        chikou[taken[j]] = close[taken[j + lag]];
+}
+
 void Calc_Ichimoku(const double* high, const double* low, const double* close, size_t count,
                    const SCalcIchimokuPeriods& periods, const SCalcIchimokuOut& out)
 {
@@ -203,16 +218,7 @@ void Calc_Ichimoku(const double* high, const double* low, const double* close, s
     midpoints(periods.tenkan, out.tenkan);
     midpoints(periods.kijun, out.kijun);
     midpoints(periods.senkou, out.senkouB);
-    fill(out.chikou, count);
-    // The bars taken, so that the close `chikou` - 1 taken bars on is found by position.
-    std::vector<size_t> taken;
-    taken.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        if (close[i] > 0.0)
-            taken.push_back(i);
-    const size_t lag = windowOf(periods.chikou) - 1;
-    for (size_t j = 0; j + lag < taken.size(); ++j)
-        out.chikou[taken[j]] = close[taken[j + lag]];
+    Calc_IchimokuChikou(close, count, periods.chikou, out.chikou);
     for (size_t i = 0; i < count; ++i)
         out.senkouA[i] = Calc_Has(out.tenkan[i]) && Calc_Has(out.kijun[i]) ? (out.tenkan[i] + out.kijun[i]) / 2.0
                                                                            : kCalcNone;

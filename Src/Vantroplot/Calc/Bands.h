@@ -86,3 +86,6 @@ struct SCalcIchimokuOut
 // last ones). Periods below 1 count as 1.
 void Calc_Ichimoku(const double* high, const double* low, const double* close, size_t count,
                    const SCalcIchimokuPeriods& periods, const SCalcIchimokuOut& out);
+// The Chikou line of Calc_Ichimoku alone. Over the first n bars it holds what those bars
+// tell: a bar whose close `period` - 1 bars on lies beyond them gets none.
+void Calc_IchimokuChikou(const double* close, size_t count, int period, double* chikou);

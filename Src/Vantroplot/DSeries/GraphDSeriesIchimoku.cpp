@@ -5,6 +5,7 @@
 #include "Labels/GraphLabelBands.h"
 
 #include <QPainter>
+#include <algorithm>
 
 namespace GraphDSeriesIchimoku_detail {
 
@@ -74,6 +75,18 @@ void GraphDSeriesIchimoku::compute(int unit, GraphLabelIndicator* label)
                   {m_columns.Out(unit, Ichimoku_Tenkan), m_columns.Out(unit, Ichimoku_Kijun),
                    m_columns.Out(unit, Ichimoku_Chikou), m_columns.Out(unit, Ichimoku_SenkouA),
                    m_columns.Out(unit, Ichimoku_SenkouB)});
+    // A Chikou point is the close further on: under replay only the bars shown tell it
+    // (drawn, read out and answered alike).
+    if (const size_t shown = replayShown(unit); shown < n) {
+        double* chikou = m_columns.Out(unit, Ichimoku_Chikou);
+        Calc_IchimokuChikou(m_columns.Close(unit), shown, periods.chikou, chikou);
+        std::fill(chikou + shown, chikou + n, kCalcNone);
+    }
+}
+
+void GraphDSeriesIchimoku::OnReplayCursor()
+{
+    SetRecalcMask(GRM_DSet, 0);
 }
 
 void GraphDSeriesIchimoku::drawOverlay(QPainter& g, GraphLabelIndicator& label)

@@ -6,10 +6,13 @@
 // "PeriodsSenkou" bars; Senkou A, the mean of Tenkan and Kijun; Chikou, the close
 // "PeriodsChikou" - 1 bars later, drawn at its own bar.
 // Drawing: the cloud first, each item at its date moved 26 of its unit forward (years,
-// quarters, months, weeks; a day 5 weeks and 1 day), not limited by the replay date:
+// quarters, months, weeks; a day 5 weeks and 1 day), so that the cloud of the bars up to
+// the replay date reaches past it (the bars after it draw none):
 // both spans and, between them, one polygon per run of items on the same side (Senkou A
 // above B: "BrushSenkouAoB", else "BrushSenkouBoA", each at alpha 0x20); then Tenkan,
-// Kijun and Chikou at the items' own dates. Pens solid whatever their stored style.
+// Kijun and Chikou at the items' own dates. Under replay the Chikou is that of the bars
+// shown (none where its close lies after the replay date). Pens solid whatever their
+// stored style.
 // Calc type 1 and draw style 8 whatever the constructor is given.
 //
 // No value: kCalcNone. User-interface thread only.
@@ -31,4 +34,6 @@ protected:
     const SOverlayTraits& traits() const override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter& g, GraphLabelIndicator& label) override;
+    // The Chikou depends on the replay date: calculated again.
+    void OnReplayCursor() override;
 };

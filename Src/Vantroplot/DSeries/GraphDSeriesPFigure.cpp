@@ -394,7 +394,10 @@ void GraphDSeriesPFigure::RecalcDSet_PricebyVolume(GraphLabelPFigure*)
     const double x0 = m_axisX ? m_axisX->GetViewLimitMin() : 0.0;
     const double x1 = m_axisX ? m_axisX->GetViewLimitMax() : 0.0;
     const auto items = UnitItems<PFigureItem>(m_unit);
-    const size_t n = items.size();
+    // Only the bars replay shows are binned: the later ones' volumes are not known yet.
+    size_t n = items.size();
+    while (m_replayOn && n > 0 && items[n - 1]->ownDate > m_replayDate)
+        --n;
     ColumnsPF& c = columnsPF();
     c.Resize(n);
     for (size_t i = 0; i < n; ++i) {
@@ -700,10 +703,12 @@ void GraphDSeriesPFigure::DoDraw_PricebyVolume(QPainter& g, GraphLabelPFigure* l
     pbv->ClearState();
     const double x0 = m_axisX->GetViewLimitMin();
     const double x1 = m_axisX->GetViewLimitMax();
-    if (x0 != m_pbvX0 || x1 != m_pbvX1 || m_pbvItems.empty())
+    const double replay = m_replayOn ? m_replayDate : -DBL_MAX;
+    if (x0 != m_pbvX0 || x1 != m_pbvX1 || replay != m_pbvReplay || m_pbvItems.empty())
         RecalcDSet_PricebyVolume(label);
     m_pbvX0 = x0;
     m_pbvX1 = x1;
+    m_pbvReplay = replay;
     const PBVSettingsPF settings = readPBVPF(pbv);
     const QColor buy = COLORREF_ToQColor(settings.buy, 0x28);
     const QColor sell = COLORREF_ToQColor(settings.sell, 0x28);

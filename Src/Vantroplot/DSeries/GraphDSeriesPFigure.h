@@ -101,6 +101,8 @@ public:
     // -DBL_MAX for an empty series.
     double GetLastValue(const QString& code) override;
     int isPFigureDataSet() override { return 1; }
+    // An item's X is its column; its bar date is its own.
+    double ItemBarDate(const GraphDSet& item) const override { return static_cast<const PFigureItem&>(item).ownDate; }
 
     // --- Own members -----------------------------------------------------------------------------
     unsigned SetGridSize(unsigned size, const LOGFONTW& font);
@@ -154,6 +156,7 @@ private:
     int m_pricebyVolume = 0;
     double m_pbvX0 = 0.0;
     double m_pbvX1 = 0.0;
+    double m_pbvReplay = -DBL_MAX;   // the replay date it was binned for (-DBL_MAX: replay off)
     std::vector<PFigurePBVItem> m_pbvItems;
     LOGFONTW m_glyphFont{};
     unsigned m_gridSize = 0;

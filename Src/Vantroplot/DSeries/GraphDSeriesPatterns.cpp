@@ -205,7 +205,17 @@ void GraphDSeriesZigZag::compute(int unit, GraphLabelIndicator* label)
     GraphLabelZigZag* zz = PD::zigZagLabel(label);
     const double percent = zz ? zz->Percent() : GraphLabelZigZag::kDefaultPercent;
     const size_t n = UnitItems<OverlayItem>(unit).size();
-    Calc_ZigZag(m_columns.Close(unit), n, percent, m_columns.Out(unit, ZZ_Value));
+    // A turning point shows only once a later close confirms it: under replay the
+    // zig-zag of the bars shown (drawn, read out and answered alike).
+    const size_t shown = replayShown(unit);
+    double* out = m_columns.Out(unit, ZZ_Value);
+    Calc_ZigZag(m_columns.Close(unit), shown, percent, out);
+    std::fill(out + shown, out + n, kCalcNone);
+}
+
+void GraphDSeriesZigZag::OnReplayCursor()
+{
+    SetRecalcMask(GRM_DSet, 0);
 }
 
 QString GraphDSeriesZigZag::CalloutText(const SIndicatorBar& n, const SIndicatorBar& v, unsigned options, bool& peak)

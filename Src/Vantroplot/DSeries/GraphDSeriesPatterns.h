@@ -12,7 +12,8 @@
 //   price turned by at least "PercentZigZag" percent (label GraphLabelZigZag); drawn as
 //   the line joining the turning points ("PenZigZag", option bit 2) and callouts at the
 //   peaks (bit 1) and troughs (bit 4) with the price or the move in percent (bits 8 and
-//   0x10). Its read-out "R:" and Y range are the turning points' values.
+//   0x10). Its read-out "R:" and Y range are the turning points' values. Under replay
+//   they are the turning points of the bars up to the replay date.
 // GraphDSeriesReversals ("Reversals", class item "DSeriesReversals"): the candlestick
 //   reversal code of each bar (label GraphLabelReversals); bars whose code is set in the
 //   label's mask are marked by a filled ellipse ("BrushBox") around the bar. Its read-out
@@ -86,6 +87,8 @@ protected:
     GraphLabelIndicator* makeLabel() override;
     void compute(int unit, GraphLabelIndicator* label) override;
     void drawOverlay(QPainter& g, GraphLabelIndicator& label) override;
+    // The turning points depend on the replay date: calculated again.
+    void OnReplayCursor() override;
 };
 
 class GraphDSeriesReversals : public GraphDSeriesOverlay

@@ -51,7 +51,9 @@ int GraphDSeriesPriceProfile::RecalcDSet_Summary()
         return 0;
     const Binned& b = m_binned[size_t(m_unit)];
     const SCalcHistogramView v = view();
-    return b.ymin == v.ymin && b.ymax == v.ymax && b.x0 == v.x0 && b.x1 == v.x1 ? 0 : 1;
+    return b.ymin == v.ymin && b.ymax == v.ymax && b.x0 == v.x0 && b.x1 == v.x1 && b.counted == replayShown(m_unit)
+               ? 0
+               : 1;
 }
 
 void GraphDSeriesPriceProfile::compute(int unit, GraphLabelIndicator* label)
@@ -64,6 +66,8 @@ void GraphDSeriesPriceProfile::compute(int unit, GraphLabelIndicator* label)
     b.ymax = v.ymax;
     b.x0 = v.x0;
     b.x1 = v.x1;
+    // The bars replay hides count for nothing: their prices are not known yet.
+    b.counted = replayShown(unit);
     b.scale = 0.0;
     b.bands.clear();
     const double* amount = amounts(unit, n);
@@ -76,7 +80,7 @@ void GraphDSeriesPriceProfile::compute(int unit, GraphLabelIndicator* label)
     for (size_t i = 0; i < n; ++i)
         m_dates[i] = items[i]->ownDate;
     b.bands.resize(size_t(Calc_PriceBins(v.bins)));
-    Calc_PriceHistogram(m_dates.data(), m_columns.Close(unit), amount, n, m_by, v, b.bands.data(), &b.scale);
+    Calc_PriceHistogram(m_dates.data(), m_columns.Close(unit), amount, b.counted, m_by, v, b.bands.data(), &b.scale);
 }
 
 double GraphDSeriesPriceProfile::BandTotal(double price) const

@@ -12,7 +12,8 @@
 // Each unit keeps its own bands (computed from its bars for the view of its last
 // calculation); the shown unit's are drawn. A paint whose view differs from the one the
 // shown unit was binned for bins it again at once (no other unit, no relayout), so the
-// histogram always describes what is on screen. Bands never exceed the 256-band table,
+// histogram always describes what is on screen; under replay only the bars up to the
+// replay date count (a step bins again). Bands never exceed the 256-band table,
 // whatever count is stored. The read-out's "R:" is the total of the band under the
 // cursor; the bands follow the view, so they report no Y range. No value: kCalcNone.
 // User-interface thread only.
@@ -64,6 +65,7 @@ protected:
     {
         std::vector<SCalcPriceBin> bands;
         double ymin = kCalcNone, ymax = kCalcNone, x0 = kCalcNone, x1 = kCalcNone;
+        size_t counted = 0;   // the unit's bars it was binned from (replay leaves the others)
         double scale = 0.0;   // date units per unit of amount
     };
     std::array<Binned, 6> m_binned;

@@ -370,6 +370,16 @@ void SOverlayPoints::Shift(int dx)
     runs.Shift(dx);
 }
 
+size_t GraphDSeriesOverlay::replayShown(int unit) const
+{
+    const auto items = UnitItems<OverlayItem>(unit);
+    size_t shown = items.size();
+    if (m_replayOn)
+        while (shown > 0 && items[shown - 1]->ownDate > m_replayDate)
+            --shown;
+    return shown;
+}
+
 SOverlayPoints GraphDSeriesOverlay::points(const std::function<double(double)>& shift, bool own, bool allWhenUnset)
 {
     const auto items = UnitItems<OverlayItem>(m_unit);
@@ -390,7 +400,7 @@ SOverlayPoints GraphDSeriesOverlay::points(const std::function<double(double)>& 
         const double d = items[i]->ownDate;
         dates[i] = !GraphDSeries_IsValidDate(d) ? kCalcNone : shift ? shift(d) : d;
     }
-    pts.runs.Make(m_axisX, dates.data(), items.size(),
+    pts.runs.Make(m_axisX, dates.data(), replayShown(m_unit),
                   {.from = vmin, .to = vmax, .allWhenUnset = allWhenUnset, .replay = own && m_replayOn,
                    .replayDate = m_replayDate, .xOffset = BarCenterOS()});
     for (const SColumnRun& r : pts.runs.Runs())

@@ -227,9 +227,13 @@ protected:
 
     // Points of the current unit's items; `shift` moves each date (null: none) and with
     // `own` the drawn items get their client x (every item of the unit gets -1 first).
-    // `allWhenUnset`: an unset view range draws every item, else none. The replay date
-    // limits only passes at the items' own dates.
+    // `allWhenUnset`: an unset view range draws every item, else none. An item dated
+    // after the replay date is never drawn, at a shifted date neither: what it shows
+    // is not known before its own bar.
     SOverlayPoints points(const std::function<double(double)>& shift, bool own, bool allWhenUnset = true);
+    // How many of the unit's items (in date order) replay leaves: those up to the
+    // replay date while it is on, else all.
+    size_t replayShown(int unit) const;
     // A line over the points: runs of valid values as polylines.
     void drawLine(QPainter& g, GraphLabelIndicator& label, const SOverlayPoints& pts, const double* values,
                   const LOGPEN& pen, int slot);

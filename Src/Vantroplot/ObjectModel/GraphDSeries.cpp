@@ -534,8 +534,11 @@ void GraphDSeries::ClearEALocks()
 
 void GraphDSeries::SetReplayCursor(int on, DATE date)
 {
+    const bool changed = (on != 0) != (m_replayOn != 0) || (on && date != m_replayDate);
     m_replayOn = on;
     m_replayDate = date;
+    if (changed)
+        OnReplayCursor();
 }
 
 int GraphDSeries::ReplayDiscontinueCheck(POSITION, GraphDSet* item) const
@@ -695,12 +698,19 @@ GraphDSet* GraphDSeries::caWalk(CAState& state, POSITION& pos, int unit, int n) 
         int count = 0;
         if (state == CA_BeforeFirst) {
             i = 0;
+            if (m_items[0]->unit == unit && caHidden(m_items[0]))
+                return runOff(CA_PastLast);
             if (m_items[0]->unit == unit && ++count == n)
                 return stopAt(0);
         }
-        for (++i; i < size; ++i)
-            if (m_items[i]->unit == unit && ++count == n)
+        for (++i; i < size; ++i) {
+            if (m_items[i]->unit != unit)
+                continue;
+            if (caHidden(m_items[i]))
+                break;   // the unit's later items lie after the replay date too
+            if (++count == n)
                 return stopAt(i);
+        }
         return runOff(CA_PastLast);
     }
     // Toward older items.
@@ -711,12 +721,12 @@ GraphDSet* GraphDSeries::caWalk(CAState& state, POSITION& pos, int unit, int n) 
     int count = 0;
     if (state == CA_PastLast) {
         i = size - 1;
-        if (m_items[i]->unit == unit && ++count == want)
+        if (m_items[i]->unit == unit && !caHidden(m_items[i]) && ++count == want)
             return stopAt(i);
     }
     while (i > 0) {
         --i;
-        if (m_items[i]->unit == unit && ++count == want)
+        if (m_items[i]->unit == unit && !caHidden(m_items[i]) && ++count == want)
             return stopAt(i);
     }
     return runOff(CA_BeforeFirst);
@@ -775,7 +785,24 @@ int GraphDSeries::CA_Step(int unit, int step)
     m_caSelected = caWalk(m_caState, m_caPos, unit, step);
     if (m_caSelected && m_caSelected->unit != unit)
         m_caSelected = caSnap(m_caState, m_caPos, unit);
+    if (caHidden(m_caSelected))
+        leave(CA_PastLast);
     return m_caSelected ? 1 : 0;
+}
+
+bool GraphDSeries::caHidden(const GraphDSet* item) const
+{
+    return m_replayOn && item && ItemBarDate(*item) > m_replayDate;
+}
+
+size_t GraphDSeries::caShownCount(const UnitBucket& bucket) const
+{
+    if (!m_replayOn)
+        return bucket.items.size();
+    size_t shown = bucket.items.size();
+    while (shown > 0 && caHidden(bucket.items[shown - 1]))
+        --shown;
+    return shown;
 }
 
 bool GraphDSeries::caStepInUnit(int unit, int step)
@@ -783,7 +810,7 @@ bool GraphDSeries::caStepInUnit(int unit, int step)
     if (step == 0)
         return false;
     const UnitBucket* b = bucketOf(unit);
-    const ptrdiff_t count = b ? ptrdiff_t(b->items.size()) : 0;
+    const ptrdiff_t count = b ? ptrdiff_t(caShownCount(*b)) : 0;
     ptrdiff_t target;
     if (m_caState == CA_OnItem) {
         if ((*m_caPos)->unit != unit)
@@ -817,10 +844,11 @@ int GraphDSeries::QzPyw_FastForward(int unit)
         m_caPos = endPosition();
         return 0;
     }
-    if (const UnitBucket* b = bucketOf(unit); b && !b->items.empty()) {
+    if (const UnitBucket* b = bucketOf(unit); b && caShownCount(*b) > 0) {
+        const size_t last = caShownCount(*b) - 1;
         m_caState = CA_OnItem;
-        m_caPos = positionAt(b->positions.back());
-        m_caSelected = b->items.back();
+        m_caPos = positionAt(b->positions[last]);
+        m_caSelected = b->items[last];
         return 1;
     }
     m_caState = CA_BeforeFirst;
@@ -833,13 +861,16 @@ GraphDSet* GraphDSeries::CA_SelectDSet(int unit, int offset) const
     if (m_items.empty() || m_caState == CA_PastLast)
         return nullptr;
     // Within the unit of the cursor's item: an index away.
-    if (m_caState == CA_OnItem && (*m_caPos)->unit == unit)
-        return UnitItems(unit).At(ptrdiff_t((*m_caPos)->unitIndex) + offset);
-    CAState state = CA_OnItem;
-    POSITION pos = m_caState == CA_BeforeFirst ? positionAt(0) : m_caPos;
-    if (offset == 0)
-        return caSnap(state, pos, unit);
-    return caWalk(state, pos, unit, offset);
+    GraphDSet* item = nullptr;
+    if (m_caState == CA_OnItem && (*m_caPos)->unit == unit) {
+        item = UnitItems(unit).At(ptrdiff_t((*m_caPos)->unitIndex) + offset);
+    } else {
+        CAState state = CA_OnItem;
+        POSITION pos = m_caState == CA_BeforeFirst ? positionAt(0) : m_caPos;
+        item = offset == 0 ? caSnap(state, pos, unit) : caWalk(state, pos, unit, offset);
+    }
+    // An offset ahead of the cursor reaches no bar that replay hides.
+    return caHidden(item) ? nullptr : item;
 }
 
 // --- drawing -------------------------------------------------------------------------------------------

@@ -40,7 +40,9 @@
 // Scripts step an analysis cursor over the items of one unit (CA_Step,
 // QzPyw_FastForward, CA_SelectDSet); the cursor is a list POSITION. Steps and
 // offsets within one unit cost constant time (per-unit view); only a move from an
-// item of another unit walks the list. User-interface thread only.
+// item of another unit walks the list. While replay is on the cursor ends at the
+// replay date: an item dated after it is past the last, so a script run on a replayed
+// chart meets no later bar. User-interface thread only.
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
@@ -434,11 +436,17 @@ public:
     int BarCenterOS() const { return int((m_barSize + 1 + m_barGap) / 2); }
     void SetasOverlay(int on) { m_overlay = on; }
     int IsOverlay() const { return m_overlay; }
+    // Stores the replay cursor; when it changed, OnReplayCursor runs.
     void SetReplayCursor(int on, DATE date);
     int IsReplayOn() const { return m_replayOn; }
     DATE GetReplayDate() const { return m_replayDate; }
     // 1 while replay is on and the item lies after the replay date.
     int ReplayDiscontinueCheck(POSITION pos, GraphDSet* item) const;
+    // The bar date of an item (the item's X unless a kind places its items elsewhere).
+    virtual double ItemBarDate(const GraphDSet& item) const { return item.date; }
+    // A kind whose values of a bar depend on later bars (a turning point confirmed
+    // later, a close further on) calculates again over the bars replay shows.
+    virtual void OnReplayCursor() {}
     // The read-out box last drawn and its lines, as the box drawer noted them; empty
     // once UndoLegend wrote the pixels back or a paint forgot them.
     void NoteLegend(const QRect& box, const QStringList& lines);
@@ -610,6 +618,10 @@ private:
     // item of that unit, from before the first item forward, or from past the last
     // backward. False (nothing moved) for a move from an item of another unit.
     bool caStepInUnit(int unit, int step);
+    // True while replay is on and the item's bar lies after the replay date.
+    bool caHidden(const GraphDSet* item) const;
+    // The bucket's items that replay leaves to the cursor (all of them while it is off).
+    size_t caShownCount(const UnitBucket& bucket) const;
 
     GraphDSetArena m_arena;    // storage of the items NewItem made
     size_t m_expectedItems = 0;   // ExpectItems' count, until the first NewItem sizes the storage

@@ -340,6 +340,7 @@ GraphDSeries* GraphForm::AttachDSeries(GraphDSeries* series, const QString& xTag
             series->GetMapAxisY()->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
     }
     RegisterTarget(series, QELP_REGID);
+    series->SetReplayCursor(m_replayIndex, m_replayDate);
     if (m_mainSeriesTag.isEmpty())
         m_mainSeriesTag = series->GetTag();
     if (m_bars && series->isEmpty())
@@ -416,6 +417,7 @@ GraphMarkup* GraphForm::AttachMarkup(GraphMarkup* markup, const QString& xTag, c
     markup->SetMapAxisX(axisByTag(xTag));
     markup->SetMapAxisY(axisByTag(yTag));
     RegisterTarget(markup, QELP_REGID);
+    markup->SetReplayCursor(m_replayIndex, m_replayDate);
     if (m_mainMarkupTag.isEmpty())
         m_mainMarkupTag = markup->GetTag();
     return markup;
@@ -797,6 +799,8 @@ GraphOHLCvsDSet* GraphForm::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 
 void GraphForm::SetReplayCursor(int index, double date)
 {
+    m_replayIndex = index;
+    m_replayDate = date;
     for (auto& e : m_series)
         static_cast<GraphDSeries*>(e.object)->SetReplayCursor(index, date);
     for (auto& e : m_markups)

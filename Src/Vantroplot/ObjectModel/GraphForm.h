@@ -195,7 +195,12 @@ public:
     // --- Shared bars and scripts --------------------------------------------------------------
     GraphOHLCvsDSet* LatchOHLCvsDSet(GraphOHLCvsDSet* set);
     GraphOHLCvsDSet* GetOHLCvsDSet() const { return m_bars; }
+    // The replay cursor (index non-zero: on) of everything the pane draws: kept here and
+    // stored into every series and markup, those attached later included; curve sets
+    // read it from the pane when they draw. Nothing dated after it is drawn while on.
     void SetReplayCursor(int index, double date);
+    bool IsReplayOn() const { return m_replayIndex != 0; }
+    double GetReplayDate() const { return m_replayDate; }
     // -DBL_MAX leaves that limit.
     void SetLimitEA(double low, double high);
     int CustomAnalyzer(int unit, int step);
@@ -252,6 +257,8 @@ private:
     SFormGeometry m_syncGeometry;
     RECT m_clientRect;
     GraphOHLCvsDSet* m_bars = nullptr;
+    int m_replayIndex = 0;
+    double m_replayDate = 0.0;
     std::vector<MappedEntry> m_series;
     std::vector<GraphLabel*> m_labels;
     std::vector<MappedEntry> m_shades;

@@ -151,8 +151,14 @@ void GraphShadeItem::DoDraw(QPainter& g)
     const double sMax = m_axisX->ScaledLimitMax();
     if (m_xMin >= sMax || m_xMax <= sMin)
         return;
-    const double lo = std::max(m_xMin, sMin);
-    const double hi = std::min(m_xMax, sMax);
+    double lo = std::max(m_xMin, sMin);
+    double hi = std::min(m_xMax, sMax);
+    // Under the pane's replay a band is known from its start on, up to the replay date.
+    if (m_form && m_form->IsReplayOn()) {
+        if (m_xMin > m_form->GetReplayDate())
+            return;
+        hi = std::min(hi, m_form->GetReplayDate());
+    }
     SafeCDC guard(&g);
     const QColor colour = COLORREF_ToQColor(m_colour);
     g.setBrush(QBrush(colour));

@@ -35,7 +35,9 @@ public:
     virtual CMFCPropertyGridProperty* LatchWithQelpropsWnd_Label(CQelpropertiesWnd* window, CMFCPropertyGridProperty* group);
     // Fills and outlines the visible part of the band from 4 pixels below the top of
     // the window down to 4 pixels above the Y axis's origin; with the show-all flag
-    // also writes its text. Nothing when the band lies outside the X axis's scale.
+    // also writes its text. Nothing when the band lies outside the X axis's scale; while
+    // the pane's replay is on, nothing when it starts after the replay date, and a band
+    // that runs past it ends there.
     virtual void DoDraw(QPainter& g);
 
     void Attach2Form(GraphForm* form);

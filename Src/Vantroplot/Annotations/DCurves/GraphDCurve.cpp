@@ -376,9 +376,11 @@ void GraphDCurve::DoDraw_Curve(QPainter& g)
     }
     xs.swap(kept);
     const int unit = m_periodUnit;
+    // The pane's replay cursor, whenever the curve joined it: a curve is never drawn after it.
+    const GraphForm* pane = m_bind.Form();
     const std::vector<SDCurveSegment> segments = DCurve_Segments(
         xs, [&](double x) { return Calculate(unit, x); }, std::max(view.left, view.right),
-        m_replayOn ? m_replayDate : std::numeric_limits<double>::quiet_NaN());
+        pane && pane->IsReplayOn() ? pane->GetReplayDate() : std::numeric_limits<double>::quiet_NaN());
     if (segments.empty())
         return;
 
@@ -585,12 +587,6 @@ int GraphDCurve::SetDrawStyle(int style)
         RecalcLayout(0);
     }
     return m_drawStyle;
-}
-
-void GraphDCurve::SetReplayCursor(int on, double date)
-{
-    m_replayOn = on != 0;
-    m_replayDate = date;
 }
 
 // --- Menus --------------------------------------------------------------------------------------

@@ -124,7 +124,6 @@ public:
     using GraphDCurveItem::ContextHitTest;
     int SetDrawStyle(int style);
     int GetDrawStyle() const { return m_drawStyle; }
-    void SetReplayCursor(int on, double date);
 
     // --- Menus, properties, clipboard --------------------------------------------------
     // The kind's popup of the curves' menu (the curve keeps the menu).
@@ -219,8 +218,6 @@ protected:
     bool m_broken = false;
     bool m_linesOnScreen = false;
     int m_lineX[3] = {-1, -1, -1};
-    bool m_replayOn = false;
-    double m_replayDate = 0.0;
     DCurveLimitEditor m_editor;
     DovraData m_tagData;
     DovraData m_penDraw, m_penEdit, m_penCurve, m_penCextn;

@@ -299,6 +299,14 @@ void GraphMarkupPositions::AppendOHLCv(double date, QChar, double, double, doubl
         m_lastClose = low;
 }
 
+void GraphMarkupPositions::SetReplayCursor(int index, double date)
+{
+    const bool changed = (index != 0) != (m_replayIndex != 0) || (index != 0 && date != m_replayDate);
+    GraphMarkup::SetReplayCursor(index, date);
+    if (changed)
+        RequestRecalc();
+}
+
 void GraphMarkupPositions::RecalcDSet()
 {
     // The series mapped to the markup's Y axis and named as it (the price series on a
@@ -306,7 +314,13 @@ void GraphMarkupPositions::RecalcDSet()
     GraphDSeries* reference = m_form && m_axisY ? m_form->SelectDSeries(m_axisY->GetTag()) : nullptr;
     if (reference && reference->GetMapAxisY() != m_axisY)
         reference = nullptr;
-    if (reference) {
+    // Under replay the last bar is the one at the replay date.
+    const bool replay = m_replayIndex != 0;
+    if (reference && replay) {
+        m_lastClose = reference->MapDate2value(m_replayDate, QString());
+        m_lastDate = reference->MapDate2value(m_replayDate, QStringLiteral("DATE"));
+        m_summary.dte = m_lastDate;
+    } else if (reference) {
         m_lastClose = reference->GetLastValue(QStringLiteral("Close"));
         m_lastDate = reference->GetLastValue(QStringLiteral("Date"));
         m_summary.dte = m_lastDate;
@@ -316,6 +330,8 @@ void GraphMarkupPositions::RecalcDSet()
     sum.qty = sum.trdVal = sum.brkage = sum.gst = sum.totVal = sum.profit = 0.0;
     for (const auto& p : m_items) {
         SPositionItem& r = *p;
+        if (replay && r.dte > m_replayDate)
+            continue;   // not known at the replay date
         sum.qty += r.qty;
         sum.trdVal += r.trdVal;
         sum.totVal += r.totVal;
@@ -389,7 +405,7 @@ void GraphMarkupPositions::DoDraw(QPainter& g)
                   COLORREF_ToQColor(fontRecord.crText));
     m_look.Begin(g);
     GraphDSeries* pretrans = m_desc->kind == EPositionKind::Trades ? m_axisX->GetDSeriesPretrans() : nullptr;
-    const bool replay = m_replayIndex != 0 && m_desc->kind != EPositionKind::Divns;
+    const bool replay = m_replayIndex != 0;
 
     for (SPositionItem* r : m_drawnLast)
         r->drawn = 0;

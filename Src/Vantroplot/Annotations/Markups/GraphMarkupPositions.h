@@ -8,6 +8,10 @@
 // re-send, as the panes send after a record was removed);
 // trades may also be appended from a personal store's trade set (AppendItem).
 //
+// While replay is on, the markup is what the replay date knows: records dated after it
+// are not drawn, and the fills, profits and summary take the close of the bar at the
+// replay date and the records up to it.
+//
 // Records keep list order (draw order; hits run from the last); keys are unique,
 // case ignored. Recalculation (sums, profits, anchors) runs once before the next paint
 // or query (RequestRecalc / EnsureCalculated), not per reply. Records are not saved
@@ -130,6 +134,8 @@ public:
     CMFCPropertyGridProperty* LatchWithQelpropsWnd_FromLabel(CQelpropertiesWnd* pane,
                                                              CMFCPropertyGridProperty* parent) override;
     void Attach2Form(GraphForm* form) override;
+    // A changed replay cursor recalculates (the last close and the summary follow it).
+    void SetReplayCursor(int index, double date) override;
     void RecalcDSet() override;
     void SummariseLimitsX(double from, double to, double& minimum, double& maximum) override;
     QMenu* DoContextMenu(QWidget* window, QPoint& point) override;

@@ -339,17 +339,25 @@ void GraphMarkupSpans::DoDraw(QPainter& g)
         item.box = QRect();
         if (!item.shown)
             continue;
+        // Under replay a span is known from its start on, and only up to the replay date.
+        double x1 = item.x1, x2 = item.x2;
+        if (m_replayIndex != 0) {
+            if (std::min(x1, x2) > m_replayDate)
+                continue;
+            x1 = std::min(x1, m_replayDate);
+            x2 = std::min(x2, m_replayDate);
+        }
         const QSize size = item.text.Prepare(g, m_look, item.tag.isEmpty() ? unnamed : item.tag);
         const int w = size.width();
         const int h = size.height();
         QPoint mid;
-        if (!MarkupPoint((item.x1 + item.x2) * 0.5, 0.0, mid, false))
+        if (!MarkupPoint((x1 + x2) * 0.5, 0.0, mid, false))
             continue;
         const double valueY = item.valueY.c_double();
         int top = 2 * h;
         if (valueY != kMarkupNone) {
             QPoint at;
-            if (!MarkupPoint(item.x1, valueY, at))
+            if (!MarkupPoint(x1, valueY, at))
                 continue;
             top = at.y() + h / 2;
         }

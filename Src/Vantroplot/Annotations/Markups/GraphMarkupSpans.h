@@ -9,6 +9,9 @@
 // "$Timeline") with "ValueX1", "ValueX2", "ValueY", "URL", "Desc", "Comments".
 // Items are bound to their child, so edits write through.
 //
+// While replay is on a span that starts after the replay date is not drawn, and one
+// that runs past it is drawn as ending there.
+//
 // A tag is one item: AppendItem of a listed tag updates that item. ResetItems empties
 // the markup and its node (the loaders' overwrite). A span whose dates are not finite
 // is listed, never drawn nor hit. The address of an item opens only on a double

@@ -365,7 +365,7 @@ TEST_F(PositionsExchange, TradesDrawNothingUntilTheirFiltersAreOnAndThenSitAbove
     EXPECT_EQ(label->Positions(), 3u | kTradeBuy | kOpen | kMatched);
 }
 
-TEST_F(PositionsExchange, DividendsShowBuysAndSellsByDefaultAndOfferNoEdits)
+TEST_F(PositionsExchange, DividendsShowBuysAndSellsByDefaultUpToTheReplayCursorAndOfferNoEdits)
 {
     auto* m = Add<GraphMarkupDivns>("MarkupDivns", QStringLiteral("D"), kDivns);
     m->Register4WSFolioDivns();
@@ -377,6 +377,20 @@ TEST_F(PositionsExchange, DividendsShowBuysAndSellsByDefaultAndOfferNoEdits)
     EXPECT_EQ(m->Items().At(0).drawn, 1);
     EXPECT_EQ(m->Items().At(1).drawn, 1);
     EXPECT_EQ(m->Summary().drawn, 0);
+    EXPECT_EQ(m->Summary().qty, 140.0);
+
+    // A replay cursor between the two: the later payment is neither drawn nor summed, and
+    // the last bar is no later than the cursor.
+    m->SetReplayCursor(1, kMar01);
+    view->Paint();
+    EXPECT_EQ(m->Items().At(0).drawn, 1);
+    EXPECT_EQ(m->Items().At(1).drawn, 0);
+    EXPECT_EQ(m->Summary().qty, 100.0);
+    EXPECT_LE(m->LastDate(), kMar01);
+    m->SetReplayCursor(0, 0);
+    view->Paint();
+    EXPECT_EQ(m->Items().At(1).drawn, 1);
+    EXPECT_EQ(m->Summary().qty, 140.0);
     ASSERT_TRUE(m->SelectItem(m->Items().At(0).hit.center(), 4));
     VantroCmdUI edit(ID_ObjectEdit);
     m->OnUpdateObjectEdit(edit);

@@ -1,0 +1,283 @@
+// Market replay in the running program shows nothing the replay cursor hides: with
+// Replay chosen on the ribbon, what a fitted curve or an overlay paints right of the
+// cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
+// 26 periods further), and a chart script run from the Python Experts pane steps over
+// the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
+// those of the bars it met; the heading tells the last bar shown.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CWSExplorerView.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSAdvisorSample.h"
+#include "WSWorkspace.h"
+
+#include "Controls/ChartCtrl.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include <QDate>
+#include <QDir>
+#include <QLocale>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSet>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <cmath>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+class ReplayHidesBase : public CommandWalk
+{
+public:
+    // An overlay switched on from the popup of the plot's empty top-right corner.
+    template <unsigned Id>
+    void AddOverlay()
+    {
+        QMenu* menu = RightClick(chart, QPoint(plot.right() - 15, plot.top() + 15));
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, Id);
+        menu->hide();
+    }
+    // A linear curve placed with its ribbon button and the mouse: its right limit a tenth
+    // of the plot right of the middle, its extension beyond.
+    void AddCurve()
+    {
+        ASSERT_TRUE(ClickRibbon(ChartCmd::CurveLinear));
+        QCoreApplication::processEvents();
+        const QPoint at(plot.left() + plot.width() * 6 / 10, plot.center().y());
+        QTest::mouseMove(chart, at);
+        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseMove(chart, at + QPoint(5, 0));
+        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
+    }
+
+protected:
+    // The sample's first price chart, active, six months in view; `prepare` as OpenSample's.
+    void Open(const std::function<void(const QString&)>& prepare = {})
+    {
+        price = OpenSample(prepare);
+        ASSERT_NE(price, nullptr);
+        app->MainFrame()->resize(1800, 1300);
+        price->resize(1000, 700);
+        Activate(price);
+        ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_6MONTHS));
+        Settle();
+        chart = price->PriceChart();
+        ASSERT_NE(chart, nullptr);
+        form = chart->GetGraphForm();
+        plot = form->GetClientRectGraph().ToQRect();
+    }
+    // Replay chosen on the ribbon (on or off again).
+    void ToggleReplay()
+    {
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+    }
+    QImage Picture() { return chart->grab().toImage(); }
+    // The client x of a date on the time axis.
+    int XOf(double date) const { return form->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); }
+    // The bars of a day's unit dated up to `date`.
+    std::vector<GraphDSet*> DaysUpTo(double date) const
+    {
+        std::vector<GraphDSet*> days;
+        for (GraphDSet* item : chart->GetMainSeries()->UnitItems(5))
+            if (item->date <= date)
+                days.push_back(item);
+        return days;
+    }
+
+    CVantroOHLCvView* price = nullptr;
+    ChartCtrl* chart = nullptr;
+    GraphForm* form = nullptr;
+    QRect plot;
+};
+
+// One drawn kind: how the user adds it, and how far past the replay cursor its bars up
+// to the cursor may reach (days).
+struct DrawnCase
+{
+    const char* name;
+    void (ReplayHidesBase::*add)();
+    double reach;
+};
+
+void PrintTo(const DrawnCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Ichimoku: a bar's cloud stands 26 of its units on, a day's 5 weeks and 1 day.
+const DrawnCase kDrawn[] = {
+    {.name = "fitted_curve", .add = &ReplayHidesBase::AddCurve, .reach = 0.0},
+    {.name = "bollinger_bands", .add = &ReplayHidesBase::AddOverlay<ID_BollingerBands>, .reach = 0.0},
+    {.name = "ichimoku_cloud", .add = &ReplayHidesBase::AddOverlay<ID_IchimokuCloud>, .reach = 5 * 7 + 1},
+};
+
+class ReplayHides : public ReplayHidesBase, public ::testing::WithParamInterface<DrawnCase>
+{
+};
+
+TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
+{
+    const DrawnCase& c = GetParam();
+    Open();
+    if (HasFatalFailure())
+        return;
+    // Replay on: the price bars end at the cursor; what lies right of it is the bare plot.
+    ToggleReplay();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_GT(cursor, 0.01);
+    const QImage bare = Picture();
+    const int from = XOf(cursor + c.reach) + chart->GetMainSeries()->BarCenterOS() + 12;
+    ASSERT_LT(from + 40, plot.right()) << "the view shows too little after the cursor";
+
+    // Off, the kind added, on again: the same cursor.
+    ToggleReplay();
+    (this->*c.add)();
+    if (HasFatalFailure())
+        return;
+    Settle();
+    ToggleReplay();
+    ASSERT_EQ(chart->GetReplayCursor(), cursor);
+    const QImage shown = Picture();
+    // Left of the cursor the kind is there (it changed the picture) ...
+    int changedLeft = 0;
+    const int cursorX = XOf(cursor);
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+        for (int x = plot.left() + 1; x < cursorX - 6; ++x)
+            changedLeft += shown.pixel(x, y) != bare.pixel(x, y);
+    EXPECT_GT(changedLeft, 50) << "the kind drew nothing at all";
+    // ... right of it only colours the bare plot has there (its ground and grid, which
+    // a rescaled price axis may move): no pen or fill of the kind.
+    QSet<QRgb> ground;
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+        for (int x = from; x < plot.right(); ++x)
+            ground.insert(bare.pixel(x, y));
+    int foreign = 0;
+    QPoint first(-1, -1);
+    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+        for (int x = from; x < plot.right(); ++x)
+            if (!ground.contains(shown.pixel(x, y)) && ++foreign == 1)
+                first = QPoint(x, y);
+    EXPECT_EQ(foreign, 0) << "painted after the cursor, first at " << first.x() << "," << first.y()
+                          << " (cursor at x " << cursorX << ", checked from x " << from << ")";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(kDrawn),
+                         [](const ::testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.name); });
+
+class ReplayedScript : public ReplayHidesBase
+{
+};
+
+// The sample chart script replaced by one that steps over the day bars and notes how
+// many it met, the close of the last, and where the zig-zag's and the Chikou's answers
+// differ from what the closes it met tell by their rules (worked out in the script): the
+// zig-zag of 7.5 % over those closes, and the Chikou of a bar the close 25 bars on, none
+// where that bar was not met.
+TEST_F(ReplayedScript, AChartScriptStepsOverTheBarsUpToTheCursorOnly)
+{
+    const QString seen = Path(QStringLiteral("seen.txt"));
+    Open([&seen](const QString& workspace) {
+        const QString script = QFileInfo(workspace).dir().filePath(WSAdvisorSample::Folder + u'/'
+                                                                    + WSAdvisorSample::ChartScript);
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << script.toStdString();
+        f.write("import QzRoot, QzStack, QzChart, QzSeries\n"
+                "h = QzRoot.StackOpen('this')\n"
+                "chart = QzStack.ChartOpen(h, 'OHLCv')\n"
+                "price = QzChart.DSeriesOpen(chart, 'OHLC')\n"
+                "zigzag = QzChart.DSeriesOpen(chart, 'ZigZag')\n"
+                "ichimoku = QzChart.DSeriesOpen(chart, 'Ichimoku')\n"
+                "QzStack.Rewind(h)\n"
+                "closes, zz, chikou = [], [], []\n"
+                "while QzStack.Step(h, 5, 1):\n"
+                "    closes.append(QzSeries.GetValue_d(price, 'Close', 5, 0))\n"
+                "    zz.append(QzSeries.GetValue_d(zigzag, 'ZigZag', 5, 0))\n"
+                "    chikou.append(QzSeries.GetValue_d(ichimoku, 'Chikou', 5, 0))\n"
+                "def turns(c, pc):\n"
+                "    out, t, cand = [None] * len(c), None, None\n"
+                "    for k, x in enumerate(c):\n"
+                "        if x is None:\n"
+                "            continue\n"
+                "        if t is None:\n"
+                "            t, out[k] = k, x\n"
+                "        if cand is None:\n"
+                "            if abs(x - c[t]) >= c[t] * pc:\n"
+                "                cand = k\n"
+                "            continue\n"
+                "        d = c[cand]\n"
+                "        up = d > c[t]\n"
+                "        if (x > d) if up else (x < d):\n"
+                "            cand = k\n"
+                "        elif (d - x if up else x - d) >= d * pc:\n"
+                "            out[cand], t, cand = d, cand, k\n"
+                "    if cand is not None:\n"
+                "        out[cand] = c[cand]\n"
+                "    return out\n"
+                "want = turns(closes, 0.075)\n"
+                "zzOff = sum(1 for a, b in zip(zz, want) if (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-9))\n"
+                "n = len(closes)\n"
+                "later = [closes[j + 25] if j + 25 < n else None for j in range(n)]\n"
+                "chOff = sum(1 for a, b in zip(chikou, later) if (a is None) != (b is None) or (a is not None and abs(a - b) > 1e-9))\n"
+                "open(r'" + seen.toUtf8() + "', 'w').write('%d %r %d %d %d' % (n, closes[-1] if closes else None, zzOff, chOff,\n"
+                "    sum(1 for v in want if v is not None)))\n");
+    });
+    if (HasFatalFailure())
+        return;
+    // The zig-zag and the Ichimoku switched on from the chart's popup.
+    AddOverlay<ID_ZigZag>();
+    AddOverlay<ID_IchimokuCloud>();
+    Settle();
+    if (HasFatalFailure())
+        return;
+    ToggleReplay();
+    const double cursor = chart->GetReplayCursor();
+    const std::vector<GraphDSet*> days = DaysUpTo(cursor);
+    ASSERT_GE(days.size(), 20u);
+    ASSERT_LT(days.size() + 20, chart->GetMainSeries()->UnitItems(5).size()) << "the replay hides some bars";
+    // The heading tells the last bar shown: its date and close.
+    price->Legend()->repaint();
+    QStringList heading;
+    for (const GraphLegend::DrawnText& t : price->Legend()->LastDrawnTexts())
+        heading << t.text;
+    const QDate lastDay = QDate(1899, 12, 30).addDays(qint64(std::floor(days.back()->date)));
+    EXPECT_TRUE(heading.contains(QLocale::c().toString(lastDay, QStringLiteral("dd-MMM-yyyy"))))
+        << heading.join(u'|').toStdString();
+    EXPECT_TRUE(heading.contains(QString::number(days.back()->valueY, 'f', 2))) << heading.join(u'|').toStdString();
+
+    // The script chosen in the Python Experts pane and run on the active chart.
+    CWSExplorerView* pane = PaneOf(WSKey::WSAdvisor);
+    ASSERT_NE(pane, nullptr);
+    const DovraField script = pane->GetVantroMgr()->GetRoot().SelectObject(
+        WSAdvisorSample::MapRoot + u'\\' + WSAdvisorSample::MapName + u'\\' + WSAdvisorSample::ChartScript);
+    ASSERT_TRUE(script);
+    ChooseInPane(pane, script.GetQelpos(), ExpertsCmd::RunLocal);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return QFileInfo(seen).size() > 0; }, 30000)) << "the script did not run";
+    QFile f(seen);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QStringList got = QString::fromUtf8(f.readAll()).split(u' ');
+    ASSERT_EQ(got.size(), 5) << got.join(u' ').toStdString();
+    EXPECT_EQ(got[0].toInt(), int(days.size())) << "the day bars the script met";
+    EXPECT_NEAR(got[1].toDouble(), days.back()->valueY, 1e-9) << "the last close it met: " << got[1].toStdString();
+    EXPECT_EQ(got[2].toInt(), 0) << "bars whose zig-zag answer the closes met do not tell";
+    EXPECT_EQ(got[3].toInt(), 0) << "bars whose Chikou answer the closes met do not tell";
+    EXPECT_GE(got[4].toInt(), 3) << "turning points among the closes met";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+} // namespace
