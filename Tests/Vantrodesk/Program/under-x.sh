@@ -523,7 +523,7 @@ last_update() {   # the market's end-of-day "LastUpdate" in what its properties 
 }
 run_monitor() {
   local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt
-  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen
+  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen later
   echo "-- end-of-day download-folder monitor"
   fresh_case
   rm -rf "$watch" && mkdir -p "$watch"
@@ -575,6 +575,15 @@ EOF
     sleep 0.1
   done
   expect "offered once ($offered)" [ "$offered" -eq 1 ]
+  # A file of another name dated a year ahead (as `touch -d` or an unpacked archive
+  # leaves it) between downloads: the next download is still offered; the user
+  # answers No.
+  touch -d '+1 year' "$watch/notes.dat"
+  sleep 2
+  later=$watch/EOD261202.txt
+  cp "$eod" "$later"
+  question=$(window_named "$pid" "^$later\$") || { echo "FAIL: the download after the file dated ahead was not offered"; fail=1; }
+  [ -n "${question:-}" ] && /usr/bin/python3 "$here/wm-key.py" "$question" n
   end_script watch
   cat > "$work/check.script" <<EOF
 pane ZQS1
@@ -588,6 +597,9 @@ EOF
   t1=$(last_update "$work/check.out")
   expect "the monitor's last update advanced on disk ($t0 -> $t1)" \
     /usr/bin/python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) > float(sys.argv[1]) else 1)" "${t0:-0}" "${t1:-0}"
+  # The clock as a local date (days since 1899-12-30), worked out here.
+  expect "the monitor's last update is not ahead of the clock ($t1)" \
+    /usr/bin/python3 -c "import sys, time; now = 25569 + (time.time() + time.localtime().tm_gmtoff) / 86400; sys.exit(0 if float(sys.argv[1]) <= now else 1)" "${t1:-0}"
 }
 
 # The same watch (left set by run_monitor) on a folder removed while the
