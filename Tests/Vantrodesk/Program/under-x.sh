@@ -523,7 +523,7 @@ last_update() {   # the market's end-of-day "LastUpdate" in what its properties 
 }
 run_monitor() {
   local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt
-  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen later
+  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen later line
   echo "-- end-of-day download-folder monitor"
   fresh_case
   rm -rf "$watch" && mkdir -p "$watch"
@@ -597,9 +597,11 @@ EOF
   t1=$(last_update "$work/check.out")
   expect "the monitor's last update advanced on disk ($t0 -> $t1)" \
     /usr/bin/python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) > float(sys.argv[1]) else 1)" "${t0:-0}" "${t1:-0}"
-  # The clock as a local date (days since 1899-12-30), worked out here.
-  expect "the monitor's last update is not ahead of the clock ($t1)" \
-    /usr/bin/python3 -c "import sys, time; now = 25569 + (time.time() + time.localtime().tm_gmtoff) / 86400; sys.exit(0 if float(sys.argv[1]) <= now else 1)" "${t1:-0}"
+  # The stored date (the last decimal number of its line) against the clock as a
+  # local date (days since 1899-12-30), worked out here.
+  line=$({ sed -n '/BulkOHLCvEoD/,/SingleOHLCvDSets/p' "$work/check.out" | grep -m1 'LastUpdate'; } || true)
+  expect "the monitor's last update is not ahead of the clock ($line)" \
+    /usr/bin/python3 -c "import re, sys, time; now = 25569 + (time.time() + time.localtime().tm_gmtoff) / 86400; d = re.findall(r'[0-9]+[.][0-9]+', sys.argv[1]); sys.exit(0 if d and float(d[-1]) <= now else 1)" "$line"
 }
 
 # The same watch (left set by run_monitor) on a folder removed while the
