@@ -67,6 +67,15 @@ bool HeldForWriting(int dirFd, const char* name, const struct stat& st)
     return held;
 }
 
+// The clock as a local DATE, as file times are read.
+std::optional<double> ClockDate()
+{
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return std::nullopt;
+    return MonitorLocalDate(now.tv_sec, now.tv_nsec);
+}
+
 }   // namespace
 
 MonitorMarks MonitorFolderMarks(const QString& folder)
@@ -90,6 +99,13 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
 {
     MonitorScanResult result;
     result.newest = lastUpdate;
+    // The scan's clock, read before the listing: every time it takes from the
+    // folder stays at or below it, so an entry dated ahead (a file unpacked with
+    // its stored times, a copy from a machine whose clock is ahead) hides nothing
+    // that lands after it. A last update already ahead of the clock is taken back
+    // to it.
+    const double clock = ClockDate().value_or(lastUpdate);
+    lastUpdate = std::min(lastUpdate, clock);
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         result.ok = false;
@@ -111,20 +127,23 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         const std::optional<double> t = MonitorLocalDate(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
         if (!t)
             continue;
-        const bool regular = S_ISREG(st.st_mode);
-        const bool candidate = regular && !name.startsWith(u'.') && Dovra_Wildcard(wildcard, name);
-        const bool taken = seen && seen->contains(name) && seen->value(name) == *t;
-        const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
-        // Merge takes a file at (or just below) the last update again each time.
-        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
         // The owner's write bit stands for "not read-only", whoever owns the file:
         // what this process may do to it says nothing (root may write everything,
         // another user nothing of a finished 0644 download).
         const bool writable = (st.st_mode & S_IWUSR) != 0;
-        const bool leftOut = (before && before->value(name) != MarkOf(st))
-                             || (candidate && writable && newer && HeldForWriting(dirFd, entry->d_name, st));
+        // What the monitor would take at some time; nothing else moves its last update.
+        const bool takes =
+            S_ISREG(st.st_mode) && !name.startsWith(u'.') && writable && Dovra_Wildcard(wildcard, name);
+        if (!takes)
+            continue;
+        result.present.insert(name, *t);
+        const bool taken = seen && seen->contains(name) && seen->value(name) == *t;
+        const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
+        // Merge takes a file at (or just below) the last update again each time.
+        const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
+        const bool leftOut = (before && before->value(name) != MarkOf(st)) || (newer && HeldForWriting(dirFd, entry->d_name, st));
         if (leftOut) {
-            if (candidate && newer) {
+            if (newer) {
                 waiting = std::min(waiting.value_or(*t), *t);
                 result.unsettled = true;
             } else if (taken) {
@@ -132,16 +151,13 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
             }
             continue;
         }
-        const bool qualifies = candidate && writable && newer;
-        if (qualifies)
+        if (newer)
             result.files.push_back({.path = folder + u'/' + name, .date = *t, .size = qint64(st.st_size)});
-        if (rule == MonitorRule::Merge && !qualifies && !(candidate && writable && taken))
-            continue;
         counted = std::max(counted, *t);
         marks.emplace_back(name, *t);
     }
     ::closedir(dir);
-    result.newest = waiting ? std::max(lastUpdate, std::min(counted, *waiting)) : counted;
+    result.newest = std::min(waiting ? std::max(lastUpdate, std::min(counted, *waiting)) : counted, clock);
     for (const auto& [name, t] : marks)
         if (t >= result.newest)
             result.seen.insert(name, t);
@@ -167,17 +183,22 @@ QString EntryName(const MonitorFind& file)
 
 }   // namespace
 
-MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker,
+MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked)
 {
-    MonitorRestart next{.lastUpdate = worker.lastUpdate, .seen = worker.seen.value_or(MonitorSeen())};
+    MonitorRestart next{.lastUpdate = worker.lastUpdate, .seen = MonitorSeen()};
     for (const MonitorFind& f : unasked)
         next.lastUpdate = std::min(next.lastUpdate, f.date);
     MonitorSeen& seen = *next.seen;
+    // Only a file still there at the time it was counted needs its entry: one
+    // gone or rewritten since is no longer what the entry names.
     auto keep = [&](const QString& name, double t) {
-        if (t >= next.lastUpdate && !seen.contains(name))
+        if (t >= next.lastUpdate && !seen.contains(name) && present.value(name, -1) == t)
             seen.insert(name, t);
     };
+    if (worker.seen)
+        for (auto it = worker.seen->cbegin(); it != worker.seen->cend(); ++it)
+            keep(it.key(), it.value());
     if (stored.seen)
         for (auto it = stored.seen->cbegin(); it != stored.seen->cend(); ++it)
             keep(it.key(), it.value());
@@ -199,13 +220,13 @@ QString MonitorDownloadDir(const QString& dir, const QString& user)
 
 bool MonitorProductJobWanted(const MonitorGroup& group)
 {
-    return group.monitor4Updates.value_or(0) != 0 && !group.wildcard.isEmpty() && !group.parsingStyle.isEmpty()
+    return MonitorSwitchedOn(group, MonitorStore::Product) && !group.wildcard.isEmpty() && !group.parsingStyle.isEmpty()
            && !group.downloadDir.isEmpty();
 }
 
-bool MonitorPersonalSwitchedOn(const MonitorGroup& group)
+bool MonitorSwitchedOn(const MonitorGroup& group, MonitorStore store)
 {
-    return group.monitor4Updates.value_or(1) != 0;
+    return group.monitor4Updates.value_or(store == MonitorStore::Personal ? 1 : 0) != 0;
 }
 
 QStringList MonitorDistinctFolders(const std::vector<MonitorJob>& jobs)

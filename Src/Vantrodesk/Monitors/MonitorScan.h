@@ -5,15 +5,16 @@
 // read-only, to ask whether a writer holds it (a read lease tried and dropped
 // at once); it reads nothing from any file.
 // Dates are DATE values (days, local time); a file whose time cannot be read
-// never qualifies and never raises the newest date.
+// never qualifies and never raises the newest date. The newest date a scan
+// keeps never passes its own clock, whatever the folder's entries are dated.
 #include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
 
-// Plain: end-of-day and shorts scans (every entry raises the newest date).
-// Merge: a time within half a second of the last update qualifies too (a file at
-// or below it at every scan), and only qualifying files raise the newest date.
+// Plain: end-of-day and shorts scans. Merge: a time within half a second of the
+// last update qualifies too (a file at or below it at every scan). In both only
+// entries the monitor would take raise the newest date.
 enum class MonitorRule { Plain, Merge };
 
 // Entry name -> last-write time (local DATE) of the entries counted at or after
@@ -47,6 +48,7 @@ struct MonitorScanResult {
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
     MonitorSeen seen{};              // the entries counted or taken at or after `newest` (the next scan's `seen`)
+    MonitorSeen present{};           // every entry the monitor would take, whatever its time, settled or not
     // A file that may qualify was left out: its settling may bring no event (a
     // writer's close through another name, or of an O_TMPFILE file), so the
     // caller looks again after a pause.
@@ -72,6 +74,14 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // owner write it (the owner's write bit stands for "not read-only", whoever the
 // owner is), and it is not left out. "." and ".." are not the folder's
 // content and are left out.
+//
+// Only an entry that would qualify at some time (a matching, writable, regular
+// file not named with a dot) raises the newest date; the others (subfolders, dot
+// files, other names, read-only files) never move it, whatever their dates. The
+// newest date stays at or below the scan's clock, read before the listing, and a
+// lastUpdate ahead of it is taken back to it: a qualifying file dated ahead is
+// offered, stays among `seen` (at or after the newest date) so it is not offered
+// again while it keeps its time, and hides none of the files that land after it.
 //
 // Left out, for a later scan: a file that would qualify but that some process
 // holds open for writing (a read lease on it is refused), whatever road it came
@@ -125,11 +135,14 @@ struct MonitorGroup {
     std::optional<MonitorSeen> seen{};
     double seenMark = 0;
 };
-// A product market gives a job only with the key set non-zero and its wildcard,
-// parsing style and folder all filled in.
+// Whether a group's "Monitor4Updates" switches its monitor on: a personal
+// store's group unless the key is present and 0, a product market's only with
+// the key present and non-zero. The runners and the settings dialog both ask this.
+enum class MonitorStore { Product, Personal };
+bool MonitorSwitchedOn(const MonitorGroup& group, MonitorStore store);
+// A product market gives a job only when switched on and its wildcard, parsing
+// style and folder are all filled in.
 bool MonitorProductJobWanted(const MonitorGroup& group);
-// A personal group switches its monitor on unless the key is present and 0.
-bool MonitorPersonalSwitchedOn(const MonitorGroup& group);
 
 // Where a job built from the group starts. The stored entries go with the last
 // update they were stored with; the settings dialog keeps whole seconds, so a
@@ -142,11 +155,14 @@ MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
 // worker's report (each counts as offered at its time); `unasked` files (the
 // report's files a Cancel left, and those of earlier reports) are to be offered
 // after a restart. `worker` is the job's point after the pass (its last update
-// stays at or below every file it left out, its entries cover every file it
-// offered at or after it), `stored` the point stored before. The last update
-// is the worker's, lowered to the oldest unasked file; the entries are those of
-// the worker, of `stored` and the asked files at or after it, less the unasked.
-MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker,
+// stays at or below every file it left out and the pass's clock, its entries
+// cover every file it offered at or after it), `present` the entries the pass
+// found that the monitor would take, `stored` the point stored before. The last
+// update is the worker's, lowered to the oldest unasked file; the entries are
+// those of the worker, of `stored` and the asked files at or after it whose
+// files are still present at the same time, less the unasked: an entry of a file
+// gone or rewritten since is dropped, however far ahead it is dated.
+MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked);
 
 // The jobs' distinct folders (exact text) in first-seen order: one watch each.

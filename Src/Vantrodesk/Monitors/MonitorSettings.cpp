@@ -38,6 +38,11 @@ MonitorGroup MonitorReadGroup(const DovraField& group, const QString& wildcardKe
     return g;
 }
 
+bool MonitorGroupSwitchedOn(const DovraField& group, MonitorStore store)
+{
+    return MonitorSwitchedOn(MonitorReadGroup(group, QString()), store);
+}
+
 bool MonitorWriteRestart(const DovraField& group, const MonitorRestart& restart)
 {
     if (!group)

@@ -16,6 +16,9 @@
 
 MonitorGroup MonitorReadGroup(const DovraField& group, const QString& wildcardKey);
 
+// Whether the stored group switches its monitor on (MonitorSwitchedOn).
+bool MonitorGroupSwitchedOn(const DovraField& group, MonitorStore store);
+
 // Writes the restart point into the group: "LastUpdate" and, with entries,
 // "SeenFiles" (without: the item goes). True when anything stored changed;
 // nothing for a void group.

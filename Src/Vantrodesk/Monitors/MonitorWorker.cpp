@@ -87,13 +87,15 @@ Wait WaitFor(Watches& w, int ms, bool* changed)
 // Per job: the entries counted at or after its last update; none before its
 // first scan unless the job brought them.
 using Seen = std::vector<std::optional<MonitorSeen>>;
+// Per job: the entries its last scan found that the monitor would take.
+using Present = std::vector<MonitorSeen>;
 
 // Scans every job. Files a writer holds open, or that came or changed since
 // the pause began (`before`), are left for a later pass; the scan keeps the last
 // update from passing them, and *unsettled tells whether there are any. Returns
 // false on an error (in report).
-bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup& setup, const Marks& before,
-             MonitorReport& report, bool* unsettled)
+bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, Present& present, const MonitorWorkerSetup& setup,
+             const Marks& before, MonitorReport& report, bool* unsettled)
 {
     *unsettled = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
@@ -111,6 +113,7 @@ bool ScanAll(std::vector<MonitorJob>& jobs, Seen& seen, const MonitorWorkerSetup
         *unsettled = *unsettled || r.unsettled;
         job.lastUpdate = r.newest;
         seen[i] = std::move(r.seen);
+        present[i] = std::move(r.present);
         for (MonitorFind& f : r.files)
             report.items.push_back({.job = int(i), .file = std::move(f)});
     }
@@ -132,10 +135,12 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
     Seen seen;
     for (const MonitorJob& job : jobs)
         seen.push_back(job.seen);
+    Present present(jobs.size());
     auto finish = [&](MonitorReport&& r) {
         for (size_t i = 0; i < jobs.size(); ++i) {
             r.lastUpdates.push_back(jobs[i].lastUpdate);
             r.seen.push_back(seen[i].value_or(MonitorSeen()));
+            r.present.push_back(present[i]);
         }
         if (!r.items.empty() || !r.error.isEmpty())
             report(std::move(r));
@@ -175,7 +180,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             return;
         }
         MonitorReport pass;
-        const bool ok = ScanAll(jobs, seen, setup, before, pass, &unsettled);
+        const bool ok = ScanAll(jobs, seen, present, setup, before, pass, &unsettled);
         finish(std::move(pass));
         if (!ok)
             return;
@@ -198,4 +203,30 @@ MonitorRestart MonitorReport_Restart(const MonitorReport& report, int job)
     const size_t i = size_t(job);
     return {.lastUpdate = i < report.lastUpdates.size() ? report.lastUpdates[i] : 0.0,
             .seen = i < report.seen.size() ? report.seen[i] : MonitorSeen()};
+}
+
+void MonitorUnasked::Clear()
+{
+    m_files.clear();
+}
+
+MonitorRestart MonitorUnasked::Asking(const MonitorRestart& stored, const MonitorReport& report, size_t index)
+{
+    const MonitorReport::Item& item = report.items[index];
+    std::vector<MonitorFind>& left = m_files[item.job];
+    // A file offered anew was rewritten: its older time is no longer there.
+    std::erase_if(left, [&](const MonitorFind& f) { return f.path == item.file.path; });
+    std::vector<MonitorFind> later = left;
+    for (size_t n = index + 1; n < report.items.size(); ++n)
+        if (report.items[n].job == item.job)
+            later.push_back(report.items[n].file);
+    const size_t job = size_t(item.job);
+    const MonitorSeen present = job < report.present.size() ? report.present[job] : MonitorSeen();
+    return MonitorRestartAfter(stored, MonitorReport_Restart(report, item.job), present, {item.file}, later);
+}
+
+void MonitorUnasked::Cancelled(const MonitorReport& report, size_t index)
+{
+    for (size_t n = index + 1; n < report.items.size(); ++n)
+        m_files[report.items[n].job].push_back(report.items[n].file);
 }

@@ -48,6 +48,7 @@ struct MonitorReport {
     std::vector<Item> items{};
     std::vector<double> lastUpdates{};
     std::vector<MonitorSeen> seen{};   // per job, beside lastUpdates
+    std::vector<MonitorSeen> present{};   // per job: what its scan found that the monitor would take
     QString error{};   // non-empty: the worker has ended
     QStringList advice{};   // the error's advice lines, in order
 };
@@ -64,3 +65,21 @@ void MonitorReport_ThrowError(const MonitorReport& report, const QString& module
 
 // The job's restart point in a report (job index in range).
 MonitorRestart MonitorReport_Restart(const MonitorReport& report, int job);
+
+// The files of a running monitor's reports that a Cancel left unasked, per job,
+// and the restart points a pane stores as it asks about a report's files one by
+// one: the file asked counts as offered; the report's later files of its job and
+// those a Cancel left unasked before are offered again after a restart. Every
+// store pane asks by these rules. Cleared whenever the monitor starts or stops.
+class MonitorUnasked
+{
+public:
+    void Clear();
+    // The restart point to store for the job of report.items[index] as that file is asked.
+    MonitorRestart Asking(const MonitorRestart& stored, const MonitorReport& report, size_t index);
+    // Cancel on report.items[index]: the report's later files stay unasked.
+    void Cancelled(const MonitorReport& report, size_t index);
+
+private:
+    QHash<int, std::vector<MonitorFind>> m_files;
+};

@@ -173,6 +173,9 @@ void CZAZezozView::Monitor(int slot, bool start)
     MonitorJob job;
     // Only a store that loaded (the marker checked) ever gets a monitor.
     if (start && m_pVantroMgr && PStore_MonitorJob(m_pVantroMgr->GetRoot(), slot, job)) {
+        if (Monitors()->Running(slot))
+            return;
+        ForgetUnasked(slot);
         const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
         Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
                           {.jobs = {job}, .rule = k.rule,
@@ -180,6 +183,7 @@ void CZAZezozView::Monitor(int slot, bool start)
         return;
     }
     Monitors()->Stop(slot);
+    ForgetUnasked(slot);
 }
 
 void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
@@ -188,31 +192,22 @@ void CZAZezozView::OnMonitorReport(int slot, const MonitorReport& report)
     const MonitorText& text = kMonitorTexts[size_t(slot)];
     CaptureMonitorReport(module, QString::fromLatin1(text.abandoned), [&] {
         MonitorReport_ThrowError(report, kModule + QStringLiteral("RunBulkEoD"));
-        if (!m_pVantroMgr)
-            return;   // the store went: nothing of the report is written
-        const DovraField root = m_pVantroMgr->GetRoot();
-        const DovraField group = PStore_MonitorGroup(root, slot);
-        // The worker's own restart point, written here: every file of the report
-        // counts as offered, the ones a Cancel leaves unasked too; a file still
-        // left out is not passed, whatever time the offered ones have.
-        std::vector<MonitorFind> offered;
-        for (const MonitorReport::Item& item : report.items)
-            offered.push_back(item.file);
-        const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
-        if (MonitorWriteRestart(group, MonitorRestartAfter(stored, MonitorReport_Restart(report, 0), offered, {})))
-            m_pVantroMgr->SetModified();
-        for (const MonitorReport::Item& item : report.items) {
-            const int answer = AskMonitorImport(QString::fromLatin1(text.question), item.file.path);
-            if (answer == IDCANCEL)
-                return;
-            if (answer != IDYES || !m_pVantroMgr)
-                continue;
-            const bool merge = text.import == WSDialogs::MonitorImport::Merge;
-            PrepareImport(root, !merge);
-            const DovraField formats = merge ? DovraField() : root.r_Attr().SelectItem(PStoreKey::ImportFormats);
-            const QString style = QString::fromLatin1(kPStoreMonitors[size_t(slot)].format);
-            WS_Dialogs().MonitorFileImport(text.import, formats, root, item.file.path, style, m_pVantroMgr, this);
-        }
+        auto root = [this] { return m_pVantroMgr ? m_pVantroMgr->GetRoot() : DovraField(); };
+        // One job: the store's own settings group.
+        AskMonitorReport(slot, report,
+                         {.group = [&](int job) { return job == 0 ? PStore_MonitorGroup(root(), slot) : DovraField(); },
+                          .question = [&](int) { return QString::fromLatin1(text.question); },
+                          .import =
+                              [&](int, const MonitorFind& file) {
+                                  const DovraField at = root();
+                                  const bool merge = text.import == WSDialogs::MonitorImport::Merge;
+                                  PrepareImport(at, !merge);
+                                  const DovraField formats =
+                                      merge ? DovraField() : at.r_Attr().SelectItem(PStoreKey::ImportFormats);
+                                  const QString style = QString::fromLatin1(kPStoreMonitors[size_t(slot)].format);
+                                  WS_Dialogs().MonitorFileImport(text.import, formats, at, file.path, style,
+                                                                 m_pVantroMgr, this);
+                              }});
     });
 }
 

@@ -35,9 +35,10 @@ public:
     // ---- monitors (the base's runner; stock requests: the base's answers)
     // Starts (or, for a stop request or a monitor switched off, stops) one monitor.
     void Monitor(int slot, bool start) override;
-    // A worker's report, on the user-interface thread: the group's "LastUpdate"
-    // follows the worker, then each file is offered (Yes imports, No skips,
-    // Cancel ends the report).
+    // A worker's report, on the user-interface thread: each file is offered
+    // (Yes imports, No skips, Cancel ends the report), the group's restart
+    // point stored before each question as every store pane stores it
+    // (WSDataStorePane::AskMonitorReport).
     void OnMonitorReport(int slot, const MonitorReport& report) override;
 
     // ---- property lists (the one property window; nothing without one)

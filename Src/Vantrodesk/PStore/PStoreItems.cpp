@@ -265,7 +265,7 @@ bool PStore_MonitorJob(const DovraField& root, int slot, MonitorJob& job)
         return false;
     const PStoreMonitorKind& k = kPStoreMonitors[size_t(slot)];
     const MonitorGroup settings = MonitorReadGroup(group, QString::fromLatin1(k.wildcardKey));
-    if (!MonitorPersonalSwitchedOn(settings))
+    if (!MonitorSwitchedOn(settings, MonitorStore::Personal))
         return false;
     job.wildcard = settings.wildcard;
     job.folder = settings.downloadDir;

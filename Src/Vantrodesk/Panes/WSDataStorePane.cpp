@@ -4,6 +4,7 @@
 #include "CVantroTreeCtrl.h"
 #include "DStoreRequests.h"
 #include "DovrauiClipboard.h"
+#include "MonitorSettings.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
@@ -187,4 +188,34 @@ void WSDataStorePane::CaptureMonitorReport(const QString& module, const QString&
 int WSDataStorePane::AskMonitorImport(const QString& question, const QString& file)
 {
     return Vantro_MessageBox(question, file, MB_YESNOCANCEL | MB_ICONQUESTION | MB_TASKMODAL);
+}
+
+void WSDataStorePane::ForgetUnasked(int slot)
+{
+    if (slot >= 0 && slot < MonitorRunner::kMonitorSlots)
+        m_unasked[size_t(slot)].Clear();
+}
+
+void WSDataStorePane::AskMonitorReport(int slot, const MonitorReport& report, const MonitorAsk& ask)
+{
+    if (slot < 0 || slot >= MonitorRunner::kMonitorSlots)
+        return;
+    MonitorUnasked& unasked = m_unasked[size_t(slot)];
+    const auto& items = report.items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const MonitorReport::Item& item = items[i];
+        const DovraField group = ask.group(item.job);
+        if (!group || !StoreMgr())
+            continue;   // the store, or the job's market, went since the monitor started
+        const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
+        if (MonitorWriteRestart(group, unasked.Asking(stored, report, i)))
+            StoreMgr()->SetModified();
+        const int answer = AskMonitorImport(ask.question(item.job), item.file.path);
+        if (answer == IDCANCEL) {
+            unasked.Cancelled(report, i);
+            return;
+        }
+        if (answer == IDYES && StoreMgr())
+            ask.import(item.job, item.file);
+    }
 }

@@ -19,6 +19,7 @@
 
 #include <QString>
 #include <QUuid>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -120,6 +121,18 @@ protected:
     static void CaptureMonitorReport(const QString& module, const QString& abandoned, const std::function<void()>& body);
     // The question for a watched file (Yes imports, No skips, Cancel ends the report).
     static int AskMonitorImport(const QString& question, const QString& file);
+    // What a kind's report handler knows of one job of its monitor.
+    struct MonitorAsk {
+        std::function<DovraField(int job)> group;   // its settings group (void: the file is passed over)
+        std::function<QString(int job)> question;
+        std::function<void(int job, const MonitorFind& file)> import;   // after Yes
+    };
+    // Asks about the report's files in order. Before each question the file's
+    // job's restart point goes into its group (MonitorUnasked::Asking); Cancel
+    // ends the report and leaves its later files to be offered after a restart.
+    void AskMonitorReport(int slot, const MonitorReport& report, const MonitorAsk& ask);
+    // Forgets what Cancel left unasked in the slot's reports: its worker starts or stops.
+    void ForgetUnasked(int slot);
 
 private:
     WSDataStoreName m_name;
@@ -127,4 +140,5 @@ private:
     std::vector<Qelpos> m_listShown;
     UINT m_cbFormat = 0;
     std::unique_ptr<MonitorRunner> m_monitors;
+    std::array<MonitorUnasked, MonitorRunner::kMonitorSlots> m_unasked;
 };

@@ -152,6 +152,8 @@ WatchSettingsPage::WatchSettingsPage(const WatchPageLayout& layout, const DovraF
         // An item renamed among the attributes would be read by nothing: it joins the children.
         DovraRefactor_Move(config.r_Attr(), config, item);
     }
+    // A watch the dialog makes now ran no monitor before: its check starts off.
+    m_itemWasThere = config.Exists(item);
     m_item = config.DeclareItem(item);
     const QString moved = L(layout.movedWildcard);
     for (const QString& key : {moved, kMonitor, kParsingStyle, kLastUpdate})
@@ -214,7 +216,7 @@ QString WatchSettingsPage::Label() const
     return L(m_layout.label);
 }
 
-void WatchSettingsPage::OnInitDialog(const std::function<COleDateTime()>& clock)
+void WatchSettingsPage::OnInitDialog(const std::function<COleDateTime()>& clock, const SwitchRule& switchedOn)
 {
     Qelpevent_Guard(L(m_layout.className) + QStringLiteral("::OnInitDialog"), [&] {
         if (m_style)
@@ -225,7 +227,12 @@ void WatchSettingsPage::OnInitDialog(const std::function<COleDateTime()>& clock)
         QString style;
         if (m_style)
             style = m_item.DeclareItem(kParsingStyle, DovraData(L(m_layout.defaultStyle))).r_data().c_wstr();
-        m_monitor->setChecked(m_item.DeclareItem(kMonitor, DovraData(0)).r_data().c_int() != 0);
+        // The state the monitors find in the item, declared as such when the key is missing.
+        const bool on = switchedOn && m_itemWasThere
+                            ? switchedOn(m_item)
+                            : m_item.Exists(kMonitor) && m_item.SelectItem(kMonitor).r_data().c_int() != 0;
+        m_item.DeclareItem(kMonitor, DovraData(on ? 1 : 0));
+        m_monitor->setChecked(on);
         const COleDateTime now = WholeSeconds(clock ? clock() : COleDateTime::GetCurrentTime());
         const COleDateTime last(m_item.DeclareItem(kLastUpdate, DovraData(double(DATE(now)))).r_data().c_double());
         if (last.IsValid()) {
@@ -304,7 +311,7 @@ void WatchSettingsDlg::OnInitDialog()
     // with the pages made so far, as a page that cannot be created would.
     for (const WatchPageLayout* layout : m_layout.pages) {
         auto* page = new WatchSettingsPage(*layout, m_config, m_tabs);
-        page->OnInitDialog(m_clock);
+        page->OnInitDialog(m_clock, m_switchRule);
         m_tabs->addTab(page, page->Label());
     }
     const int stored = m_config.DeclareItem(kActiveTab, DovraData(0)).r_data().c_int();

@@ -24,6 +24,12 @@
 // page (object name: its class) 2043 folder with browse 2041, 2020 wildcard, 2047
 // style, 2042 monitor check, 2048 date, 2049 time.
 //
+// The monitor check shows whether the monitors run the page's watch: the caller
+// hands in the rule they follow (SetSwitchRule), asked of the item after its
+// upgrade, and a missing "Monitor4Updates" is declared with that state, so OK
+// and Cancel both leave the watch as it ran. An item the dialog makes (no watch
+// ran), or any item without a rule, reads the key as stored, 0 when missing.
+//
 // Ownership: the caller owns "Config"; dialog and pages keep handles. Threads: the
 // user-interface thread. Results: IDOK or IDCANCEL.
 #include "DovrauiDate.h"
@@ -49,9 +55,11 @@ public:
     // Upgrades the item's older layouts and binds the item (nothing is read yet).
     WatchSettingsPage(const WatchPageLayout& layout, const DovraField& config, QWidget* parent);
 
+    // Whether the monitors run the watch of a settings item.
+    using SwitchRule = std::function<bool(const DovraField& item)>;
     // Declares the item's keys (keeping stored values) and shows them; failures are
     // reported under "<page class>::OnInitDialog" and the page still shows.
-    void OnInitDialog(const std::function<COleDateTime()>& clock);
+    void OnInitDialog(const std::function<COleDateTime()>& clock, const SwitchRule& switchedOn);
     // Stores the controls into the item.
     void DoOK();
     // Chooses the folder through the folder prompt; stores nothing.
@@ -63,6 +71,7 @@ public:
 private:
     const WatchPageLayout& m_layout;
     DovraField m_item;
+    bool m_itemWasThere = false;   // before the dialog declared it
     QLineEdit* m_folder;
     QLineEdit* m_wildcard;
     QComboBox* m_style = nullptr;
@@ -91,6 +100,8 @@ public:
     QString NameText() const override { return m_storeName; }
     // The time that "LastUpdate" takes when it is declared (default: now).
     void SetClock(std::function<COleDateTime()> clock) { m_clock = std::move(clock); }
+    // The monitors' rule for whether a page's watch runs (the check box shows it).
+    void SetSwitchRule(WatchSettingsPage::SwitchRule rule) { m_switchRule = std::move(rule); }
 
     QTabWidget* Tabs() const { return m_tabs; }
     WatchSettingsPage* Page(int index) const;
@@ -108,6 +119,7 @@ private:
     QLineEdit* m_description;
     QTabWidget* m_tabs;
     std::function<COleDateTime()> m_clock;
+    WatchSettingsPage::SwitchRule m_switchRule;
 };
 
 // A market's settings: the caller writes the store's and the market's names.

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -95,14 +97,14 @@ TEST_F(MonitorScanTable, WhichFilesQualifyAndTheNewestDate)
     const std::vector<ScanCase> cases = {
         {.title = "matching and newer", .entries = {{"a.txt", Kind::File, 60000}}, .offered = {"a.txt"}, .newestOffsetMs = 60000},
         {.title = "older and equal never", .entries = {{"a.txt", Kind::File, -60000}, {"b.txt", Kind::File, 0}}, .offered = {}, .newestOffsetMs = 0},
-        {.title = "newer non-matching raises the bar",
+        {.title = "a newer non-matching file leaves the bar",
          .entries = {{"a.txt", Kind::File, 1000}, {"b.csv", Kind::File, 7200000}},
          .offered = {"a.txt"},
-         .newestOffsetMs = 7200000},
-        {.title = "dot-named is left but counts", .entries = {{".a.txt", Kind::File, 5000}}, .offered = {}, .newestOffsetMs = 5000},
-        {.title = "read-only is left but counts", .entries = {{"a.txt", Kind::ReadOnly, 5000}}, .offered = {}, .newestOffsetMs = 5000},
-        {.title = "link to a matching file is left", .entries = {{"a.txt", Kind::Link, 5000}}, .offered = {}, .newestOffsetMs = 5000},
-        {.title = "folder of a matching name is left", .entries = {{"d.txt", Kind::Folder, 5000}}, .offered = {}, .newestOffsetMs = 5000},
+         .newestOffsetMs = 1000},
+        {.title = "dot-named is left and leaves the bar", .entries = {{".a.txt", Kind::File, 5000}}, .offered = {}, .newestOffsetMs = 0},
+        {.title = "read-only is left and leaves the bar", .entries = {{"a.txt", Kind::ReadOnly, 5000}}, .offered = {}, .newestOffsetMs = 0},
+        {.title = "a link to a matching file is left and leaves the bar", .entries = {{"a.txt", Kind::Link, 5000}}, .offered = {}, .newestOffsetMs = 0},
+        {.title = "a folder of a matching name is left and leaves the bar", .entries = {{"d.txt", Kind::Folder, 5000}}, .offered = {}, .newestOffsetMs = 0},
         {.title = "wildcard ignores case", .entries = {{"EOD.TXT", Kind::File, 1}}, .offered = {"EOD.TXT"}, .newestOffsetMs = 1},
         {.title = "merge takes a time within half a second",
          .rule = MonitorRule::Merge,
@@ -147,6 +149,92 @@ TEST_F(MonitorScanTable, WhichFilesQualifyAndTheNewestDate)
             ASSERT_NE(e, nullptr);
             EXPECT_NEAR(f.date, kBaseDate + e->offsetMs * kMsDays, 0.5 * kMsDays);
         }
+    }
+}
+
+// The real clock as a local DATE worked out by hand (the tests run in UTC):
+// 1970-01-01 is day 25569.
+double ClockNow()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return 25569.0 + (double(now.tv_sec) + now.tv_nsec / 1e9) / 86400.0;
+}
+
+void SetSecondsFromNow(const QString& path, qint64 seconds)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec at{now.tv_sec + seconds, 0};
+    const timespec times[2] = {at, at};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << path.toStdString();
+}
+
+// One entry of the folder dated a year past the real clock, beside a download
+// of a minute ago, against a last update an hour ago (or one stored a year
+// ahead). The newest date never passes the scan's clock and only an entry the
+// monitor takes raises it; a file that lands after the scan is offered by the
+// next one, and a matching file dated ahead is offered once.
+TEST_F(MonitorScanTable, EntriesDatedAheadOfTheClock)
+{
+    constexpr qint64 kYear = 365LL * 86400;
+    struct AheadCase {
+        const char* title;
+        Entry ahead;           // its offset is not used: it is dated a year ahead
+        bool lastUpdateAhead;  // the last update stored a year ahead (by an older version)
+        std::vector<const char*> first;
+        bool newestIsTheDownload;   // else the scan's clock
+    };
+    const AheadCase cases[] = {
+        {"a file of another name", {"notes.dat", Kind::File}, false, {"eod1.txt"}, true},
+        {"a subfolder of a matching name", {"unpacked.txt", Kind::Folder}, false, {"eod1.txt"}, true},
+        {"a dot file", {".eod9.txt", Kind::File}, false, {"eod1.txt"}, true},
+        {"a read-only matching file", {"eod9.txt", Kind::ReadOnly}, false, {"eod1.txt"}, true},
+        {"a matching file: offered once", {"eod9.txt", Kind::File}, false, {"eod1.txt", "eod9.txt"}, false},
+        {"a last update stored a year ahead: taken back to the clock", {"notes.dat", Kind::File}, true, {}, false},
+    };
+    for (const AheadCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        Make(dir.path(), dir.path(), {"eod1.txt", Kind::File, 0});
+        SetSecondsFromNow(dir.path() + "/eod1.txt", -60);
+        Make(dir.path(), dir.path(), c.ahead);
+        SetSecondsFromNow(dir.path() + '/' + c.ahead.name, kYear);
+        const double download = *MonitorLocalDate(QFileInfo(dir.path() + "/eod1.txt").lastModified().toSecsSinceEpoch(), 0);
+        const double lastUpdate = c.lastUpdateAhead ? ClockNow() + 365.0 : ClockNow() - 1.0 / 24;
+
+        const double before = ClockNow();
+        const MonitorScanResult first = MonitorScanFolder(dir.path(), "*.txt", lastUpdate, MonitorRule::Plain);
+        const double after = ClockNow();
+        ASSERT_TRUE(first.ok);
+        QStringList got;
+        for (const MonitorFind& f : first.files)
+            got << QFileInfo(f.path).fileName();
+        got.sort();
+        QStringList want;
+        for (const char* name : c.first)
+            want << name;
+        EXPECT_EQ(got, want);
+        if (c.newestIsTheDownload) {
+            EXPECT_NEAR(first.newest, download, 0.5 * kMsDays);
+        } else {
+            EXPECT_GE(first.newest, before - 1 * kMsDays);
+            EXPECT_LE(first.newest, after + 1 * kMsDays);
+        }
+
+        // A download after the scan: offered by the next one, and nothing else.
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        Make(dir.path(), dir.path(), {"eod2.txt", Kind::File, 0});
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/eod2.txt").constData(), nullptr, 0), 0);
+        const MonitorScanResult second =
+            MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, &first.seen);
+        ASSERT_TRUE(second.ok);
+        got.clear();
+        for (const MonitorFind& f : second.files)
+            got << QFileInfo(f.path).fileName();
+        EXPECT_EQ(got, QStringList{"eod2.txt"});
+        EXPECT_LE(second.newest, ClockNow() + 1 * kMsDays);
     }
 }
 
@@ -399,8 +487,8 @@ TEST_F(MonitorScanTable, AnotherAccountsFileFollowsItsOwnersWriteBit)
         }
         ASSERT_TRUE(r.ok) << r.error.toStdString();
         EXPECT_EQ(r.files.size(), c.offered ? 1u : 0u);
-        // Offered or not, its time raises the bar.
-        EXPECT_NEAR(r.newest, kBaseDate + 1000 * kMsDays, 0.5 * kMsDays);
+        // Only a file the monitor takes raises the bar.
+        EXPECT_NEAR(r.newest, kBaseDate + (c.offered ? 1000 : 0) * kMsDays, 0.5 * kMsDays);
     }
 }
 
@@ -427,12 +515,14 @@ std::vector<MonitorFind> FilesAt(const std::vector<std::pair<const char*, qint64
 TEST(MonitorRestart, ThePointStoredAfterAReport)
 {
     using Entries = std::vector<std::pair<const char*, qint64>>;
+    constexpr qint64 kYearMs = 365LL * 86400000;
     struct RestartCase {
         const char* title;
         qint64 storedMs;
         std::optional<Entries> storedSeen;
         qint64 workerMs;
         Entries workerSeen;
+        Entries present;   // what the pass found that the monitor would take
         Entries asked;
         Entries unasked;
         qint64 wantMs;
@@ -442,35 +532,54 @@ TEST(MonitorRestart, ThePointStoredAfterAReport)
         {.title = "a report answered whole: the worker's point",
          .storedMs = 0, .storedSeen = std::nullopt,
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .present = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}},
          .asked = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}}, .unasked = {},
          .wantMs = 3000, .wantSeen = {{"c.txt", 3000}}},
         {.title = "a file held at 1 s keeps the mark below the later files offered",
          .storedMs = 0, .storedSeen = Entries{},
-         .workerMs = 1000, .workerSeen = {{"b.txt", 2000}, {"c.txt", 3000}, {"other.csv", 2500}},
+         .workerMs = 1000, .workerSeen = {{"b.txt", 2000}, {"c.txt", 3000}},
+         .present = {{"held.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}},
          .asked = {{"b.txt", 2000}, {"c.txt", 3000}}, .unasked = {},
-         .wantMs = 1000, .wantSeen = {{"b.txt", 2000}, {"other.csv", 2500}, {"c.txt", 3000}}},
+         .wantMs = 1000, .wantSeen = {{"b.txt", 2000}, {"c.txt", 3000}}},
         {.title = "Cancel on the first of three: the other two stay to offer",
          .storedMs = 0, .storedSeen = std::nullopt,
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .present = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}},
          .asked = {{"a.txt", 1000}}, .unasked = {{"b.txt", 2000}, {"c.txt", 3000}},
          .wantMs = 2000, .wantSeen = {}},
         {.title = "an older unasked file lowers the mark; offered files above it stay entries",
-         .storedMs = 1000, .storedSeen = Entries{{"x.txt", 2500}, {"gone.txt", 1200}},
+         .storedMs = 1000, .storedSeen = Entries{{"x.txt", 2500}, {"low.txt", 1200}},
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .present = {{"low.txt", 1200}, {"y.txt", 1500}, {"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}},
          .asked = {{"b.txt", 2000}}, .unasked = {{"y.txt", 1500}},
          .wantMs = 1500, .wantSeen = {{"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}}},
         {.title = "a file rewritten since keeps only its newer time",
          .storedMs = 1000, .storedSeen = Entries{{"a.txt", 1000}},
          .workerMs = 3000, .workerSeen = {{"a.txt", 3000}},
+         .present = {{"a.txt", 3000}},
          .asked = {{"a.txt", 3000}}, .unasked = {},
          .wantMs = 3000, .wantSeen = {{"a.txt", 3000}}},
+        {.title = "while a file is held, entries of files gone or rewritten since go, however far ahead",
+         .storedMs = 1000, .storedSeen = Entries{{"gone.txt", 2000}, {"ahead.txt", kYearMs}, {"kept.txt", 2500},
+                                                 {"again.txt", 2200}},
+         .workerMs = 1000, .workerSeen = {{"kept.txt", 2500}, {"again.txt", 2600}, {"d.txt", 3000}},
+         .present = {{"held.txt", 1000}, {"kept.txt", 2500}, {"again.txt", 2600}, {"d.txt", 3000}},
+         .asked = {{"d.txt", 3000}}, .unasked = {},
+         .wantMs = 1000, .wantSeen = {{"kept.txt", 2500}, {"again.txt", 2600}, {"d.txt", 3000}}},
+        {.title = "a matching file dated ahead keeps its entry while it is there",
+         .storedMs = 1000, .storedSeen = Entries{{"ahead.txt", kYearMs}},
+         .workerMs = 3000, .workerSeen = {{"ahead.txt", kYearMs}},
+         .present = {{"ahead.txt", kYearMs}, {"c.txt", 3000}},
+         .asked = {{"c.txt", 3000}}, .unasked = {},
+         .wantMs = 3000, .wantSeen = {{"c.txt", 3000}, {"ahead.txt", kYearMs}}},
     };
     for (const RestartCase& c : cases) {
         SCOPED_TRACE(c.title);
         const MonitorRestart stored{.lastUpdate = kBaseDate + c.storedMs * kMsDays,
                                     .seen = c.storedSeen ? std::optional<MonitorSeen>(SeenAt(*c.storedSeen)) : std::nullopt};
         const MonitorRestart worker{.lastUpdate = kBaseDate + c.workerMs * kMsDays, .seen = SeenAt(c.workerSeen)};
-        const MonitorRestart next = MonitorRestartAfter(stored, worker, FilesAt(c.asked), FilesAt(c.unasked));
+        const MonitorRestart next =
+            MonitorRestartAfter(stored, worker, SeenAt(c.present), FilesAt(c.asked), FilesAt(c.unasked));
         EXPECT_EQ(next.lastUpdate, kBaseDate + c.wantMs * kMsDays);
         ASSERT_TRUE(next.seen.has_value());
         EXPECT_EQ(*next.seen, SeenAt(c.wantSeen));
@@ -539,7 +648,7 @@ TEST_F(MonitorScanTable, AFileHeldAcrossARestartIsOfferedOnceItIsLetGo)
         group.DeclareItem(QStringLiteral("LastUpdate")).r_data() = DovraData(kBaseDate);
         const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
         ASSERT_TRUE(MonitorWriteRestart(group, MonitorRestartAfter(stored, {.lastUpdate = run.newest, .seen = run.seen},
-                                                                   run.files, {})));
+                                                                   run.present, run.files, {})));
         EXPECT_FALSE(MonitorWriteRestart(group, MonitorGroupRestart(MonitorReadGroup(group, QString()))))
             << "written again unchanged";
         if (dialog)
@@ -603,6 +712,7 @@ TEST(MonitorSettings, WhenAGroupMakesAJobOrSwitchesItsMonitorOn)
         const char* title;
         MonitorGroup group;
         bool productJob;
+        bool productOn;
         bool personalOn;
     };
     MonitorGroup noKey = full, off = full, noWildcard = full, noStyle = full, noDir = full;
@@ -612,16 +722,17 @@ TEST(MonitorSettings, WhenAGroupMakesAJobOrSwitchesItsMonitorOn)
     noStyle.parsingStyle.clear();
     noDir.downloadDir.clear();
     const Case cases[] = {
-        {"all set", full, true, true},
-        {"without Monitor4Updates", noKey, false, true},
-        {"switched off", off, false, false},
-        {"no wildcard", noWildcard, false, true},
-        {"no parsing style", noStyle, false, true},
-        {"no folder", noDir, false, true},
+        {"all set", full, true, true, true},
+        {"without Monitor4Updates", noKey, false, false, true},
+        {"switched off", off, false, false, false},
+        {"no wildcard", noWildcard, false, true, true},
+        {"no parsing style", noStyle, false, true, true},
+        {"no folder", noDir, false, true, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MonitorProductJobWanted(c.group), c.productJob) << c.title;
-        EXPECT_EQ(MonitorPersonalSwitchedOn(c.group), c.personalOn) << c.title;
+        EXPECT_EQ(MonitorSwitchedOn(c.group, MonitorStore::Product), c.productOn) << c.title;
+        EXPECT_EQ(MonitorSwitchedOn(c.group, MonitorStore::Personal), c.personalOn) << c.title;
     }
 }
 

@@ -512,7 +512,7 @@ TEST_F(LiveMonitors, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
             std::vector<MonitorFind> files;
             for (const MonitorReport::Item& i : r.items)
                 files.push_back(i.file);
-            stored = MonitorRestartAfter(stored, MonitorReport_Restart(r, 0), files, {});
+            stored = MonitorRestartAfter(stored, MonitorReport_Restart(r, 0), r.present.at(0), files, {});
         }
     }
     CloseFile(holder);
@@ -552,9 +552,10 @@ TEST_F(LiveMonitors, TwoMarketsOnOneFolderAreScannedFromOneWatch)
     const MonitorReport r = monitor.Reports()[0];
     ASSERT_EQ(r.items.size(), 1u);
     EXPECT_EQ(r.items[0].job, 1);
-    // The end-of-day job's own scan saw the newer file too and raised its bar.
+    // The end-of-day job's own scan saw the newer file too but does not take it:
+    // its bar stays where it started.
     ASSERT_EQ(r.lastUpdates.size(), 2u);
-    EXPECT_EQ(r.lastUpdates[0], r.items[0].file.date);
+    EXPECT_EQ(r.lastUpdates[0], setup.jobs[0].lastUpdate);
     EXPECT_EQ(r.lastUpdates[1], r.items[0].file.date);
 }
 

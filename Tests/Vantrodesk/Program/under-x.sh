@@ -539,7 +539,7 @@ last_update() {   # the market's end-of-day "LastUpdate" in what its properties 
 }
 run_monitor() {
   local sets=$work/sets.txt eod=$work/eod.txt props=$work/props.txt before=$work/before.txt
-  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen
+  local watch=$work/watch page=ZQStoreConfigMarket1Dlg file market first pid id question dlg offered=0 t0 t1 seen later line
   echo "-- end-of-day download-folder monitor"
   fresh_case
   rm -rf "$watch" && mkdir -p "$watch"
@@ -591,6 +591,15 @@ EOF
     sleep 0.1
   done
   expect "offered once ($offered)" [ "$offered" -eq 1 ]
+  # A file of another name dated a year ahead (as `touch -d` or an unpacked archive
+  # leaves it) between downloads: the next download is still offered; the user
+  # answers No.
+  touch -d '+1 year' "$watch/notes.dat"
+  sleep 2
+  later=$watch/EOD261202.txt
+  cp "$eod" "$later"
+  question=$(window_named "$pid" "^$later\$") || { echo "FAIL: the download after the file dated ahead was not offered"; fail=1; }
+  [ -n "${question:-}" ] && /usr/bin/python3 "$here/wm-key.py" "$question" n
   end_script watch
   cat > "$work/check.script" <<EOF
 pane ZQS1
@@ -604,6 +613,11 @@ EOF
   t1=$(last_update "$work/check.out")
   expect "the monitor's last update advanced on disk ($t0 -> $t1)" \
     /usr/bin/python3 -c "import sys; sys.exit(0 if float(sys.argv[2]) > float(sys.argv[1]) else 1)" "${t0:-0}" "${t1:-0}"
+  # The stored date (the last decimal number of its line) against the clock as a
+  # local date (days since 1899-12-30), worked out here.
+  line=$({ sed -n '/BulkOHLCvEoD/,/SingleOHLCvDSets/p' "$work/check.out" | grep -m1 'LastUpdate'; } || true)
+  expect "the monitor's last update is not ahead of the clock ($line)" \
+    /usr/bin/python3 -c "import re, sys, time; now = 25569 + (time.time() + time.localtime().tm_gmtoff) / 86400; d = re.findall(r'[0-9]+[.][0-9]+', sys.argv[1]); sys.exit(0 if d and float(d[-1]) <= now else 1)" "$line"
 }
 
 # The same watch (left set by run_monitor) on a folder removed while the

@@ -1,10 +1,13 @@
-// The download-folder monitors of both store panes across a restart, in the
-// running program: a price file that another process wrote whole and keeps open
-// read-write waits while later files are offered; the user saves everything and
-// ends the program (or closes the workspace, or confirms the watch settings),
-// the other process lets go of the file and the program starts again (the
-// workspace is opened again): the held file is offered once and no file offered
-// before is offered again.
+// The download-folder monitors of both store panes in the running program,
+// across restarts (the user saves everything and ends the program, closes and
+// opens the workspace, or confirms the watch settings):
+//  - a price file that another process wrote whole and keeps open read-write
+//    waits while later files are offered; let go, it is offered once after the
+//    restart and no file offered before is offered again;
+//  - an entry of the folder dated a year ahead hides no later download;
+//  - Cancel on one question leaves the files not asked about to be offered;
+//  - the settings dialog shows the monitor as it runs;
+//  - the entries kept beside the last update are of files still there.
 #include "CWSExplorerView.h"
 #include "CZAZezozView.h"
 #include "CVantroTreeCtrl.h"
@@ -16,6 +19,7 @@
 #include "ZQStoreView.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -25,7 +29,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <chrono>
+#include <functional>
+#include <iomanip>
 #include <thread>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 
 using namespace ShellTest;
 
@@ -66,14 +75,15 @@ private:
     QProcess m_process;
 };
 
-class MonitorRestarts : public ShellFixture, public ::testing::WithParamInterface<RestartCase>
+// The program with one end-of-day watch of either pane, driven as a user does.
+class MonitorDesk : public ShellFixture
 {
 protected:
     CWSExplorerView* Pane() const
     {
         for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())
-            if (GetParam().side == Side::ProductStore ? qobject_cast<ZQStoreView*>(pane) != nullptr
-                                                      : qobject_cast<CZAZezozView*>(pane) != nullptr)
+            if (side == Side::ProductStore ? qobject_cast<ZQStoreView*>(pane) != nullptr
+                                           : qobject_cast<CZAZezozView*>(pane) != nullptr)
                 return pane;
         return nullptr;
     }
@@ -85,7 +95,7 @@ protected:
         if (!pane)
             return nullptr;
         CVantroTreeCtrl* tree = pane->TreeCtrl();
-        if (GetParam().side == Side::PersonalStore)
+        if (side == Side::PersonalStore)
             return tree->GetRootItem();
         tree->expandAll();
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -93,20 +103,47 @@ protected:
                 return *it;
         return nullptr;
     }
+    // The end-of-day watch's settings group in the pane's store (void without one).
+    DovraField WatchGroup() const
+    {
+        auto* pane = qobject_cast<WSDataStorePane*>(Pane());
+        QTreeWidgetItem* item = WatchItem();
+        if (!pane || !item)
+            return DovraField();
+        const DovraField node = pane->StoreNode(item);
+        if (!node.r_Attr().Exists(QStringLiteral("Config")))
+            return DovraField();
+        return node.r_Attr().SelectItem(QStringLiteral("Config")).SelectItem(QStringLiteral("BulkOHLCvEoD"));
+    }
+    // The names of the group's "SeenFiles" entries, sorted, one line each.
+    std::string StoredEntries() const
+    {
+        QStringList names;
+        if (const DovraField seen = WatchGroup().SelectItem(QStringLiteral("SeenFiles")))
+            for (int i = 0; i < seen.GetCount(); ++i)
+                names << seen.Child(i).r_data().c_wstr();
+        names.sort();
+        return Lines(names);
+    }
     // Chooses "Configuration..." in the watch item's context menu; on the first
     // page of the dialog, fill (when given) sets the watch, then OK is clicked.
-    void ConfirmSettings(const QString& folder = QString())
+    // ticked (when given) gets the monitor box's state as the dialog opened.
+    void ConfirmSettings(const QString& folder = QString(), bool* ticked = nullptr)
     {
-        const QString page = GetParam().side == Side::ProductStore ? QStringLiteral("ZQStoreConfigMarket1Dlg")
-                                                                    : QStringLiteral("CZAZezozConfig1Dlg");
+        const QString page = side == Side::ProductStore ? QStringLiteral("ZQStoreConfigMarket1Dlg")
+                                                        : QStringLiteral("CZAZezozConfig1Dlg");
         bool filled = false;
         prompt.AnswerDialog([&](QDialog& d) {
             auto* first = d.findChild<QWidget*>(page);
             ASSERT_NE(first, nullptr);
+            auto* box = first->findChild<QCheckBox*>(QStringLiteral("2042"));
+            ASSERT_NE(box, nullptr);
+            if (ticked)
+                *ticked = box->isChecked();
             if (!folder.isEmpty()) {
                 first->findChild<QLineEdit*>(QStringLiteral("2043"))->setText(folder);
                 first->findChild<QLineEdit*>(QStringLiteral("2020"))->setText(QStringLiteral("EOD*.txt"));
-                first->findChild<QCheckBox*>(QStringLiteral("2042"))->setChecked(true);
+                box->setChecked(true);
             }
             d.findChild<QPushButton*>(QString::number(IDOK))->click();
             filled = true;
@@ -128,6 +165,41 @@ protected:
         Pump();
         EXPECT_TRUE(filled);
     }
+    // The monitors stop and start again by one of the user's roads (the
+    // workspace was written to ws); `between` runs while they are stopped (for
+    // the settings, which stop and start them in one step, right after).
+    void RestartBy(Restart road, const QString& ws, const std::function<void()>& between = {})
+    {
+        switch (road) {
+        case Restart::Program:
+            app->MainFrame()->OnCommand(ID_FILE_SAVEALL);
+            Pump();
+            ASSERT_TRUE(Exit());
+            app->ExitInstance();
+            app.reset();
+            if (between)
+                between();
+            Start({ws});
+            break;
+        case Restart::Workspace:
+            app->MainFrame()->OnCommand(ID_FILE_SAVEALL);
+            Pump();
+            app->OnFileCloseWorkspace();
+            Pump();
+            if (between)
+                between();
+            prompt.AnswerFile(ws);
+            app->OnFileOpenWorkspace();
+            Pump();
+            break;
+        case Restart::Settings:
+            ConfirmSettings();   // confirmed unchanged: the monitors start again
+            if (between)
+                between();
+            break;
+        }
+        ASSERT_NE(Pane(), nullptr);
+    }
     // The captions of the monitor's questions so far (the file offered).
     QStringList Offered() const
     {
@@ -148,6 +220,12 @@ protected:
         first.sort();
         return Lines(first + files.mid(3));
     }
+    // Waits for `count` offers: every offer so far, in order.
+    std::string OfferedInOrder(int count)
+    {
+        VantroTest::PumpUntil([&] { return Offered().size() >= count; }, 20000);
+        return Lines(Offered());
+    }
     static std::string Lines(const QStringList& files) { return files.join(u'\n').toStdString(); }
     // A finished download: written and closed.
     void Land(const QString& path)
@@ -157,20 +235,64 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("ABC,20261201,1,2,0.5,1.5,100\n");
     }
+    // A download the user is asked about and answers No (offered gets it): true
+    // when the offers so far are `offered`, in order.
+    bool LandAnsweredNo(const QString& path, QStringList& offered)
+    {
+        prompt.AnswerMessage(IDNO);
+        Land(path);
+        offered << path;
+        const std::string got = OfferedInOrder(int(offered.size()));
+        EXPECT_EQ(got, Lines(offered));
+        return got == Lines(offered);
+    }
+    // The program started on a new sample workspace (returned), with the pane of `on`.
+    QString StartDesk(Side on)
+    {
+        side = on;
+        const QString ws = Path("Desk.Vdeskws");
+        WriteSample(ws);
+        EXPECT_TRUE(QDir().mkpath(Path("unpacked")));   // beside the watch, for what is moved in
+        Start({ws});
+        EXPECT_NE(Pane(), nullptr);
+        return ws;
+    }
+    // A watch on a new folder of downloads, set and confirmed in the dialog; the
+    // files that land from now on are later than the second the dialog stored.
+    QString SetWatch()
+    {
+        const QString watch = Path("downloads");
+        EXPECT_TRUE(QDir().mkpath(watch));
+        ConfirmSettings(watch);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        return watch;
+    }
+
+    // The stored "LastUpdate" of the watch (0 without one).
+    double StoredLastUpdate() const
+    {
+        const DovraField last = WatchGroup().SelectItem(QStringLiteral("LastUpdate"));
+        return last ? last.r_data().c_double() : 0.0;
+    }
+    void MarkStoreChanged() const
+    {
+        auto* pane = qobject_cast<WSDataStorePane*>(Pane());
+        ASSERT_TRUE(pane && pane->StoreMgr());
+        pane->StoreMgr()->SetModified();
+    }
+
+    Side side = Side::ProductStore;
+};
+
+class MonitorRestarts : public MonitorDesk, public ::testing::WithParamInterface<RestartCase>
+{
 };
 
 TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
 {
     const RestartCase& c = GetParam();
-    const QString ws = Path("Desk.Vdeskws");
-    WriteSample(ws);
-    const QString watch = Path("downloads");
-    ASSERT_TRUE(QDir().mkpath(watch));
-    Start({ws});
-    ASSERT_NE(Pane(), nullptr);
-    ConfirmSettings(watch);   // the user sets the end-of-day watch and confirms
-
-    std::this_thread::sleep_for(std::chrono::milliseconds(1100));   // past the second the dialog stored
+    const QString ws = StartDesk(c.side);
+    const QString watch = SetWatch();   // the user sets the end-of-day watch and confirms
     const QString held = watch + "/EOD1.txt";
     Holder holder(held, "ABC,20261130,1,2,0.5,1.5,100\n");
     const QStringList landed = {watch + "/EOD2.txt", watch + "/EOD3.txt", watch + "/EOD4.txt"};
@@ -181,32 +303,7 @@ TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
     ASSERT_EQ(OfferedWhen(3), Lines(landed));
     Pump(1500);   // a pass more while the file is held: nothing offered
 
-    switch (c.road) {
-    case Restart::Program:
-        app->MainFrame()->OnCommand(ID_FILE_SAVEALL);
-        Pump();
-        ASSERT_TRUE(Exit());
-        app->ExitInstance();
-        app.reset();
-        holder.LetGo();
-        Start({ws});
-        break;
-    case Restart::Workspace:
-        app->MainFrame()->OnCommand(ID_FILE_SAVEALL);
-        Pump();
-        app->OnFileCloseWorkspace();
-        Pump();
-        holder.LetGo();
-        prompt.AnswerFile(ws);
-        app->OnFileOpenWorkspace();
-        Pump();
-        break;
-    case Restart::Settings:
-        ConfirmSettings();   // confirmed unchanged: the monitors start again
-        holder.LetGo();
-        break;
-    }
-    ASSERT_NE(Pane(), nullptr);
+    RestartBy(c.road, ws, [&] { holder.LetGo(); });
     prompt.AnswerMessage(IDNO);
     ASSERT_EQ(OfferedWhen(4), Lines(landed + QStringList{held}));
     // One more file: its pass lists every earlier one again and offers none of them.
@@ -230,5 +327,260 @@ INSTANTIATE_TEST_SUITE_P(
         RestartCase{.title = "PersonalStoreWorkspaceReopened", .side = Side::PersonalStore, .road = Restart::Workspace},
         RestartCase{.title = "PersonalStoreSettingsConfirmed", .side = Side::PersonalStore, .road = Restart::Settings}),
     [](const ::testing::TestParamInfo<RestartCase>& info) { return std::string(info.param.title); });
+
+// ---- entries dated ahead of the clock
+
+// The clock as a DATE of local time (days since 1899-12-30 and the day's
+// fraction), worked out from Qt's calendar.
+double ClockDate()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
+}
+
+enum class Ahead { OtherName, Subfolder, DotFile, MatchingFile };
+
+// An entry made beside the folder, its last-write time set a year past the
+// clock (as `touch -d` does, or an archive unpacked with its stored times),
+// then moved in whole. Returns its name.
+QString MoveInAYearAhead(const QString& folder, const QString& beside, Ahead kind)
+{
+    const QString name = kind == Ahead::OtherName   ? QStringLiteral("notes.dat")
+                         : kind == Ahead::Subfolder ? QStringLiteral("EOD-unpacked.txt")
+                         : kind == Ahead::DotFile   ? QStringLiteral(".EOD-partial.txt")
+                                                    : QStringLiteral("EOD9.txt");
+    const QString made = beside + u'/' + name;
+    if (kind == Ahead::Subfolder) {
+        EXPECT_TRUE(QDir().mkpath(made));
+    } else {
+        QFile f(made);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("ABC,20271201,1,2,0.5,1.5,100\n");
+    }
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const timespec ahead{now.tv_sec + 365 * 86400, 0};
+    const timespec times[2] = {ahead, ahead};
+    EXPECT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(made).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    EXPECT_TRUE(QDir().rename(made, folder + u'/' + name));
+    return name;
+}
+
+struct AheadCase {
+    const char* title;
+    Side side;
+    Ahead entry;
+    Restart road;
+};
+
+class MonitorAhead : public MonitorDesk, public ::testing::WithParamInterface<AheadCase>
+{
+};
+
+// One entry of the watched folder dated a year ahead, between downloads: every
+// later download is offered (a matching file dated ahead once, itself), the
+// stored last update stays at or below the clock, and after a restart the next
+// download is offered and nothing offered before; once the entry is gone the
+// store keeps no entry for it.
+TEST_P(MonitorAhead, AnEntryDatedAheadHidesNoLaterDownload)
+{
+    const AheadCase& c = GetParam();
+    const QString ws = StartDesk(c.side);
+    const QString beside = Path("unpacked");
+    const QString watch = SetWatch();
+    QStringList offered;
+    auto land = [&](const char* name) { return LandAnsweredNo(watch + u'/' + name, offered); };
+    ASSERT_TRUE(land("EOD1.txt"));
+    if (c.entry == Ahead::MatchingFile)
+        prompt.AnswerMessage(IDNO);
+    const QString ahead = MoveInAYearAhead(watch, beside, c.entry);
+    if (c.entry == Ahead::MatchingFile) {
+        offered << watch + u'/' + ahead;
+        ASSERT_EQ(OfferedInOrder(int(offered.size())), Lines(offered));
+    }
+    ASSERT_TRUE(land("EOD2.txt"));
+    ASSERT_TRUE(land("EOD3.txt"));
+    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+
+    RestartBy(c.road, ws);
+    // The settings dialog stores the moment it shows, to the second (rounded):
+    // at most a second past the point the monitor stored.
+    const double dialogSecond = c.road == Restart::Settings ? 1.0 / 86400 : 0.0;
+    EXPECT_LE(StoredLastUpdate(), ClockDate() + dialogSecond)
+        << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+    // A matching file dated ahead keeps its entry while it is there, so it is not offered again.
+    EXPECT_EQ(StoredEntries().find(ahead.toStdString()) != std::string::npos, c.entry == Ahead::MatchingFile)
+        << StoredEntries();
+    ASSERT_TRUE(land("EOD4.txt"));
+    // The entry goes; the next download's restart point keeps nothing of it.
+    if (c.entry == Ahead::Subfolder)
+        ASSERT_TRUE(QDir(watch + u'/' + ahead).removeRecursively());
+    else
+        ASSERT_TRUE(QFile::remove(watch + u'/' + ahead));
+    ASSERT_TRUE(land("EOD5.txt"));
+    Pump(1500);   // a pass more: nothing offered again
+    EXPECT_EQ(Lines(Offered()), Lines(offered));
+    EXPECT_EQ(StoredEntries(), "EOD5.txt");
+    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPanes, MonitorAhead,
+    ::testing::Values(
+        AheadCase{"ProductStoreOtherNameProgramRestarted", Side::ProductStore, Ahead::OtherName, Restart::Program},
+        AheadCase{"ProductStoreSubfolderWorkspaceReopened", Side::ProductStore, Ahead::Subfolder, Restart::Workspace},
+        AheadCase{"ProductStoreDotFileSettingsConfirmed", Side::ProductStore, Ahead::DotFile, Restart::Settings},
+        AheadCase{"ProductStoreMatchingFileProgramRestarted", Side::ProductStore, Ahead::MatchingFile, Restart::Program},
+        AheadCase{"PersonalStoreOtherNameProgramRestarted", Side::PersonalStore, Ahead::OtherName, Restart::Program},
+        AheadCase{"PersonalStoreSubfolderSettingsConfirmed", Side::PersonalStore, Ahead::Subfolder, Restart::Settings},
+        AheadCase{"PersonalStoreDotFileWorkspaceReopened", Side::PersonalStore, Ahead::DotFile, Restart::Workspace},
+        AheadCase{"PersonalStoreMatchingFileSettingsConfirmed", Side::PersonalStore, Ahead::MatchingFile, Restart::Settings}),
+    [](const ::testing::TestParamInfo<AheadCase>& info) { return std::string(info.param.title); });
+
+// ---- Cancel on one question of a pass
+
+class MonitorCancel : public MonitorDesk, public ::testing::WithParamInterface<Side>
+{
+};
+
+// Three downloads found in one pass; Cancel on the first question. The other
+// two are asked about after a restart, and the first is not asked again.
+TEST_P(MonitorCancel, CancelLeavesTheFilesNotAskedAboutToBeOfferedAgain)
+{
+    const QString ws = StartDesk(GetParam());
+    const QString watch = SetWatch();
+    const QStringList together = {watch + "/EODa.txt", watch + "/EODb.txt", watch + "/EODc.txt"};
+    // They land while the program is not running: its first pass finds all three.
+    RestartBy(Restart::Program, ws, [&] {
+        for (const QString& path : together)
+            Land(path);
+    });
+    prompt.AnswerMessage(IDCANCEL);
+    VantroTest::PumpUntil([&] { return !Offered().isEmpty(); }, 20000);
+    ASSERT_EQ(Offered().size(), 1);
+    Pump(2500);   // more passes: nothing asked
+    ASSERT_EQ(Offered().size(), 1);
+    const QString cancelled = Offered().first();
+    QStringList others = together;
+    others.removeOne(cancelled);
+    ASSERT_EQ(others.size(), 2);
+
+    RestartBy(Restart::Program, ws);
+    prompt.AnswerMessage(IDNO);
+    prompt.AnswerMessage(IDNO);
+    EXPECT_EQ(OfferedWhen(3), Lines(together));
+    Pump(2500);
+    QStringList asked = Offered();
+    ASSERT_EQ(asked.size(), 3);
+    asked.removeFirst();
+    asked.sort();
+    EXPECT_EQ(Lines(asked), Lines(others));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorCancel, ::testing::Values(Side::ProductStore, Side::PersonalStore),
+                         [](const ::testing::TestParamInfo<Side>& info) {
+                             return std::string(info.param == Side::ProductStore ? "ProductStore" : "PersonalStore");
+                         });
+
+// ---- the monitor's switch in the settings dialog
+
+struct SwitchCase {
+    const char* title;
+    Side side;
+    bool on;   // what a group without "Monitor4Updates" means to the monitors
+};
+
+class MonitorSwitch : public MonitorDesk, public ::testing::WithParamInterface<SwitchCase>
+{
+};
+
+// A watch stored without "Monitor4Updates" (as older versions wrote it): the
+// Configuration dialog shows the monitor as it runs, and OK keeps it so.
+TEST_P(MonitorSwitch, TheDialogShowsTheMonitorAsItRuns)
+{
+    const SwitchCase& c = GetParam();
+    const QString ws = StartDesk(c.side);
+    const QString watch = SetWatch();
+    ASSERT_TRUE(WatchGroup().Exists(QStringLiteral("Monitor4Updates")));
+    WatchGroup().Delete(QStringLiteral("Monitor4Updates"));
+    MarkStoreChanged();
+    RestartBy(Restart::Program, ws);
+    ASSERT_FALSE(WatchGroup().Exists(QStringLiteral("Monitor4Updates")));
+
+    QStringList offered;
+    auto land = [&](const char* name) {
+        if (c.on) {
+            prompt.AnswerMessage(IDNO);
+            offered << watch + u'/' + name;
+        }
+        Land(watch + u'/' + name);
+        if (c.on)
+            EXPECT_EQ(OfferedInOrder(int(offered.size())), Lines(offered));
+        Pump(2500);   // the passes it brings
+        EXPECT_EQ(Lines(Offered()), Lines(offered));
+    };
+    land("EOD1.txt");
+    bool ticked = !c.on;
+    ConfirmSettings(QString(), &ticked);
+    EXPECT_EQ(ticked, c.on);
+    EXPECT_EQ(WatchGroup().SelectItem(QStringLiteral("Monitor4Updates")).r_data().c_int(), c.on ? 1 : 0);
+    land("EOD2.txt");
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorSwitch,
+                         ::testing::Values(SwitchCase{"ProductStoreOff", Side::ProductStore, false},
+                                           SwitchCase{"PersonalStoreOn", Side::PersonalStore, true}),
+                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.title); });
+
+// ---- the entries kept while a download is held
+
+class MonitorHeldEntries : public MonitorDesk, public ::testing::WithParamInterface<Side>
+{
+};
+
+// While a download is held open, the later files offered are kept as entries
+// beside the last update; one that is gone (imported and removed, or dated
+// ahead and removed) leaves no entry, and the held file is still offered once
+// after a restart.
+TEST_P(MonitorHeldEntries, OnlyFilesStillThereKeepTheirEntries)
+{
+    const QString ws = StartDesk(GetParam());
+    const QString beside = Path("unpacked");
+    const QString watch = SetWatch();
+    const QString held = watch + "/EOD1.txt";
+    Holder holder(held, "ABC,20261130,1,2,0.5,1.5,100\n");
+    QStringList offered;
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD2.txt", offered));
+    ASSERT_TRUE(QFile::remove(watch + "/EOD2.txt"));
+    prompt.AnswerMessage(IDNO);
+    const QString ahead = MoveInAYearAhead(watch, beside, Ahead::MatchingFile);
+    offered << watch + u'/' + ahead;
+    ASSERT_EQ(OfferedInOrder(2), Lines(offered));
+    ASSERT_TRUE(QFile::remove(watch + u'/' + ahead));
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD3.txt", offered));
+    EXPECT_EQ(StoredEntries(), "EOD3.txt");
+    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+
+    RestartBy(Restart::Program, ws, [&] { holder.LetGo(); });
+    EXPECT_EQ(StoredEntries(), "EOD3.txt");
+    prompt.AnswerMessage(IDNO);
+    offered << held;
+    EXPECT_EQ(OfferedInOrder(4), Lines(offered));
+    Pump(1500);
+    EXPECT_EQ(Lines(Offered()), Lines(offered));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorHeldEntries, ::testing::Values(Side::ProductStore, Side::PersonalStore),
+                         [](const ::testing::TestParamInfo<Side>& info) {
+                             return std::string(info.param == Side::ProductStore ? "ProductStore" : "PersonalStore");
+                         });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "DovrauiPromptCore.h"
 #include "ExplorerConfigDialogs.h"
 #include "ImportDialogs.h"
+#include "MonitorSettings.h"
 #include "OHLCvSeriesDialog.h"
 #include "WatchSettingsDialogs.h"
 #include "WorkspaceConfigDialogs.h"
@@ -77,6 +78,7 @@ int ZQStoreImportDialogs::ZQStoreMarket(const DovraField& config, const QString&
                                         QWidget* owner)
 {
     ZQStoreConfigMarketDlg dlg(&config, owner);
+    dlg.SetSwitchRule([](const DovraField& item) { return MonitorGroupSwitchedOn(item, MonitorStore::Product); });
     dlg.SetStoreName(rootName);
     dlg.SetMarketName(market);
     return dlg.DoModal();
@@ -179,6 +181,7 @@ WSDialogs* ZQStore_InstallImportDialogs()
 int ZQStoreImportDialogs::ZAZezozConfig(const DovraField& config, const QString& rootName, QWidget* owner)
 {
     CZAZezozConfigDlg dlg(&config, owner);
+    dlg.SetSwitchRule([](const DovraField& item) { return MonitorGroupSwitchedOn(item, MonitorStore::Personal); });
     dlg.SetStoreName(rootName);
     return dlg.DoModal();
 }

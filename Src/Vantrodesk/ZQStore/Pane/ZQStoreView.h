@@ -124,8 +124,6 @@ private:
     QToolButton* m_sortButton = nullptr;
     QList<QIcon> m_images;
     std::array<std::vector<MonitorJob>, MonitorRunner::kMonitorSlots> m_jobs;
-    // Per monitor and job: files of its reports a Cancel left unasked since it started.
-    std::array<std::vector<std::vector<MonitorFind>>, MonitorRunner::kMonitorSlots> m_unasked;
 };
 
 // Registers the product data-store kind with the pane framework (once, at start-up).

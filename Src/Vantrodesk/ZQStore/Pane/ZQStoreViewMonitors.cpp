@@ -18,14 +18,13 @@ void ZQStoreView::Monitor(int slot, bool start)
         return;
     Monitors()->Stop(slot);
     m_jobs[size_t(slot)].clear();
-    m_unasked[size_t(slot)].clear();
+    ForgetUnasked(slot);
     // Only a store that loaded ever gets a monitor.
     if (!start || !m_store.HasStore())
         return;
     m_jobs[size_t(slot)] = ZQStore_MonitorJobs(m_store.Root(), slot, ZQStore_LoginName());
     if (m_jobs[size_t(slot)].empty())
         return;
-    m_unasked[size_t(slot)].resize(m_jobs[size_t(slot)].size());
     const ZQStoreMonitorKind& k = kZQStoreMonitors[size_t(slot)];
     Monitors()->Start(slot, QString::fromLatin1(k.pumpName),
                       {.jobs = m_jobs[size_t(slot)], .rule = MonitorRule::Plain,
@@ -41,42 +40,24 @@ void ZQStoreView::OnMonitorReport(int slot, const MonitorReport& report)
         if (!m_store.HasStore())
             return;
         const std::vector<MonitorJob>& jobs = m_jobs[size_t(slot)];
-        std::vector<std::vector<MonitorFind>>& unasked = m_unasked[size_t(slot)];
-        const auto& items = report.items;
-        auto inRange = [&](const MonitorReport::Item& item) { return item.job >= 0 && item.job < int(jobs.size()); };
-        for (size_t i = 0; i < items.size(); ++i) {
-            const MonitorReport::Item& item = items[i];
-            if (!inRange(item))
-                continue;
-            const MonitorJob& job = jobs[size_t(item.job)];
-            const DovraField market = m_store.Root().SelectObject(job.marketPath);
-            const DovraField group = ZQStore_MonitorGroup(market, slot);
-            if (!group)
-                continue;   // the market went since the monitor started
-            // The market's restart point as this file is asked: it counts as
-            // offered; the report's later files of the market, and those a Cancel
-            // left unasked before, are still to be offered after a restart (a
-            // file offered anew was rewritten: its older time is no longer there).
-            std::erase_if(unasked[size_t(item.job)], [&](const MonitorFind& f) { return f.path == item.file.path; });
-            std::vector<MonitorFind> later = unasked[size_t(item.job)];
-            for (size_t n = i + 1; n < items.size(); ++n)
-                if (items[n].job == item.job)
-                    later.push_back(items[n].file);
-            const MonitorRestart stored = MonitorGroupRestart(MonitorReadGroup(group, QString()));
-            if (MonitorWriteRestart(group, MonitorRestartAfter(stored, MonitorReport_Restart(report, item.job), {item.file}, later)))
-                m_store.Mgr()->SetModified();
-            const QString question = QString::fromLatin1(k.question) + QStringLiteral("\t: Market=") + job.marketPath;
-            const int answer = AskMonitorImport(question, item.file.path);
-            if (answer == IDCANCEL) {
-                for (size_t n = i + 1; n < items.size(); ++n)
-                    if (inRange(items[n]))
-                        unasked[size_t(items[n].job)].push_back(items[n].file);
-                return;
-            }
-            if (answer != IDYES || !m_store.HasStore())
-                continue;
-            const DovraField formats = ZQStore::GetParentCountry(market);
-            WS_Dialogs().MonitorFileImport(k.import, formats, market, item.file.path, job.parsingStyle, m_store.Mgr(), this);
-        }
+        auto market = [&](int job) {
+            return job >= 0 && job < int(jobs.size()) && m_store.HasStore()
+                       ? m_store.Root().SelectObject(jobs[size_t(job)].marketPath)
+                       : DovraField();
+        };
+        AskMonitorReport(slot, report,
+                         {.group = [&](int job) { return ZQStore_MonitorGroup(market(job), slot); },
+                          .question =
+                              [&](int job) {
+                                  return QString::fromLatin1(k.question) + QStringLiteral("\t: Market=")
+                                         + jobs[size_t(job)].marketPath;
+                              },
+                          .import =
+                              [&](int job, const MonitorFind& file) {
+                                  const DovraField at = market(job);
+                                  const DovraField formats = ZQStore::GetParentCountry(at);
+                                  WS_Dialogs().MonitorFileImport(k.import, formats, at, file.path,
+                                                                 jobs[size_t(job)].parsingStyle, m_store.Mgr(), this);
+                              }});
     });
 }
