@@ -8,6 +8,7 @@
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
 #include "CWSExplorerView.h"
+#include "FolioListViews.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "EventKeys.h"
@@ -36,6 +37,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableView>
+#include <QScreen>
 #include <QTest>
 
 using namespace ShellTest;
@@ -56,17 +61,18 @@ struct RecordKind
     const char* editor;            // the dialog class the pane opens on the record
     bool deleteAsks;               // the pane asks before it deletes
     bool chartFollowsDelete;       // the pane's publication after a delete empties the markup first
+    unsigned viewTransCommand;     // the pane's "View Transactions"
 };
 
 const RecordKind kKinds[] = {
     {.name = "PortfolioTrade", .storeFile = "Book.Vdeskpfo", .marker = "$WSFolio",
      .attachCommand = ID_FILE_OPEN_PORTFOLIO, .paneKey = "WSFolio", .loadCommand = ID_TradePositionsLoad,
      .filters = {ID_TradesBuy, ID_TradesOpen}, .kind = EPositionKind::Trades, .editor = "CWSFolioContractDlg",
-     .deleteAsks = true, .chartFollowsDelete = false},
+     .deleteAsks = true, .chartFollowsDelete = false, .viewTransCommand = WSFolioCmd::ViewTrans},
     {.name = "ModelledTrade", .storeFile = "Plans.Vdeskpmo", .marker = "$WSModel",
      .attachCommand = ID_FILE_OPEN_WSMODEL, .paneKey = "WSModel", .loadCommand = ID_ModelPositionsLoad,
      .filters = {ID_ModelTradesOpen}, .kind = EPositionKind::Models, .editor = "CWSModelTradeDlg",
-     .deleteAsks = false, .chartFollowsDelete = true},
+     .deleteAsks = false, .chartFollowsDelete = true, .viewTransCommand = WSModelCmd::ViewTrans},
 };
 
 void PrintTo(const RecordKind& k, std::ostream* os)
@@ -75,6 +81,21 @@ void PrintTo(const RecordKind& k, std::ostream* os)
 }
 
 const QString kContract = QStringLiteral("N1");
+
+// What the screen shows of a window: its pixels in the top-level window's last
+// painted image (a grab of the window itself would paint it anew).
+QImage Shown(QWidget* w)
+{
+    QCoreApplication::processEvents();
+    QWidget* top = w->window();
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+// The window painted anew from what it holds now.
+QImage Fresh(QWidget* w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // The sample open with its first price chart, and the chart's popups as a right click
 // shows them.
@@ -264,6 +285,64 @@ protected:
         return m ? m->Items().Find(kContract) : nullptr;
     }
     DovraField Transactions() const { return store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")]; }
+    // The account's transactions listed in their window, opened from the pane's
+    // menu, tiled beside the chart; null when it did not open.
+    QTableView* ListTransactions()
+    {
+        CWSExplorerView* pane = nullptr;
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(GetParam().paneKey)))
+            if (p && p->GetVantroMgr() == store)
+                pane = p;
+        EXPECT_NE(pane, nullptr);
+        if (!pane)
+            return nullptr;
+        CVantroTreeCtrl* tree = pane->TreeCtrl();
+        tree->expandAll();
+        QTreeWidgetItem* item = tree->FindItem(Transactions().GetQelpos());
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+        QAction* entry = popup ? VantroMenu_FindCommand(popup, GetParam().viewTransCommand) : nullptr;
+        EXPECT_TRUE(entry && entry->isEnabled());
+        if (!entry)
+            return nullptr;
+        popup->close();
+        entry->trigger();
+        CWSFolioListView* list = nullptr;
+        EXPECT_TRUE(VantroTest::PumpUntil([&] {
+            for (CVantroView* v : app->MainFrame()->Views())
+                if (v->Kind() == VantroTemplate::FolioTrans)
+                    list = static_cast<CWSFolioListView*>(v->Widget());
+            return list != nullptr;
+        }, 10000));
+        if (!list)
+            return nullptr;
+        // The chart above, the list below it, both in full view.
+        QMdiArea* area = app->MainFrame()->MdiArea();
+        app->MainFrame()->resize(1400, 1100);
+        Pump();
+        auto frameOf = [](QWidget* w) {
+            while (w && !qobject_cast<QMdiSubWindow*>(w))
+                w = w->parentWidget();
+            return qobject_cast<QMdiSubWindow*>(w);
+        };
+        QMdiSubWindow* chartFrame = frameOf(view);
+        QMdiSubWindow* listFrame = frameOf(list);
+        EXPECT_TRUE(chartFrame && listFrame);
+        if (!chartFrame || !listFrame)
+            return nullptr;
+        const int width = area->viewport()->width(), height = area->viewport()->height();
+        chartFrame->showNormal();
+        listFrame->showNormal();
+        chartFrame->setGeometry(0, 0, width, height * 2 / 3);
+        listFrame->setGeometry(0, height * 2 / 3, width, height / 3);
+        Pump();
+        view->grab();
+        return list->List();
+    }
     // The contract as the store keeps it (void once deleted).
     DovraField Contract() const { return FolioFindContract(store->GetRoot()[QStringLiteral("Acc")], kContract); }
 
@@ -342,6 +421,60 @@ TEST_P(ChartRecords, TheDeleteKeyDeletesTheSelectedRecordFromItsStore)
     EXPECT_TRUE(store->IsModified());
     if (GetParam().chartFollowsDelete)
         EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 0; }, 10000));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// A record saved in its editor while the editor stays open, then deleted from the
+// chart: each change reaches the chart and the transactions list on the screen at
+// once (what the screen shows is what a fresh paint of the window shows), by no
+// other repaint than the change's own.
+TEST_P(ChartRecords, ASavedOrDeletedRecordReachesTheChartAndTheListOnScreenAtOnce)
+{
+    ASSERT_FALSE(LoadRecord().isNull());
+    QTableView* list = ListTransactions();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    ASSERT_TRUE(Record() && Record()->drawn);
+    const QPoint at = Record()->hit.center();
+    const QImage chartBefore = Shown(chart);
+    const QImage listBefore = Shown(list->viewport());
+
+    // Edit...: quantity 300 and Save, the dialog left open.
+    bool stored = false, published = false, chartShown = false, listShown = false;
+    prompt.AnswerDialog([&](QDialog& d) {
+        auto* quantity = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+        ASSERT_NE(quantity, nullptr);
+        quantity->setText(QStringLiteral("300"));
+        d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
+        stored = Contract()[QStringLiteral("Qty")].r_data().c_double() == 300.0;
+        published = VantroTest::PumpUntil([&] { return Record() && Record()->qty == 300.0; }, 10000);
+        const QImage chartNow = Shown(chart), listNow = Shown(list->viewport());
+        chartShown = chartNow == Fresh(chart) && chartNow != chartBefore;
+        listShown = listNow == Fresh(list->viewport()) && listNow != listBefore;
+        d.reject();
+    });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(RightClick(at), ID_ObjectEdit)));
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(published);
+    EXPECT_TRUE(chartShown);
+    EXPECT_TRUE(listShown);
+
+    // The Delete key on the selected record (clicked where it is drawn now).
+    Pump();
+    ASSERT_FALSE(Shown(chart).isNull());
+    ASSERT_TRUE(Record() && Record()->drawn);
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, Record()->hit.center());
+    Pump();
+    const QImage chartSelected = Shown(chart);
+    if (GetParam().deleteAsks)
+        prompt.AnswerMessage(IDYES);
+    QTest::keyClick(chart, Qt::Key_Delete);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Contract(); }, 10000));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 0 && list->model()->rowCount() == 0; }, 10000)) << Markup()->GetCount() << " " << list->model()->rowCount();
+    const QImage chartNow = Shown(chart);
+    EXPECT_TRUE(chartNow == Fresh(chart));
+    EXPECT_TRUE(chartNow != chartSelected);
+    EXPECT_TRUE(Shown(list->viewport()) == Fresh(list->viewport()));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
@@ -444,3 +577,4 @@ TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
 }
 
 } // namespace ChartRecordsTest
+
