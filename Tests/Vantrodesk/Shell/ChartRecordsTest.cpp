@@ -37,10 +37,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QTableView>
-#include <QScreen>
 #include <QTest>
 
 using namespace ShellTest;
@@ -82,20 +79,6 @@ void PrintTo(const RecordKind& k, std::ostream* os)
 
 const QString kContract = QStringLiteral("N1");
 
-// What the screen shows of a window: its pixels in the top-level window's last
-// painted image (a grab of the window itself would paint it anew).
-QImage Shown(QWidget* w)
-{
-    QCoreApplication::processEvents();
-    QWidget* top = w->window();
-    const QPoint at = w->mapTo(top, QPoint(0, 0));
-    return top->screen()->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
-}
-// The window painted anew from what it holds now.
-QImage Fresh(QWidget* w)
-{
-    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 // The sample open with its first price chart, and the chart's popups as a right click
 // shows them.
@@ -321,24 +304,7 @@ protected:
         if (!list)
             return nullptr;
         // The chart above, the list below it, both in full view.
-        QMdiArea* area = app->MainFrame()->MdiArea();
-        app->MainFrame()->resize(1400, 1100);
-        Pump();
-        auto frameOf = [](QWidget* w) {
-            while (w && !qobject_cast<QMdiSubWindow*>(w))
-                w = w->parentWidget();
-            return qobject_cast<QMdiSubWindow*>(w);
-        };
-        QMdiSubWindow* chartFrame = frameOf(view);
-        QMdiSubWindow* listFrame = frameOf(list);
-        EXPECT_TRUE(chartFrame && listFrame);
-        if (!chartFrame || !listFrame)
-            return nullptr;
-        const int width = area->viewport()->width(), height = area->viewport()->height();
-        chartFrame->showNormal();
-        listFrame->showNormal();
-        chartFrame->setGeometry(0, 0, width, height * 2 / 3);
-        listFrame->setGeometry(0, height * 2 / 3, width, height / 3);
+        EXPECT_TRUE(ShowAboveAndBelow(app->MainFrame(), view, list));
         Pump();
         view->grab();
         return list->List();
