@@ -8,6 +8,7 @@
 #include "WSWorkspace.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QRegularExpression>
 #include <QTableView>
@@ -107,8 +108,20 @@ bool CStoreListView::Shows(WPARAM wParam, LPARAM lParam) const
         && qint32(m_item.GetQelpos()) == qint32(lParam);
 }
 
+namespace {
+QEvent::Type RefreshEventType()
+{
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+} // namespace
+
 bool CStoreListView::event(QEvent* e)
 {
+    if (e->type() == RefreshEventType()) {
+        OnQueuedRefresh();
+        return true;
+    }
     if (e->type() == DovraTriggerEvent::Type()) {
         const auto* t = static_cast<DovraTriggerEvent*>(e);
         if (t->mgr() && t->mgr() == m_mgr && m_item)
@@ -133,8 +146,22 @@ void CStoreListView::OnStoreTrigger(quint32 message, Qelpos position)
         Vantro_CloseViewWindow(this);
         return;
     }
-    if (VantroMgr_TriggerConcerns(m_mgr->Qelpos2Object(position), m_item))
-        Qelpevent_Guard(RefreshModule(), [&] { RefreshContents(); });
+    if (VantroMgr_TriggerConcerns(m_mgr->Qelpos2Object(position), m_item) && !m_refreshQueued) {
+        m_refreshQueued = true;
+        QCoreApplication::postEvent(this, new QEvent(RefreshEventType()));
+    }
+}
+
+void CStoreListView::OnQueuedRefresh()
+{
+    m_refreshQueued = false;
+    if (!StoreAttached())
+        return;
+    if (m_mgr->Qelpos2Object(m_item.GetQelpos()).IsVoid()) {
+        Vantro_CloseViewWindow(this);
+        return;
+    }
+    Qelpevent_Guard(RefreshModule(), [&] { RefreshContents(); });
 }
 
 void CStoreListView::changeEvent(QEvent* e)

@@ -7,7 +7,9 @@
 // ("Classes\<class>\Headers"), and the window following its store: whatever
 // change the store announces at, below or above its item (a dialog, an import,
 // a paste, a delete) refills the rows at once, and the deletion of its item
-// (or of an item above it) closes the window.
+// (or of an item above it) closes the window. Announcements that arrive
+// together (a change of many records, a booking of two) refill the rows once:
+// the first asks for a rebuild queued behind them, the others join it.
 //
 // Ownership: the view owns its model; the store manager belongs to its pane.
 // The item is held by a tree handle (valid even after the store is released),
@@ -79,6 +81,10 @@ protected:
 private:
     // A change the store announced: close, refill or leave as it is.
     void OnStoreTrigger(quint32 message, Qelpos position);
+    // The queued rebuild: one for every announcement that arrived before it.
+    void OnQueuedRefresh();
+
+    bool m_refreshQueued = false;
 
     VantroTemplate m_kind;
     VantroMgr* m_mgr;

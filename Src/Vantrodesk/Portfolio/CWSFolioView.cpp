@@ -402,9 +402,10 @@ void CWSFolioView::Appended(const DovraField& target, const QList<DovraField>& i
 {
     if (items.isEmpty())
         return;
+    // One change, however many records it brought: announced once, so every
+    // open view of the store (a list, the tree, the markups) follows once.
     m_pVantroMgr->SetModified();
-    for (qsizetype i = 0; i < items.size(); ++i)
-        m_pVantroMgr->TriggerINSERT(target);
+    m_pVantroMgr->TriggerINSERT(target);
     if (QTreeWidgetItem* item = TreeCtrl()->FindItem(target.GetQelpos()))
         item->setExpanded(true);
 }

@@ -514,5 +514,8 @@ FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTr
         }
         record.r_data() = stampValue;
     }
+    // One change of many records: announced once, so an open list rebuilds once.
+    if (out.nNew || out.nExisting)
+        FolioAnnounce(target, true);
     return out;
 }

@@ -163,4 +163,5 @@ struct FolioBrokerWrite {
 // ("QtyBkd" above 0 or naming a counterpart) whose code (case aside), type,
 // date or quantity the line would change is left whole, the line listed in
 // `refused` and not counted. Without overwrite only missing items are added.
+// A write that took any line is announced once at the target (FolioAnnounce).
 FolioBrokerWrite FolioWriteTrades(const DovraField& target, const QList<SFolioTrade>& trades, bool overwrite);

@@ -1,6 +1,7 @@
 #include "FolioRecords.h"
 
 #include "Qelpevent.h"
+#include "VantroMgr.h"
 #include "DovraPrintf.h"
 
 #include <QDate>
@@ -222,11 +223,30 @@ double FolioStampNow()
     return double(next) / double(kMsPerDay);
 }
 
-double FolioTouch(const DovraField& record)
+double FolioStamp(const DovraField& record)
 {
     const double stamp = FolioStampNow();
     record.r_data() = stamp;
     return stamp;
+}
+
+double FolioTouch(const DovraField& record)
+{
+    const double stamp = FolioStamp(record);
+    FolioAnnounce(record, false);
+    return stamp;
+}
+
+void FolioAnnounce(const DovraField& changed, bool inserted)
+{
+    VantroMgr* mgr = changed.GetMgr();
+    if (!mgr)
+        return;
+    mgr->SetModified();
+    if (inserted)
+        mgr->TriggerINSERT(changed);
+    else
+        mgr->TriggerUPDATE(changed);
 }
 
 bool FolioStampedAfter(const DovraField& node, double since)
@@ -291,6 +311,7 @@ DovraField FolioInsertContract(const DovraField& account, const SFolioContract& 
     record.DeclareItem(FolioKey::WebRef, DovraData(c.webRef), 1);
     record.DeclareItem(FolioKey::Comments, DovraData(c.comments), 1);
     record.r_data() = stamp;
+    FolioAnnounce(record, true);
     return record;
 }
 
@@ -306,6 +327,7 @@ DovraField FolioInsertPayment(const DovraField& account, const SFolioPayment& p)
     record.DeclareItem(FolioKey::Cde, DovraData(p.code), 1);
     WritePayment(record, p, true);
     record.r_data() = stamp;
+    FolioAnnounce(record, true);
     return record;
 }
 

@@ -57,7 +57,21 @@ QString FolioModelBaseKey(double tradeDate, double now);
 // the process's life: two stamps never compare equal, so "changed since the
 // last publication" never misses an edit made in the same second.
 double FolioStampNow();
-double FolioTouch(const DovraField& record);                 // stamps the record's value, returns it
+// Stamps the record's value and announces its change to the store holding it
+// (the store marked changed, an update trigger at the record), so that whatever
+// stores a record (a dialog's Insert, Save or OK, a booking) reaches the store's
+// open views (its pane's tree and markups, lists) at once, while a dialog is
+// still open. A record no store holds (a copy not yet appended) is only
+// stamped. Returns the stamp.
+double FolioTouch(const DovraField& record);
+// The stamp alone, for writes that are no change of what a record shows (a
+// publication stamping a record that had none).
+double FolioStamp(const DovraField& record);
+// Announces a change at `changed` to the store holding it: the store marked
+// changed and an insert (`inserted`) or update trigger raised there. One
+// announcement for a write of many records (an import) makes every open view
+// follow once. Nothing for a tree no store holds.
+void FolioAnnounce(const DovraField& changed, bool inserted);
 // Whether `node` (a record) or any record below it was stamped after `since`
 // (a FolioStampNow value): what a dialog wrote while it ran, Cancel or not.
 bool FolioStampedAfter(const DovraField& node, double since);

@@ -66,7 +66,7 @@ bool FolioPublish(const DovraField& path, FolioRecordKind kind, const QString& w
             continue;
         }
         if (item.r_data().c_type() != DovraType_Double) {
-            FolioTouch(item);
+            FolioStamp(item);   // bookkeeping of the walk, announced by no trigger
             wrote = true;
         }
         // Unchanged records cost one comparison: a republication with nothing

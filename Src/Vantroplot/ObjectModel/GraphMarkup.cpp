@@ -252,7 +252,14 @@ void GraphMarkup::RequestRecalc()
     if (m_recalcPending)
         return;
     m_recalcPending = true;
-    InvalidateRootWnd();
+    RepaintShown();
+}
+
+void GraphMarkup::RepaintShown()
+{
+    InvalidateParentWnd();
+    if (GetRootWnd() != GetParentWnd())
+        InvalidateRootWnd();
 }
 
 bool GraphMarkup::EnsureCalculated()

@@ -170,6 +170,11 @@ public:
 
     // Asks for one recalculation before the next paint or query and for a repaint.
     void RequestRecalc();
+    // Repaints what shows the markup: the chart window it is drawn in (the nearest
+    // window up its chain) and the chain's root window (the legend with its label).
+    // The root alone is not enough: in a view's stack it is the legend, a sibling of
+    // the charts, whose repaint leaves the charts' last image on screen.
+    void RepaintShown();
     // Runs the asked-for recalculation (attached markups only). Returns true when it ran.
     bool EnsureCalculated();
     bool IsRecalcPending() const { return m_recalcPending; }

@@ -8,6 +8,7 @@
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
 #include "CWSExplorerView.h"
+#include "FolioListViews.h"
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "EventKeys.h"
@@ -37,6 +38,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <cstdio>
 
@@ -61,6 +63,7 @@ struct RecordKind
     const char* pageCaption;       // the caption of the record's page on the chart
     int editCommand;               // the pane's edit of the selected contract (0: not edited here)
     int removeCommand;             // the pane's removal of the selected contract
+    unsigned viewTransCommand;     // the pane's "View Transactions"
 };
 
 const RecordKind kKinds[] = {
@@ -68,12 +71,14 @@ const RecordKind kKinds[] = {
      .attachCommand = ID_FILE_OPEN_PORTFOLIO, .paneKey = "WSFolio", .loadCommand = ID_TradePositionsLoad,
      .filters = {ID_TradesBuy, ID_TradesOpen}, .kind = EPositionKind::Trades, .editor = "CWSFolioContractDlg",
      .deleteAsks = true, .chartFollowsDelete = false, .pageCaption = "Portfolio Account Trade",
-     .editCommand = WSFolioCmd::ContractEdit, .removeCommand = WSFolioCmd::ContractRemove},
+     .editCommand = WSFolioCmd::ContractEdit, .removeCommand = WSFolioCmd::ContractRemove,
+     .viewTransCommand = WSFolioCmd::ViewTrans},
     {.name = "ModelledTrade", .storeFile = "Plans.Vdeskpmo", .marker = "$WSModel",
      .attachCommand = ID_FILE_OPEN_WSMODEL, .paneKey = "WSModel", .loadCommand = ID_ModelPositionsLoad,
      .filters = {ID_ModelTradesOpen}, .kind = EPositionKind::Models, .editor = "CWSModelTradeDlg",
      .deleteAsks = false, .chartFollowsDelete = true, .pageCaption = "Modelling Account Trade",
-     .editCommand = 0, .removeCommand = WSModelCmd::ContractRemove},
+     .editCommand = 0, .removeCommand = WSModelCmd::ContractRemove,
+     .viewTransCommand = WSModelCmd::ViewTrans},
 };
 
 void PrintTo(const RecordKind& k, std::ostream* os)
@@ -82,6 +87,7 @@ void PrintTo(const RecordKind& k, std::ostream* os)
 }
 
 const QString kContract = QStringLiteral("N1");
+
 
 // The sample open with its first price chart, and the chart's popups as a right click
 // shows them.
@@ -294,6 +300,47 @@ protected:
         std::snprintf(text, sizeof text, v < 0 ? "(%.2f)" : "%.2f", v < 0 ? -v : v);
         return QString::fromLatin1(text);
     }
+    // The account's transactions listed in their window, opened from the pane's
+    // menu, tiled beside the chart; null when it did not open.
+    QTableView* ListTransactions()
+    {
+        CWSExplorerView* pane = nullptr;
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(GetParam().paneKey)))
+            if (p && p->GetVantroMgr() == store)
+                pane = p;
+        EXPECT_NE(pane, nullptr);
+        if (!pane)
+            return nullptr;
+        CVantroTreeCtrl* tree = pane->TreeCtrl();
+        tree->expandAll();
+        QTreeWidgetItem* item = tree->FindItem(Transactions().GetQelpos());
+        EXPECT_NE(item, nullptr);
+        if (!item)
+            return nullptr;
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+        QAction* entry = popup ? VantroMenu_FindCommand(popup, GetParam().viewTransCommand) : nullptr;
+        EXPECT_TRUE(entry && entry->isEnabled());
+        if (!entry)
+            return nullptr;
+        popup->close();
+        entry->trigger();
+        CWSFolioListView* list = nullptr;
+        EXPECT_TRUE(VantroTest::PumpUntil([&] {
+            for (CVantroView* v : app->MainFrame()->Views())
+                if (v->Kind() == VantroTemplate::FolioTrans)
+                    list = static_cast<CWSFolioListView*>(v->Widget());
+            return list != nullptr;
+        }, 10000));
+        if (!list)
+            return nullptr;
+        // The chart above, the list below it, both in full view.
+        EXPECT_TRUE(ShowAboveAndBelow(app->MainFrame(), view, list));
+        Pump();
+        view->grab();
+        return list->List();
+    }
     // The contract as the store keeps it (void once deleted).
     DovraField Contract() const { return FolioFindContract(store->GetRoot()[QStringLiteral("Acc")], kContract); }
 
@@ -439,6 +486,60 @@ TEST_P(ChartRecords, ThePanesPagesHaveCaptionsAndFollowTheRecord)
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
+// A record saved in its editor while the editor stays open, then deleted from the
+// chart: each change reaches the chart and the transactions list on the screen at
+// once (what the screen shows is what a fresh paint of the window shows), by no
+// other repaint than the change's own.
+TEST_P(ChartRecords, ASavedOrDeletedRecordReachesTheChartAndTheListOnScreenAtOnce)
+{
+    ASSERT_FALSE(LoadRecord().isNull());
+    QTableView* list = ListTransactions();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    ASSERT_TRUE(Record() && Record()->drawn);
+    const QPoint at = Record()->hit.center();
+    const QImage chartBefore = Shown(chart);
+    const QImage listBefore = Shown(list->viewport());
+
+    // Edit...: quantity 300 and Save, the dialog left open.
+    bool stored = false, published = false, chartShown = false, listShown = false;
+    prompt.AnswerDialog([&](QDialog& d) {
+        auto* quantity = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+        ASSERT_NE(quantity, nullptr);
+        quantity->setText(QStringLiteral("300"));
+        d.findChild<QPushButton*>(QStringLiteral("2020"))->click();   // Save
+        stored = Contract()[QStringLiteral("Qty")].r_data().c_double() == 300.0;
+        published = VantroTest::PumpUntil([&] { return Record() && Record()->qty == 300.0; }, 10000);
+        const QImage chartNow = Shown(chart), listNow = Shown(list->viewport());
+        chartShown = chartNow == Fresh(chart) && chartNow != chartBefore;
+        listShown = listNow == Fresh(list->viewport()) && listNow != listBefore;
+        d.reject();
+    });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(RightClick(at), ID_ObjectEdit)));
+    EXPECT_TRUE(stored);
+    EXPECT_TRUE(published);
+    EXPECT_TRUE(chartShown);
+    EXPECT_TRUE(listShown);
+
+    // The Delete key on the selected record (clicked where it is drawn now).
+    Pump();
+    ASSERT_FALSE(Shown(chart).isNull());
+    ASSERT_TRUE(Record() && Record()->drawn);
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, Record()->hit.center());
+    Pump();
+    const QImage chartSelected = Shown(chart);
+    if (GetParam().deleteAsks)
+        prompt.AnswerMessage(IDYES);
+    QTest::keyClick(chart, Qt::Key_Delete);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Contract(); }, 10000));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup()->GetCount() == 0 && list->model()->rowCount() == 0; }, 10000)) << Markup()->GetCount() << " " << list->model()->rowCount();
+    const QImage chartNow = Shown(chart);
+    EXPECT_TRUE(chartNow == Fresh(chart));
+    EXPECT_TRUE(chartNow != chartSelected);
+    EXPECT_TRUE(Shown(list->viewport()) == Fresh(list->viewport()));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
 TEST_P(ChartRecords, ADoubleClickOnARecordWithoutAWebReferenceOpensItsEditor)
 {
     const QPoint at = LoadRecord();
@@ -538,3 +639,4 @@ TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
 }
 
 } // namespace ChartRecordsTest
+

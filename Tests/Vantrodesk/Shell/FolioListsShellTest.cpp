@@ -1,17 +1,23 @@
 // The portfolio list windows in the program: the panes' messages open one list
 // per folder through templates 7 and 8, the "Portfolio" category shows while
 // a list is open, and its filter buttons reach the last activated list.
+#include "CVantroTreeCtrl.h"
+#include "CWSExplorerView.h"
+#include "FolioChunkFile.h"
 #include "FolioListViews.h"
 #include "FolioRecords.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
+#include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTest>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <memory>
@@ -94,6 +100,68 @@ TEST_F(FolioListsInFrame, MessagesOpenOneListPerFolderAndTheFiltersReachTheLastA
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(VantroTest::PumpUntil([&] { return !frame->IsCategoryVisible(ID_CONTEXT_VIEW_Portfolio); }, 10000));
     WS_RemoveDStore(store.get());
+}
+
+// An exchange file of 1,600 contracts exported alone, imported into the account's
+// transactions with their list open: one change of the store, the list rebuilt
+// once and showing every record.
+TEST_F(FolioListsInFrame, AnImportOfManyRecordsRebuildsTheOpenListOnce)
+{
+    constexpr int kRecords = 1600;
+    const QString ws = Path(QStringLiteral("Desk.Vdeskws"));
+    WriteSample(ws);
+    Start({ws});
+    CMainFrame* frame = app->MainFrame();
+    const QString book = Path(QStringLiteral("Book.Vdeskpfo"));
+    {
+        std::unique_ptr<VantroMgr> store(VantroMgr::Factory(book, VantroMgr::ModeCreate));
+        ASSERT_TRUE(store);
+        store->GetRoot().r_Attr().DeclareItem(QStringLiteral("$WSFolio"));
+        FolioDeclareAccountSkeleton(store->GetRoot().DeclareItem(QStringLiteral("Acc")));
+        ASSERT_TRUE(store->Save());
+    }
+    const QString file = Path(QStringLiteral("Trades.Vdesk#Dataset"));
+    ASSERT_TRUE(FolioTest_WriteContractsChunk(file, kRecords));
+    prompt.AnswerFile(book);
+    ASSERT_TRUE(frame->OnCommand(ID_FILE_OPEN_PORTFOLIO)) << prompt.Problems().join('\n').toStdString();
+    Pump();
+    CWSExplorerView* pane = nullptr;
+    for (CWSExplorerView* p : frame->Panes()->Panes(QStringLiteral("WSFolio")))
+        if (p && p->GetVantroMgr())
+            pane = p;
+    ASSERT_NE(pane, nullptr);
+    const DovraField trans = pane->GetVantroMgr()->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")];
+
+    // The pane's entries on the transactions item, chosen from its context menu.
+    auto choose = [&](int id) {
+        CVantroTreeCtrl* tree = pane->TreeCtrl();
+        tree->expandAll();
+        QTreeWidgetItem* item = tree->FindItem(trans.GetQelpos());
+        ASSERT_NE(item, nullptr);
+        const QPoint at = tree->visualItemRect(item).center();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+        QMenu* popup = pane->OnTreeContextMenu(at, tree->viewport()->mapToGlobal(at));
+        QAction* entry = popup ? VantroMenu_FindCommand(popup, UINT(id)) : nullptr;
+        ASSERT_TRUE(entry && entry->isEnabled()) << id;
+        popup->close();
+        entry->trigger();
+    };
+    choose(WSFolioCmd::ViewTrans);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ListOf(frame, VantroTemplate::FolioTrans) != nullptr; }, 10000));
+    CWSFolioListView* list = ListOf(frame, VantroTemplate::FolioTrans);
+    ASSERT_EQ(list->Model()->rowCount(), 0);
+    int rebuilds = 0;
+    QObject::connect(list->Model(), &QAbstractItemModel::modelReset, [&] { ++rebuilds; });
+
+    prompt.AnswerFile(file);
+    choose(WSFolioCmd::Import);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return list->Model()->rowCount() == kRecords; }, 60000))
+        << list->Model()->rowCount();
+    Pump(200);
+    EXPECT_EQ(list->Model()->rowCount(), kRecords);
+    EXPECT_EQ(rebuilds, 1);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    frame->CloseAllDocuments(true);
 }
 
 } // namespace

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QDir>
 #include <QDirIterator>
+#include <QImage>
+#include <QScreen>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -114,6 +116,44 @@ VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& 
             *summary = line->text();
         d.findChild<QPushButton*>(QString::number(IDOK))->click();
     };
+}
+
+QImage Shown(QWidget* w)
+{
+    QCoreApplication::processEvents();
+    QWidget* top = w->window();
+    const QPoint at = w->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget* w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool ShowAboveAndBelow(CMainFrame* frame, QWidget* above, QWidget* below)
+{
+    auto frameOf = [](QWidget* w) {
+        while (w && !qobject_cast<QMdiSubWindow*>(w))
+            w = w->parentWidget();
+        return qobject_cast<QMdiSubWindow*>(w);
+    };
+    QMdiSubWindow* top = frameOf(above);
+    QMdiSubWindow* bottom = frameOf(below);
+    if (!top || !bottom)
+        return false;
+    frame->resize(1400, 1100);
+    QCoreApplication::processEvents();
+    const int width = frame->MdiArea()->viewport()->width(), height = frame->MdiArea()->viewport()->height();
+    top->showNormal();
+    bottom->showNormal();
+    top->setGeometry(0, 0, width, height * 2 / 3);
+    bottom->setGeometry(0, height * 2 / 3, width, height / 3);
+    QCoreApplication::processEvents();
+    return true;
 }
 
 QString SampleStoreFolder(const QString& workspacePath)

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QTabBar;
 class QToolButton;
 class QTreeWidgetItem;
@@ -53,6 +54,14 @@ QString SampleStoreFolder(const QString& workspacePath);
 QMap<QString, QByteArray> FolderBytes(const QString& folder);
 // The shown tab bar of stacked docks that holds the Workspace Explorer's tab, or null.
 QTabBar* ExplorerTabs(CMainFrame* frame);
+// What the screen shows of a window: its pixels in the top-level window's last
+// painted image, after the posted events ran (a grab of the window itself would
+// paint it anew).
+QImage Shown(QWidget* w);
+// The window painted anew from what it holds now.
+QImage Fresh(QWidget* w);
+// Two document windows in full view, one above the other in the main window.
+bool ShowAboveAndBelow(CMainFrame* frame, QWidget* above, QWidget* below);
 
 // A store file to make (empty, its root marked as its kind's) and attach with a command.
 struct StoreToAttach

@@ -104,7 +104,7 @@ int MarkupSubscription::Catch(GraphMarkup& markup, QelpeerMsg* reply)
         return 0;
     if (registration)
         markup.ObjectinError(1);
-    markup.InvalidateRootWnd();
+    markup.RepaintShown();
     Qelpevent ev = reply->ExtractQelpevent();
     const QWidget* window = markup.GetParentWnd();
     const QString windowText = window && !window->windowTitle().isEmpty() ? window->windowTitle() : QStringLiteral("Unknown");
