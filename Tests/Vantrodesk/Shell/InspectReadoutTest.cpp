@@ -532,22 +532,25 @@ TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
     SwitchOn(ChartBaseCmd::Inspect);
     SwitchOn(ChartBaseCmd::Replay);
     ASSERT_NE(chart->GetReplaySink(), 0u);
-    // The bars the point-and-figure replay shows: those dated up to its cursor.
+    // The bars the point-and-figure replay shows: those dated up to its cursor, which
+    // lies among the bars as the price chart's does (some shown, some hidden).
     const int shown = LastShownBar(chart->Replay().GetReplayCursor());
+    ASSERT_GE(shown, 0) << "the replay shows no bar";
     ASSERT_LT(shown, kBars - 1) << "the replay hides some bars";
     const std::vector<bool> boxed = BoxedBars();
     int expected = shown;
     while (expected >= 0 && !boxed[size_t(expected)])
         --expected;
+    ASSERT_GE(expected, 0) << "the replay shows no box";
+    int lastBoxed = kBars - 1;
+    while (!boxed[size_t(lastBoxed)])
+        --lastBoxed;
+    ASSERT_LT(expected, lastBoxed) << "the replay hides some boxes";
     pf->repaint();
     Settle();
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
     MoveTo(chart, QPoint(graph.right() - 2, (graph.top() + graph.bottom()) / 2));
     const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
-    if (expected < 0) {   // no box shown: nothing to tell
-        EXPECT_TRUE(readout.lines.isEmpty()) << readout.lines.join(u'|').toStdString();
-        return;
-    }
     ASSERT_GE(readout.lines.size(), 2) << "no read-out";
     EXPECT_EQ(readout.lines[0].toStdString(), DateLine(DayOf(expected)).toStdString());
     EXPECT_EQ(readout.lines[1].toStdString(), QString::asprintf("C: %.2f", CloseOf(expected)).toStdString());
