@@ -525,7 +525,8 @@ protected:
     GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);
     void ReleaseEditTool();
     void ReleaseEditCurve();
-    // A digest of the pane's shown series and their item stamps (m_fittedStamp).
+    // A digest of the pane's shown series, their item stamps and replay cursors
+    // (m_fittedStamp).
     uint64_t shownValuesStamp() const;
 
     static const SGraphSettings& Settings();
