@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -607,6 +608,9 @@ uint64_t ChartCtrl::shownValuesStamp() const
         mix(uint64_t(reinterpret_cast<uintptr_t>(s)));
         mix(uint64_t(int64_t(s->GetPUnits())));
         mix(s->ItemsStamp());
+        // A replay step changes which values are shown.
+        mix(uint64_t(s->IsReplayOn() != 0));
+        mix(std::bit_cast<uint64_t>(s->IsReplayOn() ? s->GetReplayDate() : 0.0));
     }
     return h;
 }
@@ -660,7 +664,7 @@ int ChartCtrl::Recalc_ZoomPeriod()
                 s->UnitItems(s->GetPUnits()).empty())
                 continue;
             double ymin = -DBL_MAX, ymax = -DBL_MAX;
-            s->SummariseLimitsX(m_zoomLower, m_zoomUpper, ymin, ymax);
+            s->SummariseShownLimitsX(m_zoomLower, m_zoomUpper, ymin, ymax);
             if (ymin > -DBL_MAX)
                 lo = lo > -DBL_MAX ? std::min(lo, ymin) : ymin;
             if (ymax > -DBL_MAX)

@@ -247,6 +247,13 @@ public:
     unsigned GetChartCtrlSink() const { return m_chartSink; }
     double GetZoomLower() const { return m_zoomLower; }
     double GetZoomUpper() const { return m_zoomUpper; }
+    // The zoom period as dates (replay and advisor defaults): the zoom itself, whose
+    // X counts days; a chart whose X counts something else maps it to its bars' dates.
+    virtual void ZoomDates(double& lower, double& upper) const
+    {
+        lower = m_zoomLower;
+        upper = m_zoomUpper;
+    }
     // Recomputes the axes for the zoom period when 0x080 is pending (returns 1), else 0.
     virtual int Recalc_ZoomPeriod();
     // Zoom to the dates of the main series (all, or the last `lastBars`) and lay out;
@@ -518,7 +525,8 @@ protected:
     GraphDItem* NewEditItem(GraphFormDItems* set, unsigned kind, const QString& prefix);
     void ReleaseEditTool();
     void ReleaseEditCurve();
-    // A digest of the pane's shown series and their item stamps (m_fittedStamp).
+    // A digest of the pane's shown series, their item stamps and replay cursors
+    // (m_fittedStamp).
     uint64_t shownValuesStamp() const;
 
     static const SGraphSettings& Settings();

@@ -190,6 +190,14 @@ int ChartPFigureCtrl::SetZoomPeriod(double x0, double x1, double, double)
     return ChartCtrl::SetZoomPeriod(x0, x1);
 }
 
+void ChartPFigureCtrl::ZoomDates(double& lower, double& upper) const
+{
+    ChartCtrl::ZoomDates(lower, upper);
+    GraphDSeriesPFigure* series = PriceSeries();
+    if (series && !series->ColumnDates(lower, upper, lower, upper))
+        series->ColumnDates(-DBL_MAX, DBL_MAX, lower, upper);
+}
+
 unsigned ChartPFigureCtrl::SetGridSize(unsigned size, const LOGFONTW& font)
 {
     if (GraphDSeriesPFigure* series = PriceSeries())

@@ -50,6 +50,9 @@ public:
     // Only the column range is used: 0 when it equals the stored one, else stores it and
     // answers the zoom mark's result.
     int SetZoomPeriod(double x0, double x1, double y0, double y1);
+    // The zoom counts columns: the first and last date of the bars in the zoomed
+    // columns (none there: of all the series' bars; no series: the zoom itself).
+    void ZoomDates(double& lower, double& upper) const override;
     // Grid size and box font into the "Price" series (nothing without it); 0.
     unsigned SetGridSize(unsigned size, const LOGFONTW& font);
     // The same with the font as a data-tree value: a value that is not a 92-byte font

@@ -25,7 +25,7 @@ class ChartReplayHost
 {
 public:
     virtual ~ChartReplayHost() = default;
-    // The chart's zoom period.
+    // The chart's zoom period as dates.
     virtual void ReplayZoomPeriod(double& lower, double& upper) const = 0;
     // The chart's period units (EPUnits; 0 when none are set).
     virtual int ReplayPUnits() const = 0;

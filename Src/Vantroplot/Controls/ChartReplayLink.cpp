@@ -18,8 +18,7 @@ ChartReplayLink::ChartReplayLink(ChartCtrl& chart) : m_chart(chart), m_replay(*t
 
 void ChartReplayLink::ReplayZoomPeriod(double& lower, double& upper) const
 {
-    lower = m_chart.GetZoomLower();
-    upper = m_chart.GetZoomUpper();
+    m_chart.ZoomDates(lower, upper);
 }
 
 int ChartReplayLink::ReplayPUnits() const { return m_chart.GetPUnits(); }

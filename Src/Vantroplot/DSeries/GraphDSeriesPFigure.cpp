@@ -452,6 +452,20 @@ double GraphDSeriesPFigure::Preworld2WorldX(double date)
     return Calc_Has(p->column) ? p->column + 100.0 : 0.0;
 }
 
+bool GraphDSeriesPFigure::ColumnDates(double c0, double c1, double& first, double& last)
+{
+    followUnit();
+    bool any = false;
+    for (const PFigureItem* item : UnitItems<PFigureItem>(m_unit)) {
+        if (!(item->column >= c0 && item->column <= c1))
+            continue;
+        first = any ? std::min(first, item->ownDate) : item->ownDate;
+        last = any ? std::max(last, item->ownDate) : item->ownDate;
+        any = true;
+    }
+    return any;
+}
+
 double GraphDSeriesPFigure::World2PreworldX(double column)
 {
     followUnit();

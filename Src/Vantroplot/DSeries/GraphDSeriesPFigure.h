@@ -128,6 +128,9 @@ public:
     // The heading's day: the last bar in the columns shown (up to the replay cursor),
     // at or after the one that drew `lastBox`.
     double lastShownBarDate(const PFigureItem* lastBox);
+    // The first and last bar date of the bars whose column lies in [c0, c1]; false (both
+    // untouched) when there is none.
+    bool ColumnDates(double c0, double c1, double& first, double& last);
     void DoDraw_PricebyVolume(QPainter& g, GraphLabelPFigure* label);
 
     GraphLabelPFigure* SelectLabelPFigure() const;

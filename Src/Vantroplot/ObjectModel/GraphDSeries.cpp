@@ -484,6 +484,13 @@ int GraphDSeries::RecalcDSet_Summary() { return 0; }
 void GraphDSeries::RecalcProperties() {}
 void GraphDSeries::SummariseLimitsX(double, double, double&, double&) {}
 
+void GraphDSeries::SummariseShownLimitsX(double xmin, double xmax, double& ymin, double& ymax)
+{
+    if (m_replayOn)
+        xmax = std::min(xmax, Preworld2WorldX(m_replayDate));
+    SummariseLimitsX(xmin, xmax, ymin, ymax);
+}
+
 // --- signals and scripts ------------------------------------------------------------------------------
 
 int GraphDSeries::GetBuySignals() { return m_buySignalsOn.c_int(); }

@@ -320,6 +320,9 @@ public:
     virtual int RecalcDSet_Summary();
     virtual void RecalcProperties();
     virtual void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax);
+    // SummariseLimitsX over what the series shows: while replay is on, X past the
+    // replay cursor does not count, so a scale tells nothing of later values.
+    void SummariseShownLimitsX(double xmin, double xmax, double& ymin, double& ymax);
     // Whether the chart fits its value axis to this series' range; a series drawn over
     // the plot's whole height whatever the scale (the advisor's shading) does not.
     virtual bool FitsValueAxis() const { return true; }

@@ -799,6 +799,10 @@ GraphOHLCvsDSet* GraphForm::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 
 void GraphForm::SetReplayCursor(int index, double date)
 {
+    // The fitted curves take only the bars up to the cursor: they refit when it moves.
+    if ((index != 0) != (m_replayIndex != 0) || (index != 0 && date != m_replayDate))
+        for (GraphFormDCurves* set : m_dcurves)
+            set->RefitItems();
     m_replayIndex = index;
     m_replayDate = date;
     for (auto& e : m_series)

@@ -197,7 +197,8 @@ public:
     GraphOHLCvsDSet* GetOHLCvsDSet() const { return m_bars; }
     // The replay cursor (index non-zero: on) of everything the pane draws: kept here and
     // stored into every series and markup, those attached later included; curve sets
-    // read it from the pane when they draw. Nothing dated after it is drawn while on.
+    // read it from the pane when they draw and fit (a change refits their curves).
+    // Nothing dated after it is drawn while on.
     void SetReplayCursor(int index, double date);
     bool IsReplayOn() const { return m_replayIndex != 0; }
     double GetReplayDate() const { return m_replayDate; }

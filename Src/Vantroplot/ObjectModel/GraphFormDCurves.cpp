@@ -134,6 +134,12 @@ unsigned GraphFormDCurves::RecalcLayout(unsigned flags)
     return was;
 }
 
+void GraphFormDCurves::RefitItems()
+{
+    for (GraphDItem* item : m_items)
+        item->SetRecalcMask(GRM_Curves, 0);
+}
+
 bool GraphFormDCurves::AttachItem(GraphDCurveItem* curve)
 {
     if (!curve)

@@ -74,6 +74,8 @@ public:
     // Each curve's layout (a pending refit), then the set's own mask; returns the
     // set's mask as it was.
     unsigned RecalcLayout(unsigned flags) override;
+    // Every curve refits at the next layout (the bars its fit may take changed).
+    void RefitItems();
 
     // Lists the curve (a new reference), declares its node and joins it to the set.
     // A curve with an empty tag is refused (false) and reported.

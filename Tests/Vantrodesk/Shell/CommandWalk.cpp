@@ -12,10 +12,14 @@
 #include "Vantroscript.h"
 #include "VantroMgr.h"
 #include "Vantrohub.h"
+#include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 #include "ZQStoreView.h"
 #include "EventKeys.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
+#include "ZQStore.h"
 
 #include "Controls/ChartCtrl.h"
 #include "Controls/GraphCStack.h"
@@ -34,6 +38,7 @@
 #include <QDataStream>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QListWidget>
 #include <QMdiArea>
@@ -42,12 +47,14 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QUrl>
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <optional>
 
 using namespace ShellTest;
 
@@ -669,6 +676,83 @@ int CommandWalk::WalkPane(const QString& where, CWSExplorerView* pane)
         });
     }
     return n;
+}
+
+void CommandWalk::AddIndicator(const QString& keyword)
+{
+    QToolButton* add = RibbonButton(ChartCmd::AddChart);
+    ASSERT_NE(add, nullptr);
+    QMenu* menu = add->defaultAction()->menu();
+    ASSERT_NE(menu, nullptr);
+    menu->popup(add->mapToGlobal(QPoint(0, add->height())));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == keyword)
+            entry = a;
+    ASSERT_NE(entry, nullptr) << keyword.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+    Settle();
+}
+
+ChartCtrl* CommandWalk::AddedIndicator(CVantroOHLCvView* prices, const char* keyword)
+{
+    const QString name = QString::fromLatin1(keyword);
+    AddIndicator(name);
+    if (HasFatalFailure())
+        return nullptr;
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, name); }, 10000)) << keyword;
+    return ChartOf(prices, name);
+}
+
+ChartCtrl* CommandWalk::ChartOf(QWidget* view, const QString& type)
+{
+    // Chart windows declare no meta-object of their own: found by their C++ type.
+    for (QWidget* w : view->findChildren<QWidget*>())
+        if (auto* c = dynamic_cast<ChartCtrl*>(w); c && c->GetChartType() == type && c->isVisible())
+            return c;
+    return nullptr;
+}
+
+// Puts `count` bars made by `barOf` in place of the bars of the data sets that the
+// workspace's first price chart and first point-and-figure chart show.
+void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int), QDate (*dayOf)(int), int missing)
+{
+    QStringList paths;
+    {
+        std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(workspace, VantroMgr::ModeOpen));
+        ASSERT_TRUE(ws);
+        for (const QString& kind : {WSKey::Charts, WSKey::PFigure}) {
+            QString path;
+            for (VantroRecurs r(ws->GetRoot()); !r.IsEoRecurs() && path.isEmpty(); ++r) {
+                if (r.r_item().r_Attr().Exists(kind))
+                    path = r.r_item().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
+                r.Push();
+            }
+            ASSERT_FALSE(path.isEmpty());
+            if (!paths.contains(path))
+                paths << path;
+        }
+    }
+    const std::optional<Qelpevent> failure = Qelpevent_Capture(QStringLiteral("PutSampleBars"), [&] {
+        ZQStore store;
+        store.Open(SampleStoreFolder(workspace), nullptr);
+        for (const QString& path : paths) {
+            const DovraField set = store.Root().SelectObject(path);
+            ASSERT_FALSE(set.IsVoid()) << path.toStdString();
+            ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
+            // A page-out merges into the page file: the old file goes, the new one holds only these.
+            set.DeleteWildcard(QStringLiteral("Y????"));
+            ASSERT_TRUE(QFile::remove(store.GetDatasetPath(set)));
+            for (int i = 0; i < count; ++i)
+                if (i != missing)
+                    StoredBar_DeclareItem(set, dayOf(i), BarPeriod::Daily).r_data() =
+                        DovraData(StoredBar_Encode(barOf(i)), DovraType_Bars);
+            store.PageFlags(set, VantroMgr::PageModified, 0);
+        }
+        store.Save();
+    });
+    ASSERT_FALSE(failure.has_value()) << failure->GetMessage().toStdString();
 }
 
 } // namespace CommandWalkTest

@@ -35,6 +35,8 @@ class CVantroChartView;
 class CVantroOHLCvView;
 class CVantroPFigureView;
 class CWSExplorerView;
+class QDate;
+struct StoredBar;
 class QAction;
 class QMenu;
 class QTreeWidget;
@@ -90,6 +92,13 @@ protected:
     CVantroOHLCvView* OpenSample(const std::function<void(const QString& workspace)>& prepare = {});
     // The sample's first point-and-figure chart as well (the sample must be open).
     CVantroPFigureView* OpenPFigure();
+    // Adds an indicator window as the user does: the ribbon's "Add 2 Stack" menu opened
+    // and the indicator's entry clicked.
+    void AddIndicator(const QString& keyword);
+    // Adds the indicator window of `keyword` (AddIndicator) to `prices` and returns it.
+    ChartCtrl* AddedIndicator(CVantroOHLCvView* prices, const char* keyword);
+    // The shown window of a chart type in `view`.
+    static ChartCtrl* ChartOf(QWidget* view, const QString& type);
     // Opens a chart node of the sample by its attribute ($Charts, $PFigure, $EAscan).
     void OpenNode(const QString& attribute, unsigned message);
     // The document window of a kind, null when none is open.
@@ -173,6 +182,12 @@ protected:
     QStringList addresses;
     std::unique_ptr<VantroPromptScope> cancelScope;
 };
+
+// Puts `count` daily bars made by `barOf`, dated by `dayOf` (all but the one numbered
+// `missing`), in place of the bars of the data sets that the workspace's first price
+// chart and first point-and-figure chart show (OpenSample's `prepare`).
+void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int), QDate (*dayOf)(int),
+                   int missing = -1);
 
 // The report of a walk: every dead entry on its own line.
 QString Lines(const QStringList& names);

@@ -17,6 +17,7 @@
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphFormDCurves.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
 #include <QDate>
@@ -227,6 +228,13 @@ protected:
         const double v = row ? row->GetValueText().toDouble(&ok) : 0.0;
         return ok ? v : std::nan("");
     }
+    // The page shows the intercept, gradient and goodness of fit of `line`.
+    static void ExpectPageShows(const Line& line)
+    {
+        EXPECT_NEAR(PaneNumber("A - Intercept"), line.a, 0.0015);
+        EXPECT_NEAR(PaneNumber("B - Gradient"), line.b, 0.0015);
+        EXPECT_NEAR(PaneNumber("Goodness of Fit"), line.r, 0.0015);
+    }
 
     CVantroOHLCvView* price = nullptr;
     ChartCtrl* chart = nullptr;
@@ -368,6 +376,22 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CurvesOnChart, ::testing::ValuesIn(kCurves),
 
 class LinearCurveOnChart : public CurvesOnChartBase
 {
+protected:
+    // The chart opened and a linear curve placed and picked, its page in the property
+    // pane (`pane`); null when any of it fails.
+    GraphDCurve* PickedWithPage()
+    {
+        Open();
+        GraphDCurve* curve = PlaceAndPick(ChartCmd::CurveLinear);
+        pane = CQelpropertiesWnd::GetDefaultWnd();
+        EXPECT_NE(curve, nullptr);
+        EXPECT_NE(pane, nullptr);
+        if (!curve || !pane)
+            return nullptr;
+        EXPECT_TRUE(pane->IsPropList(curve->GetGUID()));
+        return curve;
+    }
+    CQelpropertiesWnd* pane = nullptr;
 };
 
 // The refit after a drag, against the least-squares line of the closes between the new
@@ -436,17 +460,11 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
 // worked out here, under the id the curve answers to now (so its pen rows still edit it).
 TEST_F(LinearCurveOnChart, AfterALimitDragThePropertyPageShowsTheRefit)
 {
-    Open();
-    GraphDCurve* curve = PlaceAndPick(ChartCmd::CurveLinear);
+    GraphDCurve* curve = PickedWithPage();
     ASSERT_NE(curve, nullptr);
-    CQelpropertiesWnd* pane = CQelpropertiesWnd::GetDefaultWnd();
-    ASSERT_NE(pane, nullptr);
-    ASSERT_TRUE(pane->IsPropList(curve->GetGUID()));
     const SViewDCurve was = curve->View();
     const Line first = Fit(was.left, was.right);
-    EXPECT_NEAR(PaneNumber("A - Intercept"), first.a, 0.0015);
-    EXPECT_NEAR(PaneNumber("B - Gradient"), first.b, 0.0015);
-    EXPECT_NEAR(PaneNumber("Goodness of Fit"), first.r, 0.0015);
+    ExpectPageShows(first);
 
     const auto [xl, xr, xe] = LimitColumns(curve);
     Drag(QPoint(xl, plot.top() + 20), QPoint(xl + (xr - xl) / 2, plot.top() + 20));
@@ -457,9 +475,46 @@ TEST_F(LinearCurveOnChart, AfterALimitDragThePropertyPageShowsTheRefit)
     ASSERT_GT(std::abs(now.b - first.b) + std::abs(now.r - first.r), 0.002);
     EXPECT_TRUE(pane->IsPropList(curve->GetGUID())) << pane->GetComboTag().toStdString();
     EXPECT_EQ(pane->GetComboTag(), QStringLiteral("Linear Regression Curve"));
-    EXPECT_NEAR(PaneNumber("A - Intercept"), now.a, 0.0015);
-    EXPECT_NEAR(PaneNumber("B - Gradient"), now.b, 0.0015);
-    EXPECT_NEAR(PaneNumber("Goodness of Fit"), now.r, 0.0015);
+    ExpectPageShows(now);
+    EXPECT_EQ(Errors(), QString());
+}
+
+// Under Market Replay a curve whose window reaches past the replay cursor is fitted to
+// the closes dated from its left limit up to the cursor only: the picked curve's page
+// shows that line, worked out here, after Replay is switched on from the ribbon and its
+// cursor moved into the window from the chart's popup; Replay off, the whole window again.
+TEST_F(LinearCurveOnChart, UnderReplayTheFitTakesTheBarsUpToTheCursorOnly)
+{
+    GraphDCurve* curve = PickedWithPage();
+    ASSERT_NE(curve, nullptr);
+    const SViewDCurve view = curve->View();
+    const Line whole = Fit(view.left, view.right);
+
+    ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+    Settle();
+    ASSERT_NE(chart->GetReplaySink(), 0u);
+    // The cursor moved to the middle of the window: "Market Replay" > "Move" of the
+    // chart's popup at the top of the plot there.
+    const auto [xl, xr, xe] = LimitColumns(curve);
+    QMenu* menu = RightClick(chart, QPoint((xl + xr) / 2, plot.top() + 5));
+    ASSERT_NE(menu, nullptr);
+    ChooseEntry(menu, ID_ReplayMove);
+    menu->hide();
+    Settle();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_GT(cursor, view.left);
+    ASSERT_LT(cursor, view.right);
+    const Line shown = Fit(view.left, cursor);
+    ASSERT_GT(std::abs(shown.a - whole.a) + std::abs(shown.b - whole.b) + std::abs(shown.r - whole.r), 0.002)
+        << "the later closes change the line";
+    ASSERT_TRUE(pane->IsPropList(curve->GetGUID())) << pane->GetComboTag().toStdString();
+    ExpectPageShows(shown);
+
+    ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+    Settle();
+    ASSERT_EQ(chart->GetReplaySink(), 0u);
+    ASSERT_TRUE(pane->IsPropList(curve->GetGUID())) << pane->GetComboTag().toStdString();
+    ExpectPageShows(whole);
     EXPECT_EQ(Errors(), QString());
 }
 

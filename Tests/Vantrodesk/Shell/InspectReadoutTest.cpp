@@ -118,48 +118,6 @@ StoredBar LongBarOf(int i)
     return bar;
 }
 
-// Puts `count` bars made by `barOf` in place of the bars of the data sets that the
-// workspace's first price chart and first point-and-figure chart show.
-void PutTestBars(const QString& workspace, int count = kBars, StoredBar (*barOf)(int) = BarOf,
-                 QDate (*dayOf)(int) = DayOf, int missing = -1)
-{
-    QStringList paths;
-    {
-        std::unique_ptr<VantroMgr> ws(VantroMgr::Factory(workspace, VantroMgr::ModeOpen));
-        ASSERT_TRUE(ws);
-        for (const QString& kind : {WSKey::Charts, WSKey::PFigure}) {
-            QString path;
-            for (VantroRecurs r(ws->GetRoot()); !r.IsEoRecurs() && path.isEmpty(); ++r) {
-                if (r.r_item().r_Attr().Exists(kind))
-                    path = r.r_item().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
-                r.Push();
-            }
-            ASSERT_FALSE(path.isEmpty());
-            if (!paths.contains(path))
-                paths << path;
-        }
-    }
-    const std::optional<Qelpevent> failure = Qelpevent_Capture(QStringLiteral("PutTestBars"), [&] {
-        ZQStore store;
-        store.Open(SampleStoreFolder(workspace), nullptr);
-        for (const QString& path : paths) {
-            const DovraField set = store.Root().SelectObject(path);
-            ASSERT_FALSE(set.IsVoid()) << path.toStdString();
-            ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
-            // A page-out merges into the page file: the old file goes, the new one holds only these.
-            set.DeleteWildcard(QStringLiteral("Y????"));
-            ASSERT_TRUE(QFile::remove(store.GetDatasetPath(set)));
-            for (int i = 0; i < count; ++i)
-                if (i != missing)
-                    StoredBar_DeclareItem(set, dayOf(i), BarPeriod::Daily).r_data() =
-                        DovraData(StoredBar_Encode(barOf(i)), DovraType_Bars);
-            store.PageFlags(set, VantroMgr::PageModified, 0);
-        }
-        store.Save();
-    });
-    ASSERT_FALSE(failure.has_value()) << failure->GetMessage().toStdString();
-}
-
 // What a read-out must say: its lines but the last, which tells the value at the
 // pointer's height and is checked by its prefix only (that value is the axis' own).
 struct Readout {
@@ -219,7 +177,7 @@ protected:
     CVantroOHLCvView* OpenPriceChart(int bars = kBars, StoredBar (*barOf)(int) = BarOf, QDate (*dayOf)(int) = DayOf,
                                      int missing = -1)
     {
-        CVantroOHLCvView* view = OpenSample([&](const QString& ws) { PutTestBars(ws, bars, barOf, dayOf, missing); });
+        CVantroOHLCvView* view = OpenSample([&](const QString& ws) { PutSampleBars(ws, bars, barOf, dayOf, missing); });
         if (HasFatalFailure() || !view)
             return nullptr;
         // The whole window on the frame's surface, so that it shows every pixel of it.
@@ -242,24 +200,6 @@ protected:
                 return b;
         return nullptr;
     }
-    // Adds an indicator window as the user does: the ribbon's "Add 2 Stack" menu opened
-    // and the indicator's entry clicked.
-    void AddIndicator(const QString& keyword)
-    {
-        QToolButton* add = RibbonButton(ChartCmd::AddChart);
-        ASSERT_NE(add, nullptr);
-        QMenu* menu = add->defaultAction()->menu();
-        ASSERT_NE(menu, nullptr);
-        menu->popup(add->mapToGlobal(QPoint(0, add->height())));
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == keyword)
-                entry = a;
-        ASSERT_NE(entry, nullptr) << keyword.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
-        Settle();
-    }
     // Switches a mode on with its ribbon button.
     void SwitchOn(int id)
     {
@@ -279,25 +219,6 @@ protected:
         EXPECT_GE(last, 1);
         EXPECT_LT(last, kBars - 3) << "the replay hides some bars";
         return last;
-    }
-    // Adds the indicator window of `keyword` (AddIndicator) and returns it.
-    ChartCtrl* AddedIndicator(CVantroOHLCvView* prices, const char* keyword)
-    {
-        const QString name = QString::fromLatin1(keyword);
-        AddIndicator(name);
-        if (HasFatalFailure())
-            return nullptr;
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return ChartOf(prices, name); }, 10000)) << keyword;
-        return ChartOf(prices, name);
-    }
-    // The window of a chart type in `view`.
-    static ChartCtrl* ChartOf(QWidget* view, const QString& type)
-    {
-        // Chart windows declare no meta-object of their own: found by their C++ type.
-        for (QWidget* w : view->findChildren<QWidget*>())
-            if (auto* c = dynamic_cast<ChartCtrl*>(w); c && c->GetChartType() == type && c->isVisible())
-                return c;
-        return nullptr;
     }
     // What the screen shows of a window: the top-level window's painted pixels, strips
     // repainted since included (a grab of the window itself would paint it anew).
@@ -532,22 +453,25 @@ TEST_F(InspectReplay, PointAndFigureEndsAtTheLastBoxedBarTheReplayShows)
     SwitchOn(ChartBaseCmd::Inspect);
     SwitchOn(ChartBaseCmd::Replay);
     ASSERT_NE(chart->GetReplaySink(), 0u);
-    // The bars the point-and-figure replay shows: those dated up to its cursor.
+    // The bars the point-and-figure replay shows: those dated up to its cursor, which
+    // lies among the bars as the price chart's does (some shown, some hidden).
     const int shown = LastShownBar(chart->Replay().GetReplayCursor());
+    ASSERT_GE(shown, 0) << "the replay shows no bar";
     ASSERT_LT(shown, kBars - 1) << "the replay hides some bars";
     const std::vector<bool> boxed = BoxedBars();
     int expected = shown;
     while (expected >= 0 && !boxed[size_t(expected)])
         --expected;
+    ASSERT_GE(expected, 0) << "the replay shows no box";
+    int lastBoxed = kBars - 1;
+    while (!boxed[size_t(lastBoxed)])
+        --lastBoxed;
+    ASSERT_LT(expected, lastBoxed) << "the replay hides some boxes";
     pf->repaint();
     Settle();
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
     MoveTo(chart, QPoint(graph.right() - 2, (graph.top() + graph.bottom()) / 2));
     const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
-    if (expected < 0) {   // no box shown: nothing to tell
-        EXPECT_TRUE(readout.lines.isEmpty()) << readout.lines.join(u'|').toStdString();
-        return;
-    }
     ASSERT_GE(readout.lines.size(), 2) << "no read-out";
     EXPECT_EQ(readout.lines[0].toStdString(), DateLine(DayOf(expected)).toStdString());
     EXPECT_EQ(readout.lines[1].toStdString(), QString::asprintf("C: %.2f", CloseOf(expected)).toStdString());

@@ -8,6 +8,8 @@
 
 #include "CVantroOHLCvView.h"
 #include "CWSExplorerView.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -32,6 +34,8 @@
 #include <QToolButton>
 #include <QtTest/QTest>
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 using namespace CommandWalkTest;
@@ -179,6 +183,112 @@ TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(kDrawn),
                          [](const ::testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.name); });
+
+// The bars of the scale tests: the 130 weekdays from Monday 7 September 2026. Up to bar
+// 79 a bar closes at 100 + i % 7 and trades 1000 + 10 i; from bar 80 on it closes at
+// 400 + i and trades 90000, far above everything before. A bar opens 0.25 below its
+// close, its high lies 0.5 above the close and its low 0.5 below.
+constexpr int kScaleBars = 130;
+constexpr int kJump = 80;
+
+QDate ScaleDayOf(int i)
+{
+    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+}
+// Days since 30 December 1899.
+double ScaleDateOf(int i)
+{
+    return double(QDate(1899, 12, 30).daysTo(ScaleDayOf(i)));
+}
+double ScaleCloseOf(int i)
+{
+    return i < kJump ? 100.0 + i % 7 : 400.0 + i;
+}
+double ScaleHighOf(int i)
+{
+    return ScaleCloseOf(i) + 0.5;
+}
+double ScaleVolumeOf(int i)
+{
+    return i < kJump ? 1000.0 + 10.0 * i : 90000.0;
+}
+StoredBar ScaleBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(ScaleDayOf(i), BarPeriod::Daily);
+    bar.dClose = ScaleCloseOf(i);
+    bar.dOpen = bar.dClose - 0.25;
+    bar.dHigh = ScaleHighOf(i);
+    bar.dLow = bar.dClose - 0.5;
+    bar.dVolume = ScaleVolumeOf(i);
+    return bar;
+}
+
+// One value axis: the window it belongs to (an indicator keyword chosen in "Add 2
+// Stack"; null: the price chart) and the value of a bar it is fitted to (its top).
+struct ScaleCase
+{
+    const char* name;
+    const char* added;
+    double (*top)(int);
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ScaleCase kScales[] = {
+    {.name = "price_chart", .added = nullptr, .top = ScaleHighOf},
+    {.name = "volume_window", .added = "Volume", .top = ScaleVolumeOf},
+};
+
+class ReplayScale : public ReplayHidesBase, public ::testing::WithParamInterface<ScaleCase>
+{
+};
+
+// With Replay on, a value axis is fitted to the bars in view up to the cursor, as if
+// the data ended there: the later bars, far higher, move its top by nothing. Replay off
+// again, they count again.
+TEST_P(ReplayScale, TheValueAxisIsFittedToTheBarsUpToTheCursorOnly)
+{
+    const ScaleCase& c = GetParam();
+    Open([](const QString& workspace) { PutSampleBars(workspace, kScaleBars, ScaleBarOf, ScaleDayOf); });
+    if (HasFatalFailure())
+        return;
+    ChartCtrl* shown = c.added ? AddedIndicator(price, c.added) : chart;
+    ASSERT_NE(shown, nullptr);
+    GraphAxis* axis = shown->GetMainSeries()->GetMapAxisY();
+    ASSERT_NE(axis, nullptr);
+    // The largest value of the bars in view dated up to `until`.
+    const auto topInView = [&](double until) {
+        double top = -DBL_MAX;
+        for (int i = 0; i < kScaleBars; ++i)
+            if (ScaleDateOf(i) >= shown->GetZoomLower() && ScaleDateOf(i) <= std::min(until, shown->GetZoomUpper()))
+                top = std::max(top, c.top(i));
+        return top;
+    };
+    const auto axisTop = [&] {
+        shown->repaint();
+        Settle();
+        return axis->GetViewLimitMax();
+    };
+
+    ToggleReplay();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_GE(cursor, std::max(ScaleDateOf(0), shown->GetZoomLower())) << "the replay shows bars in view";
+    ASSERT_LT(cursor, ScaleDateOf(kJump)) << "the replay hides the high bars";
+    ASSERT_GE(shown->GetZoomUpper(), ScaleDateOf(kJump + 5)) << "the high bars are in view";
+    EXPECT_DOUBLE_EQ(axisTop(), topInView(cursor));
+    EXPECT_LT(axisTop(), c.top(kJump));
+
+    ToggleReplay();
+    EXPECT_DOUBLE_EQ(axisTop(), topInView(DBL_MAX));
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Axes, ReplayScale, ::testing::ValuesIn(kScales),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
 
 class ReplayedScript : public ReplayHidesBase
 {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -234,6 +235,18 @@ SViewDCurve GraphDCurve::View() const
 void GraphDCurve::SetView(const SViewDCurve& view)
 {
     m_view = curveRecordData(DCurveView_Pack(view));
+}
+
+SViewDCurve GraphDCurve::WorkingLimits() const
+{
+    SViewDCurve view = View();
+    const GraphForm* pane = m_bind.Form();
+    if (pane && pane->IsReplayOn()) {
+        const double cursor = pane->GetReplayDate();
+        // A window wholly after the cursor holds no bar shown: no number selects none.
+        view.right = cursor < view.left ? std::numeric_limits<double>::quiet_NaN() : std::min(view.right, cursor);
+    }
+    return view;
 }
 
 // --- Fits ----------------------------------------------------------------------------------

@@ -196,8 +196,10 @@ protected:
     void DoDraw_Curve(QPainter& g);
     void DoDraw_Limits(QPainter& g);
     void DoDraw_ProjBars(QPainter& g);
-    // The fit window of the stored limits (left, right, extension end).
-    SViewDCurve WorkingLimits() const { return View(); }
+    // The fit window: the stored limits, the right one held at the pane's replay cursor
+    // while replay is on (a fit takes no bar the replay hides; no number when the
+    // cursor lies before the left one). The extension keeps its stored length.
+    SViewDCurve WorkingLimits() const;
     DCurveLimitEditor::SMapping Mapping();
     // A kind's page: the caption, `before` (rows ahead of the calculations), the heading
     // "Calculations" with `editable` then `rows`, and "Cosmetics" with the four pens.

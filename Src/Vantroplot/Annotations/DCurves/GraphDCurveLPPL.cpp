@@ -64,8 +64,8 @@ void GraphDCurveLPPL::RecalcDSetPUnits(int unit)
     std::vector<double> x, y;
     if (!UnitArrays(unit, x, y))
         return;
-    const SViewDCurve view = View();
-    const LPPLLimits limits{view.left, view.right, view.ExtensionEnd()};
+    const SViewDCurve view = WorkingLimits();
+    const LPPLLimits limits{view.left, view.right, View().ExtensionEnd()};
     m_fits[unit] = SolveLPPL(m_fits[unit].kind, x.data(), y.data(), x.size(), limits, m_fits[unit]);
 }
 

@@ -43,7 +43,7 @@ void GraphDCurveLinear::RecalcDSetPUnits(int unit)
     std::vector<double> x, y;
     if (!UnitArrays(unit, x, y))
         return;
-    const SViewDCurve view = View();
+    const SViewDCurve view = WorkingLimits();
     m_fits[unit] = FitLinear(x.data(), y.data(), x.size(), FitWindow{view.left, view.right});
     m_indeterminate[unit] = m_fits[unit].indeterminate ? 1 : 0;
 }
@@ -108,7 +108,7 @@ void GraphDCurveExponential::RecalcDSetPUnits(int unit)
     std::vector<double> x, y;
     if (!UnitArrays(unit, x, y))
         return;
-    const SViewDCurve view = View();
+    const SViewDCurve view = WorkingLimits();
     m_fits[unit] = FitExponential(x.data(), y.data(), x.size(), FitWindow{view.left, view.right});
     m_indeterminate[unit] = m_fits[unit].indeterminate ? 1 : 0;
 }
@@ -188,7 +188,7 @@ void GraphDCurvePolyn::RecalcDSetPUnits(int unit)
     std::vector<double> x, y;
     if (!UnitArrays(unit, x, y))
         return;
-    const SViewDCurve view = View();
+    const SViewDCurve view = WorkingLimits();
     m_fits[unit] = FitPolynomial(x.data(), y.data(), x.size(), FitWindow{view.left, view.right}, Degree());
     m_indeterminate[unit] = m_fits[unit].indeterminate ? 1 : 0;
 }
