@@ -559,8 +559,10 @@ bool CVantroChartView::event(QEvent* e)
     if (e->type() == DovraTriggerEvent::Type()) {
         const auto* t = static_cast<const DovraTriggerEvent*>(e);
         if (t->message() == WM_APP_TRIGUPDATE && m_dataStore && t->mgr() == m_dataStore
-            && g_lstDStores().contains(m_dataStore))
+            && g_lstDStores().contains(m_dataStore)) {
             UpdateStockDetails();
+            ReloadBars();
+        }
     }
     if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this) || OnViewMessage(e))
         return true;

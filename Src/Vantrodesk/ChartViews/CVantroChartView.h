@@ -92,6 +92,10 @@ public:
     // and the legend heading, and reads them again whenever the data set's store
     // announces a change of the data set (its settings edited in the store's dialog).
     virtual void UpdateStockDetails();
+    // Reads the bars again from the data set's store and builds the charts on them:
+    // the Refresh command, and every change of the data set its store announces
+    // (bars imported, pasted or merged by any road).
+    virtual void ReloadBars() = 0;
 
     // Mode toggles (inspection, replay, advisor limits, curve adjustment,
     // drawing-tool edit): flip the flag and tell the charts on the view's sink.

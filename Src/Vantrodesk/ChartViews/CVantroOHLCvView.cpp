@@ -534,7 +534,7 @@ bool CVantroOHLCvView::DropDataSetPath(const QString& text)
     });
 }
 
-void CVantroOHLCvView::OnRefresh()
+void CVantroOHLCvView::ReloadBars()
 {
     Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
         GraphOHLCvsDSet* bars = nullptr;
@@ -575,7 +575,7 @@ void CVantroOHLCvView::rebindDataSet(const QString& path)
     m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
     m_chartNode.r_data() = path;
     UpdateStockDetails();
-    OnRefresh();
+    ReloadBars();
     SetRecalcMask(ChartRecalc::Focus | ChartRecalc::Limits | ChartRecalc::VScroll | ChartRecalc::ScrollPos |
                       ChartRecalc::Stack | ChartRecalc::Pending,
                   0);
@@ -859,7 +859,7 @@ bool CVantroOHLCvView::OnCommand(int id)
         return true;
     }
     if (id == Refresh) {
-        OnRefresh();
+        ReloadBars();
         return true;
     }
     if (id == AddChart || id == StackItems)

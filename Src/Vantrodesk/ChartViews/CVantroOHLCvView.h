@@ -101,7 +101,7 @@ public:
     // A bar size or gap typed into the ribbon (id BarSize or BarGap): one out of its range,
     // or no whole number, is reported with the range and refused (false).
     bool OnBarEdit(int id, const QString& text);
-    void OnRefresh();
+    void ReloadBars() override;
     // A data-set path dropped on (or posted to) the chart.
     bool DropDataSetPath(const QString& path);
     bool OnAppOHLCvsPost2Chart(WPARAM wParam, LPARAM lParam) override;

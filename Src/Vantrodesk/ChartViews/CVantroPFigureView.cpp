@@ -537,6 +537,34 @@ QString CVantroPFigureView::CommandText(int id) const
     }
 }
 
+void CVantroPFigureView::ReloadBars()
+{
+    // The view is rebuilt on the bars read anew.
+    Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
+        m_doc.DropCache();
+        for (ChartPFigureCtrl* chart : m_charts)
+            delete chart;
+        m_charts.clear();
+        m_chart = nullptr;
+        m_series = nullptr;
+        GraphOHLCvsDSet* bars = nullptr;
+        std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("CVantroChartView::OnRefresh"),
+                                                       [&] { bars = m_doc.OHLCvsDSetFactory(true); });
+        m_nextChartId = 20001;
+        m_stack->LatchOHLCvsDSet(bars);
+        buildCharts(bars);
+        for (ChartPFigureCtrl* chart : m_charts)
+            if (QWidget* w = chart->GetChartWindow())
+                w->show();
+        SetPeriodUnits(m_model.PeriodUnits());
+        LayoutStack();
+        RecalcGridSize();
+        RecalcZoom();
+        if (e)
+            e->Throw();
+    });
+}
+
 bool CVantroPFigureView::OnCommand(int id)
 {
     using namespace PFigureCmd;
@@ -547,32 +575,7 @@ bool CVantroPFigureView::OnCommand(int id)
     case Percent:
     case Manual: OnBoxStyle(id); return true;
     case Properties: OnOHLCvChartProperties(); return true;
-    case Refresh:
-        // The bars again from the store: the view is rebuilt on them.
-        Qelpevent_Guard(QStringLiteral("CVantroChartView::OnRefresh"), [&] {
-            m_doc.DropCache();
-            for (ChartPFigureCtrl* chart : m_charts)
-                delete chart;
-            m_charts.clear();
-            m_chart = nullptr;
-            m_series = nullptr;
-            GraphOHLCvsDSet* bars = nullptr;
-            std::optional<Qelpevent> e = Qelpevent_Capture(QStringLiteral("CVantroChartView::OnRefresh"),
-                                                           [&] { bars = m_doc.OHLCvsDSetFactory(true); });
-            m_nextChartId = 20001;
-            m_stack->LatchOHLCvsDSet(bars);
-            buildCharts(bars);
-            for (ChartPFigureCtrl* chart : m_charts)
-                if (QWidget* w = chart->GetChartWindow())
-                    w->show();
-            SetPeriodUnits(m_model.PeriodUnits());
-            LayoutStack();
-            RecalcGridSize();
-            RecalcZoom();
-            if (e)
-                e->Throw();
-        });
-        return true;
+    case Refresh: ReloadBars(); return true;
     default: break;
     }
     if (id >= PeriodFirst && id <= PeriodLast) {

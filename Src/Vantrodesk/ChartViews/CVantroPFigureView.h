@@ -46,6 +46,7 @@ public:
     // CVantroView.
     VantroTemplate Kind() const override { return VantroTemplate::PFigureChart; }
     bool OnCommand(int id) override;
+    void ReloadBars() override;
     bool OnUpdateCommand(int id, bool& enabled, bool& checked) override;
     QString CommandText(int id) const override;
     bool OnCommandEdit(int id, const QString& text) override;

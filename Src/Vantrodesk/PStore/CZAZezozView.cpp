@@ -220,17 +220,20 @@ bool CZAZezozView::ShowPropList(PropList list, QTreeWidgetItem* item)
     // The store list is never rebuilt while shown; the others when for another item.
     if (!BeginPropList(list, list == PL_Store ? 0 : TreeCtrl()->GetItemQelpos(item)))
         return false;
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    const DovraField node = item ? TreeCtrl()->GetItemItem(item) : DovraField();
+    FillPropList(CQelpropertiesWnd::GetDefaultWnd(), list, item ? TreeCtrl()->GetItemItem(item) : DovraField());
+    return true;
+}
+
+void CZAZezozView::FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node)
+{
     const PStorePropList rows = list == PL_Store     ? PStore_StoreProps(m_strFilename, m_pVantroMgr->Sizeof())
                               : list == PL_DataSet   ? PStore_DataSetProps(node)
                                                      : PStore_ShadeSetProps(node);
     if (rows.heading.isEmpty())
-        return true;
+        return;
     CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, rows.heading, rows.headingDescription);
     for (const PStorePropRow& row : rows.rows)
         wnd->AddGroup(heading, row.value, row.name, row.description);
-    return true;
 }
 
 void CZAZezozView::OnTreeClick(QTreeWidgetItem* item)
@@ -361,6 +364,7 @@ bool CZAZezozView::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
         return true;
     m_pVantroMgr->Qelpos2Object(pos).r_name().c_name(text);
     m_pVantroMgr->SetModified();
+    m_pVantroMgr->TriggerUPDATE(pos);
     return true;
 }
 

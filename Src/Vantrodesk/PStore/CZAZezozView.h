@@ -47,6 +47,7 @@ public:
     // list's kind); false when nothing was started (no window, no store for
     // the store list, or the list shows that item already).
     bool ShowPropList(PropList list, QTreeWidgetItem* item);
+    void FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node) override;
     // A click: the store list on the root, nothing or another kind; the folder,
     // data-set (also for a trade set, which stays empty) or shade-set list.
     void OnTreeClick(QTreeWidgetItem* item) override;

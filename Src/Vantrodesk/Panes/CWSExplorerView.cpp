@@ -174,6 +174,7 @@ CWSExplorerView::CWSExplorerView(QWidget* parent)
             return false;
         node.r_name().c_name(text);
         m_pVantroMgr->SetModified();
+        m_pVantroMgr->TriggerUPDATE(node);
         return true;
     });
     layout->addWidget(m_toolBar);

@@ -190,6 +190,7 @@ bool WSDataSetPane::EndLabelEdit(QTreeWidgetItem* item, const QString& text)
         return false;
     node.r_name().c_name(text);
     m_pVantroMgr->SetModified();
+    m_pVantroMgr->TriggerUPDATE(node);
     return true;
 }
 

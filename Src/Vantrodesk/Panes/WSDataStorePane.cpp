@@ -91,6 +91,60 @@ bool WSDataStorePane::BeginPropList(int list, Qelpos pos)
     return true;
 }
 
+int WSDataStorePane::ShownList() const
+{
+    const CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
+    if (!wnd || wnd->GetPropListOwner() != this)
+        return -1;
+    for (size_t list = 0; list < m_listGuids.size(); ++list)
+        if (wnd->IsPropList(m_listGuids[list]))
+            return int(list);
+    return -1;
+}
+
+DovraField WSDataStorePane::ShownItem(int list) const
+{
+    VantroMgr* mgr = StoreMgr();
+    const Qelpos pos = m_listShown[size_t(list)];
+    return pos != 0 && mgr && mgr->IsField(pos) ? mgr->Qelpos2Object(pos) : DovraField();
+}
+
+void WSDataStorePane::OnStoreChanged(quint32 message, const DovraField& changed)
+{
+    CWSExplorerView::OnStoreChanged(message, changed);
+    const int list = ShownList();
+    if (list < 0 || m_listShown[size_t(list)] == 0)
+        return;
+    // An item that went takes its list with it at once.
+    const DovraField shown = ShownItem(list);
+    if (!shown) {
+        FollowPropList();
+        return;
+    }
+    // An import announces each data set it wrote once, and announcements come
+    // in bursts (a bulk import, a paste): the list is filled again once, after
+    // the burst already queued.
+    if (!VantroMgr_TriggerConcerns(changed, shown) || m_followQueued)
+        return;
+    m_followQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_followQueued = false;
+        Qelpevent_Guard(Module("FollowPropList"), [this] { FollowPropList(); });
+    }, Qt::QueuedConnection);
+}
+
+void WSDataStorePane::FollowPropList()
+{
+    const int list = ShownList();
+    if (list < 0 || m_listShown[size_t(list)] == 0)
+        return;
+    const QUuid& guid = m_listGuids[size_t(list)];
+    if (const DovraField shown = ShownItem(list))
+        CQelpropertiesWnd::RenewDefaultList(guid, [&](CQelpropertiesWnd* wnd) { FillPropList(wnd, list, shown); });
+    else
+        CQelpropertiesWnd::DropDefaultList(guid);
+}
+
 int WSDataStorePane::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
 {
     (void)edited;

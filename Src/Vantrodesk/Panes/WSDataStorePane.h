@@ -5,8 +5,11 @@
 // from its word and store name), the tree item's store node, the peer requests
 // every store with a stock tree answers (stock details, the broadcast store
 // command), the property lists a pane keeps (one identifier each, the item
-// shown), the exchange-file chooser requests, the store clipboard format and the
-// download-folder monitors with the user's question per watched file.
+// shown; an item's list shows the item as the store holds it now: refilled
+// once for the store's announcements that arrive together at, below or above
+// it, emptied once the item went), the exchange-file chooser requests, the
+// store clipboard format and the download-folder monitors with the user's
+// question per watched file.
 //
 // Ownership: as CWSExplorerView; the pane also owns its monitor runner, which a
 // kind destroys (StopMonitorRunner) before the store goes. Threads: user-
@@ -94,7 +97,16 @@ public:
 protected:
     // Starts the list for the item at `pos` in the property window: false when
     // nothing was started (no window, or the list shows that item already).
+    // Position 0 names the store's own list, which is not refilled while shown.
     bool BeginPropList(int list, Qelpos pos);
+    // Adds the rows of `list` for the item `node` (void for the store's own
+    // list); a kind that keeps lists adds its rows here and nowhere else.
+    virtual void FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node)
+    {
+        (void)wnd, (void)list, (void)node;
+    }
+    // The store announced a change: the item list shown follows it.
+    void OnStoreChanged(quint32 message, const DovraField& changed) override;
     // The item the list was last started for.
     Qelpos ShownPropListPos(int list) const { return m_listShown[size_t(list)]; }
 
@@ -135,10 +147,18 @@ protected:
     void ForgetUnasked(int slot);
 
 private:
+    // The list of this pane the property window shows (-1: none).
+    int ShownList() const;
+    // The item a list was started for, void once it left the store (and for the store's own list).
+    DovraField ShownItem(int list) const;
+    // Refills the item list shown, or empties it when its item went.
+    void FollowPropList();
+
     WSDataStoreName m_name;
     std::vector<QUuid> m_listGuids;
     std::vector<Qelpos> m_listShown;
     UINT m_cbFormat = 0;
     std::unique_ptr<MonitorRunner> m_monitors;
     std::array<MonitorUnasked, MonitorRunner::kMonitorSlots> m_unasked;
+    bool m_followQueued = false;
 };

@@ -253,8 +253,13 @@ bool CDEDuvivView::ShowPropList(PropList list, QTreeWidgetItem* item)
         return false;
     if (!BeginPropList(list, list == PL_Pane ? 0 : node.GetQelpos()))
         return false;
-    CQelpropertiesWnd* wnd = CQelpropertiesWnd::GetDefaultWnd();
-    switch (list) {
+    FillPropList(CQelpropertiesWnd::GetDefaultWnd(), list, node);
+    return true;
+}
+
+void CDEDuvivView::FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node)
+{
+    switch (PropList(list)) {
     case PL_Pane: {
         auto* heading = wnd->AddGroup_HEADING(nullptr, QStringLiteral("DEDuviv"),
             QStringLiteral("Created via File >> New >> Workspace and opened via File >> New >> Workspace"));
@@ -281,7 +286,6 @@ bool CDEDuvivView::ShowPropList(PropList list, QTreeWidgetItem* item)
     }
     case PL_Count: break;
     }
-    return true;
 }
 
 int CDEDuvivView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)

@@ -51,6 +51,7 @@ public:
 
 protected:
     void ShowItemProperties(QTreeWidgetItem* item) override;
+    void FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node) override;
     void CheckNew(const QString& module) override;
 
 private:

@@ -483,6 +483,7 @@ bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQSto
             node.r_name().c_name(oldName);
             throw;
         }
+        m_mgr->TriggerUPDATE(node);
         return true;
     }
     const DovraField clash = parent.SelectItem(newName);
@@ -563,5 +564,7 @@ bool ZQStore::Rename(const DovraField& node, const QString& newName, const ZQSto
         }
         throw;
     }
+    // Whatever shows the item (its page, its list window) follows the new name.
+    m_mgr->TriggerUPDATE(node);
     return true;
 }

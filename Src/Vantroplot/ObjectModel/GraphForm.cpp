@@ -794,6 +794,8 @@ GraphOHLCvsDSet* GraphForm::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
     RemapDSeries();
     for (auto& e : m_series)
         set->LoadOHLCvsDSet(static_cast<GraphDSeries*>(e.object));
+    for (auto& e : m_markups)
+        static_cast<GraphMarkup*>(e.object)->BarsLatched();
     return set;
 }
 

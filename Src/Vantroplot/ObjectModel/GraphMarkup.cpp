@@ -255,6 +255,14 @@ void GraphMarkup::RequestRecalc()
     RepaintShown();
 }
 
+void GraphMarkup::BarsLatched()
+{
+    RequestRecalc();
+    if (!PageRecordKey().isEmpty())
+        CQelpropertiesWnd::RenewDefaultList(GetGUID(),
+                                            [this](CQelpropertiesWnd* pane) { LatchWithQelpropsWnd(pane, nullptr); });
+}
+
 void GraphMarkup::RepaintShown()
 {
     InvalidateParentWnd();

@@ -83,6 +83,9 @@ public:
     virtual void DoDraw(QPainter& g);
     virtual void DoDrawSignals(QPainter&) {}
     virtual void SetReplayCursor(int index, double date);
+    // The pane took a new set of bars: what the markup works out from them is worked
+    // out again, and the page of its selected record, when shown, follows.
+    void BarsLatched();
     virtual int GetPUnits() const { return m_pUnits; }
     // A new unit asks for a recalculation.
     virtual int SetPUnits(int units);

@@ -20,6 +20,7 @@
 #include "WSPaneFrame.h"
 #include "WSWorkspace.h"
 #include "ZQStoreView.h"
+#include "ZQStoreViewMenus.h"
 
 #include "Annotations/Markups/GraphMarkupEvents.h"
 #include "Annotations/Markups/GraphMarkupPositions.h"
@@ -33,6 +34,7 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
 
 using namespace ShellTest;
@@ -407,6 +410,57 @@ TEST_P(ChartRecords, AClickSelectsTheRecordAndItsPopupEditsItInThePanesEditor)
     EXPECT_TRUE(Choose(at, ID_MarkupProperties));
     EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// Newer bars imported into the chart's data set (the product store's period update
+// from its menu, a real file) reach the chart, and the record's page, still shown,
+// works its statistics out from the new last bar.
+TEST_P(ChartRecords, ARecordsPageFollowsNewerBarsOfItsDataSet)
+{
+    const QPoint at = LoadRecord();
+    ASSERT_FALSE(at.isNull());
+    CQelpropertiesWnd* page = CQelpropertiesWnd::GetDefaultWnd();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    ASSERT_TRUE(page->IsPropList(Markup()->GetGUID()));
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    const QString code = view->StockCode();
+    QTreeWidgetItem* set = ProductStoreItem(pane, ZQStoreMenu::OHLCvs, code);
+    ASSERT_NE(set, nullptr);
+
+    // Five weekdays after the chart's last bar, the last closing at one and a half
+    // times the trade's unit price (to the cent).
+    const double unitPrice = Contract()[QStringLiteral("UntPrc")].r_data().c_double();
+    const double total = Contract()[QStringLiteral("TotVal")].r_data().c_double();
+    const double quantity = Contract()[QStringLiteral("Qty")].r_data().c_double();
+    const double close = std::round(unitPrice * 150) / 100;
+    QByteArray text;
+    int written = 0;
+    for (QDate d = QDate(1899, 12, 30).addDays(qint64(view->Model().LastDate(5)) + 1); written < 5; d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        ++written;
+        const double c = written == 5 ? close : unitPrice;
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6,1000\n")
+                    .arg(code, d.toString(QStringLiteral("yyyyMMdd")))
+                    .arg(c, 0, 'f', 2)
+                    .arg(c * 1.01, 0, 'f', 2)
+                    .arg(c * 0.99, 0, 'f', 2)
+                    .arg(c, 0, 'f', 2)
+                    .toLatin1();
+    }
+    ASSERT_TRUE(ImportInPane(pane, set, ZQStoreCmd::PeriodUpdate, QStringLiteral("newer.txt"), text));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 20000));
+
+    // The page, still the record's: profit = quantity x last close - total value.
+    const QString difference = Money(close - unitPrice);
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return PageValue("Price difference") == difference; }, 20000))
+        << PageValue("Price difference").toStdString() << " want " << difference.toStdString();
+    EXPECT_TRUE(page->IsPropList(Markup()->GetGUID()));
+    EXPECT_EQ(PageValue("Profit or (Loss)").toStdString(), Money(quantity * close - total).toStdString());
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
 }
 
 TEST_P(ChartRecords, TheDeleteKeyDeletesTheSelectedRecordFromItsStore)

@@ -262,6 +262,19 @@ bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, in
     return true;
 }
 
+bool ShellFixture::ImportInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name,
+                                const QByteArray& lines, QString* summary)
+{
+    const QString file = Path(name);
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(lines) != lines.size())
+            return false;
+    }
+    prompt.AnswerDialog(ImportFile(file, QStringLiteral("StockEasy - TXT"), summary));
+    return ChooseInPane(pane, item, id);
+}
+
 ZQStoreView* ShellFixture::ProductStorePane() const
 {
     for (CWSExplorerView* pane : app->MainFrame()->Panes()->AllPanes())

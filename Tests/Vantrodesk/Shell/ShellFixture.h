@@ -100,6 +100,12 @@ protected:
     // Right-clicks the item in the pane's tree and chooses the entry `id` of the
     // popup shown; false when the entry is not there or not enabled.
     bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
+    // Writes `lines` of "code,yyyymmdd,open,high,low,close,volume" to the file `name`
+    // in the test folder and imports it into the item with the pane's entry `id`, the
+    // importer's dialog answered with the file and "StockEasy - TXT" (ImportFile); false
+    // when the file could not be written or the entry was not offered.
+    bool ImportInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id, const QString& name,
+                      const QByteArray& lines, QString* summary = nullptr);
     // The pane of the first attached product store; null when none.
     ZQStoreView* ProductStorePane() const;
     // The item of that menu kind and name in the tree of that pane (expanded); null when none.

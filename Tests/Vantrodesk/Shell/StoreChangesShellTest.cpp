@@ -372,14 +372,7 @@ TEST_F(StoreChanges, APriceImportShowsInTheDataSetsOpenList)
         text += QStringLiteral("DNJ,%1,41,44,40,43,1000\n").arg(d.toString(QStringLiteral("yyyyMMdd"))).toLatin1();
         ++written;
     }
-    const QString file = Path("dnj1896.txt");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(text);
-    }
-    prompt.AnswerDialog(ImportFile(file, QStringLiteral("StockEasy - TXT")));
-    ASSERT_TRUE(ChooseInPane(pane, dnj, ZQStoreCmd::PeriodUpdate));
+    ASSERT_TRUE(ImportInPane(pane, dnj, ZQStoreCmd::PeriodUpdate, QStringLiteral("dnj1896.txt"), text));
     EXPECT_EQ(Awaited<int>(before + 30, [&] { return list->Model()->rowCount(); }), before + 30);
     EXPECT_TRUE(years().contains(QStringLiteral("1896")));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));

@@ -94,6 +94,9 @@ signals:
     // A drag is about to start with this text and these actions.
     void dragOffered(const QString& text, Qt::DropActions actions);
 
+protected:
+    void FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node) override;
+
 private:
     void Adopt();
     void BuildCommands();

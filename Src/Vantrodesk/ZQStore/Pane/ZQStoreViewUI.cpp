@@ -551,9 +551,15 @@ bool ZQStoreView::ShowPropList(PropList list, QTreeWidgetItem* item)
         return false;
     if (list != PL_Root && node.IsVoid())
         return true;
-    const ZQStorePropList rows = ZQStore_PropList(m_store, PropKindOf(list), node);
+    FillPropList(wnd, list, node);
+    return true;
+}
+
+void ZQStoreView::FillPropList(CQelpropertiesWnd* wnd, int list, const DovraField& node)
+{
+    const ZQStorePropList rows = ZQStore_PropList(m_store, PropKindOf(PropList(list)), node);
     if (rows.heading.isEmpty())
-        return true;   // an item of another kind: the list stays empty
+        return;   // an item of another kind: the list stays empty
     wnd->SetComboTag(rows.selector);
     CMFCPropertyGridProperty* heading = wnd->AddGroup_HEADING(nullptr, rows.heading, rows.headingDescription);
     // The descriptions kept as attributes (the store's and a shade set's) are
@@ -573,7 +579,6 @@ bool ZQStoreView::ShowPropList(PropList list, QTreeWidgetItem* item)
         else
             wnd->AddGroup(heading, row.value, row.name, row.description);
     }
-    return true;
 }
 
 int ZQStoreView::On_VantroProperties(DovraField* edited, WPARAM wParam, LPARAM lParam)
