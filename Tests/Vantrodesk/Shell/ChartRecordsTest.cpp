@@ -4,6 +4,8 @@
 // then edited and deleted from the chart: a click selects the record, a right click on
 // it offers "Edit..." and "Delete...", a double click opens its editor and the Delete
 // key deletes it. What the pane opens and what its store keeps afterwards are checked.
+// Records that arrive by another road (a broker file imported into the portfolio) are
+// checked on the screen as they arrive.
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
@@ -33,14 +35,19 @@
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
+#include <QDate>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <cstdio>
+#include <utility>
 
 using namespace ShellTest;
 
@@ -127,6 +134,74 @@ protected:
         return form != nullptr;
     }
 
+    // A book of one account "Acc" whose folder `folder` ("Transactions", "Dividends")
+    // holds the record `c`, written to `file` and attached through the ribbon's Attach
+    // of its kind; the attached store, null when it did not attach.
+    VantroMgr* AttachBook(const QString& file, const char* marker, int attachCommand, const char* paneKey,
+                          const QString& folder, const SFolioContract& c)
+    {
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+            EXPECT_TRUE(mgr);
+            if (!mgr)
+                return nullptr;
+            const DovraField root = mgr->GetRoot();
+            root.r_Attr().DeclareItem(QString::fromLatin1(marker));
+            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
+            FolioDeclareAccountSkeleton(account);
+            EXPECT_TRUE(FolioInsertContract(account[folder], c));
+            EXPECT_TRUE(mgr->Save());
+        }
+        prompt.AnswerFile(file);
+        EXPECT_TRUE(app->MainFrame()->OnCommand(attachCommand));
+        Pump();
+        VantroMgr* attached = nullptr;
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(paneKey)))
+            if (p && p->GetVantroMgr())
+                attached = p->GetVantroMgr();
+        EXPECT_NE(attached, nullptr);
+        return attached;
+    }
+    // The chart's load entry `loadCommand` chosen on the plot, `folder` of `store`
+    // picked; true once the markup holds the folder's one record.
+    bool LoadMarkup(VantroMgr* store, const DovraField& folder, unsigned loadCommand)
+    {
+        prompt.AnswerDialog(PickItem(store, folder));
+        const QRect plot = form->GetClientRectGraph().ToQRect();
+        EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), loadCommand));
+        const auto loaded = [&] {
+            for (int pos = form->EnumMarkups(); pos;)
+                if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->GetCount() == 1)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(VantroTest::PumpUntil(loaded, 10000));
+        return loaded();
+    }
+    // The chart's position markup of that kind; null when there is none.
+    GraphMarkupPositions* PositionsMarkup(EPositionKind kind) const
+    {
+        for (int pos = form->EnumMarkups(); pos;)
+            if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == kind)
+                return m;
+        return nullptr;
+    }
+    // The chart's window alone in the frame's window area, in full view on the screen.
+    bool ShowChartWhole()
+    {
+        QWidget* frame = view;
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+            frame = frame->parentWidget();
+        if (!frame)
+            return false;
+        app->MainFrame()->resize(1400, 1100);
+        QCoreApplication::processEvents();
+        const QWidget* area = app->MainFrame()->MdiArea()->viewport();
+        static_cast<QMdiSubWindow*>(frame)->showNormal();
+        frame->setGeometry(0, 0, area->width(), area->height());
+        QCoreApplication::processEvents();
+        return chart->visibleRegion() == QRegion(chart->rect());
+    }
     // The popup a right click at `at` shows, and its entry `id` chosen when enabled.
     bool Choose(const QPoint& at, unsigned id)
     {
@@ -200,43 +275,10 @@ protected:
             return {};
         const double unitPrice = (price->GetViewLimitMin() + price->GetViewLimitMax()) / 2;
 
-        // The store, attached as a user does.
-        const QString file = Path(QString::fromLatin1(k.storeFile));
-        {
-            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
-            EXPECT_TRUE(mgr);
-            const DovraField root = mgr->GetRoot();
-            root.r_Attr().DeclareItem(QString::fromLatin1(k.marker));
-            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
-            FolioDeclareAccountSkeleton(account);
-            SFolioContract c;
-            c.contractNo = kContract;
-            c.code = view->StockCode();
-            c.tradeType = u'B';
-            c.qty = 200;
-            c.unitPrice = unitPrice;
-            c.totalValue = 200 * unitPrice;
-            c.date = date;
-            EXPECT_TRUE(FolioInsertContract(account[QStringLiteral("Transactions")], c));
-            EXPECT_TRUE(mgr->Save());
-        }
-        prompt.AnswerFile(file);
-        EXPECT_TRUE(app->MainFrame()->OnCommand(k.attachCommand));
-        Pump();
-        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(k.paneKey)))
-            if (p && p->GetVantroMgr())
-                store = p->GetVantroMgr();
-        EXPECT_NE(store, nullptr);
-        if (!store)
-            return {};
-
-        // The chart's load entry, and the account's transactions picked in the store.
-        const DovraField transactions = Transactions();
-        prompt.AnswerDialog(PickItem(store, transactions));
-        const QRect plot = form->GetClientRectGraph().ToQRect();
-        EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), k.loadCommand));
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup() && Markup()->GetCount() == 1; }, 10000));
-        if (!Markup() || Markup()->GetCount() != 1)
+        // The store, attached as a user does, and its account's transactions loaded.
+        store = AttachBook(Path(QString::fromLatin1(k.storeFile)), k.marker, k.attachCommand, k.paneKey,
+                           QStringLiteral("Transactions"), BuyOf200(kContract, view->StockCode(), date, unitPrice));
+        if (!store || !LoadMarkup(store, Transactions(), k.loadCommand))
             return {};
 
         // Its label's filters, each turned on from the label's popup where it is not.
@@ -256,13 +298,7 @@ protected:
         return record && record->drawn ? record->hit.center() : QPoint();
     }
 
-    GraphMarkupPositions* Markup() const
-    {
-        for (int pos = form->EnumMarkups(); pos;)
-            if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == GetParam().kind)
-                return m;
-        return nullptr;
-    }
+    GraphMarkupPositions* Markup() const { return PositionsMarkup(GetParam().kind); }
     const SPositionItem* Record() const
     {
         GraphMarkupPositions* m = Markup();
@@ -556,6 +592,80 @@ TEST_P(ChartRecords, ADoubleClickOnARecordWithoutAWebReferenceOpensItsEditor)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartRecords, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<RecordKind>& info) { return std::string(info.param.name); });
+
+class ChartImport : public ChartFixture
+{
+};
+
+// A portfolio whose transactions the chart shows takes a broker file of two new buys
+// of the chart's stock among the bars in view ("Bulk Additions..." on the folder):
+// once the import's dialog closes, the screen shows the new records on the chart
+// (what it shows is what a fresh paint of the window shows, and the records' boxes
+// are not what was there before), by no other repaint than the import's own: no
+// click, no resize. (The dividend importer writes the same contract records into the
+// dividends folder, which no markup shows: the trade markup loads transactions only
+// and the dividend markup shows payments.)
+TEST_F(ChartImport, ABrokerImportReachesTheChartOnScreenAtOnce)
+{
+    ASSERT_TRUE(OpenSampleChart());
+    GraphAxis* priceAxis = form->SelectAxis(QStringLiteral("Price"));
+    ASSERT_NE(priceAxis, nullptr);
+    // Prices in cents, inside the price axis' view.
+    const int cents = int((priceAxis->GetViewLimitMin() + priceAxis->GetViewLimitMax()) / 2 * 100);
+    const double last = view->Model().LastDate(5);
+
+    VantroMgr* store = AttachBook(Path(QStringLiteral("Book.Vdeskpfo")), "$WSFolio", ID_FILE_OPEN_PORTFOLIO, "WSFolio",
+                                  QStringLiteral("Transactions"), BuyOf200(kContract, view->StockCode(), last - 35, cents / 100.0));
+    ASSERT_NE(store, nullptr);
+    const DovraField folder = store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")];
+    ASSERT_TRUE(LoadMarkup(store, folder, ID_TradePositionsLoad));
+    GraphMarkupPositions* markup = PositionsMarkup(EPositionKind::Trades);
+    ASSERT_NE(markup, nullptr);
+    ASSERT_TRUE(ShowChartWhole());
+    Pump();
+    const QImage before = Shown(chart);
+    ASSERT_TRUE(before == Fresh(chart));
+
+    // The broker's lines (Commsec CSV): 100 units three and two weeks before the last bar.
+    const QString file = Path(QStringLiteral("broker.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QDate epoch(1899, 12, 30);
+        const QString price = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+        // Trade value 100 x price; total with the brokerage 19.95 and its tax 1.99.
+        const QString value = QStringLiteral("%1.00").arg(cents);
+        const QString total = QStringLiteral("%1.94").arg(cents + 21);
+        for (const auto& [contract, days] : {std::pair{"C1", 21}, std::pair{"C2", 14}})
+            f.write(QStringLiteral("%1,\"%1 Holdings Ltd\",%2,Buy,100,%3,%4,19.95,1.99,%5,%6\n")
+                        .arg(view->StockCode(), epoch.addDays(qint64(last) - days).toString(QStringLiteral("dd/MM/yyyy")),
+                             price, value, QString::fromLatin1(contract), total)
+                        .toLatin1());
+    }
+    CWSExplorerView* pane = nullptr;
+    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSFolio")))
+        if (p && p->GetVantroMgr() == store)
+            pane = p;
+    ASSERT_NE(pane, nullptr);
+    pane->TreeCtrl()->expandAll();
+    QString summary;
+    prompt.AnswerDialog(ImportFile(file, QStringLiteral("Commsec - CSV"), &summary));
+    ASSERT_TRUE(ChooseInPane(pane, pane->TreeCtrl()->FindItem(folder.GetQelpos()), WSFolioCmd::BulkTrans));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+    EXPECT_TRUE(summary.contains(QStringLiteral("Saved: 2 new contract(s)"))) << summary.toStdString();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return markup->GetCount() == 3; }, 10000)) << markup->GetCount();
+
+    const QImage now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    EXPECT_TRUE(now != before);
+    for (const char* contract : {"C1", "C2"}) {
+        const SPositionItem* record = markup->Items().Find(QString::fromLatin1(contract));
+        ASSERT_NE(record, nullptr) << contract;
+        ASSERT_TRUE(record->drawn && !record->hit.isEmpty()) << contract;
+        EXPECT_TRUE(now.copy(record->hit) != before.copy(record->hit)) << contract;
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
 
 // The sample's events ("Elections" of the product store) on its first chart: the
 // store's event moved among the chart's bars, the chart opened again, and the event
