@@ -4,8 +4,8 @@
 // then edited and deleted from the chart: a click selects the record, a right click on
 // it offers "Edit..." and "Delete...", a double click opens its editor and the Delete
 // key deletes it. What the pane opens and what its store keeps afterwards are checked.
-// Records that arrive by another road (a broker file imported into the portfolio) are
-// checked on the screen as they arrive.
+// Records that arrive by other roads (a broker file imported into the portfolio, an
+// event saved in its set's editor) are checked on the screen as they arrive.
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
@@ -17,6 +17,7 @@
 #include "FolioRecords.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "VantroformsListEditor.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
@@ -36,6 +37,7 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -745,6 +747,62 @@ TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
     del->trigger();
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !set.Exists(event); }, 10000));
     EXPECT_TRUE(VantroTest::PumpUntil([&] { return Events()->GetCount() == 0; }, 10000));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// An event appended in its set's editor (opened from the event's popup on the chart)
+// and saved there reaches the chart on the screen at once, while the editor is still
+// open, and stays after Cancel, as the editor keeps its saved items: on the chart and
+// in the store, which counts as changed.
+TEST_F(ChartEvents, AnEventSavedInTheSetsEditorReachesTheChartOnScreenAtOnce)
+{
+    ASSERT_FALSE(ShowEvent().isNull());
+    ASSERT_TRUE(ShowChartWhole());
+    Pump();
+    view->grab();
+    ASSERT_FALSE(Events()->Items().At(0).box.isNull());
+    const QPoint at = Events()->Items().At(0).box.center();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    ASSERT_NE(Events()->GetSelected(), nullptr);
+    // Saved first, so that only what the editor does marks the store changed.
+    ASSERT_TRUE(store->Save());
+    ASSERT_FALSE(store->IsModified());
+    const QImage before = Shown(chart);
+    ASSERT_TRUE(before == Fresh(chart));
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(view->Model().LastDate(5)) - 14);
+    const QString added = QStringLiteral("Added");
+    const auto addedBox = [&] {
+        const SSpanItem* item = Events()->Items().Find(added);
+        return item ? item->box : QRect();
+    };
+
+    bool reached = false, shown = false;
+    prompt.AnswerDialog([&](QDialog& d) {
+        auto& editor = static_cast<VantroformsListEditor&>(d);
+        editor.RunCommand(ListCommand::Append);
+        editor.Control<QLineEdit>(2050)->setText(added);
+        editor.Control<QDateEdit>(2016)->setDate(day);
+        editor.Control<QDateEdit>(2017)->setDate(day);
+        editor.Control<QPushButton>(2020)->click();   // Append
+        reached = VantroTest::PumpUntil([&] { return Events()->GetCount() == 2 && Events()->Items().Find(added); }, 10000);
+        const QImage now = Shown(chart);
+        shown = now == Fresh(chart) && !addedBox().isEmpty() && now.copy(addedBox()) != before.copy(addedBox());
+        d.reject();
+    });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(RightClick(at), ID_ObjectEdit)));
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(shown);
+
+    // Cancelled: the saved event stays.
+    ASSERT_TRUE(set.Exists(added));
+    EXPECT_TRUE(store->IsModified());
+    Pump();
+    EXPECT_EQ(Events()->GetCount(), 2);
+    const QImage now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    ASSERT_FALSE(addedBox().isEmpty());
+    EXPECT_TRUE(now.copy(addedBox()) != before.copy(addedBox()));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
