@@ -4,8 +4,9 @@
 // then edited and deleted from the chart: a click selects the record, a right click on
 // it offers "Edit..." and "Delete...", a double click opens its editor and the Delete
 // key deletes it. What the pane opens and what its store keeps afterwards are checked.
-// Records that arrive by other roads (a broker file imported into the portfolio, an
-// event saved in its set's editor) are checked on the screen as they arrive.
+// Records that arrive by other roads (a broker or exchange file imported into the
+// portfolio, an event saved in its set's editor) are checked on the screen as they
+// arrive.
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
@@ -14,6 +15,7 @@
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "EventKeys.h"
+#include "FolioChunkFile.h"
 #include "FolioRecords.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
@@ -595,19 +597,38 @@ TEST_P(ChartRecords, ADoubleClickOnARecordWithoutAWebReferenceOpensItsEditor)
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartRecords, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<RecordKind>& info) { return std::string(info.param.name); });
 
-class ChartImport : public ChartFixture
+// How new records come in through the portfolio pane's menu on the transactions folder.
+struct ImportRoad
+{
+    const char* name;
+    int command;       // the folder popup's entry
+    bool brokerFile;   // a broker file ("Bulk Additions..."), else an exchange file ("Import...")
+};
+
+const ImportRoad kImportRoads[] = {
+    {.name = "BrokerFile", .command = WSFolioCmd::BulkTrans, .brokerFile = true},
+    {.name = "ExchangeFile", .command = WSFolioCmd::Import, .brokerFile = false},
+};
+
+void PrintTo(const ImportRoad& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ChartImport : public ChartFixture, public ::testing::WithParamInterface<ImportRoad>
 {
 };
 
-// A portfolio whose transactions the chart shows takes a broker file of two new buys
-// of the chart's stock among the bars in view ("Bulk Additions..." on the folder):
-// once the import's dialog closes, the screen shows the new records on the chart
+// A portfolio whose transactions the chart shows takes a file of two new buys of the
+// chart's stock among the bars in view (a broker's file with "Bulk Additions..." on
+// the folder, or an exchange file with "Import..."): once the import's dialog closes,
+// the screen shows the new records on the chart
 // (what it shows is what a fresh paint of the window shows, and the records' boxes
 // are not what was there before), by no other repaint than the import's own: no
 // click, no resize. (The dividend importer writes the same contract records into the
 // dividends folder, which no markup shows: the trade markup loads transactions only
 // and the dividend markup shows payments.)
-TEST_F(ChartImport, ABrokerImportReachesTheChartOnScreenAtOnce)
+TEST_P(ChartImport, ImportedRecordsReachTheChartOnScreenAtOnce)
 {
     ASSERT_TRUE(OpenSampleChart());
     GraphAxis* priceAxis = form->SelectAxis(QStringLiteral("Price"));
@@ -628,21 +649,28 @@ TEST_F(ChartImport, ABrokerImportReachesTheChartOnScreenAtOnce)
     const QImage before = Shown(chart);
     ASSERT_TRUE(before == Fresh(chart));
 
-    // The broker's lines (Commsec CSV): 100 units three and two weeks before the last bar.
-    const QString file = Path(QStringLiteral("broker.csv"));
-    {
+    // The broker's lines (Commsec CSV): 100 units three and two weeks before the last bar;
+    // the exchange file: the same dates, 200 units each.
+    const QDate epoch(1899, 12, 30);
+    const std::pair<const char*, int> buys[] = {{"C1", 21}, {"C2", 14}};
+    const QString file = Path(QString::fromLatin1(GetParam().brokerFile ? "broker.csv" : "buys.Vdesk#Dataset"));
+    if (GetParam().brokerFile) {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        const QDate epoch(1899, 12, 30);
         const QString price = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
         // Trade value 100 x price; total with the brokerage 19.95 and its tax 1.99.
         const QString value = QStringLiteral("%1.00").arg(cents);
         const QString total = QStringLiteral("%1.94").arg(cents + 21);
-        for (const auto& [contract, days] : {std::pair{"C1", 21}, std::pair{"C2", 14}})
+        for (const auto& [contract, days] : buys)
             f.write(QStringLiteral("%1,\"%1 Holdings Ltd\",%2,Buy,100,%3,%4,19.95,1.99,%5,%6\n")
                         .arg(view->StockCode(), epoch.addDays(qint64(last) - days).toString(QStringLiteral("dd/MM/yyyy")),
                              price, value, QString::fromLatin1(contract), total)
                         .toLatin1());
+    } else {
+        QList<SFolioContract> contracts;
+        for (const auto& [contract, days] : buys)
+            contracts << BuyOf200(QString::fromLatin1(contract), view->StockCode(), double(qint64(last) - days), cents / 100.0);
+        ASSERT_TRUE(FolioTest_WriteChunk(file, contracts));
     }
     CWSExplorerView* pane = nullptr;
     for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSFolio")))
@@ -651,10 +679,14 @@ TEST_F(ChartImport, ABrokerImportReachesTheChartOnScreenAtOnce)
     ASSERT_NE(pane, nullptr);
     pane->TreeCtrl()->expandAll();
     QString summary;
-    prompt.AnswerDialog(ImportFile(file, QStringLiteral("Commsec - CSV"), &summary));
-    ASSERT_TRUE(ChooseInPane(pane, pane->TreeCtrl()->FindItem(folder.GetQelpos()), WSFolioCmd::BulkTrans));
+    if (GetParam().brokerFile)
+        prompt.AnswerDialog(ImportFile(file, QStringLiteral("Commsec - CSV"), &summary));
+    else
+        prompt.AnswerFile(file);
+    ASSERT_TRUE(ChooseInPane(pane, pane->TreeCtrl()->FindItem(folder.GetQelpos()), GetParam().command));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
-    EXPECT_TRUE(summary.contains(QStringLiteral("Saved: 2 new contract(s)"))) << summary.toStdString();
+    if (GetParam().brokerFile)
+        EXPECT_TRUE(summary.contains(QStringLiteral("Saved: 2 new contract(s)"))) << summary.toStdString();
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return markup->GetCount() == 3; }, 10000)) << markup->GetCount();
 
     const QImage now = Shown(chart);
@@ -668,6 +700,9 @@ TEST_F(ChartImport, ABrokerImportReachesTheChartOnScreenAtOnce)
     }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ChartImport, ::testing::ValuesIn(kImportRoads),
+                         [](const ::testing::TestParamInfo<ImportRoad>& info) { return std::string(info.param.name); });
 
 // The sample's events ("Elections" of the product store) on its first chart: the
 // store's event moved among the chart's bars, the chart opened again, and the event
