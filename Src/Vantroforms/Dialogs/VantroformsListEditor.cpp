@@ -5,6 +5,7 @@
 #include "DovrauiWeb.h"
 #include "EventKeys.h"
 #include "Qelpevent.h"
+#include "VantroMgr.h"
 #include "DovraPrintf.h"
 
 #include <QComboBox>
@@ -640,11 +641,22 @@ void VantroformsListEditor::OnBtnClickedSaveItem()
         }
         default: return;
         }
+        AnnounceItems();
         PopulateItems();
         if (RowCount() == 0)
             SetEditMode(0);
     });
     UpdateStatus();
+}
+
+void VantroformsListEditor::AnnounceItems() const
+{
+    // The change is in the store already and stays after Cancel: its views learn of it now.
+    VantroMgr* mgr = m_series.GetMgr();
+    if (!mgr)
+        return;
+    mgr->SetModified();
+    mgr->TriggerUPDATE(m_series);
 }
 
 void VantroformsListEditor::OnItemMoveUp()
@@ -653,6 +665,7 @@ void VantroformsListEditor::OnItemMoveUp()
         const DovraField a = RowItem(m_current), b = RowItem(m_current - 1);
         if (!a.IsVoid() && !b.IsVoid() && Dovra_Swap(a, b)) {
             --m_current;
+            AnnounceItems();
             PopulateItems();
         }
     }
@@ -665,6 +678,7 @@ void VantroformsListEditor::OnItemMoveDown()
         const DovraField a = RowItem(m_current), b = RowItem(m_current + 1);
         if (!a.IsVoid() && !b.IsVoid() && Dovra_Swap(a, b)) {
             ++m_current;
+            AnnounceItems();
             PopulateItems();
         }
     }

@@ -16,8 +16,11 @@
 //     child; a missing child CLEARS the field (text empty, date none, number 0, first
 //     choice), so nothing of the previously shown item is saved into another.
 //   - Item changes (save, add, delete, move) go into the caller's tree at once and stay
-//     after Cancel; the name, "Description" and "WebRef" are written by OK alone. OK
-//     refuses a new series, or a rename, onto a sibling's name (name-exists text).
+//     after Cancel; the name, "Description" and "WebRef" are written by OK alone. A
+//     series inside a store announces each item change to its store at once (changed,
+//     and an update at the series), so whatever shows the series follows while the
+//     dialog is still open, and after Cancel too. OK refuses a new series, or a
+//     rename, onto a sibling's name (name-exists text).
 //   - Numbers are checked at the action: a quantity outside its range or a cost that
 //     is not a number is reported (error event) and nothing is written.
 //   - Web "Test" buttons open http and https addresses only (the program's opener);
@@ -175,6 +178,7 @@ private:
     DovraField ItemAt(Qelpos position) const;
     int CommandIndex(int commandId) const;
     void WriteChildren(const DovraField& item, bool append, const QList<DovraData>& values) const;
+    void AnnounceItems() const;
 
     ListEditorLayout m_layout;
     DovraField m_series;

@@ -4,6 +4,9 @@
 // then edited and deleted from the chart: a click selects the record, a right click on
 // it offers "Edit..." and "Delete...", a double click opens its editor and the Delete
 // key deletes it. What the pane opens and what its store keeps afterwards are checked.
+// Records that arrive by other roads (a broker or exchange file imported into the
+// portfolio, an event saved in its set's editor) are checked on the screen as they
+// arrive.
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSChartsView.h"
@@ -12,9 +15,11 @@
 #include "DovrauiCommands.h"
 #include "DovrauiDate.h"
 #include "EventKeys.h"
+#include "FolioChunkFile.h"
 #include "FolioRecords.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
+#include "VantroformsListEditor.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSPaneFrame.h"
@@ -35,15 +40,20 @@
 
 #include <QAction>
 #include <QDate>
+#include <QDateEdit>
 #include <QDialog>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 using namespace ShellTest;
 
@@ -130,6 +140,74 @@ protected:
         return form != nullptr;
     }
 
+    // A book of one account "Acc" whose folder `folder` ("Transactions", "Dividends")
+    // holds the record `c`, written to `file` and attached through the ribbon's Attach
+    // of its kind; the attached store, null when it did not attach.
+    VantroMgr* AttachBook(const QString& file, const char* marker, int attachCommand, const char* paneKey,
+                          const QString& folder, const SFolioContract& c)
+    {
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+            EXPECT_TRUE(mgr);
+            if (!mgr)
+                return nullptr;
+            const DovraField root = mgr->GetRoot();
+            root.r_Attr().DeclareItem(QString::fromLatin1(marker));
+            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
+            FolioDeclareAccountSkeleton(account);
+            EXPECT_TRUE(FolioInsertContract(account[folder], c));
+            EXPECT_TRUE(mgr->Save());
+        }
+        prompt.AnswerFile(file);
+        EXPECT_TRUE(app->MainFrame()->OnCommand(attachCommand));
+        Pump();
+        VantroMgr* attached = nullptr;
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(paneKey)))
+            if (p && p->GetVantroMgr())
+                attached = p->GetVantroMgr();
+        EXPECT_NE(attached, nullptr);
+        return attached;
+    }
+    // The chart's load entry `loadCommand` chosen on the plot, `folder` of `store`
+    // picked; true once the markup holds the folder's one record.
+    bool LoadMarkup(VantroMgr* store, const DovraField& folder, unsigned loadCommand)
+    {
+        prompt.AnswerDialog(PickItem(store, folder));
+        const QRect plot = form->GetClientRectGraph().ToQRect();
+        EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), loadCommand));
+        const auto loaded = [&] {
+            for (int pos = form->EnumMarkups(); pos;)
+                if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->GetCount() == 1)
+                    return true;
+            return false;
+        };
+        EXPECT_TRUE(VantroTest::PumpUntil(loaded, 10000));
+        return loaded();
+    }
+    // The chart's position markup of that kind; null when there is none.
+    GraphMarkupPositions* PositionsMarkup(EPositionKind kind) const
+    {
+        for (int pos = form->EnumMarkups(); pos;)
+            if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == kind)
+                return m;
+        return nullptr;
+    }
+    // The chart's window alone in the frame's window area, in full view on the screen.
+    bool ShowChartWhole()
+    {
+        QWidget* frame = view;
+        while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+            frame = frame->parentWidget();
+        if (!frame)
+            return false;
+        app->MainFrame()->resize(1400, 1100);
+        QCoreApplication::processEvents();
+        const QWidget* area = app->MainFrame()->MdiArea()->viewport();
+        static_cast<QMdiSubWindow*>(frame)->showNormal();
+        frame->setGeometry(0, 0, area->width(), area->height());
+        QCoreApplication::processEvents();
+        return chart->visibleRegion() == QRegion(chart->rect());
+    }
     // The popup a right click at `at` shows, and its entry `id` chosen when enabled.
     bool Choose(const QPoint& at, unsigned id)
     {
@@ -203,43 +281,10 @@ protected:
             return {};
         const double unitPrice = (price->GetViewLimitMin() + price->GetViewLimitMax()) / 2;
 
-        // The store, attached as a user does.
-        const QString file = Path(QString::fromLatin1(k.storeFile));
-        {
-            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
-            EXPECT_TRUE(mgr);
-            const DovraField root = mgr->GetRoot();
-            root.r_Attr().DeclareItem(QString::fromLatin1(k.marker));
-            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
-            FolioDeclareAccountSkeleton(account);
-            SFolioContract c;
-            c.contractNo = kContract;
-            c.code = view->StockCode();
-            c.tradeType = u'B';
-            c.qty = 200;
-            c.unitPrice = unitPrice;
-            c.totalValue = 200 * unitPrice;
-            c.date = date;
-            EXPECT_TRUE(FolioInsertContract(account[QStringLiteral("Transactions")], c));
-            EXPECT_TRUE(mgr->Save());
-        }
-        prompt.AnswerFile(file);
-        EXPECT_TRUE(app->MainFrame()->OnCommand(k.attachCommand));
-        Pump();
-        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QString::fromLatin1(k.paneKey)))
-            if (p && p->GetVantroMgr())
-                store = p->GetVantroMgr();
-        EXPECT_NE(store, nullptr);
-        if (!store)
-            return {};
-
-        // The chart's load entry, and the account's transactions picked in the store.
-        const DovraField transactions = Transactions();
-        prompt.AnswerDialog(PickItem(store, transactions));
-        const QRect plot = form->GetClientRectGraph().ToQRect();
-        EXPECT_TRUE(Choose(plot.bottomRight() - QPoint(4, 4), k.loadCommand));
-        EXPECT_TRUE(VantroTest::PumpUntil([&] { return Markup() && Markup()->GetCount() == 1; }, 10000));
-        if (!Markup() || Markup()->GetCount() != 1)
+        // The store, attached as a user does, and its account's transactions loaded.
+        store = AttachBook(Path(QString::fromLatin1(k.storeFile)), k.marker, k.attachCommand, k.paneKey,
+                           QStringLiteral("Transactions"), BuyOf200(kContract, view->StockCode(), date, unitPrice));
+        if (!store || !LoadMarkup(store, Transactions(), k.loadCommand))
             return {};
 
         // Its label's filters, each turned on from the label's popup where it is not.
@@ -259,13 +304,7 @@ protected:
         return record && record->drawn ? record->hit.center() : QPoint();
     }
 
-    GraphMarkupPositions* Markup() const
-    {
-        for (int pos = form->EnumMarkups(); pos;)
-            if (auto* m = dynamic_cast<GraphMarkupPositions*>(form->GetNextMarkup(pos)); m && m->Desc().kind == GetParam().kind)
-                return m;
-        return nullptr;
-    }
+    GraphMarkupPositions* Markup() const { return PositionsMarkup(GetParam().kind); }
     const SPositionItem* Record() const
     {
         GraphMarkupPositions* m = Markup();
@@ -611,6 +650,113 @@ TEST_P(ChartRecords, ADoubleClickOnARecordWithoutAWebReferenceOpensItsEditor)
 INSTANTIATE_TEST_SUITE_P(Kinds, ChartRecords, ::testing::ValuesIn(kKinds),
                          [](const ::testing::TestParamInfo<RecordKind>& info) { return std::string(info.param.name); });
 
+// How new records come in through the portfolio pane's menu on the transactions folder.
+struct ImportRoad
+{
+    const char* name;
+    int command;       // the folder popup's entry
+    bool brokerFile;   // a broker file ("Bulk Additions..."), else an exchange file ("Import...")
+};
+
+const ImportRoad kImportRoads[] = {
+    {.name = "BrokerFile", .command = WSFolioCmd::BulkTrans, .brokerFile = true},
+    {.name = "ExchangeFile", .command = WSFolioCmd::Import, .brokerFile = false},
+};
+
+void PrintTo(const ImportRoad& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+class ChartImport : public ChartFixture, public ::testing::WithParamInterface<ImportRoad>
+{
+};
+
+// A portfolio whose transactions the chart shows takes a file of two new buys of the
+// chart's stock among the bars in view (a broker's file with "Bulk Additions..." on
+// the folder, or an exchange file with "Import..."): once the import's dialog closes,
+// the screen shows the new records on the chart
+// (what it shows is what a fresh paint of the window shows, and the records' boxes
+// are not what was there before), by no other repaint than the import's own: no
+// click, no resize. (The dividend importer writes the same contract records into the
+// dividends folder, which no markup shows: the trade markup loads transactions only
+// and the dividend markup shows payments.)
+TEST_P(ChartImport, ImportedRecordsReachTheChartOnScreenAtOnce)
+{
+    ASSERT_TRUE(OpenSampleChart());
+    GraphAxis* priceAxis = form->SelectAxis(QStringLiteral("Price"));
+    ASSERT_NE(priceAxis, nullptr);
+    // Prices in cents, inside the price axis' view.
+    const int cents = int((priceAxis->GetViewLimitMin() + priceAxis->GetViewLimitMax()) / 2 * 100);
+    const double last = view->Model().LastDate(5);
+
+    VantroMgr* store = AttachBook(Path(QStringLiteral("Book.Vdeskpfo")), "$WSFolio", ID_FILE_OPEN_PORTFOLIO, "WSFolio",
+                                  QStringLiteral("Transactions"), BuyOf200(kContract, view->StockCode(), last - 35, cents / 100.0));
+    ASSERT_NE(store, nullptr);
+    const DovraField folder = store->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")];
+    ASSERT_TRUE(LoadMarkup(store, folder, ID_TradePositionsLoad));
+    GraphMarkupPositions* markup = PositionsMarkup(EPositionKind::Trades);
+    ASSERT_NE(markup, nullptr);
+    ASSERT_TRUE(ShowChartWhole());
+    Pump();
+    const QImage before = Shown(chart);
+    ASSERT_TRUE(before == Fresh(chart));
+
+    // The broker's lines (Commsec CSV): 100 units three and two weeks before the last bar;
+    // the exchange file: the same dates, 200 units each.
+    const QDate epoch(1899, 12, 30);
+    const std::pair<const char*, int> buys[] = {{"C1", 21}, {"C2", 14}};
+    const QString file = Path(QString::fromLatin1(GetParam().brokerFile ? "broker.csv" : "buys.Vdesk#Dataset"));
+    if (GetParam().brokerFile) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString price = QStringLiteral("%1.%2").arg(cents / 100).arg(cents % 100, 2, 10, QChar(u'0'));
+        // Trade value 100 x price; total with the brokerage 19.95 and its tax 1.99.
+        const QString value = QStringLiteral("%1.00").arg(cents);
+        const QString total = QStringLiteral("%1.94").arg(cents + 21);
+        for (const auto& [contract, days] : buys)
+            f.write(QStringLiteral("%1,\"%1 Holdings Ltd\",%2,Buy,100,%3,%4,19.95,1.99,%5,%6\n")
+                        .arg(view->StockCode(), epoch.addDays(qint64(last) - days).toString(QStringLiteral("dd/MM/yyyy")),
+                             price, value, QString::fromLatin1(contract), total)
+                        .toLatin1());
+    } else {
+        QList<SFolioContract> contracts;
+        for (const auto& [contract, days] : buys)
+            contracts << BuyOf200(QString::fromLatin1(contract), view->StockCode(), double(qint64(last) - days), cents / 100.0);
+        ASSERT_TRUE(FolioTest_WriteChunk(file, contracts));
+    }
+    CWSExplorerView* pane = nullptr;
+    for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSFolio")))
+        if (p && p->GetVantroMgr() == store)
+            pane = p;
+    ASSERT_NE(pane, nullptr);
+    pane->TreeCtrl()->expandAll();
+    QString summary;
+    if (GetParam().brokerFile)
+        prompt.AnswerDialog(ImportFile(file, QStringLiteral("Commsec - CSV"), &summary));
+    else
+        prompt.AnswerFile(file);
+    ASSERT_TRUE(ChooseInPane(pane, pane->TreeCtrl()->FindItem(folder.GetQelpos()), GetParam().command));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+    if (GetParam().brokerFile)
+        EXPECT_TRUE(summary.contains(QStringLiteral("Saved: 2 new contract(s)"))) << summary.toStdString();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return markup->GetCount() == 3; }, 10000)) << markup->GetCount();
+
+    const QImage now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    EXPECT_TRUE(now != before);
+    for (const char* contract : {"C1", "C2"}) {
+        const SPositionItem* record = markup->Items().Find(QString::fromLatin1(contract));
+        ASSERT_NE(record, nullptr) << contract;
+        ASSERT_TRUE(record->drawn && !record->hit.isEmpty()) << contract;
+        EXPECT_TRUE(now.copy(record->hit) != before.copy(record->hit)) << contract;
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ChartImport, ::testing::ValuesIn(kImportRoads),
+                         [](const ::testing::TestParamInfo<ImportRoad>& info) { return std::string(info.param.name); });
+
 // The sample's events ("Elections" of the product store) on its first chart: the
 // store's event moved among the chart's bars, the chart opened again, and the event
 // edited and deleted from its popup.
@@ -689,6 +835,62 @@ TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
     del->trigger();
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !set.Exists(event); }, 10000));
     EXPECT_TRUE(VantroTest::PumpUntil([&] { return Events()->GetCount() == 0; }, 10000));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+// An event appended in its set's editor (opened from the event's popup on the chart)
+// and saved there reaches the chart on the screen at once, while the editor is still
+// open, and stays after Cancel, as the editor keeps its saved items: on the chart and
+// in the store, which counts as changed.
+TEST_F(ChartEvents, AnEventSavedInTheSetsEditorReachesTheChartOnScreenAtOnce)
+{
+    ASSERT_FALSE(ShowEvent().isNull());
+    ASSERT_TRUE(ShowChartWhole());
+    Pump();
+    view->grab();
+    ASSERT_FALSE(Events()->Items().At(0).box.isNull());
+    const QPoint at = Events()->Items().At(0).box.center();
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
+    Pump();
+    ASSERT_NE(Events()->GetSelected(), nullptr);
+    // Saved first, so that only what the editor does marks the store changed.
+    ASSERT_TRUE(store->Save());
+    ASSERT_FALSE(store->IsModified());
+    const QImage before = Shown(chart);
+    ASSERT_TRUE(before == Fresh(chart));
+    const QDate day = QDate(1899, 12, 30).addDays(qint64(view->Model().LastDate(5)) - 14);
+    const QString added = QStringLiteral("Added");
+    const auto addedBox = [&] {
+        const SSpanItem* item = Events()->Items().Find(added);
+        return item ? item->box : QRect();
+    };
+
+    bool reached = false, shown = false;
+    prompt.AnswerDialog([&](QDialog& d) {
+        auto& editor = static_cast<VantroformsListEditor&>(d);
+        editor.RunCommand(ListCommand::Append);
+        editor.Control<QLineEdit>(2050)->setText(added);
+        editor.Control<QDateEdit>(2016)->setDate(day);
+        editor.Control<QDateEdit>(2017)->setDate(day);
+        editor.Control<QPushButton>(2020)->click();   // Append
+        reached = VantroTest::PumpUntil([&] { return Events()->GetCount() == 2 && Events()->Items().Find(added); }, 10000);
+        const QImage now = Shown(chart);
+        shown = now == Fresh(chart) && !addedBox().isEmpty() && now.copy(addedBox()) != before.copy(addedBox());
+        d.reject();
+    });
+    ASSERT_TRUE(RunToDialog(VantroMenu_FindCommand(RightClick(at), ID_ObjectEdit)));
+    EXPECT_TRUE(reached);
+    EXPECT_TRUE(shown);
+
+    // Cancelled: the saved event stays.
+    ASSERT_TRUE(set.Exists(added));
+    EXPECT_TRUE(store->IsModified());
+    Pump();
+    EXPECT_EQ(Events()->GetCount(), 2);
+    const QImage now = Shown(chart);
+    EXPECT_TRUE(now == Fresh(chart));
+    ASSERT_FALSE(addedBox().isEmpty());
+    EXPECT_TRUE(now.copy(addedBox()) != before.copy(addedBox()));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 

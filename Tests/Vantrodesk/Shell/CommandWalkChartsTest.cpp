@@ -338,15 +338,7 @@ protected:
             return acc;
         };
         const auto buy = [&](const QString& id, double date, double unitPrice) {
-            SFolioContract c;
-            c.contractNo = id;
-            c.code = price->StockCode();
-            c.tradeType = u'B';
-            c.qty = 200;
-            c.unitPrice = unitPrice;
-            c.totalValue = 200 * unitPrice;
-            c.date = date;
-            return c;
+            return ShellTest::BuyOf200(id, price->StockCode(), date, unitPrice);
         };
         const QString folio = Path(QStringLiteral("Holdings.Vdeskpfo")), book = Path(QStringLiteral("Plans.Vdeskpmo"));
         {

@@ -3,6 +3,7 @@
 #include "CVantroTreeCtrl.h"
 #include "CWSExplorerView.h"
 #include "DovrauiCommands.h"
+#include "FolioRecords.h"
 #include "ImportDialogs.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
@@ -116,6 +117,19 @@ VantroScriptedPrompt::DialogFill ImportFile(const QString& file, const QString& 
             *summary = line->text();
         d.findChild<QPushButton*>(QString::number(IDOK))->click();
     };
+}
+
+SFolioContract BuyOf200(const QString& id, const QString& code, double date, double unitPrice)
+{
+    SFolioContract c;
+    c.contractNo = id;
+    c.code = code;
+    c.tradeType = u'B';
+    c.qty = 200;
+    c.unitPrice = unitPrice;
+    c.totalValue = 200 * unitPrice;
+    c.date = date;
+    return c;
 }
 
 QImage Shown(QWidget* w)

@@ -25,12 +25,15 @@ class QTreeWidgetItem;
 class CWSExplorerView;
 class CVantroOHLCvView;
 class DovraField;
+struct SFolioContract;
 class VantroMgr;
 class ZQStoreView;
 
 namespace ShellTest {
 
 QByteArray Bytes(const QString& path);
+// A buy of 200 units of `code` at `unitPrice` (total 200 x price), contract `id`.
+SFolioContract BuyOf200(const QString& id, const QString& code, double date, double unitPrice);
 // Writes the generated sample workspace to path, with its stores beside it.
 void WriteSample(const QString& path);
 // The sample shipped with the program.
