@@ -7,6 +7,8 @@
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "CMainFrame.h"
 #include "CWSExplorerView.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
@@ -365,6 +367,7 @@ struct CoarseCase
     const CoarseUnit* unit;
     DayPrice (*price)(int);
     StoredBar (*bar)(int);
+    bool pfigure = false;   // the point-and-figure chart (boxes of 0.5) in place of the price chart
 };
 
 void PrintTo(const CoarseCase& c, std::ostream* os)
@@ -379,6 +382,9 @@ const CoarseCase kCoarse[] = {
     {.name = "monthly_later_high", .unit = &kMonthly, .price = Rising, .bar = CoarseBarOf<Rising>},
     {.name = "monthly_later_low", .unit = &kMonthly, .price = Falling, .bar = CoarseBarOf<Falling>},
     {.name = "monthly_up_and_down", .unit = &kMonthly, .price = Zigzag, .bar = CoarseBarOf<Zigzag>},
+    {.name = "pfigure_weekly_later_high", .unit = &kWeekly, .price = Rising, .bar = CoarseBarOf<Rising>, .pfigure = true},
+    {.name = "pfigure_monthly_later_low", .unit = &kMonthly, .price = Falling, .bar = CoarseBarOf<Falling>,
+     .pfigure = true},
 };
 
 // A whole number with a comma between groups of three digits.
@@ -418,8 +424,8 @@ protected:
     {
         chart->repaint();
         Settle();
-        price->Legend()->repaint();
-        std::vector<GraphLegend::DrawnText> texts = price->Legend()->LastDrawnTexts();
+        legend->repaint();
+        std::vector<GraphLegend::DrawnText> texts = legend->LastDrawnTexts();
         std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
         std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
         static const std::map<QString, QString> names = {
@@ -460,6 +466,23 @@ protected:
                 {"Close", QString::number(bar.close, 'f', 2)},
                 {"Volume", WithCommas(bar.volume)}};
     }
+    // The point-and-figure chart shown in place of the price chart, with manual boxes of
+    // `boxSize` typed into the ribbon.
+    void ShowPFigure(const char* boxSize)
+    {
+        CVantroPFigureView* view = OpenPFigure();
+        ASSERT_NE(view, nullptr);
+        Activate(view);
+        ASSERT_TRUE(ClickRibbon(PFigureCmd::Manual));
+        Settle();
+        TypeInRibbon(PFigureCmd::BoxSize, QString::fromLatin1(boxSize));
+        Settle();
+        ASSERT_FALSE(view->Charts().empty());
+        chart = view->Charts().front();
+        legend = view->Legend();
+        form = chart->GetGraphForm();
+        plot = form->GetClientRectGraph().ToQRect();
+    }
     // The last day of the period that holds `day`.
     QDate PeriodEnd(const QDate& day) const
     {
@@ -469,15 +492,23 @@ protected:
                 last = std::max(last, CoarseDayOf(i));
         return last;
     }
+
+    GraphLegend* legend = nullptr;
 };
 
 // With Replay on, the weekly or monthly bar that holds the replay cursor is the bar its
 // days up to the cursor make: the heading tells its open, high, low, close and volume,
-// none of a later day of the period; a step of one day grows it by that day.
+// none of a later day of the period; a step of one day grows it by that day. So in the
+// point-and-figure chart, where each bar moves the column by boxes.
 TEST_P(ReplayCoarseBars, TheBarHoldingTheCursorIsMadeOfItsDaysUpToTheCursor)
 {
     const CoarseCase& c = GetParam();
     Open([&c](const QString& workspace) { PutSampleBars(workspace, kCoarseBars, c.bar, CoarseDayOf); });
+    if (HasFatalFailure())
+        return;
+    legend = price->Legend();
+    if (c.pfigure)
+        ShowPFigure("0.5");
     if (HasFatalFailure())
         return;
     ShowUnit(ChartCmd::PeriodDaily);
