@@ -2,8 +2,10 @@
 #include "DovraField.h"
 #include "DovraFileVisit.h"
 #include "DovrauiDate.h"
+#include <QDate>
 #include <QStringList>
 #include <algorithm>
+#include <cmath>
 
 namespace StoreExtract_detail {
 
@@ -442,4 +444,102 @@ int DStoreExtract_OHLCvsLimits(const DovraField& dataset, OHLCvsLimits& limits)
         limits.units = UnitsText(years || months || days, months || days, days);
     }
     return limits.nItems;
+}
+
+namespace StoreExtract_detail {
+
+// The period of `unit` that a whole day (the framework's day number) lies in, as one
+// number: the week's Sunday, or months, quarters or years counted from year 0.
+int64_t PeriodKey(char16_t unit, int64_t day)
+{
+    if (unit == u'W')
+        return day - (((day - 1) % 7) + 7) % 7;
+    static const int64_t dayZero = QDate(1899, 12, 30).toJulianDay();
+    const QDate d = QDate::fromJulianDay(dayZero + day);
+    const int64_t months = int64_t(d.year()) * 12 + d.month() - 1;
+    switch (unit) {
+    case u'M': return months;
+    case u'Q': return months / 3;
+    case u'Y': return d.year();
+    default: return day;
+    }
+}
+
+int64_t DayOf(double date)
+{
+    return int64_t(std::floor(DATE2Normalised(date)));
+}
+
+bool SameBar(const OHLCvsPeriod& a, const OHLCvsPeriod& b)
+{
+    return a.unit == b.unit && a.date == b.date && a.open == b.open && a.close == b.close && a.high == b.high
+        && a.low == b.low && a.volume == b.volume && a.shorts == b.shorts && a.flags == b.flags;
+}
+
+} // namespace StoreExtract_detail
+
+bool operator==(const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b)
+{
+    return a.index == b.index && a.dropped == b.dropped && (a.dropped || StoreExtract_detail::SameBar(a.bar, b.bar));
+}
+
+std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAt(const OHLCvsPeriod* bars, size_t count, double cursor)
+{
+    using namespace StoreExtract_detail;
+    std::vector<OHLCvsPeriodCut> cuts;
+    if (!bars || !DATE_InRange(cursor))
+        return cuts;
+    // Per coarse unit: the period holding the cursor, the list's bar of it, and that
+    // bar as the bars up to the cursor build it.
+    static constexpr char16_t kUnits[] = {u'W', u'M', u'Q', u'Y'};
+    enum { W, M, Q, Y, N };
+    const int64_t cursorDay = DayOf(cursor);
+    int64_t key[N];
+    for (int u = 0; u < N; ++u)
+        key[u] = PeriodKey(kUnits[u], cursorDay);
+    ptrdiff_t holder[N] = {-1, -1, -1, -1};
+    OHLCvsPeriod built[N];
+    for (size_t i = 0; i < count; ++i) {
+        const OHLCvsPeriod& b = bars[i];
+        if (!(b.date <= cursor))
+            continue;
+        const int64_t day = DayOf(b.date);
+        if (b.unit == u'D') {
+            // Weeks and months from their days.
+            if (PeriodKey(u'W', day) == key[W])
+                Fold(built[W], b);
+            if (PeriodKey(u'M', day) == key[M])
+                Fold(built[M], b);
+            continue;
+        }
+        for (int u = 0; u < N; ++u)
+            if (b.unit == kUnits[u] && PeriodKey(b.unit, day) == key[u])
+                holder[u] = ptrdiff_t(i);
+        // Quarters and years from their months before the cursor's; that one follows.
+        if (b.unit == u'M' && PeriodKey(u'M', day) < key[M]) {
+            if (PeriodKey(u'Q', day) == key[Q])
+                Fold(built[Q], b);
+            if (PeriodKey(u'Y', day) == key[Y])
+                Fold(built[Y], b);
+        }
+    }
+    if (PricedPeriod(built[M])) {
+        Fold(built[Q], built[M]);
+        Fold(built[Y], built[M]);
+    }
+    for (int u = 0; u < N; ++u) {
+        if (holder[u] < 0)
+            continue;
+        const OHLCvsPeriod& stored = bars[holder[u]];
+        OHLCvsPeriodCut cut;
+        cut.index = size_t(holder[u]);
+        cut.bar = built[u];
+        cut.bar.unit = stored.unit;
+        cut.bar.date = stored.date;
+        cut.dropped = !PricedPeriod(cut.bar);
+        if (cut.dropped || !SameBar(cut.bar, stored))
+            cuts.push_back(cut);
+    }
+    std::sort(cuts.begin(), cuts.end(), [](const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b) { return a.index < b.index; });
+    return cuts;
 }

@@ -107,6 +107,27 @@ bool Vantrostore_ReadStoredBarsFile(const QString& pageFile, VantroStoredBars& o
 // order; of two records for the same period the first one counts.
 int Vantrostore_BuildPeriods(const VantroStoredBars& stored, OHLCvsPeriodList& list);
 
+// ---- the bars as they stood at the end of a day (market replay)
+
+// A coarse bar of a list whose period holds the day, as the bars up to that day
+// build it: its index in the list and the bar, or `dropped` when none of them lies
+// in its period.
+struct OHLCvsPeriodCut {
+    size_t index = 0;
+    bool dropped = false;
+    OHLCvsPeriod bar;
+};
+// The week, month, quarter and year bars of `bars` (a list as the extraction gives
+// it) whose periods hold `cursor` (the framework's date; a bar dated on or before it
+// lies up to it), built by the rules above from the bars up to the cursor only: a
+// week or month from its days up to the cursor, a quarter or year from its month
+// bars before the cursor's month and that month as built here. A bar of another
+// unit, or dated after the cursor, is never given, nor one that comes out as the
+// list holds it; the rest in list order. An empty answer: the list as it is.
+std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAt(const OHLCvsPeriod* bars, size_t count, double cursor);
+// Whether two cuts give the same bars.
+bool operator==(const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b);
+
 // Date arithmetic used by the extraction (proleptic Gregorian calendar).
 // The framework's date (days since 30 Dec 1899) of a yyyymmdd day.
 double Vantrostore_DateFromYmd(int32_t ymd);

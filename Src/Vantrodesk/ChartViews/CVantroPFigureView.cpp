@@ -137,7 +137,7 @@ void CVantroPFigureView::OnInitialUpdate()
     viewport()->update();
 }
 
-void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
+void CVantroPFigureView::buildCharts(GraphOHLCvsDSet* bars)
 {
     DovraField state = m_model.ViewStateNode();
     const DovraField list = m_chartNode.DeclareItem(PFigureKey::ViewList);
@@ -155,10 +155,11 @@ void CVantroPFigureView::buildCharts(const GraphOHLCvsDSet* bars)
         auto* series = new GraphDSeriesPFigure(kPFigurePriceAxis, 1);
         m_series = series;
         series->CreateGridProps(m_object, chart->r_GridProps());
-        if (bars)
-            for (const OHLCvsDSet& b : bars->GetOHLCvsDataset())
-                series->AppendOHLCv(b.date, b.unit, b.open, b.high, b.low, b.close, b.volume);
         chart->AttachDSeries(series, kPFigureTimeAxis, kPFigurePriceAxis);
+        // Through the pane, as every chart takes them: under replay it loads them as
+        // they stood at the cursor's end.
+        if (GraphForm* form = chart->GetGraphForm(); form && bars)
+            form->LatchOHLCvsDSet(bars);
         series->RecalcDSet(0, 1);
         series->Release();
         // The stored count reaches the columns (the series starts with 3).

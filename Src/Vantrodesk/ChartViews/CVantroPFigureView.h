@@ -112,7 +112,7 @@ protected:
 
 private:
     class ViewObject;
-    void buildCharts(const GraphOHLCvsDSet* bars);
+    void buildCharts(GraphOHLCvsDSet* bars);
     void onScrollAction(Qt::Orientation orientation, int action);
     void scrollWindow(Qt::Orientation orientation, int code, int track);
     void syncWindow(Qt::Orientation orientation);

@@ -344,7 +344,7 @@ GraphDSeries* GraphForm::AttachDSeries(GraphDSeries* series, const QString& xTag
     if (m_mainSeriesTag.isEmpty())
         m_mainSeriesTag = series->GetTag();
     if (m_bars && series->isEmpty())
-        m_bars->LoadOHLCvsDSet(series);
+        m_bars->LoadOHLCvsDSet(series, barsCursor());
     return series;
 }
 
@@ -789,14 +789,27 @@ RECT GraphForm::ClipClientRect(RECT& rect) const
 GraphOHLCvsDSet* GraphForm::LatchOHLCvsDSet(GraphOHLCvsDSet* set)
 {
     GraphObject_Assign(m_bars, set);
+    m_barCuts.clear();
     if (!set)
         return nullptr;
     RemapDSeries();
-    for (auto& e : m_series)
-        set->LoadOHLCvsDSet(static_cast<GraphDSeries*>(e.object));
+    reloadSharedBars();
     for (auto& e : m_markups)
         static_cast<GraphMarkup*>(e.object)->BarsLatched();
     return set;
+}
+
+std::optional<double> GraphForm::barsCursor() const
+{
+    return m_replayIndex ? std::optional<double>(m_replayDate) : std::nullopt;
+}
+
+void GraphForm::reloadSharedBars()
+{
+    const std::optional<double> cursor = barsCursor();
+    m_barCuts = cursor ? m_bars->ReplayCuts(*cursor) : std::vector<OHLCvsPeriodCut>();
+    for (auto& e : m_series)
+        m_bars->LoadOHLCvsDSet(static_cast<GraphDSeries*>(e.object), cursor);
 }
 
 void GraphForm::SetReplayCursor(int index, double date)
@@ -807,6 +820,10 @@ void GraphForm::SetReplayCursor(int index, double date)
             set->RefitItems();
     m_replayIndex = index;
     m_replayDate = date;
+    // The bar holding the cursor tells only its days up to it: the series take the
+    // coarse bars as they stood then whenever those are not the ones they hold.
+    if (m_bars && (index ? m_bars->ReplayCuts(date) : std::vector<OHLCvsPeriodCut>()) != m_barCuts)
+        reloadSharedBars();
     for (auto& e : m_series)
         static_cast<GraphDSeries*>(e.object)->SetReplayCursor(index, date);
     for (auto& e : m_markups)

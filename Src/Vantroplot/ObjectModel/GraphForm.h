@@ -22,7 +22,9 @@
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiRecords.h"
 #include "ObjectModel/EPUnits.h"
+#include "StoreExtract.h"
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -198,7 +200,9 @@ public:
     // The replay cursor (index non-zero: on) of everything the pane draws: kept here and
     // stored into every series and markup, those attached later included; curve sets
     // read it from the pane when they draw and fit (a change refits their curves).
-    // Nothing dated after it is drawn while on.
+    // Nothing dated after it is drawn while on. The series hold the shared bars as they
+    // stood at the cursor's end (GraphOHLCvsDSet::LoadOHLCvsDSet): whenever that makes
+    // a coarse bar other than the one they hold, the pane loads them again.
     void SetReplayCursor(int index, double date);
     bool IsReplayOn() const { return m_replayIndex != 0; }
     double GetReplayDate() const { return m_replayDate; }
@@ -242,6 +246,10 @@ private:
     void remapEntry(MappedEntry& entry);
     GraphAxis* axisByTag(const QString& tag) const;
     bool backdropKey(QByteArray& key);
+    // The cursor the shared bars are loaded at: the replay cursor while replay is on.
+    std::optional<double> barsCursor() const;
+    // The shared bars loaded into every series again, at barsCursor().
+    void reloadSharedBars();
 
     GraphForm* m_next = nullptr;
     GraphForm* m_prev = nullptr;
@@ -260,6 +268,8 @@ private:
     GraphOHLCvsDSet* m_bars = nullptr;
     int m_replayIndex = 0;
     double m_replayDate = 0.0;
+    // The coarse bars the series were last loaded with otherwise than the shared list.
+    std::vector<OHLCvsPeriodCut> m_barCuts;
     std::vector<MappedEntry> m_series;
     std::vector<GraphLabel*> m_labels;
     std::vector<MappedEntry> m_shades;

@@ -114,15 +114,49 @@ GraphOHLCvsDSet* GraphOHLCvsDSet::FromDataset(const QString& tag, const DovraFie
     return set;
 }
 
-GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
+const std::vector<OHLCvsPeriodCut>& GraphOHLCvsDSet::ReplayCuts(double cursor) const
+{
+    ReplayView& v = m_replay;
+    if (v.known && v.cursor == cursor && v.revision == m_revision)
+        return v.cuts;
+    std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(m_bars.data(), m_bars.size(), cursor);
+    if (!v.known || v.revision != m_revision || cuts != v.cuts) {
+        v.bars.clear();
+        if (!cuts.empty()) {
+            // Cuts come in list order: one walk copies the list with them applied.
+            v.bars.reserve(m_bars.size());
+            size_t next = 0;
+            for (size_t i = 0; i < m_bars.size(); ++i) {
+                if (next < cuts.size() && cuts[next].index == i) {
+                    if (!cuts[next].dropped)
+                        v.bars.push_back(cuts[next].bar);
+                    ++next;
+                } else {
+                    v.bars.push_back(m_bars[i]);
+                }
+            }
+        }
+        v.stamp = cuts.empty() ? 0 : ++m_replayStamps;
+        v.cuts = std::move(cuts);
+    }
+    v.known = true;
+    v.cursor = cursor;
+    v.revision = m_revision;
+    return v.cuts;
+}
+
+GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series, std::optional<double> replayCursor) const
 {
     if (!series)
         return nullptr;
     series->DeleteAllDSet();
+    const bool cut = replayCursor && !ReplayCuts(*replayCursor).empty();
+    const List& bars = cut ? m_replay.bars : m_bars;
+    const uint64_t cutStamp = cut ? m_replay.stamp : 0;
     bool copied = false;
     if (m_passDepth > 0) {
         for (const Loaded& earlier : m_passLoaded)
-            if (earlier.revision == m_revision && earlier.series != series
+            if (earlier.revision == m_revision && earlier.cutStamp == cutStamp && earlier.series != series
                 && earlier.series->ItemsStamp() == earlier.itemsStamp && series->FillAsCopyOf(*earlier.series)) {
                 copied = true;
                 break;
@@ -130,12 +164,12 @@ GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series) const
     }
     if (!copied) {
         size_t perUnit[6] = {};
-        for (const OHLCvsDSet& b : m_bars)
+        for (const OHLCvsDSet& b : bars)
             ++perUnit[GraphDSeries_UnitCode(b.unit)];
-        series->ExpectItems(m_bars.size(), perUnit);
-        series->AppendBars(m_bars.data(), m_bars.size());
+        series->ExpectItems(bars.size(), perUnit);
+        series->AppendBars(bars.data(), bars.size());
         if (m_passDepth > 0)
-            m_passLoaded.push_back(Loaded{series, m_revision, series->ItemsStamp()});
+            m_passLoaded.push_back(Loaded{series, m_revision, cutStamp, series->ItemsStamp()});
     }
     series->SetRecalcMask(GRM_DSet | GRM_Client, 0);
     return series;

@@ -4,7 +4,8 @@
 // The view builds one set from the store's extraction of a data set (FromDataset,
 // or AssignPeriods with an extracted list: every unit, each bar dated by the start
 // of its period, years first and days last), latches it into the stack, which latches it into every pane; each pane has
-// the set replay its bars into every series (LoadOHLCvsDSet). The set is
+// the set replay its bars into every series (LoadOHLCvsDSet), while market replay is
+// on as they stood at the end of the replay cursor's day. The set is
 // reference-counted: the stack and every pane hold one reference.
 //
 // The stack's latch is one pass (LatchPass) over its panes: in it a series may take
@@ -19,6 +20,7 @@
 #include <QByteArray>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class GraphDSeries;
@@ -57,7 +59,13 @@ public:
     // Null gives null. Deletes every item of the series, replays every record in list
     // order (AppendOHLCvs) and sets recalculation bits 0x012 on it. In an open pass
     // the series may copy one loaded earlier in it instead (same items as a result).
-    GraphDSeries* LoadOHLCvsDSet(GraphDSeries* series) const;
+    // With a replay cursor the records are the bars as they stood at its end: each
+    // coarse bar whose period holds it built from the bars up to it (ReplayCuts), so
+    // no bar the series shows tells a later value.
+    GraphDSeries* LoadOHLCvsDSet(GraphDSeries* series, std::optional<double> replayCursor = std::nullopt) const;
+    // The coarse bars that a replay cursor there shows otherwise than the list
+    // (Vantrostore_CutPeriodsAt); kept for the last cursor asked while the list stays.
+    const std::vector<OHLCvsPeriodCut>& ReplayCuts(double cursor) const;
 
     // Open while it lives (passes may nest: the outermost one ends it). The series
     // loaded in it must outlive it.
@@ -104,8 +112,23 @@ private:
     {
         GraphDSeries* series;
         uint64_t revision;
+        uint64_t cutStamp;
         uint64_t itemsStamp;
     };
     mutable int m_passDepth = 0;
     mutable std::vector<Loaded> m_passLoaded;
+    // ReplayCuts' answer for one cursor and revision, and the list with it applied
+    // (what a load at that cursor replays); the stamp moves on whenever the cuts
+    // differ from the ones before (0: the list as it is).
+    struct ReplayView
+    {
+        bool known = false;
+        double cursor = 0.0;
+        uint64_t revision = 0;
+        std::vector<OHLCvsPeriodCut> cuts;
+        List bars;
+        uint64_t stamp = 0;
+    };
+    mutable ReplayView m_replay;
+    mutable uint64_t m_replayStamps = 0;
 };

@@ -3,6 +3,7 @@
 // Python's datetime).
 #include "DovraField.h"
 #include "StoreExtract.h"
+#include <QDate>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -429,5 +430,115 @@ TEST(StoreExtractLimits, VoidField)
     EXPECT_EQ(limits.nItems, 0);
     EXPECT_TRUE(limits.units.isEmpty());
 }
+
+// The bars as they stood at the end of a day: the list built from every record, with
+// the cut of the periods holding the day applied, must be, up to that day, what the
+// extraction builds from the records up to it (the days up to it, the own records of
+// months before its month). The records: every weekday from 15 December 2025 to
+// 30 April 2026 (close rising by 0.5 a day, a short position reported every fifth
+// day), January's own record (its days win) and May 2026 with its own record only.
+VantroStoredBars CutRecords(int32_t untilYmd)
+{
+    VantroStoredBars stored;
+    const auto add = [&](std::vector<VantroStoredPeriod>& level, int32_t ymd, StoredBar bar) {
+        if (ymd <= untilYmd)
+            level.push_back({ymd, bar});
+    };
+    int n = 0;
+    for (QDate d(2025, 12, 15); d <= QDate(2026, 4, 30); d = d.addDays(1)) {
+        if (d.dayOfWeek() > 5)
+            continue;
+        const double c = 50.0 + 0.5 * n;
+        StoredBar bar = StoredBar_Make(0, c - 0.25, c + 1.0 + (n % 3), c - 1.0 - (n % 2), c, 100.0 + n);
+        if (n % 5 == 0) {
+            bar.bHasShorts = true;
+            bar.dShorts = 1000.0 + n;
+            bar.nShortsShare = 100 + n;
+        }
+        const int32_t ymd = d.year() * 10000 + d.month() * 100 + d.day();
+        add(stored.days, ymd, bar);
+        ++n;
+    }
+    add(stored.months, 20260101, StoredBar_Make(0, 1, 2, 0.5, 1.5, 7));
+    add(stored.months, 20260501, StoredBar_Make(0, 70, 75, 65, 72, 900));
+    return stored;
+}
+
+struct CutCase {
+    const char* name;
+    int32_t ymd;
+    double hours;
+    int cuts;   // coarse bars the day cuts or drops
+};
+
+void PrintTo(const CutCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoreExtractCut : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(StoreExtractCut, TheListUpToTheDayIsWhatItsRecordsBuild)
+{
+    const CutCase& c = GetParam();
+    OHLCvsPeriodList all;
+    Vantrostore_BuildPeriods(CutRecords(99991231), all);
+    const double cursor = Vantrostore_DateFromYmd(c.ymd) + c.hours / 24.0;
+    const std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(all.constData(), size_t(all.size()), cursor);
+    EXPECT_EQ(int(cuts.size()), c.cuts);
+
+    OHLCvsPeriodList shown;
+    size_t next = 0;
+    for (qsizetype i = 0; i < all.size(); ++i) {
+        if (next < cuts.size() && cuts[next].index == size_t(i)) {
+            EXPECT_NE(all[i].unit, u'D');
+            if (!cuts[next].dropped)
+                shown.append(cuts[next].bar);
+            ++next;
+        } else if (all[i].date <= cursor) {
+            shown.append(all[i]);
+        }
+    }
+    EXPECT_EQ(next, cuts.size()) << "cuts in list order";
+    // Own records of the cursor's month tell the whole month: they do not count.
+    OHLCvsPeriodList want;
+    VantroStoredBars upTo = CutRecords(c.ymd);
+    std::erase_if(upTo.months, [&](const VantroStoredPeriod& m) { return m.ymd / 100 >= c.ymd / 100; });
+    Vantrostore_BuildPeriods(upTo, want);
+    ASSERT_EQ(shown.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(shown[i].unit, want[i].unit);
+        EXPECT_EQ(shown[i].date, want[i].date);
+        EXPECT_EQ(shown[i].open, want[i].open);
+        EXPECT_EQ(shown[i].high, want[i].high);
+        EXPECT_EQ(shown[i].low, want[i].low);
+        EXPECT_EQ(shown[i].close, want[i].close);
+        EXPECT_EQ(shown[i].volume, want[i].volume);
+        EXPECT_EQ(shown[i].shorts, want[i].shorts);
+        EXPECT_EQ(shown[i].flags, want[i].flags);
+    }
+}
+
+// The count of cuts worked out from the calendar: a week, month, quarter and year
+// whose last record lies after the day are cut; one without a record up to the day
+// is dropped; one the day ends with its last record stays as it is.
+const CutCase kCutCases[] = {
+    {"wednesday_mid_month", 20260114, 0, 4},
+    {"fractional_day", 20260211, 12, 4},
+    {"sunday_before_the_week_trades", 20260111, 0, 4},     // the week dropped
+    {"friday_ends_the_week", 20260116, 0, 3},
+    {"last_weekday_of_march", 20260331, 0, 2},             // week and year; month and quarter whole
+    {"first_weekday_of_april", 20260401, 0, 4},
+    {"may_has_only_its_own_record", 20260515, 0, 3},       // month dropped; quarter and year cut
+    {"month_before_its_first_record", 20251201, 0, 3},    // month, quarter and year dropped
+    {"before_every_record", 20240603, 0, 0},
+    {"after_every_record", 20270104, 0, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Days, StoreExtractCut, ::testing::ValuesIn(kCutCases),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
 
 } // namespace StoreExtractTest_ns

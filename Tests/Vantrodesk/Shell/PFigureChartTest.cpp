@@ -17,7 +17,6 @@
 
 #include <QAction>
 #include <QDate>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -72,12 +71,7 @@ protected:
     // The text typed over a ribbon field's and Enter pressed.
     void Type(int id, const char* text)
     {
-        QLineEdit* edit = app->MainFrame()->CommandEdit(id);
-        ASSERT_NE(edit, nullptr) << id;
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(text));
-        QTest::keyClick(edit, Qt::Key_Return);
+        TypeInRibbon(id, QString::fromLatin1(text));
         Pump(100);
     }
     // What the chart shows: its window over the columns and boxes.

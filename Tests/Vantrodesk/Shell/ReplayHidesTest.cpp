@@ -7,6 +7,8 @@
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "CMainFrame.h"
 #include "CWSExplorerView.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
@@ -37,6 +39,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
 
 using namespace CommandWalkTest;
 using namespace ShellTest;
@@ -289,6 +292,257 @@ TEST_P(ReplayScale, TheValueAxisIsFittedToTheBarsUpToTheCursorOnly)
 
 INSTANTIATE_TEST_SUITE_P(Axes, ReplayScale, ::testing::ValuesIn(kScales),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+// The bars of the coarse-unit tests: the 260 weekdays from Monday 5 January 2026, each
+// a price made by one of the shapes below; a bar opens 0.25 below its close, its high
+// lies 0.5 to 1.25 above it and its low 0.5 to 1 below, by the bar's number.
+struct DayPrice
+{
+    double open, high, low, close, volume;
+};
+
+constexpr int kCoarseBars = 260;
+
+QDate CoarseDayOf(int i)
+{
+    return QDate(2026, 1, 5).addDays(7 * (i / 5) + i % 5);
+}
+double CoarseDateOf(int i)
+{
+    return double(QDate(1899, 12, 30).daysTo(CoarseDayOf(i)));
+}
+DayPrice AroundClose(double close, int i)
+{
+    return {close - 0.25, close + 0.5 + 0.25 * (i % 4), close - 0.5 - 0.25 * (i % 3), close, 1000.0 + 10.0 * i};
+}
+// Every day above the one before: a later day of a period holds its high.
+DayPrice Rising(int i)
+{
+    return AroundClose(100.0 + i, i);
+}
+// Every day below the one before: a later day of a period holds its low.
+DayPrice Falling(int i)
+{
+    return AroundClose(400.0 - i, i);
+}
+// Up and down in a seven-day round across the five-day weeks.
+DayPrice Zigzag(int i)
+{
+    return AroundClose(150.0 + 4.0 * ((i * 3) % 7) - 0.5 * (i % 2), i);
+}
+template <DayPrice (*Price)(int)>
+StoredBar CoarseBarOf(int i)
+{
+    const DayPrice p = Price(i);
+    return StoredBar_Make(BarPeriodStart(CoarseDayOf(i), BarPeriod::Daily), p.open, p.high, p.low, p.close, p.volume);
+}
+
+// One coarse unit: its ribbon button, the first day of the period a day lies in, and
+// the days of a period on which the cursor is placed (later days of the period follow
+// it, also after one more step).
+struct CoarseUnit
+{
+    const char* name;
+    int button;
+    QDate (*periodStart)(const QDate&);
+    bool (*midPeriod)(const QDate&);
+};
+
+const CoarseUnit kWeekly{
+    .name = "weekly",
+    .button = ChartCmd::PeriodWeekly,
+    .periodStart = [](const QDate& d) { return d.addDays(-(d.dayOfWeek() % 7)); },   // back to Sunday
+    .midPeriod = [](const QDate& d) { return d.dayOfWeek() >= Qt::Tuesday && d.dayOfWeek() <= Qt::Wednesday; },
+};
+const CoarseUnit kMonthly{
+    .name = "monthly",
+    .button = ChartCmd::PeriodMonthly,
+    .periodStart = [](const QDate& d) { return QDate(d.year(), d.month(), 1); },
+    .midPeriod = [](const QDate& d) { return d.day() >= 8 && d.day() <= 15; },
+};
+
+struct CoarseCase
+{
+    const char* name;
+    const CoarseUnit* unit;
+    DayPrice (*price)(int);
+    StoredBar (*bar)(int);
+    bool pfigure = false;   // the point-and-figure chart (boxes of 0.5) in place of the price chart
+};
+
+void PrintTo(const CoarseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const CoarseCase kCoarse[] = {
+    {.name = "weekly_later_high", .unit = &kWeekly, .price = Rising, .bar = CoarseBarOf<Rising>},
+    {.name = "weekly_later_low", .unit = &kWeekly, .price = Falling, .bar = CoarseBarOf<Falling>},
+    {.name = "weekly_up_and_down", .unit = &kWeekly, .price = Zigzag, .bar = CoarseBarOf<Zigzag>},
+    {.name = "monthly_later_high", .unit = &kMonthly, .price = Rising, .bar = CoarseBarOf<Rising>},
+    {.name = "monthly_later_low", .unit = &kMonthly, .price = Falling, .bar = CoarseBarOf<Falling>},
+    {.name = "monthly_up_and_down", .unit = &kMonthly, .price = Zigzag, .bar = CoarseBarOf<Zigzag>},
+    {.name = "pfigure_weekly_later_high", .unit = &kWeekly, .price = Rising, .bar = CoarseBarOf<Rising>, .pfigure = true},
+    {.name = "pfigure_monthly_later_low", .unit = &kMonthly, .price = Falling, .bar = CoarseBarOf<Falling>,
+     .pfigure = true},
+};
+
+// A whole number with a comma between groups of three digits.
+QString WithCommas(double v)
+{
+    QString digits = QString::number(qint64(std::llround(v)));
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u',');
+    return digits;
+}
+
+class ReplayCoarseBars : public ReplayHidesBase, public ::testing::WithParamInterface<CoarseCase>
+{
+protected:
+    // The cursor's day.
+    QDate CursorDay() const
+    {
+        return QDate(1899, 12, 30).addDays(qint64(std::floor(chart->GetReplayCursor())));
+    }
+    // One replay step, chosen in the chart's "Market Replay" popup.
+    void Step()
+    {
+        QMenu* menu = RightClick(chart, QPoint(plot.right() - 15, plot.top() + 15));
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, ID_ReplayStep);
+        menu->hide();
+        Settle();
+    }
+    // The chart's bar unit chosen on the ribbon.
+    void ShowUnit(int button)
+    {
+        ASSERT_TRUE(ClickRibbon(button));
+        Settle();
+    }
+    // The values the heading shows, by their label (short or long), as drawn.
+    std::map<QString, QString> Heading()
+    {
+        chart->repaint();
+        Settle();
+        legend->repaint();
+        std::vector<GraphLegend::DrawnText> texts = legend->LastDrawnTexts();
+        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+        static const std::map<QString, QString> names = {
+            {"Open", "Open"},   {"O", "Open"},  {"High", "High"}, {"H", "High"},    {"Low", "Low"},
+            {"L", "Low"},       {"Close", "Close"}, {"C", "Close"}, {"Volume", "Volume"}, {"Vol", "Volume"}};
+        std::map<QString, QString> shown;
+        if (!texts.empty())
+            shown["Date"] = texts.front().text;
+        for (size_t k = 0; k + 1 < texts.size(); ++k)
+            if (const auto it = names.find(texts[k].text); it != names.end())
+                shown[it->second] = texts[k + 1].text;
+        return shown;
+    }
+    // The period's bar as the days of the period up to `until` make it (first open,
+    // highest high, lowest low, last close, sum of volumes), as the heading writes it.
+    std::map<QString, QString> PeriodUpTo(const QDate& until) const
+    {
+        const CoarseCase& c = GetParam();
+        const QDate start = c.unit->periodStart(until);
+        DayPrice bar{0.0, -DBL_MAX, DBL_MAX, 0.0, 0.0};
+        int days = 0;
+        for (int i = 0; i < kCoarseBars; ++i) {
+            if (CoarseDayOf(i) < start || CoarseDayOf(i) > until)
+                continue;
+            const DayPrice p = c.price(i);
+            if (days++ == 0)
+                bar.open = p.open;
+            bar.high = std::max(bar.high, p.high);
+            bar.low = std::min(bar.low, p.low);
+            bar.close = p.close;
+            bar.volume += p.volume;
+        }
+        EXPECT_GT(days, 0);
+        return {{"Date", QLocale::c().toString(start, QStringLiteral("dd-MMM-yyyy"))},
+                {"Open", QString::number(bar.open, 'f', 2)},
+                {"High", QString::number(bar.high, 'f', 2)},
+                {"Low", QString::number(bar.low, 'f', 2)},
+                {"Close", QString::number(bar.close, 'f', 2)},
+                {"Volume", WithCommas(bar.volume)}};
+    }
+    // The point-and-figure chart shown in place of the price chart, with manual boxes of
+    // `boxSize` typed into the ribbon.
+    void ShowPFigure(const char* boxSize)
+    {
+        CVantroPFigureView* view = OpenPFigure();
+        ASSERT_NE(view, nullptr);
+        Activate(view);
+        ASSERT_TRUE(ClickRibbon(PFigureCmd::Manual));
+        Settle();
+        TypeInRibbon(PFigureCmd::BoxSize, QString::fromLatin1(boxSize));
+        Settle();
+        ASSERT_FALSE(view->Charts().empty());
+        chart = view->Charts().front();
+        legend = view->Legend();
+        form = chart->GetGraphForm();
+        plot = form->GetClientRectGraph().ToQRect();
+    }
+    // The last day of the period that holds `day`.
+    QDate PeriodEnd(const QDate& day) const
+    {
+        QDate last = day;
+        for (int i = 0; i < kCoarseBars; ++i)
+            if (GetParam().unit->periodStart(CoarseDayOf(i)) == GetParam().unit->periodStart(day))
+                last = std::max(last, CoarseDayOf(i));
+        return last;
+    }
+
+    GraphLegend* legend = nullptr;
+};
+
+// With Replay on, the weekly or monthly bar that holds the replay cursor is the bar its
+// days up to the cursor make: the heading tells its open, high, low, close and volume,
+// none of a later day of the period; a step of one day grows it by that day. So in the
+// point-and-figure chart, where each bar moves the column by boxes.
+TEST_P(ReplayCoarseBars, TheBarHoldingTheCursorIsMadeOfItsDaysUpToTheCursor)
+{
+    const CoarseCase& c = GetParam();
+    Open([&c](const QString& workspace) { PutSampleBars(workspace, kCoarseBars, c.bar, CoarseDayOf); });
+    if (HasFatalFailure())
+        return;
+    legend = price->Legend();
+    if (c.pfigure)
+        ShowPFigure("0.5");
+    if (HasFatalFailure())
+        return;
+    ShowUnit(ChartCmd::PeriodDaily);
+    ToggleReplay();
+    ASSERT_GT(chart->GetReplayCursor(), CoarseDateOf(0));
+    // Day steps until the cursor lies amid a period, with later days of it to come.
+    for (int steps = 0; !c.unit->midPeriod(CursorDay()) && steps < 31; ++steps)
+        Step();
+    ASSERT_TRUE(c.unit->midPeriod(CursorDay())) << CursorDay().toString(Qt::ISODate).toStdString();
+    ASSERT_LT(CursorDay(), CoarseDayOf(kCoarseBars - 30)) << "the data go on after the cursor";
+
+    for (int step = 0; step < 2; ++step) {
+        SCOPED_TRACE(step == 0 ? "cursor placed" : "one day on");
+        if (step == 1) {
+            ShowUnit(ChartCmd::PeriodDaily);
+            Step();
+            ShowUnit(c.unit->button);
+        } else {
+            ShowUnit(c.unit->button);
+        }
+        const QDate cursor = CursorDay();
+        const std::map<QString, QString> want = PeriodUpTo(cursor);
+        // The whole period tells another close: the bar shown must not be that one.
+        ASSERT_NE(PeriodUpTo(PeriodEnd(cursor)).at("Close"), want.at("Close"));
+        const std::map<QString, QString> shown = Heading();
+        for (const auto& [label, text] : want)
+            EXPECT_EQ(shown.count(label) ? shown.at(label).toStdString() : std::string("(none)"), text.toStdString())
+                << label.toStdString() << " with the cursor on " << cursor.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ReplayCoarseBars, ::testing::ValuesIn(kCoarse),
+                         [](const ::testing::TestParamInfo<CoarseCase>& info) { return std::string(info.param.name); });
 
 class ReplayedScript : public ReplayHidesBase
 {

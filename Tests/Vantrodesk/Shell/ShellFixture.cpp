@@ -358,4 +358,14 @@ bool ShellFixture::ClickRibbon(int id)
     return true;
 }
 
+void ShellFixture::TypeInRibbon(int id, const QString& text)
+{
+    QLineEdit* edit = app->MainFrame()->CommandEdit(id);
+    ASSERT_NE(edit, nullptr) << id;
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
 } // namespace ShellTest

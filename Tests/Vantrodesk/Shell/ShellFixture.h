@@ -100,6 +100,8 @@ protected:
     bool RibbonOffers(int id);
     // A left click on the button of a command, as the user's; false when not shown.
     bool ClickRibbon(int id);
+    // The text typed over a ribbon field's and Enter pressed, as the user's.
+    void TypeInRibbon(int id, const QString& text);
     // Right-clicks the item in the pane's tree and chooses the entry `id` of the
     // popup shown; false when the entry is not there or not enabled.
     bool ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, int id);
