@@ -740,10 +740,16 @@ int CVantroChartView::On_DCurveItem(DovraField*, WPARAM wParam, LPARAM lParam)
 
 int CVantroChartView::On_CtrlReplayPlay(DovraField*, WPARAM wParam, LPARAM)
 {
-    if (wParam == 1)
-        OnMode(ChartBaseCmd::Inspect);
-    else if (wParam == 2)
-        OnMode(ChartBaseCmd::Replay);
+    switch (int(wParam)) {
+    case ReplayPlay_Inspect: OnMode(ChartBaseCmd::Inspect); break;
+    case ReplayPlay_Start:
+    case ReplayPlay_Stop:
+        // A chart's Play or Stop: the same switch as the ribbon's Replay.
+        if (m_replay != (int(wParam) == ReplayPlay_Start))
+            OnMode(ChartBaseCmd::Replay);
+        break;
+    default: break;
+    }
     return 1;
 }
 

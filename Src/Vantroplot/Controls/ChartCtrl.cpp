@@ -802,6 +802,10 @@ void ChartCtrl::PaintWindow(QPainter& g, const QRegion& region)
         DoDraw(ip);
         ++m_fullPaints;
         m_paintStale = false;
+        // The replay and advisor lines stand at their dates as this layout places them: a
+        // step of the cursor, a scroll or a zoom moves them with the bars.
+        if (m_replayLink)
+            m_replayLink->ReplayLinesChanged();
         // The read-out goes over the new image; a paint of part of the window shows it whole.
         const QRegion box = DoDraw_Readout(ip) - region;
         if (!box.isEmpty()) {

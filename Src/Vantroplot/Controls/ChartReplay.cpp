@@ -17,7 +17,6 @@ enum : int {
     Replay_Step = 3,
     Replay_Move = 4,
     Replay_Rewind = 5,
-    Replay_Stop = 6,
     Replay_End = 8,
 };
 enum : int { EAdvisor_RunStarted = 1, EAdvisor_RunEnded = 2, EAdvisor_Limits = 4 };
@@ -202,7 +201,7 @@ void ChartReplay::OnMarketReplayLimit()
     });
 }
 
-void ChartReplay::OnMarketReplayPlay() { m_host.PostReplayPlay(); }
+void ChartReplay::OnMarketReplayPlay() { m_host.PostReplayPlay(ReplayPlay_Start); }
 
 void ChartReplay::Step(int direction)
 {
@@ -233,7 +232,12 @@ void ChartReplay::OnMarketReplayEnd()
     PostReplay(Replay_End);
 }
 
-void ChartReplay::OnMarketReplayStop() { PostReplay(Replay_Stop); }
+void ChartReplay::OnMarketReplayStop()
+{
+    // The replay is the view's mode: its charts leave it when the view switches it off.
+    if (IsReplayOn())
+        m_host.PostReplayPlay(ReplayPlay_Stop);
+}
 
 void ChartReplay::OnEAdvisorLimitStart()
 {
@@ -292,7 +296,7 @@ void ChartReplay::OnUpdateCommand(VantroCmdUI& ui) const
     }
     case ID_ReplayRewind:
     case ID_ReplayEnd:
-        ui.Enable(GetReplayLimit() > 0.0);
+        ui.Enable(GetReplayLimit() > 0.0 && GetReplayCursor() != GetReplayLimit());
         break;
     case ID_ReplayStop:
         ui.Enable(IsReplayOn());

@@ -33,9 +33,10 @@ public:
     virtual bool ReplayMainRange(double& lower, double& upper) const = 0;
     // Date under the last right-click; throws an error event when there is none.
     virtual double ReplayContextDate() const = 0;
-    // SNK_CtrlReplay (action, 0) on `sink`; SNK_CtrlReplayPlay (2, 0) on the chart sink.
+    // SNK_CtrlReplay (action, 0) on `sink`; SNK_CtrlReplayPlay (request, 0) on the chart
+    // sink, ReplayPlay_Start or ReplayPlay_Stop: the view switches replay on or off.
     virtual void PostReplayAction(unsigned sink, int action) = 0;
-    virtual void PostReplayPlay() = 0;
+    virtual void PostReplayPlay(int request) = 0;
     // SNK_CtrlEAdvisor (action, 0), no field, on `sink`.
     virtual void PostEAdvisorAction(unsigned sink, int action) = 0;
     // SNK_ChartCtrl with "EADrop": the view drops the chart without asking.
@@ -120,7 +121,10 @@ public:
     // stop while the advisor limits are on.
     std::vector<Line> Lines() const;
 
-    // Commands and their update handlers.
+    // Commands and their update handlers. Play asks the view to switch replay on, Stop
+    // to switch it off (the cursor stays, so Play takes the replay up there again).
+    // Rewind and End take the cursor to the limit and are offered only while it is
+    // elsewhere; with replay off that sets where the next Play begins.
     void OnMarketReplayLimit();
     void OnMarketReplayPlay();
     void OnMarketReplayStep();

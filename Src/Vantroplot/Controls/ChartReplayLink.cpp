@@ -51,10 +51,10 @@ void ChartReplayLink::PostReplayAction(unsigned sink, int action)
     m_chart.PostQelpeerSnc(sink, SNK_CtrlReplay, WPARAM(action), 0);
 }
 
-void ChartReplayLink::PostReplayPlay()
+void ChartReplayLink::PostReplayPlay(int request)
 {
     if (m_chart.GetChartCtrlSink())
-        m_chart.PostQelpeerSnc(m_chart.GetChartCtrlSink(), SNK_CtrlReplayPlay, 2, 0);
+        m_chart.PostQelpeerSnc(m_chart.GetChartCtrlSink(), SNK_CtrlReplayPlay, WPARAM(request), 0);
 }
 
 void ChartReplayLink::PostEAdvisorAction(unsigned sink, int action)

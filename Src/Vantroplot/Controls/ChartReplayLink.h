@@ -21,7 +21,7 @@ public:
     bool ReplayMainRange(double& lower, double& upper) const override;
     double ReplayContextDate() const override;
     void PostReplayAction(unsigned sink, int action) override;
-    void PostReplayPlay() override;
+    void PostReplayPlay(int request) override;
     void PostEAdvisorAction(unsigned sink, int action) override;
     void PostEADrop() override;
     void PostSelfCommand(unsigned id) override;

@@ -23,7 +23,7 @@ enum : unsigned {
     SNK_CtrlModellingLoad = 2836,
     SNK_CtrlModelTrade = 2837,      // chart -> view: (chart id, 0, trade point items)
     SNK_CtrlDivnPaymentsLoad = 2840,
-    SNK_CtrlReplayPlay = 2841,      // chart -> view: (2, 0)
+    SNK_CtrlReplayPlay = 2841,      // chart -> view: (ReplayPlay_*, 0)
     SNK_CtrlChart = 2842,           // modes and adoptions (sub-type, sink id or chart id)
     SNK_CtrlReplay = 2843,          // chart -> charts on the replay sink: action
     SNK_ChartNotn = 2834,       // price series -> legend window: the last bar drawn
@@ -32,6 +32,10 @@ enum : unsigned {
     SNK_CtrlEAdvisor = 2847,    // advisor run started, ended or its limits changed
     SNK_DCurveItem = 2848,      // a curve picked (1, kind) or its edit ended (0, 0)
 };
+
+// Requests of SNK_CtrlReplayPlay: the view switches its inspection, or its replay on or
+// off (a request for the state the view is in already changes nothing).
+enum : int { ReplayPlay_Inspect = 1, ReplayPlay_Start = 2, ReplayPlay_Stop = 3 };
 
 // Reply codes of the workspace panes on a subscribed markup's own sink (MarkupReply)
 // belong to the markups' request contract (MarkupRequests.h), which both sides include.

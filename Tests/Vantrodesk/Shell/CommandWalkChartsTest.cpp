@@ -2,8 +2,9 @@
 // point-and-figure chart open at once, every enabled entry of every popup of the
 // chart windows (the plot, each label, each axis, a drawing tool, a fitted curve, a
 // record of every markup kind; the indicator windows', the shades window's and its
-// bands') is chosen and must show an effect. Entries listed as without behaviour must
-// be disabled.
+// bands') is chosen and must show an effect, and so are the replay's entries as a user
+// plays the replay from a plot's popup. Entries listed as without behaviour must be
+// disabled.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -194,6 +195,7 @@ protected:
         n += WalkPopup(where + QStringLiteral(" plot"), openPlot, rules);
         if (!chart)
             return n;
+        n += WalkReplay(where + QStringLiteral(" plot"), openPlot);
         ShowEveryLabel(chart, openPlot);
         n += WalkLabels(where, chart, ShownLabels(chart), walked, plotIds);
         bool takers = false;
@@ -204,6 +206,41 @@ protected:
             rules.skip = [](UINT id, QAction*) { return !TakesTheChart(id); };
             n += WalkPopup(where + QStringLiteral(" plot (hiding or dropping the chart)"), openPlot, rules);
         }
+        return n;
+    }
+    // The replay's entries as a user plays it: the popup walk chooses what the popup
+    // offers when first opened (Limit and Play with replay off), not what the replay
+    // offers once on. From the state the walk left: Stop when replaying, then Play, Step,
+    // Rewind (the cursor a step past where it began) and Stop, each offered and each
+    // showing an effect.
+    int WalkReplay(const QString& where, const std::function<QMenu*()>& openPlot)
+    {
+        const auto entry = [&openPlot](UINT id) -> QAction* {
+            QMenu* popup = openPlot();
+            for (QAction* a : popup ? Commands(popup) : QList<QAction*>())
+                if (IdOf(a) == id)
+                    return a;
+            return nullptr;
+        };
+        if (!entry(ID_ReplayPlay))
+            return 0;   // a window without replay
+        QList<UINT> order{ID_ReplayPlay, ID_ReplayStep, ID_ReplayRewind, ID_ReplayStop};
+        if (QAction* stop = entry(ID_ReplayStop); stop && stop->isEnabled())
+            order.prepend(ID_ReplayStop);
+        const int chosenBefore = chosen, judgedBefore = judged;
+        int n = 0;
+        for (UINT id : order) {
+            QAction* a = entry(id);
+            const QString name = QStringLiteral("%1 replay: %2 (%3)").arg(where, a ? a->text() : QString()).arg(id);
+            if (!a || !a->isEnabled()) {
+                ADD_FAILURE() << qPrintable(name) << ": not offered";
+                break;
+            }
+            SCOPED_TRACE(name.toStdString());
+            Choose(name, [a] { a->trigger(); });
+            ++n;
+        }
+        Tally(where + QStringLiteral(" replay"), chosenBefore, judgedBefore);
         return n;
     }
     // Every label the plot popup can show, shown: a switch the walk left off (chosen

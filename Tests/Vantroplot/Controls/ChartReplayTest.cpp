@@ -75,7 +75,7 @@ public:
         return contextDate;
     }
     void PostReplayAction(unsigned sink, int action) override { posts.push_back({"Replay", sink, action}); }
-    void PostReplayPlay() override { posts.push_back({"Play", 0, 2}); }
+    void PostReplayPlay(int request) override { posts.push_back({"Play", 0, request}); }
     void PostEAdvisorAction(unsigned sink, int action) override { posts.push_back({"EAdvisor", sink, action}); }
     void PostEADrop() override { posts.push_back({"EADrop", 0, 0}); }
     void PostSelfCommand(unsigned id) override { selfCommands.push_back(id); }
@@ -293,13 +293,20 @@ TEST_F(ChartReplayFixture, LimitMoveRewindEndStopPlay)
     replay.SetReplayCursor(kFri);
     commands.Execute(ID_ReplayEnd);
     EXPECT_EQ(replay.GetReplayCursor(), kFri - 10);
+    // Stop asks the view to switch replay off (the cursor stays), Play to switch it on.
     commands.Execute(ID_ReplayStop);
+    EXPECT_EQ(replay.GetReplayCursor(), kFri - 10);
     commands.Execute(ID_ReplayPlay);
     EXPECT_EQ(host.posts, (std::vector<Post>{{"Replay", kSink, 4},
                                              {"Replay", kSink, 5},
                                              {"Replay", kSink, 8},
-                                             {"Replay", kSink, 6},
-                                             {"Play", 0, 2}}));
+                                             {"Play", 0, ReplayPlay_Stop},
+                                             {"Play", 0, ReplayPlay_Start}}));
+    // With replay off Stop has nothing to end.
+    replay.SetReplaySink(0);
+    host.posts.clear();
+    commands.Execute(ID_ReplayStop);
+    EXPECT_TRUE(host.posts.empty());
 }
 
 TEST_F(ChartReplayFixture, ClickWithoutDateIsReportedAndChangesNothing)
@@ -395,6 +402,48 @@ TEST_F(ChartReplayFixture, MoveDisabledWithoutClickDate)
     EXPECT_FALSE(Update(ID_ReplayMove).IsEnabled());
     EXPECT_EQ(capture.Count(), 0u);   // an update never reports
 }
+
+// Rewind and End take the cursor to the limit: offered while a limit is set and the
+// cursor lies elsewhere, replay on or off.
+struct RewindCase
+{
+    const char* name;
+    bool on;
+    double limit;
+    double cursor;
+    bool offered;
+};
+
+void PrintTo(const RewindCase& c, std::ostream* os) { *os << c.name; }
+
+const RewindCase kRewinds[] = {
+    {.name = "no_limit", .on = false, .limit = 0.0, .cursor = kFri, .offered = false},
+    {.name = "off_cursor_at_the_limit", .on = false, .limit = kFri, .cursor = kFri, .offered = false},
+    {.name = "off_cursor_after_the_limit", .on = false, .limit = kFri, .cursor = kMon, .offered = true},
+    {.name = "on_cursor_at_the_limit", .on = true, .limit = kFri, .cursor = kFri, .offered = false},
+    {.name = "on_cursor_after_the_limit", .on = true, .limit = kFri, .cursor = kMon, .offered = true},
+    {.name = "on_cursor_before_the_limit", .on = true, .limit = kMon, .cursor = kFri, .offered = true},
+};
+
+class ReplayRewindEnable : public ChartReplayFixture, public testing::WithParamInterface<RewindCase>
+{
+};
+
+TEST_P(ReplayRewindEnable, OnlyWhileTheCursorIsAwayFromTheLimit)
+{
+    const RewindCase& c = GetParam();
+    replay.SetReplayLimit(c.limit);
+    replay.SetReplayCursor(c.cursor);
+    if (c.on) {
+        replay.SetReplaySink(kSink);
+        ASSERT_EQ(replay.GetReplayCursor(), c.cursor);
+    }
+    EXPECT_EQ(Update(ID_ReplayRewind).IsEnabled(), c.offered);
+    EXPECT_EQ(Update(ID_ReplayEnd).IsEnabled(), c.offered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ReplayRewindEnable, testing::ValuesIn(kRewinds),
+                         [](const testing::TestParamInfo<RewindCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ChartReplayFixture, ArrowKeysOnlyWhileReplayIsOn)
 {
