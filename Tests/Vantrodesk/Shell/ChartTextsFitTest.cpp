@@ -13,6 +13,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QFontMetricsF>
 #include <QtTest/QTest>
@@ -132,8 +133,8 @@ TEST_F(ChartTextsFit, ANarrowHeadingKeepsThePricesBeforeVolume)
     EXPECT_EQ(ErrorMessages().join(u'\n'), QString());
 }
 
-// A stochastic window's legend line reads "%D(3) 87.8" with its blank in a tall pane and
-// in short ones (a small main window, several indicator windows sharing its height),
+// A stochastic window's legend line reads "%D(3) 87.8" with its blank, in each of its three
+// forms, in a tall pane and in short ones (a small main window, several indicator windows sharing its height),
 // where the curves are pressed into the legend's rows: the painted gap between the
 // title's last glyph and the value's first is the blank's width as the label's font
 // gives it, never filled or overdrawn.
@@ -149,23 +150,39 @@ TEST_F(ChartTextsFit, AnIndicatorsValueKeepsItsBlankInAShortPane)
         if (l->IsObjectEoD() && l->GetName() == QStringLiteral("STO"))
             label = l;
     ASSERT_NE(label, nullptr);
-    // The default full stochastic of 14 and 3 periods; its title ends in ")" and a blank.
-    const QString title = QStringLiteral("Full STO  %K(14) %D(3)");
     const QFont font = LOGFONTW_ToQFont(label->GetLabelFont().font);
 
+    // The default periods are 14 and 3; each title ends in ")", its value follows a blank
+    // (the full and fast forms end the title with it, the slow form starts the value with it).
     struct Row
     {
         const char* name;
+        UINT form;            // the form chosen on the window's popup first (0: as it is)
+        const char* title;    // the title piece as the form shows it, without its blank
         int viewHeight;
-        const char* more;   // another indicator window sharing the height, or null
-        int paneAtMost;     // the STO pane's height at most
+        const char* more;     // another indicator window sharing the height, or null
+        int paneAtMost;       // the STO pane's height at most
     };
-    const Row rows[] = {{.name = "tall pane", .viewHeight = 900, .more = nullptr, .paneAtMost = 1000},
-                        {.name = "short pane", .viewHeight = 300, .more = nullptr, .paneAtMost = 60},
-                        {.name = "very short pane beside MACD and RSI", .viewHeight = 300, .more = "MACD",
-                         .paneAtMost = 40}};
+    const Row rows[] = {
+        {.name = "full, tall pane", .form = 0, .title = "Full STO  %K(14) %D(3)", .viewHeight = 900, .more = nullptr,
+         .paneAtMost = 1000},
+        {.name = "full, short pane", .form = 0, .title = "Full STO  %K(14) %D(3)", .viewHeight = 300, .more = nullptr,
+         .paneAtMost = 60},
+        {.name = "slow, short pane", .form = ID_STOSlow, .title = "Slow STO  %K(14,3) %D(3)", .viewHeight = 300,
+         .more = nullptr, .paneAtMost = 60},
+        {.name = "fast, short pane", .form = ID_STOFast, .title = "Fast STO  %K(14) %D(3)", .viewHeight = 300,
+         .more = nullptr, .paneAtMost = 60},
+        {.name = "fast, very short pane beside MACD and RSI", .form = 0, .title = "Fast STO  %K(14) %D(3)",
+         .viewHeight = 300, .more = "MACD", .paneAtMost = 40}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        const QString title = QString::fromLatin1(row.title);
+        if (row.form) {
+            QMenu* popup = RightClick(sto, sto->rect().center());
+            ASSERT_NE(popup, nullptr);
+            ChooseEntry(popup, row.form);
+            Settle();
+        }
         if (row.more) {
             ASSERT_NE(AddedIndicator(view, row.more), nullptr);
             ASSERT_NE(AddedIndicator(view, "RSI"), nullptr);
@@ -176,6 +193,7 @@ TEST_F(ChartTextsFit, AnIndicatorsValueKeepsItsBlankInAShortPane)
         Settle();
         const QImage image = ShellTest::Fresh(sto);
         ASSERT_LE(sto->height(), row.paneAtMost);
+        ASSERT_TRUE(label->GetLegendText().endsWith(u' ') || label->GetLegendText().startsWith(u' '));
         const RECT r = label->GetObjectRect();
         QFontMetricsF fm(font, &image);
         // Inked: any pixel of the line's rows off the pane's background.
