@@ -941,10 +941,19 @@ void GraphForm::DoDraw_Series(QPainter& g)
         if (s->IsObjectEoD())
             s->DoDraw(g);
     }
+    // The labels lie over the series, each on the pane's background as
+    // DoDraw_Bckground paints it over the chart window's white.
+    std::vector<QBrush> backing{QBrush(Qt::white)};
+    if (const LOGBRUSHcrx inner = GetInnerBrush(); inner.enabled) {
+        QBrush brush;
+        GDIp_SetBrushFromLogBrushCrx(brush, inner);
+        backing.push_back(brush);
+    }
     int y = m_clientRect.top + 4;
     for (GraphLabel* l : m_labels) {
         if (!l->IsObjectEoD())
             continue;
+        l->SetLegendBacking(backing);
         const RECT& r = l->GetObjectRect();
         const RECT moved{m_clientRect.left + 4, y, m_clientRect.left + 4 + r.Width(), y + r.Height()};
         l->MoveObject(&moved);

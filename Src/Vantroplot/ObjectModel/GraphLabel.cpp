@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPainter>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace GraphLabel_detail {
 
@@ -398,21 +400,40 @@ void GraphLabel::BeginLegend(QPainter& g)
         m_legendFont = g.font();
     m_rect.right = m_rect.left;
     m_lastPieceHeight = 0;
+    m_legendEnd = m_rect.left;
+    m_legendPainter = &g;
+    m_legendPieces.clear();
 }
 
 void GraphLabel::DrawLegendPiece(QPainter& g, const QString& text, COLORREF colour)
 {
     m_legendText = text;
-    const QRect box = GDIp_GetStringRect(g, text, m_legendFont);
-    const QBrush brush(COLORREF_ToQColor(colour, 255));
-    GDIp_DrawString(g, text, m_legendFont, QPointF(m_rect.right, m_rect.top), brush, 0);
-    m_rect.right += box.width();
-    m_lastPieceHeight = box.height();
+    m_legendPainter = &g;
+    m_legendPieces.push_back({text, colour, m_legendEnd});
+    if (text.isEmpty()) {
+        m_lastPieceHeight = 0;
+        return;
+    }
+    const GDIp_TextBox box = GDIp_MeasureText(g, text, m_legendFont);
+    m_legendEnd += box.exactWidth;
+    m_lastPieceHeight = box.height;
 }
 
 void GraphLabel::EndLegend()
 {
+    m_rect.right = int(std::ceil(m_legendEnd));
     m_rect.bottom = m_rect.top + m_lastPieceHeight;
+    QPainter* g = std::exchange(m_legendPainter, nullptr);
+    if (!g || !g->isActive() || m_legendPieces.empty())
+        return;
+    // Pieces share the font: the line's height is one piece's.
+    const int height = GDIp_MeasureText(*g, QStringLiteral(" "), m_legendFont).height;
+    const QRect box(m_rect.left, m_rect.top, m_rect.right - m_rect.left, height);
+    for (const QBrush& brush : m_legendBacking)
+        g->fillRect(box, brush);
+    for (const PlacedPiece& p : m_legendPieces)
+        GDIp_DrawString(*g, p.text, m_legendFont, QPointF(p.x, m_rect.top), QBrush(COLORREF_ToQColor(p.colour, 255)), 0);
+    m_legendPieces.clear();
 }
 
 // --- Plain members ------------------------------------------------------------------------

@@ -23,8 +23,10 @@
 #include "ObjectModel/GraphObject.h"
 #include "DovrauiCommands.h"
 #include "DovrauiRecords.h"
+#include <QBrush>
 #include <QUuid>
 #include <functional>
+#include <vector>
 
 class QPainter;
 class QMenu;
@@ -100,6 +102,11 @@ public:
     LOGFONTcrx GetLabelFont() const;
     DovraData& r_LabelFont() { return m_labelFont; }
     const QString& GetLegendText() const { return m_legendText; }
+    // The background the legend line is laid on, filled in order over its box before
+    // its pieces are drawn (the pane sets it before each draw; none: the pieces go
+    // straight onto what lies beneath). The pane draws its series first: without it, a
+    // line running through the legend fills the blank between a title and its value.
+    void SetLegendBacking(std::vector<QBrush> brushes) { m_legendBacking = std::move(brushes); }
 
     // The chart-wide label font, bound in the shared "GraphLabel" node (GraphSettings.h).
     static const SGraphSettings& Settings();
@@ -124,8 +131,11 @@ protected:
 
     // Legend drawing in pieces on one line (the subclasses' DoDraw):
     // BeginLegend makes the font and sets the right edge to the left edge;
-    // DrawLegendPiece measures the text at (right, top), draws it in the colour and
-    // advances the right edge; EndLegend sets the bottom from the last piece.
+    // DrawLegendPiece measures the text and places it where the previous piece's exact
+    // width ends (a width cut to whole pixels would take up to a pixel off each blank
+    // between pieces); EndLegend lays the line's box on the backing, draws the pieces
+    // in their colours and sets the right edge (rounded up) and the bottom from the
+    // last piece. Every BeginLegend is closed by EndLegend on the same painter.
     void BeginLegend(QPainter& g);
     void DrawLegendPiece(QPainter& g, const QString& text, COLORREF colour);
     void EndLegend();
@@ -147,6 +157,16 @@ protected:
     QString m_legendText;
 
 private:
+    struct PlacedPiece
+    {
+        QString text;
+        COLORREF colour;
+        qreal x;
+    };
     QFont m_legendFont;
     int m_lastPieceHeight = 0;
+    qreal m_legendEnd = 0;   // exact end of the pieces placed so far
+    QPainter* m_legendPainter = nullptr;
+    std::vector<PlacedPiece> m_legendPieces;
+    std::vector<QBrush> m_legendBacking;
 };

@@ -1,5 +1,6 @@
 // The texts of a chart window where room is short, as a user meets them in the running
-// program: the price chart's heading in a narrow window. Checked by what the heading
+// program: the price chart's heading in a narrow window, an indicator's legend line in
+// a short pane. Checked by what the heading
 // drew (its pieces and their boxes) and by the ink painted inside those boxes.
 #include "CommandWalk.h"
 
@@ -10,9 +11,13 @@
 #include "DSeries/GraphDSeriesOHLCv.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
 
+#include <QFontMetricsF>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <cstdio>
 
 using namespace CommandWalkTest;
@@ -124,6 +129,102 @@ TEST_F(ChartTextsFit, ANarrowHeadingKeepsThePricesBeforeVolume)
                     EXPECT_FALSE(drawn[a].box.intersects(drawn[b].box))
                         << drawn[a].text.toStdString() << " / " << drawn[b].text.toStdString();
         }
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n'), QString());
+}
+
+// A stochastic window's legend line reads "%D(3) 87.8" with its blank, in each of its three
+// forms, in a tall pane and in short ones (a small main window, several indicator windows sharing its height),
+// where the curves are pressed into the legend's rows: the painted gap between the
+// title's last glyph and the value's first is the blank's width as the label's font
+// gives it, never filled or overdrawn.
+TEST_F(ChartTextsFit, AnIndicatorsValueKeepsItsBlankInAShortPane)
+{
+    CVantroOHLCvView* view = OpenSample();
+    ASSERT_NE(view, nullptr);
+    Activate(view);
+    ChartCtrl* sto = AddedIndicator(view, "STO");
+    ASSERT_NE(sto, nullptr);
+    GraphLabel* label = nullptr;
+    for (GraphLabel* l : sto->GetGraphForm()->Labels())
+        if (l->IsObjectEoD() && l->GetName() == QStringLiteral("STO"))
+            label = l;
+    ASSERT_NE(label, nullptr);
+    const QFont font = LOGFONTW_ToQFont(label->GetLabelFont().font);
+
+    // The default periods are 14 and 3; each title ends in ")", its value follows a blank
+    // (the full and fast forms end the title with it, the slow form starts the value with it).
+    struct Row
+    {
+        const char* name;
+        UINT form;            // the form chosen on the window's popup first (0: as it is)
+        const char* title;    // the title piece as the form shows it, without its blank
+        int viewHeight;
+        const char* more;     // another indicator window sharing the height, or null
+        int paneAtMost;       // the STO pane's height at most
+    };
+    const Row rows[] = {
+        {.name = "full, tall pane", .form = 0, .title = "Full STO  %K(14) %D(3)", .viewHeight = 900, .more = nullptr,
+         .paneAtMost = 1000},
+        {.name = "full, short pane", .form = 0, .title = "Full STO  %K(14) %D(3)", .viewHeight = 300, .more = nullptr,
+         .paneAtMost = 60},
+        {.name = "slow, short pane", .form = ID_STOSlow, .title = "Slow STO  %K(14,3) %D(3)", .viewHeight = 300,
+         .more = nullptr, .paneAtMost = 60},
+        {.name = "fast, short pane", .form = ID_STOFast, .title = "Fast STO  %K(14) %D(3)", .viewHeight = 300,
+         .more = nullptr, .paneAtMost = 60},
+        {.name = "fast, very short pane beside MACD and RSI", .form = 0, .title = "Fast STO  %K(14) %D(3)",
+         .viewHeight = 300, .more = "MACD", .paneAtMost = 40}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString title = QString::fromLatin1(row.title);
+        if (row.form) {
+            QMenu* popup = RightClick(sto, sto->rect().center());
+            ASSERT_NE(popup, nullptr);
+            ChooseEntry(popup, row.form);
+            Settle();
+        }
+        if (row.more) {
+            ASSERT_NE(AddedIndicator(view, row.more), nullptr);
+            ASSERT_NE(AddedIndicator(view, "RSI"), nullptr);
+            Activate(view);
+        }
+        view->resize(900, row.viewHeight);
+        view->grab();
+        Settle();
+        const QImage image = ShellTest::Fresh(sto);
+        ASSERT_LE(sto->height(), row.paneAtMost);
+        ASSERT_TRUE(label->GetLegendText().endsWith(u' ') || label->GetLegendText().startsWith(u' '));
+        const RECT r = label->GetObjectRect();
+        QFontMetricsF fm(font, &image);
+        // Inked: any pixel of the line's rows off the pane's background.
+        const QRgb background = image.pixel(r.left - 2, r.top);
+        auto inked = [&](int x) {
+            for (int y = r.top; y < r.bottom; ++y) {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qGray(p) - qGray(background)) > 40 || std::abs(qRed(p) - qGreen(p)) > 40
+                    || std::abs(qGreen(p) - qBlue(p)) > 40)
+                    return true;
+            }
+            return false;
+        };
+        // From the middle of the blank after the title outwards to the first ink.
+        const int middle = int(r.left + fm.horizontalAdvance(title) + fm.horizontalAdvance(u' ') / 2);
+        int left = middle, right = middle;
+        while (left > r.left && !inked(left))
+            --left;
+        while (right < r.right && !inked(right))
+            ++right;
+        const int gap = right - left - 1;
+        // The blank, the room ")" leaves after its ink and a digit before its ink.
+        qreal digitLeast = 1e9, digitMost = -1e9;
+        for (char16_t d = u'0'; d <= u'9'; ++d) {
+            digitLeast = std::min(digitLeast, fm.leftBearing(QChar(d)));
+            digitMost = std::max(digitMost, fm.leftBearing(QChar(d)));
+        }
+        const qreal blank = fm.horizontalAdvance(u' ') + fm.rightBearing(u')');
+        EXPECT_GE(gap, blank + digitLeast - 1.5) << "pane " << sto->height() << " px, ink at " << left << " and "
+                                                 << right << ", title " << fm.horizontalAdvance(title);
+        EXPECT_LE(gap, blank + digitMost + 1.5) << "pane " << sto->height() << " px";
     }
     EXPECT_EQ(ErrorMessages().join(u'\n'), QString());
 }

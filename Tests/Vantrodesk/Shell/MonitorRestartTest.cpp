@@ -17,6 +17,7 @@
 #include "WSPaneFrame.h"
 #include "ZQStoreKeys.h"
 #include "ZQStoreView.h"
+#include "VantroMgr.h"
 
 #include <QCheckBox>
 #include <QDateTime>
