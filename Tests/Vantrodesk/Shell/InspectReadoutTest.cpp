@@ -21,6 +21,8 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
 #include <QDate>
@@ -28,6 +30,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QCursor>
@@ -246,6 +249,29 @@ protected:
         GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
         // Dates are days since 30 December 1899.
         return period->Axis2devX(double(QDate(1899, 12, 30).daysTo(DayOf(bar))), 0) + main->BarCenterOS() + 1;
+    }
+    // The bars 0 .. count-1 (dated by `dayOf`, but `missing`) in view: those dated within
+    // the time axis' view, in order.
+    static std::vector<int> BarsInView(ChartCtrl* chart, int count, QDate (*dayOf)(int), int missing = -1)
+    {
+        GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+        const double from = period->GetViewLimitMin(), to = period->GetViewLimitMax();
+        std::vector<int> bars;
+        for (int i = 0; i < count; ++i) {
+            const double day = double(QDate(1899, 12, 30).daysTo(dayOf(i)));
+            if (i != missing && day >= from && day <= to)
+                bars.push_back(i);
+        }
+        return bars;
+    }
+    // Inspect on with its ribbon button, and the view painted.
+    void InspectPainted(QWidget* view)
+    {
+        SwitchOn(ChartBaseCmd::Inspect);
+        if (HasFatalFailure())
+            return;
+        view->repaint();
+        Settle();
     }
 };
 
@@ -574,24 +600,13 @@ TEST_P(InspectZoomed, OverThePlotsEdgesTheBoxTellsTheBarsAtTheEdgesOfTheView)
     // One page back, as a click on the scroll bar left of its handle.
     prices->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
     Settle();
-    SwitchOn(ChartBaseCmd::Inspect);
+    InspectPainted(prices);
     if (HasFatalFailure())
         return;
-    prices->repaint();
-    Settle();
-    // The bars in view: those dated within the time axis' view.
+    const std::vector<int> inView = BarsInView(chart, kLongBars, LongDayOf, kLongGap);
+    ASSERT_FALSE(inView.empty());
+    const int first = inView.front(), last = inView.back();
     GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
-    const double from = period->GetViewLimitMin(), to = period->GetViewLimitMax();
-    int first = -1, last = -1;
-    for (int i = 0; i < kLongBars; ++i) {
-        const double day = double(QDate(1899, 12, 30).daysTo(LongDayOf(i)));
-        if (i == kLongGap)
-            continue;
-        if (day >= from && day <= to) {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    }
     ASSERT_GT(first, 20) << "bars left of the view";
     ASSERT_LT(last, kLongBars - 1) << "bars right of the view";
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
@@ -708,8 +723,103 @@ const LeaveCase kLeaves[] = {
 INSTANTIATE_TEST_SUITE_P(Ways, InspectLeave, ::testing::ValuesIn(kLeaves),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
+// A data set of closes only (no open, high or low, as a vendor file of closes gives
+// them): the test's bars' closes and volumes. The line, the high-low bars and the
+// percent view place every bar in view, so the box tells the bar under the pointer; the
+// value axis holds the closes, so the box's last line tells a price among them at the
+// pointer's height (never a number of hundreds of digits, "nan" or "inf"), and the line
+// of closes is drawn.
+StoredBar CloseOnlyBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(DayOf(i), BarPeriod::Daily);
+    bar.dClose = CloseOf(i);
+    bar.dVolume = 10000.0 + 100.0 * i;
+    return bar;
+}
+
+struct CloseOnlyCase {
+    const char* name;
+    unsigned style;   // the entry of the price label's popup
+    bool drawsLine;
+};
+
+void PrintTo(const CloseOnlyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InspectClosesOnly : public InspectFixture, public ::testing::WithParamInterface<CloseOnlyCase>
+{
+};
+
+// Dark pixels (the line's black) of `shown` inside `area`.
+int DarkPixels(const QImage& shown, const QRect& area)
+{
+    int dark = 0;
+    const QRect r = area.intersected(shown.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 96;
+    return dark;
+}
+
+TEST_P(InspectClosesOnly, TheBoxTellsAPriceAmongTheClosesAtThePointersHeight)
+{
+    const CloseOnlyCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart(kBars, CloseOnlyBarOf);
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* chart = prices->PriceChart();
+    GraphLabel* label = chart->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
+    ASSERT_NE(label, nullptr);
+    ChooseEntry(RightClick(chart, label->GetObjectRect().ToQRect().center()), c.style);
+    Settle();
+    InspectPainted(prices);
+    if (HasFatalFailure())
+        return;
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    // The closes of the bars in view.
+    const std::vector<int> inView = BarsInView(chart, kBars, DayOf);
+    ASSERT_GT(inView.size(), 30u) << "bars in view";
+    double lowest = CloseOf(inView.front()), highest = lowest;
+    for (int i : inView) {
+        lowest = std::min(lowest, CloseOf(i));
+        highest = std::max(highest, CloseOf(i));
+    }
+    if (c.drawsLine) {
+        // Between bars 20 and 40, below the legend and the event marks: the line of
+        // closes crosses there (before anything else is drawn over the plot).
+        const QRect middle(QPoint(BarX(chart, 20), graph.top() + graph.height() / 4),
+                           QPoint(BarX(chart, 40), graph.bottom() - 2));
+        EXPECT_GT(DarkPixels(Shown(chart), middle), middle.width()) << "no line of closes";
+    }
+
+    MoveTo(chart, QPoint(BarX(chart, 30), (graph.top() + graph.bottom()) / 2));
+    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
+    // Bar 30 by hand: close 158.25 - 2 * 6 = 146.25, volume 13000.
+    const QStringList expected = {DateLine(DayOf(30)), "H:", "O:", "C: 146.25", "L:", "V: 13000"};
+    ASSERT_EQ(readout.lines.size(), expected.size() + 1) << readout.lines.join(u'|').toStdString();
+    EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    const QString height = readout.lines.back();
+    const QRegularExpressionMatch price = QRegularExpression(QStringLiteral("^Y: (\\d{1,4}\\.\\d\\d)$")).match(height);
+    ASSERT_TRUE(price.hasMatch()) << height.toStdString();
+    // Halfway down a plot that holds the closes in view.
+    EXPECT_GE(price.captured(1).toDouble(), lowest) << height.toStdString();
+    EXPECT_LE(price.captured(1).toDouble(), highest) << height.toStdString();
+    ExpectBoxDrawn(Shown(chart), readout.box);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+const CloseOnlyCase kClosesOnly[] = {
+    {.name = "line", .style = ID_PriceChartsLine, .drawsLine = true},
+    {.name = "high_low_bars", .style = ID_PriceChartsHL, .drawsLine = false},
+    {.name = "percent_view", .style = ID_PriceChartsPercent, .drawsLine = false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOnly),
+                         [](const ::testing::TestParamInfo<CloseOnlyCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-
