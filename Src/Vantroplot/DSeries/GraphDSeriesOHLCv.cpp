@@ -252,21 +252,8 @@ bool extentOf(int kind, const SOHLCvItem* item, double& high, double& low)
 {
     switch (kind) {
     case Extent_Zoom:
-        if (!GraphDSeries_IsValidDate(item->ownDate))
-            return false;
-        high = item->high;
-        low = item->low;
-        if (Calc_Has(low))
-            return true;
-        // Without a low (a series of closes only) the prices the bar has: the line and
-        // the percent view draw its close, which the scale must hold.
-        high = low = kCalcNone;
-        for (const double v : {item->open, item->high, item->close})
-            if (Calc_Has(v)) {
-                high = Calc_Has(high) ? std::max(high, v) : v;
-                low = Calc_Has(low) ? std::min(low, v) : v;
-            }
-        return Calc_Has(low);
+        return Calc_BarSpan(item->open, item->high, item->low, item->close, high, low)
+               && GraphDSeries_IsValidDate(item->ownDate);
     case Extent_Candles:
         high = item->high;
         low = item->low;

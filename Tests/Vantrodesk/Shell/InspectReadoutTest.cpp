@@ -38,6 +38,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 using namespace CommandWalkTest;
@@ -724,11 +725,11 @@ INSTANTIATE_TEST_SUITE_P(Ways, InspectLeave, ::testing::ValuesIn(kLeaves),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
 
 // A data set of closes only (no open, high or low, as a vendor file of closes gives
-// them): the test's bars' closes and volumes. The line, the high-low bars and the
-// percent view place every bar in view, so the box tells the bar under the pointer; the
-// value axis holds the closes, so the box's last line tells a price among them at the
-// pointer's height (never a number of hundreds of digits, "nan" or "inf"), and the line
-// of closes is drawn.
+// them): the test's bars' closes and volumes. The price chart's line, high-low bars and
+// percent view place every bar in view, and so does the MSA window's line of close
+// offsets, so the box tells the bar under the pointer; the value axis holds what the
+// bars span, so the box's last line tells a value among them at the pointer's height
+// (never a number of hundreds of digits, "nan" or "inf"), and the line is drawn.
 StoredBar CloseOnlyBarOf(int i)
 {
     StoredBar bar;
@@ -738,10 +739,24 @@ StoredBar CloseOnlyBarOf(int i)
     return bar;
 }
 
+// The close less the mean of the closes of the last 20 bars up to it (fewer at the start).
+double CloseOffsetOf(int i)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int j = std::max(0, i - 19); j <= i; ++j, ++n)
+        sum += CloseOf(j);
+    return CloseOf(i) - sum / n;
+}
+
 struct CloseOnlyCase {
     const char* name;
-    unsigned style;   // the entry of the price label's popup
+    const char* added;   // the indicator window; null: the price chart
+    unsigned style;      // the entry of the price label's popup
     bool drawsLine;
+    // The box's lines over bar 30 but the last, by hand: Monday 19 October, close 158.25
+    // - 2 * 6 = 146.25, volume 13000, change from bar 29 (148.25): -2.
+    std::vector<const char*> lines;
 };
 
 void PrintTo(const CloseOnlyCase& c, std::ostream* out)
@@ -753,7 +768,7 @@ class InspectClosesOnly : public InspectFixture, public ::testing::WithParamInte
 {
 };
 
-// Dark pixels (the line's black) of `shown` inside `area`.
+// Dark pixels (a line's ink) of `shown` inside `area`.
 int DarkPixels(const QImage& shown, const QRect& area)
 {
     int dark = 0;
@@ -764,56 +779,70 @@ int DarkPixels(const QImage& shown, const QRect& area)
     return dark;
 }
 
-TEST_P(InspectClosesOnly, TheBoxTellsAPriceAmongTheClosesAtThePointersHeight)
+TEST_P(InspectClosesOnly, TheBoxTellsAValueAmongTheBarsAtThePointersHeight)
 {
     const CloseOnlyCase& c = GetParam();
     CVantroOHLCvView* prices = OpenPriceChart(kBars, CloseOnlyBarOf);
     ASSERT_NE(prices, nullptr);
     ChartCtrl* chart = prices->PriceChart();
-    GraphLabel* label = chart->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
-    ASSERT_NE(label, nullptr);
-    ChooseEntry(RightClick(chart, label->GetObjectRect().ToQRect().center()), c.style);
-    Settle();
+    if (c.style) {
+        GraphLabel* label = chart->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
+        ASSERT_NE(label, nullptr);
+        ChooseEntry(RightClick(chart, label->GetObjectRect().ToQRect().center()), c.style);
+        Settle();
+    }
+    if (c.added) {
+        chart = AddedIndicator(prices, c.added);
+        ASSERT_NE(chart, nullptr);
+    }
     InspectPainted(prices);
     if (HasFatalFailure())
         return;
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
-    // The closes of the bars in view.
+    // What the bars in view span: their closes, or their close offsets about 0.
     const std::vector<int> inView = BarsInView(chart, kBars, DayOf);
     ASSERT_GT(inView.size(), 30u) << "bars in view";
-    double lowest = CloseOf(inView.front()), highest = lowest;
+    double lowest = DBL_MAX, highest = -DBL_MAX;
     for (int i : inView) {
-        lowest = std::min(lowest, CloseOf(i));
-        highest = std::max(highest, CloseOf(i));
+        const double low = c.added ? -std::abs(CloseOffsetOf(i)) : CloseOf(i);
+        const double high = c.added ? std::abs(CloseOffsetOf(i)) : CloseOf(i);
+        lowest = std::min(lowest, low);
+        highest = std::max(highest, high);
     }
     if (c.drawsLine) {
-        // Between bars 20 and 40, below the legend and the event marks: the line of
-        // closes crosses there (before anything else is drawn over the plot).
+        // Between bars 20 and 40, below the legend and the event marks: the line crosses
+        // there (before anything else is drawn over the plot).
         const QRect middle(QPoint(BarX(chart, 20), graph.top() + graph.height() / 4),
                            QPoint(BarX(chart, 40), graph.bottom() - 2));
-        EXPECT_GT(DarkPixels(Shown(chart), middle), middle.width()) << "no line of closes";
+        EXPECT_GT(DarkPixels(Shown(chart), middle), middle.width()) << "no line";
     }
 
     MoveTo(chart, QPoint(BarX(chart, 30), (graph.top() + graph.bottom()) / 2));
     const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
-    // Bar 30 by hand: close 158.25 - 2 * 6 = 146.25, volume 13000.
-    const QStringList expected = {DateLine(DayOf(30)), "H:", "O:", "C: 146.25", "L:", "V: 13000"};
+    QStringList expected;
+    for (const char* line : c.lines)
+        expected << QString::fromLatin1(line);
     ASSERT_EQ(readout.lines.size(), expected.size() + 1) << readout.lines.join(u'|').toStdString();
     EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
     const QString height = readout.lines.back();
-    const QRegularExpressionMatch price = QRegularExpression(QStringLiteral("^Y: (\\d{1,4}\\.\\d\\d)$")).match(height);
-    ASSERT_TRUE(price.hasMatch()) << height.toStdString();
-    // Halfway down a plot that holds the closes in view.
-    EXPECT_GE(price.captured(1).toDouble(), lowest) << height.toStdString();
-    EXPECT_LE(price.captured(1).toDouble(), highest) << height.toStdString();
+    const QRegularExpressionMatch value =
+        QRegularExpression(QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$")).match(height);
+    ASSERT_TRUE(value.hasMatch()) << height.toStdString();
+    // Halfway down a plot that holds those values.
+    EXPECT_GE(value.captured(1).toDouble(), lowest) << height.toStdString();
+    EXPECT_LE(value.captured(1).toDouble(), highest) << height.toStdString();
     ExpectBoxDrawn(Shown(chart), readout.box);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }
 
 const CloseOnlyCase kClosesOnly[] = {
-    {.name = "line", .style = ID_PriceChartsLine, .drawsLine = true},
-    {.name = "high_low_bars", .style = ID_PriceChartsHL, .drawsLine = false},
-    {.name = "percent_view", .style = ID_PriceChartsPercent, .drawsLine = false},
+    {.name = "price_line", .added = nullptr, .style = ID_PriceChartsLine, .drawsLine = true,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_high_low_bars", .added = nullptr, .style = ID_PriceChartsHL, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "msa_window", .added = "MSA", .style = 0, .drawsLine = true, .lines = {"X: 19 Oct 2026", "V: -2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOnly),
@@ -823,3 +852,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
