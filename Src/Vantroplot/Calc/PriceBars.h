@@ -10,6 +10,7 @@
 #include "CalcNone.h"
 #include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 // Trend codes: 0 first valid bar of the unit; bit 0 set (1, 5) = close at or above
 // the previous close; 5 and 6 = close below open.
@@ -20,6 +21,25 @@ enum : int {
     OHLCvTrend_UpDown = 5,     // close >= previous close, close < open
     OHLCvTrend_DownDown = 6,   // close < previous close, close < open
 };
+
+// The span of one bar on a value axis: its low and high when it has a low (a missing
+// high stays missing); without a low, the lowest and highest of the open, high and
+// close it has, since a line of closes draws a bar of closes only. False when the bar
+// has none of them (low and high are then kCalcNone).
+inline bool Calc_BarSpan(double open, double high, double low, double close, double& spanHigh, double& spanLow)
+{
+    spanHigh = high;
+    spanLow = low;
+    if (Calc_Has(low))
+        return true;
+    spanHigh = spanLow = kCalcNone;
+    for (const double v : {open, high, close})
+        if (Calc_Has(v)) {
+            spanHigh = Calc_Has(spanHigh) ? std::max(spanHigh, v) : v;
+            spanLow = Calc_Has(spanLow) ? std::min(spanLow, v) : v;
+        }
+    return Calc_Has(spanLow);
+}
 
 // Trend code of one bar against the previous valid close (1, 2, 5 or 6).
 // Computed without branches: on real bars both tests go either way at random.

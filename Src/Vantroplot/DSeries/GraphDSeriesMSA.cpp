@@ -98,8 +98,10 @@ void GraphDSeriesMSA::SummariseLimitsX(double xmin, double xmax, double& ymin, d
             continue;
         if (item->date > xmax)
             break;
-        const double low = Field(item, MSA_Low);
-        const double high = Field(item, MSA_High);
+        double high, low;
+        if (!Calc_BarSpan(Field(item, MSA_Open), Field(item, MSA_High), Field(item, MSA_Low), Field(item, MSA_Close),
+                          high, low))
+            continue;
         if (Calc_Has(low))
             ymin = Calc_Has(ymin) ? std::min(ymin, low) : low;
         if (Calc_Has(high))

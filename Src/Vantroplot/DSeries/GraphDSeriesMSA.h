@@ -10,10 +10,12 @@
 // Drawn in the price styles (DrawStyleOHLCv_e numbering): 1 a line of the close offset,
 // 2 OHLC bars, 3 candles, 5 high-low bars, 7 Heikin-Ashi candles; 4 and 6 draw nothing.
 // Pens and colours come from the label's latched style (GraphLabelMSA); candles and bars
-// are drawn by the price series' routines. The visible range is the lowest low offset
-// to the highest high offset made symmetric about 0; none when no item counts. The
-// unit's own range is 0 .. 100. The calc type (2 at construction) carries the label
-// menu's average and offset kinds; the calculation reads none of its bits.
+// are drawn by the price series' routines. The visible range is the lowest to the
+// highest offset the bars span (Calc_BarSpan: low and high offsets, or without a low
+// the open, high and close offsets there are) made symmetric about 0; none when no
+// item counts. The unit's own range is 0 .. 100. The calc type (2 at construction)
+// carries the label menu's average and offset kinds; the calculation reads none of its
+// bits.
 //
 // Results live in per-unit columns (IndicatorInputColumns), not in the items; Field()
 // and Code() read an item's. The label is found in the pane or made when the series

@@ -239,7 +239,7 @@ private:
 
 // Which highs and lows a question takes, and from which bars (the others take no part).
 enum Extent : int {
-    Extent_Zoom,         // the Y range: bars with a low and a usable date (before 1900 too)
+    Extent_Zoom,         // the Y range: bars with a price and a usable date (before 1900 too)
     Extent_Candles,      // candles: bars with an open and a close
     Extent_HeikinAshi,   // the same of the Heikin-Ashi values
     Extent_Bars,         // OHLC and high-low bars: bars with a high and a low
@@ -252,9 +252,8 @@ bool extentOf(int kind, const SOHLCvItem* item, double& high, double& low)
 {
     switch (kind) {
     case Extent_Zoom:
-        high = item->high;
-        low = item->low;
-        return GraphDSeries_IsValidDate(item->ownDate) && Calc_Has(item->low);
+        return Calc_BarSpan(item->open, item->high, item->low, item->close, high, low)
+               && GraphDSeries_IsValidDate(item->ownDate);
     case Extent_Candles:
         high = item->high;
         low = item->low;
@@ -319,13 +318,15 @@ struct UnitColumns
     {
         if (!made[kind]) {
             std::vector<double> highs(count), lows(count);
-            bool all = true;
-            for (size_t i = 0; i < count; ++i)
+            // Shared only when every bar takes part with its own high and low.
+            bool plain = true;
+            for (size_t i = 0; i < count; ++i) {
                 if (!extentOf(kind, items[i], highs[i], lows[i])) {
                     highs[i] = lows[i] = kCalcNone;
-                    all = false;
+                    plain = false;
                 }
-            const bool plain = all && kind != Extent_HeikinAshi && kind != Extent_Closes;
+                plain = plain && highs[i] == items[i]->high && lows[i] == items[i]->low;
+            }
             slot[kind] = plain ? kPlain : kind;
             if (!made[slot[kind]])
                 extremes[slot[kind]].Build(highs.data(), lows.data(), count);
@@ -705,18 +706,21 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
     });
     for (size_t i = start; i < items.size(); ++i) {
         const SOHLCvItem* item = items[i];
-        if (!GraphDSeries_IsValidDate(item->ownDate) || !Calc_Has(item->low) || item->ownDate < xmin)
+        double high, low;
+        if (!GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < xmin)
             continue;
         if (item->ownDate > xmax)
             break;
+        if (!GraphDSeriesOHLCv_detail::extentOf(GraphDSeriesOHLCv_detail::Extent_Zoom, item, high, low))
+            continue;
         if (first) {
-            ymin = item->low;
-            ymax = item->high;
+            ymin = low;
+            ymax = high;
             first = false;
             continue;
         }
-        ymin = std::min(ymin, item->low);
-        ymax = std::max(ymax, item->high);
+        ymin = std::min(ymin, low);
+        ymax = std::max(ymax, high);
     }
 }
 

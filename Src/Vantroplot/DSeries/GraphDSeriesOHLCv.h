@@ -20,7 +20,8 @@
 // writes the items, so the recalculation after it has nothing left to do.
 //
 // Drawing and the zoom's Y range read the shown unit through columns of its dates and
-// a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h), made at
+// a highest/lowest structure over its highs and lows (Calc/RangeExtremes.h; for the Y
+// range each bar's span, Calc_BarSpan: a bar without a low spans its other prices), made at
 // the first use after a calculation or a change of the items, never per paint: the
 // bars in view and those of each pixel column are found by binary search on the dates,
 // so a paint costs about the pixel columns, not the bars, once there are more bars

@@ -21,6 +21,8 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
 #include <QDate>
@@ -28,6 +30,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QCursor>
@@ -35,6 +38,7 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 using namespace CommandWalkTest;
@@ -246,6 +250,29 @@ protected:
         GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
         // Dates are days since 30 December 1899.
         return period->Axis2devX(double(QDate(1899, 12, 30).daysTo(DayOf(bar))), 0) + main->BarCenterOS() + 1;
+    }
+    // The bars 0 .. count-1 (dated by `dayOf`, but `missing`) in view: those dated within
+    // the time axis' view, in order.
+    static std::vector<int> BarsInView(ChartCtrl* chart, int count, QDate (*dayOf)(int), int missing = -1)
+    {
+        GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+        const double from = period->GetViewLimitMin(), to = period->GetViewLimitMax();
+        std::vector<int> bars;
+        for (int i = 0; i < count; ++i) {
+            const double day = double(QDate(1899, 12, 30).daysTo(dayOf(i)));
+            if (i != missing && day >= from && day <= to)
+                bars.push_back(i);
+        }
+        return bars;
+    }
+    // Inspect on with its ribbon button, and the view painted.
+    void InspectPainted(QWidget* view)
+    {
+        SwitchOn(ChartBaseCmd::Inspect);
+        if (HasFatalFailure())
+            return;
+        view->repaint();
+        Settle();
     }
 };
 
@@ -574,24 +601,13 @@ TEST_P(InspectZoomed, OverThePlotsEdgesTheBoxTellsTheBarsAtTheEdgesOfTheView)
     // One page back, as a click on the scroll bar left of its handle.
     prices->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
     Settle();
-    SwitchOn(ChartBaseCmd::Inspect);
+    InspectPainted(prices);
     if (HasFatalFailure())
         return;
-    prices->repaint();
-    Settle();
-    // The bars in view: those dated within the time axis' view.
+    const std::vector<int> inView = BarsInView(chart, kLongBars, LongDayOf, kLongGap);
+    ASSERT_FALSE(inView.empty());
+    const int first = inView.front(), last = inView.back();
     GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
-    const double from = period->GetViewLimitMin(), to = period->GetViewLimitMax();
-    int first = -1, last = -1;
-    for (int i = 0; i < kLongBars; ++i) {
-        const double day = double(QDate(1899, 12, 30).daysTo(LongDayOf(i)));
-        if (i == kLongGap)
-            continue;
-        if (day >= from && day <= to) {
-            first = first < 0 ? i : first;
-            last = i;
-        }
-    }
     ASSERT_GT(first, 20) << "bars left of the view";
     ASSERT_LT(last, kLongBars - 1) << "bars right of the view";
     const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
@@ -707,6 +723,130 @@ const LeaveCase kLeaves[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, InspectLeave, ::testing::ValuesIn(kLeaves),
                          [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.name); });
+
+// A data set of closes only (no open, high or low, as a vendor file of closes gives
+// them): the test's bars' closes and volumes. The price chart's line, high-low bars and
+// percent view place every bar in view, and so does the MSA window's line of close
+// offsets, so the box tells the bar under the pointer; the value axis holds what the
+// bars span, so the box's last line tells a value among them at the pointer's height
+// (never a number of hundreds of digits, "nan" or "inf"), and the line is drawn.
+StoredBar CloseOnlyBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(DayOf(i), BarPeriod::Daily);
+    bar.dClose = CloseOf(i);
+    bar.dVolume = 10000.0 + 100.0 * i;
+    return bar;
+}
+
+// The close less the mean of the closes of the last 20 bars up to it (fewer at the start).
+double CloseOffsetOf(int i)
+{
+    double sum = 0.0;
+    int n = 0;
+    for (int j = std::max(0, i - 19); j <= i; ++j, ++n)
+        sum += CloseOf(j);
+    return CloseOf(i) - sum / n;
+}
+
+struct CloseOnlyCase {
+    const char* name;
+    const char* added;   // the indicator window; null: the price chart
+    unsigned style;      // the entry of the price label's popup
+    bool drawsLine;
+    // The box's lines over bar 30 but the last, by hand: Monday 19 October, close 158.25
+    // - 2 * 6 = 146.25, volume 13000, change from bar 29 (148.25): -2.
+    std::vector<const char*> lines;
+};
+
+void PrintTo(const CloseOnlyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class InspectClosesOnly : public InspectFixture, public ::testing::WithParamInterface<CloseOnlyCase>
+{
+};
+
+// Dark pixels (a line's ink) of `shown` inside `area`.
+int DarkPixels(const QImage& shown, const QRect& area)
+{
+    int dark = 0;
+    const QRect r = area.intersected(shown.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 96;
+    return dark;
+}
+
+TEST_P(InspectClosesOnly, TheBoxTellsAValueAmongTheBarsAtThePointersHeight)
+{
+    const CloseOnlyCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart(kBars, CloseOnlyBarOf);
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* chart = prices->PriceChart();
+    if (c.style) {
+        GraphLabel* label = chart->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
+        ASSERT_NE(label, nullptr);
+        ChooseEntry(RightClick(chart, label->GetObjectRect().ToQRect().center()), c.style);
+        Settle();
+    }
+    if (c.added) {
+        chart = AddedIndicator(prices, c.added);
+        ASSERT_NE(chart, nullptr);
+    }
+    InspectPainted(prices);
+    if (HasFatalFailure())
+        return;
+    const QRect graph = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+    // What the bars in view span: their closes, or their close offsets about 0.
+    const std::vector<int> inView = BarsInView(chart, kBars, DayOf);
+    ASSERT_GT(inView.size(), 30u) << "bars in view";
+    double lowest = DBL_MAX, highest = -DBL_MAX;
+    for (int i : inView) {
+        const double low = c.added ? -std::abs(CloseOffsetOf(i)) : CloseOf(i);
+        const double high = c.added ? std::abs(CloseOffsetOf(i)) : CloseOf(i);
+        lowest = std::min(lowest, low);
+        highest = std::max(highest, high);
+    }
+    if (c.drawsLine) {
+        // Between bars 20 and 40, below the legend and the event marks: the line crosses
+        // there (before anything else is drawn over the plot).
+        const QRect middle(QPoint(BarX(chart, 20), graph.top() + graph.height() / 4),
+                           QPoint(BarX(chart, 40), graph.bottom() - 2));
+        EXPECT_GT(DarkPixels(Shown(chart), middle), middle.width()) << "no line";
+    }
+
+    MoveTo(chart, QPoint(BarX(chart, 30), (graph.top() + graph.bottom()) / 2));
+    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
+    QStringList expected;
+    for (const char* line : c.lines)
+        expected << QString::fromLatin1(line);
+    ASSERT_EQ(readout.lines.size(), expected.size() + 1) << readout.lines.join(u'|').toStdString();
+    EXPECT_EQ(readout.lines.mid(0, expected.size()).join(u'|').toStdString(), expected.join(u'|').toStdString());
+    const QString height = readout.lines.back();
+    const QRegularExpressionMatch value =
+        QRegularExpression(QStringLiteral("^Y: (-?\\d{1,4}(\\.\\d\\d)?)$")).match(height);
+    ASSERT_TRUE(value.hasMatch()) << height.toStdString();
+    // Halfway down a plot that holds those values.
+    EXPECT_GE(value.captured(1).toDouble(), lowest) << height.toStdString();
+    EXPECT_LE(value.captured(1).toDouble(), highest) << height.toStdString();
+    ExpectBoxDrawn(Shown(chart), readout.box);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+const CloseOnlyCase kClosesOnly[] = {
+    {.name = "price_line", .added = nullptr, .style = ID_PriceChartsLine, .drawsLine = true,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_high_low_bars", .added = nullptr, .style = ID_PriceChartsHL, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "msa_window", .added = "MSA", .style = 0, .drawsLine = true, .lines = {"X: 19 Oct 2026", "V: -2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOnly),
+                         [](const ::testing::TestParamInfo<CloseOnlyCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });

@@ -180,6 +180,36 @@ TEST(CalcPriceBars, PriceRange)
     EXPECT_EQ(Calc_PriceRange(negative.Bars()).max, 0.0);
 }
 
+// The span of one bar on a value axis, by hand: a bar with a low spans its low and high
+// (a missing high stays missing); without a low, the lowest and highest of the open,
+// high and close it has; with none of them, none.
+TEST(CalcPriceBars, BarSpan)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Row {
+        const char* name;
+        double open, high, low, close;
+        bool spans;
+        double spanHigh, spanLow;
+    };
+    const Row rows[] = {
+        {"whole bar", 10, 12, 9, 11, true, 12, 9},
+        {"low without a high", 10, kNone, 9, 11, true, kNone, 9},
+        {"close only", kNone, kNone, kNone, 11, true, 11, 11},
+        {"open and close", 10.5, kNone, kNone, 9.5, true, 10.5, 9.5},
+        {"high and close", kNone, 12, kNone, 11, true, 12, 11},
+        {"NaN low, a close", 10, kNone, nan, 11, true, 11, 10},
+        {"no price", kNone, kNone, kNone, kNone, false, kNone, kNone},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        double high = 1.0, low = 1.0;
+        EXPECT_EQ(Calc_BarSpan(r.open, r.high, r.low, r.close, high, low), r.spans);
+        EXPECT_EQ(high, r.spanHigh);
+        EXPECT_EQ(low, r.spanLow);
+    }
+}
+
 // The one-pass form against the separate kernels, bit for bit: runs broken by bars
 // without prices (one missing value is enough), a close equal to the previous one,
 // flat and full-body bars, an infinite high, a NaN for a missing value, and runs of

@@ -420,7 +420,8 @@ TEST_F(OHLCvCalc, YRangePerUnit)
 
 // Without the column search the visible range walks from the first bar in view when the
 // unit's dates are in order; for every unit's dates and view it must be the walk's from
-// the unit's first bar (worked out here; bars without a low or a high among them).
+// the unit's first bar (worked out here; bars without a low or a high among them, their
+// opens and closes all set).
 TEST(OHLCvRange, TheWalkWithoutTheColumnSearchAnswersAsFromTheFirstBar)
 {
     for (const RangeWalkCases::Dates& d : RangeWalkCases::DateRows()) {
@@ -441,12 +442,19 @@ TEST(OHLCvRange, TheWalkWithoutTheColumnSearchAnswersAsFromTheFirstBar)
             double lo = kNone, hi = kNone;
             bool first = true;
             for (const SOHLCvItem* item : items) {
-                if (!GraphDSeries_IsValidDate(item->ownDate) || !(item->low > kNone) || item->ownDate < v.from)
+                if (!GraphDSeries_IsValidDate(item->ownDate) || item->ownDate < v.from)
                     continue;
                 if (item->ownDate > v.to)
                     break;
-                lo = first ? item->low : std::min(lo, item->low);
-                hi = first ? item->high : std::max(hi, item->high);
+                // A bar's low and high; without a low, the lowest and highest of its
+                // open, high and close.
+                double low = item->low, high = item->high;
+                if (!(low > kNone)) {
+                    low = std::min({item->open, item->close, item->high > kNone ? item->high : item->close});
+                    high = std::max({item->open, item->close, item->high});
+                }
+                lo = first ? low : std::min(lo, low);
+                hi = first ? high : std::max(hi, high);
                 first = false;
             }
             double gotLo = 1.0, gotHi = 1.0;
@@ -455,6 +463,53 @@ TEST(OHLCvRange, TheWalkWithoutTheColumnSearchAnswersAsFromTheFirstBar)
             EXPECT_EQ(gotHi, hi);
             if (d.dates.size() > 4 && std::string(v.name) == "everything")
                 EXPECT_GT(gotHi, 0.0);   // bars counted: the comparison is not of nones
+        }
+    }
+}
+
+// A bar without a low counts the prices it has (a series of closes only is drawn as a
+// line, which the value axis must hold), by the column search and by the walk alike; a
+// bar with a low counts its low and high. Ranges worked out by hand from the rows.
+TEST(OHLCvRange, ABarWithoutALowCountsThePricesItHas)
+{
+    struct Bar {
+        double open, high, low, close;
+    };
+    const Bar bars[] = {
+        {50.0, 52.0, 48.0, 51.0},           // 0: a whole bar
+        {kNone, kNone, kNone, 55.0},        // 1: a close only
+        {47.0, kNone, kNone, 46.5},         // 2: an open and a close
+        {kNone, 58.0, kNone, 57.0},         // 3: a high and a close
+        {kNone, kNone, kNone, kNone},       // 4: no price
+    };
+    struct View {
+        const char* name;
+        int first, last;
+        double low, high;
+    };
+    const View views[] = {
+        {"whole_bar", 0, 0, 48.0, 52.0},
+        {"close_only", 1, 1, 55.0, 55.0},
+        {"open_and_close", 2, 2, 46.5, 47.0},
+        {"high_and_close", 3, 3, 57.0, 58.0},
+        {"no_price", 4, 4, kNone, kNone},
+        {"closes_only_and_open", 1, 2, 46.5, 55.0},
+        {"all", 0, 4, 46.5, 58.0},
+    };
+    for (const bool search : {true, false}) {
+        SCOPED_TRACE(search ? "column search" : "walk");
+        GraphDSeriesOHLCv s(QStringLiteral("Price"), DrawStyleOHLCv_Lines);
+        for (int i = 0; i < int(std::size(bars)); ++i)
+            s.AppendOHLCvs(Weekday(i), u'D', bars[i].open, bars[i].high, bars[i].low, bars[i].close, 100, 0, 0);
+        s.RecalcDSet(GRM_DSet, 1);
+        s.SetPUnits(5);
+        s.SetColumnSearch(search);
+        for (const View& v : views) {
+            SCOPED_TRACE(v.name);
+            double lo = 1.0, hi = 1.0;
+            s.SummariseLimitsX(Weekday(v.first), Weekday(v.last), lo, hi);
+            EXPECT_EQ(lo, v.low);
+            EXPECT_EQ(hi, v.high);
         }
     }
 }
