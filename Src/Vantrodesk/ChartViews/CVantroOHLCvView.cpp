@@ -368,9 +368,12 @@ int CVantroOHLCvView::RecalcLayout()
         if (mask & (ChartRecalc::Stack | ChartRecalc::Charts | ChartRecalc::Window | ChartRecalc::Focus)) {
             const int plotWidth = m_plotWidth;
             layoutCharts(!(mask & ChartRecalc::Stack));
-            // The automatic zoom fits the bars to the plot: a new width asks for it again.
+            // The automatic zoom fits the bars to the plot: a new width asks for it again,
+            // and the window it gives is brought inside the data and the scroll bar sized
+            // for it, as after every zoom (a wider plot at the end keeps the last bar at the
+            // right edge instead of showing empty time after it).
             if (m_plotWidth != plotWidth && m_model.ZAuto())
-                m_object->SetRecalcMask(ChartRecalc::Zoom | ChartRecalc::Bars, 0);
+                m_object->SetRecalcMask(ChartRecalc::Zoom | ChartRecalc::Bars | ChartRecalc::Window, 0);
         }
         if (mask & (ChartRecalc::Window | ChartRecalc::Focus)) {
             RecalcScrollSizes();

@@ -249,6 +249,20 @@ protected:
         const RECT& r = m_view->PriceChart()->GetGraphForm()->GetClientRectGraph();
         return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
     }
+    // A chart's plot in the view's coordinates.
+    QRect PlotOf(ChartCtrl* c) const
+    {
+        const RECT& r = c->GetGraphForm()->GetClientRectGraph();
+        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).translated(m_view->ChartRect(c).topLeft());
+    }
+    // Where the last bar of the unit stands in the price pane, in the view's coordinates.
+    int LastBarX() const
+    {
+        ChartCtrl* price = m_view->PriceChart();
+        GraphAxis* period = price->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+        const int unit = m_view->Model().PeriodUnits();
+        return period ? period->World2devX(m_view->Model().LastDate(unit), 0) + m_view->ChartRect(price).left() : -1;
+    }
     GraphFormDTools* Tools() const { return m_view->PriceChart()->GetGraphForm()->SelectDTools(QStringLiteral("DTools")); }
     // Arms a tool button and places the tool: by a drag, or by two clicks with moves between.
     GraphDItem* Place(int button, QPoint a, QPoint b, bool clicks)
@@ -333,23 +347,11 @@ TEST_F(SampleChartMouse, EveryPaneMapsADateToOneXAndTheEndOfTheScrollShowsTheLas
     m_view->OnChartAdd(32960);   // MACD
     Settle();
     ASSERT_EQ(m_view->Stack().GetShownCharts().size(), 3u);
-    auto plotOf = [&](ChartCtrl* c) {
-        const RECT& r = c->GetGraphForm()->GetClientRectGraph();
-        return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1))
-            .translated(m_view->ChartRect(c).topLeft());
-    };
-    // Where the last bar of the unit stands in the price pane, and the plot it must be in.
-    auto lastBar = [&] {
-        ChartCtrl* price = m_view->PriceChart();
-        GraphAxis* period = price->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
-        const int unit = m_view->Model().PeriodUnits();
-        return period ? period->World2devX(m_view->Model().LastDate(unit), 0) + m_view->ChartRect(price).left() : -1;
-    };
     {
         SCOPED_TRACE("as opened");
-        const QRect plot = plotOf(m_view->PriceChart());
+        const QRect plot = PlotOf(m_view->PriceChart());
         // The last bar's slot begins at most a few bars before the right edge.
-        const int x = lastBar();
+        const int x = LastBarX();
         const ChartZoom::BarGeometry g = m_view->Model().BarGeometry(m_view->PlotWidth());
         EXPECT_LE(x, plot.right() + 1) << "a chart opens on its latest bars";
         EXPECT_LE(plot.right() - x, 3 * (g.width + g.gap) + 2) << "a chart opens on its latest bars";
@@ -371,22 +373,52 @@ TEST_F(SampleChartMouse, EveryPaneMapsADateToOneXAndTheEndOfTheScrollShowsTheLas
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         Show(r.unit, r.zoom, r.scroll);
-        const QRect price = plotOf(m_view->PriceChart());
+        const QRect price = PlotOf(m_view->PriceChart());
         for (ChartCtrl* c : m_view->Stack().GetShownCharts()) {
-            const QRect plot = plotOf(c);
+            const QRect plot = PlotOf(c);
             EXPECT_EQ(plot.left(), price.left()) << c->r_MainSeriesTag().toStdString();
             EXPECT_EQ(plot.right(), price.right()) << c->r_MainSeriesTag().toStdString();
         }
         if (r.scroll == 1.0) {
             // The end of the scroll range: the last bar inside the plot, no empty stretch
             // after it wider than a few bars.
-            const int x = lastBar();
+            const int x = LastBarX();
             const ChartZoom::BarGeometry g = m_view->Model().BarGeometry(m_view->PlotWidth());
             const int step = g.width + g.gap;
             EXPECT_GE(x, price.left());
             EXPECT_LE(x + g.width, price.right() + 1) << "the last bar stands whole in the plot";
             EXPECT_LE(price.right() - x, 3 * step + 2) << "x " << x << " plot right " << price.right() << " step " << step;
         }
+    }
+}
+
+// A chart at its latest bars whose window is made wider or narrower keeps its last bar
+// at the plot's right edge, whether or not it had been painted at its first size: the
+// automatic zoom fits more or fewer bars, and the window stays at the end of the data
+// with its scroll bar at the end of its range.
+TEST_F(SampleChartMouse, AResizedChartAtItsEndKeepsTheLastBarAtTheRightEdge)
+{
+    struct Row
+    {
+        const char* name;
+        int width;
+    };
+    const Row rows[] = {{"wider", 1600}, {"narrower", 900}, {"wider again", 1400}};
+    ASSERT_TRUE(m_view->Model().ZAuto());
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        m_view->resize(r.width, 700);
+        Settle();
+        const QRect plot = PlotOf(m_view->PriceChart());
+        ASSERT_GT(plot.width(), r.width / 2);
+        const int x = LastBarX();
+        const ChartZoom::BarGeometry g = m_view->Model().BarGeometry(m_view->PlotWidth());
+        EXPECT_LE(x + g.width, plot.right() + 1) << "the last bar stands whole in the plot";
+        EXPECT_LE(plot.right() - x, 3 * (g.width + g.gap) + 2)
+            << "x " << x << " plot right " << plot.right() << ": empty time after the last bar";
+        const QScrollBar* h = m_view->horizontalScrollBar();
+        EXPECT_GT(h->maximum(), 0);
+        EXPECT_EQ(h->value(), h->maximum());
     }
 }
 

@@ -420,34 +420,47 @@ TEST_F(LinearCurveOnChart, AfterALimitDragTheBandFollowsTheLeastSquaresLineOfThe
     const QImage after = Picture();
     const QRgb curvePen = COLORREF_ToQColor(curve->CurvePen().pen.lopnColor).rgb();
     // A column stands for its exact moment: the day of its slot and the part of that day
-    // it lies into (a weekday's slot is one day wide; Friday's also carries the weekend,
-    // across which the line jumps, so columns within the band's reach of a Friday slot
-    // are left out).
+    // it lies into (a weekday's slot is one day wide; Friday's also carries the weekend).
     ASSERT_EQ(ax->DaysinWeek(), 5u);
     auto onFriday = [&](int x) {
         const QDate day = QDate(1899, 12, 30).addDays(qint64(std::floor(Normalised2DATE(ax->Device2placeX(x)))));
         return day.dayOfWeek() >= Qt::Friday;
     };
+    // The exact device y of a price: the value axis is linear, read back from two rows.
+    const double w0 = ay->Device2worldY(plot.top()), w1 = ay->Device2worldY(plot.bottom());
+    ASSERT_NEAR(ay->Device2worldY(plot.center().y()),
+                w0 + (w1 - w0) * (plot.center().y() - plot.top()) / double(plot.bottom() - plot.top()), 1e-9 * std::abs(w1 - w0));
+    auto devY = [&](double price) { return plot.top() + (price - w0) * (plot.bottom() - plot.top()) / (w1 - w0); };
+    // The band is the regression pen (flat ends, mitred joints) stroked through the fit's
+    // value at each midnight. Across Friday's slot it runs on to Monday's value, three days'
+    // rise in one slot: that steeper stretch widens the band in the columns it reaches, up
+    // to half the pen's width (and its joints' miter) beside the slot, so those are left out.
+    const int reach = int(curve->CurvePen().pen.lopnWidth.x) / 2 + 2;
     int checked = 0, apart = 0;
     for (int x = to + 8; x <= xr - 8; ++x) {
         bool nearFriday = false;
-        for (int dx = -4; dx <= 4 && !nearFriday; ++dx)
+        for (int dx = -reach; dx <= reach && !nearFriday; ++dx)
             nearFriday = onFriday(x + dx);
         if (nearFriday)
             continue;
         const std::vector<int> rows = RowsOf(after, x, curvePen);
         ASSERT_FALSE(rows.empty()) << x;
-        const double centre = (rows.front() + rows.back()) / 2.0;
-        const double at = ax->Device2placeX(x);
-        const double expected = ay->World2devY(a + b * at, 0);
-        // Measured across the line, as a band is seen: a steep line's pixels stand
-        // further apart down a column than across the line.
-        const double rise = (ay->World2devY(a + b * ax->Device2placeX(x + 3), 0) -
-                             ay->World2devY(a + b * ax->Device2placeX(x - 3), 0)) / 6.0;
-        EXPECT_LE(std::abs(centre - expected) / std::sqrt(1.0 + rise * rise), 1.5)
+        // Pixel (x, y) covers [x, x + 1] x [y, y + 1]: the whole rows of a straight band are
+        // those wholly inside it across the column, an even stretch about the line at the
+        // column's middle, whose middle they give to within half a row.
+        const double centre = (rows.front() + rows.back()) / 2.0 + 0.5;
+        const double at = (ax->Device2placeX(x) + ax->Device2placeX(x + 1)) / 2.0;
+        const double expected = devY(a + b * at);
+        const double rise = devY(a + b * ax->Device2placeX(x + 1)) - devY(a + b * ax->Device2placeX(x));
+        // The points the band goes through are whole pixels, each within 0.6 px of its
+        // exact place down the column and 0.6 px along the axis (floor(v + 0.4)); along the
+        // axis that moves the line by 0.6 px times its rise per column. Between two points
+        // the band is straight, as the line is within a weekday, so no column strays more.
+        const double bound = 0.5 + 0.6 + 0.6 * std::abs(rise);
+        EXPECT_LE(std::abs(centre - expected), bound)
             << "column " << x << ": band at " << centre << ", line at " << expected << ", rising " << rise;
         // The old window's line lies elsewhere: the band shows the refit, not the first fit.
-        apart += std::abs(ay->World2devY(a0 + b0 * at, 0) - expected) > 4;
+        apart += std::abs(devY(a0 + b0 * at) - expected) > 4;
         ++checked;
     }
     EXPECT_GE(checked, 10);

@@ -101,9 +101,9 @@ StoredBar BarOf(int i)
 // opening 0.5 below, its high 1 above the close and its low 1.5 below, trading 20000 +
 // 10 i.
 constexpr int kLongBars = 200;
-// Bar 186 is missing: the view the zoomed tests scroll to ends in that gap, so that the
+// Bar 184 is missing: the view the zoomed tests scroll to ends in that gap, so that the
 // last bar in view is drawn inside the plot and the next one lies beyond the view.
-constexpr int kLongGap = 186;
+constexpr int kLongGap = 184;
 
 QDate LongDayOf(int i)
 {
