@@ -3,7 +3,7 @@
 // cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
 // 26 periods further), and a chart script run from the Python Experts pane steps over
 // the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
-// those of the bars it met; the heading tells the last bar shown.
+// those of the bars it met; the heading tells the last bar checked.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -67,6 +67,12 @@ public:
         QTest::mouseMove(chart, at + QPoint(5, 0));
         QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
     }
+    // A volume window added from the ribbon's "Add 2 Stack" menu: the window checked.
+    void AddVolumeWindow()
+    {
+        checked = AddedIndicator(price, "Volume");
+        ASSERT_NE(checked, nullptr);
+    }
 
 protected:
     // The sample's first price chart, active, six months in view; `prepare` as OpenSample's.
@@ -83,6 +89,7 @@ protected:
         ASSERT_NE(chart, nullptr);
         form = chart->GetGraphForm();
         plot = form->GetClientRectGraph().ToQRect();
+        checked = chart;
     }
     // Replay chosen on the ribbon (on or off again).
     void ToggleReplay()
@@ -105,29 +112,40 @@ protected:
 
     CVantroOHLCvView* price = nullptr;
     ChartCtrl* chart = nullptr;
+    // The window a case checks: the price chart, or the window it added.
+    ChartCtrl* checked = nullptr;
     GraphForm* form = nullptr;
     QRect plot;
 };
 
 // One drawn kind: how the user adds it, and how far past the replay cursor its bars up
 // to the cursor may reach (days).
-struct DrawnCase
+struct DrawnKind
 {
     const char* name;
     void (ReplayHidesBase::*add)();
     double reach;
 };
 
+// A kind, and whether it is added while replay is off (then replay switched on) or
+// while replay is on.
+struct DrawnCase
+{
+    DrawnKind kind;
+    bool duringReplay;
+};
+
 void PrintTo(const DrawnCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.kind.name << (c.duringReplay ? " added during replay" : " added before replay");
 }
 
 // Ichimoku: a bar's cloud stands 26 of its units on, a day's 5 weeks and 1 day.
-const DrawnCase kDrawn[] = {
+const DrawnKind kDrawn[] = {
     {.name = "fitted_curve", .add = &ReplayHidesBase::AddCurve, .reach = 0.0},
     {.name = "bollinger_bands", .add = &ReplayHidesBase::AddOverlay<ID_BollingerBands>, .reach = 0.0},
     {.name = "ichimoku_cloud", .add = &ReplayHidesBase::AddOverlay<ID_IchimokuCloud>, .reach = 5 * 7 + 1},
+    {.name = "volume_window", .add = &ReplayHidesBase::AddVolumeWindow, .reach = 0.0},
 };
 
 class ReplayHides : public ReplayHidesBase, public ::testing::WithParamInterface<DrawnCase>
@@ -136,7 +154,7 @@ class ReplayHides : public ReplayHidesBase, public ::testing::WithParamInterface
 
 TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
 {
-    const DrawnCase& c = GetParam();
+    const DrawnKind& c = GetParam().kind;
     Open();
     if (HasFatalFailure())
         return;
@@ -145,44 +163,67 @@ TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
     const double cursor = chart->GetReplayCursor();
     ASSERT_GT(cursor, 0.01);
     const QImage bare = Picture();
-    const int from = XOf(cursor + c.reach) + chart->GetMainSeries()->BarCenterOS() + 12;
-    ASSERT_LT(from + 40, plot.right()) << "the view shows too little after the cursor";
-
-    // Off, the kind added, on again: the same cursor.
-    ToggleReplay();
-    (this->*c.add)();
-    if (HasFatalFailure())
-        return;
-    Settle();
-    ToggleReplay();
-    ASSERT_EQ(chart->GetReplayCursor(), cursor);
-    const QImage shown = Picture();
-    // Left of the cursor the kind is there (it changed the picture) ...
-    int changedLeft = 0;
-    const int cursorX = XOf(cursor);
-    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = plot.left() + 1; x < cursorX - 6; ++x)
-            changedLeft += shown.pixel(x, y) != bare.pixel(x, y);
-    EXPECT_GT(changedLeft, 50) << "the kind drew nothing at all";
-    // ... right of it only colours the bare plot has there (its ground and grid, which
-    // a rescaled price axis may move): no pen or fill of the kind.
     QSet<QRgb> ground;
+    const int bareFrom = XOf(cursor) + chart->GetMainSeries()->BarCenterOS() + 12;
     for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = from; x < plot.right(); ++x)
+        for (int x = bareFrom; x < plot.right(); ++x)
             ground.insert(bare.pixel(x, y));
+
+    if (GetParam().duringReplay) {
+        // Added while replay is on: it hides what the cursor hides from the start.
+        (this->*c.add)();
+        if (HasFatalFailure())
+            return;
+        Settle();
+    } else {
+        // Off, the kind added, on again: the same cursor.
+        ToggleReplay();
+        (this->*c.add)();
+        if (HasFatalFailure())
+            return;
+        Settle();
+        ToggleReplay();
+    }
+    ASSERT_EQ(checked->GetReplayCursor(), cursor);
+    const QImage picture = checked->grab().toImage();
+    GraphForm* pane = checked->GetGraphForm();
+    const QRect area = pane->GetClientRectGraph().ToQRect();
+    const auto xOf = [pane](double date) { return pane->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); };
+    const int from = xOf(cursor + c.reach) + checked->GetMainSeries()->BarCenterOS() + 12;
+    ASSERT_LT(from + 40, area.right()) << "the view shows too little after the cursor";
+    // Left of the cursor the kind is there (it changed the price chart's picture, or
+    // the window it added shows more than a bare plot) ...
+    int drawnLeft = 0;
+    const int cursorX = xOf(cursor);
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = area.left() + 1; x < cursorX - 6; ++x)
+            drawnLeft += checked == chart ? picture.pixel(x, y) != bare.pixel(x, y) : !ground.contains(picture.pixel(x, y));
+    EXPECT_GT(drawnLeft, 50) << "the kind drew nothing at all";
+    // ... right of it only colours the bare plot has there (its ground and grid, which
+    // a rescaled value axis may move): no pen or fill of the kind.
     int foreign = 0;
     QPoint first(-1, -1);
-    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = from; x < plot.right(); ++x)
-            if (!ground.contains(shown.pixel(x, y)) && ++foreign == 1)
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = from; x < area.right(); ++x)
+            if (!ground.contains(picture.pixel(x, y)) && ++foreign == 1)
                 first = QPoint(x, y);
     EXPECT_EQ(foreign, 0) << "painted after the cursor, first at " << first.x() << "," << first.y()
                           << " (cursor at x " << cursorX << ", checked from x " << from << ")";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(kDrawn),
-                         [](const ::testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.name); });
+std::vector<DrawnCase> DrawnCases()
+{
+    std::vector<DrawnCase> cases;
+    for (bool during : {false, true})
+        for (const DrawnKind& kind : kDrawn)
+            cases.push_back({kind, during});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(DrawnCases()), [](const ::testing::TestParamInfo<DrawnCase>& info) {
+    return std::string(info.param.kind.name) + (info.param.duringReplay ? "_added_during_replay" : "");
+});
 
 // The bars of the scale tests: the 130 weekdays from Monday 7 September 2026. Up to bar
 // 79 a bar closes at 100 + i % 7 and trades 1000 + 10 i; from bar 80 on it closes at
