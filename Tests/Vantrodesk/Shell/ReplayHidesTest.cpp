@@ -17,6 +17,7 @@
 #include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
+#include "DSeries/GraphDSeriesPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
@@ -330,6 +331,58 @@ TEST_P(ReplayScale, TheValueAxisIsFittedToTheBarsUpToTheCursorOnly)
 
 INSTANTIATE_TEST_SUITE_P(Axes, ReplayScale, ::testing::ValuesIn(kScales),
                          [](const ::testing::TestParamInfo<ScaleCase>& info) { return std::string(info.param.name); });
+
+class ReplayHistogram : public ReplayHidesBase
+{
+};
+
+// With Replay on, the price-by-volume histogram switched on from the plot's popup bins
+// only the bars up to the cursor: each band's buy and sell lengths are those its rule
+// gives over those bars (a bar counts when an earlier bar exists, into band
+// floor((close - low) / height + 0.01), as a buy when it closed at or above the bar
+// before, the largest band total drawn at the default 40 % of the dates in view). The
+// later bars, far above and trading far more, neither fill a band nor shrink the others.
+TEST_F(ReplayHistogram, PriceByVolumeBinsTheBarsUpToTheCursorOnly)
+{
+    Open([](const QString& workspace) { PutSampleBars(workspace, kScaleBars, ScaleBarOf, ScaleDayOf); });
+    if (HasFatalFailure())
+        return;
+    ToggleReplay();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_LT(cursor, ScaleDateOf(kJump)) << "the replay hides the high bars";
+    ASSERT_GE(chart->GetZoomUpper(), ScaleDateOf(kJump + 5)) << "the high bars are in view";
+    AddOverlay<ID_PricebyVolume>();
+    if (HasFatalFailure())
+        return;
+    Settle();
+    chart->repaint();
+    Settle();
+    GraphDSeriesPriceProfile* pbv = nullptr;
+    for (int pos = form->EnumDSeries(); pos && !pbv;)
+        pbv = dynamic_cast<GraphDSeriesPriceProfile*>(form->GetNextDSeries(pos));
+    ASSERT_NE(pbv, nullptr);
+    const std::vector<SCalcPriceBin>& bands = pbv->Bands(5);
+    ASSERT_EQ(bands.size(), 20u) << "the default band count";
+    const double x0 = pbv->GetMapAxisX()->ScaledLimitMin(), x1 = pbv->GetMapAxisX()->ScaledLimitMax();
+    const double low = bands.front().low, height = (bands.back().high - low) / 20.0;
+    std::vector<double> up(20, 0.0), down(20, 0.0);
+    double most = 0.0;
+    for (int i = 1; i < kScaleBars && ScaleDateOf(i) <= cursor; ++i) {
+        if (ScaleDateOf(i) < x0 || ScaleDateOf(i) > x1)
+            continue;
+        const int k = int(std::floor((ScaleCloseOf(i) - low) / height + 0.01));
+        ASSERT_TRUE(k >= 0 && k < 20) << "bar " << i << " lies within the bands";
+        (ScaleCloseOf(i) >= ScaleCloseOf(i - 1) ? up : down)[size_t(k)] += ScaleVolumeOf(i);
+        most = std::max(most, up[size_t(k)] + down[size_t(k)]);
+    }
+    ASSERT_GT(most, 0.0);
+    const double unit = 0.40 * (x1 - x0) / most;
+    for (size_t k = 0; k < 20; ++k) {
+        EXPECT_NEAR(bands[k].up, up[k] * unit, 1e-6 * (x1 - x0)) << "buy length of band " << k;
+        EXPECT_NEAR(bands[k].down, down[k] * unit, 1e-6 * (x1 - x0)) << "sell length of band " << k;
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
 
 class ReplayedScript : public ReplayHidesBase
 {
