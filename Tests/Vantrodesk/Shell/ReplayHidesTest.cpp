@@ -7,6 +7,7 @@
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
 #include "CWSExplorerView.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
@@ -17,6 +18,8 @@
 #include "WSWorkspace.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
 #include "DSeries/GraphDSeriesPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
@@ -380,6 +383,67 @@ TEST_F(ReplayHistogram, PriceByVolumeBinsTheBarsUpToTheCursorOnly)
     for (size_t k = 0; k < 20; ++k) {
         EXPECT_NEAR(bands[k].up, up[k] * unit, 1e-6 * (x1 - x0)) << "buy length of band " << k;
         EXPECT_NEAR(bands[k].down, down[k] * unit, 1e-6 * (x1 - x0)) << "sell length of band " << k;
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// With Replay on in the point-and-figure chart, its price-by-volume histogram (switched
+// on from the plot's popup) counts only the bars up to the cursor: each box row's buy
+// and sell lengths are those its rule gives over those bars (a bar counts when an
+// earlier bar exists and its column is in view, into the row of its box, as a buy when
+// it closed at or above the bar before; the largest row total drawn at the default 40 %
+// of the columns in view).
+TEST_F(ReplayHistogram, PointAndFigureHistogramCountsTheBarsUpToTheCursorOnly)
+{
+    Open([](const QString& workspace) { PutSampleBars(workspace, kScaleBars, ScaleBarOf, ScaleDayOf); });
+    if (HasFatalFailure())
+        return;
+    CVantroPFigureView* pf = OpenPFigure();
+    ASSERT_NE(pf, nullptr);
+    Activate(pf);
+    ChartCtrl* pfChart = pf->Chart();
+    ASSERT_NE(pfChart, nullptr);
+    ToggleReplay();
+    const double cursor = pfChart->GetReplayCursor();
+    ASSERT_GT(cursor, ScaleDateOf(10));
+    ASSERT_LT(cursor, ScaleDateOf(kScaleBars - 10)) << "the replay hides some bars";
+    GraphForm* pane = pfChart->GetGraphForm();
+    const QRect area = pane->GetClientRectGraph().ToQRect();
+    QMenu* menu = RightClick(pfChart, QPoint(area.right() - 15, area.top() + 15));
+    ASSERT_NE(menu, nullptr);
+    ChooseEntry(menu, ID_PFigurePricebyVolume);
+    menu->hide();
+    Settle();
+    pfChart->repaint();
+    Settle();
+    auto* series = dynamic_cast<GraphDSeriesPFigure*>(pfChart->GetMainSeries());
+    ASSERT_NE(series, nullptr);
+    const std::vector<PFigurePBVItem>& rows = series->PBVItems();
+    ASSERT_FALSE(rows.empty()) << "the histogram was drawn";
+    GraphAxis* columns = pane->SelectAxis(QStringLiteral("PFigure"));
+    ASSERT_NE(columns, nullptr);
+    const double x0 = columns->GetViewLimitMin(), x1 = columns->GetViewLimitMax();
+    // The columns and boxes the chart placed its bars in; the bars' closes, volumes and
+    // dates are those of the fixture.
+    const auto items = series->UnitItems<PFigureItem>(5);
+    ASSERT_EQ(items.size(), size_t(kScaleBars));
+    std::vector<double> up(rows.size(), 0.0), down(rows.size(), 0.0);
+    double most = 0.0;
+    for (int i = 1; i < kScaleBars && ScaleDateOf(i) <= cursor; ++i) {
+        if (items[size_t(i)]->column > x1)
+            break;
+        if (items[size_t(i)]->column < x0)
+            continue;
+        const size_t k = size_t(std::trunc(items[size_t(i)]->box));
+        ASSERT_LT(k, rows.size());
+        (ScaleCloseOf(i) >= ScaleCloseOf(i - 1) ? up : down)[k] += ScaleVolumeOf(i);
+        most = std::max(most, up[k] + down[k]);
+    }
+    ASSERT_GT(most, 0.0);
+    const double unit = 0.40 * (x1 - x0) / most;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_NEAR(rows[k].upLength, up[k] * unit, 1e-9 * (x1 - x0)) << "buy length of row " << k;
+        EXPECT_NEAR(rows[k].downLength, down[k] * unit, 1e-9 * (x1 - x0)) << "sell length of row " << k;
     }
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
