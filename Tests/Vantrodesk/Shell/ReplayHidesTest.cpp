@@ -11,6 +11,7 @@
 #include "CWSExplorerView.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
+#include "ZQStoreView.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
@@ -24,6 +25,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -445,6 +447,77 @@ TEST_F(ReplayHistogram, PointAndFigureHistogramCountsTheBarsUpToTheCursorOnly)
         EXPECT_NEAR(rows[k].upLength, up[k] * unit, 1e-9 * (x1 - x0)) << "buy length of row " << k;
         EXPECT_NEAR(rows[k].downLength, down[k] * unit, 1e-9 * (x1 - x0)) << "sell length of row " << k;
     }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+class ReplayBands : public ReplayHidesBase
+{
+};
+
+// A shade band running past the replay cursor ends there: the sample's shade set loaded
+// into a shades window with its "Load...", Replay switched on, and the cursor moved into
+// the band with "Market Replay > Move" of the price chart's popup. Left of the cursor the
+// band's fill is painted; right of it, where it is painted with replay off, it is not.
+TEST_F(ReplayBands, AShadeBandEndsAtTheReplayCursor)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ChartCtrl* shades = AddedIndicator(price, "Shades");
+    ASSERT_NE(shades, nullptr);
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    DovraField set;
+    for (VantroRecurs r(pane->GetVantroMgr()->GetRoot()); !r.IsEoRecurs() && !set; ++r) {
+        if (r.r_item().r_Attr().Exists(QStringLiteral("$ShadeSet")))
+            set = r.r_item();
+        r.Push();
+    }
+    ASSERT_TRUE(set);
+    GraphForm* bandPane = shades->GetGraphForm();
+    const QRect area = bandPane->GetClientRectGraph().ToQRect();
+    ChooseWithPicker(shades, area.center(), ID_ShadesLoad, pane->GetVantroMgr(), set);
+    GraphFormShades* bands = bandPane->SelectShades(QStringLiteral("Private"));
+    ASSERT_NE(bands, nullptr);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return bands->GetCount() > 0; }, 10000));
+    GraphShadeItem* band = bands->GetItemAt(0);
+    const double begin = band->ValueXmin(), end = band->ValueXmax();
+    ASSERT_GT(XOf(end) - XOf(begin), 40) << "the band is wide enough to be cut";
+
+    ToggleReplay();
+    // The cursor moved to the band's middle from the price chart's popup.
+    QMenu* menu = RightClick(chart, QPoint(XOf((begin + end) / 2), plot.center().y()));
+    ASSERT_NE(menu, nullptr);
+    ChooseEntry(menu, ID_ReplayMove);
+    menu->hide();
+    Settle();
+    const double cursor = shades->GetReplayCursor();
+    ASSERT_GT(cursor, begin);
+    ASSERT_LT(cursor, end);
+    const auto xOf = [bandPane](double date) { return bandPane->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); };
+    const int cursorX = xOf(cursor), endX = xOf(end), beginX = xOf(begin);
+    ASSERT_GT(endX - cursorX, 12);
+    shades->repaint();
+    Settle();
+    const QImage replayed = shades->grab().toImage();
+    ToggleReplay();
+    shades->repaint();
+    Settle();
+    const QImage whole = shades->grab().toImage();
+    // The band's fill: what it paints right of the cursor with replay off, counted over
+    // the upper half of the plot (the band's name is written along its foot, from its
+    // start on).
+    const QRgb fill = whole.pixel((cursorX + endX) / 2, area.top() + area.height() / 4);
+    const auto count = [&](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int y = area.top() + 1; y < area.center().y(); ++y)
+            for (int x = from; x < to; ++x)
+                n += image.pixel(x, y) == fill;
+        return n;
+    };
+    ASSERT_GT(count(whole, cursorX + 4, endX - 4), 100) << "the band's fill is painted past the cursor with replay off";
+    EXPECT_GT(count(replayed, beginX + 4, cursorX - 4), 100) << "the band is painted up to the cursor";
+    EXPECT_EQ(count(replayed, cursorX + 4, endX - 4), 0) << "the band is painted past the cursor (at x " << cursorX << ")";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
