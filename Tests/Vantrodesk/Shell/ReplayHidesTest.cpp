@@ -490,6 +490,8 @@ TEST_F(ReplayBands, AShadeBandEndsAtTheReplayCursor)
     ASSERT_NE(menu, nullptr);
     ChooseEntry(menu, ID_ReplayMove);
     menu->hide();
+    // The move reaches the shades window through the view's posted messages.
+    VantroTest::PumpUntil([&] { return shades->GetReplayCursor() > begin; }, 10000);
     Settle();
     const double cursor = shades->GetReplayCursor();
     ASSERT_GT(cursor, begin);
