@@ -3,7 +3,9 @@
 // cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
 // 26 periods further), and a chart script run from the Python Experts pane steps over
 // the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
-// those of the bars it met; the heading tells the last bar checked.
+// those of the bars it met; the heading tells the last bar shown. Kinds added while
+// replay is on hide the same from the start, the price histograms bin only the bars up
+// to the cursor, and a shade band running past the cursor ends there.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
