@@ -5,7 +5,7 @@
 // the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
 // those of the bars it met; the heading tells the last bar shown. Kinds added while
 // replay is on hide the same from the start, the price histograms bin only the bars up
-// to the cursor, and a shade band running past the cursor ends there.
+// to the cursor, and a span or shade band running past the cursor ends there.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -20,6 +20,7 @@
 #include "WSAdvisorSample.h"
 #include "WSWorkspace.h"
 
+#include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPFigureCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
@@ -522,6 +523,59 @@ TEST_F(ReplayBands, AShadeBandEndsAtTheReplayCursor)
     ASSERT_GT(count(whole, cursorX + 4, endX - 4), 100) << "the band's fill is painted past the cursor with replay off";
     EXPECT_GT(count(replayed, beginX + 4, cursorX - 4), 100) << "the band is painted up to the cursor";
     EXPECT_EQ(count(replayed, cursorX + 4, endX - 4), 0) << "the band is painted past the cursor (at x " << cursorX << ")";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// Event, announcement and time-line spans end at the replay cursor: with the cursor
+// moved a quarter into the sample's time line ("Market Replay > Move" of the price
+// chart's popup), its label stands over the part up to the cursor, and the later
+// spans show none; so the strip along the plot's top where the labels stand holds,
+// right of the cursor, only the colours the empty plot below it has there.
+TEST_F(ReplayBands, SpansEndAtTheReplayCursor)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const SSpanItem* term = nullptr;
+    for (int pos = form->EnumMarkups(); pos && !term;)
+        if (auto* spans = dynamic_cast<GraphMarkupSpans*>(form->GetNextMarkup(pos)))
+            for (int i = 0; i < spans->Items().Count() && !term; ++i)
+                if (spans->Items().At(i).x2 > spans->Items().At(i).x1 + 20)
+                    term = &spans->Items().At(i);
+    ASSERT_NE(term, nullptr) << "the sample's time line";
+    const double begin = term->x1, end = term->x2;
+    ToggleReplay();
+    QMenu* menu = RightClick(chart, QPoint(XOf(begin + (end - begin) / 4), plot.center().y()));
+    ASSERT_NE(menu, nullptr);
+    ChooseEntry(menu, ID_ReplayMove);
+    menu->hide();
+    VantroTest::PumpUntil([&] { return chart->GetReplayCursor() > begin; }, 10000);
+    Settle();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_GT(cursor, begin);
+    ASSERT_LT(cursor, begin + (end - begin) / 2);
+    chart->repaint();
+    Settle();
+    const QImage replayed = Picture();
+    const int from = XOf(cursor) + chart->GetMainSeries()->BarCenterOS() + 12;
+    const int strip = plot.top() + plot.height() / 6;
+    QSet<QRgb> ground;
+    for (int y = plot.center().y(); y < plot.bottom(); ++y)
+        for (int x = from; x < plot.right(); ++x)
+            ground.insert(replayed.pixel(x, y));
+    int foreign = 0;
+    QPoint first(-1, -1);
+    for (int y = plot.top() + 1; y < strip; ++y)
+        for (int x = from; x < plot.right(); ++x)
+            if (!ground.contains(replayed.pixel(x, y)) && ++foreign == 1)
+                first = QPoint(x, y);
+    EXPECT_EQ(foreign, 0) << "a span's label right of the cursor, first at " << first.x() << "," << first.y();
+    // Left of the cursor the time line's label stands in the strip.
+    int left = 0;
+    for (int y = plot.top() + 1; y < strip; ++y)
+        for (int x = XOf(begin); x < XOf(cursor); ++x)
+            left += !ground.contains(replayed.pixel(x, y));
+    EXPECT_GT(left, 20) << "the time line's label is shown up to the cursor";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
