@@ -106,6 +106,17 @@ protected:
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
         Settle();
     }
+    // The replay cursor moved to `date` with "Market Replay > Move" of the price chart's
+    // popup; the move reaches `window` through the view's posted messages, past `after`.
+    void MoveReplayCursor(double date, ChartCtrl* window, double after)
+    {
+        QMenu* menu = RightClick(chart, QPoint(XOf(date), plot.center().y()));
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, ID_ReplayMove);
+        menu->hide();
+        VantroTest::PumpUntil([&] { return window->GetReplayCursor() > after; }, 10000);
+        Settle();
+    }
     QImage Picture() { return chart->grab().toImage(); }
     // The client x of a date on the time axis.
     int XOf(double date) const { return form->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); }
@@ -488,14 +499,10 @@ TEST_F(ReplayBands, AShadeBandEndsAtTheReplayCursor)
     ASSERT_GT(XOf(end) - XOf(begin), 40) << "the band is wide enough to be cut";
 
     ToggleReplay();
-    // The cursor moved to the band's middle from the price chart's popup.
-    QMenu* menu = RightClick(chart, QPoint(XOf((begin + end) / 2), plot.center().y()));
-    ASSERT_NE(menu, nullptr);
-    ChooseEntry(menu, ID_ReplayMove);
-    menu->hide();
-    // The move reaches the shades window through the view's posted messages.
-    VantroTest::PumpUntil([&] { return shades->GetReplayCursor() > begin; }, 10000);
-    Settle();
+    // The cursor moved to the band's middle.
+    MoveReplayCursor((begin + end) / 2, shades, begin);
+    if (HasFatalFailure())
+        return;
     const double cursor = shades->GetReplayCursor();
     ASSERT_GT(cursor, begin);
     ASSERT_LT(cursor, end);
@@ -545,12 +552,9 @@ TEST_F(ReplayBands, SpansEndAtTheReplayCursor)
     ASSERT_NE(term, nullptr) << "the sample's time line";
     const double begin = term->x1, end = term->x2;
     ToggleReplay();
-    QMenu* menu = RightClick(chart, QPoint(XOf(begin + (end - begin) / 4), plot.center().y()));
-    ASSERT_NE(menu, nullptr);
-    ChooseEntry(menu, ID_ReplayMove);
-    menu->hide();
-    VantroTest::PumpUntil([&] { return chart->GetReplayCursor() > begin; }, 10000);
-    Settle();
+    MoveReplayCursor(begin + (end - begin) / 4, chart, begin);
+    if (HasFatalFailure())
+        return;
     const double cursor = chart->GetReplayCursor();
     ASSERT_GT(cursor, begin);
     ASSERT_LT(cursor, begin + (end - begin) / 2);
