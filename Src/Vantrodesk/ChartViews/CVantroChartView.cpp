@@ -636,6 +636,9 @@ void CVantroChartView::JoinModes(ChartCtrl* chart)
     const unsigned sink = m_object->LookupTargetSink(QStringLiteral("ChartCtrl_Sink"));
     if (chart && sink && m_inspect)
         chart->On_Inspect(nullptr, WPARAM(sink), 0);
+    // Under replay the new chart stops at the cursor from its first paint.
+    if (chart && sink && m_replay)
+        chart->On_CtrlChart(nullptr, CtrlChart_Replay, LPARAM(sink));
 }
 
 void CVantroChartView::postCommand(int id)

@@ -104,8 +104,8 @@ public:
     // Escape: ends every mode that is on and every pending tool or curve
     // placement; false when there was nothing to end.
     bool OnEscape() override;
-    // A chart that joins the view takes the inspection that is on, as the charts there
-    // took it when it was switched on.
+    // A chart that joins the view takes the inspection and the replay that are on, as
+    // the charts there took them when they were switched on.
     void JoinModes(ChartCtrl* chart);
     // Drawing-tool and curve buttons: the kind is pending until pressed again.
     void OnToolButton(int id);

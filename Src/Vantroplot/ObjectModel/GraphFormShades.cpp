@@ -226,6 +226,9 @@ void GraphFormShades::DoDraw(QPainter& g)
 void GraphFormShades::Attach2Form(GraphForm* form)
 {
     GraphFormShades_detail::attachForm(m_form, form);
+    // The bands read the pane's replay cursor when they draw.
+    for (GraphShadeItem* item : m_items)
+        item->Attach2Form(form);
 }
 
 int GraphFormShades::AppendItem(unsigned key, const QString& text, double xMin, double xMax, double yMin, double yMax,
@@ -233,6 +236,7 @@ int GraphFormShades::AppendItem(unsigned key, const QString& text, double xMin, 
 {
     auto* item = new GraphShadeItem(key, text, m_showAll);
     item->CreateGridProps(this, m_props);
+    item->Attach2Form(m_form);
     m_items.push_back(item);
     item->ValueXmin() = xMin;
     item->ValueXmax() = xMax;

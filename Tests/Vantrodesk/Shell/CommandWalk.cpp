@@ -464,6 +464,15 @@ void CommandWalk::ChooseEntry(QMenu* popup, UINT id)
     entry->trigger();
 }
 
+void CommandWalk::ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item)
+{
+    VantroPromptScope answers(prompt);
+    prompt.AnswerDialog(ShellTest::PickItem(store, item));
+    ChooseEntry(RightClick(chart, at), id);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
+    Settle();
+}
+
 void CommandWalk::ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id)
 {
     CVantroTreeCtrl* tree = pane->TreeCtrl();

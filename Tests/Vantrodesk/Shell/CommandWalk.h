@@ -152,6 +152,9 @@ protected:
     CWSExplorerView* PaneOf(const QString& kind) const;
     // Chooses the popup's entry that sends `id`, as the user does (it must be offered, enabled).
     static void ChooseEntry(QMenu* popup, UINT id);
+    // Chooses the entry `id` of the chart's popup at `at`, and answers the data-item
+    // picker it opens as the user does: the store chosen, the item picked, OK.
+    void ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item);
     // Right-clicks the item at `position` in the pane's tree and chooses the entry that sends `id`.
     static void ChooseInPane(CWSExplorerView* pane, Qelpos position, UINT id);
     // Every command entry of a menu and its submenus, in order.

@@ -296,16 +296,6 @@ protected:
         chart->grab();
     }
 
-    // Chooses the entry `id` of the chart's popup at `at`, and answers the data-item
-    // picker it opens as the user does: the store chosen, the item picked, OK.
-    void ChooseWithPicker(ChartCtrl* chart, const QPoint& at, UINT id, VantroMgr* store, const DovraField& item)
-    {
-        VantroPromptScope answers(prompt);
-        prompt.AnswerDialog(ShellTest::PickItem(store, item));
-        ChooseEntry(RightClick(chart, at), id);
-        ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 10000));
-        Settle();
-    }
     // A shades window's bands: the sample's shade set loaded with its "Load...", and
     // the popup of a band, selected by a click as the user does.
     int WalkBands(const QString& where, const QPointer<ChartCtrl>& chart)

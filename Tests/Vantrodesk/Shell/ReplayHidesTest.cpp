@@ -3,7 +3,9 @@
 // cursor is only what its bars up to the cursor tell (the Ichimoku cloud reaches its
 // 26 periods further), and a chart script run from the Python Experts pane steps over
 // the bars up to the cursor and no further, and the zig-zag and Chikou it reads are
-// those of the bars it met; the heading tells the last bar shown.
+// those of the bars it met; the heading tells the last bar shown. Kinds added while
+// replay is on hide the same from the start, the price histograms bin only the bars up
+// to the cursor, and a span or shade band running past the cursor ends there.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -12,16 +14,22 @@
 #include "CWSExplorerView.h"
 #include "StoredBar.h"
 #include "StoredBarTree.h"
+#include "ZQStoreView.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
 #include "VantrodeskCodes.h"
 #include "WSAdvisorSample.h"
 #include "WSWorkspace.h"
 
+#include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
+#include "DSeries/GraphDSeriesPFigure.h"
+#include "DSeries/GraphDSeriesPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/VantroplotCodes.h"
@@ -70,6 +78,12 @@ public:
         QTest::mouseMove(chart, at + QPoint(5, 0));
         QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
     }
+    // A volume window added from the ribbon's "Add 2 Stack" menu: the window checked.
+    void AddVolumeWindow()
+    {
+        checked = AddedIndicator(price, "Volume");
+        ASSERT_NE(checked, nullptr);
+    }
 
 protected:
     // The sample's first price chart, active, six months in view; `prepare` as OpenSample's.
@@ -86,11 +100,23 @@ protected:
         ASSERT_NE(chart, nullptr);
         form = chart->GetGraphForm();
         plot = form->GetClientRectGraph().ToQRect();
+        checked = chart;
     }
     // Replay chosen on the ribbon (on or off again).
     void ToggleReplay()
     {
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+    }
+    // The replay cursor moved to `date` with "Market Replay > Move" of the price chart's
+    // popup; the move reaches `window` through the view's posted messages, past `after`.
+    void MoveReplayCursor(double date, ChartCtrl* window, double after)
+    {
+        QMenu* menu = RightClick(chart, QPoint(XOf(date), plot.center().y()));
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, ID_ReplayMove);
+        menu->hide();
+        VantroTest::PumpUntil([&] { return window->GetReplayCursor() > after; }, 10000);
         Settle();
     }
     QImage Picture() { return chart->grab().toImage(); }
@@ -108,29 +134,40 @@ protected:
 
     CVantroOHLCvView* price = nullptr;
     ChartCtrl* chart = nullptr;
+    // The window a case checks: the price chart, or the window it added.
+    ChartCtrl* checked = nullptr;
     GraphForm* form = nullptr;
     QRect plot;
 };
 
 // One drawn kind: how the user adds it, and how far past the replay cursor its bars up
 // to the cursor may reach (days).
-struct DrawnCase
+struct DrawnKind
 {
     const char* name;
     void (ReplayHidesBase::*add)();
     double reach;
 };
 
+// A kind, and whether it is added while replay is off (then replay switched on) or
+// while replay is on.
+struct DrawnCase
+{
+    DrawnKind kind;
+    bool duringReplay;
+};
+
 void PrintTo(const DrawnCase& c, std::ostream* os)
 {
-    *os << c.name;
+    *os << c.kind.name << (c.duringReplay ? " added during replay" : " added before replay");
 }
 
 // Ichimoku: a bar's cloud stands 26 of its units on, a day's 5 weeks and 1 day.
-const DrawnCase kDrawn[] = {
+const DrawnKind kDrawn[] = {
     {.name = "fitted_curve", .add = &ReplayHidesBase::AddCurve, .reach = 0.0},
     {.name = "bollinger_bands", .add = &ReplayHidesBase::AddOverlay<ID_BollingerBands>, .reach = 0.0},
     {.name = "ichimoku_cloud", .add = &ReplayHidesBase::AddOverlay<ID_IchimokuCloud>, .reach = 5 * 7 + 1},
+    {.name = "volume_window", .add = &ReplayHidesBase::AddVolumeWindow, .reach = 0.0},
 };
 
 class ReplayHides : public ReplayHidesBase, public ::testing::WithParamInterface<DrawnCase>
@@ -139,7 +176,7 @@ class ReplayHides : public ReplayHidesBase, public ::testing::WithParamInterface
 
 TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
 {
-    const DrawnCase& c = GetParam();
+    const DrawnKind& c = GetParam().kind;
     Open();
     if (HasFatalFailure())
         return;
@@ -148,44 +185,67 @@ TEST_P(ReplayHides, NothingIsPaintedPastWhatTheBarsUpToTheCursorTell)
     const double cursor = chart->GetReplayCursor();
     ASSERT_GT(cursor, 0.01);
     const QImage bare = Picture();
-    const int from = XOf(cursor + c.reach) + chart->GetMainSeries()->BarCenterOS() + 12;
-    ASSERT_LT(from + 40, plot.right()) << "the view shows too little after the cursor";
-
-    // Off, the kind added, on again: the same cursor.
-    ToggleReplay();
-    (this->*c.add)();
-    if (HasFatalFailure())
-        return;
-    Settle();
-    ToggleReplay();
-    ASSERT_EQ(chart->GetReplayCursor(), cursor);
-    const QImage shown = Picture();
-    // Left of the cursor the kind is there (it changed the picture) ...
-    int changedLeft = 0;
-    const int cursorX = XOf(cursor);
-    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = plot.left() + 1; x < cursorX - 6; ++x)
-            changedLeft += shown.pixel(x, y) != bare.pixel(x, y);
-    EXPECT_GT(changedLeft, 50) << "the kind drew nothing at all";
-    // ... right of it only colours the bare plot has there (its ground and grid, which
-    // a rescaled price axis may move): no pen or fill of the kind.
     QSet<QRgb> ground;
+    const int bareFrom = XOf(cursor) + chart->GetMainSeries()->BarCenterOS() + 12;
     for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = from; x < plot.right(); ++x)
+        for (int x = bareFrom; x < plot.right(); ++x)
             ground.insert(bare.pixel(x, y));
+
+    if (GetParam().duringReplay) {
+        // Added while replay is on: it hides what the cursor hides from the start.
+        (this->*c.add)();
+        if (HasFatalFailure())
+            return;
+        Settle();
+    } else {
+        // Off, the kind added, on again: the same cursor.
+        ToggleReplay();
+        (this->*c.add)();
+        if (HasFatalFailure())
+            return;
+        Settle();
+        ToggleReplay();
+    }
+    ASSERT_EQ(checked->GetReplayCursor(), cursor);
+    const QImage picture = checked->grab().toImage();
+    GraphForm* pane = checked->GetGraphForm();
+    const QRect area = pane->GetClientRectGraph().ToQRect();
+    const auto xOf = [pane](double date) { return pane->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); };
+    const int from = xOf(cursor + c.reach) + checked->GetMainSeries()->BarCenterOS() + 12;
+    ASSERT_LT(from + 40, area.right()) << "the view shows too little after the cursor";
+    // Left of the cursor the kind is there (it changed the price chart's picture, or
+    // the window it added shows more than a bare plot) ...
+    int drawnLeft = 0;
+    const int cursorX = xOf(cursor);
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = area.left() + 1; x < cursorX - 6; ++x)
+            drawnLeft += checked == chart ? picture.pixel(x, y) != bare.pixel(x, y) : !ground.contains(picture.pixel(x, y));
+    EXPECT_GT(drawnLeft, 50) << "the kind drew nothing at all";
+    // ... right of it only colours the bare plot has there (its ground and grid, which
+    // a rescaled value axis may move): no pen or fill of the kind.
     int foreign = 0;
     QPoint first(-1, -1);
-    for (int y = plot.top() + 1; y < plot.bottom(); ++y)
-        for (int x = from; x < plot.right(); ++x)
-            if (!ground.contains(shown.pixel(x, y)) && ++foreign == 1)
+    for (int y = area.top() + 1; y < area.bottom(); ++y)
+        for (int x = from; x < area.right(); ++x)
+            if (!ground.contains(picture.pixel(x, y)) && ++foreign == 1)
                 first = QPoint(x, y);
     EXPECT_EQ(foreign, 0) << "painted after the cursor, first at " << first.x() << "," << first.y()
                           << " (cursor at x " << cursorX << ", checked from x " << from << ")";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(kDrawn),
-                         [](const ::testing::TestParamInfo<DrawnCase>& info) { return std::string(info.param.name); });
+std::vector<DrawnCase> DrawnCases()
+{
+    std::vector<DrawnCase> cases;
+    for (bool during : {false, true})
+        for (const DrawnKind& kind : kDrawn)
+            cases.push_back({kind, during});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ReplayHides, ::testing::ValuesIn(DrawnCases()), [](const ::testing::TestParamInfo<DrawnCase>& info) {
+    return std::string(info.param.kind.name) + (info.param.duringReplay ? "_added_during_replay" : "");
+});
 
 // The bars of the scale tests: the 130 weekdays from Monday 7 September 2026. Up to bar
 // 79 a bar closes at 100 + i % 7 and trades 1000 + 10 i; from bar 80 on it closes at
@@ -543,6 +603,238 @@ TEST_P(ReplayCoarseBars, TheBarHoldingTheCursorIsMadeOfItsDaysUpToTheCursor)
 
 INSTANTIATE_TEST_SUITE_P(Units, ReplayCoarseBars, ::testing::ValuesIn(kCoarse),
                          [](const ::testing::TestParamInfo<CoarseCase>& info) { return std::string(info.param.name); });
+
+class ReplayHistogram : public ReplayHidesBase
+{
+};
+
+// With Replay on, the price-by-volume histogram switched on from the plot's popup bins
+// only the bars up to the cursor: each band's buy and sell lengths are those its rule
+// gives over those bars (a bar counts when an earlier bar exists, into band
+// floor((close - low) / height + 0.01), as a buy when it closed at or above the bar
+// before, the largest band total drawn at the default 40 % of the dates in view). The
+// later bars, far above and trading far more, neither fill a band nor shrink the others.
+TEST_F(ReplayHistogram, PriceByVolumeBinsTheBarsUpToTheCursorOnly)
+{
+    Open([](const QString& workspace) { PutSampleBars(workspace, kScaleBars, ScaleBarOf, ScaleDayOf); });
+    if (HasFatalFailure())
+        return;
+    ToggleReplay();
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_LT(cursor, ScaleDateOf(kJump)) << "the replay hides the high bars";
+    ASSERT_GE(chart->GetZoomUpper(), ScaleDateOf(kJump + 5)) << "the high bars are in view";
+    AddOverlay<ID_PricebyVolume>();
+    if (HasFatalFailure())
+        return;
+    Settle();
+    chart->repaint();
+    Settle();
+    GraphDSeriesPriceProfile* pbv = nullptr;
+    for (int pos = form->EnumDSeries(); pos && !pbv;)
+        pbv = dynamic_cast<GraphDSeriesPriceProfile*>(form->GetNextDSeries(pos));
+    ASSERT_NE(pbv, nullptr);
+    const std::vector<SCalcPriceBin>& bands = pbv->Bands(5);
+    ASSERT_EQ(bands.size(), 20u) << "the default band count";
+    const double x0 = pbv->GetMapAxisX()->ScaledLimitMin(), x1 = pbv->GetMapAxisX()->ScaledLimitMax();
+    const double low = bands.front().low, height = (bands.back().high - low) / 20.0;
+    std::vector<double> up(20, 0.0), down(20, 0.0);
+    double most = 0.0;
+    for (int i = 1; i < kScaleBars && ScaleDateOf(i) <= cursor; ++i) {
+        if (ScaleDateOf(i) < x0 || ScaleDateOf(i) > x1)
+            continue;
+        const int k = int(std::floor((ScaleCloseOf(i) - low) / height + 0.01));
+        ASSERT_TRUE(k >= 0 && k < 20) << "bar " << i << " lies within the bands";
+        (ScaleCloseOf(i) >= ScaleCloseOf(i - 1) ? up : down)[size_t(k)] += ScaleVolumeOf(i);
+        most = std::max(most, up[size_t(k)] + down[size_t(k)]);
+    }
+    ASSERT_GT(most, 0.0);
+    const double unit = 0.40 * (x1 - x0) / most;
+    for (size_t k = 0; k < 20; ++k) {
+        EXPECT_NEAR(bands[k].up, up[k] * unit, 1e-6 * (x1 - x0)) << "buy length of band " << k;
+        EXPECT_NEAR(bands[k].down, down[k] * unit, 1e-6 * (x1 - x0)) << "sell length of band " << k;
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// With Replay on in the point-and-figure chart, its price-by-volume histogram (switched
+// on from the plot's popup) counts only the bars up to the cursor: each box row's buy
+// and sell lengths are those its rule gives over those bars (a bar counts when an
+// earlier bar exists and its column is in view, into the row of its box, as a buy when
+// it closed at or above the bar before; the largest row total drawn at the default 40 %
+// of the columns in view).
+TEST_F(ReplayHistogram, PointAndFigureHistogramCountsTheBarsUpToTheCursorOnly)
+{
+    Open([](const QString& workspace) { PutSampleBars(workspace, kScaleBars, ScaleBarOf, ScaleDayOf); });
+    if (HasFatalFailure())
+        return;
+    CVantroPFigureView* pf = OpenPFigure();
+    ASSERT_NE(pf, nullptr);
+    Activate(pf);
+    ChartCtrl* pfChart = pf->Chart();
+    ASSERT_NE(pfChart, nullptr);
+    ToggleReplay();
+    const double cursor = pfChart->GetReplayCursor();
+    ASSERT_GT(cursor, ScaleDateOf(10));
+    ASSERT_LT(cursor, ScaleDateOf(kScaleBars - 10)) << "the replay hides some bars";
+    GraphForm* pane = pfChart->GetGraphForm();
+    const QRect area = pane->GetClientRectGraph().ToQRect();
+    QMenu* menu = RightClick(pfChart, QPoint(area.right() - 15, area.top() + 15));
+    ASSERT_NE(menu, nullptr);
+    ChooseEntry(menu, ID_PFigurePricebyVolume);
+    menu->hide();
+    Settle();
+    pfChart->repaint();
+    Settle();
+    auto* series = dynamic_cast<GraphDSeriesPFigure*>(pfChart->GetMainSeries());
+    ASSERT_NE(series, nullptr);
+    const std::vector<PFigurePBVItem>& rows = series->PBVItems();
+    ASSERT_FALSE(rows.empty()) << "the histogram was drawn";
+    GraphAxis* columns = pane->SelectAxis(QStringLiteral("PFigure"));
+    ASSERT_NE(columns, nullptr);
+    const double x0 = columns->GetViewLimitMin(), x1 = columns->GetViewLimitMax();
+    // The columns and boxes the chart placed its bars in; the bars' closes, volumes and
+    // dates are those of the fixture.
+    const auto items = series->UnitItems<PFigureItem>(5);
+    ASSERT_EQ(items.size(), size_t(kScaleBars));
+    std::vector<double> up(rows.size(), 0.0), down(rows.size(), 0.0);
+    double most = 0.0;
+    for (int i = 1; i < kScaleBars && ScaleDateOf(i) <= cursor; ++i) {
+        if (items[size_t(i)]->column > x1)
+            break;
+        if (items[size_t(i)]->column < x0)
+            continue;
+        const size_t k = size_t(std::trunc(items[size_t(i)]->box));
+        ASSERT_LT(k, rows.size());
+        (ScaleCloseOf(i) >= ScaleCloseOf(i - 1) ? up : down)[k] += ScaleVolumeOf(i);
+        most = std::max(most, up[k] + down[k]);
+    }
+    ASSERT_GT(most, 0.0);
+    const double unit = 0.40 * (x1 - x0) / most;
+    for (size_t k = 0; k < rows.size(); ++k) {
+        EXPECT_NEAR(rows[k].upLength, up[k] * unit, 1e-9 * (x1 - x0)) << "buy length of row " << k;
+        EXPECT_NEAR(rows[k].downLength, down[k] * unit, 1e-9 * (x1 - x0)) << "sell length of row " << k;
+    }
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+class ReplayBands : public ReplayHidesBase
+{
+};
+
+// A shade band running past the replay cursor ends there: the sample's shade set loaded
+// into a shades window with its "Load...", Replay switched on, and the cursor moved into
+// the band with "Market Replay > Move" of the price chart's popup. Left of the cursor the
+// band's fill is painted; right of it, where it is painted with replay off, it is not.
+TEST_F(ReplayBands, AShadeBandEndsAtTheReplayCursor)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    ChartCtrl* shades = AddedIndicator(price, "Shades");
+    ASSERT_NE(shades, nullptr);
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    DovraField set;
+    for (VantroRecurs r(pane->GetVantroMgr()->GetRoot()); !r.IsEoRecurs() && !set; ++r) {
+        if (r.r_item().r_Attr().Exists(QStringLiteral("$ShadeSet")))
+            set = r.r_item();
+        r.Push();
+    }
+    ASSERT_TRUE(set);
+    GraphForm* bandPane = shades->GetGraphForm();
+    const QRect area = bandPane->GetClientRectGraph().ToQRect();
+    ChooseWithPicker(shades, area.center(), ID_ShadesLoad, pane->GetVantroMgr(), set);
+    GraphFormShades* bands = bandPane->SelectShades(QStringLiteral("Private"));
+    ASSERT_NE(bands, nullptr);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return bands->GetCount() > 0; }, 10000));
+    GraphShadeItem* band = bands->GetItemAt(0);
+    const double begin = band->ValueXmin(), end = band->ValueXmax();
+    ASSERT_GT(XOf(end) - XOf(begin), 40) << "the band is wide enough to be cut";
+
+    ToggleReplay();
+    // The cursor moved to the band's middle.
+    MoveReplayCursor((begin + end) / 2, shades, begin);
+    if (HasFatalFailure())
+        return;
+    const double cursor = shades->GetReplayCursor();
+    ASSERT_GT(cursor, begin);
+    ASSERT_LT(cursor, end);
+    const auto xOf = [bandPane](double date) { return bandPane->SelectAxis(QStringLiteral("Period"))->Axis2devX(date, 0); };
+    const int cursorX = xOf(cursor), endX = xOf(end), beginX = xOf(begin);
+    ASSERT_GT(endX - cursorX, 12);
+    shades->repaint();
+    Settle();
+    const QImage replayed = shades->grab().toImage();
+    ToggleReplay();
+    shades->repaint();
+    Settle();
+    const QImage whole = shades->grab().toImage();
+    // The band's fill: what it paints right of the cursor with replay off, counted over
+    // the upper half of the plot (the band's name is written along its foot, from its
+    // start on).
+    const QRgb fill = whole.pixel((cursorX + endX) / 2, area.top() + area.height() / 4);
+    const auto count = [&](const QImage& image, int from, int to) {
+        int n = 0;
+        for (int y = area.top() + 1; y < area.center().y(); ++y)
+            for (int x = from; x < to; ++x)
+                n += image.pixel(x, y) == fill;
+        return n;
+    };
+    ASSERT_GT(count(whole, cursorX + 4, endX - 4), 100) << "the band's fill is painted past the cursor with replay off";
+    EXPECT_GT(count(replayed, beginX + 4, cursorX - 4), 100) << "the band is painted up to the cursor";
+    EXPECT_EQ(count(replayed, cursorX + 4, endX - 4), 0) << "the band is painted past the cursor (at x " << cursorX << ")";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// Event, announcement and time-line spans end at the replay cursor: with the cursor
+// moved a quarter into the sample's time line ("Market Replay > Move" of the price
+// chart's popup), its label stands over the part up to the cursor, and the later
+// spans show none; so the strip along the plot's top where the labels stand holds,
+// right of the cursor, only the colours the empty plot below it has there.
+TEST_F(ReplayBands, SpansEndAtTheReplayCursor)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const SSpanItem* term = nullptr;
+    for (int pos = form->EnumMarkups(); pos && !term;)
+        if (auto* spans = dynamic_cast<GraphMarkupSpans*>(form->GetNextMarkup(pos)))
+            for (int i = 0; i < spans->Items().Count() && !term; ++i)
+                if (spans->Items().At(i).x2 > spans->Items().At(i).x1 + 20)
+                    term = &spans->Items().At(i);
+    ASSERT_NE(term, nullptr) << "the sample's time line";
+    const double begin = term->x1, end = term->x2;
+    ToggleReplay();
+    MoveReplayCursor(begin + (end - begin) / 4, chart, begin);
+    if (HasFatalFailure())
+        return;
+    const double cursor = chart->GetReplayCursor();
+    ASSERT_GT(cursor, begin);
+    ASSERT_LT(cursor, begin + (end - begin) / 2);
+    chart->repaint();
+    Settle();
+    const QImage replayed = Picture();
+    const int from = XOf(cursor) + chart->GetMainSeries()->BarCenterOS() + 12;
+    const int strip = plot.top() + plot.height() / 6;
+    QSet<QRgb> ground;
+    for (int y = plot.center().y(); y < plot.bottom(); ++y)
+        for (int x = from; x < plot.right(); ++x)
+            ground.insert(replayed.pixel(x, y));
+    int foreign = 0;
+    QPoint first(-1, -1);
+    for (int y = plot.top() + 1; y < strip; ++y)
+        for (int x = from; x < plot.right(); ++x)
+            if (!ground.contains(replayed.pixel(x, y)) && ++foreign == 1)
+                first = QPoint(x, y);
+    EXPECT_EQ(foreign, 0) << "a span's label right of the cursor, first at " << first.x() << "," << first.y();
+    // Left of the cursor the time line's label stands in the strip.
+    int left = 0;
+    for (int y = plot.top() + 1; y < strip; ++y)
+        for (int x = XOf(begin); x < XOf(cursor); ++x)
+            left += !ground.contains(replayed.pixel(x, y));
+    EXPECT_GT(left, 20) << "the time line's label is shown up to the cursor";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
 
 class ReplayedScript : public ReplayHidesBase
 {
