@@ -227,7 +227,21 @@ void CVantroPFigureView::RecalcValueLimits()
     // The columns of the shown unit and style, computed now if they are pending.
     m_series->RecalcDSet(0, 1);
     m_series->RecalcLayout(0);
-    m_model.SetValueLimits(m_series->ValueXmin(), m_series->ValueXmax(), m_series->ValueYmin(), m_series->ValueYmax());
+    // The boxes the series shows: under replay those of the bars up to the cursor, so
+    // that neither the window nor the scroll range reaches a box drawn after it.
+    double low = -DBL_MAX, high = -DBL_MAX;
+    m_series->SummariseLimitsX(m_series->ValueXmin(), m_series->ValueXmax(), low, high);
+    m_model.SetValueLimits(m_series->ValueXmin(), m_series->ValueXmax(), low, high);
+}
+
+void CVantroPFigureView::OnReplayMoved()
+{
+    if (!m_series)
+        return;
+    // The charts fit their box axis to the boxes up to the cursor themselves; the
+    // value limits and the scroll range follow, so no scroll reaches a later box.
+    RecalcValueLimits();
+    RecalcScrollSizes();
 }
 
 void CVantroPFigureView::RecalcScrollSizes()
@@ -643,10 +657,15 @@ int CVantroPFigureView::On_CtrlPFigure(DovraField* field, WPARAM, LPARAM)
 {
     if (!field)
         return 1;
-    // The chart's menu names the style; the view's own command applies it.
-    for (int i = 0; i < field->GetCount(); ++i)
-        if (const PFigureGrid::BoxStyle* style = PFigureGrid::StyleNamed(field->Child(i).GetName()))
+    // The chart's menu names the style; the view's own command applies it. A chart
+    // that took a replay switch or move asks for the window again.
+    for (int i = 0; i < field->GetCount(); ++i) {
+        const QString name = field->Child(i).GetName();
+        if (const PFigureGrid::BoxStyle* style = PFigureGrid::StyleNamed(name))
             postCommand(int(style->id));
+        else if (name == QLatin1String(ChartPFigureCtrl::kReplayNotice))
+            Qelpevent_Guard(QStringLiteral("CPFigureChartView::OnReplayMoved"), [&] { OnReplayMoved(); });
+    }
     return 1;
 }
 

@@ -224,11 +224,30 @@ unsigned ChartPFigureCtrl::SetChartStyle(int method)
 
 void ChartPFigureCtrl::OnPFigureMethod(const QString& choice)
 {
+    postToView(choice);
+}
+
+void ChartPFigureCtrl::postToView(const QString& child)
+{
     if (!m_chartSink)
         return;
     DovraField field(QStringLiteral("PFigureCtrl"));
-    field.DeclareItem(choice);
+    field.DeclareItem(child);
     PostQelpeerSnc(m_chartSink, SNK_CtrlPFigure, field, 0, 0);
+}
+
+// --- Replay -----------------------------------------------------------------------------------------------
+
+void ChartPFigureCtrl::OnReplayMode(bool on)
+{
+    ChartCtrl::OnReplayMode(on);
+    postToView(QString::fromLatin1(kReplayNotice));
+}
+
+void ChartPFigureCtrl::OnReplayAction(int action)
+{
+    ChartCtrl::OnReplayAction(action);
+    postToView(QString::fromLatin1(kReplayNotice));
 }
 
 void ChartPFigureCtrl::OnPricebyVolume()

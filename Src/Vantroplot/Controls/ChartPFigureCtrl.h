@@ -15,7 +15,10 @@
 //
 // The box method is the view's choice: the three box-size commands only post a field
 // "PFigureCtrl" with one child ("Traditional", "Percent" or "Manual") with code
-// SNK_CtrlPFigure (2828) on the view's sink; the view answers with SetChartStyle.
+// SNK_CtrlPFigure (2828) on the view's sink; the view answers with SetChartStyle. The
+// view keeps the box limits and the scroll range: once the pane has taken a replay switch
+// or a move of the replay cursor, the chart posts the same field with the child "Replay",
+// and the view bounds them by the boxes the replay shows.
 //
 // Ownership: the chart owns its pane; the pane owns the series. User-interface thread
 // only. No value: a chart node not yet bound is void; without a "Price" series the
@@ -80,10 +83,18 @@ public:
     const QUuid& GetPageId() const { return m_pageId; }
     GraphDSeriesPFigure* PriceSeries() const;
 
+    // The child of the "PFigureCtrl" field that tells the view of a replay switch or move.
+    static constexpr const char* kReplayNotice = "Replay";
+
 protected:
+    // The base's handling, then the view is told (kReplayNotice).
+    void OnReplayMode(bool on) override;
+    void OnReplayAction(int action) override;
 
 private:
     void HitTestAll(const QPoint& client, int mode);
+    // Posts a "PFigureCtrl" field with the one child `child` to the view's sink.
+    void postToView(const QString& child);
 
     DovraField m_chartItem;
     DovraData m_pbvSwitch;

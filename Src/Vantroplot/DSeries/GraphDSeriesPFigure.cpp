@@ -530,6 +530,9 @@ void GraphDSeriesPFigure::SummariseLimitsX(double xmin, double xmax, double& ymi
             continue;
         if (item->date < xmin || item->date > xmax)
             continue;
+        // A box the replay has not reached yet is not shown: no range may tell of it.
+        if (m_replayOn && item->ownDate > m_replayDate)
+            continue;
         ymin = Calc_Has(ymin) ? std::min(ymin, item->valueY) : item->valueY;
         ymax = Calc_Has(ymax) ? std::max(ymax, item->valueY) : item->valueY;
     }

@@ -87,7 +87,8 @@ public:
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void AppendIntoOHLCv(GraphDSeries* target) override;
     // The smallest and largest box of the glyph items whose column lies in [xmin, xmax]
-    // (the price axis counts boxes); both none when there is none.
+    // (the price axis counts boxes), while replay is on of those dated up to the replay
+    // cursor only; both none when there is none.
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
     QPoint DoDrawLegend(QPainter& g, QPoint* at, QSize* size) override;

@@ -14,7 +14,7 @@ enum : unsigned {
     SNK_InspectCtrl = 2820,         // chart -> charts: (1, hold)
     SNK_CtrlShades = 2821,          // shades chart -> charts: (action, key, shade item)
     SNK_CtrlShadesLoad = 2822,      // shades chart -> view
-    SNK_CtrlPFigure = 2828,         // point-and-figure chart -> view: box size
+    SNK_CtrlPFigure = 2828,         // point-and-figure chart -> view: box size, replay moved
     SNK_ChartCtrl = 2829,       // chart -> view: a field "ChartCtrl" with one request child
     SNK_CtrlEventsLoad = 2830,      // chart -> view: (chart id, command id)
     SNK_CtrlTimelinesLoad = 2831,

@@ -24,6 +24,7 @@
 #include "Annotations/Markups/GraphMarkupSpans.h"
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartPFigureCtrl.h"
+#include "Controls/ChartReplay.h"
 #include "DSeries/GraphDSeriesPFigure.h"
 #include "DSeries/GraphDSeriesPriceProfile.h"
 #include "ObjectModel/GraphAxis.h"
@@ -47,6 +48,8 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <QScrollBar>
+#include <climits>
 #include <map>
 
 using namespace CommandWalkTest;
@@ -833,6 +836,197 @@ TEST_F(ReplayBands, SpansEndAtTheReplayCursor)
         for (int x = XOf(begin); x < XOf(cursor); ++x)
             left += !ground.contains(replayed.pixel(x, y));
     EXPECT_GT(left, 20) << "the time line's label is shown up to the cursor";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// The point-and-figure bars: the scale tests' weekdays, 120 of them. Closes rise by 5
+// from 100 (bars 0-9), fall by 6 (bars 10-15) and rise by 3 (bars 16-89); from bar 90 on
+// a bar closes at 2000 + 10 i, far above everything before. Every close is whole.
+constexpr int kBoxBars = 120;
+constexpr int kBoxJump = 90;
+
+double BoxCloseOf(int i)
+{
+    if (i < 10)
+        return 100.0 + 5.0 * i;
+    if (i < 16)
+        return 145.0 - 6.0 * (i - 9);
+    if (i < kBoxJump)
+        return 109.0 + 3.0 * (i - 15);
+    return 2000.0 + 10.0 * i;
+}
+StoredBar BoxBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(ScaleDayOf(i), BarPeriod::Daily);
+    bar.dClose = BoxCloseOf(i);
+    bar.dOpen = bar.dClose - 0.25;
+    bar.dHigh = bar.dClose + 0.5;
+    bar.dLow = bar.dClose - 0.5;
+    bar.dVolume = 1000.0;
+    return bar;
+}
+
+// A bar that draws a point-and-figure box: its box and column.
+struct BoxedBar
+{
+    int bar;
+    int box;
+    int column;
+};
+
+// The boxes by the rule, worked out here: manual boxes of 1 (a whole close is its own
+// box), three boxes against a column to turn it. The first column rises and starts once
+// a close lies three boxes above box 0; a bar moving fewer boxes against its column, or
+// none, draws nothing.
+std::vector<BoxedBar> ManualBoxedBars()
+{
+    std::vector<BoxedBar> boxed;
+    int last = 0, direction = 0, column = 0;
+    for (int i = 0; i < kBoxBars; ++i) {
+        const int box = int(std::floor(BoxCloseOf(i) + 0.01));
+        if (box == last)
+            continue;
+        const int to = box > last ? 1 : -1;
+        if (to != direction) {
+            if (std::abs(box - last) < 3)
+                continue;
+            ++column;
+        }
+        direction = to;
+        last = box;
+        boxed.push_back({i, box, column});
+    }
+    return boxed;
+}
+
+class ReplayPFigure : public CommandWalk
+{
+};
+
+// With Replay on, the point-and-figure chart's box axis ends at the highest box of the
+// bars up to the cursor (or one row above it): the later bars, whose boxes lie far
+// higher, widen it by nothing, and its scroll bar reaches no higher than the highest
+// box shown. A step of the cursor moves the top with the boxes it brings in or takes
+// away; Replay off, the whole range is back.
+TEST_F(ReplayPFigure, TheBoxWindowEndsAtTheBoxesUpToTheCursor)
+{
+    ASSERT_NE(OpenSample([](const QString& ws) { PutSampleBars(ws, kBoxBars, BoxBarOf, ScaleDayOf); }), nullptr);
+    CVantroPFigureView* pf = OpenPFigure();
+    ASSERT_NE(pf, nullptr);
+    Activate(pf);
+    ASSERT_TRUE(ClickRibbon(PFigureCmd::PeriodDaily));
+    ASSERT_TRUE(ClickRibbon(PFigureCmd::Manual));
+    Settle();
+    ChartPFigureCtrl* chart = pf->Chart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(pf->Series()->GetManualSize(), 1.0) << "boxes of 1";
+    GraphForm* form = chart->GetGraphForm();
+    GraphAxis* boxAxis = form->SelectAxis(QStringLiteral("Price"));
+    GraphAxis* columnAxis = form->SelectAxis(QStringLiteral("PFigure"));
+    ASSERT_NE(boxAxis, nullptr);
+    ASSERT_NE(columnAxis, nullptr);
+
+    const std::vector<BoxedBar> boxed = ManualBoxedBars();
+    ASSERT_EQ(boxed.back().column, 3);
+    // The lowest and highest box drawn by the bars dated up to `until`.
+    const auto boxRange = [&](double until) {
+        std::pair<int, int> range{INT_MAX, INT_MIN};
+        for (const BoxedBar& b : boxed)
+            if (ScaleDateOf(b.bar) <= until)
+                range = {std::min(range.first, b.box), std::max(range.second, b.box)};
+        return range;
+    };
+    const auto highest = [&](double until) { return boxRange(until).second; };
+    const auto shownBars = [&](double until) {
+        int n = 0;
+        while (n < kBoxBars && ScaleDateOf(n) <= until)
+            ++n;
+        return n;
+    };
+    // The window as painted now: its rows run from the axis' lower to its upper limit.
+    const auto painted = [&] {
+        pf->repaint();
+        Settle();
+        return std::pair{boxAxis->GetViewLimitMin(), boxAxis->GetViewLimitMax()};
+    };
+    const auto cursor = [&] { return chart->Replay().GetReplayCursor(); };
+    const auto replay = [&] {
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+    };
+    const auto chooseReplayEntry = [&](UINT id) {
+        const QRect plot = form->GetClientRectGraph().ToQRect();
+        QMenu* menu = RightClick(chart, plot.center());
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, id);
+        menu->hide();
+        Settle();
+    };
+    // The vertical scroll bar taken to its far end (End on it), towards the higher boxes.
+    const auto scrollToTop = [&] {
+        QTest::keyClick(pf->verticalScrollBar(), Qt::Key_End);
+        Settle();
+    };
+
+    // Replay off: the latest columns, every column in view, the highest box of all
+    // below the top row.
+    const auto [low0, top0] = painted();
+    EXPECT_LE(columnAxis->GetViewLimitMin(), 1.0);
+    EXPECT_GE(columnAxis->GetViewLimitMax(), 3.0);
+    // The top row holds the highest box of those shown, or lies one row above it where the
+    // view's window of whole boxes places the rows: never higher.
+    const auto endsAt = [&](double top, double until) {
+        return top == highest(until) || top == highest(until) + 1.0;
+    };
+    EXPECT_PRED2(endsAt, top0, DBL_MAX);
+    const double rows = top0 - low0;
+
+    replay();
+    const double c1 = cursor();
+    ASSERT_GE(shownBars(c1), 30) << "the replay shows bars";
+    ASSERT_LT(shownBars(c1), kBoxJump - 2) << "the replay hides the high bars and more";
+    ASSERT_GT(highest(c1) - boxRange(c1).first + 1, rows) << "the boxes shown fill more than the window";
+    {
+        SCOPED_TRACE("replay on");
+        const auto [low, top] = painted();
+        EXPECT_PRED2(endsAt, top, c1) << "highest box up to the cursor " << highest(c1);
+        EXPECT_GE(low, boxRange(c1).first - 1.0);
+        // The boxes up to the cursor are drawn: the plot shows the rising columns' colour.
+        const QImage image = chart->grab().toImage();
+        const QRect plot = form->GetClientRectGraph().ToQRect().intersected(image.rect());
+        int ink = 0;
+        for (int y = plot.top(); y <= plot.bottom(); ++y)
+            for (int x = plot.left(); x <= plot.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                ink += qGreen(p) > 180 && qRed(p) < 80 && qBlue(p) < 80;
+            }
+        EXPECT_GT(ink, 20) << "no box drawn";
+    }
+
+    chooseReplayEntry(ID_ReplayStep);
+    const double c2 = cursor();
+    ASSERT_EQ(shownBars(c2), shownBars(c1) + 1);
+    ASSERT_GT(highest(c2), highest(c1)) << "the step brings in a higher box";
+    EXPECT_PRED2(endsAt, painted().second, c2) << "after a step";
+
+    chooseReplayEntry(ID_ReplayRewind);
+    const double c3 = cursor();
+    ASSERT_LT(shownBars(c3), shownBars(c1));
+    EXPECT_PRED2(endsAt, painted().second, c3) << "rewound";
+
+    replay();
+    EXPECT_PRED2(endsAt, painted().second, DBL_MAX) << "replay off";
+
+    replay();
+    ASSERT_EQ(cursor(), c3);
+    EXPECT_PRED2(endsAt, painted().second, c3) << "replay on again";
+    scrollToTop();
+    EXPECT_EQ(painted().second, double(highest(c3))) << "scrolled to the top under replay";
+
+    replay();
+    scrollToTop();
+    EXPECT_EQ(painted().second, double(highest(DBL_MAX))) << "scrolled to the top, replay off";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
 
