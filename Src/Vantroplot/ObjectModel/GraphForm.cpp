@@ -889,15 +889,21 @@ void fillBackground(QPainter& g, const QRect& r, const QBrush& brush)
 
 }   // namespace
 
+std::optional<QBrush> GraphForm::innerBrush() const
+{
+    const LOGBRUSHcrx inner = GetInnerBrush();
+    if (!inner.enabled)
+        return std::nullopt;
+    QBrush brush;
+    GDIp_SetBrushFromLogBrushCrx(brush, inner);
+    return brush;
+}
+
 void GraphForm::DoDraw_Bckground(QPainter& g)
 {
     RecalcLayout_Margins();
-    const LOGBRUSHcrx inner = GetInnerBrush();
-    if (inner.enabled) {
-        QBrush brush;
-        GDIp_SetBrushFromLogBrushCrx(brush, inner);
-        fillBackground(g, m_clientRect.ToQRect(), brush);
-    }
+    if (const std::optional<QBrush> inner = innerBrush())
+        fillBackground(g, m_clientRect.ToQRect(), *inner);
     const LOGBRUSHcrx outer = GetOuterBrush();
     if (!outer.enabled)
         return;
@@ -944,11 +950,8 @@ void GraphForm::DoDraw_Series(QPainter& g)
     // The labels lie over the series, each on the pane's background as
     // DoDraw_Bckground paints it over the chart window's white.
     std::vector<QBrush> backing{QBrush(Qt::white)};
-    if (const LOGBRUSHcrx inner = GetInnerBrush(); inner.enabled) {
-        QBrush brush;
-        GDIp_SetBrushFromLogBrushCrx(brush, inner);
-        backing.push_back(brush);
-    }
+    if (const std::optional<QBrush> inner = innerBrush())
+        backing.push_back(*inner);
     int y = m_clientRect.top + 4;
     for (GraphLabel* l : m_labels) {
         if (!l->IsObjectEoD())

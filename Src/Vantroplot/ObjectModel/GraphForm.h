@@ -23,6 +23,7 @@
 #include "DovrauiRecords.h"
 #include "ObjectModel/EPUnits.h"
 #include "StoreExtract.h"
+#include <QBrush>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -250,6 +251,8 @@ private:
     std::optional<double> barsCursor() const;
     // The shared bars loaded into every series again, at barsCursor().
     void reloadSharedBars();
+    // The brush of the plot's inner background, none while it is switched off.
+    std::optional<QBrush> innerBrush() const;
 
     GraphForm* m_next = nullptr;
     GraphForm* m_prev = nullptr;
