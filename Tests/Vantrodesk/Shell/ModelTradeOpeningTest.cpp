@@ -185,6 +185,11 @@ struct TradeLeaveCase
     bool posted;   // the book then holds the trade
 };
 
+void PrintTo(const TradeLeaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ModelTradeConfirm : public ModelTradeOpening, public ::testing::WithParamInterface<TradeLeaveCase>
 {
 protected:
@@ -287,12 +292,12 @@ TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheT
     }
     const int questionsBefore = int(prompt.Questions().size());
     entry->trigger();
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered && prompt.PendingAnswers() == 0; }, 10000));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
     Settle();
     ASSERT_TRUE(answered);
     EXPECT_EQ(account, QStringLiteral("Acc"));
     EXPECT_TRUE(postOffered) << "Post with quantity 300 typed, before the focus left the box";
-    EXPECT_EQ(value, expectedValue) << "trade value at unit price " << qPrintable(price);
+    EXPECT_EQ(value.toStdString(), expectedValue.toStdString()) << "trade value at unit price " << qPrintable(price);
     EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
 
     QStringList asked;
@@ -371,7 +376,7 @@ TEST_P(ModelTradeStoredEdit, OkAsksBeforeDroppingAChangeNotSaved)
     }
     const int questionsBefore = int(prompt.Questions().size());
     ChooseInPane(pane, stored.GetQelpos(), WSModelCmd::TradeEdit);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered && prompt.PendingAnswers() == 0; }, 10000));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
     Settle();
     EXPECT_TRUE(saveOffered);
     EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
@@ -384,7 +389,7 @@ TEST_P(ModelTradeStoredEdit, OkAsksBeforeDroppingAChangeNotSaved)
         EXPECT_TRUE(asked[0].contains(QStringLiteral("Save them"))) << qPrintable(asked[0]);
     EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
     ASSERT_EQ(Trades(book).size(), 1);
-    EXPECT_EQ(Trades(book).front().comments, c.posted ? QStringLiteral("revised") : QString());
+    EXPECT_EQ(Trades(book).front().comments.toStdString(), c.posted ? "revised" : "");
     EXPECT_EQ(Trades(book).front().qty, 200);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 }

@@ -32,6 +32,11 @@ struct ScanEndCase
     ScanRoad road;
 };
 
+void PrintTo(const ScanEndCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScanEnd : public CommandWalk, public ::testing::WithParamInterface<ScanEndCase>
 {
 protected:
@@ -106,7 +111,7 @@ TEST_P(ScanEnd, TheWindowSaysItIsDoneAndOffersOnlyWhatCanComeNext)
     ASSERT_NE(scan, nullptr);
     const int sets = DataSetsOfFolder(scan->Doc().Node().r_Attr().SelectItem(WSKey::DatasetFolder).r_data().c_wstr());
     ASSERT_GE(sets, 3) << "the sample scan's folder holds several data sets";
-    ASSERT_EQ(ScanPane(scan), QStringLiteral("Scan 0"));
+    ASSERT_EQ(ScanPane(scan).toStdString(), "Scan 0");
     EXPECT_FALSE(RibbonOffers(ScanCmd::Pause)) << "ready: nothing runs, no walk to set back";
 
     capture->Clear();
@@ -144,7 +149,7 @@ TEST_P(ScanEnd, TheWindowSaysItIsDoneAndOffersOnlyWhatCanComeNext)
     EXPECT_EQ(scan->FailedCount(), 0);
 
     // The end, as the window and the ribbon show it.
-    EXPECT_EQ(ScanPane(scan), QStringLiteral("Scan %1 done").arg(sets));
+    EXPECT_EQ(ScanPane(scan).toStdString(), QStringLiteral("Scan %1 done").arg(sets).toStdString());
     EXPECT_FALSE(RibbonOffers(ScanCmd::Pause)) << "Pause after the end";
     EXPECT_FALSE(RibbonOffers(ScanCmd::Step)) << "Step after the end";
     EXPECT_FALSE(RibbonOffers(ScanCmd::RunAuto)) << "Run Auto after the end";
@@ -158,7 +163,7 @@ TEST_P(ScanEnd, TheWindowSaysItIsDoneAndOffersOnlyWhatCanComeNext)
     // Rewind: a new scan, ready to run again, no longer done.
     ASSERT_TRUE(ClickRibbon(ScanCmd::Rewind));
     ASSERT_TRUE(Rests(scan));
-    EXPECT_EQ(ScanPane(scan), QStringLiteral("Scan 0"));
+    EXPECT_EQ(ScanPane(scan).toStdString(), "Scan 0");
     EXPECT_TRUE(RibbonOffers(ScanCmd::Step));
     EXPECT_TRUE(RibbonOffers(ScanCmd::RunAuto));
     EXPECT_FALSE(RibbonOffers(ScanCmd::Pause));
