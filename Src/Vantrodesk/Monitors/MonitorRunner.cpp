@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <QPointer>
 
+#include <algorithm>
+
 MonitorRunner::MonitorRunner(QelpeerTarget& owner, Handler handler, QObject* parent)
     : QObject(parent), m_owner(owner), m_handler(std::move(handler))
 {
@@ -21,6 +23,26 @@ bool MonitorRunner::Running(int slot) const
         return false;
     const Slot& s = m_slots[size_t(slot)];
     return s.pump != 0 && !(s.ended && s.ended->load());
+}
+
+namespace {
+
+// What the handler gets: a pass that found files, or an error.
+bool ForTheHandler(const MonitorReport& report)
+{
+    return !report.items.empty() || !report.error.isEmpty();
+}
+
+}   // namespace
+
+int MonitorRunner::Pending() const
+{
+    return int(std::count_if(m_queue.begin(), m_queue.end(), [](const Queued& q) { return ForTheHandler(q.report); }));
+}
+
+qint64 MonitorRunner::LastPassBegan(int slot) const
+{
+    return slot >= 0 && slot < kMonitorSlots ? m_slots[size_t(slot)].lastPassBegan : 0;
 }
 
 unsigned MonitorRunner::PumpId(int slot) const
@@ -85,6 +107,7 @@ void MonitorRunner::Stop(int slot)
         QelpeerTarget::ClosePump(s.pump);
     s.pump = 0;
     s.ended.reset();
+    s.lastPassBegan = 0;
     ++s.generation;   // reports of the stopped worker still on their way are dropped
     std::erase_if(m_queue, [slot](const Queued& q) { return q.slot == slot; });
 }
@@ -115,16 +138,23 @@ void MonitorRunner::Drain()
         m_queue.pop_front();
         if (m_slots[size_t(next.slot)].generation != next.generation)
             continue;
-        m_handling = true;
-        try {
-            if (m_handler)
-                m_handler(next.slot, next.report);
-        } catch (...) {
-            if (self)
-                m_handling = false;
-            throw;
-        }
-        if (self)
+        if (ForTheHandler(next.report)) {
+            m_handling = true;
+            try {
+                if (m_handler)
+                    m_handler(next.slot, next.report);
+            } catch (...) {
+                if (self)
+                    m_handling = false;
+                throw;
+            }
+            if (!self)
+                return;
             m_handling = false;
+        }
+        // Still the same worker (the handler may have stopped it).
+        Slot& s = m_slots[size_t(next.slot)];
+        if (s.generation == next.generation)
+            s.lastPassBegan = std::max(s.lastPassBegan, next.report.passBegan);
     }
 }

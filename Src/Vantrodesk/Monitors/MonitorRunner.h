@@ -3,10 +3,11 @@
 // on a pump of the pane's peer-message target, and the hand-over of their
 // reports to the thread that owns the runner (the user-interface thread).
 //
-// Delivery: a worker's report is posted to the runner's thread; reports are
-// handed to the handler one after another, in arrival order, and never while
-// another handler call is still running (a report that arrives during a
-// handler's modal question or import waits until that handler returns). A
+// Delivery: a worker's report is posted to the runner's thread; reports with
+// files or an error are handed to the handler one after another, in arrival
+// order, and never while another handler call is still running (a report that
+// arrives during a handler's modal question or import waits until that handler
+// returns); a pass that found nothing only moves LastPassBegan. A
 // report from a monitor stopped (or restarted) since it was made is dropped,
 // and so is everything still queued once the runner is gone: a store released
 // with its pane never receives one.
@@ -49,13 +50,18 @@ public:
     bool Running(int slot) const;
     unsigned PumpId(int slot) const;
     // Reports waiting for the handler.
-    int Pending() const { return int(m_queue.size()); }
+    int Pending() const;
+    // When the last pass of the slot's worker whose report has been dealt with
+    // (the handler returned, or it found nothing) began (MonitorReport::passBegan);
+    // 0 before the first. Lets a caller wait for a pass that saw a change.
+    qint64 LastPassBegan(int slot) const;
 
 private:
     struct Slot {
         unsigned pump = 0;
         quint64 generation = 0;
         std::shared_ptr<std::atomic<bool>> ended;
+        qint64 lastPassBegan = 0;
     };
     // A worker's reports on their way to the runner's thread (shared by the
     // worker and its queued calls, so it outlives whichever ends last).

@@ -102,10 +102,18 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     // The scan's clock, read before the listing: every time it takes from the
     // folder stays at or below it, so an entry dated ahead (a file unpacked with
     // its stored times, a copy from a machine whose clock is ahead) hides nothing
-    // that lands after it. A last update already ahead of the clock is taken back
-    // to it.
+    // that lands after it.
     const double clock = ClockDate().value_or(lastUpdate);
-    lastUpdate = std::min(lastUpdate, clock);
+    // A last update ahead of the clock: the clock went back (set right after it
+    // ran ahead, or the autumn change replaying an hour of local time). What was
+    // counted up to that last update stays counted: an entry dated after the
+    // clock was not written since, and the entries reach a span below the last
+    // update, so the bar drops that far and a download since the change, dated
+    // below the clock, is still new.
+    const double given = lastUpdate;
+    const bool wentBack = lastUpdate > clock;
+    if (wentBack)
+        lastUpdate = seen ? std::min(clock, lastUpdate - kMonitorSeenSpan) : clock;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
     if (!dir) {
         result.ok = false;
@@ -137,7 +145,8 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
         if (!takes)
             continue;
         result.present.insert(name, *t);
-        const bool taken = seen && seen->contains(name) && seen->value(name) == *t;
+        const bool taken = (seen && seen->contains(name) && seen->value(name) == *t)
+                           || (wentBack && *t > clock && *t <= given);
         const bool unseen = (*t > lastUpdate || (*t == lastUpdate && seen)) && !taken;
         // Merge takes a file at (or just below) the last update again each time.
         const bool newer = rule == MonitorRule::Merge ? *t > lastUpdate - HALF_SECOND && !(taken && *t > lastUpdate) : unseen;
@@ -159,7 +168,7 @@ MonitorScanResult MonitorScanFolder(const QString& folder, const QString& wildca
     ::closedir(dir);
     result.newest = std::min(waiting ? std::max(lastUpdate, std::min(counted, *waiting)) : counted, clock);
     for (const auto& [name, t] : marks)
-        if (t >= result.newest)
+        if (t >= result.newest - kMonitorSeenSpan)
             result.seen.insert(name, t);
     return result;
 }
@@ -193,7 +202,7 @@ MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRe
     // Only a file still there at the time it was counted needs its entry: one
     // gone or rewritten since is no longer what the entry names.
     auto keep = [&](const QString& name, double t) {
-        if (t >= next.lastUpdate && !seen.contains(name) && present.value(name, -1) == t)
+        if (t >= next.lastUpdate - kMonitorSeenSpan && !seen.contains(name) && present.value(name, -1) == t)
             seen.insert(name, t);
     };
     if (worker.seen)

@@ -17,9 +17,14 @@
 // entries the monitor would take raise the newest date.
 enum class MonitorRule { Plain, Merge };
 
-// Entry name -> last-write time (local DATE) of the entries counted at or after
-// a last update: a scan does not take them again at that time.
+// Entry name -> last-write time (local DATE) of the entries counted from a span
+// below a last update on: a scan does not take them again at that time.
 using MonitorSeen = QHash<QString, double>;
+
+// How far below the last update the entries reach (days): a clock set back by
+// up to this much (after it ran ahead, or the autumn change of local time)
+// offers again no file counted before it went back.
+inline constexpr double kMonitorSeenSpan = 1.0;
 
 // One monitor job: what to look for in which folder, and the last update the
 // scan compares against (the worker advances its own copy). With seen (a start
@@ -47,7 +52,7 @@ struct MonitorScanResult {
     QString error{};                   // "[folder] directory access failure" when !ok
     std::vector<MonitorFind> files{};  // in the folder listing's order
     double newest = 0;               // the last update to keep after this scan
-    MonitorSeen seen{};              // the entries counted or taken at or after `newest` (the next scan's `seen`)
+    MonitorSeen seen{};              // the entries counted or taken from `newest` - kMonitorSeenSpan on (the next scan's `seen`)
     MonitorSeen present{};           // every entry the monitor would take, whatever its time, settled or not
     // A file that may qualify was left out: its settling may bring no event (a
     // writer's close through another name, or of an O_TMPFILE file), so the
@@ -78,10 +83,18 @@ MonitorMarks MonitorFolderMarks(const QString& folder);
 // Only an entry that would qualify at some time (a matching, writable, regular
 // file not named with a dot) raises the newest date; the others (subfolders, dot
 // files, other names, read-only files) never move it, whatever their dates. The
-// newest date stays at or below the scan's clock, read before the listing, and a
-// lastUpdate ahead of it is taken back to it: a qualifying file dated ahead is
-// offered, stays among `seen` (at or after the newest date) so it is not offered
-// again while it keeps its time, and hides none of the files that land after it.
+// newest date stays at or below the scan's clock, read before the listing: a
+// qualifying file dated ahead is offered, stays among `seen` so it is not
+// offered again while it keeps its time, and hides none of the files that land
+// after it.
+//
+// A lastUpdate ahead of the clock means the clock went back (set right after it
+// ran ahead, or the autumn change replays an hour of local time): an entry dated
+// after the clock and not after lastUpdate counts as taken, and the scan
+// compares against lastUpdate less kMonitorSeenSpan (the clock when that is
+// lower; the clock too without seen), so a file counted before is taken only
+// if it is missing from seen, and a download since the clock went back, dated
+// below the clock, is new.
 //
 // Left out, for a later scan: a file that would qualify but that some process
 // holds open for writing (a read lease on it is refused), whatever road it came
@@ -115,9 +128,10 @@ std::optional<double> MonitorLocalDate(qint64 seconds, long nanoseconds);
 // "<user>" does not occur, for "<username>".
 QString MonitorDownloadDir(const QString& dir, const QString& user);
 
-// Where a restarted job's scans take up: its last update, and the entries at or
-// after it that are not to be offered again (none: every file at exactly the
-// last update counts as offered, the rule for a date stored alone).
+// Where a restarted job's scans take up: its last update, and the entries from
+// kMonitorSeenSpan below it on that are not to be offered again (none: every
+// file at exactly the last update counts as offered, the rule for a date
+// stored alone).
 struct MonitorRestart {
     double lastUpdate = 0;
     std::optional<MonitorSeen> seen{};
@@ -147,7 +161,7 @@ bool MonitorProductJobWanted(const MonitorGroup& group);
 // Where a job built from the group starts. The stored entries go with the last
 // update they were stored with; the settings dialog keeps whole seconds, so a
 // last update within a second of that mark is the mark itself. A last update
-// set later keeps them (they only hold files at or after the mark); one set
+// set later keeps them (they only hold files counted by then); one set
 // more than a second earlier asks for the files since it again: no entries.
 MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
 
@@ -156,12 +170,13 @@ MonitorRestart MonitorGroupRestart(const MonitorGroup& group);
 // report's files a Cancel left, and those of earlier reports) are to be offered
 // after a restart. `worker` is the job's point after the pass (its last update
 // stays at or below every file it left out and the pass's clock, its entries
-// cover every file it offered at or after it), `present` the entries the pass
-// found that the monitor would take, `stored` the point stored before. The last
-// update is the worker's, lowered to the oldest unasked file; the entries are
-// those of the worker, of `stored` and the asked files at or after it whose
-// files are still present at the same time, less the unasked: an entry of a file
-// gone or rewritten since is dropped, however far ahead it is dated.
+// cover every file it counted from kMonitorSeenSpan below it on), `present` the
+// entries the pass found that the monitor would take, `stored` the point stored
+// before. The last update is the worker's, lowered to the oldest unasked file;
+// the entries are those of the worker, of `stored` and the asked files from
+// kMonitorSeenSpan below it on whose files are still present at the same time,
+// less the unasked: an entry of a file gone or rewritten since is dropped,
+// however far ahead it is dated.
 MonitorRestart MonitorRestartAfter(const MonitorRestart& stored, const MonitorRestart& worker, const MonitorSeen& present,
                                    const std::vector<MonitorFind>& asked, const std::vector<MonitorFind>& unasked);
 

@@ -7,10 +7,13 @@
 // "SeenFiles".
 //
 // "LastUpdate" keeps its meaning: files not later than it are not offered.
-// Beside it, "SeenFiles" holds the entries at or after it that a restarted
-// monitor must not offer again: its value is the last update they were stored
-// with, each child "File" one entry (value: the entry's name; attribute "DATE":
-// its last-write time, a local DATE).
+// Beside it, "SeenFiles" holds the entries from a day (kMonitorSeenSpan) below
+// it on that a restarted monitor must not offer again, should the clock have
+// gone back below it: its value is the last update they were stored with, each
+// child "File" one entry (value: the entry's name; attribute "DATE": its
+// last-write time, a local DATE). The items are those older versions wrote;
+// they held only entries at or after the last update, and read the lower ones
+// as files not later than it, which they never offer either.
 #include "DovraField.h"
 #include "MonitorScan.h"
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -142,8 +143,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             r.seen.push_back(seen[i].value_or(MonitorSeen()));
             r.present.push_back(present[i]);
         }
-        if (!r.items.empty() || !r.error.isEmpty())
-            report(std::move(r));
+        report(std::move(r));
     };
     Watches w;
     w.fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -171,6 +171,7 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
         }
         // The pause lets a writer finish; events during it bring one more pass.
         changed = false;
+        const qint64 began = MonitorPassClock();
         const Marks before = MarksOf(MonitorDistinctFolders(jobs));
         const Wait got = WaitFor(w, setup.pauseMs, &changed);
         if (got == Wait::Closing)
@@ -180,11 +181,19 @@ void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(Monitor
             return;
         }
         MonitorReport pass;
+        pass.passBegan = began;
         const bool ok = ScanAll(jobs, seen, present, setup, before, pass, &unsettled);
         finish(std::move(pass));
         if (!ok)
             return;
     }
+}
+
+qint64 MonitorPassClock()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 void MonitorReport_ThrowError(const MonitorReport& report, const QString& module)

@@ -16,7 +16,7 @@
 // the worker passes again after each pause even without an event (a writer's
 // close may be heard in another folder, or not under the file's name); the
 // job's last update stays at or below the time of each file it leaves out. The
-// worker remembers the files counted at or after each job's last update (name
+// worker remembers the files counted from a day below each job's last update on (name
 // and time), so a file closed in the same clock tick as one offered before is
 // offered in a later pass, no file is offered twice in one run, and a file
 // rewritten later (a new time) is offered again. A job started with those
@@ -38,8 +38,8 @@ struct MonitorWorkerSetup {
 
 // What one pass found: the files per job (job index, in job order) and every
 // job's restart point after the pass (its last update, at or below every file
-// left out, and the entries counted at or after it); or the error that ended
-// the worker.
+// left out, and the entries counted from a day below it on); or the error that
+// ended the worker. A pass that found nothing reports too, without items.
 struct MonitorReport {
     struct Item {
         int job = 0;
@@ -51,10 +51,17 @@ struct MonitorReport {
     std::vector<MonitorSeen> present{};   // per job: what its scan found that the monitor would take
     QString error{};   // non-empty: the worker has ended
     QStringList advice{};   // the error's advice lines, in order
+    // When the pass's pause began and it noted the folders' entries
+    // (MonitorPassClock): it looked at everything that landed before. 0 for an
+    // error before the first pass.
+    qint64 passBegan = 0;
 };
 
+// Now on the clock of MonitorReport::passBegan (monotonic, nanoseconds).
+qint64 MonitorPassClock();
+
 // Runs the monitor; returns when the calling pump closes or after reporting an
-// error. A report is made for each pass that found a file, and for an error.
+// error. A report is made for each pass, and for an error.
 void RunMonitorWorker(MonitorWorkerSetup setup, const std::function<void(MonitorReport&&)>& report);
 
 // A report's error as the error event a pane's handler raises: the error as the

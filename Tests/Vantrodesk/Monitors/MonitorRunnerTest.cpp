@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "Vantrohub.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -32,6 +33,14 @@ void Write(const QString& path, const QByteArray& bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Runs every call posted to this thread so far (a stopped worker's among them).
+bool RunPosted()
+{
+    bool ran = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; }, Qt::QueuedConnection);
+    return VantroTest::PumpUntil([&] { return ran; }, 10000);
 }
 
 struct Seen {
@@ -78,7 +87,7 @@ TEST_F(Runner, AFileWrittenInPiecesReachesTheHandlerOnceAndWhole)
     ASSERT_TRUE(runner->Start(2, "RunnerEoD", Setup(dir.path())));
     EXPECT_TRUE(runner->Running(2));
     EXPECT_FALSE(runner->Running(0));
-    VantroTest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return runner->LastPassBegan(2) > 0; }, 10000)) << "watching";
     QByteArray whole;
     {
         QFile f(dir.path() + "/eod.txt");
@@ -92,7 +101,10 @@ TEST_F(Runner, AFileWrittenInPiecesReachesTheHandlerOnceAndWhole)
         }
     }
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !seen.empty(); }, 10000));
-    VantroTest::PumpUntil([] { return false; }, 1500);   // nothing more comes
+    // Nothing more comes: a change of no file the job takes brings a pass, handed over without a call.
+    const qint64 t = MonitorPassClock();
+    Write(dir.path() + "/other.csv", "x\n");
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return runner->LastPassBegan(2) > t; }, 10000));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].slot, 2);
     EXPECT_EQ(seen[0].path, dir.path() + "/eod.txt");
@@ -110,15 +122,14 @@ TEST_F(Runner, AReportArrivingDuringAHandlersModalLoopWaitsForIt)
         if (order.size() == 1) {
             // A question box's loop: the second file lands while it is open.
             Write(dir.path() + "/second.txt", "2\n");
-            QEventLoop loop;
-            QTimer::singleShot(1500, &loop, &QEventLoop::quit);
-            loop.exec();
-            EXPECT_EQ(runner->Pending(), 1) << "the second report should wait for this handler";
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return runner->Pending() >= 1; }, 10000))
+                << "the second report should wait for this handler";
+            EXPECT_EQ(runner->Pending(), 1);
         }
         --depth;
     });
     ASSERT_TRUE(runner->Start(0, "RunnerNest", Setup(dir.path())));
-    VantroTest::PumpUntil([] { return false; }, 300);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return runner->LastPassBegan(0) > 0; }, 10000)) << "watching";
     Write(dir.path() + "/first.txt", "1\n");
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return order.size() >= 2; }, 15000));
     EXPECT_EQ(deepest, 1);
@@ -136,13 +147,13 @@ TEST_F(Runner, NothingArrivesAfterAStopOrOnceTheRunnerIsGone)
     runner->Stop(1);
     EXPECT_FALSE(runner->Running(1));
     EXPECT_EQ(runner->PumpId(1), 0u);
-    VantroTest::PumpUntil([] { return false; }, 500);
+    ASSERT_TRUE(RunPosted());
     EXPECT_EQ(handled, 0);
 
     ASSERT_TRUE(runner->Start(1, "RunnerGone", Setup(dir.path())));
     std::this_thread::sleep_for(300ms);
     runner.reset();   // the store's pane goes: its queued report must not arrive
-    VantroTest::PumpUntil([] { return false; }, 500);
+    ASSERT_TRUE(RunPosted());
     EXPECT_EQ(handled, 0);
 }
 

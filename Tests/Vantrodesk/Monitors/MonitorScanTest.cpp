@@ -238,6 +238,105 @@ TEST_F(MonitorScanTable, EntriesDatedAheadOfTheClock)
     }
 }
 
+// A time zone one hour east of UTC whose summer time (two hours east) ended
+// `agoSeconds` ago: the autumn change, just past.
+QByteArray SummerTimeEndedAgo(qint64 agoSeconds)
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t endsInSummerTime = time_t(now.tv_sec - agoSeconds + 7200);
+    struct tm at {};
+    gmtime_r(&endsInSummerTime, &at);
+    return QByteArrayLiteral("XST-1XDT,0/0,") + QByteArray::number(at.tm_yday) + '/' + QByteArray::number(at.tm_hour)
+           + ':' + QByteArray::number(at.tm_min) + ':' + QByteArray::number(at.tm_sec);
+}
+
+// The clock went back below the stored last update: set right after it ran
+// ahead (a.txt and b.txt were offered while it read two hours ahead), or the
+// autumn change replays an hour of local time (e1 and e2 were offered in the
+// hour before it). The scan after it offers nothing counted before and what
+// landed since (c.txt, e3), though dated below the clock; the pass after that
+// offers nothing, and a download after it is offered.
+TEST_F(MonitorScanTable, TheClockGoneBackOffersNothingCountedBefore)
+{
+    struct File {
+        const char* name;
+        qint64 seconds;   // its last-write time from the real clock on
+    };
+    struct BackCase {
+        const char* title;
+        bool autumn;      // else the clock set right
+        std::vector<File> files;
+        const char* lastUpdate;   // the file whose time the pass before kept
+        std::optional<std::vector<const char*>> seen;   // the entries it kept (none: a date stored alone)
+        std::vector<const char*> offered;
+    };
+    // old.txt and e0 were counted long before, below the clock: only entries
+    // reaching below the last update (as kept now) tell them from a download.
+    const std::vector<File> ranAhead = {{"a.txt", 3600}, {"b.txt", 5400}, {"c.txt", -10}};
+    const std::vector<File> autumn = {{"e1.txt", -40 * 60}, {"e2.txt", -20 * 60}, {"e3.txt", -5 * 60}};
+    std::vector<File> ranAheadOld = ranAhead, autumnOld = autumn;
+    ranAheadOld.push_back({"old.txt", -3 * 3600});
+    autumnOld.push_back({"e0.txt", -90 * 60});
+    const BackCase cases[] = {
+        {"clock set right, the entries of a day below the last update", false, ranAheadOld, "b.txt",
+         std::vector<const char*>{"old.txt", "a.txt", "b.txt"}, {"c.txt"}},
+        {"clock set right, the entries older versions kept", false, ranAhead, "b.txt", std::vector<const char*>{"b.txt"},
+         {"c.txt"}},
+        {"clock set right, a last update stored alone", false, ranAhead, "b.txt", std::nullopt, {}},
+        {"autumn change, the entries of a day below the last update", true, autumnOld, "e2.txt",
+         std::vector<const char*>{"e0.txt", "e1.txt", "e2.txt"}, {"e3.txt"}},
+        {"autumn change, the entries older versions kept", true, autumn, "e2.txt", std::vector<const char*>{"e2.txt"},
+         {"e3.txt"}},
+    };
+    auto names = [](const MonitorScanResult& r) {
+        QStringList out;
+        for (const MonitorFind& f : r.files)
+            out << QFileInfo(f.path).fileName();
+        out.sort();
+        return out.join(", ").toStdString();
+    };
+    for (const BackCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        ::setenv("TZ", c.autumn ? SummerTimeEndedAgo(10 * 60).constData() : "UTC", 1);
+        ::tzset();
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        QHash<QString, double> dates;   // as a scan reads them
+        for (const File& f : c.files) {
+            Make(dir.path(), dir.path(), {f.name, Kind::File, 0});
+            SetSecondsFromNow(dir.path() + '/' + f.name, f.seconds);
+            dates.insert(f.name, *MonitorLocalDate(QFileInfo(dir.path() + '/' + f.name).lastModified().toSecsSinceEpoch(), 0));
+        }
+        MonitorSeen stored;
+        if (c.seen)
+            for (const char* name : *c.seen)
+                stored.insert(name, dates.value(name));
+        const double lastUpdate = dates.value(c.lastUpdate);
+        const double before = ClockNow() + (c.autumn ? 1.0 / 24 : 0.0);   // the local clock, an hour east
+        ASSERT_GT(lastUpdate, before) << "the last update lies ahead of the clock";
+
+        const MonitorScanResult first =
+            MonitorScanFolder(dir.path(), "*.txt", lastUpdate, MonitorRule::Plain, c.seen ? &stored : nullptr);
+        ASSERT_TRUE(first.ok);
+        EXPECT_EQ(names(first), QStringList(c.offered.begin(), c.offered.end()).join(", ").toStdString());
+        EXPECT_LE(first.newest, ClockNow() + (c.autumn ? 1.0 / 24 : 0.0) + 1 * kMsDays);
+
+        const MonitorScanResult second = MonitorScanFolder(dir.path(), "*.txt", first.newest, MonitorRule::Plain, &first.seen);
+        ASSERT_TRUE(second.ok);
+        EXPECT_EQ(names(second), "");
+
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));   // a later last-write time
+        Make(dir.path(), dir.path(), {"z.txt", Kind::File, 0});
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/z.txt").constData(), nullptr, 0), 0);
+        const MonitorScanResult third = MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, &second.seen);
+        ASSERT_TRUE(third.ok);
+        EXPECT_EQ(names(third), "z.txt");
+    }
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+}
+
 // Opens the named files for writing, as a writer that has not finished them
 // holds them, and closes them when it goes.
 class Writers
@@ -440,7 +539,9 @@ TEST_F(MonitorScanTable, FilesOfOneTickAreEachOfferedOnce)
     Make(dir.path(), dir.path(), {"c.txt", Kind::File, 4});
     const MonitorScanResult restart = MonitorScanFolder(dir.path(), "*.txt", third.newest, MonitorRule::Plain);
     EXPECT_EQ(names(restart), QStringList{"c.txt"});
-    EXPECT_EQ(restart.seen.keys(), QList<QString>{"c.txt"});
+    QStringList entries = restart.seen.keys();   // every file counted, a day below the newest date on
+    entries.sort();
+    EXPECT_EQ(entries, QStringList({"a.txt", "b.txt", "c.txt"}));
     const MonitorScanResult after =
         MonitorScanFolder(dir.path(), "*.txt", restart.newest, MonitorRule::Plain, &restart.seen);
     EXPECT_EQ(names(after), QStringList{});
@@ -510,12 +611,13 @@ std::vector<MonitorFind> FilesAt(const std::vector<std::pair<const char*, qint64
 }
 
 // The restart point a pane stores after a report, worked out by hand: the last
-// update never passes a file still to be offered, and every file offered at or
-// after it is among the entries.
+// update never passes a file still to be offered, and every file offered from a
+// day below it on is among the entries.
 TEST(MonitorRestart, ThePointStoredAfterAReport)
 {
     using Entries = std::vector<std::pair<const char*, qint64>>;
     constexpr qint64 kYearMs = 365LL * 86400000;
+    constexpr qint64 kDayMs = 86400000;
     struct RestartCase {
         const char* title;
         qint64 storedMs;
@@ -534,7 +636,7 @@ TEST(MonitorRestart, ThePointStoredAfterAReport)
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
          .present = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}},
          .asked = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}}, .unasked = {},
-         .wantMs = 3000, .wantSeen = {{"c.txt", 3000}}},
+         .wantMs = 3000, .wantSeen = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}}},
         {.title = "a file held at 1 s keeps the mark below the later files offered",
          .storedMs = 0, .storedSeen = Entries{},
          .workerMs = 1000, .workerSeen = {{"b.txt", 2000}, {"c.txt", 3000}},
@@ -546,13 +648,19 @@ TEST(MonitorRestart, ThePointStoredAfterAReport)
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
          .present = {{"a.txt", 1000}, {"b.txt", 2000}, {"c.txt", 3000}},
          .asked = {{"a.txt", 1000}}, .unasked = {{"b.txt", 2000}, {"c.txt", 3000}},
-         .wantMs = 2000, .wantSeen = {}},
-        {.title = "an older unasked file lowers the mark; offered files above it stay entries",
+         .wantMs = 2000, .wantSeen = {{"a.txt", 1000}}},
+        {.title = "an older unasked file lowers the mark; offered files stay entries",
          .storedMs = 1000, .storedSeen = Entries{{"x.txt", 2500}, {"low.txt", 1200}},
          .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
          .present = {{"low.txt", 1200}, {"y.txt", 1500}, {"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}},
          .asked = {{"b.txt", 2000}}, .unasked = {{"y.txt", 1500}},
-         .wantMs = 1500, .wantSeen = {{"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}}},
+         .wantMs = 1500, .wantSeen = {{"low.txt", 1200}, {"b.txt", 2000}, {"x.txt", 2500}, {"c.txt", 3000}}},
+        {.title = "entries reach a day below the last update, no further",
+         .storedMs = 1000, .storedSeen = Entries{{"older.txt", 3000 - kDayMs - 1000}, {"within.txt", 3000 - kDayMs + 1000}},
+         .workerMs = 3000, .workerSeen = {{"c.txt", 3000}},
+         .present = {{"older.txt", 3000 - kDayMs - 1000}, {"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}},
+         .asked = {{"c.txt", 3000}}, .unasked = {},
+         .wantMs = 3000, .wantSeen = {{"within.txt", 3000 - kDayMs + 1000}, {"c.txt", 3000}}},
         {.title = "a file rewritten since keeps only its newer time",
          .storedMs = 1000, .storedSeen = Entries{{"a.txt", 1000}},
          .workerMs = 3000, .workerSeen = {{"a.txt", 3000}},

@@ -34,7 +34,8 @@ public:
     ~Owner() override { DetachTarget(); }
 };
 
-// A worker on its own pump, with the reports it made (taken on its thread).
+// A worker on its own pump, with the reports it made that found something
+// (taken on its thread) and when its last pass began.
 class LiveMonitor
 {
 public:
@@ -43,7 +44,9 @@ public:
         auto worker = [this, setup] {
             RunMonitorWorker(setup, [this](MonitorReport&& r) {
                 std::lock_guard<std::mutex> lock(m_mu);
-                m_reports.push_back(std::move(r));
+                m_lastPass = std::max(m_lastPass, r.passBegan);
+                if (!r.items.empty() || !r.error.isEmpty())
+                    m_reports.push_back(std::move(r));
             });
             m_ended = true;
         };
@@ -65,13 +68,36 @@ public:
     {
         return VantroTest::PumpUntil([&] { return Reports().size() >= n; }, ms);
     }
+    // Waits for a pass that began after `t` (MonitorPassClock) to report: it looked
+    // at everything that landed before.
+    bool WaitForPassAfter(qint64 t, int ms = 20000) const
+    {
+        return VantroTest::PumpUntil([&] { return LastPassBegan() > t; }, ms);
+    }
+    // Lands a file no job takes and waits for the pass it brings: whatever the
+    // worker would still offer of the earlier files is reported by then.
+    bool PassOnce(const QString& folder) const
+    {
+        const qint64 t = MonitorPassClock();
+        QFile f(folder + QStringLiteral("/other-%1.csv").arg(t));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.close();
+        return WaitForPassAfter(t);
+    }
     bool Ended() const { return m_ended; }
 
 private:
+    qint64 LastPassBegan() const
+    {
+        std::lock_guard<std::mutex> lock(m_mu);
+        return m_lastPass;
+    }
     Owner m_owner;
     unsigned m_pump = 0;
     mutable std::mutex m_mu;
     std::vector<MonitorReport> m_reports;
+    qint64 m_lastPass = 0;
     std::atomic<bool> m_ended{false};
 };
 
@@ -88,9 +114,8 @@ protected:
     {
         return {.jobs = {{.wildcard = wildcard, .parsingStyle = "Metastock - TXT", .folder = dir.path()}}};
     }
-    // Lets the worker start watching; its first pass may still be pausing, and
-    // what lands meanwhile brings another.
-    static void Settle() { std::this_thread::sleep_for(300ms); }
+    // Waits for the worker's first pass, made once it watches its folders.
+    static void Settle(const LiveMonitor& monitor) { ASSERT_TRUE(monitor.WaitForPassAfter(0)); }
     QTemporaryDir dir;
 };
 
@@ -119,7 +144,7 @@ std::string In(const QTemporaryDir& dir, const char* name)
 TEST_F(LiveMonitors, AFileWrittenInPiecesIsOfferedOnceAndWhole)
 {
     LiveMonitor monitor(Setup());
-    Settle();
+    Settle(monitor);
     const QString slow = dir.path() + "/slow.txt";
     QByteArray whole;
     {
@@ -136,7 +161,7 @@ TEST_F(LiveMonitors, AFileWrittenInPiecesIsOfferedOnceAndWhole)
         }
     }
     ASSERT_TRUE(monitor.WaitForReports(2));
-    std::this_thread::sleep_for(2500ms);   // no further offer of either file
+    ASSERT_TRUE(monitor.PassOnce(dir.path()));   // no further offer of either file
     const std::vector<MonitorReport> reports = monitor.Reports();
     ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "fast.txt"), In(dir, "slow.txt")}));
     const MonitorReport::Item& offered = reports[1].items[0];
@@ -152,7 +177,7 @@ TEST_F(LiveMonitors, MovedInRewrittenAndTouchedFilesAreOffered)
     QTemporaryDir elsewhere(dir.path() + "/../monitor-elsewhere-XXXXXX");
     ASSERT_TRUE(elsewhere.isValid());
     LiveMonitor monitor(Setup());
-    Settle();
+    Settle(monitor);
     const QString staged = elsewhere.path() + "/eod.txt";
     const QString path = dir.path() + "/eod.txt";
     WriteFile(staged, "first\n");
@@ -182,7 +207,7 @@ TEST_F(LiveMonitors, AFileOfTheSameTickAsTheLastOfferedIsOfferedOnce)
     MonitorWorkerSetup setup = Setup();
     setup.pauseMs = 300;
     LiveMonitor monitor(setup);
-    Settle();
+    Settle(monitor);
     const QString first = dir.path() + "/first.txt";
     const QString second = dir.path() + "/second.txt";
     WriteFile(first, "1\n");
@@ -193,8 +218,7 @@ TEST_F(LiveMonitors, AFileOfTheSameTickAsTheLastOfferedIsOfferedOnce)
     const timespec times[2] = {st.st_mtim, st.st_mtim};
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(second).constData(), times, 0), 0);
     ASSERT_TRUE(monitor.WaitForReports(2));
-    WriteFile(dir.path() + "/other.csv", "x\n");   // one more change: nothing offered again
-    std::this_thread::sleep_for(1500ms);
+    ASSERT_TRUE(monitor.PassOnce(dir.path()));   // one more change: nothing offered again
     const std::vector<MonitorReport> reports = monitor.Reports();
     ASSERT_EQ(Paths(reports), std::vector<std::string>({In(dir, "first.txt"), In(dir, "second.txt")}));
     EXPECT_EQ(reports[0].items[0].file.date, reports[1].items[0].file.date);
@@ -311,7 +335,7 @@ TEST_F(LiveMonitors, EveryFileLandingWhileTheWorkerScansIsOfferedOnceAndWhole)
         setup.jobs[0].folder = folder.path();
         setup.pauseMs = 20;
         LiveMonitor monitor(setup);
-        Settle();
+        Settle(monitor);
         QHash<QString, qint64> landed;   // path -> final size
         for (int n = 0; n < c.files; ++n) {
             const bool moved = c.landing == Landing::MovedIn || (c.landing == Landing::Alternating && n % 2 == 1);
@@ -499,11 +523,11 @@ TEST_F(LiveMonitors, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
     MonitorRestart stored{.lastUpdate = setup.jobs[0].lastUpdate};
     {
         LiveMonitor monitor(setup);
-        Settle();
+        Settle(monitor);
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
             WriteFile(dir.path() + '/' + name, "done\n");
         ASSERT_TRUE(VantroTest::PumpUntil([&] { return Paths(monitor.Reports()).size() >= 3; }, 10000));
-        std::this_thread::sleep_for(500ms);   // passes go on while the file is held
+        ASSERT_TRUE(monitor.WaitForPassAfter(MonitorPassClock()));   // passes go on while the file is held
         monitor.Stop();
         std::vector<std::string> offered = Paths(monitor.Reports());
         std::sort(offered.begin(), offered.end());
@@ -522,7 +546,7 @@ TEST_F(LiveMonitors, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
     ASSERT_TRUE(again.WaitForReports(1));
     WriteFile(dir.path() + "/d.txt", "later\n");   // one more pass, which lists every file again
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return Paths(again.Reports()).size() >= 2; }, 10000));
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(again.PassOnce(dir.path()));
     again.Stop();
     const std::vector<MonitorReport> reports = again.Reports();
     EXPECT_EQ(Paths(reports), std::vector<std::string>({In(dir, "held.txt"), In(dir, "d.txt")}));
@@ -535,8 +559,7 @@ TEST_F(LiveMonitors, FilesAlreadyThereAreOfferedAtStartAndNothingQualifyingPosts
     WriteFile(dir.path() + "/.hidden.txt", "x\n");
     LiveMonitor monitor(Setup());
     ASSERT_TRUE(monitor.WaitForReports(1));
-    WriteFile(dir.path() + "/other.csv", "x\n");   // a change, nothing to offer
-    std::this_thread::sleep_for(1800ms);
+    ASSERT_TRUE(monitor.PassOnce(dir.path()));   // a change, nothing to offer
     const std::vector<MonitorReport> reports = monitor.Reports();
     EXPECT_EQ(Paths(reports), std::vector<std::string>({In(dir, "old.txt")}));
 }
@@ -546,7 +569,7 @@ TEST_F(LiveMonitors, TwoMarketsOnOneFolderAreScannedFromOneWatch)
     MonitorWorkerSetup setup = Setup();
     setup.jobs.push_back({.wildcard = "*.csv", .parsingStyle = "CSV", .folder = dir.path(), .marketName = "Second"});
     LiveMonitor monitor(setup);
-    Settle();
+    Settle(monitor);
     WriteFile(dir.path() + "/day.csv", "x\n");
     ASSERT_TRUE(monitor.WaitForReports(1));
     const MonitorReport r = monitor.Reports()[0];
@@ -564,7 +587,6 @@ TEST_F(LiveMonitors, AStopDuringThePauseEndsPromptly)
     MonitorWorkerSetup setup = Setup();
     setup.pauseMs = 60000;
     LiveMonitor monitor(setup);
-    Settle();
     WriteFile(dir.path() + "/eod.txt", "x\n");
     std::this_thread::sleep_for(300ms);   // the worker is inside its pause now
     QElapsedTimer clock;
@@ -578,7 +600,7 @@ TEST_F(LiveMonitors, AStopDuringThePauseEndsPromptly)
 TEST_F(LiveMonitors, AStopWhileIdleEndsTheWorker)
 {
     LiveMonitor monitor(Setup());
-    Settle();
+    Settle(monitor);
     monitor.Stop();
     EXPECT_TRUE(monitor.Ended());
 }
@@ -603,7 +625,7 @@ TEST_F(LiveMonitors, AFolderRemovedWhileWatchedIsReported)
     setup.jobs[0].folder = inner.path();
     setup.scanAdvice = "Automatic EoD update sequences abandoned until manually restarted";
     LiveMonitor monitor(setup);
-    Settle();
+    Settle(monitor);
     WriteFile(inner.path() + "/eod.txt", "x\n");
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(inner.remove());

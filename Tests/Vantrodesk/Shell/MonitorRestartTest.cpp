@@ -5,7 +5,10 @@
 //    waits while later files are offered; let go, it is offered once after the
 //    restart and no file offered before is offered again;
 //  - an entry of the folder dated a year ahead hides no later download;
-//  - Cancel on one question leaves the files not asked about to be offered;
+//  - Cancel on one question leaves the files not asked about to be offered,
+//    after a later download's question too;
+//  - the autumn change of local time offers nothing offered in the hour before
+//    it again, and a download after it is offered;
 //  - the settings dialog shows the monitor as it runs;
 //  - the entries kept beside the last update are of files still there.
 #include "CWSExplorerView.h"
@@ -42,7 +45,7 @@ using namespace ShellTest;
 namespace {
 
 enum class Side { ProductStore, PersonalStore };
-enum class Restart { Program, Workspace, Settings };
+enum class Restart { Program, Workspace, Settings, None };
 
 struct RestartCase {
     const char* title;
@@ -198,6 +201,10 @@ protected:
             if (between)
                 between();
             break;
+        case Restart::None:
+            if (between)
+                between();
+            break;
         }
         ASSERT_NE(Pane(), nullptr);
     }
@@ -269,6 +276,24 @@ protected:
         return watch;
     }
 
+    // The end-of-day monitor's runner of the pane (null without one).
+    MonitorRunner* Runner() const
+    {
+        auto* pane = qobject_cast<WSDataStorePane*>(Pane());
+        return pane ? pane->Monitors() : nullptr;
+    }
+    // A file the watch does not take lands; waits until the pass it brings has
+    // been dealt with: whatever that pass, or one before it, asks is asked then.
+    void PassOnce(const QString& watch)
+    {
+        const qint64 t = MonitorPassClock();
+        QFile f(watch + QStringLiteral("/readme-%1.dat").arg(t));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.close();
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return Runner() && Runner()->LastPassBegan(0) > t; }, 20000))
+            << "no pass of the monitor after the change";
+    }
+
     // The stored "LastUpdate" of the watch (0 without one).
     double StoredLastUpdate() const
     {
@@ -302,7 +327,8 @@ TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
         Land(path);
     }
     ASSERT_EQ(OfferedWhen(3), Lines(landed));
-    Pump(1500);   // a pass more while the file is held: nothing offered
+    PassOnce(watch);   // a pass more while the file is held: nothing offered
+    ASSERT_EQ(OfferedWhen(3), Lines(landed));
 
     RestartBy(c.road, ws, [&] { holder.LetGo(); });
     prompt.AnswerMessage(IDNO);
@@ -312,7 +338,7 @@ TEST_P(MonitorRestarts, AFileHeldAcrossARestartIsOfferedOnceWhenLetGo)
     const QString later = watch + "/EOD5.txt";
     Land(later);
     ASSERT_EQ(OfferedWhen(5), Lines(landed + QStringList({held, later})));
-    Pump(1500);
+    PassOnce(watch);
     EXPECT_EQ(OfferedWhen(5), Lines(landed + QStringList({held, later})));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(Exit());
@@ -419,9 +445,10 @@ TEST_P(MonitorAhead, AnEntryDatedAheadHidesNoLaterDownload)
     else
         ASSERT_TRUE(QFile::remove(watch + u'/' + ahead));
     ASSERT_TRUE(land("EOD5.txt"));
-    Pump(1500);   // a pass more: nothing offered again
+    PassOnce(watch);   // a pass more: nothing offered again
     EXPECT_EQ(Lines(Offered()), Lines(offered));
-    EXPECT_EQ(StoredEntries(), "EOD5.txt");
+    // The files still there, counted from a day below the last update on.
+    EXPECT_EQ(StoredEntries(), Lines({"EOD1.txt", "EOD2.txt", "EOD3.txt", "EOD4.txt", "EOD5.txt"}));
     EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(Exit());
@@ -461,7 +488,7 @@ TEST_P(MonitorCancel, CancelLeavesTheFilesNotAskedAboutToBeOfferedAgain)
     prompt.AnswerMessage(IDCANCEL);
     VantroTest::PumpUntil([&] { return !Offered().isEmpty(); }, 20000);
     ASSERT_EQ(Offered().size(), 1);
-    Pump(2500);   // more passes: nothing asked
+    PassOnce(watch);   // a pass more: nothing asked
     ASSERT_EQ(Offered().size(), 1);
     const QString cancelled = Offered().first();
     QStringList others = together;
@@ -472,7 +499,7 @@ TEST_P(MonitorCancel, CancelLeavesTheFilesNotAskedAboutToBeOfferedAgain)
     prompt.AnswerMessage(IDNO);
     prompt.AnswerMessage(IDNO);
     EXPECT_EQ(OfferedWhen(3), Lines(together));
-    Pump(2500);
+    PassOnce(watch);
     QStringList asked = Offered();
     ASSERT_EQ(asked.size(), 3);
     asked.removeFirst();
@@ -486,6 +513,151 @@ INSTANTIATE_TEST_SUITE_P(BothPanes, MonitorCancel, ::testing::Values(Side::Produ
                          [](const ::testing::TestParamInfo<Side>& info) {
                              return std::string(info.param == Side::ProductStore ? "ProductStore" : "PersonalStore");
                          });
+
+// ---- Cancel, then a later download of the same run
+
+struct SideRoadCase {
+    const char* title;
+    Side side;
+    Restart road;
+};
+
+class MonitorCancelThenLater : public MonitorDesk, public ::testing::WithParamInterface<SideRoadCase>
+{
+};
+
+// Three downloads found in one pass; Cancel on the first question. A later
+// download of the same run is asked about (No); after a restart the two files
+// the Cancel left are asked about, and neither the cancelled file nor the later
+// one again.
+TEST_P(MonitorCancelThenLater, TheCancelledReportsOtherFilesAreAskedAfterARestart)
+{
+    const SideRoadCase& c = GetParam();
+    const QString ws = StartDesk(c.side);
+    const QString watch = SetWatch();
+    const QStringList together = {watch + "/EODa.txt", watch + "/EODb.txt", watch + "/EODc.txt"};
+    RestartBy(Restart::Program, ws, [&] {
+        for (const QString& path : together)
+            Land(path);
+    });
+    prompt.AnswerMessage(IDCANCEL);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !Offered().isEmpty(); }, 20000));
+    PassOnce(watch);
+    ASSERT_EQ(Offered().size(), 1) << Lines(Offered());
+    const QString cancelled = Offered().first();
+    QStringList others = together;
+    others.removeOne(cancelled);
+
+    QStringList offered = {cancelled};
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EODd.txt", offered));
+
+    RestartBy(c.road, ws);
+    prompt.AnswerMessage(IDNO);
+    prompt.AnswerMessage(IDNO);
+    VantroTest::PumpUntil([&] { return Offered().size() >= 4; }, 20000);
+    PassOnce(watch);
+    QStringList asked = Offered();
+    EXPECT_EQ(Lines(asked.mid(0, 2)), Lines(offered));
+    asked = asked.mid(2);
+    asked.sort();   // one pass asks them in the folder listing's order
+    EXPECT_EQ(Lines(asked), Lines(others));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPanes, MonitorCancelThenLater,
+    ::testing::Values(
+        SideRoadCase{"ProductStoreProgramRestarted", Side::ProductStore, Restart::Program},
+        SideRoadCase{"ProductStoreSettingsConfirmed", Side::ProductStore, Restart::Settings},
+        SideRoadCase{"PersonalStoreProgramRestarted", Side::PersonalStore, Restart::Program},
+        SideRoadCase{"PersonalStoreWorkspaceReopened", Side::PersonalStore, Restart::Workspace}),
+    [](const ::testing::TestParamInfo<SideRoadCase>& info) { return std::string(info.param.title); });
+
+// ---- the autumn change of local time
+
+// Sets the time zone for the program (restored when it goes): one hour east of
+// UTC, with summer time two hours east.
+class TimeZone
+{
+public:
+    TimeZone() : m_had(qEnvironmentVariableIsSet("TZ")), m_was(qgetenv("TZ")) {}
+    ~TimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_was);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    // Summer time all along.
+    void Summer() { Set("XDT-2"); }
+    // Summer time that ended now (to the second): the autumn change, as the
+    // program meets it. A file written before keeps its summer-time date.
+    void SummerEnded()
+    {
+        const time_t endsInSummerTime = ::time(nullptr) + 7200;
+        struct tm at {};
+        gmtime_r(&endsInSummerTime, &at);
+        Set(QByteArrayLiteral("XST-1XDT,0/0,") + QByteArray::number(at.tm_yday) + '/' + QByteArray::number(at.tm_hour) + ':'
+            + QByteArray::number(at.tm_min) + ':' + QByteArray::number(at.tm_sec));
+    }
+
+private:
+    static void Set(const QByteArray& tz)
+    {
+        qputenv("TZ", tz);
+        ::tzset();
+    }
+    bool m_had;
+    QByteArray m_was;
+};
+
+class MonitorAutumn : public MonitorDesk, public ::testing::WithParamInterface<SideRoadCase>
+{
+};
+
+// Two downloads offered in summer time (answered No); the clocks go back an
+// hour, so they are dated ahead of the local clock; the monitors go on (or
+// start again by one of the user's roads). Neither is asked about again, a
+// download after the change is, and the stored last update stays at or below
+// the clock.
+TEST_P(MonitorAutumn, NothingOfferedBeforeTheChangeIsAskedAgain)
+{
+    const SideRoadCase& c = GetParam();
+    TimeZone zone;
+    zone.Summer();
+    const QString ws = StartDesk(c.side);
+    const QString watch = SetWatch();
+    QStringList offered;
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD1.txt", offered));
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD2.txt", offered));
+    const double summerLastUpdate = StoredLastUpdate();
+    // Offered a pause after it landed, the last download is older than the change.
+    ASSERT_LT(QFileInfo(watch + "/EOD2.txt").lastModified().toSecsSinceEpoch(), ::time(nullptr));
+
+    zone.SummerEnded();
+    ASSERT_GT(summerLastUpdate, ClockDate()) << "the change takes the local clock back below the stored last update";
+    RestartBy(c.road, ws);
+    PassOnce(watch);
+    EXPECT_EQ(Lines(Offered()), Lines(offered));
+    ASSERT_TRUE(LandAnsweredNo(watch + "/EOD3.txt", offered));
+    PassOnce(watch);
+    EXPECT_EQ(Lines(Offered()), Lines(offered));
+    EXPECT_LE(StoredLastUpdate(), ClockDate()) << std::setprecision(15) << StoredLastUpdate() << " " << ClockDate();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(Exit());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothPanes, MonitorAutumn,
+    ::testing::Values(
+        SideRoadCase{"ProductStoreRunningOn", Side::ProductStore, Restart::None},
+        SideRoadCase{"ProductStoreProgramRestarted", Side::ProductStore, Restart::Program},
+        SideRoadCase{"PersonalStoreRunningOn", Side::PersonalStore, Restart::None},
+        SideRoadCase{"PersonalStoreWorkspaceReopened", Side::PersonalStore, Restart::Workspace},
+        SideRoadCase{"PersonalStoreSettingsConfirmed", Side::PersonalStore, Restart::Settings}),
+    [](const ::testing::TestParamInfo<SideRoadCase>& info) { return std::string(info.param.title); });
 
 // ---- the monitor's switch in the settings dialog
 
@@ -519,9 +691,13 @@ TEST_P(MonitorSwitch, TheDialogShowsTheMonitorAsItRuns)
             offered << watch + u'/' + name;
         }
         Land(watch + u'/' + name);
-        if (c.on)
+        if (c.on) {
             EXPECT_EQ(OfferedInOrder(int(offered.size())), Lines(offered));
-        Pump(2500);   // the passes it brings
+            PassOnce(watch);   // a pass more: nothing asked again
+        } else {
+            ASSERT_NE(Runner(), nullptr);
+            EXPECT_FALSE(Runner()->Running(0)) << "no monitor to ask";
+        }
         EXPECT_EQ(Lines(Offered()), Lines(offered));
     };
     land("EOD1.txt");
@@ -573,7 +749,7 @@ TEST_P(MonitorHeldEntries, OnlyFilesStillThereKeepTheirEntries)
     prompt.AnswerMessage(IDNO);
     offered << held;
     EXPECT_EQ(OfferedInOrder(4), Lines(offered));
-    Pump(1500);
+    PassOnce(watch);
     EXPECT_EQ(Lines(Offered()), Lines(offered));
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     EXPECT_TRUE(Exit());

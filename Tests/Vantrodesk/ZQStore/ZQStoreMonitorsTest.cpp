@@ -85,7 +85,10 @@ TEST_F(ZQStoreMonitors, CancelOnTheFirstOfThreeEndsTheReport)
     ASSERT_TRUE(pane->Monitors()->Running(0));
     EXPECT_FALSE(pane->Monitors()->Running(2));
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !prompt.Questions().isEmpty(); }, 10000));
-    VantroTest::PumpUntil([] { return false; }, 800);
+    // A change of no file the monitor takes brings a pass: nothing more is asked by then.
+    const qint64 t = MonitorPassClock();
+    WriteFile(in.filePath("notes.dat"), "x\n");
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane->Monitors()->LastPassBegan(0) > t; }, 10000));
     ASSERT_EQ(prompt.Questions().size(), 1);
     EXPECT_TRUE(prompt.Questions()[0].text.endsWith("\t: Market=" + Dovra_GetPath(pane->Store().Root().SelectObject("Land1\\XYZ"))));
     // The stored last update is that of the one file offered.
