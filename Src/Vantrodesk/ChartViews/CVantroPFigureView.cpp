@@ -242,11 +242,11 @@ void CVantroPFigureView::OnReplayMoved()
     if (!m_series)
         return;
     // The series bound their columns and boxes to the bars up to the cursor; the value
-    // limits, the windows and the scroll ranges follow, so that neither a window nor a
-    // scroll reaches a later column or box (a window that follows the end ends at the
-    // last column shown).
+    // limits, the window of columns and the scroll ranges follow, so that neither a window
+    // nor a scroll reaches a later column or box (a window that follows the end ends at
+    // the last column shown). The box axis stays the charts' own fit of the boxes shown.
     RecalcValueLimits();
-    RecalcZoom();
+    RecalcZoom(false);
 }
 
 void CVantroPFigureView::RecalcScrollSizes()
@@ -312,7 +312,7 @@ void CVantroPFigureView::syncWindow(Qt::Orientation orientation)
     }
 }
 
-void CVantroPFigureView::RecalcZoom()
+void CVantroPFigureView::RecalcZoom(bool boxWindow)
 {
     if (m_inZoom)
         return;
@@ -320,7 +320,8 @@ void CVantroPFigureView::RecalcZoom()
     RecalcVisibleCells();
     RecalcScrollSizes();
     SyncPeriodScroll();
-    SyncRangeScroll();
+    if (boxWindow)
+        SyncRangeScroll();
     for (ChartPFigureCtrl* chart : m_charts) {
         chart->SetZoomPeriod(m_model.ZoomPeriodMin(), m_model.PeriodEnd(), m_model.ZoomPRangeMin(), m_model.RangeEnd());
         chart->RecalcLayout(16);

@@ -78,7 +78,9 @@ public:
     void RecalcScrollSizes();
     void SyncPeriodScroll();
     void SyncRangeScroll();
-    void RecalcZoom();
+    // Places the windows and hands them to the charts; without `boxWindow` the box axis
+    // is left to the charts' own fit (a replay switch or move).
+    void RecalcZoom(bool boxWindow = true);
     void LayoutStack();
     // A chart took a replay switch or a move of the replay cursor: the value limits, the
     // windows and the scroll ranges follow what the replay shows.
