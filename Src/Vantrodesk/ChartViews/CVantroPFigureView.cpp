@@ -167,6 +167,9 @@ void CVantroPFigureView::buildCharts(GraphOHLCvsDSet* bars)
             series->SetReversals(m_model.Reversals());
         chart->EoDShades(1, kPFigureTimeAxis, kPFigurePriceAxis);
         chart->SetPUnits(m_model.PeriodUnits());
+        // A chart built anew (the data set changed) stops at the replay cursor and
+        // inspects as the charts before it did.
+        JoinModes(chart);
     }
 }
 
@@ -227,8 +230,8 @@ void CVantroPFigureView::RecalcValueLimits()
     // The columns of the shown unit and style, computed now if they are pending.
     m_series->RecalcDSet(0, 1);
     m_series->RecalcLayout(0);
-    // The boxes the series shows: under replay those of the bars up to the cursor, so
-    // that neither the window nor the scroll range reaches a box drawn after it.
+    // The columns and boxes the series shows: under replay those of the bars up to the
+    // cursor, so that neither the windows nor the scroll ranges reach one drawn after it.
     double low = -DBL_MAX, high = -DBL_MAX;
     m_series->SummariseLimitsX(m_series->ValueXmin(), m_series->ValueXmax(), low, high);
     m_model.SetValueLimits(m_series->ValueXmin(), m_series->ValueXmax(), low, high);
@@ -238,10 +241,12 @@ void CVantroPFigureView::OnReplayMoved()
 {
     if (!m_series)
         return;
-    // The charts fit their box axis to the boxes up to the cursor themselves; the
-    // value limits and the scroll range follow, so no scroll reaches a later box.
+    // The series bound their columns and boxes to the bars up to the cursor; the value
+    // limits, the window of columns and the scroll ranges follow, so that neither a window
+    // nor a scroll reaches a later column or box (a window that follows the end ends at
+    // the last column shown). The box axis stays the charts' own fit of the boxes shown.
     RecalcValueLimits();
-    RecalcScrollSizes();
+    RecalcZoom(false);
 }
 
 void CVantroPFigureView::RecalcScrollSizes()
@@ -307,7 +312,7 @@ void CVantroPFigureView::syncWindow(Qt::Orientation orientation)
     }
 }
 
-void CVantroPFigureView::RecalcZoom()
+void CVantroPFigureView::RecalcZoom(bool boxWindow)
 {
     if (m_inZoom)
         return;
@@ -315,7 +320,8 @@ void CVantroPFigureView::RecalcZoom()
     RecalcVisibleCells();
     RecalcScrollSizes();
     SyncPeriodScroll();
-    SyncRangeScroll();
+    if (boxWindow)
+        SyncRangeScroll();
     for (ChartPFigureCtrl* chart : m_charts) {
         chart->SetZoomPeriod(m_model.ZoomPeriodMin(), m_model.PeriodEnd(), m_model.ZoomPRangeMin(), m_model.RangeEnd());
         chart->RecalcLayout(16);

@@ -8,9 +8,10 @@
 // of square cells from the font "FontPFigure", and shows a horizontal window of
 // columns and a vertical window of boxes as wide as the whole cells that fit,
 // moved by the scroll bars and the wheel and kept per period unit and per style
-// in the node (PFigureViewModel). With Market Replay on, the vertical window and its
-// scroll range cover only the boxes of the bars up to the replay cursor, placed anew
-// at every replay switch and cursor move. A shades chart's "Load..." and a chart's "Trade
+// in the node (PFigureViewModel). With Market Replay on, the windows and their scroll
+// ranges cover only the columns and boxes of the bars up to the replay cursor, placed
+// anew at every replay switch and cursor move. Every chart the view builds, at the
+// first update or anew when the data set changed, takes the modes in force (JoinModes). A shades chart's "Load..." and a chart's "Trade
 // Positions..." on the view's sink are answered by the base (CVantroChartView).
 //
 // Ownership: the view owns its document, its chart object (one reference), the
@@ -77,10 +78,12 @@ public:
     void RecalcScrollSizes();
     void SyncPeriodScroll();
     void SyncRangeScroll();
-    void RecalcZoom();
+    // Places the windows and hands them to the charts; without `boxWindow` the box axis
+    // is left to the charts' own fit (a replay switch or move).
+    void RecalcZoom(bool boxWindow = true);
     void LayoutStack();
-    // A chart took a replay switch or a move of the replay cursor: the value limits and
-    // the scroll range follow what the replay shows.
+    // A chart took a replay switch or a move of the replay cursor: the value limits, the
+    // windows and the scroll ranges follow what the replay shows.
     void OnReplayMoved();
 
     // Scroll codes 0..7 (line, page, thumb, ends); `track` is the thumb position.

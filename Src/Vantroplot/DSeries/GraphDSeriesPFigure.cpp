@@ -354,7 +354,8 @@ void GraphDSeriesPFigure::computeColumns(int method)
         item->valueY = item->glyph ? c.box[i] : -DBL_MAX;
     }
     m_xMin = 0.0;
-    m_xMax = r.columns + 1.0;
+    m_columnsEnd = r.columns + 1.0;
+    m_xMax = m_columnsEnd;
     m_workYMin = r.boxMin;
     m_workYMax = r.boxMax;
     if (m_unit >= 0 && m_unit <= 5) {
@@ -364,6 +365,32 @@ void GraphDSeriesPFigure::computeColumns(int method)
     m_computedUnit = m_unit;
     m_columnsUnit = m_unit;
     m_columnsStamp = ItemsStamp();
+    boundColumns();
+}
+
+void GraphDSeriesPFigure::OnReplayCursor()
+{
+    boundColumns();
+}
+
+void GraphDSeriesPFigure::boundColumns()
+{
+    const auto items = UnitItems<PFigureItem>(m_unit);
+    // Bars appended since the last computation hold no column yet.
+    if (items.empty() || !Calc_Has(items[items.size() - 1]->column) || !Calc_Has(m_columnsEnd))
+        return;
+    if (!m_replayOn) {
+        m_xMax = m_columnsEnd;
+        return;
+    }
+    // The columns of the bars up to the cursor are all the replay tells of: a range that
+    // reached the later ones would tell how many follow (a bar's column is the count of
+    // columns so far, boxed or not).
+    double last = 0.0;
+    for (const PFigureItem* item : items)
+        if (item->ownDate <= m_replayDate && Calc_Has(item->column))
+            last = std::max(last, item->column);
+    m_xMax = last + 1.0;
 }
 
 void GraphDSeriesPFigure::followUnit()

@@ -8,7 +8,9 @@
 //
 // Axes: the time axis counts columns, the price axis boxes (GraphAxisPFigure). While
 // drawing the series is the pre-transform series of both, and its Preworld/World maps
-// turn dates into columns and prices into boxes for the chart's cursor and curves.
+// turn dates into columns and prices into boxes for the chart's cursor and curves. The
+// series' X range (ValueXmin, ValueXmax) runs from 0 to one past the last column, and
+// while replay is on to one past the last column of the bars up to the replay cursor.
 //
 // Only the shown unit is computed; a change of the shown unit recomputes the columns
 // at the next layout, paint or range query, so the columns never belong to another
@@ -102,6 +104,8 @@ public:
     // -DBL_MAX for an empty series.
     double GetLastValue(const QString& code) override;
     int isPFigureDataSet() override { return 1; }
+    // A replay switch or cursor move bounds the X range anew.
+    void OnReplayCursor() override;
     // An item's X is its column; its bar date is its own.
     double ItemBarDate(const GraphDSet& item) const override { return static_cast<const PFigureItem&>(item).ownDate; }
 
@@ -151,6 +155,9 @@ private:
     void computeColumns(int method);
     // Recomputes when the shown unit is not the one computed.
     void followUnit();
+    // The X range's upper end: one past the last column shown (boundColumns); left as
+    // it is while the items hold no computed columns (the next computation bounds it).
+    void boundColumns();
     void syncLabelSizes();
 
     DovraField m_pfProps;
@@ -169,6 +176,7 @@ private:
     double m_highClose = -DBL_MAX;
     SPFigureLastBox m_lastBox;
     int m_computedUnit = INT_MIN;
+    double m_columnsEnd = -DBL_MAX;   // one past the last column of every bar (last computation)
     // The unit whose items' columns the last computation set, and the items' stamp then.
     int m_columnsUnit = INT_MIN;
     uint64_t m_columnsStamp = 0;

@@ -192,6 +192,11 @@ protected:
 void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int), QDate (*dayOf)(int),
                    int missing = -1);
 
+// Weekday number `i` (Monday to Friday, 0 the first) from the Monday `monday`, as the
+// tests' daily bars are dated; and a day's number (days since 30 December 1899).
+QDate WeekdayFrom(const QDate& monday, int i);
+double DayNumberOf(const QDate& day);
+
 // The report of a walk: every dead entry on its own line.
 QString Lines(const QStringList& names);
 // Why an entry (by its walk name) may show no effect here; null when it must.

@@ -259,12 +259,11 @@ constexpr int kJump = 80;
 
 QDate ScaleDayOf(int i)
 {
-    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2026, 9, 7), i);
 }
-// Days since 30 December 1899.
 double ScaleDateOf(int i)
 {
-    return double(QDate(1899, 12, 30).daysTo(ScaleDayOf(i)));
+    return DayNumberOf(ScaleDayOf(i));
 }
 double ScaleCloseOf(int i)
 {

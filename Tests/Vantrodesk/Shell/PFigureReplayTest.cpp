@@ -1,0 +1,418 @@
+// Market Replay in the point-and-figure window of the running program, as the user meets
+// it: Replay chosen on the ribbon, the cursor stepped and rewound from the chart's popup,
+// the windows scrolled with the scroll bars' keys. The window of columns reaches only the
+// columns of the bars up to the replay cursor, so no empty width right of the last column
+// shown tells how many columns follow; and a chart the view builds anew when its data set
+// changes (an import through the store pane's importer, the data set's dialog confirmed
+// in the store pane) or on the ribbon's Refresh stays in the replay and the inspection
+// the ribbon shows on.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "CVantroTreeCtrl.h"
+#include "DovrauiRecords.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
+#include "TestSupport.h"
+#include "VantrodeskCodes.h"
+#include "ZQStoreView.h"
+#include "ZQStoreViewMenus.h"
+
+#include "Controls/ChartPFigureCtrl.h"
+#include "Controls/ChartReplay.h"
+#include "DSeries/GraphDSeriesPFigure.h"
+#include "Labels/GraphLabelPFigure.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QPushButton>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
+#include <QtTest/QTest>
+
+#include <cstdlib>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+// The test's bars: 300 weekdays from Monday 7 September 2026, closing at 100 and 104 by
+// turns. With manual boxes of 1 and three boxes to turn, bar 0 opens column 1 (box 100),
+// bar 1 adds box 104 to it, and every later bar turns by four boxes: bar i >= 1 opens
+// column i. Bars imported later go on alike.
+constexpr int kZigBars = 300;
+
+QDate ZigDayOf(int i)
+{
+    return WeekdayFrom(QDate(2026, 9, 7), i);
+}
+double ZigDateOf(int i)
+{
+    return DayNumberOf(ZigDayOf(i));
+}
+double ZigCloseOf(int i)
+{
+    return i % 2 ? 104.0 : 100.0;
+}
+StoredBar ZigBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(ZigDayOf(i), BarPeriod::Daily);
+    bar.dClose = ZigCloseOf(i);
+    bar.dOpen = bar.dClose;
+    bar.dHigh = bar.dClose + 0.5;
+    bar.dLow = bar.dClose - 0.5;
+    bar.dVolume = 1000.0;
+    return bar;
+}
+// The column of bar i by the rule above.
+int ZigColumnOf(int i)
+{
+    return std::max(1, i);
+}
+// The last of `count` bars dated up to `until` (-1: none).
+int LastBarUpTo(double until, int count)
+{
+    int last = -1;
+    while (last + 1 < count && ZigDateOf(last + 1) <= until)
+        ++last;
+    return last;
+}
+
+class PFigureReplayBase : public CommandWalk
+{
+protected:
+    // The sample with the test's bars, its point-and-figure chart open and active, daily
+    // columns of manual boxes of 1.
+    void OpenZigZag()
+    {
+        ASSERT_NE(OpenSample([](const QString& ws) { PutSampleBars(ws, kZigBars, ZigBarOf, ZigDayOf); }), nullptr);
+        pf = OpenPFigure();
+        ASSERT_NE(pf, nullptr);
+        Activate(pf);
+        ASSERT_TRUE(ClickRibbon(PFigureCmd::PeriodDaily));
+        ASSERT_TRUE(ClickRibbon(PFigureCmd::Manual));
+        Settle();
+        ASSERT_NE(pf->Chart(), nullptr);
+        ASSERT_EQ(pf->Series()->GetManualSize(), 1.0) << "boxes of 1";
+    }
+    ChartPFigureCtrl* Chart() const { return pf->Chart(); }
+    GraphForm* Form() const { return Chart()->GetGraphForm(); }
+    GraphAxis* ColumnAxis() const { return Form()->SelectAxis(QStringLiteral("PFigure")); }
+    QRect Plot() const { return Form()->GetClientRectGraph().ToQRect(); }
+    double Cursor() const { return Chart()->Replay().GetReplayCursor(); }
+    // The view painted anew, and the chart's picture.
+    QImage Painted()
+    {
+        pf->repaint();
+        Settle();
+        return Chart()->grab().toImage();
+    }
+    // A mode chosen on the ribbon.
+    void ClickMode(int id)
+    {
+        ASSERT_TRUE(ClickRibbon(id));
+        Settle();
+    }
+    // The ribbon's mark of a mode, brought up to date first.
+    bool RibbonChecked(int id)
+    {
+        app->MainFrame()->UpdateCommandUI();
+        QToolButton* button = RibbonButton(id);
+        return button && button->isChecked();
+    }
+    // An entry of the chart's popup at the middle of its plot.
+    void ChooseReplayEntry(UINT id)
+    {
+        QMenu* menu = RightClick(Chart(), Plot().center());
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, id);
+        menu->hide();
+        Settle();
+    }
+    // A key on the horizontal scroll bar, as on a focused bar.
+    void ScrollKey(Qt::Key key)
+    {
+        QTest::keyClick(pf->horizontalScrollBar(), key);
+        Settle();
+    }
+    // The pixels of `image` within the plot and the columns' strip [x0, x1) that carry
+    // the colour of a rising or a falling box (the glyphs' ink).
+    int InkIn(const QImage& image, int x0, int x1) const
+    {
+        const GraphLabelPFigure* label = pf->Series()->SelectLabelPFigure();
+        if (!label)
+            return -1;
+        const QColor up = COLORREF_ToQColor(label->BoxColorUp());
+        const QColor down = COLORREF_ToQColor(label->BoxColorDown());
+        const auto near = [](QRgb p, const QColor& c) {
+            return std::abs(qRed(p) - c.red()) + std::abs(qGreen(p) - c.green()) + std::abs(qBlue(p) - c.blue()) < 90;
+        };
+        const QRect plot = Plot().intersected(image.rect());
+        int ink = 0;
+        for (int y = plot.top() + 1; y < plot.bottom(); ++y)
+            for (int x = std::max(x0, plot.left() + 1); x < std::min(x1, plot.right()); ++x)
+                ink += near(image.pixel(x, y), up) || near(image.pixel(x, y), down);
+        return ink;
+    }
+    // The strip of a column: its cell's width from the column's place, less a pixel each side.
+    std::pair<int, int> StripOf(int column) const
+    {
+        const int x = ColumnAxis()->Axis2devX(double(column), 0);
+        return {x + 1, x + pf->GridSize() - 1};
+    }
+    // The right-most pixel column of the plot with ink (-1: none).
+    int RightmostInk(const QImage& image) const
+    {
+        const QRect plot = Plot();
+        for (int x = plot.right() - 1; x > plot.left(); --x)
+            if (InkIn(image, x, x + 1) > 0)
+                return x;
+        return -1;
+    }
+
+    CVantroPFigureView* pf = nullptr;
+};
+
+class PFigureReplayColumns : public PFigureReplayBase
+{
+};
+
+// With Replay on, the window of columns ends at the last column of the bars up to the
+// cursor: the window that follows the end shows that column at the plot's right edge,
+// and the horizontal scroll bar taken to its far end reaches no further. A Step brings
+// the next column in, Rewind takes the columns after the limit away, and Replay off
+// brings the whole range back.
+TEST_F(PFigureReplayColumns, TheColumnWindowEndsAtTheColumnsUpToTheCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenZigZag());
+    const int allColumns = ZigColumnOf(kZigBars - 1);
+    const int visible = pf->Model().VisibleColumns();
+    ASSERT_GT(visible, 10);
+    ASSERT_LT(visible, allColumns / 3) << "the columns fill several windows";
+    // The last column shown while the cursor stands at `cursor`.
+    const auto lastColumn = [](double cursor) { return ZigColumnOf(LastBarUpTo(cursor, kZigBars)); };
+    // The window's right end as painted: the column axis' upper limit.
+    const auto windowEnd = [&] {
+        Painted();
+        return ColumnAxis()->GetViewLimitMax();
+    };
+
+    // Replay off: the latest columns.
+    EXPECT_EQ(windowEnd(), double(allColumns + 1)) << "replay off";
+
+    ClickMode(ChartBaseCmd::Replay);
+    ASSERT_NE(Chart()->GetReplaySink(), 0u);
+    const double c1 = Cursor();
+    const int shown1 = lastColumn(c1);
+    ASSERT_GT(shown1, visible) << "the columns shown fill more than the window";
+    ASSERT_LT(shown1, allColumns - 5) << "the replay hides columns";
+    {
+        SCOPED_TRACE("replay on");
+        EXPECT_EQ(windowEnd(), double(shown1 + 1)) << "last column shown " << shown1;
+        // What the user sees: the last column shown stands at the plot's right edge, no
+        // empty width right of it counts the columns that follow.
+        const QImage image = Painted();
+        const auto [x0, x1] = StripOf(shown1);
+        EXPECT_GT(InkIn(image, x0, x1), 0) << "the last column shown is drawn";
+        const int rightmost = RightmostInk(image);
+        EXPECT_LT(Plot().right() - rightmost, 2 * pf->GridSize())
+            << "empty width right of the last column: " << Plot().right() - rightmost << " pixels";
+    }
+
+    ChooseReplayEntry(ID_ReplayStep);
+    const double c2 = Cursor();
+    ASSERT_EQ(lastColumn(c2), shown1 + 1) << "the step shows the next bar, which opens a column";
+    EXPECT_EQ(windowEnd(), double(shown1 + 2)) << "after a step";
+
+    ChooseReplayEntry(ID_ReplayRewind);
+    const double c3 = Cursor();
+    const int shown3 = lastColumn(c3);
+    ASSERT_LT(shown3, shown1 + 1);
+    EXPECT_EQ(windowEnd(), double(shown3 + 1)) << "rewound";
+
+    // The scroll bar's far end under replay: no later column.
+    ScrollKey(Qt::Key_Home);
+    EXPECT_LT(windowEnd(), double(shown3 + 1)) << "scrolled to the first columns";
+    ScrollKey(Qt::Key_End);
+    EXPECT_EQ(windowEnd(), double(shown3 + 1)) << "scrolled to the far end under replay";
+
+    ClickMode(ChartBaseCmd::Replay);
+    ASSERT_EQ(Chart()->GetReplaySink(), 0u);
+    ScrollKey(Qt::Key_End);
+    EXPECT_EQ(windowEnd(), double(allColumns + 1)) << "scrolled to the far end, replay off";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+// A road by which the view builds its charts anew: the data set changed in the store
+// pane (bars imported, its dialog confirmed), or the ribbon's Refresh.
+enum class Road { Import, Edit, Refresh };
+// The mode switched on from the ribbon before it.
+struct ModeCase
+{
+    const char* name;
+    Road road;
+    int mode;   // ChartBaseCmd::Replay or ChartBaseCmd::Inspect
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ModeCase kModeCases[] = {
+    {.name = "ReplayThenImport", .road = Road::Import, .mode = ChartBaseCmd::Replay},
+    {.name = "ReplayThenDataSetDialog", .road = Road::Edit, .mode = ChartBaseCmd::Replay},
+    {.name = "ReplayThenRefresh", .road = Road::Refresh, .mode = ChartBaseCmd::Replay},
+    {.name = "InspectThenImport", .road = Road::Import, .mode = ChartBaseCmd::Inspect},
+    {.name = "InspectThenDataSetDialog", .road = Road::Edit, .mode = ChartBaseCmd::Inspect},
+    {.name = "InspectThenRefresh", .road = Road::Refresh, .mode = ChartBaseCmd::Inspect},
+};
+
+constexpr int kImported = 10;   // bars imported after the last
+
+class PFigureRebuilt : public PFigureReplayBase, public ::testing::WithParamInterface<ModeCase>
+{
+protected:
+    // The product store pane's tree item of a data set.
+    QTreeWidgetItem* DataSetItem(ZQStoreView* pane, const std::function<bool(const QString&)>& wanted) const
+    {
+        CVantroTreeCtrl* tree = pane->TreeCtrl();
+        tree->expandAll();
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (pane->PopupFor(*it) == ZQStoreMenu::OHLCvs && wanted(pane->StoreNode(*it).GetName()))
+                return *it;
+        return nullptr;
+    }
+    // Ten more bars of the zig-zag after the last, imported into the chart's data set
+    // with the product store pane's "OHLCvs Period Update..." and its importer's dialog.
+    void ImportMore(ZQStoreView* pane, const QString& code)
+    {
+        QTreeWidgetItem* item = DataSetItem(pane, [&](const QString& name) { return name == code; });
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        QByteArray text;
+        for (int i = kZigBars; i < kZigBars + kImported; ++i)
+            text += QStringLiteral("%1,%2,%3,%4,%5,%3,1000\n")
+                        .arg(code, ZigDayOf(i).toString(QStringLiteral("yyyyMMdd")))
+                        .arg(ZigCloseOf(i), 0, 'f', 2)
+                        .arg(ZigCloseOf(i) + 0.5, 0, 'f', 2)
+                        .arg(ZigCloseOf(i) - 0.5, 0, 'f', 2)
+                        .toLatin1();
+        QString summary;
+        ASSERT_TRUE(ImportInPane(pane, item, ZQStoreCmd::PeriodUpdate, QStringLiteral("more.txt"), text, &summary));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 20000));
+        EXPECT_TRUE(summary.contains(QStringLiteral("%1 record(s) written").arg(kImported))) << summary.toStdString();
+    }
+    // The data set's dialog opened with the product store pane's "Edit OHLCvs..." and
+    // confirmed with OK, as the user does after looking at (or editing) its settings.
+    void EditConfirmed(ZQStoreView* pane, const QString& code)
+    {
+        QTreeWidgetItem* item = DataSetItem(pane, [&](const QString& name) { return name == code; });
+        ASSERT_NE(item, nullptr) << code.toStdString();
+        prompt.AnswerDialog([](QDialog& d) { d.findChild<QPushButton*>(QString::number(IDOK))->click(); });
+        ASSERT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::EditOHLCv));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 20000));
+    }
+    // Moves the pointer to a client point of the chart, as the mouse does.
+    void MoveTo(const QPoint& point)
+    {
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(Chart()->mapToGlobal(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Chart(), &move);
+        Settle();
+    }
+};
+
+// The data set changes while a mode is on, or the user chooses Refresh: the view builds
+// its chart anew, and the new chart is in the mode the ribbon still shows on. Under replay it keeps the cursor and
+// the limit, and draws nothing of a bar after the cursor (not the later columns, not
+// the imported bars); under inspection the pointer over the plot shows the read-out.
+TEST_P(PFigureRebuilt, TheNewChartTakesTheModesTheRibbonShows)
+{
+    const ModeCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenZigZag());
+    ClickMode(c.mode);
+    ASSERT_TRUE(RibbonChecked(c.mode));
+    if (c.mode == ChartBaseCmd::Replay)
+        ASSERT_NE(Chart()->GetReplaySink(), 0u);
+    else
+        ASSERT_NE(Chart()->GetInspectSink(), 0u);
+    const double cursor = Cursor(), limit = Chart()->Replay().GetReplayLimit();
+    const int lastShown = LastBarUpTo(cursor, kZigBars);
+    if (c.mode == ChartBaseCmd::Replay) {
+        ASSERT_GT(lastShown, 0);
+        ASSERT_LT(lastShown, kZigBars - 5) << "the replay hides bars";
+    }
+
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    const DovraField dataSet = pf->Doc().GetOHLCvsDSet_r();
+    ASSERT_TRUE(dataSet);
+    const QString code = dataSet.GetName();
+    // The chart's window goes when the view builds its charts anew.
+    QPointer<QWidget> oldWindow = Chart()->GetChartWindow();
+    ASSERT_FALSE(oldWindow.isNull());
+    cancelScope.reset();   // the scripted prompt answers the store pane's dialogs
+    switch (c.road) {
+    case Road::Import: ASSERT_NO_FATAL_FAILURE(ImportMore(pane, code)); break;
+    case Road::Edit: ASSERT_NO_FATAL_FAILURE(EditConfirmed(pane, code)); break;
+    case Road::Refresh: ASSERT_TRUE(ClickRibbon(PFigureCmd::Refresh)); break;
+    }
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return oldWindow.isNull(); }, 20000)) << "the chart was not built anew";
+    Settle();
+    ASSERT_NE(Chart(), nullptr);
+    const int bars = c.road == Road::Import ? kZigBars + kImported : kZigBars;
+    ASSERT_EQ(pf->Series()->UnitItems(5).size(), size_t(bars)) << "the bars read anew";
+
+    EXPECT_TRUE(RibbonChecked(c.mode)) << "the ribbon shows the mode on";
+    if (c.mode == ChartBaseCmd::Replay) {
+        EXPECT_NE(Chart()->GetReplaySink(), 0u) << "the new chart is in the replay";
+        EXPECT_EQ(Cursor(), cursor);
+        EXPECT_EQ(Chart()->Replay().GetReplayLimit(), limit);
+        // Nothing right of the last column shown: the strips of the later columns (those
+        // in the plot) carry no box.
+        const QImage image = Painted();
+        int hiddenInk = 0, inPlot = 0, firstInked = -1;
+        for (int bar = lastShown + 1; bar < bars; ++bar) {
+            const int column = ZigColumnOf(bar);
+            if (column == ZigColumnOf(lastShown))
+                continue;
+            const auto [x0, x1] = StripOf(column);
+            if (x1 <= Plot().left() || x0 >= Plot().right())
+                continue;
+            ++inPlot;
+            const int ink = InkIn(image, x0, x1);
+            if (ink > 0 && firstInked < 0)
+                firstInked = column;
+            hiddenInk += ink;
+        }
+        EXPECT_EQ(hiddenInk, 0) << inPlot << " later columns in the plot, the first drawn: " << firstInked
+                                << " (last column shown " << ZigColumnOf(lastShown) << ")";
+        const auto [x0, x1] = StripOf(ZigColumnOf(lastShown));
+        EXPECT_GT(InkIn(image, x0, x1), 0) << "the last column shown is drawn";
+    } else {
+        EXPECT_NE(Chart()->GetInspectSink(), 0u) << "the new chart inspects";
+        const QRect plot = Plot();
+        MoveTo(QPoint(plot.center().x(), plot.center().y()));
+        const ChartCtrl::SInspectReadout& readout = Chart()->GetInspectReadout();
+        EXPECT_FALSE(readout.box.isEmpty()) << "no read-out under the pointer";
+        EXPECT_TRUE(readout.lines.value(0).startsWith(QStringLiteral("X: "))) << readout.lines.join(u'|').toStdString();
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, PFigureRebuilt, ::testing::ValuesIn(kModeCases),
+                         [](const ::testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+
+} // namespace
