@@ -391,6 +391,8 @@ public:
     virtual void OnMouseLeave();
     // Moves the item in hand to the point and repaints.
     void DrawEditItem(GraphDItem* item, const QPoint& point);
+    // A new tool or curve waits to be placed (armed on the ribbon, not yet in its set).
+    bool IsPlacing() const;
     // A cross cursor while a new tool or curve waits to be placed.
     void ShowPlacingCursor();
     // A click on a drawn curve takes it in hand with the focus: opaque, its limit lines
