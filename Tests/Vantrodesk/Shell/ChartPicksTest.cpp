@@ -104,7 +104,7 @@ protected:
     {
         int first = -1, last = -1;
         for (int y = plot.top(); y <= plot.bottom(); ++y)
-            if (form->SelectDCurves(0, QPoint(x, y), 4) == curve) {
+            if (curve->ContextHitTest(0, QPoint(x, y), 4)) {
                 first = first < 0 ? y : first;
                 last = y;
             }
