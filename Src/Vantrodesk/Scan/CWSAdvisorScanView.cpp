@@ -261,6 +261,7 @@ void CWSAdvisorScanView::OnInitialUpdate()
         // Opening runs nothing: the walk is set up, the script is not even read.
         if (!m_folder.isEmpty())
             m_position = m_doc.InitDatasetScan(m_folder);
+        m_walkEnded = false;
         saveLayoutPeriodUnits(true);
         nullifyListCntrl();
         updateHeading();
@@ -434,6 +435,8 @@ void CWSAdvisorScanView::updateStatus()
     QString scanned = QStringLiteral("Scan %1").arg(m_scanned);
     if (m_failed > 0)
         scanned += QStringLiteral(" (%1 failed)").arg(m_failed);
+    if (m_walkEnded)
+        scanned += QStringLiteral(" done");
     m_scanPane->setText(scanned);
     m_scanPane->setEnabled(m_scanned > 0);
 }
@@ -457,6 +460,8 @@ void CWSAdvisorScanView::OnBtnEAdvisorStep()
         DovraField dataset;
         m_position = m_doc.GetNextScanDataset(dataset);
         if (m_position < 0) {
+            // Every data set of the folder was scanned: the walk is over, by Step or Run Auto alike.
+            m_walkEnded = true;
             m_auto = false;
             return;
         }
@@ -646,6 +651,7 @@ void CWSAdvisorScanView::pause()
         m_doc.ResetDatasetScan();
         m_script.clear();
         m_position = m_folder.isEmpty() ? -1 : m_doc.InitDatasetScan(m_folder);
+        m_walkEnded = false;
         updateHeading();
     });
     updateStatus();
@@ -671,6 +677,7 @@ void CWSAdvisorScanView::rewind()
         m_doc.ResetDatasetScan();
         m_script.clear();
         m_position = m_folder.isEmpty() ? -1 : m_doc.InitDatasetScan(m_folder);
+        m_walkEnded = false;
         m_scanned = m_selected = m_failed = 0;
         // The generated scan charts go with the results.
         DovraField node = m_doc.Node();
@@ -724,6 +731,7 @@ void CWSAdvisorScanView::setFolder(const QString& folder)
         m_doc.ResetDatasetScan();
         saveLayoutPeriodUnits(true);
         m_position = m_doc.InitDatasetScan(folder);
+        m_walkEnded = false;
         updateHeading();
     });
     refreshProperties();
@@ -893,7 +901,9 @@ bool CWSAdvisorScanView::OnUpdateCommand(int id, bool& enabled, bool& checked)
     switch (id) {
     case Step:
     case RunAuto: enabled = m_position >= 0 && !m_running; return true;
-    case Pause: enabled = true; checked = m_auto; return true;
+    // Pause stops Run Auto and sets a walk under way back to its start: with nothing
+    // running and no data set taken (ready, or the walk over) it has nothing to do.
+    case Pause: enabled = m_auto || m_running || m_position > 0; checked = m_auto; return true;
     case Rewind: enabled = true; return true;
     case RefDate: enabled = m_position <= 0; return true;
     case ScanCmd::LookBack: enabled = settable; return true;

@@ -16,6 +16,11 @@
 // reported once and ends Run Auto, before a data set is taken; each Step reports
 // it again until the script is changed.
 //
+// The end of the walk looks the same however it was reached (Run Auto, or Step
+// after the last data set): the scan pane reads "Scan N done", Step, Run Auto and
+// Pause are off (nothing is left to scan, run or set back) and Rewind starts anew.
+// Pause is on only while Run Auto or a step runs, or a walk is under way.
+//
 // Properties: a click in the window (and command 40425) shows the scan's rows in
 // the property window: the scan node's name, description, folder and script,
 // read-only, and the view's brushes, which an edit there writes into the scan
@@ -213,6 +218,7 @@ private:
     int m_commentsColumn = 1;
     bool m_auto = false;
     bool m_running = false;
+    bool m_walkEnded = false;   // the walk took every data set of the folder ("Scan N done")
     bool m_autoQueued = false;
     unsigned m_pending = 0;
     QString m_pendingFolder;

@@ -5,6 +5,7 @@
 #include "FolioDialogParts.h"
 #include "FolioKeys.h"
 #include "FolioRecords.h"
+#include "DovrauiPrompt.h"
 #include "DovrauiWeb.h"
 #include "Qelpevent.h"
 #include "VantroMgr.h"
@@ -193,6 +194,34 @@ void CWSModelTradeDlg::OnInitDialog()
         // A remembered account name is no account of the chosen store.
         ReportNoAccounts("OnInitDialog");
     }
+    m_savedForm = FormTexts();
+}
+
+QStringList CWSModelTradeDlg::FormTexts() const
+{
+    QStringList texts{m_stores->currentText(), m_accounts->currentText(), m_buySell->currentText()};
+    for (const QLineEdit* e : {m_name, m_qty, m_value, m_brokerage, m_gst, m_total, m_webRef, m_comments})
+        texts << e->text();
+    return texts;
+}
+
+void CWSModelTradeDlg::accept()
+{
+    // OK never drops a trade without a word: a complete new trade not yet posted, or a
+    // stored trade whose boxes changed since its last Save, is offered first.
+    const bool unposted = m_nMode == 1 && m_action->isEnabled();
+    const bool unsaved = m_nMode == 2 && m_action->isEnabled() && FormTexts() != m_savedForm;
+    if (unposted || unsaved) {
+        const QString question = unposted ? QStringLiteral("This modelled trade has not been posted.\nPost it before closing?")
+                                          : QStringLiteral("The changes to this modelled trade have not been saved.\nSave them before closing?");
+        const int answer = Vantro_MessageBox(question, TitleText(), MB_YESNOCANCEL | MB_ICONQUESTION, this);
+        if (answer == IDCANCEL)
+            return;
+        // A refused Post or Save has been reported; the dialog stays open to mend it.
+        if (answer == IDYES && !SaveItem())
+            return;
+    }
+    VantroformsDialog::accept();
 }
 
 int CWSModelTradeDlg::SynchroniseFolders()
@@ -307,7 +336,13 @@ bool CWSModelTradeDlg::ReadForm(const char* member, double v[6]) const
 
 void CWSModelTradeDlg::OnBtnClickedSaveItem()
 {
-    Guard("OnBtnClickedSaveItem", [this] {
+    SaveItem();
+}
+
+bool CWSModelTradeDlg::SaveItem()
+{
+    bool done = false;
+    Guard("OnBtnClickedSaveItem", [this, &done] {
         double v[6] = {};
         if (!ReadForm("OnBtnClickedSaveItem", v))
             return;
@@ -363,8 +398,12 @@ void CWSModelTradeDlg::OnBtnClickedSaveItem()
             m_settings.DeclareItem("MDStoreAccount", DovraData(m_accountName), 1);
             m_settings.DeclareItem(FolioKey::Qty, DovraData(v[Qty]), 1);
         }
+        done = true;
     });
     DoStatusUpdate();
+    if (done)
+        m_savedForm = FormTexts();
+    return done;
 }
 
 void CWSModelTradeDlg::OnBtnClickedItemWebRef()

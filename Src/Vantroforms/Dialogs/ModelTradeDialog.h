@@ -22,7 +22,12 @@
 // reported with the advice "Modelling post trade request abandoned". Before a
 // post the form is checked: a quantity above 0, a buy or sell, finite numbers.
 // After a Post the dialog holds no stored trade, so Save is disabled: it would
-// write nothing. The last store, account and quantity are remembered in the
+// write nothing. Post follows the boxes as they are typed in (the trade value too),
+// and OK does not drop what was typed without asking: with a complete trade not
+// yet posted (mode 1), or a stored trade changed since it was last saved (mode 2),
+// it asks whether to post (save) it: Yes posts (saves) and closes, unless the form
+// is refused, No closes without, Cancel returns to the dialog. Enter presses Post
+// or Save. The last store, account and quantity are remembered in the
 // attribute "CWSModelTradeDlg" of the parent's root ("MDStore",
 // "MDStoreAccount", "Qty").
 //
@@ -34,6 +39,7 @@
 #include "QelpeerTarget.h"
 
 #include <QList>
+#include <QStringList>
 #include <memory>
 
 class QComboBox;
@@ -63,6 +69,8 @@ public:
 
     void DoStatusUpdate();
     void OnBtnClickedSaveItem();   // Post or Save (2020)
+    // OK: asks first when it would drop a complete trade not posted, or changes not saved.
+    void accept() override;
     void OnCboSelChangeMDStore();
     void OnBtnClickedItemWebRef();
     virtual int On_WSModelTradePostCatch(QelpeerMsg* reply);
@@ -78,6 +86,10 @@ private:
     void PopulateWSModelAccounts();
     int SynchroniseFolders();
     bool ReadForm(const char* member, double values[6]) const;
+    // Post or Save; true when it posted or saved (a refusal is reported).
+    bool SaveItem();
+    // What the form shows: store, account, buy-sell and the boxes a user types into.
+    QStringList FormTexts() const;
 
     DovraField m_parent;
     DovraField m_trade;
@@ -88,6 +100,7 @@ private:
     double m_newDate = 0, m_newPrice = 0;
     bool m_hasNew = false;
     bool m_posted = false;
+    QStringList m_savedForm;   // FormTexts() at opening and after each Post or Save
 
     QComboBox* m_stores;
     QComboBox* m_accounts;

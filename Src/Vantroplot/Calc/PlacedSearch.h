@@ -9,9 +9,13 @@
 //
 // Calc_PlacedAt answers the last placed position left of x (place < x); when none is,
 // the first placed position; `kCalcNoPlace` when none of them is placed. A binary
-// search that steps over runs of unplaced positions: every position it looks at is
-// ruled out afterwards, so it costs O(log n) where the placed positions are dense and
-// never more than one pass. Pure function, any thread.
+// search that steps over runs of unplaced positions (every position it looks at is
+// ruled out afterwards, so the search looks at each at most once), then a walk from
+// where it ended to the nearest placed position. With n = last - first it calls
+// `placeOf` at most floor(log2 n) + 2 times when every position is placed, and at most
+// 2n times in all: a run of unplaced positions is looked at once by the search and
+// once more by the walk (every position twice when none is placed). Pure function,
+// any thread.
 #include <cstddef>
 
 inline constexpr size_t kCalcNoPlace = size_t(-1);

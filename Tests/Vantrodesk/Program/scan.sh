@@ -104,7 +104,7 @@ ROWS
   touch "$work/go.3"
   expect "the run ended and described" scan_wait_line "$out" "script: ok scan report $work/scan.1"
   r=$work/scan.1
-  expect "status pane '$(value scan "$r")' for $sets data sets" [ "$(value scan "$r")" = "Scan $sets" ]
+  expect "status pane '$(value scan "$r")' for $sets data sets" [ "$(value scan "$r")" = "Scan $sets done" ]
   expect "status pane '$(value sel "$r")' for $selected selected" [ "$(value sel "$r")" = "Sel $selected" ]
   expect "listed codes '$(value codes "$r")' are the reference's '$codes'" [ "$(value codes "$r")" = "$codes" ]
   expect "every row painted ($(value painted_rows "$r") of $selected)" [ "$(value painted_rows "$r")" = "$selected" ]

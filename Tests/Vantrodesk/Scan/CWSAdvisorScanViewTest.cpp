@@ -152,7 +152,7 @@ TEST_F(ScanView, RunAutoScansEveryDataSetAndListsOnlyTheSelectedStock)
     EXPECT_FALSE(v.StatusBar()->findChild<QLabel*>(QStringLiteral("ScanSelPane"))->isEnabled());
     ASSERT_TRUE(AutoToEnd());
     EXPECT_EQ(v.ScanPosition(), -1);
-    EXPECT_EQ(Pane("ScanCountPane"), QStringLiteral("Scan 3"));
+    EXPECT_EQ(Pane("ScanCountPane"), QStringLiteral("Scan 3 done"));
     EXPECT_EQ(Pane("ScanSelPane"), QStringLiteral("Sel 1"));
     // The selection is reset before each run: DEF and GHI are not listed.
     EXPECT_EQ(v.ListedCodes(), QStringList{QStringLiteral("ABC")});
@@ -318,7 +318,7 @@ TEST_F(ScanView, AFailingScriptUnderRunAutoIsReportedOnceAndCounted)
     EXPECT_EQ(v.FailedCount(), 3);
     EXPECT_EQ(reports.Count(), 1u);
     EXPECT_TRUE(v.ListedCodes().isEmpty());
-    EXPECT_EQ(Pane("ScanCountPane"), QStringLiteral("Scan 3 (3 failed)"));
+    EXPECT_EQ(Pane("ScanCountPane"), QStringLiteral("Scan 3 (3 failed) done"));
 }
 
 TEST_F(ScanView, OpeningRunsNothingAndAnUnmappedScriptIsRefused)

@@ -1,11 +1,16 @@
 // "Modelling Trade..." from the price chart's menu in the running program, with a
 // modelling book attached that holds no account yet: the user is told so once, and
-// the dialog opens with the book chosen and no account offered.
+// the dialog opens with the book chosen and no account offered. With a book that
+// holds an account, a quantity typed in: Post is offered and the trade value worked
+// out at once, and OK asks before it drops the trade not posted.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
+#include "FolioRecords.h"
 #include "TestSupport.h"
+#include "VantroMgr.h"
 #include "VantrodeskCodes.h"
+#include "WSPaneFrame.h"
 
 #include "Controls/ChartCtrl.h"
 #include "ObjectModel/GraphForm.h"
@@ -17,7 +22,10 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QtTest/QTest>
+
+#include <cmath>
 
 using namespace CommandWalkTest;
 
@@ -165,5 +173,233 @@ TEST_F(ModelTradeOpening, ABoxThatIsOffLooksOffAndTakesNoKeys)
     Settle();
     EXPECT_TRUE(answered);
 }
+
+// How the user leaves the dialog after typing the quantity, and what follows.
+enum class TradeLeave { OkThenYes, OkThenNo, OkThenCancel, EnterThenOk };
+
+struct TradeLeaveCase
+{
+    const char* name;
+    TradeLeave leave;
+    bool asked;    // OK asks whether to post
+    bool posted;   // the book then holds the trade
+};
+
+void PrintTo(const TradeLeaveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ModelTradeConfirm : public ModelTradeOpening, public ::testing::WithParamInterface<TradeLeaveCase>
+{
+protected:
+    // A modelling book "Book" with one account "Acc", holding `stored` when it has an id,
+    // attached from the ribbon.
+    VantroMgr* AttachBookWithAccount(const SFolioContract& stored = {})
+    {
+        const QString file = Path(QStringLiteral("Book.Vdeskpmo"));
+        {
+            std::unique_ptr<VantroMgr> mgr(VantroMgr::Factory(file, VantroMgr::ModeCreate));
+            if (!mgr)
+                return nullptr;
+            const DovraField root = mgr->GetRoot();
+            root.r_Attr().DeclareItem(QStringLiteral("$WSModel"));
+            const DovraField account = root.r_Desc().PushBack(QStringLiteral("Acc"), DovraData(0));
+            FolioDeclareAccountSkeleton(account);
+            if (!stored.contractNo.isEmpty() && !FolioInsertContract(account[QStringLiteral("Transactions")], stored))
+                return nullptr;
+            if (!mgr->Save())
+                return nullptr;
+        }
+        prompt.AnswerFile(file);
+        if (!app->MainFrame()->OnCommand(ID_FILE_OPEN_WSMODEL))
+            return nullptr;
+        Settle();
+        for (CWSExplorerView* p : app->MainFrame()->Panes()->Panes(QStringLiteral("WSModel")))
+            if (p && p->GetVantroMgr())
+                return p->GetVantroMgr();
+        return nullptr;
+    }
+    // The contract nodes the account's transactions hold, in any year folder.
+    static QList<DovraField> TradeNodes(VantroMgr* book)
+    {
+        QList<DovraField> found;
+        const DovraField transactions = book->GetRoot()[QStringLiteral("Acc")][QStringLiteral("Transactions")];
+        for (VantroRecurs r(transactions); transactions && !r.IsEoRecurs(); ++r) {
+            if (FolioIsContract(r.r_item()))
+                found << r.r_item();
+            r.Push();
+        }
+        return found;
+    }
+    static QList<SFolioContract> Trades(VantroMgr* book)
+    {
+        QList<SFolioContract> found;
+        for (const DovraField& node : TradeNodes(book))
+            found << FolioReadContract(node);
+        return found;
+    }
+};
+
+TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheTrade)
+{
+    const TradeLeaveCase& c = GetParam();
+    CVantroOHLCvView* view = OpenSample();
+    ASSERT_NE(view, nullptr);
+    VantroPromptScope answers(prompt);
+    VantroMgr* book = AttachBookWithAccount();
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    Activate(view);
+    QAction* entry = ModellingTradeEntry(view);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(entry->isEnabled());
+
+    bool postOffered = false, stillOpen = false, answered = false;
+    QString price, value, expectedValue, account;
+    prompt.AnswerDialog([&](QDialog& d) {
+        answered = true;
+        d.show();
+        Settle();
+        auto* qty = d.findChild<QLineEdit*>(QStringLiteral("2062"));
+        auto* post = d.findChild<QPushButton*>(QStringLiteral("2020"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        auto* cancel = d.findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_TRUE(qty && post && ok && cancel);
+        account = d.findChild<QComboBox*>(QStringLiteral("2114"))->currentText();
+        EXPECT_FALSE(post->isEnabled()) << "no quantity yet";
+        // Quantity 300 typed as the keyboard sends it; the focus stays in the box.
+        QTest::mouseClick(qty, Qt::LeftButton);
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("300"));
+        postOffered = post->isEnabled();
+        price = d.findChild<QLineEdit*>(QStringLiteral("2100"))->text();
+        value = d.findChild<QLineEdit*>(QStringLiteral("2063"))->text();
+        // By hand: 300 units at the shown unit price, in cents.
+        expectedValue = QString::number(std::round(300 * price.toDouble() * 100) / 100, 'f', 2);
+        if (c.leave == TradeLeave::EnterThenOk)
+            QTest::keyClick(qty, Qt::Key_Return);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stillOpen = d.result() != QDialog::Accepted && d.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    switch (c.leave) {
+    case TradeLeave::OkThenYes: prompt.AnswerMessage(IDYES); break;
+    case TradeLeave::OkThenNo: prompt.AnswerMessage(IDNO); break;
+    case TradeLeave::OkThenCancel: prompt.AnswerMessage(IDCANCEL); break;
+    case TradeLeave::EnterThenOk: break;
+    }
+    const int questionsBefore = int(prompt.Questions().size());
+    entry->trigger();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
+    Settle();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(account, QStringLiteral("Acc"));
+    EXPECT_TRUE(postOffered) << "Post with quantity 300 typed, before the focus left the box";
+    EXPECT_EQ(value.toStdString(), expectedValue.toStdString()) << "trade value at unit price " << qPrintable(price);
+    EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
+
+    QStringList asked;
+    for (int i = questionsBefore; i < prompt.Questions().size(); ++i)
+        if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
+            asked << prompt.Questions()[i].text;
+    EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << qPrintable(asked.join('\n'));
+    if (c.asked && !asked.isEmpty())
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Post it"))) << qPrintable(asked[0]);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+
+    if (c.posted)
+        EXPECT_TRUE(VantroTest::PumpUntil([&] { return !Trades(book).isEmpty(); }, 10000)) << "the trade reached the book";
+    const QList<SFolioContract> trades = Trades(book);
+    ASSERT_EQ(trades.size(), c.posted ? 1 : 0);
+    if (c.posted) {
+        EXPECT_EQ(trades[0].qty, 300);
+        EXPECT_EQ(trades[0].tradeType, u'B');
+        EXPECT_EQ(QString::number(trades[0].tradeValue, 'f', 2), expectedValue);
+    }
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, ModelTradeConfirm,
+    ::testing::Values(TradeLeaveCase{"OkThenYesPostsAndCloses", TradeLeave::OkThenYes, true, true},
+                      TradeLeaveCase{"OkThenNoClosesWithoutPosting", TradeLeave::OkThenNo, true, false},
+                      TradeLeaveCase{"OkThenCancelReturnsToTheDialog", TradeLeave::OkThenCancel, true, false},
+                      TradeLeaveCase{"EnterPostsThenOkClosesWithoutAsking", TradeLeave::EnterThenOk, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other road: a stored modelled trade opened from the modelling pane (its Edit
+// entry), a comment typed in, and the dialog left as in the rows above: OK asks
+// whether to save the change; Enter saves it, and OK then has nothing to ask.
+class ModelTradeStoredEdit : public ModelTradeConfirm
+{
+};
+
+TEST_P(ModelTradeStoredEdit, OkAsksBeforeDroppingAChangeNotSaved)
+{
+    const TradeLeaveCase& c = GetParam();
+    ASSERT_NE(OpenSample(), nullptr);
+    VantroPromptScope answers(prompt);
+    VantroMgr* book = AttachBookWithAccount(ShellTest::BuyOf200(QStringLiteral("N1"), QStringLiteral("ABC"), 45000, 2.5));
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(TradeNodes(book).size(), 1);
+    const DovraField stored = TradeNodes(book).front();
+    CWSExplorerView* pane = PaneOf(QStringLiteral("WSModel"));
+    ASSERT_NE(pane, nullptr);
+
+    bool saveOffered = false, stillOpen = false, answered = false;
+    prompt.AnswerDialog([&](QDialog& d) {
+        answered = true;
+        d.show();
+        Settle();
+        auto* comments = d.findChild<QLineEdit*>(QStringLiteral("2027"));
+        auto* save = d.findChild<QPushButton*>(QStringLiteral("2020"));
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        auto* cancel = d.findChild<QPushButton*>(QStringLiteral("2"));
+        ASSERT_TRUE(comments && save && ok && cancel);
+        QTest::mouseClick(comments, Qt::LeftButton);
+        QTest::keyClicks(comments, QStringLiteral("revised"));
+        saveOffered = save->isEnabled() && save->text() == QStringLiteral("Save");
+        if (c.leave == TradeLeave::EnterThenOk)
+            QTest::keyClick(comments, Qt::Key_Return);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        stillOpen = d.result() != QDialog::Accepted && d.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    switch (c.leave) {
+    case TradeLeave::OkThenYes: prompt.AnswerMessage(IDYES); break;
+    case TradeLeave::OkThenNo: prompt.AnswerMessage(IDNO); break;
+    case TradeLeave::OkThenCancel: prompt.AnswerMessage(IDCANCEL); break;
+    case TradeLeave::EnterThenOk: break;
+    }
+    const int questionsBefore = int(prompt.Questions().size());
+    ChooseInPane(pane, stored.GetQelpos(), WSModelCmd::TradeEdit);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
+    Settle();
+    EXPECT_TRUE(saveOffered);
+    EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
+    QStringList asked;
+    for (int i = questionsBefore; i < prompt.Questions().size(); ++i)
+        if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
+            asked << prompt.Questions()[i].text;
+    EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << qPrintable(asked.join('\n'));
+    if (c.asked && !asked.isEmpty())
+        EXPECT_TRUE(asked[0].contains(QStringLiteral("Save them"))) << qPrintable(asked[0]);
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+    ASSERT_EQ(Trades(book).size(), 1);
+    EXPECT_EQ(Trades(book).front().comments.toStdString(), c.posted ? "revised" : "");
+    EXPECT_EQ(Trades(book).front().qty, 200);
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, ModelTradeStoredEdit,
+    ::testing::Values(TradeLeaveCase{"OkThenYesSavesAndCloses", TradeLeave::OkThenYes, true, true},
+                      TradeLeaveCase{"OkThenNoClosesWithoutSaving", TradeLeave::OkThenNo, true, false},
+                      TradeLeaveCase{"OkThenCancelReturnsToTheDialog", TradeLeave::OkThenCancel, true, false},
+                      TradeLeaveCase{"EnterSavesThenOkClosesWithoutAsking", TradeLeave::EnterThenOk, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -187,7 +187,8 @@ TEST(ModelTradeDialog, SaveRewritesAStoredTradeButNeverItsCodeNumberOrDate)
 // The quantity box of a stored modelled trade holds the contract rule's whole
 // range, 0 to 10^15: a trade of five billion units opens, takes a changed
 // comment (Save) and keeps its quantity; 10^15 is saved; one unit more is
-// refused by the rule's message and nothing is written.
+// refused by the rule's message and nothing is written (OK then asks about the
+// change not saved; No closes without it).
 TEST(ModelTradeDialog, TheQuantityBoxHoldsTheContractRulesWholeRange)
 {
     for (const QuantityCase& c : kQuantityCases) {
@@ -203,6 +204,9 @@ TEST(ModelTradeDialog, TheQuantityBoxHoldsTheContractRulesWholeRange)
             Button(d, 2020)->click();   // Save
             Button(d, 1)->click();      // OK: closes; Save is what writes
         });
+        // A refused Save leaves the change unsaved: OK asks, and No closes without it.
+        if (*c.fault)
+            scope.prompt.AnswerMessage(IDNO);
         CWSModelTradeDlg dlg(&trade, &trade, nullptr);
         dlg.m_nMode = 2;
         EXPECT_EQ(dlg.DoModal(), IDOK);
