@@ -651,6 +651,16 @@ void CVantroChartView::postCommand(int id)
 
 bool CVantroChartView::OnEscape()
 {
+    // A tool or curve armed on the ribbon is dropped alone: the modes stay as they are.
+    if (m_toolKind || m_curveKind) {
+        if (m_chartSink) {
+            if (m_toolKind)
+                m_object->PostQelpeerSnc(m_chartSink, SNK_DToolItem, 0, 0);
+            if (m_curveKind)
+                m_object->PostQelpeerSnc(m_chartSink, SNK_DCurveItem, 0, 0);
+        }
+        return true;
+    }
     bool posted = false;
     for (int id : {ChartBaseCmd::Inspect, ChartBaseCmd::Replay, ChartBaseCmd::EAdvisorLimits, ChartBaseCmd::CurveLimits,
                    ChartBaseCmd::ToolLimits})

@@ -101,8 +101,9 @@ public:
     // drawing-tool edit): flip the flag and tell the charts on the view's sink.
     void OnMode(int id);
     bool ModeOn(int id) const;
-    // Escape: ends every mode that is on and every pending tool or curve
-    // placement; false when there was nothing to end.
+    // Escape: drops the tool or curve armed on the ribbon; with none armed, ends
+    // every mode that is on and every tool or curve edit; false when there was
+    // nothing to end.
     bool OnEscape() override;
     // A chart that joins the view takes the inspection and the replay that are on, as
     // the charts there took them when they were switched on.

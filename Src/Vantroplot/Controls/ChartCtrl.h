@@ -391,18 +391,23 @@ public:
     virtual void OnMouseLeave();
     // Moves the item in hand to the point and repaints.
     void DrawEditItem(GraphDItem* item, const QPoint& point);
+    // A new tool or curve waits to be placed (armed on the ribbon, not yet in its set).
+    bool IsPlacing() const;
     // A cross cursor while a new tool or curve waits to be placed.
     void ShowPlacingCursor();
     // A click on a drawn curve takes it in hand with the focus: opaque, its limit lines
-    // shown, a press on one of them drags that limit. A click beside it lets it go
+    // shown, a press on one of them drags that limit. A click beside it, or on a label,
+    // record, axis or tool the click picked over it (ShowSelectionPage), lets it go
     // (outside the curve-limits mode, which keeps its curve).
     void PickDCurveAt(const QPoint& point);
     virtual void OnLButtonDblClk(unsigned flags, const QPoint& point);
     // The hit tests of a left click: label, tool, markup, axis and series under the point
     // become the selections; the pane shows the first one's properties.
     virtual void HitTestLButtonUp(const QPoint& point);
-    // The page of the first selection in the order label, markup, axis, tool, curve,
-    // series; inside the plot `plotPage`; else the property pane is emptied.
+    // One click picks one object: the first selection in the order label, markup, axis,
+    // tool, curve, series stays, the others are cleared (so the Delete key and the
+    // commands of the selection reach what the pane shows). Shows its page; inside the
+    // plot `plotPage`; else the property pane is emptied.
     void ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage);
     // A left click of a window kind with a page of its own: nothing without the property
     // pane, a pane or a point; else `hitTest` makes the selections and ShowSelectionPage
@@ -460,7 +465,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
-    // Delete: the selection's "Delete..." while it is offered (a markup's record).
+    // Delete: the "Delete..." of what the last click picked while it is offered (a
+    // markup's record, else a curve or a drawing tool).
     void keyPressEvent(QKeyEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

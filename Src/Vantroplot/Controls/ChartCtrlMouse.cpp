@@ -243,6 +243,7 @@ int ChartCtrl::DCurveItemEoD(unsigned kind)
             curve->FocusEoD(0);
             curve->DoItemEdit(1);
             m_editCurve = curve;
+            ShowPlacingCursor();
             result = 1;
         }
         InvalidateChart();
@@ -301,11 +302,15 @@ void ChartCtrl::contextMenuEvent(QContextMenuEvent* e)
 void ChartCtrl::keyPressEvent(QKeyEvent* e)
 {
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (e->key() == Qt::Key_Delete && plain && Vantro_UpdateCommand(this, ID_ObjectDelete).IsEnabled()) {
-        Vantro_ExecuteCommand(this, ID_ObjectDelete);
-        e->accept();
-        return;
-    }
+    // Delete removes what the last click picked: a record, else the curve or tool (each
+    // asks as its popup's Delete... does).
+    if (e->key() == Qt::Key_Delete && plain)
+        for (unsigned id : {unsigned(ID_ObjectDelete), unsigned(ID_DCurveDelete), unsigned(ID_DToolDelete)})
+            if (Vantro_UpdateCommand(this, id).IsEnabled()) {
+                Vantro_ExecuteCommand(this, id);
+                e->accept();
+                return;
+            }
     QWidget::keyPressEvent(e);
 }
 
@@ -358,7 +363,21 @@ void ChartCtrl::ShowClickedPage(const QPoint& point, const QString& module, cons
 
 void ChartCtrl::ShowSelectionPage(const QPoint& point, const std::function<void()>& plotPage)
 {
-    if (GraphLabel* label = GetSelectedLabel())
+    // One click picks one object: the first hit in this order; the others hit under it
+    // are let go, so that the page, the object drawn picked and Delete agree.
+    GraphLabel* label = GetSelectedLabel();
+    GraphMarkup* markup = label ? nullptr : GetSelectedMarkup();
+    GraphAxis* axis = label || markup ? nullptr : GetSelectedAxis();
+    GraphDItem* tool = label || markup || axis ? nullptr : GetSelectedDTool();
+    GraphDItem* curve = label || markup || axis || tool ? nullptr : GetSelectedDCurve();
+    GraphDSeries* series = label || markup || axis || tool || curve ? nullptr : GetSelectedDSeries();
+    m_selLabel.Set(label);
+    m_selMarkup.Set(markup);
+    m_selAxis.Set(axis);
+    m_selTool.Set(tool);
+    m_selCurve.Set(curve);
+    m_selSeries.Set(series);
+    if (label)
         label->DoLabelProperties(this, SNK_Properties, false);
     else if (GetSelectedMarkup())
         OnMarkupProperties();
@@ -425,8 +444,9 @@ void ChartCtrl::OnLButtonDown(unsigned flags, const QPoint& point)
 void ChartCtrl::OnLButtonUp(unsigned, const QPoint& point)
 {
     Qelpevent_Guard(QStringLiteral("ChartCtrl::OnLButtonUp"), [&] {
-        // A click in a chart showing the cursor freezes it everywhere, or releases it there.
-        if (m_inspectSink && (m_inspect.x() >= 0 || m_inspect.y() >= 0)) {
+        // A click in a chart showing the cursor freezes it everywhere, or releases it there;
+        // with a tool or curve being placed the click is the placement's.
+        if (m_inspectSink && (m_inspect.x() >= 0 || m_inspect.y() >= 0) && !IsPlacing()) {
             const int hold = m_inspectHold;
             PostQelpeerSnc(m_inspectSink, SNK_InspectCtrl, 1, hold == 0 ? 1 : 0);
             if (hold && m_form && m_form->SelectAxis(QStringLiteral("Period"))) {
@@ -510,8 +530,12 @@ void ChartCtrl::PickDCurveAt(const QPoint& point)
         || (m_editCurve && !m_editCurve->IsAttached()))
         return;
     GraphFormDCurves* set = m_form->SelectDCurves(QStringLiteral("DCurves"));
-    // The curve as drawn, not the limit lines a curve without the focus does not show.
+    // The curve as drawn, not the limit lines a curve without the focus does not show;
+    // a label, record, axis or tool the click picked lies over it (ShowSelectionPage).
     GraphDItem* hit = set ? set->SelectBoundItem(0, point, 4, false) : nullptr;
+    if (hit && CQelpropertiesWnd::GetDefaultWnd()
+        && (GetSelectedLabel() || GetSelectedMarkup() || GetSelectedAxis() || GetSelectedDTool()))
+        hit = nullptr;
     if (m_editCurve && (hit == m_editCurve || (!hit && m_editCurve->EditHitTest(0, point))))
         return;
     if (!hit && (!m_editCurve || m_dcurveSink))
@@ -558,12 +582,16 @@ void ChartCtrl::DrawEditItem(GraphDItem* item, const QPoint& point)
         update();
 }
 
+bool ChartCtrl::IsPlacing() const
+{
+    return (m_editTool && !m_editTool->IsAttached()) || (m_editCurve && !m_editCurve->IsAttached());
+}
+
 void ChartCtrl::ShowPlacingCursor()
 {
     if (!GetChartWindow())
         return;
-    const bool placing = (m_editTool && !m_editTool->IsAttached()) || (m_editCurve && !m_editCurve->IsAttached());
-    if (placing)
+    if (IsPlacing())
         setCursor(Qt::CrossCursor);
     else
         unsetCursor();

@@ -137,15 +137,19 @@ GraphFormDItems::SRecreated GraphFormDItems::KeepRecreated(GraphDBoundItem* item
 
 GraphDItem* GraphFormDItems::SelectBoundItem(int flags, const QPoint& point, int mode, bool handles) const
 {
-    for (GraphDItem* item : m_items) {
+    const auto hits = [&](GraphDItem* item) {
         auto* bound = static_cast<GraphDBoundItem*>(item);
-        if (!bound->MayHit(point))
-            continue;
-        if (mode && bound->ContextHitTest(unsigned(flags), point, mode))
-            return bound;
-        if (handles && bound->EditHitTest(unsigned(flags), point))
-            return bound;
-    }
+        return bound->MayHit(point)
+               && ((mode && bound->ContextHitTest(unsigned(flags), point, mode))
+                   || (handles && bound->EditHitTest(unsigned(flags), point)));
+    };
+    // The item drawn on top answers: the one with the focus (drawn last), else the
+    // last one of the list.
+    if (m_focus && std::find(m_items.begin(), m_items.end(), m_focus) != m_items.end() && hits(m_focus))
+        return m_focus;
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
+        if (hits(*it))
+            return *it;
     return nullptr;
 }
 

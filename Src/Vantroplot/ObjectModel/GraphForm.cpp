@@ -511,16 +511,17 @@ GraphFormDCurves* GraphForm::SelectDCurves(const QString& tag) const
 
 GraphObject* GraphForm::SelectDTools(int kind, const QPoint& point, int flag) const
 {
-    for (GraphFormDTools* set : m_dtools)
-        if (GraphObject* hit = set->SelectItem(kind, point, flag))
+    // A later set is drawn over an earlier one.
+    for (auto it = m_dtools.rbegin(); it != m_dtools.rend(); ++it)
+        if (GraphObject* hit = (*it)->SelectItem(kind, point, flag))
             return hit;
     return nullptr;
 }
 
 GraphObject* GraphForm::SelectDCurves(int kind, const QPoint& point, int flag) const
 {
-    for (GraphFormDCurves* set : m_dcurves)
-        if (GraphObject* hit = set->SelectItem(kind, point, flag))
+    for (auto it = m_dcurves.rbegin(); it != m_dcurves.rend(); ++it)
+        if (GraphObject* hit = (*it)->SelectItem(kind, point, flag))
             return hit;
     return nullptr;
 }

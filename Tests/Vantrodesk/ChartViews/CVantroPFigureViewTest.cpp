@@ -566,10 +566,16 @@ TEST_F(PFigureView, AnswersTheInheritedCommands)
     // The chart joined the inspection on the view's sink.
     EXPECT_NE(view->Chart()->GetInspectSink(), 0u);
 
-    // Escape ends every mode and the pending trend line.
+    // Escape drops the pending trend line alone; pressed again, it ends every mode.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view, &escape);
     EXPECT_TRUE(escape.isAccepted());
+    RunMsgPump2Completion();
+    for (const Row& r : rows)
+        EXPECT_EQ(r.effect(*view), r.id != ChartBaseCmd::ToolLine) << r.name << " after the first Escape";
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &again);
+    EXPECT_TRUE(again.isAccepted());
     RunMsgPump2Completion();
     for (const Row& r : rows)
         EXPECT_FALSE(r.effect(*view)) << r.name << " after Escape";

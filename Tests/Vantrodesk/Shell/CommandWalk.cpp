@@ -131,6 +131,8 @@ const Idle kNothingToDo[] = {
     {.entry = ": Assert Valid (", .why = "the validity check reports only what it finds wrong"},
     {.entry = ": Save All (", .why = "saves what changed; nothing has"},
     {.entry = ": Flush (", .why = "writes out and unloads the data sets paged in below the item; none is"},
+    {.entry = ", offered once Copy was chosen",
+     .why = "offered once Copy filled the clipboard: pastes back onto the object the settings just copied from it"},
     {.entry = "Workspace Explorer popup 2: View OHLCvs Chart (",
      .why = "brings the node's window forward: the walk's price chart is that node's, already open and active"},
 };
@@ -301,6 +303,29 @@ CVantroPFigureView* CommandWalk::OpenPFigure()
     VantroTest::PumpUntil([&] { return app->MainFrame()->IsCategoryVisible(ID_CONTEXT_CHART_PFigure); }, 10000);
     Settle();
     return view;
+}
+
+QWidget* CommandWalk::OpenChartWindow(bool pfigure, ChartCtrl*& chart)
+{
+    chart = nullptr;
+    CVantroOHLCvView* prices = OpenSample();
+    if (!prices)
+        return nullptr;
+    chart = prices->PriceChart();
+    if (!pfigure)
+        return prices;
+    CVantroPFigureView* pf = OpenPFigure();
+    chart = pf ? pf->Chart() : nullptr;
+    return pf;
+}
+
+void CommandWalk::DragIn(ChartCtrl* chart, const QPoint& from, const QPoint& to)
+{
+    QTest::mouseMove(chart, from);
+    QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(chart, (from + to) / 2);
+    QTest::mouseMove(chart, to);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 QByteArray CommandWalk::Fingerprint()
@@ -531,17 +556,22 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
     struct Entry {
         UINT id;
         QString text;
-        bool operator==(const Entry&) const = default;
+        QString after;   // the choice that offered it, when the first listing did not
+        bool operator==(const Entry& o) const { return id == o.id && text == o.text; }
     };
     // The ids the popup showed at its first opening: the popup read again is the same
     // one while it still shows all of them (a choice that took away what it was opened
     // on leaves another popup at the point, whose entries are not this one's).
     QList<UINT> ids;
     QList<Entry> entries, later, listed;
-    const auto list = [&](const QList<QAction*>& offered) {
+    // Commands chosen here: an entry whose text changed with the choice (a date it now
+    // names) is the same entry, not one newly offered.
+    QSet<UINT> walkedHere;
+    const auto list = [&](const QList<QAction*>& offered, const QString& after) {
         for (QAction* a : offered) {
-            const Entry e{IdOf(a), a->text()};
-            if (listed.contains(e) || !a->isEnabled() || (rules.skip && rules.skip(e.id, a)))
+            const Entry e{IdOf(a), a->text(), after};
+            if (listed.contains(e) || !a->isEnabled() || (rules.skip && rules.skip(e.id, a))
+                || walkedHere.contains(e.id))
                 continue;
             listed << e;
             (rules.last && rules.last(e.id, e.text) ? later : entries).push_back(e);
@@ -554,7 +584,7 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         if (const char* reason = rules.unserved ? rules.unserved(id) : nullptr; reason && a->isEnabled())
             listedButEnabled << QStringLiteral("%1: %2 (%3), listed: %4").arg(where, a->text()).arg(id).arg(QString::fromUtf8(reason));
     }
-    list(first);
+    list(first, QString());
     // Of the entries that take away what the popup was opened on only the first is
     // reached: one not chosen in an earlier popup goes first.
     std::stable_partition(later.begin(), later.end(), [this](const Entry& e) { return !chosenIds.contains(e.id); });
@@ -565,10 +595,11 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
                 action = a;
         return action;
     };
-    // A choice may offer what the popup did not offer before (the other way of a move):
-    // the popup is listed again after it and such entries are walked too, before those
-    // that take its object away.
-    const auto listAgain = [&] {
+    // A choice may offer what the popup did not offer before (the other way of a move,
+    // the replay's steps once it plays): the popup is listed again after every choice
+    // that showed an effect, in the state the choice left, as the user opens it next, and
+    // such entries are walked too, before those that take its object away.
+    const auto listAgain = [&](const QString& after) {
         const QList<QAction*> now = actions();
         QList<UINT> shown;
         for (QAction* a : now)
@@ -576,7 +607,7 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         for (UINT id : ids)
             if (!shown.removeOne(id))
                 return;   // another popup now
-        list(now);
+        list(now, after);
     };
     QList<Step> excused;
     int n = 0;
@@ -588,17 +619,19 @@ int CommandWalk::WalkEntries(const QString& where, const std::function<QList<QAc
         if (rules.onlyTaken && rules.onlyTaken(e.id, e.text))
             continue;
         const Step step{
-            .name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id),
+            .name = QStringLiteral("%1: %2 (%3)").arg(where, e.text).arg(e.id)
+                    + (e.after.isEmpty() ? QString() : QStringLiteral(", offered once %1 was chosen").arg(e.after)),
             .offered = [&find, e] { return find(e.id, e.text); },
             .click = [](QAction* a) { a->trigger(); },
             .inForce = [&rules, id = e.id](QAction* a) { return IsOptionInForce(a) || (rules.current && rules.current(id, a)); },
         };
         SCOPED_TRACE(step.name.toStdString());
-        WalkStep(step, action, excused);
+        const bool changed = WalkStep(step, action, excused);
         chosenIds << e.id;
+        walkedHere << e.id;
         ++n;
-        if (rules.listAgainAfter && rules.listAgainAfter(e.id))
-            listAgain();
+        if (changed || (rules.listAgainAfter && rules.listAgainAfter(e.id)))
+            listAgain(e.text);
     }
     return n;
 }

@@ -70,9 +70,9 @@ struct WalkRules {
     // Options in force besides checked radio entries: choosing them may change nothing
     // until another option has taken their place.
     std::function<bool(UINT id, QAction* action)> current;
-    // Entries after whose choice the popup is listed again, as it then offers what it
-    // did not (a move of the window in its stack offers the move back): an entry newly
-    // offered is walked too.
+    // Entries after whose choice the popup is listed again even when the choice showed
+    // no effect (every choice that showed one lists it again; a move of the window in its
+    // stack offers the move back): an entry newly offered is walked too.
     std::function<bool(UINT id)> listAgainAfter;
     // The reason an entry of this popup is listed as without behaviour (null: served).
     std::function<const char*(UINT id)> unserved;
@@ -92,6 +92,13 @@ protected:
     CVantroOHLCvView* OpenSample(const std::function<void(const QString& workspace)>& prepare = {});
     // The sample's first point-and-figure chart as well (the sample must be open).
     CVantroPFigureView* OpenPFigure();
+    // The sample open (OpenSample) and its price window, or with `pfigure` its
+    // point-and-figure window as well; the window, its chart in `chart` (null, and null
+    // chart, when it did not open).
+    QWidget* OpenChartWindow(bool pfigure, ChartCtrl*& chart);
+    // A drag in the chart as the user's: the button pressed at `from`, the pointer moved
+    // halfway and on to `to`, the button released there.
+    static void DragIn(ChartCtrl* chart, const QPoint& from, const QPoint& to);
     // Adds an indicator window as the user does: the ribbon's "Add 2 Stack" menu opened
     // and the indicator's entry clicked.
     void AddIndicator(const QString& keyword);
@@ -137,8 +144,10 @@ protected:
     int WalkPopup(const QString& where, const std::function<QMenu*()>& open, const WalkRules& rules = {});
     // The same over a list of actions read again before each choice, an entry found
     // again by its id and text (a popup makes its entries anew at each opening). After
-    // a choice of `rules.listAgainAfter` the list is read again: an entry the choice
-    // newly offered is walked too, while the list is still the same popup's.
+    // every choice that showed an effect (and one of `rules.listAgainAfter`) the list is
+    // read again in the state the choice left: an entry the choice newly offered (one
+    // disabled before, such as the replay's Move once the replay plays) is walked too,
+    // while the list is still the same popup's.
     int WalkEntries(const QString& where, const std::function<QList<QAction*>()>& actions, const WalkRules& rules = {});
     // Walks the popup of a pane's tree at one item, or at the empty part of the tree.
     int WalkPaneItem(const QString& where, CWSExplorerView* pane, const std::function<QTreeWidgetItem*()>& item,

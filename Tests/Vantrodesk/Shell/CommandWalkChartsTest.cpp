@@ -208,10 +208,10 @@ protected:
         }
         return n;
     }
-    // The replay's entries as a user plays it: the popup walk chooses what the popup
-    // offers when first opened (Limit and Play with replay off), not what the replay
-    // offers once on. From the state the walk left: Stop when replaying, then Play, Step,
-    // Rewind (the cursor a step past where it began) and Stop, each offered and each
+    // The replay's entries as a user plays it, in order: the popup walk chooses what the
+    // popup offers in each state it reaches (Step, Move and Stop once its Play turned the
+    // replay on), each once. From the state the walk left: Stop when replaying, then Play,
+    // Step, Rewind (the cursor a step past where it began) and Stop, each offered and each
     // showing an effect.
     int WalkReplay(const QString& where, const std::function<QMenu*()>& openPlot)
     {
@@ -287,11 +287,7 @@ protected:
         const QPoint a(plot.left() + plot.width() / 4, plot.top() + plot.height() * 2 / 3);
         const QPoint b(plot.left() + plot.width() * 3 / 5, plot.top() + plot.height() / 3);
         ASSERT_TRUE(app->MainFrame()->OnCommand(button));
-        QTest::mouseMove(chart, a);
-        QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, a);
-        QTest::mouseMove(chart, (a + b) / 2);
-        QTest::mouseMove(chart, b);
-        QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, b);
+        DragIn(chart, a, b);
         Settle();
         chart->grab();
     }

@@ -12,6 +12,7 @@
 #include "StoredBarTree.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
+#include "VantrodeskRibbon.h"
 #include "WSWorkspace.h"
 #include "ZQStore.h"
 
@@ -21,6 +22,8 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
+#include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
 
@@ -38,8 +41,10 @@
 #include <QtTest/QTest>
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <string>
 
 using namespace CommandWalkTest;
 using namespace ShellTest;
@@ -851,5 +856,151 @@ INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOn
 INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
 
-} // namespace
+// A drawing tool or curve armed on the ribbon while Inspect is on: Escape drops the armed
+// tool alone (Inspect and Replay stay on); armed again, the press and release in the plot
+// place it as they do without Inspect, and the cursor and the box go when the pointer
+// then jumps out of the window. Every tool and curve the ribbon offers, read from the
+// ribbon's tables: the price chart's "Drawing Tools" and "Curves" panels and the
+// point-and-figure chart's drawing panel.
+struct ArmedCase {
+    std::string name;
+    int button;     // the ribbon's button
+    bool curve;     // a curve (else a drawing tool)
+    bool pfigure;   // on the point-and-figure chart
+};
 
+void PrintTo(const ArmedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::vector<ArmedCase> RibbonTools()
+{
+    const auto name = [](const char* prefix, const char* text) {
+        std::string n = prefix;
+        for (const char* p = text; *p; ++p)
+            n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return n;
+    };
+    std::vector<ArmedCase> rows;
+    for (const VantroRibbonItem& item : kVantroRibbonOHLCv) {
+        const std::string panel = item.panel ? item.panel : "";
+        if (panel == "Drawing Tools" || panel == "Curves")
+            rows.push_back({name(panel == "Curves" ? "curve_" : "tool_", item.text), item.id, panel == "Curves", false});
+    }
+    for (const VantroRibbonViewItem& v : kVantroRibbonViewItems)
+        if (v.kind == VantroTemplate::PFigureChart && std::string(v.item.panel) == "Drawing")
+            rows.push_back({name("pfigure_", v.item.text), v.item.id, false, true});
+    return rows;
+}
+
+class InspectArmed : public InspectFixture, public ::testing::WithParamInterface<ArmedCase>
+{
+protected:
+    // The ribbon's mark of a button, brought up to date first.
+    bool Checked(int id)
+    {
+        app->MainFrame()->UpdateCommandUI();
+        QToolButton* b = RibbonButton(id);
+        return b && b->isChecked();
+    }
+    // The objects the chart's set of the kind holds.
+    static int Placed(ChartCtrl* chart, bool curve)
+    {
+        GraphForm* form = chart->GetGraphForm();
+        if (curve) {
+            GraphFormDCurves* set = form->SelectDCurves(QStringLiteral("DCurves"));
+            return set ? set->GetCount() : -1;
+        }
+        GraphFormDTools* set = form->SelectDTools(QStringLiteral("DTools"));
+        return set ? set->GetCount() : -1;
+    }
+    void PointerOut()
+    {
+        const QRect frame = app->MainFrame()->frameGeometry();
+        QCursor::setPos(frame.right() + 200, frame.bottom() + 200);
+        Settle();
+    }
+};
+
+TEST_P(InspectArmed, EscapeDropsTheArmedToolAloneAndAClickPlacesIt)
+{
+    const ArmedCase& c = GetParam();
+    ChartCtrl* chart = nullptr;
+    QWidget* view = OpenChartWindow(c.pfigure, chart);
+    ASSERT_TRUE(view && chart);
+    app->MainFrame()->resize(1800, 1300);
+    view->resize(1000, 700);
+    Activate(view);
+    ASSERT_EQ(Placed(chart, c.curve), 0);
+    PointerOut();
+
+    // Inspect and Replay on, the tool armed, Escape.
+    SwitchOn(ChartBaseCmd::Inspect);
+    SwitchOn(ChartBaseCmd::Replay);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Checked(ChartBaseCmd::Inspect));
+    ASSERT_TRUE(Checked(ChartBaseCmd::Replay));
+    SwitchOn(c.button);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Checked(c.button)) << "armed";
+    EXPECT_EQ(chart->cursor().shape(), Qt::CrossCursor) << "the placing cursor";
+    QTest::keyClick(chart, Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(Checked(c.button)) << "Escape dropped the armed tool";
+    EXPECT_NE(chart->cursor().shape(), Qt::CrossCursor) << "Escape dropped the armed tool";
+    EXPECT_TRUE(Checked(ChartBaseCmd::Inspect)) << "Escape switched Inspect off";
+    EXPECT_TRUE(Checked(ChartBaseCmd::Replay)) << "Escape switched Replay off";
+    EXPECT_NE(chart->GetInspectSink(), 0u) << "the chart left Inspect";
+    EXPECT_NE(chart->GetReplaySink(), 0u) << "the chart left Replay";
+
+    // Replay off again; the chart as it shows with Inspect on and the pointer away.
+    if (Checked(ChartBaseCmd::Replay))
+        SwitchOn(ChartBaseCmd::Replay);
+    if (!Checked(ChartBaseCmd::Inspect))
+        SwitchOn(ChartBaseCmd::Inspect);
+    if (HasFatalFailure())
+        return;
+    view->repaint();
+    Settle();
+    const QImage before = Shown(chart);
+    const QRect plot = chart->GetGraphForm()->GetClientRectGraph().ToQRect();
+
+    // Armed again, the pointer over the plot shows the read-out, and a drag places it
+    // (a curve: a press, a short move and the release, as its right limit).
+    SwitchOn(c.button);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(Checked(c.button)) << "armed";
+    const QPoint a(plot.left() + plot.width() / 4, plot.top() + plot.height() * 2 / 3);
+    const QPoint b = c.curve ? a + QPoint(5, 0) : QPoint(plot.left() + plot.width() * 3 / 5, plot.top() + plot.height() / 3);
+    QTest::mouseMove(chart, a);
+    Settle();
+    EXPECT_FALSE(chart->GetInspectReadout().box.isEmpty()) << "no read-out while armed";
+    DragIn(chart, a, b);
+    Settle();
+    EXPECT_EQ(Placed(chart, c.curve), 1) << "the click placed nothing";
+    EXPECT_FALSE(Checked(c.button)) << "still armed after the placement";
+
+    // The pointer jumps out: cursor and box go, the placed object stays painted.
+    PointerOut();
+    EXPECT_EQ(chart->GetInspectPosition(), QPoint(-1, -1)) << "the cursor stayed";
+    EXPECT_TRUE(chart->GetInspectReadout().box.isEmpty()) << "the box stayed";
+    chart->InvalidateChart();
+    Settle();
+    const QImage after = Shown(chart);
+    int changed = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+        for (int x = plot.left(); x <= plot.right(); ++x)
+            changed += after.pixel(x, y) != before.pixel(x, y);
+    EXPECT_GT(changed, 20) << "the placed object is not painted";
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    QCursor::setPos(-1000, -1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(RibbonTools, InspectArmed, ::testing::ValuesIn(RibbonTools()),
+                         [](const ::testing::TestParamInfo<ArmedCase>& info) { return info.param.name; });
+
+} // namespace
