@@ -4,10 +4,9 @@
 // tree must pass. Header only; the test links the store library (Vantrostore).
 #include "DStoreTarget.h"
 #include "QelpeerMsg.h"
+#include "HubSettled.h"
 #include "TestSupport.h"
-#include "Vantrohub.h"
 
-#include <QCoreApplication>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -38,18 +37,6 @@ inline const Qelp_MSGMAP* WSStockAsker::QelpeerMsgMap()
     return &map;
 }
 
-// The hub carries nothing more and what it posted here has run, a few rounds (a
-// delivery may post the next): any answer still to come would have arrived by now.
-inline bool WSHubQuiet()
-{
-    for (int round = 0; round < 3; ++round) {
-        if (!VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, VantroTest::kSoonMs))
-            return false;
-        QCoreApplication::sendPostedEvents();
-    }
-    return VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, VantroTest::kSoonMs);
-}
-
 // The asker, registered beside a store pane on the "MFC" hub: `pattern` gets one
 // reply with the first match's name and exchange; "RIO" (no match) and a
 // broadcast store command get none, and no error reply comes back.
@@ -58,7 +45,7 @@ inline void WSExpectStockAnswers(WSStockAsker& asker, const QString& pattern, co
 {
     ASSERT_EQ(asker.Post_DStoreStockDetailsREQ(nullptr, nullptr, pattern), 1);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return !asker.replies.empty(); }, VantroTest::kSoonMs));
-    ASSERT_TRUE(WSHubQuiet()) << GetVantroCount(-1) << " jobs still queued";
+    ASSERT_TRUE(VantroTest::HubSettled()) << GetVantroCount(-1) << " jobs still queued";
     ASSERT_EQ(asker.replies.size(), 1u);
     const DovraField stock = asker.replies[0].SelectItem("StkCde");
     EXPECT_EQ(stock.r_data().c_wstr(), pattern);
@@ -69,7 +56,7 @@ inline void WSExpectStockAnswers(WSStockAsker& asker, const QString& pattern, co
     QelpeerMsg command(asker.GetQelpaddrHub(), CDStoreTarget::StoreHubAddress(), QStringLiteral("BCastDStoreCmd"));
     command.r_datn().DeclareItem("Command", DovraData(QStringLiteral("Start")));
     ASSERT_EQ(asker.PostQelpeerMsg(std::move(command)), 1);
-    ASSERT_TRUE(WSHubQuiet()) << GetVantroCount(-1) << " jobs still queued";
+    ASSERT_TRUE(VantroTest::HubSettled()) << GetVantroCount(-1) << " jobs still queued";
     EXPECT_EQ(asker.replies.size(), 1u) << "no match and a store command get no reply";
     EXPECT_EQ(asker.errors, 0);
 }
