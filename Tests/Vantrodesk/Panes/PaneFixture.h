@@ -87,7 +87,10 @@ protected:
     QStringList Entries(const QString& kind) const;
     QList<CWSExplorerView*> PanesOf(const QString& kind) const;
     QStringList ErrorMessages() const;
-    void Pump(int ms = 30);
+    // Lets what was posted run (the hub's traffic, the frame's messages, what they
+    // posted in turn); no fixed time, so a check that something did not happen follows
+    // the program's chance to do it.
+    void Pump();
 
     QTemporaryDir m_dir;
     VantroMgr* ws = nullptr;
