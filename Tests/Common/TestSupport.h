@@ -6,8 +6,15 @@
 #include <QString>
 #include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 
 class QProcess;
+
+// A failed check shows a QString (and a list of them) as its text, not as its bytes.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace VantroTest {
 

@@ -290,11 +290,14 @@ run_second_instance() {
   for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   "$program" "$workspace" > "$work/stdout.2" 2> "$work/stderr.2" &
   second=$!
-  # Four reports (the workspace, then each store and the advisor map), each in a message box.
-  for _ in $(seq 1 5); do
+  # Four reports (the workspace, then each store and the advisor map), each in a message
+  # box; waited for until all four came and the panes were printed (a minute at most).
+  for _ in $(seq 1 600); do
     more=$(close_message_boxes "$second" "$work/stdout.2")
     boxes=$((boxes + more))
     [ "$boxes" -ge 4 ] && [ "$(grep -c '^pane ' "$work/stdout.2")" -ge 3 ] && break
+    kill -0 "$second" 2>/dev/null || break
+    sleep 0.1
   done
   expect "the second told in $boxes message boxes" [ "$boxes" -ge 4 ]
   id2=$(window_of "$second") || { echo "FAIL: no window"; fail=1; kill "$first" "$second"; wait || true; return; }
