@@ -819,7 +819,8 @@ fi
 
 # The ten checks of the program alone, each a case of its own (fourth argument its name,
 # ctest's program.UnderX.<name>), so that each has its own time limit and they run side by
-# side, each on its own virtual X server with its own home and files; none names all ten.
+# side by side, each on its own virtual X server with its own home and files ("all", or no
+# fourth argument, runs the ten one after another).
 run_case() {   # run_case <name>
   case "$1" in
     one-instance) echo "-- one instance"; run_instances 1 ;;
@@ -845,8 +846,8 @@ all_cases="one-instance reopen second-instance price-chart new-chart pfigure-cha
 if [ "${4:-all}" = all ]; then
   for c in $all_cases; do run_case "$c"; done
 else
-  # The chart cases compare with the first price chart's code: the new chart's run
-  # opens that chart first on its own.
+  # The new chart is checked against the first price chart's code: its run opens that
+  # chart first.
   [ "$4" = new-chart ] && { run_price_chart; finish_case price-chart; }
   run_case "$4"
 fi
