@@ -819,7 +819,7 @@ fi
 
 # The ten checks of the program alone, each a case of its own (fourth argument its name,
 # ctest's program.UnderX.<name>), so that each has its own time limit and they run side by
-# each on its own virtual X server with its own home and files ("all", or no
+# side, each on its own virtual X server with its own home and files ("all", or no
 # fourth argument, runs the ten one after another).
 run_case() {   # run_case <name>
   case "$1" in
