@@ -124,8 +124,9 @@ TEST_F(Views, OtherSchemesNeverReachAWindowOrTheBrowser)
         EXPECT_FALSE(Vantro_OpenWebAddress(QString::fromLatin1(address)));
     }
     // A request posted by hand with such an address is refused by the window kind.
+    const std::size_t before = capture->Events().size();
     Vantro_PostThreadMessage(WM_APP_VIEWHTML, WPARAM(new QString("file:///etc/passwd")), 0);
-    ASSERT_SOON_FALSE(capture->Events().empty());
+    ASSERT_SOON_EQ(capture->Events().size(), before + 1);
     EXPECT_EQ(Windows(), 0);
     EXPECT_TRUE(browser.isEmpty());
     EXPECT_EQ(capture->Events().back().GetModule(), "CVantroHtmlDoc::OnOpenDocument");
