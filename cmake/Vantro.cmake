@@ -108,7 +108,7 @@ function(vantro_instrument target)
 endfunction()
 
 function(vantro_tests name)
-  cmake_parse_arguments(A "" "" "DEPS;SLOW" ${ARGN})
+  cmake_parse_arguments(A "" "" "DEPS;SLOW;ROOT" ${ARGN})
   if(NOT VANTRO_TESTS)
     return()
   endif()
@@ -140,7 +140,7 @@ if(NOT EXISTS [==[${suites_file}]==] OR [==[$<TARGET_FILE:${exe}>]==] IS_NEWER_T
    OR \"\${script}\" IS_NEWER_THAN [==[${suites_file}]==] OR \"\${CMAKE_CURRENT_LIST_FILE}\" IS_NEWER_THAN [==[${suites_file}]==])
   include(\"\${script}\")
   vantro_register_suites([==[$<TARGET_FILE:${exe}>]==] [==[${suites_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-                         ${VANTRO_CASES_PER_ENTRY} ${VANTRO_ENTRY_TIMEOUT} QT_QPA_PLATFORM=offscreen SLOW ${A_SLOW})
+                         ${VANTRO_CASES_PER_ENTRY} ${VANTRO_ENTRY_TIMEOUT} QT_QPA_PLATFORM=offscreen SLOW ${A_SLOW} ROOT ${A_ROOT})
 endif()
 include([==[${suites_file}]==])
 ")

@@ -2,7 +2,7 @@
 # case: starting Qt, the fonts and the libraries costs more than most cases. Run by
 # ctest (the include file vantro_tests writes), so the list follows the built program.
 #
-# vantro_register_suites(EXE OUT WORKDIR PER_ENTRY TIMEOUT ENV [SLOW suites...])
+# vantro_register_suites(EXE OUT WORKDIR PER_ENTRY TIMEOUT ENV [SLOW suites...] [ROOT cases...])
 #   Lists EXE's cases and writes to OUT one add_test per suite, named after the suite
 #   and running it with --gtest_filter=<suite>.*; a suite of more than PER_ENTRY cases
 #   is split into consecutive runs of about equal size named "<suite>:<i>/<n>", so that
@@ -12,9 +12,14 @@
 #   gets a disabled entry, as gtest skips them. Every entry runs the whole of its
 #   cases in gtest's ordinary output, which names each case as it starts and every
 #   failed one at the end; a crash fails the entry with the last case started shown.
+#   A ROOT case ("Suite.Case") needs root (a bind mount, another user, an immutable
+#   folder) and skips itself without: it gets an entry of its own, named "Suite.Case"
+#   and left out of its suite's, which ctest reports as skipped when gtest skipped the
+#   case, rather than as passed. gtest marks a case skipped only when nothing in it
+#   failed, so a failure is never hidden.
 
 function(vantro_register_suites exe out workdir per_entry timeout env)
-  cmake_parse_arguments(A "" "" "SLOW" ${ARGN})
+  cmake_parse_arguments(A "" "" "SLOW;ROOT" ${ARGN})
   execute_process(COMMAND "${exe}" --gtest_list_tests
                   WORKING_DIRECTORY "${workdir}"
                   OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc
@@ -49,7 +54,26 @@ function(vantro_register_suites exe out workdir per_entry timeout env)
         list(APPEND enabled "${c}")
       endif()
     endforeach()
+    set(own "")
+    foreach(c IN LISTS enabled)
+      list(FIND A_ROOT "${suite}.${c}" root)
+      if(NOT root EQUAL -1)
+        list(APPEND own "${c}")
+      endif()
+    endforeach()
+    set(others "")
+    foreach(c IN LISTS own)
+      list(REMOVE_ITEM enabled "${c}")
+      string(APPEND script "add_test([==[${suite}.${c}]==] \"${exe}\" [==[--gtest_filter=${suite}.${c}]==])\n"
+                           "set_tests_properties([==[${suite}.${c}]==] PROPERTIES ${props} "
+                           "SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\] ${suite}\\.${c} \\(]==])\n")
+      list(APPEND others "${suite}.${c}")
+    endforeach()
+    list(JOIN others ":" others)
     list(LENGTH enabled n)
+    if(n EQUAL 0 AND own)
+      continue()
+    endif()
     if(n EQUAL 0)
       string(APPEND script "add_test([==[${suite}]==] \"${exe}\" [==[--gtest_filter=${suite}.*]==])\n"
                            "set_tests_properties([==[${suite}]==] PROPERTIES DISABLED TRUE)\n")
@@ -65,7 +89,11 @@ function(vantro_register_suites exe out workdir per_entry timeout env)
     endif()
     math(EXPR parts "(${n} + ${per_entry} - 1) / ${per_entry}")
     if(parts EQUAL 1)
-      string(APPEND script "add_test([==[${suite}]==] \"${exe}\" [==[--gtest_filter=${suite}.*]==])\n"
+      set(filter "${suite}.*")
+      if(others)
+        set(filter "${filter}-${others}")
+      endif()
+      string(APPEND script "add_test([==[${suite}]==] \"${exe}\" [==[--gtest_filter=${filter}]==])\n"
                            "set_tests_properties([==[${suite}]==] PROPERTIES ${props})\n")
       continue()
     endif()

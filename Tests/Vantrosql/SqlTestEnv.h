@@ -1,19 +1,13 @@
 #pragma once
 // What the SQL tests share: where the throwaway PostgreSQL server is, a small
 // synchronous ODBC session for setting up and checking data, and scratch files.
+#include "TestSupport.h"   // readable QString values in assertion messages
 #include "VantrosqlOdbc.h"
 #include <gtest/gtest.h>
 #include <QString>
-#include <ostream>
 #include <functional>
 #include <optional>
 #include <vector>
-
-// Readable QString values in assertion messages.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace SqlTestEnv {
 

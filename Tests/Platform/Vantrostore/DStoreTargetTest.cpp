@@ -1,6 +1,7 @@
 // The stock-details request from a portfolio dialog to the store panes and back.
 #include "DStoreTarget.h"
 #include "DovraField.h"
+#include "HubSettled.h"
 #include "QelpeerHub.h"
 #include "TestSupport.h"
 #include <QStringList>
@@ -78,8 +79,8 @@ TEST(DStoreTarget, RequestReachesThePanesAndTheReplyComesBack)
 
     // An unknown code is asked but never answered.
     EXPECT_EQ(dialog.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("ZZZ")), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane.asked.size() == 2; }));
-    VantroTest::PumpUntil([] { return false; }, 50);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return pane.asked.size() == 2; }, VantroTest::kSoonMs));
+    ASSERT_TRUE(VantroTest::HubSettled());   // an answer would have come by now
     EXPECT_EQ(dialog.replies, 1);
 }
 

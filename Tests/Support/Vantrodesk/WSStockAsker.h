@@ -4,6 +4,7 @@
 // tree must pass. Header only; the test links the store library (Vantrostore).
 #include "DStoreTarget.h"
 #include "QelpeerMsg.h"
+#include "HubSettled.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +44,8 @@ inline void WSExpectStockAnswers(WSStockAsker& asker, const QString& pattern, co
                                  const QString& exchange)
 {
     ASSERT_EQ(asker.Post_DStoreStockDetailsREQ(nullptr, nullptr, pattern), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !asker.replies.empty(); }));
-    VantroTest::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return !asker.replies.empty(); }, VantroTest::kSoonMs));
+    ASSERT_TRUE(VantroTest::HubSettled()) << GetVantroCount(-1) << " jobs still queued";
     ASSERT_EQ(asker.replies.size(), 1u);
     const DovraField stock = asker.replies[0].SelectItem("StkCde");
     EXPECT_EQ(stock.r_data().c_wstr(), pattern);
@@ -55,7 +56,7 @@ inline void WSExpectStockAnswers(WSStockAsker& asker, const QString& pattern, co
     QelpeerMsg command(asker.GetQelpaddrHub(), CDStoreTarget::StoreHubAddress(), QStringLiteral("BCastDStoreCmd"));
     command.r_datn().DeclareItem("Command", DovraData(QStringLiteral("Start")));
     ASSERT_EQ(asker.PostQelpeerMsg(std::move(command)), 1);
-    VantroTest::PumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(VantroTest::HubSettled()) << GetVantroCount(-1) << " jobs still queued";
     EXPECT_EQ(asker.replies.size(), 1u) << "no match and a store command get no reply";
     EXPECT_EQ(asker.errors, 0);
 }

@@ -6,6 +6,7 @@
 #include "PFigureGrid.h"
 
 #include "../ZQStore/ZQStoreTestSupport.h"
+#include "TestSupport.h"
 
 #include "Controls/ChartPFigureCtrl.h"
 #include "DSeries/GraphDSeriesPFigure.h"
@@ -200,8 +201,7 @@ TEST_F(PFigureView, BoxStylesFromTheRibbonAndFromTheChartsMenu)
     choice.DeclareItem(QStringLiteral("manual"));
     EXPECT_EQ(view->On_CtrlPFigure(&choice, 0, 0), 1);
     EXPECT_EQ(view->Model().FormatID(), 32920u);   // posted, not yet run
-    RunMsgPump2Completion(200);
-    EXPECT_EQ(view->Model().FormatID(), 32922u);
+    EXPECT_SOON_EQ(view->Model().FormatID(), 32922u);
     EXPECT_EQ(view->Series()->GetCalcType(), 5);
     view->OnUpdateCommand(PFigureCmd::BoxSize, enabled, checked);
     EXPECT_TRUE(enabled);

@@ -5,6 +5,7 @@
 // sets, and an empty workspace beside it.
 // Test equipment.
 #include "../ZQStore/ZQStoreTestSupport.h"
+#include "TestSupport.h"
 
 #include "CVantroOHLCvView.h"
 #include "CVantroTreeCtrl.h"
@@ -23,7 +24,8 @@ namespace StorePicking {
 
 inline void RunPosted()
 {
-    RunMsgPump2Completion(500);
+    // Bounded only against work that never ends: it returns once drained.
+    RunMsgPump2Completion(VantroTest::kSoonMs);
     QCoreApplication::processEvents();
 }
 

@@ -518,8 +518,10 @@ TEST_F(ExpertsPane, TheToolbarsSortChoiceOrdersTheListingsAndItsButtonsRunTheirC
     EXPECT_EQ(ids, (QList<UINT>{UINT(ExpertsCmd::MapExperts), UINT(ExpertsCmd::Save)}));
 
     // Presses the drop-down, then the entry of that text in the menu it opens.
+    // Every entry chosen below differs from the one before it.
     auto choose = [&](const QString& text) {
         QMenu* menu = sort->menu();
+        const int previousChoice = pane->SortCommand();
         QStringList checked;
         QTimer poll;
         poll.setInterval(10);
@@ -541,7 +543,9 @@ TEST_F(ExpertsPane, TheToolbarsSortChoiceOrdersTheListingsAndItsButtonsRunTheirC
         });
         poll.start();
         QTest::mouseClick(sort, Qt::LeftButton);
-        VantroTest::PumpUntil([] { return false; }, 50);
+        // The menu has closed with the entry chosen; the pane's new order follows.
+        VantroTest::PumpUntil([&] { return !menu->isVisible() && pane->SortCommand() != previousChoice; },
+                              VantroTest::kSoonMs);
         return checked;
     };
     auto listing = [&] {
@@ -557,7 +561,7 @@ TEST_F(ExpertsPane, TheToolbarsSortChoiceOrdersTheListingsAndItsButtonsRunTheirC
                     texts << item->child(i)->text(0);
             return texts;
         };
-        VantroTest::PumpUntil([&] { return shown() == names; }, 3000);
+        VantroTest::PumpUntil([&] { return shown() == names; }, VantroTest::kSoonMs);
         EXPECT_EQ(shown(), names) << "the tree shows the listing";
         return names;
     };

@@ -10,6 +10,7 @@
 #include "QelpeerHub.h"
 
 #include "DovrauiPrompt.h"
+#include "DovrauiPump.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
@@ -178,7 +179,7 @@ TEST_P(PStoreRelease, AnswersDecideWhatIsWritten)
     for (int a : row.answers)
         prompt.AnswerMessage(a);
     pane->OnRelease();
-    VantroTest::PumpUntil([] { return false; }, 50);
+    RunMsgPump2Completion(VantroTest::kSoonMs);   // what the release posted to the frame ran
     EXPECT_EQ(!host->drops.empty(), row.released);
     // The frame's part: "No" (lParam 0) writes nothing; then the pane goes.
     if (!host->drops.empty()) {

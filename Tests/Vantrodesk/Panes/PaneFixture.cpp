@@ -1,4 +1,5 @@
 #include "PaneFixture.h"
+#include "DovrauiPump.h"
 
 #include "TestSupport.h"
 #include "WSWorkspace.h"
@@ -174,9 +175,11 @@ QStringList PaneFixture::ErrorMessages() const
     return out;
 }
 
-void PaneFixture::Pump(int ms)
+void PaneFixture::Pump()
 {
-    VantroTest::PumpUntil([] { return false; }, ms);
+    Settled();
+    RunMsgPump2Completion(VantroTest::kSoonMs);
+    Settled();
 }
 
 } // namespace PaneTest

@@ -4,6 +4,7 @@
 // prompt, captured error events and three fake pane kinds (limits 8, 2, 1).
 #include "CWSExplorerView.h"
 #include "DovrauiPrompt.h"
+#include "HubSettled.h"
 #include "Qelpevent.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
@@ -86,7 +87,10 @@ protected:
     QStringList Entries(const QString& kind) const;
     QList<CWSExplorerView*> PanesOf(const QString& kind) const;
     QStringList ErrorMessages() const;
-    void Pump(int ms = 30);
+    // Lets what was posted run (the hub's traffic, the frame's messages, what they
+    // posted in turn); no fixed time, so a check that something did not happen follows
+    // the program's chance to do it.
+    void Pump();
 
     QTemporaryDir m_dir;
     VantroMgr* ws = nullptr;
@@ -104,13 +108,7 @@ protected:
 // announcements, from which the panes publish) and the traffic that made in turn.
 inline bool Settled()
 {
-    const auto hubIdle = [] { return GetVantroCount(-1) == 0; };
-    for (int round = 0; round < 3; ++round) {
-        if (!VantroTest::PumpUntil(hubIdle, 5000))
-            return false;
-        QCoreApplication::sendPostedEvents();
-    }
-    return VantroTest::PumpUntil(hubIdle, 5000);
+    return VantroTest::HubSettled();
 }
 
 } // namespace PaneTest

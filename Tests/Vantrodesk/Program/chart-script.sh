@@ -112,9 +112,9 @@ CHECK
   expect "reopened, the chart described" [ -s "$r" ]
   expect "the tag came back: $(grep -m1 '^box=Tag,' "$r" 2>/dev/null)" grep -q '^box=Tag,[^,]*,Mean20 ' "$r"
   expect "the bands came back ($(value series "$r"))" grep -qw BB <<< "$(value series "$r")"
-  sleep 1
-  expect "reopening ran no script ($(wc -l < "$marker") runs)" [ "$(wc -l < "$marker")" -eq 1 ]
+  # Counted once the program has ended: whatever the reopening would run had its chance.
   close_saying_no "$pid" "$id"
+  expect "reopening ran no script ($(wc -l < "$marker") runs)" [ "$(wc -l < "$marker")" -eq 1 ]
   if [ -n "$shots" ]; then
     mkdir -p "$shots"
     for r in 1 2 3; do [ -f "$work/cs.$r.png" ] && cp "$work/cs.$r.png" "$shots/chart-script-$r.png"; done

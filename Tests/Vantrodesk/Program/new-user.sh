@@ -72,10 +72,17 @@ nu_point() {
   done
   xdotool mousemove $at
   sleep 0.2
+  nu_pointed=$(nu_under)   # the window clicked in, for nu_dismiss
   xdotool click --repeat "$clicks" --delay 120 "$button"
   sleep 0.2
 }
 nu_click() { nu_point 1 1 "$@"; }
+# nu_dismiss <thing...>: clicks it (a dialog's OK) and waits until its dialog is gone, so
+# that the next step meets the window that comes after it.
+nu_dismiss() {
+  nu_click "$@"
+  nu_gone "$nu_pointed" || { echo "FAIL: the window of '$*' is still shown"; fail=1; }
+}
 
 nu_shown() { nu_where "$@" > /dev/null; }   # nu_shown <thing...>: it is shown
 
@@ -99,8 +106,8 @@ nu_type() {   # nu_type <text>: typed into the control just clicked
 nu_key() {   # nu_key <key>...: pressed in the window under the pointer (wm-type.py's names)
   /usr/bin/python3 "$here/wm-type.py" "$(nu_under)" "$@"
 }
-nu_gone() {   # nu_gone <window id>: waits (10 s) until that window is no longer shown
-  for _ in $(seq 1 100); do xdotool search --all --onlyvisible --pid "$pid" --name "" 2>/dev/null | grep -qx "$1" || return 0; sleep 0.1; done
+nu_gone() {   # nu_gone <window id>: waits (30 s) until that window is no longer shown
+  for _ in $(seq 1 300); do xdotool search --all --onlyvisible --pid "$pid" --name "" 2>/dev/null | grep -qx "$1" || return 0; sleep 0.1; done
   return 1
 }
 
@@ -139,8 +146,7 @@ nu_make_folio() {   # nu_make_folio <portfolio file> <its name> <broker file> <y
   nu_key ctrl+a
   nu_type "Acc"
   nu_shot $shot-4-account-name
-  nu_click button OK
-  sleep 0.5
+  nu_dismiss button OK
   nu_click button OK   # the account's details as they are
   expect "the account in the tree" nu_shown node WSF1 "$2\\Acc\\Transactions"
   touch "$work/go.made-2"
@@ -202,8 +208,7 @@ run_new_user_folio() {
   nu_click control 2141
   sleep 0.3
   nu_shot folio-7-sell-allocated
-  nu_click button OK
-  sleep 0.5
+  nu_dismiss button OK
   close_answering "$pid" "$id" y "$work/nu1.err"
   state=$("$fixture" --check "$folio" 2>&1)
   expect "saved: $state" [ "$state" = "S1=present A=600 B=400 sound" ]
@@ -359,7 +364,7 @@ STEPS
   saved=$(sha256sum "$folio" 2> /dev/null || true)
   nu_point 3 1 node WSF1 Trades
   nu_click menu Save
-  for _ in $(seq 1 100); do [ "$(sha256sum "$folio" 2> /dev/null || true)" != "$saved" ] && break; sleep 0.1; done
+  for _ in $(seq 1 300); do [ "$(sha256sum "$folio" 2> /dev/null || true)" != "$saved" ] && break; sleep 0.1; done
   expect "the portfolio saved" [ "$(sha256sum "$folio" 2> /dev/null || true)" != "$saved" ]
   # The chart's menu: a right click in its plot, Markups, Trade Positions...
   IFS=, read -r pl pt pr pb <<< "$(value plot "$r0")"
@@ -441,8 +446,7 @@ run_new_user_model() {
   nu_click control 2004
   nu_key ctrl+a
   nu_type "Acc"
-  nu_click button OK
-  sleep 0.5
+  nu_dismiss button OK
   nu_click button OK
   expect "the account in the tree" nu_shown node WSM1 "Models\\Acc"
   # The chart's menu: Modelling Trade..., the amounts typed, Action, OK.
@@ -463,7 +467,7 @@ run_new_user_model() {
   nu_shot model-3-trade
   nu_click control 2020
   sleep 0.3
-  nu_click button OK
+  nu_dismiss button OK
   close_answering "$pid" "$id" y "$work/nu5.err"
   # The book read back: the trade as typed, the close as a price of whole cents, and its
   # total worked out here: Qty x UntPrc + Brkage.

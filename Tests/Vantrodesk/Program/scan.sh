@@ -72,7 +72,7 @@ STEPS
   xdotool click 1
   sleep 0.3
   xdotool click 3
-  for _ in $(seq 1 100); do [ -s "$work/scan.list.menu" ] && break; sleep 0.1; done
+  for _ in $(seq 1 300); do [ -s "$work/scan.list.menu" ] && break; sleep 0.1; done
   expect "the context menu shown" [ -s "$work/scan.list.menu" ]
   xdotool key Escape
   sleep 0.2

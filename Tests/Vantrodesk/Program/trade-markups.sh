@@ -98,7 +98,7 @@ EOF
   picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
   if [ -n "${picker:-}" ]; then
     /usr/bin/python3 "$here/wm-type.py" "$picker" Home Down space Tab Home KP_Multiply Down Down Return
-    for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
+    for _ in $(seq 1 600); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
     expect "the picker closed" [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ]
   fi
   touch "$work/tm.picked"

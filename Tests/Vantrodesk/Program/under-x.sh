@@ -38,7 +38,7 @@
 #  - a new user's roads with the mouse and keys alone (new-user.sh): a portfolio made
 #    from the ribbon and its menus, the sample scan run from the ribbon, a chart's
 #    End and Home keys; screenshots of each.
-# usage: under-x.sh <program> <sample workspace> <sample generator> [bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | new-user <screenshot folder> <fixture writer> | chart-script [<screenshot folder>]]
+# usage: under-x.sh <program> <sample workspace> <sample generator> [all | one-instance | reopen | second-instance | price-chart | new-chart | pfigure-chart | corrupt-root | truncated-root | root-not-a-store | missing-folder | bulk-import | monitor | folio <fixture writer> | folio-road <fixture writer> | trade-markups | road [<screenshot folder>] | scan | new-user <screenshot folder> <fixture writer> | chart-script [<screenshot folder>]]
 set -euo pipefail
 program=$1
 sample=$2
@@ -218,20 +218,28 @@ stacks_of() {   # stacks_of <pid>
 }
 
 # Closes the error message boxes ("Tickmoor") the program shows; returns how many.
-close_message_boxes() {
-  local pid=$1 closed=0 quiet=0 id
-  for _ in $(seq 1 200); do
+# With the program's standard output given, until it printed its panes (its workspace
+# restore, which shows the restore's boxes, has ended) and no box is shown, at most a
+# minute; without, until a second passed with none after the first (a box of a later
+# event, which has no other sign).
+close_message_boxes() {   # close_message_boxes <pid> [<stdout file>]
+  local pid=$1 out=${2:-} closed=0 quiet=0 id
+  for _ in $(seq 1 600); do
     id=$(windows_of "$pid" "^Tickmoor$" | head -n1)
     if [ -n "$id" ]; then
       # The box may be gone by now (answered, or the program ended).
       /usr/bin/python3 "$here/wm-close.py" "$id" 2>/dev/null || true
       closed=$((closed + 1)); quiet=0
-      sleep 0.3
+      # Counted once: until this box is no longer shown.
+      for _ in $(seq 1 100); do windows_of "$pid" "^Tickmoor$" | grep -qx "$id" || break; sleep 0.1; done
     else
       kill -0 "$pid" 2>/dev/null || break
-      quiet=$((quiet + 1))
-      # Once one was shown, a second of quiet means there are no more.
-      [ "$closed" -gt 0 ] && [ "$quiet" -ge 10 ] && break
+      if [ -n "$out" ]; then
+        grep -q '^pane ' "$out" 2>/dev/null && break
+      else
+        quiet=$((quiet + 1))
+        [ "$closed" -gt 0 ] && [ "$quiet" -ge 10 ] && break
+      fi
     fi
     sleep 0.1
   done
@@ -243,10 +251,11 @@ finish_case() {   # finish_case <name>
   fail=0
 }
 
-# The good store: restored in its pane, nothing written.
+# The good store: restored in its pane, nothing written. With "again" the case, the home and
+# the profile the run before left are kept: the program reopens what it closed.
 run_instances() {
   local n=$1 pids=() ids=() i before
-  fresh_case
+  [ "${2:-}" = again ] || fresh_case
   before=$(snapshot)
   for i in $(seq 1 "$n"); do
     "$program" "$workspace" > "$work/stdout.$i" 2> "$work/stderr.$i" &
@@ -258,7 +267,7 @@ run_instances() {
   done
   # The pane is there once the workspace refresh ran.
   for i in $(seq 1 "$n"); do
-    for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.$i" && break; sleep 0.1; done
+    for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.$i" && break; sleep 0.1; done
   done
   for i in $(seq 0 $((n - 1))); do close_and_wait "${pids[$i]}" "${ids[$i]}"; done
   for i in $(seq 1 "$n"); do
@@ -278,19 +287,22 @@ run_second_instance() {
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   first=$!
   id1=$(window_of "$first") || { echo "FAIL: no window"; fail=1; kill "$first"; wait "$first" || true; return; }
-  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
+  for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   "$program" "$workspace" > "$work/stdout.2" 2> "$work/stderr.2" &
   second=$!
-  # Four reports (the workspace, then each store and the advisor map), each in a message box.
-  for _ in $(seq 1 5); do
-    more=$(close_message_boxes "$second")
+  # Four reports (the workspace, then each store and the advisor map), each in a message
+  # box; waited for until all four came and the panes were printed (a minute at most).
+  for _ in $(seq 1 600); do
+    more=$(close_message_boxes "$second" "$work/stdout.2")
     boxes=$((boxes + more))
     [ "$boxes" -ge 4 ] && [ "$(grep -c '^pane ' "$work/stdout.2")" -ge 3 ] && break
+    kill -0 "$second" 2>/dev/null || break
+    sleep 0.1
   done
   expect "the second told in $boxes message boxes" [ "$boxes" -ge 4 ]
   id2=$(window_of "$second") || { echo "FAIL: no window"; fail=1; kill "$first" "$second"; wait || true; return; }
   check_title "$id2"
-  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.2" && break; sleep 0.1; done
+  for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.2" && break; sleep 0.1; done
   close_and_wait "$second" "$id2"
   close_and_wait "$first" "$id1"
   [ "$(cat "$work/stdout.1")" = "$panes_restored" ]
@@ -408,7 +420,7 @@ run_new_chart() {
     picker=$(window_named "$pid" "^Workspace Attachments Item Selection Dialog") || { echo "FAIL: no picker"; fail=1; }
     if [ -n "${picker:-}" ]; then
       /usr/bin/python3 "$here/wm-type.py" "$picker" Home space Tab Home KP_Multiply Down Down Down Down Down Return
-      for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
+      for _ in $(seq 1 600); do [ -z "$(windows_of "$pid" "^Workspace Attachments Item Selection Dialog")" ] && break; sleep 0.1; done
       /usr/bin/python3 "$here/wm-type.py" "$dlg" shift+Tab Return
     fi
   fi
@@ -580,7 +592,7 @@ EOF
     /usr/bin/python3 "$here/wm-type.py" "$dlg" Tab space
     sleep 1
     /usr/bin/python3 "$here/wm-type.py" "$dlg" Tab Tab space
-    for _ in $(seq 1 50); do [ -z "$(windows_of "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog")" ] && break; sleep 0.1; done
+    for _ in $(seq 1 600); do [ -z "$(windows_of "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog")" ] && break; sleep 0.1; done
     expect "the import dialog closed" [ -z "$(windows_of "$pid" "^Tickmoor Datastore Explorer Bulk OHLCv-EoD Update Dialog")" ]
   fi
   # Offered once: the file stays, the monitor's passes go on, no second question.
@@ -629,7 +641,7 @@ run_monitor_removed() {
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
-  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
+  for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   sleep 1
   rm -rf "$watch"
   boxes=$(close_message_boxes "$pid")
@@ -649,11 +661,11 @@ run_bad() {
   before=$(snapshot)
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
-  boxes=$(close_message_boxes "$pid")
+  boxes=$(close_message_boxes "$pid" "$work/stdout.1")
   expect "error shown in $boxes message box(es)" [ "$boxes" -ge 1 ]
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; finish_case "$name"; return; }
   check_title "$id"
-  for _ in $(seq 1 100); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
+  for _ in $(seq 1 600); do grep -q '^pane ' "$work/stdout.1" && break; sleep 0.1; done
   close_and_wait "$pid" "$id"
   expect "error names the fault ('$expected')" grep -qF -- "$expected" "$work/stderr.1"
   grep "Tickmoor error" "$work/stderr.1" || true
@@ -706,10 +718,10 @@ run_folio_foreign() {
   before=$(snapshot)
   "$program" "$workspace" > "$work/stdout.1" 2> "$work/stderr.1" &
   pid=$!
-  boxes=$(close_message_boxes "$pid")
+  boxes=$(close_message_boxes "$pid" "$work/stdout.1")
   expect "error shown in $boxes message box(es)" [ "$boxes" -ge 1 ]
   id=$(window_of "$pid") || { echo "FAIL: no window"; fail=1; kill "$pid"; wait "$pid" || true; return; }
-  for _ in $(seq 1 100); do grep -q '^pane WSF1' "$work/stdout.1" && break; sleep 0.1; done
+  for _ in $(seq 1 600); do grep -q '^pane WSF1' "$work/stdout.1" && break; sleep 0.1; done
   close_and_wait "$pid" "$id"
   expect "error names the fault" grep -qF -- "Invalid or corrupted Portfolio file" "$work/stderr.1"
   expect "empty pane: $(grep '^pane WSF1' "$work/stdout.1")" grep -qx "pane WSF1: WSF1 \[\]" "$work/stdout.1"
@@ -805,28 +817,40 @@ if [ "${4:-}" = chart-script ]; then
   exit
 fi
 
-echo "-- one instance"
-run_instances 1
-finish_case "one instance"
-echo "-- quit and reopen"
-run_instances 1
-finish_case "reopen"
-echo "-- a second instance while the first runs"
-run_second_instance
-finish_case "second instance"
-
-run_price_chart
-finish_case "price chart"
-run_new_chart
-finish_case "new chart"
-run_pfigure_chart
-finish_case "point-and-figure chart"
-
-run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
-  '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
-run_bad "truncated root file" "Vdeskzqs.Vdeskroot" 'truncate -s 100 "$root_file"'
-run_bad "root without the store marker" "Invalid or corrupted Tickmoor Data Store file" 'cp "$workspace" "$root_file"'
-run_bad "missing folder" "Tickmoor Data Store folder not found" 'rm -rf "$store"'
+# The ten checks of the program alone, each a case of its own (fourth argument its name,
+# ctest's program.UnderX.<name>), so that each has its own time limit and they run side by
+# side, each on its own virtual X server with its own home and files ("all", or no
+# fourth argument, runs the ten one after another).
+run_case() {   # run_case <name>
+  case "$1" in
+    one-instance) echo "-- one instance"; run_instances 1 ;;
+    reopen) echo "-- quit and reopen"; run_instances 1; finish_case "first opening"; run_instances 1 again ;;
+    second-instance) echo "-- a second instance while the first runs"; run_second_instance ;;
+    price-chart) run_price_chart ;;
+    new-chart) run_new_chart ;;
+    pfigure-chart) run_pfigure_chart ;;
+    corrupt-root)
+      run_bad "corrupt root file" "Vdeskzqs.Vdeskroot" \
+        '/usr/bin/python3 -c "import sys; p = sys.argv[1]; b = bytearray(open(p, \"rb\").read()); b[len(b) // 2] ^= 0x10; open(p, \"wb\").write(b)" "$root_file"'
+      return ;;
+    truncated-root) run_bad "truncated root file" "Vdeskzqs.Vdeskroot" 'truncate -s 100 "$root_file"'; return ;;
+    root-not-a-store)
+      run_bad "root without the store marker" "Invalid or corrupted Tickmoor Data Store file" 'cp "$workspace" "$root_file"'
+      return ;;
+    missing-folder) run_bad "missing folder" "Tickmoor Data Store folder not found" 'rm -rf "$store"'; return ;;
+    *) echo "FAIL: no case named '$1'"; fail=1 ;;
+  esac
+  finish_case "$1"
+}
+all_cases="one-instance reopen second-instance price-chart new-chart pfigure-chart corrupt-root truncated-root root-not-a-store missing-folder"
+if [ "${4:-all}" = all ]; then
+  for c in $all_cases; do run_case "$c"; done
+else
+  # The new chart is checked against the first price chart's code: its run opens that
+  # chart first.
+  [ "$4" = new-chart ] && { run_price_chart; finish_case price-chart; }
+  run_case "$4"
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,5 +1,6 @@
 // The SQL data-store pane: its store file, exchange files and its login through the
 // real SQL hub to SQLite (ODBC) and to the PostgreSQL server of the test services.
+#include "HubSettled.h"
 #include "CDEDuvivView.h"
 #include "CVantroTreeCtrl.h"
 #include "DovrauiPrompt.h"
@@ -344,7 +345,7 @@ TEST_F(SqlStorePane, APriceResponseIsReadAndNothingIsKeptOrAnswered)
     sender.AssignOwnership(msg);
     QelpeventCapture reported;
     ASSERT_EQ(sender.PostQelpeerMsg(std::move(msg)), 1);
-    VantroTest::PumpUntil([] { return false; }, 150);
+    ASSERT_TRUE(VantroTest::HubSettled());   // the pane took the message: an answer would have come
     EXPECT_EQ(sender.replies, 0);
     EXPECT_EQ(reported.Count(), 0u);
     EXPECT_FALSE(pane->IsStoreModified());

@@ -246,8 +246,7 @@ protected:
         StartOnSample();
         prompt.AnswerMessage(IDYES);
         EXPECT_TRUE(app->MainFrame()->OnCommand(ID_EADVISORS_RELEASE));
-        Pump();
-        ASSERT_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
+        ASSERT_SOON_EQ(app->MainFrame()->Panes()->AllPanes().size(), 2);
         ASSERT_EQ(WS_SelectDStore(QStringLiteral("SampleAdvisors")), nullptr);
     }
     void HoldEveryOtherKind()

@@ -82,8 +82,7 @@ TEST_F(AttachmentPanes, AttachCloseReopenAndRelease)
 
     prompt.AnswerMessage(IDYES);
     Folios()[0]->OnRelease();
-    Pump();
-    EXPECT_TRUE(Folios().isEmpty());
+    EXPECT_SOON_TRUE(Folios().isEmpty());
     EXPECT_FALSE(app->m_pWorkspaceMgr->GetRoot().r_Attr().SelectItem(QStringLiteral("WSFolio")).GetCount() > 0);
     EXPECT_EQ(FileBytes(folio), before);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));

@@ -216,7 +216,7 @@ protected:
         if (!entry || !entry->isEnabled())
             return false;
         entry->trigger();
-        Pump(100);
+        Pump();
         return true;
     }
     // The entry `id` of the popup at `at` checked, chosen when it is not.
@@ -226,13 +226,16 @@ protected:
         QAction* entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
         if (!entry || !entry->isEnabled())
             return false;
-        if (!entry->isChecked()) {
+        if (!entry->isChecked())
             entry->trigger();
-            Pump(100);
-        }
-        popup = RightClick(at);
-        entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
-        return entry && entry->isChecked();
+        // The entry's state as the popup opened again shows it.
+        return VantroTest::PumpUntil(
+            [&] {
+                popup = RightClick(at);
+                entry = popup ? VantroMenu_FindCommand(popup, id) : nullptr;
+                return entry && entry->isChecked();
+            },
+            VantroTest::kSoonMs);
     }
     QMenu* RightClick(const QPoint& at)
     {
@@ -509,7 +512,7 @@ TEST_P(ChartRecords, TheDeleteKeyDeletesTheSelectedRecordFromItsStore)
     // Nothing selected: the key deletes nothing.
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, form->GetClientRectGraph().ToQRect().topLeft() + QPoint(3, 3));
     QTest::keyClick(chart, Qt::Key_Delete);
-    Pump(100);
+    Pump();   // the key's handling and what it posted ran
     ASSERT_TRUE(Contract());
 
     QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, at);
@@ -827,7 +830,7 @@ TEST_F(ChartEvents, AnEventsPopupOpensTheSetsEditorAndDeletesTheEvent)
 
     // Deleted without a question: gone from the set, and from the chart with the
     // pane's next publication. (The edit's publication is painted first.)
-    Pump(100);
+    Pump();
     view->grab();
     popup = RightClick(at);
     QAction* del = VantroMenu_FindCommand(popup, ID_ObjectDelete);

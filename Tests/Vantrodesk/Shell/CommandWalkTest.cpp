@@ -54,7 +54,7 @@ protected:
             }
             r.Push();
         }
-        Pump(200);
+        Pump();
         for (QMdiSubWindow* sub : app->MainFrame()->MdiArea()->subWindowList())
             if (auto* view = qobject_cast<CVantroOHLCvView*>(sub->widget())) {
                 view->resize(1000, 700);
@@ -103,7 +103,7 @@ TEST_F(CommandWalk, EveryEnabledRibbonCommandReachesAHandler)
     auto choose = [&](QAction* a, int id) {
         dispatched.clear();
         a->trigger();
-        Pump(0);
+        Pump();
         if (!dispatched.contains(qMakePair(id, true)))
             unhandled << id;
     };
@@ -185,7 +185,7 @@ TEST_F(CommandWalk, EveryEnabledEntryOfThePriceChartMenuReachesAHandler)
             continue;
         }
         EXPECT_TRUE(Vantro_ExecuteCommand(chart, id)) << a->text().toStdString() << " " << id;
-        Pump(0);
+        Pump();
         ++walked;
     }
     EXPECT_GT(offered, 20);
@@ -236,7 +236,7 @@ TEST_F(CommandWalk, EveryEnabledEntryOfTheProductStoreMenusReachesAHandler)
             ASSERT_NE(target, nullptr) << position << " gone before " << text.toStdString();
             tree->setCurrentItem(target);
             EXPECT_TRUE(Vantro_ExecuteCommand(pane, id)) << position << ": " << text.toStdString();
-            Pump(0);
+            Pump();
             ++walked;
         }
     }
@@ -264,8 +264,8 @@ TEST_F(CommandWalk, ChartOHLCvsRebindsTheActivePriceChart)
     const QString path = Dovra_GetPath(pane->StoreNode(other));
     tree->setCurrentItem(other);
     ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::ChartOHLCvs));
-    Pump(200);
-    EXPECT_EQ(view->Doc().Node().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr(), path);
+    EXPECT_SOON_EQ(view->Doc().Node().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr(), path);
+    EXPECT_SOON_EQ(view->Legend() ? view->StockCode() : QString(), pane->StoreNode(other).GetName());
     EXPECT_EQ(view->Legend() ? view->StockCode() : QString(), pane->StoreNode(other).GetName());
 
     view->Doc().SetModifiedFlag(false);
@@ -286,8 +286,7 @@ TEST_F(CommandWalk, EscapeInTheMainWindowReachesThePriceChart)
     QWidget* elsewhere = frame->statusBar();
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(elsewhere, &escape);
-    Pump(50);
-    EXPECT_EQ(view->PendingTool(), 0u);
+    EXPECT_SOON_EQ(view->PendingTool(), 0u);
 }
 
 // The chart menus' prompts reach the main window's status bar.
@@ -338,12 +337,12 @@ TEST_F(CommandWalk, TheRibbonHasTabsPanelsAndIcons)
     // the page's least width fits the ribbon, and every button lies inside it.
     frame->resize(1280, 800);
     frame->show();
-    Pump(100);
+    Pump();
     for (int i = 0; i < ribbon->count(); ++i) {
         if (!ribbon->isTabVisible(i))
             continue;
         ribbon->setCurrentIndex(i);
-        Pump(50);
+        Pump();
         QWidget* page = ribbon->widget(i);
         SCOPED_TRACE(ribbon->tabText(i).toStdString());
         EXPECT_LE(page->minimumSizeHint().width(), ribbon->width());
@@ -357,7 +356,7 @@ TEST_F(CommandWalk, TheRibbonHasTabsPanelsAndIcons)
     if (const QString shots = qEnvironmentVariable("VANTRO_SHOT_DIR"); !shots.isEmpty()) {
         frame->resize(1280, 800);
         frame->show();
-        Pump(200);
+        Pump();
         frame->grab().save(shots + QStringLiteral("/main-window-ribbon.png"));
     }
 }

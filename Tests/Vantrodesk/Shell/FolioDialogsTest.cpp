@@ -5,6 +5,7 @@
 #include "CWSFolioView.h"
 #include "ExecPrompt.h"
 #include "CWSModelView.h"
+#include "DovrauiPump.h"
 #include "FolioContractDialogs.h"
 #include "FolioAccountDialogs.h"
 #include "FolioRecords.h"
@@ -246,8 +247,7 @@ TEST_F(FolioDialogs, ModelTradeDialogPostIsFiledOrItsFailureAnsweredToTheDialog)
             emit accounts->activated(at);
             Edit(d, 2062)->setText(QStringLiteral("200"));
             Button(d, 2020)->click();   // Post
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            RunMsgPump2Completion(VantroTest::kSoonMs);   // what the Post posted ran
             EXPECT_FALSE(Button(d, 2020)->isEnabled());   // nothing stored to Save after a Post
             d.accept();
         };

@@ -157,7 +157,7 @@ TEST_F(FolioListsInFrame, AnImportOfManyRecordsRebuildsTheOpenListOnce)
     choose(WSFolioCmd::Import);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return list->Model()->rowCount() == kRecords; }, 60000))
         << list->Model()->rowCount();
-    Pump(200);
+    Pump();   // what the import posted after its last row ran: one rebuild, no more
     EXPECT_EQ(list->Model()->rowCount(), kRecords);
     EXPECT_EQ(rebuilds, 1);
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));

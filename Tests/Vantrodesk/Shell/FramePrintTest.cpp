@@ -25,12 +25,13 @@ TEST(FramePrint, PreviewOpensAtAUsableSizeWithTheWholePageInView)
     QPrintPreviewWidget::ZoomMode mode = QPrintPreviewWidget::CustomZoom;
     prompt.AnswerDialog([&](QDialog& d) {
         d.show();
-        VantroTest::PumpUntil([] { return false; }, 200);
+        auto* preview = d.findChild<QPrintPreviewWidget*>();
+        ASSERT_NE(preview, nullptr);
+        // The page is fitted once the shown preview has laid out its pages.
+        VantroTest::PumpUntil([&] { return preview->zoomFactor() > 0.2; }, VantroTest::kSoonMs);
         size = d.size();
         placed = d.frameGeometry();
         area = d.screen()->availableGeometry();
-        auto* preview = d.findChild<QPrintPreviewWidget*>();
-        ASSERT_NE(preview, nullptr);
         zoom = preview->zoomFactor();
         mode = preview->zoomMode();
         d.reject();

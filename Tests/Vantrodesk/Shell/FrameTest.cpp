@@ -36,8 +36,7 @@ TEST_F(Frame, RibbonContextShowsAndHidesCategories)
     for (int id : {ID_CONTEXT_CHART_OHLCv, ID_CONTEXT_CHART_PFigure, ID_CONTEXT_VIEW_Portfolio, ID_CONTEXT_VIEW_ScriptScan})
         EXPECT_FALSE(frame->IsCategoryVisible(id)) << id;
     Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, 2);
-    Pump();
-    EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
+    EXPECT_SOON_TRUE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
     EXPECT_EQ(frame->CurrentCategory(), "Scan");
 
     // Script views have no category: nothing changes, also not the current one.
@@ -49,8 +48,7 @@ TEST_F(Frame, RibbonContextShowsAndHidesCategories)
     EXPECT_EQ(frame->CurrentCategory(), "Scan");
 
     Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_VIEW_ScriptScan, 0);
-    Pump();
-    EXPECT_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
+    EXPECT_SOON_FALSE(frame->IsCategoryVisible(ID_CONTEXT_VIEW_ScriptScan));
 }
 
 // Whichever window becomes active, its kind's category is shown and current,
@@ -90,8 +88,11 @@ TEST_F(Frame, TheActiveWindowsCategoryIsTheCurrentTabForEveryKind)
     for (int i = 0; i < int(views.size()); ++i) {
         const QString before = frame->CurrentCategory();
         frame->ActivateView(views[i]);
-        Pump();
         const QString expected = windows[i].category ? QString::fromLatin1(windows[i].category) : before;
+        if (windows[i].category)
+            VantroTest::PumpUntil([&] { return frame->CurrentCategory() == expected; }, VantroTest::kSoonMs);
+        else
+            Pump();   // a window without a category changes nothing: its activation ran
         EXPECT_EQ(frame->CurrentCategory(), expected) << windows[i].name;
         if (windows[i].category)
             EXPECT_TRUE(frame->Ribbon()->isTabVisible(frame->Ribbon()->currentIndex())) << windows[i].name;
@@ -108,15 +109,12 @@ TEST_F(Frame, ALateReportKeepsTheActiveWindowsCategory)
     auto* price = new FakeView(VantroTemplate::PriceChart, QStringLiteral("1:2"));
     frame->AddView(pfigure);
     frame->AddView(price);
-    Pump();
-    EXPECT_EQ(frame->CurrentCategory(), "OHLCvs Charts");
+    EXPECT_SOON_EQ(frame->CurrentCategory(), "OHLCvs Charts");
     Vantro_PostMessage(frame, WM_APP_RIBBONCONTEXT, ID_CONTEXT_CHART_PFigure, 1);
-    Pump();
+    EXPECT_SOON_TRUE(frame->IsCategoryVisible(ID_CONTEXT_CHART_PFigure));
     EXPECT_EQ(frame->CurrentCategory(), "OHLCvs Charts");
-    EXPECT_TRUE(frame->IsCategoryVisible(ID_CONTEXT_CHART_PFigure));
     frame->ActivateView(pfigure);
-    Pump();
-    EXPECT_EQ(frame->CurrentCategory(), "Point Figure Charts");
+    EXPECT_SOON_EQ(frame->CurrentCategory(), "Point Figure Charts");
 }
 
 TEST_F(Frame, PriceChartCategoryOffersTheActivePriceViewsCommands)
@@ -282,15 +280,15 @@ TEST_F(Frame, StoredLookIsWornFromTheStartAndAChosenOneEverywhere)
     EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::white));
 
     frame->OnCommand(ID_VIEW_APPLOOK_WINDOWS_7);
-    Pump();   // the widgets take a new application palette from the event loop
+    // The widgets take a new application palette from the event loop.
+    EXPECT_SOON_EQ(frame->WorkspaceWnd()->palette().color(QPalette::Window).rgb() & 0xffffff, windows7);
     for (QWidget* w : {static_cast<QWidget*>(frame), ribbon, static_cast<QWidget*>(frame->WorkspaceWnd())})
         EXPECT_EQ(w->palette().color(QPalette::Window).rgb() & 0xffffff, windows7) << w->objectName().toStdString();
     EXPECT_EQ(frame->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(QSettings().value("ApplicationLook").toInt(), int(ID_VIEW_APPLOOK_WINDOWS_7));
     // Back to the look the start wore: a palette set again after another one.
     frame->OnCommand(ID_VIEW_APPLOOK_OFF_2007_BLACK);
-    Pump();
-    EXPECT_EQ(ribbon->palette().color(QPalette::Window).rgb() & 0xffffff, black);
+    EXPECT_SOON_EQ(ribbon->palette().color(QPalette::Window).rgb() & 0xffffff, black);
 }
 
 TEST_F(Frame, NewsButtonsShowShortSiteNames)
@@ -338,8 +336,7 @@ TEST_F(Frame, TradeOpensTheConfiguredPage)
     Start({path});
     app->MainFrame()->OnCommand(ID_VIEW_EXTERNAL_URL_SPAWN);
     EXPECT_TRUE(app->MainFrame()->OnCommand(ID_TRADING_SPAWN_URL));
-    Pump();
-    EXPECT_EQ(browser, QStringList{"https://broker.example.org/trade"});
+    EXPECT_SOON_EQ(browser, QStringList{"https://broker.example.org/trade"});
     app->MainFrame()->OnCommand(ID_VIEW_EXTERNAL_URL_SPAWN);
     Vantro_SetUrlOpener(previous);
 }
@@ -399,8 +396,7 @@ TEST_F(Frame, ClosingTheWindowWithAWorkspaceAsksAndCancelKeepsIt)
     EXPECT_EQ(prompt.Questions()[0].text, "Save workspace changes?");
     prompt.AnswerMessage(IDNO);
     app->MainFrame()->close();
-    Pump();
-    EXPECT_FALSE(app->MainFrame()->isVisible());
+    EXPECT_SOON_FALSE(app->MainFrame()->isVisible());
     EXPECT_EQ(app->m_pWorkspaceMgr, nullptr);
 }
 
@@ -440,8 +436,7 @@ TEST_F(Frame, HoveredButtonsShowTheIdleMessageNotAPlaceholder)
         // The pointer entering the ribbon button.
         QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
         QCoreApplication::sendEvent(button, &enter);
-        Pump();
-        EXPECT_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
+        EXPECT_SOON_EQ(frame->statusBar()->currentMessage(), QStringLiteral("Ready"));
     }
 }
 

@@ -1,6 +1,8 @@
 // Document titles in the tabbed document area: a title is shown as written, an '&'
 // in a chart's name included, when the window is added and when its title changes.
+#include "DovrauiPump.h"
 #include "MdiTitles.h"
+#include "TestSupport.h"
 
 #include <QApplication>
 #include <QDockWidget>
@@ -8,7 +10,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,10 +120,11 @@ TEST(MdiTitles, StackedDockTabsLetTheWindowRest)
     Counter counter;
     window.installEventFilter(&counter);
     bar->installEventFilter(&counter);
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(5);
-    }
+    // Twenty turns of the event loop, each until a marker posted behind the pending
+    // layout requests and paints came through: a window that asks for the next pass
+    // on each would show it in every turn, however slow the machine.
+    for (int i = 0; i < 20; ++i)
+        RunMsgPump2Completion(VantroTest::kSoonMs);
     EXPECT_EQ(counter.layouts, 0);
     EXPECT_EQ(counter.paints, 0);
     QStringList shown;

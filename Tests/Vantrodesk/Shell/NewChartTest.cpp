@@ -85,7 +85,7 @@ TEST_F(NewChart, APickedDataSetOpensInTheNewPriceChart)
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(tree->GetItemQelpos(item), chart.GetQelpos());
     emit tree->itemDoubleClicked(item, 0);
-    Pump(200);
+    ASSERT_SOON_TRUE(PriceWindow() != nullptr);
     CVantroOHLCvView* view = PriceWindow();
     ASSERT_NE(view, nullptr);
     view->resize(1000, 700);

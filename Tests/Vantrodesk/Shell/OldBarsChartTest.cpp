@@ -155,7 +155,7 @@ TEST_F(OldBarsChart, HomeAfterAnImportOf1896BarsFitsThePriceAxisToThemAndDrawsTh
     QString summary;
     AnswerPeriodUpdate(file, summary);
     ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::PeriodUpdate));
-    Pump(100);
+    Pump();
     ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
 
     // Its chart "DNJ 2", opened from the Workspace Explorer as a double-click does.
@@ -253,7 +253,7 @@ TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
     if (!GetParam().personal) {
         AnswerPeriodUpdate(file, summary);
         ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::PeriodUpdate));
-        Pump(100);
+        Pump();
         ASSERT_TRUE(Vantro_ExecuteCommand(pane, ZQStoreCmd::ViewOHLCvs));
     } else {
         file = OldPriceFile(QStringLiteral("BHP"));
@@ -266,7 +266,7 @@ TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
         tree->setCurrentItem(found.front());
         AnswerPeriodUpdate(file, summary);
         ASSERT_TRUE(Vantro_ExecuteCommand(personal, PStoreCmd::Import));
-        Pump(100);
+        Pump();
         // A double click on the data set, as the user opens its list.
         personal->raise();
         tree->scrollToItem(found.front());
@@ -275,7 +275,7 @@ TEST_P(OldBarsList, ViewOHLCvsDatasetListsTheBarsInDateOrder)
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
     }
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return ListWindow() != nullptr; }, 20000));
-    Pump(100);
+    Pump();
     ASSERT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
     CZAZezozListView* list = ListWindow();
     ASSERT_NE(list, nullptr);

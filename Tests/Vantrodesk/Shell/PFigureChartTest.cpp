@@ -72,7 +72,7 @@ protected:
     void Type(int id, const char* text)
     {
         TypeInRibbon(id, QString::fromLatin1(text));
-        Pump(100);
+        Pump();
     }
     // What the chart shows: its window over the columns and boxes.
     struct Shown {
@@ -127,7 +127,7 @@ TEST_F(PFigureChart, ABoxChangeShowsTheLatestColumnsAndTheirBoxes)
         QToolButton* b = Button(id);
         ASSERT_NE(b, nullptr) << id;
         QTest::mouseClick(b, Qt::LeftButton);
-        Pump(100);
+        Pump();
     };
     fitted("as opened");
     click(PFigureCmd::Manual);
@@ -147,7 +147,7 @@ TEST_F(PFigureChart, ABoxChangeShowsTheLatestColumnsAndTheirBoxes)
 
     // The user's own window of a style is kept across style changes.
     QTest::keyClick(view, Qt::Key_Home);
-    Pump(100);
+    Pump();
     const Shown moved = Window(view);
     click(PFigureCmd::Traditional);
     click(PFigureCmd::Manual);
@@ -198,12 +198,14 @@ TEST_F(PFigureChart, TheHeadingShowsTheLastBarsDay)
             QToolButton* b = Button(s.button);
             ASSERT_NE(b, nullptr);
             QTest::mouseClick(b, Qt::LeftButton);
-            Pump(100);
+            Pump();
         }
         if (s.edit)
             Type(s.edit, s.typed);
+        // The heading as painted once the change and what it posted ran (the day is the
+        // same in every step, so no wait for it could tell a stale heading).
         view->grab();
-        Pump(100);
+        Pump();
         EXPECT_EQ(headingDate(), day);
     }
     EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
@@ -223,8 +225,7 @@ TEST_F(PFigureChart, TheRibbonsTrendLineDrawsALineWithTheMouse)
     ASSERT_NE(tools, nullptr);
     const int before = tools->GetCount();
     QTest::mouseClick(line, Qt::LeftButton);
-    Pump(100);
-    EXPECT_EQ(chart->cursor().shape(), Qt::CrossCursor) << "an armed tool shows a cross";
+    EXPECT_SOON_EQ(chart->cursor().shape(), Qt::CrossCursor);
     const QRect plot = form->GetClientRectGraph().ToQRect().translated(-form->GetObjectRect().ToQRect().topLeft());
     const QPoint a(plot.left() + plot.width() / 4, plot.top() + plot.height() * 3 / 4);
     const QPoint b(plot.left() + plot.width() * 3 / 4, plot.top() + plot.height() / 4);
@@ -234,8 +235,7 @@ TEST_F(PFigureChart, TheRibbonsTrendLineDrawsALineWithTheMouse)
     QTest::mouseMove(chart, (a + b) / 2);
     QTest::mouseMove(chart, b);
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, b);
-    Pump(100);
-    ASSERT_EQ(tools->GetCount(), before + 1);
+    ASSERT_SOON_EQ(tools->GetCount(), before + 1);
     // Drawn: pixels changed along the middle of the segment.
     const QImage drawn = chart->grab().toImage();
     int changed = 0;

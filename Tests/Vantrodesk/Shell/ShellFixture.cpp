@@ -3,11 +3,13 @@
 #include "CVantroTreeCtrl.h"
 #include "CWSExplorerView.h"
 #include "DovrauiCommands.h"
+#include "DovrauiPump.h"
 #include "FolioRecords.h"
 #include "ImportDialogs.h"
 #include "PStoreSample.h"
 #include "TestSupport.h"
 #include "VantroMgr.h"
+#include "Vantrohub.h"
 #include "WSAdvisorSample.h"
 #include "WSSample.h"
 #include "WSPaneFrame.h"
@@ -224,6 +226,18 @@ void ShellFixture::Start(const QStringList& arguments)
     Pump();
 }
 
+void ShellFixture::Pump()
+{
+    // The hub's traffic between the panes, then the work it posted and what that posted
+    // in turn (RunMsgPump2Completion's markers); a few rounds, as each may start the
+    // other. Bounded only against a program that never settles: the check that follows
+    // then shows what it saw.
+    for (int round = 0; round < 3; ++round) {
+        VantroTest::PumpUntil([] { return GetVantroCount(-1) == 0; }, VantroTest::kSoonMs);
+        RunMsgPump2Completion(VantroTest::kSoonMs);
+    }
+}
+
 void ShellFixture::Pump(int ms)
 {
     VantroTest::PumpUntil([] { return false; }, ms);
@@ -272,7 +286,7 @@ bool ShellFixture::ChooseInPane(CWSExplorerView* pane, QTreeWidgetItem* item, in
     if (!entry || !entry->isEnabled())
         return false;
     entry->trigger();
-    Pump(100);
+    Pump();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "CVantrodeskApp.h"
 #include "DovrauiPrompt.h"
 #include "Qelpevent.h"
+#include "TestSupport.h"
 #include "ZQStoreCommands.h"
 
 #include <QByteArray>
@@ -82,8 +83,15 @@ protected:
 
     // Starts the program with these arguments (after the program name).
     void Start(const QStringList& arguments = {});
-    // Lets posted messages (refresh, commands) run.
-    void Pump(int ms = 50);
+    // Lets posted messages (refresh, commands) and the hub's traffic run: the event loop
+    // runs until the hub carries nothing and what was posted before, and what that
+    // posted, has been delivered (RunMsgPump2Completion). No fixed time: for a check that
+    // something did not happen, the program has had its chance. Effects of other threads
+    // or timers need a wait for the effect itself (EXPECT_SOON_EQ).
+    void Pump();
+    // Runs the event loop for a fixed time: only where the time itself is what is
+    // tested (a monitor's passes), never as a wait for an effect.
+    void Pump(int ms);
     // Makes each store and attaches it as the user does (the command, the file chosen).
     void AttachStores(const std::vector<StoreToAttach>& stores);
     // Leaves through Exit; true when the program left.

@@ -70,8 +70,7 @@ TEST_F(SqlWebPanes, NewRestoreRefuseAndRelease)
     // Release at once, without a question.
     CWSExplorerView* pane = PanesOf(QStringLiteral("DEDuviv"))[0];
     EXPECT_TRUE(pane->OnCmdMsg(UINT(DEDuvivCmd::Release), nullptr));
-    Pump();
-    EXPECT_TRUE(PanesOf(QStringLiteral("DEDuviv")).isEmpty());
+    EXPECT_SOON_TRUE(PanesOf(QStringLiteral("DEDuviv")).isEmpty());
     EXPECT_EQ(app->m_pWorkspaceMgr->GetRoot().r_Attr().SelectItem(QStringLiteral("DEDuviv")).GetCount(), 0);
     prompt.AnswerMessage(IDYES);   // the workspace lost the entry: saved
     app->OnFileCloseWorkspace();

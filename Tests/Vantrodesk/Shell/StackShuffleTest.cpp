@@ -65,7 +65,13 @@ protected:
         ASSERT_NE(entry, nullptr) << kind.toStdString();
         ASSERT_TRUE(entry->isEnabled()) << kind.toStdString();
         entry->trigger();
-        Pump(100);
+        Pump();
+    }
+    // The panes as the screen shows them once painted.
+    QStringList Painted(CVantroOHLCvView* view) const
+    {
+        view->grab();
+        return OnScreen(view);
     }
     // The panes from the top of the window down, by their tags.
     QStringList OnScreen(CVantroOHLCvView* view) const
@@ -141,7 +147,7 @@ TEST_F(StackShuffle, EachEntryIsOnExactlyWhenItMovesThePaneAndMovesItThatWay)
     ASSERT_NE(view, nullptr);
     for (const char* kind : {"ROC", "Volume", "STO"})
         AddFromRibbon(QString::fromLatin1(kind));
-    ASSERT_EQ(OnScreen(view), (QStringList{"OHLCv", "ROC", "Volume", "STO"}));
+    ASSERT_SOON_EQ(Painted(view), (QStringList{"OHLCv", "ROC", "Volume", "STO"}));
 
     struct Row {
         const char* name;
@@ -172,10 +178,8 @@ TEST_F(StackShuffle, EachEntryIsOnExactlyWhenItMovesThePaneAndMovesItThatWay)
         EXPECT_EQ(upEntry->isEnabled(), r.upEnabled);
         EXPECT_EQ(downEntry->isEnabled(), r.downEnabled);
         (r.choose == up ? upEntry : downEntry)->trigger();
-        Pump(100);
-        view->grab();
-        EXPECT_EQ(OnScreen(view), r.after);
-        EXPECT_EQ(Saved(), r.after);
+        EXPECT_SOON_EQ(Painted(view), r.after);
+        EXPECT_SOON_EQ(Saved(), r.after);
     }
 
     // A hidden pane keeps its place: passing it alone would change nothing on the screen.
@@ -186,18 +190,14 @@ TEST_F(StackShuffle, EachEntryIsOnExactlyWhenItMovesThePaneAndMovesItThatWay)
     QAction* hide = Entry(stoMenu, ID_ChartHide);
     ASSERT_NE(hide, nullptr);
     hide->trigger();
-    Pump(100);
-    view->grab();
-    ASSERT_EQ(OnScreen(view), (QStringList{"OHLCv", "Volume", "ROC"}));
+    ASSERT_SOON_EQ(Painted(view), (QStringList{"OHLCv", "Volume", "ROC"}));
     QMenu* menu = Popup(Pane(view, QStringLiteral("Volume")));
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(Entry(menu, up)->isEnabled());
     EXPECT_TRUE(Entry(menu, down)->isEnabled());
     Entry(menu, up)->trigger();
-    Pump(100);
-    view->grab();
-    EXPECT_EQ(OnScreen(view), (QStringList{"Volume", "OHLCv", "ROC"}));
-    EXPECT_EQ(Saved(), (QStringList{"Volume", "STO", "OHLCv", "ROC"}));
+    EXPECT_SOON_EQ(Painted(view), (QStringList{"Volume", "OHLCv", "ROC"}));
+    EXPECT_SOON_EQ(Saved(), (QStringList{"Volume", "STO", "OHLCv", "ROC"}));
     // The bottom pane moves only up.
     menu = Popup(Pane(view, QStringLiteral("ROC")));
     ASSERT_NE(menu, nullptr);

@@ -164,7 +164,7 @@ protected:
         if (!entry || !entry->isEnabled())
             return false;
         entry->trigger();
-        Pump(100);
+        Pump();
         return true;
     }
 
@@ -186,7 +186,7 @@ protected:
     // pane's publications have arrived (empty when there is no such markup).
     QStringList MarkupKeys(CVantroOHLCvView* view, const QString& name)
     {
-        Pump(100);
+        Pump();
         auto* m = dynamic_cast<GraphMarkupPositions*>(view->PriceChart()->GetGraphForm()->SelectMarkup(name));
         QStringList keys;
         for (int i = 0; m && i < m->GetCount(); ++i)
@@ -395,7 +395,7 @@ TEST_F(StoreChanges, EditedEventsReachTheChartsEventMarkup)
     prompt.AnswerDialog(Pick(pane->GetVantroMgr()->GetRootname(), set));
     ASSERT_TRUE(ChooseInChart(view, ID_EventSeriesLoad));
     auto events = [&] {
-        Pump(100);
+        Pump();
         QStringList tags;
         auto* m = dynamic_cast<GraphMarkupEvents*>(view->PriceChart()->GetGraphForm()->SelectMarkup(QStringLiteral("Elections")));
         for (int i = 0; m && i < m->Items().Count(); ++i)

@@ -53,19 +53,17 @@ TEST_F(Views, OneMessageTwiceGivesOneWindow)
 {
     Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, 7, 11);
     Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, 7, 12);
-    Pump();
-    ASSERT_EQ(Windows(), 2);
+    ASSERT_SOON_EQ(Windows(), 2);
     Vantro_PostThreadMessage(WM_APP_VIEWOHLCVCHART, 7, 11);
-    Pump();
+    Pump();   // the message ran: no third window
     EXPECT_EQ(opened, 2);
     EXPECT_EQ(Windows(), 2);
     ASSERT_NE(app->MainFrame()->ActiveView(), nullptr);
     EXPECT_TRUE(app->MainFrame()->ActiveView()->Shows(7, 11));
     // A scan's chart message finds the price window already showing that node.
     Vantro_PostThreadMessage(WM_APP_VIEWSCANCHART, 7, 12);
-    Pump();
+    EXPECT_SOON_TRUE(app->MainFrame()->ActiveView()->Shows(7, 12));
     EXPECT_EQ(Windows(), 2);
-    EXPECT_TRUE(app->MainFrame()->ActiveView()->Shows(7, 12));
     EXPECT_EQ(capture->Count(), 0u);
 }
 
@@ -79,7 +77,8 @@ TEST_F(Views, DataSetMessageOpensOneListWindowOfAnAttachedStore)
     const WPARAM mgr = WPARAM(reinterpret_cast<quintptr>(store.get()));
     Vantro_PostThreadMessage(WM_APP_VIEWDATASET, mgr, LPARAM(set.GetQelpos()));
     Vantro_PostThreadMessage(WM_APP_VIEWDATASET, mgr, LPARAM(set.GetQelpos()));
-    Pump();
+    EXPECT_SOON_EQ(Windows(), 1);
+    Pump();   // the second message ran too: still one window
     EXPECT_EQ(Windows(), 1);
     EXPECT_EQ(capture->Count(), 0u);
     ASSERT_NE(app->MainFrame()->ActiveView(), nullptr);
@@ -90,9 +89,8 @@ TEST_F(Views, DataSetMessageOpensOneListWindowOfAnAttachedStore)
 
     // A manager that is not an attached store opens nothing.
     Vantro_PostThreadMessage(WM_APP_VIEWDATASET, 7, 11);
-    Pump();
+    ASSERT_SOON_EQ(capture->Count(), 1u);
     EXPECT_EQ(Windows(), 0);
-    ASSERT_EQ(capture->Count(), 1u);
     EXPECT_EQ(capture->Events()[0].GetModule(), "CZAZezozDoc::OnOpenDocument");
 }
 
@@ -107,16 +105,14 @@ TEST_F(Views, EmbeddedObjectsNeverOpen)
 TEST_F(Views, ExternalFlagOrSpawnSettingSendsTheAddressToTheBrowser)
 {
     ASSERT_TRUE(CWndApp_PostHtmlURL("https://news.example.org/today", 1));
-    Pump();
-    EXPECT_EQ(browser, QStringList{"https://news.example.org/today"});
+    EXPECT_SOON_EQ(browser, QStringList{"https://news.example.org/today"});
     EXPECT_EQ(Windows(), 0);
 
     app->MainFrame()->OnCommand(ID_VIEW_EXTERNAL_URL_SPAWN);
     EXPECT_TRUE(g_bExternalURLSpawn);
     EXPECT_TRUE(app->MainFrame()->Action(ID_VIEW_EXTERNAL_URL_SPAWN)->isChecked());
     ASSERT_TRUE(CWndApp_PostHtmlURL("https://trade.example.org/", 0));
-    Pump();
-    EXPECT_EQ(browser.size(), 2);
+    EXPECT_SOON_EQ(browser.size(), 2);
     EXPECT_EQ(browser.value(1), "https://trade.example.org/");
     EXPECT_EQ(Windows(), 0);
 }
@@ -128,11 +124,11 @@ TEST_F(Views, OtherSchemesNeverReachAWindowOrTheBrowser)
         EXPECT_FALSE(Vantro_OpenWebAddress(QString::fromLatin1(address)));
     }
     // A request posted by hand with such an address is refused by the window kind.
+    const std::size_t before = capture->Events().size();
     Vantro_PostThreadMessage(WM_APP_VIEWHTML, WPARAM(new QString("file:///etc/passwd")), 0);
-    Pump();
+    ASSERT_SOON_EQ(capture->Events().size(), before + 1);
     EXPECT_EQ(Windows(), 0);
     EXPECT_TRUE(browser.isEmpty());
-    ASSERT_FALSE(capture->Events().empty());
     EXPECT_EQ(capture->Events().back().GetModule(), "CVantroHtmlDoc::OnOpenDocument");
 }
 
@@ -143,18 +139,14 @@ TEST_F(Views, CloseCommandsCloseTheirGroup)
     add(VantroTemplate::WebPage, "https://a.example/");
     add(VantroTemplate::WebPage, "https://b.example/");
     add(VantroTemplate::Scan, "1:2");
-    Pump();
-    ASSERT_EQ(Windows(), 4);
+    ASSERT_SOON_EQ(Windows(), 4);
     app->MainFrame()->OnCommand(ID_CLOSE_ALL_SCANS);
-    Pump();
-    EXPECT_EQ(Windows(), 3);
+    EXPECT_SOON_EQ(Windows(), 3);
     app->MainFrame()->ActivateView(Vantro_ViewOf(app->MainFrame()->MdiArea()->subWindowList().at(2)));
     app->MainFrame()->OnCommand(ID_CLOSE_ALL_BUT_THIS_URL);
-    Pump();
-    EXPECT_EQ(Windows(), 2);
+    EXPECT_SOON_EQ(Windows(), 2);
     app->MainFrame()->OnCommand(ID_CLOSE_ALL_BUT_THIS);
-    Pump();
-    ASSERT_EQ(Windows(), 1);
+    ASSERT_SOON_EQ(Windows(), 1);
     EXPECT_EQ(app->MainFrame()->ActiveView()->Kind(), VantroTemplate::WebPage);
 }
 

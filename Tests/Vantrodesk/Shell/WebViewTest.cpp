@@ -90,7 +90,7 @@ TEST_F(WebView, PageIsFetchedAsTickmoorOnceAndExternalisedBothWays)
     EXPECT_TRUE(request.contains("\r\nUser-Agent: Tickmoor\r\n", Qt::CaseInsensitive)) << request.toStdString();
 
     ASSERT_TRUE(CWndApp_PostHtmlURL(address, 0));
-    Pump(200);
+    Pump();   // the posted request ran: the address shown in the window there is, no second one
     EXPECT_EQ(Windows(), 1);
 
     auto* view = dynamic_cast<CVantroHtmlView*>(app->MainFrame()->ActiveView());
@@ -112,7 +112,7 @@ TEST_F(WebView, FileAddressesAreRefused)
     ASSERT_NE(view, nullptr);
     view->load(QUrl("file:///etc/hostname"));
     EXPECT_TRUE(VantroTest::PumpUntil([&] { return view->Page()->RefusedCount() == 1; }, 20000));
-    Pump(100);
+    Pump();
     EXPECT_NE(view->url().scheme(), "file");
     EXPECT_THROW(CVantroHtmlView::Open("file:///etc/hostname"), Qelpevent);
 }

@@ -1,5 +1,6 @@
 // The web data-store pane: marker refusals, the unanswered stock request, the empty
 // property pane, exchange files and the links its items carry.
+#include "HubSettled.h"
 #include "CQelpropertiesWnd.h"
 #include "CVantroTreeCtrl.h"
 #include "CWSDStoreView.h"
@@ -166,7 +167,7 @@ TEST_F(WebStorePane, AStockRequestIsTakenAndNeverAnswered)
     pane->RegisterTarget(&requester);
     QelpeventCapture reported;
     ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("BHP")), 1);
-    VantroTest::PumpUntil([] { return false; }, 150);
+    ASSERT_TRUE(VantroTest::HubSettled());   // an answer would have come by now
     EXPECT_EQ(requester.replies, 0);
     EXPECT_EQ(requester.errors, 0);
     EXPECT_EQ(reported.Count(), 0u);
@@ -175,8 +176,8 @@ TEST_F(WebStorePane, AStockRequestIsTakenAndNeverAnswered)
     AnsweringPane product;
     hub.RegisterTarget(&product);
     ASSERT_EQ(requester.Post_DStoreStockDetailsREQ(nullptr, nullptr, QStringLiteral("BHP")), 1);
-    ASSERT_TRUE(VantroTest::PumpUntil([&] { return requester.replies == 1; }));
-    VantroTest::PumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return requester.replies == 1; }, VantroTest::kSoonMs));
+    ASSERT_TRUE(VantroTest::HubSettled());   // a second answer would have come by now
     EXPECT_EQ(product.asked, 1);
     EXPECT_EQ(requester.replies, 1);
     pane->DetachTarget();

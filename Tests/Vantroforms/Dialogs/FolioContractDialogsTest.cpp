@@ -1,6 +1,7 @@
 // The contract and sell dialogs driven as a user does: Insert, Save, OK, and the
 // sell booked against parcels, with both records and the bookings invariant
 // checked after every step.
+#include "HubSettled.h"
 #include "FolioContractDialogs.h"
 
 #include "DialogTestSupport.h"
@@ -487,8 +488,8 @@ TEST(FolioContractDialog, TheStorePanesReplyFillsTheStockNameOfTheSameCodeOnly)
         QString name;
         PromptScope scope;
         scope.prompt.AnswerDialog([&](QDialog& d) {
-            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.asked == 1; }));
-            VantroTest::PumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.asked == 1; }, VantroTest::kSoonMs));
+            EXPECT_TRUE(VantroTest::HubSettled());   // the answer has come back
             name = Edit(d, 2066)->text();
             d.reject();
         });

@@ -1,5 +1,6 @@
 // The modelled-trade dialog: the post to a stand-in modelling pane on the hub
 // "MFC", its error reply, Save of a stored trade, the remembered choices.
+#include "HubSettled.h"
 #include "ModelTradeDialog.h"
 
 #include "DialogTestSupport.h"
@@ -106,8 +107,8 @@ TEST(ModelTradeDialog, PostReachesThePaneAndItsErrorReplyIsReportedOnlyByItsSend
             Edit(d, 2102)->setText(QStringLiteral("19.95"));
             EXPECT_EQ(Edit(d, 2063)->text(), QStringLiteral("250.00"));   // 100 x 2.5
             Button(d, 2020)->click();
-            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.posts.size() == 1; }));
-            VantroTest::PumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(VantroTest::PumpUntil([&] { return pane.posts.size() == 1; }, VantroTest::kSoonMs));
+            EXPECT_TRUE(VantroTest::HubSettled());   // the store's answer has come back
             // After the post: Save, nothing stored to save, store boxes disabled.
             EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Save"));
             EXPECT_FALSE(Button(d, 2020)->isEnabled());
@@ -231,7 +232,7 @@ TEST(ModelTradeDialog, APostOutsideTheContractRuleIsRefusedAndNotSent)
         scene.scope.prompt.AnswerDialog([&](QDialog& d) {
             Edit(d, 2062)->setText(QStringLiteral("100"));
             Button(d, 2020)->click();
-            VantroTest::PumpUntil([] { return false; }, 100);
+            EXPECT_TRUE(VantroTest::HubSettled());   // an answer would have come by now
             EXPECT_EQ(Button(d, 2020)->text(), QStringLiteral("Post"));   // still to post
             d.reject();
         });

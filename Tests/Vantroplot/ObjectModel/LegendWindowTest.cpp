@@ -1,5 +1,6 @@
 // The legend window: creation, binding, sinks, both headings drawn offscreen, the
 // property list, the layout notice and copy / paste.
+#include "DovrauiPump.h"
 #include "CQelpropertiesWnd.h"
 #include "DovraField.h"
 #include "DovrauiClipboard.h"
@@ -79,8 +80,9 @@ struct Legend : ::testing::Test
         return ok;
     }
 
-    // Lets queued sink calls run.
-    static void settle() { VantroTest::PumpUntil([] { return false; }, 100); }
+    // Lets queued sink calls run, and those they queue in turn (a marker posted behind
+    // them came through): a request that would come has come.
+    static void settle() { RunMsgPump2Completion(VantroTest::kSoonMs); }
 
     QStringList texts() const
     {
