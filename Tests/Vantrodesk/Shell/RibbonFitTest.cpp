@@ -27,7 +27,7 @@ namespace {
 
 // What is not whole on a page as drawn, one line each (empty: every text whole).
 // Texts are measured with each widget's own font.
-QStringList Cut(QWidget* page)
+QStringList ClippedTexts(QWidget* page)
 {
     QStringList cut;
     const auto outside = [page](QWidget* w) {
@@ -94,7 +94,7 @@ TEST_F(RibbonAtDefaultSize, EveryTextOfEveryCategoryIsWhole)
         ClickTab(ribbon, i);
         QWidget* page = ribbon->widget(i);
         EXPECT_EQ(page->width(), ribbon->width());
-        EXPECT_EQ(Cut(page), QStringList());
+        EXPECT_EQ(ClippedTexts(page), QStringList());
         // A picture of the window for the reader, when a folder is named for it.
         if (const QString shots = qEnvironmentVariable("VANTRO_SHOT_DIR"); !shots.isEmpty())
             frame->grab().save(QStringLiteral("%1/ribbon-1200-%2.png").arg(shots).arg(i));
@@ -120,11 +120,11 @@ TEST_F(RibbonAtDefaultSize, EveryTextOfEveryCategoryIsWhole)
     frame->resize(1600, 800);
     Settle();
     EXPECT_GT(textButtons(), atDefault);
-    EXPECT_EQ(Cut(ribbon->currentWidget()), QStringList());
+    EXPECT_EQ(ClippedTexts(ribbon->currentWidget()), QStringList());
     frame->resize(1000, 800);
     Settle();
     EXPECT_LT(textButtons(), atDefault);
-    EXPECT_EQ(Cut(ribbon->currentWidget()), QStringList());
+    EXPECT_EQ(ClippedTexts(ribbon->currentWidget()), QStringList());
 }
 
 // The panels' captions in the look's text colour: the ink farthest from the
