@@ -488,6 +488,11 @@ TEST_P(StoreExtractCut, TheListUpToTheDayIsWhatItsRecordsBuild)
     const double cursor = Vantrostore_DateFromYmd(c.ymd) + c.hours / 24.0;
     const std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(all.constData(), size_t(all.size()), cursor);
     EXPECT_EQ(int(cuts.size()), c.cuts);
+    // The extraction's list is one dated run per unit: the cut read near the cursor only
+    // is the same.
+    OHLCvsUnitRuns runs;
+    ASSERT_TRUE(Vantrostore_UnitRuns(all.constData(), size_t(all.size()), runs));
+    EXPECT_TRUE(Vantrostore_CutPeriodsAtRuns(all.constData(), size_t(all.size()), runs, cursor) == cuts);
 
     OHLCvsPeriodList shown;
     size_t next = 0;
