@@ -107,7 +107,7 @@ struct ReplayView
     bool Replaying() const { return price->GetReplaySink() != 0 && price->GetGraphForm()->IsReplayOn(); }
 };
 
-constexpr int kRuns = 21;
+constexpr int kRuns = 41;
 
 struct Figures
 {

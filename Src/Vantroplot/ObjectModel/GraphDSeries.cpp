@@ -101,6 +101,7 @@ void GraphDSeries::DeleteAllDSet()
     m_destroyItems = false;
     ++m_itemsStamp;
     stampUnits(~0u);
+    m_remadeUnits = 0;
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -116,6 +117,46 @@ void GraphDSeries::DeleteAllDSet()
     m_caPos = endPosition();
     m_caSelected = nullptr;
     m_remadeItems = 0;
+}
+
+void GraphDSeries::calcRemadeUnits(unsigned units)
+{
+    units &= m_remadeUnits;
+    if (!units)
+        return;
+    m_remadeUnits &= ~units;
+    // Their signals made again in the order a whole calculation gives (unit by unit);
+    // the work range stays the one the whole calculation left (see ReplaceBars).
+    const double workMin = m_workYMin, workMax = m_workYMax;
+    ++m_itemsStamp;
+    stampUnits(units);
+    const auto dropUnits = [units](std::vector<STradeSignal>& list) {
+        std::erase_if(list, [units](const STradeSignal& s) {
+            return s.unit >= EPUnits_Year && s.unit <= EPUnits_Week && (units & (1u << s.unit));
+        });
+    };
+    dropUnits(m_buySignals);
+    dropUnits(m_sellSignals);
+    for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
+        if (units & (1u << unit))
+            RecalcDSetPUnits(unit);
+    const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
+    std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
+    std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
+    m_workYMin = workMin;
+    m_workYMax = workMax;
+}
+
+const std::vector<STradeSignal>& GraphDSeries::BuySignals() const
+{
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(~0u);
+    return m_buySignals;
+}
+
+const std::vector<STradeSignal>& GraphDSeries::SellSignals() const
+{
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(~0u);
+    return m_sellSignals;
 }
 
 void GraphDSeries::stampUnits(unsigned units)
@@ -187,23 +228,10 @@ bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
     m_caPos = endPosition();
     m_caSelected = nullptr;
     if (!(GetRecalcMask() & GRM_DSet)) {
-        // The calculation of those units alone; their signals made again in the order a
-        // whole calculation gives (unit by unit).
+        // Those units alone are calculated again, each when first asked for.
+        m_remadeUnits |= units;
         ++m_itemsStamp;
         stampUnits(units);
-        const auto dropUnits = [units](std::vector<STradeSignal>& list) {
-            std::erase_if(list, [units](const STradeSignal& s) {
-                return s.unit >= EPUnits_Year && s.unit <= EPUnits_Week && (units & (1u << s.unit));
-            });
-        };
-        dropUnits(m_buySignals);
-        dropUnits(m_sellSignals);
-        for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
-            if (units & (1u << unit))
-                RecalcDSetPUnits(unit);
-        const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
-        std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
-        std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
         SetRecalcMask(GRM_Curves, 0);
         if (m_axisX)
             m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
@@ -296,6 +324,10 @@ bool GraphDSeries::FillAsCopyOf(const GraphDSeries&)
 
 const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
 {
+    // Every look-up of a unit's items comes here: a unit remade by a replay step is
+    // calculated before anything reads it.
+    if (m_remadeUnits && unit >= 0 && unit <= 5 && (m_remadeUnits & (1u << unit)))
+        const_cast<GraphDSeries*>(this)->calcRemadeUnits(1u << unit);
     if (unit >= 0 && unit <= 5)
         return &m_units[unit];
     const auto it = m_otherUnits.find(unit);
@@ -464,21 +496,25 @@ int GraphDSeries::SetPUnits(int unit)
 
 double& GraphDSeries::ValueYmin()
 {
+    calcRemadeUnits(m_unit >= 0 && m_unit <= 5 ? 1u << m_unit : 0u);
     return m_yMin[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
 }
 
 double& GraphDSeries::ValueYmax()
 {
+    calcRemadeUnits(m_unit >= 0 && m_unit <= 5 ? 1u << m_unit : 0u);
     return m_yMax[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
 }
 
 double GraphDSeries::ValueYmin(int unit) const
 {
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(unit >= 0 && unit <= 5 ? 1u << unit : 0u);
     return (unit >= 0 && unit <= 5) ? m_yMin[unit] : -DBL_MAX;
 }
 
 double GraphDSeries::ValueYmax(int unit) const
 {
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(unit >= 0 && unit <= 5 ? 1u << unit : 0u);
     return (unit >= 0 && unit <= 5) ? m_yMax[unit] : -DBL_MAX;
 }
 
@@ -519,6 +555,7 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
     TrimItemStorage();   // the fill is over
     ++m_itemsStamp;
     stampUnits(~0u);
+    m_remadeUnits = 0;   // every unit is calculated here
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)
@@ -1018,6 +1055,7 @@ bool GraphDSeries::SignalVisible(const STradeSignal& s, double vmin, double vmax
 
 void GraphDSeries::DoDrawSignals(QPainter& g)
 {
+    calcRemadeUnits(~0u);
     if (!m_axisX || !m_axisY)
         return;
     const double vmin = m_axisX->GetViewLimitMin();

@@ -316,9 +316,10 @@ public:
     // pane contract: a replay step made coarse bars (units Y, Q, M, W; each dated as the
     // bar it stands for) other than the ones the series holds: the item of each bar's unit
     // and date is made again from the bar in its place (through AppendBars), and only
-    // the units those lie in are calculated again, so a step costs the same whatever
-    // the length of the history. The result is what a load of the bars as they now
-    // stand gives. False when the series cannot (a kind that does not allow it, an item
+    // the units those lie in are calculated again, each when it is first asked for (its
+    // per-unit view, its stored Y range, the signals), so a step of the days costs the
+    // same whatever the length of the history. The result is what a load of the bars as
+    // they now stand gives. False when the series cannot (a kind that does not allow it, an item
     // not found once, too many replaced since the last fill: their storage is freed only
     // then); the series may then hold anything, and the caller loads it.
     bool ReplaceBars(const OHLCvsPeriod* bars, size_t count);
@@ -487,8 +488,8 @@ public:
     const QUuid& GetGUID() const { return m_guid; }
     int SignalsEnabled() const { return m_signalsEnabled; }
     int SignalRadius() const;
-    const std::vector<STradeSignal>& BuySignals() const { return m_buySignals; }
-    const std::vector<STradeSignal>& SellSignals() const { return m_sellSignals; }
+    const std::vector<STradeSignal>& BuySignals() const;
+    const std::vector<STradeSignal>& SellSignals() const;
     // The summary text scripts set on the series (empty until one does).
     QString& r_Summary() { return m_summary; }
     // The series' own settings item ("DSeries"; void until CreateGridProps).
@@ -544,6 +545,7 @@ protected:
     template <class T>
     void CopyItemsOf(const GraphDSeries& source)
     {
+        const_cast<GraphDSeries&>(source).calcRemadeUnits(~0u);   // copies of calculated records
         const size_t count = source.m_items.size();
         m_items.resize(count);
         if (count)
@@ -652,6 +654,10 @@ private:
     bool m_destroyItems = false;  // some item since the last emptying needs its destructor run
     uint64_t m_itemsStamp = 0;    // ItemsStamp
     uint64_t m_unitStamps[6] = {};   // UnitStamp: the items stamp at the unit's last change
+    // Units (bit 1 << code) whose items ReplaceBars made again and which are not yet
+    // calculated again; calcRemadeUnits calculates those of `units` (see ReplaceBars).
+    unsigned m_remadeUnits = 0;
+    void calcRemadeUnits(unsigned units);
     void stampUnits(unsigned units);   // bit 1 << code per unit changed; ~0u: all
     size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
 
