@@ -543,3 +543,59 @@ std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAt(const OHLCvsPeriod* bars, 
     std::sort(cuts.begin(), cuts.end(), [](const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b) { return a.index < b.index; });
     return cuts;
 }
+
+bool Vantrostore_UnitRuns(const OHLCvsPeriod* bars, size_t count, OHLCvsUnitRuns& runs)
+{
+    static constexpr char16_t kLetters[] = {u'Y', u'Q', u'M', u'W', u'D'};
+    runs = OHLCvsUnitRuns();
+    bool seen[5] = {};
+    for (size_t i = 0; i < count;) {
+        const char16_t unit = bars[i].unit;
+        const auto at = std::find(std::begin(kLetters), std::end(kLetters), unit);
+        if (at == std::end(kLetters) || seen[at - kLetters])
+            return false;
+        const size_t u = size_t(at - kLetters);
+        seen[u] = true;
+        runs.begin[u] = i;
+        for (; i < count && bars[i].unit == unit; ++i)
+            if (!(bars[i].date == bars[i].date) || (i > runs.begin[u] && !(bars[i].date >= bars[i - 1].date)))
+                return false;
+        runs.end[u] = i;
+    }
+    return true;
+}
+
+std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAtRuns(const OHLCvsPeriod* bars, size_t count,
+                                                          const OHLCvsUnitRuns& runs, double cursor)
+{
+    if (!bars || !DATE_InRange(cursor))
+        return {};
+    // A bar the cut reads lies in a period holding the cursor (days: its week or month;
+    // months: its year; each coarse bar: its own period) and is dated up to it: the
+    // days of the last 45 days and the coarse bars of the last 400 hold them all (a
+    // margin for dates with times of day). Those bars, in list order, give the same cut.
+    static constexpr double kReach[5] = {400.0, 400.0, 400.0, 400.0, 45.0};
+    std::vector<std::pair<size_t, size_t>> spans;
+    for (int u = 0; u < 5; ++u) {
+        const OHLCvsPeriod* first = bars + runs.begin[u];
+        const OHLCvsPeriod* last = bars + std::min(runs.end[u], count);
+        if (first >= last)
+            continue;
+        const auto from = std::partition_point(first, last, [&](const OHLCvsPeriod& b) { return b.date < cursor - kReach[u]; });
+        const auto to = std::partition_point(from, last, [&](const OHLCvsPeriod& b) { return b.date <= cursor; });
+        if (from < to)
+            spans.emplace_back(size_t(from - bars), size_t(to - bars));
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<OHLCvsPeriod> near;
+    std::vector<size_t> index;
+    for (const auto& [from, to] : spans)
+        for (size_t i = from; i < to; ++i) {
+            near.push_back(bars[i]);
+            index.push_back(i);
+        }
+    std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(near.data(), near.size(), cursor);
+    for (OHLCvsPeriodCut& c : cuts)
+        c.index = index[c.index];
+    return cuts;
+}

@@ -127,6 +127,21 @@ struct OHLCvsPeriodCut {
 std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAt(const OHLCvsPeriod* bars, size_t count, double cursor);
 // Whether two cuts give the same bars.
 bool operator==(const OHLCvsPeriodCut& a, const OHLCvsPeriodCut& b);
+// Where each unit's bars lie in a list made of one run of bars per unit, each run in
+// date order (as the extraction gives it): [begin, end) per unit letter Y, Q, M, W, D
+// (empty for a unit without bars).
+struct OHLCvsUnitRuns {
+    size_t begin[5] = {};
+    size_t end[5] = {};
+};
+// The runs of `bars`; false for a list not so made (a unit in two runs, a date below
+// the one before it in its run, a date that is no number, another unit letter).
+bool Vantrostore_UnitRuns(const OHLCvsPeriod* bars, size_t count, OHLCvsUnitRuns& runs);
+// Vantrostore_CutPeriodsAt's answer for a list of those runs, read from the bars of
+// each run dated near the cursor only (found by binary search): a replay step costs
+// the same whatever the length of the history.
+std::vector<OHLCvsPeriodCut> Vantrostore_CutPeriodsAtRuns(const OHLCvsPeriod* bars, size_t count,
+                                                          const OHLCvsUnitRuns& runs, double cursor);
 
 // Date arithmetic used by the extraction (proleptic Gregorian calendar).
 // The framework's date (days since 30 Dec 1899) of a yyyymmdd day.

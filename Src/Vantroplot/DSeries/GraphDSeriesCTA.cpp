@@ -174,6 +174,8 @@ void GraphDSeriesCTA::OnAttach2Form()
 void GraphDSeriesCTA::AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close,
                                   double volume)
 {
+    if (GetGraphDSet().empty())
+        m_shadesSet = false;   // a new fill: every shade byte 0
     auto* item = NewItem<CTAItem>();
     item->SetBar(date, GraphDSeries_UnitCode(unit), open, high, low, close, volume);
     AppendItem(item);
@@ -433,8 +435,10 @@ void GraphDSeriesCTA::checkShadeArgs(const char* module, int unit, unsigned type
 int GraphDSeriesCTA::EA_SetShadeBar(int unit, int offset, unsigned type, int value)
 {
     checkShadeArgs("GraphDSeriesCTA::EA_SetShadeBar", unit, type);
-    if (auto* item = static_cast<CTAItem*>(CA_SelectDSet(unit, offset)))
+    if (auto* item = static_cast<CTAItem*>(CA_SelectDSet(unit, offset))) {
         item->shade[type] = static_cast<signed char>(static_cast<unsigned char>(value & 0xFF));
+        m_shadesSet = true;
+    }
     return 0;
 }
 

@@ -150,8 +150,12 @@ public:
 
 protected:
     void OnAttach2Form() override;
+    // A load makes every shade byte 0: items are made again in place only while no
+    // script has set one since the last fill.
+    bool RemakesBarsInPlace() const override { return !m_shadesSet; }
 
 private:
+    bool m_shadesSet = false;
     // The bar of a script call (the cursor's item of `unit`), or null.
     CTAItem* scriptBar(int unit) const;
     // Refuses a type >= 6 or a unit outside 1..5 (error event thrown).

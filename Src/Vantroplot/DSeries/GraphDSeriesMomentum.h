@@ -127,6 +127,7 @@ public:
 
 protected:
     QString ClassItemName() const override { return QString::fromLatin1(m_desc->classItem); }
+    bool RemakesBarsInPlace() const override { return true; }
     // On the signal-line base the line column carries the calc values; else the items'
     // own (none).
     const std::vector<double>* calcValues(int unit) const override;

@@ -619,6 +619,14 @@ bool GraphDSeriesOHLCv::FillAsCopyOf(const GraphDSeries& filled)
     return true;
 }
 
+void GraphDSeriesOHLCv::OnBarsRemade(bool before, unsigned units)
+{
+    if (before)
+        m_columnsStaleBeforeRemade = m_columnsStale;
+    else if (m_unit < 0 || m_unit > 31 || !(units & (1u << m_unit)))
+        m_columnsStale = m_columnsStaleBeforeRemade;
+}
+
 void GraphDSeriesOHLCv::AppendIntoOHLCv(GraphDSeries* target)
 {
     if (!target || target == this)

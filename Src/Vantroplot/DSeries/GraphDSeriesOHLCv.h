@@ -196,6 +196,11 @@ public:
     static void DrawBar(QPainter& g, const QPen& pen, GraphAxis* axisY, int x, double open, double high, double low,
                         double close, bool ticks);
 
+protected:
+    bool RemakesBarsInPlace() const override { return true; }
+    // The shown unit's columns stay valid while no remade bar belongs to that unit.
+    void OnBarsRemade(bool before, unsigned units) override;
+
 private:
     void OnAttach2Form() override;
     // Makes the label "OHLC" in the pane unless it is there.
@@ -236,6 +241,7 @@ private:
     SOHLCvLastBar m_lastBar;   // posted (as a copy) with each notice SNK_ChartNotn
     std::unique_ptr<GraphDSeriesOHLCv_detail::UnitColumns> m_columns;
     bool m_columnsStale = true;   // set by every append and calculation
+    bool m_columnsStaleBeforeRemade = true;
     // The last paint's places: items [first, last) of `unit` may hold a client x; with
     // `written` false they were not written (too many) and are answered from the layout.
     struct Places

@@ -66,6 +66,7 @@ public:
 
 protected:
     QString ClassItemName() const override { return QStringLiteral("DSeriesRSI"); }
+    bool RemakesBarsInPlace() const override { return true; }
     // The RSI column under plain RSI; no calc values under the stochastic one.
     const std::vector<double>* calcValues(int unit) const override;
 

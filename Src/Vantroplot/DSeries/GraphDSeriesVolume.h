@@ -83,6 +83,9 @@ public:
     double DoDraw_Bars(QPainter& g, GraphLabelVolume* label, bool opposing);
     double DoDraw_Lines(QPainter& g, GraphLabelVolume* label);
 
+protected:
+    bool RemakesBarsInPlace() const override { return true; }
+
 private:
     // Lowest and highest volume of the unit's items dated xmin .. xmax (none .. none
     // when no item qualifies), as the walk over the items gives them.

@@ -112,6 +112,7 @@ public:
 
 protected:
     void OnAttach2Form() override;
+    bool RemakesBarsInPlace() const override { return true; }
 
 private:
     std::vector<double> m_closes[6];     // per unit code 1..5, in the order of the unit's items

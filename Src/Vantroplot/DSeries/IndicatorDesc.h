@@ -213,7 +213,7 @@ void IndicatorColumns_Range(IndicatorRangeTable& table, const GraphDSeries& seri
     // The walk stops at the first item it does not pass over that lies after `to`.
     const size_t last = items.WalkStart([&](const GraphDSet* item) { return passedOver(item) || !(item->date > to); });
     const IndicatorRangeTable::Table& t =
-        table.For(series.ItemsStamp(), unit, items.size(), columns, gate, [&](double* lows, double* highs) {
+        table.For(series.UnitStamp(unit), unit, items.size(), columns, gate, [&](double* lows, double* highs) {
             for (size_t i = 0; i < items.size(); ++i)
                 IndicatorColumns_Take(items[i], columns, gate, lows[i], highs[i], value);
         });

@@ -100,6 +100,8 @@ void GraphDSeries::DeleteAllDSet()
     }
     m_destroyItems = false;
     ++m_itemsStamp;
+    stampUnits(~0u);
+    m_remadeUnits = 0;
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -114,6 +116,134 @@ void GraphDSeries::DeleteAllDSet()
     m_caState = CA_BeforeFirst;
     m_caPos = endPosition();
     m_caSelected = nullptr;
+    m_remadeItems = 0;
+}
+
+void GraphDSeries::calcRemadeUnits(unsigned units)
+{
+    units &= m_remadeUnits;
+    if (!units)
+        return;
+    m_remadeUnits &= ~units;
+    // Their signals made again in the order a whole calculation gives (unit by unit);
+    // the work range stays the one the whole calculation left (see ReplaceBars).
+    const double workMin = m_workYMin, workMax = m_workYMax;
+    ++m_itemsStamp;
+    stampUnits(units);
+    const auto dropUnits = [units](std::vector<STradeSignal>& list) {
+        std::erase_if(list, [units](const STradeSignal& s) {
+            return s.unit >= EPUnits_Year && s.unit <= EPUnits_Week && (units & (1u << s.unit));
+        });
+    };
+    dropUnits(m_buySignals);
+    dropUnits(m_sellSignals);
+    for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
+        if (units & (1u << unit))
+            RecalcDSetPUnits(unit);
+    const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
+    std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
+    std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
+    m_workYMin = workMin;
+    m_workYMax = workMax;
+}
+
+const std::vector<STradeSignal>& GraphDSeries::BuySignals() const
+{
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(~0u);
+    return m_buySignals;
+}
+
+const std::vector<STradeSignal>& GraphDSeries::SellSignals() const
+{
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(~0u);
+    return m_sellSignals;
+}
+
+void GraphDSeries::stampUnits(unsigned units)
+{
+    for (int u = 0; u <= 5; ++u)
+        if (units & (1u << u))
+            m_unitStamps[u] = m_itemsStamp;
+}
+
+bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
+{
+    // The old records stay in the arena until the next emptying: a load frees them
+    // once they reach a quarter of the items.
+    if (!RemakesBarsInPlace() || m_remadeItems + count > m_items.size() / 4)
+        return false;
+    std::vector<size_t> places(count);
+    unsigned units = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const int code = GraphDSeries_UnitCode(bars[i].unit);
+        if (code < EPUnits_Year || code > EPUnits_Week)
+            return false;
+        const UnitBucket& b = m_units[code];
+        const double date = bars[i].date;
+        if (!b.datesInOrder)
+            return false;
+        const auto at = std::partition_point(b.items.begin(), b.items.end(), [date](const GraphDSet* item) {
+            return item->date < date;
+        });
+        if (at == b.items.end() || (*at)->date != date || (at + 1 != b.items.end() && (*(at + 1))->date == date))
+            return false;
+        places[i] = size_t(at - b.items.begin());
+        units |= 1u << code;
+    }
+    // What a remaking may move that the items before it fixed: the X range, the order
+    // flag, the work range (the last unit a full calculation leaves it to is the day's,
+    // which no remade item belongs to).
+    const double xMin = m_xMin, xMax = m_xMax, workMin = m_workYMin, workMax = m_workYMax;
+    OnBarsRemade(true, units);
+    for (size_t i = 0; i < count; ++i) {
+        UnitBucket& b = m_units[GraphDSeries_UnitCode(bars[i].unit)];
+        const size_t k = places[i];
+        GraphDSet* old = b.items[k];
+        const bool inOrder = b.datesInOrder;
+        const size_t before = m_items.size();
+        AppendBars(&bars[i], 1);
+        if (m_items.size() != before + 1 || b.items.empty() || b.items.back() != m_items.back()) {
+            DeleteAllDSet();   // not the kind it said it is: the caller loads it
+            return false;
+        }
+        GraphDSet* made = m_items.back();
+        m_items.pop_back();
+        b.items.pop_back();
+        b.positions.pop_back();
+        b.datesInOrder = inOrder;
+        made->unitIndex = old->unitIndex;
+        made->clientX = old->clientX;
+        b.items[k] = made;
+        m_items[b.positions[k]] = made;
+        if (old->m_inArena.on)
+            old->~GraphDSet();
+        else
+            delete old;
+        ++m_remadeItems;
+    }
+    m_xMin = xMin;
+    m_xMax = xMax;
+    // As after a load: the analysis cursor starts again.
+    m_caState = CA_BeforeFirst;
+    m_caPos = endPosition();
+    m_caSelected = nullptr;
+    if (!(GetRecalcMask() & GRM_DSet)) {
+        // Those units alone are calculated again, each when first asked for.
+        m_remadeUnits |= units;
+        ++m_itemsStamp;
+        stampUnits(units);
+        SetRecalcMask(GRM_Curves, 0);
+        if (m_axisX)
+            m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+        if (m_axisY)
+            m_axisY->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
+        PostRecalcNotice();
+    }
+    m_workYMin = workMin;
+    m_workYMax = workMax;
+    OnBarsRemade(false, units);
+    SetRecalcMask(GRM_Client, 0);
+    return true;
 }
 
 void GraphDSeries::ExpectItems(size_t count, const size_t (&perUnit)[6])
@@ -143,6 +273,7 @@ void GraphDSeries::AppendItems(GraphDSet* const* items, size_t count)
     const size_t first = m_items.size();
     m_items.insert(m_items.end(), items, items + count);
     m_itemsStamp += count;
+    unsigned units = 0;
     for (size_t i = 0; i < count; ++i) {
         GraphDSet* item = items[i];
         if (!item->m_inArena.on)
@@ -157,10 +288,12 @@ void GraphDSeries::AppendItems(GraphDSet* const* items, size_t count)
         // `>=` is false for a NaN date; none (-DBL_MAX) first and then dates is still in order.
         if (!(b.items.empty() ? item->date == item->date : item->date >= b.items.back()->date))
             b.datesInOrder = false;
+        units |= item->unit >= 0 && item->unit <= 5 ? 1u << item->unit : 0u;
         item->unitIndex = int(b.items.size());
         b.items.push_back(item);
         b.positions.push_back(uint32_t(first + i));
     }
+    stampUnits(units);
 }
 
 void GraphDSeries::copyIndexOf(const GraphDSeries& source)
@@ -181,6 +314,7 @@ void GraphDSeries::copyIndexOf(const GraphDSeries& source)
     m_xMin = source.m_xMin;
     m_xMax = source.m_xMax;
     m_itemsStamp += m_items.size();
+    stampUnits(~0u);
 }
 
 bool GraphDSeries::FillAsCopyOf(const GraphDSeries&)
@@ -190,6 +324,10 @@ bool GraphDSeries::FillAsCopyOf(const GraphDSeries&)
 
 const GraphDSeries::UnitBucket* GraphDSeries::bucketOf(int unit) const
 {
+    // Every look-up of a unit's items comes here: a unit remade by a replay step is
+    // calculated before anything reads it.
+    if (m_remadeUnits && unit >= 0 && unit <= 5 && (m_remadeUnits & (1u << unit)))
+        const_cast<GraphDSeries*>(this)->calcRemadeUnits(1u << unit);
     if (unit >= 0 && unit <= 5)
         return &m_units[unit];
     const auto it = m_otherUnits.find(unit);
@@ -358,21 +496,25 @@ int GraphDSeries::SetPUnits(int unit)
 
 double& GraphDSeries::ValueYmin()
 {
+    calcRemadeUnits(m_unit >= 0 && m_unit <= 5 ? 1u << m_unit : 0u);
     return m_yMin[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
 }
 
 double& GraphDSeries::ValueYmax()
 {
+    calcRemadeUnits(m_unit >= 0 && m_unit <= 5 ? 1u << m_unit : 0u);
     return m_yMax[(m_unit >= 0 && m_unit <= 5) ? m_unit : 0];
 }
 
 double GraphDSeries::ValueYmin(int unit) const
 {
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(unit >= 0 && unit <= 5 ? 1u << unit : 0u);
     return (unit >= 0 && unit <= 5) ? m_yMin[unit] : -DBL_MAX;
 }
 
 double GraphDSeries::ValueYmax(int unit) const
 {
+    const_cast<GraphDSeries*>(this)->calcRemadeUnits(unit >= 0 && unit <= 5 ? 1u << unit : 0u);
     return (unit >= 0 && unit <= 5) ? m_yMax[unit] : -DBL_MAX;
 }
 
@@ -412,6 +554,8 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
         return;
     TrimItemStorage();   // the fill is over
     ++m_itemsStamp;
+    stampUnits(~0u);
+    m_remadeUnits = 0;   // every unit is calculated here
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)
@@ -911,6 +1055,7 @@ bool GraphDSeries::SignalVisible(const STradeSignal& s, double vmin, double vmax
 
 void GraphDSeries::DoDrawSignals(QPainter& g)
 {
+    calcRemadeUnits(~0u);
     if (!m_axisX || !m_axisY)
         return;
     const double vmin = m_axisX->GetViewLimitMin();

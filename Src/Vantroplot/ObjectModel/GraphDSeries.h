@@ -313,6 +313,16 @@ public:
     // gives the very items and state a load of the bars would; false (nothing done)
     // otherwise, and the bars are loaded. The base never copies.
     virtual bool FillAsCopyOf(const GraphDSeries& filled);
+    // pane contract: a replay step made coarse bars (units Y, Q, M, W; each dated as the
+    // bar it stands for) other than the ones the series holds: the item of each bar's unit
+    // and date is made again from the bar in its place (through AppendBars), and only
+    // the units those lie in are calculated again, each when it is first asked for (its
+    // per-unit view, its stored Y range, the signals), so a step of the days costs the
+    // same whatever the length of the history. The result is what a load of the bars as
+    // they now stand gives. False when the series cannot (a kind that does not allow it, an item
+    // not found once, too many replaced since the last fill: their storage is freed only
+    // then); the series may then hold anything, and the caller loads it.
+    bool ReplaceBars(const OHLCvsPeriod* bars, size_t count);
     virtual void AppendIntoOHLCv(GraphDSeries* target);
     virtual void AppendIntoOHLCvs(GraphDSeries* target);
     // Removes from both signal lists every signal of `unit` and of unit 0.
@@ -411,6 +421,10 @@ public:
     // each append, emptying and recalculation (RecalcDSet). A table built over the
     // items' values holds while the stamp it was built at is the current one.
     uint64_t ItemsStamp() const { return m_itemsStamp; }
+    // The same for the items of one unit code 0..5 (ItemsStamp for another code): it
+    // moves on only with a change to that unit's items or to what a calculation made
+    // of them, so a table over one unit holds while a replay step remakes another.
+    uint64_t UnitStamp(int unit) const { return unit >= 0 && unit <= 5 ? m_unitStamps[unit] : m_itemsStamp; }
     // Deletes every item (the shared bars call it before replaying); the X range
     // and the analysis cursor start again. The storage stays for the next fill (the
     // shared bars empty and refill every series with as many bars on each latch).
@@ -474,8 +488,8 @@ public:
     const QUuid& GetGUID() const { return m_guid; }
     int SignalsEnabled() const { return m_signalsEnabled; }
     int SignalRadius() const;
-    const std::vector<STradeSignal>& BuySignals() const { return m_buySignals; }
-    const std::vector<STradeSignal>& SellSignals() const { return m_sellSignals; }
+    const std::vector<STradeSignal>& BuySignals() const;
+    const std::vector<STradeSignal>& SellSignals() const;
     // The summary text scripts set on the series (empty until one does).
     QString& r_Summary() { return m_summary; }
     // The series' own settings item ("DSeries"; void until CreateGridProps).
@@ -484,6 +498,14 @@ public:
     std::vector<GraphLabel*> OwnLabels() const;
 
 protected:
+    // Whether ReplaceBars may make an item again: true only for a kind whose AppendBars
+    // appends one item for each coarse bar, dated as the bar, and whose own per-unit
+    // columns follow a change of the per-unit view (out of step: gathered again when
+    // calculating), and whose calculation of a unit reads that unit's items only.
+    virtual bool RemakesBarsInPlace() const { return false; }
+    // Around ReplaceBars' remaking (before: true, after: false), with the bit 1 << unit
+    // of every unit it touched: a kind keeps there what the remade items leave valid.
+    virtual void OnBarsRemade(bool, unsigned) {}
     // Called by Attach2Form once the series is in a pane (not when it leaves one):
     // where a series makes the labels it cannot draw without.
     virtual void OnAttach2Form() {}
@@ -523,6 +545,7 @@ protected:
     template <class T>
     void CopyItemsOf(const GraphDSeries& source)
     {
+        const_cast<GraphDSeries&>(source).calcRemadeUnits(~0u);   // copies of calculated records
         const size_t count = source.m_items.size();
         m_items.resize(count);
         if (count)
@@ -630,6 +653,13 @@ private:
     size_t m_expectedItems = 0;   // ExpectItems' count, until the first NewItem sizes the storage
     bool m_destroyItems = false;  // some item since the last emptying needs its destructor run
     uint64_t m_itemsStamp = 0;    // ItemsStamp
+    uint64_t m_unitStamps[6] = {};   // UnitStamp: the items stamp at the unit's last change
+    // Units (bit 1 << code) whose items ReplaceBars made again and which are not yet
+    // calculated again; calcRemadeUnits calculates those of `units` (see ReplaceBars).
+    unsigned m_remadeUnits = 0;
+    void calcRemadeUnits(unsigned units);
+    void stampUnits(unsigned units);   // bit 1 << code per unit changed; ~0u: all
+    size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }
     POSITION endPosition() const { return positionAt(m_items.size()); }

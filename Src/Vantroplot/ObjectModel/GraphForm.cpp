@@ -17,6 +17,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 #include <cfloat>
 #include <climits>
 
@@ -809,8 +810,37 @@ void GraphForm::reloadSharedBars()
 {
     const std::optional<double> cursor = barsCursor();
     m_barCuts = cursor ? m_bars->ReplayCuts(*cursor) : std::vector<OHLCvsPeriodCut>();
+    m_barCutsRevision = m_bars->Revision();
     for (auto& e : m_series)
         m_bars->LoadOHLCvsDSet(static_cast<GraphDSeries*>(e.object), cursor);
+}
+
+bool GraphForm::remakeCutBars(const std::vector<OHLCvsPeriodCut>& cuts)
+{
+    // A dropped bar changes how many items a unit holds: only a load gives that.
+    const auto dropped = [](const OHLCvsPeriodCut& c) { return c.dropped; };
+    if (m_barCutsRevision != m_bars->Revision() || std::any_of(cuts.begin(), cuts.end(), dropped)
+        || std::any_of(m_barCuts.begin(), m_barCuts.end(), dropped))
+        return false;
+    // Each bar cut before or now, as it now stands: its cut, or the list's bar again.
+    const GraphOHLCvsDSet::List& list = std::as_const(*m_bars).GetOHLCvsDataset();   // not the writable one
+    std::vector<OHLCvsDSet> changed;
+    for (const OHLCvsPeriodCut& c : cuts)
+        changed.push_back(c.bar);
+    for (const OHLCvsPeriodCut& c : m_barCuts)
+        if (std::none_of(cuts.begin(), cuts.end(), [&c](const OHLCvsPeriodCut& now) { return now.index == c.index; })) {
+            if (c.index >= list.size())
+                return false;
+            changed.push_back(list[c.index]);
+        }
+    const std::optional<double> cursor = barsCursor();
+    for (auto& e : m_series) {
+        auto* series = static_cast<GraphDSeries*>(e.object);
+        if (!series->ReplaceBars(changed.data(), changed.size()))
+            m_bars->LoadOHLCvsDSet(series, cursor);
+    }
+    m_barCuts = cuts;
+    return true;
 }
 
 void GraphForm::SetReplayCursor(int index, double date)
@@ -823,8 +853,12 @@ void GraphForm::SetReplayCursor(int index, double date)
     m_replayDate = date;
     // The bar holding the cursor tells only its days up to it: the series take the
     // coarse bars as they stood then whenever those are not the ones they hold.
-    if (m_bars && (index ? m_bars->ReplayCuts(date) : std::vector<OHLCvsPeriodCut>()) != m_barCuts)
-        reloadSharedBars();
+    if (m_bars) {
+        static const std::vector<OHLCvsPeriodCut> none;
+        const std::vector<OHLCvsPeriodCut>& cuts = index ? m_bars->ReplayCuts(date) : none;
+        if (cuts != m_barCuts && !remakeCutBars(cuts))
+            reloadSharedBars();
+    }
     for (auto& e : m_series)
         static_cast<GraphDSeries*>(e.object)->SetReplayCursor(index, date);
     for (auto& e : m_markups)

@@ -251,6 +251,10 @@ private:
     std::optional<double> barsCursor() const;
     // The shared bars loaded into every series again, at barsCursor().
     void reloadSharedBars();
+    // The series' coarse bars made again where `cuts` (the cursor's now) differ from the
+    // ones they hold, each series in place where it can (GraphDSeries::ReplaceBars), else
+    // loaded; false, with nothing done, when only a load of every series gives them.
+    bool remakeCutBars(const std::vector<OHLCvsPeriodCut>& cuts);
     // The brush of the plot's inner background, none while it is switched off.
     std::optional<QBrush> innerBrush() const;
 
@@ -273,6 +277,7 @@ private:
     double m_replayDate = 0.0;
     // The coarse bars the series were last loaded with otherwise than the shared list.
     std::vector<OHLCvsPeriodCut> m_barCuts;
+    uint64_t m_barCutsRevision = 0;   // the shared bars' revision they were taken at
     std::vector<MappedEntry> m_series;
     std::vector<GraphLabel*> m_labels;
     std::vector<MappedEntry> m_shades;

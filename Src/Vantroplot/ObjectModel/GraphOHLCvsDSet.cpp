@@ -119,23 +119,18 @@ const std::vector<OHLCvsPeriodCut>& GraphOHLCvsDSet::ReplayCuts(double cursor) c
     ReplayView& v = m_replay;
     if (v.known && v.cursor == cursor && v.revision == m_revision)
         return v.cuts;
-    std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(m_bars.data(), m_bars.size(), cursor);
+    if (m_runs.revision != m_revision || !m_runs.known) {
+        // Once per list: the extraction's list is read near the cursor only.
+        m_runs.made = Vantrostore_UnitRuns(m_bars.data(), m_bars.size(), m_runs.runs);
+        m_runs.revision = m_revision;
+        m_runs.known = true;
+    }
+    std::vector<OHLCvsPeriodCut> cuts = m_runs.made
+        ? Vantrostore_CutPeriodsAtRuns(m_bars.data(), m_bars.size(), m_runs.runs, cursor)
+        : Vantrostore_CutPeriodsAt(m_bars.data(), m_bars.size(), cursor);
     if (!v.known || v.revision != m_revision || cuts != v.cuts) {
         v.bars.clear();
-        if (!cuts.empty()) {
-            // Cuts come in list order: one walk copies the list with them applied.
-            v.bars.reserve(m_bars.size());
-            size_t next = 0;
-            for (size_t i = 0; i < m_bars.size(); ++i) {
-                if (next < cuts.size() && cuts[next].index == i) {
-                    if (!cuts[next].dropped)
-                        v.bars.push_back(cuts[next].bar);
-                    ++next;
-                } else {
-                    v.bars.push_back(m_bars[i]);
-                }
-            }
-        }
+        v.barsMade = false;
         v.stamp = cuts.empty() ? 0 : ++m_replayStamps;
         v.cuts = std::move(cuts);
     }
@@ -145,13 +140,35 @@ const std::vector<OHLCvsPeriodCut>& GraphOHLCvsDSet::ReplayCuts(double cursor) c
     return v.cuts;
 }
 
+const GraphOHLCvsDSet::List& GraphOHLCvsDSet::replayBars() const
+{
+    ReplayView& v = m_replay;
+    if (!v.barsMade) {
+        // Cuts come in list order: one walk copies the list with them applied.
+        v.bars.clear();
+        v.bars.reserve(m_bars.size());
+        size_t next = 0;
+        for (size_t i = 0; i < m_bars.size(); ++i) {
+            if (next < v.cuts.size() && v.cuts[next].index == i) {
+                if (!v.cuts[next].dropped)
+                    v.bars.push_back(v.cuts[next].bar);
+                ++next;
+            } else {
+                v.bars.push_back(m_bars[i]);
+            }
+        }
+        v.barsMade = true;
+    }
+    return v.bars;
+}
+
 GraphDSeries* GraphOHLCvsDSet::LoadOHLCvsDSet(GraphDSeries* series, std::optional<double> replayCursor) const
 {
     if (!series)
         return nullptr;
     series->DeleteAllDSet();
     const bool cut = replayCursor && !ReplayCuts(*replayCursor).empty();
-    const List& bars = cut ? m_replay.bars : m_bars;
+    const List& bars = cut ? replayBars() : m_bars;
     const uint64_t cutStamp = cut ? m_replay.stamp : 0;
     bool copied = false;
     if (m_passDepth > 0) {

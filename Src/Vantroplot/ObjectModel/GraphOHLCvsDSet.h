@@ -118,17 +118,28 @@ private:
     mutable int m_passDepth = 0;
     mutable std::vector<Loaded> m_passLoaded;
     // ReplayCuts' answer for one cursor and revision, and the list with it applied
-    // (what a load at that cursor replays); the stamp moves on whenever the cuts
-    // differ from the ones before (0: the list as it is).
+    // (what a load at that cursor replays; made when a load first needs it); the stamp
+    // moves on whenever the cuts differ from the ones before (0: the list as it is).
     struct ReplayView
     {
         bool known = false;
         double cursor = 0.0;
         uint64_t revision = 0;
         std::vector<OHLCvsPeriodCut> cuts;
+        bool barsMade = false;
         List bars;
         uint64_t stamp = 0;
     };
     mutable ReplayView m_replay;
     mutable uint64_t m_replayStamps = 0;
+    // The list's runs per unit (Vantrostore_UnitRuns) for one revision.
+    struct Runs
+    {
+        bool known = false;
+        bool made = false;
+        uint64_t revision = 0;
+        OHLCvsUnitRuns runs;
+    };
+    mutable Runs m_runs;
+    const List& replayBars() const;
 };

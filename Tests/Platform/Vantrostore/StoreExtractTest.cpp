@@ -8,8 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace StoreExtractTest_ns {
 
@@ -488,6 +490,11 @@ TEST_P(StoreExtractCut, TheListUpToTheDayIsWhatItsRecordsBuild)
     const double cursor = Vantrostore_DateFromYmd(c.ymd) + c.hours / 24.0;
     const std::vector<OHLCvsPeriodCut> cuts = Vantrostore_CutPeriodsAt(all.constData(), size_t(all.size()), cursor);
     EXPECT_EQ(int(cuts.size()), c.cuts);
+    // The extraction's list is one dated run per unit: the cut read near the cursor only
+    // is the same.
+    OHLCvsUnitRuns runs;
+    ASSERT_TRUE(Vantrostore_UnitRuns(all.constData(), size_t(all.size()), runs));
+    EXPECT_TRUE(Vantrostore_CutPeriodsAtRuns(all.constData(), size_t(all.size()), runs, cursor) == cuts);
 
     OHLCvsPeriodList shown;
     size_t next = 0;
@@ -540,5 +547,43 @@ const CutCase kCutCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Days, StoreExtractCut, ::testing::ValuesIn(kCutCases),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return std::string(info.param.name); });
+
+// A list is read near the cursor only when it is one dated run per unit; the extraction's
+// list is, and each of these changes to it makes one that is not.
+struct RunsCase {
+    const char* name;
+    void (*spoil)(OHLCvsPeriodList& list);
+};
+
+void PrintTo(const RunsCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StoreExtractRuns : public ::testing::TestWithParam<RunsCase>
+{
+};
+
+TEST_P(StoreExtractRuns, OnlyAListOfOneDatedRunPerUnitIsReadNearTheCursor)
+{
+    OHLCvsPeriodList list;
+    Vantrostore_BuildPeriods(CutRecords(99991231), list);
+    OHLCvsUnitRuns runs;
+    ASSERT_TRUE(Vantrostore_UnitRuns(list.constData(), size_t(list.size()), runs));
+    EXPECT_EQ(runs.begin[0], 0u);                     // years first
+    EXPECT_EQ(runs.end[4], size_t(list.size()));      // days last
+    GetParam().spoil(list);
+    EXPECT_FALSE(Vantrostore_UnitRuns(list.constData(), size_t(list.size()), runs));
+}
+
+const RunsCase kRunsCases[] = {
+    {"a_unit_in_two_runs", [](OHLCvsPeriodList& l) { const OHLCvsPeriod year = l.first(); l.append(year); }},
+    {"a_date_below_the_one_before", [](OHLCvsPeriodList& l) { std::swap(l[l.size() - 1], l[l.size() - 2]); }},
+    {"a_date_that_is_no_number", [](OHLCvsPeriodList& l) { l[l.size() - 3].date = std::nan(""); }},
+    {"another_unit_letter", [](OHLCvsPeriodList& l) { l[0].unit = u'X'; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lists, StoreExtractRuns, ::testing::ValuesIn(kRunsCases),
+                         [](const ::testing::TestParamInfo<RunsCase>& info) { return std::string(info.param.name); });
 
 } // namespace StoreExtractTest_ns

@@ -1,0 +1,151 @@
+// Market replay steps taken with the keyboard over a view of a price chart (with its
+// simple and exponential averages) and indicator windows show what the same view opened
+// with the cursor already there shows: pixel for pixel, in the unit stepped and in every
+// other unit chosen afterwards, across the ends of weeks, months and quarters. (A step
+// remakes in place the coarse bars whose period holds the cursor; a load of every bar
+// is what it must equal.)
+#include "Controls/ChartCtrl.h"
+#include "Controls/ChartIndicatorCtrl.h"
+#include "Controls/ChartOHLCCtrl.h"
+#include "Controls/ChartReplay.h"
+#include "ObjectModel/EPUnits.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/VantroplotCodes.h"
+#include "Vantroplot/GraphHarness.h"
+#include "Vantroplot/IndicatorWindowFixture.h"
+#include "Vantroplot/PriceChartFixture.h"
+
+#include "DovrauiCommands.h"
+#include "DovrauiPump.h"
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+namespace ChartReplayStepTest_ns {
+
+constexpr double kFirstDay = 18264.0;   // 1 January 1950
+constexpr int kDays = 700;
+
+// The view of one case: the bars, the windows, one unit, a fixed zoom, replay on at
+// `cursor` (switched on with the cursor already there).
+struct ReplayView
+{
+    QWidget parent;
+    GraphHarness view{900, 900};
+    std::vector<ChartCtrl*> charts;
+    ChartOHLCCtrl* price = nullptr;
+
+    ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper)
+    {
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, kDays)));
+        const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
+        price = PriceChart_Build(view, props, QStringLiteral("OHLCv"), &parent);
+        charts.push_back(price);
+        RunMsgPump2Completion();
+        for (unsigned id : {unsigned(ID_SMAAnchor), unsigned(ID_SMA020), unsigned(ID_EMAAnchor), unsigned(ID_EMA050)})
+            Vantro_ExecuteCommand(price, id);
+        for (const char* kind : windows)
+            charts.push_back(IndicatorWindow_Build(view, props, *ChartIndicator_FindKind(QString::fromLatin1(kind)), &parent));
+        RunMsgPump2Completion();
+        ShowUnit(unit);
+        view.Paint();
+        for (ChartCtrl* c : charts) {
+            c->SetAutoZoom(false);
+            c->SetZoomPeriod(lower, upper);
+        }
+        price->Replay().SetReplayLimit(cursor);
+        price->Replay().SetReplayCursor(cursor);
+        view.PostQelpeerSnc(view.ChartSink(), SNK_CtrlChart, CtrlChart_Replay, LPARAM(view.ChartSink()));
+        RunMsgPump2Completion();
+    }
+    void ShowUnit(int unit)
+    {
+        for (ChartCtrl* c : charts)
+            c->SetPUnits(unit);
+    }
+    // The right arrow released on the price chart: one step of the unit shown.
+    void Step()
+    {
+        QKeyEvent right(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier);
+        QCoreApplication::sendEvent(price, &right);
+        RunMsgPump2Completion();
+    }
+    double Cursor() const { return price->GetReplayCursor(); }
+};
+
+struct StepCase
+{
+    const char* name;
+    int unit;    // the unit stepped
+    int steps;
+    std::vector<const char*> windows;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const StepCase kCases[] = {
+    {.name = "days_over_a_month_end", .unit = EPUnits_Day, .steps = 9, .windows = {"RSI", "MACD", "Volume"}},
+    {.name = "weeks_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI", "MACD", "Volume"}},
+    {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
+    // Kinds that are loaded again at every step, beside the ones remade in place.
+    {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
+};
+
+class ChartReplayStep : public ::testing::TestWithParam<StepCase>
+{
+};
+
+// The cursor starts on Wednesday 26 September 1951, four days before the end of a month
+// and quarter (on Monday 15 October 1951 for the month steps), with the zoom reaching
+// past every step.
+TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
+{
+    const StepCase& c = GetParam();
+    const double start = c.unit == EPUnits_Month ? 18916.0 : 18897.0;
+    const double lower = start - 400.0, upper = start + 200.0;
+    ReplayView stepped(c.windows, c.unit, start, lower, upper);
+    ASSERT_EQ(stepped.Cursor(), start);
+    for (int i = 0; i < c.steps; ++i) {
+        const double before = stepped.Cursor();
+        stepped.Step();
+        ASSERT_GT(stepped.Cursor(), before) << "step " << i;
+        const QImage shown = stepped.view.Paint();
+        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+        const QImage want = opened.view.Paint();
+        ASSERT_EQ(shown.size(), want.size());
+        EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
+        if (shown != want)
+            break;
+    }
+    // Every unit chosen after the steps shows the bars as they stand at the cursor, each
+    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat:
+    // its value axis keeps the scale of earlier paints, which the two views did not share.)
+    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+    for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
+        stepped.ShowUnit(unit);
+        opened.ShowUnit(unit);
+        const QImage a = stepped.view.Paint(), b = opened.view.Paint();
+        for (size_t k = 0; k < stepped.charts.size(); ++k) {
+            const QString kind = k > 0 ? QString::fromLatin1(c.windows[k - 1]) : QString();
+            const bool flat = (kind == QLatin1String("MACD") || kind == QLatin1String("PPO")) && unit <= EPUnits_Quarter;
+            if (flat)
+                continue;
+            const QRect r = stepped.charts[k]->GetGraphForm()->GetObjectRect().ToQRect();
+            ASSERT_EQ(r, opened.charts[k]->GetGraphForm()->GetObjectRect().ToQRect());
+            EXPECT_TRUE(a.copy(r) == b.copy(r)) << "unit " << EPUnits_Name(unit).toStdString() << ", window " << k;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, ChartReplayStep, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+
+}   // namespace ChartReplayStepTest_ns
