@@ -3,6 +3,7 @@
 // left and started again, the workspace opened: the tabs come back in the order they
 // had (also one the user changed by dragging a tab), and the Workspace Explorer's tab
 // is the current one and lies in the bar's visible part.
+#include "CQelpropertiesWnd.h"
 #include "CWSExplorerView.h"
 #include "ShellFixture.h"
 #include "TestSupport.h"
