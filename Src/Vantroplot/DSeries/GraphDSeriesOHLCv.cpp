@@ -336,19 +336,17 @@ struct UnitColumns
     }
 };
 
-// A bar that has a close but lacks the prices its style draws a bar from (a data set of
-// closes only): the style draws its close mark there instead of nothing. OHLC and
-// high-low bars need a high and a low, candles an open, Heikin-Ashi candles all four
-// prices (a bar without them has no Heikin-Ashi values).
+// A bar of a close alone (no open, high or low: a data set of closes only): the bar
+// styles, which draw nothing of it otherwise, draw its close mark. A bar that lacks
+// only some of them is drawn as before (or not at all).
 bool closeMark(int style, const SOHLCvItem* item)
 {
-    if (!Calc_Has(item->close))
-        return false;
     switch (style) {
     case DrawStyleOHLCv_OHLC:
-    case DrawStyleOHLCv_HL: return !(Calc_Has(item->high) && Calc_Has(item->low));
-    case DrawStyleOHLCv_Candles: return !Calc_Has(item->open);
-    case DrawStyleOHLCv_HeikinAshi: return !item->HasPrices();
+    case DrawStyleOHLCv_HL:
+    case DrawStyleOHLCv_Candles:
+    case DrawStyleOHLCv_HeikinAshi:
+        return Calc_Has(item->close) && !Calc_Has(item->open) && !Calc_Has(item->high) && !Calc_Has(item->low);
     default: return false;
     }
 }
@@ -1043,23 +1041,14 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
     const int style = ticks ? DrawStyleOHLCv_OHLC : DrawStyleOHLCv_HL;
     auto marked = [style](const SOHLCvItem* item) { return closeMark(style, item); };
     // Close marks at x, up when the last close is at or above the close before the first:
-    // an OHLC bar's close tick (and its open tick when set), in the high-low style, which
-    // draws no ticks, a tick across the bar's place; the span of a column's closes joins
-    // several.
-    auto mark = [&](int x, double open, double high, double low, double close, double closeBefore) {
+    // an OHLC bar's close tick, in the high-low style, which draws no ticks, a tick across
+    // the bar's place; the span of a column's closes joins several.
+    auto mark = [&](int x, double high, double low, double close, double closeBefore) {
         g.setPen(!Calc_Has(closeBefore) || close >= closeBefore ? up : down);
         if (high != low)
             g.drawLine(x, m_axisY->Axis2devY(high, 0), x, m_axisY->Axis2devY(low, 0));
         const int y = m_axisY->Axis2devY(close, 0);
-        if (!ticks) {
-            g.drawLine(x - 2, y, x + 2, y);
-            return;
-        }
-        if (Calc_Has(open)) {
-            const int yOpen = m_axisY->Axis2devY(open, 0);
-            g.drawLine(x - 2, yOpen, x, yOpen);
-        }
-        g.drawLine(x + 2, y, x, y);
+        g.drawLine(ticks ? x : x - 2, y, x + 2, y);
     };
     SOHLCvItem* last = nullptr;
     // A column's bars as one: open of the first, close of the last, highest high, lowest
@@ -1084,7 +1073,7 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
             double high = range.At(f)->close, low = high;
             if (l > f)
                 range.Extremes(Extent_Closes, f, l + 1, high, low);
-            mark(x, range.At(f)->open, high, low, range.At(l)->close, range.CloseBefore(f));
+            mark(x, high, low, range.At(l)->close, range.CloseBefore(f));
             return;
         }
         if (ticks && inside)

@@ -1,8 +1,8 @@
 #pragma once
 // GraphDSeriesOHLCv: the price series. One bar per item for each of the five period
 // units, drawn as a line, OHLC bars, high-low bars, candles or Heikin-Ashi candles
-// (or only placed, for the percent view); a bar with a close but without the prices
-// its style draws a bar from (a data set of closes only) is drawn as its close mark.
+// (or only placed, for the percent view); in the bar styles a bar of a close alone (no
+// open, high or low: a data set of closes only) is drawn as its close mark.
 // It classifies every bar (trend against the previous close, full-body bars),
 // computes the Heikin-Ashi values, gives the price pane its Y range, shows the price
 // read-out under the cursor, answers price values by name for scripts and reports the
