@@ -323,9 +323,36 @@ void CVantroChartView::UpdateStockDetails()
     if (m_dataStore && g_lstDStores().contains(m_dataStore))
         m_dataStore->DropTriggers(QelposAll, this);
     m_dataStore = nullptr;
+    m_dataSet = DovraField();
     VantroMgr* store = details.found ? m_doc.DataStore() : nullptr;
-    if (store && store != m_workspace && store->CreateTrigger(4, this, m_doc.GetOHLCvsDSet_r().GetQelpos()))
+    const DovraField dataSet = store ? m_doc.GetOHLCvsDSet_r() : DovraField();
+    // The whole store is heard: the removal of a folder holding the data set concerns
+    // the window too.
+    if (store && store != m_workspace && dataSet && store->CreateTrigger(4, this, store->GetRoot().GetQelpos())) {
         m_dataStore = store;
+        m_dataSet = dataSet;
+    }
+}
+
+void CVantroChartView::OnDataStoreTrigger(quint32 message, Qelpos position)
+{
+    // Announced before the removal, delivered after: the data set, or an item above
+    // it, went when the data set is no longer in the store. The bars shown are gone.
+    if ((message == WM_APP_TRIGDELETE && position == m_dataSet.GetQelpos())
+        || m_dataStore->Qelpos2Object(m_dataSet.GetQelpos()).IsVoid()) {
+        ChartViews_CloseWindow(this);
+        return;
+    }
+    // The data set's settings were edited (the store pane's dialog confirmed them) or
+    // bars came in: the links, names, heading and bars follow at once.
+    if (message != WM_APP_TRIGUPDATE)
+        return;
+    for (DovraField n = m_dataStore->Qelpos2Object(position); n; n = n.GetParent())
+        if (n == m_dataSet) {
+            UpdateStockDetails();
+            ReloadBars();
+            return;
+        }
 }
 
 ChartCtrl* CVantroChartView::chartOfParam(WPARAM wParam) const
@@ -554,14 +581,11 @@ bool CVantroChartView::viewportEvent(QEvent* e)
 
 bool CVantroChartView::event(QEvent* e)
 {
-    // The data set's settings were edited (the store pane's dialog confirmed them):
-    // the links, names and heading follow at once.
     if (e->type() == DovraTriggerEvent::Type()) {
         const auto* t = static_cast<const DovraTriggerEvent*>(e);
-        if (t->message() == WM_APP_TRIGUPDATE && m_dataStore && t->mgr() == m_dataStore
-            && g_lstDStores().contains(m_dataStore)) {
-            UpdateStockDetails();
-            ReloadBars();
+        if (m_dataStore && t->mgr() == m_dataStore && g_lstDStores().contains(m_dataStore) && m_dataSet) {
+            OnDataStoreTrigger(t->message(), t->position());
+            return true;
         }
     }
     if (ChartViews_OnTrigger(e, m_workspace, m_chartNode, this) || OnViewMessage(e))

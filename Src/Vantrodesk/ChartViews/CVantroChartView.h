@@ -91,6 +91,7 @@ public:
     // Reads the data set's stock details into the link texts, the stock code
     // and the legend heading, and reads them again whenever the data set's store
     // announces a change of the data set (its settings edited in the store's dialog).
+    // The window closes when the store removes the data set or an item above it.
     virtual void UpdateStockDetails();
     // Reads the bars again from the data set's store and builds the charts on them:
     // the Refresh command, and every change of the data set its store announces
@@ -253,6 +254,7 @@ protected:
     QString m_stockName;
     std::array<QString, 6> m_links;
     VantroMgr* m_dataStore = nullptr;   // the store whose changes of the data set are heard
+    DovraField m_dataSet;               // the data set shown, in m_dataStore
     // Modes, each switched by its command, by Escape or by a chart.
     bool m_inspect = false, m_replay = false, m_eaLimits = false, m_curveAdjust = false, m_toolEdit = false;
     unsigned m_toolKind = 0;    // pending drawing-tool kind, 0 none
@@ -267,6 +269,10 @@ private:
     // through RunRequested. False (message result 0) when not taken: no attached
     // store's node, or refused.
     bool onAppEAScript(bool global, WPARAM wParam, LPARAM lParam);
+    // An announcement of the data set's store (attached, m_dataSet set): a removal of
+    // the data set or of an item above it closes the window; a change at or below the
+    // data set reads its details and bars again.
+    void OnDataStoreTrigger(quint32 message, Qelpos position);
     // Where the failures of the shared handlers are reported ("<module>::<handler>").
     QString moduleOf(const char* handler) const;
 };

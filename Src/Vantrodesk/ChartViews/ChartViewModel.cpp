@@ -135,18 +135,27 @@ void ChartViewModel::Bind(const DovraField& chartNode)
 
 void ChartViewModel::SetDateLimits(const GraphOHLCvsDSet* bars)
 {
+    const int unit = PeriodUnits();
+    const double lastBefore = LastDate(unit);
     m_first.fill(0.0);
     m_last.fill(0.0);
-    if (!bars)
-        return;
-    for (const OHLCvsDSet& b : bars->GetOHLCvsDataset()) {
-        const int u = UnitIndex(b.unit);
-        if (!u)
-            continue;
-        const double d = DATE2Normalised(b.date);
-        if (m_first[size_t(u)] == 0.0)
-            m_first[size_t(u)] = d;
-        m_last[size_t(u)] = d;
+    if (bars) {
+        for (const OHLCvsDSet& b : bars->GetOHLCvsDataset()) {
+            const int u = UnitIndex(b.unit);
+            if (!u)
+                continue;
+            const double d = DATE2Normalised(b.date);
+            if (m_first[size_t(u)] == 0.0)
+                m_first[size_t(u)] = d;
+            m_last[size_t(u)] = d;
+        }
+    }
+    // A window that showed the last bar follows later bars (an import, however many
+    // days it adds): it ends after the new last bar, as a chart opened afresh does.
+    const double last = LastDate(unit);
+    if (lastBefore > 0.0 && last > lastBefore && ZPmax() >= lastBefore) {
+        SetZPmin(ChartZoom::LastWindowStart(unit, ZPeriod(), FirstDate(unit), last));
+        SetZPmax(ZPmin() + ZPeriod());
     }
 }
 

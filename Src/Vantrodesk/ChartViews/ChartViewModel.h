@@ -59,7 +59,9 @@ public:
     void Bind(const DovraField& chartNode);
     DovraField ViewStateNode() const { return m_state; }
 
-    // First and last bar date of every unit from a bar set (RecalcDateLimits).
+    // First and last bar date of every unit from a bar set (RecalcDateLimits). When the
+    // shown unit's last bar moves later, a window that showed the last bar before moves
+    // to end after the new one (LastWindowStart), keeping its period.
     void SetDateLimits(const GraphOHLCvsDSet* bars);
     double FirstDate(int unit) const;
     double LastDate(int unit) const;

@@ -33,9 +33,10 @@ bool IsWeekend(const COleDateTime& d)
 
 void Replay_OnDefaults(double& limit, double& cursor, double zoomLower, double zoomUpper)
 {
-    if (!Replay_IsSet(limit))
+    // A zoom period without dates (a chart never laid out) tells no middle.
+    if (!Replay_IsSet(limit) && Replay_IsSet(zoomLower) && Replay_IsSet(zoomUpper))
         limit = (zoomLower + zoomUpper) * 0.5;
-    if (!Replay_IsSet(cursor))
+    if (!Replay_IsSet(cursor) && Replay_IsSet(limit))
         cursor = limit + 2.0;
 }
 

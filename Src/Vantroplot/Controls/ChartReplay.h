@@ -61,7 +61,9 @@ inline constexpr double kReplayDateUnset = 0.01;
 inline bool Replay_IsSet(double date) { return date > kReplayDateUnset; }
 
 // Defaults when replay is switched on: an unset limit becomes the middle of the zoom
-// period, an unset cursor the limit plus two days.
+// period, an unset cursor the limit plus two days. A zoom period without dates (a
+// hidden chart, never laid out) sets no limit, and without a limit no cursor is set:
+// the shared dates wait for a chart that shows its dates.
 void Replay_OnDefaults(double& limit, double& cursor, double zoomLower, double zoomUpper);
 // Defaults when the advisor limits are switched on: an unset start that the zoom period's
 // lower date is not below becomes that date; a start not below the stop moves the stop

@@ -336,18 +336,43 @@ struct UnitColumns
     }
 };
 
+// A bar of a close alone (no open, high or low: a data set of closes only): the bar
+// styles, which draw nothing of it otherwise, draw its close mark. A bar that lacks
+// only some of them is drawn as before (or not at all).
+bool closeMark(int style, const SOHLCvItem* item)
+{
+    switch (style) {
+    case DrawStyleOHLCv_OHLC:
+    case DrawStyleOHLCv_HL:
+    case DrawStyleOHLCv_Candles:
+    case DrawStyleOHLCv_HeikinAshi:
+        return Calc_Has(item->close) && !Calc_Has(item->open) && !Calc_Has(item->high) && !Calc_Has(item->low);
+    default: return false;
+    }
+}
+
 // Whether a style places an item (gives it a client x), and where. The line, high-low
 // bars and the percent view place every item in view; OHLC bars those with a high and
-// a low; candles those with an open and a close (Heikin-Ashi: of those values).
+// a low; candles those with an open and a close (Heikin-Ashi: of those values); the
+// bar styles also the bars they draw as close marks.
 bool placedBy(int style, const SOHLCvItem* item)
 {
     double high, low;
     switch (style) {
-    case DrawStyleOHLCv_OHLC: return extentOf(Extent_Bars, item, high, low);
-    case DrawStyleOHLCv_Candles: return extentOf(Extent_Candles, item, high, low);
-    case DrawStyleOHLCv_HeikinAshi: return extentOf(Extent_HeikinAshi, item, high, low);
+    case DrawStyleOHLCv_OHLC: return extentOf(Extent_Bars, item, high, low) || closeMark(style, item);
+    case DrawStyleOHLCv_Candles: return extentOf(Extent_Candles, item, high, low) || closeMark(style, item);
+    case DrawStyleOHLCv_HeikinAshi: return extentOf(Extent_HeikinAshi, item, high, low) || closeMark(style, item);
     default: return true;
     }
+}
+
+// The candle of a close mark: open, high and low at the close (a row across the
+// candle's width), coded up (1) when the close is at or above `closeBefore` (or there is
+// none), else down (2); never filled.
+Bar closeMarkBar(double close, double closeBefore)
+{
+    const int trend = Calc_Has(closeBefore) ? OHLCv_TrendCode(closeBefore, close, close) : OHLCvTrend_UpUp;
+    return {close, close, close, close, trend};
 }
 
 int placeX(int style, GraphAxis* axis, double date)
@@ -424,6 +449,21 @@ struct DrawRange
             if (Calc_Has(l))
                 low = Calc_Has(low) ? std::min(low, l) : l;
         }
+    }
+    // The close of the last item before position p that has one, among the unit's items
+    // (walked: the range's); kCalcNone when none.
+    double CloseBefore(size_t p) const
+    {
+        if (columns) {
+            for (size_t q = p; q-- > 0;)
+                if (Calc_Has(unit[q]->close))
+                    return unit[q]->close;
+            return kCalcNone;
+        }
+        for (size_t q = p; q-- > 0;)
+            if (Calc_Has(list[q]->close))
+                return list[q]->close;
+        return kCalcNone;
     }
     // Missing closes among positions [i, j).
     size_t MissingCloses(size_t i, size_t j) const
@@ -734,6 +774,11 @@ void GraphDSeriesOHLCv::SummariseLimitsX(double xmin, double xmax, double& ymin,
 
 // --- drawing ----------------------------------------------------------------------------------------------
 
+int GraphDSeriesOHLCv::plotRight() const
+{
+    return m_axisX->GetOriginX() + m_axisX->GetLength() - 1;
+}
+
 bool GraphDSeriesOHLCv::aggregates(size_t count) const
 {
     if (!m_aggregate || !m_form)
@@ -903,10 +948,12 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         }
         spanPoints = 0;
     };
+    const int right = plotRight();
     auto step = [&](SOHLCvItem* item, int devX) {
         if (place)
             item->clientX = devX;
-        last = item;
+        if (devX <= right)
+            last = item;
         if (!Calc_Has(item->close)) {
             flush();
             segment = false;   // a missing close breaks the line
@@ -965,7 +1012,8 @@ SOHLCvItem* GraphDSeriesOHLCv::drawLines(QPainter& g, GraphLabelOHLC* label)
         spanPoints += int(j - i - 1);
         previousPoint = QPoint(x + half, m_axisY->Axis2devY(end->close, 0));
         previousClose = end->close;
-        last = end;
+        if (x <= right)
+            last = end;
         if (place)
             for (size_t p = i + 1; p < j; ++p)
                 range.At(p)->clientX = x;
@@ -998,21 +1046,45 @@ SOHLCvItem* GraphDSeriesOHLCv::drawOHLC(QPainter& g, GraphLabelOHLC* label, bool
         DrawBar(g, close >= open ? up : down, m_axisY, x, open, high, low, close, ticks);
     };
     auto hasBar = [](const SOHLCvItem* item) { return Calc_Has(item->high) && Calc_Has(item->low); };
+    const int style = ticks ? DrawStyleOHLCv_OHLC : DrawStyleOHLCv_HL;
+    auto marked = [style](const SOHLCvItem* item) { return closeMark(style, item); };
+    // Close marks at x, up when the last close is at or above the close before the first:
+    // an OHLC bar's close tick, in the high-low style, which draws no ticks, a tick across
+    // the bar's place; the span of a column's closes joins several.
+    auto mark = [&](int x, double high, double low, double close, double closeBefore) {
+        g.setPen(!Calc_Has(closeBefore) || close >= closeBefore ? up : down);
+        if (high != low)
+            g.drawLine(x, m_axisY->Axis2devY(high, 0), x, m_axisY->Axis2devY(low, 0));
+        const int y = m_axisY->Axis2devY(close, 0);
+        g.drawLine(ticks ? x : x - 2, y, x + 2, y);
+    };
     SOHLCvItem* last = nullptr;
     // A column's bars as one: open of the first, close of the last, highest high, lowest
-    // low of those with a high and a low (OHLC bars place only those; high-low bars all).
+    // low of those with a high and a low (OHLC bars place only those and the close marks;
+    // high-low bars all); a column of close marks only, their marks as one.
     auto devX = [&](double date) { return m_axisX->Axis2devX(date, 0); };
+    const int right = plotRight();
     auto column = [&](int x, size_t i, size_t j) {
         if (place)
             for (size_t p = i; p < j; ++p)
-                if (!ticks || hasBar(range.At(p)))
+                if (!ticks || hasBar(range.At(p)) || marked(range.At(p)))
                     range.At(p)->clientX = x;
-        if (!ticks)
+        const bool inside = x <= right;
+        if (!ticks && inside)
             last = range.At(j - 1);
         size_t f = 0, l = 0;
-        if (!range.Ends(i, j, hasBar, f, l))
+        if (!range.Ends(i, j, hasBar, f, l)) {
+            if (!range.Ends(i, j, marked, f, l))
+                return;
+            if (ticks && inside)
+                last = range.At(l);
+            double high = range.At(f)->close, low = high;
+            if (l > f)
+                range.Extremes(Extent_Closes, f, l + 1, high, low);
+            mark(x, high, low, range.At(l)->close, range.CloseBefore(f));
             return;
-        if (ticks)
+        }
+        if (ticks && inside)
             last = range.At(l);
         double high = range.At(f)->high, low = range.At(f)->low;
         if (l > f)
@@ -1080,16 +1152,21 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandles(QPainter& g, GraphLabelOHLC* label, b
         return drawCandlesAggregated(g, label, heikinAshi, range);
     GraphDSeriesOHLCv_detail::CandleRun run(g, label, int(m_barSize), int(m_barGap));
     SOHLCvItem* last = nullptr;
+    const int style = heikinAshi ? DrawStyleOHLCv_HeikinAshi : DrawStyleOHLCv_Candles;
+    const int right = plotRight();
     for (size_t p = range.first; p < range.last; ++p) {
         SOHLCvItem* item = range.At(p);
-        const GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
-        if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
+        GraphDSeriesOHLCv_detail::Bar bar = GraphDSeriesOHLCv_detail::candleBar(item, heikinAshi);
+        if (GraphDSeriesOHLCv_detail::closeMark(style, item))
+            bar = GraphDSeriesOHLCv_detail::closeMarkBar(item->close, range.CloseBefore(p));
+        else if (!Calc_Has(bar.open) || !Calc_Has(bar.close))
             continue;
         // The period axis maps a date straight to a real device x.
         const int x = GraphDSeriesOHLCv_detail::candleX(m_axisX, item->ownDate);
         run.Add(x, bar, bar.trend, m_axisY);
         item->clientX = x;
-        last = item;
+        if (x <= right)
+            last = item;
     }
     run.Finish();
     notePlaces(range, true);
@@ -1103,30 +1180,53 @@ SOHLCvItem* GraphDSeriesOHLCv::drawCandlesAggregated(QPainter& g, GraphLabelOHLC
     CandleRun run(g, label, int(m_barSize), int(m_barGap));
     const bool place = range.size() <= kPlaceEveryBarUpTo;
     const int kind = heikinAshi ? Extent_HeikinAshi : Extent_Candles;
+    const int style = heikinAshi ? DrawStyleOHLCv_HeikinAshi : DrawStyleOHLCv_Candles;
     auto drawn = [&](const SOHLCvItem* item) {
         const Bar bar = candleBar(item, heikinAshi);
         return Calc_Has(bar.open) && Calc_Has(bar.close);
     };
+    auto marked = [style](const SOHLCvItem* item) { return closeMark(style, item); };
     SOHLCvItem* last = nullptr;
     double closeBefore = -DBL_MAX;   // close of the column drawn before
     // A column's candles as one: the first one's open and code, the last one's close,
-    // the highest high and lowest low of the candles drawn there.
+    // the highest high and lowest low of the candles drawn there. A column of close
+    // marks only: the candle of their closes (the first's and the last's, their span),
+    // coded against the close before them.
+    const int right = plotRight();
     range.ForEachColumn([&](double date) { return candleX(m_axisX, date); }, [&](int x, size_t i, size_t j) {
         size_t f = 0, l = 0;
-        if (!range.Ends(i, j, drawn, f, l))
+        if (!range.Ends(i, j, drawn, f, l)) {
+            if (!range.Ends(i, j, marked, f, l))
+                return;
+            if (place)
+                for (size_t p = f; p <= l; ++p)
+                    if (marked(range.At(p)))
+                        range.At(p)->clientX = x;
+            if (x <= right)
+                last = range.At(l);
+            const double before = range.CloseBefore(f);
+            Bar column = closeMarkBar(range.At(f)->close, before);
+            column.close = range.At(l)->close;
+            if (l > f)
+                range.Extremes(Extent_Closes, f, l + 1, column.high, column.low);
+            const int trend = Calc_Has(before) ? OHLCv_TrendCode(before, column.open, column.close) : OHLCvTrend_UpUp;
+            run.Add(x, column, trend, m_axisY);
+            closeBefore = column.close;
             return;
+        }
         if (place)
             for (size_t p = f; p <= l; ++p)
                 if (drawn(range.At(p)))
                     range.At(p)->clientX = x;
-        last = range.At(l);
+        if (x <= right)
+            last = range.At(l);
         Bar column = candleBar(range.At(f), heikinAshi);
         int trend = column.trend;
         if (l > f) {
             // An aggregate is coded against the close before it (the first column, which
             // has none, takes the first bar's side of it).
             range.Extremes(kind, f, l + 1, column.high, column.low);
-            column.close = candleBar(last, heikinAshi).close;
+            column.close = candleBar(range.At(l), heikinAshi).close;
             const bool up = Calc_Has(closeBefore) ? column.close >= closeBefore : (column.trend & 1) != 0;
             const bool upBody = column.close >= column.open;
             trend = up ? (upBody ? OHLCvTrend_UpUp : OHLCvTrend_UpDown) : (upBody ? OHLCvTrend_DownUp : OHLCvTrend_DownDown);
@@ -1144,9 +1244,12 @@ SOHLCvItem* GraphDSeriesOHLCv::placeOnly()
     GraphDSeriesOHLCv_detail::DrawRange range;
     drawableItems(range);
     SOHLCvItem* last = nullptr;
+    const int right = plotRight();
     for (size_t p = range.first; p < range.last; ++p) {
-        last = range.At(p);
-        last->clientX = m_axisX->Axis2devX(last->ownDate, 0);
+        SOHLCvItem* item = range.At(p);
+        item->clientX = m_axisX->Axis2devX(item->ownDate, 0);
+        if (item->clientX <= right)
+            last = item;
     }
     notePlaces(range, true);
     return last;
@@ -1180,7 +1283,9 @@ void GraphDSeriesOHLCv::DoDraw(QPainter& g)
         g.restore();
     }
     if (last) {
-        const double legend = style == DrawStyleOHLCv_HeikinAshi ? last->haClose : last->close;
+        // A Heikin-Ashi close mark has no Heikin-Ashi close: its own close.
+        const double legend =
+            style == DrawStyleOHLCv_HeikinAshi && Calc_Has(last->haClose) ? last->haClose : last->close;
         if (Calc_Has(legend))
             GraphDSeriesOHLCv_detail::setLegendValue(label, legend);
         m_lastBar.open = last->open;

@@ -1,10 +1,12 @@
 #pragma once
 // GraphDSeriesOHLCv: the price series. One bar per item for each of the five period
 // units, drawn as a line, OHLC bars, high-low bars, candles or Heikin-Ashi candles
-// (or only placed, for the percent view). It classifies every bar (trend against the
-// previous close, full-body bars), computes the Heikin-Ashi values, gives the price
-// pane its Y range, shows the price read-out under the cursor, answers price values
-// by name for scripts and reports the last bar drawn to the legend window (sink code
+// (or only placed, for the percent view); in the bar styles a bar of a close alone (no
+// open, high or low: a data set of closes only) is drawn as its close mark.
+// It classifies every bar (trend against the previous close, full-body bars),
+// computes the Heikin-Ashi values, gives the price pane its Y range, shows the price
+// read-out under the cursor, answers price values by name for scripts and reports the
+// last bar drawn (placed inside the plot) to the legend window (sink code
 // SNK_ChartNotn) after each paint. The overlays of the price pane take their bars from it
 // (AppendIntoOHLCv).
 //
@@ -207,7 +209,8 @@ private:
     void makeLabel();
     void appendBar(DATE date, int unitCode, double open, double high, double low, double close, double volume,
                    double shorts, int flags);
-    // Per style; each answers the last bar it handled (null when none qualified).
+    // Per style; each answers the last bar it handled whose place lies in the plot (null
+    // when none qualified).
     SOHLCvItem* drawLines(QPainter& g, GraphLabelOHLC* label);
     SOHLCvItem* drawOHLC(QPainter& g, GraphLabelOHLC* label, bool ticks);
     SOHLCvItem* drawCandles(QPainter& g, GraphLabelOHLC* label, bool heikinAshi);
@@ -231,6 +234,10 @@ private:
     void notePlaces(const GraphDSeriesOHLCv_detail::DrawRange& range, bool written);
     // True when `count` drawable bars are to be drawn per pixel column.
     bool aggregates(size_t count) const;
+    // The plot's last pixel column (the paint's clip): a bar placed right of it is
+    // drawn wholly outside the plot and is not the last bar drawn, though dated in
+    // the view.
+    int plotRight() const;
 
     DovraField m_ohlcvProps;
     bool m_ohlcvPropsOwn = false;   // m_ohlcvProps is a stand-in until CreateGridProps

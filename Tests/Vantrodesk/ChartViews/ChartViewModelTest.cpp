@@ -286,3 +286,67 @@ TEST(ChartViewModel, AutomaticZoomAtTheEndKeepsTheLastBarWhenThePlotNarrows)
         EXPECT_LT(m.ZPmax(), m.LastDate(5));
     }
 }
+
+// Later bars move a window that showed the last bar to end after the new last bar (the
+// next weekday after it), whatever the number of days added; a window back in history
+// stays where it is.
+TEST(ChartViewModel, AWindowAtTheEndFollowsLaterBars)
+{
+    // Weekdays from Monday 2000-01-03 (36528) up to the n-th.
+    auto weekdays = [](int n) {
+        auto* set = new GraphOHLCvsDSet(QStringLiteral("DSet"));
+        for (int d = 36528, k = 0; k < n; ++d)
+            if ((d - 36528) % 7 < 5) {
+                set->AppendOHLCvsDSet(d, u'D', 1, 2, 0.5, 1.5, 10, 0, 0);
+                ++k;
+            }
+        return std::unique_ptr<GraphOHLCvsDSet, void (*)(GraphOHLCvsDSet*)>(set, [](GraphOHLCvsDSet* s) { s->Release(); });
+    };
+    struct Row
+    {
+        const char* name;
+        int added;          // weekdays added after the 100th (Friday 2000-05-19, 36665)
+        double newLast;     // the new last weekday, by hand
+        double nextAfter;   // the weekday after it, where the window ends
+    };
+    const Row rows[] = {
+        {.name = "one day", .added = 1, .newLast = 36668, .nextAfter = 36669},       // Mon 22 May, Tue 23
+        {.name = "two days", .added = 2, .newLast = 36669, .nextAfter = 36670},
+        {.name = "a week", .added = 5, .newLast = 36672, .nextAfter = 36675},        // Fri 26 May, Mon 29
+        {.name = "twelve days", .added = 12, .newLast = 36683, .nextAfter = 36684},  // Tue 6 Jun, Wed 7
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        DovraField chart(QStringLiteral("Chart"));
+        ChartViewModel m;
+        m.Bind(chart);
+        auto before = weekdays(100);
+        m.SetDateLimits(before.get());
+        m.SetPeriodUnits(5);
+        m.SetZoomType(32831, 1000);   // three months
+        m.SetZPmin(m.LastDate(5));
+        m.SyncScroll(1000, 0);
+        ASSERT_EQ(m.ZPmax(), 36668);   // after Friday 19 May: Monday 22 May
+        auto after = weekdays(100 + r.added);
+        m.SetDateLimits(after.get());
+        EXPECT_EQ(m.LastDate(5), r.newLast);
+        EXPECT_EQ(m.ZPmax(), r.nextAfter);
+        EXPECT_EQ(m.ZPmin(), r.nextAfter - 90);
+    }
+    // A window in history stays.
+    DovraField chart(QStringLiteral("Chart"));
+    ChartViewModel m;
+    m.Bind(chart);
+    auto before = weekdays(100);
+    m.SetDateLimits(before.get());
+    m.SetPeriodUnits(5);
+    m.SetZoomType(32831, 1000);
+    m.SetZPmin(36528);
+    m.SyncScroll(1000, 0);
+    const double end = m.ZPmax();
+    ASSERT_LT(end, 36665);
+    auto after = weekdays(112);
+    m.SetDateLimits(after.get());
+    EXPECT_EQ(m.ZPmin(), 36528);
+    EXPECT_EQ(m.ZPmax(), end);
+}

@@ -25,6 +25,7 @@
 #include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphLegend.h"
 #include "ObjectModel/VantroplotCodes.h"
 
 #include <QAction>
@@ -44,6 +45,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <set>
 #include <string>
 
 using namespace CommandWalkTest;
@@ -847,11 +849,209 @@ const CloseOnlyCase kClosesOnly[] = {
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "price_percent_view", .added = nullptr, .style = ID_PriceChartsPercent, .drawsLine = false,
      .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_candles", .added = nullptr, .style = ID_PriceChartsCandle, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_ohlc_bars", .added = nullptr, .style = ID_PriceChartsOHLC, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
+    {.name = "price_heikin_ashi", .added = nullptr, .style = ID_PriceChartsHeikinAshi, .drawsLine = false,
+     .lines = {"X: 19 Oct 2026", "H:", "O:", "C: 146.25", "L:", "V: 13000"}},
     {.name = "msa_window", .added = "MSA", .style = 0, .drawsLine = true, .lines = {"X: 19 Oct 2026", "V: -2"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Views, InspectClosesOnly, ::testing::ValuesIn(kClosesOnly),
                          [](const ::testing::TestParamInfo<CloseOnlyCase>& info) { return std::string(info.param.name); });
+
+// The same data set of closes only in every style the price label's popup offers (the
+// table holds them all: a style added to the popup must be added here). A bar style
+// draws each bar's close mark where the bar has no open, high or low, the line its
+// line; the percent view draws no bars of any data set. The heading and the label's
+// legend value tell the last bar: Friday 27 November (bar 59), close 128.25 + 2 * 20 =
+// 168.25, volume 10000 + 100 * 59 = 15900, and no open, high or low.
+struct CloseStyleCase {
+    const char* name;
+    unsigned style;   // the entry of the price label's popup
+    bool drawsBars;
+};
+
+void PrintTo(const CloseStyleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const CloseStyleCase kCloseStyles[] = {
+    {.name = "candles", .style = ID_PriceChartsCandle, .drawsBars = true},
+    {.name = "ohlc_bars", .style = ID_PriceChartsOHLC, .drawsBars = true},
+    {.name = "high_low_bars", .style = ID_PriceChartsHL, .drawsBars = true},
+    {.name = "heikin_ashi", .style = ID_PriceChartsHeikinAshi, .drawsBars = true},
+    {.name = "line", .style = ID_PriceChartsLine, .drawsBars = true},
+    {.name = "percent_view", .style = ID_PriceChartsPercent, .drawsBars = false},
+};
+
+class ClosesOnlyStyles : public InspectFixture, public ::testing::WithParamInterface<CloseStyleCase>
+{
+public:
+    // The heading's bottom line as drawn: the date first, then each label with its value.
+    static QStringList HeadingLine(CVantroOHLCvView* prices)
+    {
+        prices->Legend()->repaint();
+        std::vector<GraphLegend::DrawnText> texts = prices->Legend()->LastDrawnTexts();
+        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+        QStringList line;
+        for (const GraphLegend::DrawnText& t : texts)
+            line << t.text;
+        return line;
+    }
+};
+
+TEST_P(ClosesOnlyStyles, TheStyleDrawsTheClosesAndTheHeadingTellsTheLastBar)
+{
+    const CloseStyleCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart(kBars, CloseOnlyBarOf);
+    ASSERT_NE(prices, nullptr);
+    ChartCtrl* chart = prices->PriceChart();
+    GraphForm* form = chart->GetGraphForm();
+    GraphLabel* label = form->SelectLabel(QStringLiteral("OHLC"));
+    ASSERT_NE(label, nullptr);
+    QMenu* popup = RightClick(chart, label->GetObjectRect().ToQRect().center());
+    ASSERT_NE(popup, nullptr);
+    std::set<UINT> offered, listed;
+    // Every entry but the clipboard and properties entries that every label's popup has.
+    for (QAction* entry : Commands(popup))
+        if (IdOf(entry) != ID_ObjectCopy && IdOf(entry) != ID_ObjectPaste && IdOf(entry) != ID_LabelProperties)
+            offered.insert(IdOf(entry));
+    for (const CloseStyleCase& row : kCloseStyles)
+        listed.insert(row.style);
+    EXPECT_EQ(offered, listed) << "the table holds every style the popup offers";
+    ChooseEntry(popup, c.style);
+    Settle();
+    prices->repaint();
+    Settle();
+
+    // Ink where the closes of bars in view lie: at each bar's place, at its close's height.
+    GraphAxis* price = form->SelectAxis(QStringLiteral("Price"));
+    ASSERT_NE(price, nullptr);
+    const QImage shown = Shown(chart);
+    const QRect graph = form->GetClientRectGraph().ToQRect();
+    const int width = int(chart->GetMainSeries()->BarSize());
+    for (int i : {30, 45, kBars - 1}) {
+        const int x = BarX(chart, i) - chart->GetMainSeries()->BarCenterOS() - 1;
+        const int y = price->Axis2devY(CloseOf(i), 0);
+        const QRect around = QRect(QPoint(x - 3, y - 2), QPoint(x + width + 3, y + 2)).intersected(graph);
+        ASSERT_FALSE(around.isEmpty()) << "bar " << i << " in view";
+        if (c.drawsBars)
+            EXPECT_GE(DarkPixels(shown, around), 3) << "no close drawn at bar " << i;
+    }
+
+    const QStringList heading = HeadingLine(prices);
+    const QStringList expected = {QLocale::c().toString(DayOf(kBars - 1), QStringLiteral("dd-MMM-yyyy")),
+                                  QStringLiteral("Close"), QString::asprintf("%.2f", CloseOf(kBars - 1)),
+                                  QStringLiteral("Volume"), QStringLiteral("15,900")};
+    EXPECT_EQ(heading.join(u' ').toStdString(), expected.join(u' ').toStdString());
+    chart->repaint();
+    Settle();
+    EXPECT_EQ(label->GetLegendText().toStdString(), QString::asprintf(" %.2f", CloseOf(kBars - 1)).toStdString());
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ClosesOnlyStyles, ::testing::ValuesIn(kCloseStyles),
+                         [](const ::testing::TestParamInfo<CloseStyleCase>& info) { return std::string(info.param.name); });
+
+// Zoomed into history (a daily history, a zoom chosen on the ribbon, the plot made
+// narrower or wider, one page back with the scroll bar): the heading tells the last bar
+// drawn, the one the read-out tells at the plot's right edge and whose candle starts
+// inside the plot, never a bar dated within the window whose candle lies wholly beyond
+// the plot's edge.
+constexpr int kDailyBars = 700;
+
+// Weekdays from Monday 2 January 2017, bar i closing at 100 + i % 40, opening 0.5 below,
+// its high 1 above the close and its low 1.5 below, trading 30000 + i.
+QDate DailyDayOf(int i)
+{
+    return QDate(2017, 1, 2).addDays(7 * (i / 5) + i % 5);
+}
+
+StoredBar DailyBarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(DailyDayOf(i), BarPeriod::Daily);
+    bar.dClose = 100.0 + i % 40;
+    bar.dOpen = bar.dClose - 0.5;
+    bar.dHigh = bar.dClose + 1.0;
+    bar.dLow = bar.dClose - 1.5;
+    bar.dVolume = 30000.0 + i;
+    return bar;
+}
+
+struct ZoomedHeadingCase {
+    const char* name;
+    int zoom;    // the ribbon's zoom button
+    int width;   // the view's width
+};
+
+void PrintTo(const ZoomedHeadingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ZoomedHeadingCase kZoomedHeadings[] = {
+    {.name = "three_months_wide", .zoom = ChartCmd::ID_ZOOM_3MONTHS, .width = 1000},
+    {.name = "three_months_narrow", .zoom = ChartCmd::ID_ZOOM_3MONTHS, .width = 730},
+    {.name = "six_months_wide", .zoom = ChartCmd::ID_ZOOM_6MONTHS, .width = 1000},
+    {.name = "six_months_narrow", .zoom = ChartCmd::ID_ZOOM_6MONTHS, .width = 810},
+    {.name = "one_year_wide", .zoom = ChartCmd::ID_ZOOM_1YEAR, .width = 1000},
+    {.name = "one_year_narrow", .zoom = ChartCmd::ID_ZOOM_1YEAR, .width = 870},
+};
+
+class ZoomedHeading : public InspectFixture, public ::testing::WithParamInterface<ZoomedHeadingCase>
+{
+};
+
+TEST_P(ZoomedHeading, TheHeadingTellsTheLastBarDrawn)
+{
+    const ZoomedHeadingCase& c = GetParam();
+    CVantroOHLCvView* prices = OpenPriceChart(kDailyBars, DailyBarOf, DailyDayOf);
+    ASSERT_NE(prices, nullptr);
+    prices->resize(c.width, 700);
+    SwitchOn(c.zoom);
+    prices->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+    Settle();
+    InspectPainted(prices);
+    if (HasFatalFailure())
+        return;
+    ChartCtrl* chart = prices->PriceChart();
+    GraphForm* form = chart->GetGraphForm();
+    const QRect graph = form->GetClientRectGraph().ToQRect();
+    GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+    const std::vector<int> inView = BarsInView(chart, kDailyBars, DailyDayOf);
+    ASSERT_FALSE(inView.empty());
+    ASSERT_LT(inView.back(), kDailyBars - 1) << "zoomed into history";
+    // The last bar whose place (its candle's left edge) lies inside the plot.
+    auto placeOf = [&](int i) { return int(std::ceil(period->Axis2devX_d(double(QDate(1899, 12, 30).daysTo(DailyDayOf(i))), 0) + 0.05)); };
+    int drawn = -1;
+    for (int i : inView)
+        if (placeOf(i) <= graph.right())
+            drawn = i;
+    ASSERT_GE(drawn, 0);
+    // Its candle is painted there.
+    const int y = form->SelectAxis(QStringLiteral("Price"))->Axis2devY(100.0 + drawn % 40, 0);
+    EXPECT_GT(DarkPixels(Shown(chart), QRect(QPoint(placeOf(drawn), y - 3), QPoint(graph.right(), y + 3))), 0)
+        << "bar " << drawn << " drawn at " << placeOf(drawn);
+
+    // The pointer over the plot's last column.
+    MoveTo(chart, QPoint(graph.right(), (graph.top() + graph.bottom()) / 2));
+    const ChartCtrl::SInspectReadout& readout = chart->GetInspectReadout();
+    ASSERT_FALSE(readout.lines.isEmpty()) << "no read-out";
+    EXPECT_EQ(readout.lines[0].toStdString(), DateLine(DailyDayOf(drawn)).toStdString());
+    EXPECT_EQ(ClosesOnlyStyles::HeadingLine(prices).value(0).toStdString(),
+              QLocale::c().toString(DailyDayOf(drawn), QStringLiteral("dd-MMM-yyyy")).toStdString())
+        << "last bar dated in the window: " << DateLine(DailyDayOf(inView.back())).toStdString() << " at "
+        << placeOf(inView.back()) << ", plot's right edge " << graph.right();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Zooms, ZoomedHeading, ::testing::ValuesIn(kZoomedHeadings),
+                         [](const ::testing::TestParamInfo<ZoomedHeadingCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Windows, InspectReadout, ::testing::ValuesIn(kWindows),
                          [](const ::testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });

@@ -172,6 +172,21 @@ TEST(ReplayDefaults, ReplayOnSetsLimitToMiddleAndCursorTwoDaysLater)
     EXPECT_EQ(cursor, d + 12);
 }
 
+// A chart never laid out (a hidden window) has a zoom period without dates: it sets no
+// limit, and no cursor from the unset limit (2.0, before every bar); a chart that shows
+// its dates sets both afterwards.
+TEST(ReplayDefaults, AZoomPeriodWithoutDatesSetsNothing)
+{
+    double limit = 0.0, cursor = 0.0;
+    Replay_OnDefaults(limit, cursor, 0.0, 0.0);
+    EXPECT_EQ(limit, 0.0);
+    EXPECT_EQ(cursor, 0.0);
+    const double d = 40000.0;
+    Replay_OnDefaults(limit, cursor, d, d + 100);
+    EXPECT_EQ(limit, d + 50);
+    EXPECT_EQ(cursor, d + 52);
+}
+
 TEST(ReplayDefaults, AdvisorOnFillsStartAndStop)
 {
     const double d = 40000.0;

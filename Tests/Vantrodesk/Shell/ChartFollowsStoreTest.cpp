@@ -1,0 +1,398 @@
+// Chart windows following their data set's store in the running program: later bars
+// imported through the product store pane (its menu's Import and Period Update, the
+// importer's dialog answered with a real file) reach a chart at its end, which stays at
+// its end, heading and candles, however many trading days the import adds; and a chart
+// window (the price chart, the point-and-figure chart) closes when the store removes
+// its data set or the market holding it, as a list window does, while the removal of
+// another data set leaves it open.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSWorkspace.h"
+#include "ZQStoreView.h"
+
+#include "Controls/ChartCtrl.h"
+#include "Controls/ChartReplay.h"
+#include "Controls/GraphCStack.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
+
+#include <QAction>
+#include <QDate>
+#include <QMenu>
+#include <QLocale>
+#include <QPointer>
+#include <QToolButton>
+#include <QTreeWidgetItem>
+#include <QtTest/QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+// The chart's bars: the 60 weekdays from Monday 7 September to Friday 27 November 2026,
+// bar i closing at 100 + i, opening 0.5 below, its high 1 above the close and its low
+// 1.5 below, trading 10000 + 100 i.
+constexpr int kBars = 60;
+
+QDate DayOf(int i)
+{
+    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+}
+
+StoredBar BarOf(int i)
+{
+    StoredBar bar;
+    bar.nDate = BarPeriodStart(DayOf(i), BarPeriod::Daily);
+    bar.dClose = 100.0 + i;
+    bar.dOpen = bar.dClose - 0.5;
+    bar.dHigh = bar.dClose + 1.0;
+    bar.dLow = bar.dClose - 1.5;
+    bar.dVolume = 10000.0 + 100.0 * i;
+    return bar;
+}
+
+// Days since 30 December 1899, as the charts count them.
+double Serial(const QDate& day)
+{
+    return double(QDate(1899, 12, 30).daysTo(day));
+}
+
+QString HeadingDate(const QDate& day)
+{
+    return QLocale::c().toString(day, QStringLiteral("dd-MMM-yyyy"));
+}
+
+class ChartFollowsStore : public CommandWalk
+{
+protected:
+    void SetUp() override
+    {
+        CommandWalk::SetUp();
+        // The importer's dialogs and the removal's question are answered by the script.
+        cancelScope.reset();
+    }
+    // The sample with the test's bars, its first price chart open, three months in view
+    // (at its end, as a chart opens).
+    CVantroOHLCvView* Open()
+    {
+        CVantroOHLCvView* view = OpenSample([](const QString& ws) { PutSampleBars(ws, kBars, BarOf, DayOf); });
+        if (!view)
+            return nullptr;
+        app->MainFrame()->resize(1800, 1300);
+        view->resize(1000, 700);
+        Activate(view);
+        EXPECT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
+        Settle();
+        return view;
+    }
+    // The heading's bottom line as drawn: the date, then each label and its value.
+    static QStringList Heading(CVantroOHLCvView* view)
+    {
+        view->repaint();
+        view->Legend()->repaint();
+        std::vector<GraphLegend::DrawnText> texts = view->Legend()->LastDrawnTexts();
+        std::erase_if(texts, [](const GraphLegend::DrawnText& t) { return t.line != 1; });
+        std::sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+        QStringList line;
+        for (const GraphLegend::DrawnText& t : texts)
+            line << t.text;
+        return line;
+    }
+    // The pane's item of the data set (or the market holding it) that `view` shows.
+    QTreeWidgetItem* StoreItemOf(CVantroChartView* view, bool market)
+    {
+        ZQStoreView* pane = ProductStorePane();
+        const DovraField set = view->Doc().GetOHLCvsDSet_r();
+        if (!pane || !set)
+            return nullptr;
+        return market ? ProductStoreItem(pane, ZQStoreMenu::Market, set.GetParent().GetName())
+                      : ProductStoreItem(pane, ZQStoreMenu::OHLCvs, set.GetName());
+    }
+};
+
+// --- Imports --------------------------------------------------------------------------------------
+
+struct ImportCase {
+    const char* name;
+    int days;   // trading days the import adds after the chart's last bar
+    int road;   // the pane's entry on the data set
+};
+
+void PrintTo(const ImportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ImportCase kImports[] = {
+    {.name = "next_day_by_period_update", .days = 1, .road = ZQStoreCmd::PeriodUpdate},
+    {.name = "two_days_by_period_update", .days = 2, .road = ZQStoreCmd::PeriodUpdate},
+    {.name = "a_week_by_period_update", .days = 5, .road = ZQStoreCmd::PeriodUpdate},
+    {.name = "twelve_days_by_period_update", .days = 12, .road = ZQStoreCmd::PeriodUpdate},
+};
+
+class ChartFollowsImports : public ChartFollowsStore, public ::testing::WithParamInterface<ImportCase>
+{
+};
+
+TEST_P(ChartFollowsImports, AChartAtItsEndStaysAtItsEnd)
+{
+    const ImportCase& c = GetParam();
+    CVantroOHLCvView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ChartCtrl* chart = view->PriceChart();
+    ASSERT_NE(chart, nullptr);
+    ASSERT_EQ(Heading(view).value(0).toStdString(), HeadingDate(DayOf(kBars - 1)).toStdString()) << "at its end";
+
+    // The next trading days after Friday 27 November, closing at 200 + k (k from 0).
+    std::vector<QDate> added;
+    for (QDate d = DayOf(kBars - 1).addDays(1); int(added.size()) < c.days; d = d.addDays(1))
+        if (d.dayOfWeek() <= 5)
+            added.push_back(d);
+    QByteArray text;
+    for (size_t k = 0; k < added.size(); ++k) {
+        const double close = 200.0 + double(k);
+        text += QStringLiteral("%1,%2,%3,%4,%5,%6,5000\n")
+                    .arg(view->StockCode(), added[k].toString(QStringLiteral("yyyyMMdd")))
+                    .arg(close - 0.5, 0, 'f', 2)
+                    .arg(close + 1.0, 0, 'f', 2)
+                    .arg(close - 1.5, 0, 'f', 2)
+                    .arg(close, 0, 'f', 2)
+                    .toLatin1();
+    }
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidgetItem* set = StoreItemOf(view, false);
+    ASSERT_NE(set, nullptr);
+    QString summary;
+    ASSERT_TRUE(ImportInPane(pane, set, c.road, QStringLiteral("newer.txt"), text, &summary));
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return prompt.PendingAnswers() == 0; }, 20000)) << "no importer's dialog";
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return view->Model().LastDate(5) == Serial(added.back()); }, 20000))
+        << summary.toStdString() << " last bar " << view->Model().LastDate(5);
+    Settle();
+
+    // The heading tells the new last bar; its candle stands in the plot.
+    const QDate last = added.back();
+    const QStringList heading = Heading(view);
+    EXPECT_EQ(heading.value(0).toStdString(), HeadingDate(last).toStdString()) << heading.join(u' ').toStdString();
+    const qsizetype close = heading.indexOf(QStringLiteral("Close"));
+    ASSERT_GE(close, 0) << heading.join(u' ').toStdString();
+    EXPECT_EQ(heading.value(close + 1).toStdString(), QString::asprintf("%.2f", 200.0 + c.days - 1).toStdString());
+    GraphForm* form = chart->GetGraphForm();
+    const QRect graph = form->GetClientRectGraph().ToQRect();
+    const int x = form->SelectAxis(QStringLiteral("Period"))->Axis2devX(Serial(last), 0);
+    EXPECT_GT(x, graph.left());
+    EXPECT_LE(x + int(chart->GetMainSeries()->BarSize()), graph.right()) << "the last candle stands in the plot";
+    // The window keeps its three months: the bars of three months before it are in view.
+    EXPECT_LE(form->SelectAxis(QStringLiteral("Period"))->GetViewLimitMin(),
+              std::max(Serial(DayOf(0)), Serial(last.addMonths(-3)) + 7.0));
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, ChartFollowsImports, ::testing::ValuesIn(kImports),
+                         [](const ::testing::TestParamInfo<ImportCase>& info) { return std::string(info.param.name); });
+
+// --- Removal --------------------------------------------------------------------------------------
+
+struct RemovalCase {
+    const char* name;
+    bool pfigure;   // the point-and-figure window, else the price chart
+    bool market;    // the market holding the data set is removed, else the data set
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const RemovalCase kRemovals[] = {
+    {.name = "price_chart_its_data_set", .pfigure = false, .market = false},
+    {.name = "price_chart_its_market", .pfigure = false, .market = true},
+    {.name = "point_and_figure_its_data_set", .pfigure = true, .market = false},
+    {.name = "point_and_figure_its_market", .pfigure = true, .market = true},
+};
+
+class ChartClosesWithItsDataSet : public ChartFollowsStore, public ::testing::WithParamInterface<RemovalCase>
+{
+};
+
+TEST_P(ChartClosesWithItsDataSet, TheWindowClosesWhenTheStoreRemovesWhatItShows)
+{
+    const RemovalCase& c = GetParam();
+    CVantroOHLCvView* prices = Open();
+    ASSERT_NE(prices, nullptr);
+    CVantroChartView* view = prices;
+    if (c.pfigure) {
+        CVantroPFigureView* pf = OpenPFigure();
+        ASSERT_NE(pf, nullptr);
+        view = pf;
+    }
+    Activate(view);
+    QPointer<QWidget> window(view);
+    ZQStoreView* pane = ProductStorePane();
+    ASSERT_NE(pane, nullptr);
+    const DovraField shown = view->Doc().GetOHLCvsDSet_r();
+    ASSERT_TRUE(shown);
+
+    // Another data set of the store goes (no chart shows it): the window stays.
+    const DovraField priceSet = prices->Doc().GetOHLCvsDSet_r();
+    QTreeWidgetItem* other = nullptr;
+    pane->TreeCtrl()->expandAll();
+    for (QTreeWidgetItemIterator it(pane->TreeCtrl()); *it && !other; ++it)
+        if (pane->PopupFor(*it) == ZQStoreMenu::OHLCvs && pane->StoreNode(*it) != shown
+            && pane->StoreNode(*it) != priceSet)
+            other = *it;
+    ASSERT_NE(other, nullptr) << "another data set";
+    ASSERT_TRUE(ShellFixture::ChooseInPane(pane, other, ZQStoreCmd::Remove));
+    Settle();
+    ASSERT_TRUE(window) << "closed on another data set's removal";
+
+    QTreeWidgetItem* item = StoreItemOf(view, c.market);
+    ASSERT_NE(item, nullptr);
+    if (c.market)
+        prompt.AnswerMessage(IDYES);   // "Are you sure you wish to remove a NON-empty Market folder?"
+    ASSERT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::Remove));
+    EXPECT_TRUE(VantroTest::PumpUntil([&] { return window.isNull(); }, 10000)) << "the window stays open on bars gone";
+    EXPECT_TRUE(pane->GetVantroMgr()->Qelpos2Object(shown.GetQelpos()).IsVoid()) << "the data set went";
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+    EXPECT_TRUE(prompt.Problems().isEmpty()) << qPrintable(prompt.Problems().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ChartClosesWithItsDataSet, ::testing::ValuesIn(kRemovals),
+                         [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+
+// --- Replay ---------------------------------------------------------------------------------------
+
+// Replay switched on with the ribbon's Replay, no replay limit kept, in a view whose
+// first window is hidden (an indicator window moved above the price chart with its
+// popup's "Move up", hidden in the ribbon's "EoD Stack Items" and the chart opened
+// again), before and after an import: the replay starts among the bars in view, its
+// limit at their middle and its cursor two days on, so the heading tells a bar up to
+// the cursor, never a bar of 30 December 1899 with zeros.
+struct ReplayCase {
+    const char* name;
+    bool imported;
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ReplayCase kReplays[] = {
+    {.name = "before_an_import", .imported = false},
+    {.name = "after_an_import", .imported = true},
+};
+
+class ReplayWithAHiddenWindow : public ChartFollowsStore, public ::testing::WithParamInterface<ReplayCase>
+{
+protected:
+    // Chooses the entry of the pane's own popup that sends `id`, right-clicked over its plot.
+    void ChooseInPlot(ChartCtrl* pane, unsigned id)
+    {
+        const QRect plot = pane->GetGraphForm()->GetClientRectGraph().ToQRect();
+        for (int fy = 1; fy < 8; ++fy)
+            for (int fx = 1; fx < 8; ++fx) {
+                QMenu* popup = RightClick(pane, QPoint(plot.left() + plot.width() * fx / 8, plot.top() + plot.height() * fy / 8));
+                for (QAction* a : popup ? Commands(popup) : QList<QAction*>())
+                    if (IdOf(a) == id) {
+                        ChooseEntry(popup, id);
+                        Settle();
+                        return;
+                    }
+            }
+        ADD_FAILURE() << "no popup offers " << id;
+    }
+    // The entry `index` of the ribbon's "EoD Stack Items" menu clicked.
+    void ChooseStackItem(int index)
+    {
+        QToolButton* items = RibbonButton(ChartCmd::StackItems);
+        ASSERT_NE(items, nullptr);
+        QMenu* menu = items->defaultAction()->menu();
+        ASSERT_NE(menu, nullptr);
+        menu->popup(items->mapToGlobal(QPoint(0, items->height())));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return menu->isVisible(); }, 10000));
+        ASSERT_GT(menu->actions().size(), index);
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions()[index]).center());
+        Settle();
+    }
+};
+
+TEST_P(ReplayWithAHiddenWindow, ReplayStartsAmongTheBarsInView)
+{
+    CVantroOHLCvView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ChartCtrl* roc = AddedIndicator(view, "ROC");
+    ASSERT_NE(roc, nullptr);
+    ChooseInPlot(roc, ID_ChartShuffleUp);
+    ASSERT_EQ(view->Stack().GetHeadChartCtrl(), roc) << "the window above the price chart";
+    ChooseStackItem(0);
+    ASSERT_FALSE(roc->IsObjectEoD()) << "hidden";
+    // The chart opened again from the Workspace Explorer: the hidden window is made hidden.
+    app->MainFrame()->CloseAllDocuments(true);
+    Settle();
+    OpenNode(WSKey::Charts, WM_APP_VIEWOHLCVCHART);
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return ViewOf(int(VantroTemplate::PriceChart)) != nullptr; }, 10000));
+    view = qobject_cast<CVantroOHLCvView*>(ViewOf(int(VantroTemplate::PriceChart)));
+    ASSERT_NE(view, nullptr);
+    view->resize(1000, 700);
+    Activate(view);
+    ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_3MONTHS));
+    Settle();
+    ASSERT_FALSE(view->Stack().GetHeadChartCtrl()->IsObjectEoD());
+    ChartCtrl* chart = view->PriceChart();
+    double first = Serial(DayOf(0)), last = Serial(DayOf(kBars - 1));
+    if (GetParam().imported) {
+        QByteArray text;
+        QDate day = DayOf(kBars - 1);
+        for (int k = 0; k < 3; ++k) {
+            do
+                day = day.addDays(1);
+            while (day.dayOfWeek() > 5);
+            text += QStringLiteral("%1,%2,199.50,201.00,198.50,200.00,5000\n")
+                        .arg(view->StockCode(), day.toString(QStringLiteral("yyyyMMdd")))
+                        .toLatin1();
+        }
+        ASSERT_TRUE(ImportInPane(ProductStorePane(), StoreItemOf(view, false), ZQStoreCmd::PeriodUpdate,
+                                 QStringLiteral("newer.txt"), text));
+        ASSERT_TRUE(VantroTest::PumpUntil([&] { return view->Model().LastDate(5) == Serial(day); }, 20000));
+        last = Serial(day);
+        Settle();
+    }
+    ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+    Settle();
+    ASSERT_NE(chart->GetReplaySink(), 0u);
+    GraphAxis* period = chart->GetGraphForm()->SelectAxis(QStringLiteral("Period"));
+    const double from = std::max(first, period->GetViewLimitMin()), to = std::min(last, period->GetViewLimitMax());
+    const double limit = chart->Replay().GetReplayLimit(), cursor = chart->GetReplayCursor();
+    EXPECT_GE(limit, from) << "the limit among the bars in view";
+    EXPECT_LE(limit, to);
+    EXPECT_EQ(cursor, limit + 2.0);
+    // The heading tells the last weekday up to the cursor.
+    QDate shown = QDate(1899, 12, 30).addDays(qint64(std::floor(cursor)));
+    while (shown.dayOfWeek() > 5)
+        shown = shown.addDays(-1);
+    const QStringList heading = Heading(view);
+    EXPECT_EQ(heading.value(0).toStdString(), HeadingDate(shown).toStdString()) << heading.join(u' ').toStdString();
+    EXPECT_EQ(capture->Count(), 0u) << qPrintable(ErrorMessages().join('\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Imports, ReplayWithAHiddenWindow, ::testing::ValuesIn(kReplays),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) { return std::string(info.param.name); });
+
+} // namespace
