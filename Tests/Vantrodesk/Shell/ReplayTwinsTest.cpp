@@ -171,8 +171,11 @@ std::vector<TwinRow> CurveRows()
 std::vector<TwinRow> PFigureRows()
 {
     std::vector<TwinRow> rows;
+    // As it opens (traditional boxes; the ribbon's "Traditional" is a menu of box sizes),
+    // then with percent and manual boxes.
+    rows.push_back({.name = "pfigure_as_opened", .group = Group::PFigure, .id = 0});
     for (const VantroIdName& n : PFigureCmd::kIds)
-        if (n.id == PFigureCmd::Traditional || n.id == PFigureCmd::Percent || n.id == PFigureCmd::Manual)
+        if (n.id == PFigureCmd::Percent || n.id == PFigureCmd::Manual)
             rows.push_back({.name = std::string("pfigure_") + n.name, .group = Group::PFigure, .id = unsigned(n.id)});
     rows.push_back({.name = "pfigure_price_by_volume", .group = Group::PFigure, .id = ID_PFigurePricebyVolume});
     return rows;
@@ -241,7 +244,7 @@ protected:
                 ASSERT_NE(menu, nullptr);
                 ChooseEntry(menu, r.id);
                 menu->hide();
-            } else {
+            } else if (r.id != 0) {
                 ASSERT_TRUE(ClickRibbon(int(r.id)));
             }
             break;
