@@ -12,10 +12,10 @@
 // kind that registers is a row at once. The sample's markups (time line, events and an
 // announcement) stand on the price chart in every row.
 //
-// A row adds its kind as the user does with replay off, switches Replay on with the
-// ribbon, notes what the view shows, then the data set's bars after the cursor are
-// replaced in its store (the store announcing the change, as after any import) and the
-// view noted again.
+// A row adds its kind as the user does with replay off and switches Replay on with the
+// ribbon; the data set's bars after the cursor are replaced with the second twin's in its
+// store (the store announcing the change, as after any import) and what the view shows is
+// noted, then the first twin's bars are put back the same way and the view noted again.
 #include "CommandWalk.h"
 
 #include "CVantroOHLCvView.h"
@@ -458,17 +458,21 @@ protected:
         ASSERT_LT(cursor, TwinDateOf(kTwinBars - 40)) << "the replay hides bars";
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
         Settle();
-        const Seen first = Look();
+        // Each twin seen just after the view read it from the store, so that both are
+        // seen alike (a view laid out anew by the reading).
         PutTwin(true);
         if (HasFatalFailure())
             return;
         ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
         ASSERT_EQ(chart->GetReplayCursor(), cursor);
         const Seen second = Look();
-        ExpectSame(first, second, row);
         PutTwin(false);
         if (HasFatalFailure())
             return;
+        ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
+        ASSERT_EQ(chart->GetReplayCursor(), cursor);
+        const Seen first = Look();
+        ExpectSame(first, second, row);
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
         ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
         Settle();
