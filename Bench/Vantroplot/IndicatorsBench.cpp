@@ -1028,7 +1028,7 @@ BENCHMARK(BM_KernelStoredDeviation)->Unit(benchmark::kMicrosecond);
 
 void BM_KernelDPO(benchmark::State& state)
 {
-    overCloses(state, [](const double* in, size_t n, double* out, double*) { Calc_DPO(in, n, 20, out); });
+    overCloses(state, [](const double* in, size_t n, double* out, double*) { Calc_DPO(in, n, n, 20, out); });
 }
 BENCHMARK(BM_KernelDPO)->Unit(benchmark::kMicrosecond);
 

@@ -63,16 +63,17 @@ void Calc_StoredDeviation(const double* close, size_t count, int period, double*
     }
 }
 
-void Calc_DPO(const double* close, size_t count, int period, double* out)
+void Calc_DPO(const double* close, size_t count, size_t usable, int period, double* out)
 {
     const size_t n = DeviationSlope_detail::periodOf(period);
     const size_t k = (n + 1) / 2;
-    std::vector<size_t>& taken = DeviationSlope_detail::takenScratch(count);
+    usable = std::min(usable, count);
+    std::vector<size_t>& taken = DeviationSlope_detail::takenScratch(usable);
     double sc = 0.0;
     size_t oldest = 0;
     for (size_t i = 0; i < count; ++i)
         out[i] = kCalcNone;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < usable; ++i) {
         const double c = close[i];
         if (!(c > 0.0))
             continue;

@@ -21,7 +21,9 @@ void Calc_StoredDeviation(const double* close, size_t count, int period, double*
 // Detrended price oscillator, stored at an older bar: once the window holds `period`
 // closes above 0, its k-th oldest (k = (period + 1) / 2) gets its close minus the
 // window's mean. So the first k - 1 and the newest period - k taken bars get none.
-void Calc_DPO(const double* close, size_t count, int period, double* out);
+// Only the first `usable` closes are read (the bars a replay shows): a bar whose window
+// reaches past them gets none, as at the data's end; `out` is written for all `count`.
+void Calc_DPO(const double* close, size_t count, size_t usable, int period, double* out);
 
 // Slope of the least-squares line of the closes (above 0) against the dates over a
 // window of the last `period` taken bars, from 2 points on. Dates are taken relative to

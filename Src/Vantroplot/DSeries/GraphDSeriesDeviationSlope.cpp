@@ -137,12 +137,23 @@ void GraphDSeriesDPO::RecalcDSetPUnits(int unit)
 {
     ChartCtrlSinkId();
     const int n = period(labelForCalc(), "PeriodsDPO");
-    const size_t count = prepare(unit).size();
+    const auto items = prepare(unit);
+    const size_t count = items.size();
     if (unit < 1 || unit > 5)
         return;
+    // A value needs the bars after it: under replay only the bars shown give one.
+    size_t shown = count;
+    if (IsReplayOn())
+        while (shown > 0 && items[shown - 1]->date > GetReplayDate())
+            --shown;
     double* out = m_columns.Output(unit, DPO_DPO);
-    Calc_DPO(m_columns.Input(unit, HLC_Close), count, n, out);
+    Calc_DPO(m_columns.Input(unit, HLC_Close), count, shown, n, out);
     DevSlope::setRange(m_workYMin, m_workYMax, m_yMin, m_yMax, unit, out, count, 0.0, 100.0);
+}
+
+void GraphDSeriesDPO::OnReplayCursor()
+{
+    SetRecalcMask(GRM_DSet, 0);
 }
 
 void GraphDSeriesDPO::drawSeries(QPainter& g, GraphLabelIndicator& label)

@@ -68,6 +68,8 @@ public:
     GraphDSeriesDPO(const QString& tag, DrawStyleDPO_e draw);
 
     void RecalcDSetPUnits(int unit) override;
+    // A value stands at an older bar of its window: under replay the bars shown give it.
+    void OnReplayCursor() override;
 
 protected:
     const SIndicatorDesc& traits() const override;

@@ -188,7 +188,9 @@ void GraphDSeriesPIVOT::recalcMethod(int method, int unit)
     const double* high = m_columns.High(level);
     const double* low = m_columns.Low(level);
     const double* close = m_columns.Close(level);
-    for (size_t i = 0; i < items.size(); ++i) {
+    // Under replay a period after the cursor has no levels yet: none is drawn or labelled.
+    const size_t shown = replayShown(level);
+    for (size_t i = 0; i < shown; ++i) {
         if (!Calc_Has(high[i]) || !Calc_Has(low[i]) || !Calc_Has(close[i]))
             continue;
         const OverlayItem* item = items[i];
@@ -199,6 +201,11 @@ void GraphDSeriesPIVOT::recalcMethod(int method, int unit)
     for (size_t i = 0; i < records.size() && inOrder; ++i)
         inOrder = records[i].to == records[i].to && (i == 0 || records[i].to >= records[i - 1].to);
     m_recordsInOrder[m][unit] = inOrder;
+}
+
+void GraphDSeriesPIVOT::OnReplayCursor()
+{
+    SetRecalcMask(GRM_DSet, 0);
 }
 
 void GraphDSeriesPIVOT::SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax)

@@ -54,6 +54,8 @@ public:
     // Each method of the calculation style: its label found or made and shown, its
     // records of the unit rebuilt.
     void RecalcDSetPUnits(int unit) override;
+    // The periods up to the replay cursor give the records again.
+    void OnReplayCursor() override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // The standard, then the Fibonacci, then the Demark levels.
     void DoDraw(QPainter& g) override;

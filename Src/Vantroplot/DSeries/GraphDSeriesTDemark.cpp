@@ -140,18 +140,26 @@ void GraphDSeriesTDemark::compute(int unit, GraphLabelIndicator*)
     for (auto& tags : m_tags)
         tags.assign(n, 0);
     const double* close = m_columns.Close(unit);
-    Calc_TDSetup(close, n, setupLB, setup, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data());
+    // A setup's first bar is tagged once a later bar completes it: under replay the
+    // counts of the bars shown (the later bars get none).
+    const size_t shown = replayShown(unit);
+    Calc_TDSetup(close, shown, setupLB, setup, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data());
     // Sequential and Countdown give the same countdown tags.
     if (options & (GraphLabelTDemark::Countdown | GraphLabelTDemark::Sequential))
-        Calc_TDCountdown(close, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data(), n, countdownLB, countdown,
-                         m_tags[TD_BuyCountdown].data(), m_tags[TD_SellCountdown].data());
+        Calc_TDCountdown(close, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data(), shown, countdownLB,
+                         countdown, m_tags[TD_BuyCountdown].data(), m_tags[TD_SellCountdown].data());
     if (options & GraphLabelTDemark::Combo)
-        Calc_TDCombo(close, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data(), n, comboLB, combo,
+        Calc_TDCombo(close, m_tags[TD_BuySetup].data(), m_tags[TD_SellSetup].data(), shown, comboLB, combo,
                      m_tags[TD_BuyCombo].data(), m_tags[TD_SellCombo].data());
     for (size_t f = 0; f < TD_Fields; ++f) {
         double* out = m_columns.Out(unit, f);
         std::copy(m_tags[f].begin(), m_tags[f].end(), out);
     }
+}
+
+void GraphDSeriesTDemark::OnReplayCursor()
+{
+    SetRecalcMask(GRM_DSet, 0);
 }
 
 void GraphDSeriesTDemark::SummariseLimitsX(double, double, double& ymin, double& ymax)

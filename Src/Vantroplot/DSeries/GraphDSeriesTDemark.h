@@ -53,6 +53,8 @@ public:
     DovraField CreateGridProps(GraphObject* parent, DovraField& under) override;
     // The pane's "TDemark" label found or made, then the unit.
     void RecalcDSetPUnits(int unit) override;
+    // A setup's tags depend on later bars: under replay those of the bars shown.
+    void OnReplayCursor() override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     // Without the label nothing; else the tags, numbers and setup lines.
     void DoDraw(QPainter& g) override;

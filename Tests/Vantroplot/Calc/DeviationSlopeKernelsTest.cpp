@@ -68,17 +68,39 @@ TEST(CalcDeviationSlope, StoredDeviationWorkedExamples)
 TEST(CalcDeviationSlope, DPOReferenceTableAndWorkedExample)
 {
     std::vector<double> out(kCount);
-    Calc_DPO(kClose.data(), kCount, 3, out.data());
+    Calc_DPO(kClose.data(), kCount, kCount, 3, out.data());
     Expect(out, {kNone, 0.5, -0.6666666666666661, 0.8333333333333339, -0.5, kNone, -0.16666666666666607, kNone});
     // N = 5 (k = 3) over 1..5: the third bar gets 3 - 3; a sixth close 11 gives the
     // fourth bar 4 - 5. The first two and the newest two get none.
     const std::vector<double> c = {1, 2, 3, 4, 5, 11};
     out.resize(6);
-    Calc_DPO(c.data(), 6, 5, out.data());
+    Calc_DPO(c.data(), 6, 6, 5, out.data());
     Expect(out, {kNone, kNone, 0.0, -1.0, kNone, kNone});
     // Fewer than N taken closes: no value at all.
-    Calc_DPO(c.data(), 4, 5, out.data());
+    Calc_DPO(c.data(), 4, 4, 5, out.data());
     Expect({out.begin(), out.begin() + 4}, std::vector<double>(4, kNone));
+}
+
+TEST(CalcDeviationSlope, DPOReadsNoCloseAfterTheUsableBars)
+{
+    // N = 5 (k = 3) over 1, 2, 3, 4, 5, 11, 6, 7: with every bar usable the windows'
+    // means are 3, 5, 5.8 and 6.6, so bars 2..5 get 0, -1, -0.8 and 4.4.
+    const std::vector<double> c = {1, 2, 3, 4, 5, 11, 6, 7};
+    std::vector<double> out(8);
+    Calc_DPO(c.data(), 8, 8, 5, out.data());
+    Expect(out, {kNone, kNone, 0.0, -1.0, -0.8, 4.4, kNone, kNone});
+    // The first six usable (a replay showing them): bar 4's window would need bar 6, so
+    // only bars 2 and 3 get theirs; every later bar none, whatever the later closes.
+    Calc_DPO(c.data(), 8, 6, 5, out.data());
+    Expect(out, {kNone, kNone, 0.0, -1.0, kNone, kNone, kNone, kNone});
+    std::vector<double> later = c;
+    later[6] = 1000.0;
+    later[7] = 0.5;
+    Calc_DPO(later.data(), 8, 6, 5, out.data());
+    Expect(out, {kNone, kNone, 0.0, -1.0, kNone, kNone, kNone, kNone});
+    // None usable: no value.
+    Calc_DPO(c.data(), 8, 0, 5, out.data());
+    Expect(out, std::vector<double>(8, kNone));
 }
 
 TEST(CalcDeviationSlope, SlopesReferenceTables)

@@ -153,7 +153,7 @@ TEST_F(DeviationSlopePane, SeriesCarryTheKernelsValues)
     Calc_StoredDeviation(b.close.data(), n, 20, expected.data(), nullptr);
     EXPECT_EQ(Column(stdev, STD_STDEV), expected);
     auto* dpo = Make(NewDPO());
-    Calc_DPO(b.close.data(), n, 20, expected.data());
+    Calc_DPO(b.close.data(), n, n, 20, expected.data());
     EXPECT_EQ(Column(dpo, DPO_DPO), expected);
     auto* slope = Make(NewSLOPE());
     Calc_LinearSlope(Dates(n).data(), b.close.data(), n, 20, expected.data());

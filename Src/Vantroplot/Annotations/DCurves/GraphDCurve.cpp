@@ -489,9 +489,22 @@ void GraphDCurve::DoDraw_ProjBars(QPainter& g)
         return;
     GraphAxis* ax = m_bind.AxisX();
     const SViewDCurve view = View();
-    const int x1 = ax->World2devX(view.left, 0);
-    const int x2 = ax->World2devX(view.right, 0);
-    const int x3 = ax->World2devX(view.ExtensionEnd(), 0);
+    int x1 = ax->World2devX(view.left, 0);
+    int x2 = ax->World2devX(view.right, 0);
+    int x3 = ax->World2devX(view.ExtensionEnd(), 0);
+    // Under replay the strip ends at the cursor; a window wholly after it shows nothing,
+    // as no bar it would fit is known yet.
+    const GraphForm* pane = m_bind.Form();
+    if (pane && pane->IsReplayOn()) {
+        const double cursor = pane->GetReplayDate();
+        if (cursor < std::min(view.left, view.right)) {
+            m_rect = RECT{0, 0, 0, 0};
+            return;
+        }
+        const int end = ax->World2devX(cursor, 0);
+        x2 = std::min(x2, end);
+        x3 = std::min(x3, end);
+    }
     const int b = m_bind.AxisY()->GetOriginY();
     m_rect = RECT{x1, b - 6, x3, b - 1};
     m_rect.NormalizeRect();

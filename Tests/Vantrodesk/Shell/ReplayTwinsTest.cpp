@@ -1,0 +1,645 @@
+// Market replay in the running program tells nothing of the bars after its cursor: two
+// data sets equal up to the cursor and different after it (there the prices are scaled
+// and the dates thinned) look the same under replay. Every value the view shows (the
+// heading, the read-out of each window, the labels and the axes) and every pixel up to
+// the cursor is the same with either twin in the data set.
+//
+// The rows come from the tables the program offers its kinds from: the bar units of the
+// ribbon, the price styles of the price label's popup, every window kind of "Add 2 Stack"
+// (the chart factory's table), every overlay switch of the price chart's popup (the
+// overlay table), every curve fit (the curve kinds' table) placed across the cursor and
+// wholly after it, and the point-and-figure chart with each way of sizing its boxes: a
+// kind that registers is a row at once. The sample's markups (time line, events and an
+// announcement) stand on the price chart in every row.
+//
+// A row adds its kind as the user does with replay off and switches Replay on with the
+// ribbon; the data set's bars after the cursor are replaced with the second twin's in its
+// store (the store announcing the change, as after any import) and what the view shows is
+// noted, then the first twin's bars are put back the same way and the view noted again.
+#include "CommandWalk.h"
+
+#include "CVantroOHLCvView.h"
+#include "CVantroPFigureView.h"
+#include "ChartFactory.h"
+#include "StoredBar.h"
+#include "StoredBarTree.h"
+#include "TestSupport.h"
+#include "VantroMgr.h"
+#include "VantrodeskCodes.h"
+#include "WSWorkspace.h"
+#include "ZQStore.h"
+#include "ZQStoreView.h"
+
+#include "Annotations/DCurves/DCurveKinds.h"
+#include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
+#include "Controls/PriceOverlays.h"
+#include "DSeries/GraphDSeriesPFigure.h"
+#include "ObjectModel/GraphAxis.h"
+#include "ObjectModel/GraphDSeries.h"
+#include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
+#include "ObjectModel/GraphLegend.h"
+#include "ObjectModel/VantroplotCodes.h"
+#include "ObjectModel/VantroplotMenus.h"
+
+#include <QDate>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QtTest/QTest>
+
+#include <cfloat>
+#include <cstdio>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+using namespace CommandWalkTest;
+using namespace ShellTest;
+
+namespace {
+
+// The first twin: the 260 weekdays from Monday 1 September 2025, a close wandering
+// round 100 in two waves, open, high, low and volume varied bar by bar.
+constexpr int kTwinBars = 260;
+
+QDate TwinDayOf(int i)
+{
+    return QDate(2025, 9, 1).addDays(7 * (i / 5) + i % 5);
+}
+double TwinDateOf(int i)
+{
+    return double(QDate(1899, 12, 30).daysTo(TwinDayOf(i)));
+}
+StoredBar TwinBarOf(int i)
+{
+    const double close = 100.0 + 12.0 * std::sin(i / 9.0) + 4.0 * std::sin(i * 0.77) + 0.08 * i;
+    const double open = close + 1.5 * std::sin(i * 1.9);
+    const double high = std::max(open, close) + 0.6 + 0.5 * std::fabs(std::sin(i * 2.3));
+    const double low = std::min(open, close) - 0.5 - 0.4 * std::fabs(std::cos(i * 1.1));
+    const double volume = std::round(10000.0 + 4000.0 * (1.0 + std::sin(i * 0.5)) + 37.0 * (i % 11));
+    return StoredBar_Make(BarPeriodStart(TwinDayOf(i), BarPeriod::Daily), open, high, low, close, volume);
+}
+// The second twin's bar after the cursor: only every third day is kept (and the last,
+// so that both twins span the same dates), at three times the price and five times the
+// volume.
+std::optional<StoredBar> LaterTwinBarOf(int i)
+{
+    if (i % 3 != 0 && i != kTwinBars - 1)
+        return std::nullopt;
+    StoredBar bar = TwinBarOf(i);
+    bar.dOpen *= 3.0;
+    bar.dHigh *= 3.0;
+    bar.dLow *= 3.0;
+    bar.dClose *= 3.0;
+    bar.dVolume *= 5.0;
+    return bar;
+}
+
+enum class Group { Window, Curve, PFigure };
+
+// One row: what the user adds and how.
+struct TwinRow
+{
+    std::string name;
+    Group group;
+    unsigned id = 0;             // the ribbon button or popup entry
+    QString keyword;             // a window kind's "Add 2 Stack" entry
+    double curveAt = 0.0;        // a curve's right limit, as a share of the plot's width
+};
+
+void PrintTo(const TwinRow& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+// A name of letters, digits and underscores.
+std::string RowName(const QString& text)
+{
+    std::string name;
+    for (QChar c : text) {
+        if (c.isLetterOrNumber() && c.unicode() < 128)
+            name += char(c.unicode());
+        else if (!name.empty() && name.back() != '_')
+            name += '_';
+    }
+    while (!name.empty() && name.back() == '_')
+        name.pop_back();
+    return name;
+}
+
+// The ribbon button of a curve kind, by the kind's code (the view's curve button codes).
+int CurveButtonOf(unsigned code)
+{
+    static const std::map<unsigned, int> buttons = {{2, ChartBaseCmd::CurveLinear},
+                                                    {4, ChartBaseCmd::CurvePolynomial},
+                                                    {8, ChartBaseCmd::CurveExponential},
+                                                    {16, ChartBaseCmd::CurveLPPLBubble},
+                                                    {32, ChartBaseCmd::CurveLPPLAntiBubble}};
+    const auto it = buttons.find(code);
+    return it == buttons.end() ? 0 : it->second;
+}
+
+std::vector<TwinRow> WindowRows()
+{
+    std::vector<TwinRow> rows;
+    for (const ChartKindInfo& k : ChartFactory_Kinds())
+        if (k.addId != 0)
+            rows.push_back({.name = std::string("window_") + k.keyword, .group = Group::Window,
+                            .keyword = QString::fromLatin1(k.keyword)});
+    return rows;
+}
+
+std::vector<TwinRow> CurveRows()
+{
+    std::vector<TwinRow> rows;
+    for (int k = 0; k < DCurveKind_Count; ++k) {
+        const SDCurveKind& kind = DCurveKind_Info(EDCurveKind(k));
+        const std::string name = "curve_" + RowName(QString::fromLatin1(kind.kindName));
+        // Its window across the cursor (from a quarter of the plot's dates before the
+        // right limit), and wholly after it.
+        rows.push_back({.name = name + "_across_the_cursor", .group = Group::Curve, .id = kind.code, .curveAt = 0.62});
+        rows.push_back({.name = name + "_after_the_cursor", .group = Group::Curve, .id = kind.code, .curveAt = 0.93});
+    }
+    return rows;
+}
+
+std::vector<TwinRow> PFigureRows()
+{
+    std::vector<TwinRow> rows;
+    // As it opens (traditional boxes; the ribbon's "Traditional" is a menu of box sizes),
+    // then with percent and manual boxes.
+    rows.push_back({.name = "pfigure_as_opened", .group = Group::PFigure, .id = 0});
+    for (const VantroIdName& n : PFigureCmd::kIds)
+        if (n.id == PFigureCmd::Percent || n.id == PFigureCmd::Manual)
+            rows.push_back({.name = std::string("pfigure_") + n.name, .group = Group::PFigure, .id = unsigned(n.id)});
+    rows.push_back({.name = "pfigure_price_by_volume", .group = Group::PFigure, .id = ID_PFigurePricebyVolume});
+    return rows;
+}
+
+// What the view shows under replay.
+struct Seen
+{
+    QImage picture;                  // the whole view
+    QRegion free;                    // where the twins may differ: each plot after the cursor, but its labels
+    QString heading;
+    std::map<std::string, QString> readouts;   // by window and place
+    std::map<std::string, QRect> windows;      // each window's place in the view
+    std::map<std::string, QString> axes;       // each axis' range and depth, by window and axis
+};
+
+class ReplayTwinsBase : public CommandWalk
+{
+protected:
+    // The sample with the first twin's bars, its price chart active, six months in view.
+    void Open()
+    {
+        price = OpenSample([](const QString& ws) { PutSampleBars(ws, kTwinBars, TwinBarOf, TwinDayOf); });
+        ASSERT_NE(price, nullptr);
+        app->MainFrame()->resize(1800, 1300);
+        price->resize(1000, 760);
+        Activate(price);
+        ASSERT_TRUE(ClickRibbon(ChartCmd::ID_ZOOM_6MONTHS));
+        Settle();
+        view = price;
+        chart = price->PriceChart();
+        ASSERT_NE(chart, nullptr);
+    }
+    GraphForm* Form() const { return chart->GetGraphForm(); }
+    QRect Plot() const { return Form()->GetClientRectGraph().ToQRect(); }
+
+    void AddKind(const TwinRow& r)
+    {
+        switch (r.group) {
+        case Group::Window:
+            ASSERT_NE(AddedIndicator(price, r.keyword.toLatin1().constData()), nullptr);
+            break;
+        case Group::Curve: {
+            const int button = CurveButtonOf(r.id);
+            ASSERT_NE(button, 0) << "no ribbon button for the curve code " << r.id;
+            ASSERT_TRUE(ClickRibbon(button));
+            QCoreApplication::processEvents();
+            const QPoint at(Plot().left() + int(Plot().width() * r.curveAt), Plot().center().y());
+            QTest::mouseMove(chart, at);
+            QTest::mousePress(chart, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseMove(chart, at + QPoint(5, 0));
+            QTest::mouseRelease(chart, Qt::LeftButton, Qt::NoModifier, at + QPoint(5, 0));
+            break;
+        }
+        case Group::PFigure: {
+            CVantroPFigureView* pf = OpenPFigure();
+            ASSERT_NE(pf, nullptr);
+            pf->resize(1000, 760);
+            Activate(pf);
+            ASSERT_TRUE(ClickRibbon(PFigureCmd::PeriodDaily));
+            view = pf;
+            chart = pf->Chart();
+            ASSERT_NE(chart, nullptr);
+            if (r.id == ID_PFigurePricebyVolume) {
+                QMenu* menu = RightClick(chart, QPoint(Plot().right() - 15, Plot().top() + 15));
+                ASSERT_NE(menu, nullptr);
+                ChooseEntry(menu, r.id);
+                menu->hide();
+            } else if (r.id != 0) {
+                ASSERT_TRUE(ClickRibbon(int(r.id)));
+            }
+            break;
+        }
+        }
+        Settle();
+    }
+
+    // The visible chart windows of the view.
+    std::vector<ChartCtrl*> Windows() const
+    {
+        std::vector<ChartCtrl*> shown;
+        for (QWidget* w : view->findChildren<QWidget*>())
+            if (auto* c = dynamic_cast<ChartCtrl*>(w); c && c->isVisible())
+                shown.push_back(c);
+        return shown;
+    }
+    static std::string NameOf(ChartCtrl* c, size_t index)
+    {
+        return c->GetChartType().toStdString() + "#" + std::to_string(index);
+    }
+    // The first x of the plot after what the bars up to the cursor draw.
+    int AfterCursorX(ChartCtrl* c) const
+    {
+        GraphForm* form = c->GetGraphForm();
+        GraphDSeries* main = c->GetMainSeries();
+        if (GraphAxis* columns = form->SelectAxis(QStringLiteral("PFigure")); columns && main) {
+            // The point-and-figure chart: after the column of the last bar up to the cursor.
+            auto* pf = dynamic_cast<GraphDSeriesPFigure*>(main);
+            double column = -1.0;
+            if (pf)
+                for (PFigureItem* item : pf->UnitItems<PFigureItem>(5))
+                    if (item->ownDate <= cursor && item->column > -DBL_MAX)
+                        column = std::max(column, item->column);
+            return columns->Axis2devX(column + 1.0, 0);
+        }
+        GraphAxis* period = form->SelectAxis(QStringLiteral("Period"));
+        return period->Axis2devX(cursor, 0) + 2 * (main ? main->BarCenterOS() : 4) + 2;
+    }
+    // A read-out of window `c` with the pointer at client x, amid the plot's height.
+    QString ReadoutAt(ChartCtrl* c, int x)
+    {
+        const QRect plot = c->GetGraphForm()->GetClientRectGraph().ToQRect();
+        const QPoint point(x, plot.center().y());
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), QPointF(c->mapToGlobal(point)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(c, &move);
+        Settle();
+        return c->GetInspectReadout().lines.join(u'|');
+    }
+    Seen Look()
+    {
+        Seen seen;
+        const std::vector<ChartCtrl*> windows = Windows();
+        for (size_t k = 0; k < windows.size(); ++k) {
+            ChartCtrl* c = windows[k];
+            const QRect plot = c->GetGraphForm()->GetClientRectGraph().ToQRect();
+            const int after = AfterCursorX(c);
+            const std::string name = NameOf(c, k);
+            // Over a bar well before the cursor, and past the last bar shown.
+            seen.readouts[name + " before the cursor"] = ReadoutAt(c, std::max(plot.left() + 2, after - 60));
+            seen.readouts[name + " after the cursor"] = ReadoutAt(c, std::min(plot.right() - 2, after + 40));
+        }
+        // The pointer leaves the charts; everything painted anew.
+        for (ChartCtrl* c : windows) {
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(c, &leave);
+        }
+        Settle();
+        for (ChartCtrl* c : windows) {
+            c->InvalidateChart();
+            c->repaint();
+        }
+        Settle();
+        if (GraphLegend* legend = Legend()) {
+            legend->repaint();
+            QStringList texts;
+            for (const GraphLegend::DrawnText& t : legend->LastDrawnTexts())
+                texts << t.text;
+            seen.heading = texts.join(u'|');
+        }
+        seen.picture = view->grab().toImage();
+        for (size_t k = 0; k < windows.size(); ++k) {
+            ChartCtrl* c = windows[k];
+            const QRect plot = c->GetGraphForm()->GetClientRectGraph().ToQRect();
+            const int after = AfterCursorX(c);
+            const QPoint origin = c->mapTo(view, QPoint(0, 0));
+            seen.windows[NameOf(c, k)] = QRect(origin, c->size());
+            GraphForm* form = c->GetGraphForm();
+            for (int pos = form->EnumAxis(); pos;)
+                if (GraphAxis* axis = form->GetNextAxis(pos))
+                    seen.axes[NameOf(c, k) + " " + axis->GetTag().toStdString()] =
+                        QString::asprintf("%.9g to %.9g (scaled %.9g to %.9g), margin %d", axis->GetViewLimitMin(),
+                                          axis->GetViewLimitMax(), axis->ScaledLimitMin(), axis->ScaledLimitMax(),
+                                          axis->GetMarginDepth());
+            if (after > plot.right())
+                continue;
+            QRegion free(QRect(after, plot.top(), plot.right() - after + 1, plot.height()));
+            for (GraphLabel* l : c->GetGraphForm()->Labels()) {
+                const RECT& r = l->GetObjectRect();
+                free -= QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+            }
+            seen.free += free.translated(origin);
+        }
+        return seen;
+    }
+    GraphLegend* Legend() const
+    {
+        if (auto* p = qobject_cast<CVantroOHLCvView*>(view))
+            return p->Legend();
+        if (auto* p = qobject_cast<CVantroPFigureView*>(view))
+            return p->Legend();
+        return nullptr;
+    }
+    // The data set's bars made the second twin's (after the cursor) or the first's again,
+    // through the program's store, which announces the change.
+    void PutTwin(bool second)
+    {
+        ZQStoreView* pane = ProductStorePane();
+        ASSERT_NE(pane, nullptr);
+        ZQStore& store = pane->Store();
+        QStringList paths;
+        for (VantroRecurs r(app->m_pWorkspaceMgr->GetRoot()); !r.IsEoRecurs(); ++r) {
+            for (const QString& kind : {WSKey::Charts, WSKey::PFigure})
+                if (r.r_item().r_Attr().Exists(kind) && paths.size() < 2) {
+                    const QString path = r.r_item().r_Attr().SelectItem(WSKey::DataSetPath).r_data().c_wstr();
+                    if (!paths.contains(path))
+                        paths << path;
+                }
+            r.Push();
+        }
+        ASSERT_FALSE(paths.isEmpty());
+        later = 0;
+        for (const QString& path : paths) {
+            DovraField set = store.Root().SelectObject(path);
+            ASSERT_FALSE(set.IsVoid()) << path.toStdString();
+            ASSERT_TRUE(store.PageInDataset(set.GetQelpos()));
+            set.DeleteWildcard(QStringLiteral("Y????"));
+            int kept = 0;
+            for (int i = 0; i < kTwinBars; ++i) {
+                const std::optional<StoredBar> bar = !second || TwinDateOf(i) <= cursor ? std::optional(TwinBarOf(i)) : LaterTwinBarOf(i);
+                if (!bar)
+                    continue;
+                ++kept;
+                StoredBar_DeclareItem(set, TwinDayOf(i), BarPeriod::Daily).r_data() =
+                    DovraData(StoredBar_Encode(*bar), DovraType_Bars);
+            }
+            later = kept;
+            store.PageFlags(set, VantroMgr::PageModified, 0);
+            store.Mgr()->TriggerUPDATE(set);
+        }
+        // The view reads the bars again.
+        ASSERT_TRUE(VantroTest::PumpUntil(
+            [&] { return chart->GetMainSeries() && chart->GetMainSeries()->UnitItems(5).size() == size_t(later); }, 10000))
+            << "the chart did not follow the store: " << chart->GetMainSeries()->UnitItems(5).size() << " bars, "
+            << later << " in the store";
+        Settle();
+    }
+
+    // Compares what the two twins showed.
+    void ExpectSame(const Seen& a, const Seen& b, const std::string& row)
+    {
+        std::printf("[ twins    ] %s\n", row.c_str());
+        EXPECT_EQ(a.heading.toStdString(), b.heading.toStdString()) << row << ": the heading";
+        for (const auto& [where, text] : a.readouts) {
+            const auto it = b.readouts.find(where);
+            EXPECT_EQ(text.toStdString(), it == b.readouts.end() ? std::string("(none)") : it->second.toStdString())
+                << row << ": the read-out of " << where;
+        }
+        EXPECT_EQ(a.windows.size(), b.windows.size()) << row << ": the windows shown";
+        for (const auto& [axis, range] : a.axes) {
+            const auto it = b.axes.find(axis);
+            EXPECT_EQ(range.toStdString(), it == b.axes.end() ? std::string("(none)") : it->second.toStdString())
+                << row << ": the axis " << axis;
+        }
+        ASSERT_EQ(a.picture.size(), b.picture.size());
+        const QRegion free = a.free.intersected(b.free);
+        int differ = 0;
+        QPoint first(-1, -1);
+        QRect spread;
+        for (int y = 0; y < a.picture.height(); ++y)
+            for (int x = 0; x < a.picture.width(); ++x)
+                if (a.picture.pixel(x, y) != b.picture.pixel(x, y) && !free.contains(QPoint(x, y))) {
+                    if (++differ == 1)
+                        first = QPoint(x, y);
+                    spread |= QRect(x, y, 1, 1);
+                }
+        std::string window = "the view's frame";
+        for (const auto& [name, place] : a.windows)
+            if (place.contains(first))
+                window = name + " at " + std::to_string(first.x() - place.left()) + "," + std::to_string(first.y() - place.top());
+        EXPECT_EQ(differ, 0) << row << ": pixels up to the cursor differ between the twins, first in " << window << ", all within "
+                             << spread.left() << "," << spread.top() << " to " << spread.right() << "," << spread.bottom()
+                             << " of the view";
+        if (differ && qEnvironmentVariableIsSet("VANTRO_TWINS_PNG")) {
+            const QString dir = qEnvironmentVariable("VANTRO_TWINS_PNG");
+            a.picture.save(dir + u'/' + QString::fromStdString(row) + QStringLiteral("_a.png"));
+            b.picture.save(dir + u'/' + QString::fromStdString(row) + QStringLiteral("_b.png"));
+        }
+    }
+
+    // Replay on, what the view shows with each twin compared, the first twin back and
+    // replay off again (the cursor stays for the next row).
+    void Check(const std::string& row)
+    {
+        SCOPED_TRACE(row);
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        cursor = chart->GetReplayCursor();
+        ASSERT_GT(cursor, TwinDateOf(20));
+        ASSERT_LT(cursor, TwinDateOf(kTwinBars - 40)) << "the replay hides bars";
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
+        Settle();
+        // Each twin seen just after the view read it from the store, so that both are
+        // seen alike (a view laid out anew by the reading).
+        PutTwin(true);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
+        ASSERT_EQ(chart->GetReplayCursor(), cursor);
+        const Seen second = Look();
+        PutTwin(false);
+        if (HasFatalFailure())
+            return;
+        ASSERT_NE(chart->GetReplaySink(), 0u) << "replay is still on";
+        ASSERT_EQ(chart->GetReplayCursor(), cursor);
+        const Seen first = Look();
+        ExpectSame(first, second, row);
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Inspect));
+        ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+        Settle();
+        EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+    }
+    // One row of a kind added (replay off) and checked. A curve whose window lies wholly
+    // after the cursor shows nothing at all under replay: the chart looks as without it.
+    void Run(const TwinRow& r)
+    {
+        Open();
+        if (HasFatalFailure())
+            return;
+        const bool hidden = r.group == Group::Curve && r.curveAt > 0.75;
+        QImage bare;
+        if (hidden) {
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+            Settle();
+            bare = chart->grab().toImage();
+            const int windowStart = Plot().left() + int(Plot().width() * (r.curveAt - 0.25));
+            ASSERT_GT(windowStart, Form()->SelectAxis(QStringLiteral("Period"))->Axis2devX(chart->GetReplayCursor(), 0) + 10)
+                << "the curve's window lies after the cursor";
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+            Settle();
+        }
+        AddKind(r);
+        if (HasFatalFailure())
+            return;
+        if (hidden) {
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+            Settle();
+            const QImage shown = chart->grab().toImage();
+            ASSERT_EQ(shown.size(), bare.size());
+            int painted = 0;
+            QPoint first(-1, -1);
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (shown.pixel(x, y) != bare.pixel(x, y) && ++painted == 1)
+                        first = QPoint(x, y);
+            EXPECT_EQ(painted, 0) << "the curve after the cursor is painted, first at " << first.x() << "," << first.y()
+                                  << " (the plot's bottom at y " << Plot().bottom() << ")";
+            ASSERT_TRUE(ClickRibbon(ChartBaseCmd::Replay));
+            Settle();
+        }
+        Check(r.name);
+    }
+    // The options of a popup (its checkable entries), as offered.
+    static std::vector<std::pair<unsigned, QString>> Options(QMenu* menu)
+    {
+        std::vector<std::pair<unsigned, QString>> entries;
+        if (!menu)
+            return entries;
+        for (QAction* a : Commands(menu))
+            if (a->isCheckable())
+                entries.emplace_back(IdOf(a), a->text());
+        menu->hide();
+        return entries;
+    }
+    QMenu* LabelPopup()
+    {
+        GraphLabel* label = nullptr;
+        for (GraphLabel* l : Form()->Labels())
+            if (l->IsOwnedBy(chart->GetMainSeries()))
+                label = l;
+        if (!label)
+            return nullptr;
+        const RECT& box = label->GetObjectRect();
+        return RightClick(chart, QPoint((box.left + box.right) / 2, (box.top + box.bottom) / 2));
+    }
+    QMenu* PlotPopup() { return RightClick(chart, QPoint(Plot().right() - 15, Plot().top() + 15)); }
+    void Choose(QMenu* menu, unsigned id)
+    {
+        ASSERT_NE(menu, nullptr);
+        ChooseEntry(menu, id);
+        menu->hide();
+        Settle();
+    }
+
+    CVantroOHLCvView* price = nullptr;
+    QWidget* view = nullptr;
+    ChartCtrl* chart = nullptr;
+    double cursor = 0.0;
+    int later = 0;
+};
+
+class ReplayTwins : public ReplayTwinsBase, public ::testing::WithParamInterface<TwinRow>
+{
+};
+
+class ReplayTwinsGroup : public ReplayTwinsBase
+{
+};
+
+// A row per window kind, curve kind and way of sizing point-and-figure boxes.
+TEST_P(ReplayTwins, TwinsEqualUpToTheCursorLookTheSame)
+{
+    Run(GetParam());
+}
+
+std::string RowParamName(const ::testing::TestParamInfo<TwinRow>& info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ReplayTwins, ::testing::ValuesIn(WindowRows()), RowParamName);
+INSTANTIATE_TEST_SUITE_P(Curves, ReplayTwins, ::testing::ValuesIn(CurveRows()), RowParamName);
+INSTANTIATE_TEST_SUITE_P(PFigure, ReplayTwins, ::testing::ValuesIn(PFigureRows()), RowParamName);
+
+// The price chart as the sample shows it (its markups among it), then in each bar unit
+// of the ribbon.
+TEST_F(ReplayTwinsGroup, EveryBarUnitAndTheSampleMarkups)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    Check("sample_markups");
+    if (HasFatalFailure())
+        return;
+    for (const VantroIdName& n : ChartBaseCmd::kIds) {
+        const std::string name = n.name;
+        if (n.id < ChartBaseCmd::PeriodFirst || n.id > ChartBaseCmd::PeriodLast || name == "PeriodFirst" || name == "PeriodLast")
+            continue;
+        ASSERT_TRUE(ClickRibbon(n.id));
+        Settle();
+        Check("unit_" + name);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Every price style of the price label's popup.
+TEST_F(ReplayTwinsGroup, EveryPriceStyle)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    const auto styles = Options(LabelPopup());
+    ASSERT_GE(styles.size(), 2u) << "the price label's popup offers its styles";
+    for (const auto& [id, text] : styles) {
+        Choose(LabelPopup(), id);
+        Check("style_" + RowName(text));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Every overlay switch of the price chart's popup, each switched on, checked and off again.
+TEST_F(ReplayTwinsGroup, EveryOverlay)
+{
+    Open();
+    if (HasFatalFailure())
+        return;
+    int overlays = 0;
+    for (const PriceOverlayRow& r : PriceOverlays_Table()) {
+        if (r.kind == PriceOverlayKind::Result)
+            continue;
+        for (const PriceOverlayVariant& v : r.variants) {
+            const std::string name = "overlay_" + RowName(QString::fromLatin1(r.switchKey)
+                                                          + (r.variants.size() > 1 ? u'_' + QString::fromLatin1(v.menuText) : QString()));
+            Choose(PlotPopup(), v.command);
+            Check(name);
+            if (HasFatalFailure())
+                return;
+            Choose(PlotPopup(), v.command);
+            ++overlays;
+        }
+    }
+    EXPECT_GT(overlays, 10);
+}
+
+} // namespace
