@@ -467,13 +467,16 @@ double GraphDSeriesPFigure::Preworld2WorldX(double date)
     const auto items = UnitItems<PFigureItem>(m_unit);
     if (items.empty())
         return 0.0;   // no column to answer from: the first column's place
+    // A date lies in the column that was being drawn on it: that of the last box dated
+    // up to it. The next box's column would tell whether a reversal follows, which the
+    // replay cursor's line must not.
     const PFigureItem* p = items[0];
     for (size_t i = 1; i < items.size(); ++i) {
         const PFigureItem* item = items[i];
         if (!(item->column >= 0.0))
             continue;
         if (p->ownDate < date && date <= item->ownDate)
-            return item->column;
+            return date == item->ownDate || !(p->column >= 0.0) ? item->column : p->column;
         p = item;
     }
     return Calc_Has(p->column) ? p->column + 100.0 : 0.0;

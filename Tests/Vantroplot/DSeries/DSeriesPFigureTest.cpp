@@ -277,9 +277,11 @@ TEST(PFigureSeries, DateAndColumnMaps)
     EXPECT_EQ(s.Preworld2WorldX(kJan2), 0.0);
     FeedDays(s, {10, 11, 12, 11, 10, 9});
     s.RecalcDSet(GRM_DSet, 1);
-    // Dates after the first item's up to an item's own: that item's column.
+    // An item's own date: its column; a date between two items: the column of the one
+    // before (the column being drawn then), whatever column the next one opens.
     EXPECT_EQ(s.Preworld2WorldX(kJan2 + 1), 1.0);
-    EXPECT_EQ(s.Preworld2WorldX(kJan2 + 4.5), 2.0);
+    EXPECT_EQ(s.Preworld2WorldX(kJan2 + 4.5), 1.0);
+    EXPECT_EQ(s.Preworld2WorldX(kJan2 + 5), 2.0);
     EXPECT_EQ(s.Preworld2WorldX(kJan2 + 40), 102.0);   // past the last: its column + 100
     EXPECT_EQ(s.World2PreworldX(2.0), kJan2 + 5);
     EXPECT_EQ(s.World2PreworldX(7.0), kJan2 + 6);       // past the last: its date + 1
