@@ -286,9 +286,10 @@ void ChartReplay::OnUpdateCommand(VantroCmdUI& ui) const
         bool on = false;
         double date = 0.0;
         if (IsReplayOn() && hasData) {
-            // No date under the click simply leaves the item disabled.
+            // No date under the click simply leaves the item disabled, and so does the
+            // cursor's own date: the move would change nothing.
             on = !Qelpevent_Capture("ChartCtrl::OnUpdateMarketReplayMove", [&] { date = m_host.ReplayContextDate(); })
-                  && date >= lower && date < upper;
+                  && date >= lower && date < upper && date != GetReplayCursor();
         }
         ui.Enable(on);
         if (on)

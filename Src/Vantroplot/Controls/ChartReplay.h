@@ -29,9 +29,10 @@ public:
     virtual void ReplayZoomPeriod(double& lower, double& upper) const = 0;
     // The chart's period units (EPUnits; 0 when none are set).
     virtual int ReplayPUnits() const = 0;
-    // Date range of the main series; false when it holds no data.
+    // Date range of the main series' bars; false when it holds no data.
     virtual bool ReplayMainRange(double& lower, double& upper) const = 0;
-    // Date under the last right-click; throws an error event when there is none.
+    // Date under the last right-click (in a chart whose X is not the date, that of the
+    // bars drawn there); throws an error event when there is none.
     virtual double ReplayContextDate() const = 0;
     // SNK_CtrlReplay (action, 0) on `sink`; SNK_CtrlReplayPlay (request, 0) on the chart
     // sink, ReplayPlay_Start or ReplayPlay_Stop: the view switches replay on or off.
@@ -126,7 +127,8 @@ public:
     // Commands and their update handlers. Play asks the view to switch replay on, Stop
     // to switch it off (the cursor stays, so Play takes the replay up there again).
     // Rewind and End take the cursor to the limit and are offered only while it is
-    // elsewhere; with replay off that sets where the next Play begins.
+    // elsewhere; with replay off that sets where the next Play begins. Move is offered
+    // only where the date under the click is not the cursor's.
     void OnMarketReplayLimit();
     void OnMarketReplayPlay();
     void OnMarketReplayStep();

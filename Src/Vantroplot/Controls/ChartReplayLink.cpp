@@ -9,7 +9,6 @@
 #include "DovrauiCommands.h"
 #include "Qelpevent.h"
 
-#include <cfloat>
 
 ChartReplayLink::ChartReplayLink(ChartCtrl& chart) : m_chart(chart), m_replay(*this)
 {
@@ -25,12 +24,8 @@ int ChartReplayLink::ReplayPUnits() const { return m_chart.GetPUnits(); }
 
 bool ChartReplayLink::ReplayMainRange(double& lower, double& upper) const
 {
-    const GraphDSeries* main = m_chart.GetMainSeries();
-    if (!main || !(main->ValueXmin() > -DBL_MAX))
-        return false;
-    lower = main->ValueXmin();
-    upper = main->ValueXmax();
-    return true;
+    GraphDSeries* main = m_chart.GetMainSeries();
+    return main && main->BarDateRange(lower, upper);
 }
 
 double ChartReplayLink::ReplayContextDate() const
@@ -42,7 +37,7 @@ double ChartReplayLink::ReplayContextDate() const
         Qelpevent::MakeEvent(Qelpevent::QelpeventError).Message("No date under the last right-click").Throw();
     double date = axis->Device2worldX(click.x());
     if (GraphDSeries* main = m_chart.GetMainSeries())
-        date = main->World2PreworldX(date);
+        date = main->World2BarDate(date);
     return date;
 }
 

@@ -496,6 +496,20 @@ bool GraphDSeriesPFigure::ColumnDates(double c0, double c1, double& first, doubl
     return any;
 }
 
+bool GraphDSeriesPFigure::BarDateRange(double& first, double& last)
+{
+    return ColumnDates(-DBL_MAX, DBL_MAX, first, last);
+}
+
+double GraphDSeriesPFigure::World2BarDate(double x)
+{
+    const double column = std::floor(x);
+    double first = 0.0, last = 0.0;
+    if (std::isfinite(column) && ColumnDates(column, column, first, last))
+        return last;
+    return World2PreworldX(x);
+}
+
 double GraphDSeriesPFigure::World2PreworldX(double column)
 {
     followUnit();

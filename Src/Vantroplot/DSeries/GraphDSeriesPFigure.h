@@ -108,6 +108,12 @@ public:
     void OnReplayCursor() override;
     // An item's X is its column; its bar date is its own.
     double ItemBarDate(const GraphDSet& item) const override { return static_cast<const PFigureItem&>(item).ownDate; }
+    // The first and last date of the shown unit's bars (the X range counts columns).
+    bool BarDateRange(double& first, double& last) override;
+    // The last bar of the column whose cell holds x (a column's cell spans [column,
+    // column + 1)): the replay moved there shows that column whole and nothing after it.
+    // Where no bar has that column, World2PreworldX.
+    double World2BarDate(double x) override;
 
     // --- Own members -----------------------------------------------------------------------------
     unsigned SetGridSize(unsigned size, const LOGFONTW& font);

@@ -591,6 +591,15 @@ int GraphDSeries::ObjectEoD(int on)
 
 double GraphDSeries::Preworld2WorldX(double v) { return v; }
 double GraphDSeries::World2PreworldX(double v) { return v; }
+
+bool GraphDSeries::BarDateRange(double& first, double& last)
+{
+    if (!(m_xMin > -DBL_MAX))
+        return false;
+    first = m_xMin;
+    last = m_xMax;
+    return true;
+}
 double GraphDSeries::Preworld2WorldY(double v) { return v; }
 double GraphDSeries::World2PreworldY(double v) { return v; }
 

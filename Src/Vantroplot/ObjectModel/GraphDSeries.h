@@ -461,6 +461,12 @@ public:
     int ReplayDiscontinueCheck(POSITION pos, GraphDSet* item) const;
     // The bar date of an item (the item's X unless a kind places its items elsewhere).
     virtual double ItemBarDate(const GraphDSet& item) const { return item.date; }
+    // The first and last bar date (ValueXmin, ValueXmax); false when the series holds no
+    // data. A kind whose X is not the date answers its bars' own dates.
+    virtual bool BarDateRange(double& first, double& last);
+    // The bar date a world X stands for, as under a click (World2PreworldX); a kind whose
+    // X is not the date answers the date of its bars drawn there.
+    virtual double World2BarDate(double x) { return World2PreworldX(x); }
     // A kind whose values of a bar depend on later bars (a turning point confirmed
     // later, a close further on) calculates again over the bars replay shows.
     virtual void OnReplayCursor() {}

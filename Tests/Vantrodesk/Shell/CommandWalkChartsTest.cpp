@@ -211,8 +211,9 @@ protected:
     // The replay's entries as a user plays it, in order: the popup walk chooses what the
     // popup offers in each state it reaches (Step, Move and Stop once its Play turned the
     // replay on), each once. From the state the walk left: Stop when replaying, then Play,
-    // Step, Rewind (the cursor a step past where it began) and Stop, each offered and each
-    // showing an effect.
+    // Step, Move (back from a step past the date under the pointer, where the popup offers
+    // it: over the bars drawn; then another Step), Rewind (the cursor a step past where it
+    // began) and Stop, each offered and each showing an effect.
     int WalkReplay(const QString& where, const std::function<QMenu*()>& openPlot)
     {
         const auto entry = [&openPlot](UINT id) -> QAction* {
@@ -224,14 +225,20 @@ protected:
         };
         if (!entry(ID_ReplayPlay))
             return 0;   // a window without replay
-        QList<UINT> order{ID_ReplayPlay, ID_ReplayStep, ID_ReplayRewind, ID_ReplayStop};
+        QList<UINT> order{ID_ReplayPlay, ID_ReplayStep, ID_ReplayMove, ID_ReplayRewind, ID_ReplayStop};
         if (QAction* stop = entry(ID_ReplayStop); stop && stop->isEnabled())
             order.prepend(ID_ReplayStop);
         const int chosenBefore = chosen, judgedBefore = judged;
         int n = 0;
-        for (UINT id : order) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            const UINT id = order[i];
             QAction* a = entry(id);
             const QString name = QStringLiteral("%1 replay: %2 (%3)").arg(where, a ? a->text() : QString()).arg(id);
+            if (id == ID_ReplayMove && a && !a->isEnabled())
+                continue;   // no bar under the pointer, or the cursor at its date
+            // Move may take the cursor back to where the replay began: a step on leaves it.
+            if (id == ID_ReplayMove)
+                order.insert(i + 1, ID_ReplayStep);
             if (!a || !a->isEnabled()) {
                 ADD_FAILURE() << qPrintable(name) << ": not offered";
                 break;

@@ -1,6 +1,6 @@
 // Market Replay in the point-and-figure window of the running program, as the user meets
-// it: Replay chosen on the ribbon, the cursor stepped and rewound from the chart's popup,
-// the windows scrolled with the scroll bars' keys. The window of columns reaches only the
+// it: Replay chosen on the ribbon, the cursor stepped, rewound and moved to a column from
+// the chart's popup, the windows scrolled with the scroll bars' keys. The window of columns reaches only the
 // columns of the bars up to the replay cursor, so no empty width right of the last column
 // shown tells how many columns follow; and a chart the view builds anew when its data set
 // changes (an import through the store pane's importer, the data set's dialog confirmed
@@ -27,6 +27,7 @@
 #include "ObjectModel/GraphForm.h"
 #include "ObjectModel/VantroplotCodes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDate>
 #include <QDialog>
@@ -40,6 +41,7 @@
 #include <QtTest/QTest>
 
 #include <cstdlib>
+#include <vector>
 
 using namespace CommandWalkTest;
 using namespace ShellTest;
@@ -89,14 +91,57 @@ int LastBarUpTo(double until, int count)
     return last;
 }
 
+// The move test's bars: 300 weekdays from Monday 7 September 2026 whose closes (whole
+// numbers, so with manual boxes of 1 a close's box is the close) run 100, 104, 108, 108,
+// 104, 100 over and over: columns of several bars, the last of each moving no box.
+constexpr int kStepBars = 300;
+
+int StepCloseOf(int i)
+{
+    static const int kCycle[] = {100, 104, 108, 108, 104, 100};
+    return kCycle[i % 6];
+}
+StoredBar StepBarOf(int i)
+{
+    StoredBar bar = ZigBarOf(i);
+    bar.dClose = StepCloseOf(i);
+    bar.dOpen = bar.dClose;
+    bar.dHigh = bar.dClose + 0.5;
+    bar.dLow = bar.dClose - 0.5;
+    return bar;
+}
+// The column of each bar by the box rule, three boxes to turn: a box in the column's
+// direction extends it, a turn (or the first box, from nothing) of at least three boxes
+// opens the next column, anything else (no box moved, a shorter turn) stays in it.
+std::vector<int> StepColumns()
+{
+    std::vector<int> columns;
+    int column = 0, last = 0, direction = 0;
+    for (int i = 0; i < kStepBars; ++i) {
+        const int box = StepCloseOf(i);
+        const int move = box - last;
+        const int way = move > 0 ? 1 : -1;
+        if (move != 0 && way == direction) {
+            last = box;
+        } else if (move != 0 && std::abs(move) >= 3) {
+            ++column;
+            direction = way;
+            last = box;
+        }
+        columns.push_back(column);
+    }
+    return columns;
+}
+
 class PFigureReplayBase : public CommandWalk
 {
 protected:
     // The sample with the test's bars, its point-and-figure chart open and active, daily
     // columns of manual boxes of 1.
-    void OpenZigZag()
+    void OpenZigZag() { OpenBars(kZigBars, ZigBarOf); }
+    void OpenBars(int count, StoredBar (*barOf)(int))
     {
-        ASSERT_NE(OpenSample([](const QString& ws) { PutSampleBars(ws, kZigBars, ZigBarOf, ZigDayOf); }), nullptr);
+        ASSERT_NE(OpenSample([&](const QString& ws) { PutSampleBars(ws, count, barOf, ZigDayOf); }), nullptr);
         pf = OpenPFigure();
         ASSERT_NE(pf, nullptr);
         Activate(pf);
@@ -253,6 +298,136 @@ TEST_F(PFigureReplayColumns, TheColumnWindowEndsAtTheColumnsUpToTheCursor)
     EXPECT_EQ(windowEnd(), double(allColumns + 1)) << "scrolled to the far end, replay off";
     EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
 }
+
+// Where the pointer is when Move is chosen: over a rising or a falling column left of
+// the cursor's, or over the cursor's own column while the cursor stands at its first bar.
+enum class MoveTarget { RisingColumnLeft, FallingColumnLeft, CursorColumn };
+struct MoveCase
+{
+    const char* name;
+    MoveTarget target;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const MoveCase kMoveCases[] = {
+    {.name = "RisingColumnLeftOfTheCursor", .target = MoveTarget::RisingColumnLeft},
+    {.name = "FallingColumnLeftOfTheCursor", .target = MoveTarget::FallingColumnLeft},
+    {.name = "TheCursorsColumnFromItsFirstBar", .target = MoveTarget::CursorColumn},
+};
+
+class PFigureReplayMove : public PFigureReplayBase, public ::testing::WithParamInterface<MoveCase>
+{
+protected:
+    // The chart's popup over the middle of a column's cell, right-clicked down the cell
+    // until the plot's own popup shows (a box under the pointer has a popup of its own);
+    // its entry "Move", null when none showed.
+    QAction* MoveEntryOver(int column)
+    {
+        const auto [x0, x1] = StripOf(column);
+        const int x = (x0 + x1) / 2;
+        for (int y = Plot().top() + 4; y < Plot().bottom() - 4; y += 6) {
+            QMenu* popup = RightClick(Chart(), QPoint(x, y));
+            for (QAction* a : popup ? Commands(popup) : QList<QAction*>())
+                if (IdOf(a) == ID_ReplayMove)
+                    return a;
+        }
+        return nullptr;
+    }
+    // The bar shown last: the last dated up to the cursor.
+    int LastShownBar() const { return LastBarUpTo(Cursor(), kStepBars); }
+};
+
+// Replay on, the user right-clicks over a column and chooses Market Replay > Move: the
+// entry is offered with the date of the column's last bar, the cursor goes there, the
+// column is drawn and nothing of a later column; over the same column again Move is no
+// longer offered (the cursor stands at that date already).
+TEST_P(PFigureReplayMove, MoveTakesTheCursorToTheLastBarOfTheColumnUnderThePointer)
+{
+    const MoveCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenBars(kStepBars, StepBarOf));
+    const std::vector<int> columns = StepColumns();
+    ASSERT_EQ(columns[0], 1);
+    ASSERT_EQ(columns[3], 1) << "the first column holds four bars";
+    ASSERT_EQ(columns[4], 2);
+    ClickMode(ChartBaseCmd::Replay);
+    ASSERT_NE(Chart()->GetReplaySink(), 0u);
+    // The last bar of a column.
+    const auto lastBarOf = [&](int column) {
+        int last = -1;
+        for (int i = 0; i < kStepBars; ++i)
+            if (columns[i] == column)
+                last = i;
+        return last;
+    };
+
+    int target = 0;
+    switch (c.target) {
+    case MoveTarget::RisingColumnLeft:
+    case MoveTarget::FallingColumnLeft: {
+        // Rising columns are the odd ones (the first rises from nothing).
+        target = columns[LastShownBar()] - 3;
+        if ((target % 2 == 1) != (c.target == MoveTarget::RisingColumnLeft))
+            --target;
+        break;
+    }
+    case MoveTarget::CursorColumn:
+        // Stepped on to a bar that opens its column: the column is shown up to that bar.
+        for (int i = 0; i < 6 && columns[LastShownBar()] == columns[LastShownBar() - 1]; ++i)
+            ChooseReplayEntry(ID_ReplayStep);
+        target = columns[LastShownBar()];
+        ASSERT_NE(columns[LastShownBar() - 1], target) << "the steps reached no column's first bar";
+        break;
+    }
+    const int bar = lastBarOf(target);
+    ASSERT_GT(target, 1);
+    ASSERT_GE(bar, 0);
+    ASSERT_NE(ZigDateOf(bar), Cursor()) << "the cursor stands away from the column's last bar";
+    const auto [x0, x1] = StripOf(target);
+    // The cell's middle, where the pointer goes, lies in the plot (the cursor's column may
+    // stand at its right edge).
+    ASSERT_GT(x0, Plot().left()) << "column " << target << " is in view";
+    ASSERT_LT((x0 + x1) / 2, Plot().right()) << "column " << target << " is in view";
+
+    QAction* move = MoveEntryOver(target);
+    ASSERT_NE(move, nullptr) << "no Market Replay > Move over column " << target;
+    ASSERT_TRUE(move->isEnabled()) << qPrintable(move->text()) << " not offered over column " << target
+                                   << " (its last bar " << bar << ", cursor " << Cursor() << ")";
+    EXPECT_EQ(move->text(), QStringLiteral("Move ") + ZigDayOf(bar).toString(QStringLiteral("yyyy-MM-dd")));
+    move->trigger();
+    ASSERT_TRUE(VantroTest::PumpUntil([&] { return Cursor() == ZigDateOf(bar); }, 10000))
+        << "the cursor is " << Cursor() << ", not " << ZigDateOf(bar) << " (bar " << bar << " of column " << target
+        << ")";
+    Settle();
+
+    // What the user sees: the column drawn, no later column's cell in the plot inked.
+    const QImage image = Painted();
+    EXPECT_GT(InkIn(image, x0, x1), 0) << "column " << target << " is not drawn";
+    int laterInked = 0, firstInked = -1;
+    for (int later = target + 1; later <= columns.back(); ++later) {
+        const auto [l0, l1] = StripOf(later);
+        if (l0 >= Plot().right())
+            break;
+        const int ink = InkIn(image, l0, l1);
+        if (ink > 0 && firstInked < 0)
+            firstInked = later;
+        laterInked += ink > 0;
+    }
+    EXPECT_EQ(laterInked, 0) << "later columns drawn, the first " << firstInked << " (moved to column " << target
+                             << ")";
+
+    // The cursor stands at the column's last bar now: Move over it has nothing to do.
+    QAction* again = MoveEntryOver(target);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isEnabled()) << qPrintable(again->text()) << " offered at the cursor's own date";
+    EXPECT_EQ(ErrorMessages().join(u'\n').toStdString(), std::string());
+}
+
+INSTANTIATE_TEST_SUITE_P(Pointers, PFigureReplayMove, ::testing::ValuesIn(kMoveCases),
+                         [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 // A road by which the view builds its charts anew: the data set changed in the store
 // pane (bars imported, its dialog confirmed), or the ribbon's Refresh.

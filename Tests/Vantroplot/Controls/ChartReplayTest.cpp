@@ -387,7 +387,9 @@ class ReplayMoveEnable : public ChartReplayFixture, public testing::WithParamInt
 {
 };
 
-// The series' range is [kFri - 200, kFri + 20): lower bound in, upper bound out.
+// The series' range is [kFri - 200, kFri + 20): lower bound in, upper bound out. Replay
+// switched on puts the cursor at the middle of the zoom plus two days, kFri + 2: a move
+// there would change nothing.
 TEST_P(ReplayMoveEnable, OnlyInsideTheSeriesRange)
 {
     replay.SetReplaySink(kSink);
@@ -405,6 +407,7 @@ const MoveCase kMoves[] = {
     {"AtLastDate", kFri + 20, false},
     {"BeyondLastDate", kFri + 30, false},
     {"BeforeFirstDate", kFri - 201, false},
+    {"AtTheCursor", kFri + 2, false},
 };
 INSTANTIATE_TEST_SUITE_P(Table, ReplayMoveEnable, testing::ValuesIn(kMoves),
                          [](const testing::TestParamInfo<MoveCase>& i) { return std::string(i.param.name); });

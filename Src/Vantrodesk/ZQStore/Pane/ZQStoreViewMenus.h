@@ -17,7 +17,7 @@ inline std::vector<VantroMenuItem> ZQStore_ContextMenuTable()
     auto item = [](int id, const char* text) { return VantroMenuItem{UINT(id), QString::fromLatin1(text), {}}; };
     const VantroMenuItem assertValid = item(AssertValid, "Assert Valid");
     const VantroMenuItem flush = item(Flush, "Flush");
-    const VantroMenuItem cut = item(Cut, "Cut");
+    const VantroMenuItem cut = item(ZQStoreCmd::Cut, "Cut");
     const VantroMenuItem copy = item(ZQStoreCmd::Copy, "Copy");
     const VantroMenuItem paste = item(ZQStoreCmd::Paste, "Paste");
     const VantroMenuItem remove = item(ZQStoreCmd::Remove, "Remove");
