@@ -16,6 +16,7 @@
 #include "ZQStoreView.h"
 
 #include "Controls/ChartCtrl.h"
+#include "Controls/ChartPFigureCtrl.h"
 #include "ObjectModel/GraphOHLCvsDSet.h"
 
 #include <QImage>
@@ -106,7 +107,7 @@ protected:
     void RenameInPane(ZQStoreView* pane, QTreeWidgetItem* item, const QString& name)
     {
         CVantroTreeCtrl* tree = pane->TreeCtrl();
-        ASSERT_TRUE(ChooseInPane(pane, item, ZQStoreCmd::Rename));
+        ASSERT_TRUE(ShellFixture::ChooseInPane(pane, item, ZQStoreCmd::Rename));
         QLineEdit* editor = nullptr;
         ASSERT_TRUE(VantroTest::PumpUntil([&] {
             for (QLineEdit* e : tree->viewport()->findChildren<QLineEdit*>())
