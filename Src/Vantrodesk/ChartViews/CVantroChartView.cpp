@@ -347,12 +347,44 @@ void CVantroChartView::OnDataStoreTrigger(quint32 message, Qelpos position)
     // bars came in: the links, names, heading and bars follow at once.
     if (message != WM_APP_TRIGUPDATE)
         return;
+    // The data set or an item above it was renamed: the same node under a new path.
+    if (FollowDataSetRename()) {
+        UpdateStockDetails();
+        ReloadBars();
+        return;
+    }
     for (DovraField n = m_dataStore->Qelpos2Object(position); n; n = n.GetParent())
         if (n == m_dataSet) {
             UpdateStockDetails();
             ReloadBars();
             return;
         }
+}
+
+bool CVantroChartView::FollowDataSetRename()
+{
+    const QString stored = m_chartNode.r_Attr().SelectItem(QStringLiteral("DataSetPath")).r_data().c_wstr();
+    // The node in the tree is the identity; the stored path only finds it again.
+    if (m_dataStore->GetRoot().SelectObject(stored) == m_dataSet)
+        return false;
+    const QString path = Dovra_GetPath(m_dataSet);
+    // A store remapped to a new name lets go of its charts' links (its rename says so).
+    if (Dovra_GetRootname(path) != Dovra_GetRootname(stored))
+        return false;
+    BindDataSetPath(path);
+    // The workspace tree shows the path; the workspace saved next keeps it.
+    if (m_workspace) {
+        m_workspace->SetModified();
+        m_workspace->TriggerUPDATE(m_chartNode);
+    }
+    return true;
+}
+
+void CVantroChartView::BindDataSetPath(const QString& path)
+{
+    m_doc.DropCache();
+    m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
+    m_chartNode.r_data() = path;
 }
 
 ChartCtrl* CVantroChartView::chartOfParam(WPARAM wParam) const

@@ -91,8 +91,13 @@ public:
     // Reads the data set's stock details into the link texts, the stock code
     // and the legend heading, and reads them again whenever the data set's store
     // announces a change of the data set (its settings edited in the store's dialog).
-    // The window closes when the store removes the data set or an item above it.
+    // The window closes when the store removes the data set or an item above it;
+    // when the data set or an item above it is renamed, the chart node's
+    // "DataSetPath" takes the new path and the bars are read again.
     virtual void UpdateStockDetails();
+    // Points the chart node's "DataSetPath" at `path` and forgets the bars read
+    // through the old one; the caller reads the details and bars again.
+    void BindDataSetPath(const QString& path);
     // Reads the bars again from the data set's store and builds the charts on them:
     // the Refresh command, and every change of the data set its store announces
     // (bars imported, pasted or merged by any road).
@@ -273,6 +278,9 @@ private:
     // the data set or of an item above it closes the window; a change at or below the
     // data set reads its details and bars again.
     void OnDataStoreTrigger(quint32 message, Qelpos position);
+    // After a rename in the store: when the stored path no longer finds m_dataSet, it
+    // takes the data set's new path (a remapped store name excepted); true then.
+    bool FollowDataSetRename();
     // Where the failures of the shared handlers are reported ("<module>::<handler>").
     QString moduleOf(const char* handler) const;
 };

@@ -574,9 +574,7 @@ bool CVantroOHLCvView::OnAppOHLCvsPost2Chart(WPARAM wParam, LPARAM lParam)
 
 void CVantroOHLCvView::rebindDataSet(const QString& path)
 {
-    m_doc.DropCache();
-    m_chartNode.r_Attr().DeclareItem(QStringLiteral("DataSetPath")).r_data() = path;
-    m_chartNode.r_data() = path;
+    BindDataSetPath(path);
     UpdateStockDetails();
     ReloadBars();
     SetRecalcMask(ChartRecalc::Focus | ChartRecalc::Limits | ChartRecalc::VScroll | ChartRecalc::ScrollPos |
