@@ -351,6 +351,13 @@ protected:
         }
         return seen;
     }
+    // The view's chart as it is now.
+    ChartCtrl* ShownChart() const
+    {
+        if (auto* p = qobject_cast<CVantroPFigureView*>(view))
+            return p->Chart();
+        return chart;
+    }
     GraphLegend* Legend() const
     {
         if (auto* p = qobject_cast<CVantroOHLCvView*>(view))
@@ -396,10 +403,15 @@ protected:
             store.PageFlags(set, VantroMgr::PageModified, 0);
             store.Mgr()->TriggerUPDATE(set);
         }
-        // The view reads the bars again.
+        // The view reads the bars again; the point-and-figure view builds its charts anew
+        // for it, so the chart is looked up again each time.
         ASSERT_TRUE(VantroTest::PumpUntil(
-            [&] { return chart->GetMainSeries() && chart->GetMainSeries()->UnitItems(5).size() == size_t(later); }, 10000))
-            << "the chart did not follow the store: " << chart->GetMainSeries()->UnitItems(5).size() << " bars, "
+            [&] {
+                chart = ShownChart();
+                return chart && chart->GetMainSeries() && chart->GetMainSeries()->UnitItems(5).size() == size_t(later);
+            }, 10000))
+            << "the chart did not follow the store: "
+            << (chart && chart->GetMainSeries() ? chart->GetMainSeries()->UnitItems(5).size() : 0) << " bars, "
             << later << " in the store";
         Settle();
     }
