@@ -51,7 +51,7 @@ constexpr int kBars = 60;
 
 QDate DayOf(int i)
 {
-    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2026, 9, 7), i);
 }
 
 StoredBar BarOf(int i)

@@ -756,8 +756,6 @@ ChartCtrl* CommandWalk::ChartOf(QWidget* view, const QString& type)
     return nullptr;
 }
 
-// Puts `count` bars made by `barOf` in place of the bars of the data sets that the
-// workspace's first price chart and first point-and-figure chart show.
 QDate WeekdayFrom(const QDate& monday, int i)
 {
     return monday.addDays(7 * (i / 5) + i % 5);
@@ -768,6 +766,8 @@ double DayNumberOf(const QDate& day)
     return double(QDate(1899, 12, 30).daysTo(day));
 }
 
+// Puts `count` bars made by `barOf` in place of the bars of the data sets that the
+// workspace's first price chart and first point-and-figure chart show.
 void PutSampleBars(const QString& workspace, int count, StoredBar (*barOf)(int), QDate (*dayOf)(int), int missing)
 {
     QStringList paths;

@@ -70,7 +70,7 @@ double CloseOf(int i)
 
 QDate DayOf(int i)
 {
-    return QDate(2026, 9, 7).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2026, 9, 7), i);
 }
 
 // A read-out's first line for a day.
@@ -968,7 +968,7 @@ constexpr int kDailyBars = 700;
 // its high 1 above the close and its low 1.5 below, trading 30000 + i.
 QDate DailyDayOf(int i)
 {
-    return QDate(2017, 1, 2).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2017, 1, 2), i);
 }
 
 StoredBar DailyBarOf(int i)

@@ -367,7 +367,7 @@ constexpr int kCoarseBars = 260;
 
 QDate CoarseDayOf(int i)
 {
-    return QDate(2026, 1, 5).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2026, 1, 5), i);
 }
 double CoarseDateOf(int i)
 {

@@ -69,11 +69,11 @@ constexpr int kTwinBars = 260;
 
 QDate TwinDayOf(int i)
 {
-    return QDate(2025, 9, 1).addDays(7 * (i / 5) + i % 5);
+    return WeekdayFrom(QDate(2025, 9, 1), i);
 }
 double TwinDateOf(int i)
 {
-    return double(QDate(1899, 12, 30).daysTo(TwinDayOf(i)));
+    return DayNumberOf(TwinDayOf(i));
 }
 StoredBar TwinBarOf(int i)
 {
