@@ -161,6 +161,23 @@ double ClockNow()
     return 25569.0 + (double(now.tv_sec) + now.tv_nsec / 1e9) / 86400.0;
 }
 
+// Waits (5 s at most) until the local clock, as a scan reads file times, has passed
+// `date`, so that a file written then is dated after a pass that stored `date`.
+bool LocalClockPasses(double date)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        const std::optional<double> local = MonitorLocalDate(now.tv_sec, now.tv_nsec);
+        if (local && *local > date)
+            return true;
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 void SetSecondsFromNow(const QString& path, qint64 seconds)
 {
     timespec now {};
@@ -224,7 +241,7 @@ TEST_F(MonitorScanTable, EntriesDatedAheadOfTheClock)
         }
 
         // A download after the scan: offered by the next one, and nothing else.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        ASSERT_TRUE(LocalClockPasses(first.newest)) << "the clock did not pass the stored point";
         Make(dir.path(), dir.path(), {"eod2.txt", Kind::File, 0});
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/eod2.txt").constData(), nullptr, 0), 0);
         const MonitorScanResult second =
@@ -326,7 +343,7 @@ TEST_F(MonitorScanTable, TheClockGoneBackOffersNothingCountedBefore)
         ASSERT_TRUE(second.ok);
         EXPECT_EQ(names(second), "");
 
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));   // a later last-write time
+        ASSERT_TRUE(LocalClockPasses(second.newest)) << "the clock did not pass the stored point";
         Make(dir.path(), dir.path(), {"z.txt", Kind::File, 0});
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(dir.path() + "/z.txt").constData(), nullptr, 0), 0);
         const MonitorScanResult third = MonitorScanFolder(dir.path(), "*.txt", second.newest, MonitorRule::Plain, &second.seen);

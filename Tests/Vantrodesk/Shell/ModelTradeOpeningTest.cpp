@@ -239,6 +239,39 @@ protected:
             found << FolioReadContract(node);
         return found;
     }
+    // Leaves the dialog as the row says, from the box last typed into (Enter there first
+    // for EnterThenOk), by clicking OK; true when OK left it open (closed then by Cancel).
+    static bool LeaveByOk(QDialog& d, QWidget* typedIn, TradeLeave leave)
+    {
+        auto* ok = d.findChild<QPushButton*>(QStringLiteral("1"));
+        auto* cancel = d.findChild<QPushButton*>(QStringLiteral("2"));
+        if (leave == TradeLeave::EnterThenOk)
+            QTest::keyClick(typedIn, Qt::Key_Return);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        const bool stillOpen = d.result() != QDialog::Accepted && d.isVisible();
+        if (stillOpen)
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        return stillOpen;
+    }
+    // The answer the row gives to OK's question (none for EnterThenOk, which asks nothing).
+    void AnswerOksQuestion(TradeLeave leave)
+    {
+        switch (leave) {
+        case TradeLeave::OkThenYes: prompt.AnswerMessage(IDYES); break;
+        case TradeLeave::OkThenNo: prompt.AnswerMessage(IDNO); break;
+        case TradeLeave::OkThenCancel: prompt.AnswerMessage(IDCANCEL); break;
+        case TradeLeave::EnterThenOk: break;
+        }
+    }
+    // The message texts asked since the prompt held `before` questions.
+    QStringList MessagesAskedSince(int before) const
+    {
+        QStringList asked;
+        for (int i = before; i < prompt.Questions().size(); ++i)
+            if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
+                asked << prompt.Questions()[i].text;
+        return asked;
+    }
 };
 
 TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheTrade)
@@ -277,19 +310,9 @@ TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheT
         value = d.findChild<QLineEdit*>(QStringLiteral("2063"))->text();
         // By hand: 300 units at the shown unit price, in cents.
         expectedValue = QString::number(std::round(300 * price.toDouble() * 100) / 100, 'f', 2);
-        if (c.leave == TradeLeave::EnterThenOk)
-            QTest::keyClick(qty, Qt::Key_Return);
-        QTest::mouseClick(ok, Qt::LeftButton);
-        stillOpen = d.result() != QDialog::Accepted && d.isVisible();
-        if (stillOpen)
-            QTest::mouseClick(cancel, Qt::LeftButton);
+        stillOpen = LeaveByOk(d, qty, c.leave);
     });
-    switch (c.leave) {
-    case TradeLeave::OkThenYes: prompt.AnswerMessage(IDYES); break;
-    case TradeLeave::OkThenNo: prompt.AnswerMessage(IDNO); break;
-    case TradeLeave::OkThenCancel: prompt.AnswerMessage(IDCANCEL); break;
-    case TradeLeave::EnterThenOk: break;
-    }
+    AnswerOksQuestion(c.leave);
     const int questionsBefore = int(prompt.Questions().size());
     entry->trigger();
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
@@ -300,10 +323,7 @@ TEST_P(ModelTradeConfirm, PostFollowsTheTypedQuantityAndOkAsksBeforeDroppingTheT
     EXPECT_EQ(value.toStdString(), expectedValue.toStdString()) << "trade value at unit price " << qPrintable(price);
     EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
 
-    QStringList asked;
-    for (int i = questionsBefore; i < prompt.Questions().size(); ++i)
-        if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
-            asked << prompt.Questions()[i].text;
+    const QStringList asked = MessagesAskedSince(questionsBefore);
     EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << qPrintable(asked.join('\n'));
     if (c.asked && !asked.isEmpty())
         EXPECT_TRUE(asked[0].contains(QStringLiteral("Post it"))) << qPrintable(asked[0]);
@@ -361,29 +381,16 @@ TEST_P(ModelTradeStoredEdit, OkAsksBeforeDroppingAChangeNotSaved)
         QTest::mouseClick(comments, Qt::LeftButton);
         QTest::keyClicks(comments, QStringLiteral("revised"));
         saveOffered = save->isEnabled() && save->text() == QStringLiteral("Save");
-        if (c.leave == TradeLeave::EnterThenOk)
-            QTest::keyClick(comments, Qt::Key_Return);
-        QTest::mouseClick(ok, Qt::LeftButton);
-        stillOpen = d.result() != QDialog::Accepted && d.isVisible();
-        if (stillOpen)
-            QTest::mouseClick(cancel, Qt::LeftButton);
+        stillOpen = LeaveByOk(d, comments, c.leave);
     });
-    switch (c.leave) {
-    case TradeLeave::OkThenYes: prompt.AnswerMessage(IDYES); break;
-    case TradeLeave::OkThenNo: prompt.AnswerMessage(IDNO); break;
-    case TradeLeave::OkThenCancel: prompt.AnswerMessage(IDCANCEL); break;
-    case TradeLeave::EnterThenOk: break;
-    }
+    AnswerOksQuestion(c.leave);
     const int questionsBefore = int(prompt.Questions().size());
     ChooseInPane(pane, stored.GetQelpos(), WSModelCmd::TradeEdit);
     ASSERT_TRUE(VantroTest::PumpUntil([&] { return answered; }, 10000)) << "the dialog opened";
     Settle();
     EXPECT_TRUE(saveOffered);
     EXPECT_EQ(stillOpen, c.leave == TradeLeave::OkThenCancel) << "the dialog after OK";
-    QStringList asked;
-    for (int i = questionsBefore; i < prompt.Questions().size(); ++i)
-        if (prompt.Questions()[i].kind == VantroScriptedPrompt::Kind::Message)
-            asked << prompt.Questions()[i].text;
+    const QStringList asked = MessagesAskedSince(questionsBefore);
     EXPECT_EQ(asked.size(), c.asked ? 1 : 0) << qPrintable(asked.join('\n'));
     if (c.asked && !asked.isEmpty())
         EXPECT_TRUE(asked[0].contains(QStringLiteral("Save them"))) << qPrintable(asked[0]);
