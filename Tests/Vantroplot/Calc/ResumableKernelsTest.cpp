@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,11 @@ std::vector<ResumeCase> Cases()
         for (const auto& c : cuts)
             cases.push_back({std::string(k.name) + "_from_" + c.name, k.resumed, k.whole, c.cut});
     return cases;
+}
+
+void PrintTo(const ResumeCase& c, std::ostream* os)
+{
+    *os << c.name;
 }
 
 class CalcResume : public testing::TestWithParam<ResumeCase>
