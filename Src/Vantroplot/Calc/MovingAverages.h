@@ -40,3 +40,27 @@ int Calc_EMA_WarmUp(int period);
 // sound).
 void Calc_EMASeeded(const double* in, size_t count, int period, CalcSkip skip, double* out);
 int Calc_EMASeeded_WarmUp(int period);
+
+// Resumable forms of Calc_SMA and Calc_EMASeeded, for a recalculation after the inputs
+// changed from item `from` on (the kernels are causal: outputs before it stay). Each
+// also writes the kernel's state after every item to `states` (`count` entries), and
+// starts at item `from` from states[from - 1] (from 0: the empty state), writing
+// out[from, count) and states[from, count). Given states left by an earlier call over
+// the same inputs before `from`, the outputs are bit for bit those of the whole kernel.
+struct CalcSMAState
+{
+    double sum = 0.0;     // of the inputs in the window
+    size_t window = 0;    // valid inputs in it
+    size_t oldest = 0;    // index of the oldest of them
+};
+void Calc_SMAResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
+                       CalcSMAState* states, double* out);
+
+struct CalcEMASeededState
+{
+    double sum = 0.0;     // of the valid inputs while the mean grows
+    double value = 0.0;   // the average so far
+    size_t valid = 0;     // valid inputs so far
+};
+void Calc_EMASeededResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
+                             CalcEMASeededState* states, double* out);

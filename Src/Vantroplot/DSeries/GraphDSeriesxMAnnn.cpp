@@ -152,7 +152,7 @@ void GraphDSeriesxMAnnn::AppendOHLCv(DATE date, char16_t unit, double open, doub
     item->SetBar(date, GraphDSeries_UnitCodeOverlay(unit), open, high, low, close, volume);
     AppendItem(item);
     const int u = item->unit;
-    if (u < 1 || u > 5)
+    if (u < 1 || u > 5 || m_remaking)
         return;
     std::vector<double>& column = m_closes[u];
     if (item->unitIndex == 0) {   // a new fill: the columns start again
@@ -178,7 +178,7 @@ void GraphDSeriesxMAnnn::RecalcDSetPUnits(int unit)
     RecalcDSet_SMA(unit);
 }
 
-void GraphDSeriesxMAnnn::RecalcDSet_SMA(int unit)
+void GraphDSeriesxMAnnn::RecalcDSet_SMAFrom(int unit, size_t from)
 {
     GraphLabelxMAnnn* label = SelectLabel();
     const int n = label ? int(label->Periods()) : int(m_period);
@@ -186,19 +186,58 @@ void GraphDSeriesxMAnnn::RecalcDSet_SMA(int unit)
         return;
     const GraphDSetUnitView<SMAnnnItem> items = UnitItems<SMAnnnItem>(unit);
     std::vector<double>& closes = m_closes[unit];
+    std::vector<double>& averages = m_averages[unit];
+    const bool ema = m_kind == CalcTypeMAnnn_EMA;
+    const size_t kept = ema ? m_emaStates[unit].size() : m_smaStates[unit].size();
+    if (closes.size() != items.size() || averages.size() != items.size() || kept != items.size()
+        || m_statesPeriod[unit] != n || n < 1)
+        from = 0;
     if (closes.size() != items.size()) {
         closes.resize(items.size());
         for (size_t i = 0; i < items.size(); ++i)
             closes[i] = items[i]->close;
     }
-    std::vector<double>& averages = m_averages[unit];
     averages.resize(items.size());
-    if (n < 1)
+    m_statesPeriod[unit] = 0;
+    if (n < 1) {
         std::fill(averages.begin(), averages.end(), -DBL_MAX);
-    else if (m_kind == CalcTypeMAnnn_EMA)
-        Calc_EMASeeded(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
-    else
-        Calc_SMA(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
+    } else if (unit == EPUnits_Day) {
+        // Days are only ever appended: no state kept.
+        if (ema)
+            Calc_EMASeeded(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
+        else
+            Calc_SMA(closes.data(), closes.size(), n, CalcSkip::NotPositive, averages.data());
+    } else if (ema) {
+        m_emaStates[unit].resize(items.size());
+        Calc_EMASeededResumable(closes.data(), closes.size(), n, CalcSkip::NotPositive, from,
+                                m_emaStates[unit].data(), averages.data());
+        m_statesPeriod[unit] = n;
+    } else {
+        m_smaStates[unit].resize(items.size());
+        Calc_SMAResumable(closes.data(), closes.size(), n, CalcSkip::NotPositive, from, m_smaStates[unit].data(),
+                          averages.data());
+        m_statesPeriod[unit] = n;
+    }
+}
+
+void GraphDSeriesxMAnnn::OnBarsRemade(bool before, unsigned units)
+{
+    m_remaking = before;
+    if (before)
+        return;
+    // The remade items' closes into their places (AppendOHLCv left the columns alone).
+    for (int u = EPUnits_Year; u <= EPUnits_Week; ++u) {
+        if (!(units & (1u << u)))
+            continue;
+        std::vector<double>& column = m_closes[u];
+        const GraphDSetUnitView<SMAnnnItem> items = StoredUnitItems<SMAnnnItem>(u);
+        if (column.size() != items.size()) {
+            column.clear();
+            continue;
+        }
+        for (size_t k = std::min(RemadeFrom(u), items.size()); k < items.size(); ++k)
+            column[k] = items[k]->close;
+    }
 }
 
 void GraphDSeriesxMAnnn::DoDraw(QPainter& g)

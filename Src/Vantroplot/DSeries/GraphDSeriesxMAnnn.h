@@ -13,9 +13,12 @@
 // n-th close, then ema += 2 / (n + 1) * (close - ema). A period below 1 gives no
 // value. Closes not above 0 get none and do not enter the average.
 // The closes of each unit are also kept as a column, in step with the per-unit view
-// (appended with the items, gathered again after the items were replaced), and the
-// averages are written into a column of their own: a recalculation is the kernel
-// over contiguous arrays, with no walk over the items.
+// (appended with the items, a replay step's remade items written into their places),
+// and the averages are written into a column of their own: a recalculation is the
+// kernel over contiguous arrays, with no walk over the items. For the coarse units the
+// kernel's state after each item is kept too, so the recalculation after a replay step
+// keeps the averages before the first remade item and resumes there (the averages
+// are causal), with what the whole calculation gives.
 //
 // ChartxMAnnnMgr: the averages of one kind in one price pane: the period commands of
 // the chart's menu, creating, showing, hiding and removing the overlays, their menu
@@ -27,6 +30,7 @@
 // User-interface thread only.
 #include "DSeries/DSeriesShared.h"
 #include "Labels/SeriesCalcTypes.h"
+#include "Calc/MovingAverages.h"
 
 class GraphForm;
 class GraphLabel;
@@ -91,7 +95,13 @@ public:
     virtual void OnUpdateDSeriesRange(VantroCmdUI& ui);
 
     // Computes the average of one unit (both kinds; see the header).
-    void RecalcDSet_SMA(int unit);
+    void RecalcDSet_SMA(int unit) { RecalcDSet_SMAFrom(unit, 0); }
+    // The same keeping the averages before item `from` of the unit (its closes from
+    // there on changed) and resuming the kernel from its state there, when the unit's
+    // columns and kept states are those of the last calculation with this period;
+    // else the whole unit.
+    void RecalcDSet_SMAFrom(int unit, size_t from);
+    void RecalcDSetPUnitsFrom(int unit, size_t from) override { RecalcDSet_SMAFrom(unit, from); }
     void RecalcDSet_EMA(int unit) { RecalcDSet_SMA(unit); }
     void DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label);
     void AddMenuItems(QMenu* menu, QObject* owner = nullptr);
@@ -113,10 +123,17 @@ public:
 protected:
     void OnAttach2Form() override;
     bool RemakesBarsInPlace() const override { return true; }
+    void OnBarsRemade(bool before, unsigned units) override;
 
 private:
     std::vector<double> m_closes[6];     // per unit code 1..5, in the order of the unit's items
     std::vector<double> m_averages[6];
+    // The kernel's state after each item of a coarse unit (Y, Q, M, W; the one of the
+    // kind), and the period they were made with (0: none).
+    std::vector<CalcSMAState> m_smaStates[6];
+    std::vector<CalcEMASeededState> m_emaStates[6];
+    int m_statesPeriod[6] = {};
+    bool m_remaking = false;   // between OnBarsRemade(true) and (false)
     unsigned m_period;
     int m_kind;
     DovraField m_item;

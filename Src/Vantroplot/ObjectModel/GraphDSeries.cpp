@@ -102,6 +102,7 @@ void GraphDSeries::DeleteAllDSet()
     ++m_itemsStamp;
     stampUnits(~0u);
     m_remadeUnits = 0;
+    forgetRemadeFrom(~0u);
     m_items.clear();   // cleared, not freed (like the storage): the next fill is about as long
     m_arena.Rewind();
     m_expectedItems = 0;
@@ -139,7 +140,8 @@ void GraphDSeries::calcRemadeUnits(unsigned units)
     dropUnits(m_sellSignals);
     for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
         if (units & (1u << unit))
-            RecalcDSetPUnits(unit);
+            RecalcDSetPUnitsFrom(unit, m_remadeFrom[unit] == SIZE_MAX ? 0 : m_remadeFrom[unit]);
+    forgetRemadeFrom(units);
     const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
     std::stable_sort(m_buySignals.begin(), m_buySignals.end(), byUnit);
     std::stable_sort(m_sellSignals.begin(), m_sellSignals.end(), byUnit);
@@ -157,6 +159,18 @@ const std::vector<STradeSignal>& GraphDSeries::SellSignals() const
 {
     const_cast<GraphDSeries*>(this)->calcRemadeUnits(~0u);
     return m_sellSignals;
+}
+
+void GraphDSeries::forgetRemadeFrom(unsigned units)
+{
+    for (int u = 0; u <= 5; ++u)
+        if (units & (1u << u))
+            m_remadeFrom[u] = SIZE_MAX;
+}
+
+void GraphDSeries::RecalcDSetPUnitsFrom(int unit, size_t)
+{
+    RecalcDSetPUnits(unit);
 }
 
 void GraphDSeries::stampUnits(unsigned units)
@@ -220,6 +234,8 @@ bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
         else
             delete old;
         ++m_remadeItems;
+        size_t& from = m_remadeFrom[GraphDSeries_UnitCode(bars[i].unit)];
+        from = std::min(from, k);
     }
     m_xMin = xMin;
     m_xMax = xMax;
@@ -556,6 +572,7 @@ void GraphDSeries::RecalcDSet(unsigned mask, int force)
     ++m_itemsStamp;
     stampUnits(~0u);
     m_remadeUnits = 0;   // every unit is calculated here
+    forgetRemadeFrom(~0u);
     m_buySignals.clear();
     m_sellSignals.clear();
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit)

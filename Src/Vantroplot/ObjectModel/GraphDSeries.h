@@ -296,6 +296,11 @@ public:
     // axes 0x108 and posts sink code SNK_DSeriesRecalc (wParam 1) on "ChartCtrl_Sink".
     virtual void RecalcDSet(unsigned mask, int force);
     virtual void RecalcDSetPUnits(int unit);
+    // The same after a replay step remade items of `unit` (Y, Q, M, W) from its item
+    // `from` on, the items before it and what a calculation made of them unchanged since
+    // it last ran: a kind whose calculation is causal may keep those results and go on
+    // from there, with what a whole calculation gives. The base calculates the unit whole.
+    virtual void RecalcDSetPUnitsFrom(int unit, size_t from);
     virtual double Preworld2WorldX(double v);
     virtual double World2PreworldX(double v);
     virtual double Preworld2WorldY(double v);
@@ -512,6 +517,17 @@ protected:
     // Around ReplaceBars' remaking (before: true, after: false), with the bit 1 << unit
     // of every unit it touched: a kind keeps there what the remade items leave valid.
     virtual void OnBarsRemade(bool, unsigned) {}
+    // The first index in the unit's view that ReplaceBars made again since the unit was
+    // last calculated (set before OnBarsRemade(false, ...)); SIZE_MAX when none.
+    size_t RemadeFrom(int unit) const { return unit >= 0 && unit <= 5 ? m_remadeFrom[unit] : SIZE_MAX; }
+    // The unit's items as stored, without calculating a remade unit first (for
+    // OnBarsRemade, which runs before the unit's calculation).
+    template <class Item = GraphDSet>
+    GraphDSetUnitView<Item> StoredUnitItems(int unit) const
+    {
+        const UnitBucket& b = m_units[unit];
+        return GraphDSetUnitView<Item>(b.items.data(), b.items.size(), b.datesInOrder);
+    }
     // Called by Attach2Form once the series is in a pane (not when it leaves one):
     // where a series makes the labels it cannot draw without.
     virtual void OnAttach2Form() {}
@@ -663,6 +679,8 @@ private:
     // Units (bit 1 << code) whose items ReplaceBars made again and which are not yet
     // calculated again; calcRemadeUnits calculates those of `units` (see ReplaceBars).
     unsigned m_remadeUnits = 0;
+    size_t m_remadeFrom[6] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};   // RemadeFrom
+    void forgetRemadeFrom(unsigned units);
     void calcRemadeUnits(unsigned units);
     void stampUnits(unsigned units);   // bit 1 << code per unit changed; ~0u: all
     size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
