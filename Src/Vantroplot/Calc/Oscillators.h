@@ -33,3 +33,28 @@ int Calc_RSIStochStage_WarmUp(int period);   // `period` - 1
 // none), each joins a window of at most `period` of them; with max and min of the
 // window, (x - min) / (max - min) when max - min exceeds `minSpread`, else none.
 void Calc_WindowStochastic(const double* in, size_t count, int period, double minSpread, double* out);
+
+// Resumable forms of Calc_RSI, Calc_RSIStochStage and Calc_WindowStochastic, for a
+// recalculation after the inputs changed from item `from` on (the kernels are causal:
+// outputs before it stay). Each also writes its state after every item (`count`
+// entries) and starts at item `from` from the state after item from - 1 (from 0: the
+// empty state), writing the outputs and states of [from, count). Given states left by
+// an earlier call with the same period over the same inputs before `from`, the outputs
+// are bit for bit those of the whole kernel. The window's changes are not kept whole
+// per item: each item keeps the change it entered, and a resumption lays the window out
+// again from the items before `from` (a walk over the window, not over the unit).
+struct CalcRSIState
+{
+    double sumGain = 0.0;   // of the changes in the window
+    double sumLoss = 0.0;
+    double previous = 0.0;  // the close the next change is taken from
+    double change = 0.0;    // the change this item entered (else the last one entered)
+    size_t entries = 0;     // changes entered so far (this item entered one when it moved)
+    bool havePrevious = false;
+};
+void Calc_RSIResumable(const double* close, size_t count, int period, size_t from, CalcRSIState* states, double* rsi);
+void Calc_RSIStochStageResumable(const double* close, size_t count, int period, size_t from, CalcRSIState* states,
+                                 double* rsi);
+// The state of an item: the count of inputs with a value up to and including it.
+void Calc_WindowStochasticResumable(const double* in, size_t count, int period, double minSpread, size_t from,
+                                    size_t* valids, double* out);

@@ -254,3 +254,22 @@ void Calc_ShortsDelta(const double* close, const double* shorts, size_t count, d
         havePrevious = true;
     }
 }
+
+void Calc_RunningRange(const double* dates, const double* values, size_t count, double xmin, double xmax, size_t from,
+                       CalcRunningRange* running)
+{
+    from = std::min(from, count);
+    double lo = DBL_MAX, hi = kCalcNone;
+    if (from > 0) {
+        lo = running[from - 1].lo;
+        hi = running[from - 1].hi;
+    }
+    for (size_t i = from; i < count; ++i) {
+        const double date = dates[i], value = values[i];
+        if (Calc_Has(date) && date >= xmin && date <= xmax && Calc_Has(value)) {
+            lo = std::min(lo, value);
+            hi = std::max(hi, value);
+        }
+        running[i] = {lo, hi};
+    }
+}

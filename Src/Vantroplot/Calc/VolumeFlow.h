@@ -60,3 +60,17 @@ void Calc_Aroon(const double* high, const double* low, const double* close, size
 // Change of the short positions: over the bars with close above 0 and shorts set, the
 // shorts minus the previous such bar's (0 for the first); 0 for every other bar.
 void Calc_ShortsDelta(const double* close, const double* shorts, size_t count, double* delta);
+
+// Lowest and highest value of the items dated xmin .. xmax (date and value present), as
+// a walk over the items from the first gives them, after every item: running[i] holds
+// them over items 0 .. i (lo DBL_MAX, hi kCalcNone while none qualified). The walk
+// starts at item `from` from running[from - 1] (from 0: none so far) and writes
+// running[from, count): after a change of the values from `from` on, with the same
+// dates and bounds, the result is bit for bit that of a walk over every item.
+struct CalcRunningRange
+{
+    double lo;
+    double hi;
+};
+void Calc_RunningRange(const double* dates, const double* values, size_t count, double xmin, double xmax, size_t from,
+                       CalcRunningRange* running);

@@ -101,7 +101,10 @@ void GraphDSeriesRSI::AppendOHLCv(DATE date, char16_t unit, double open, double 
 {
     auto* item = IndicatorBar_Make(NewItem<RSIItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Append(*item, {close});
+    if (Remaking())
+        m_columns.Replace(*item, {close});   // the results before the remade items stay
+    else
+        m_columns.Append(*item, {close});
 }
 
 GraphLabelRSI* GraphDSeriesRSI::SelectLabelRSI() const
@@ -122,11 +125,62 @@ GraphLabelRSI* GraphDSeriesRSI::labelFor(int kind) const
 
 void GraphDSeriesRSI::RecalcDSetPUnits(int unit)
 {
+    recalcFrom(unit, 0);
+}
+
+size_t GraphDSeriesRSI::RecalcDSetPUnitsFrom(int unit, size_t from)
+{
+    return recalcFrom(unit, from);
+}
+
+size_t GraphDSeriesRSI::recalcFrom(int unit, size_t from)
+{
     ChartCtrlSinkId();
-    if (CalcKind() == CalcTypeRSI_StochRSI)
-        recalcStochRSI(unit);
-    else
-        recalcRSI(unit);
+    const int kind = CalcKind();
+    const bool stochastic = kind == CalcTypeRSI_StochRSI;
+    const size_t n = UnitItems(unit).size();
+    // Resumed only over results and states the last calculation of the unit left with
+    // this calculation and period (a step remakes no item of the day unit).
+    const bool kept = from > 0 && unit >= EPUnits_Year && unit <= EPUnits_Week
+        && m_columns.Results(unit, RSI_RSI).size() == n && m_states[unit].rsi.size() == n
+        && m_states[unit].kind == kind;
+    m_states[unit].kind = 0;
+    const double* close = nullptr;
+    const int period = beginUnit(unit, kind, close);
+    if (!close)
+        return 0;
+    if (!kept || m_states[unit].period != period)
+        from = 0;
+    double* rsi = m_columns.Output(unit, RSI_RSI);
+    double* stoch = m_columns.Output(unit, RSI_StochRSI);
+    if (unit >= EPUnits_Year && unit <= EPUnits_Week) {
+        // The kernels' states after each item, for the next replay step.
+        UnitStates& states = m_states[unit];
+        states.rsi.resize(n);
+        if (stochastic) {
+            states.valids.resize(n);
+            Calc_RSIStochStageResumable(close, n, period, from, states.rsi.data(), rsi);
+            Calc_WindowStochasticResumable(rsi, n, period, GraphDSeriesRSI_detail::kStochMinSpread, from,
+                                           states.valids.data(), stoch);
+        } else {
+            states.valids.clear();
+            Calc_RSIResumable(close, n, period, from, states.rsi.data(), rsi);
+        }
+        states.kind = kind;
+        states.period = period;
+    } else if (stochastic) {
+        Calc_RSIStochStage(close, n, period, rsi);
+        Calc_WindowStochastic(rsi, n, period, GraphDSeriesRSI_detail::kStochMinSpread, stoch);
+    } else {
+        Calc_RSI(close, n, period, rsi);
+    }
+    if (stochastic) {
+        clearSignaline(unit);
+    } else {
+        std::fill(stoch + std::min(from, n), stoch + n, kCalcNone);
+        RecalcDSet_Signaline(unit);
+    }
+    return from;
 }
 
 int GraphDSeriesRSI::beginUnit(int unit, int kind, const double*& close)
@@ -145,33 +199,6 @@ int GraphDSeriesRSI::beginUnit(int unit, int kind, const double*& close)
     close = m_columns.Inputs(unit, UnitItems<RSIItem>(unit),
                              [](const RSIItem* i, std::array<double, 1>& row) { row[0] = i->close; })[0];
     return label ? label->Periods() : 14;
-}
-
-void GraphDSeriesRSI::recalcRSI(int unit)
-{
-    const double* close = nullptr;
-    const int period = beginUnit(unit, CalcTypeRSI_RSI, close);
-    if (!close)
-        return;
-    const size_t n = UnitItems(unit).size();
-    Calc_RSI(close, n, period, m_columns.Output(unit, RSI_RSI));
-    double* stoch = m_columns.Output(unit, RSI_StochRSI);
-    std::fill(stoch, stoch + n, kCalcNone);
-    RecalcDSet_Signaline(unit);
-}
-
-void GraphDSeriesRSI::recalcStochRSI(int unit)
-{
-    const double* close = nullptr;
-    const int period = beginUnit(unit, CalcTypeRSI_StochRSI, close);
-    if (!close)
-        return;
-    const size_t n = UnitItems(unit).size();
-    double* rsi = m_columns.Output(unit, RSI_RSI);
-    Calc_RSIStochStage(close, n, period, rsi);
-    Calc_WindowStochastic(rsi, n, period, GraphDSeriesRSI_detail::kStochMinSpread,
-                          m_columns.Output(unit, RSI_StochRSI));
-    clearSignaline(unit);
 }
 
 const std::vector<double>* GraphDSeriesRSI::calcValues(int unit) const

@@ -11,7 +11,10 @@
 // `period` RSI values (Calc_WindowStochastic); no calc values, no signal line. The
 // stochastic calculation leaves the stored levels alone (they default to 0.8 and 0.2).
 // The closes and both results live in per-unit columns (IndicatorInputColumns), read by
-// an item's unit and index: a recalculation is the kernels over them.
+// an item's unit and index: a recalculation is the kernels over them. For the coarse
+// units the kernels' states after each item are kept too, so the recalculation after a
+// replay step keeps the results before the first remade item and resumes there (both
+// calculations are causal), with what the whole calculation gives.
 //
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
@@ -19,6 +22,7 @@
 #include "DSeries/IndicatorInputColumns.h"
 #include "DSeries/IndicatorRangeTable.h"
 #include "Labels/SeriesCalcTypes.h"
+#include "Calc/Oscillators.h"
 
 class GraphLabelRSI;
 
@@ -43,6 +47,8 @@ public:
     // The new calc type's label is made at once while in a pane.
     int SetCalcType(int type) override;
     void RecalcDSetPUnits(int unit) override;
+    // After a replay step: the RSI (or stochastic RSI) goes on from the first remade item.
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
     void DoDraw(QPainter& g) override;
@@ -86,11 +92,23 @@ private:
     // Type name, label (looked up), the unit's fixed Y range; the unit's closes
     // (null for a unit code outside 1..5) into `close`; returns the period.
     int beginUnit(int unit, int kind, const double*& close);
-    void recalcRSI(int unit);
-    void recalcStochRSI(int unit);
+    // The unit's calculation, keeping the results before item `from` and resuming the
+    // kernels there when the unit's results and states are those of its last
+    // calculation with the same kind and period; else the whole unit.
+    size_t recalcFrom(int unit, size_t from);   // answers as RecalcDSetPUnitsFrom
     // Level lines and the line of RSI (or stochastic RSI) values with the bands beyond the levels.
     void drawRSI(QPainter& g, bool stochastic);
 
     IndicatorInputColumns<1, RSI_Fields> m_columns;   // input close
     IndicatorRangeTable m_rangeTable;                 // the view's Y range
+    // The kernels' states after each item of a coarse unit (Y, Q, M, W), and the
+    // calculation (0: none) and period they were made with.
+    struct UnitStates
+    {
+        std::vector<CalcRSIState> rsi;   // of the RSI or the stochastic stage
+        std::vector<size_t> valids;      // of the stochastic position
+        int kind = 0;
+        int period = 0;
+    };
+    UnitStates m_states[6];
 };

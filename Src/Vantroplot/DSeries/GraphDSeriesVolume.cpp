@@ -160,6 +160,10 @@ void GraphDSeriesVolume::AppendOHLCvs(DATE date, char16_t unit, double open, dou
     item->flags = double(flags);   // kept, so that the replay into the pane's series passes them on
     item->valueY = volume;
     appendBar(item, date, volume);
+    if (Remaking()) {
+        m_columns.Replace(*item, {date, volume});   // OnBarsRemade marks the table's tail
+        return;
+    }
     m_columns.Append(*item, {date, volume});
     if (item->unit >= 0 && item->unit <= 5)
         m_extremesStale[item->unit] = true;
@@ -186,25 +190,49 @@ void GraphDSeriesVolume::AppendIntoOHLCv(GraphDSeries* target)
 
 void GraphDSeriesVolume::RecalcDSetPUnits(int unit)
 {
+    recalcFrom(unit, 0);
+}
+
+size_t GraphDSeriesVolume::RecalcDSetPUnitsFrom(int unit, size_t from)
+{
+    return recalcFrom(unit, from);
+}
+
+void GraphDSeriesVolume::OnBarsRemade(bool before, unsigned units)
+{
+    if (before)
+        return;
+    // The extremes table holds before the first remade item; it is brought up to date
+    // from there at the next question.
+    for (int u = EPUnits_Year; u <= EPUnits_Week; ++u)
+        if (units & (1u << u))
+            m_extremesFrom[u] = std::min(m_extremesFrom[u], RemadeFrom(u));
+}
+
+size_t GraphDSeriesVolume::recalcFrom(int unit, size_t from)
+{
     ChartCtrlSinkId();
     if (unit < 1 || unit > 5)
-        return;
+        return 0;
     const auto items = UnitItems<VolumeItem>(unit);
     const auto in = m_columns.Inputs(unit, items, [](const VolumeItem* item, std::array<double, 2>& row) {
         row = {item->ownDate, item->volume};
     });
-    m_extremesStale[unit] = true;   // the columns may have been gathered again
-    // The whole X range: one pass over the unit's columns (what the walk of
-    // SummariseLimitsX gives for it, without the table a zoom needs).
-    double lo = DBL_MAX, hi = -DBL_MAX;
+    // The whole X range: the walk of SummariseLimitsX over the unit's columns, its
+    // extremes kept after every item, so that after a replay step it goes on from the
+    // first remade item.
     const double xmin = m_xMin, xmax = m_xMax;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const double date = in[0][i], volume = in[1][i];
-        if (Calc_Has(date) && date >= xmin && date <= xmax && Calc_Has(volume)) {
-            lo = std::min(lo, volume);
-            hi = std::max(hi, volume);
-        }
+    RunningRange& r = m_running[unit];
+    if (from == 0 || r.values.size() != items.size() || r.xmin != xmin || r.xmax != xmax) {
+        from = 0;
+        m_extremesStale[unit] = true;   // the columns may have been gathered again
     }
+    r.values.resize(items.size());
+    r.xmin = xmin;
+    r.xmax = xmax;
+    Calc_RunningRange(in[0], in[1], items.size(), xmin, xmax, from, r.values.data());
+    const double lo = r.values.empty() ? DBL_MAX : r.values.back().lo;
+    const double hi = r.values.empty() ? -DBL_MAX : r.values.back().hi;
     m_yMax[unit] = hi;
     m_yMin[unit] = 0.0;
     if (unit == m_unit) {
@@ -215,23 +243,31 @@ void GraphDSeriesVolume::RecalcDSetPUnits(int unit)
     } else if (unit == EPUnits_Day && (m_unit < 1 || m_unit > 5)) {
         SummariseLimitsX(m_xMin, m_xMax, m_workYMin, m_workYMax);
     }
+    return from;
 }
 
 void GraphDSeriesVolume::volumeRange(int unit, double xmin, double xmax, double& lo, double& hi)
 {
     lo = hi = -DBL_MAX;
     const auto items = UnitItems<VolumeItem>(unit);
-    if (unit >= 1 && unit <= 5 && m_extremesStale[unit]) {
+    if (unit >= 1 && unit <= 5 && (m_extremesStale[unit] || m_extremesFrom[unit] < items.size())) {
         const auto in = m_columns.Inputs(unit, items, [](const VolumeItem* item, std::array<double, 2>& row) {
             row = {item->ownDate, item->volume};
         });
+        // After a replay step only the volumes from the first remade item on changed
+        // (a remade item keeps its date): the table is brought up to date from there.
+        const bool tail = !m_extremesStale[unit] && m_datesInOrder[unit] && m_extremes[unit].size() == items.size();
+        const size_t from = tail ? m_extremesFrom[unit] : 0;
         bool ordered = true;
-        for (size_t i = 0; i < items.size() && ordered; ++i)
+        for (size_t i = from; i < items.size() && ordered; ++i)
             ordered = Calc_Has(in[0][i]) && (i == 0 || in[0][i] >= in[0][i - 1]);
         m_datesInOrder[unit] = ordered;
-        if (ordered)
+        if (ordered && tail)
+            m_extremes[unit].ReplaceTail(from, in[1] + from, in[1] + from);
+        else if (ordered)
             m_extremes[unit].Build(in[1], in[1], items.size());
         m_extremesStale[unit] = false;
+        m_extremesFrom[unit] = SIZE_MAX;
     }
     if (unit >= 1 && unit <= 5 && m_datesInOrder[unit] && m_extremes[unit].size() == items.size()) {
         const double* dates = m_columns.Input(unit, 0);

@@ -15,11 +15,15 @@
 // once, and the range of any span in view (the zoom's question) is answered from a
 // highest/lowest table over the shown unit's volumes, made at the first question after
 // a change of the items (a walk only when the unit's dates are not valid and in order).
+// After a replay step remade the items of a coarse unit from one on, both go on from
+// there: the recalculation keeps the range's walk after every item and resumes it, the
+// table is brought up to date over the changed tail.
 // Labels: GraphLabelVolume ("Volume", priority 100 when the series makes it; "Shorts").
 // No value: -DBL_MAX. User-interface thread only.
 #include "DSeries/IndicatorBars.h"
 #include "DSeries/IndicatorInputColumns.h"
 #include "Calc/RangeExtremes.h"
+#include "Calc/VolumeFlow.h"
 
 class GraphLabelVolume;
 
@@ -71,6 +75,8 @@ public:
     ~GraphDSeriesVolume() override;
 
     void RecalcDSetPUnits(int unit) override;
+    // After a replay step: the unit's range goes on from the first remade item.
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override;
     // Codes 1..5 are kept as units (the price series feeds the overlay so).
     void AppendOHLCvs(DATE date, char16_t unit, double open, double high, double low, double close, double volume,
                       double shorts, int flags) override;
@@ -85,8 +91,11 @@ public:
 
 protected:
     bool RemakesBarsInPlace() const override { return true; }
+    void OnBarsRemade(bool before, unsigned units) override;
 
 private:
+    // The unit's range over the whole X range, the walk resumed at item `from` (0: whole).
+    size_t recalcFrom(int unit, size_t from);   // answers as RecalcDSetPUnitsFrom
     // Lowest and highest volume of the unit's items dated xmin .. xmax (none .. none
     // when no item qualifies), as the walk over the items gives them.
     void volumeRange(int unit, double xmin, double xmax, double& lo, double& hi);
@@ -94,7 +103,18 @@ private:
     IndicatorInputColumns<2, 0> m_columns;   // inputs date, volume
     Calc_RangeExtremes m_extremes[6];        // over each unit's volumes, made when asked
     bool m_extremesStale[6] = {true, true, true, true, true, true};
+    // The first item whose volume a replay step changed since the table was made
+    // (SIZE_MAX: none): the table is brought up to date from there.
+    size_t m_extremesFrom[6] = {SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX, SIZE_MAX};
     bool m_datesInOrder[6] = {};
+    // The walk of the unit's range over the X range it was made for: its extremes after
+    // each item.
+    struct RunningRange
+    {
+        std::vector<CalcRunningRange> values;
+        double xmin = 0.0, xmax = 0.0;
+    };
+    RunningRange m_running[6];
 };
 
 struct ShortsItem : public GraphDSet, public SIndicatorBar

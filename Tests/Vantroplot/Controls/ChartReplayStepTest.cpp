@@ -95,6 +95,8 @@ const StepCase kCases[] = {
     {.name = "days_over_a_month_end", .unit = EPUnits_Day, .steps = 9, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "weeks_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
+    {.name = "weeks_stochastic_rsi_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"StochRSI", "Volume"}},
+    {.name = "months_rsi_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"RSI", "StochRSI"}},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
