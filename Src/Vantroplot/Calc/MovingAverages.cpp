@@ -62,21 +62,23 @@ void sma(const double* in, size_t count, size_t period, double* out, size_t from
     }
 }
 
-template <CalcSkip Skip>
-void ema(const double* in, size_t count, size_t period, double* out)
+template <CalcSkip Skip, bool Keep>
+void ema(const double* in, size_t count, size_t period, double* out, size_t from, CalcEMAState s, CalcEMAState* states)
 {
     const double alpha = 2.0 / (double(period) + 1.0);
-    double value = 0.0;
-    size_t k = 0;
-    for (size_t i = 0; i < count; ++i) {
+    double value = s.value;
+    size_t k = s.valid;
+    for (size_t i = from; i < count; ++i) {
         const double v = in[i];
         if (skipped(v, Skip)) {
             out[i] = kCalcNone;
-            continue;
+        } else {
+            const double w = ++k < period ? 2.0 / (double(k) + 1.0) : alpha;
+            value = (1.0 - w) * value + w * v;
+            out[i] = value;
         }
-        const double w = ++k < period ? 2.0 / (double(k) + 1.0) : alpha;
-        value = (1.0 - w) * value + w * v;
-        out[i] = value;
+        if constexpr (Keep)
+            states[i] = CalcEMAState{value, k};
     }
 }
 
@@ -157,7 +159,15 @@ int Calc_SMA_WarmUp(int)
 
 void Calc_EMA(const double* in, size_t count, int period, CalcSkip skip, double* out)
 {
-    bySkip(skip, [&](auto rule) { ema<decltype(rule)::value>(in, count, periodOf(period), out); });
+    bySkip(skip, [&](auto rule) { ema<decltype(rule)::value, false>(in, count, periodOf(period), out, 0, {}, nullptr); });
+}
+
+void Calc_EMAResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from, CalcEMAState* states,
+                       double* out)
+{
+    from = std::min(from, count);
+    const CalcEMAState s = from > 0 ? states[from - 1] : CalcEMAState{};
+    bySkip(skip, [&](auto rule) { ema<decltype(rule)::value, true>(in, count, periodOf(period), out, from, s, states); });
 }
 
 int Calc_EMA_WarmUp(int)

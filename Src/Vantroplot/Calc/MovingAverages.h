@@ -41,8 +41,8 @@ int Calc_EMA_WarmUp(int period);
 void Calc_EMASeeded(const double* in, size_t count, int period, CalcSkip skip, double* out);
 int Calc_EMASeeded_WarmUp(int period);
 
-// Resumable forms of Calc_SMA and Calc_EMASeeded, for a recalculation after the inputs
-// changed from item `from` on (the kernels are causal: outputs before it stay). Each
+// Resumable forms of Calc_SMA, Calc_EMA and Calc_EMASeeded, for a recalculation after
+// the inputs changed from item `from` on (the kernels are causal: outputs before it stay). Each
 // also writes the kernel's state after every item to `states` (`count` entries), and
 // starts at item `from` from states[from - 1] (from 0: the empty state), writing
 // out[from, count) and states[from, count). Given states left by an earlier call over
@@ -64,3 +64,11 @@ struct CalcEMASeededState
 };
 void Calc_EMASeededResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
                              CalcEMASeededState* states, double* out);
+
+struct CalcEMAState
+{
+    double value = 0.0;   // the average so far
+    size_t valid = 0;     // valid inputs so far
+};
+void Calc_EMAResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from, CalcEMAState* states,
+                       double* out);

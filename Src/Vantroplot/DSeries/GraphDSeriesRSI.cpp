@@ -178,7 +178,7 @@ size_t GraphDSeriesRSI::recalcFrom(int unit, size_t from)
         clearSignaline(unit);
     } else {
         std::fill(stoch + std::min(from, n), stoch + n, kCalcNone);
-        RecalcDSet_Signaline(unit);
+        RecalcDSet_Signaline(unit, from);
     }
     return from;
 }

@@ -125,7 +125,7 @@ void GraphDSeriesSignal::clearSignaline(int unit)
     m_signalClear[unit] = true;
 }
 
-void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
+void GraphDSeriesSignal::RecalcDSet_Signaline(int unit, size_t from)
 {
     if (unit < 1 || unit > 5)
         return;
@@ -138,6 +138,13 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
     if (label)
         label->ObjectEoD(1);
     const int kind = label ? label->SignalType() : 0;
+    SignalStates& kept = m_signalStates[unit];
+    const int period = label ? label->Periods() : 0;
+    // Resumed over the line and states of the unit's last calculation of this line.
+    if (from > 0 && !(unit <= EPUnits_Week && column && column->size() == n && m_signal[unit].size() == n
+                      && !m_signalClear[unit] && kept.kind == kind && kept.period == period))
+        from = 0;
+    kept.kind = 0;
     if (kind != 1 && kind != 2) {
         clearSignaline(unit);
         return;
@@ -154,10 +161,22 @@ void GraphDSeriesSignal::RecalcDSet_Signaline(int unit)
     std::vector<double>& signal = m_signal[unit];
     signal.resize(n);
     m_signalClear[unit] = false;
-    if (kind == 2)
-        Calc_EMA(calc, n, label->Periods(), CalcSkip::NoValue, signal.data());
-    else
-        Calc_SMA(calc, n, label->Periods(), CalcSkip::NoValue, signal.data());
+    if (unit == EPUnits_Day) {   // days are only ever appended: no state kept
+        if (kind == 2)
+            Calc_EMA(calc, n, period, CalcSkip::NoValue, signal.data());
+        else
+            Calc_SMA(calc, n, period, CalcSkip::NoValue, signal.data());
+        return;
+    }
+    if (kind == 2) {
+        kept.ema.resize(n);
+        Calc_EMAResumable(calc, n, period, CalcSkip::NoValue, from, kept.ema.data(), signal.data());
+    } else {
+        kept.sma.resize(n);
+        Calc_SMAResumable(calc, n, period, CalcSkip::NoValue, from, kept.sma.data(), signal.data());
+    }
+    kept.kind = kind;
+    kept.period = period;
 }
 
 void GraphDSeriesSignal::DoDraw_Signaline(QPainter& g)

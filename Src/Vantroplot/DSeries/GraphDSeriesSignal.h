@@ -21,6 +21,7 @@
 //
 // No value: -DBL_MAX in every double of an item and answer, INT_MIN for an int answer.
 // User-interface thread only.
+#include "Calc/MovingAverages.h"
 #include "ObjectModel/GraphDSeries.h"
 
 class GraphLabelSignal;
@@ -65,7 +66,11 @@ public:
     GraphLabelSignal* SelectLabelSignal();
     // The pane's "Signal" label, or null (never made here).
     GraphLabelSignal* FindLabelSignal() const;
-    void RecalcDSet_Signaline(int unit);
+    // The unit's line; `from` > 0 after a replay step changed the calc values from that
+    // item on: a line of the same kind and period kept from the unit's last
+    // calculation goes on from there (with the kernel's state kept per item of the
+    // coarse units), else the whole unit.
+    void RecalcDSet_Signaline(int unit, size_t from = 0);
     void DoDraw_Signaline(QPainter& g);
     // The calc value and the signal line of an item (none for an item of no unit, or
     // not yet calculated).
@@ -102,6 +107,16 @@ protected:
     DovraData m_signaline;
     std::vector<double> m_signal[6];   // per unit, as its items
     bool m_signalClear[6] = {};        // the unit's column holds no value anywhere
+    // The line's kernel state after each item of a coarse unit, and the kind (0: none)
+    // and period it was made with.
+    struct SignalStates
+    {
+        std::vector<CalcSMAState> sma;
+        std::vector<CalcEMAState> ema;
+        int kind = 0;
+        int period = 0;
+    };
+    SignalStates m_signalStates[6];
     unsigned m_smoothing = 1;
     double m_smoothingAlpha = 0.5;
 };

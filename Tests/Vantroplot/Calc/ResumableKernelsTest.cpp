@@ -89,6 +89,10 @@ std::vector<ResumeCase> Cases()
          WholeBy(Calc_EMASeeded, 20, CalcSkip::NotPositive)},
         {"EMASeeded0_no_value", ResumedBy<CalcEMASeededState>(Calc_EMASeededResumable, 0, CalcSkip::NotPositive),
          WholeBy(Calc_EMASeeded, 0, CalcSkip::NotPositive)},
+        {"EMA3_values", ResumedBy<CalcEMAState>(Calc_EMAResumable, 3, CalcSkip::NoValue),
+         WholeBy(Calc_EMA, 3, CalcSkip::NoValue)},
+        {"EMA20_weight_still_growing", ResumedBy<CalcEMAState>(Calc_EMAResumable, 20, CalcSkip::NotPositive),
+         WholeBy(Calc_EMA, 20, CalcSkip::NotPositive)},
     };
     const struct
     {

@@ -40,7 +40,8 @@ struct ReplayView
     std::vector<ChartCtrl*> charts;
     ChartOHLCCtrl* price = nullptr;
 
-    ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper)
+    ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper,
+               bool signalLine = false)
     {
         view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, kDays)));
         const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
@@ -51,6 +52,11 @@ struct ReplayView
             Vantro_ExecuteCommand(price, id);
         for (const char* kind : windows)
             charts.push_back(IndicatorWindow_Build(view, props, *ChartIndicator_FindKind(QString::fromLatin1(kind)), &parent));
+        RunMsgPump2Completion();
+        // The RSI's signal line switched on by its chart's command.
+        for (size_t k = 0; signalLine && k < windows.size(); ++k)
+            if (QLatin1String(windows[k]) == QLatin1String("RSI"))
+                Vantro_ExecuteCommand(charts[k + 1], ID_SignalLine);
         RunMsgPump2Completion();
         ShowUnit(unit);
         view.Paint();
@@ -84,6 +90,7 @@ struct StepCase
     int unit;    // the unit stepped
     int steps;
     std::vector<const char*> windows;
+    bool signalLine = false;   // the RSI's signal line on
 };
 
 void PrintTo(const StepCase& c, std::ostream* os)
@@ -97,6 +104,8 @@ const StepCase kCases[] = {
     {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
     {.name = "weeks_stochastic_rsi_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"StochRSI", "Volume"}},
     {.name = "months_rsi_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"RSI", "StochRSI"}},
+    {.name = "weeks_rsi_signal_line_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI"},
+     .signalLine = true},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
@@ -113,14 +122,14 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
     const StepCase& c = GetParam();
     const double start = c.unit == EPUnits_Month ? 18916.0 : 18897.0;
     const double lower = start - 400.0, upper = start + 200.0;
-    ReplayView stepped(c.windows, c.unit, start, lower, upper);
+    ReplayView stepped(c.windows, c.unit, start, lower, upper, c.signalLine);
     ASSERT_EQ(stepped.Cursor(), start);
     for (int i = 0; i < c.steps; ++i) {
         const double before = stepped.Cursor();
         stepped.Step();
         ASSERT_GT(stepped.Cursor(), before) << "step " << i;
         const QImage shown = stepped.view.Paint();
-        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.signalLine);
         const QImage want = opened.view.Paint();
         ASSERT_EQ(shown.size(), want.size());
         EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
@@ -130,7 +139,7 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
     // Every unit chosen after the steps shows the bars as they stand at the cursor, each
     // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat:
     // its value axis keeps the scale of earlier paints, which the two views did not share.)
-    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
+    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.signalLine);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
         opened.ShowUnit(unit);
