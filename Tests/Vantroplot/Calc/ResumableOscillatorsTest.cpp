@@ -1,9 +1,11 @@
-// The resumable RSI, stochastic RSI and running volume range against their whole forms:
+// The resumable RSI, stochastic RSI, the signal line's averages over the RSI and the
+// running volume range against their whole forms:
 // over random inputs with gaps, inputs that change from a cut point on (every cut, from
 // the first item to past the last), the kernel resumed there from the states a run over
 // the old inputs left gives bit for bit the whole kernel's outputs over the new ones,
 // and leaves the states a run over the new inputs from the first item leaves (so the
 // next step resumes from right states too).
+#include "Calc/MovingAverages.h"
 #include "Calc/Oscillators.h"
 #include "Calc/VolumeFlow.h"
 
@@ -83,6 +85,14 @@ std::vector<uint64_t> FieldsOf(const CalcRSIState& s)
 {
     return {std::bit_cast<uint64_t>(s.sumGain), std::bit_cast<uint64_t>(s.sumLoss), std::bit_cast<uint64_t>(s.previous),
             std::bit_cast<uint64_t>(s.change), uint64_t(s.entries), uint64_t(s.havePrevious)};
+}
+std::vector<uint64_t> FieldsOf(const CalcEMAState& s)
+{
+    return {std::bit_cast<uint64_t>(s.value), uint64_t(s.valid)};
+}
+std::vector<uint64_t> FieldsOf(const CalcSMAState& s)
+{
+    return {std::bit_cast<uint64_t>(s.sum), uint64_t(s.window), uint64_t(s.oldest)};
 }
 std::vector<uint64_t> FieldsOf(size_t valid)
 {
@@ -185,6 +195,37 @@ std::vector<Kind> Kinds()
                              return out;
                          },
                          [=](const std::vector<double>& closes) { return StageOf(closes, period); }});
+    }
+    // The signal line over the RSI: an EMA or SMA of the RSI values (none passed over).
+    const auto rsiOf = [](const std::vector<double>& closes) {
+        std::vector<double> rsi(closes.size());
+        Calc_RSI(closes.data(), closes.size(), 3, rsi.data());
+        return rsi;
+    };
+    for (int period : {1, 4}) {
+        const std::string p = std::to_string(period);
+        kinds.push_back({"SignalEMA" + p + "_of_the_RSI3",
+                         ResumedBy<CalcEMAState>(1, [=](const std::vector<double>& in, size_t from, CalcEMAState* s,
+                                                        double* out) {
+                             Calc_EMAResumable(in.data(), in.size(), period, CalcSkip::NoValue, from, s, out);
+                         }),
+                         [=](const std::vector<double>& in) {
+                             std::vector<double> out(in.size(), 123.0);
+                             Calc_EMA(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
+                             return out;
+                         },
+                         rsiOf});
+        kinds.push_back({"SignalSMA" + p + "_of_the_RSI3",
+                         ResumedBy<CalcSMAState>(1, [=](const std::vector<double>& in, size_t from, CalcSMAState* s,
+                                                        double* out) {
+                             Calc_SMAResumable(in.data(), in.size(), period, CalcSkip::NoValue, from, s, out);
+                         }),
+                         [=](const std::vector<double>& in) {
+                             std::vector<double> out(in.size(), 123.0);
+                             Calc_SMA(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
+                             return out;
+                         },
+                         rsiOf});
     }
     // The volume range over the items dated 105 .. 140 (the closes serve as volumes).
     const std::vector<double> dates = DatesOf(kCount);
