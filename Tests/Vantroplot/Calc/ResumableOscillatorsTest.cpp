@@ -151,81 +151,78 @@ std::vector<double> DatesOf(size_t count)
     return dates;
 }
 
+using Input = std::function<std::vector<double>(const std::vector<double>&)>;
+
 struct Kind
 {
     std::string name;
     Resumed resumed;
     Whole whole;
     // The kernel's input made of the closes (the stochastic position reads the stage RSI).
-    std::function<std::vector<double>(const std::vector<double>&)> input = [](const std::vector<double>& c) { return c; };
+    Input input = [](const std::vector<double>& c) { return c; };
 };
+
+// A kernel of one input and one output: `resumable(in, count, from, states, out)` and
+// `whole(in, count, out)`.
+template <class State, class Resumable, class WholeKernel>
+Kind KernelKind(std::string name, Resumable resumable, WholeKernel whole, Input input = {})
+{
+    Kind k{std::move(name),
+           ResumedBy<State>(1, [=](const std::vector<double>& in, size_t from, State* s, double* out) {
+               resumable(in.data(), in.size(), from, s, out);
+           }),
+           [=](const std::vector<double>& in) {
+               std::vector<double> out(in.size(), 123.0);
+               whole(in.data(), in.size(), out.data());
+               return out;
+           }};
+    if (input)
+        k.input = input;
+    return k;
+}
 
 std::vector<Kind> Kinds()
 {
+    using In = const double*;
     std::vector<Kind> kinds;
     for (int period : {1, 3, 14}) {
         const std::string p = std::to_string(period);
-        kinds.push_back({"RSI" + p,
-                         ResumedBy<CalcRSIState>(1, [=](const std::vector<double>& in, size_t from, CalcRSIState* s,
-                                                        double* out) {
-                             Calc_RSIResumable(in.data(), in.size(), period, from, s, out);
-                         }),
-                         [=](const std::vector<double>& in) {
-                             std::vector<double> out(in.size(), 123.0);
-                             Calc_RSI(in.data(), in.size(), period, out.data());
-                             return out;
-                         }});
-        kinds.push_back({"RSIStochStage" + p,
-                         ResumedBy<CalcRSIState>(1, [=](const std::vector<double>& in, size_t from, CalcRSIState* s,
-                                                        double* out) {
-                             Calc_RSIStochStageResumable(in.data(), in.size(), period, from, s, out);
-                         }),
-                         [=](const std::vector<double>& in) {
-                             std::vector<double> out(in.size(), 123.0);
-                             Calc_RSIStochStage(in.data(), in.size(), period, out.data());
-                             return out;
-                         }});
-        kinds.push_back({"WindowStochastic" + p + "_of_the_stage_RSI" + p,
-                         ResumedBy<size_t>(1, [=](const std::vector<double>& in, size_t from, size_t* s, double* out) {
-                             Calc_WindowStochasticResumable(in.data(), in.size(), period, 0.001, from, s, out);
-                         }),
-                         [=](const std::vector<double>& in) {
-                             std::vector<double> out(in.size(), 123.0);
-                             Calc_WindowStochastic(in.data(), in.size(), period, 0.001, out.data());
-                             return out;
-                         },
-                         [=](const std::vector<double>& closes) { return StageOf(closes, period); }});
+        kinds.push_back(KernelKind<CalcRSIState>(
+            "RSI" + p, [=](In in, size_t n, size_t from, CalcRSIState* s, double* out) {
+                Calc_RSIResumable(in, n, period, from, s, out);
+            },
+            [=](In in, size_t n, double* out) { Calc_RSI(in, n, period, out); }));
+        kinds.push_back(KernelKind<CalcRSIState>(
+            "RSIStochStage" + p, [=](In in, size_t n, size_t from, CalcRSIState* s, double* out) {
+                Calc_RSIStochStageResumable(in, n, period, from, s, out);
+            },
+            [=](In in, size_t n, double* out) { Calc_RSIStochStage(in, n, period, out); }));
+        kinds.push_back(KernelKind<size_t>(
+            "WindowStochastic" + p + "_of_the_stage_RSI" + p,
+            [=](In in, size_t n, size_t from, size_t* s, double* out) {
+                Calc_WindowStochasticResumable(in, n, period, 0.001, from, s, out);
+            },
+            [=](In in, size_t n, double* out) { Calc_WindowStochastic(in, n, period, 0.001, out); },
+            [=](const std::vector<double>& closes) { return StageOf(closes, period); }));
     }
     // The signal line over the RSI: an EMA or SMA of the RSI values (none passed over).
-    const auto rsiOf = [](const std::vector<double>& closes) {
+    const Input rsiOf = [](const std::vector<double>& closes) {
         std::vector<double> rsi(closes.size());
         Calc_RSI(closes.data(), closes.size(), 3, rsi.data());
         return rsi;
     };
     for (int period : {1, 4}) {
         const std::string p = std::to_string(period);
-        kinds.push_back({"SignalEMA" + p + "_of_the_RSI3",
-                         ResumedBy<CalcEMAState>(1, [=](const std::vector<double>& in, size_t from, CalcEMAState* s,
-                                                        double* out) {
-                             Calc_EMAResumable(in.data(), in.size(), period, CalcSkip::NoValue, from, s, out);
-                         }),
-                         [=](const std::vector<double>& in) {
-                             std::vector<double> out(in.size(), 123.0);
-                             Calc_EMA(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
-                             return out;
-                         },
-                         rsiOf});
-        kinds.push_back({"SignalSMA" + p + "_of_the_RSI3",
-                         ResumedBy<CalcSMAState>(1, [=](const std::vector<double>& in, size_t from, CalcSMAState* s,
-                                                        double* out) {
-                             Calc_SMAResumable(in.data(), in.size(), period, CalcSkip::NoValue, from, s, out);
-                         }),
-                         [=](const std::vector<double>& in) {
-                             std::vector<double> out(in.size(), 123.0);
-                             Calc_SMA(in.data(), in.size(), period, CalcSkip::NoValue, out.data());
-                             return out;
-                         },
-                         rsiOf});
+        kinds.push_back(KernelKind<CalcEMAState>(
+            "SignalEMA" + p + "_of_the_RSI3", [=](In in, size_t n, size_t from, CalcEMAState* s, double* out) {
+                Calc_EMAResumable(in, n, period, CalcSkip::NoValue, from, s, out);
+            },
+            [=](In in, size_t n, double* out) { Calc_EMA(in, n, period, CalcSkip::NoValue, out); }, rsiOf));
+        kinds.push_back(KernelKind<CalcSMAState>(
+            "SignalSMA" + p + "_of_the_RSI3", [=](In in, size_t n, size_t from, CalcSMAState* s, double* out) {
+                Calc_SMAResumable(in, n, period, CalcSkip::NoValue, from, s, out);
+            },
+            [=](In in, size_t n, double* out) { Calc_SMA(in, n, period, CalcSkip::NoValue, out); }, rsiOf));
     }
     // The volume range over the items dated 105 .. 140 (the closes serve as volumes).
     const std::vector<double> dates = DatesOf(kCount);
