@@ -3,13 +3,16 @@
 // with the cursor already there shows: pixel for pixel, in the unit stepped and in every
 // other unit chosen afterwards, across the ends of weeks, months and quarters. (A step
 // remakes in place the coarse bars whose period holds the cursor; a load of every bar
-// is what it must equal.)
+// is what it must equal.) The price bars are drawn in each style the price label's
+// popup offers for bars, since each draws other values of the remade bars (the codes,
+// the Heikin-Ashi values, the ranges).
 #include "Controls/ChartCtrl.h"
 #include "Controls/ChartIndicatorCtrl.h"
 #include "Controls/ChartOHLCCtrl.h"
 #include "Controls/ChartReplay.h"
 #include "ObjectModel/EPUnits.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphLabel.h"
 #include "ObjectModel/VantroplotCodes.h"
 #include "Vantroplot/GraphHarness.h"
 #include "Vantroplot/IndicatorWindowFixture.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -41,9 +45,9 @@ struct ReplayView
     ChartOHLCCtrl* price = nullptr;
 
     ReplayView(const std::vector<const char*>& windows, int unit, double cursor, double lower, double upper,
-               bool signalLine = false)
+               unsigned style, int days, bool signalLine = false)
     {
-        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, kDays)));
+        view.LatchBars(GraphHarness::MakeBars(GraphHarness::MakeWalk(kFirstDay, days)));
         const DovraField props = view.Tree().DeclareItem(QStringLiteral("Charts"));
         price = PriceChart_Build(view, props, QStringLiteral("OHLCv"), &parent);
         charts.push_back(price);
@@ -60,6 +64,8 @@ struct ReplayView
         RunMsgPump2Completion();
         ShowUnit(unit);
         view.Paint();
+        if (style)
+            ChooseStyle(style);
         for (ChartCtrl* c : charts) {
             c->SetAutoZoom(false);
             c->SetZoomPeriod(lower, upper);
@@ -68,6 +74,27 @@ struct ReplayView
         price->Replay().SetReplayCursor(cursor);
         view.PostQelpeerSnc(view.ChartSink(), SNK_CtrlChart, CtrlChart_Replay, LPARAM(view.ChartSink()));
         RunMsgPump2Completion();
+    }
+    // The price label's popup (a right click on the label), entry `id`.
+    void ChooseStyle(unsigned id)
+    {
+        GraphLabel* label = price->GetGraphForm()->SelectLabel(QStringLiteral("OHLC"));
+        ASSERT_NE(label, nullptr);
+        QMenu* popup = price->OnContextMenu(price->mapToGlobal(label->GetObjectRect().ToQRect().center()));
+        ASSERT_NE(popup, nullptr);
+        QAction* entry = nullptr;
+        std::vector<QMenu*> menus{popup};   // the popup and its submenus
+        for (size_t m = 0; m < menus.size(); ++m)
+            for (QAction* a : menus[m]->actions()) {
+                if (a->menu())
+                    menus.push_back(a->menu());
+                else if (VantroAction_Id(a) == id)
+                    entry = a;
+            }
+        ASSERT_NE(entry, nullptr) << "no entry " << id << " in the price label's popup";
+        entry->trigger();
+        RunMsgPump2Completion();
+        view.Paint();
     }
     void ShowUnit(int unit)
     {
@@ -90,6 +117,12 @@ struct StepCase
     int unit;    // the unit stepped
     int steps;
     std::vector<const char*> windows;
+    unsigned style = 0;   // the price label's popup entry chosen first (0: the style the chart opens in)
+    // The cursor's first day (0: Wednesday 26 September 1951, or Monday 15 October 1951
+    // for the month steps), the zoom's days before it and the weekday bars loaded.
+    double start = 0.0;
+    double before = 400.0;
+    int days = kDays;
     bool signalLine = false;   // the RSI's signal line on
 };
 
@@ -101,6 +134,21 @@ void PrintTo(const StepCase& c, std::ostream* os)
 const StepCase kCases[] = {
     {.name = "days_over_a_month_end", .unit = EPUnits_Day, .steps = 9, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "weeks_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI", "MACD", "Volume"}},
+    {.name = "weeks_in_candles", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsCandle},
+    {.name = "weeks_in_ohlc_bars", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsOHLC},
+    {.name = "weeks_in_heikin_ashi", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi},
+    {.name = "weeks_in_a_line", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"}, .style = ID_PriceChartsLine},
+    {.name = "months_in_heikin_ashi", .unit = EPUnits_Month, .steps = 4, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi},
+    // More weeks in view than the plot has pixel columns: each column draws the extremes
+    // of its two or three weeks (cursor on Wednesday 26 September 1990, 2,085 weeks shown).
+    {.name = "weeks_in_columns_of_candles", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsCandle, .start = 33142.0, .before = 14600.0, .days = 10900},
+    {.name = "weeks_in_columns_of_heikin_ashi", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsHeikinAshi, .start = 33142.0, .before = 14600.0, .days = 10900},
+    {.name = "weeks_in_columns_of_a_line", .unit = EPUnits_Week, .steps = 7, .windows = {"Volume"},
+     .style = ID_PriceChartsLine, .start = 33142.0, .before = 14600.0, .days = 10900},
     {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
     {.name = "weeks_stochastic_rsi_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"StochRSI", "Volume"}},
     {.name = "months_rsi_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"RSI", "StochRSI"}},
@@ -114,22 +162,22 @@ class ChartReplayStep : public ::testing::TestWithParam<StepCase>
 {
 };
 
-// The cursor starts on Wednesday 26 September 1951, four days before the end of a month
-// and quarter (on Monday 15 October 1951 for the month steps), with the zoom reaching
-// past every step.
+// The cursor starts on Wednesday 26 September 1951 (or the row's day), four days before
+// the end of a month and quarter (on Monday 15 October 1951 for the month steps), with
+// the zoom reaching past every step.
 TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
 {
     const StepCase& c = GetParam();
-    const double start = c.unit == EPUnits_Month ? 18916.0 : 18897.0;
-    const double lower = start - 400.0, upper = start + 200.0;
-    ReplayView stepped(c.windows, c.unit, start, lower, upper, c.signalLine);
+    const double start = c.start ? c.start : c.unit == EPUnits_Month ? 18916.0 : 18897.0;
+    const double lower = start - c.before, upper = start + 200.0;
+    ReplayView stepped(c.windows, c.unit, start, lower, upper, c.style, c.days, c.signalLine);
     ASSERT_EQ(stepped.Cursor(), start);
     for (int i = 0; i < c.steps; ++i) {
         const double before = stepped.Cursor();
         stepped.Step();
         ASSERT_GT(stepped.Cursor(), before) << "step " << i;
         const QImage shown = stepped.view.Paint();
-        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.signalLine);
+        ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days, c.signalLine);
         const QImage want = opened.view.Paint();
         ASSERT_EQ(shown.size(), want.size());
         EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
@@ -139,7 +187,7 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
     // Every unit chosen after the steps shows the bars as they stand at the cursor, each
     // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat:
     // its value axis keeps the scale of earlier paints, which the two views did not share.)
-    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.signalLine);
+    ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper, c.style, c.days, c.signalLine);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
         opened.ShowUnit(unit);
