@@ -9,6 +9,7 @@
 #include "ObjectModel/GraphAxis.h"
 #include "ObjectModel/GraphDSeries.h"
 #include "ObjectModel/GraphForm.h"
+#include "ObjectModel/GraphFormDCurves.h"
 #include "ObjectModel/GraphFormDTools.h"
 #include "ObjectModel/GraphFormShades.h"
 #include "ObjectModel/GraphLabel.h"
