@@ -89,18 +89,34 @@ void Calc_RangeMax::Build(const double* values, size_t count)
         if (!Calc_Has(v))
             v = kCalcNone;   // NaN takes no part either
     m_blocks = count / kBlock;
-    m_levels.clear();
-    if (m_blocks == 0)
+    m_levels.assign(m_blocks == 0 ? 0 : size_t(std::bit_width(m_blocks)) * m_blocks, kCalcNone);
+    makeLevels(0);
+}
+
+void Calc_RangeMax::ReplaceTail(size_t from, const double* values)
+{
+    if (from >= m_values.size())
+        return;
+    for (size_t i = from; i < m_values.size(); ++i)
+        m_values[i] = Calc_Has(values[i - from]) ? values[i - from] : kCalcNone;
+    makeLevels(from / kBlock);
+}
+
+void Calc_RangeMax::makeLevels(size_t fromBlock)
+{
+    if (m_blocks == 0 || fromBlock >= m_blocks)
         return;
     const int levels = std::bit_width(m_blocks);
-    m_levels.assign(size_t(levels) * m_blocks, kCalcNone);
-    for (size_t b = 0; b < m_blocks; ++b)
+    for (size_t b = fromBlock; b < m_blocks; ++b)
         m_levels[b] = scanMax(m_values.data(), b * kBlock, (b + 1) * kBlock);
+    // An entry of level k covers blocks b .. b + 2^k - 1: those reaching fromBlock change.
     for (int k = 1; k < levels; ++k) {
         const size_t half = size_t(1) << (k - 1);
         const double* below = &m_levels[size_t(k - 1) * m_blocks];
         double* level = &m_levels[size_t(k) * m_blocks];
-        for (size_t b = 0; b + 2 * half <= m_blocks; ++b)
+        const size_t span = 2 * half;
+        const size_t first = fromBlock + 1 > span ? fromBlock + 1 - span : 0;
+        for (size_t b = first; b + span <= m_blocks; ++b)
             level[b] = std::max(below[b], below[b + half]);
     }
 }
@@ -129,6 +145,17 @@ void Calc_RangeExtremes::Build(const double* highs, const double* lows, size_t c
     for (double& v : negated)
         v = Calc_Has(v) ? -v : kCalcNone;
     m_negatedLow.Build(negated.data(), count);
+}
+
+void Calc_RangeExtremes::ReplaceTail(size_t from, const double* highs, const double* lows)
+{
+    if (from >= size())
+        return;
+    m_high.ReplaceTail(from, highs);
+    std::vector<double> negated(lows, lows + (size() - from));
+    for (double& v : negated)
+        v = Calc_Has(v) ? -v : kCalcNone;
+    m_negatedLow.ReplaceTail(from, negated.data());
 }
 
 double Calc_RangeExtremes::Min(size_t first, size_t last) const

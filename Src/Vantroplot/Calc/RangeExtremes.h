@@ -5,7 +5,9 @@
 // A query costs at most two short scans and two table reads, whatever its length.
 //
 // Built once from the array (the values are copied) and read any number of times;
-// building again replaces everything. No value: kCalcNone, both in the input (an entry
+// building again replaces everything. ReplaceTail replaces the values from one index to
+// the end (a replay step remakes the last bars of a unit): it costs the tail and a pass
+// over the block levels, and answers as a Build over the new values would. No value: kCalcNone, both in the input (an entry
 // that takes no part) and as the answer for a run with no value or an empty run.
 // Not shared between threads while being built; read-only use from any thread.
 #include "CalcNone.h"
@@ -16,11 +18,14 @@ class Calc_RangeMax
 {
 public:
     void Build(const double* values, size_t count);
+    // The values of [from, size()) replaced by values[0 .. size() - from).
+    void ReplaceTail(size_t from, const double* values);
     // Highest value of [first, last); kCalcNone when the run is empty or has no value.
     double Max(size_t first, size_t last) const;
     size_t size() const { return m_values.size(); }
 
 private:
+    void makeLevels(size_t fromBlock);   // the block maxima and levels of blocks from `fromBlock` on
     static constexpr size_t kBlock = 32;
     std::vector<double> m_values;
     std::vector<double> m_levels;   // level k at k * m_blocks: max of blocks b .. b + 2^k - 1
@@ -33,6 +38,8 @@ class Calc_RangeExtremes
 {
 public:
     void Build(const double* highs, const double* lows, size_t count);
+    // The entries of [from, size()) replaced by highs/lows[0 .. size() - from).
+    void ReplaceTail(size_t from, const double* highs, const double* lows);
     double Max(size_t first, size_t last) const { return m_high.Max(first, last); }
     // Lowest value of [first, last); kCalcNone when none.
     double Min(size_t first, size_t last) const;

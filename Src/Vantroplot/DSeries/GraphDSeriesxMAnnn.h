@@ -101,7 +101,11 @@ public:
     // columns and kept states are those of the last calculation with this period;
     // else the whole unit.
     void RecalcDSet_SMAFrom(int unit, size_t from);
-    void RecalcDSetPUnitsFrom(int unit, size_t from) override { RecalcDSet_SMAFrom(unit, from); }
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override
+    {
+        RecalcDSet_SMAFrom(unit, from);
+        return from;
+    }
     void RecalcDSet_EMA(int unit) { RecalcDSet_SMA(unit); }
     void DoDraw_SMA(QPainter& g, GraphLabelxMAnnn* label);
     void AddMenuItems(QMenu* menu, QObject* owner = nullptr);

@@ -197,7 +197,7 @@ void IndicatorColumns_Range(const Items& items, const Columns& columns, size_t g
 }
 
 // IndicatorColumns_Range over the unit's items of `series`, answered from `table`
-// (built over the whole unit after each change) when the unit's dates are in order: the
+// (built over the whole unit after a change, over the changed tail after a replay step) when the unit's dates are in order: the
 // run in view is found by binary search at both ends. Its answer is the walk's.
 template <class Columns, class Value>
 void IndicatorColumns_Range(IndicatorRangeTable& table, const GraphDSeries& series, int unit, const Columns& columns,
@@ -213,10 +213,13 @@ void IndicatorColumns_Range(IndicatorRangeTable& table, const GraphDSeries& seri
     // The walk stops at the first item it does not pass over that lies after `to`.
     const size_t last = items.WalkStart([&](const GraphDSet* item) { return passedOver(item) || !(item->date > to); });
     const IndicatorRangeTable::Table& t =
-        table.For(series.UnitStamp(unit), unit, items.size(), columns, gate, [&](double* lows, double* highs) {
-            for (size_t i = 0; i < items.size(); ++i)
-                IndicatorColumns_Take(items[i], columns, gate, lows[i], highs[i], value);
-        });
+        table.For(
+            series.UnitStamp(unit), unit, items.size(), columns, gate,
+            [&](uint64_t since) { return series.UnitChangedFrom(unit, since); },
+            [&](size_t from, double* lows, double* highs) {
+                for (size_t i = from; i < items.size(); ++i)
+                    IndicatorColumns_Take(items[i], columns, gate, lows[i - from], highs[i - from], value);
+            });
     if (IndicatorRangeTable::Answer(t, first, last, ymin, ymax))
         return;
     ymin = ymax = kCalcNone;

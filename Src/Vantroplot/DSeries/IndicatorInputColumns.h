@@ -44,6 +44,24 @@ public:
         }
     }
 
+    // A replay step's remade item (GraphDSeries::Remaking(): it has the unitIndex of the
+    // item it replaces): its inputs written in place, the results kept for a calculation
+    // that resumes at the first remade item. A unit out of step is marked as Append does.
+    void Replace(const GraphDSet& item, const std::array<double, In>& inputs)
+    {
+        const int u = item.unit;
+        if (u < 1 || u > 5)
+            return;
+        Unit& c = m_units[u];
+        if (!c.stale && item.unitIndex >= 0 && size_t(item.unitIndex) < c.in[0].size()) {
+            for (size_t k = 0; k < In; ++k)
+                c.in[k][size_t(item.unitIndex)] = inputs[k];
+        } else {
+            c.stale = true;
+            c.ClearResults();
+        }
+    }
+
     // The unit's input columns (gathered again by `read(item, row)` when out of step)
     // and its result columns sized for its `items`.
     template <class Item, class Read>

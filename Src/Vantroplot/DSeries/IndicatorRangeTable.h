@@ -4,15 +4,18 @@
 // run. Each table is over one unit, one column set and gate: per item the lowest and
 // highest of its counting values (IndicatorColumns_Range's rule), then the table over
 // those. A table is built on the first question after a change and holds while the
-// series' ItemsStamp (appends, emptying, recalculation) and the unit's item count stay;
-// the tables of an earlier stamp are freed when a new one is built, and of the current
-// stamp a few are kept (a pane asks of one unit and set at a time), the oldest replaced.
-// A table costs about four doubles an item.
+// unit's stamp (appends, emptying, recalculation) and item count stay; after a change
+// of a tail only (a replay step: the series tells from which item on), the table of the
+// earlier stamp is brought up to date over that tail alone. Otherwise the tables of an
+// earlier stamp are freed when a new one is built, and of the current stamp a few are
+// kept (a pane asks of one unit and set at a time), the oldest replaced. A table costs
+// about four doubles an item.
 //
 // Owned by its series; user-interface thread only. No value: kCalcNone, in the per-item
 // values and as an answer.
 #include "Calc/RangeExtremes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -30,19 +33,33 @@ public:
         size_t gate = 0;
         Calc_RangeExtremes extremes;
         bool negativeZero = false;   // some counting value is -0
+        size_t firstNegativeZero = SIZE_MAX;   // the first item with one
         bool made = false;
     };
 
-    // The table of these items and columns, built by `fill(lows, highs)` (each sized for
-    // `count` items, kCalcNone where an item has no counting value) unless it holds.
-    template <class Columns, class Fill>
-    const Table& For(uint64_t stamp, int unit, size_t count, const Columns& columns, size_t gate, Fill fill)
+    // The table of these items and columns, unless it holds: `fill(from, lows, highs)`
+    // gives items [from, count) (arrays of count - from, kCalcNone where an item has no
+    // counting value); `changedSince(stamp)` the first item that may differ since the
+    // unit's stamp was `stamp` (0: any; SIZE_MAX: none), so that a table of an earlier
+    // stamp takes only the changed tail.
+    template <class Columns, class ChangedSince, class Fill>
+    const Table& For(uint64_t stamp, int unit, size_t count, const Columns& columns, size_t gate,
+                     ChangedSince changedSince, Fill fill)
     {
         const std::vector<size_t> key(std::begin(columns), std::end(columns));
         if (Table* t = find(stamp, unit, count, key, gate))
             return *t;
+        if (Table* t = findEarlier(stamp, unit, count, key, gate)) {
+            const size_t from = changedSince(t->stamp);
+            if (from > 0) {
+                const size_t start = std::min(from, count);
+                std::vector<double> lows(count - start, kCalcNone), highs(count - start, kCalcNone);
+                fill(start, lows.data(), highs.data());
+                return takeTail(*t, stamp, start, lows, highs);
+            }
+        }
         std::vector<double> lows(count, kCalcNone), highs(count, kCalcNone);
-        fill(lows.data(), highs.data());
+        fill(size_t(0), lows.data(), highs.data());
         return make(stamp, unit, count, key, gate, lows, highs);
     }
 
@@ -56,6 +73,11 @@ public:
 
 private:
     Table* find(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate);
+    // The same table of an earlier stamp (the newest), or null.
+    Table* findEarlier(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate);
+    // `table` brought to `stamp` with the values of items [from, count).
+    const Table& takeTail(Table& table, uint64_t stamp, size_t from, const std::vector<double>& lows,
+                          const std::vector<double>& highs);
     const Table& make(uint64_t stamp, int unit, size_t count, const std::vector<size_t>& columns, size_t gate,
                       const std::vector<double>& lows, const std::vector<double>& highs);
 

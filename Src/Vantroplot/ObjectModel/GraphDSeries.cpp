@@ -130,7 +130,6 @@ void GraphDSeries::calcRemadeUnits(unsigned units)
     // the work range stays the one the whole calculation left (see ReplaceBars).
     const double workMin = m_workYMin, workMax = m_workYMax;
     ++m_itemsStamp;
-    stampUnits(units);
     const auto dropUnits = [units](std::vector<STradeSignal>& list) {
         std::erase_if(list, [units](const STradeSignal& s) {
             return s.unit >= EPUnits_Year && s.unit <= EPUnits_Week && (units & (1u << s.unit));
@@ -142,8 +141,10 @@ void GraphDSeries::calcRemadeUnits(unsigned units)
         dropUnits(m_sellSignals);
     }
     for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
-        if (units & (1u << unit))
-            RecalcDSetPUnitsFrom(unit, m_remadeFrom[unit] == SIZE_MAX ? 0 : m_remadeFrom[unit]);
+        if (units & (1u << unit)) {
+            const size_t from = m_remadeFrom[unit] == SIZE_MAX ? 0 : m_remadeFrom[unit];
+            stampUnitTail(unit, std::min(from, RecalcDSetPUnitsFrom(unit, from)));
+        }
     forgetRemadeFrom(units);
     if (sortSignals) {
         const auto byUnit = [](const STradeSignal& a, const STradeSignal& b) { return a.unit < b.unit; };
@@ -173,16 +174,46 @@ void GraphDSeries::forgetRemadeFrom(unsigned units)
             m_remadeFrom[u] = SIZE_MAX;
 }
 
-void GraphDSeries::RecalcDSetPUnitsFrom(int unit, size_t)
+size_t GraphDSeries::RecalcDSetPUnitsFrom(int unit, size_t)
 {
     RecalcDSetPUnits(unit);
+    return 0;
 }
 
 void GraphDSeries::stampUnits(unsigned units)
 {
     for (int u = 0; u <= 5; ++u)
-        if (units & (1u << u))
+        if (units & (1u << u)) {
             m_unitStamps[u] = m_itemsStamp;
+            m_unitWholeStamps[u] = m_itemsStamp;
+            m_tailChanges[u].clear();
+        }
+}
+
+void GraphDSeries::stampUnitTail(int unit, size_t from)
+{
+    if (from == 0) {
+        stampUnits(1u << unit);
+        return;
+    }
+    m_unitStamps[unit] = m_itemsStamp;
+    std::vector<TailChange>& changes = m_tailChanges[unit];
+    if (changes.size() == kTailChangesKept) {
+        // A table older than the oldest change kept can no longer tell: whole.
+        m_unitWholeStamps[unit] = changes.front().stamp;
+        changes.erase(changes.begin());
+    }
+    changes.push_back(TailChange{m_itemsStamp, from});
+}
+
+size_t GraphDSeries::UnitChangedFrom(int unit, uint64_t since) const
+{
+    if (unit < 0 || unit > 5 || since < m_unitWholeStamps[unit])
+        return 0;
+    size_t from = SIZE_MAX;
+    for (auto c = m_tailChanges[unit].rbegin(); c != m_tailChanges[unit].rend() && c->stamp > since; ++c)
+        from = std::min(from, c->from);
+    return from;
 }
 
 bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
@@ -220,7 +251,10 @@ bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
         GraphDSet* old = b.items[k];
         const bool inOrder = b.datesInOrder;
         const size_t before = m_items.size();
+        m_remaking = true;
+        m_remakeIndex = old->unitIndex;
         AppendBars(&bars[i], 1);
+        m_remaking = false;
         if (m_items.size() != before + 1 || b.items.empty() || b.items.back() != m_items.back()) {
             DeleteAllDSet();   // not the kind it said it is: the caller loads it
             return false;
@@ -248,11 +282,13 @@ bool GraphDSeries::ReplaceBars(const OHLCvsPeriod* bars, size_t count)
     m_caState = CA_BeforeFirst;
     m_caPos = endPosition();
     m_caSelected = nullptr;
+    ++m_itemsStamp;
+    for (int unit = EPUnits_Year; unit <= EPUnits_Week; ++unit)
+        if (units & (1u << unit))
+            stampUnitTail(unit, m_remadeFrom[unit]);
     if (!(GetRecalcMask() & GRM_DSet)) {
         // Those units alone are calculated again, each when first asked for.
         m_remadeUnits |= units;
-        ++m_itemsStamp;
-        stampUnits(units);
         SetRecalcMask(GRM_Curves, 0);
         if (m_axisX)
             m_axisX->SetRecalcMask(GRM_Scale | GRM_Labels, 0);
@@ -310,11 +346,13 @@ void GraphDSeries::AppendItems(GraphDSet* const* items, size_t count)
         if (!(b.items.empty() ? item->date == item->date : item->date >= b.items.back()->date))
             b.datesInOrder = false;
         units |= item->unit >= 0 && item->unit <= 5 ? 1u << item->unit : 0u;
-        item->unitIndex = int(b.items.size());
+        // A remade item is taken off the end again by ReplaceBars: it takes its place's index.
+        item->unitIndex = m_remaking ? m_remakeIndex : int(b.items.size());
         b.items.push_back(item);
         b.positions.push_back(uint32_t(first + i));
     }
-    stampUnits(units);
+    if (!m_remaking)   // ReplaceBars stamps the tails it changed
+        stampUnits(units);
 }
 
 void GraphDSeries::copyIndexOf(const GraphDSeries& source)

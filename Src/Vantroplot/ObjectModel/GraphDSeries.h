@@ -299,8 +299,10 @@ public:
     // The same after a replay step remade items of `unit` (Y, Q, M, W) from its item
     // `from` on, the items before it and what a calculation made of them unchanged since
     // it last ran: a kind whose calculation is causal may keep those results and go on
-    // from there, with what a whole calculation gives. The base calculates the unit whole.
-    virtual void RecalcDSetPUnitsFrom(int unit, size_t from);
+    // from there, with what a whole calculation gives. Answers the first item whose
+    // results may have changed (`from` for such a kind; 0 when calculated whole, as the
+    // base does): tables over the unit's results are brought up to date from there.
+    virtual size_t RecalcDSetPUnitsFrom(int unit, size_t from);
     virtual double Preworld2WorldX(double v);
     virtual double World2PreworldX(double v);
     virtual double Preworld2WorldY(double v);
@@ -430,6 +432,11 @@ public:
     // moves on only with a change to that unit's items or to what a calculation made
     // of them, so a table over one unit holds while a replay step remakes another.
     uint64_t UnitStamp(int unit) const { return unit >= 0 && unit <= 5 ? m_unitStamps[unit] : m_itemsStamp; }
+    // For a table over one unit built when UnitStamp(unit) was `since`: the first index
+    // of the unit's items that may differ since (a replay step remakes a tail of the
+    // unit); 0 when any may (a load, an emptying, a whole calculation, or too many steps
+    // ago to tell); SIZE_MAX when none does. Answers for codes 0..5 only (0 otherwise).
+    size_t UnitChangedFrom(int unit, uint64_t since) const;
     // Deletes every item (the shared bars call it before replaying); the X range
     // and the analysis cursor start again. The storage stays for the next fill (the
     // shared bars empty and refill every series with as many bars on each latch).
@@ -524,6 +531,10 @@ protected:
     // The first index in the unit's view that ReplaceBars made again since the unit was
     // last calculated (set before OnBarsRemade(false, ...)); SIZE_MAX when none.
     size_t RemadeFrom(int unit) const { return unit >= 0 && unit <= 5 ? m_remadeFrom[unit] : SIZE_MAX; }
+    // True while ReplaceBars has a kind's AppendBars make an item again: the item it
+    // appends then already has the unitIndex of the item it replaces (ReplaceBars puts
+    // it there), so the kind writes its per-unit columns in place instead of appending.
+    bool Remaking() const { return m_remaking; }
     // The unit's items as stored, without calculating a remade unit first (for
     // OnBarsRemade, which runs before the unit's calculation).
     template <class Item = GraphDSet>
@@ -687,6 +698,18 @@ private:
     void forgetRemadeFrom(unsigned units);
     void calcRemadeUnits(unsigned units);
     void stampUnits(unsigned units);   // bit 1 << code per unit changed; ~0u: all
+    // The same for one unit whose items changed only from index `from` on (UnitChangedFrom).
+    void stampUnitTail(int unit, size_t from);
+    struct TailChange
+    {
+        uint64_t stamp;   // the unit's stamp the change made
+        size_t from;      // its first changed index
+    };
+    static constexpr size_t kTailChangesKept = 64;
+    uint64_t m_unitWholeStamps[6] = {};          // the unit's stamp at its last change of every item
+    std::vector<TailChange> m_tailChanges[6];    // tail changes since, oldest first
+    bool m_remaking = false;                      // Remaking
+    int m_remakeIndex = 0;                        // the unitIndex the remade item takes
     size_t m_remadeItems = 0;     // items ReplaceBars made again since the last emptying
 
     POSITION positionAt(size_t index) const { return POSITION(&m_items, index); }

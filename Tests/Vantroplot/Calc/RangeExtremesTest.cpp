@@ -95,6 +95,57 @@ TEST_P(CalcRangeExtremesRandom, AgreesWithAPlainScan)
     check(0, c.count);
 }
 
+// Tails replaced one after the other (as replay steps remake the last bars): each time
+// the structure answers as a plain scan of the arrays as they now are, runs ending in
+// the tail, crossing into it and lying before it alike. New values above and below
+// everything, and missing ones, so a stale level would show.
+TEST_P(CalcRangeExtremesRandom, ReplacedTailsAgreeWithAPlainScan)
+{
+    const RandomCase& c = GetParam();
+    std::mt19937_64 rng(c.count * 17 + size_t(c.distinct));
+    std::uniform_int_distribution<int> percent(0, 99), level(0, c.distinct - 1);
+    const auto draw = [&](double& high, double& low) {
+        const int p = percent(rng);
+        const bool missing = p < c.missingPercent;
+        const double wide = p % 7 == 0 ? 1000.0 : 1.0;   // now and then beyond every value
+        high = missing ? kNone : 10.0 + level(rng) * 0.25 * wide;
+        low = missing ? kNone : 10.0 - level(rng) * 0.25 * wide;
+    };
+    std::vector<double> highs(c.count), lows(c.count);
+    for (size_t i = 0; i < c.count; ++i)
+        draw(highs[i], lows[i]);
+    Calc_RangeExtremes e;
+    e.Build(highs.data(), lows.data(), c.count);
+    std::uniform_int_distribution<size_t> at(0, c.count);
+    // From: random, the start, a block edge, the last entry, the end (nothing replaced).
+    std::vector<size_t> froms = {0, std::min<size_t>(32, c.count), c.count - 1, c.count};
+    for (int k = 0; k < 12; ++k)
+        froms.push_back(c.count - std::min(c.count, at(rng) % 700));
+    for (size_t from : froms) {
+        std::vector<double> newHighs(c.count - from), newLows(c.count - from);
+        for (size_t i = 0; i < newHighs.size(); ++i) {
+            draw(newHighs[i], newLows[i]);
+            highs[from + i] = newHighs[i];
+            lows[from + i] = newLows[i];
+        }
+        e.ReplaceTail(from, newHighs.data(), newLows.data());
+        ASSERT_EQ(e.size(), c.count);
+        auto check = [&](size_t first, size_t last) {
+            ASSERT_EQ(e.Max(first, last), Scan(highs, first, last, true)) << "from " << from << ": " << first << ".." << last;
+            ASSERT_EQ(e.Min(first, last), Scan(lows, first, last, false)) << "from " << from << ": " << first << ".." << last;
+        };
+        for (int q = 0; q < 400; ++q) {
+            size_t a = at(rng), b = at(rng);
+            if (a > b)
+                std::swap(a, b);
+            check(a, b);
+            check(a, c.count);
+            check(a, std::min(c.count, from + q % 80));
+        }
+        check(0, c.count);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arrays, CalcRangeExtremesRandom, ::testing::Values(
     RandomCase{"shorter_than_a_block", 20, 10, 50},
     RandomCase{"a_few_blocks_with_gaps", 300, 20, 1000},

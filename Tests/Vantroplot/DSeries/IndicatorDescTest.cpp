@@ -3,6 +3,7 @@
 // the value names and the read-out lines.
 #include "DSeries/IndicatorDesc.h"
 #include "DSeriesTestSupport.h"
+#include "StoreExtract.h"
 #include "RangeWalkCases.h"
 
 #include <gtest/gtest.h>
@@ -278,6 +279,99 @@ TEST(IndicatorRangeTable, IsBuiltAgainAfterEachChange)
     ask();
     EXPECT_EQ(table.Made(), before);
 }
+
+// A weekly unit whose last bars a replay step makes again in place (ReplaceBars), its
+// results per unit index; `resumes`: the kind's calculation keeps the results before
+// the first remade item (as a causal kind does), else it calculates the unit whole.
+class RemadeWeeks : public DSeriesTest::PlainSeries
+{
+public:
+    bool resumes = true;
+    std::vector<double> line;
+    size_t Recalculated = 0;   // items the last calculation made anew
+
+protected:
+    bool RemakesBarsInPlace() const override { return true; }
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override
+    {
+        if (!resumes)
+            return GraphDSeries::RecalcDSetPUnitsFrom(unit, from);
+        Recalculated = UnitItems(unit).size() - from;
+        return from;
+    }
+};
+
+struct RemadeCase
+{
+    const char* name;
+    bool resumes;
+    size_t weeksFromEnd;   // the remade bar
+    double value;          // its new result
+};
+
+class IndicatorRangeTableRemade : public ::testing::TestWithParam<RemadeCase> {};
+
+// After a replay step the table answers as the walk over the new results; for a kind
+// that resumes it is brought up to date in place (no new table over the whole unit),
+// for one that calculates whole a new table is built. Values below, above and inside
+// the old range, and a -0 (the walk decides which zero), in the tail only.
+TEST_P(IndicatorRangeTableRemade, AnswersAsTheWalkAfterEachStep)
+{
+    const RemadeCase& c = GetParam();
+    RemadeWeeks s;
+    s.resumes = c.resumes;
+    constexpr size_t kWeeks = 900;
+    constexpr double kMonday = 45292.0;   // 1 Jan 2024
+    for (size_t i = 0; i < kWeeks; ++i) {
+        s.AppendOHLCv(kMonday + 7.0 * double(i), u'W', 0, 0, 0, 0, 0);
+        s.line.push_back(double(int(i * 37 % 101) - 50));
+    }
+    s.RecalcDSet(GRM_DSet, 1);
+    IndicatorRangeTable table;
+    const std::vector<size_t> columns{0};
+    const auto value = [&s](const GraphDSet* item, size_t) { return s.line[size_t(item->unitIndex)]; };
+    const auto check = [&](const char* when) {
+        std::vector<GraphDSet*> walked;
+        for (GraphDSet* item : s.UnitItems(EPUnits_Week))
+            walked.push_back(item);
+        const double last = kMonday + 7.0 * double(kWeeks - 1);
+        for (double from : {kMonday, last - 7.0 * 300, last - 7.0 * 40, last - 7.0 * double(c.weeksFromEnd)})
+            for (double to : {last - 7.0 * 500, last - 7.0 * double(c.weeksFromEnd) + 3.0, last}) {
+                double lo = 1.0, hi = 1.0, wantLo = 2.0, wantHi = 2.0;
+                IndicatorColumns_Range(walked, columns, kIndicatorNoColumn, from, to, wantLo, wantHi, value);
+                IndicatorColumns_Range(table, s, EPUnits_Week, columns, kIndicatorNoColumn, from, to, lo, hi, value);
+                const std::string what = std::string(when) + ": " + std::to_string(from) + " .. " + std::to_string(to);
+                ExpectSame(lo, wantLo, what.c_str());
+                ExpectSame(hi, wantHi, what.c_str());
+            }
+    };
+    check("before the step");
+    const size_t made = table.Made();
+    const size_t k = kWeeks - c.weeksFromEnd;
+    for (int step = 0; step < 3; ++step) {
+        OHLCvsPeriod bar;
+        bar.unit = u'W';
+        bar.date = kMonday + 7.0 * double(k);
+        bar.close = 10.0 + step;
+        ASSERT_TRUE(s.ReplaceBars(&bar, 1));
+        s.line[k] = step == 1 ? 7.0 : c.value;
+        check("after a step");
+    }
+    if (c.resumes) {
+        EXPECT_EQ(table.Made(), made) << "a new table was built over the whole unit";
+        EXPECT_EQ(s.Recalculated, c.weeksFromEnd);
+    } else {
+        EXPECT_GT(table.Made(), made);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, IndicatorRangeTableRemade, ::testing::Values(
+    RemadeCase{"resumed_new_lowest", true, 30, -1e6},
+    RemadeCase{"resumed_new_highest_on_the_last_bar", true, 1, 1e6},
+    RemadeCase{"resumed_inside_the_range", true, 64, 3.5},
+    RemadeCase{"resumed_negative_zero", true, 5, -0.0},
+    RemadeCase{"whole_calculation_new_lowest", false, 30, -1e6}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Emptying the series starts the order again; a unit's order does not depend on another's.
 TEST(IndicatorDescRange, TheOrderOfAUnitStartsAgainWithTheRefill)
