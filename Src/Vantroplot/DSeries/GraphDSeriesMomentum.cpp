@@ -118,7 +118,10 @@ void GraphDSeriesMomentum::AppendOHLCv(DATE date, char16_t unit, double open, do
 {
     auto* item = IndicatorBar_Make(NewItem<MomentumItem>(), date, unit, open, high, low, close, volume);
     AppendItem(item);
-    m_columns.Append(*item, {m_desc->volume ? volume : close, item->ownDate});
+    if (Remaking())
+        m_columns.Replace(*item, {m_desc->volume ? volume : close, item->ownDate});
+    else
+        m_columns.Append(*item, {m_desc->volume ? volume : close, item->ownDate});
 }
 
 GraphLabelIndicator* GraphDSeriesMomentum::SelectLabel() const
@@ -162,19 +165,19 @@ void GraphDSeriesMomentum::RecalcDSetPUnits(int unit)
     calculate(unit, 0, false);
 }
 
-void GraphDSeriesMomentum::RecalcDSetPUnitsFrom(int unit, size_t from)
+size_t GraphDSeriesMomentum::RecalcDSetPUnitsFrom(int unit, size_t from)
 {
-    calculate(unit, from, true);
+    return calculate(unit, from, true);
 }
 
-void GraphDSeriesMomentum::calculate(int unit, size_t from, bool remade)
+size_t GraphDSeriesMomentum::calculate(int unit, size_t from, bool remade)
 {
     ChartCtrlSinkId();
     GraphLabelIndicator* label = SelectLabel();
     if (!label || unit < 1 || unit > 5) {
         if (remade)
             remakeSignals(unit, 0);   // none made: the unit's go
-        return;
+        return 0;
     }
     const bool volume = m_desc->volume;
     const auto items = UnitItems<MomentumItem>(unit);
@@ -253,6 +256,7 @@ void GraphDSeriesMomentum::calculate(int unit, size_t from, bool remade)
         remakeSignals(unit, from);
     else
         RecalcDSet_Signals(unit);
+    return from;
 }
 
 const std::vector<double>* GraphDSeriesMomentum::calcValues(int unit) const

@@ -122,7 +122,7 @@ public:
     int UpdateGridProps(const DovraField& edited, unsigned flags) override;
     CMFCPropertyGridProperty* LatchWithQelpropsWnd(CQelpropertiesWnd* wnd, CMFCPropertyGridProperty* group) override;
     void RecalcDSetPUnits(int unit) override;
-    void RecalcDSetPUnitsFrom(int unit, size_t from) override;
+    size_t RecalcDSetPUnitsFrom(int unit, size_t from) override;
     void AppendOHLCv(DATE date, char16_t unit, double open, double high, double low, double close, double volume) override;
     void RecalcDSet_Signals(int unit) override;
     void SummariseLimitsX(double xmin, double xmax, double& ymin, double& ymax) override;
@@ -167,8 +167,9 @@ protected:
 
 private:
     // A unit's calculation, resumed at item `from` after a replay step remade the items
-    // from there on (`remade`; see the header), else whole.
-    void calculate(int unit, size_t from, bool remade);
+    // from there on (`remade`; see the header), else whole. Answers the first item whose
+    // results it wrote (0: whole).
+    size_t calculate(int unit, size_t from, bool remade);
     // The crossing codes (and ages) of the unit from item `from` on; answers the
     // columns of the crossings' fraction and value (valid from `from`).
     std::array<const double*, 2> crossings(int unit, size_t from);
