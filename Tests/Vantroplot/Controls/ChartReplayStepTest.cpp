@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace ChartReplayStepTest_ns {
@@ -95,9 +96,21 @@ const StepCase kCases[] = {
     {.name = "days_over_a_month_end", .unit = EPUnits_Day, .steps = 9, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "weeks_over_a_quarter_end", .unit = EPUnits_Week, .steps = 7, .windows = {"RSI", "MACD", "Volume"}},
     {.name = "months_over_a_year_end", .unit = EPUnits_Month, .steps = 4, .windows = {"PPO", "ROC", "Volume"}},
+    // The momentum kinds that resume at the first remade bar, and one that calculates whole.
+    {.name = "weeks_of_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PVO", "TRIX", "TSI"}},
+    {.name = "weeks_of_more_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PPO", "PMO", "KST"}},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
+
+// A signal list as unit, date and value per signal.
+std::vector<std::tuple<int, double, double>> Signals(const std::vector<STradeSignal>& list)
+{
+    std::vector<std::tuple<int, double, double>> out;
+    for (const STradeSignal& s : list)
+        out.emplace_back(s.unit, s.date, s.y);
+    return out;
+}
 
 class ChartReplayStep : public ::testing::TestWithParam<StepCase>
 {
@@ -122,12 +135,22 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
         const QImage want = opened.view.Paint();
         ASSERT_EQ(shown.size(), want.size());
         EXPECT_TRUE(shown == want) << "step " << i << ", cursor on day " << stepped.Cursor();
+        // The buy and sell signals each window holds (drawn when switched on), in order.
+        for (size_t k = 1; k < stepped.charts.size(); ++k) {
+            const QString kind = QString::fromLatin1(c.windows[k - 1]);
+            const GraphDSeries* a = stepped.charts[k]->GetGraphForm()->SelectDSeries(kind);
+            const GraphDSeries* b = opened.charts[k]->GetGraphForm()->SelectDSeries(kind);
+            ASSERT_TRUE(a && b) << c.windows[k - 1];
+            EXPECT_EQ(Signals(a->BuySignals()), Signals(b->BuySignals())) << "step " << i << ", " << c.windows[k - 1];
+            EXPECT_EQ(Signals(a->SellSignals()), Signals(b->SellSignals())) << "step " << i << ", " << c.windows[k - 1];
+        }
         if (shown != want)
             break;
     }
     // Every unit chosen after the steps shows the bars as they stand at the cursor, each
-    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat:
-    // its value axis keeps the scale of earlier paints, which the two views did not share.)
+    // window as the opened view's. (A MACD or PPO of a few year or quarter bars is flat, a
+    // PVO of year, quarter and month bars shows no line in this view: its value axis keeps
+    // the scale of earlier paints, which the two views did not share.)
     ReplayView opened(c.windows, c.unit, stepped.Cursor(), lower, upper);
     for (int unit = EPUnits_Year; unit <= EPUnits_Day; ++unit) {
         stepped.ShowUnit(unit);
@@ -135,7 +158,8 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
         const QImage a = stepped.view.Paint(), b = opened.view.Paint();
         for (size_t k = 0; k < stepped.charts.size(); ++k) {
             const QString kind = k > 0 ? QString::fromLatin1(c.windows[k - 1]) : QString();
-            const bool flat = (kind == QLatin1String("MACD") || kind == QLatin1String("PPO")) && unit <= EPUnits_Quarter;
+            const bool flat = ((kind == QLatin1String("MACD") || kind == QLatin1String("PPO")) && unit <= EPUnits_Quarter)
+                              || (kind == QLatin1String("PVO") && unit <= EPUnits_Month);
             if (flat)
                 continue;
             const QRect r = stepped.charts[k]->GetGraphForm()->GetObjectRect().ToQRect();
