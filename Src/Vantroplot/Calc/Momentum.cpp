@@ -426,6 +426,58 @@ void Calc_PVOResumable(const double* volume, size_t count, int fast, int slow, i
     Momentum_detail::pvo<true>(volume, count, fast, slow, signalPeriod, out, from, s, states);
 }
 
+void Calc_RateOfChangeResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
+                                CalcWindowState* states, double* out)
+{
+    using namespace Momentum_detail;
+    // The window's oldest taken input is found by its index: it moves to the next taken
+    // one once the window is full, as the ring's oldest does.
+    const size_t n = size_t(atLeast1(period));
+    CalcWindowState s = resumeState(from, count, states);
+    for (size_t k = from; k < count; ++k) {
+        if (!taken(in[k], skip)) {
+            out[k] = kCalcNone;
+        } else {
+            if (s.size == 0)
+                s.oldest = k;
+            else if (s.size == n)
+                while (!taken(in[++s.oldest], skip)) {
+                }
+            if (s.size < n)
+                ++s.size;
+            const double oldest = in[s.oldest];
+            out[k] = oldest == 0.0 ? kCalcNone : (in[k] - oldest) / oldest * 100.0;
+        }
+        states[k] = s;
+    }
+}
+
+void Calc_CoppockResumable(const double* rateA, const double* rateB, size_t count, int period, size_t from,
+                           CalcWindowState* states, double* out)
+{
+    using namespace Momentum_detail;
+    const size_t n = size_t(atLeast1(period));
+    const auto joins = [&](size_t i) { return Calc_Has(rateA[i]) && Calc_Has(rateB[i]); };
+    CalcWindowState s = resumeState(from, count, states);
+    for (size_t i = from; i < count; ++i) {
+        out[i] = kCalcNone;
+        if (joins(i)) {
+            if (s.size == 0) {
+                s.oldest = i;
+            } else if (s.size == n) {
+                s.sum -= rateA[s.oldest];
+                while (!joins(++s.oldest)) {
+                }
+            }
+            if (s.size < n)
+                ++s.size;
+            s.sum += rateA[i];
+            out[i] = s.sum / double(s.size) + rateB[i];
+        }
+        states[i] = s;
+    }
+}
+
 void Calc_PVOCrossings(const double* line, const double* signal, size_t count, int* bos, double* where, double* at)
 {
     Momentum_detail::pvoCrossings<false>(line, signal, count, bos, where, at, 0, {}, nullptr);

@@ -129,3 +129,16 @@ void Calc_PVOResumable(const double* volume, size_t count, int fast, int slow, i
 // Only the codes given so far are state (CalcCrossState's buys and sells).
 void Calc_PVOCrossingsResumable(const double* line, const double* signal, size_t count, size_t from,
                                 CalcCrossState* states, int* bos, double* where, double* at);
+
+// Resumable forms of the rate of change and the Coppock curve (the same rule). The state
+// is the window's: its oldest input's index, the inputs in it and, for Coppock, their sum.
+struct CalcWindowState
+{
+    size_t oldest = 0;
+    size_t size = 0;
+    double sum = 0.0;
+};
+void Calc_RateOfChangeResumable(const double* in, size_t count, int period, CalcSkip skip, size_t from,
+                                CalcWindowState* states, double* out);
+void Calc_CoppockResumable(const double* rateA, const double* rateB, size_t count, int period, size_t from,
+                           CalcWindowState* states, double* out);

@@ -537,6 +537,18 @@ void calcROC(const double* in, size_t n, GraphLabelIndicator& l, Out out)
     Calc_RateOfChange(in, n, l.Period("PeriodsROC"), CalcSkip::NotPositive, out[0]);
 }
 
+// Window state k of the kind, sized for n items.
+CalcWindowState* windows(SMomentumStates& s, size_t k, size_t n)
+{
+    s.windows[k].resize(n);
+    return s.windows[k].data();
+}
+
+void calcROCFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROC"), CalcSkip::NotPositive, from, windows(s, 0, n), out[0]);
+}
+
 void calcKST(const double* in, size_t n, GraphLabelIndicator& l, Out out)
 {
     CalcKSTPeriods p;
@@ -555,6 +567,13 @@ void calcCoppock(const double* in, size_t n, GraphLabelIndicator& l, Out out)
     Calc_RateOfChange(in, n, l.Period("PeriodsROCA"), CalcSkip::NotPositive, out[0]);
     Calc_RateOfChange(in, n, l.Period("PeriodsROCB"), CalcSkip::NotPositive, out[1]);
     Calc_Coppock(out[0], out[1], n, l.Period("PeriodsWMAA"), out[2]);
+}
+
+void calcCoppockFrom(const double* in, size_t n, size_t from, GraphLabelIndicator& l, Out out, SMomentumStates& s)
+{
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROCA"), CalcSkip::NotPositive, from, windows(s, 0, n), out[0]);
+    Calc_RateOfChangeResumable(in, n, l.Period("PeriodsROCB"), CalcSkip::NotPositive, from, windows(s, 1, n), out[1]);
+    Calc_CoppockResumable(out[0], out[1], n, l.Period("PeriodsWMAA"), from, windows(s, 2, n), out[2]);
 }
 
 void calcTSI(const double* in, size_t n, GraphLabelIndicator& l, Out out)
@@ -663,6 +682,7 @@ const SMomentumDesc& MomentumSeries::ROC()
          .letter = 'R', .mainColumn = 0, .rangeColumns = lineRange(0), .rangeGate = 0,
          .readout = {{"R: %f", "R:", 0}}, .cursorFormat = "Y: %.2f"},
         {.calcType = 1, .drawStyle = 8, .signalLineBase = true, .columns = {"ROC"}, .line = 0, .calc = calcROC,
+         .calcFrom = calcROCFrom,
          .recalcRange = EMomentumRange::FromZero, .linePen = "PenROC"},
     };
     return d;
@@ -697,6 +717,7 @@ const SMomentumDesc& MomentumSeries::Coppock()
          .readout = {{"D: %f", "D:", 2}},
          .cursorFormat = "Y: %.2f"},
         {.calcType = 1, .signalLineBase = true, .columns = {"ROCA", "ROCB", "Coppock"}, .line = 2, .calc = calcCoppock,
+         .calcFrom = calcCoppockFrom,
          .recalcRange = EMomentumRange::From0To100, .linePen = "PenCoppock"},
     };
     return d;

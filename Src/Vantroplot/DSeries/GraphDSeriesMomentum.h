@@ -32,8 +32,9 @@
 // kept with the widened range and the crossings so far, so that the calculation after
 // a step keeps what the items before the first remade one gave and resumes there, with
 // the results, range and signals of a whole calculation. A kind without a resumable
-// calculation (calcFrom) calculates the unit whole; a unit whose results or states are
-// not those of its last calculation with the label's present periods too.
+// calculation (calcFrom: KST, Ratio) calculates the unit whole; a unit whose results or
+// states are not those of its last calculation with the label's present periods too.
+// The signal line of ROC and Coppock (the signal-line base's, when on) is calculated whole.
 //
 // No value: -DBL_MAX in columns and answers, INT_MIN for ints. User-interface thread only.
 #include "DSeries/GraphDSeriesSignal.h"
@@ -68,6 +69,7 @@ struct SMomentumStates
     std::vector<CalcPMOState> pmo;
     std::vector<CalcTRIXState> trix;
     std::vector<CalcTSIState> tsi;
+    std::vector<CalcWindowState> windows[3];   // ROC; Coppock's two rates and its mean
 };
 
 // What a momentum kind's calculation and drawing need beyond the indicator descriptor.

@@ -1,9 +1,10 @@
-// The resumable momentum kernels (MACD, PPO, PVO, PMO, TRIX, TSI, the smoothed line,
-// the crossings of both rules, the widened range) against their whole forms: random
-// inputs with gaps that change from a cut on, the kernel resumed there from what a run
-// over the old inputs left, then resumed once more further on after a second change,
-// give bit for bit what the whole kernel gives over the final inputs. Every cut of the
-// series is tried, and a row must see its outputs change (else it would prove nothing).
+// The resumable momentum kernels (MACD, PPO, PVO, PMO, TRIX, TSI, ROC, Coppock, the
+// smoothed line, the crossings of both rules, the widened range) against their whole
+// forms: random inputs with gaps that change from a cut on, the kernel resumed there
+// from what a run over the old inputs left, then resumed once more further on after a
+// second change, give bit for bit what the whole kernel gives over the final inputs.
+// Every cut of the series is tried, and a row must see its outputs change (else it
+// would prove nothing).
 #include "Calc/EMADifference.h"
 #include "Calc/Momentum.h"
 #include "Calc/RangeExtremes.h"
@@ -212,6 +213,49 @@ Kind TSI(int pc1, int pc2, int signal)
     return {"TSI_25_13_7", false, ResumptionsOf<CalcTSIState>(2, kernel), whole};
 }
 
+Kind RateOfChange(int period, CalcSkip skip, const char* name)
+{
+    const auto kernel = [=](const Columns& in, size_t from, CalcWindowState* states, Columns& out) {
+        Calc_RateOfChangeResumable(in[0].data(), kCount, period, skip, from, states, out[0].data());
+    };
+    const auto whole = [=](const Columns& in) {
+        Columns out(1, std::vector<double>(kCount));
+        Calc_RateOfChange(in[0].data(), kCount, period, skip, out[0].data());
+        return out;
+    };
+    return {name, false, ResumptionsOf<CalcWindowState>(1, kernel), whole};
+}
+
+// Coppock over the two rates of the closes, as the series calculates it.
+Kind Coppock(int rateA, int rateB, int period)
+{
+    struct States
+    {
+        CalcWindowState a, b, mean;
+    };
+    const auto kernel = [=](const Columns& in, size_t from, States* states, Columns& out) {
+        std::vector<CalcWindowState> a(kCount), b(kCount), mean(kCount);
+        for (size_t i = 0; i < from; ++i) {
+            a[i] = states[i].a;
+            b[i] = states[i].b;
+            mean[i] = states[i].mean;
+        }
+        Calc_RateOfChangeResumable(in[0].data(), kCount, rateA, CalcSkip::NotPositive, from, a.data(), out[0].data());
+        Calc_RateOfChangeResumable(in[0].data(), kCount, rateB, CalcSkip::NotPositive, from, b.data(), out[1].data());
+        Calc_CoppockResumable(out[0].data(), out[1].data(), kCount, period, from, mean.data(), out[2].data());
+        for (size_t i = 0; i < kCount; ++i)
+            states[i] = States{a[i], b[i], mean[i]};
+    };
+    const auto whole = [=](const Columns& in) {
+        Columns out(3, std::vector<double>(kCount));
+        Calc_RateOfChange(in[0].data(), kCount, rateA, CalcSkip::NotPositive, out[0].data());
+        Calc_RateOfChange(in[0].data(), kCount, rateB, CalcSkip::NotPositive, out[1].data());
+        Calc_Coppock(out[0].data(), out[1].data(), kCount, period, out[2].data());
+        return out;
+    };
+    return {"Coppock_14_11_10", false, ResumptionsOf<States>(3, kernel), whole};
+}
+
 // The smoothed line has no state of its own: it reads its own output before `from`.
 struct NoState
 {
@@ -352,6 +396,10 @@ std::vector<ResumeCase> Cases()
         PMO(35, 20, 10),
         TRIX(15, 9),
         TSI(25, 13, 7),
+        RateOfChange(12, CalcSkip::NotPositive, "ROC_12"),
+        RateOfChange(2, CalcSkip::NotPositive, "ROC_2_one_step"),
+        RateOfChange(5, CalcSkip::NoValue, "ROC_5_zero_closes_taken"),
+        Coppock(14, 11, 10),
         SmoothedLine(0.3),
         Crossovers(true),
         Crossovers(false),

@@ -99,6 +99,7 @@ const StepCase kCases[] = {
     // The momentum kinds that resume at the first remade bar, and one that calculates whole.
     {.name = "weeks_of_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PVO", "TRIX", "TSI"}},
     {.name = "weeks_of_more_momentum_kinds", .unit = EPUnits_Week, .steps = 7, .windows = {"PPO", "PMO", "KST"}},
+    {.name = "weeks_of_the_rates_of_change", .unit = EPUnits_Week, .steps = 7, .windows = {"ROC", "Coppock", "Ratio"}},
     // Kinds that are loaded again at every step, beside the ones remade in place.
     {.name = "days_beside_loaded_kinds", .unit = EPUnits_Day, .steps = 6, .windows = {"STO", "ATR", "OBV"}},
 };
@@ -158,7 +159,8 @@ TEST_P(ChartReplayStep, AStepShowsWhatTheViewOpenedAtTheCursorShows)
         const QImage a = stepped.view.Paint(), b = opened.view.Paint();
         for (size_t k = 0; k < stepped.charts.size(); ++k) {
             const QString kind = k > 0 ? QString::fromLatin1(c.windows[k - 1]) : QString();
-            const bool flat = ((kind == QLatin1String("MACD") || kind == QLatin1String("PPO")) && unit <= EPUnits_Quarter)
+            const bool emaDifference = kind == QLatin1String("MACD") || kind == QLatin1String("PPO");
+            const bool flat = (emaDifference && unit <= EPUnits_Quarter)
                               || (kind == QLatin1String("PVO") && unit <= EPUnits_Month);
             if (flat)
                 continue;
